@@ -19,6 +19,7 @@
 #include "engine/document/reader_writer_base.h"
 #include "engine/formats/html_reader.h"
 #include "engine/formats/native_format.h"
+#include "engine/formats/rtf_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,8 +154,62 @@ LayoutState CurrentLayoutState(TWPCustomRtfEdit* editor) {
 // The state right after the last LoadDocument laid its document out.
 thread_local std::optional<LayoutState> tLoadLayout;
 
+// The readers' repair messages as the user reads them. The readers keep
+// their own texts (their problem lists and the status messages other
+// handlers get); %1 stands for what a text names.
+struct ReaderMessageText {
+    const char* reader;
+    const char* user;
+};
+const ReaderMessageText kReaderMessageTexts[] = {
+    {WPMsgNativeTDMissing, "Eine Tabellenzelle stand außerhalb einer Tabellenzeile; sie wurde "
+                           "in eine Zeile gesetzt."},
+    {WPMsgNativeEndTDMissing, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
+    {WPMsgNativeTRMissing, "Eine Tabellenzeile fehlte; sie wurde ergänzt."},
+    {WPMsgNativeWrongElement, "Ein Textbereich (etwa eine Kopf- oder Fußzeile) hat ungültige "
+                              "Angaben."},
+    {WPMsgNativeDataNotClosed, "Die Datei endet mitten in den Daten eines Objekts."},
+    {WPMsgNativeSkipNotClosed, "Die Datei endet mitten in einem übersprungenen Bereich."},
+    {WPMsgNativeInputEndsInside, "Die Datei endet mitten im Element <%1>; gelesen wurde, was "
+                                 "davor steht."},
+    {WPMsgNativeNotReadable, "Die Datei ist kein lesbares Kesto-Dokument."},
+    {WPMsgNativeUnknownObjectClass, "Ein Objekt der unbekannten Art „%1“ wird nicht angezeigt; "
+                                    "seine Daten bleiben erhalten."},
+    {WPMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
+                                    "wurde, was davor steht."},
+    {WPMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
+    {WPMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
+    {WPMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
+    {WPMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
+    {WPMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
+                          "wurde repariert."},
+};
+// Any other message of a reader.
+const QString kOtherReaderMessage =
+    QStringLiteral("Ein Teil der Datei war fehlerhaft und wurde übergangen.");
+
+// The reader's text `text` in German: the text of the table whose pattern
+// it matches, with what %1 matched put in.
+QString ReaderMessageForUser(const QString& text) {
+    for (const ReaderMessageText& t : kReaderMessageTexts) {
+        const QString pattern = QString::fromUtf8(t.reader);
+        const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+        if (at < 0) {
+            if (text == pattern) return QString::fromUtf8(t.user);
+            continue;
+        }
+        const QString head = pattern.left(at), tail = pattern.mid(at + 2);
+        if (text.size() >= head.size() + tail.size() && text.startsWith(head) &&
+            text.endsWith(tail))
+            return QString::fromUtf8(t.user).arg(
+                text.mid(head.size(), text.size() - head.size() - tail.size()));
+    }
+    return kOtherReaderMessage;
+}
+
 // Collects the readers' messages of one load from the document's status
-// messages, and hands every message on to the handler installed before.
+// messages, in German, and hands every message on to the handler installed
+// before as the reader gave it.
 class ReaderMessageCollector {
 public:
     using Handler = decltype(TWPRTFDataCollectionBase::OnStatus);
@@ -165,7 +220,7 @@ public:
                                            const QString& msg, uint32_t ms) {
             if ((code == WPStatusReaderRepair || code == WPStatusHTMLTableRepair) &&
                 msg != QLatin1String(WPStatusLoaded) && msg != QLatin1String(WPStatusInserting))
-                messages << msg;
+                messages << ReaderMessageForUser(msg);
             if (FOld) FOld(sender, code, msg, ms);
         };
     }

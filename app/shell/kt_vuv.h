@@ -111,10 +111,11 @@ int KtCountWords(const verbora::TWPCustomRtfEdit* editor);
 // The editor's line count, kept with the words until the text changes or
 // the formatter rebuilds lines. 0 without an editor.
 int KtCountLines(const verbora::TWPCustomRtfEdit* editor);
-// How often the words and the lines were counted by walking a document
-// (diagnostics and tests).
+// How often the words and the lines were counted (diagnostics and tests),
+// and how many paragraphs had their words read for it.
 long long KtWordCountWalks();
 long long KtLineCountWalks();
+long long KtWordCountParagraphs();
 void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
 
 // --- the program's editor dialogs (forms of school_forms.h) -------------------

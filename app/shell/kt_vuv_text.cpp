@@ -7,12 +7,15 @@
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_change_log.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+
+#include <unordered_map>
 
 namespace kesto {
 
@@ -85,12 +88,15 @@ const QHash<QString, Field>& Fields() {
 // (every change through the editor), the paragraph tree generation
 // (paragraphs linked, unlinked or freed: loads, clears, splits) and the
 // text generation (characters written into a paragraph). The document and
-// the block shown tell the body from a header being edited. The lines
-// depend on the layout as well: the line count is kept only while the
-// line generation (lines rebuilt by the formatter, also without a text
-// change: page size, margins) is the one it was taken at, while the words
-// stay valid over a reformat ("WORTZAHL" fields are asked for their text
-// in the middle of one).
+// the block shown tell the body from a header being edited. The words are
+// kept paragraph by paragraph: when the tree stayed and the paragraphs
+// whose text changed since are known (the change log), only those are
+// counted again. The lines depend on the layout as well: the line count is
+// kept only while the line generation (lines rebuilt by the formatter,
+// also without a text change: page size, margins) is the one it was taken
+// at; it adds up the line counts the paragraphs keep. The words stay valid
+// over a reformat ("WORTZAHL" fields are asked for their text in the
+// middle of one).
 struct TextCountCache {
     const TWPCustomRtfEdit* editor = nullptr;
     const void* data = nullptr;
@@ -103,21 +109,30 @@ struct TextCountCache {
     uint64_t lineGeneration = 0;
     int lines = 0;
     bool linesValid = false;
+    // The words of every paragraph counted.
+    std::unordered_map<const TParagraph*, int32_t> parWords;
 
     bool SameText(const TextCountCache& o) const {
         return editor == o.editor && data == o.data && block == o.block &&
                modifiedTick == o.modifiedTick && treeGeneration == o.treeGeneration &&
                textGeneration == o.textGeneration;
     }
+    // The same paragraphs: only their text may have changed.
+    bool SameParagraphs(const TextCountCache& o) const {
+        return editor == o.editor && data == o.data && block == o.block &&
+               treeGeneration == o.treeGeneration;
+    }
 };
 
 thread_local TextCountCache tTextCounts;
 thread_local long long tWordCountWalks = 0;
 thread_local long long tLineCountWalks = 0;
+thread_local long long tWordCountParagraphs = 0;
 
 // The kept counts, brought up to date for `editor`: a text change counts
 // the words (and the lines when asked for), a reformat alone only the
-// lines. Every count is one walk.
+// lines. Each count is one walk; the words of a paragraph are read again
+// only when its text changed or the paragraphs are others.
 const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     TextCountCache key;
     key.editor = editor;
@@ -127,12 +142,45 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     key.treeGeneration = TParagraph::TreeGeneration();
     key.textGeneration = TParagraph::TextGeneration();
     TextCountCache& c = tTextCounts;
+    // Taken on every call: the log then holds what changed since this
+    // count.
+    const TWPTextChangeLog changes = TakeTextChangeLog();
     if (!c.valid || !c.SameText(key)) {
-        key.words = editor->CountWords();
-        key.valid = true;
-        key.linesValid = false;
         ++tWordCountWalks;
-        c = key;
+        // Every write of characters moves the text generation; the log
+        // names the paragraphs written through their own edits. A text
+        // change it does not name may have changed any paragraph's words;
+        // a change through the editor that wrote no text (attributes)
+        // changed none.
+        const bool known =
+            c.valid && c.SameParagraphs(key) && !changes.Overflow &&
+            (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
+        if (known) {
+            for (const TParagraph* p : changes.Pars) {
+                // Pointers of other texts (a header, another document)
+                // are not among the counted ones and are never followed.
+                const auto it = c.parWords.find(p);
+                if (it == c.parWords.end()) continue;
+                const int32_t words = TWPCustomRtfEdit::WordsOf(p);
+                ++tWordCountParagraphs;
+                c.words += words - it->second;
+                it->second = words;
+            }
+        } else {
+            c.parWords.clear();
+            c.words = editor->CountWordsEach([&c](const TParagraph* p, int32_t words) {
+                c.parWords.emplace(p, words);
+                ++tWordCountParagraphs;
+            });
+        }
+        c.editor = key.editor;
+        c.data = key.data;
+        c.block = key.block;
+        c.modifiedTick = key.modifiedTick;
+        c.treeGeneration = key.treeGeneration;
+        c.textGeneration = key.textGeneration;
+        c.valid = true;
+        c.linesValid = false;
     }
     if (lines && (!c.linesValid || c.lineGeneration != LineGeneration())) {
         c.lineGeneration = LineGeneration();
@@ -159,6 +207,10 @@ long long KtWordCountWalks() {
 
 long long KtLineCountWalks() {
     return tLineCountWalks;
+}
+
+long long KtWordCountParagraphs() {
+    return tWordCountParagraphs;
 }
 
 void SetRandomSource(std::function<int(int bound)> source) {

@@ -363,9 +363,10 @@ void TfrmText::EditorKeyPress(char16_t& key) {
     // closing would ask to save after a mere copy.
     if ((key == 0 && !expanded) || key == kCopyKey || key == kEscapeKey) return;
     // The whole document is formatted again after the character went in:
-    // asked for now, it runs as one pass with the editor's own.
+    // asked for now, it runs as one pass with the editor's own. The typing
+    // paints its own lines; the pass paints what it moves.
     FEditor->SetModified(true);
-    FEditor->DelayedReformat();
+    FEditor->DelayedReformat(false);
 }
 
 bool TfrmText::TextModuleCodeExpand() {

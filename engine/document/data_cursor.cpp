@@ -10,6 +10,7 @@
 #include "engine/document/text_finder.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_change_log.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -250,6 +251,7 @@ void TWPRTFDataCursor::SetChar(char16_t c) {
         return;
     p->CharItem[size_t(active_posinpar)] = c;
     TParagraph::TextChanged();
+    NoteTextChangeOf(p);
     p->prop.insert(paprMustInit);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/undo_types.h"
 #include "engine/model/wp_messages.h"
+#include "engine/model/text_change_log.h"
 
 #include <QGuiApplication>
 
@@ -1069,6 +1070,8 @@ void TWPCustomRichText::ConvertSelectionCase(bool upper) {
             const char32_t r = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
             if (!QChar::requiresSurrogates(r)) p->CharItem[size_t(i)] = char16_t(r);
         }
+        TParagraph::TextChanged();
+        NoteTextChangeOf(p);
         p->prop.insert(paprMustInit);
         p->prop.insert(paprMustReformat);
     }

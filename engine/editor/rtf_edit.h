@@ -677,8 +677,11 @@ public:
     void SetScrollBarSize(bool horz);
     virtual void UpdateScrollBar(bool horz);
     // Reformat later: marks the document and asks for codes 1, 4 and 6 and
-    // a repaint (nothing while updates or the screen are locked).
-    void DelayedReformat();
+    // a repaint (nothing while updates or the screen are locked). Without
+    // `repaintAll` (a key typed: the typing repaints its own lines) the
+    // reformat repaints only the lines it changes on screen, or everything
+    // when the pages moved.
+    void DelayedReformat(bool repaintAll = true);
     // Bulk changes: while the count is above 0 update codes are recorded,
     // not run, and ReformatAll does nothing.
     void BeginUpdate();
@@ -895,6 +898,14 @@ public:
     // Counted anew on every call over the shown text (else the body).
     int32_t CountLines() const;
     int32_t CountWords() const;
+    // The words of the shown text (else the body) paragraph by paragraph:
+    // `each` gets every paragraph counted with its words; the total. A
+    // caller that keeps the numbers recounts a changed paragraph with
+    // WordsOf.
+    int32_t CountWordsEach(const std::function<void(const TParagraph*, int32_t)>& each) const;
+    // The words of one paragraph as the counts take them; 0 for one the
+    // counts leave out.
+    static int32_t WordsOf(const TParagraph* par);
     int32_t CountPages() const;
     int32_t CountParagraphs() const;
     // A print job of this editor is open.
@@ -1863,6 +1874,9 @@ public:
     virtual void PaintPageHint();
     virtual void DoPaintDesktopBackground(kesto::platform::Canvas* canvas, const QRect& R);
     void Invalidate();
+    // Asks for a paint of a part of the desktop (desktop pixels) that the
+    // engine marked stale in its buffer.
+    void InvalidateDesktopRect(const QRect& desktop);
     void Repaint();
     void Refresh(bool SpellCheck = false);
     // The window's content drawn at (X, Y) onto the canvas.
@@ -2400,6 +2414,9 @@ private:
                                TWPInputCodeOptions Options);
     void BindEngine();
     void BindCursorHooks();
+    // The reformat update (codes 1 and 16 of an editor without edit-box
+    // modes).
+    void RunReformatUpdate(TWPRTFDataCollectionBase* doc);
     void RunUpdateAction(int32_t code, int32_t param);
     void AutoScrollStep(int32_t code);
     void SyncObjectFrame();
@@ -2480,6 +2497,8 @@ private:
     bool FInProcessDelayedUpdates = false;
     bool FNowReformat = false;
     bool FShowCursorAfterReformat = false;
+    // A reformat asked for without a repaint of everything is pending.
+    bool FReformatRepaintsLines = false;
     TParagraph* FLastCurrPar = nullptr;
 
     // --- change frame ------------------------------------------------------------

@@ -302,6 +302,36 @@ TWPCustomRtfEdit::TextCounts TWPCustomRtfEdit::CountText(bool words) const {
     return counts;
 }
 
+int32_t TWPCustomRtfEdit::WordsOf(const TParagraph* p) {
+    if (!p || !CountsAsParagraph(p)) return 0;
+    int32_t words = 0;
+    bool inWord = false;
+    const size_t n = std::min(size_t(std::max(p->CharCount, 0)), p->CharItem.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (SeparatesWords(p->CharItem[i])) {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            ++words;
+        }
+    }
+    return words;
+}
+
+int32_t TWPCustomRtfEdit::CountWordsEach(
+    const std::function<void(const TParagraph*, int32_t)>& each) const {
+    TWPRTFDataBlock* block = CountedBlock();
+    if (!block || block->Empty()) return 0;
+    int32_t total = 0;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
+        if (!CountsAsParagraph(p)) continue;
+        const int32_t words = WordsOf(p);
+        total += words;
+        if (each) each(p, words);
+    }
+    return total;
+}
+
 int32_t TWPCustomRtfEdit::CountLines() const {
     return CountText(false).Lines;
 }

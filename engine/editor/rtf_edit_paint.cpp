@@ -294,6 +294,17 @@ void TWPCustomRtfEdit::Invalidate() {
     viewport()->update();
 }
 
+void TWPCustomRtfEdit::InvalidateDesktopRect(const QRect& desktop) {
+    if (FNowDestroy || !FMemo) return;
+    if (FMemo->_Transparent) {
+        Invalidate();
+        return;
+    }
+    const QRect window =
+        desktop.translated(-FMemo->LeftOffset(), -FMemo->TopOffset()) & viewport()->rect();
+    if (!window.isEmpty()) viewport()->update(window);
+}
+
 void TWPCustomRtfEdit::Repaint() {
     if (FNowDestroy || !FMemo) return;
     FMemo->_DBufferIsValid = false;

@@ -10,6 +10,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_change_log.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -403,6 +404,7 @@ void TWPCustomRtfEdit::SetCPCharPlusIndex(int32_t index, char16_t C) {
     if (p < 0 || p >= par->CharCount || size_t(p) >= par->CharItem.size()) return;
     par->CharItem[size_t(p)] = C;
     TParagraph::TextChanged();
+    NoteTextChangeOf(par);
     par->prop.insert(paprMustInit);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/text_change_log.h"
 
 #include <cmath>
 
@@ -421,7 +422,11 @@ void TWPCustomRtfEdit::DoBeforeInitializePar(TWPRTFEngineBasis* RTFEngine,
     if (w > 1 && p <= 0) return;
     const QString first(QChar(at(w)));
     const QString upper = ChangeTextCase(first, true);
-    if (upper.size() == 1 && upper != first) Par->CharItem[size_t(w)] = upper.at(0).unicode();
+    if (upper.size() == 1 && upper != first) {
+        Par->CharItem[size_t(w)] = upper.at(0).unicode();
+        TParagraph::TextChanged();
+        NoteTextChangeOf(Par);
+    }
 }
 
 } // namespace verbora

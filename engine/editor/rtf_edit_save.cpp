@@ -37,8 +37,13 @@ constexpr char kNoWriterFor[] = "Cannot find a text writer for ";
 // The user reads this one when a save cannot even start: German, with
 // the file and the reason.
 const QString kCannotCreateFile = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2");
-constexpr char kCannotWriteFile[] = "Cannot write file ";
-constexpr char kCannotWriteStyleFile[] = "Cannot write the style sheet ";
+// The same for a save that failed while writing, with the file and why;
+// for the backup that could not be made; and for the style sheet file.
+const QString kCannotWriteFile = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2");
+const QString kCannotKeepBackup =
+    QStringLiteral("Die Sicherungskopie %1 kann nicht angelegt werden; die Datei %2 bleibt, wie sie war.");
+const QString kCannotWriteStyleFile =
+    QStringLiteral("Die Formatvorlagen-Datei %1 kann nicht geschrieben werden: %2");
 
 // The first free numbered backup name: "name.~1~", "name.~2~", ...
 QString FreeBackupName(const QString& FileName) {
@@ -155,8 +160,7 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     // disk shows here or in the commit.
     if (!out.flush() || out.failed()) {
         out.cancelWriting();
-        throw EWPException(QString::fromLatin1(kCannotWriteFile) + FileName + QLatin1String(": ") +
-                           out.errorString());
+        throw EWPException(kCannotWriteFile.arg(FileName, out.errorString()));
     }
     // The backup holds the old bytes before the new file takes the name;
     // it is dropped again when the replacement fails.
@@ -165,13 +169,12 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
         backup = FreeBackupName(FileName);
         if (!KeepBackup(FileName, backup)) {
             out.cancelWriting();
-            throw EWPException(QString::fromLatin1(kCannotWriteFile) + backup);
+            throw EWPException(kCannotKeepBackup.arg(backup, FileName));
         }
     }
     if (!out.commit()) {
         if (!backup.isEmpty()) QFile::remove(backup);
-        throw EWPException(QString::fromLatin1(kCannotWriteFile) + FileName + QLatin1String(": ") +
-                           out.errorString());
+        throw EWPException(kCannotWriteFile.arg(FileName, out.errorString()));
     }
     if (!SelectionOnly) {
         FLastSavePath = FolderOf(FileName);
@@ -248,8 +251,7 @@ bool TWPCustomRtfEdit::SaveCSSFile(const QString& CSSFileName) {
     QString error;
     if (!kesto::platform::SaveFileSafely(CSSFileName, kesto::platform::ToCp1252(SaveCSSheet()),
                                          &error))
-        throw EWPException(QString::fromLatin1(kCannotWriteStyleFile) + CSSFileName +
-                           QLatin1String(": ") + error);
+        throw EWPException(kCannotWriteStyleFile.arg(CSSFileName, error));
     return true;
 }
 

@@ -273,6 +273,44 @@ void TWPCustomRtfEdit::DoDelayedUpdate(int32_t WPUPD_Code, int32_t Param) {
     if (AfterDelayedUpdate) AfterDelayedUpdate(this, code, Param);
 }
 
+void TWPCustomRtfEdit::RunReformatUpdate(TWPRTFDataCollectionBase* doc) {
+    // Asked for by a key: only the lines the pass changes on screen are
+    // painted anew, unless the pages moved.
+    const bool lines = FReformatRepaintsLines;
+    FReformatRepaintsLines = false;
+    if (doc && doc->RTFEngineParams.NeedReformat) {
+        FNowReformat = true;
+        TWPDesktopLines before;
+        if (lines) before = FMemo->DesktopLines();
+        try {
+            doc->NeedReformat(false);
+            FMemo->ReformatAll(false, false, nullptr);
+            UpdateEditBox();
+            UpdateVertScrollBar();
+            UpdateHorzScrollBar();
+        } catch (...) {
+            FNowReformat = false;
+            throw;
+        }
+        FNowReformat = false;
+        if (lines) {
+            if (const std::optional<QRect> stale = FMemo->KeepBufferOver(before)) {
+                if (!stale->isEmpty()) InvalidateDesktopRect(*stale);
+            } else {
+                FMemo->_DBufferIsValid = false;
+                Invalidate();
+            }
+        }
+    }
+    if (lines && !FMemo->_DBufferIsValid) Invalidate(); // laid out by others
+    if (FShowCursorAfterReformat && Focused()) {
+        FMemo->ShowCursor();
+        if (FCaret) FCaret->UpdatePos();
+        FShowCursorAfterReformat = false;
+        DoChangeCursorPos();
+    }
+}
+
 void TWPCustomRtfEdit::RunUpdateAction(int32_t code, int32_t param) {
     (void)param;
     TWPRTFDataCollectionBase* doc = FMemo->HasData() ? FMemo->RTFData() : nullptr;
@@ -290,26 +328,7 @@ void TWPCustomRtfEdit::RunUpdateAction(int32_t code, int32_t param) {
             break;
         }
         endWait();
-        if (doc && doc->RTFEngineParams.NeedReformat) {
-            FNowReformat = true;
-            try {
-                doc->NeedReformat(false);
-                FMemo->ReformatAll(false, false, nullptr);
-                UpdateEditBox();
-                UpdateVertScrollBar();
-                UpdateHorzScrollBar();
-            } catch (...) {
-                FNowReformat = false;
-                throw;
-            }
-            FNowReformat = false;
-        }
-        if (FShowCursorAfterReformat && Focused()) {
-            FMemo->ShowCursor();
-            if (FCaret) FCaret->UpdatePos();
-            FShowCursorAfterReformat = false;
-            DoChangeCursorPos();
-        }
+        RunReformatUpdate(doc);
         break;
     case WPUPD_PageOrder:
         if (FInResize) break;
@@ -504,7 +523,9 @@ void TWPCustomRtfEdit::SyncObjectFrame() {
 void TWPCustomRtfEdit::HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param) {
     (void)Sender;
     if (FNowDestroy || !FMemo) return;
-    if ((Code == WPMSG_Repaint || Code == WPMSG_SelectionChanged) && FPreview &&
+    if ((Code == WPMSG_Repaint || Code == WPMSG_RepaintDesktopRect ||
+         Code == WPMSG_SelectionChanged) &&
+        FPreview &&
         !FPreview->FNowDestroy) {
         TWPCustomRtfEdit* preview = FPreview;
         if (preview->PageCount() == 0 || (preview->Focused() && !preview->CaretDisabled())) {
@@ -517,6 +538,10 @@ void TWPCustomRtfEdit::HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Cod
     switch (Code) {
     case WPMSG_Repaint:
         StartUpdate(WPUPD_Repaint, 0);
+        Code = 0;
+        break;
+    case WPMSG_RepaintDesktopRect:
+        if (Param) InvalidateDesktopRect(*static_cast<const QRect*>(Param));
         Code = 0;
         break;
     case WPMSG_HorzScrollBarNow:

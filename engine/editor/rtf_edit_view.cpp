@@ -646,13 +646,20 @@ void TWPCustomRtfEdit::LostFocus() {
 // Update locks and reformatting
 // ---------------------------------------------------------------------------
 
-void TWPCustomRtfEdit::DelayedReformat() {
+void TWPCustomRtfEdit::DelayedReformat(bool repaintAll) {
     if (FLocked > 0 || FLockScreen > 0) return;
     if (TWPRTFDataCollectionBase* doc = GetRTData()) doc->NeedReformat(true);
+    // A reformat asked for before by others repaints everything, as it did.
+    const bool pending = PendingUpdate(WPUPD_Reformat);
+    if (repaintAll || (pending && !FReformatRepaintsLines)) {
+        FReformatRepaintsLines = false;
+        Invalidate();
+    } else {
+        FReformatRepaintsLines = true;
+    }
     StartUpdate(WPUPD_Reformat, 0);
     StartUpdate(WPUPD_Attributes, 0);
     StartUpdate(WPUPD_Cursor, 0);
-    Invalidate();
 }
 
 void TWPCustomRtfEdit::BeginUpdate() {

@@ -38,6 +38,11 @@ class TWPTextObjectClasses;
 class TWPRTFEngineEdit;
 struct TWPMeasurePageParam;
 
+// Sent to the host control when only a part of the desktop changed (the
+// lines of a paragraph typed into): the parameter is the QRect in desktop
+// pixels. The engine's buffer holds the rest.
+inline constexpr int32_t WPMSG_RepaintDesktopRect = 1050;
+
 // How the pages are laid out on the desktop. Modes 0 to 2 show the text
 // without page margins as one strip, 3 and 4 the text areas with a gap,
 // 5 whole pages without top and bottom margins, 6 to 9 whole pages.
@@ -283,6 +288,14 @@ public:
     // Rebuilds the paint-page list; here there is none to build.
     virtual int32_t InitializePaintPages() { return 0; }
     virtual bool ShowCursor() { return false; }
+    // The lines of a paragraph changed in place (their number and the
+    // page positions stay): an engine that paints through a buffer marks
+    // their area stale and answers the desktop rectangle; an empty one
+    // asks for a repaint of everything.
+    virtual QRect MarkParagraphStale(TParagraph* par) {
+        (void)par;
+        return {};
+    }
 
     // --- overrides ---------------------------------------------------------
     TWPRTFDataCollectionBase* CreateRTFDataObject() override;

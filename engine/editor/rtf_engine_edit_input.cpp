@@ -168,6 +168,10 @@ bool TWPRTFEngineEdit::InputString(const QString& TextIn, bool HandlePaint, int3
     InputFrame frame(*this, block);
     FNeedNewPageReformat = false;
     _NeedFullReformat = !block->_FFirstPar()->NextPar() && !block->_FFirstPar()->ChildPar();
+    // Typing into one paragraph without a selection changes only its lines
+    // when it keeps their number: then the buffer keeps the rest.
+    const bool bufferWasValid = _DBufferIsValid;
+    TParagraph* const typedPar = cur->IsSelected() ? nullptr : cur->active_paragraph;
     _DBufferIsValid = false;
 
     if (CodePage != 0) {
@@ -225,7 +229,16 @@ bool TWPRTFEngineEdit::InputString(const QString& TextIn, bool HandlePaint, int3
                 if (FNeedNewPageReformat) doc->_NeedRenumber = true;
                 doc->BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
             } else {
-                BroadcastEvent(WPMSG_Repaint);
+                QRect stale;
+                if (bufferWasValid && typedPar && cur->active_paragraph == typedPar &&
+                    !cur->IsSelected())
+                    stale = MarkParagraphStale(typedPar);
+                if (stale.isEmpty()) {
+                    BroadcastEvent(WPMSG_Repaint);
+                } else {
+                    _DBufferIsValid = true;
+                    BroadcastEvent(WPMSG_RepaintDesktopRect, &stale);
+                }
             }
         }
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
+#include "engine/model/text_change_log.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
@@ -396,6 +397,7 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
             if (par->CharCount > int32_t(par->CharItem.size())) {
                 par->CharCount = int32_t(par->CharItem.size());
                 TParagraph::TextChanged();
+                NoteTextChangeOf(par);
             }
             const int32_t lin = L.LineNr;
             if (lin >= par->LineCount()) {

@@ -20,6 +20,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QRect>
+
+#include <optional>
+#include <vector>
 #include <QString>
 
 #include <cstdint>
@@ -66,6 +69,20 @@ int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 
 // Measuring (engine/layout) reaches the engine through TWPMeasureEngineLink.
 // Page painting reaches it through TWPPaintEngineLink.
+// The pages in reach of the desktop buffer with their line records, kept
+// before a layout pass to tell what it changed on screen.
+struct TWPDesktopLines {
+    struct Page {
+        int32_t Index = 0, RTFPageNr = 0, RTFXOff = 0, RTFYOff = 0, YRes = 0;
+        QRect Desk;
+        std::vector<TWPVirtPageImageLineRef> Lines;
+    };
+    bool BufferValid = false;
+    int32_t PageCount = 0, DeskWidth = 0, DeskHeight = 0;
+    long double Zoom = 0;
+    std::vector<Page> Pages;
+};
+
 class TWPRTFEnginePaint : public TWPRTFEngineEdit,
                           public TWPMeasureEngineLink,
                           public TWPPaintEngineLink,
@@ -243,6 +260,24 @@ public:
     void HideLastCaret(kesto::platform::Canvas* aCanvas = nullptr);
     // Scrolls the cursor into view; true when an offset changed.
     bool ShowCursor() override;
+    QRect MarkParagraphStale(TParagraph* par) override;
+    // Marks a part of the desktop (desktop pixels) stale in the buffer
+    // while the rest of the buffer stays valid: the next paint paints only
+    // that part anew. A paint of everything forgets it.
+    void InvalidateDesktopRect(const QRect& r) {
+        if (!r.isEmpty()) _DBufferStale |= r;
+    }
+    // The band of the desktop (desktop pixels, the whole page width) that
+    // shows the paragraph's lines on the pages in the buffer's reach;
+    // empty when none shows.
+    QRect ParagraphDesktopRect(TParagraph* par) const;
+    // The pages in the buffer's reach and their lines now.
+    TWPDesktopLines DesktopLines() const;
+    // After a layout pass: when the buffer was valid before it and the
+    // pages in its reach are arranged as they were, the buffer stays valid
+    // and the lines that differ are marked stale; their area is answered
+    // (desktop pixels, possibly empty). Nothing: everything is to be painted.
+    std::optional<QRect> KeepBufferOver(const TWPDesktopLines& before);
     bool ScrollLinePos(TParagraph* par, int32_t posinpar, TWPTextObj* Obj, int32_t YOffset,
                        bool Forced);
     // The hover ("hot") range; both paragraphs nullptr clear it.
@@ -323,6 +358,9 @@ public:
     TWPRTFEnginePaintState FPaintState;
     bool FIgnoreRepaint = false;
     int32_t dbuffer_xoff = 0, dbuffer_yoff = 0;
+    // The part of the buffer to paint anew while _DBufferIsValid (desktop
+    // pixels).
+    QRect _DBufferStale;
     bool _DontUseDoubleBuffer = false;
     int32_t LastTopOffset = 0;
     bool _AllowInplaceEdits = false;
@@ -403,6 +441,10 @@ private:
     void PaintDesktopPages(kesto::platform::Canvas* Canvas, QPoint Origin, const QRect& Area,
                            bool Straight, const TWPPaintModes& Modes);
     void FillGridRowsDuringPaint(const QRect& Area);
+    // Paints the stale part of a valid buffer anew; false when the desktop
+    // holds what a part cannot be painted without (objects, pop-ups, a
+    // background drawn over the buffer): then everything is painted.
+    bool RepaintStaleBuffer(QImage& buffer, const TWPPaintDesktopModes& modes);
 };
 
 } // namespace verbora

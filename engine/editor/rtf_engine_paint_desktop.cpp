@@ -9,6 +9,7 @@
 #include "engine/document/environment.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
+#include "engine/layout/desktop_paint.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/drawing_utils.h"
 #include "engine/model/grid_update.h"
@@ -16,6 +17,8 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/numbers.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -399,10 +402,13 @@ void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
         DestCanvas->restore();
         return;
     }
-    if (buffered && _DBufferIsValid && DesktopBufferCovers(*buffer, origin, scroll, screen)) {
+    if (buffered && _DBufferIsValid && DesktopBufferCovers(*buffer, origin, scroll, screen) &&
+        (_DBufferStale.isEmpty() || RepaintStaleBuffer(*buffer, PaintDesktopModes))) {
+        _DBufferStale = QRect();
         CopyDesktopBuffer(*DestCanvas, *buffer, origin, scroll, screen);
         return;
     }
+    _DBufferStale = QRect(); // everything is painted now
 
     // Paint: into the buffer from the scroll position, or straight.
     std::unique_ptr<kesto::platform::PainterCanvas> bufferCanvas;
@@ -471,6 +477,186 @@ void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
         PaintPopupControls(DestCanvas, screenRect, true);
         PaintPopupControls(DestCanvas, screenRect, false);
     }
+}
+
+bool TWPRTFEnginePaint::RepaintStaleBuffer(QImage& buffer, const TWPPaintDesktopModes& modes) {
+    // A paint collects the objects, images and pop-ups it meets for the
+    // hit tests and draws pop-ups over the buffer: a part alone would
+    // leave those lists half. Only a plain desktop is painted in part.
+    if (DrawRectCount() > 0 || FPopupRectCount > 0 || !FDesktopImages.empty() ||
+        !FSizerRects.empty() || _AfterPrepareDoubleBuffer ||
+        modes.contains(wpDontClearBackground) || ViewOptions().contains(wpInfiniteTextArea))
+        return false;
+    const QPoint origin(dbuffer_xoff, dbuffer_yoff);
+    const QSize size = DesktopBufferLogicalSize(buffer);
+    const QRect stale = _DBufferStale & QRect(origin, size);
+    if (stale.isEmpty()) return true;
+    // Painted as the whole buffer would be, on a sheet of the buffer's
+    // size clipped to the stale part; only that part is copied over, so
+    // nothing drawn beyond it (a painter that resets the clip) reaches the
+    // buffer.
+    QImage sheet(buffer.size(), buffer.format());
+    sheet.setDevicePixelRatio(buffer.devicePixelRatio());
+    const QRect local = stale.translated(-origin);
+    const QRect area(0, -1, size.width(), size.height() + 1);
+    {
+        kesto::platform::PainterCanvas canvas(sheet, ScreenPixelsPerInch, ScreenPixelsPerInch);
+        canvas.intersectClip(local);
+        if (IsStripLayout(FLayoutMode)) {
+            canvas.fillRect(area, ColorToQColor(FPaperColor));
+        } else if (FOnPaintDesktopBackground && !_DontPaintRecursive) {
+            _DontPaintRecursive = true;
+            try {
+                FOnPaintDesktopBackground(FHostControl, &canvas, area);
+            } catch (...) {
+                _DontPaintRecursive = false;
+                throw;
+            }
+            _DontPaintRecursive = false;
+        } else {
+            PaintDesktopBackground(&canvas, area);
+        }
+        // The pages in view are those of the last whole paint.
+        const int32_t view = FViewPage, first = FViewPageFirst, last = FViewPageLast;
+        PaintDesktopPages(&canvas, origin, stale, false, PaintDesktopPrepareExView(modes));
+        FViewPage = view;
+        FViewPageFirst = first;
+        FViewPageLast = last;
+        // The pass may have met an object after all: its records are
+        // those of a part, so everything is painted.
+        if (DrawRectCount() > 0 || FPopupRectCount > 0 || !FDesktopImages.empty() ||
+            !FSizerRects.empty()) {
+            ClearDrawRects(false);
+            FDesktopImages.clear();
+            FSizerRects.clear();
+            FPopupRect.assign(10, TWPPopupParagraphObjRect{});
+            FPopupRectCount = 0;
+            return false;
+        }
+    }
+    const qreal ratio = buffer.devicePixelRatio() > 0 ? buffer.devicePixelRatio() : 1.0;
+    const QRect pixels(int(std::floor(local.left() * ratio)), int(std::floor(local.top() * ratio)),
+                       int(std::ceil(local.width() * ratio)), int(std::ceil(local.height() * ratio)));
+    QPainter p(&buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    // The source in the sheet's device pixels; the sheet's ratio scales it
+    // back to the logical part.
+    p.drawImage(local.topLeft(), sheet, pixels);
+    return true;
+}
+
+namespace {
+
+// The band of the desktop (the page's width) that shows a line of a page.
+QRect LineBand(const TWPDesktopLines::Page& page, const TWPVirtPageImageLineRef& line,
+               long double zoom, int32_t screenPPI) {
+    const long double scale = zoom * screenPPI / std::max(1, page.YRes);
+    const int32_t origin = page.Desk.top() + page.RTFYOff;
+    const int32_t height = line.h + line.extrah;
+    // Room above and below for what reaches out of the line (accents,
+    // underlines, a caret drawn at its edge).
+    const int32_t room = int32_t(std::ceil(height * scale / 2)) + 2;
+    const int32_t top = origin + int32_t(std::floor(line.Y * scale)) - room;
+    const int32_t bottom = origin + int32_t(std::ceil((line.Y + height) * scale)) + room;
+    return QRect(QPoint(page.Desk.left(), std::max(page.Desk.top(), top)),
+                 QPoint(page.Desk.right(), std::min(page.Desk.bottom(), bottom)));
+}
+
+bool SameLine(const TWPVirtPageImageLineRef& a, const TWPVirtPageImageLineRef& b) {
+    return a.Par == b.Par && a.LineUserData == b.LineUserData && a.lineflags == b.lineflags &&
+           a.txoff == b.txoff && a.x == b.x && a.Y == b.Y && a.w == b.w && a.h == b.h &&
+           a.LineNr == b.LineNr && a.table_col == b.table_col && a.extrah == b.extrah &&
+           a.tybase == b.tybase && a.NextLineNr == b.NextLineNr;
+}
+
+} // namespace
+
+TWPDesktopLines TWPRTFEnginePaint::DesktopLines() const {
+    TWPDesktopLines d;
+    d.BufferValid = _DBufferIsValid;
+    d.PageCount = int32_t(_PaintPages.size());
+    d.DeskWidth = FDeskWidth;
+    d.DeskHeight = FDeskHeight;
+    d.Zoom = CurrentZooming();
+    TWPRTFDataBlock* block = DisplayedText();
+    if (!block) return d;
+    // The reach of the buffer: the window and its margin around the scroll
+    // position.
+    const QRect reach(
+        QPoint(F_LeftOffset, F_TopOffset) - QPoint(FLastScreenWidth, FLastScreenHeight),
+        QSize(3 * FLastScreenWidth + WPDesktopBufferMargin,
+              3 * FLastScreenHeight + WPDesktopBufferMargin));
+    for (size_t i = 0; i < _PaintPages.size(); ++i) {
+        const TWPRTFEnginePaintPages& p = _PaintPages[i];
+        const QRect desk(QPoint(p.Left, p.Top), QPoint(p.Right - 1, p.Bottom - 1));
+        if (!desk.intersects(reach)) continue;
+        TWPDesktopLines::Page page;
+        page.Index = int32_t(i);
+        page.RTFPageNr = p.RTFPageNr;
+        page.RTFXOff = p.RTFXOff;
+        page.RTFYOff = p.RTFYOff;
+        page.Desk = desk;
+        TWPVirtPage* v = p.RTFPageNr > 0 && p.RTFPageNr <= block->_PageListCount()
+                             ? block->GetAPage(p.RTFPageNr - 1)
+                             : nullptr;
+        // The resolution the painter takes for a page without its own
+        // (asking for it only reads what the engine has).
+        page.YRes = v && v->YPixelsPerInch() > 0
+                        ? v->YPixelsPerInch()
+                        : const_cast<TWPRTFEnginePaint*>(this)->CurrentYPixelsPerInch();
+        if (v)
+            for (int32_t k = 0; k < v->LineCount(); ++k)
+                if (const TWPVirtPageImageLineRef* line = v->LineAt(k)) page.Lines.push_back(*line);
+        d.Pages.push_back(std::move(page));
+    }
+    return d;
+}
+
+std::optional<QRect> TWPRTFEnginePaint::KeepBufferOver(const TWPDesktopLines& before) {
+    if (!before.BufferValid || ScreenPixelsPerInch <= 0) return std::nullopt;
+    const TWPDesktopLines now = DesktopLines();
+    if (now.PageCount != before.PageCount || now.DeskWidth != before.DeskWidth ||
+        now.DeskHeight != before.DeskHeight || now.Zoom != before.Zoom ||
+        now.Pages.size() != before.Pages.size())
+        return std::nullopt;
+    QRect stale;
+    for (size_t i = 0; i < now.Pages.size(); ++i) {
+        const TWPDesktopLines::Page& a = before.Pages[i];
+        const TWPDesktopLines::Page& b = now.Pages[i];
+        if (a.Index != b.Index || a.Desk != b.Desk || a.RTFPageNr != b.RTFPageNr ||
+            a.RTFXOff != b.RTFXOff || a.RTFYOff != b.RTFYOff || a.YRes != b.YRes)
+            return std::nullopt;
+        if (a.Lines.size() != b.Lines.size()) {
+            stale |= b.Desk;
+            continue;
+        }
+        for (size_t k = 0; k < a.Lines.size(); ++k)
+            if (!SameLine(a.Lines[k], b.Lines[k]))
+                stale |= LineBand(a, a.Lines[k], now.Zoom, ScreenPixelsPerInch) |
+                         LineBand(b, b.Lines[k], now.Zoom, ScreenPixelsPerInch);
+    }
+    _DBufferIsValid = true;
+    InvalidateDesktopRect(stale);
+    return stale;
+}
+
+QRect TWPRTFEnginePaint::ParagraphDesktopRect(TParagraph* par) const {
+    const long double zoom = CurrentZooming();
+    if (!par || !(zoom > 0) || ScreenPixelsPerInch <= 0) return {};
+    QRect band;
+    for (const TWPDesktopLines::Page& page : DesktopLines().Pages)
+        for (const TWPVirtPageImageLineRef& line : page.Lines)
+            if (line.Par == par) band |= LineBand(page, line, zoom, ScreenPixelsPerInch);
+    return band;
+}
+
+QRect TWPRTFEnginePaint::MarkParagraphStale(TParagraph* par) {
+    // Only a paragraph of the text's top level has lines of its own on
+    // the pages; a cell is painted with its row.
+    if (!par || par->ParentPar()) return {};
+    const QRect band = ParagraphDesktopRect(par);
+    InvalidateDesktopRect(band);
+    return band;
 }
 
 void TWPRTFEnginePaint::AddPopupRect(TWPPopupParagraphObjRect& r) {

@@ -9,6 +9,7 @@
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_change_log.h"
 
 #include <initializer_list>
 #include <utility>
@@ -125,6 +126,7 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 _CharObjectIndex = src->_CharObjectIndex;
                 CharCount = src->CharCount;
                 TextChanged();
+                NoteTextChangeOf(this);
                 CharMax = int32_t(CharItem.size());
                 FTextObjectRefs.clear();
                 FTextObjectRefs.resize(src->FTextObjectRefs.size());

@@ -5,6 +5,7 @@
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_change_log.h"
 
 #include <algorithm>
 #include <climits>
@@ -185,6 +186,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         std::fill(CharPos.begin() + Index, CharPos.begin() + Index + n, TWPCharPos{});
     CharCount += n;
     TextChanged();
+    NoteTextChangeOf(this);
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);
     return Index + n;
@@ -238,6 +240,7 @@ bool TParagraph::DeleteChar(int32_t Index) {
     }
     --CharCount;
     TextChanged();
+    NoteTextChangeOf(this);
     if (objIndex) {
         bool stillUsed = false;
         for (int32_t i = 0; i < std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size())); ++i)
@@ -284,6 +287,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
     }
     CharCount -= Count;
     TextChanged();
+    NoteTextChangeOf(this);
     if (FBlock && prop.contains(paprHasDroppedMarker)) {
         // Markers inside the range end at its start, those after it move back.
         FBlock->MoveMarkers(this, end, -Count);
@@ -300,6 +304,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
     CharAttr.Fill(0, CharAttr.size(), 0u);
     CharCount = 0;
     TextChanged();
+    NoteTextChangeOf(this);
     FreeObjectRefs();
     CharPos.clear();
     ClearRTLCursorPos();

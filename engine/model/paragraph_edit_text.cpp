@@ -7,6 +7,7 @@
 #include "engine/model/char_attr.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_change_log.h"
 
 #include <algorithm>
 #include <utility>
@@ -87,7 +88,10 @@ int32_t TParagraph::Overwrite(int32_t Index, const QString& text, uint32_t CharA
         CharItem[size_t(p)] = text.at(i).unicode();
         if (p < int32_t(CharAttr.size())) CharAttr.Set(size_t(p), CharAttrIndex);
     }
-    if (inPlace > 0) TextChanged();
+    if (inPlace > 0) {
+        TextChanged();
+        NoteTextChangeOf(this);
+    }
     ClearSpellMarks(Index - 1, Index + inPlace);
     OptimizeObjectRefs();
     prop.insert(paprMustInit);
@@ -122,7 +126,10 @@ void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewTe
                 CharAttr.Set(size_t(p), std::as_const(CharAttr)[size_t(p)] & ~WPCharFlagSpellMarks);
         }
         // Same length: no count moves, but whatever is kept of the text is stale.
-        if (len > 0) TextChanged();
+        if (len > 0) {
+            TextChanged();
+            NoteTextChangeOf(this);
+        }
         OptimizeObjectRefs();
     } else {
         const uint32_t word = (posinpar < CharCount && posinpar < int32_t(CharAttr.size())
@@ -345,6 +352,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
             }
             CharCount = w;
             TextChanged();
+            NoteTextChangeOf(this);
             OptimizeObjectRefs();
             prop.insert(paprMustInit);
             prop.insert(paprMustReformat);

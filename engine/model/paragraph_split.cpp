@@ -7,6 +7,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_change_log.h"
 
 #include <algorithm>
 #include <utility>
@@ -56,6 +57,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
         if (i < int32_t(CharPos.size())) CharPos[size_t(i)] = TWPCharPos{};
         --CharCount;
         TextChanged();
+        NoteTextChangeOf(this);
     }
 }
 
@@ -92,8 +94,10 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     CharPos.clear();
     ClearRTLCursorPos();
     N->CharCount = count;
+    NoteTextChangeOf(N);
     CharCount = posinpar;
     TextChanged();
+    NoteTextChangeOf(this);
     N->OptimizeObjectRefs();
 }
 

@@ -2,6 +2,7 @@
 // word offsets, trimming and the emptiness tests.
 #include "engine/model/block_link.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_change_log.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ void TParagraph::SetANSIChr(int32_t i, uint8_t value) {
     if (i < 0 || i >= CharCount) return;
     CharItem[size_t(i)] = char16_t(value);
     TextChanged();
+    NoteTextChangeOf(this);
     prop.insert(paprMustInit);
 }
 
@@ -110,6 +112,7 @@ char16_t TParagraph::LastChar(bool DeleteIt, char16_t DefaultChar) {
     if (DeleteIt) {
         --CharCount;
         TextChanged();
+        NoteTextChangeOf(this);
         CharItem[size_t(CharCount)] = 0;
     }
     return c;

@@ -5,7 +5,9 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_change_log.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -86,6 +88,33 @@ bool TParagraph::OnlyPlacedAfter(const TParagraph* cached, uint64_t since) {
 
 uint64_t TParagraph::TreeGeneration() {
     return gTreeGeneration.load(std::memory_order_relaxed);
+}
+
+namespace {
+// The paragraphs a change log keeps; a longer run of changes (a load, a
+// replace in the whole text) is only marked as one.
+constexpr size_t kChangeLogSize = 256;
+thread_local TWPTextChangeLog tTextChangeLog;
+} // namespace
+
+void NoteTextChangeOf(const TParagraph* par) {
+    TWPTextChangeLog& log = tTextChangeLog;
+    if (!par || log.Last == par) return;
+    log.Last = par;
+    if (log.Overflow) return;
+    if (std::find(log.Pars.begin(), log.Pars.end(), par) != log.Pars.end()) return;
+    if (log.Pars.size() >= kChangeLogSize) {
+        log.Overflow = true;
+        log.Pars.clear();
+        return;
+    }
+    log.Pars.push_back(par);
+}
+
+TWPTextChangeLog TakeTextChangeLog() {
+    TWPTextChangeLog log = std::move(tTextChangeLog);
+    tTextChangeLog = TWPTextChangeLog{};
+    return log;
 }
 
 uint64_t TParagraph::TextGeneration() {

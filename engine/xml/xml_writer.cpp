@@ -14,7 +14,8 @@ namespace {
 constexpr char kAllTags[] = "$ALL$";
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kTagNotWritten[] = "Tag \"%1\" has not be written!";
-constexpr char kCannotCreate[] = "Cannot create file \"%1\"";
+// Shown to the user when a table or settings file cannot be written.
+const QString kCannotCreate = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.");
 constexpr char kStyleParam[] = "style";
 
 // Appends "&name;".
@@ -293,7 +294,7 @@ void TWPCustomXMLInterface::SaveToFile(const QString& filename) {
     // Written beside and renamed, so a failed write never loses the old file.
     kesto::platform::SaveFile f(filename);
     if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
-        throw EWPException(QString::fromLatin1(kCannotCreate).arg(filename));
+        throw EWPException(kCannotCreate.arg(filename));
 }
 
 QByteArray TWPCustomXMLInterface::AsString() {

@@ -529,6 +529,57 @@ TEST_F(MainWindowFilesTest, SaveAsFailuresKeepTheOldFileAndTheEdits) {
     }
 }
 
+// What the user reads when a save fails is German and names the file and
+// the reason: a folder where nothing can be created, a disk that fills up
+// while writing, and the style sheet file that cannot be written.
+TEST_F(MainWindowFilesTest, SaveFailuresAreSaidInGerman) {
+    Open();
+    QDir().mkpath(Docs());
+    struct Case {
+        const char* name;
+        QString target;
+        bool limitFileSize;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no such folder", Docs() + "fehlt/x.kestodoc", false, "kann nicht angelegt werden"},
+        {"full file system", Docs() + "voll.kestodoc", true, "kann nicht geschrieben werden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ui = TRecordingUi();
+        SetText("<div>" + QByteArray(4000, 'n') + "</div>");
+        SaveAnswer = c.target;
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limitFileSize) {
+            rlimit small = before;
+            small.rlim_cur = 512;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        Menus().mnuFileSaveAs->trigger();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_EQ(Ui.Errors.size(), 1) << Ui.AllShown().join("|").toStdString();
+        const QString said = Ui.Errors.first();
+        EXPECT_TRUE(said.contains(c.target)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains("Cannot")) << said.toStdString();
+        EXPECT_TRUE(Editor()->Modified());
+    }
+    // The style sheet file.
+    const QString css = Docs() + "fehlt/stile.css";
+    try {
+        Editor()->SaveCSSFile(css);
+        ADD_FAILURE() << "no folder, no style sheet";
+    } catch (const platform::EWPException& e) {
+        EXPECT_TRUE(e.Message().startsWith("Die Formatvorlagen-Datei " + css +
+                                           " kann nicht geschrieben werden"))
+            << e.Message().toStdString();
+    }
+}
+
 TEST_F(MainWindowFilesTest, SaveAsOverAWriteProtectedFileWritesWholeOrNothing) {
     Open();
     const QString file = Docs() + "geschuetzt.kestodoc";
@@ -959,6 +1010,39 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
     }
 }
 
+// The readers' notes on a damaged file reach the user in German inside the
+// load message; none of the readers' own texts shows.
+TEST_F(MainWindowFilesTest, ReaderNotesAreShownInGerman) {
+    Open();
+    const QByteArray native = TableDocument("VERBORA");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* note;
+    } cases[] = {
+        {"abgeschnitten.kestodoc", CutInRow(native, 6), "Die Datei endet mitten im Element <"},
+        {"abgeschnitten.rtf", CutInRow(TableDocument("RTF"), 6),
+         "Die Datei endet vorzeitig ("},
+        {"tabelle.htm", "<html><body><table><td>x</td></table><p>Ende</p></body></html>",
+         "Tabellen waren falsch geschlossen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Docs() + c.name;
+        WriteFile(file, c.bytes);
+        Ui = TRecordingUi();
+        OpenAnswer = file;
+        Editor()->SetModified(false);
+        Window->mnuFileOpenClick();
+        ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
+        const QString shown = Ui.AllShown().first();
+        EXPECT_TRUE(shown.contains("Hinweise beim Lesen:\n– " + QString::fromUtf8(c.note)))
+            << shown.toStdString();
+        for (const char* english : {"READER", "missing", "Forgotten", "Wrong", "input ends"})
+            EXPECT_FALSE(shown.contains(QString::fromLatin1(english))) << shown.toStdString();
+    }
+}
+
 // A text file of many short lines is laid out and saved back whole: the
 // formatter's step limit grows with the paragraphs of the document (the
 // fixed limit is lowered here to stand for the million steps a document of
@@ -1086,8 +1170,9 @@ TEST_F(MainWindowFilesTest, TheDialogsOfACutFileAsTheUserSeesThem) {
     OpenAnswer = file;
     Window->mnuFileOpenClick();
     EXPECT_TRUE(shownText.contains("„" + file + "“")) << shownText.toStdString();
-    EXPECT_TRUE(shownText.contains("RTF READER: input ends inside"))
+    EXPECT_TRUE(shownText.contains("Die Datei endet vorzeitig ("))
         << shownText.toStdString();
+    EXPECT_FALSE(shownText.contains("READER")) << shownText.toStdString();
     Grab("open_cut_file_window");
     QString defaultButton;
     QTimer::singleShot(0, qApp, [&] {
