@@ -49,6 +49,7 @@ bool ReplaceAllInto(const QString& text, const QString& before, const QString& a
     qsizetype at = text.indexOf(before);
     if (at < 0 || before.isEmpty()) return false;
     out.resize(0);
+    out.reserve(text.size() + 64);
     qsizetype pos = 0;
     while (at >= 0) {
         out.append(QStringView(text).mid(pos, at - pos));
