@@ -1,5 +1,7 @@
 #include "platform/app_folders.h"
 
+#include "platform/ini_file.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -91,6 +93,38 @@ bool ProcessTempDir::Exists() const {
 
 void ProcessTempDir::Remove() {
     FDir.reset();
+}
+
+RegistryIniKey RegistryKeyToIni(RegistryRoot root, QStringView key) {
+    RegistryIniKey r;
+    const QList<QStringView> parts = key.split(u'\\');
+    if (parts.size() < 2 || parts[0].compare(u"Software", Qt::CaseInsensitive) != 0) return r;
+    for (QStringView part : parts)
+        if (part.isEmpty()) return r;
+    const QString base = root == RegistryRoot::CurrentUser ? XdgConfigHome() : XdgConfigDirsFirst();
+    if (base.isEmpty()) return r;
+    if (parts.size() == 2) {
+        r.FileName = base + u'/' + parts[1].toString() + QStringLiteral(".ini");
+    } else {
+        r.FileName = base + u'/' + parts[1].toString() + u'/' + parts[2].toString() +
+                     QStringLiteral(".ini");
+        QStringList rest;
+        for (qsizetype i = 3; i < parts.size(); ++i)
+            rest << parts[i].toString();
+        r.Section = rest.join(u'\\');
+    }
+    r.Valid = true;
+    return r;
+}
+
+bool ReadRegistryString(RegistryRoot root, QStringView key, QStringView name, QString& value) {
+    const RegistryIniKey where = RegistryKeyToIni(root, key);
+    if (!where.Valid) return false;
+    IniFile ini(where.FileName);
+    if (ini.Load() != IniLoadResult::Ok) return false;
+    if (!ini.ValueExists(where.Section, name)) return false;
+    value = ini.ReadString(where.Section, name);
+    return true;
 }
 
 } // namespace kesto::platform

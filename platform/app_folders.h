@@ -4,6 +4,7 @@
 // private temporary folder per process. Paths come back without a trailing
 // separator; an empty text means the system gives no such folder.
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -17,6 +18,23 @@ QString XdgDataHome();
 QString XdgConfigHome();
 // The first folder of $XDG_CONFIG_DIRS, else /etc/xdg (machine-wide data).
 QString XdgConfigDirsFirst();
+// Registry keys stand in INI files. "Software\A\B\C..." ("Software" in any
+// letter case) is section "C..." (the rest of the key, "\" kept) of the file
+// A/B.ini; "Software\A\B" is the values of A/B.ini before its first section,
+// and "Software\A" those of A.ini. The user's hive lies below
+// XdgConfigHome(), the machine's below XdgConfigDirsFirst(). A key of any
+// other form maps to nothing (`Valid` false).
+enum class RegistryRoot { CurrentUser, LocalMachine };
+struct RegistryIniKey {
+    bool Valid = false;
+    QString FileName;
+    QString Section; // empty: the values before the first section
+};
+RegistryIniKey RegistryKeyToIni(RegistryRoot root, QStringView key);
+// The string value `name` of the key; false when the key maps to nothing,
+// the file cannot be read or holds no such value.
+bool ReadRegistryString(RegistryRoot root, QStringView key, QStringView name, QString& value);
+
 // The user's documents folder (xdg-user-dirs), else $HOME.
 QString UserDocumentsDir();
 // The user's desktop folder (xdg-user-dirs), else $HOME/Desktop.

@@ -1,11 +1,11 @@
 #include "platform/ini_file.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "platform/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -121,8 +121,7 @@ QByteArray IniFile::ToBytes() const {
 
 bool IniFile::Save() const {
     if (FFileName.isEmpty()) return false;
-    kesto::platform::RemoveSaveLeftovers(FFileName);
-    QSaveFile f(FFileName);
+    kesto::platform::SaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = ToBytes();
     if (f.write(bytes) != bytes.size()) {
@@ -146,6 +145,14 @@ qsizetype IniFile::SectionEnd(qsizetype start) const {
     return i;
 }
 
+qsizetype IniFile::ReadStart(QStringView section) const {
+    // The empty name reads the values before the first section: they
+    // follow an imagined header line just before the first line.
+    if (section.isEmpty()) return kHead;
+    const qsizetype s = FindSection(section);
+    return s >= 0 ? s : -2;
+}
+
 qsizetype IniFile::FindKey(qsizetype start, QStringView key) const {
     const qsizetype end = SectionEnd(start);
     for (qsizetype i = start + 1; i < end; ++i)
@@ -159,8 +166,8 @@ bool IniFile::SectionExists(QStringView section) const {
 }
 
 bool IniFile::ValueExists(QStringView section, QStringView key) const {
-    const qsizetype s = FindSection(section);
-    return s >= 0 && FindKey(s, key) >= 0;
+    const qsizetype s = ReadStart(section);
+    return (s >= 0 || s == kHead) && FindKey(s, key) >= 0;
 }
 
 QStringList IniFile::ReadSections() const {
@@ -172,8 +179,8 @@ QStringList IniFile::ReadSections() const {
 
 QStringList IniFile::ReadSection(QStringView section) const {
     QStringList r;
-    const qsizetype s = FindSection(section);
-    if (s < 0) return r;
+    const qsizetype s = ReadStart(section);
+    if (s < 0 && s != kHead) return r;
     const qsizetype end = SectionEnd(s);
     for (qsizetype i = s + 1; i < end; ++i)
         if (FLines[size_t(i)].Kind == LineKind::Value) r.append(FLines[size_t(i)].Name);
@@ -181,8 +188,8 @@ QStringList IniFile::ReadSection(QStringView section) const {
 }
 
 QString IniFile::ReadString(QStringView section, QStringView key, const QString& def) const {
-    const qsizetype s = FindSection(section);
-    if (s < 0) return def;
+    const qsizetype s = ReadStart(section);
+    if (s < 0 && s != kHead) return def;
     const qsizetype k = FindKey(s, key);
     return k < 0 ? def : FLines[size_t(k)].Value;
 }

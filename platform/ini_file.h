@@ -53,6 +53,8 @@ public:
     QStringList ReadSections() const;
     QStringList ReadSection(QStringView section) const; // key names in file order
 
+    // Reading, the empty section name stands for the values before the
+    // first section.
     QString ReadString(QStringView section, QStringView key, const QString& def = {}) const;
     // Decimal, optionally signed, or "$"/"0x" hexadecimal, blanks around it
     // allowed; anything else (and values outside 32 bits) gives the default.
@@ -80,6 +82,10 @@ private:
 
     // Index of the section header line, -1 when missing.
     qsizetype FindSection(QStringView section) const;
+    // Where reading a section starts: its line, kHead for the empty name
+    // (the values before the first section), -2 when there is none.
+    static constexpr qsizetype kHead = -1;
+    qsizetype ReadStart(QStringView section) const;
     // Index of the key's line within the section at `start`, -1 when missing.
     qsizetype FindKey(qsizetype start, QStringView key) const;
     qsizetype SectionEnd(qsizetype start) const;

@@ -1,7 +1,13 @@
 #pragma once
 // What Debian's PDF tools say about a PDF file: qpdf --check for the file's
-// structure, pdfinfo for the pages and their sizes, pdftotext for the text.
+// structure, pdfinfo for the pages and their sizes, pdftotext for the text,
+// pdffonts for the fonts, qpdf --json for the objects, pdfimages for the
+// images and PDFBox's Preflight for the PDF/A-1b rules.
 // Tests of every PDF the program writes look at it through these.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -76,6 +82,66 @@ inline QString PdfInfoValue(const QString& file, const QString& key) {
                                   QRegularExpression::MultilineOption);
     const auto m = line.match(r.Output);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+struct TPdfFont {
+    QString Name, Type, Encoding;
+    bool Embedded = false, Subset = false, Unicode = false;
+};
+
+// The fonts pdffonts lists; empty when it cannot read the file.
+inline std::vector<TPdfFont> PdfFonts(const QString& file) {
+    std::vector<TPdfFont> fonts;
+    const TToolRun r = RunTool(QStringLiteral("pdffonts"), {file});
+    if (r.ExitCode != 0) return fonts;
+    const QStringList lines = r.Output.split(QLatin1Char('\n'));
+    // name, type (may hold spaces), encoding, emb, sub, uni, object, id.
+    static const QRegularExpression row(QStringLiteral(
+        "^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const auto m = row.match(lines[i]);
+        if (!m.hasMatch()) continue;
+        fonts.push_back({m.captured(1), m.captured(2), m.captured(3),
+                         m.captured(4) == QLatin1String("yes"), m.captured(5) == QLatin1String("yes"),
+                         m.captured(6) == QLatin1String("yes")});
+    }
+    return fonts;
+}
+
+// The file's objects as qpdf --json gives them (JSON version 2): the
+// object "obj:N 0 R" -> {"value": ...} or {"stream": {"dict": ...}}. Empty
+// when qpdf cannot read the file.
+inline QJsonObject PdfObjects(const QString& file) {
+    const TToolRun r = RunTool(QStringLiteral("qpdf"),
+                               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), file});
+    if (r.ExitCode != 0 && r.ExitCode != 3) return {};
+    const QJsonObject root = QJsonDocument::fromJson(r.Output.toUtf8()).object();
+    const QJsonArray qpdf = root.value(QStringLiteral("qpdf")).toArray();
+    return qpdf.size() > 1 ? qpdf.at(1).toObject() : QJsonObject();
+}
+
+// The lines of pdfimages -list after its two header lines.
+inline QStringList PdfImageList(const QString& file) {
+    const TToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    if (r.ExitCode != 0) return {};
+    QStringList lines = r.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(2);
+}
+
+// PDFBox's Preflight (libpdfbox2-java) on the PDF/A-1b rules. Exit code 0:
+// valid; -1 with a reason in Output when Java or the jars are missing.
+inline TToolRun ValidatePdfA1b(const QString& file) {
+    const QString dir = QStringLiteral("/usr/share/java/");
+    QStringList jars;
+    for (const char* jar : {"preflight", "pdfbox2", "fontbox2", "xmpbox", "commons-logging",
+                            "javax.activation", "jaxb-api"}) {
+        const QString path = dir + QLatin1String(jar) + QStringLiteral(".jar");
+        if (!QFile::exists(path)) return {-1, QStringLiteral("missing ") + path};
+        jars << path;
+    }
+    return RunTool(QStringLiteral("java"),
+                   {QStringLiteral("-cp"), jars.join(QLatin1Char(':')),
+                    QStringLiteral("org.apache.pdfbox.preflight.Validator_A1b"), file});
 }
 
 } // namespace kesto::test

@@ -146,6 +146,10 @@ public:
                       const QString& aFachbereich);
     void ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                    const QString& aFachbereich);
+    // The sheet "Textbausteine" (else the first) of an Excel workbook; a
+    // file that is no workbook raises before anything is stored.
+    void ImportXLS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                   const QString& aFachbereich);
     // Opens the export selection in QY (ordered by subject area, code and
     // position); aSammlungID 0, an empty area and rating 0 mean no filter.
     void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
@@ -153,6 +157,9 @@ public:
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
     void ExportDBF(const QString& AExportFile);
+    // One sheet "Textbausteine" with the header row "KZ", "Text",
+    // "Fachbereich", "Wertung" and one module per further row.
+    void ExportXLS(const QString& AExportFile);
     // ";"-separated text in cp1252, lines ended by CR LF.
     void ExportCSV(const QString& AExportFile);
     // Writes the module list as a stream file; false after a write failure

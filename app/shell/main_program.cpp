@@ -12,6 +12,7 @@
 #include "engine/formats/formats_startup.h"
 #include "engine/layout/drawing_hooks.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/merge/merge_startup.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -73,9 +74,11 @@ void KtEngineStartup() {
     verbora::VerboraEditingEngineStartup();
     verbora::VerboraLayoutStartup();
     verbora::VerboraDrawingHooksStartup();
+    verbora::VerboraMergeStartup();
 }
 
 void KtEngineShutdown() {
+    verbora::VerboraMergeShutdown();
     verbora::VerboraDrawingHooksShutdown();
     verbora::VerboraLayoutShutdown();
     verbora::VerboraEditingEngineShutdown();

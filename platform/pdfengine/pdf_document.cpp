@@ -1,0 +1,521 @@
+#include "platform/pdfengine/pdf_document.h"
+
+#include "platform/pdfengine/pdf_util.h"
+#include "platform/pdfengine/srgb_icc.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kesto::pdfengine {
+
+namespace {
+
+constexpr int32_t kFail = -1;
+
+std::string Dirname(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes the bytes through a temporary file in the target's folder, flushed
+// to disk, then renamed over the target; on any failure the temporary file
+// goes and the target stays as it was.
+bool WriteFileSafely(const std::string& target, const std::string& bytes) {
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    // The file gets the permissions a new file of the user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (ok) ::fchmod(fd, 0666 & ~mask);
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+Document::Document(WPPDF_Callback callback, void* user)
+    : FCallback(callback), FUser(user), FFonts(FStore) {}
+
+Document::~Document() = default;
+
+void Document::report(int32_t number, const std::string& text) {
+    if (!FCallback) return;
+    std::u16string w = Utf8ToUtf16(text);
+    FCallback(FUser, WPPDF_CB_ERROR, number, w.data());
+}
+
+int32_t Document::setIProp(int32_t id, int32_t value) {
+    switch (id) {
+    case WPPDF_IPROP_COMPRESSSTREAM:
+        FCompress = value != 0;
+        break;
+    case WPPDF_IPROP_UNICODE:
+        FUnicode = value != 0;
+        break;
+    case WPPDF_IPROP_PDFAMODE:
+        FPdfA = (value >= 0 && value <= 3) ? PdfA(value) : PdfA::Off;
+        break;
+    case WPPDF_PROBE_VERSION4:
+    case WPPDF_PROBE_VERSION5:
+    case WPPDF_PROBE_VERSION6:
+    case WPPDF_PROBE_VERSION7:
+    case WPPDF_PROBE_UNICODE:
+        return 1;
+    default:
+        // Every other property is taken; fonts are always embedded as
+        // CID-keyed subsets, and encryption has no place in PDF/A.
+        break;
+    }
+    return 1;
+}
+
+void Document::setSProp(int32_t id, std::u16string value) {
+    FStrings[id] = std::move(value);
+}
+
+std::string ResourceDict(const Content& c) {
+    std::string resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC /ImageI]";
+    if (!c.fonts.empty()) {
+        resources += " /Font <<";
+        for (int ref : c.fonts)
+            resources += " /F" + Int(ref) + ' ' + Ref(ref);
+        resources += " >>";
+    }
+    if (!c.xobjects.empty()) {
+        resources += " /XObject <<";
+        for (const auto& [name, id] : c.xobjects)
+            resources += ' ' + Name(name) + ' ' + Ref(id);
+        resources += " >>";
+    }
+    if (!c.shadings.empty()) {
+        resources += " /Shading <<";
+        for (const auto& [name, id] : c.shadings)
+            resources += ' ' + Name(name) + ' ' + Ref(id);
+        resources += " >>";
+    }
+    resources += " >>";
+    return resources;
+}
+
+std::string Document::fileName(const void* name) const {
+    if (!name) return std::string();
+    if (FUnicode) return Utf16ToUtf8(static_cast<const char16_t*>(name));
+    return static_cast<const char*>(name);
+}
+
+int32_t Document::startDoc(const void* name) {
+    if (FOpen) {
+        report(WPPDF_ERR_ORDER, "A document is already started");
+        return 1;
+    }
+    FMemory = name == nullptr;
+    FTarget = fileName(name);
+    if (!FMemory) {
+        if (FTarget.empty()) {
+            report(WPPDF_ERR_WRITE, "No target file");
+            return 1;
+        }
+        if (!IsDirectory(Dirname(FTarget))) {
+            report(WPPDF_ERR_WRITE, "The folder of " + FTarget + " does not exist");
+            return 2;
+        }
+    }
+    FOpen = true;
+    FPagesId = FStore.reserve();
+    return 0;
+}
+
+int32_t Document::startPage() {
+    if (!FOpen || FEnded) {
+        report(WPPDF_ERR_ORDER, "A page can only be started within a document");
+        return kFail;
+    }
+    if (FPageOpen) endPage();
+    if (FCallback) FCallback(FUser, WPPDF_CB_ERROR, WPPDF_MSG_STARTPAGE, nullptr);
+    TWPPDF_InitRec init = FInit;
+    if (!FHasInit || init.xres <= 0 || init.yres <= 0 || init.pagew <= 0 || init.pageh <= 0) {
+        // A4 at 72 dpi when no page was described.
+        init.pagew = 595;
+        init.pageh = 842;
+        init.xres = init.yres = 72;
+    }
+    PageInfo info;
+    info.object = FStore.reserve();
+    info.xres = init.xres;
+    info.yres = init.yres;
+    info.width = double(init.pagew) * 72.0 / init.xres;
+    info.height = double(init.pageh) * 72.0 / init.yres;
+    info.rotation = ((init.rotation % 360) + 360) % 360 / 90 * 90;
+    FPages.push_back(info);
+    FPage = Content();
+    FPage.width = info.width;
+    FPage.height = info.height;
+    FPage.xres = info.xres;
+    FPage.yres = info.yres;
+    FPage.pageIndex = int(FPages.size()) - 1;
+    FPageOpen = true;
+    FPageHasTags = false;
+    FMarkedDepth = 0;
+    return 0;
+}
+
+int32_t Document::endPage() {
+    if (!FPageOpen) {
+        report(WPPDF_ERR_ORDER, "No page is open");
+        return kFail;
+    }
+    while (FMarkedDepth > 0)
+        endMarked();
+    PageInfo& info = FPages.back();
+    std::string ops = FPage.ops;
+    info.contents = FStore.addStream("", ops, FCompress);
+    const std::string resources = ResourceDict(FPage);
+    std::string page = "<< /Type /Page /Parent " + Ref(FPagesId) + " /MediaBox [0 0 " +
+                       Num(info.width) + ' ' + Num(info.height) + "] /Resources " + resources +
+                       " /Contents " + Ref(info.contents);
+    if (info.rotation) page += " /Rotate " + Int(info.rotation);
+    // The annotations are added when the document ends (fields and links
+    // may still come for this page through later calls).
+    FStore.set(info.object, page);
+    FPageOpen = false;
+    FPage = Content();
+    return 0;
+}
+
+int32_t Document::endDoc() {
+    if (!FOpen) {
+        report(WPPDF_ERR_ORDER, "No document is open");
+        return kFail;
+    }
+    if (FEnded) return 0;
+    if (FPageOpen) endPage();
+    if (FForm) formAction(WPPDF_ACT_ENDFORM, nullptr);
+    finish();
+    FEnded = true;
+    return 0;
+}
+
+int32_t Document::memoryOutput(intptr_t size, void* buffer) {
+    if (!FOpen) {
+        report(WPPDF_ERR_ORDER, "No document is open");
+        return kFail;
+    }
+    if (!FEnded) endDoc();
+    if (!buffer) return int32_t(std::min<size_t>(FOutput.size(), INT32_MAX));
+    const size_t n = std::min<size_t>(size_t(std::max<intptr_t>(size, 0)), FOutput.size());
+    std::memcpy(buffer, FOutput.data(), n);
+    return int32_t(n);
+}
+
+int32_t Document::save(const void* name) {
+    if (!FOpen) {
+        report(WPPDF_ERR_ORDER, "No document is open");
+        return 1;
+    }
+    if (FSaved) {
+        report(WPPDF_ERR_ORDER, "The document is already saved");
+        return 1;
+    }
+    if (!FEnded) endDoc();
+    std::string target = fileName(name);
+    if (target.empty()) target = FTarget;
+    if (target.empty()) {
+        report(WPPDF_ERR_WRITE, "No target file");
+        return 1;
+    }
+    if (!WriteFileSafely(target, FOutput)) {
+        report(WPPDF_ERR_WRITE, "The file " + target + " could not be written: " +
+                                    std::strerror(errno));
+        return 1;
+    }
+    FSaved = true;
+    return 0;
+}
+
+void Document::initializePage(const TWPPDF_InitRec* rec) {
+    if (!rec) return;
+    std::memcpy(&FInit, rec, sizeof FInit);
+    FHasInit = true;
+}
+
+int32_t Document::action(int32_t id, intptr_t value, void* data) {
+    switch (id) {
+    case WPPDF_ACT_STARTDOC:
+        return startDoc(data);
+    case WPPDF_ACT_ENDDOC:
+        return endDoc();
+    case WPPDF_ACT_STARTPAGE:
+        return startPage();
+    case WPPDF_ACT_ENDPAGE:
+        return endPage();
+    case WPPDF_ACT_MEMORY:
+        return memoryOutput(value, data);
+    case WPPDF_ACT_SAVE:
+        return save(data);
+    case WPPDF_ACT_CLOSE:
+        if (FOpen && !FEnded) endDoc();
+        FOpen = false;
+        return 0;
+    case WPPDF_ACT_LINKAREA:
+    case WPPDF_ACT_BOOKMARK: {
+        const auto* cmd = static_cast<const PDFCommandRecord*>(data);
+        if (!cmd || FPages.empty()) return kFail;
+        const std::string name(cmd->bookmark, strnlen(cmd->bookmark, sizeof cmd->bookmark));
+        if (name.empty()) return kFail;
+        const int page = int(FPages.size()) - 1;
+        if (id == WPPDF_ACT_BOOKMARK) {
+            addBookmark(name, page, px(cmd->x), py(cmd->y));
+            return 0;
+        }
+        return addLink(page, px(cmd->x), py(cmd->y + cmd->h), px(cmd->x + cmd->w), py(cmd->y),
+                       "#" + name) > 0
+                   ? 0
+                   : kFail;
+    }
+    case WPPDF_ACT_OUTLINE:
+        return outlineAction(static_cast<const PDFCommandRecord*>(data));
+    case WPPDF_ACT_DRAWPAGE: {
+        const auto* stream = reinterpret_cast<const WPPDF_PageStream*>(value);
+        if (!stream || stream->size < 0) {
+            FPageFailed = true;
+            report(WPPDF_ERR_PAGESTREAM, "No page stream");
+            return kFail;
+        }
+        return drawPageStream(stream->data, size_t(stream->size),
+                              static_cast<const PDFCommandRecord*>(data));
+    }
+    case WPPDF_ACT_DRAWPAGEMEM: {
+        const auto* cmd = static_cast<const PDFCommandRecord*>(data);
+        if (!cmd || !cmd->data || cmd->datalen < 0) {
+            FPageFailed = true;
+            report(WPPDF_ERR_PAGESTREAM, "No page stream");
+            return kFail;
+        }
+        return drawPageStream(cmd->data, size_t(cmd->datalen), cmd);
+    }
+    case WPPDF_ACT_STARTFORM:
+    case WPPDF_ACT_ENDFORM:
+    case WPPDF_ACT_USEFORM:
+        return formAction(id, static_cast<const PDFCommandRecord*>(data));
+    case WPPDF_ACT_COMMAND:
+    case WPPDF_ACT_INITDC:
+        return 0;
+    case WPPDF_ACT_IMAGE:
+        return imageAction(static_cast<PDFImageRecord*>(data));
+    case WPPDF_ACT_PAGEFAILED:
+        return FPageFailed ? 1 : 0;
+    case WPPDF_ACT_EMBEDDATA:
+    case WPPDF_ACT_ATTACHMENT:
+        return embedAction(static_cast<const PDFEmbedRecord*>(data));
+    case WPPDF_ACT_ANNOTATION:
+        return annotationAction(static_cast<const PDFAnnotationRecord*>(data));
+    default:
+        return kFail;
+    }
+}
+
+double Document::px(double x) const {
+    const double xres = FPages.empty() ? 72.0 : FPages.back().xres;
+    return x * 72.0 / xres;
+}
+
+double Document::py(double y) const {
+    if (FPages.empty()) return y;
+    return FPages.back().height - y * 72.0 / FPages.back().yres;
+}
+
+namespace {
+
+std::string InfoString(const std::map<int32_t, std::u16string>& strings, int32_t id) {
+    auto it = strings.find(id);
+    return it == strings.end() ? std::string() : Utf16ToUtf8(it->second);
+}
+
+} // namespace
+
+std::string Document::pdfaParts(const std::string& infoId) {
+    // The document information mirrored in XMP, which PDF/A requires and
+    // which does no harm elsewhere.
+    const std::string title = InfoString(FStrings, WPPDF_SPROP_TITLE);
+    const std::string author = InfoString(FStrings, WPPDF_SPROP_AUTHOR);
+    const std::string subject = InfoString(FStrings, WPPDF_SPROP_SUBJECT);
+    const std::string keywords = InfoString(FStrings, WPPDF_SPROP_KEYWORDS);
+    const std::string producer = InfoString(FStrings, WPPDF_SPROP_PRODUCER);
+    const std::string created = XmpDate(InfoString(FStrings, WPPDF_SPROP_CREATIONDATE));
+    const std::string modified = XmpDate(InfoString(FStrings, WPPDF_SPROP_MODDATE));
+    std::string x =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+    x += ">\n<dc:format>application/pdf</dc:format>\n";
+    if (!title.empty())
+        x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscape(title) +
+             "</rdf:li></rdf:Alt></dc:title>\n";
+    if (!author.empty())
+        x += "<dc:creator><rdf:Seq><rdf:li>" + XmlEscape(author) +
+             "</rdf:li></rdf:Seq></dc:creator>\n";
+    if (!subject.empty())
+        x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscape(subject) +
+             "</rdf:li></rdf:Alt></dc:description>\n";
+    x += "</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n";
+    if (!producer.empty()) x += "<pdf:Producer>" + XmlEscape(producer) + "</pdf:Producer>\n";
+    if (!keywords.empty()) x += "<pdf:Keywords>" + XmlEscape(keywords) + "</pdf:Keywords>\n";
+    x += "</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n";
+    if (!created.empty()) x += "<xmp:CreateDate>" + created + "</xmp:CreateDate>\n";
+    if (!modified.empty()) x += "<xmp:ModifyDate>" + modified + "</xmp:ModifyDate>\n";
+    x += "</rdf:Description>\n";
+    if (FPdfA != PdfA::Off) {
+        const bool three = FPdfA == PdfA::Level3B;
+        x += "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+             "<pdfaid:part>" +
+             std::string(three ? "3" : "1") + "</pdfaid:part>\n<pdfaid:conformance>" +
+             (FPdfA == PdfA::LevelA ? "A" : "B") + "</pdfaid:conformance>\n</rdf:Description>\n";
+    }
+    const auto extraIt = FStrings.find(WPPDF_SPROP_XMPINFO);
+    if (extraIt != FStrings.end()) x += Utf16ToUtf8(extraIt->second) + "\n";
+    x += "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    (void)infoId;
+    const int metadata =
+        FStore.add(ObjectStore::stream("/Type /Metadata /Subtype /XML", x, false));
+    std::string parts = " /Metadata " + Ref(metadata);
+    if (FPdfA != PdfA::Off) {
+        const int icc = FStore.addStream(
+            "/N 3", std::string_view(reinterpret_cast<const char*>(kSrgbIcc), kSrgbIccSize),
+            FCompress);
+        const int intent = FStore.add(
+            "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
+            " /Info (sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /DestOutputProfile " +
+            Ref(icc) + " >>");
+        parts += " /OutputIntents [" + Ref(intent) + "]";
+    }
+    return parts;
+}
+
+void Document::finish() {
+    FFonts.write(FCompress, FSubsetMicros);
+
+    // Pages with their annotations.
+    std::string kids;
+    for (size_t i = 0; i < FPages.size(); ++i) {
+        PageInfo& p = FPages[i];
+        kids += Ref(p.object) + ' ';
+        std::string body = FStore.body(p.object);
+        if (body.empty()) continue;
+        if (!p.annots.empty()) {
+            body += " /Annots [";
+            for (int a : p.annots)
+                body += Ref(a) + ' ';
+            body += "]";
+        }
+        if (p.structParents >= 0) body += " /StructParents " + Int(p.structParents) + " /Tabs /S";
+        body += " >>";
+        FStore.set(p.object, body);
+    }
+    FStore.set(FPagesId, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                             Int(int64_t(FPages.size())) + " >>");
+
+    std::string info = "<<";
+    static const std::pair<int32_t, const char*> infoKeys[] = {
+        {WPPDF_SPROP_TITLE, "Title"},       {WPPDF_SPROP_AUTHOR, "Author"},
+        {WPPDF_SPROP_SUBJECT, "Subject"},   {WPPDF_SPROP_KEYWORDS, "Keywords"},
+        {WPPDF_SPROP_PRODUCER, "Producer"},
+    };
+    for (const auto& [id, key] : infoKeys) {
+        auto it = FStrings.find(id);
+        if (it != FStrings.end() && !it->second.empty())
+            info += std::string(" /") + key + ' ' + TextString(it->second);
+    }
+    for (const auto& [id, key] :
+         {std::pair<int32_t, const char*>{WPPDF_SPROP_CREATIONDATE, "CreationDate"},
+          {WPPDF_SPROP_MODDATE, "ModDate"}}) {
+        const std::string d = InfoString(FStrings, id);
+        if (!XmpDate(d).empty()) info += std::string(" /") + key + ' ' + LiteralString(d.substr(0, 16));
+    }
+    info += " >>";
+    const int infoId = FStore.add(info);
+
+    std::string catalog = "<< /Type /Catalog /Pages " + Ref(FPagesId);
+    catalog += catalogParts(FPagesId);
+    catalog += pdfaParts(Ref(infoId));
+    catalog += " >>";
+    const int catalogId = FStore.add(catalog);
+
+    // The file.
+    const bool three = FPdfA == PdfA::Level3B;
+    std::string out = three ? "%PDF-1.7\n" : "%PDF-1.4\n";
+    out += "%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets(FStore.count() + 1, 0);
+    for (size_t i = 1; i <= FStore.count(); ++i) {
+        offsets[i] = out.size();
+        out += Int(int64_t(i)) + " 0 obj\n";
+        const std::string& body = FStore.body(int(i));
+        out += body.empty() ? std::string("null") : body;
+        out += "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + Int(int64_t(FStore.count() + 1)) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t i = 1; i <= FStore.count(); ++i) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[i]);
+        out += line;
+    }
+    // The ID follows the content and the dates, so the same calls give the
+    // same file.
+    const uint64_t h1 = Hash64(out);
+    const uint64_t h2 = Hash64(out, h1 ^ 0x9e3779b97f4a7c15ull);
+    std::string idBytes;
+    for (uint64_t h : {h1, h2})
+        for (int k = 7; k >= 0; --k)
+            idBytes += char((h >> (k * 8)) & 0xFF);
+    const std::string id = HexString(idBytes);
+    out += "trailer\n<< /Size " + Int(int64_t(FStore.count() + 1)) + " /Root " + Ref(catalogId) +
+           " /Info " + Ref(infoId) + " /ID [" + id + ' ' + id + "] >>\nstartxref\n" +
+           Int(int64_t(xref)) + "\n%%EOF\n";
+    FOutput = std::move(out);
+}
+
+std::string ObjectStore::stream(std::string_view dict, std::string_view data, bool compress) {
+    std::string body = "<< ";
+    body += dict;
+    std::string packed;
+    if (compress) {
+        packed = Deflate(data);
+        body += " /Filter /FlateDecode";
+        data = packed;
+    }
+    body += " /Length " + Int(int64_t(data.size())) + " >>\nstream\n";
+    body += data;
+    body += "\nendstream";
+    return body;
+}
+
+} // namespace kesto::pdfengine

@@ -1,0 +1,220 @@
+#pragma once
+// One PDF document being made: the state behind the environment pointer the
+// entry points pass around. Pages arrive as page streams and are turned
+// into content streams at once; fonts are subset and the catalog, outlines,
+// structure tree and PDF/A parts are written when the document ends.
+#include "platform/pdfengine/object_store.h"
+#include "platform/pdfengine/page_stream.h"
+#include "platform/pdfengine/pdf_fonts.h"
+#include "platform/pdfengine/wppdf.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kesto::pdfengine {
+
+enum class PdfA { Off = 0, LevelA = 1, LevelB = 2, Level3B = 3 };
+
+// Drawing under way: a page's or a form's content and the resources it uses.
+struct Content {
+    std::string ops;
+    std::set<int> fonts;              // font resource index -> object through FontSet
+    std::map<std::string, int> xobjects; // resource name -> object
+    std::map<std::string, int> shadings;
+    double width = 0, height = 0;     // points
+    double xres = 72, yres = 72;
+    int pageIndex = -1;               // -1: a form
+};
+
+// The resource dictionary of a page's or form's content.
+std::string ResourceDict(const Content& c);
+
+struct PageInfo {
+    int object = 0;
+    int contents = 0;
+    double width = 0, height = 0; // points
+    double xres = 72, yres = 72;
+    int rotation = 0;
+    std::vector<int> annots;
+    int structParents = -1;
+    std::vector<int> mcidOwners; // element of each MCID
+};
+
+struct StructElem {
+    std::string tag;
+    int32_t parent = 0;
+    int object = 0;
+    // Kids in order: element ids (> 0 in `elems`) or marked content
+    // (page index, MCID).
+    struct Kid {
+        bool element = false;
+        int32_t id = 0;
+        int page = 0, mcid = 0;
+    };
+    std::vector<Kid> kids;
+    bool attached = false;
+};
+
+struct OutlineItem {
+    std::u16string title;
+    std::string dest;
+    int parent = 0; // 0: the top level
+    std::vector<int> children;
+    int object = 0;
+};
+
+struct FormXObject {
+    int object = 0;
+    double width = 0, height = 0; // points
+};
+
+struct FieldState {
+    std::map<std::string, std::string> props;
+    std::string font, fontName;
+    int align = 0;
+};
+
+struct Image {
+    int object = 0;
+    int width = 0, height = 0;
+};
+
+class Document {
+public:
+    Document(WPPDF_Callback callback, void* user);
+    ~Document();
+
+    int32_t setIProp(int32_t id, int32_t value);
+    void setSProp(int32_t id, std::u16string value);
+    int32_t action(int32_t id, intptr_t value, void* data);
+    void initializePage(const TWPPDF_InitRec* rec);
+
+    // Reports through the callback (kind 1).
+    void report(int32_t number, const std::string& text);
+
+private:
+    // Document and output.
+    int32_t startDoc(const void* name);
+    int32_t endDoc();
+    int32_t memoryOutput(intptr_t size, void* buffer);
+    int32_t save(const void* name);
+    int32_t startPage();
+    int32_t endPage();
+    std::string fileName(const void* name) const;
+    void finish();
+    std::string catalogParts(int pagesId);
+
+    // Drawing a page stream into the current content.
+    int32_t drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd);
+    void paint(const PageStream& page, double x, double y, double w, double h);
+    void paintRecord(const PageStream& page, const PsRecord& r);
+    void paintText(const PageStream& page, const PsRecord& r);
+    void paintComment(const PsRecord& r);
+    // A point of the page stream's device pixels in PDF coordinates.
+    double devX(double x) const { return FOffX + x * FScaleX; }
+    double devY(double y) const;
+    void beginGroup();
+    void setColor(uint32_t argb, bool stroke);
+    bool setPen(const PsPen& pen);
+    void pathRect(double x, double y, double w, double h);
+    void pathEllipse(double x, double y, double w, double h);
+    void placeImage(const std::string& name, int object);
+    std::string imageName(int object);
+
+    // Images.
+    int addArgbImage(const uint32_t* pixels, int w, int h);
+    int32_t imageAction(PDFImageRecord* rec);
+    int addJpeg(const std::string& jpeg, int declaredW, int declaredH, int colorKind);
+    int addPng(const std::string& png);
+
+    // Navigation, forms, structure.
+    void addBookmark(const std::string& name, int page, double x, double y);
+    int addLink(int page, double x0, double y0, double x1, double y1, const std::string& target);
+    int32_t outlineAction(const PDFCommandRecord* cmd);
+    int32_t formAction(int32_t id, const PDFCommandRecord* cmd);
+    int32_t annotationAction(const PDFAnnotationRecord* rec);
+    int32_t embedAction(const PDFEmbedRecord* rec);
+    void addField(const CommentRecord& c, bool checkBox);
+    void beginMarked(const std::string& tag, int32_t element);
+    void endMarked();
+    int newMcid(int32_t element);
+    int32_t autoParagraph();
+    std::string structureTree();
+    std::string outlines();
+    std::string pdfaParts(const std::string& infoId);
+
+    // Points of the current page from device units.
+    double px(double x) const;
+    double py(double y) const;
+    bool tagged() const { return FPdfA == PdfA::LevelA; }
+    bool noTransparency() const { return FPdfA == PdfA::LevelA || FPdfA == PdfA::LevelB; }
+    Content& content() { return FForm ? *FForm : FPage; }
+
+    WPPDF_Callback FCallback;
+    void* FUser;
+
+    // Properties.
+    bool FCompress = false;
+    bool FUnicode = false;
+    PdfA FPdfA = PdfA::Off;
+    std::map<int32_t, std::u16string> FStrings;
+
+    // State.
+    bool FOpen = false;      // between 4533 and 4539
+    bool FEnded = false;     // 4534 done, the bytes made
+    bool FSaved = false;
+    bool FMemory = false;
+    bool FPageOpen = false;
+    bool FPageFailed = false;
+    std::string FTarget;
+    std::string FOutput;
+    TWPPDF_InitRec FInit{};
+    bool FHasInit = false;
+
+    ObjectStore FStore;
+    FontSet FFonts;
+    int FPagesId = 0;
+    std::vector<PageInfo> FPages;
+    Content FPage;
+    std::unique_ptr<Content> FForm;
+    std::string FFormName;
+    std::map<std::string, FormXObject> FForms;
+
+    // Page painting state: the page stream's device pixels onto points
+    // from the top left of the page.
+    double FScaleX = 1, FScaleY = 1, FOffX = 0, FOffY = 0;
+    double FMatrix[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<std::pair<bool, std::vector<PsRect>>> FSavedClips;
+    bool FHasClip = false;
+    std::vector<PsRect> FClip;
+    int FMarkedDepth = 0;
+    bool FPageHasTags = false;
+    std::string FFallbackFont;
+
+    std::map<int32_t, Image> FJpegs;            // by image number of the page comments
+    std::map<uint64_t, int> FImagesByHash;       // ARGB images drawn before
+    std::map<int32_t, Image> FImages;            // by id of 4549
+    std::map<int, std::string> FImageNames;      // object -> resource name
+    int FShadings = 0;
+
+    std::map<std::string, std::string> FDests;   // name -> destination array
+    std::vector<OutlineItem> FOutlines;          // id = index + 1
+    std::vector<int> FTopOutlines;
+    std::set<int> FAcroFonts;
+    std::vector<int> FFields;
+    FieldState FField;
+    std::map<int32_t, StructElem> FElems;
+    std::vector<int32_t> FRootKids;
+    int32_t FNextAutoId = -1;
+    std::vector<int32_t> FMarkedStack;
+    std::vector<std::pair<std::u16string, int>> FEmbedded;
+    std::map<int, int> FAnnotIds; // id -> object
+    int64_t FSubsetMicros = 0;
+};
+
+} // namespace kesto::pdfengine

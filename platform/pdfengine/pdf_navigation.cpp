@@ -1,0 +1,626 @@
+// What a page carries besides its drawing: the comment records of the page
+// stream (links, bookmarks, form fields, JPEG images, structure), and the
+// document's outlines, named destinations, forms, annotations, embedded
+// files and structure tree.
+#include "platform/pdfengine/comment_kinds.h"
+#include "platform/pdfengine/pdf_document.h"
+#include "platform/pdfengine/pdf_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kesto::pdfengine {
+
+namespace {
+
+enum : int32_t {
+    kHyperlink = 501,
+    kBookmark = 502,
+    kBookmarkGlobal = 507,
+    kCheckBox = 515,
+    kFieldFont = 516,
+    kFieldAlignment = 517,
+    kFieldProperty = 518,
+    kField = 519,
+    kSaveDC = 520,
+    kRestoreDC = 521,
+    kFieldFontName = 530,
+    kCharSpacingBegin = 604,
+    kCharSpacingEnd = 605,
+    kPageStart = 606,
+    kImagePlacement = 2001,
+    kHyperlinkPoints = 2501,
+    kImageData = 3001,
+    kStructElement = 3013,
+    kBeginMarked = 3014,
+    kEndMarked = 3015,
+};
+
+constexpr std::string_view kImagePrefix = "VerboraJIF_";
+constexpr std::string_view kHint = "@@HINT@@";
+
+// The text of a record as UTF-8 (records carry Windows-1252 or UTF-8).
+std::string RecordText(const CommentRecord& c) {
+    std::string d = c.data;
+    d.resize(strnlen(d.c_str(), d.size()));
+    if (c.magic == kCommentMagicUtf8) return d;
+    return Utf16ToUtf8(Latin1ToUtf16(d));
+}
+
+std::string Rect(double x0, double y0, double x1, double y1) {
+    return "[" + Num(std::min(x0, x1)) + ' ' + Num(std::min(y0, y1)) + ' ' + Num(std::max(x0, x1)) +
+           ' ' + Num(std::max(y0, y1)) + "]";
+}
+
+} // namespace
+
+void Document::paintComment(const PsRecord& r) {
+    CommentRecord c;
+    if (!ReadCommentRecord(r.bytes, c)) return;
+    Content& content = this->content();
+    const int page = content.pageIndex;
+    switch (c.kind) {
+    case kHyperlink:
+    case kHyperlinkPoints: {
+        if (page < 0) break;
+        const std::string target = RecordText(c);
+        if (target.empty()) break;
+        if (c.kind == kHyperlink)
+            addLink(page, devX(c.left), devY(c.bottom), devX(c.right), devY(c.top), target);
+        else
+            addLink(page, c.left, content.height - c.bottom, c.right, content.height - c.top,
+                    target);
+        break;
+    }
+    case kBookmark:
+    case kBookmarkGlobal: {
+        const std::string name = RecordText(c);
+        if (page >= 0 && !name.empty()) addBookmark(name, page, devX(c.left), devY(c.top));
+        break;
+    }
+    case kFieldProperty: {
+        const std::string t = RecordText(c);
+        const size_t eq = t.find('=');
+        if (eq != std::string::npos) FField.props[t.substr(0, eq)] = t.substr(eq + 1);
+        break;
+    }
+    case kFieldFont:
+        FField.font = RecordText(c);
+        break;
+    case kFieldFontName:
+        FField.fontName = RecordText(c);
+        break;
+    case kFieldAlignment:
+        FField.align = std::atoi(RecordText(c).c_str());
+        break;
+    case kField:
+    case kCheckBox:
+        if (page >= 0) addField(c, c.kind == kCheckBox);
+        FField = FieldState();
+        break;
+    case kSaveDC:
+        FSavedClips.emplace_back(FHasClip, FClip);
+        break;
+    case kRestoreDC:
+        if (!FSavedClips.empty()) {
+            FHasClip = FSavedClips.back().first;
+            FClip = FSavedClips.back().second;
+            FSavedClips.pop_back();
+            beginGroup();
+        }
+        break;
+    case kImageData: {
+        // The rectangle fields: image number, colour kind, pixel width and
+        // height.
+        const int object = addJpeg(c.data, c.right, c.bottom, c.top);
+        if (object <= 0) {
+            report(WPPDF_ERR_IMAGEDATA, "Image " + std::to_string(c.left) +
+                                            " holds no JPEG data of the declared size");
+            break;
+        }
+        FJpegs[c.left] = Image{object, c.right, c.bottom};
+        break;
+    }
+    case kImagePlacement: {
+        std::string d = c.data;
+        d.resize(strnlen(d.c_str(), d.size()));
+        auto it = FJpegs.end();
+        if (d.compare(0, kImagePrefix.size(), kImagePrefix) == 0)
+            it = FJpegs.find(std::atoi(d.c_str() + kImagePrefix.size()));
+        if (it == FJpegs.end()) {
+            report(WPPDF_ERR_UNKNOWNIMAGE, "No image " + d + " is known");
+            break;
+        }
+        const std::string name = imageName(it->second.object);
+        placeImage(name, it->second.object);
+        const double w = c.right - c.left, h = c.bottom - c.top;
+        content.ops += "q " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(c.left) + ' ' +
+                       Num(c.top + h) + " cm " + Name(name) + " Do Q\n";
+        break;
+    }
+    case kStructElement: {
+        TagRecord t;
+        if (!ReadTagRecord(c, t) || t.ownId == 0) break;
+        auto [it, inserted] = FElems.try_emplace(t.ownId);
+        StructElem& e = it->second;
+        e.tag = t.tag.empty() ? "P" : t.tag;
+        if (inserted || !e.attached) {
+            e.parent = t.parentId;
+            auto parent = FElems.find(t.parentId);
+            if (t.parentId != 0 && parent != FElems.end() && t.parentId != t.ownId)
+                parent->second.kids.push_back({true, t.ownId, 0, 0});
+            else
+                FRootKids.push_back(t.ownId);
+            e.attached = true;
+        }
+        break;
+    }
+    case kBeginMarked: {
+        TagRecord t;
+        if (!ReadTagRecord(c, t) || page < 0) break;
+        FPageHasTags = true;
+        if (t.tag == "Layout" || t.ownId == 0)
+            beginMarked("Artifact", 0);
+        else
+            beginMarked(t.tag.empty() ? "P" : t.tag, t.ownId);
+        break;
+    }
+    case kEndMarked:
+        if (FMarkedDepth > 0) endMarked();
+        break;
+    case kCharSpacingBegin:
+    case kCharSpacingEnd:
+    case kPageStart:
+    default:
+        // Read over: the spacing is in the positions already, the version
+        // text is for readers of the page, and kinds this library does not
+        // know change nothing.
+        break;
+    }
+}
+
+void Document::beginMarked(const std::string& tag, int32_t element) {
+    Content& c = content();
+    if (tag == "Artifact") {
+        c.ops += "/Artifact BMC\n";
+    } else {
+        const int mcid = newMcid(element);
+        if (!FElems.count(element)) {
+            StructElem& e = FElems[element];
+            e.tag = tag;
+            e.attached = true;
+            FRootKids.push_back(element);
+        }
+        FElems[element].kids.push_back({false, 0, c.pageIndex, mcid});
+        c.ops += Name(tag) + " << /MCID " + Int(mcid) + " >> BDC\n";
+    }
+    ++FMarkedDepth;
+}
+
+void Document::endMarked() {
+    content().ops += "EMC\n";
+    --FMarkedDepth;
+}
+
+int Document::newMcid(int32_t element) {
+    PageInfo& p = FPages[size_t(content().pageIndex)];
+    if (p.structParents < 0) {
+        int next = 0;
+        for (const PageInfo& other : FPages)
+            if (other.structParents >= 0) ++next;
+        p.structParents = next;
+    }
+    p.mcidOwners.push_back(element);
+    return int(p.mcidOwners.size()) - 1;
+}
+
+int32_t Document::autoParagraph() {
+    const int32_t id = FNextAutoId--;
+    StructElem& e = FElems[id];
+    e.tag = "P";
+    e.attached = true;
+    FRootKids.push_back(id);
+    return id;
+}
+
+void Document::addBookmark(const std::string& name, int page, double x, double y) {
+    FDests[name] = "[" + Ref(FPages[size_t(page)].object) + " /XYZ " + Num(x) + ' ' + Num(y) +
+                   " 0]";
+}
+
+int Document::addLink(int page, double x0, double y0, double x1, double y1,
+                      const std::string& target) {
+    std::string annot = "<< /Type /Annot /Subtype /Link /Rect " + Rect(x0, y0, x1, y1) +
+                        " /Border [0 0 0] /F 4 /P " + Ref(FPages[size_t(page)].object);
+    if (!target.empty() && target[0] == '#')
+        annot += " /Dest " + LiteralString(target.substr(1));
+    else
+        annot += " /A << /S /URI /URI " + LiteralString(target) + " >>";
+    annot += " >>";
+    const int id = FStore.add(annot);
+    FPages[size_t(page)].annots.push_back(id);
+    return id;
+}
+
+int32_t Document::outlineAction(const PDFCommandRecord* cmd) {
+    if (!cmd || !FOpen) return -1;
+    OutlineItem item;
+    if (cmd->captionkind == 2 && cmd->wcaption) {
+        item.title = cmd->wcaption;
+    } else {
+        item.title = Latin1ToUtf16(std::string(cmd->name, strnlen(cmd->name, sizeof cmd->name)));
+    }
+    item.dest = std::string(cmd->bookmark, strnlen(cmd->bookmark, sizeof cmd->bookmark));
+    FOutlines.push_back(item);
+    const int id = int(FOutlines.size());
+    const int ref = cmd->reference;
+    const bool known = ref >= 1 && ref < id;
+    if (known && cmd->relation == 4) {
+        FOutlines[size_t(id - 1)].parent = ref;
+        auto& kids = FOutlines[size_t(ref - 1)].children;
+        kids.insert(kids.begin(), id);
+    } else if (known && cmd->relation == 5) {
+        const int parent = FOutlines[size_t(ref - 1)].parent;
+        FOutlines[size_t(id - 1)].parent = parent;
+        std::vector<int> top;
+        std::vector<int>* kids = &top;
+        if (parent) kids = &FOutlines[size_t(parent - 1)].children;
+        if (!parent) {
+            for (size_t i = 0; i + 1 < FOutlines.size(); ++i)
+                if (FOutlines[i].parent == 0) top.push_back(int(i + 1));
+        }
+        if (parent) {
+            auto at = std::find(kids->begin(), kids->end(), ref);
+            kids->insert(at == kids->end() ? kids->end() : at + 1, id);
+        } else {
+            // Top-level order is kept in FTopOutlines.
+            auto at = std::find(FTopOutlines.begin(), FTopOutlines.end(), ref);
+            FTopOutlines.insert(at == FTopOutlines.end() ? FTopOutlines.end() : at + 1, id);
+        }
+    } else {
+        FTopOutlines.push_back(id);
+    }
+    return id;
+}
+
+std::string Document::outlines() {
+    if (FOutlines.empty()) return std::string();
+    const int root = FStore.reserve();
+    for (OutlineItem& item : FOutlines)
+        item.object = FStore.reserve();
+    // Counts of open descendants.
+    std::function<int(int)> count = [&](int id) {
+        int n = 0;
+        for (int kid : FOutlines[size_t(id - 1)].children)
+            n += 1 + count(kid);
+        return n;
+    };
+    std::function<void(const std::vector<int>&, int)> write = [&](const std::vector<int>& list,
+                                                                  int parentObject) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            OutlineItem& item = FOutlines[size_t(list[i] - 1)];
+            std::string body = "<< /Title " + TextString(item.title) + " /Parent " + Ref(parentObject);
+            if (i > 0) body += " /Prev " + Ref(FOutlines[size_t(list[i - 1] - 1)].object);
+            if (i + 1 < list.size()) body += " /Next " + Ref(FOutlines[size_t(list[i + 1] - 1)].object);
+            if (!item.children.empty()) {
+                body += " /First " + Ref(FOutlines[size_t(item.children.front() - 1)].object) +
+                        " /Last " + Ref(FOutlines[size_t(item.children.back() - 1)].object) +
+                        " /Count " + Int(count(list[i]));
+            }
+            if (!item.dest.empty() && FDests.count(item.dest))
+                body += " /Dest " + LiteralString(item.dest);
+            body += " >>";
+            FStore.set(item.object, body);
+            write(item.children, item.object);
+        }
+    };
+    write(FTopOutlines, root);
+    int total = 0;
+    for (int id : FTopOutlines)
+        total += 1 + count(id);
+    FStore.set(root, "<< /Type /Outlines /First " + Ref(FOutlines[size_t(FTopOutlines.front() - 1)].object) +
+                         " /Last " + Ref(FOutlines[size_t(FTopOutlines.back() - 1)].object) +
+                         " /Count " + Int(total) + " >>");
+    return " /Outlines " + Ref(root);
+}
+
+int32_t Document::formAction(int32_t id, const PDFCommandRecord* cmd) {
+    if (!FOpen || FEnded) return -1;
+    const double xres = FHasInit && FInit.xres > 0 ? FInit.xres : 72;
+    const double yres = FHasInit && FInit.yres > 0 ? FInit.yres : 72;
+    if (id == WPPDF_ACT_STARTFORM) {
+        if (!cmd || FForm || cmd->w <= 0 || cmd->h <= 0) return -1;
+        FFormName.assign(cmd->name, strnlen(cmd->name, sizeof cmd->name));
+        FForm = std::make_unique<Content>();
+        FForm->xres = xres;
+        FForm->yres = yres;
+        FForm->width = cmd->w * 72.0 / xres;
+        FForm->height = cmd->h * 72.0 / yres;
+        return 0;
+    }
+    if (id == WPPDF_ACT_ENDFORM) {
+        if (!FForm) return -1;
+        std::unique_ptr<Content> form = std::move(FForm);
+        const int object = FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " +
+                                                Num(form->width) + ' ' + Num(form->height) +
+                                                "] /Resources " + ResourceDict(*form),
+                                            form->ops, FCompress);
+        FForms[FFormName] = FormXObject{object, form->width, form->height};
+        return 0;
+    }
+    // Use a form on the current page.
+    if (!cmd || !FPageOpen || FForm) return -1;
+    auto it = FForms.find(std::string(cmd->name, strnlen(cmd->name, sizeof cmd->name)));
+    if (it == FForms.end()) return -1;
+    const FormXObject& f = it->second;
+    Content& c = FPage;
+    const double w = cmd->w > 0 ? cmd->w * 72.0 / c.xres : f.width;
+    const double h = cmd->h > 0 ? cmd->h * 72.0 / c.yres : f.height;
+    const double x = cmd->x * 72.0 / c.xres, y = c.height - cmd->y * 72.0 / c.yres - h;
+    const std::string name = "Fm" + Int(f.object);
+    c.xobjects[name] = f.object;
+    const double a = cmd->angle * M_PI / 180.0;
+    c.ops += "q 1 0 0 1 " + Num(x + w / 2) + ' ' + Num(y + h / 2) + " cm " + Num(std::cos(a)) +
+             ' ' + Num(std::sin(a)) + ' ' + Num(-std::sin(a)) + ' ' + Num(std::cos(a)) +
+             " 0 0 cm " + Num(w / f.width) + " 0 0 " + Num(h / f.height) + ' ' + Num(-w / 2) + ' ' +
+             Num(-h / 2) + " cm " + Name(name) + " Do Q\n";
+    return 0;
+}
+
+void Document::addField(const CommentRecord& c, bool checkBox) {
+    std::string text = RecordText(c);
+    if (!text.empty() && text[0] == '@') text.erase(0, 1);
+    std::string hint;
+    const size_t hintAt = text.find(kHint);
+    if (hintAt != std::string::npos) {
+        hint = text.substr(hintAt + kHint.size());
+        text.resize(hintAt);
+    }
+    const size_t eq = text.find('=');
+    const std::string name = text.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+    if (name.empty()) return;
+    const int page = content().pageIndex;
+    const double x0 = devX(c.left), x1 = devX(c.right), y0 = devY(c.bottom), y1 = devY(c.top);
+    const double w = std::max(1.0, x1 - x0), h = std::max(1.0, y1 - y0);
+    const bool border = FField.props.count("BORDER") && FField.props["BORDER"] == "1";
+    std::string borderOps = border ? "0 G 1 w 0.5 0.5 " + Num(w - 1) + ' ' + Num(h - 1) + " re S\n"
+                                   : std::string();
+    std::string annot = "<< /Type /Annot /Subtype /Widget /Rect " + Rect(x0, y0, x1, y1) +
+                        " /F 4 /P " + Ref(FPages[size_t(page)].object) + " /T " +
+                        TextString(Utf8ToUtf16(name));
+    if (!hint.empty()) annot += " /TU " + TextString(Utf8ToUtf16(hint));
+    if (checkBox) {
+        const bool on = value == "1";
+        const std::string box = "0 G 1 w 0.5 0.5 " + Num(w - 1) + ' ' + Num(h - 1) + " re S\n";
+        const std::string cross = box + "q 1.5 w 0 G " + Num(w * 0.2) + ' ' + Num(h * 0.2) + " m " +
+                                  Num(w * 0.8) + ' ' + Num(h * 0.8) + " l S " + Num(w * 0.2) + ' ' +
+                                  Num(h * 0.8) + " m " + Num(w * 0.8) + ' ' + Num(h * 0.2) +
+                                  " l S Q\n";
+        const std::string bbox = "/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' + Num(h) + "]";
+        const int yes = FStore.addStream(bbox, cross, FCompress);
+        const int off = FStore.addStream(bbox, box, FCompress);
+        annot += " /FT /Btn /V /" + std::string(on ? "Yes" : "Off") + " /AS /" +
+                 (on ? "Yes" : "Off") + " /AP << /N << /Yes " + Ref(yes) + " /Off " + Ref(off) +
+                 " >> >>";
+    } else {
+        int size = 10;
+        if (FField.props.count("SIZE")) size = std::max(1, std::atoi(FField.props["SIZE"].c_str()));
+        // The value is shown in the page's fallback face, embedded like
+        // every other font (the font the field names is only a wish).
+        FontEntry* font = FFonts.get(FFallbackFont, 0);
+        std::string ops = "/Tx BMC\n" + borderOps;
+        std::string resources = "<< >>";
+        std::string da = "0 g";
+        if (font) {
+            std::u16string v = Utf8ToUtf16(value);
+            std::string hex;
+            double width = 0;
+            for (char16_t ch : v) {
+                const uint32_t g = font->glyph(ch);
+                if (!g) continue;
+                font->use(g, std::u16string(1, ch));
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "%04X", g & 0xFFFF);
+                hex += buf;
+                width += font->advance1000(g) * size / 1000.0;
+            }
+            const std::string fontName = "/F" + Int(font->objectId());
+            da = fontName + ' ' + Int(size) + " Tf 0 g";
+            resources = "<< /Font << " + fontName + ' ' + Ref(font->objectId()) + " >> >>";
+            FAcroFonts.insert(font->objectId());
+            double tx = 2;
+            if (FField.align == 2) tx = w - 2 - width;
+            if (FField.align == 1) tx = (w - width) / 2;
+            ops += "q BT " + da + ' ' + Num(tx) + ' ' + Num((h - size * 0.7) / 2) + " Td <" + hex +
+                   "> Tj ET Q\n";
+        }
+        ops += "EMC\n";
+        const int ap = FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' +
+                                            Num(h) + "] /Resources " + resources,
+                                        ops, FCompress);
+        annot += " /FT /Tx /V " + TextString(Utf8ToUtf16(value)) + " /DA " + LiteralString(da) +
+                 " /AP << /N " + Ref(ap) + " >>";
+        if (FField.align == 1 || FField.align == 2) annot += " /Q " + Int(FField.align);
+        if (FField.props.count("MULTI") && FField.props["MULTI"] == "1") annot += " /Ff 4096";
+    }
+    annot += " >>";
+    const int id = FStore.add(annot);
+    FPages[size_t(page)].annots.push_back(id);
+    FFields.push_back(id);
+}
+
+int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
+    if (!rec || !rec->type || FPages.empty() || !FOpen || FEnded) return -1;
+    static const char* const known[] = {"Text",      "FreeText", "Line",     "Square",
+                                        "Circle",    "Highlight", "Underline", "StrikeOut",
+                                        "Squiggly",  "Popup"};
+    const std::string type = rec->type;
+    if (std::find_if(std::begin(known), std::end(known),
+                     [&](const char* k) { return type == k; }) == std::end(known))
+        return -1;
+    const int count = std::clamp(rec->count, 0, 8) / 2;
+    if (count == 0) return -1;
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    std::string points;
+    for (int i = 0; i < count; ++i) {
+        const double x = px(rec->points[i * 2]), y = py(rec->points[i * 2 + 1]);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        points += Num(x) + ' ' + Num(y) + ' ';
+    }
+    if (maxX - minX < 1) maxX = minX + 20;
+    if (maxY - minY < 1) minY = maxY - 20;
+    std::string annot = "<< /Type /Annot /Subtype /" + type + " /Rect " +
+                        Rect(minX, minY, maxX, maxY);
+    if ((rec->mode & 1) || FPdfA != PdfA::Off) annot += " /F 4";
+    if (type == "Line") annot += " /L [" + points + "]";
+    if (type == "Highlight" || type == "Underline" || type == "StrikeOut" || type == "Squiggly")
+        annot += " /QuadPoints [" + Num(minX) + ' ' + Num(maxY) + ' ' + Num(maxX) + ' ' + Num(maxY) +
+                 ' ' + Num(minX) + ' ' + Num(minY) + ' ' + Num(maxX) + ' ' + Num(minY) + "]";
+    if (type == "Popup") {
+        if (!FAnnotIds.count(rec->popup)) return -1;
+        annot += " /Parent " + Ref(FAnnotIds[rec->popup]);
+    }
+    if (rec->params) {
+        // "Key=Value" pairs, comma separated; values may be quoted.
+        std::u16string all = rec->params;
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t end = start;
+            bool quoted = false;
+            while (end < all.size() && (quoted || all[end] != u',')) {
+                if (all[end] == u'"') quoted = !quoted;
+                ++end;
+            }
+            std::u16string part = all.substr(start, end - start);
+            start = end + 1;
+            const size_t eq = part.find(u'=');
+            if (eq == std::u16string::npos) continue;
+            std::u16string key = part.substr(0, eq), value = part.substr(eq + 1);
+            if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+                value = value.substr(1, value.size() - 2);
+            if (key == u"Contents") annot += " /Contents " + TextString(value);
+            if (key == u"Title") annot += " /T " + TextString(value);
+            if (key == u"Color" && value.size() == 6) {
+                const unsigned long rgb = std::stoul(Utf16ToUtf8(value), nullptr, 16);
+                annot += " /C [" + Num(((rgb >> 16) & 255) / 255.0) + ' ' +
+                         Num(((rgb >> 8) & 255) / 255.0) + ' ' + Num((rgb & 255) / 255.0) + "]";
+            }
+        }
+    }
+    annot += " /P " + Ref(FPages.back().object) + " >>";
+    const int id = FStore.add(annot);
+    FPages.back().annots.push_back(id);
+    FAnnotIds[id] = id;
+    return id;
+}
+
+int32_t Document::embedAction(const PDFEmbedRecord* rec) {
+    // PDF/A-1 allows no embedded files.
+    if (!rec || !FOpen || FEnded || noTransparency()) return -1;
+    if (!rec->data || rec->datalen < 0) return -1;
+    std::u16string name = rec->name ? std::u16string(rec->name) : u"data.bin";
+    const std::string data(static_cast<const char*>(rec->data), size_t(rec->datalen));
+    const int stream = FStore.addStream("/Type /EmbeddedFile /Params << /Size " +
+                                            Int(rec->datalen) + " >>",
+                                        data, true);
+    std::string spec = "<< /Type /Filespec /F " + TextString(name) + " /UF " + TextString(name) +
+                       " /EF << /F " + Ref(stream) + " /UF " + Ref(stream) + " >>";
+    if (FPdfA == PdfA::Level3B) spec += " /AFRelationship /Unspecified";
+    spec += " >>";
+    FEmbedded.emplace_back(name, FStore.add(spec));
+    return 0;
+}
+
+std::string Document::structureTree() {
+    if (FElems.empty()) return std::string();
+    const int root = FStore.reserve();
+    const int document = FStore.reserve();
+    for (auto& [id, e] : FElems)
+        e.object = FStore.reserve();
+    auto parentObject = [&](const StructElem& e) {
+        auto it = FElems.find(e.parent);
+        return (e.parent != 0 && it != FElems.end()) ? it->second.object : document;
+    };
+    for (auto& [id, e] : FElems) {
+        std::string kids;
+        for (const StructElem::Kid& k : e.kids) {
+            if (k.element) {
+                auto it = FElems.find(k.id);
+                if (it != FElems.end()) kids += Ref(it->second.object) + ' ';
+            } else {
+                kids += "<< /Type /MCR /Pg " + Ref(FPages[size_t(k.page)].object) + " /MCID " +
+                        Int(k.mcid) + " >> ";
+            }
+        }
+        FStore.set(e.object, "<< /Type /StructElem /S " + Name(e.tag) + " /P " +
+                                 Ref(parentObject(e)) + " /K [" + kids + "] >>");
+    }
+    std::string top;
+    for (int32_t id : FRootKids)
+        top += Ref(FElems[id].object) + ' ';
+    FStore.set(document, "<< /Type /StructElem /S /Document /P " + Ref(root) + " /K [" + top + "] >>");
+    std::string nums;
+    int next = 0;
+    for (const PageInfo& p : FPages) {
+        if (p.structParents < 0) continue;
+        nums += Int(p.structParents) + " [";
+        for (int32_t owner : p.mcidOwners) {
+            auto it = FElems.find(owner);
+            nums += it == FElems.end() ? std::string("null ") : Ref(it->second.object) + ' ';
+        }
+        nums += "] ";
+        next = std::max(next, p.structParents + 1);
+    }
+    const int parentTree = FStore.add("<< /Nums [" + nums + "] >>");
+    FStore.set(root, "<< /Type /StructTreeRoot /K [" + Ref(document) + "] /ParentTree " +
+                         Ref(parentTree) + " /ParentTreeNextKey " + Int(next) + " >>");
+    return " /StructTreeRoot " + Ref(root) + " /MarkInfo << /Marked true >>";
+}
+
+std::string Document::catalogParts(int pagesId) {
+    (void)pagesId;
+    std::string parts = " /Lang (de-DE)";
+    parts += outlines();
+    if (!FOutlines.empty()) parts += " /PageMode /UseOutlines";
+    std::string names;
+    if (!FDests.empty()) {
+        names += " /Dests << /Names [";
+        for (const auto& [name, dest] : FDests)
+            names += LiteralString(name) + ' ' + dest + ' ';
+        names += "] >>";
+    }
+    if (!FEmbedded.empty()) {
+        std::map<std::string, int> sorted;
+        for (const auto& [name, spec] : FEmbedded)
+            sorted[Utf16ToUtf8(name)] = spec;
+        names += " /EmbeddedFiles << /Names [";
+        for (const auto& [name, spec] : sorted)
+            names += TextString(Utf8ToUtf16(name)) + ' ' + Ref(spec) + ' ';
+        names += "] >>";
+    }
+    if (!names.empty()) parts += " /Names <<" + names + " >>";
+    if (!FFields.empty()) {
+        std::string fields;
+        for (int f : FFields)
+            fields += Ref(f) + ' ';
+        std::string fonts;
+        for (int f : FAcroFonts)
+            fonts += "/F" + Int(f) + ' ' + Ref(f) + ' ';
+        parts += " /AcroForm << /Fields [" + fields + "] /DR << /Font << " + fonts + ">> >> >>";
+    }
+    const std::string tree = structureTree();
+    if (!tree.empty())
+        parts += tree;
+    else if (tagged())
+        parts += " /MarkInfo << /Marked true >>";
+    return parts;
+}
+
+} // namespace kesto::pdfengine

@@ -1,0 +1,426 @@
+// Turning a page stream into content: every record becomes PDF operators in
+// the page's (or form's) content. The content works in the page stream's
+// device pixels, y downwards: the page's base matrix maps them onto points.
+// A group "q ... Q" holds the clip (in device pixels) and the current
+// transform; it is closed and opened again whenever one of them changes.
+#include "platform/pdfengine/pdf_document.h"
+#include "platform/pdfengine/pdf_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kesto::pdfengine {
+
+namespace {
+
+constexpr double kKappa = 0.5522847498;
+
+double Channel(uint32_t argb, int shift) {
+    const double alpha = double((argb >> 24) & 0xFF) / 255.0;
+    const double c = double((argb >> shift) & 0xFF) / 255.0;
+    // Partly transparent colours are put onto white paper.
+    return c * alpha + (1.0 - alpha);
+}
+
+std::string Rgb(uint32_t argb) {
+    return Num(Channel(argb, 16)) + ' ' + Num(Channel(argb, 8)) + ' ' + Num(Channel(argb, 0));
+}
+
+bool Invisible(uint32_t argb) {
+    return (argb >> 24) == 0;
+}
+
+} // namespace
+
+int32_t Document::drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd) {
+    if (!FPageOpen && !FForm) {
+        report(WPPDF_ERR_ORDER, "A page stream needs an open page");
+        return -1;
+    }
+    PageStream page;
+    if (!ReadPageStream(data, size, page) || page.xres <= 0 || page.yres <= 0) {
+        FPageFailed = true;
+        report(WPPDF_ERR_PAGESTREAM, "The page stream is damaged; the page is left empty");
+        return -1;
+    }
+    if (!page.fallbackFont.empty()) FFallbackFont = page.fallbackFont;
+    Content& c = content();
+    // Placement in device units of the page; by default the whole page.
+    double x = 0, y = 0, w = 0, h = 0;
+    if (cmd && (cmd->w > 0 && cmd->h > 0)) {
+        x = cmd->x * 72.0 / c.xres;
+        y = cmd->y * 72.0 / c.yres;
+        w = cmd->w * 72.0 / c.xres;
+        h = cmd->h * 72.0 / c.yres;
+    } else {
+        w = page.width > 0 ? page.width * 72.0 / page.xres : c.width;
+        h = page.height > 0 ? page.height * 72.0 / page.yres : c.height;
+    }
+    paint(page, x, y, w, h);
+    return 0;
+}
+
+void Document::paint(const PageStream& page, double x, double y, double w, double h) {
+    Content& c = content();
+    // Device pixels of the stream onto the rectangle (points, from the top
+    // left) of the page.
+    const double sx = page.width > 0 ? w / page.width : 72.0 / page.xres;
+    const double sy = page.height > 0 ? h / page.height : 72.0 / page.yres;
+    FScaleX = sx;
+    FScaleY = sy;
+    FOffX = x;
+    FOffY = y;
+    FSavedClips.clear();
+    c.ops += "q " + Num(sx) + " 0 0 " + Num(-sy) + ' ' + Num(x) + ' ' + Num(c.height - y) +
+             " cm\nq\n";
+    const double identity[6] = {1, 0, 0, 1, 0, 0};
+    std::memcpy(FMatrix, identity, sizeof FMatrix);
+    FHasClip = false;
+    FClip.clear();
+    for (const PsRecord& r : page.records)
+        paintRecord(page, r);
+    c.ops += "Q\nQ\n";
+}
+
+double Document::devY(double y) const {
+    const double height = FForm ? FForm->height : FPage.height;
+    return height - (FOffY + y * FScaleY);
+}
+
+void Document::beginGroup() {
+    Content& c = content();
+    c.ops += "Q\nq\n";
+    if (FHasClip) {
+        for (const PsRect& r : FClip)
+            c.ops += Int(r.x) + ' ' + Int(r.y) + ' ' + Int(r.w) + ' ' + Int(r.h) + " re\n";
+        if (FClip.empty()) c.ops += "0 0 0 0 re\n";
+        c.ops += "W n\n";
+    }
+    const bool identity = FMatrix[0] == 1 && FMatrix[1] == 0 && FMatrix[2] == 0 &&
+                          FMatrix[3] == 1 && FMatrix[4] == 0 && FMatrix[5] == 0;
+    if (!identity)
+        c.ops += Num(FMatrix[0]) + ' ' + Num(FMatrix[1]) + ' ' + Num(FMatrix[2]) + ' ' +
+                 Num(FMatrix[3]) + ' ' + Num(FMatrix[4]) + ' ' + Num(FMatrix[5]) + " cm\n";
+}
+
+void Document::setColor(uint32_t argb, bool stroke) {
+    content().ops += Rgb(argb) + (stroke ? " RG\n" : " rg\n");
+}
+
+bool Document::setPen(const PsPen& pen) {
+    if (pen.style == 3 || Invisible(pen.color)) return false;
+    Content& c = content();
+    // A pen of width 0 is one device pixel wide whatever the transform.
+    double width = pen.width;
+    if (width <= 0) {
+        const double det = std::fabs(FMatrix[0] * FMatrix[3] - FMatrix[1] * FMatrix[2]);
+        width = det > 1e-9 ? 1.0 / std::sqrt(det) : 1.0;
+    }
+    setColor(pen.color, true);
+    c.ops += Num(width) + " w ";
+    const double u = width;
+    switch (pen.style) {
+    case 1: c.ops += "[" + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 2: c.ops += "[" + Num(3 * u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 4: c.ops += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 5:
+        c.ops += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) +
+                 ' ' + Num(u) + "] 0 d\n";
+        break;
+    default: c.ops += "[] 0 d\n";
+    }
+    return true;
+}
+
+void Document::pathRect(double x, double y, double w, double h) {
+    content().ops += Num(x) + ' ' + Num(y) + ' ' + Num(w) + ' ' + Num(h) + " re\n";
+}
+
+void Document::pathEllipse(double x, double y, double w, double h) {
+    const double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
+    const double kx = rx * kKappa, ky = ry * kKappa;
+    std::string& o = content().ops;
+    o += Num(cx + rx) + ' ' + Num(cy) + " m\n";
+    o += Num(cx + rx) + ' ' + Num(cy + ky) + ' ' + Num(cx + kx) + ' ' + Num(cy + ry) + ' ' +
+         Num(cx) + ' ' + Num(cy + ry) + " c\n";
+    o += Num(cx - kx) + ' ' + Num(cy + ry) + ' ' + Num(cx - rx) + ' ' + Num(cy + ky) + ' ' +
+         Num(cx - rx) + ' ' + Num(cy) + " c\n";
+    o += Num(cx - rx) + ' ' + Num(cy - ky) + ' ' + Num(cx - kx) + ' ' + Num(cy - ry) + ' ' +
+         Num(cx) + ' ' + Num(cy - ry) + " c\n";
+    o += Num(cx + kx) + ' ' + Num(cy - ry) + ' ' + Num(cx + rx) + ' ' + Num(cy - ky) + ' ' +
+         Num(cx + rx) + ' ' + Num(cy) + " c h\n";
+}
+
+std::string Document::imageName(int object) {
+    auto it = FImageNames.find(object);
+    if (it != FImageNames.end()) return it->second;
+    const std::string name = "Im" + Int(object);
+    FImageNames[object] = name;
+    return name;
+}
+
+void Document::placeImage(const std::string& name, int object) {
+    content().xobjects[name] = object;
+}
+
+void Document::paintRecord(const PageStream& page, const PsRecord& r) {
+    Content& c = content();
+    std::string& o = c.ops;
+    switch (r.kind) {
+    case WPPDF_PS_FILLRECT:
+        if (Invisible(r.color)) break;
+        setColor(r.color, false);
+        pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        o += "f\n";
+        break;
+    case WPPDF_PS_RECTANGLE:
+    case WPPDF_PS_ELLIPSE:
+    case WPPDF_PS_ROUNDRECT: {
+        const bool fill = r.brush.style == 0 && !Invisible(r.brush.color);
+        for (int pass = 0; pass < 2; ++pass) {
+            double inset = 0;
+            if (pass == 0) {
+                if (!fill) continue;
+                setColor(r.brush.color, false);
+            } else {
+                if (!setPen(r.pen)) continue;
+                // The outline lies inside the figure.
+                inset = std::max(0.5, r.pen.width / 2.0);
+            }
+            const double x = r.rect.x + inset, y = r.rect.y + inset;
+            const double w = r.rect.w - 2 * inset, h = r.rect.h - 2 * inset;
+            if (r.kind == WPPDF_PS_RECTANGLE) {
+                pathRect(x, y, w, h);
+            } else if (r.kind == WPPDF_PS_ELLIPSE) {
+                pathEllipse(x, y, w, h);
+            } else {
+                const double rx = std::min(w / 2, r.x2 / 2.0), ry = std::min(h / 2, r.y2 / 2.0);
+                const double kx = rx * kKappa, ky = ry * kKappa;
+                o += Num(x + rx) + ' ' + Num(y) + " m " + Num(x + w - rx) + ' ' + Num(y) + " l\n";
+                o += Num(x + w - rx + kx) + ' ' + Num(y) + ' ' + Num(x + w) + ' ' + Num(y + ry - ky) +
+                     ' ' + Num(x + w) + ' ' + Num(y + ry) + " c " + Num(x + w) + ' ' +
+                     Num(y + h - ry) + " l\n";
+                o += Num(x + w) + ' ' + Num(y + h - ry + ky) + ' ' + Num(x + w - rx + kx) + ' ' +
+                     Num(y + h) + ' ' + Num(x + w - rx) + ' ' + Num(y + h) + " c " + Num(x + rx) +
+                     ' ' + Num(y + h) + " l\n";
+                o += Num(x + rx - kx) + ' ' + Num(y + h) + ' ' + Num(x) + ' ' + Num(y + h - ry + ky) +
+                     ' ' + Num(x) + ' ' + Num(y + h - ry) + " c " + Num(x) + ' ' + Num(y + ry) +
+                     " l\n";
+                o += Num(x) + ' ' + Num(y + ry - ky) + ' ' + Num(x + rx - kx) + ' ' + Num(y) + ' ' +
+                     Num(x + rx) + ' ' + Num(y) + " c h\n";
+            }
+            o += pass == 0 ? "f\n" : "S\n";
+        }
+        break;
+    }
+    case WPPDF_PS_LINE: {
+        if (!setPen(r.pen)) break;
+        // Thin lines go through the pixel centres.
+        const double off = r.pen.width <= 1 ? 0.5 : 0;
+        o += Num(r.x1 + off) + ' ' + Num(r.y1 + off) + " m " + Num(r.x2 + off) + ' ' +
+             Num(r.y2 + off) + " l S\n";
+        break;
+    }
+    case WPPDF_PS_PIXEL:
+        if (Invisible(r.color)) break;
+        setColor(r.color, false);
+        pathRect(r.x1, r.y1, 1, 1);
+        o += "f\n";
+        break;
+    case WPPDF_PS_POLYLINE:
+    case WPPDF_PS_POLYGON: {
+        if (r.points.size() < 4) break;
+        const bool polygon = r.kind == WPPDF_PS_POLYGON;
+        const bool fill = polygon && r.brush.style == 0 && !Invisible(r.brush.color);
+        if (fill) setColor(r.brush.color, false);
+        const bool stroke = setPen(r.pen);
+        if (!fill && !stroke) break;
+        const double off = (!polygon && r.pen.width <= 1) ? 0.5 : 0;
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            o += Num(r.points[i] + off) + ' ' + Num(r.points[i + 1] + off) + (i == 0 ? " m\n" : " l\n");
+        if (polygon) o += "h ";
+        // Polygons fill by the alternate rule, as the device does by default.
+        o += fill ? (stroke ? "B*\n" : "f*\n") : "S\n";
+        break;
+    }
+    case WPPDF_PS_IMAGE: {
+        const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
+        if (object <= 0) break;
+        const std::string name = imageName(object);
+        placeImage(name, object);
+        o += "q " + Num(r.rect.w) + " 0 0 " + Num(-r.rect.h) + ' ' + Num(r.rect.x) + ' ' +
+             Num(r.rect.y + r.rect.h) + " cm " + Name(name) + " Do Q\n";
+        break;
+    }
+    case WPPDF_PS_ROTIMAGE: {
+        const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
+        if (object <= 0) break;
+        const std::string name = imageName(object);
+        placeImage(name, object);
+        const double a = r.angle * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+        o += "q 1 0 0 1 " + Num(r.x1) + ' ' + Num(r.y1) + " cm " + Num(cs) + ' ' + Num(sn) + ' ' +
+             Num(-sn) + ' ' + Num(cs) + " 0 0 cm " + Num(r.x2) + " 0 0 " + Num(-r.y2) + ' ' +
+             Num(-r.x2 / 2.0) + ' ' + Num(r.y2 / 2.0) + " cm " + Name(name) + " Do Q\n";
+        break;
+    }
+    case WPPDF_PS_GRADIENT: {
+        const double a = r.angle * M_PI / 180.0, dx = std::cos(a), dy = std::sin(a);
+        const double cx = r.rect.x + r.rect.w / 2.0, cy = r.rect.y + r.rect.h / 2.0;
+        const double half = std::fabs(r.rect.w / 2.0 * dx) + std::fabs(r.rect.h / 2.0 * dy);
+        const std::string c0 = Rgb(r.color), c1 = Rgb(r.color2);
+        const int shading = FStore.add(
+            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + Num(cx - dx * half) + ' ' +
+            Num(cy - dy * half) + ' ' + Num(cx + dx * half) + ' ' + Num(cy + dy * half) +
+            "] /Function << /FunctionType 2 /Domain [0 1] /C0 [" + c0 + "] /C1 [" + c1 +
+            "] /N 1 >> /Extend [true true] >>");
+        const std::string name = "Sh" + Int(++FShadings);
+        c.shadings[name] = shading;
+        o += "q ";
+        pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        o += "W n " + Name(name) + " sh Q\n";
+        break;
+    }
+    case WPPDF_PS_TEXT:
+        paintText(page, r);
+        break;
+    case WPPDF_PS_COMMENT:
+        paintComment(r);
+        break;
+    case WPPDF_PS_CLIP:
+        FHasClip = r.hasClip;
+        FClip = r.clip;
+        beginGroup();
+        break;
+    case WPPDF_PS_TRANSFORM:
+        std::memcpy(FMatrix, r.m, sizeof FMatrix);
+        beginGroup();
+        break;
+    default:
+        // Save and restore come with the clip and transform records that
+        // follow them; focus rectangles and inversions have no place on
+        // paper.
+        break;
+    }
+}
+
+void Document::paintText(const PageStream& page, const PsRecord& r) {
+    if (r.text.empty() || r.pixelSize <= 0) return;
+    FontEntry* font = FFonts.get(r.fontFile, r.face);
+    if (!font) {
+        report(WPPDF_ERR_FONTFILE,
+               "The font file " + r.fontFile + " cannot be read; the fallback face is used");
+        font = FFonts.get(page.fallbackFont, 0);
+        if (!font) {
+            report(WPPDF_ERR_FONTFILE, "The fallback font " + page.fallbackFont +
+                                           " cannot be read; the text is left out");
+            return;
+        }
+    }
+    Content& c = content();
+    std::string& o = c.ops;
+    const double size = r.pixelSize;
+    const double angle = r.orientation / 10.0 * M_PI / 180.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const bool autoTag = tagged() && !FPageHasTags && c.pageIndex >= 0;
+    if (autoTag) beginMarked("P", autoParagraph());
+
+    if (r.flags & WPPDF_PS_TEXT_OPAQUE) {
+        setColor(r.color2, false);
+        pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        o += "f\n";
+    }
+    // The glyphs and the x position each one starts at.
+    struct Placed {
+        uint32_t glyph;
+        double x;
+    };
+    std::vector<Placed> glyphs;
+    glyphs.reserve(r.text.size());
+    const size_t n = r.text.size();
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = r.text[i];
+        std::u16string units(1, r.text[i]);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && r.text[i + 1] >= 0xDC00 &&
+            r.text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (r.text[i + 1] - 0xDC00);
+            units += r.text[i + 1];
+        }
+        const double x = i < r.xs.size() ? r.xs[i] : 0;
+        const size_t used = units.size();
+        if (cp >= 0x20) {
+            const uint32_t g = font->glyph(cp);
+            if (g != 0) {
+                font->use(g, units);
+                glyphs.push_back({g, x});
+            }
+        }
+        i += used - 1;
+    }
+    if (r.flags & WPPDF_PS_TEXT_RTL) {
+        // Right-to-left runs come in logical order with their left end at
+        // the start: the glyphs are laid out from the right end backwards.
+        double total = 0;
+        for (const Placed& p : glyphs)
+            total += font->advance1000(p.glyph) * size / 1000.0;
+        double x = total;
+        for (Placed& p : glyphs) {
+            x -= font->advance1000(p.glyph) * size / 1000.0;
+            p.x = x;
+        }
+        std::reverse(glyphs.begin(), glyphs.end());
+    }
+    if (!glyphs.empty()) {
+        c.fonts.insert(font->objectId());
+        const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
+        if (outline) {
+            setPen(r.pen);
+            o += "BT 1 Tr ";
+        } else {
+            setColor(r.color, false);
+            o += "BT ";
+        }
+        o += "/F" + Int(font->objectId()) + " 1 Tf " + Num(size * cs) + ' ' + Num(-size * sn) +
+             ' ' + Num(-size * sn) + ' ' + Num(-size * cs) + ' ' + Num(r.x1) + ' ' + Num(r.y1) +
+             " Tm [";
+        double pen = 0; // in thousandths of the em
+        std::string hex;
+        auto flush = [&] {
+            if (!hex.empty()) o += '<' + hex + '>';
+            hex.clear();
+        };
+        for (const Placed& p : glyphs) {
+            const double target = p.x * 1000.0 / size;
+            const double adjust = pen - target;
+            if (std::fabs(adjust) > 0.05) {
+                flush();
+                o += ' ' + Num(adjust) + ' ';
+            }
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%04X", p.glyph & 0xFFFF);
+            hex += buf;
+            pen = target + font->advance1000(p.glyph);
+        }
+        flush();
+        o += "] TJ ET\n";
+        if (outline) o += "0 Tr\n";
+    }
+    if ((r.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) && !r.xs.empty()) {
+        double width = 0;
+        if (!glyphs.empty())
+            width = glyphs.back().x + font->advance1000(glyphs.back().glyph) * size / 1000.0;
+        const double thick = std::max(1.0, size / 16.0);
+        setColor(r.color, false);
+        auto bar = [&](double offset) {
+            // A bar along the (turned) baseline.
+            const double x0 = r.x1 + offset * sn, y0 = r.y1 + offset * cs;
+            o += "q " + Num(cs) + ' ' + Num(-sn) + ' ' + Num(sn) + ' ' + Num(cs) + ' ' + Num(x0) +
+                 ' ' + Num(y0) + " cm 0 0 " + Num(width) + ' ' + Num(thick) + " re f Q\n";
+        };
+        if (r.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
+        if (r.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
+    }
+    if (autoTag) endMarked();
+}
+
+} // namespace kesto::pdfengine

@@ -1,0 +1,216 @@
+#include "platform/pdfengine/pdf_util.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace kesto::pdfengine {
+
+std::string Num(double v) {
+    if (!std::isfinite(v)) return "0";
+    double r = std::nearbyint(v * 10000.0) / 10000.0;
+    if (r == 0) return "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 4);
+    std::string s(buf, res.ptr);
+    // Trailing zeros and a trailing point are left out.
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string Int(int64_t v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string LiteralString(std::string_view bytes) {
+    std::string s = "(";
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '(': s += "\\("; break;
+        case ')': s += "\\)"; break;
+        case '\\': s += "\\\\"; break;
+        case '\r': s += "\\r"; break;
+        case '\n': s += "\\n"; break;
+        default:
+            if (c < 32 || c >= 127) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\%03o", c);
+                s += buf;
+            } else {
+                s += char(c);
+            }
+        }
+    }
+    s += ')';
+    return s;
+}
+
+std::string HexString(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s = "<";
+    s.reserve(bytes.size() * 2 + 2);
+    for (unsigned char c : bytes) {
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    s += '>';
+    return s;
+}
+
+std::string TextString(const std::u16string& text) {
+    bool plain = true;
+    for (char16_t c : text)
+        if (c < 32 || c > 126) plain = false;
+    if (plain) return LiteralString(std::string(text.begin(), text.end()));
+    std::string bytes = "\xFE\xFF";
+    for (char16_t c : text) {
+        bytes += char(c >> 8);
+        bytes += char(c & 0xFF);
+    }
+    return HexString(bytes);
+}
+
+std::string Name(std::string_view name) {
+    std::string s = "/";
+    for (unsigned char c : name) {
+        if (c <= 32 || c >= 127 || std::string_view("#()<>[]{}/%").find(char(c)) != std::string_view::npos) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "#%02X", c);
+            s += buf;
+        } else {
+            s += char(c);
+        }
+    }
+    return s;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        char32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+            n = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            n = 3;
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
+            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+                 (s[i + 3] & 0x3F);
+            n = 4;
+        }
+        i += n;
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            cp -= 0x10000;
+            out += char16_t(0xD800 + (cp >> 10));
+            out += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += char16_t(cp > 0x10FFFF ? 0xFFFD : cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Latin1ToUtf16(std::string_view s) {
+    // The 0x80..0x9F row of Windows-1252.
+    static const char16_t cp1252[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::u16string out;
+    out.reserve(s.size());
+    for (unsigned char c : s)
+        out += (c >= 0x80 && c < 0xA0) ? cp1252[c - 0x80] : char16_t(c);
+    return out;
+}
+
+std::string Deflate(std::string_view data) {
+    uLongf bound = compressBound(uLong(data.size()));
+    std::string out(bound, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound,
+                  reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::string();
+    out.resize(bound);
+    return out;
+}
+
+uint64_t Hash64(std::string_view data, uint64_t seed) {
+    uint64_t h = seed;
+    for (unsigned char c : data) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string XmpDate(std::string_view d) {
+    if (d.size() < 16 || d.substr(0, 2) != "D:") return std::string();
+    for (size_t i = 2; i < 16; ++i)
+        if (d[i] < '0' || d[i] > '9') return std::string();
+    std::string s;
+    s.append(d.substr(2, 4)).append("-").append(d.substr(6, 2)).append("-").append(d.substr(8, 2));
+    s.append("T").append(d.substr(10, 2)).append(":").append(d.substr(12, 2)).append(":");
+    s.append(d.substr(14, 2));
+    return s;
+}
+
+std::string XmlEscape(std::string_view utf8) {
+    std::string s;
+    for (char c : utf8) {
+        switch (c) {
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        case '&': s += "&amp;"; break;
+        case '"': s += "&quot;"; break;
+        default: s += c;
+        }
+    }
+    return s;
+}
+
+} // namespace kesto::pdfengine

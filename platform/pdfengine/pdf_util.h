@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces every part of the PDF writer uses: numbers written the PDF
+// way (never through the process locale), strings and names escaped,
+// deflate, and the hash that makes the document ID and the subset tags.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesto::pdfengine {
+
+// A number with at most four decimals and no exponent; "0" for tiny values.
+std::string Num(double v);
+std::string Int(int64_t v);
+// A literal string "(...)" with the bytes escaped.
+std::string LiteralString(std::string_view bytes);
+// A text string: plain bytes when every character is printable ASCII, else
+// UTF-16BE with its byte-order mark, as a hex string.
+std::string TextString(const std::u16string& text);
+std::string HexString(std::string_view bytes);
+// A name "/..." with the characters a name cannot hold escaped as #xx.
+std::string Name(std::string_view name);
+
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+// Windows-1252 bytes to UTF-16.
+std::u16string Latin1ToUtf16(std::string_view s);
+
+// zlib deflate at the default level; empty input gives a valid empty stream.
+std::string Deflate(std::string_view data);
+
+// 64-bit FNV-1a, chained: the same input gives the same value everywhere.
+uint64_t Hash64(std::string_view data, uint64_t seed = 0xcbf29ce484222325ull);
+
+// The "D:YYYYMMDDHHmmSS" date as XMP writes it ("YYYY-MM-DDTHH:mm:SS");
+// empty when the text is no such date.
+std::string XmpDate(std::string_view pdfDate);
+// Escapes XML's special characters.
+std::string XmlEscape(std::string_view utf8);
+
+} // namespace kesto::pdfengine

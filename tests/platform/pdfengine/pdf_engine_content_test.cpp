@@ -1,0 +1,486 @@
+// Links, bookmarks, outlines, form fields, watermarks, images and memory
+// output of the PDF engine library, and its answers to calls in the wrong
+// order or with damaged input.
+#include "engine/model/gdi_comments.h"
+#include "pdf_engine_fixture.h"
+#include "pdf_tools.h"
+#include "platform/pdfengine/comment_kinds.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kesto::platform;
+using namespace kesto::test;
+
+namespace {
+
+const QSize kPage(794, 1123);
+
+QJsonObject Value(const QJsonObject& objects, const QString& ref) {
+    const QJsonObject o = objects.value(QStringLiteral("obj:") + ref).toObject();
+    if (o.contains(QStringLiteral("value"))) return o.value(QStringLiteral("value")).toObject();
+    return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
+}
+
+// Every dictionary (stream dictionaries too) of the file.
+std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
+    std::vector<QJsonObject> out;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        out.push_back(o.contains(QStringLiteral("value"))
+                          ? o.value(QStringLiteral("value")).toObject()
+                          : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject());
+    }
+    return out;
+}
+
+void Text(RecordingCanvas& canvas, int y, const QString& text) {
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 16;
+    canvas.setFont(f);
+    canvas.drawText(96, y, text);
+}
+
+class PdfEngineContentTest : public ::testing::Test {
+protected:
+    QTemporaryDir FDir;
+    QString path(const QString& name) const { return FDir.filePath(name); }
+};
+
+TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
+    const QString file = path(QStringLiteral("nav.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    Text(canvas, 100, QStringLiteral("Zur Webseite"));
+    verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 84, 120, 20), "https://example.org");
+    TWPPDF_InitRec init{};
+    init.pagew = kPage.width();
+    init.pageh = kPage.height();
+    init.xres = init.yres = 96;
+    WPPDF_InitializePage(doc.env(), 0, &init);
+    ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+    ASSERT_EQ(doc.draw(canvas), 0);
+    PDFCommandRecord mark{};
+    mark.x = 96;
+    mark.y = 400;
+    std::strcpy(mark.bookmark, "Kapitel1");
+    EXPECT_EQ(doc.action(WPPDF_ACT_BOOKMARK, 0, &mark), 0);
+    PDFCommandRecord area{};
+    area.x = 96;
+    area.y = 600;
+    area.w = 200;
+    area.h = 30;
+    std::strcpy(area.bookmark, "Kapitel1");
+    EXPECT_EQ(doc.action(WPPDF_ACT_LINKAREA, 0, &area), 0);
+    ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+    // Outline: A; B first child of A; C next sibling of B.
+    auto outline = [&](const char* caption, int relation, int reference) {
+        PDFCommandRecord r{};
+        std::strcpy(r.name, caption);
+        std::strcpy(r.bookmark, "Kapitel1");
+        r.relation = relation;
+        r.reference = reference;
+        return doc.action(WPPDF_ACT_OUTLINE, 0, &r);
+    };
+    const int a = outline("Teil A", 0, 0);
+    const int b = outline("Abschnitt B", 4, a);
+    const int c = outline("Abschnitt C", 5, b);
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    ASSERT_EQ(doc.finish(), 0);
+    ASSERT_TRUE(PdfChecks(file));
+
+    const QJsonObject objects = PdfObjects(file);
+    int uriLinks = 0, gotoLinks = 0;
+    QJsonObject catalog;
+    for (const QJsonObject& d : Dicts(objects)) {
+        if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Catalog")) catalog = d;
+        if (d.value(QStringLiteral("/Subtype")).toString() != QStringLiteral("/Link")) continue;
+        const QJsonObject action = d.value(QStringLiteral("/A")).toObject();
+        if (action.value(QStringLiteral("/URI")).toString() == QStringLiteral("u:https://example.org")) ++uriLinks;
+        if (d.value(QStringLiteral("/Dest")).toString() == QStringLiteral("u:Kapitel1")) ++gotoLinks;
+    }
+    EXPECT_EQ(uriLinks, 1);
+    EXPECT_EQ(gotoLinks, 1);
+    const QJsonArray dests = catalog.value(QStringLiteral("/Names")).toObject()
+                                 .value(QStringLiteral("/Dests")).toObject()
+                                 .value(QStringLiteral("/Names")).toArray();
+    ASSERT_EQ(dests.size(), 2);
+    EXPECT_EQ(dests.at(0).toString(), QStringLiteral("u:Kapitel1"));
+
+    const QJsonObject root = Value(objects, catalog.value(QStringLiteral("/Outlines")).toString().chopped(0));
+    const QJsonObject first = Value(objects, root.value(QStringLiteral("/First")).toString());
+    EXPECT_EQ(first.value(QStringLiteral("/Title")).toString(), QStringLiteral("u:Teil A"));
+    EXPECT_FALSE(first.contains(QStringLiteral("/Next")));
+    const QJsonObject child = Value(objects, first.value(QStringLiteral("/First")).toString());
+    EXPECT_EQ(child.value(QStringLiteral("/Title")).toString(), QStringLiteral("u:Abschnitt B"));
+    const QJsonObject sibling = Value(objects, child.value(QStringLiteral("/Next")).toString());
+    EXPECT_EQ(sibling.value(QStringLiteral("/Title")).toString(), QStringLiteral("u:Abschnitt C"));
+    EXPECT_EQ(first.value(QStringLiteral("/Count")).toInt(), 2);
+}
+
+TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
+    const QString file = path(QStringLiteral("forms.pdf"));
+    TEngineDoc doc;
+    doc.iprop(WPPDF_IPROP_PDFAMODE, 2);
+    ASSERT_EQ(doc.start(file), 0);
+    TWPPDF_InitRec init{};
+    init.pagew = kPage.width();
+    init.pageh = kPage.height();
+    init.xres = init.yres = 96;
+    WPPDF_InitializePage(doc.env(), 0, &init);
+    // The watermark: a form drawn once.
+    PDFCommandRecord form{};
+    form.w = kPage.width();
+    form.h = kPage.height();
+    std::strcpy(form.name, "XWPT0");
+    ASSERT_EQ(doc.action(WPPDF_ACT_STARTFORM, 0, &form), 0);
+    {
+        RecordingCanvas mark(kPage, 96, 96, CanvasOutput::Pdf);
+        Text(mark, 560, QStringLiteral("ENTWURF"));
+        ASSERT_EQ(doc.draw(mark), 0);
+    }
+    ASSERT_EQ(doc.action(WPPDF_ACT_ENDFORM), 0);
+    for (int page = 0; page < 2; ++page) {
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Text(canvas, 100, QStringLiteral("Formular"));
+        if (page == 0) {
+            verbora::WriteGdiComment(canvas, verbora::gcFieldProperty, QRect(), "SIZE=10");
+            verbora::WriteGdiComment(canvas, verbora::gcFieldFont, QRect(), "Cour");
+            verbora::WriteGdiComment(canvas, verbora::gcField, QRect(96, 140, 200, 24),
+                                     "@Name=Anna@@HINT@@Vorname");
+            verbora::WriteGdiComment(canvas, verbora::gcCheckBox, QRect(96, 200, 16, 16),
+                                     "Frage=1@@HINT@@");
+        }
+        ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+        PDFCommandRecord use{};
+        std::strcpy(use.name, "XWPT0");
+        ASSERT_EQ(doc.action(WPPDF_ACT_USEFORM, 0, &use), 0);
+        ASSERT_EQ(doc.draw(canvas), 0);
+        ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+    }
+    ASSERT_EQ(doc.finish(), 0);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    EXPECT_EQ(PdfText(file).count(QStringLiteral("ENTWURF")), 2);
+
+    const QJsonObject objects = PdfObjects(file);
+    int watermarks = 0;
+    bool text = false, check = false;
+    for (const QJsonObject& d : Dicts(objects)) {
+        // The field appearances are forms too; the watermark is the one of
+        // the page's size.
+        if (d.value(QStringLiteral("/Subtype")).toString() == QStringLiteral("/Form") &&
+            d.value(QStringLiteral("/BBox")).toArray().at(3).toDouble() > 800)
+            ++watermarks;
+        if (d.value(QStringLiteral("/FT")).toString() == QStringLiteral("/Tx")) {
+            text = true;
+            EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Name"));
+            EXPECT_EQ(d.value(QStringLiteral("/V")).toString(), QStringLiteral("u:Anna"));
+            EXPECT_EQ(d.value(QStringLiteral("/TU")).toString(), QStringLiteral("u:Vorname"));
+            EXPECT_TRUE(d.value(QStringLiteral("/DA")).toString().contains(QStringLiteral(" 10 Tf")));
+        }
+        if (d.value(QStringLiteral("/FT")).toString() == QStringLiteral("/Btn")) {
+            check = true;
+            EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Frage"));
+            EXPECT_EQ(d.value(QStringLiteral("/V")).toString(), QStringLiteral("/Yes"));
+        }
+    }
+    EXPECT_EQ(watermarks, 1);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(check);
+    const TToolRun valid = ValidatePdfA1b(file);
+    if (valid.ExitCode != -1) {
+        EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+    }
+}
+
+// An image with alpha: composed onto white under PDF/A levels A and B,
+// with a soft mask without PDF/A.
+TEST_F(PdfEngineContentTest, ImagesAlphaPngAndJpegOnTwoPages) {
+    QImage argb(40, 30, QImage::Format_ARGB32);
+    argb.fill(qRgba(0, 128, 255, 100));
+    for (int32_t mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        const QString file = path(QStringLiteral("alpha%1.pdf").arg(mode));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, mode);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        canvas.drawImage(QRect(100, 100, 80, 60), argb);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        ASSERT_TRUE(PdfChecks(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().contains("/SMask"), mode == 0);
+        EXPECT_EQ(PdfImageList(file).size(), mode == 0 ? 2 : 1) << PdfImageList(file).join('\n').toStdString();
+    }
+
+    // PNG data through action 4549, and data that is no image.
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        argb.save(&b, "PNG");
+    }
+    const QString file = path(QStringLiteral("images.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    const QByteArray jpeg = TestJpeg(64, 48);
+    for (int page = 0; page < 2; ++page) {
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        if (page == 0) verbora::WriteGdiCommentImageData(canvas, 3, 2, 64, 48, jpeg);
+        verbora::WriteGdiComment(canvas, verbora::gcImagePlacement, QRect(100, 300, 128, 96),
+                                 "VerboraJIF_3");
+        TWPPDF_InitRec init{};
+        init.pagew = kPage.width();
+        init.pageh = kPage.height();
+        init.xres = init.yres = 96;
+        WPPDF_InitializePage(doc.env(), 0, &init);
+        ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+        ASSERT_EQ(doc.draw(canvas), 0);
+        if (page == 0) {
+            PDFImageRecord image{};
+            image.x = 300;
+            image.y = 100;
+            image.w = 80;
+            image.h = 60;
+            image.data = png.constData();
+            image.datalen = int32_t(png.size());
+            image.kind = WPPDF_IMAGE_PNG;
+            EXPECT_GT(doc.action(WPPDF_ACT_IMAGE, 0, &image), 0);
+            EXPECT_GT(image.id, 0);
+            PDFImageRecord junk = image;
+            const QByteArray noImage("kein Bild, nur Text");
+            junk.data = noImage.constData();
+            junk.datalen = int32_t(noImage.size());
+            EXPECT_LT(doc.action(WPPDF_ACT_IMAGE, 0, &junk), 0);
+            EXPECT_LT(junk.id, 0);
+            EXPECT_TRUE(doc.reported(WPPDF_ERR_IMAGEDATA));
+        }
+        ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+    }
+    ASSERT_EQ(doc.finish(), 0);
+    ASSERT_TRUE(PdfChecks(file));
+    const QStringList images = PdfImageList(file);
+    // page 1: the JPEG, the PNG and its mask; page 2: the same JPEG object.
+    QStringList jpegObjects;
+    for (const QString& line : images) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        if (cols.size() > 10 && cols[8] == QStringLiteral("jpeg")) jpegObjects << cols[0] + ':' + cols[10];
+        if (cols.size() > 10 && cols[8] != QStringLiteral("jpeg")) {
+            EXPECT_EQ(cols[8], QStringLiteral("image")) << line.toStdString(); // deflated
+        }
+    }
+    ASSERT_EQ(jpegObjects.size(), 2) << images.join('\n').toStdString();
+    EXPECT_EQ(jpegObjects[0].section(':', 1), jpegObjects[1].section(':', 1));
+    EXPECT_NE(jpegObjects[0].section(':', 0, 0), jpegObjects[1].section(':', 0, 0));
+}
+
+// The bytes kept in memory are the bytes saved; a save that fails leaves the
+// old file.
+TEST_F(PdfEngineContentTest, MemoryOutputAndAFailingSave) {
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    Text(canvas, 100, QStringLiteral("Speicher"));
+    const QString file = path(QStringLiteral("mem.pdf"));
+    QByteArray memory;
+    {
+        TEngineDoc doc;
+        doc.sprop(WPPDF_SPROP_CREATIONDATE, QStringLiteral("D:20240101080000"));
+        ASSERT_EQ(doc.start(file), 0);
+        ASSERT_EQ(doc.page(canvas), 0);
+        memory = doc.memory();
+        ASSERT_FALSE(memory.isEmpty());
+        EXPECT_EQ(doc.action(WPPDF_ACT_SAVE), 0);
+        EXPECT_EQ(doc.action(9999), -1) << "an unknown action";
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), memory);
+    f.close();
+    // The same calls again give the same bytes.
+    {
+        TEngineDoc doc;
+        doc.sprop(WPPDF_SPROP_CREATIONDATE, QStringLiteral("D:20240101080000"));
+        ASSERT_EQ(doc.start(QString()), 0);
+        ASSERT_EQ(doc.page(canvas), 0);
+        EXPECT_EQ(doc.memory(), memory);
+    }
+
+    // A write that runs into the file size limit (in a child, SIGXFSZ
+    // ignored) fails and keeps the old file.
+    const QByteArray stream = WritePageStream(canvas);
+    const QByteArray target = QFile::encodeName(file);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TEngineDoc doc;
+        doc.action(WPPDF_ACT_STARTDOC, 0, nullptr);
+        doc.drawStream(stream); // no page: refused
+        doc.page(canvas);
+        doc.action(WPPDF_ACT_ENDDOC);
+        const int32_t r = doc.action(WPPDF_ACT_SAVE, 0, const_cast<char*>(target.constData()));
+        _exit(r == 0 ? 0 : 7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), memory);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+}
+
+TEST_F(PdfEngineContentTest, CallsInTheWrongOrderAndDamagedInput) {
+    {
+        TEngineDoc doc;
+        EXPECT_NE(doc.action(WPPDF_ACT_STARTPAGE), 0) << "a page before the document";
+        EXPECT_NE(doc.action(WPPDF_ACT_ENDPAGE), 0);
+        EXPECT_NE(doc.action(WPPDF_ACT_SAVE), 0);
+        EXPECT_NE(doc.start(path(QStringLiteral("fehlt/x.pdf"))), 0) << "a missing folder";
+    }
+    const QString file = path(QStringLiteral("hostile.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    EXPECT_NE(doc.action(WPPDF_ACT_ENDPAGE), 0) << "no page is open";
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    Text(canvas, 100, QStringLiteral("Ersatzschrift"));
+    // A run whose font file is gone: the header's fallback face draws it.
+    QByteArray stream = WritePageStream(canvas);
+    const QByteArray sansPath = QFile::encodeName(canvas.records().back().placed().files.first());
+    const QByteArray gone = QByteArray(sansPath).replace("LiberationSans", "Nichtvorhanden");
+    ASSERT_EQ(gone.size(), sansPath.size());
+    stream.replace(stream.lastIndexOf(sansPath), sansPath.size(), gone);
+    TWPPDF_InitRec init{};
+    init.pagew = kPage.width();
+    init.pageh = kPage.height();
+    init.xres = init.yres = 96;
+    WPPDF_InitializePage(doc.env(), 0, &init);
+    ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+    EXPECT_EQ(doc.drawStream(stream), 0);
+    EXPECT_TRUE(doc.reported(WPPDF_ERR_FONTFILE));
+    EXPECT_EQ(doc.action(WPPDF_ACT_PAGEFAILED), 0);
+    // Comments: bytes that are no JPEG, a JPEG of another size, a placement
+    // of an unknown image.
+    RecordingCanvas bad(kPage, 96, 96, CanvasOutput::Pdf);
+    verbora::WriteGdiCommentImageData(bad, 1, 2, 10, 10, "keine JPEG-Daten");
+    verbora::WriteGdiCommentImageData(bad, 2, 2, 999, 999, TestJpeg(20, 10));
+    verbora::WriteGdiComment(bad, verbora::gcImagePlacement, QRect(0, 0, 10, 10), "VerboraJIF_42");
+    EXPECT_EQ(doc.draw(bad), 0);
+    EXPECT_TRUE(doc.reported(WPPDF_ERR_IMAGEDATA));
+    EXPECT_TRUE(doc.reported(WPPDF_ERR_UNKNOWNIMAGE));
+    // A truncated page stream draws nothing and is reported.
+    EXPECT_NE(doc.drawStream(stream.left(stream.size() - 3)), 0);
+    EXPECT_EQ(doc.action(WPPDF_ACT_PAGEFAILED), 1);
+    EXPECT_TRUE(doc.reported(WPPDF_ERR_PAGESTREAM));
+    ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+    // A page of 100,000 text runs.
+    RecordingCanvas big(kPage, 96, 96, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 10;
+    big.setFont(f);
+    for (int i = 0; i < 100000; ++i)
+        big.drawText(10 + (i % 40) * 19, 20 + (i / 40) % 100 * 11, QStringLiteral("ab"));
+    EXPECT_EQ(doc.page(big), 0);
+    ASSERT_EQ(doc.finish(), 0);
+    EXPECT_NE(doc.action(WPPDF_ACT_SAVE), 0) << "saved twice";
+    QString report;
+    EXPECT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    for (const TPdfFont& font : PdfFonts(file))
+        EXPECT_TRUE(font.Embedded) << font.Name.toStdString();
+    EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Ersatzschrift")));
+
+    // Finalizing with a document still open cleans up (the leak checker
+    // sees what stays).
+    void* env = WPPDF_Initialize(0, 0, 0, 1, nullptr, nullptr);
+    WPPDF_Action(env, WPPDF_ACT_STARTDOC, 0, nullptr);
+    WPPDF_Action(env, WPPDF_ACT_STARTPAGE, 0, nullptr);
+    WPPDF_Finalize(env);
+}
+
+// Every canvas operation has its page-stream record, and every comment
+// kind the page painting writes is handled or read over on purpose.
+TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
+    for (int op = 0; op <= int(CanvasOp::Gradient); ++op)
+        EXPECT_GE(PageStreamKind(CanvasOp(op)), 0) << "operation " << op;
+    // A raster canvas: paper leaves inversions out.
+    RecordingCanvas canvas(QSize(200, 200), 96, 96, CanvasOutput::Raster);
+    canvas.fillRect(QRect(1, 1, 5, 5), Qt::red);
+    canvas.rectangle(QRect(1, 1, 5, 5));
+    canvas.line(QPoint(0, 0), QPoint(9, 9));
+    canvas.setPixel(QPoint(3, 3), Qt::blue);
+    canvas.ellipse(QRect(0, 0, 8, 8));
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    canvas.drawImage(QRect(0, 0, 4, 4), image);
+    canvas.comment(606, QRect(), QByteArray(28, '\0'));
+    Font f;
+    f.name = QStringLiteral("Arial");
+    canvas.setFont(f);
+    canvas.drawText(5, 20, QStringLiteral("x"));
+    canvas.save();
+    canvas.intersectClip(QRect(0, 0, 50, 50));
+    canvas.restore();
+    canvas.roundRect(QRect(0, 0, 20, 20), 4, 4);
+    canvas.polyline({QPoint(0, 0), QPoint(5, 5), QPoint(9, 0)});
+    canvas.polygon({QPoint(0, 0), QPoint(5, 5), QPoint(9, 0)});
+    canvas.focusRect(QRect(0, 0, 9, 9));
+    canvas.invertRect(QRect(0, 0, 9, 9));
+    canvas.setWorldTransform(QTransform::fromScale(2, 2));
+    canvas.drawRotatedImage(QPoint(50, 50), QSize(10, 10), image, 30);
+    canvas.gradientFill(QRect(0, 0, 30, 30), Qt::white, Qt::black, 90);
+    std::set<int> recorded, written;
+    for (const CanvasRecord& r : canvas.records())
+        recorded.insert(PageStreamKind(r.op));
+    const QByteArray stream = WritePageStream(canvas);
+    qsizetype at = 4 + 16;
+    at += 4 + qFromLittleEndian<uint32_t>(stream.constData() + at);
+    while (at + 5 <= stream.size()) {
+        written.insert(uint8_t(stream[at]));
+        at += 5 + qFromLittleEndian<uint32_t>(stream.constData() + at + 1);
+    }
+    EXPECT_EQ(at, stream.size());
+    EXPECT_EQ(recorded.size(), size_t(int(CanvasOp::Gradient) + 1))
+        << "the test draws every operation: " << canvas.dump().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(written, recorded);
+
+    using namespace kesto::pdfengine;
+    const int32_t kinds[] = {
+        verbora::gcHyperlink,       verbora::gcBookmark,          verbora::gcBookmarkGlobal,
+        verbora::gcCheckBox,        verbora::gcFieldFont,         verbora::gcFieldAlignment,
+        verbora::gcFieldProperty,   verbora::gcField,             verbora::gcSaveDC,
+        verbora::gcRestoreDC,       verbora::gcFieldFontName,     verbora::gcCharSpacingBegin,
+        verbora::gcCharSpacingEnd,  verbora::gcPageStart,         verbora::gcImagePlacement,
+        verbora::gcHyperlinkPoints, verbora::gcImageData,         verbora::gcStructElement,
+        verbora::gcBeginMarkedContent, verbora::gcEndMarkedContent};
+    for (int32_t kind : kinds) {
+        const bool handled = std::find(std::begin(kHandledCommentKinds), std::end(kHandledCommentKinds), kind) !=
+                             std::end(kHandledCommentKinds);
+        const bool readOver = std::find(std::begin(kReadOverCommentKinds), std::end(kReadOverCommentKinds), kind) !=
+                              std::end(kReadOverCommentKinds);
+        EXPECT_TRUE(handled != readOver) << "comment kind " << kind;
+    }
+}
+
+} // namespace

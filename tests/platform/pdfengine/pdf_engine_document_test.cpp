@@ -1,0 +1,215 @@
+// The PDF engine library through its C interface: documents of recorded
+// pages, checked with Debian's PDF tools.
+#include "engine/model/gdi_comments.h"
+#include "pdf_engine_fixture.h"
+#include "pdf_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace kesto::platform;
+using namespace kesto::test;
+
+namespace {
+
+const QString kText = QStringLiteral("Übung für Schüler – 5 € „Zitat“");
+constexpr int kImageNumber = 7;
+const QSize kPageSize(794, 1123); // A4 at 96 dpi
+
+// Page 1: text in two faces, a rectangle, a dotted line, a JPEG picture
+// and a table's structure. Page 2: text and the same picture again.
+void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool writeImage) {
+    if (page == 1) {
+        verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 100, 0, QRect(),
+                                    "Table", {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 101, 100, QRect(), "TR",
+                                    {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 102, 101, QRect(), "TD",
+                                    {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 102, 0, QRect(),
+                                    "TD", {});
+    } else {
+        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 200, 0, QRect(),
+                                    "P", {});
+    }
+    Font sans;
+    sans.name = QStringLiteral("Arial");
+    sans.height = 24;
+    canvas.setFont(sans);
+    canvas.drawText(96, 120, kText);
+    verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, page == 1 ? 103 : 201,
+                                0, QRect(), "P", {});
+    Font serif;
+    serif.name = QStringLiteral("Times New Roman");
+    serif.height = 20;
+    serif.color = QColor(0, 0, 160);
+    canvas.setFont(serif);
+    canvas.drawText(96, 170, kText);
+    verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    canvas.setPen(Pen{QColor(200, 0, 0), 2});
+    canvas.setBrush(Brush{QColor(255, 240, 200)});
+    canvas.rectangle(QRect(90, 200, 300, 80));
+    canvas.setPen(Pen{Qt::black, 0, PenStyle::Dot});
+    canvas.line(QPoint(96, 300), QPoint(600, 300));
+    if (writeImage)
+        verbora::WriteGdiCommentImageData(canvas, kImageNumber, 2, 120, 80, jpeg);
+    verbora::WriteGdiComment(canvas, verbora::gcImagePlacement, QRect(420, 200, 240, 160),
+                             QByteArray("VerboraJIF_") + QByteArray::number(kImageNumber));
+}
+
+struct TDocumentSetup {
+    int32_t PdfA = 1;
+};
+
+// Writes the two-page document to `file`; the save's result.
+int32_t WriteReferenceDocument(const QString& file, const TDocumentSetup& setup,
+                               const QByteArray& jpeg, std::vector<TEngineMessage>* messages = nullptr) {
+    TEngineDoc doc;
+    doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+    doc.iprop(WPPDF_IPROP_PDFAMODE, setup.PdfA);
+    doc.sprop(WPPDF_SPROP_TITLE, QStringLiteral("Übungsblatt"));
+    doc.sprop(WPPDF_SPROP_AUTHOR, QStringLiteral("Frau Müller"));
+    doc.sprop(WPPDF_SPROP_PRODUCER, QStringLiteral("Kesto"));
+    doc.sprop(WPPDF_SPROP_CREATIONDATE, QStringLiteral("D:20240305101500"));
+    doc.sprop(WPPDF_SPROP_MODDATE, QStringLiteral("D:20240305101500"));
+    if (doc.start(file) != 0) return -100;
+    for (int page = 1; page <= 2; ++page) {
+        RecordingCanvas canvas(kPageSize, 96, 96, CanvasOutput::Pdf);
+        PaintPage(canvas, page, jpeg, page == 1);
+        if (doc.page(canvas) != 0) return -200;
+    }
+    const int32_t r = doc.finish();
+    if (messages) *messages = doc.messages();
+    return r;
+}
+
+
+// The value of an object given as "N 0 R".
+QJsonValue Deref(const QJsonObject& objects, const QJsonValue& ref) {
+    const QJsonObject o = objects.value(QStringLiteral("obj:") + ref.toString()).toObject();
+    if (o.contains(QStringLiteral("value"))) return o.value(QStringLiteral("value"));
+    return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict"));
+}
+
+class PdfEngineDocumentTest : public ::testing::Test {
+protected:
+    QTemporaryDir FDir;
+    QString path(const QString& name) const { return FDir.filePath(name); }
+};
+
+TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
+    const QByteArray jpeg = TestJpeg(120, 80);
+    const QString file = path(QStringLiteral("Übung.pdf"));
+    std::vector<TEngineMessage> messages;
+    ASSERT_EQ(WriteReferenceDocument(file, {}, jpeg, &messages), 0);
+    int pageStarts = 0;
+    for (const auto& m : messages) {
+        if (m.Kind == WPPDF_CB_ERROR && m.Number == WPPDF_MSG_STARTPAGE) {
+            ++pageStarts;
+            continue;
+        }
+        ADD_FAILURE() << m.Kind << " " << m.Number << " " << QString::fromStdU16String(m.Text).toStdString();
+    }
+    EXPECT_EQ(pageStarts, 2);
+    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
+
+    QString report;
+    EXPECT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("WARNING"))) << report.toStdString();
+
+    const std::vector<TPdfFont> fonts = PdfFonts(file);
+    ASSERT_EQ(fonts.size(), 2u);
+    QStringList names;
+    for (const TPdfFont& f : fonts) {
+        names << f.Name;
+        EXPECT_TRUE(f.Embedded && f.Subset && f.Unicode) << f.Name.toStdString();
+    }
+    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSans")).size() == 1) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSerif")).size() == 1) << names.join(' ').toStdString();
+
+    const QString text = PdfText(file);
+    EXPECT_EQ(text.count(kText), 4) << text.toStdString();
+
+    const std::vector<TPdfPage> pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NEAR(pages[0].Width, 595.5, 0.6);
+    EXPECT_NEAR(pages[0].Height, 842.25, 0.6);
+    EXPECT_EQ(PdfInfoValue(file, QStringLiteral("Tagged")), QStringLiteral("yes"));
+    EXPECT_EQ(PdfInfoValue(file, QStringLiteral("Title")), QStringLiteral("Übungsblatt"));
+    EXPECT_EQ(PdfInfoValue(file, QStringLiteral("Author")), QStringLiteral("Frau Müller"));
+    EXPECT_EQ(PdfInfoValue(file, QStringLiteral("Producer")), QStringLiteral("Kesto"));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count(jpeg), 1) << "the JPEG is embedded once and unchanged";
+
+    const QJsonObject objects = PdfObjects(file);
+    ASSERT_FALSE(objects.isEmpty());
+    QJsonObject catalog;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject v = it.value().toObject().value(QStringLiteral("value")).toObject();
+        if (v.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Catalog")) catalog = v;
+    }
+    ASSERT_FALSE(catalog.isEmpty());
+    EXPECT_TRUE(catalog.value(QStringLiteral("/MarkInfo")).toObject().value(QStringLiteral("/Marked")).toBool());
+    EXPECT_EQ(catalog.value(QStringLiteral("/Lang")).toString(), QStringLiteral("u:de-DE"));
+    const QJsonObject treeRoot = Deref(objects, catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
+    EXPECT_EQ(treeRoot.value(QStringLiteral("/Type")).toString(), QStringLiteral("/StructTreeRoot"));
+    QStringList roles;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject v = it.value().toObject().value(QStringLiteral("value")).toObject();
+        if (v.value(QStringLiteral("/Type")).toString() == QStringLiteral("/StructElem"))
+            roles << v.value(QStringLiteral("/S")).toString();
+    }
+    for (const char* role : {"/Table", "/TR", "/TD", "/P", "/Document"})
+        EXPECT_TRUE(roles.contains(QLatin1String(role))) << role << " in " << roles.join(' ').toStdString();
+    const QJsonArray intents = catalog.value(QStringLiteral("/OutputIntents")).toArray();
+    ASSERT_EQ(intents.size(), 1);
+    const QJsonObject intent = Deref(objects, intents.at(0)).toObject();
+    EXPECT_EQ(intent.value(QStringLiteral("/S")).toString(), QStringLiteral("/GTS_PDFA1"));
+    const QJsonObject profile = Deref(objects, intent.value(QStringLiteral("/DestOutputProfile"))).toObject();
+    EXPECT_EQ(profile.value(QStringLiteral("/N")).toInt(), 3);
+    EXPECT_TRUE(bytes.contains("<pdfaid:part>1</pdfaid:part>"));
+    EXPECT_TRUE(bytes.contains("<pdfaid:conformance>A</pdfaid:conformance>"));
+
+    const TToolRun valid = ValidatePdfA1b(file);
+    if (valid.ExitCode == -1 && valid.Output.startsWith(QStringLiteral("missing")))
+        GTEST_SKIP() << valid.Output.toStdString();
+    EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+}
+
+// Level B is valid PDF/A-1b as well and says so; without PDF/A the same
+// document is no PDF/A file (the validator can fail).
+TEST_F(PdfEngineDocumentTest, PdfALevelsAndTheValidator) {
+    const QByteArray jpeg = TestJpeg(120, 80);
+    struct Case {
+        int32_t mode;
+        const char* conformance;
+        bool valid;
+    };
+    for (const Case& c : {Case{2, "B", true}, Case{0, nullptr, false}}) {
+        const QString file = path(QStringLiteral("level%1.pdf").arg(c.mode));
+        ASSERT_EQ(WriteReferenceDocument(file, {c.mode}, jpeg), 0);
+        EXPECT_TRUE(PdfChecks(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (c.conformance)
+            EXPECT_TRUE(bytes.contains(QByteArray("<pdfaid:conformance>") + c.conformance));
+        else
+            EXPECT_FALSE(bytes.contains("pdfaid:"));
+        const TToolRun valid = ValidatePdfA1b(file);
+        if (valid.ExitCode == -1 && valid.Output.startsWith(QStringLiteral("missing")))
+            GTEST_SKIP() << valid.Output.toStdString();
+        EXPECT_EQ(valid.ExitCode == 0, c.valid) << c.mode << valid.Output.toStdString();
+    }
+}
+
+} // namespace

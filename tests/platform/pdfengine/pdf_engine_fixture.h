@@ -1,0 +1,120 @@
+#pragma once
+// Drives the PDF engine library through its C entry points, as the program
+// does, with pages recorded on the platform canvas and written as page
+// streams. Every message the library reports is collected.
+#include "platform/graphics/page_stream_writer.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/pdfengine/wppdf.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kesto::test {
+
+struct TEngineMessage {
+    int32_t Kind = 0;
+    int32_t Number = 0;
+    std::u16string Text;
+};
+
+class TEngineDoc {
+public:
+    TEngineDoc() { FEnv = WPPDF_Initialize(0, 0, 0, 1, &TEngineDoc::Callback, this); }
+    ~TEngineDoc() {
+        if (FEnv) WPPDF_Finalize(FEnv);
+    }
+    TEngineDoc(const TEngineDoc&) = delete;
+    TEngineDoc& operator=(const TEngineDoc&) = delete;
+
+    void* env() const { return FEnv; }
+    int32_t action(int32_t id, intptr_t value = 0, void* data = nullptr) {
+        return WPPDF_Action(FEnv, id, value, data);
+    }
+    void iprop(int32_t id, int32_t value) { WPPDF_SetIProp(FEnv, id, value); }
+    void sprop(int32_t id, const QString& value) {
+        WPPDF_SetSPropW(FEnv, id, reinterpret_cast<const char16_t*>(value.utf16()));
+    }
+    // Starts a document on a file (UTF-16 names) or in memory (empty name).
+    int32_t start(const QString& file) {
+        iprop(WPPDF_IPROP_UNICODE, 1);
+        if (file.isEmpty()) return action(WPPDF_ACT_STARTDOC, 0, nullptr);
+        FName = file;
+        return action(WPPDF_ACT_STARTDOC, 0, const_cast<ushort*>(FName.utf16()));
+    }
+    // A page of the canvas's size and resolution with its recorded calls.
+    int32_t page(const platform::RecordingCanvas& canvas, const QString& fallback = QString()) {
+        TWPPDF_InitRec init{};
+        init.pagew = canvas.deviceSize().width();
+        init.pageh = canvas.deviceSize().height();
+        init.xres = canvas.dpiX();
+        init.yres = canvas.dpiY();
+        WPPDF_InitializePage(FEnv, 0, &init);
+        int32_t r = action(WPPDF_ACT_STARTPAGE);
+        if (r != 0) return r;
+        r = draw(canvas, fallback);
+        action(WPPDF_ACT_ENDPAGE);
+        return r;
+    }
+    int32_t draw(const platform::RecordingCanvas& canvas, const QString& fallback = QString()) {
+        const QByteArray stream = platform::WritePageStream(canvas, fallback);
+        return drawStream(stream);
+    }
+    int32_t drawStream(const QByteArray& stream) {
+        WPPDF_PageStream handle{stream.constData(), stream.size()};
+        return action(WPPDF_ACT_DRAWPAGE, reinterpret_cast<intptr_t>(&handle), nullptr);
+    }
+    // Ends, saves and closes; the save's result.
+    int32_t finish() {
+        action(WPPDF_ACT_ENDDOC);
+        const int32_t r = action(WPPDF_ACT_SAVE);
+        action(WPPDF_ACT_CLOSE);
+        return r;
+    }
+    QByteArray memory() {
+        action(WPPDF_ACT_ENDDOC);
+        const int32_t n = action(WPPDF_ACT_MEMORY, 0, nullptr);
+        QByteArray bytes(n, '\0');
+        action(WPPDF_ACT_MEMORY, n, bytes.data());
+        return bytes;
+    }
+    const std::vector<TEngineMessage>& messages() const { return FMessages; }
+    bool reported(int32_t number) const {
+        for (const auto& m : FMessages)
+            if (m.Kind == WPPDF_CB_ERROR && m.Number == number) return true;
+        return false;
+    }
+
+private:
+    static void Callback(void* user, int32_t kind, int32_t number, void* data) {
+        auto* self = static_cast<TEngineDoc*>(user);
+        TEngineMessage m{kind, number, {}};
+        if (data && kind == WPPDF_CB_ERROR) m.Text = static_cast<const char16_t*>(data);
+        self->FMessages.push_back(m);
+    }
+    void* FEnv = nullptr;
+    QString FName;
+    std::vector<TEngineMessage> FMessages;
+};
+
+// JPEG bytes of a small picture (a colour gradient with a bar).
+inline QByteArray TestJpeg(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x / 8) % 2 ? 200 : 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+} // namespace kesto::test
