@@ -52,6 +52,72 @@ void BM_TrimTBString(benchmark::State& state) {
     state.counters["alternatives"] = double(text.count(u'/'));
 }
 
+// The alternatives step alone, and for comparison the plain loop that
+// starts again at the start of the text after each replacement and
+// replaces in the whole text: every tag without "/" before the next
+// alternative is passed again each time.
+QString RestartingAlternatives(QString t, bool male) {
+    for (bool again = true; again;) {
+        again = false;
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype a = t.indexOf(u'<', from);
+            if (a < 0) break;
+            const qsizetype b = t.indexOf(u'>', from);
+            if (b < 0 || b < a) break;
+            const QString tag = t.mid(a, b - a + 1);
+            const qsizetype s = tag.indexOf(u'/');
+            if (s < 0) {
+                from = b + 1;
+                continue;
+            }
+            t.replace(tag, male ? tag.mid(1, s - 1) : tag.mid(s + 1, tag.size() - s - 2));
+            again = true;
+            break;
+        }
+    }
+    return t;
+}
+
+// Alternatives of many kinds, each a few times, between unknown tags.
+QString AlternativesText(int kb) {
+    QString t;
+    int i = 0;
+    while (t.size() < kb * 1024) {
+        t += QStringLiteral("<Name%1> sagt <er%2/sie%2> und <sein/ihr> Wort. ").arg(i % 50).arg(i % 300);
+        ++i;
+    }
+    return t;
+}
+
+void BM_Alternatives(benchmark::State& state) {
+    const QString text = AlternativesText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReplaceAlternatives(text, QStringLiteral("W")));
+}
+
+void BM_AlternativesRestarting(benchmark::State& state) {
+    const QString text = AlternativesText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RestartingAlternatives(text, false));
+}
+
+// The three steps of the expansion one by one on the same text.
+void BM_ExpansionSteps(benchmark::State& state) {
+    const QString text = ModuleText(int(state.range(0)));
+    const TKtSchueler pupil;
+    const TKtSchule school;
+    const QString placed = ReplacePlaceholders(text, pupil, school);
+    const QString chosen = ReplaceAlternatives(placed, pupil.Geschlecht);
+    for (auto _ : state) {
+        switch (state.range(1)) {
+        case 0: benchmark::DoNotOptimize(ReplacePlaceholders(text, pupil, school)); break;
+        case 1: benchmark::DoNotOptimize(ReplaceAlternatives(placed, pupil.Geschlecht)); break;
+        default: benchmark::DoNotOptimize(NormaliseLineBreaks(chosen)); break;
+        }
+    }
+}
+
 // Program services, settings store, text-module store and `rows` modules.
 class ModuleDatabase {
 public:
@@ -116,6 +182,12 @@ void BM_PickWindowFill(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_TrimTBString)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpansionSteps)
+    ->ArgsProduct({{100, 200}, {0, 1, 2}})
+    ->ArgNames({"kchars", "step"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alternatives)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlternativesRestarting)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickWindowFill)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 KESTO_WIDGET_BENCHMARK_MAIN()

@@ -41,6 +41,50 @@ QString Genitive(const QString& name) {
     return name + u's';
 }
 
+// Every occurrence of `before` replaced, left to right, in one pass over
+// the text, into `out` (whose memory is used again). False, with `out`
+// untouched, when there is none.
+bool ReplaceAllInto(const QString& text, const QString& before, const QString& after,
+                    QString& out) {
+    qsizetype at = text.indexOf(before);
+    if (at < 0 || before.isEmpty()) return false;
+    out.resize(0);
+    out.reserve(text.size() + 64);
+    qsizetype pos = 0;
+    while (at >= 0) {
+        out.append(QStringView(text).mid(pos, at - pos));
+        out.append(after);
+        pos = at + before.size();
+        at = text.indexOf(before, pos);
+    }
+    out.append(QStringView(text).mid(pos));
+    return true;
+}
+
+// The same for a shorter replacement, in place: the text from the first
+// occurrence on is moved once, however many occurrences there are.
+void ReplaceAllShorter(QString& text, const QString& before, const QString& after,
+                       qsizetype from) {
+    Q_ASSERT(after.size() < before.size());
+    qsizetype at = text.indexOf(before, from);
+    if (at < 0) return;
+    QChar* d = text.data();
+    qsizetype write = at;
+    qsizetype read = at;
+    while (at >= 0) {
+        // the text between the last occurrence and this one
+        if (write != read) std::copy(d + read, d + at, d + write);
+        write += at - read;
+        std::copy(after.constData(), after.constData() + after.size(), d + write);
+        write += after.size();
+        read = at + before.size();
+        at = text.indexOf(before, read);
+    }
+    const qsizetype size = text.size();
+    std::copy(d + read, d + size, d + write);
+    text.truncate(write + (size - read));
+}
+
 } // namespace
 
 QString ReplacePlaceholders(const QString& text, const TKtSchueler& p, const TKtSchule& s) {
@@ -92,11 +136,12 @@ QString ReplacePlaceholders(const QString& text, const TKtSchueler& p, const TKt
         {u"<Monat>", kp::FormatDateTime(QStringLiteral("mmmm"), today)},
         {u"<Tag>", kp::FormatDateTime(QStringLiteral("dddd"), today)},
     };
+    // Two buffers taking turns: one pass per placeholder that occurs, in
+    // the order of the table, without a new text for each.
     QString out = text;
-    for (const auto& [name, value] : table) {
-        const QStringView n(name);
-        if (out.contains(n)) out.replace(n.toString(), value);
-    }
+    QString spare;
+    for (const auto& [name, value] : table)
+        if (ReplaceAllInto(out, QString::fromUtf16(name), value, spare)) std::swap(out, spare);
     return out;
 }
 
@@ -122,36 +167,38 @@ QString ReplaceAlternatives(const QString& text, const QString& sex) {
         }
         const QString replacement = male ? tag.mid(1, s - 1) : tag.mid(s + 1, tag.size() - s - 2);
         // No occurrence of the tag starts before a (see above).
-        QString rest = t.mid(a);
-        rest.replace(tag, replacement);
-        t.truncate(a);
-        t += rest;
+        // The replacement is the tag without "<", ">" and one part.
+        ReplaceAllShorter(t, tag, replacement, a);
         from = a;
     }
     return t;
 }
 
 QString NormaliseLineBreaks(const QString& text) {
-    QString t;
-    t.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            t += u'\n';
+    QString t = text;
+    if (t.isEmpty()) return t;
+    // One copy; every step below only shortens it, in place.
+    QChar* d = t.data();
+    const qsizetype n = t.size();
+    qsizetype w = 0;
+    for (qsizetype r = 0; r < n; ++r) {
+        if (d[r] == u'\r') {
+            if (r + 1 < n && d[r + 1] == u'\n') ++r;
+            d[w++] = u'\n';
         } else {
-            t += c;
+            d[w++] = d[r];
         }
     }
-    if (t.endsWith(u'\n')) t.chop(1);
-    t.replace(u'#', u'\n');
-    QString out;
-    out.reserve(t.size());
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        out += t[i];
-        if (t[i] == u'\n' && i + 1 < t.size() && t[i + 1] == u' ') ++i;
+    if (w > 0 && d[w - 1] == u'\n') --w;
+    for (qsizetype i = 0; i < w; ++i)
+        if (d[i] == u'#') d[i] = u'\n';
+    qsizetype out = 0;
+    for (qsizetype r = 0; r < w; ++r) {
+        d[out++] = d[r];
+        if (d[r] == u'\n' && r + 1 < w && d[r + 1] == u' ') ++r;
     }
-    return out;
+    t.truncate(out);
+    return t;
 }
 
 // --- the store's lookup -----------------------------------------------------------
