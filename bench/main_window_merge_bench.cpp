@@ -10,41 +10,21 @@
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
 #include "engine/editor/rtf_edit.h"
+#include "merge_document.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 using namespace verbora;
 
 namespace {
 
-constexpr int kParsPerPage = 15;
-
 QByteArray Document(int pages, int fields) {
-    QByteArray filler;
-    while (filler.size() < 200)
-        filler += "Sehr geehrte Eltern, wir laden Sie herzlich ein. ";
-    filler.truncate(200);
-    QByteArray text = "<!Verbora_Format V=800/>";
-    const int pars = pages * kParsPerPage;
-    const int every = std::max(1, pars / std::max(1, fields));
-    int placed = 0;
-    for (int i = 0; i < pars; ++i) {
-        text += "<div>";
-        if (placed < fields && i % every == 0) {
-            const QByteArray name = placed % 2 ? "Klasse" : "Datum";
-            text += filler.left(90) + "<mergefield name=\"" + name + "\">7b</mergefield>" +
-                    filler.mid(90);
-            ++placed;
-        } else {
-            text += filler;
-        }
-        text += "</div>";
-    }
-    return text;
+    return kesto::bench::MergeDocument(pages, fields, [](int i) -> QByteArray {
+        return i % 2 ? "Klasse" : "Datum";
+    });
 }
 
 void BM_MergeFields(benchmark::State& state) {

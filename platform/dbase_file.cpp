@@ -5,7 +5,10 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
+
+#include <map>
 
 namespace kesto::platform {
 
@@ -36,9 +39,15 @@ uint32_t Get32(const QByteArray& b, qsizetype at) {
 QByteArray Cell(const DbfField& f, const QString& value, QByteArray& dbt, uint32_t& nextBlock) {
     QByteArray out;
     switch (f.Type) {
-    case 'N':
-        out = value.trimmed().toLatin1().right(f.Length).rightJustified(f.Length, ' ');
+    case 'N': {
+        // A number wider than its field is not cut to its last digits (a
+        // different number): it is written as asterisks, dBASE's mark of
+        // an overflow, which reads back as no number.
+        const QByteArray digits = value.trimmed().toLatin1();
+        out = digits.size() > f.Length ? QByteArray(f.Length, '*')
+                                       : digits.rightJustified(f.Length, ' ');
         break;
+    }
     case 'L':
         out = QByteArray(1, value == QStringLiteral("T") ? 'T' : 'F');
         break;
@@ -135,11 +144,34 @@ DbfFiles BuildDbf(const DbfTable& table) {
 
 bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error) {
     const DbfFiles files = BuildDbf(table);
-    // The memo file first: a table whose memo file failed is not written,
-    // so the old pair stays together.
-    if (!files.Dbt.isEmpty() && !SaveFileSafely(DbtPathFor(dbfPath), files.Dbt, error))
+    // Both files are written in full beside their targets before either
+    // replaces its target: a write that fails (a full disk, a size limit)
+    // leaves the old pair together and no temporary file behind.
+    const bool memo = !files.Dbt.isEmpty();
+    RemoveSaveLeftovers(DbtPathFor(dbfPath));
+    RemoveSaveLeftovers(dbfPath);
+    QSaveFile dbt(DbtPathFor(dbfPath));
+    QSaveFile dbf(dbfPath);
+    dbt.setDirectWriteFallback(false);
+    dbf.setDirectWriteFallback(false);
+    const auto fail = [&](QSaveFile& f) {
+        if (error) *error = f.errorString();
+        dbt.cancelWriting();
+        dbf.cancelWriting();
         return false;
-    return SaveFileSafely(dbfPath, files.Dbf, error);
+    };
+    if (memo && (!dbt.open(QIODevice::WriteOnly) || dbt.write(files.Dbt) != files.Dbt.size() ||
+                 !dbt.flush()))
+        return fail(dbt);
+    if (!dbf.open(QIODevice::WriteOnly) || dbf.write(files.Dbf) != files.Dbf.size() ||
+        !dbf.flush())
+        return fail(dbf);
+    if (memo && !dbt.commit()) return fail(dbt);
+    if (!dbf.commit()) {
+        if (error) *error = dbf.errorString();
+        return false;
+    }
+    return true;
 }
 
 std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
@@ -167,6 +199,7 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
     const qsizetype available = (dbf.size() - headerLength) / recordLength;
     const qsizetype n = std::min<qsizetype>(qsizetype(count), available);
     const int blockSize = dbt.size() >= 22 && Get16(dbt, 20) >= 64 ? Get16(dbt, 20) : kBlockSize;
+    std::map<qint64, QString> memos;
     for (qsizetype r = 0; r < n; ++r) {
         const qsizetype at = headerLength + r * recordLength;
         if (dbf[at] == '*') continue; // deleted
@@ -179,6 +212,13 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                 bool ok = false;
                 const qint64 block = raw.trimmed().toLongLong(&ok);
                 QString memo;
+                // Records may name the same block again and again: each block
+                // is decoded once and shared, so a small file cannot ask for
+                // its memo file's size times its record count.
+                if (const auto known = memos.find(block); ok && known != memos.end()) {
+                    values << known->second;
+                    continue;
+                }
                 if (ok && block > 0 && block < dbt.size() / blockSize) {
                     const qsizetype start = qsizetype(block) * blockSize;
                     QByteArray text;
@@ -193,6 +233,7 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                         if (end >= 0) text.truncate(end);
                     }
                     memo = DecodeCodePage(text, kCodePage);
+                    memos.emplace(block, memo);
                 }
                 values << memo;
             } else if (f.Type == 'C') {

@@ -37,8 +37,9 @@ struct DbfFiles {
 };
 DbfFiles BuildDbf(const DbfTable& table);
 
-// Writes both files, each through a temporary file beside it that replaces
-// the old one only when complete. False with the reason in `error`.
+// Writes both files, each into a temporary file beside it; only when both
+// are complete do they replace the old pair. False with the reason in
+// `error`, the old files then unchanged.
 bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error = nullptr);
 
 // Reads a table from its bytes; nothing when the header does not fit the

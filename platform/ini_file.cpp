@@ -1,11 +1,11 @@
 #include "platform/ini_file.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "platform/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -121,8 +121,7 @@ QByteArray IniFile::ToBytes() const {
 
 bool IniFile::Save() const {
     if (FFileName.isEmpty()) return false;
-    kesto::platform::RemoveSaveLeftovers(FFileName);
-    QSaveFile f(FFileName);
+    kesto::platform::SaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = ToBytes();
     if (f.write(bytes) != bytes.size()) {

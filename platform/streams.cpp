@@ -1,11 +1,8 @@
 #include "platform/streams.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
+#include "platform/save_file.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -90,43 +87,8 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize) {
     return ReadToEnd(file, maxSize);
 }
 
-QStringList SaveLeftovers(const QString& target) {
-    QStringList found;
-    const QFileInfo info(target);
-    if (target.isEmpty() || !info.isFile()) return found;
-    const QString prefix = info.fileName() + QLatin1Char('.');
-    constexpr qsizetype kRandomPart = 6;
-    QDirIterator it(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.size() != prefix.size() + kRandomPart || !name.startsWith(prefix)) continue;
-        bool form = true;
-        for (qsizetype i = prefix.size(); i < name.size() && form; ++i) {
-            const char16_t c = name[i].unicode();
-            form = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-        }
-        if (form) found << it.filePath();
-    }
-    return found;
-}
-
-int RemoveSaveLeftovers(const QString& target, int minAge) {
-    int removed = 0;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QString& leftover : SaveLeftovers(target)) {
-        const QDateTime changed = QFileInfo(leftover).lastModified().toUTC();
-        if (changed.secsTo(now) < minAge) continue;
-        if (QFile::remove(leftover)) ++removed;
-    }
-    return removed;
-}
-
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
-    RemoveSaveLeftovers(path);
-    QSaveFile file(path);
-    // Writing straight into the target would defeat the purpose.
-    file.setDirectWriteFallback(false);
+    SaveFile file(path);
     auto fail = [&] {
         if (error) *error = file.errorString();
         file.cancelWriting();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include "platform/save_file.h"
+
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -56,21 +58,10 @@ std::optional<QByteArray> ReadToEnd(QIODevice& device, qint64 maxSize);
 // more than maxSize bytes.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize);
 
-// Replaces (or creates) the file at path with bytes through a temporary file
-// in the same folder that is renamed over it only when every byte was
+// Replaces (or creates) the file at path with bytes through a SaveFile
+// (save_file.h): a temporary file in the same folder that is renamed over it only when every byte was
 // written. On failure the old file stays as it was and error (when given)
 // receives the reason.
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
-// A save writes the new bytes to "<target>.XXXXXX" beside the target (six
-// letters or digits) and renames that over the target; a process ended
-// between the two leaves the complete new file under that name for ever.
-// Removes such files of an existing target when they are at least `minAge`
-// seconds old (a save running at this moment is younger); answers how many
-// went. Every save calls this for its target before it writes.
-inline constexpr int kSaveLeftoverMinAge = 60;
-int RemoveSaveLeftovers(const QString& target, int minAge = kSaveLeftoverMinAge);
-// The leftovers of that form beside the target, whatever their age.
-QStringList SaveLeftovers(const QString& target);
 
 } // namespace kesto::platform

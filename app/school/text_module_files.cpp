@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/dbase_file.h"
 #include "platform/streams.h"
+#include "platform/xls_file.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
@@ -142,10 +143,19 @@ const QString kImportInsertNoFormat =
                    ") VALUES (\n"
                    ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Wertung\n"
                    ")");
-// Excel workbooks are not read or written yet: said plainly instead of
-// writing another format under that name.
-const QString kNoExcel =
-    QStringLiteral("Excel-Dateien (.xls) können noch nicht gelesen oder geschrieben werden.");
+const QString kXlsSheet = QStringLiteral("Textbausteine");
+const QString kHeadKZ = QStringLiteral("KZ");
+const QString kHeadText = QStringLiteral("Text");
+const QString kHeadBereich = QStringLiteral("Fachbereich");
+const QString kHeadWertung = QStringLiteral("Wertung");
+// The header row's fill: silver, 12632256 as a colour value (red, green
+// and blue 192 each).
+constexpr kp::XlsRgb kXlsHeadFill = 0xC0C0C0;
+constexpr int kXlsHeadHeight = 35; // pixels
+constexpr int kXlsWidthKZ = 100, kXlsWidthText = 600, kXlsWidthOther = 80; // pixels
+// What one cell and one sheet of a workbook can hold.
+constexpr int kXlsMaxText = 32767;
+constexpr int kXlsMaxModules = 65535;
 const QString kDbfFailed = QStringLiteral("Fehler beim Anlegen der DBF-Datei");
 
 // One record of an import; an invalid value is stored as NULL.
@@ -155,9 +165,8 @@ struct ImportRecord {
 };
 
 // Updates the module of the record's collection with the same code (ASCII
-// case ignored) or inserts one. A failure of this row alone drops it; a
-// failure of the database as a whole raises.
-void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
+// case ignored) or inserts one; raises when a statement fails, QY closed.
+void StoreImportedRow(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
     try {
         int64_t row = -1;
         qy.SetSQL(kImportLookup);
@@ -180,8 +189,18 @@ void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
         BindValue(qy, QStringLiteral("Wertung"), r.Wertung);
         qy.ExecSQL();
         qy.Close();
-    } catch (const kp::ESqlError& e) {
+    } catch (...) {
         qy.Close();
+        throw;
+    }
+}
+
+// As StoreImportedRow, but a failure of this row alone drops it; a failure
+// of the database as a whole raises.
+void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
+    try {
+        StoreImportedRow(qy, r, withFormat);
+    } catch (const kp::ESqlError& e) {
         if (IsDiskFailure(e)) throw;
     }
 }
@@ -564,6 +583,107 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
     KtUi().Beep();
 }
 
+// --- Excel ---
+
+void TKtTextbausteine::ImportXLS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                                 const QString& aFachbereich) {
+    if (!QFileInfo(aFilename).isFile()) return;
+    // A file that is no workbook raises here, before anything is stored.
+    const kp::XlsSheet sheet = kp::ReadXls(aFilename, kXlsSheet);
+    // Each column is found by its header in the first row; of two columns
+    // with the same header the last one counts.
+    int colKZ = -1, colText = -1, colBereich = -1, colWertung = -1;
+    if (const auto head = sheet.Cells.find(0); head != sheet.Cells.end())
+        for (const auto& [column, cell] : head->second) {
+            const QString h = cell.AsText().trimmed();
+            if (h.compare(kHeadKZ, Qt::CaseInsensitive) == 0) colKZ = column;
+            if (h.compare(kHeadText, Qt::CaseInsensitive) == 0) colText = column;
+            if (h.compare(kHeadBereich, Qt::CaseInsensitive) == 0) colBereich = column;
+            if (h.compare(kHeadWertung, Qt::CaseInsensitive) == 0) colWertung = column;
+        }
+    const auto cellText = [&](int row, int column) {
+        const kp::XlsCell* c = column < 0 ? nullptr : sheet.Cell(row, column);
+        return c ? c->AsText().trimmed() : QString();
+    };
+    QY.Close();
+    // No transaction: every row stored stays, also when a later one fails.
+    for (const auto& [row, cells] : sheet.Cells) {
+        if (row == 0) continue;
+        ImportRecord r;
+        r.Code = cellText(row, colKZ);
+        r.Text = cellText(row, colText);
+        if (r.Code.isEmpty() || r.Text.isEmpty()) continue;
+        SetWaitText(r.Code);
+        r.Bereich = aFachbereich.isEmpty() ? cellText(row, colBereich) : aFachbereich;
+        bool ok = false;
+        const int rating = cellText(row, colWertung).toInt(&ok);
+        r.Wertung = qlonglong(ok ? rating : 0);
+        r.Sammlung = qlonglong(aSammlungID);
+        r.Gruppe = qlonglong(aGruppeID);
+        try {
+            TQuietDatabaseErrors quiet;
+            StoreImportedRow(QY, r, false);
+        } catch (const kp::ESqlError& e) {
+            ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+            // A database that fails as a whole (locked, full, read-only)
+            // would fail every further row the same way: said once.
+            if (IsDiskFailure(e)) break;
+        } catch (const kp::EWPException& e) {
+            ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+        }
+    }
+    HideWait();
+}
+
+void TKtTextbausteine::ExportXLS(const QString& AExportFile) {
+    if (!QY.Active()) return;
+    kp::XlsSheet sheet;
+    sheet.Name = kXlsSheet;
+    const QString heads[] = {kHeadKZ, kHeadText, kHeadBereich, kHeadWertung};
+    for (int c = 0; c < 4; ++c) sheet.SetCell(0, c, kp::XlsCell::FromText(heads[c]));
+    sheet.RowFills[0] = kXlsHeadFill;
+    sheet.RowHeights[0] = kp::XlsRowHeightFromPixels(kXlsHeadHeight);
+    const int widths[] = {kXlsWidthKZ, kXlsWidthText, kXlsWidthOther, kXlsWidthOther};
+    for (int c = 0; c < 4; ++c) sheet.ColumnWidths[c] = kp::XlsColumnWidthFromPixels(widths[c]);
+    // A text longer than a cell holds is not cut: its module stays out of
+    // the file, and the user learns which ones.
+    QStringList tooLong;
+    int row = 0;
+    for (; !QY.Eof(); QY.Next()) {
+        const QString code = QY.FieldAsString(QStringLiteral("KZ"));
+        const QString text = QY.FieldAsString(QStringLiteral("Text"));
+        const QString area = QY.FieldAsString(QStringLiteral("Fachbereich"));
+        if (code.size() > kXlsMaxText || text.size() > kXlsMaxText || area.size() > kXlsMaxText) {
+            tooLong << code.left(40);
+            continue;
+        }
+        if (row >= kXlsMaxModules)
+            throw kp::EWPException(
+                QStringLiteral("Eine Excel-Tabelle fasst höchstens %1 Bausteine; bitte eine "
+                               "kleinere Auswahl exportieren.")
+                    .arg(kXlsMaxModules));
+        ++row;
+        if (!code.isEmpty()) sheet.SetCell(row, 0, kp::XlsCell::FromText(code));
+        if (!text.isEmpty()) sheet.SetCell(row, 1, kp::XlsCell::FromText(text));
+        if (!area.isEmpty()) sheet.SetCell(row, 2, kp::XlsCell::FromText(area));
+        if (!QY.FieldIsNull(QStringLiteral("Wertung")))
+            sheet.SetCell(row, 3,
+                          kp::XlsCell::FromNumber(double(QY.FieldAsInteger(QStringLiteral("Wertung")))));
+    }
+    ForceDir(QFileInfo(AExportFile).absolutePath());
+    QString error;
+    if (!kp::WriteXls(AExportFile, sheet, &error))
+        throw kp::EWPException(QStringLiteral("Die Datei \"") + AExportFile +
+                               QStringLiteral("\" konnte nicht gespeichert werden: ") + error);
+    if (!tooLong.isEmpty())
+        ShowTaskMessage(nullptr, kError,
+                        QStringLiteral("Diese Bausteine sind länger als die %1 Zeichen einer "
+                                       "Excel-Zelle und wurden nicht exportiert:<br><br>")
+                                .arg(kXlsMaxText) +
+                            tooLong.join(QStringLiteral(", ")),
+                        kWarning);
+}
+
 // --- text file ---
 
 void TKtTextbausteine::ExportCSV(const QString& AExportFile) {
@@ -617,9 +737,10 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     };
     try {
         TWaitCursor wait;
-        if (ext == QStringLiteral("XLS")) throw kp::EWPException(kNoExcel);
         if (ext == QStringLiteral("TBS"))
             ImportTBS(AFile, ASammlungID, AGruppeID, ABereich);
+        else if (ext == QStringLiteral("XLS"))
+            ImportXLS(AFile, ASammlungID, AGruppeID, ABereich);
         else if (ext == QStringLiteral("DBF"))
             ImportDBF(AFile, ASammlungID, AGruppeID, ABereich);
         else
@@ -655,8 +776,8 @@ void TKtTextbausteine::ExportFile(QWidget* AOwner) {
         TWaitCursor wait;
         const QString ext = QFileInfo(dlg.ExportFile).suffix().toUpper();
         if (ext == QStringLiteral("XLS"))
-            throw kp::EWPException(kNoExcel);
-        if (ext == QStringLiteral("TBS"))
+            ExportXLS(dlg.ExportFile);
+        else if (ext == QStringLiteral("TBS"))
             ExportTBS(dlg.ExportFile);
         else if (ext == QStringLiteral("TXT") || ext == QStringLiteral("CSV"))
             ExportCSV(dlg.ExportFile);

@@ -64,6 +64,9 @@ const QString kMoveMarked =
 const QString kSelectByCode =
     QStringLiteral("SELECT ID FROM Textbausteine WHERE ((KZ=:KZ) OR (UPPER(KZ)=:KZU))");
 const QString kAndSammlung = QStringLiteral("AND (SammlungID=:SammlungID)");
+const QString kCodeIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS \"ixSammlungUpperKZ\" ON \"Textbausteine\" (\"SammlungID\", "
+    "UPPER(\"KZ\"))");
 
 const QString kSetupError = QStringLiteral("Fehler beim Einrichten der Textbausteintabellen");
 const QString kTbsError = QStringLiteral("Fehler Übernahme der Textbausteine");
@@ -172,6 +175,16 @@ bool TKtTextbausteine::Setup() {
         result = true;
     } catch (const kp::EWPException&) {
         // a database that cannot take the tables still starts
+    }
+    // The imports and the saving look every code up by "UPPER(KZ)", which
+    // "ixKZ" cannot serve: without this index each lookup reads the whole
+    // collection and an import grows with the square of its size. It rests
+    // on the deterministic UPPER registered above (the library's own,
+    // which any other connection uses, folds the same ASCII letters).
+    try {
+        dm->DBConnection.ExecSQL(kCodeIndex);
+    } catch (const kp::EWPException&) {
+        // the lookups still work, only slower
     }
     try {
         SetSammlungen();

@@ -24,6 +24,12 @@ namespace kesto {
 class TTbsWriter;
 class TTbsReader;
 
+// A code list and the text it gave; both empty when the user cancelled.
+struct TTBCodeText {
+    QString Code;
+    QString Text;
+};
+
 // One module in memory.
 class TKtTextbaustein {
 public:
@@ -100,6 +106,31 @@ public:
     int32_t GetBausteinIDFromCode(const QString& aTBCode, int32_t aSammlungID);
     bool TBExists(const QString& aTBCode);
     void ListeLetzteBausteineAdd(const QString& ABaustein);
+    // --- lookup ---
+    // The text of the first module with the code (exact or ASCII upper
+    // case) in the current collection (any collection below 0).
+    QString GetTBText(const QString& aTBCode);
+    // The texts of the "+"-separated codes joined by a blank ("#" with
+    // NeueZeile); codes without a module add nothing.
+    QString GetTBTexts(const QString& aTBCodes);
+    // Placeholders, "<a/b>" alternatives by the pupil's sex and line
+    // breaks; a formatted text block passes unchanged.
+    static QString TrimTBString(const QString& aText);
+    // The code entry dialog, then the expanded text of the codes.
+    TTBCodeText GetTB();
+    QString GetTBString();
+    QString GetTBFromCode(const QString& aTBCode);
+    // The pick window; the chosen modules' text, expanded when aTBTrim.
+    QString GetTBTextFromTable(bool aTBTrim);
+    TTBCodeText GetTBFromTable(bool aTBTrim);
+    QString GetTBCodeFromTable();
+
+    // --- the module editor ---
+    bool DLGTBEdit(int32_t FTBID, bool aOnlyTextChange, QWidget* AOwner);
+    bool DLGTBNewFromText(const QString& ACode, const QString& AText, const QString& ABereich,
+                          int32_t aWertung, bool aOnlyTextChange, QWidget* AOwner);
+    bool DLGTBEditProgrammBaustein(const QString& ACode, QWidget* AOwner);
+
     void DLGBereichDelete(const QString&) {}
     bool ShowTBEdit(bool) { return false; }
 
@@ -115,6 +146,10 @@ public:
                       const QString& aFachbereich);
     void ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                    const QString& aFachbereich);
+    // The sheet "Textbausteine" (else the first) of an Excel workbook; a
+    // file that is no workbook raises before anything is stored.
+    void ImportXLS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                   const QString& aFachbereich);
     // Opens the export selection in QY (ordered by subject area, code and
     // position); aSammlungID 0, an empty area and rating 0 mean no filter.
     void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
@@ -122,6 +157,9 @@ public:
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
     void ExportDBF(const QString& AExportFile);
+    // One sheet "Textbausteine" with the header row "KZ", "Text",
+    // "Fachbereich", "Wertung" and one module per further row.
+    void ExportXLS(const QString& AExportFile);
     // ";"-separated text in cp1252, lines ended by CR LF.
     void ExportCSV(const QString& AExportFile);
     // Writes the module list as a stream file; false after a write failure

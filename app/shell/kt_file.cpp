@@ -1,4 +1,5 @@
 #include "app/shell/kt_file.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "app/shell/kt_ui.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace kesto {
 
@@ -43,8 +43,7 @@ QString DesktopExecQuote(const QString& arg) {
 
 bool WriteDesktopEntry(const QString& file, const QString& name, const QString& target,
                        const QString& workingFolder) {
-    kesto::platform::RemoveSaveLeftovers(file);
-    QSaveFile f(file);
+    kesto::platform::SaveFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name +
                    QStringLiteral("\nExec=") + DesktopExecQuote(target) + u'\n';

@@ -1,4 +1,5 @@
 #include "app/shell/kt_options.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "app/shell/data_module.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -320,8 +320,7 @@ QString TKtOptions::ReadDBBLBToFile(const QString& k, const QString& n, const QS
     if (target.isEmpty()) return {};
     if (!folder.isEmpty() && !ForceDir(folder)) return {};
     const QString path = JoinPath(folder, target);
-    kesto::platform::RemoveSaveLeftovers(path);
-    QSaveFile f(path);
+    kesto::platform::SaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) return {};
     return path;
 }

@@ -60,6 +60,10 @@ QString SingularPlural(int64_t number, const QString& singular, const QString& p
     return number == 1 ? singular : plural;
 }
 
+QString BoolText(bool flag, const QString& trueText, const QString& falseText) {
+    return flag ? trueText : falseText;
+}
+
 QString FontToText(const TKtFontText& font) {
     return font.Name + u',' + QString::number(font.Charset) + u',' + QString::number(font.Color) +
            u',' + QString::number(font.Size) + u',' + QString::number(font.Style);

@@ -21,6 +21,8 @@ QString JoinText(const QString& a, const QString& b, const QString& separator,
 QString JoinTextReverse(const QString& a, const QString& b, const QString& separator);
 QString CountText(int64_t number, const QString& singular, const QString& plural);
 QString SingularPlural(int64_t number, const QString& singular, const QString& plural);
+// The first text when the flag is set, else the second.
+QString BoolText(bool flag, const QString& trueText, const QString& falseText);
 
 // A font as the text form stores it: name, charset, colour, size, style.
 struct TKtFontText {

@@ -3,6 +3,7 @@
 // menu of selection-text fields on a click, the keys, the status bar's
 // context panel, and the image and text pop-up menus.
 #include "app/shell/main_window.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "app/shell/choice_list.h"
@@ -28,7 +29,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -422,8 +422,7 @@ void TfrmText::pmnuGraficOptionsClick(int tag) {
         const QString file =
             SavePictureDialog()(this, ext + QStringLiteral(" Datei|*.") + ext, QString());
         if (file.isEmpty()) return;
-        kesto::platform::RemoveSaveLeftovers(file);
-        QSaveFile out(file);
+        kesto::platform::SaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || !image->SaveToStream(&out) || !out.commit())
             KtUi().ShowErrorMessage(QStringLiteral("Das Bild konnte nicht gespeichert werden: ") +
                                     file);

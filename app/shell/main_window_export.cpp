@@ -1,5 +1,6 @@
 // The main window's PDF export, printing and mail commands.
 #include "app/shell/main_window_export.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "app/shell/info_dialogs.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -312,8 +312,7 @@ void TfrmText::mnuTextEMailAttachmentClick() {
             const QString temp = prog ? prog->TMPDir() : QString();
             if (!temp.isEmpty()) {
                 file = QDir(temp).filePath(kTextMailFile);
-                kesto::platform::RemoveSaveLeftovers(file);
-                QSaveFile out(file);
+                kesto::platform::SaveFile out(file);
                 saved =
                     out.open(QIODevice::WriteOnly) && FEditor->SaveToStream(&out) && out.commit();
             }

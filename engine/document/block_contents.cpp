@@ -8,6 +8,7 @@
 #include "engine/document/text_writer.h"
 #include "engine/model/char_attr.h"
 #include "platform/codepage.h"
+#include "platform/streams.h"
 #include "platform/wp_exception.h"
 
 #include <QBuffer>
@@ -187,9 +188,7 @@ bool TWPRTFBlobContents::LoadFromFile(const QString& FileName) {
 }
 
 bool TWPRTFBlobContents::SaveToFile(const QString& FileName) const {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(FData) == FData.size();
+    return kesto::platform::SaveFileSafely(FileName, FData);
 }
 
 void TWPRTFBlobContents::Apply() {

@@ -68,6 +68,10 @@ std::unique_ptr<TWPRTFDataBlock> TWPRTFDataBlock::Create(TWPRTFDataCollectionBas
 TWPRTFDataBlock::~TWPRTFDataBlock() {
     // Undo records of a block that goes could never apply.
     FActivateUNDO = false;
+    // The pages may show what the layout data holds: both go first.
+    ClearVirtPages();
+    FStandardPage->ClearRTFData();
+    FLayoutData.reset();
     if (FDataCollection) FDataCollection->BlockDestroying(this);
     // Engines heard 1012 for this block; they are not told of it again.
     try {

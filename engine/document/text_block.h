@@ -51,6 +51,14 @@ public:
     virtual ~TWPFormatterMemo() = default;
 };
 
+// What the layout keeps with a block from one layout to the next that
+// outlives its pages (the blocks its footnote texts are laid out in). It
+// goes with the block, before the block's own text.
+class TWPBlockLayoutData {
+public:
+    virtual ~TWPBlockLayoutData() = default;
+};
+
 // The standard formatter and the web-page formatter (not owned).
 TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockFormatter();
 void SetGlobalRTFDataBlockFormatter(TWPAbstractRTFDataBlockFormatter* formatter);
@@ -254,6 +262,9 @@ public:
     void SetVirtPages(std::vector<std::unique_ptr<TWPVirtPage>> pages);
     // Kept by the formatter that laid the pages out; nullptr when none.
     std::unique_ptr<TWPFormatterMemo> FFormatterMemo;
+    // Layout data that outlives the pages (see TWPBlockLayoutData).
+    TWPBlockLayoutData* LayoutData() const { return FLayoutData.get(); }
+    void SetLayoutData(std::unique_ptr<TWPBlockLayoutData> data) { FLayoutData = std::move(data); }
     int32_t GetPageOfBookmark(const QString& BookmarkName) const;
     kesto::platform::StringList& BookmarkList() {
         return FBookmarkList[FBookmarkListSelect ? 1 : 0];
@@ -340,6 +351,7 @@ private:
     TParagraph* FLockTextBoxChangeEventFor = nullptr;
     int32_t FLockTextBoxChangeEventForCount = 0;
     std::unique_ptr<TWPVirtPage> FStandardPage;
+    std::unique_ptr<TWPBlockLayoutData> FLayoutData;
     int32_t FLastPageCount = 0;
     kesto::platform::StringList FBookmarkList[2];
     bool FBookmarkListSelect = false;

@@ -1,18 +1,9 @@
 #pragma once
 // The option sets of the editor's field and merge operations.
+#include "engine/merge/merge_text.h"
 #include "platform/enum_set.h"
 
 namespace verbora {
-
-// What a merge walks and tells.
-enum TWPMergeTextOption : int {
-    // Every text block, not only the displayed one.
-    wpmergeAllTexts,
-    wprequireMergeFlag,
-    // No change notification before merging.
-    wpDontCallChanging,
-};
-using TWPMergeTextOptions = kesto::platform::EnumSet<TWPMergeTextOption>;
 
 // Where FieldLocate searches and what it does with the cursor.
 enum TWPFieldLocateOption : int {

@@ -20,10 +20,21 @@ public:
     using TWPRTFDataBlock::TWPRTFDataBlock;
     // The class reference: makes one block of this class for a document.
     static std::unique_ptr<TWPRTFDataBlock> Create(TWPRTFDataCollectionBase& Collection);
-    // The merge walk over this block's fields of a type (rtf_edit_merge.cpp);
-    // true when the block changed.
-    bool MergeText(bool EnumOnly, TWPTextObjType MergeObjType, const QString& FieldCommand,
-                   const QString& FieldName, const TWPMergeCallback& Callback);
+    // The merge walk over this block's fields (engine/merge/merge_walk.cpp);
+    // true when at least one field changed.
+    bool MergeText(void* SenderForCallBack, const TWPMailMergeGetTextEvent& CallBack,
+                   bool Readonly, const QString& FieldName, const QString& FieldCommand,
+                   TParagraph* StartPar = nullptr, TParagraph* LastPar = nullptr,
+                   const TWPMMInsertTextContentsClass& ContentsClass = {},
+                   TWPTextObjType MergeObjType = wpobjMergeField,
+                   TWPMergeTextOptions Options = {});
+    // Set by MergeText when a field removal deleted the paragraph the walk
+    // was asked to start at.
+    bool _MergeDeletedDestPar = false;
+    // The reader's after-load callback for formatted field values.
+    virtual void DoMergeAfterLoadText(TWPRTFDataCollectionBase* RTFData, QIODevice* Stream,
+                                      TWPCustomTextReader* Reader, bool OnlyBodyText,
+                                      TWPRTFDataBlock*& LoadedText);
 };
 
 class TWPRTFDataCollection : public TWPRTFDataCollectionBase {

@@ -11,19 +11,33 @@
 
 namespace verbora {
 
-bool TWPRTFDataBlockEd::MergeText(bool EnumOnly, TWPTextObjType MergeObjType,
-                                  const QString& FieldCommand, const QString& FieldName,
-                                  const TWPMergeCallback& Callback) {
-    return MergeBlockText(this, EnumOnly, MergeObjType, FieldCommand, FieldName, Callback);
+bool TWPRTFDataBlockEd::MergeText(void* SenderForCallBack, const TWPMailMergeGetTextEvent& CallBack,
+                                  bool Readonly, const QString& FieldName,
+                                  const QString& FieldCommand, TParagraph* StartPar,
+                                  TParagraph* LastPar,
+                                  const TWPMMInsertTextContentsClass& ContentsClass,
+                                  TWPTextObjType MergeObjType, TWPMergeTextOptions Options) {
+    return MergeBlockText(this, SenderForCallBack, CallBack, Readonly, FieldName, FieldCommand,
+                          StartPar, LastPar, ContentsClass, MergeObjType, Options,
+                          &_MergeDeletedDestPar);
+}
+
+void TWPRTFDataBlockEd::DoMergeAfterLoadText(TWPRTFDataCollectionBase* RTFData, QIODevice* Stream,
+                                             TWPCustomTextReader* Reader, bool OnlyBodyText,
+                                             TWPRTFDataBlock*& LoadedText) {
+    verbora::DoMergeAfterLoadText(RTFData, Stream, Reader, OnlyBodyText, LoadedText);
 }
 
 namespace {
 
-bool MergeOneBlock(TWPRTFDataBlock* block, bool enumOnly, TWPTextObjType type,
-                   const QString& command, const QString& name, const TWPMergeCallback& cb) {
+bool MergeOneBlock(TWPCustomRtfEdit* sender, TWPRTFDataBlock* block, bool enumOnly,
+                   TWPTextObjType type, const QString& command, const QString& name,
+                   TWPMergeTextOptions options, const TWPMailMergeGetTextEvent& cb) {
     if (auto* ed = dynamic_cast<TWPRTFDataBlockEd*>(block))
-        return ed->MergeText(enumOnly, type, command, name, cb);
-    return MergeBlockText(block, enumOnly, type, command, name, cb);
+        return ed->MergeText(sender, cb, enumOnly, name, command, nullptr, nullptr, {}, type,
+                             options);
+    return MergeBlockText(block, sender, cb, enumOnly, name, command, nullptr, nullptr, {}, type,
+                          options);
 }
 
 // Undo recording and protection are off for the life of the object; the
@@ -92,8 +106,8 @@ bool TWPCustomRtfEdit::MergeTextEx(const QString& FieldName, const QString& fiel
     if (!Options.contains(wpDontCallChanging)) SaveChanging();
     doc->RTFEngineParams.AbortMerge = false;
     const bool enumOnly = FMergeEnumOnly;
-    const TWPMergeCallback callback = [this](const QString& name,
-                                             TWPMMInsertTextContents* contents) {
+    const TWPMailMergeGetTextEvent callback = [this](void*, const QString& name,
+                                                     TWPMMInsertTextContents* contents) {
         DoMailMergeGetText(name, contents);
     };
     bool changed = false;
@@ -101,7 +115,8 @@ bool TWPCustomRtfEdit::MergeTextEx(const QString& FieldName, const QString& fiel
         MergeScope scope(FMemo.get(), true);
         auto merge = [&](TWPRTFDataBlock* block) {
             if (doc->RTFEngineParams.AbortMerge) return;
-            if (MergeOneBlock(block, enumOnly, MergeObjType, fieldcommand, FieldName, callback))
+            if (MergeOneBlock(this, block, enumOnly, MergeObjType, fieldcommand, FieldName,
+                              Options, callback))
                 changed = true;
         };
         if (Options.contains(wpmergeAllTexts)) {
@@ -131,10 +146,12 @@ void TWPCustomRtfEdit::MergeActiveText(const QString& FieldName) {
     bool changed = false;
     {
         MergeScope scope(FMemo.get(), false);
-        changed = block->MergeText(FMergeEnumOnly, wpobjMergeField, QString(), FieldName,
-                                   [this](const QString& name, TWPMMInsertTextContents* contents) {
-                                       DoMailMergeGetText(name, contents);
-                                   });
+        changed = block->MergeText(
+            this,
+            [this](void*, const QString& name, TWPMMInsertTextContents* contents) {
+                DoMailMergeGetText(name, contents);
+            },
+            FMergeEnumOnly, FieldName, QString());
     }
     if (changed) DelayedReformat();
 }

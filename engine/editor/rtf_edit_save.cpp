@@ -2,6 +2,7 @@
 // complete, with an optional numbered backup of the old bytes), streams
 // and the string forms, and style sheets in CSS form.
 #include "engine/editor/rtf_edit.h"
+#include "platform/save_file.h"
 #include "engine/editor/rtf_edit_load_save_p.h"
 
 #include "engine/document/document_collection.h"
@@ -16,7 +17,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -128,9 +128,7 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     // The new text goes to a temporary file beside the target; the target
     // keeps its old bytes until the writer succeeded and every byte is on
     // disk. Abandoned, the temporary file is removed.
-    kesto::platform::RemoveSaveLeftovers(FileName);
-    QSaveFile out(FileName);
-    out.setDirectWriteFallback(false);
+    kesto::platform::SaveFile out(FileName);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
         const int error = errno;
@@ -155,7 +153,7 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     }
     // Every byte must be on disk before the old file is given up: a full
     // disk shows here or in the commit.
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
+    if (!out.flush() || out.failed()) {
         out.cancelWriting();
         throw EWPException(QString::fromLatin1(kCannotWriteFile) + FileName + QLatin1String(": ") +
                            out.errorString());

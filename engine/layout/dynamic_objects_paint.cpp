@@ -132,7 +132,9 @@ void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex)
     const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
     if (!rec || !rec->Par || !FBasis || !FCursor) return;
     TParagraph* par = rec->Par;
-    if (rec->LineNr < 0 || rec->LineNr >= int32_t(par->Lines.size())) return;
+    // A record left from before the paragraph was re-broken may name a line
+    // the paragraph no longer has.
+    if (size_t(rec->LineNr) >= par->Lines.size()) return;
     PrepareRowSymbols(page, *rec);
     const TWPViewOptionsEx ex = FBasis->ViewOptionsEx();
     const int32_t start = par->LineOffset(rec->LineNr);

@@ -181,29 +181,12 @@ struct PngPlan {
     std::vector<QByteArray> Texts;
 };
 
-bool WritePngRaw(PngPlan& plan, QByteArray* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_bytep> rows(size_t(plan.Height));
-    for (int y = 0; y < plan.Height; ++y)
-        rows[size_t(y)] = plan.Pixels.data() + size_t(y) * plan.RowBytes;
-    std::vector<png_text> texts(plan.Keys.size());
-    for (size_t i = 0; i < plan.Keys.size(); ++i) {
-        texts[i] = png_text{};
-        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
-        texts[i].key = plan.Keys[i].data();
-        texts[i].text = plan.Texts[i].data();
-        texts[i].text_length = size_t(plan.Texts[i].size());
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
+// Everything that lives across libpng's longjmp is made before this call:
+// the function that holds the setjmp has only plain locals, so none of them
+// can be clobbered.
+bool WritePngStream(png_structp png, png_infop info, PngPlan& plan, png_bytep* rows,
+                    png_text* texts, int textCount, QByteArray* out) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, PngWriteData, PngFlush);
     png_set_compression_buffer_size(png, size_t(plan.MaxIdat));
     png_set_IHDR(png, info, png_uint_32(plan.Width), png_uint_32(plan.Height), plan.BitDepth,
@@ -218,13 +201,36 @@ bool WritePngRaw(PngPlan& plan, QByteArray* out) {
     } else if (plan.HasTrns) {
         png_set_tRNS(png, info, nullptr, 0, &plan.Trns);
     }
-    if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+    if (textCount > 0) png_set_text(png, info, texts, textCount);
     png_write_info(png, info);
     if (plan.Interlaced) png_set_interlace_handling(png);
-    png_write_image(png, rows.data());
+    png_write_image(png, rows);
     png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool WritePngRaw(PngPlan& plan, QByteArray* out) {
+    std::vector<png_bytep> rows(size_t(plan.Height));
+    for (int y = 0; y < plan.Height; ++y)
+        rows[size_t(y)] = plan.Pixels.data() + size_t(y) * plan.RowBytes;
+    std::vector<png_text> texts(plan.Keys.size());
+    for (size_t i = 0; i < plan.Keys.size(); ++i) {
+        texts[i] = png_text{};
+        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
+        texts[i].key = plan.Keys[i].data();
+        texts[i].text = plan.Texts[i].data();
+        texts[i].text_length = size_t(plan.Texts[i].size());
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    const bool ok = WritePngStream(png, info, plan, rows.data(), texts.data(), int(texts.size()), out);
+    png_destroy_write_struct(&png, &info);
+    return ok;
 }
 
 } // namespace

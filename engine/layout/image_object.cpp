@@ -1,6 +1,7 @@
 // The image object: kinds, sizes, loading, saving to streams and files,
 // and loading over HTTP through the host's access hooks.
 #include "engine/layout/image_object.h"
+#include "platform/save_file.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/document_resources.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cmath>
@@ -606,8 +606,7 @@ QString TWPOCustomImage::SaveToFile(const QString& path, const QString& FileName
                 if (DestStream) {
                     if (!WriteAll(DestStream, bytes)) throw std::runtime_error("write failed");
                 } else {
-                    kesto::platform::RemoveSaveLeftovers(name);
-                    QSaveFile file(name);
+                    kesto::platform::SaveFile file(name);
                     if (!file.open(QIODevice::WriteOnly) || !WriteAll(&file, bytes) ||
                         !file.commit())
                         throw std::runtime_error("write failed");

@@ -8,6 +8,7 @@
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_columns.h"
+#include "engine/layout/footnote_area.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
 #include "engine/layout/paragraph_objects.h"
@@ -284,6 +285,8 @@ private:
     QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
     // The table and row levels.
     TTableLayout FTables{*this};
+    // The footnotes of the body and the room they take at each page's foot.
+    std::unique_ptr<TWPFootnoteArea> FNotes;
 };
 
 void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line) {
@@ -340,7 +343,9 @@ int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
     if (FDoc->FormatOptionsEx2().contains(wpfIgnoreSoftPagebreaks) ||
         (labels && !FDoc->FormatOptionsEx2().contains(wpfLabelAllowSoftPagebreak)))
         maxh *= 3;
-    return r->Y + maxh;
+    int32_t limit = r->Y + maxh;
+    if (FNotes && FNotes->Active()) limit -= FNotes->Reserved(Page(prop));
+    return limit;
 }
 
 void TFormatRun::CleanUp() {
@@ -1428,8 +1433,12 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             // A line that does not fit goes to the next page; at the top of
             // a page only when the page could never hold it.
             // Rows of a table leave room for its footer rows.
+            // The notes marked in the line go to the foot of its page too.
+            const int32_t notes =
+                FNotes && !hidden ? FNotes->Needed(Page(prop), par, line.CharStart, line.CharLen)
+                                  : 0;
             const bool fits =
-                hidden || y + need <= BottomLimit(prop) - std::max(0, prop.footerheight);
+                hidden || y + need + notes <= BottomLimit(prop) - std::max(0, prop.footerheight);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
                 const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
@@ -1454,7 +1463,11 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             EnterInlineImages(par, prop, line);
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
-                           (line.hyphenated ? WPLineFlagHyphenated : 0));
+                           (line.hyphenated ? WPLineFlagHyphenated : 0) |
+                           (notes > 0 || (FNotes && FNotes->HasNotes(par, line.CharStart,
+                                                                     line.CharLen))
+                                ? WPLineFlagFootnote
+                                : 0));
             ++prop.StartLineNr;
             ++lineNr;
             pos = end;
@@ -1637,6 +1650,10 @@ void TFormatRun::Pass(TParagraph* startpar) {
         FDoc->LatelyDeletedObjects().clear();
     }
     FBlock->fMeasurePage = false;
+    if (body && !FBlock->FInSpecialReformat) {
+        FNotes = std::make_unique<TWPFootnoteArea>(FBlock, FXRes, FYRes);
+        if (!FNotes->Active()) FNotes.reset();
+    }
     TReformatProp prop;
     if (resume) prop = resume->Prop;
     prop.Par = startpar;
@@ -1747,6 +1764,15 @@ void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& re
     result.KeepNFound = run.KeepNFound();
 }
 
+// The texts of the notes at the foot of the pages of their marks.
+void PlaceFootnotes(TWPRTFDataBlock* block) {
+    if (block->FInSpecialReformat) return;
+    const TWPRTFProps* props = block->RTFProps();
+    const int32_t xres = props && props->FXPixelsPerInchCache > 0 ? props->FXPixelsPerInchCache : 96;
+    const int32_t yres = props && props->FYPixelsPerInchCache > 0 ? props->FYPixelsPerInchCache : 96;
+    TWPFootnoteArea(block, xres, yres).Place();
+}
+
 void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
                                      void* rowparams) {
     TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
@@ -1769,11 +1795,15 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         setup.RowParams = static_cast<const TWPReformatOneParProps*>(rowparams);
         TPassResult result;
         FormatPass(block, setup, result);
+        if (block->Kind() == wpIsBody) PlaceFootnotes(block);
         return;
     }
     if (block->Kind() == wpIsBody) MarkEditedSpecialTexts(block, doc);
     FormatWithRepetitions(block, FromPage, ToPage);
-    if (block->Kind() == wpIsBody) NumberPages(block, doc);
+    if (block->Kind() == wpIsBody) {
+        NumberPages(block, doc);
+        PlaceFootnotes(block);
+    }
 }
 
 void VerboraLayoutStartup() {

@@ -2,6 +2,7 @@
 // text boxes), the positioned objects of a page and of its frames, the
 // markers of report bands and the borders of paragraphs and cell boxes.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/footnote_area.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -82,7 +83,8 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         if (!frame || (frame->zorder != 0) != frontLayer) continue;
         TWPRTFDataBlock* block = frame->RTFData;
         // The block went with an edit: its frame goes too.
-        if (!block || !FDoc || !FDoc->Verify(block)) {
+        if (!block || !FDoc ||
+            !(FDoc->Verify(block) || WPIsFootnoteTextBlock(FBasis->DisplayedText(), block))) {
             page->DeleteRTFData(i--);
             continue;
         }

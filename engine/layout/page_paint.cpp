@@ -2,6 +2,7 @@
 // layers and passes of the content.
 #include "engine/layout/page_paint.h"
 #include "engine/layout/page_columns.h"
+#include "engine/layout/footnote_area.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -676,6 +677,8 @@ void TWPPagePainter::PaintContent() {
     }
     if (!FMode.contains(wppNoParLines))
         WPPaintColumnLines(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
+    if (!FMode.contains(wppNoTextAtAll))
+        WPPaintFootnoteSeparator(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
     PaintPageLines(FPage, true);
     PrintDynamicObjects(FPage);
 }

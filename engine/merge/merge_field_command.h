@@ -1,9 +1,18 @@
 #pragma once
-// The merge field-command hook: a handler the merge walk calls for the
-// command lines of a field, before (AfterInsert false) and after the value
-// is inserted; a true answer counts as a change. It is empty when the
-// program starts (the editing-engine unit clears it) and nothing in the
-// program assigns it.
+// Merge field commands and conditions. The opening object of a field can
+// carry extra lines: condition lines ("?Name=value", "?Name#value") decide
+// whether the field is filled; command lines ("+", "-", "\") add fixed text
+// around the value, set merge switches or load a file the value names.
+//
+// The merge walk tests condition lines itself. Command lines are carried
+// out by DefaultMergeFieldCommand, a handler that fits the field-command
+// hook: the walk calls the hook for every field it fills, before
+// (AfterInsert false) and after the value is inserted; a true answer counts
+// as a change. The hook is empty when the program starts (the editing
+// engine's unit clears it) and nothing in the program assigns it, so
+// command lines have no effect in the program.
+#include <QString>
+
 #include <functional>
 
 namespace verbora {
@@ -17,5 +26,21 @@ using TWPMergeFieldCommandHook =
                        TWPRTFDataCursor* Cursor)>;
 
 TWPMergeFieldCommandHook& MergeFieldCommandHook();
+
+// One condition line taken apart: false when the line is no condition
+// (no "?", no operator, nothing after the operator).
+bool ParseMergeConditionLine(const QString& line, QString& Name, QString& Value, bool& IsEqual);
+
+// The value test of one condition; IsEqual is true for "=", false for "#".
+bool MergeFieldCondition(const QString& Value, bool IsEqual, TWPMMInsertTextContents* Contents);
+
+// Carries out the command lines of the field in Contents for one of the
+// walk's two calls. Always false.
+bool DefaultMergeFieldCommand(TWPRTFDataBlock* Block, bool AfterInsert,
+                              TWPMMInsertTextContents* Contents, TWPRTFDataCursor* Cursor);
+
+// Whether "\loadimage" and "\loadtext" may open the file the value names.
+// The fuzz build switches it off so that random lines open no files.
+bool& MergeFieldCommandFileAccess();
 
 } // namespace verbora

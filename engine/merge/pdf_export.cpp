@@ -1,4 +1,5 @@
 #include "engine/merge/pdf_export.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include "platform/graphics/painter_canvas.h"
@@ -11,7 +12,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -110,11 +110,9 @@ void TWPCustomPDFExport::BeginDoc() {
     if (Filename.isEmpty()) throw EWPException(kNoFilename);
     if (FPrinting) return; // a document is already in progress
     FPageNumber = 0;
-    kesto::platform::RemoveSaveLeftovers(Filename);
-    auto file = std::make_unique<QSaveFile>(Filename);
+    auto file = std::make_unique<kesto::platform::SaveFile>(Filename);
     // Written beside the target and renamed over it at the end; never
     // written into the target directly, so a failure cannot spoil it.
-    file->setDirectWriteFallback(false);
     if (!file->open(QIODevice::WriteOnly)) {
         FLastError = 1;
         throw EWPException(kCannotStart.arg(QDir::toNativeSeparators(Filename),

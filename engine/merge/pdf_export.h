@@ -23,9 +23,8 @@
 #include <mutex>
 
 class QPdfWriter;
-class QSaveFile;
-
 namespace kesto::platform {
+class SaveFile;
 class Canvas;
 class PainterCanvas;
 } // namespace kesto::platform
@@ -261,7 +260,7 @@ private:
     int32_t FPageNumber = 0;
     int32_t FXRes = 72, FYRes = 72, FRotation = 0;
     int FStateDepth = 0; // the canvas's saved-state depth at the page start
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<kesto::platform::SaveFile> FFile;
     std::unique_ptr<QPdfWriter> FWriter;
     std::unique_ptr<kesto::platform::PainterCanvas> FCanvas;
 };

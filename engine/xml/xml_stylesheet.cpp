@@ -1,5 +1,6 @@
 #include "engine/xml/xml_stylesheet.h"
 
+#include "platform/streams.h"
 #include "platform/wp_exception.h"
 
 #include <QFile>
@@ -23,8 +24,7 @@ void TWPXMLStyleSheet::Assign(const TWPXMLStyleSheet& source) {
 }
 
 void TWPXMLStyleSheet::SaveToFile(const QString& cssFileName) {
-    QFile f(cssFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Sheet) != Sheet.size())
+    if (!kesto::platform::SaveFileSafely(cssFileName, Sheet))
         throw EWPException(QString::fromLatin1(kCannotOpen).arg(cssFileName));
     URL = cssFileName;
 }

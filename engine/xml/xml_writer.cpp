@@ -1,11 +1,11 @@
 // Write primitives of the XML interface: header, tags, escaping.
 #include "engine/xml/xml_entities.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 #include "engine/xml/xml_parser.h"
 #include "platform/ascii_case.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace verbora {
 
@@ -291,8 +291,7 @@ void TWPCustomXMLInterface::SaveToFile(const QString& filename) {
     BufferReset reset{FData};
     SaveToStream(nullptr);
     // Written beside and renamed, so a failed write never loses the old file.
-    kesto::platform::RemoveSaveLeftovers(filename);
-    QSaveFile f(filename);
+    kesto::platform::SaveFile f(filename);
     if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
         throw EWPException(QString::fromLatin1(kCannotCreate).arg(filename));
 }

@@ -163,7 +163,7 @@ TEST(IniFile, OversizedFileIsRefused) {
 
 // The settings file saved by a process that is killed between writing the
 // new file beside it and renaming it: the old settings stay under the name,
-// the new ones under "<name>.XXXXXX", and the next save removes that once
+// the new ones under "<name>.XXXXXX.kesto-save", and the next save removes that once
 // it is a minute old.
 TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
     if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
@@ -180,6 +180,7 @@ TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
     const QStringList left = kesto::test::FilesBeside(path);
     ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
     EXPECT_TRUE(left[0].startsWith(QStringLiteral("Kesto Text.ini.")));
+    EXPECT_TRUE(left[0].endsWith(QStringLiteral(".kesto-save")));
     EXPECT_TRUE(ReadAll(dir.filePath(left[0])).contains("Zoom=150"));
     // A save a moment later keeps it; one a minute later removes it.
     ASSERT_TRUE(ini.Save());
@@ -191,20 +192,33 @@ TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
     EXPECT_TRUE(ReadAll(path).contains("Zoom=200"));
 }
 
-// Only files of the exact leftover form of an existing target go: other
-// names beside it stay, however old.
-TEST(SaveLeftovers, OnlyTheTemporaryNamesOfTheTarget) {
+// Only files of the exact leftover form of our own saves beside an
+// existing target go: a user's files beside it stay, however old, even
+// those that look like another program's temporary names.
+TEST(SaveLeftovers, OnlyTheTemporaryNamesOfOurSaves) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("a.rtf"));
+    const QString target = dir.filePath(QStringLiteral("brief.rtf"));
     struct Case {
         const char* name;
         bool leftover;
     };
     const Case cases[] = {
-        {"a.rtf.Xy3k9Q", true},  {"a.rtf.000000", true},   {"a.rtf.Xy3k9", false},
-        {"a.rtf.Xy3k9Q7", false}, {"a.rtf.Xy-k9Q", false}, {"b.rtf.Xy3k9Q", false},
-        {"a.rtf~", false},       {"a.rtfXy3k9Qx", false},
+        {"brief.rtf.Xy3k9Q.kesto-save", true},
+        {"brief.rtf.000000.kesto-save", true},
+        {"brief.rtf.backup", false},
+        {"brief.rtf.entwurf", false},
+        {"brief.rtf.Xy12ab", false},
+        {"brief.rtf.000000", false},
+        {"brief.rtf.Xy3k9.kesto-save", false},
+        {"brief.rtf.Xy3k9Q7.kesto-save", false},
+        {"brief.rtf.Xy-k9Q.kesto-save", false},
+        {"brief.rtf.Xy3k9Q.kesto-save~", false},
+        {"brief.rtf.Xy3k9Q.kesto-sav", false},
+        {"brief.rtf.Xy3k9Q.Kesto-Save", false},
+        {"brief.rtf.Xy3k9Q.kesto-save.rtf", false},
+        {"b.rtf.Xy3k9Q.kesto-save", false},
+        {"brief.rtf~", false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteAll(dir.filePath(QString::fromLatin1(c.name)), "x"));

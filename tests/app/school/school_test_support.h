@@ -5,6 +5,7 @@
 #include "app/school/school_units.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
+#include "app/shell/school_interface.h"
 #include "app/shell/shell_test_support.h"
 
 #include <QStringList>
@@ -28,6 +29,7 @@ protected:
     void TearDown() override {
         TextbausteineShutdown();
         KtUnitEntries() = {};
+        KtTextModules() = {};
         ShellFixture::TearDown();
     }
     TKtTextbausteine& Store() { return *KtTextbausteine(); }

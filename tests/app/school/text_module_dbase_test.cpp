@@ -101,3 +101,20 @@ TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
     Store().ImportDBF(Path("text.dbf"), 1, 0, {});
     EXPECT_EQ(Rows().size(), 3);
 }
+
+TEST_F(DbaseExchangeTest, TableMadeByAnotherProgramImports) {
+    // python3-dbf wrote it (tests/platform/exchange_files/README.md): its
+    // field "SAMMLUNGID" gives the collection when the dialog leaves it
+    // open; "FACHBEREIC" is not "Fachbereich", so no subject area comes.
+    const QString file = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                         "/tests/platform/exchange_files/textbausteine_dbase.dbf";
+    Insert(3, "dbf1", "alt");
+    Store().ImportDBF(file, 0, 0, {});
+    EXPECT_EQ(Rows(),
+              QStringList({QString::fromUtf8("3|dbf1|Der Schüler <Er/Sie> liest flüssig vor.||2"),
+                           "3|DBF2|" +
+                               QString::fromUtf8("Größere Aufgaben gelingen öfter; Übung hilft. ")
+                                   .repeated(30) +
+                               "||1"}));
+    EXPECT_TRUE(Ui.Tasks.empty());
+}

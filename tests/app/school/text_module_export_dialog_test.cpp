@@ -1,4 +1,5 @@
 #include "app/school/text_module_export_dialog.h"
+#include "platform/xls_file.h"
 #include "school_test_support.h"
 
 #include <QApplication>
@@ -116,11 +117,18 @@ TEST_F(ExportDialogTest, ExportFileSelectsAndWritesByExtension) {
     Store().ExportFile(nullptr);
     EXPECT_EQ(Store().ASammlungID, 4);
 
-    // A writer that raises still leaves the query closed.
-    Drive("3", "<alle>", "<alle>", false, dir + "mappe.xls");
+    // A writer that raises (its folder cannot be made: a file is in the
+    // way) still leaves the query closed.
+    WriteFile(dir + "datei", "kein Ordner");
+    Drive("3", "<alle>", "<alle>", false, dir + "datei/mappe.xls");
     EXPECT_THROW(Store().ExportFile(nullptr), kp::EWPException);
     EXPECT_FALSE(Store().QY.Active());
-    EXPECT_FALSE(QFileInfo::exists(dir + "mappe.xls"));
+    EXPECT_EQ(ReadFile(dir + "datei"), "kein Ordner");
+
+    // The workbook writer is chosen by its extension.
+    Drive("3", "<alle>", "<alle>", false, dir + "mappe.XLS");
+    Store().ExportFile(nullptr);
+    EXPECT_EQ(kp::ReadXls(dir + "mappe.XLS", "Textbausteine").Cells.size(), 4u);
 
     TfrmDLGTBExport shown(nullptr, 3, Store().Sammlungen, Store().Bereiche, "Fachbereich");
     shown.cbNurMarkierte->setChecked(true);

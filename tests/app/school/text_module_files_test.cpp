@@ -1,4 +1,5 @@
 #include "app/school/tbs_stream.h"
+#include "platform/xls_file.h"
 #include "school_test_support.h"
 
 #include <QDir>
@@ -323,18 +324,23 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
         Insert(1, QString("k%1").arg(i), QString(4000, QChar(u'a' + i % 26)));
     struct Case {
         const char* name;
-        QString file;
+        QStringList files; // the first is the export's target
         void (TKtTextbausteine::*writer)(const QString&);
     };
+    // The dBASE export writes two files: the table stays below the limit,
+    // its memo file does not; both old files must stay, as a pair.
     const Case cases[] = {
-        {"SQLite", Path("alt.kttbs"), &TKtTextbausteine::ExportSQLite},
-        {"stream", Path("alt.tbs"), &TKtTextbausteine::ExportTBS},
+        {"SQLite", {"alt.kttbs"}, &TKtTextbausteine::ExportSQLite},
+        {"stream", {"alt.tbs"}, &TKtTextbausteine::ExportTBS},
+        {"dBASE", {"alt.dbf", "alt.dbt"}, &TKtTextbausteine::ExportDBF},
+        {"Excel", {"alt.xls"}, &TKtTextbausteine::ExportXLS},
+        {"text", {"alt.csv"}, &TKtTextbausteine::ExportCSV},
     };
     const QByteArray old = QByteArray("earlier file, must survive");
     for (const Case& c : cases) {
-        WriteFile(c.file, old);
+        for (const QString& f : c.files) WriteFile(Path(f), old + f.toUtf8());
         const QString dbFile = DatabaseFile();
-        const QString target = c.file;
+        const QString target = Path(c.files[0]);
         const auto writer = c.writer;
         const int rc = WithFileSizeLimit(64 * 1024, [&] {
             // The child reads through its own connection: the parent's
@@ -344,23 +350,30 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
             conn.Open(dbFile);
             store.QY.SetConnection(&conn);
             store.OpenExportSelection(0, {}, 0, false);
-            (store.*writer)(target);
+            try {
+                (store.*writer)(target);
+            } catch (const kp::EWPException&) {
+                _exit(3); // raised to the caller, which shows it
+            }
             store.QY.Close();
             _exit(Ui.Plain.size() + Ui.Tasks.size() > 0 ? 3 : 4);
         });
-        EXPECT_EQ(rc, 3) << c.name; // the failure was shown
-        EXPECT_EQ(ReadFile(c.file), old) << c.name;
-        EXPECT_EQ(FilesIn(Root() + "/x"), QStringList({QFileInfo(c.file).fileName()})) << c.name;
-        QFile::remove(c.file);
+        EXPECT_EQ(rc, 3) << c.name; // the failure was shown or raised
+        QStringList sorted = c.files;
+        sorted.sort();
+        for (const QString& f : c.files) EXPECT_EQ(ReadFile(Path(f)), old + f.toUtf8()) << c.name;
+        EXPECT_EQ(FilesIn(Root() + "/x"), sorted) << c.name;
+        for (const QString& f : c.files) QFile::remove(Path(f));
     }
-    // Without a limit the same exports replace the file.
+    // Without a limit the same exports replace the files.
     for (const Case& c : cases) {
-        WriteFile(c.file, old);
+        for (const QString& f : c.files) WriteFile(Path(f), old);
         Store().OpenExportSelection(0, {}, 0, false);
-        (Store().*c.writer)(c.file);
+        (Store().*c.writer)(Path(c.files[0]));
         Store().QY.Close();
-        EXPECT_NE(ReadFile(c.file), old) << c.name;
-        EXPECT_GT(QFileInfo(c.file).size(), 40 * 4000) << c.name;
+        for (const QString& f : c.files) EXPECT_NE(ReadFile(Path(f)), old) << c.name << " " << f.toStdString();
+        // Bigger than the limit that stopped the child.
+        EXPECT_GT(QFileInfo(Path(c.files.back())).size(), 64 * 1024) << c.name;
     }
 }
 
@@ -379,4 +392,60 @@ TEST_F(ExchangeFileTest, TextExportInCp1252WithSemicolonsReplaced) {
                                            "c;Gr\xf6\xdf" "e, gut;;\r\n"
                                            "a,b;Zeile eins\r\nZeile zwei;Deutsch;2\r\n");
     EXPECT_EQ(ReadFile(Path("out.csv")), expected);
+}
+
+TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
+    Insert(1, "alt", "bleibt");
+    WriteFile(Path("in.tbs"), TbsFile({Module("neu", "eins"), Module("neu2", "zwei")},
+                                      "Textbausteine - V1"));
+    {
+        kp::XlsSheet s;
+        s.Name = "Textbausteine";
+        s.SetCell(0, 0, kp::XlsCell::FromText("KZ"));
+        s.SetCell(0, 1, kp::XlsCell::FromText("Text"));
+        for (int r = 1; r <= 3; ++r) {
+            s.SetCell(r, 0, kp::XlsCell::FromText(QString("x%1").arg(r)));
+            s.SetCell(r, 1, kp::XlsCell::FromText("Text"));
+        }
+        ASSERT_TRUE(kp::WriteXls(Path("in.xls"), s));
+    }
+    kp::SqlConnection locker;
+    locker.Open(DatabaseFile());
+    locker.ExecSQL("BEGIN EXCLUSIVE");
+    Data->DBConnection.SetBusyTimeout(0);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool raises;
+        int messages; // the shell's database error display, or the import's own
+    };
+    const Case cases[] = {
+        {"saving one module",
+         [&] {
+             Store().ABaustein.Clear();
+             Store().ABaustein.Code = "neu";
+             Store().ABaustein.Text = "Text";
+             Store().ABausteinSaveID(-1);
+         },
+         true, 1},
+        {"stream import (no transaction): the error reaches the caller",
+         [&] { Store().ImportTBS(Path("in.tbs"), 1, 0, {}); }, true, 1},
+        {"Excel import: said once, not once per row",
+         [&] { Store().ImportXLS(Path("in.xls"), 1, 0, {}); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        Ui.Tasks.clear();
+        bool raised = false;
+        try {
+            c.run();
+        } catch (const kp::EWPException&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises) << c.name;
+        EXPECT_EQ(int(Ui.Tasks.size()), c.messages) << c.name;
+        EXPECT_FALSE(Store().QY.Active()) << c.name;
+    }
+    locker.ExecSQL("ROLLBACK");
+    locker.Close();
+    EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
 }

@@ -1,8 +1,10 @@
 #include "app/school/tbs_stream.h"
 #include "app/school/text_module_import_dialog.h"
+#include "platform/xls_file.h"
 #include "school_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,5 +128,52 @@ TEST_F(ImportDialogTest, ImportFileThroughTheDialog) {
     Store().ImportFile(file, nullptr);
     EXPECT_EQ(Store().ASammlungID, 0);
     EXPECT_TRUE(Rows().contains("1|neu|aus der Datei|Kunst|2"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ImportDialogTest, EachImporterFollowsItsOwnRuleForCollectionZero) {
+    // Through the dialog with the collection field "abc" (0): the SQLite
+    // import keeps each row's collection, the Excel import stores 0.
+    const QString kttbs = Root() + "/x/in.kttbs";
+    QDir().mkpath(Root() + "/x");
+    {
+        kp::SqlConnection c;
+        c.Open(kttbs);
+        c.ExecSQL("CREATE TABLE Textbausteine (SammlungID INTEGER, KZ TEXT, Text TEXT, "
+                  "Fachbereich TEXT, Wertung INTEGER, Format TEXT, GruppeID INTEGER);"
+                  "INSERT INTO Textbausteine (SammlungID, KZ, Text) VALUES (7, 'sq', 'aus SQLite')");
+    }
+    const QString xls = Root() + "/x/in.xls";
+    kp::XlsSheet sheet;
+    sheet.Name = "Textbausteine";
+    sheet.SetCell(0, 0, kp::XlsCell::FromText("KZ"));
+    sheet.SetCell(0, 1, kp::XlsCell::FromText("Text"));
+    sheet.SetCell(1, 0, kp::XlsCell::FromText("xl"));
+    sheet.SetCell(1, 1, kp::XlsCell::FromText("aus Excel"));
+    ASSERT_TRUE(kp::WriteXls(xls, sheet));
+    const auto abc = [](TfrmDLGTBImport& d) {
+        d.eBausteinsammlungID->setText("abc");
+        d.bOK->click();
+    };
+    OnDialog(abc);
+    Store().ImportFile(kttbs, nullptr);
+    OnDialog(abc);
+    Store().ImportFile(xls, nullptr);
+    EXPECT_EQ(Rows(), QStringList({"7|sq|aus SQLite||", "0|xl|aus Excel||0"}));
+    EXPECT_EQ(Store().ASammlungID, 0);
+
+    // A workbook that is none: the error reaches the caller after the
+    // beep and with the cursor restored; the store is as it was.
+    WriteFile(xls, "KZ;Text\r\nneu;Text\r\n");
+    OnDialog(abc);
+    QString error;
+    try {
+        Store().ImportFile(xls, nullptr);
+    } catch (const kp::EWPException& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error, kp::kXlsNotAWorkbook);
+    EXPECT_EQ(Rows().size(), 2);
+    EXPECT_EQ(Ui.Beeps, 3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

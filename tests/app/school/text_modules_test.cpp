@@ -83,6 +83,40 @@ TEST_F(TextModuleStoreTest, UpperFoldsOnlyAsciiLetters) {
     q.Close();
 }
 
+TEST_F(TextModuleStoreTest, CodeLookupsUseTheIndexOnUpperCasedCodes) {
+    // The imports' lookup is served by an index on the collection and the
+    // upper-cased code, not by reading the whole collection.
+    kp::SqlQuery q(&Data->DBConnection);
+    q.SetSQL("EXPLAIN QUERY PLAN SELECT ID FROM Textbausteine WHERE (SammlungID=:SammlungID) "
+             "AND (UPPER(KZ)=:KZ)");
+    q.BindInteger("SammlungID", 1);
+    q.BindText("KZ", "ABC");
+    QString plan;
+    for (q.Open(); !q.Eof(); q.Next())
+        plan += q.FieldAsString("detail");
+    q.Close();
+    EXPECT_TRUE(plan.contains("ixSammlungUpperKZ")) << plan.toStdString();
+    // A connection without our function (another tool, another program)
+    // keeps that index right only while the library's UPPER folds the same
+    // letters as ours.
+    kp::SqlConnection plain;
+    plain.Open(DatabaseFile());
+    kp::SqlQuery u(&plain);
+    u.SetSQL("SELECT UPPER('abcäz') AS U");
+    u.Open();
+    EXPECT_EQ(u.FieldAsString("U"), QStringLiteral("ABCäZ"));
+    u.Close();
+    Insert(1, "xä", "eins");
+    plain.ExecSQL("INSERT INTO Textbausteine (SammlungID, KZ, Text) VALUES (1, 'Yä', 'zwei')");
+    plain.Close();
+    // The upsert finds both rows through the index, whichever connection
+    // wrote them.
+    Store().ASammlungID = 1;
+    Store().AddTBString("Xä", "eins neu", "", 0);
+    Store().AddTBString("yä", "zwei neu", "", 0);
+    EXPECT_EQ(Rows(), QStringList({"1|Xä|eins neu||0", "1|yä|zwei neu||0"}));
+}
+
 TEST_F(TextModuleStoreTest, CountsAndLists) {
     auto& s = Store();
     EXPECT_EQ(s.TBAnzahl(), 0);

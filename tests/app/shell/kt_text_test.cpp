@@ -38,6 +38,8 @@ TEST(KtText, JoinCountAndAlternatives) {
     EXPECT_EQ(CountText(3, "Seite", "Seiten"), QStringLiteral("3 Seiten"));
     EXPECT_EQ(CountText(0, "Seite", "Seiten"), QStringLiteral("0 Seiten"));
     EXPECT_EQ(SingularPlural(1, "Kind", "Kinder"), QStringLiteral("Kind"));
+    EXPECT_EQ(BoolText(true, "X", "-"), QStringLiteral("X"));
+    EXPECT_EQ(BoolText(false, "X", "-"), QStringLiteral("-"));
     EXPECT_EQ(IntOrText(0, "keine"), QStringLiteral("keine"));
     EXPECT_EQ(IntOrText(-4, "keine"), QStringLiteral("-4"));
     EXPECT_EQ(IntOrTextBelow(2, 3, "zu wenig"), QStringLiteral("zu wenig"));

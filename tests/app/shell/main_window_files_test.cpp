@@ -974,7 +974,7 @@ TEST_F(MainWindowFilesTest, ATextFileOfManyLinesOpensAndSavesBackWhole) {
 
 // A save killed between writing its new file beside the target and
 // renaming it over the target leaves the old file under the name and the
-// complete new one under the temporary name "<name>.XXXXXX". The next save
+// complete new one under the temporary name "<name>.XXXXXX.kesto-save". The next save
 // into the folder removes such a file once it is a minute old (a younger
 // one may belong to a save running now), for every writer the user can
 // choose: the window's Save for the formats of the file names, the text
@@ -1021,7 +1021,7 @@ TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
         ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
         EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
                                            QRegularExpression::escape(QString(c.name)) +
-                                           "\\.[A-Za-z0-9]{6}"))
+                                           "\\.[A-Za-z0-9]{6}\\.kesto-save"))
                         .match(left[0])
                         .hasMatch())
             << left[0].toStdString();
@@ -1032,12 +1032,23 @@ TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
         save();
         EXPECT_EQ(FilesBeside(file), left);
         EXPECT_EQ(ReadFile(file), oldBytes);
-        // A minute later the next save removes it.
+        // A minute later the next save removes it, and only it: the user's
+        // own files beside the document stay, however old and whatever
+        // their names look like.
         ASSERT_TRUE(AgeFile(Docs() + "gespeichert/" + left[0], 120));
+        const QStringList users = {QString(c.name) + ".Xy12ab", QString(c.name) + ".backup"};
+        for (const QString& user : users) {
+            WriteFile(Docs() + "gespeichert/" + user, "eigene Datei");
+            ASSERT_TRUE(AgeFile(Docs() + "gespeichert/" + user, 3600));
+        }
         SetText(newDivs);
         save();
         EXPECT_EQ(ReadFile(file), newBytes);
-        EXPECT_EQ(FilesBeside(file), QStringList());
+        EXPECT_EQ(FilesBeside(file), users);
+        for (const QString& user : users) {
+            EXPECT_EQ(ReadFile(Docs() + "gespeichert/" + user), "eigene Datei");
+            QFile::remove(Docs() + "gespeichert/" + user);
+        }
         QFile::remove(file);
     }
     EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();

@@ -95,8 +95,11 @@ TEST_F(MergeTest, AbortStopsTheRemainingBlocks) {
         contents->SetStringValue(QStringLiteral("v"));
         sender->GetRTData()->RTFEngineParams.AbortMerge = true;
     };
-    EXPECT_TRUE(edit->MergeText(QString(), true));
+    // The walk ends after the events of the field that aborts, before its
+    // value goes in.
+    EXPECT_FALSE(edit->MergeText(QString(), true));
     EXPECT_EQ(seen, QStringList{"Name"});
+    EXPECT_EQ(Shape(Par(0)), QStringLiteral("Dear {x} and {y}"));
     EXPECT_EQ(FieldText(header), QStringLiteral("h"));
     EXPECT_EQ(FieldText(footer), QStringLiteral("f"));
     // The next merge starts with the flag cleared.

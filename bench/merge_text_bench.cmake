@@ -1,0 +1,1 @@
+kesto_bench(merge_text DEPS verbora_editor verbora_formats)

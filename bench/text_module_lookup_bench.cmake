@@ -1,0 +1,1 @@
+kesto_bench(text_module_lookup DEPS kesto_school)

@@ -1,0 +1,1 @@
+kesto_bench(text_modules DEPS kesto_school)

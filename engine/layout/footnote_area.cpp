@@ -1,0 +1,307 @@
+#include "engine/layout/footnote_area.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/layout/object_measure.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace verbora {
+
+using kesto::platform::MulDiv;
+
+namespace {
+
+// A note's text of more than this many characters is cut (a broken file
+// must not make a note of a whole book).
+constexpr qsizetype MaxNoteText = 100000;
+// The separator line: a third of the text width, half a point thick.
+constexpr int32_t SeparatorWidthDiv = 3;
+constexpr int32_t SeparatorThicknessDiv = 144;
+
+bool IsNote(const TWPTextObj* obj) {
+    return obj && obj->ObjType() == wpobjFootnote && !obj->IsClosing();
+}
+
+} // namespace
+
+// The note blocks of one body, kept with it from one layout to the next.
+struct TWPFootnoteArea::Texts : TWPBlockLayoutData {
+    struct Entry {
+        std::unique_ptr<TWPRTFDataBlock> block;
+        // What the block holds (mark, size and text) and what it was laid
+        // out for (section, resolution).
+        QString content;
+        QString laidOutFor;
+        int32_t height = 0;
+    };
+    std::unordered_map<const TWPTextObj*, Entry> notes;
+    // The blocks of `notes`, for the painter's test.
+    std::unordered_set<const TWPRTFDataBlock*> blocks;
+    // Blocks of notes whose text changed, kept while a page may show them.
+    std::vector<std::unique_ptr<TWPRTFDataBlock>> retired;
+    // The font size of the paragraph each note stands in.
+    std::unordered_map<const TWPTextObj*, int32_t> sizes;
+};
+
+TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yres)
+    : FBody(body), FXRes(std::max(1, xres)), FYRes(std::max(1, yres)) {
+    if (!body || body->Kind() != wpIsBody || !body->DataCollection()) return;
+    // Numbered notes count in document order; notes with a mark of their
+    // own keep it and do not count.
+    int32_t n = 0;
+    std::unordered_map<const TWPTextObj*, int32_t> sizes;
+    for (TParagraph* p = body->_FFirstPar(); p; p = p->Next()) {
+        if (!p->HasObjects()) continue;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) continue;
+            const TWPTextObj* obj = p->GetObjectRef(i);
+            if (!IsNote(obj) || FNumbers.contains(obj)) continue;
+            FNumbers.emplace(obj, WPFootnoteNumbered(obj) ? ++n : 0);
+            sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, WPDefaultFontSizeHundredths));
+        }
+    }
+    if (FNumbers.empty() && !body->LayoutData()) return;
+    auto* texts = dynamic_cast<Texts*>(body->LayoutData());
+    if (!texts) {
+        auto made = std::make_unique<Texts>();
+        texts = made.get();
+        body->SetLayoutData(std::move(made));
+    }
+    FTexts = texts;
+    FTexts->sizes = std::move(sizes);
+}
+
+TWPFootnoteArea::~TWPFootnoteArea() = default;
+
+int32_t TWPFootnoteArea::NumberOf(const TWPTextObj* obj) const {
+    auto it = FNumbers.find(obj);
+    return it == FNumbers.end() ? 0 : it->second;
+}
+
+QString TWPFootnoteArea::MarkOf(const TWPTextObj* obj) const {
+    if (!obj) return QString();
+    const int32_t n = NumberOf(obj);
+    if (n > 0) return QString::number(n);
+    const QString own = obj->Params().left(1);
+    return own.isEmpty() ? QStringLiteral("*") : own;
+}
+
+bool TWPFootnoteArea::HasNotes(const TParagraph* par, int32_t start, int32_t len) const {
+    if (!Active() || !par || !par->HasObjects()) return false;
+    const int32_t end = std::min(par->CharCount, start + len);
+    for (int32_t i = std::max(0, start); i < end; ++i)
+        if (par->IsCharObject(i) && FNumbers.contains(par->GetObjectRef(i))) return true;
+    return false;
+}
+
+void TWPFootnoteArea::NotesIn(const TParagraph* par, int32_t start, int32_t len,
+                              std::vector<const TWPTextObj*>& out) const {
+    if (!par || !par->HasObjects()) return;
+    const int32_t end = std::min(par->CharCount, start + len);
+    for (int32_t i = std::max(0, start); i < end; ++i) {
+        if (!par->IsCharObject(i)) continue;
+        const TWPTextObj* obj = par->GetObjectRef(i);
+        if (FNumbers.contains(obj) && std::find(out.begin(), out.end(), obj) == out.end())
+            out.push_back(obj);
+    }
+}
+
+void TWPFootnoteArea::NotesOnPage(const TWPVirtPage* page,
+                                  std::vector<const TWPTextObj*>& out) const {
+    if (!page) return;
+    for (int32_t i = 0; i < page->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = page->LineAt(i);
+        if (!l || !(l->lineflags & WPLineFlagFootnote) || !l->Par) continue;
+        const TParagraph* par = l->Par;
+        if (l->LineNr >= par->Lines.size()) continue;
+        const TLine& tl = par->Lines[l->LineNr];
+        NotesIn(par, tl.CharStart, tl.CharPLen, out);
+    }
+}
+
+TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
+    if (!FTexts || !IsNote(obj)) return nullptr;
+    Texts::Entry& e = FTexts->notes[obj];
+    auto sz = FTexts->sizes.find(obj);
+    const int32_t base = sz == FTexts->sizes.end() ? WPDefaultFontSizeHundredths : sz->second;
+    const int32_t size = std::max(WPFootnoteMinSize, base * WPFootnoteSizeSixths / 6);
+    const QString mark = MarkOf(obj);
+    const QString text = obj->Source().left(MaxNoteText);
+    const QString content = mark + QChar(1) + QString::number(size) + QChar(1) + text;
+    if (e.block && e.content == content) return e.block.get();
+    // A block a page may still show goes when the notes are placed again.
+    if (e.block) FTexts->retired.push_back(std::move(e.block));
+    e.block = std::make_unique<TWPRTFDataBlock>(*FBody->DataCollection());
+    e.block->SetKind(wpIsFootnote);
+    e.block->SetActivateUNDO(false);
+    FTexts->blocks.insert(e.block.get());
+    TWPRTFDataBlock* b = e.block.get();
+    // The mark, raised, then the text; every line break of the text starts
+    // a paragraph of its own.
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList parts = t.split(QLatin1Char('\n'));
+    TWPCharAttr raised;
+    raised.SetCode(WPAT_CharStyleMask, WPSTY_SUPERSCRIPT);
+    raised.SetCode(WPAT_CharStyleON, WPSTY_SUPERSCRIPT);
+    TParagraph* p = b->FirstPar();
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (k > 0) p = b->AppendNewPar(true);
+        p->ASet(WPAT_CharFontSize, size);
+        if (k == 0) {
+            p->SetText(mark, raised);
+            p->Insert(p->CharCount, QLatin1Char(' ') + parts[k], TWPCharAttr{});
+        } else {
+            p->SetText(parts[k], TWPCharAttr{});
+        }
+        p->prop.insert(paprMustInit);
+    }
+    b->SetNeedReformat(true);
+    e.content = content;
+    e.laidOutFor.clear();
+    return b;
+}
+
+int32_t TWPFootnoteArea::TextHeight(const TWPTextObj* obj) {
+    TWPRTFDataBlock* b = TextBlock(obj);
+    if (!b) return 0;
+    Texts::Entry& e = FTexts->notes[obj];
+    TWPRTFDataCollectionBase* doc = FBody->DataCollection();
+    const int32_t section = doc->NewSectionIDInReformat();
+    const QString key = QString::number(section) + QLatin1Char('/') + QString::number(FXRes) +
+                        QLatin1Char('/') + QString::number(FYRes);
+    if (e.laidOutFor == key && !b->NeedReformat()) return e.height;
+    TWPRTFSectionProps* s = doc->GetSectionProps(section);
+    b->SetNeedReformat(true);
+    b->ReformatSpecial(FXRes, FYRes, s->PageWidth(), s->PageHeight(), s->LeftMargin(),
+                       s->TopMargin(), s->RightMargin(), s->BottomMargin(), false);
+    // The note's lines start at the top of its first page.
+    int32_t h = 0;
+    if (const TWPVirtPage* pg = b->GetAPage(0))
+        for (int32_t i = 0; i < pg->LineCount(); ++i)
+            if (const TWPVirtPageImageLineRef* l = pg->LineAt(i))
+                h = std::max(h, l->Y + l->h + l->extrah);
+    e.height = h;
+    e.laidOutFor = key;
+    return h;
+}
+
+int32_t TWPFootnoteArea::Reserved(const TWPVirtPage* page) {
+    if (!Active() || !page) return 0;
+    std::vector<const TWPTextObj*> notes;
+    NotesOnPage(page, notes);
+    if (notes.empty()) return 0;
+    int32_t h = SeparatorSpace();
+    for (const TWPTextObj* obj : notes)
+        h += TextHeight(obj);
+    return h;
+}
+
+int32_t TWPFootnoteArea::Needed(const TWPVirtPage* page, TParagraph* par, int32_t start,
+                                int32_t len) {
+    if (!HasNotes(par, start, len)) return 0;
+    std::vector<const TWPTextObj*> onPage;
+    NotesOnPage(page, onPage);
+    std::vector<const TWPTextObj*> all = onPage;
+    NotesIn(par, start, len, all);
+    int32_t h = onPage.empty() ? SeparatorSpace() : 0;
+    for (size_t i = onPage.size(); i < all.size(); ++i)
+        h += TextHeight(all[i]);
+    return h;
+}
+
+void TWPFootnoteArea::Place() {
+    if (!FTexts || !FBody) return;
+    TWPRTFDataCollectionBase* doc = FBody->DataCollection();
+    const int32_t sectionWas = doc->NewSectionIDInReformat();
+    std::unordered_set<const TWPTextObj*> shown;
+    for (int32_t p = 0; p < FBody->_PageListCount(); ++p) {
+        TWPVirtPage* page = FBody->GetAPage(p);
+        if (!page) continue;
+        // The frames of an earlier layout go (found by their block, which
+        // is alive: no note block goes while a page shows it).
+        for (int32_t i = page->RTFDataFrameCount() - 1; i >= 0; --i)
+            if (const TWPVirtPageRTFDataFrame* f = page->RTFDataFrame(i);
+                f && FTexts->blocks.contains(f->RTFData))
+                page->DeleteRTFData(i);
+        std::vector<const TWPTextObj*> notes;
+        NotesOnPage(page, notes);
+        if (notes.empty()) continue;
+        doc->SetNewSectionIDInReformat(page->SectionID());
+        int32_t total = 0;
+        for (const TWPTextObj* obj : notes)
+            total += TextHeight(obj);
+        // At the foot of the text area, never over the page's text (a note
+        // too tall for the room left runs on below).
+        const int32_t bottom = page->Height() - page->marginbottom();
+        int32_t lowest = page->margintop();
+        for (int32_t i = 0; i < page->LineCount(); ++i)
+            if (const TWPVirtPageImageLineRef* l = page->LineAt(i))
+                lowest = std::max(lowest, l->Y + l->h + l->extrah);
+        int32_t y = std::max(bottom - total, lowest + SeparatorSpace());
+        for (const TWPTextObj* obj : notes) {
+            TWPRTFDataBlock* b = TextBlock(obj);
+            const TWPVirtPage* np = b ? b->GetAPage(0) : nullptr;
+            if (!np) continue;
+            TWPVirtPageRTFDataFrame f;
+            f.RTFData = b;
+            f.x = page->marginleft() - np->marginleft();
+            f.Y = y;
+            f.w = page->Width() - page->marginleft() - page->marginright();
+            f.h = TextHeight(obj);
+            f.SelectedPage = 0;
+            f.txtobj = const_cast<TWPTextObj*>(obj);
+            page->AddRTFDataFrame(f);
+            y += f.h;
+            shown.insert(obj);
+        }
+    }
+    doc->SetNewSectionIDInReformat(sectionWas);
+    for (const auto& b : FTexts->retired)
+        FTexts->blocks.erase(b.get());
+    FTexts->retired.clear();
+    // Notes no page shows any more lose their blocks.
+    for (auto it = FTexts->notes.begin(); it != FTexts->notes.end();) {
+        if (shown.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        FTexts->blocks.erase(it->second.block.get());
+        it = FTexts->notes.erase(it);
+    }
+}
+
+bool WPIsFootnoteTextBlock(const TWPRTFDataBlock* body, const TWPRTFDataBlock* block) {
+    if (!body || !block || block->Kind() != wpIsFootnote) return false;
+    const auto* texts = dynamic_cast<const TWPFootnoteArea::Texts*>(body->LayoutData());
+    return texts && texts->blocks.contains(block);
+}
+
+void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& canvas,
+                              QPoint offset, bool gray) {
+    if (!page) return;
+    int32_t top = INT32_MAX;
+    for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i)
+        if (const TWPVirtPageRTFDataFrame* f = page->RTFDataFrame(i);
+            f && f->RTFData && f->RTFData->Kind() == wpIsFootnote)
+            top = std::min(top, f->Y);
+    if (top == INT32_MAX) return;
+    const int32_t yres = std::max(1, page->YPixelsPerInch());
+    const int32_t thick = std::max(1, yres / SeparatorThicknessDiv);
+    const int32_t y = top - yres / 16 - thick / 2;
+    const int32_t w = (page->Width() - page->marginleft() - page->marginright()) / SeparatorWidthDiv;
+    canvas.fillRect(QRect(offset.x() + page->marginleft(), offset.y() + y, std::max(1, w), thick),
+                    gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+}
+
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_fuzzer(dbase DEPS kesto_platform)

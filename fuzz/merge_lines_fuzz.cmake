@@ -1,0 +1,1 @@
+kesto_fuzzer(merge_lines DEPS verbora_merge)

@@ -1,0 +1,1 @@
+kesto_fuzzer(placeholder DEPS kesto_school)

@@ -1,0 +1,1 @@
+kesto_fuzzer(xls DEPS kesto_platform)

@@ -1,0 +1,233 @@
+#include "platform/dbase_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using namespace kesto::platform;
+
+namespace {
+
+uint16_t At16(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
+}
+uint32_t At32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
+
+DbfTable Sample() {
+    DbfTable t;
+    t.Fields = {{"kz", 'C', 6, 0}, {"Wertung", 'N', 4, 0}, {"M", 'L', 1, 0}, {"TEXT", 'M', 10, 0}};
+    t.Records = {{"abc", "7", "T", QString::fromUtf8("Größe ä")},
+                 {"zu_langer_code", "12345", "F", QString(600, u'x')},
+                 {QString::fromUtf8("Bär"), "", "F", ""}};
+    return t;
+}
+
+QString Fixture(const char* name) {
+    return qEnvironmentVariable("KESTO_SOURCE_DIR") + "/tests/platform/exchange_files/" + name;
+}
+
+} // namespace
+
+TEST(DbaseFile, WriterLaysOutHeaderRecordsAndMemos) {
+    const DbfFiles f = BuildDbf(Sample());
+    const QByteArray& dbf = f.Dbf;
+    EXPECT_EQ(uint8_t(dbf[0]), 0x8B); // dBASE IV with memo
+    EXPECT_EQ(At32(dbf, 4), 3u);
+    const int headerLength = 32 + 4 * 32 + 1;
+    const int recordLength = 1 + 6 + 4 + 1 + 10;
+    EXPECT_EQ(At16(dbf, 8), headerLength);
+    EXPECT_EQ(At16(dbf, 10), recordLength);
+    EXPECT_EQ(uint8_t(dbf[29]), 0x10); // code page 850
+    struct Field {
+        QByteArray name;
+        char type;
+        int length;
+    };
+    const Field fields[] = {{"KZ", 'C', 6}, {"WERTUNG", 'N', 4}, {"M", 'L', 1}, {"TEXT", 'M', 10}};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray d = dbf.mid(32 + 32 * i, 32);
+        EXPECT_EQ(QByteArray(d.constData()), fields[i].name);
+        EXPECT_EQ(d[11], fields[i].type);
+        EXPECT_EQ(uint8_t(d[16]), fields[i].length);
+    }
+    EXPECT_EQ(dbf[headerLength - 1], '\x0D');
+    ASSERT_EQ(dbf.size(), headerLength + 3 * recordLength + 1);
+    EXPECT_EQ(dbf.back(), '\x1A');
+    const auto record = [&](int r) {
+        return dbf.mid(headerLength + r * recordLength, recordLength);
+    };
+    // Deletion flag, then each field in its width: characters cut and
+    // padded, numbers right-aligned (asterisks when too wide), memo blocks.
+    EXPECT_EQ(record(0), QByteArray(" abc      7T         1"));
+    EXPECT_EQ(record(1), QByteArray(" zu_lan****F         2"));
+    EXPECT_EQ(record(2), QByteArray(" B\x84r       F          "));
+
+    // The memo file: block 0 names the next free block and the block size;
+    // each memo starts a block with FF FF 08 00 and its length.
+    const QByteArray& dbt = f.Dbt;
+    ASSERT_EQ(dbt.size(), 512 * 4); // header, one block, two blocks
+    EXPECT_EQ(At32(dbt, 0), 4u);
+    EXPECT_EQ(At16(dbt, 20), 512);
+    EXPECT_EQ(dbt.mid(512, 4), QByteArray("\xFF\xFF\x08\x00", 4));
+    EXPECT_EQ(At32(dbt, 516), 8u + 7);
+    EXPECT_EQ(dbt.mid(520, 7), QByteArray("Gr\x94\xe1"
+                                          "e \x84"));
+    EXPECT_EQ(At32(dbt, 1024 + 4), 8u + 600);
+
+    // Without a memo field: version 3 and no memo file.
+    DbfTable plain;
+    plain.Fields = {{"KZ", 'C', 4, 0}};
+    plain.Records = {{"a"}};
+    const DbfFiles p = BuildDbf(plain);
+    EXPECT_EQ(uint8_t(p.Dbf[0]), 0x03);
+    EXPECT_TRUE(p.Dbt.isEmpty());
+}
+
+TEST(DbaseFile, ReaderGivesBackWhatTheWriterWrote) {
+    DbfTable t = Sample();
+    DbfFiles f = BuildDbf(t);
+    // A deleted record is not read.
+    const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
+    f.Dbf[headerLength + recordLength] = '*';
+    const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->Fields.size(), 4u);
+    EXPECT_EQ(back->Fields[1].Name, "WERTUNG");
+    EXPECT_EQ(back->Fields[3].Type, 'M');
+    EXPECT_EQ(back->FieldIndex("wertung"), 1);
+    EXPECT_EQ(back->FieldIndex("Fachbereich"), -1);
+    ASSERT_EQ(back->Records.size(), 2u);
+    EXPECT_EQ(back->Records[0], QStringList({"abc", "7", "T", QString::fromUtf8("Größe ä")}));
+    EXPECT_EQ(back->Records[1], QStringList({QString::fromUtf8("Bär"), "", "F", ""}));
+}
+
+TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
+    const DbfFiles good = BuildDbf(Sample());
+    const int headerLength = At16(good.Dbf, 8);
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray& dbf, QByteArray& dbt)> damage;
+        int records; // -1: not a table
+        QString firstMemo;
+    };
+    const Case cases[] = {
+        {"as written", [](QByteArray&, QByteArray&) {}, 3, QString::fromUtf8("Größe ä")},
+        {"count claims a million",
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint32_t>(1000000, d.data() + 4); }, 3,
+         QString::fromUtf8("Größe ä")},
+        {"count claims fewer",
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint32_t>(1, d.data() + 4); }, 1,
+         QString::fromUtf8("Größe ä")},
+        {"header length beyond the file",
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(60000, d.data() + 8); },
+         -1,
+         {}},
+        {"header length too short",
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(10, d.data() + 8); },
+         -1,
+         {}},
+        {"record length zero",
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(0, d.data() + 10); },
+         -1,
+         {}},
+        {"fields longer than the record",
+         [](QByteArray& d, QByteArray&) { d[32 + 16] = char(200); },
+         -1,
+         {}},
+        {"cut before the records",
+         [&](QByteArray& d, QByteArray&) { d.truncate(headerLength + 5); },
+         0,
+         {}},
+        {"less than a header", [](QByteArray& d, QByteArray&) { d.truncate(20); }, -1, {}},
+        {"no memo file", [](QByteArray&, QByteArray& m) { m.clear(); }, 3, {}},
+        {"memo block beyond the memo file",
+         [](QByteArray&, QByteArray& m) { m.truncate(512); },
+         3,
+         {}},
+        {"memo length beyond the memo file",
+         [](QByteArray&, QByteArray& m) { qToLittleEndian<uint32_t>(0x7FFFFFFF, m.data() + 516); },
+         3, QString::fromUtf8("Größe ä") + QString(2048 - 512 - 8 - 7, QChar(u' '))},
+        {"memo block number that is no number",
+         [&](QByteArray& d, QByteArray&) { d.replace(headerLength + 12, 10, "-999999999"); },
+         3,
+         {}},
+    };
+    for (const Case& c : cases) {
+        QByteArray dbf = good.Dbf, dbt = good.Dbt;
+        c.damage(dbf, dbt);
+        const std::optional<DbfTable> t = ParseDbf(dbf, dbt);
+        if (c.records < 0) {
+            EXPECT_FALSE(t.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(t.has_value()) << c.name;
+        EXPECT_EQ(int(t->Records.size()), c.records) << c.name;
+        if (!t->Records.empty()) {
+            EXPECT_EQ(t->Records[0][3].size(), c.firstMemo.size()) << c.name;
+            EXPECT_EQ(t->Records[0][3].left(7), c.firstMemo.left(7)) << c.name;
+        }
+    }
+}
+
+TEST(DbaseFile, RecordsNamingOneMemoBlockShareItsText) {
+    // A hostile table whose records all name the same large memo must not
+    // cost that memo's size once per record.
+    DbfTable t;
+    t.Fields = {{"TEXT", 'M', 10, 0}};
+    t.Records = {{QString(5000, u'm')}, {"kurz"}, {"auch"}};
+    DbfFiles f = BuildDbf(t);
+    const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
+    for (int r = 1; r < 3; ++r)
+        f.Dbf.replace(headerLength + r * recordLength + 1, 10, QByteArray("         1"));
+    const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->Records.size(), 3u);
+    for (int r = 1; r < 3; ++r) {
+        EXPECT_EQ(back->Records[r][0], QString(5000, u'm'));
+        EXPECT_EQ(back->Records[r][0].constData(), back->Records[0][0].constData());
+    }
+}
+
+TEST(DbaseFile, WritingReplacesBothFilesAndLeavesNothingElse) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Bausteine.DBF";
+    EXPECT_EQ(DbtPathFor(path), dir.path() + "/Bausteine.DBT");
+    EXPECT_EQ(DbtPathFor(dir.path() + "/b.dbf"), dir.path() + "/b.dbt");
+    {
+        QFile old(dir.path() + "/Bausteine.DBT");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old memo");
+    }
+    QString error;
+    ASSERT_TRUE(WriteDbf(path, Sample(), &error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"Bausteine.DBF", "Bausteine.DBT"}));
+    const std::optional<DbfTable> t = ReadDbf(path);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->Records.size(), 3u);
+    EXPECT_EQ(t->Records[1][3], QString(600, u'x'));
+}
+
+TEST(DbaseFile, TableMadeByAnotherProgramReads) {
+    // python3-dbf: dBASE III form, memos ended by 0x1A, one record deleted;
+    // see exchange_files/README.md.
+    const std::optional<DbfTable> t = ReadDbf(Fixture("textbausteine_dbase.dbf"));
+    ASSERT_TRUE(t.has_value());
+    QStringList names;
+    for (const DbfField& f : t->Fields)
+        names << f.Name;
+    EXPECT_EQ(names, QStringList({"KZ", "TEXT", "WERTUNG", "SAMMLUNGID", "FACHBEREIC"}));
+    ASSERT_EQ(t->Records.size(), 3u);
+    EXPECT_EQ(t->Records[0],
+              QStringList({"dbf1", QString::fromUtf8("Der Schüler <Er/Sie> liest flüssig vor."),
+                           "2", "3", "Deutsch"}));
+    EXPECT_EQ(t->Records[1][1],
+              QString::fromUtf8("Größere Aufgaben gelingen öfter; Übung hilft. ").repeated(30));
+    EXPECT_EQ(t->Records[2][0], "ohne");
+    EXPECT_EQ(t->Records[2][1], "");
+}

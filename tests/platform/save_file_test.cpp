@@ -1,0 +1,175 @@
+#include "platform/save_file.h"
+
+#include "killed_save.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kesto::platform;
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// While a save is open its bytes live under a name of our own beside the
+// target; the target keeps its old bytes until the commit.
+TEST(SaveFile, WritesBesideTheTargetAndRenamesOnCommit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("brief.rtf"));
+    ASSERT_TRUE(Put(target, "alt"));
+    SaveFile save(target);
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    const QString temp = save.temporaryName();
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral("brief.rtf.")));
+    EXPECT_EQ(SaveLeftovers(target), QStringList{temp}) << "our own name form";
+    // More than one buffer's worth, in small and large pieces.
+    QByteArray expected;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray piece = "Zeile " + QByteArray::number(i) + '\n';
+        ASSERT_EQ(save.write(piece), piece.size());
+        expected += piece;
+    }
+    const QByteArray big(200000, 'x');
+    ASSERT_EQ(save.write(big), big.size());
+    expected += big;
+    EXPECT_EQ(save.pos(), expected.size());
+    EXPECT_EQ(save.size(), expected.size());
+    EXPECT_EQ(Bytes(target), "alt");
+    ASSERT_TRUE(save.commit()) << save.errorString().toStdString();
+    EXPECT_EQ(Bytes(target), expected);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(kesto::test::FilesBeside(target), QStringList());
+}
+
+// Abandoned in any way, a save leaves the target and the folder as they were.
+TEST(SaveFile, AnAbandonedSaveLeavesNothingBehind) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("brief.rtf"));
+    ASSERT_TRUE(Put(target, "alt"));
+    enum class End { Cancel, Close, Destroy };
+    for (const End end : {End::Cancel, End::Close, End::Destroy}) {
+        SCOPED_TRACE(int(end));
+        {
+            SaveFile save(target);
+            ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+            ASSERT_EQ(save.write("neu"), 3);
+            if (end == End::Cancel) save.cancelWriting();
+            if (end == End::Close) save.close();
+            if (end != End::Destroy) EXPECT_FALSE(save.commit());
+        }
+        EXPECT_EQ(Bytes(target), "alt");
+        EXPECT_EQ(kesto::test::FilesBeside(target), QStringList());
+    }
+}
+
+// The new file keeps the old one's permissions; a link stays a link and
+// the file it points to gets the new bytes.
+TEST(SaveFile, KeepsPermissionsAndLinks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("noten.txt"));
+    ASSERT_TRUE(Put(target, "alt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QString link = dir.filePath(QStringLiteral("verweis.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    SaveFile save(link);
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    ASSERT_EQ(save.write("neu"), 3);
+    ASSERT_TRUE(save.commit()) << save.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Bytes(target), "neu");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Misuse and a folder that takes no files fail with a reason, and create
+// nothing.
+TEST(SaveFile, RefusedOpensSayWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        QString target;
+        QIODevice::OpenMode mode;
+    };
+    const Case cases[] = {
+        {"no folder", dir.filePath(QStringLiteral("fehlt/a.txt")), QIODevice::WriteOnly},
+        {"a folder", dir.path(), QIODevice::WriteOnly},
+        {"reading", dir.filePath(QStringLiteral("a.txt")), QIODevice::ReadWrite},
+        {"appending", dir.filePath(QStringLiteral("a.txt")),
+         QIODevice::WriteOnly | QIODevice::Append},
+        {"no name", QString(), QIODevice::WriteOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFile save(c.target);
+        EXPECT_FALSE(save.open(c.mode));
+        EXPECT_FALSE(save.errorString().isEmpty());
+        EXPECT_FALSE(save.commit());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The one case the suffix exists for: the leftover of a killed save goes
+// with the next save a minute later, while the user's own files beside the
+// document, however old and whatever their names, stay untouched.
+TEST(SaveFile, TheNextSaveRemovesOnlyOurOwnOldLeftovers) {
+    if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("brief.rtf"));
+    ASSERT_TRUE(Put(target, "alt"));
+    const QStringList users = {QStringLiteral("brief.rtf.Xy12ab"),
+                               QStringLiteral("brief.rtf.backup")};
+    for (const QString& user : users) {
+        ASSERT_TRUE(Put(dir.filePath(user), "eigene Datei"));
+        ASSERT_TRUE(kesto::test::AgeFile(dir.filePath(user), 3600));
+    }
+    ASSERT_TRUE(kesto::test::KillSaveAtRename([&] {
+        SaveFile save(target);
+        if (save.open(QIODevice::WriteOnly) && save.write("neu") == 3) save.commit();
+    }));
+    EXPECT_EQ(Bytes(target), "alt");
+    const QStringList left = SaveLeftovers(target);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(Bytes(left[0]), "neu") << "the new bytes are complete beside the target";
+    QStringList all = users;
+    all << QFileInfo(left[0]).fileName();
+    all.sort();
+    EXPECT_EQ(kesto::test::FilesBeside(target), all);
+
+    // A save a moment later keeps it: it could belong to a save under way.
+    SaveFile soon(target);
+    ASSERT_TRUE(soon.open(QIODevice::WriteOnly));
+    soon.write("bald");
+    ASSERT_TRUE(soon.commit());
+    EXPECT_EQ(kesto::test::FilesBeside(target), all);
+
+    ASSERT_TRUE(kesto::test::AgeFile(left[0], 61));
+    SaveFile later(target);
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.write("später");
+    ASSERT_TRUE(later.commit());
+    EXPECT_EQ(Bytes(target), QByteArray("später"));
+    EXPECT_EQ(kesto::test::FilesBeside(target), users);
+    for (const QString& user : users)
+        EXPECT_EQ(Bytes(dir.filePath(user)), "eigene Datei");
+}
+
+} // namespace
