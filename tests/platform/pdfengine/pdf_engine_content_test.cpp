@@ -179,6 +179,7 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     EXPECT_EQ(PdfText(file).count(QStringLiteral("ENTWURF")), 2);
+    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
 
     const QJsonObject objects = PdfObjects(file);
     int watermarks = 0;
