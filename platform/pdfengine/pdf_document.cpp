@@ -328,6 +328,16 @@ int32_t Document::action(int32_t id, intptr_t value, void* data) {
         return 0;
     case WPPDF_ACT_IMAGE:
         return imageAction(static_cast<PDFImageRecord*>(data));
+    case WPPDF_ACT_STATISTICS: {
+        auto* stats = static_cast<WPPDF_Statistics*>(data);
+        if (!stats || !FEnded) return -1;
+        stats->subsetMicros = FSubsetMicros;
+        stats->fonts = int32_t(FFonts.count());
+        stats->subsets = FFonts.subsets();
+        stats->pages = int32_t(FPages.size());
+        stats->objects = int32_t(FStore.count());
+        return 0;
+    }
     case WPPDF_ACT_PAGEFAILED:
         return FPageFailed ? 1 : 0;
     case WPPDF_ACT_EMBEDDATA:

@@ -7,10 +7,16 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 
 namespace kesto::pdfengine {
+
+namespace {
+constexpr off_t kMaxFontFile = 64 * 1024 * 1024;
+}
 
 FontEntry::~FontEntry() {
     hb_font_destroy(FFont);
@@ -38,7 +44,12 @@ FontEntry* FontSet::get(const std::string& path, int face) {
     std::unique_ptr<FontEntry> entry(new FontEntry);
     entry->FPath = path;
     entry->FFaceIndex = face;
-    hb_blob_t* blob = path.empty() ? nullptr : hb_blob_create_from_file_or_fail(path.c_str());
+    // Only a regular file of a font's size is read (a page stream may name
+    // anything, a device or a huge file included).
+    struct stat st;
+    const bool readable = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_size > 0 && st.st_size <= kMaxFontFile;
+    hb_blob_t* blob = readable ? hb_blob_create_from_file_or_fail(path.c_str()) : nullptr;
     bool ok = blob && face >= 0 && unsigned(face) < hb_face_count(blob);
     if (ok) {
         entry->FBlob = blob;
@@ -145,6 +156,7 @@ void FontSet::write(bool compress, int64_t& subsetMicros) {
             hb_blob_destroy(blob);
             hb_face_destroy(subset);
         }
+        ++FSubsets;
         subsetMicros += std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();

@@ -52,12 +52,14 @@ public:
     // Writes every font with the glyphs it drew; the subsetting time in
     // microseconds is added to `subsetMicros`.
     void write(bool compress, int64_t& subsetMicros);
-    size_t count() const { return FFonts.size(); }
+    size_t count() const { return FOrder.size(); }
+    int subsets() const { return FSubsets; }
 
 private:
     ObjectStore& FStore;
     std::map<std::string, std::unique_ptr<FontEntry>> FFonts;
     std::vector<FontEntry*> FOrder;
+    int FSubsets = 0;
 };
 
 } // namespace kesto::pdfengine

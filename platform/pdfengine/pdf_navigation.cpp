@@ -265,18 +265,12 @@ int32_t Document::outlineAction(const PDFCommandRecord* cmd) {
     } else if (known && cmd->relation == 5) {
         const int parent = FOutlines[size_t(ref - 1)].parent;
         FOutlines[size_t(id - 1)].parent = parent;
-        std::vector<int> top;
-        std::vector<int>* kids = &top;
-        if (parent) kids = &FOutlines[size_t(parent - 1)].children;
-        if (!parent) {
-            for (size_t i = 0; i + 1 < FOutlines.size(); ++i)
-                if (FOutlines[i].parent == 0) top.push_back(int(i + 1));
-        }
+        std::vector<int>* kids = parent ? &FOutlines[size_t(parent - 1)].children : nullptr;
         if (parent) {
             auto at = std::find(kids->begin(), kids->end(), ref);
             kids->insert(at == kids->end() ? kids->end() : at + 1, id);
         } else {
-            // Top-level order is kept in FTopOutlines.
+            // The top level's order is kept in FTopOutlines.
             auto at = std::find(FTopOutlines.begin(), FTopOutlines.end(), ref);
             FTopOutlines.insert(at == FTopOutlines.end() ? FTopOutlines.end() : at + 1, id);
         }

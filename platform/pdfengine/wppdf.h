@@ -162,8 +162,19 @@ enum {
     WPPDF_ACT_EMBEDDATA = 4557,
     WPPDF_ACT_DRAWPAGEMEM = 4558,
     WPPDF_ACT_ANNOTATION = 4563,
-    WPPDF_ACT_ATTACHMENT = 4565
+    WPPDF_ACT_ATTACHMENT = 4565,
+    /* Figures of the document ended (data: WPPDF_Statistics); 0, or -1
+     * before the document's end. */
+    WPPDF_ACT_STATISTICS = 4600
 };
+
+typedef struct WPPDF_Statistics {
+    int64_t subsetMicros; /* time spent subsetting fonts */
+    int32_t fonts;        /* font files embedded */
+    int32_t subsets;      /* subsets made (one per font and document) */
+    int32_t pages;
+    int32_t objects;
+} WPPDF_Statistics;
 
 /* --- records ------------------------------------------------------------- */
 #pragma pack(push, 1)

@@ -77,3 +77,34 @@ TEST(AppFolders, EachProcessTempDirIsPrivateAndRemoved) {
     ProcessTempDir slash(QStringLiteral("../evil/name"));
     EXPECT_EQ(QDir(slash.Path()).dirName().left(13), QStringLiteral(".._evil_name-"));
 }
+
+// Registry keys map onto INI files and sections below the user's or the
+// machine's configuration folder.
+TEST(AppFolders, RegistryKeysMapOntoIniFiles) {
+    EnvGuard cfg("XDG_CONFIG_HOME", "/home/u/.config");
+    EnvGuard dirs("XDG_CONFIG_DIRS", "/opt/xdg:/etc/xdg");
+    struct Case {
+        RegistryRoot root;
+        const char16_t* key;
+        bool valid;
+        QString file, section;
+    };
+    const Case cases[] = {
+        {RegistryRoot::CurrentUser, u"Software\\X", true, "/home/u/.config/X.ini", ""},
+        {RegistryRoot::CurrentUser, u"software\\Kestel Software\\Kesto", true,
+         "/home/u/.config/Kestel Software/Kesto.ini", ""},
+        {RegistryRoot::CurrentUser, u"SOFTWARE\\Kestel Software\\Kesto\\Ansicht", true,
+         "/home/u/.config/Kestel Software/Kesto.ini", "Ansicht"},
+        {RegistryRoot::LocalMachine, u"Software\\A\\B\\C\\D", true, "/opt/xdg/A/B.ini", "C\\D"},
+        {RegistryRoot::CurrentUser, u"Software", false, "", ""},
+        {RegistryRoot::CurrentUser, u"Programme\\X", false, "", ""},
+        {RegistryRoot::CurrentUser, u"Software\\\\X", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const RegistryIniKey k = RegistryKeyToIni(c.root, c.key);
+        EXPECT_EQ(k.Valid, c.valid) << QString::fromUtf16(c.key).toStdString();
+        if (!c.valid) continue;
+        EXPECT_EQ(k.FileName, c.file);
+        EXPECT_EQ(k.Section, c.section);
+    }
+}

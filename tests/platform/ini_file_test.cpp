@@ -235,3 +235,19 @@ TEST(SaveLeftovers, OnlyTheTemporaryNamesOfOurSaves) {
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.name))), !c.leftover)
             << c.name;
 }
+
+// The empty section name reads the values before the first section.
+TEST(IniFile, ValuesBeforeTheFirstSection) {
+    IniFile ini;
+    ini.LoadFromBytes("; Kopf\r\nPdfDll=kopf.so\r\n[PDF]\r\nPdfDll=abschnitt.so\r\n");
+    EXPECT_EQ(ini.ReadString(u"", u"pdfdll"), QStringLiteral("kopf.so"));
+    EXPECT_EQ(ini.ReadString(u"PDF", u"PdfDll"), QStringLiteral("abschnitt.so"));
+    EXPECT_TRUE(ini.ValueExists(u"", u"PdfDll"));
+    EXPECT_EQ(ini.ReadSection(u""), QStringList({"PdfDll"}));
+    IniFile sectionFirst;
+    sectionFirst.LoadFromBytes("[PDF]\r\nPdfDll=abschnitt.so\r\n");
+    EXPECT_EQ(sectionFirst.ReadString(u"", u"PdfDll", QStringLiteral("<none>")),
+              QStringLiteral("<none>"));
+    EXPECT_FALSE(sectionFirst.ValueExists(u"", u"PdfDll"));
+    EXPECT_FALSE(sectionFirst.ValueExists(u"Fehlt", u"PdfDll"));
+}

@@ -179,6 +179,7 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     EXPECT_EQ(PdfText(file).count(QStringLiteral("ENTWURF")), 2);
+    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
 
     const QJsonObject objects = PdfObjects(file);
     int watermarks = 0;
@@ -208,6 +209,66 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     const TToolRun valid = ValidatePdfA1b(file);
     if (valid.ExitCode != -1) {
         EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+    }
+}
+
+// Annotations by their type text, and embedded files where PDF/A allows
+// them (not at levels A and B, which allow no embedded file).
+TEST_F(PdfEngineContentTest, AnnotationsAndEmbeddedFiles) {
+    for (int32_t mode : {0, 1, 3}) {
+        SCOPED_TRACE(mode);
+        const QString file = path(QStringLiteral("annot%1.pdf").arg(mode));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, mode);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Text(canvas, 100, QStringLiteral("Anmerkung"));
+        ASSERT_EQ(doc.page(canvas), 0);
+        const std::u16string params = u"Contents=\"Bitte prüfen\",Title=Lehrer,Color=FF0000";
+        PDFAnnotationRecord note{};
+        note.mode = 1;
+        note.type = "Square";
+        note.params = params.c_str();
+        note.count = 4;
+        note.points[0] = 100;
+        note.points[1] = 100;
+        note.points[2] = 300;
+        note.points[3] = 160;
+        const int32_t square = doc.action(WPPDF_ACT_ANNOTATION, 0, &note);
+        EXPECT_GT(square, 0);
+        PDFAnnotationRecord popup = note;
+        popup.type = "Popup";
+        popup.popup = square;
+        EXPECT_GT(doc.action(WPPDF_ACT_ANNOTATION, 0, &popup), 0);
+        PDFAnnotationRecord unknown = note;
+        unknown.type = "Zauberstab";
+        EXPECT_EQ(doc.action(WPPDF_ACT_ANNOTATION, 0, &unknown), -1);
+        const QByteArray data("Name;Note\nAnna;1\n");
+        PDFEmbedRecord embed{};
+        embed.name = u"noten.csv";
+        embed.data = data.constData();
+        embed.datalen = int32_t(data.size());
+        const int32_t embedded = doc.action(WPPDF_ACT_ATTACHMENT, 0, &embed);
+        EXPECT_EQ(embedded < 0, mode == 1);
+        ASSERT_EQ(doc.finish(), 0);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.contains("/EmbeddedFiles"), mode != 1);
+        EXPECT_EQ(bytes.startsWith("%PDF-1.7"), mode == 3);
+        if (mode == 3) {
+            EXPECT_TRUE(bytes.contains("<pdfaid:part>3</pdfaid:part>"));
+        }
+        int squares = 0;
+        for (const QJsonObject& d : Dicts(PdfObjects(file)))
+            if (d.value(QStringLiteral("/Subtype")).toString() == QStringLiteral("/Square")) {
+                ++squares;
+                EXPECT_EQ(d.value(QStringLiteral("/Contents")).toString(), QStringLiteral("u:Bitte prüfen"));
+                EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Lehrer"));
+            }
+        EXPECT_EQ(squares, 1);
     }
 }
 

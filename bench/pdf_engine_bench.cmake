@@ -1,0 +1,1 @@
+kesto_bench(pdf_engine DEPS kestopdf Qt6::Gui)

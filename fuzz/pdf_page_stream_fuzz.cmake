@@ -1,0 +1,1 @@
+kesto_fuzzer(pdf_page_stream DEPS kestopdf)
