@@ -1,5 +1,6 @@
 #include "app/school/school_units.h"
 
+#include "app/school/field_dialogs.h"
 #include "app/school/school_data.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/school/text_modules.h"
@@ -71,6 +72,7 @@ void RegisterSchoolUnits() {
         if (TKtTextbausteine* store = KtTextbausteine()) store->Setup();
     });
     FillTextModuleInterface();
+    RegisterFieldDialogs();
 }
 
 } // namespace kesto

@@ -251,7 +251,8 @@ bool TWPMMInsertTextContents::GetBoolean(TWPMMBooleanConversion mode) const {
 bool TWPMMInsertTextContents::LoadImage(const std::function<bool(TWPTextObj*)>& load, int32_t w,
                                         int32_t h, bool minimumRule) {
     TWPTextObj* image = FCurrentTextObject;
-    if (image && image->IsImage()) {
+    // An image object, also one that holds no picture yet.
+    if (image && (image->ObjType() == wpobjImage || image->IsImage())) {
         if (minimumRule && w < -1 && h < -1) {
             // Negative sizes below -1 are minimums of the present size.
             w = image->Width() < -w ? -w : image->Width();
@@ -268,7 +269,9 @@ bool TWPMMInsertTextContents::LoadImage(const std::function<bool(TWPTextObj*)>& 
         } else if (object) {
             object->Clear();
         }
+        // The field's own object: the walk inserts nothing new.
         FObj = object;
+        FCurrentObject = object;
         FReplaceMode = object ? wpconObject : wpconNoChange;
         FModified = true;
         if (minimumRule) Options.erase(mmDeleteUntilFieldEnd);

@@ -175,7 +175,6 @@ bool MergeWalk::Run(const TWPMMInsertTextContentsClass& contentsClass) {
         // A table as the last paragraph: the whole table is walked.
         FStopAt = FLastPar->NextPar();
         FLastPar = nullptr;
-        if (!FStopAt) FStopAt = nullptr;
     }
     CollectClosingTags();
 

@@ -5,12 +5,15 @@
 
 #include "engine/formats/formats_startup.h"
 #include "engine/merge/merge_text.h"
+#include "engine/merge/pdf_export.h"
+#include "pdf_tools.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,48 @@ TEST_F(MergeTest, FormattedAnswersAreReadIntoTheirField) {
     EXPECT_TRUE(edit->MergeText(QString(), true));
     EXPECT_EQ(Shape(Par(0)), QStringLiteral("Dear {x} and {y}"));
     EXPECT_EQ(FieldText(header), QStringLiteral("h"));
+}
+
+TEST_F(MergeTest, MergedLetterWithFormattedValuesGoesToPdf) {
+    struct FormatsUnit {
+        FormatsUnit() { VerboraFormatsStartup(); }
+        ~FormatsUnit() { VerboraFormatsShutdown(); }
+    } formats;
+    edit = testing::ShownEditor::Make();
+    ASSERT_TRUE(edit->CheckHasBody());
+    cur = edit->Memo()->Cursor();
+    Build(Body()->FirstPar(), wpobjMergeField, ".Liebe_ {Name .[Name] }Name .,");
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("Note: "));
+    Build(Par(1), wpobjMergeField, "{Note .[Note] }Note");
+    edit->OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString& name,
+                                  TWPMMInsertTextContents* contents) {
+        if (name == QLatin1String("Name"))
+            contents->SetStringValue(
+                QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Frau Berger}"));
+        else
+            contents->SetStringValue(
+                QStringLiteral("<html><body><i>gut</i> (Zwei)</body></html>"));
+    };
+    ASSERT_TRUE(edit->MergeText(QString(), true));
+    EXPECT_EQ(Shapes(), QStringLiteral("Liebe {Frau Berger},|Note: {gut (Zwei)}"));
+    edit->ReformatAll(true, false);
+    testing::Pump();
+    QTemporaryDir dir;
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.filePath(QStringLiteral("brief.pdf"));
+    pdf.BeginDoc();
+    pdf.StartPage(816, 1056, 96, 96, 0);
+    ASSERT_TRUE(edit->PrintPageOnCanvas(pdf.Canvas(), QRect(0, 0, 816, 1056), 0, {}, 100));
+    pdf.EndPage();
+    pdf.EndDoc();
+    QString report;
+    EXPECT_TRUE(kesto::test::PdfChecks(pdf.Filename, &report)) << report.toStdString();
+    const QString text = kesto::test::PdfText(pdf.Filename);
+    // The shown editor marks its fields with "«" and "»".
+    EXPECT_TRUE(text.contains(QStringLiteral("Liebe \u00ABFrau Berger\u00BB,"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Note: \u00ABgut (Zwei)\u00BB"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[Name]")));
+    QFile::copy(pdf.Filename, QDir::temp().filePath(QStringLiteral("kesto_merged_letter.pdf")));
 }
 
 TEST(MergeValue, FormattedValuesAreKnownByTheirStart) {
