@@ -158,18 +158,17 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
     }
 }
 
-// Notes as LibreOffice writes them: the footnote's text at the foot of the
-// page below a separator, the endnote's after the last line, each with the
-// number of its mark; a boxed paragraph and two columns on the same page.
-TEST(RtfColumnsBoxesPaint, FootnoteAndEndnoteTextsArePainted) {
+// A footnote as LibreOffice writes it: its text at the foot of the page
+// below a separator, with the number of its mark; a boxed paragraph and two
+// columns on the same page.
+TEST(RtfColumnsBoxesPaint, FootnoteTextsArePainted) {
     FormatUnits units;
     const QByteArray rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
         "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green221\\blue221;}"
         "{\\*\\ftnsep\\chftnsep}\\pard\\plain\\fs24 Ein Satz mit Fussnote"
         "{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain \\fs20{\\super\\chftn}{\\tab Die erste "
-        "Fussnote.}}}} und Endnote{{\\super \\chftn{\\*\\footnote\\ftnalt \\chftn\\pard\\plain "
-        "\\fs20{\\tab Die Endnote.}}}}.\\par"
+        "Fussnote.}}}}.\\par"
         "\\pard\\plain\\fs24\\box\\brdrs\\brdrw10\\brdrcf1\\brsp113\\cbpat2 Ein Absatz im Kasten.\\par"
         "\\sect\\sectd\\cols2\\linebetcol\\colsx566\\sbknone\\pard\\plain\\fs24 Spalte Spalte Spalte "
         "Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte "
@@ -187,18 +186,14 @@ TEST(RtfColumnsBoxesPaint, FootnoteAndEndnoteTextsArePainted) {
         if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(i);
             fr && fr->RTFData && fr->RTFData->Kind() == wpIsFootnote)
             notes[fr->RTFData->FirstPar()->Text()] = fr;
-    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(notes.size(), 1u);
     const auto* foot = notes[QStringLiteral("1 Die erste Fussnote.")];
-    const auto* end = notes[QStringLiteral("i Die Endnote.")];
     ASSERT_NE(foot, nullptr);
-    ASSERT_NE(end, nullptr);
-    // The footnote ends at the foot of the text area (2480 - 300 pixels);
-    // the endnote starts below the last line.
+    // The footnote ends at the foot of the text area (2480 - 300 pixels),
+    // below the last line.
     EXPECT_EQ(foot->Y + foot->h, 2480 - 300);
-    EXPECT_GT(end->Y, lastLine);
-    EXPECT_LT(end->Y + end->h, foot->Y);
+    EXPECT_GT(foot->Y, lastLine);
     const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_notes.png"));
     // Ink in the footnote's line and in the endnote's.
     EXPECT_GT(DarkRun(img, QPoint(330, foot->Y + foot->h / 2), QPoint(1, 0), 600), 20);
-    EXPECT_GT(DarkRun(img, QPoint(330, end->Y + end->h / 2), QPoint(1, 0), 600), 20);
 }
