@@ -7,6 +7,7 @@
 #include "widget_bench_main.h"
 
 #include "app/school/school_data.h"
+#include "app/school/text_module_alternatives_reference.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/school/text_module_lookup.h"
 #include "app/school/text_modules.h"
@@ -50,33 +51,6 @@ void BM_TrimTBString(benchmark::State& state) {
         benchmark::DoNotOptimize(TKtTextbausteine::TrimTBString(text));
     state.counters["chars"] = double(text.size());
     state.counters["alternatives"] = double(text.count(u'/'));
-}
-
-// The alternatives step alone, and for comparison the plain loop that
-// starts again at the start of the text after each replacement and
-// replaces in the whole text: every tag without "/" before the next
-// alternative is passed again each time.
-QString RestartingAlternatives(QString t, bool male) {
-    for (bool again = true; again;) {
-        again = false;
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype a = t.indexOf(u'<', from);
-            if (a < 0) break;
-            const qsizetype b = t.indexOf(u'>', from);
-            if (b < 0 || b < a) break;
-            const QString tag = t.mid(a, b - a + 1);
-            const qsizetype s = tag.indexOf(u'/');
-            if (s < 0) {
-                from = b + 1;
-                continue;
-            }
-            t.replace(tag, male ? tag.mid(1, s - 1) : tag.mid(s + 1, tag.size() - s - 2));
-            again = true;
-            break;
-        }
-    }
-    return t;
 }
 
 // Alternatives of many kinds, each a few times, between unknown tags.

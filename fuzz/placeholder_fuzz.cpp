@@ -3,6 +3,7 @@
 // formatted block must pass unchanged, no CR may remain, and the
 // alternatives step must agree with the plain loop that starts again at the
 // start of the text after every replacement.
+#include "app/school/text_module_alternatives_reference.h"
 #include "app/school/text_module_lookup.h"
 #include "app/school/text_modules.h"
 #include "app/shell/kt_date.h"
@@ -15,33 +16,6 @@
 #include <cstdlib>
 
 using namespace kesto;
-
-namespace {
-
-QString Restarting(QString t, bool male) {
-    for (bool again = true; again;) {
-        again = false;
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype a = t.indexOf(u'<', from);
-            if (a < 0) break;
-            const qsizetype b = t.indexOf(u'>', from);
-            if (b < 0 || b < a) break;
-            const QString tag = t.mid(a, b - a + 1);
-            const qsizetype s = tag.indexOf(u'/');
-            if (s < 0) {
-                from = b + 1;
-                continue;
-            }
-            t.replace(tag, male ? tag.mid(1, s - 1) : tag.mid(s + 1, tag.size() - s - 2));
-            again = true;
-            break;
-        }
-    }
-    return t;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
@@ -60,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out.contains(u'\r')) std::abort();
     for (bool male : {true, false}) {
         const QString sex = male ? QStringLiteral("m") : QStringLiteral("w");
-        if (ReplaceAlternatives(text, sex) != Restarting(text, male)) std::abort();
+        if (ReplaceAlternatives(text, sex) != RestartingAlternatives(text, male)) std::abort();
     }
     return 0;
 }

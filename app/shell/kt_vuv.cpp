@@ -183,6 +183,9 @@ const ReaderMessageText kReaderMessageTexts[] = {
     {WPMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
     {WPMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
                           "wurde repariert."},
+    {WPMsgHTMLStyleTooLong, "Eine übermäßig lange Formatangabe (style) wurde übergangen."},
+    {WPMsgPictureRefused, "Ein Bild ist beschädigt oder zu kurz für seine Größe; es wird als "
+                          "fehlendes Bild gezeigt, seine Daten bleiben erhalten."},
 };
 // Any other message of a reader.
 const QString kOtherReaderMessage =

@@ -514,7 +514,10 @@ void TWPRTFReader::EndFootnote() {
         FFootnoteNumberInText = false;
     }
     if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString)) {
-        if (mark > 32) o->SetParams(QString(QChar(mark)));
+        // A note without a mark of its own shows the automatic number, which
+        // the writer writes as "\chftn" and which reads back as "#": read it
+        // in that form at once, so that it reads back as it was read.
+        o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
         if (FFootnoteIsEndnote) o->SetIParam(WPNoteIsEndnote);
     }
     FFootnoteIsEndnote = false;

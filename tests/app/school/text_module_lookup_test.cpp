@@ -1,6 +1,7 @@
 #include "school_test_support.h"
 
 #include "app/school/school_data.h"
+#include "app/school/text_module_alternatives_reference.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/school/text_module_lookup.h"
 #include "app/shell/kt_date.h"
@@ -31,33 +32,6 @@ template <class W> void WhenModal(std::function<void(W&)> act) {
         }
         act(*window);
     });
-}
-
-// The alternatives step as a loop that starts again at the start of the
-// text after every replacement and replaces the tag in the whole text: the
-// plain form of the rule, to compare the faster one with.
-QString RestartingAlternatives(QString t, const QString& sex) {
-    const bool male = sex.toUpper() == u"M";
-    for (bool again = true; again;) {
-        again = false;
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype a = t.indexOf(u'<', from);
-            if (a < 0) break;
-            const qsizetype b = t.indexOf(u'>', from);
-            if (b < 0 || b < a) break;
-            const QString tag = t.mid(a, b - a + 1);
-            const qsizetype s = tag.indexOf(u'/');
-            if (s < 0) {
-                from = b + 1;
-                continue;
-            }
-            t.replace(tag, male ? tag.mid(1, s - 1) : tag.mid(s + 1, tag.size() - s - 2));
-            again = true;
-            break;
-        }
-    }
-    return t;
 }
 
 class TextModuleLookupTest : public StoreFixture {
@@ -208,7 +182,7 @@ TEST_F(TextModuleLookupTest, ContinuingTheSearchGivesTheSameAsStartingAgain) {
                 t += alphabet[int(rng.bounded(int(alphabet.size())))];
         }
         for (const char* sex : {"M", "w"}) {
-            ASSERT_EQ(ReplaceAlternatives(t, sex), RestartingAlternatives(t, sex))
+            ASSERT_EQ(ReplaceAlternatives(t, sex), RestartingAlternatives(t, QString(sex).toUpper() == u"M"))
                 << t.toStdString() << " " << sex;
             ++compared;
         }

@@ -953,7 +953,7 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
          "Noten der Klasse 7b", "Ende der Liste"},
         {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen",
          "Noten der Klasse 7b", "Ende der Liste"},
-        {"bildbombe.rtf", bomb, true, "picture data damaged", "Ende", nullptr},
+        {"bildbombe.rtf", bomb, true, "Ein Bild ist beschädigt", "Ende", nullptr},
         {"endlos.txt", lines, false, "nicht in Seiten aufteilen", nullptr, nullptr},
     };
     for (const Case& c : cases) {

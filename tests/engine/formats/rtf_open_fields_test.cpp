@@ -111,8 +111,9 @@ TEST_F(RtfOpenFields, FootnoteMarkDoesNotGrowTheText) {
     struct Case {
         const char* what;
         const char* mark;
+        const char* back; // an empty mark is the automatic number, read as "#"
     };
-    const Case cases[] = {{"no mark", ""}, {"mark", "1"}};
+    const Case cases[] = {{"no mark", "", "#"}, {"mark", "1", "1"}};
     for (const Case& c : cases) {
         Document doc;
         TParagraph* p = doc.body()->FirstPar();
@@ -131,7 +132,7 @@ TEST_F(RtfOpenFields, FootnoteMarkDoesNotGrowTheText) {
                                                            << rtf.toStdString();
             TParagraph* q = block->FirstPar();
             ASSERT_TRUE(q && q->CharCount == 3 && q->IsCharObject(1)) << c.what;
-            EXPECT_EQ(q->GetObjectRef(1)->Params().toStdString(), std::string(c.mark)) << c.what;
+            EXPECT_EQ(q->GetObjectRef(1)->Params().toStdString(), std::string(c.back)) << c.what;
             rtf = WriteAs(back.doc, QStringLiteral("RTF"), block);
         }
     }

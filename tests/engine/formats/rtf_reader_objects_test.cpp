@@ -291,7 +291,7 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         // A footnote of two paragraphs keeps them in its text.
         {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}", "Wort{11|a\nb|2} Ende"},
         // After a blank no mark.
-        {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|}"},
+        {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|#}"},
         // The automatic number, as other programs write it: the mark in the
         // text shows the note's number ("#"); in the note's text it is left
         // out with the blank or tab after it.
