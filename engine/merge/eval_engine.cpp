@@ -83,6 +83,7 @@ public:
     TWPEvalFunction* FProgram = nullptr;
     int32_t FDepth = 0;
     int32_t FMacros = 0;
+    int32_t FMacroUses = 0;
 
     struct Token {
         TWPEvalOpCode kind = wpeoNop;
@@ -253,6 +254,8 @@ public:
             // A macro that names itself, directly or through others, would
             // expand without end.
             DepthGuard guard(*this, FMacros, TWPCustomEvalEngine::MaxMacroExpansions, wordPos);
+            // Macros that use others twice would double the tree at each step.
+            if (++FMacroUses > TWPCustomEvalEngine::MaxMacroUses) Fail(14, wordPos);
             const QString savedBuf = FBuf;
             const qsizetype savedPos = FPos;
             FBuf = line.mid(eq + 1);

@@ -177,6 +177,8 @@ public:
     // expansions open at once.
     static constexpr int32_t MaxParseDepth = 256;
     static constexpr int32_t MaxMacroExpansions = 64;
+    // Macro uses in one source, all expansions counted.
+    static constexpr int32_t MaxMacroUses = 4096;
 
 private:
     friend class TWPEvalParser;

@@ -388,6 +388,13 @@ TEST_F(EvalTest, MacrosThatNameThemselvesAreRefused) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->ErrorID, 14);
     }
+    // Macros that use the next one twice would double the tree 40 times.
+    QStringList doubling;
+    for (int i = 0; i < 40; ++i) doubling << QStringLiteral("d%1=d%2+d%2").arg(i).arg(i + 1);
+    doubling << QStringLiteral("d40=1");
+    E.Macros = doubling;
+    EXPECT_EQ(ErrorOf(QStringLiteral("d0"))->ErrorID, 14);
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("d30")), QStringLiteral("1024"));
     // the engine stays usable
     E.Macros.clear();
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("1+1")), QStringLiteral("2"));
