@@ -1,5 +1,6 @@
 #include "app/shell/language_module.h"
 
+#include "engine/model/edit_units.h"
 #include "engine/model/wp_messages.h"
 
 namespace kesto {
@@ -42,7 +43,7 @@ void TDataWPLanguage::WPLanguageControl1Loaded(TWPLanguageControl*) {
     NotifyLanguageLoaded();
     LoadLocalizedVCLStrings();
     UseGermanEngineMessages();
-    SetGlobalValueUnit(euCm);
+    SetDefaultDialogUnit(euCm);
 }
 
 } // namespace kesto

@@ -7,6 +7,7 @@
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -250,7 +251,7 @@ void TfrmText::FormCreate() {
     FEditor->SetTextSaveFormat(QStringLiteral("VERBORA"));
 
     WPSuperMerge.SetSourceDest(doc, doc);
-    SetGlobalValueUnit(euCm);
+    SetDefaultDialogUnit(euCm);
     if (prog) ADSpell = MakeSpellConfig(*prog, SessionUserName());
 
     SetView(vmNormal);

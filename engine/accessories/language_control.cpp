@@ -3,20 +3,11 @@
 namespace verbora {
 
 namespace {
-TWPEditUnit g_unit = euInch;
 std::unique_ptr<TWPLocalizationInterface>& GlobalInterface() {
     static std::unique_ptr<TWPLocalizationInterface> value;
     return value;
 }
 } // namespace
-
-TWPEditUnit GlobalValueUnit() {
-    return g_unit;
-}
-
-void SetGlobalValueUnit(TWPEditUnit unit) {
-    g_unit = unit;
-}
 
 void TWPLanguageControl::Loaded() {
     if (FLoadedDone) return;

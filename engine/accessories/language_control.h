@@ -4,20 +4,14 @@
 // when its owner has made it, and stands behind the engine's global
 // localisation interface. It holds no strings yet, so loading the engine's
 // localisable texts changes nothing.
+#include "engine/model/edit_units.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 namespace verbora {
-
-// The unit of measurement entry fields show and accept.
-enum TWPEditUnit : int { euInch = 0, euCm = 1, euTwips = 2, euPt = 3 };
-
-// The engine's global unit of measurement entry fields (inches until the
-// program sets it).
-TWPEditUnit GlobalValueUnit();
-void SetGlobalValueUnit(TWPEditUnit unit);
 
 class TWPLanguageControl {
 public:

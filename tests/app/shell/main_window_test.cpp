@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, EditorSetUp) {
         {"database opened", KtProg()->DBOpen},
         {"letterhead", KtLetterheadFile() == KtProg()->DataDir() + "Briefkopf.stv" &&
                            KtLetterheadFileCopy() == KtLetterheadFile()},
-        {"unit of entry fields", GlobalValueUnit() == euCm},
+        {"unit of entry fields", DefaultDialogUnit() == euCm},
     };
     for (const Row& r : rows)
         EXPECT_TRUE(r.ok) << r.what;

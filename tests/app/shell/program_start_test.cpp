@@ -106,7 +106,7 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     ASSERT_TRUE(StartUnits());
     g_languageListenerCalls = 0;
     RegisterLanguageNotify(&CountLanguageLoaded, true);
-    SetGlobalValueUnit(euInch);
+    SetDefaultDialogUnit(euInch);
     struct Seen {
         bool splash = false, shown = false;
         QSize client;
@@ -145,7 +145,7 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     EXPECT_EQ(WPLocalizationInterface()->Language(), "DE");
     EXPECT_EQ(g_languageListenerCalls, 1);
     EXPECT_TRUE(WPLanguageLoaded());
-    EXPECT_EQ(GlobalValueUnit(), euCm);
+    EXPECT_EQ(DefaultDialogUnit(), euCm);
     EXPECT_TRUE(KtProg()->DBOpen);
 }
 
