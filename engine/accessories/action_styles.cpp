@@ -15,8 +15,10 @@ namespace verbora {
 namespace {
 
 const QString kActionPrefix = QStringLiteral("WPAction/");
-// The glyph strip: 198 rows of two 16-pixel glyphs (normal, disabled).
-const QString kGlyphStrip = QStringLiteral(":/icons/INKMOORBIT2013.png");
+// The glyph strip: 198 rows of two 16-pixel glyphs (normal, disabled),
+// drawn from the icon sheet at build time; read by its content, as it has
+// no extension.
+const QString kGlyphStrip = QStringLiteral(":/BITMAP/INKMOORBIT2013");
 constexpr int kGlyphSize = 16;
 const QColor kTransparent(0xFF, 0x00, 0xFF);
 

@@ -337,6 +337,10 @@ int TWPDialogCollection::SlotOfDialog(TWPCustomRtfEditDialog Kind) {
     }
 }
 
+bool TWPDialogCollection::HasDialogFor(TWPCustomRtfEditDialog Kind) const {
+    return Slot(SlotOfDialog(Kind)) != nullptr;
+}
+
 bool TWPDialogCollection::ExecuteFor(TWPCustomRtfEditDialog Kind, TWPCustomRtfEdit* Editor,
                                      const QString& Param) {
     TWPCustomAttrDlg* dlg = Slot(SlotOfDialog(Kind));

@@ -184,6 +184,8 @@ public:
 
     bool ExecuteFor(TWPCustomRtfEditDialog Kind, TWPCustomRtfEdit* Editor,
                     const QString& Param) override;
+    // True when the kind's slot holds a component.
+    bool HasDialogFor(TWPCustomRtfEditDialog Kind) const override;
 
 #define KESTO_DIALOG_SLOT(Name, Id)                                                              \
     TWPCustomAttrDlg* Name() const { return Slot(Id); }                                          \

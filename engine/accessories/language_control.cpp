@@ -247,11 +247,13 @@ QList<QAction*> MenuItems(QObject* menu) {
     return {};
 }
 // The components of a form in ownership order; Qt's own helpers (named
-// "qt_...") are none of them.
+// "qt_..." or "_q_...") are none of them.
 QList<QObject*> FormComponents(QWidget* form) {
     QList<QObject*> all = form->findChildren<QObject*>();
     all.removeIf([](QObject* o) {
-        return o->objectName().isEmpty() || o->objectName().startsWith(QLatin1String("qt_"));
+        const QString& name = o->objectName();
+        return name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+               name.startsWith(QLatin1String("_q_"));
     });
     return all;
 }
@@ -482,7 +484,10 @@ QString WPLocaleLanguageName(int localeId) {
 }
 
 int WPSystemLocaleId() {
-    const QLocale system = QLocale::system();
+    return WPLocaleIdOf(QLocale::system());
+}
+
+int WPLocaleIdOf(const QLocale& system) {
     int primary = 0;
     for (const LanguageId& l : kPrimaryIds)
         if (l.language == system.language()) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QLocale;
 class QObject;
 
 namespace verbora {
@@ -100,7 +101,10 @@ inline constexpr char kFormCharsetProperty[] = "wpFontCharset";
 // The English name of a locale id (the Windows language table); empty for
 // an id outside it.
 QString WPLocaleLanguageName(int localeId);
-// The locale id of the system's language and territory; 0 when unknown.
+// The locale id of a language and territory (the table's sub-language of
+// the territory, else the language's first); 0 for a language outside it.
+int WPLocaleIdOf(const QLocale& locale);
+// The locale id of the system's language and territory.
 int WPSystemLocaleId();
 
 } // namespace verbora

@@ -193,11 +193,11 @@ bool TWPCustomRichText::OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, con
         return done;
     }
     case wpdiaFind:
-        if (FWPDialogCollection)
+        if (FWPDialogCollection && FWPDialogCollection->HasDialogFor(DialogType))
             return CollectionDialog(DialogType, QString::fromLatin1(kFindParamPrefix) + Param);
         return FindDialog(Param);
     case wpdiaReplace:
-        if (FWPDialogCollection)
+        if (FWPDialogCollection && FWPDialogCollection->HasDialogFor(DialogType))
             return CollectionDialog(DialogType, QString::fromLatin1(kReplaceParamPrefix) + Param);
         return ReplaceDialog(Param);
     case wpdiaEditCurrentStyle:

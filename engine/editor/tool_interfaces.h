@@ -93,6 +93,12 @@ public:
     virtual ~IWPDialogCollection() = default;
     virtual bool ExecuteFor(TWPCustomRtfEditDialog Kind, TWPCustomRtfEdit* Editor,
                             const QString& Param) = 0;
+    // Whether a dialog of that kind is bound; the editor runs its own find
+    // and replace where none is.
+    virtual bool HasDialogFor(TWPCustomRtfEditDialog Kind) const {
+        (void)Kind;
+        return true;
+    }
 };
 
 } // namespace verbora

@@ -3,6 +3,7 @@
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/editor/editor_environment.h"
+#include "engine/editor/find_replace_dialogs.h"
 #include "engine/editor/rich_text.h"
 #include "engine/model/wp_messages.h"
 #include "platform/wp_exception.h"
@@ -204,7 +205,13 @@ TEST(DialogFrameworkTest, ChangeCheckAndRefusalsPutTheModifiedFlagBack) {
     for (const Case& c : cases) {
         f.edit->SetReadonly(c.readOnly);
         f.edit->SetModified(false);
-        env->BeforeExecuteDialog = [&](void*, TWPCustomRtfEdit*, bool& allow, QObject*, QObject*) {
+        env->BeforeExecuteDialog = [&](void*, TWPCustomRtfEdit* e, bool& allow, QObject* form,
+                                       QObject* dialog) {
+            EXPECT_EQ(e, f.edit.get());
+            EXPECT_NE(dynamic_cast<TestDialogForm*>(form), nullptr);
+            EXPECT_NE(dynamic_cast<TestDialog*>(dialog), nullptr);
+            // The handler's own change is taken back with the refusal.
+            f.edit->SetModified(true);
             if (c.refuseOpen) allow = false;
         };
         TestDialog dlg(4, QStringLiteral("TWPTabDlg"));
@@ -342,8 +349,17 @@ TEST(DialogCollectionTest, TheEditorOpensEachKindThroughItsSlot) {
     for (int id = 1; id <= WPDialogKindCount; ++id)
         collection.SetSlot(id, nullptr);
     for (const Case& c : cases) {
+        EXPECT_FALSE(collection.HasDialogFor(c.kind)) << c.kind;
         if (c.kind == wpdiaFind || c.kind == wpdiaReplace) continue;
         EXPECT_FALSE(collection.ExecuteFor(c.kind, f.edit.get(), QString())) << c.kind;
+    }
+    for (auto [kind, dialog] : {std::pair{wpdiaFind, &WPFindDialog},
+                                std::pair{wpdiaReplace, &WPReplaceDialog}}) {
+        f.edit->OpenDialog(kind, QStringLiteral("text"));
+        TWPFindDialog* own = dialog(false);
+        ASSERT_NE(own, nullptr) << kind;
+        EXPECT_TRUE(own->isVisible()) << kind;
+        own->close();
     }
     f.edit->SetWPDialogCollection(nullptr);
 }

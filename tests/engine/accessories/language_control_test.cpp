@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 
@@ -177,6 +178,32 @@ TEST(LanguageControlTest, AutoLocalizeChoosesByTheSystemLanguage) {
         store.SetGlobalLanguage(QString::fromLatin1(c.start));
         store.WPAutoLocalize(c.locale);
         EXPECT_EQ(store.GlobalLanguage(), QString::fromLatin1(c.expected)) << c.locale;
+    }
+}
+
+TEST(LanguageControlTest, LocaleIdsOfLanguageAndTerritory) {
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        int id;
+    };
+    const Case cases[] = {
+        {QLocale::German, QLocale::Switzerland, 2055},
+        {QLocale::German, QLocale::Germany, 1031},
+        {QLocale::German, QLocale::Austria, 3079},
+        {QLocale::NorwegianBokmal, QLocale::Norway, 1044},
+        {QLocale::English, QLocale::UnitedStates, 1033},
+        {QLocale::English, QLocale::UnitedKingdom, 2057},
+        {QLocale::Spanish, QLocale::Spain, 3082},
+        {QLocale::Zulu, QLocale::SouthAfrica, 0},
+    };
+    for (const Case& c : cases) {
+        const int id = WPLocaleIdOf(QLocale(c.language, c.territory));
+        EXPECT_EQ(id, c.id) << QLocale::languageToString(c.language).toStdString();
+        // Every id made names a language of the table.
+        if (id) {
+            EXPECT_FALSE(WPLocaleLanguageName(id).isEmpty()) << id;
+        }
     }
 }
 
