@@ -35,9 +35,7 @@ void BM_LocalizeActionStrings(benchmark::State& state) {
         LocalizeActionStrings();
     SetWPLocalizationInterface(nullptr);
     WPActionStylesShutdown();
-    state.counters["ms"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * WPActionStyleCount);
 }
 BENCHMARK(BM_LocalizeActionStrings)->Unit(benchmark::kMillisecond);
 
@@ -67,12 +65,9 @@ void BM_LoadForm(benchmark::State& state) {
     store.SaveForm(QStringLiteral("VRBDlg/WPBenchForm"), &form, true, true, true);
     for (auto _ : state)
         store.LoadForm(QStringLiteral("VRBDlg/WPBenchForm"), &form, true, true, true);
-    state.counters["ms"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["us_per_control"] = benchmark::Counter(
-        double(state.iterations()) * n / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Controls per second: the same for 100 and 200 controls when each
+    // lookup costs the same whatever the size of the form.
+    state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_LoadForm)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
