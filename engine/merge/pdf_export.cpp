@@ -1059,16 +1059,14 @@ void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const 
 
 void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,
                                        const QString& FieldName, const QString& Hint,
-                                       int32_t FontSize, TWPEditFieldOptions Options,
-                                       TWPEditFieldFont Font, uint32_t BGColor,
+                                       int32_t FontSize, TWPOEditControlPDF Options,
+                                       TWPOEditControlPDFFont Font, uint32_t BGColor,
                                        const QString& Items) {
     QString name = FieldName.trimmed();
     if (name.isEmpty()) name = QStringLiteral("FIELD") + QString::number(FNextFieldNumber++);
     const QRect none;
     WriteGDICommentStr(gcFieldProperty, none, QStringLiteral("RESET=1"));
-    static const char* const fonts[] = {nullptr, "Times", "Cour", "ZaDb"};
-    if (Font != wpefHelvetica)
-        WriteGDICommentStr(gcFieldFont, none, QString::fromLatin1(fonts[Font]));
+    if (Font != wpecHelvetica) WriteGDICommentStr(gcFieldFont, none, PDFFontName(Font));
     if (Options.contains(wpecAlignRight))
         WriteGDICommentStr(gcFieldAlignment, none, QStringLiteral("2"));
     else if (Options.contains(wpecAlignCenter))
