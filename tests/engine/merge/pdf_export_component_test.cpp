@@ -12,13 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLibrary>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <functional>
 
 namespace verbora {
@@ -43,13 +43,21 @@ QString Engine(const char* variant) {
 
 // The recording stand-in's own entry points.
 struct TRecorder {
-    explicit TRecorder(const QString& file) : Lib(file) {
-        Lib.load();
-        Log = reinterpret_cast<const char* (*)()>(Lib.resolve("TestPdfLog"));
-        Clear = reinterpret_cast<void (*)()>(Lib.resolve("TestPdfClear"));
-        Answer = reinterpret_cast<void (*)(int32_t, int32_t)>(Lib.resolve("TestPdfAnswer"));
-        Environments = reinterpret_cast<int32_t (*)()>(Lib.resolve("TestPdfEnvironments"));
+    // Held open by the system's own count, so that the exporters' loading
+    // and unloading never takes the log away.
+    explicit TRecorder(const QString& file)
+        : Handle(dlopen(QFile::encodeName(file).constData(), RTLD_NOW)) {
+        if (!Handle) return;
+        Log = reinterpret_cast<const char* (*)()>(dlsym(Handle, "TestPdfLog"));
+        Clear = reinterpret_cast<void (*)()>(dlsym(Handle, "TestPdfClear"));
+        Answer = reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(Handle, "TestPdfAnswer"));
+        Environments = reinterpret_cast<int32_t (*)()>(dlsym(Handle, "TestPdfEnvironments"));
     }
+    ~TRecorder() {
+        if (Handle) dlclose(Handle);
+    }
+    TRecorder(const TRecorder&) = delete;
+    TRecorder& operator=(const TRecorder&) = delete;
     QStringList Lines() const { return QString::fromUtf8(Log()).split(u'\n', Qt::SkipEmptyParts); }
     // The lines starting with the prefix.
     QStringList Lines(const QString& prefix) const {
@@ -58,7 +66,7 @@ struct TRecorder {
             if (l.startsWith(prefix)) out << l;
         return out;
     }
-    QLibrary Lib;
+    void* Handle = nullptr;
     const char* (*Log)() = nullptr;
     void (*Clear)() = nullptr;
     void (*Answer)(int32_t, int32_t) = nullptr;
