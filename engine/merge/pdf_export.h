@@ -497,7 +497,10 @@ public:
     bool AddFileAttachment(const QString& Name, const QString& Description,
                            const QDateTime& ModDate, const QByteArray& Data,
                            const QString& Type);
+    // The file under its own name, with its date and the media type of its
+    // extension (AttachmentType).
     bool AddFileAttachment(const QString& FileName);
+    static QString AttachmentType(const QString& FileName);
     void AddXMPExtra(const QString& SchemaPartXML, const QString& InfoPartXML);
     void EmbedData(const QString& aName, const QRect& r, TWPEmbedIcon Icon, QIODevice* data,
                    TWPEmbedCompress compressmode, const QString& FileExtension = QString());

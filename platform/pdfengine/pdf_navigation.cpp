@@ -533,11 +533,19 @@ int32_t Document::embedAction(const PDFEmbedRecord* rec) {
     if (!rec->data || rec->datalen < 0) return -1;
     std::u16string name = rec->name ? std::u16string(rec->name) : u"data.bin";
     const std::string data(static_cast<const char*>(rec->data), size_t(rec->datalen));
-    const int stream = FStore.addStream("/Type /EmbeddedFile /Params << /Size " +
-                                            Int(rec->datalen) + " >>",
-                                        data, true);
+    std::string params = "/Size " + Int(rec->datalen);
+    if (rec->moddate && std::strlen(rec->moddate) >= 16)
+        params += " /ModDate " + LiteralString(std::string(rec->moddate, 16));
+    std::string dict = "/Type /EmbeddedFile";
+    if (rec->type && *rec->type) {
+        // A media type as a name: "image/jpeg" is /image#2Fjpeg.
+        dict += " /Subtype " + Name(Utf16ToUtf8(rec->type));
+    }
+    const int stream = FStore.addStream(dict + " /Params << " + params + " >>", data, true);
     std::string spec = "<< /Type /Filespec /F " + TextString(name) + " /UF " + TextString(name) +
                        " /EF << /F " + Ref(stream) + " /UF " + Ref(stream) + " >>";
+    if (rec->description && *rec->description)
+        spec += " /Desc " + TextString(rec->description);
     if (FPdfA == PdfA::Level3B) spec += " /AFRelationship /Unspecified";
     spec += " >>";
     FEmbedded.emplace_back(name, FStore.add(spec));

@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPalette>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -222,6 +224,40 @@ TEST_F(MainWindowPdfEngineTest, ALetterWithTablePictureLinkAndFieldIsATaggedPdfA
     EXPECT_TRUE(memory.data() == written) << "memory " << memory.data().size() << " bytes, file "
                                           << written.size();
     WriteFile(QStringLiteral("/tmp/mw_png/pdf_engine_letter_memory.pdf"), memory.data());
+}
+
+// A form as a page of its own size: in screenshot mode the window's
+// picture, else its client area in the form's colour.
+TEST_F(MainWindowPdfEngineTest, PrintFormWritesTheFormAsAPage) {
+    QWidget form;
+    form.resize(200, 100);
+    QPalette pal = form.palette();
+    pal.setColor(QPalette::Window, QColor(200, 30, 30));
+    form.setPalette(pal);
+    form.setAutoFillBackground(true);
+    for (bool screenshot : {true, false}) {
+        SCOPED_TRACE(screenshot);
+        TWPPDFPrinter pdf;
+        pdf.Filename = Root() + QStringLiteral("/form%1.pdf").arg(screenshot);
+        pdf.BeginDoc();
+        pdf.PrintForm(&form, screenshot);
+        pdf.EndDoc();
+        QString report;
+        EXPECT_TRUE(PdfChecks(pdf.Filename, &report)) << report.toStdString();
+        const auto pages = PdfPages(pdf.Filename);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].Width, 150, 0.5);
+        EXPECT_NEAR(pages[0].Height, 75, 0.5);
+        const QString png = QStringLiteral("/tmp/mw_png/print_form_%1").arg(screenshot);
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("48"),
+                                             QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                             pdf.Filename, png});
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const QColor mid = page.pixelColor(page.width() / 2, page.height() / 2);
+        EXPECT_GT(mid.red(), 150);
+        EXPECT_LT(mid.green(), 80);
+    }
 }
 
 } // namespace

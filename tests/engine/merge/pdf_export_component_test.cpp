@@ -598,5 +598,100 @@ TEST_F(PdfExportComponentTest, RotatedTextCentredInABoxMovesAlongTheAngle) {
     pdf.EndDoc();
 }
 
+TEST_F(PdfExportComponentTest, AnnotationsAttachmentsAndEmbeddedData) {
+    TWPPDFPrinter pdf;
+    pdf.Filename = File(QStringLiteral("a.pdf"));
+    EXPECT_EQ(Raised([&] { pdf.AddFileAttachment(File(QStringLiteral("x.xml"))); }),
+              QStringLiteral("AddFileAttachment is only allowed within StartDoc and EndDoc!"));
+    pdf.AddXMPExtra(QStringLiteral("<schema/>"), QStringLiteral("<info/>"));
+    pdf.BeginDoc();
+    EXPECT_TRUE(Rec->Lines().contains(QStringLiteral("W 20 <schema/>")));
+    EXPECT_TRUE(Rec->Lines().contains(QStringLiteral("W 19 <info/>")));
+    EXPECT_EQ(Raised([&] { pdf.AddXMPExtra(QString(), QString()); }),
+              QStringLiteral("AddXMPExtra is only allowed before BeginDoc!"));
+    pdf.StartPage(794, 1123, 96, 96, 0);
+    Rec->Clear();
+    // Five points: one more than the record holds.
+    const std::vector<QPoint> points{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
+    pdf.DrawAnnotation(1, "Text", QStringList{QStringLiteral("Contents=Gut gemacht"),
+                                              QStringLiteral("Color=FF0000")},
+                       points, 0);
+    pdf.DrawAnnotation(0, "Square", QStringList{QStringLiteral("Title=A")},
+                       QStringList{QStringLiteral("q1"), QStringLiteral("q2")}, {{1, 1}}, 7);
+    EXPECT_EQ(Rec->Lines(),
+              (QStringList{"A 4563 mode=1 type=Text params=\"Contents=Gut gemacht\",Color=FF0000 "
+                           "popup=0 count=10 1 2 3 4 5 6 7 8 9 10",
+                           "A 4563 mode=0 type=Square params=Title=A,#q1,#q2,#q1,#q2 popup=7 "
+                           "count=2 1 1"}));
+    // Attachments by file: the media type follows the extension.
+    struct Case {
+        const char* file;
+        const char* type;
+    };
+    const Case cases[] = {{"foto.JPG", "image/jpeg"}, {"daten.XML", "text/xml"},
+                          {"bild.png", "image/png"},  {"brief.pdf", "text/pdf"},
+                          {"notiz.txt", "text/ansi"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = File(QString::fromLatin1(c.file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1234");
+        f.close();
+        Rec->Clear();
+        EXPECT_TRUE(pdf.AddFileAttachment(file));
+        const QStringList lines = Rec->Lines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("A 4565 name=%1 len=4 desc=%1 type=%2 date=D:")
+                                            .arg(QLatin1String(c.file), QLatin1String(c.type))))
+            << lines[0].toStdString();
+    }
+    Rec->Answer(WPPDF_ACT_ATTACHMENT, -1);
+    EXPECT_FALSE(pdf.AddFileAttachment(QStringLiteral("n"), QStringLiteral("d"), QDateTime(),
+                                       QByteArray("x"), QStringLiteral("text/ansi")));
+    pdf.Abort();
+    pdf.EndDoc();
+
+    // Embedded data: the sub type of the extension, the 116-byte header, the
+    // file part and the data, as page comments with a page open, else
+    // through the library.
+    struct Sub {
+        const char* ext;
+        const char* type;
+    };
+    for (const Sub& t : {Sub{".ZIP", "application-zip"}, Sub{".rtf", "text-richtext"},
+                         Sub{".eps", "application-postscript"}, Sub{".JPE", "image-jpeg"},
+                         Sub{".xyz", "application-.xyz"}, Sub{"MOV", "video-quicktime"}})
+        EXPECT_EQ(TWPCustomPDFExport::EmbedSubType(QLatin1String(t.ext)), QByteArray(t.type))
+            << t.ext;
+    pdf.BeginDoc();
+    QBuffer data;
+    data.setData("DATEN");
+    data.open(QIODevice::ReadOnly);
+    Rec->Clear();
+    pdf.EmbedData(QStringLiteral("anhang.zip"), QRect(1, 2, 10, 10), wpemPaperclip, &data,
+                  wpemIsZIP);
+    EXPECT_EQ(Rec->Lines(),
+              QStringList{QStringLiteral("A 4557 name=anhang.zip len=%1").arg(116 + 78 + 5)});
+    pdf.StartPage(794, 1123, 96, 96, 0);
+    data.seek(0);
+    pdf.EmbedData(QStringLiteral("anhang"), QRect(1, 2, 10, 10), wpemTag, &data, wpemDefault,
+                  QStringLiteral(".RTF"));
+    const auto& recs = static_cast<kp::RecordingCanvas*>(pdf.Canvas())->records();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].kind, 3009);
+    EXPECT_EQ(recs[1].kind, 3010);
+    WPGdiCommentRecord c;
+    ASSERT_TRUE(ReadGdiCommentRecord(recs[1].bytes(), c));
+    ASSERT_EQ(c.Data.size(), 116 + 78 + 5);
+    EXPECT_EQ(c.Data.left(7), QByteArray("anhang\0", 7));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(c.Data.constData() + 100), int32_t(wpemTag));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(c.Data.constData() + 116), 5 + 78);
+    EXPECT_EQ(c.Data.mid(116 + 12, 14), QByteArray("text-richtext\0", 14));
+    EXPECT_EQ(c.Data.right(5), QByteArray("DATEN"));
+    pdf.Abort();
+    pdf.EndDoc();
+}
+
 } // namespace
 } // namespace verbora

@@ -80,6 +80,27 @@ int32_t DoAction(void* env, int32_t id, intptr_t value, void* data) {
         r->id = g_answers.count(id) ? g_answers[id] : ++g_nextId;
         break;
     }
+    case WPPDF_ACT_ANNOTATION: {
+        const auto* r = static_cast<const PDFAnnotationRecord*>(data);
+        line += " mode=" + std::to_string(r->mode) + " type=" + std::string(r->type) +
+                " params=" + Narrow(r->params) + " popup=" + std::to_string(r->popup) +
+                " count=" + std::to_string(r->count);
+        // Points past the fourth follow the record.
+        const int32_t* xy = reinterpret_cast<const int32_t*>(
+            reinterpret_cast<const char*>(r) + offsetof(PDFAnnotationRecord, points));
+        for (int32_t i = 0; i < r->count; ++i)
+            line += " " + std::to_string(xy[i]);
+        break;
+    }
+    case WPPDF_ACT_ATTACHMENT:
+    case WPPDF_ACT_EMBEDDATA: {
+        const auto* r = static_cast<const PDFEmbedRecord*>(data);
+        line += " name=" + Narrow(r->name) + " len=" + std::to_string(r->datalen);
+        if (r->description) line += " desc=" + Narrow(r->description);
+        if (r->type) line += " type=" + Narrow(r->type);
+        if (r->moddate) line += " date=" + std::string(r->moddate);
+        break;
+    }
     case WPPDF_ACT_COMMAND:
         line += " " + std::to_string(value) + " " + Narrow(static_cast<const char16_t*>(data));
         break;
