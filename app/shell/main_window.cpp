@@ -89,6 +89,8 @@ TfrmText::TfrmText(const QStringList& arguments, QWidget* parent)
 
 TfrmText::~TfrmText() {
     FormDestroy();
+    // The collection goes with the window's members, before the editor.
+    if (FEditor) FEditor->SetWPDialogCollection(nullptr);
     // The editor goes before the merge component that points at its document.
     WPSuperMerge.SetSourceDest(nullptr, nullptr);
 }
@@ -239,6 +241,7 @@ void TfrmText::FormCreate() {
         KtLetterheadFileCopy() = KtLetterheadFile();
     }
 
+    FEditor->SetWPDialogCollection(&WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();

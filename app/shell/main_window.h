@@ -10,6 +10,7 @@
 //   main_window_files.cpp  document file commands
 //   main_window_fields.cpp text modules, fields, bookmarks, variables
 //   main_window_events.cpp the editor's events, pop-ups and key handling
+#include "engine/accessories/dialog_framework.h"
 #include "engine/merge/super_merge.h"
 #include "engine/model/guarded_text_obj.h"
 
@@ -149,6 +150,9 @@ public:
     QMenu* pmnuText() const { return FPopup; }
     const TfrmTextMenus& Menus() const { return FMenus; }
     verbora::TWPSuperMerge WPSuperMerge;
+    // The engine's standard dialogs the editor opens by kind; the dialog
+    // components of the window take their slots.
+    verbora::TWPDialogCollection WPDialogCollection;
     TKtSpellConfig ADSpell;
     // The folder the open and save dialogs of the file commands start in.
     QString DialogDir;

@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/kt_file.h"
+#include "engine/model/edit_units.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/document_collection.h"

@@ -1,0 +1,10 @@
+#pragma once
+// Start-up and shut-down of the accessories' units, in their order: the
+// dialog unit (dialog font, engine texts reloaded after a language load),
+// then the action unit (captions and hints, glyph cache).
+namespace verbora {
+
+void VerboraAccessoriesStartup();
+void VerboraAccessoriesShutdown();
+
+} // namespace verbora
