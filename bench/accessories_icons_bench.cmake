@@ -1,0 +1,1 @@
+kesto_bench(accessories_icons DEPS verbora_accessories Qt6::Widgets)

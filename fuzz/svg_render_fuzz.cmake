@@ -1,0 +1,1 @@
+kesto_fuzzer(svg_render DEPS verbora_accessories)
