@@ -34,7 +34,6 @@ THEME_ICONS = {
     7: "actions/format-text-underline",
     8: "actions/format-text-italic",
     11: "actions/format-text-strikethrough",
-    19: "actions/insert-link",
     24: "actions/format-justify-left",
     25: "actions/format-justify-center",
     26: "actions/format-justify-right",
@@ -64,8 +63,6 @@ THEME_ICONS = {
     102: "actions/document-print",
     103: "devices/printer",
     104: "actions/document-print-preview",
-    105: "actions/zoom-out",
-    106: "actions/zoom-in",
     109: "actions/tools-check-spelling",
     111: "actions/error-correct",
     164: "actions/go-first",
@@ -179,6 +176,25 @@ def arrows(vertical):
     return page(path("M13,25 l7,-6 v12 z M37,25 l-7,-6 v12 z", fill=BLUE))
 
 
+def magnifier(sign):
+    """A magnifying glass, with a plus or minus in its lens."""
+    out = [f'<circle cx="19" cy="19" r="12" fill="none" stroke="{INK}" stroke-width="4"/>',
+           line(28, 28, 42, 42, INK, 6)]
+    if sign:
+        out.append(line(13, 19, 25, 19, INK, 3))
+    if sign == "+":
+        out.append(line(19, 13, 19, 25, INK, 3))
+    return "".join(out)
+
+
+def link_chain():
+    """Two chain links across a line of text."""
+    return (f'<ellipse cx="17" cy="24" rx="11" ry="6" fill="none" stroke="{BLUE}" '
+            f'stroke-width="4" transform="rotate(-45 17 24)"/>'
+            f'<ellipse cx="31" cy="24" rx="11" ry="6" fill="none" stroke="{BLUE}" '
+            f'stroke-width="4" transform="rotate(-45 31 24)"/>' + line(4, 44, 44, 44, INK, 3))
+
+
 OWN = {
     12: text(6, 36, "x", 28) + text(26, 22, "2", 18, fill=BLUE),
     13: text(6, 30, "x", 28) + text(26, 42, "2", 18, fill=BLUE),
@@ -233,9 +249,10 @@ OWN = {
     146: page(rect(4, 22, 30, 14, fill=RED) + text(6, 33, "PDF", 11, fill="white")),
     181: text(2, 34, "{\\}", 24),
     183: page(text(25, 36, "\u03a3", 20, anchor_mid=True)),
-    184: path("M6,18 a12,12 0 1 0 0.1,0 z", fill="none", stroke=INK, sw=3) +
-         line(26, 26, 34, 34, INK, 4) + path("M32,10 h12 l-6,7 z", fill=INK) +
-         line(12, 18, 24, 18, INK, 3),
+    19: link_chain(),
+    105: magnifier("-"),
+    106: magnifier("+"),
+    184: magnifier("") + path("M33,6 h12 l-6,7 z", fill=BLUE),
     185: text(4, 40, "A", 32) + path("M34,22 l6,-10 l6,10 z", fill=BLUE),
     186: text(4, 40, "A", 24) + path("M32,12 l6,10 l6,-10 z", fill=BLUE),
     189: rect(4, 6, 40, 8, fill=BLUE) + rect(4, 18, 40, 12, fill="none", stroke=INK, sw=2) +

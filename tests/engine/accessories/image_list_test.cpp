@@ -117,8 +117,12 @@ TEST(ImageListItem, SizesFromResourceAndFileNames) {
     EXPECT_EQ(QSize(a.Width(), a.Height()), QSize(20, 20));
     b.LoadFromFile(plain, -1, -1);
     EXPECT_EQ(QSize(b.Width(), b.Height()), QSize(24, 24));
+    // One negative size takes both from the name; 0 leaves a size alone.
     c.LoadFromFile(numbered, 10, -5);
-    EXPECT_EQ(QSize(c.Width(), c.Height()), QSize(10, 24));
+    EXPECT_EQ(QSize(c.Width(), c.Height()), QSize(20, 20));
+    TWPImageListItem d;
+    d.LoadFromFile(numbered, 10, 0);
+    EXPECT_EQ(QSize(d.Width(), d.Height()), QSize(10, 24));
 
     TWPImageListItem missing;
     EXPECT_THROW(missing.LoadFromResource("NOSUCHICONS16", -1, -1),
@@ -206,6 +210,20 @@ TEST(ImageList, EveryButtonGlyphHasInkInSheetAndStrip) {
 
     QImage strip(BitmapResourcePath(kGlyphStripResource));
     ASSERT_EQ(strip.size(), QSize(32, 3168));
+    // For looking at the artwork: KESTO_ICON_PNG_DIR=<folder> writes the
+    // sheet at 16, 24 and 48 pixels per cell and the strip as PNG files.
+    const QString show = qEnvironmentVariable("KESTO_ICON_PNG_DIR");
+    if (!show.isEmpty()) {
+        for (int cell : {16, 24, 48}) {
+            TWPImageListItem* s = list.GetImage(cell, cell, false, false, false, false);
+            ASSERT_NE(s, nullptr);
+            QImage onWhite(s->Image().Image.size(), QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            QPainter(&onWhite).drawImage(0, 0, s->Image().Image);
+            onWhite.save(QStringLiteral("%1/sheet%2.png").arg(show).arg(cell));
+        }
+        strip.save(show + QStringLiteral("/strip.png"));
+    }
     EXPECT_EQ(strip.depth(), 8);
     const QRgb fuchsia = qRgb(255, 0, 255);
     for (int n : kButtonGlyphs) {

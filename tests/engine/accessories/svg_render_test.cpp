@@ -148,7 +148,8 @@ TEST(SvgRender, TransformLists) {
         {"matrix(1 0 0 1 5 6)", {1, 1}, {6, 7}},
         {"translate(5) scale(1,2,3) translate(100)", {1, 1}, {6, 1}},
         {"translate(1e999,0)", {1, 1}, {1, 1}},
-        {"bogus translate(3)", {0, 0}, {3, 0}},
+        {"translate(3) bogus", {0, 0}, {3, 0}},
+        {"bogus(2) translate(3)", {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         bool changed = false;
