@@ -129,6 +129,9 @@ TEST(ImageListItem, SizesFromResourceAndFileNames) {
                  kesto::platform::EWPException);
     EXPECT_THROW(missing.LoadFromFile(dir.filePath("none.png"), -1, -1),
                  kesto::platform::EWPException);
+    EXPECT_THROW(missing.LoadFromFile(dir.filePath("icons16.gif"), -1, -1),
+                 kesto::platform::EWPException);
+    EXPECT_TRUE(missing.Empty());
 }
 
 TEST(ImageList, FailedResourceLoadRemovesItsSetOnly) {

@@ -429,3 +429,29 @@ TEST(SvgRenderHostile, UnreadableNumbersTakeDefaults) {
     const QImage path = Render(Doc("<path d=\"M0,0 L1e999,0 L50,50 Z\" fill=\"black\"/>"));
     EXPECT_FALSE(path.isNull());
 }
+
+TEST(SvgRender, LengthUnits) {
+    TWPSvgGDIRenderComponent r;
+    Load(r, "<svg><rect id=\"n\" a=\"2cm\" b=\"10mm\" c=\"1in\" d=\"72pt\" e=\"50%\" f=\"7px\" "
+            "g=\"3em\" h=\"abc\" style=\"s:4in\"/></svg>");
+    const TWPSvgXMLNode* node = r.Tree().NodeById("n");
+    ASSERT_NE(node, nullptr);
+    TWPSvgStack stack(&r.Tree(), QRectF(0, 0, 300, 400));
+    struct Case {
+        const char* name;
+        TWPReadSVGValue mode;
+        double value;
+    } cases[] = {
+        {"a", wpreadX, 2 / 2.54 * 96}, {"b", wpreadX, 10 / 25.4 * 96},
+        {"c", wpreadX, 96},            {"d", wpreadX, 96},
+        {"e", wpreadX, 150},           {"e", wpreadY, 200},
+        {"e", wpreadStandard, 250},    {"e", wpreadPC, 50},
+        {"f", wpreadX, 7},             {"g", wpreadX, 3},
+        {"h", wpreadX, -1},            {"missing", wpreadX, -1},
+        {"s", wpreadX, 384},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(stack.ReadSVGValue(node, QString::fromLatin1(c.name), c.mode, -1), c.value,
+                    1e-6)
+            << c.name << " mode " << c.mode;
+}
