@@ -1,6 +1,7 @@
 // The icon sheet: rendering the built-in SVG sheet at the cell sizes the
 // toolbar asks for (once per size at run time), and a request for a size
-// already rendered, which must not touch the sheet.
+// already rendered, which must not touch the sheet. Times are per render
+// (including loading the sheet, see BM_LoadSheet) and per cached request.
 #include "bench/widget_bench_main.h"
 #include "engine/accessories/image_list.h"
 #include "platform/clock.h"
@@ -25,9 +26,6 @@ void BM_RenderSheet(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(list.GetImage(cell, cell, false, false, false, false));
     }
-    state.counters["ms_per_render"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderSheet)->Arg(16)->Arg(24)->Arg(32)->Arg(48)->Unit(benchmark::kMillisecond);
 
@@ -46,8 +44,6 @@ void BM_GetImageCached(benchmark::State& state) {
     list.GetImage(24, 24, false, false, false, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(list.GetImage(24, 24, false, false, false, false));
-    state.counters["us_per_call"] = benchmark::Counter(
-        double(state.iterations()) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GetImageCached)->Unit(benchmark::kMicrosecond);
 

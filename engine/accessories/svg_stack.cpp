@@ -261,7 +261,8 @@ void TWPSvgStack::ApplyValue(const QString& name, const QString& value) {
     } else if (name == QLatin1String("stroke-opacity")) {
         StrokeOpacity = Clamp01(number(StrokeOpacity));
     } else if (name == QLatin1String("stroke-width")) {
-        StrokeWidth = float(std::clamp(number(StrokeWidth), 0.0, 1e6));
+        // Qt refuses pens of 32768 units and more; no icon comes near.
+        StrokeWidth = float(std::clamp(number(StrokeWidth), 0.0, 16384.0));
     } else if (name == QLatin1String("font-family")) {
         if (!word.isEmpty()) FontFamily = QString(word).remove(u'\'');
     } else if (name == QLatin1String("font-size")) {
