@@ -608,6 +608,20 @@ TWPInplaceControlMaker TVerboraInplaceTWIPSEdit::ControlClass() const {
     return FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
 }
 
+void TVerboraInplaceTWIPSEdit::InitializeControl(QWidget* aControl) {
+    TVerboraBaseWinControlInplaceEditor::InitializeControl(aControl);
+    bool ok = false;
+    const int twips = FText.trimmed().toInt(&ok);
+    if (aControl) aControl->setProperty(WPInplaceTWIPSValueProperty, ok ? twips : 0);
+}
+
+void TVerboraInplaceTWIPSEdit::DataWasChanged(void* Sender) {
+    (void)Sender;
+    if (!faControl) return;
+    const QVariant v = faControl->property(WPInplaceTWIPSValueProperty);
+    if (v.isValid()) FText = QString::number(v.toInt());
+}
+
 TWPInplaceControlMaker TVerboraInplaceColorEdit::ControlClass() const {
     return FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox));
 }
