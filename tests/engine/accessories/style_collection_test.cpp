@@ -605,6 +605,17 @@ TEST_F(StyleCollectionTest, CssTextLoadsRulesAsStyles) {
     EXPECT_EQ(quote->GetValue(QStringLiteral("IndentLeft")), QStringLiteral("1440"));
     EXPECT_EQ(quote->GetValue(QStringLiteral("Bold")), QStringLiteral("1"));
     EXPECT_EQ(c.Find(QStringLiteral("p"))->GetValue(QStringLiteral("Size")), QStringLiteral("12"));
+    // A selector over several lines names one style, on one line.
+    c.SetAsString(QStringLiteral("div\r\n   p\t{font-style:italic}"));
+    ASSERT_EQ(c.StyleCount(), 1);
+    EXPECT_EQ(c.Styles()->Items(0)->Name(), QStringLiteral("div p"));
+    // A line break inside a line cannot start a section of its own in a file.
+    c.Styles()->Items(0)->Values().Add(QStringLiteral("Note=a\n[b]"));
+    c.SaveToFile(Path("breaks.ini"));
+    TWPStyleCollection reread;
+    reread.LoadFromFile(Path("breaks.ini"));
+    ASSERT_EQ(reread.StyleCount(), 1);
+    EXPECT_EQ(reread.Styles()->Items(0)->GetValue(QStringLiteral("Note")), QStringLiteral("a [b]"));
     // IsINIFormat reads a text without the header as INI.
     QByteArray ini = "[Body]\r\nA=1\r\n";
     QBuffer buffer(&ini);

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
@@ -470,6 +472,47 @@ TEST_F(ValueEditTest, AnActivatedTwipsFieldGetsTheMeasurementEditAndHearsItsChan
     field.NeedEditor(false);
     VerboraValueEditShutdown();
     EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit)));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// The edit in centimetres with its unit menu open, drawn as the user sees
+// it (written to /tmp/accessories_png for a look).
+TEST(ValueEditLooks, UnitMenuOpenBelowTheEdit) {
+    QWidget host;
+    host.resize(260, 140);
+    host.setAutoFillBackground(true);
+    TWPValueEdit edit(&host);
+    edit.setGeometry(10, 10, 140, 26);
+    edit.SetAvailableUnits({euInch, euCm, euPt, euTwips});
+    edit.SetUnitType(euCm);
+    edit.SetValue(1134);
+    host.show();
+    QCoreApplication::processEvents();
+    QMenu* menu = edit.UnitMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(edit.mapToGlobal(QPoint(20, edit.height() - 4)));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    QImage shot = host.grab().toImage();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(host.mapFromGlobal(menu->pos()), menu->grab());
+    }
+    QDir().mkpath(QStringLiteral("/tmp/accessories_png"));
+    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/accessories_png/value_edit_unit_menu.png")));
+    // The checked item is the current unit; the menu lies below the edit.
+    QAction* checked = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isChecked()) checked = a;
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text(), GetEngineMessage(meUnitCm));
+    EXPECT_GE(host.mapFromGlobal(menu->pos()).y(), edit.geometry().bottom() - 4);
+    menu->hide();
 }
 
 } // namespace
