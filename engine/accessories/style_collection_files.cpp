@@ -56,12 +56,13 @@ QString DecodeSheet(const QByteArray& bytes) {
     return kesto::platform::FromCp1252(bytes);
 }
 
-// A line break inside a name or a line would start a line of its own (and
-// perhaps a section) when the file is read: it is written as a blank.
+// A line feed inside a name or a line would start a line of its own (and
+// perhaps a section) when the file is read: it is written as a blank. A
+// carriage return reads back as it was (only the one before the line feed
+// ends a line).
 QString OneLine(const QString& text) {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return text;
+    if (!text.contains(QLatin1Char('\n'))) return text;
     QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
 }
@@ -126,8 +127,12 @@ QByteArray TWPStyleCollection::INIBytes() {
     for (int i = 0; i < FStyles->Count(); ++i) {
         const TWPParStyle* style = FStyles->Items(i);
         text += QLatin1Char('[') + OneLine(style->FName) + QLatin1Char(']') + kCRLF;
-        for (int k = 0; k < style->FValues.Count(); ++k)
-            text += OneLine(style->FValues.Strings(k)) + kCRLF;
+        for (int k = 0; k < style->FValues.Count(); ++k) {
+            const QString line = OneLine(style->FValues.Strings(k));
+            // A line that begins with "[" would read back as a new style.
+            if (line.startsWith(QLatin1Char('['))) text += QLatin1Char(' ');
+            text += line + kCRLF;
+        }
     }
     return EncodeSheet(text);
 }

@@ -616,6 +616,13 @@ TEST_F(StyleCollectionTest, CssTextLoadsRulesAsStyles) {
     reread.LoadFromFile(Path("breaks.ini"));
     ASSERT_EQ(reread.StyleCount(), 1);
     EXPECT_EQ(reread.Styles()->Items(0)->GetValue(QStringLiteral("Note")), QStringLiteral("a [b]"));
+    // Nor can a line that begins with "[" (a "Values" item may).
+    c.SetAsString(QStringLiteral("[VERBORA-STYLES]\r\n[A]\r\nValues=X=1 [B]\r\n"));
+    EXPECT_EQ(LinesOf(c.Find(QStringLiteral("A"))), QStringLiteral("X=1\r\n[B]\r\n"));
+    c.SaveToFile(Path("bracket.ini"));
+    reread.LoadFromFile(Path("bracket.ini"));
+    ASSERT_EQ(reread.StyleCount(), 1);
+    EXPECT_EQ(LinesOf(reread.Styles()->Items(0)), QStringLiteral("X=1\r\n [B]\r\n"));
     // IsINIFormat reads a text without the header as INI.
     QByteArray ini = "[Body]\r\nA=1\r\n";
     QBuffer buffer(&ini);
