@@ -452,6 +452,40 @@ TEST_F(StyleCollectionTest, WritingResolvesBaseNamesAndClearsModified) {
     EXPECT_EQ(ce->TextStyle()->Style(), pe->id());
 }
 
+TEST_F(StyleCollectionTest, TabStopsSurviveTheWayThroughTheCollection) {
+    TWPCustomRtfEdit source, dest;
+    TWPTextStyle* s = EditorStyle(source, QStringLiteral("Tabs"));
+    const int red = source.GetRTData()->RTFProps()->AddColor(QStringLiteral("#FF0000"));
+    s->TabstopAdd(720, tkLeft, tkDots, red);
+    s->TabstopAdd(2880, tkRight);
+    s->TabstopAdd(4000, tkDecimal, tkUnderline);
+    TWPStyleCollection c;
+    c.ReadStyles(&source);
+    c.WriteStyles(&source); // back into the editor it came from
+    c.WriteStyles(&dest);
+    for (TWPCustomRtfEdit* e : {&source, &dest}) {
+        TWPTextStyle* t = TableOf(*e)->GetStyle(QStringLiteral("Tabs"))->TextStyle();
+        ASSERT_EQ(t->TabstopCount(), 3);
+        struct Want {
+            int32_t pos;
+            TTabKind kind;
+            TTabFill fill;
+        } const want[] = {{720, tkLeft, tkDots}, {2880, tkRight, tkNoFill}, {4000, tkDecimal, tkUnderline}};
+        for (int i = 0; i < 3; ++i) {
+            int32_t pos = 0, color = 0;
+            TTabFill fill = tkNoFill;
+            TTabKind kind = tkLeft;
+            ASSERT_TRUE(t->TabstopGet(i, pos, color, fill, kind));
+            EXPECT_EQ(pos, want[i].pos);
+            EXPECT_EQ(kind, want[i].kind);
+            EXPECT_EQ(fill, want[i].fill);
+            if (i == 0)
+                EXPECT_EQ(e->GetRTData()->RTFProps()->GetColorTable(color),
+                          source.GetRTData()->RTFProps()->GetColorTable(red));
+        }
+    }
+}
+
 TEST_F(StyleCollectionTest, RenamingAStyleRenamesTheEditorsStyle) {
     TWPCustomRtfEdit e1, e2;
     EditorStyle(e1, QStringLiteral("Old"));
