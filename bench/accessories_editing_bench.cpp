@@ -2,13 +2,15 @@
 //
 // Style sheets: a sheet of 500 and one of 1,000 paragraph styles (eight
 // lines each, every fourth based on an earlier one, one on a later one) is
-// loaded from its INI text (LoadFromStream) and written into an empty
-// format table (Update), both sizes in every iteration. Reported: ms for
-// each size and the ratio 1,000 / 500 (linear work gives 2; the target is
-// at most 2.2).
+// loaded from its INI text (LoadFromStream), written into an empty format
+// table (Update: every style is new there) and written into it once more
+// (rewrite: every style exists, as when a dialog writes back its changes),
+// both sizes in every iteration. Reported: ms for each size and the ratio
+// 1,000 / 500 (linear work gives 2; the target is at most 2.2).
 //
 // Measurement edit: a value written into the edit in centimetres and read
-// back from its text (SetValue, then Value), in µs per round trip.
+// back from its text (SetValue, then Value): the time column is µs per
+// round trip.
 #include "engine/accessories/style_collection.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/model/rtf_props.h"
@@ -44,7 +46,7 @@ QByteArray SheetText(int styles) {
 }
 
 struct Timed {
-    double load = 0, update = 0;
+    double load = 0, update = 0, again = 0;
 };
 
 Timed LoadAndUpdate(QByteArray& text) {
@@ -60,6 +62,10 @@ Timed LoadAndUpdate(QByteArray& text) {
     clock.restart();
     c.Update(&props, false);
     t.update = clock.nsecsElapsed() / 1e6;
+    // Written again, as the style dialogs write back what they changed.
+    clock.restart();
+    c.Update(&props, false);
+    t.again = clock.nsecsElapsed() / 1e6;
     benchmark::DoNotOptimize(props.ParStyles()->Count());
     return t;
 }
@@ -71,7 +77,7 @@ double Median(std::vector<double> v) {
 
 void BM_StyleSheetLoadAndUpdate(benchmark::State& state) {
     QByteArray small = SheetText(500), large = SheetText(1000);
-    std::vector<double> load500, load1000, update500, update1000;
+    std::vector<double> load500, load1000, update500, update1000, again500, again1000;
     for (auto _ : state) {
         const Timed a = LoadAndUpdate(small);
         const Timed b = LoadAndUpdate(large);
@@ -79,6 +85,8 @@ void BM_StyleSheetLoadAndUpdate(benchmark::State& state) {
         update500.push_back(a.update);
         load1000.push_back(b.load);
         update1000.push_back(b.update);
+        again500.push_back(a.again);
+        again1000.push_back(b.again);
     }
     const double l5 = Median(load500), l10 = Median(load1000);
     const double u5 = Median(update500), u10 = Median(update1000);
@@ -88,6 +96,10 @@ void BM_StyleSheetLoadAndUpdate(benchmark::State& state) {
     state.counters["update500_ms"] = u5;
     state.counters["update1000_ms"] = u10;
     state.counters["update_ratio"] = u5 > 0 ? u10 / u5 : 0;
+    const double a5 = Median(again500), a10 = Median(again1000);
+    state.counters["rewrite500_ms"] = a5;
+    state.counters["rewrite1000_ms"] = a10;
+    state.counters["rewrite_ratio"] = a5 > 0 ? a10 / a5 : 0;
 }
 BENCHMARK(BM_StyleSheetLoadAndUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -102,9 +114,6 @@ void BM_ValueEditRoundTrip(benchmark::State& state) {
         v = (v + 97) % 30000;
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["us_per_round_trip"] =
-        benchmark::Counter(double(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ValueEditRoundTrip)->Unit(benchmark::kMicrosecond);
 
