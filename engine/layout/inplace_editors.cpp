@@ -158,11 +158,7 @@ void TVerboraBaseWinControlInplaceEditor::InitializeControl(QWidget* aControl) {
     // The events reach the editor only while the control is still its own.
     QPointer<QWidget> guard(aControl);
     auto mine = [this, guard]() { return guard && faControl == guard; };
-    TWPEmbedableEvents* ev = nullptr;
-    if (auto* c = dynamic_cast<TWPEmbedable<QLineEdit>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QCheckBox>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QComboBox>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QDateTimeEdit>*>(aControl)) ev = &c->Events;
+    TWPEmbedableEvents* ev = access->EmbedableEvents();
     if (!ev) return;
     ev->OnClick = [this, mine](QWidget* s) { if (mine()) ControlClick(s); };
     ev->OnContextPopup = [this, mine](QWidget* s) { if (mine()) ControlContextPopup(s); };

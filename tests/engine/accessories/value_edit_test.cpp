@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QKeyEvent>
 #include <QMenu>
@@ -469,6 +470,11 @@ TEST_F(ValueEditTest, AnActivatedTwipsFieldGetsTheMeasurementEditAndHearsItsChan
     // Arranged for 26 pixels the font is 20 pixels high.
     control->ArrangeControl(nullptr, false, 0, 0, 100, 26);
     EXPECT_EQ(control->font().pixelSize(), 20);
+    // The field hears the control's events: leaving it drops the control.
+    EXPECT_FALSE(field.DestroyEditorPending());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
+    EXPECT_TRUE(field.DestroyEditorPending());
     field.NeedEditor(false);
     VerboraValueEditShutdown();
     EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit)));
