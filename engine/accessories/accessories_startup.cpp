@@ -2,15 +2,18 @@
 
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/value_edit_embedable.h"
 
 namespace verbora {
 
 void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     WPActionStylesStartup();
+    VerboraValueEditStartup();
 }
 
 void VerboraAccessoriesShutdown() {
+    VerboraValueEditShutdown();
     WPActionStylesShutdown();
     WPDialogsShutdown();
 }
