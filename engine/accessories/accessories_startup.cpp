@@ -2,6 +2,7 @@
 
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/value_edit_embedable.h"
 
 namespace verbora {
@@ -10,9 +11,11 @@ void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     WPActionStylesStartup();
     VerboraValueEditStartup();
+    VerboraSpellCouplingStartup();
 }
 
 void VerboraAccessoriesShutdown() {
+    VerboraSpellCouplingShutdown();
     VerboraValueEditShutdown();
     WPActionStylesShutdown();
     WPDialogsShutdown();
