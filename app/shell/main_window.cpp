@@ -6,6 +6,7 @@
 #include "app/shell/kt_vuv.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/rulers.h"
+#include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
@@ -255,7 +256,17 @@ void TfrmText::FormCreate() {
 
     WPSuperMerge.SetSourceDest(doc, doc);
     SetDefaultDialogUnit(euCm);
-    if (prog) ADSpell = MakeSpellConfig(*prog, SessionUserName());
+    // The spell checker with its configuration, and the coupling that
+    // checks the editor with it while typing; its menu has no "ignore".
+    ADSpell = prog ? new platform::TAddictSpell(MakeSpellConfig(*prog, SessionUserName()), this)
+                   : new platform::TAddictSpell(this);
+    if (TWPTAddict* coupling = GlobalSpellCoupling()) {
+        coupling->SetAddictSpell(ADSpell);
+        coupling->AddLiveControl(FEditor);
+        platform::TSpellPopupOptions menu = coupling->LiveMenuOptions();
+        menu.erase(platform::spIgnore);
+        coupling->SetLiveMenuOptions(menu);
+    }
 
     SetView(vmNormal);
 

@@ -3,6 +3,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_text_forms.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -465,6 +467,48 @@ bool BaseMakesLoop(TWPRTFStyleElement* element, TWPRTFStyleElement* target,
     return false;
 }
 
+// The INI form writes a style's tab stops as "TabL=720.@#000000" (kind,
+// position, fill character, "@" and the fill colour) but does not read
+// them: without this a style read from an editor and written back would
+// lose its tab stops. False for a line that is no tab line.
+bool ApplyTabLine(TWPTextStyle* ts, TWPRTFProps* props, const QString& line) {
+    static const struct {
+        const char16_t* name;
+        TTabKind kind;
+    } kinds[] = {{u"TabL", tkLeft},    {u"TabR", tkRight}, {u"TabC", tkCenter},
+                 {u"TabD", tkDecimal}, {u"TabBar", tkBarTab}};
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) return false;
+    const QStringView name = QStringView(line).left(eq);
+    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) {
+        return kesto::platform::AsciiSameText(name, QStringView(k.name));
+    });
+    if (kind == std::end(kinds)) return false;
+    const QStringView value = QStringView(line).mid(eq + 1);
+    qsizetype n = 0;
+    if (n < value.size() && value[n] == u'-') ++n;
+    while (n < value.size() && value[n].isDigit() && n < 10)
+        ++n;
+    bool ok = false;
+    const int position = value.left(n).toInt(&ok);
+    if (!ok || position < WPTabMinPos || position > WPTabMaxPos) return true;
+    static constexpr char16_t kFills[] = u"\0.*-_~=>";
+    TTabFill fill = tkNoFill;
+    if (n < value.size() && value[n] != u'@') {
+        for (int f = 1; f <= int(tkArrow); ++f)
+            if (value[n] == QChar(kFills[f])) fill = TTabFill(f);
+        ++n;
+    }
+    int32_t color = 0;
+    if (n < value.size() && value[n] == u'@' && props) {
+        const QString text = value.mid(n + 1).toString();
+        if (ColorStringToColor(QStringView(text), clNoColor) != clNoColor)
+            color = props->AddColor(text);
+    }
+    ts->TabstopAdd(position, kind->kind, fill, color);
+    return true;
+}
+
 } // namespace
 
 TWPStyleCollection::TWPStyleCollection() : TWPStyleCollection(TWPParStyles::ItemFactory{}) {}
@@ -656,6 +700,8 @@ void TWPStyleCollection::UpdateTable(TWPRTFProps* props, bool OnlyModified) {
         }
         TWPTextStyle* ts = element->TextStyle();
         ts->ASetAsINI(lines, kExchangeOptions, element);
+        for (int k = 0; k < lines.Count(); ++k)
+            ApplyTabLine(ts, props, lines.Strings(k));
         element->SetName(style->FName);
         element->SetNextStyleName(style->FValues.GetValue(kLineNextName));
         if (hasBase) {

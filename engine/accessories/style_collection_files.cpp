@@ -56,6 +56,17 @@ QString DecodeSheet(const QByteArray& bytes) {
     return kesto::platform::FromCp1252(bytes);
 }
 
+// A line feed inside a name or a line would start a line of its own (and
+// perhaps a section) when the file is read: it is written as a blank. A
+// carriage return reads back as it was (only the one before the line feed
+// ends a line).
+QString OneLine(const QString& text) {
+    if (!text.contains(QLatin1Char('\n'))) return text;
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 void WriteAll(QIODevice& Stream, const QByteArray& bytes) {
     if (Stream.write(bytes) != bytes.size())
         throw EWPException(QString::fromLatin1(kCannotWriteSheet) + QLatin1String(": ") +
@@ -115,9 +126,13 @@ QByteArray TWPStyleCollection::INIBytes() {
     QString text = QString::fromLatin1(kStyleSheetHeader) + kCRLF;
     for (int i = 0; i < FStyles->Count(); ++i) {
         const TWPParStyle* style = FStyles->Items(i);
-        text += QLatin1Char('[') + style->FName + QLatin1Char(']') + kCRLF;
-        for (int k = 0; k < style->FValues.Count(); ++k)
-            text += style->FValues.Strings(k) + kCRLF;
+        text += QLatin1Char('[') + OneLine(style->FName) + QLatin1Char(']') + kCRLF;
+        for (int k = 0; k < style->FValues.Count(); ++k) {
+            const QString line = OneLine(style->FValues.Strings(k));
+            // A line that begins with "[" would read back as a new style.
+            if (line.startsWith(QLatin1Char('['))) text += QLatin1Char(' ');
+            text += line + kCRLF;
+        }
     }
     return EncodeSheet(text);
 }
@@ -282,7 +297,10 @@ void TWPStyleCollection::LoadCSS(const QString& text) {
     for (int i = 0; i < parser.StyleCount(); ++i) {
         auto* rule = dynamic_cast<TWPCSSParserStyleWP*>(parser.Style(i));
         if (!rule || rule->IsComment || rule->FName.isEmpty()) continue;
-        TWPParStyle* style = FStyles->AddName(rule->FName);
+        // A selector written over several lines ("h1,\n h2") names one style.
+        const QString name = rule->FName.simplified();
+        if (name.isEmpty()) continue;
+        TWPParStyle* style = FStyles->AddName(name);
         lines.Clear();
         rule->GetWPValues(lines);
         if (lines.Count() > 0) style->FValues.AddStrings(lines);

@@ -23,7 +23,7 @@ TWPDatabaseCommand FindCommand(const QString& word) {
     for (int i = 1; i <= kCommandCount; ++i)
         if (word.compare(QLatin1String(kCommandWords[i]), Qt::CaseInsensitive) == 0)
             return TWPDatabaseCommand(i);
-    return wpdNone;
+    return wpdNoCommand;
 }
 
 struct OperatorEntry {
@@ -299,7 +299,7 @@ public:
                     return t;
                 }
             }
-            TWPDatabaseCommand command = wpdNone;
+            TWPDatabaseCommand command = wpdNoCommand;
             QString fieldName;
             const qsizetype dot = word.indexOf(QLatin1Char('.'));
             if (dot >= 0) {
@@ -307,13 +307,13 @@ public:
                 if (IsAlias(alias)) {
                     const QString part = word.mid(dot + 1).left(50);
                     command = FindCommand(part);
-                    if (command == wpdNone && !bracket) {
+                    if (command == wpdNoCommand && !bracket) {
                         command = wpdField;
                         fieldName = part;
                     }
                 }
             }
-            if (bracket || command != wpdNone) {
+            if (bracket || command != wpdNoCommand) {
                 std::unique_ptr<TWPEvalFunction> node;
                 if (bracket) {
                     ++FPos;
@@ -341,7 +341,7 @@ public:
                     }
                 }
                 node->FDataBaseCommand = command;
-                if (command == wpdNone) {
+                if (command == wpdNoCommand) {
                     bool external = false;
                     if (E->OnFunction) {
                         for (const QString& line : E->Functions) {
@@ -498,7 +498,7 @@ TWPEvalType* TWPEvalFunction::ResolveVariable() {
 
 void TWPEvalFunction::Calculate(TWPEvalVarType Requested) {
     FExpectedType = Requested;
-    if (FDataBaseCommand != wpdNone && FEngine) {
+    if (FDataBaseCommand != wpdNoCommand && FEngine) {
         const qsizetype dot = FName.indexOf(QLatin1Char('.'));
         const QString alias = dot >= 0 ? FName.left(dot).toUpper() : QString();
         FEngine->DoDBCommand(alias, FDataBaseCommand, this);
@@ -564,7 +564,7 @@ double TWPEvalFunction::GetDateValue() {
 TWPEvalVarType TWPEvalFunction::GetLastType() {
     if (FEvaluate) return FLastType;
     switch (FDataBaseCommand) {
-    case wpdNone:
+    case wpdNoCommand:
         if (FName.isEmpty() && !FParams.empty()) return FParams.back()->GetLastType();
         return wpevUndef;
     case wpdField: {
@@ -584,7 +584,7 @@ TWPEvalVarType TWPEvalFunction::GetLastType() {
 }
 
 void TWPEvalFunction::Execute() {
-    if (FDataBaseCommand != wpdNone && FEngine && FEngine->OnDBCommand) {
+    if (FDataBaseCommand != wpdNoCommand && FEngine && FEngine->OnDBCommand) {
         const qsizetype dot = FName.indexOf(QLatin1Char('.'));
         FEngine->DoDBCommand(dot >= 0 ? FName.left(dot).toUpper() : QString(), FDataBaseCommand,
                              this);
@@ -694,7 +694,7 @@ bool TWPCustomEvalEngine::IsReservedWord(const QString& Com) const {
     const qsizetype dot = Com.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
         const QString part = Com.mid(dot + 1).left(256);
-        if (part.isEmpty() || FindCommand(part) != wpdNone) return true;
+        if (part.isEmpty() || FindCommand(part) != wpdNoCommand) return true;
     }
     if (FindEvalFunction(Com)) return true;
     for (const QString& line : Functions)

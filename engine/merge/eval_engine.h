@@ -20,8 +20,9 @@
 
 namespace verbora {
 
+// wpdNoCommand: no command word (the duplex modes hold "wpdNone").
 enum TWPDatabaseCommand : uint8_t {
-    wpdNone = 0,
+    wpdNoCommand = 0,
     wpdOpen,
     wpdBOF,
     wpdEOF,
@@ -44,7 +45,7 @@ enum TWPDatabaseCommand : uint8_t {
     wpdRecordCount,
     wpdIsLastRecord,
 };
-// The command word of a command ("Next"), empty for wpdNone.
+// The command word of a command ("Next"), empty for wpdNoCommand.
 QString DatabaseCommandWord(TWPDatabaseCommand c);
 
 class TWPEvalFunction : public TWPEvalVar {
@@ -59,7 +60,7 @@ public:
     void* FObject = nullptr;
     std::vector<TWPEvalType*> FParams; // owned
     TWPEvalFunctEvaluate FEvaluate = nullptr;
-    TWPDatabaseCommand FDataBaseCommand = wpdNone;
+    TWPDatabaseCommand FDataBaseCommand = wpdNoCommand;
     bool FIsMainProgram = false;
     bool FExternFunct = false;
     TWPFunctOptions FOptions = 0;

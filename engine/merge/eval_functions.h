@@ -38,7 +38,14 @@ void RegisterEvalFunction(const QString& Name, int32_t MinParCount, int32_t MaxP
                           TWPFunctOptions Options = 0);
 // The entry of a name (any case), nullptr when none.
 const TWPFunctionDef* FindEvalFunction(const QString& Name);
+// The standard functions: conditions and loops, texts, numbers, rounding,
+// currency conversion and VAT, globals and the message box.
 void RegisterStdEvalFunctions();
 void ClearEvalFunctions();
+
+// Process-wide rates of "Euro", "UnEuro", "Brutto" and "Netto" (the VAT
+// rate in percent); they keep their last set values.
+double& EvalEuroRate();
+double& EvalVATRate();
 
 } // namespace verbora

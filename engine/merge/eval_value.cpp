@@ -1,12 +1,14 @@
 #include "engine/merge/eval_value.h"
 
 #include "engine/merge/eval_engine.h"
+#include "engine/document/document_startup.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/numbers.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -115,10 +117,9 @@ QString EvalFloatToStr(double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0) return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    // buf: [-]d.dddddddddddddde[+-]xx
-    const char* p = buf;
+    // [-]d.dddddddddddddde[+-]xx, never in the process locale's form.
+    const QByteArray text = QString::number(value, 'e', 14).toLatin1();
+    const char* p = text.constData();
     const bool negative = *p == '-';
     if (negative) ++p;
     QByteArray digits;
@@ -149,6 +150,23 @@ QString EvalFloatToStr(double value) {
                QString::fromLatin1(digits.mid(whole));
     }
     return out;
+}
+
+QString EvalFloatToCurr(double value, int32_t Precision, int32_t Digits) {
+    const QString currency = WPEngineFormatSettings().CurrencyString;
+    if (std::isnan(value) || std::isinf(value)) return EvalFloatToStr(value) + QLatin1Char(' ') + currency;
+    Precision = std::clamp<int32_t>(Precision, 1, 18);
+    Digits = std::clamp<int32_t>(Digits, 0, 18);
+    // Rounded to the precision first, then to the decimals (Qt's number
+    // texts never follow the process locale).
+    const double rounded = QString::number(value, 'e', Precision - 1).toDouble();
+    QString out = QString::number(std::fabs(rounded), 'f', Digits);
+    // "-0.00" is written without its sign.
+    bool zero = true;
+    for (QChar c : out)
+        if (c != QLatin1Char('0') && c != QLatin1Char('.')) zero = false;
+    if (rounded < 0 && !zero) out.prepend(QLatin1Char('-'));
+    return out + QLatin1Char(' ') + currency;
 }
 
 bool EvalTryStrToInt(const QString& text, int32_t& value) {

@@ -208,6 +208,10 @@ QString& EvalLastErrorText();
 // without trailing zeros while at most 15 digits stand before the point and
 // the magnitude is not below 0.00001, else "1.5E20", "1E-6".
 QString EvalFloatToStr(double value);
+// The program's currency format: the value to Precision significant
+// digits, written with Digits decimals, "." and no grouping, then a blank
+// and the currency text ("12.50 €").
+QString EvalFloatToCurr(double value, int32_t Precision, int32_t Digits);
 // A whole number in the standard integer syntax (blanks before it, sign,
 // decimal digits or "$"/"0x" hex); false when the text is none.
 bool EvalTryStrToInt(const QString& text, int32_t& value);

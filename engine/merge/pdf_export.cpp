@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMainWindow>
+#include <QWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace verbora {
@@ -1059,16 +1062,14 @@ void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const 
 
 void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,
                                        const QString& FieldName, const QString& Hint,
-                                       int32_t FontSize, TWPEditFieldOptions Options,
-                                       TWPEditFieldFont Font, uint32_t BGColor,
+                                       int32_t FontSize, TWPOEditControlPDF Options,
+                                       TWPOEditControlPDFFont Font, uint32_t BGColor,
                                        const QString& Items) {
     QString name = FieldName.trimmed();
     if (name.isEmpty()) name = QStringLiteral("FIELD") + QString::number(FNextFieldNumber++);
     const QRect none;
     WriteGDICommentStr(gcFieldProperty, none, QStringLiteral("RESET=1"));
-    static const char* const fonts[] = {nullptr, "Times", "Cour", "ZaDb"};
-    if (Font != wpefHelvetica)
-        WriteGDICommentStr(gcFieldFont, none, QString::fromLatin1(fonts[Font]));
+    if (Font != wpecHelvetica) WriteGDICommentStr(gcFieldFont, none, PDFFontName(Font));
     if (Options.contains(wpecAlignRight))
         WriteGDICommentStr(gcFieldAlignment, none, QStringLiteral("2"));
     else if (Options.contains(wpecAlignCenter))
@@ -1227,6 +1228,230 @@ void TWPCustomPDFExport::InitDC() {
 
 void TWPCustomPDFExport::EnlargeFontWidth(int32_t percent) {
     if (pdf_env) PDFEngineSetIProp(WPPDF_IPROP_ENLARGEFONTWIDTH, percent);
+}
+
+// --- annotations, attachments, embedded data ------------------------------
+
+namespace {
+int32_t SendAnnotation(TWPCustomPDFExport& pdf, const std::function<int32_t(void*)>& action,
+                       int32_t mode, const QByteArray& type, const QString& params,
+                       const std::vector<QPoint>& points, int32_t popup) {
+    const size_t extra = points.size() > size_t(kAnnotationPointsInRecord)
+                             ? (points.size() - kAnnotationPointsInRecord) * 8
+                             : 0;
+    std::vector<char> buffer(sizeof(PDFAnnotationRecord) + extra, 0);
+    auto* rec = reinterpret_cast<PDFAnnotationRecord*>(buffer.data());
+    rec->mode = mode;
+    rec->type = type.constData();
+    rec->params = reinterpret_cast<const char16_t*>(params.utf16());
+    rec->popup = popup;
+    rec->count = int32_t(points.size() * 2);
+    auto* xy = reinterpret_cast<int32_t*>(buffer.data() + offsetof(PDFAnnotationRecord, points));
+    for (size_t i = 0; i < points.size(); ++i) {
+        xy[i * 2] = points[i].x();
+        xy[i * 2 + 1] = points[i].y();
+    }
+    (void)pdf;
+    return action(rec);
+}
+} // namespace
+
+int32_t TWPCustomPDFExport::DrawAnnotation(int32_t mode, const QByteArray& type,
+                                           const QStringList& params,
+                                           const std::vector<QPoint>& points, int32_t popup,
+                                           const void*, int32_t) {
+    return SendAnnotation(
+        *this, [this](void* rec) { return Action(WPPDF_ACT_ANNOTATION, 0, rec); }, mode, type,
+        CommaText(params), points, popup);
+}
+
+int32_t TWPCustomPDFExport::DrawAnnotation(int32_t mode, const QByteArray& type,
+                                           const QStringList& params,
+                                           const QStringList& appearance,
+                                           const std::vector<QPoint>& points, int32_t popup,
+                                           const void*, int32_t) {
+    // The appearance texts follow the parameters, each marked with "#";
+    // they are given twice, the library reads the first.
+    QStringList all = params;
+    for (int copy = 0; copy < 2; ++copy)
+        for (const QString& a : appearance)
+            all << u'#' + a;
+    return SendAnnotation(
+        *this, [this](void* rec) { return Action(WPPDF_ACT_ANNOTATION, 0, rec); }, mode, type,
+        CommaText(all), points, popup);
+}
+
+bool TWPCustomPDFExport::Attach(const QString& Name, const QString& Description,
+                                const QDateTime& ModDate, const QString& FileName,
+                                const QByteArray* Data, const QString& Type) {
+    if (!FPrinting) throw EWPException(kAttachOutside);
+    QByteArray bytes;
+    if (Data) {
+        bytes = *Data;
+    } else {
+        bool ok = false;
+        bytes = ReadFileBytes(FileName, &ok);
+        if (!ok) return false;
+    }
+    const QByteArray date = ModDate.isValid() ? EngineDate(ModDate).toLatin1() : QByteArray();
+    PDFEmbedRecord rec{};
+    rec.name = reinterpret_cast<const char16_t*>(Name.utf16());
+    rec.data = bytes.constData();
+    rec.datalen = int32_t(bytes.size());
+    rec.description = reinterpret_cast<const char16_t*>(Description.utf16());
+    rec.type = reinterpret_cast<const char16_t*>(Type.utf16());
+    rec.moddate = date.isEmpty() ? nullptr : date.constData();
+    return Action(WPPDF_ACT_ATTACHMENT, 0, &rec) >= 0;
+}
+
+bool TWPCustomPDFExport::AddFileAttachment(const QString& Name, const QString& Description,
+                                           const QDateTime& ModDate, const QString& FileName,
+                                           const QString& Type) {
+    return Attach(Name, Description, ModDate, FileName, nullptr, Type);
+}
+
+bool TWPCustomPDFExport::AddFileAttachment(const QString& Name, const QString& Description,
+                                           const QDateTime& ModDate, const QByteArray& Data,
+                                           const QString& Type) {
+    return Attach(Name, Description, ModDate, QString(), &Data, Type);
+}
+
+QString TWPCustomPDFExport::AttachmentType(const QString& FileName) {
+    const QString ext = u'.' + QFileInfo(FileName).suffix().toUpper();
+    if (ext == QLatin1String(".JPEG") || ext == QLatin1String(".JPG"))
+        return QStringLiteral("image/jpeg");
+    if (ext == QLatin1String(".PNG")) return QStringLiteral("image/png");
+    if (ext == QLatin1String(".PDF")) return QStringLiteral("text/pdf");
+    if (ext == QLatin1String(".XML")) return QStringLiteral("text/xml");
+    return QStringLiteral("text/ansi");
+}
+
+bool TWPCustomPDFExport::AddFileAttachment(const QString& FileName) {
+    if (!FPrinting) throw EWPException(kAttachOutside);
+    const QFileInfo info(FileName);
+    return Attach(info.fileName(), info.fileName(), info.lastModified(), FileName, nullptr,
+                  AttachmentType(FileName));
+}
+
+void TWPCustomPDFExport::AddXMPExtra(const QString& SchemaPartXML, const QString& InfoPartXML) {
+    if (FPrinting) throw EWPException(kXmpAfterBegin);
+    FXMPSchema = SchemaPartXML;
+    FXMPInfo = InfoPartXML;
+}
+
+QByteArray TWPCustomPDFExport::EmbedSubType(const QString& extension) {
+    QString ext = extension.toUpper();
+    if (!ext.startsWith(u'.')) ext.prepend(u'.');
+    struct Kind {
+        const char* type;
+        std::initializer_list<const char*> exts;
+    };
+    static const Kind kinds[] = {
+        {"application-zip", {".ZIP"}},
+        {"application-excel", {".XLS"}},
+        {"application-msword", {".DOC"}},
+        {"application-pdf", {".PDF"}},
+        {"application-postscript", {".AI", ".PS", ".EPS"}},
+        {"text-richtext", {".RTF", ".RTX"}},
+        {"application-x-gzip", {".GZ"}},
+        {"audio-x-wav", {".WAV"}},
+        {"audio-x-mid", {".MID"}},
+        {"audio-mp3", {".MP3"}},
+        {"audio-mp4", {".MP4"}},
+        {"image-jpeg", {".JPG", ".JPEG", ".JPE"}},
+        {"image-gif", {".GIF"}},
+        {"image-png", {".PNG"}},
+        {"image-tiff", {".TIF", ".TIFF"}},
+        {"text-plain", {".TXT", ".PAS", ".CS", ".VB", ".CPP", ".C"}},
+        {"text-html", {".HTM", ".HTML"}},
+        {"video-mpeg", {".MPG", ".MPEG", ".MPE"}},
+        {"video-quicktime", {".QT", ".MOV"}},
+        {"video-x-msvideo", {".AVI"}},
+        {"video-x-sgi-movie", {".MOVIE"}},
+    };
+    for (const Kind& k : kinds)
+        for (const char* e : k.exts)
+            if (ext == QLatin1String(e)) return QByteArray(k.type);
+    return "application-" + ext.toLower().toLatin1();
+}
+
+void TWPCustomPDFExport::EmbedData(const QString& aName, const QRect& r, TWPEmbedIcon Icon,
+                                   QIODevice* data, TWPEmbedCompress compressmode,
+                                   const QString& FileExtension) {
+    QString name = aName;
+    QByteArray bytes;
+    if (data) {
+        bytes = data->readAll();
+    } else {
+        bytes = ReadFileBytes(aName);
+        name = QFileInfo(aName).fileName();
+    }
+    const QByteArray subType =
+        EmbedSubType(FileExtension.isEmpty() ? u'.' + QFileInfo(aName).suffix() : FileExtension);
+    // ZIP archives, pictures and films are compressed already.
+    const bool packed = subType == "application-zip" || subType.startsWith("image-") ||
+                        subType.startsWith("video-");
+    QByteArray record(kEmbedHeaderSize + kEmbeddedFileSize, '\0');
+    const QByteArray name8 = kp::ToCp1252(name).left(kEmbedNameMax);
+    std::memcpy(record.data(), name8.constData(), size_t(name8.size()));
+    PutI32(record, 100, Icon);
+    PutI32(record, 104, compressmode);
+    // The file part: size, number, file size, sub type, both dates, packing.
+    const int f = kEmbedHeaderSize;
+    PutI32(record, f + 0, int32_t(bytes.size()) + kEmbeddedFileSize);
+    PutI32(record, f + 4, 0);
+    PutI32(record, f + 8, int32_t(bytes.size()));
+    const QByteArray sub = subType.left(kEmbedSubTypeMax);
+    std::memcpy(record.data() + f + 12, sub.constData(), size_t(sub.size()));
+    // Dates as days since 30 December 1899 with the time as the fraction.
+    const QDateTime now = QDateTime::currentDateTime();
+    const double days = QDate(1899, 12, 30).daysTo(now.date()) +
+                        now.time().msecsSinceStartOfDay() / 86400000.0;
+    qToLittleEndian<double>(days, record.data() + f + 52);
+    qToLittleEndian<double>(days, record.data() + f + 60);
+    PutI32(record, f + 68, packed ? 1 : 0);
+    record += bytes;
+    if (FPageOpen) {
+        WriteGDICommentStr(kEmbedName, r, name);
+        WriteGDIComment(kEmbedRecord, r, record.constData(), int32_t(record.size()));
+        return;
+    }
+    PDFEmbedRecord rec{};
+    rec.left = r.left();
+    rec.top = r.top();
+    rec.right = r.left() + r.width();
+    rec.bottom = r.top() + r.height();
+    rec.name = reinterpret_cast<const char16_t*>(name.utf16());
+    rec.data = record.constData();
+    rec.datalen = int32_t(record.size());
+    Action(WPPDF_ACT_EMBEDDATA, 28, &rec);
+}
+
+void TWPCustomPDFExport::PrintForm(QWidget* form, bool screenshotmode) {
+    if (!form) return;
+    const QSize size = form->size();
+    StartPage(size.width(), size.height(), kScreenDpi, kScreenDpi, 0);
+    try {
+        QImage shot = form->grab().toImage();
+        if (!screenshotmode) {
+            // Outside a screenshot only the window's top part shows as it
+            // is; its client area is the form's colour.
+            const auto* window = qobject_cast<QMainWindow*>(form);
+            const QWidget* client = window ? window->centralWidget() : nullptr;
+            const int top = client ? client->geometry().top() : 0;
+            kp::Canvas* c = Canvas();
+            c->fillRect(QRect(0, top, size.width(), size.height() - top),
+                        form->palette().color(form->backgroundRole()));
+            shot = shot.copy(0, 0, shot.width(), std::max(1, top * shot.height() / std::max(1, size.height())));
+            if (top > 0) c->drawImage(QRect(0, 0, size.width(), top), shot);
+        } else {
+            Canvas()->drawImage(QRect(QPoint(0, 0), size), shot);
+        }
+    } catch (...) {
+        EndPage();
+        throw;
+    }
+    EndPage();
 }
 
 } // namespace verbora

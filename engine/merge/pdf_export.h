@@ -11,6 +11,7 @@
 // its numbered properties and actions. The library writes the file through
 // a temporary file, so an aborted or failed export leaves an existing file
 // of that name as it was.
+#include "engine/layout/edit_control_object.h"
 #include "platform/enum_set.h"
 #include "platform/pdfengine/wppdf.h"
 
@@ -160,19 +161,6 @@ enum TWPPDFInputfileMode : int {
 
 enum TWPPDFCanvasReference : int { wprefScreen, wprefPrinter };
 
-// Form fields: the options of a text field.
-enum TWPEditFieldOption : int {
-    wpecAlignRight,
-    wpecAlignCenter,
-    wpecDrawButton,
-    wpecDrawBorder,
-    wpecMultiLine,
-    wpecSignatureRect,
-    wpecAutosizeFont,
-    wpecIsCombobox,
-};
-using TWPEditFieldOptions = kesto::platform::EnumSet<TWPEditFieldOption>;
-
 // Colours given to the library as page comments.
 enum TWPColorSelect : int { wpFontColor, wpPenColor, wpFillColor };
 enum TWPColorMode : int { wpStandardColor, wpRGBMode, wpCMYKMode, wpGrayMode };
@@ -180,9 +168,6 @@ enum TWPColorMode : int { wpStandardColor, wpRGBMode, wpCMYKMode, wpGrayMode };
 // Embedded data: the icon shown and how the data is compressed.
 enum TWPEmbedIcon : int { wpemNone, wpemGraph, wpemPushPin, wpemPaperclip, wpemTag };
 enum TWPEmbedCompress : int { wpemDefault, wpemDontCompress, wpemIsZIP, wpemIsLZW };
-
-// The standard font of a form field.
-enum TWPEditFieldFont : int { wpefHelvetica, wpefTimes, wpefCourier, wpefZapfDingbats };
 
 // Text alignment of DrawRotatedText.
 enum TWPRotatedTextAlign : int { wpraLeft, wpraRight, wpraCenter };
@@ -512,7 +497,10 @@ public:
     bool AddFileAttachment(const QString& Name, const QString& Description,
                            const QDateTime& ModDate, const QByteArray& Data,
                            const QString& Type);
+    // The file under its own name, with its date and the media type of its
+    // extension (AttachmentType).
     bool AddFileAttachment(const QString& FileName);
+    static QString AttachmentType(const QString& FileName);
     void AddXMPExtra(const QString& SchemaPartXML, const QString& InfoPartXML);
     void EmbedData(const QString& aName, const QRect& r, TWPEmbedIcon Icon, QIODevice* data,
                    TWPEmbedCompress compressmode, const QString& FileExtension = QString());
@@ -524,8 +512,8 @@ public:
     void WriteGDICommentStr(int32_t Comm, const QRect& r, const QByteArray& text);
     void WriteGDICommentStr(int32_t Comm, const QRect& r, const QString& text);
     void DrawTextField(const QString& Text, const QRect& R, const QString& FieldName,
-                       const QString& Hint, int32_t FontSize, TWPEditFieldOptions Options,
-                       TWPEditFieldFont Font, uint32_t BGColor, const QString& Items);
+                       const QString& Hint, int32_t FontSize, TWPOEditControlPDF Options,
+                       TWPOEditControlPDFFont Font, uint32_t BGColor, const QString& Items);
     void DrawCheckbox(const QRect& R, bool Value, const QString& FieldName, const QString& Hint);
     void SetColorEx(TWPColorSelect Select, TWPColorMode Mode, double RC, double GM, double BY,
                     double K);

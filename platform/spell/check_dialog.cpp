@@ -82,6 +82,7 @@ TSpellAnswer TSpellCheckDialog::Ask(const TSpellQuestion& question) {
     QPointer<TSpellCheckDialog> alive(this);
     QEventLoop loop;
     FLoop = &loop;
+    ++FAskCount;
     loop.exec();
     if (!alive) return {};
     FLoop = nullptr;

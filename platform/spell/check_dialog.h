@@ -40,6 +40,8 @@ public:
     // the dialog going away) is Cancel.
     TSpellAnswer Ask(const TSpellQuestion& question);
     bool Waiting() const { return FLoop != nullptr; }
+    // How many questions it has asked; a new one waits when it grows.
+    int AskCount() const { return FAskCount; }
 
     // For a look and for driving it without a person.
     QString NotFoundWord() const;
@@ -62,6 +64,7 @@ private:
                 *FChangeAll = nullptr, *FCancel = nullptr;
     QEventLoop* FLoop = nullptr;
     TSpellAnswer FAnswer;
+    int FAskCount = 0;
 };
 
 } // namespace kesto::platform

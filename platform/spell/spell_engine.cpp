@@ -101,7 +101,7 @@ void TAddictSpell::Load() {
 
     const QString name = FConfig.MainDictionaries.value(0, kGerman);
     for (const QString& folder : FConfig.DictionaryFolders) {
-        const QString base = QFileInfo(folder).filePath() + u'/' + name;
+        const QString base = QDir::cleanPath(folder + u'/' + name);
         if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile()) {
             FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
                                                    QFile::encodeName(base + ".dic").constData());

@@ -6,6 +6,7 @@
 #include <mythes.hxx>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
 
 namespace kesto::platform {
 
@@ -29,6 +32,20 @@ bool IsWordChar(char16_t c) {
     return q.isLetterOrNumber() || q.isMark() || c == u'-';
 }
 } // namespace
+
+QString ThesaurusReplacementText(const QString& synonym) {
+    QString out;
+    int depth = 0;
+    for (QChar c : synonym) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            depth = std::max(0, depth - 1);
+        else if (depth == 0)
+            out.append(c);
+    }
+    return out.simplified();
+}
 
 TThesaurusDialog::TThesaurusDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Thesaurus"));
@@ -53,7 +70,8 @@ TThesaurusDialog::TThesaurusDialog(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, 4, 0, 1, 2);
     connect(FMeanings, &QListWidget::currentRowChanged, this, [this](int r) { ShowMeaning(r); });
-    connect(FSynonyms, &QListWidget::currentTextChanged, FReplaceWith, &QLineEdit::setText);
+    connect(FSynonyms, &QListWidget::currentTextChanged, this,
+            [this](const QString& s) { FReplaceWith->setText(ThesaurusReplacementText(s)); });
 }
 
 void TThesaurusDialog::SetEntries(const QString& word,
@@ -82,7 +100,7 @@ TAddictThesaurus::TAddictThesaurus(const QStringList& folders, const QString& na
                                    QObject* parent)
     : QObject(parent) {
     for (const QString& folder : folders) {
-        const QString base = folder + u'/' + name;
+        const QString base = QDir::cleanPath(folder + u'/' + name);
         if (QFileInfo(base + ".idx").isFile() && QFileInfo(base + ".dat").isFile()) {
             FThes = std::make_unique<MyThes>(QFile::encodeName(base + ".idx").constData(),
                                              QFile::encodeName(base + ".dat").constData());

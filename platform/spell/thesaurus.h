@@ -24,6 +24,10 @@ struct TThesaurusMeaning {
     QStringList Synonyms;
 };
 
+// The word a synonym stands for in the text: the data's remarks in
+// brackets ("Gebäude (Oberbegriff)", "Bude (ugs.)") left out.
+QString ThesaurusReplacementText(const QString& synonym);
+
 class TThesaurusDialog : public QDialog {
 public:
     explicit TThesaurusDialog(QWidget* parent = nullptr);

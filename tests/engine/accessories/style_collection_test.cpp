@@ -452,6 +452,40 @@ TEST_F(StyleCollectionTest, WritingResolvesBaseNamesAndClearsModified) {
     EXPECT_EQ(ce->TextStyle()->Style(), pe->id());
 }
 
+TEST_F(StyleCollectionTest, TabStopsSurviveTheWayThroughTheCollection) {
+    TWPCustomRtfEdit source, dest;
+    TWPTextStyle* s = EditorStyle(source, QStringLiteral("Tabs"));
+    const int red = source.GetRTData()->RTFProps()->AddColor(QStringLiteral("#FF0000"));
+    s->TabstopAdd(720, tkLeft, tkDots, red);
+    s->TabstopAdd(2880, tkRight);
+    s->TabstopAdd(4000, tkDecimal, tkUnderline);
+    TWPStyleCollection c;
+    c.ReadStyles(&source);
+    c.WriteStyles(&source); // back into the editor it came from
+    c.WriteStyles(&dest);
+    for (TWPCustomRtfEdit* e : {&source, &dest}) {
+        TWPTextStyle* t = TableOf(*e)->GetStyle(QStringLiteral("Tabs"))->TextStyle();
+        ASSERT_EQ(t->TabstopCount(), 3);
+        struct Want {
+            int32_t pos;
+            TTabKind kind;
+            TTabFill fill;
+        } const want[] = {{720, tkLeft, tkDots}, {2880, tkRight, tkNoFill}, {4000, tkDecimal, tkUnderline}};
+        for (int i = 0; i < 3; ++i) {
+            int32_t pos = 0, color = 0;
+            TTabFill fill = tkNoFill;
+            TTabKind kind = tkLeft;
+            ASSERT_TRUE(t->TabstopGet(i, pos, color, fill, kind));
+            EXPECT_EQ(pos, want[i].pos);
+            EXPECT_EQ(kind, want[i].kind);
+            EXPECT_EQ(fill, want[i].fill);
+            if (i == 0)
+                EXPECT_EQ(e->GetRTData()->RTFProps()->GetColorTable(color),
+                          source.GetRTData()->RTFProps()->GetColorTable(red));
+        }
+    }
+}
+
 TEST_F(StyleCollectionTest, RenamingAStyleRenamesTheEditorsStyle) {
     TWPCustomRtfEdit e1, e2;
     EditorStyle(e1, QStringLiteral("Old"));
@@ -605,6 +639,24 @@ TEST_F(StyleCollectionTest, CssTextLoadsRulesAsStyles) {
     EXPECT_EQ(quote->GetValue(QStringLiteral("IndentLeft")), QStringLiteral("1440"));
     EXPECT_EQ(quote->GetValue(QStringLiteral("Bold")), QStringLiteral("1"));
     EXPECT_EQ(c.Find(QStringLiteral("p"))->GetValue(QStringLiteral("Size")), QStringLiteral("12"));
+    // A selector over several lines names one style, on one line.
+    c.SetAsString(QStringLiteral("div\r\n   p\t{font-style:italic}"));
+    ASSERT_EQ(c.StyleCount(), 1);
+    EXPECT_EQ(c.Styles()->Items(0)->Name(), QStringLiteral("div p"));
+    // A line break inside a line cannot start a section of its own in a file.
+    c.Styles()->Items(0)->Values().Add(QStringLiteral("Note=a\n[b]"));
+    c.SaveToFile(Path("breaks.ini"));
+    TWPStyleCollection reread;
+    reread.LoadFromFile(Path("breaks.ini"));
+    ASSERT_EQ(reread.StyleCount(), 1);
+    EXPECT_EQ(reread.Styles()->Items(0)->GetValue(QStringLiteral("Note")), QStringLiteral("a [b]"));
+    // Nor can a line that begins with "[" (a "Values" item may).
+    c.SetAsString(QStringLiteral("[VERBORA-STYLES]\r\n[A]\r\nValues=X=1 [B]\r\n"));
+    EXPECT_EQ(LinesOf(c.Find(QStringLiteral("A"))), QStringLiteral("X=1\r\n[B]\r\n"));
+    c.SaveToFile(Path("bracket.ini"));
+    reread.LoadFromFile(Path("bracket.ini"));
+    ASSERT_EQ(reread.StyleCount(), 1);
+    EXPECT_EQ(LinesOf(reread.Styles()->Items(0)), QStringLiteral("X=1\r\n [B]\r\n"));
     // IsINIFormat reads a text without the header as INI.
     QByteArray ini = "[Body]\r\nA=1\r\n";
     QBuffer buffer(&ini);

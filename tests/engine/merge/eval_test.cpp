@@ -5,6 +5,7 @@
 #include "engine/merge/eval_functions.h"
 #include "engine/merge/eval_value.h"
 #include "engine/merge/merge_startup.h"
+#include "recording_message_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -501,6 +502,69 @@ TEST_F(EvalTest, RegisteringANameAgainReplacesTheEntry) {
                          [](TWPEvalFunction* f) { f->SetIntValue(2); }, EvalTypeBit(wpevInteger));
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("probe(0)")), QStringLiteral("2"));
     EXPECT_EQ(ErrorOf(QStringLiteral("probe()"))->ErrorID, 10);
+}
+
+TEST_F(EvalTest, StandardFunctionsByCase) {
+    const ValueCase cases[] = {
+        {"if(1 > 2; 'a'; 'b')", "b", wpevString},
+        {"toggle(3, 'odd', 'even')", "odd", wpevString},
+        {"toggle(2, 'odd')", "", wpevString},
+        {"cond(2 > 1)", "TRUE", wpevBool},
+        {"fillstr('ab', 5, 'xy')", "abxyx", wpevString},
+        {"fillstr('abcdef', 3)", "abc", wpevString},
+        {"fillstr('ab', 4)", "ab  ", wpevString},
+        {"fillstr('ab', 4, '')", "ab  ", wpevString},
+        {"fillstr('ab', -1)", "", wpevString},
+        {"char(72, 'i', 33)", "Hi!", wpevString},
+        {"copy('abcdef', 2, 3)", "bcd", wpevString},
+        {"copy('abcdef', 5, 10)", "ef", wpevString},
+        {"copy('abcdef', 0, 2)", "ab", wpevString},
+        {"copy('abcdef', 9, 2)", "", wpevString},
+        {"IntToStr(2.5)", "2", wpevString},
+        {"FloatToStr(1/4)", "0.25", wpevString},
+        {"FloatToCurr(12.5)", "12.50 \u20AC", wpevString},
+        {"FloatToCurr(1234.5678, 6, 3)", "1234.570 \u20AC", wpevString},
+        {"RoundDigits(2.25, 0)", "2.2", wpevFloat},
+        {"RoundDigits(2.5, 1)", "2.5", wpevFloat},
+        {"RoundDigits(2.345, 2)", "2.35", wpevFloat}, // the double of 2.345 lies above it
+        {"RoundDigits(0.125, 2)", "0.12", wpevFloat}, // an exact half goes to even
+        {"Euro(195.583)", "100", wpevFloat},
+        {"UnEuro(100)", "195.58", wpevFloat},
+        {"Brutto(100)", "116", wpevFloat},
+        {"Brut(50)", "58", wpevFloat},
+        {"Netto(116)", "100", wpevFloat},
+        {"cos(0)", "1", wpevFloat},
+        {"sin(0)", "0", wpevFloat},
+        {"min(3, 2)", "2", wpevFloat},
+        {"max(3, 2)", "3", wpevFloat},
+        {"abs(-4)", "4", wpevFloat},
+        {"sqr(3)", "9", wpevFloat},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(E.EvaluateAsString(QString::fromUtf8(c.source)), QString::fromUtf8(c.text));
+        EXPECT_EQ(LastStatementType(), c.type);
+    }
+    // The VAT rate is process-wide and keeps its last value.
+    const double vat = EvalVATRate();
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("SetVATRate(19); Netto(119)")), QStringLiteral("100"));
+    EXPECT_EQ(EvalVATRate(), 19);
+    EvalVATRate() = vat;
+    // Globals by name, an empty name skipped.
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("NewGlobals('a', '', 'b')")), QStringLiteral("a,b"));
+    EXPECT_EQ(E.FGlobalVariables.size(), 2u);
+    EXPECT_NE(E.FindGlobal(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("SetGlobal('A'); a:=5; a")), QStringLiteral("5"));
+    EXPECT_EQ(E.FindGlobal(QStringLiteral("A"))->FIntValue, 5);
+    // The message box shows the joined texts.
+    kesto::test::TRecordingMessagePresenter presenter;
+    kesto::test::ScopedMessagePresenter scoped(&presenter);
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("showmessage('Summe: ', 3)")), QStringLiteral("Summe: 3"));
+    EXPECT_EQ(presenter.Plain, QStringList{QStringLiteral("Summe: 3")});
+    // Wrong counts at parse time, conversions inside the handlers.
+    EXPECT_EQ(ErrorOf(QStringLiteral("copy('a', 1)"))->ErrorID, 10);
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("copy('abc', 'x', 1)")), EWPEvalConvertError);
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("fillstr('a', 2000000000)")), EWPEvalRangeError);
 }
 
 TEST_F(EvalTest, HostileSourcesByCase) {
