@@ -179,5 +179,25 @@ TEST_F(ActionStylesTest, ProgramDataLocalisesTheMendedActions) {
     EXPECT_EQ(WPActionCaption(wpaZoomOut), QStringLiteral("Zoom +"));
 }
 
+
+// The strip the icon unit draws from the icon sheet at build time: every
+// button's row has a drawing in its normal half.
+TEST(ActionGlyphStripTest, EveryButtonHasAGlyphInTheBuiltInStrip) {
+    WPActionStylesStartup();
+    SetActionGlyphStripLoader({});
+    const TTbBtnSty* buttons = WPToolButtonStyles();
+    for (int i = 0; i < WPToolButtonCount; ++i) {
+        const QImage* glyph = GetActionGlyph(QString::fromLatin1(buttons[i].n), true);
+        ASSERT_NE(glyph, nullptr) << "the strip is built in";
+        EXPECT_EQ(glyph->size(), QSize(16, 16));
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (glyph->pixel(x, y) != qRgb(255, 0, 255)) ++drawn;
+        EXPECT_GT(drawn, 4) << buttons[i].n;
+    }
+    WPActionStylesShutdown();
+}
+
 } // namespace
 } // namespace verbora
