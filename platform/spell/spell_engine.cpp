@@ -81,6 +81,7 @@ TAddictSpell::~TAddictSpell() {
 void TAddictSpell::SetConfig(const TKtSpellConfig& config) {
     FConfig = config;
     Load();
+    FireConfigurationChanged();
 }
 
 TSpellOptions TAddictSpell::DefaultOptions() {
