@@ -10,6 +10,7 @@
 //   main_window_files.cpp  document file commands
 //   main_window_fields.cpp text modules, fields, bookmarks, variables
 //   main_window_events.cpp the editor's events, pop-ups and key handling
+#include "engine/accessories/dialog_framework.h"
 #include "engine/merge/super_merge.h"
 #include "engine/model/guarded_text_obj.h"
 #include "platform/spell/spell_config.h"
@@ -147,6 +148,9 @@ public:
     QMenu* pmnuText() const { return FPopup; }
     const TfrmTextMenus& Menus() const { return FMenus; }
     verbora::TWPSuperMerge WPSuperMerge;
+    // The engine's standard dialogs the editor opens by kind; the dialog
+    // components of the window take their slots.
+    verbora::TWPDialogCollection WPDialogCollection;
     // The window's spell checker; the spell-check coupling checks the
     // editor with it.
     platform::TAddictSpell* ADSpell = nullptr;
