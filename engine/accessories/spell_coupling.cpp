@@ -227,7 +227,7 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
     if (!Sync()) return;
     TParagraph *sp = nullptr, *ep = nullptr;
     int32_t spos = 0, epos = 0;
-    if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep) return;
+    if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep || epos < spos) return;
     const int32_t oldLen = epos - spos;
     // The old word's marks go first; while an undo runs only the misspelt one.
     for (int32_t i = spos; i < epos && i < sp->CharCount; ++i) {
@@ -236,14 +236,24 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
     }
     const int diff = int(Replacement.size()) - oldLen;
     if (FUsingEnd) FEnd += diff;
-    FEdit->NewUndolevel();
-    FEdit->Spell_ReplaceWord(Replacement);
-    // The cursor stands behind the new text.
+    // A word never leaves its paragraph: the paragraph's text is kept for
+    // undo and the word replaced in place, one undo step.
+    TWPRTFDataCollectionBase* doc = FEdit->GetRTData();
+    if (doc && FEdit->EditOptions().contains(wpActivateUndo)) {
+        doc->NewUndolevel();
+        doc->UndoBufferSaveTo(sp, wpuReplaceParText, wputReplace);
+    }
     TWPRTFDataCursor* cur = FEdit->TextCursor();
-    FPar = cur ? cur->active_paragraph : nullptr;
-    FPosInPar = cur ? cur->active_posinpar : 0;
+    if (cur) cur->HideSelection();
+    sp->Replace(spos, oldLen, Replacement);
+    sp->NeedAttr();
+    sp->prop.insert(paprMustInit);
+    FPar = sp;
+    FPosInPar = spos + int32_t(Replacement.size());
     FPos += oldLen + diff;
-    if (!FPar) Sync();
+    if (cur) cur->MoveTo(sp, FPosInPar);
+    if (doc) doc->NeedReformat(true);
+    FEdit->SetModified(true);
     FEdit->ReformatAll(false, true);
 }
 

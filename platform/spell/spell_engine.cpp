@@ -366,6 +366,10 @@ TSpellAnswer TAddictSpell::AskUser(const TSpellQuestion& question, TControlParse
     if (!FDialog) {
         FDialog = new TSpellCheckDialog(nullptr);
         FDialog->setWindowModality(Qt::ApplicationModal);
+        // The control going ends the check.
+        if (QWidget* control = parser.GetControl())
+            QObject::connect(control, &QObject::destroyed, FDialog.data(),
+                             [d = FDialog.data()] { d->reject(); });
         FDialog->adjustSize();
         if (DialogInitialPos == ipUnderSelection) {
             const QRect sel = parser.GetSelectionScreenPosition();

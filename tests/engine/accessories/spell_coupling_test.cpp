@@ -10,7 +10,6 @@
 
 #include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_engine_paint.h"
-#include "engine/formats/formats_startup.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/char_attr.h"
 #include "engine/model/char_attr_interface.h"
@@ -97,11 +96,6 @@ protected:
         return onwards;
     }
 
-    // Replacing a word goes through the editor's reading of text.
-    struct FormatsUnit {
-        FormatsUnit() { VerboraFormatsStartup(); }
-        ~FormatsUnit() { VerboraFormatsShutdown(); }
-    } Formats;
     QTemporaryDir Dir;
     kesto::test::TRecordingMessagePresenter Messages;
     kesto::test::ScopedMessagePresenter Scope{&Messages};
@@ -251,11 +245,11 @@ TEST_F(SpellCouplingTest, TheSuggestionMenuOfAMisspeltWord) {
     SpellDriver driver;
     QStringList entries;
     QString choose = "Haus";
+    int selStart = -1, selLength = -1;
     driver.OnMenu = [&](QMenu& m) {
         entries = SpellDriver::Entries(m);
-        // The word is selected while the menu shows.
-        EXPECT_EQ(edit->SelStart(), 4);
-        EXPECT_EQ(edit->SelLength(), 4);
+        selStart = edit->SelStart();
+        selLength = edit->SelLength();
         if (QAction* a = SpellDriver::FindAction(m, choose))
             a->trigger();
         else
@@ -266,6 +260,9 @@ TEST_F(SpellCouplingTest, TheSuggestionMenuOfAMisspeltWord) {
     menu.erase(kesto::platform::spIgnore);
     Coupling.SetLiveMenuOptions(menu);
     EXPECT_FALSE(RightClick(0, 5)); // aborted: no other menu
+    // The word was selected while the menu showed.
+    EXPECT_EQ(selStart, 4);
+    EXPECT_EQ(selLength, 4);
     EXPECT_TRUE(entries.contains("Haus"));
     EXPECT_FALSE(entries.contains("Ignorieren"));
     EXPECT_EQ(Top(0)->Text(), QStringLiteral("Das Haus ist alt"));
