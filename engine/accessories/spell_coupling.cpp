@@ -478,6 +478,9 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
         result.erase(spMisSpelled);
         result.erase(spIgnored);
         if (!acceptable) result.insert(spMisSpelled);
+    } else {
+        // Switched off: the word keeps no mark at all, not even "checked".
+        result.insert(spIgnored);
     }
     if (FOldSpellCheckWord) FOldSpellCheckWord(Sender, word, result, hyphen, par, posinpar);
 }

@@ -152,6 +152,8 @@ TEST_F(MainWindowSpellTest, RightClickOffersSuggestionsInsteadOfTheTextMenu) {
     EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Hsus ist alt"));
 
     // On a correct word the text menu shows as before.
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
     driver.OnMenu = [](QMenu& m) { m.close(); };
     RightClick(0, 1);
     EXPECT_EQ(textMenus, 1);
