@@ -146,7 +146,7 @@ struct GermanDocument {
             }
             TParagraph* t = body->_FFirstPar() && p > 0 ? body->AppendNewPar(true) : body->FirstPar();
             t->SetText(par.join(u' '));
-            texts << par;
+            texts.push_back(par);
         }
     }
     Hunspell hunspell;
