@@ -200,6 +200,16 @@ void BM_CheckAgainHunspell(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckAgainHunspell)->Arg(1250)->Arg(2500)->Unit(benchmark::kMillisecond);
 
+// "Ignore all" and "add" mark every whole-word occurrence of a word.
+void BM_MarkWordInText(benchmark::State& state) {
+    GermanDocument& d = German(int(state.range(0)));
+    const QString word = d.texts[0].value(0);
+    for (auto _ : state)
+        MarkWordInText(d.edit.get(), word, true);
+    state.counters["paragraphs"] = double(state.range(0));
+}
+BENCHMARK(BM_MarkWordInText)->Arg(1250)->Arg(2500)->Unit(benchmark::kMillisecond);
+
 // The check dialog's walk with a stand-in that answers "Ignorieren".
 class IgnoringSpell : public kesto::platform::TAddictSpell {
 public:
