@@ -1,1 +1,1 @@
-kesto_bench(spellcheck DEPS verbora_editor)
+kesto_bench(spellcheck DEPS verbora_editor verbora_accessories)

@@ -21,6 +21,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
+#include "engine/accessories/spell_coupling.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rich_text.h"
@@ -333,6 +334,20 @@ void ClickLong(benchmark::State& s) { Click(s, LongDoc); }
 
 } // namespace
 
+// A key at page 150 of the 300 with live spelling off (0) and on (1): only
+// the typed paragraph is checked again, so the two cost nearly the same.
+void BM_LiveSpellKeystroke(benchmark::State& state) {
+    Window(2500);
+    TWPTAddict* coupling = GlobalSpellCoupling();
+    if (!coupling) {
+        state.SkipWithError("no spell-check coupling");
+        return;
+    }
+    coupling->SetLiveSpelling(state.range(0) != 0);
+    Keys(state, 2500, 150);
+    coupling->SetLiveSpellingOptions(true);
+}
+
 BENCHMARK(KeysShort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
@@ -344,6 +359,8 @@ BENCHMARK(WindowKeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualT
 BENCHMARK(WindowKeysWrapNearStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickShort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickLong)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveSpellKeystroke)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

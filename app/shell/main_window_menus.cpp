@@ -496,6 +496,9 @@ void TfrmText::CreateMenus() {
 
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));
+    // The editor's own menu on a right click, unless the word under the
+    // mouse gets the spelling suggestions instead.
+    FEditor->SetPopupMenu(FPopup, true);
     m.pmnuSelectAll = FPopup->addAction(QStringLiteral("Alles Markieren"));
     QMenu* tbSpeichern =
         FPopup->addMenu(QStringLiteral("Markierten Text als Textbaustein speichern"));

@@ -8,6 +8,7 @@
 #include "engine/model/paragraph.h"
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 
 #include <climits>
 
@@ -226,7 +227,7 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
     if (!Sync()) return;
     TParagraph *sp = nullptr, *ep = nullptr;
     int32_t spos = 0, epos = 0;
-    if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep) return;
+    if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep || epos < spos) return;
     const int32_t oldLen = epos - spos;
     // The old word's marks go first; while an undo runs only the misspelt one.
     for (int32_t i = spos; i < epos && i < sp->CharCount; ++i) {
@@ -235,14 +236,24 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
     }
     const int diff = int(Replacement.size()) - oldLen;
     if (FUsingEnd) FEnd += diff;
-    FEdit->NewUndolevel();
-    FEdit->Spell_ReplaceWord(Replacement);
-    // The cursor stands behind the new text.
+    // A word never leaves its paragraph: the paragraph's text is kept for
+    // undo and the word replaced in place, one undo step.
+    TWPRTFDataCollectionBase* doc = FEdit->GetRTData();
+    if (doc && FEdit->EditOptions().contains(wpActivateUndo)) {
+        doc->NewUndolevel();
+        doc->UndoBufferSaveTo(sp, wpuReplaceParText, wputReplace);
+    }
     TWPRTFDataCursor* cur = FEdit->TextCursor();
-    FPar = cur ? cur->active_paragraph : nullptr;
-    FPosInPar = cur ? cur->active_posinpar : 0;
+    if (cur) cur->HideSelection();
+    sp->Replace(spos, oldLen, Replacement);
+    sp->NeedAttr();
+    sp->prop.insert(paprMustInit);
+    FPar = sp;
+    FPosInPar = spos + int32_t(Replacement.size());
     FPos += oldLen + diff;
-    if (!FPar) Sync();
+    if (cur) cur->MoveTo(sp, FPosInPar);
+    if (doc) doc->NeedReformat(true);
+    FEdit->SetModified(true);
     FEdit->ReformatAll(false, true);
 }
 
@@ -467,6 +478,9 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
         result.erase(spMisSpelled);
         result.erase(spIgnored);
         if (!acceptable) result.insert(spMisSpelled);
+    } else {
+        // Switched off: the word keeps no mark at all, not even "checked".
+        result.insert(spIgnored);
     }
     if (FOldSpellCheckWord) FOldSpellCheckWord(Sender, word, result, hyphen, par, posinpar);
 }
@@ -478,65 +492,100 @@ void TWPTAddictInstance::MouseDownWord(TWPCustomRtfEdit* Sender, TMouseButton Bu
     TWPCustomRtfEdit* edit = FLiveControl;
     if (Button == mbRight && edit && FAddictSpell && FLiveSpell && !FMenuShowing &&
         (CharAttr & kMisspeltMark)) {
-        TWatchedEditor alive(edit);
-        QPointer<TAddictSpell> spell(FAddictSpell);
         FMenuShowing = true;
         Abort = true;
         edit->SetSelPosLen(CPPos, len, true);
-        edit->IgnoreMouse();
-        TVerboraControlParser parser(edit);
-        parser.SetPosition(CPPos, 0, kesto::platform::ptCurrent);
-        const QRect r = parser.GetSelectionScreenPosition();
-        const TSpellPopupOption choice =
-            spell->ShowPopupMenu(parser, FLiveMenuOptions, r.left(), r.bottom(), text);
-        // The editor (and with it this instance) may have gone meanwhile.
-        if (!alive) return;
-        FMenuShowing = false;
-        if (!spell) return;
-        switch (choice) {
-        case spDialog: {
-            const auto endMessage = spell->EndMessage;
-            const auto initialPos = spell->DialogInitialPos;
-            const bool freeParser = spell->FreeParser;
-            spell->EndMessage = emNever;
-            spell->DialogInitialPos = ipUnderSelection;
-            spell->FreeParser = false;
-            spell->CheckParser(parser, kesto::platform::ctSelected);
-            if (spell) {
-                spell->EndMessage = endMessage;
-                spell->DialogInitialPos = initialPos;
-                spell->FreeParser = freeParser;
-            }
-            if (!alive) return;
-            break;
-        }
-        case spAutoCorrect:
-        case spReplace: CharAttr &= ~kMisspeltMark; break;
-        case spAdd:
-            CharAttr = (CharAttr & ~kMisspeltMark) | kIgnoredMark;
-            MarkWordInText(edit, text, false);
-            break;
-        case spIgnoreAll:
-            CharAttr &= ~kMisspeltMark;
-            MarkWordInText(edit, text, false);
-            break;
-        case spIgnore: CharAttr = (CharAttr & ~kMisspeltMark) | kIgnoredMark; break;
-        case spCancel:
-        case spChangeAll: break;
-        }
-        if (choice != spCancel && choice != spDialog) {
-            int x = 0, y = 0;
-            parser.GetPosition(x, y);
-            // A replacement leaves the parser behind the new word.
-            const int behind =
-                (choice == spReplace || choice == spAutoCorrect) ? x : CPPos + len;
-            edit->HideSelection();
-            edit->SetCPPosition(behind);
-        }
+        // The menu opens once the editor is through with the click: whatever
+        // the user does in it (closing the window included) then finds no
+        // editor code half way on the stack.
+        QPointer<TWPTAddict> owner(FOwner);
+        const QString word = text;
+        QTimer::singleShot(0, edit, [owner, edit, CPPos, len, word] {
+            if (!owner) return;
+            const int i = owner->IndexOfControl(edit);
+            if (TWPTAddictInstance* instance = owner->Instance(i))
+                instance->ShowSuggestions(CPPos, len, word);
+        });
     }
     if (FOldMouseDownWord)
         FOldMouseDownWord(Sender, Button, Shift, X, Y, par, posinpar, CPPos, len, text, CharAttr,
                           Abort);
+}
+
+void TWPTAddictInstance::ShowSuggestions(int32_t CPPos, int32_t len, const QString& word) {
+    TWPCustomRtfEdit* edit = FLiveControl;
+    FMenuShowing = false;
+    if (!edit || !FAddictSpell || !FLiveSpell || FDestroying) return;
+    TWatchedEditor alive(edit);
+    QPointer<TAddictSpell> spell(FAddictSpell);
+    // The word may have changed since the click.
+    edit->SetSelPosLen(CPPos, len, true);
+    TParagraph *sp = nullptr, *ep = nullptr;
+    int32_t spos = 0, epos = 0;
+    if (!edit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep ||
+        sp->GetSubText(spos, epos - spos, false) != word)
+        return;
+    FMenuShowing = true;
+    edit->IgnoreMouse();
+    TVerboraControlParser parser(edit);
+    parser.SetPosition(CPPos, 0, kesto::platform::ptCurrent);
+    const QRect r = parser.GetSelectionScreenPosition();
+    const TSpellPopupOption choice =
+        spell->ShowPopupMenu(parser, FLiveMenuOptions, r.left(), r.bottom(), word);
+    // The editor (and with it this instance) may have gone meanwhile.
+    if (!alive) return;
+    FMenuShowing = false;
+    if (!spell) return;
+    // The word's own characters, as long as they are what was clicked.
+    auto marks = [&](uint32_t clear, uint32_t set) {
+        if (!edit->GetSelStartEnd(sp, spos, ep, epos)) {
+            edit->SetSelPosLen(CPPos, len, false);
+            if (!edit->GetSelStartEnd(sp, spos, ep, epos)) return;
+        }
+        if (sp != ep || sp->GetSubText(spos, epos - spos, false) != word) return;
+        for (int32_t i = spos; i < epos && i < sp->CharCount; ++i)
+            sp->CharAttr[size_t(i)] = (sp->CharAttr[size_t(i)] & ~clear) | set;
+    };
+    switch (choice) {
+    case spDialog: {
+        const auto endMessage = spell->EndMessage;
+        const auto initialPos = spell->DialogInitialPos;
+        const bool freeParser = spell->FreeParser;
+        spell->EndMessage = emNever;
+        spell->DialogInitialPos = ipUnderSelection;
+        spell->FreeParser = false;
+        spell->CheckParser(parser, kesto::platform::ctSelected);
+        if (spell) {
+            spell->EndMessage = endMessage;
+            spell->DialogInitialPos = initialPos;
+            spell->FreeParser = freeParser;
+        }
+        if (!alive) return;
+        break;
+    }
+    case spAutoCorrect:
+    case spReplace: break; // the new word is checked when it is laid out
+    case spAdd:
+        marks(kMisspeltMark, kIgnoredMark);
+        MarkWordInText(edit, word, false);
+        break;
+    case spIgnoreAll:
+        marks(kMisspeltMark, 0);
+        MarkWordInText(edit, word, false);
+        break;
+    case spIgnore: marks(kMisspeltMark, kIgnoredMark); break;
+    case spCancel:
+    case spChangeAll: break;
+    }
+    if (choice != spCancel && choice != spDialog) {
+        int x = 0, y = 0;
+        parser.GetPosition(x, y);
+        // A replacement leaves the parser behind the new word.
+        const int behind = (choice == spReplace || choice == spAutoCorrect) ? x : CPPos + len;
+        edit->HideSelection();
+        edit->SetCPPosition(behind);
+    }
+    edit->Invalidate();
 }
 
 void TWPTAddictInstance::AfterCompleteWord(TWPCustomRtfEdit* Sender, char16_t& lastchar,

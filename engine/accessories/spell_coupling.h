@@ -126,6 +126,8 @@ public:
     void SetDestroying() { FDestroying = true; }
     bool MenuShowing() const { return FMenuShowing; }
 
+    // The suggestion menu of the word clicked (posted by the right click).
+    void ShowSuggestions(int32_t CPPos, int32_t len, const QString& word);
     // Marks every paragraph from the first anew, then repaints.
     void CheckAgain();
     // Takes both marks off every paragraph, then repaints.

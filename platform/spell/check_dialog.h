@@ -50,7 +50,7 @@ public:
     QLineEdit* ChangeTo() const { return FChangeTo; }
     QPushButton* Button(TSpellDialogAction action) const;
 
-protected:
+    // Closing the dialog: the waiting question is answered Cancel.
     void reject() override;
 
 private:

@@ -81,6 +81,7 @@ TAddictSpell::~TAddictSpell() {
 void TAddictSpell::SetConfig(const TKtSpellConfig& config) {
     FConfig = config;
     Load();
+    FireConfigurationChanged();
 }
 
 TSpellOptions TAddictSpell::DefaultOptions() {
@@ -361,10 +362,19 @@ void TAddictSpell::AddIgnore(std::unique_ptr<TParserIgnoreBase> rule) {
     if (rule) FIgnores.push_back(std::move(rule));
 }
 
-TSpellAnswer TAddictSpell::AskUser(const TSpellQuestion& question, TControlParser2& parser) {
+TSpellAnswer TAddictSpell::AskUser(const TSpellQuestion& asked, TControlParser2& parser) {
+    // Suggestions cost the dictionary far more than checking: only for a
+    // question a person sees.
+    TSpellQuestion question = asked;
+    if (!question.Repeated && question.Suggestions.isEmpty())
+        question.Suggestions = Suggest(question.Word);
     if (!FDialog) {
         FDialog = new TSpellCheckDialog(nullptr);
         FDialog->setWindowModality(Qt::ApplicationModal);
+        // The control going ends the check.
+        if (QWidget* control = parser.GetControl())
+            QObject::connect(control, &QObject::destroyed, FDialog.data(),
+                             [d = FDialog.data()] { d->reject(); });
         FDialog->adjustSize();
         if (DialogInitialPos == ipUnderSelection) {
             const QRect sel = parser.GetSelectionScreenPosition();
@@ -500,7 +510,6 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
                 q.Caption = FOptions.contains(soDUalCaps) && HasDoubleCapital(word) ? kDoubleCapital
                                                                                     : kNotFound;
                 q.Word = word;
-                q.Suggestions = Suggest(word);
             }
             // A repeated word is offered for deleting with the blanks before it.
             parser.SelectWord(repeated ? len + gapBefore : len);

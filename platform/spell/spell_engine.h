@@ -33,7 +33,8 @@ public:
     ~TAddictSpell() override;
 
     const TKtSpellConfig& Config() const { return FConfig; }
-    // Loads the dictionary, the user's files and the options anew.
+    // Loads the dictionary, the user's files and the options anew and
+    // tells the configuration listeners.
     void SetConfig(const TKtSpellConfig& config);
 
     // --- the dictionary ----------------------------------------------------

@@ -18,7 +18,9 @@ const QString kDialog = QStringLiteral("Rechtschreibprüfung...");
 TSpellPopupOption TAddictSpell::ShowPopupMenu(TControlParser2& parser, TSpellPopupOptions options,
                                               int x, int y, const QString& word) {
     const QStringList suggestions = Suggest(word);
-    QMenu menu(parser.GetControl());
+    // No parent: the control may go while the menu is open, and a child
+    // menu would go with it in the middle of its own loop.
+    QMenu menu;
     menu.setObjectName(QStringLiteral("spellSuggestions"));
     TSpellPopupOption chosen = spCancel;
     QString replacement;

@@ -35,8 +35,16 @@ template <class F> int ForEachTextLine(QByteArrayView bytes, F&& f) {
     return skipped;
 }
 
+// A word has a letter or digit and no control or byte-order mark in it
+// (the latter would be lost when the list is read back).
 bool IsWordText(const QString& w) {
-    return !w.isEmpty() && w.size() <= kMaxSpellWordLength && !w.contains(u'\t');
+    if (w.isEmpty() || w.size() > kMaxSpellWordLength) return false;
+    bool letter = false;
+    for (QChar c : w) {
+        if (c.category() == QChar::Other_Control || c == QChar(0xFEFF)) return false;
+        letter = letter || c.isLetterOrNumber();
+    }
+    return letter;
 }
 
 } // namespace

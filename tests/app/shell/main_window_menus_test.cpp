@@ -3,6 +3,7 @@
 // through the entries with a recording dialog collection and recording
 // program forms.
 #include "main_window_fixture.h"
+#include "spell_dialog_driver.h"
 
 #include "engine/accessories/dialog_framework.h"
 
@@ -38,6 +39,8 @@ using namespace kesto::test;
 using namespace verbora;
 
 namespace {
+
+using kesto::test::SpellDriver;
 
 const QString kSep = QStringLiteral(" › ");
 
@@ -453,7 +456,7 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     EXPECT_EQ(Shapes(), QStringLiteral("Text"));
 }
 
-TEST_F(MainWindowMenusTest, FontDialogAndSpellCheckGoToTheEditor) {
+TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChecker) {
     OpenText({"Text"});
     std::vector<TWPCustomRtfEditDialog> asked;
     Editor()->OnOpenDialog = [&](TWPCustomRtfEdit*, TWPCustomRtfEditDialog kind, bool& handled) {
@@ -464,12 +467,22 @@ TEST_F(MainWindowMenusTest, FontDialogAndSpellCheckGoToTheEditor) {
     Editor()->OnStartSpellCheck = [&](TWPCustomRtfEdit*, TWPStartSpellcheckMode mode) {
         spell.push_back(mode);
     };
+    SpellDriver driver;
+    int settings = 0;
+    driver.OnSettings = [&](platform::TSpellSettingsDialog& d) {
+        ++settings;
+        d.reject();
+    };
     Click(QStringLiteral("Forma&t › &Zeichen"));
     Click(QStringLiteral("E&xtras › &Rechtschreibprüfung"));
     Click(QStringLiteral("E&xtras › Rechtschreibprüfung Einstellungen..."));
     EXPECT_EQ(asked, std::vector<TWPCustomRtfEditDialog>{wpdiaFontSelect});
-    EXPECT_EQ(spell,
-              (std::vector<TWPStartSpellcheckMode>{wpStartSpellCheck, wpShowSpellCheckSetup}));
+    // The check and the settings are the window's spell checker's own: the
+    // editor's start hook is not asked.
+    EXPECT_TRUE(spell.empty());
+    EXPECT_TRUE(driver.Asked.isEmpty());
+    EXPECT_EQ(Ui.Plain.value(0), QStringLiteral("Die Rechtschreibprüfung ist abgeschlossen."));
+    EXPECT_EQ(settings, 1);
     Editor()->OnOpenDialog = nullptr;
     Editor()->OnStartSpellCheck = nullptr;
 }

@@ -95,6 +95,9 @@ TEST(SpellWordLists, UserListSkipsWhatIsNoText) {
         {"latin-1 line", "Kesto\nSch\xFCler\nAnna", {"Kesto", "Anna"}, 1},
         {"too long", QByteArray(kMaxSpellWordLength + 1, 'a') + "\nAnna\n", {"Anna"}, 1},
         {"tab", "a\tb\nAnna\n", {"Anna"}, 1},
+        // A byte-order mark after a carriage return once read back as nothing.
+        {"mark inside", "\r\xEF\xBB\xBF\nAnna\n", {"Anna"}, 1},
+        {"no letter", "--\n...\nAnna\n", {"Anna"}, 2},
     };
     for (const auto& c : cases) {
         const TUserWordList list = ParseUserWordList(c.bytes);

@@ -1,0 +1,1 @@
+kesto_fuzzer(spell_wordlist DEPS kesto_spell)

@@ -1,0 +1,270 @@
+// Spelling in the main window with the system's German dictionary: red
+// marks while typing, the suggestion menu on a right click, the check
+// dialog of F7, the settings and automatic correction, driven as a user
+// would and looked at in pictures.
+#include "main_window_fixture.h"
+#include "spell_dialog_driver.h"
+
+#include "engine/accessories/spell_coupling.h"
+#include "engine/document/data_cursor.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
+#include "platform/spell/spell_engine.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+constexpr uint32_t kMisspelt = WPCharFlagMisspelled;
+
+class MainWindowSpellTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        QDir().mkpath("/tmp/mw_png");
+    }
+    // Types text through the editor's key input as the window system does.
+    void Type(const QString& text) {
+        for (QChar c : text) {
+            QCoreApplication::postEvent(Editor(),
+                                        new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
+                                                      Qt::NoModifier, QString(c)));
+            PumpEvents(3);
+        }
+        PumpEvents(10);
+    }
+    // The words of paragraph n that carry the misspelt mark.
+    QStringList Misspelt(int n = 0) {
+        QStringList out;
+        TParagraph* p = Par(n);
+        QString word;
+        for (int i = 0; p && i <= p->CharCount; ++i) {
+            const bool marked = i < p->CharCount && (p->CharAttr[size_t(i)] & kMisspelt);
+            if (marked)
+                word += QChar(p->CharItem[size_t(i)]);
+            else if (!word.isEmpty()) {
+                out << word;
+                word.clear();
+            }
+        }
+        return out;
+    }
+    bool AnyMark() {
+        for (TParagraph* p = Par(0); p; p = p->globalnext())
+            for (int i = 0; i < p->CharCount; ++i)
+                if (p->CharAttr[size_t(i)] & (kMisspelt | WPCharFlagSpellChecked)) return true;
+        return false;
+    }
+    QAction* MenuEntry(const QString& text) {
+        std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+            for (QAction* a : m->actions()) {
+                if (a->text() == text) return a;
+                if (a->menu())
+                    if (QAction* s = find(a->menu())) return s;
+            }
+            return nullptr;
+        };
+        for (QAction* top : Window->menuBar()->actions())
+            if (top->menu())
+                if (QAction* a = find(top->menu())) return a;
+        return nullptr;
+    }
+    void Choose(const QString& text) {
+        QAction* a = MenuEntry(text);
+        ASSERT_TRUE(a) << text.toStdString();
+        a->trigger();
+        PumpEvents(5);
+    }
+    // A right click on a character of paragraph n.
+    bool RightClick(int n, int pos) {
+        int32_t k = -1, x = 0, y = 0;
+        EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, Par(n), pos, k, x, y,
+                                                         {wpUseBaseline, wpCalcScrolling}));
+        const QPoint at(x + 2, y - 3);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, Editor()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(Editor()->viewport(), &e);
+        PumpEvents(5);
+        return e.isAccepted();
+    }
+    QString UserList() const {
+        return Root() + "/home/data/Kestel Software/Rechtschreibung/" + SessionUserName() +
+               "_sp.adu";
+    }
+};
+
+TEST_F(MainWindowSpellTest, TypingMarksTheMisspeltWordOnly) {
+    Open();
+    Window->resize(900, 600);
+    OpenText({""});
+    Type(QString::fromUtf8("Das Hsus ist groß, die Straße nass "));
+    Type(QString::fromUtf8("Klassenarbeit der Schülerinnen "));
+    EXPECT_EQ(Par(0)->Text(),
+              QString::fromUtf8("Das Hsus ist groß, die Straße nass Klassenarbeit der Schülerinnen "));
+    EXPECT_EQ(Misspelt(), QStringList{"Hsus"});
+    Editor()->viewport()->repaint();
+    Grab("spell_marks");
+
+    // Correcting it by typing takes the mark away.
+    Editor()->SetSelPosLen(5, 1, true);
+    Type("a");
+    EXPECT_TRUE(Par(0)->Text().startsWith("Das Haus ist"));
+    EXPECT_TRUE(Misspelt().isEmpty()) << Misspelt().join(',').toStdString();
+}
+
+TEST_F(MainWindowSpellTest, RightClickOffersSuggestionsInsteadOfTheTextMenu) {
+    Open();
+    OpenText({"Das Hsus ist alt"});
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    ASSERT_EQ(Misspelt(), QStringList{"Hsus"});
+    int textMenus = 0;
+    QObject::connect(Window->pmnuText(), &QMenu::aboutToShow, [&] { ++textMenus; });
+    SpellDriver driver;
+    QStringList entries;
+    driver.OnMenu = [&](QMenu& m) {
+        if (m.objectName() != "spellSuggestions") {
+            m.close();
+            return;
+        }
+        entries = SpellDriver::Entries(m);
+        m.grab().save("/tmp/mw_png/spell_menu.png");
+        SpellDriver::FindAction(m, "Haus")->trigger();
+    };
+    RightClick(0, 5);
+    EXPECT_TRUE(entries.contains("Haus"));
+    EXPECT_FALSE(entries.contains("Ignorieren"));
+    EXPECT_TRUE(entries.contains("Alle ignorieren"));
+    EXPECT_EQ(textMenus, 0);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Haus ist alt"));
+    EXPECT_TRUE(Misspelt().isEmpty());
+    // One undo step brings the word back.
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Hsus ist alt"));
+
+    // On a correct word the text menu shows as before.
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    driver.OnMenu = [](QMenu& m) { m.close(); };
+    RightClick(0, 1);
+    EXPECT_EQ(textMenus, 1);
+    Window->pmnuText()->hide();
+}
+
+TEST_F(MainWindowSpellTest, F7ChecksWithTheDialog) {
+    Open();
+    OpenText({"Das Hsus ist Kesto und Gsrten"});
+    SpellDriver driver;
+    driver.OnDialog = [&](platform::TSpellCheckDialog& d) {
+        if (d.NotFoundWord() == "Hsus") {
+            d.grab().save("/tmp/mw_png/spell_dialog.png");
+            EXPECT_EQ(d.CaptionText(), QString::fromUtf8("Nicht im Wörterbuch:"));
+            d.ChangeTo()->setText("Haus");
+            d.Button(platform::TSpellDialogAction::Change)->click();
+        } else if (d.NotFoundWord() == "Kesto") {
+            d.Button(platform::TSpellDialogAction::Add)->click();
+        } else {
+            d.Button(platform::TSpellDialogAction::Cancel)->click();
+        }
+    };
+    Choose(QString::fromUtf8("&Rechtschreibprüfung"));
+    EXPECT_EQ(driver.Asked, (QStringList{"Hsus", "Kesto", "Gsrten"}));
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Haus ist Kesto und Gsrten"));
+    EXPECT_TRUE(Ui.Plain.isEmpty()); // cancelled: no message
+    QFile list(UserList());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << UserList().toStdString();
+    EXPECT_EQ(list.readAll(), QByteArray("Kesto\n"));
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Hsus ist Kesto und Gsrten"));
+
+    // A new window knows the word.
+    Window.reset();
+    Open();
+    OpenText({"Kesto und Gsrten"});
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(Misspelt(), QStringList{"Gsrten"});
+}
+
+TEST_F(MainWindowSpellTest, WithoutTheDictionaryF7SaysWhichIsMissing) {
+    Open();
+    OpenText({"Das Hsus"});
+    Editor()->ReformatAll(true, true);
+    ASSERT_EQ(Misspelt(), QStringList{"Hsus"});
+    platform::TKtSpellConfig c = Window->ADSpell->Config();
+    const QString empty = Root() + "/leer/";
+    QDir().mkpath(empty);
+    c.DictionaryFolders = {empty};
+    Window->ADSpell->SetConfig(c);
+    EXPECT_TRUE(Misspelt().isEmpty());
+    SpellDriver driver;
+    Choose(QString::fromUtf8("&Rechtschreibprüfung"));
+    EXPECT_TRUE(driver.Asked.isEmpty());
+    ASSERT_EQ(Ui.Errors.size(), 1);
+    EXPECT_TRUE(Ui.Errors[0].contains(QString::fromUtf8("„de_DE“"))) << Ui.Errors[0].toStdString();
+}
+
+TEST_F(MainWindowSpellTest, SettingsSwitchLiveSpellingForThisAndNewWindows) {
+    Open();
+    OpenText({"Das Hsus", "Ein Gsrten"});
+    Editor()->ReformatAll(true, true);
+    ASSERT_EQ(Misspelt(1), QStringList{"Gsrten"});
+    SpellDriver driver;
+    bool live = false;
+    driver.OnSettings = [&](platform::TSpellSettingsDialog& d) {
+        d.OptionBox(platform::soLiveSpelling)->setChecked(live);
+        d.grab().save("/tmp/mw_png/spell_settings.png");
+        d.OkButton()->click();
+    };
+    Choose(QString::fromUtf8("Rechtschreibprüfung Einstellungen..."));
+    EXPECT_FALSE(AnyMark());
+    Type("Hsus ");
+    EXPECT_FALSE(AnyMark());
+
+    Window.reset();
+    Open();
+    OpenText({"Das Hsus"});
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_FALSE(AnyMark());
+    live = true;
+    Choose(QString::fromUtf8("Rechtschreibprüfung Einstellungen..."));
+    EXPECT_EQ(Misspelt(), QStringList{"Hsus"});
+}
+
+TEST_F(MainWindowSpellTest, AnAutoCorrectionPairReplacesTheWordWhenTypedNext) {
+    Open();
+    OpenText({"Das Hsus"});
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    SpellDriver driver;
+    driver.OnMenu = [](QMenu& m) {
+        if (QAction* a = SpellDriver::FindAction(m, "AutoKorrektur")) {
+            ASSERT_TRUE(a->menu());
+            SpellDriver::FindAction(*a->menu(), "Haus")->trigger();
+        } else {
+            m.close();
+        }
+    };
+    RightClick(0, 5);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Haus"));
+    Editor()->SetCPPosition(8);
+    Type(" Hsus ");
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Haus Haus "));
+    // The pair is the user's for good.
+    Window.reset();
+    Open();
+    QString to;
+    EXPECT_TRUE(Window->ADSpell->WordHasCorrection("Hsus", to));
+}
+
+} // namespace
