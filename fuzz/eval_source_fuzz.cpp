@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int passes = 0;
     e.OnProcessMessages = [&](TWPCustomEvalEngine* x) {
-        if (++passes >= 200) x->Abort();
+        if (++passes >= 50) x->Abort();
     };
     e.OnDBCommand = [](TWPCustomEvalEngine*, const QString&, TWPDatabaseCommand c,
                        TWPEvalFunction*& f) {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const kesto::platform::EWPException&) {
             // the evaluator's faults are reported, never a crash
         }
-        if (passes > 200) std::abort();
+        if (passes > 50) std::abort();
     }
     // The engine stays usable after any fault.
     if (e.EvaluateAsString(QStringLiteral("1+1")) != QStringLiteral("2")) std::abort();

@@ -222,9 +222,12 @@ void TfrmText::SetupEditor() {
     WPSuperMerge.Mode = wpIgnorePageHeightMode;
     WPSuperMerge.Options = 0;
     WPSuperMerge.Databases = {QStringLiteral("Schueler"), QStringLiteral("Zeugnis")};
-    WPSuperMerge.BandHeight = 283;
-    WPSuperMerge.BandFontName = QStringLiteral("Arial");
-    WPSuperMerge.BandFontPixels = 15;
+    {
+        QFont bandFont(QStringLiteral("Arial"));
+        bandFont.setPixelSize(15);
+        WPSuperMerge.Bands.FFont = bandFont;
+        WPSuperMerge.Bands.FBandHeightTW = 283;
+    }
     BindFieldEvents();
 
     BindEditorEvents();

@@ -96,9 +96,6 @@ double RoundEven(long double x) {
     return double((long double)kesto::platform::RoundHalfEven(x));
 }
 
-// The longest text "fillstr" makes.
-constexpr int32_t kMaxFillLength = 1 << 24;
-
 void EvalToggle(TWPEvalFunction* f) {
     if (f->GetParams(1)->GetIntValue() & 1)
         f->SetValue(f->GetParams(2));
@@ -125,7 +122,7 @@ void EvalCopy(TWPEvalFunction* f) {
 void EvalFillStr(TWPEvalFunction* f) {
     QString text = f->GetParams(1)->GetStringValue();
     const int32_t n = f->GetParams(2)->GetIntValue();
-    if (n > kMaxFillLength) throw EWPEvalRangeError();
+    EvalCheckTextLength(n);
     const qsizetype length = std::max<int32_t>(n, 0);
     if (text.size() >= length) {
         f->SetStringValue(text.left(length));
@@ -146,6 +143,7 @@ void EvalChar(TWPEvalFunction* f) {
             out += p->GetStringValue();
         else
             out += QChar(char16_t(p->GetIntValue()));
+        EvalCheckTextLength(out.size());
     }
     f->SetStringValue(out);
 }
@@ -192,7 +190,10 @@ void EvalNewGlobals(TWPEvalFunction* f) {
 
 void EvalShowMessage(TWPEvalFunction* f) {
     QString text;
-    for (int32_t i = 1; i <= f->ParamCount(); ++i) text += f->GetParams(i)->GetStringValue();
+    for (int32_t i = 1; i <= f->ParamCount(); ++i) {
+        text += f->GetParams(i)->GetStringValue();
+        EvalCheckTextLength(text.size());
+    }
     kesto::platform::ShowPlainMessage(text);
     f->SetStringValue(text);
 }

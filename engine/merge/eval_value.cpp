@@ -89,6 +89,10 @@ EWPEvalConvertError::EWPEvalConvertError(const QString& text)
 
 EWPEvalRangeError::EWPEvalRangeError() : EWPException(QStringLiteral("Range check error")) {}
 
+void EvalCheckTextLength(int64_t length) {
+    if (length > EvalMaxTextLength) throw EWPEvalRangeError();
+}
+
 TWPEvalVar* EvalNullVar() {
     return g_nullVar.get();
 }
@@ -437,6 +441,7 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
             case wpevString: {
                 const QString r = Right->GetStringValue();
                 const QString l = GetStringValue();
+                if (add) EvalCheckTextLength(int64_t(l.size()) + r.size());
                 both(&TWPEvalType::SetStringValue, add ? l + r : RemoveLeading(l, r));
                 break;
             }
@@ -498,6 +503,7 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
             case wpevString: {
                 const QString l = GetStringValue();
                 const QString r = Right->GetStringValue();
+                if (add) EvalCheckTextLength(int64_t(l.size()) + r.size());
                 R->SetStringValue(add ? l + r : RemoveTrailing(l, r));
                 break;
             }

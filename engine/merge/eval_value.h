@@ -196,6 +196,12 @@ private:
     void Compute();
 };
 
+// The longest text an evaluation makes (joined texts, filled texts): more
+// raises the range error instead of growing without bound in a loop.
+inline constexpr int32_t EvalMaxTextLength = 1 << 20;
+// Raises the range error when a text of that length would be too long.
+void EvalCheckTextLength(int64_t length);
+
 // The locked, untyped variable that stands for a missing parameter; made
 // by the merge unit's start-up, nullptr outside it.
 TWPEvalVar* EvalNullVar();

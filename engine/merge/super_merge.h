@@ -1,9 +1,11 @@
 #pragma once
 // TWPSuperMerge: the report engine's component as far as it is built: it
-// keeps its settings (mode, options, data source names, band look) and the
-// documents bound to it as template (source) and result (destination).
-// The merge of report bands itself is not built yet.
+// keeps its settings (mode, options, data source names), the look and list
+// of the template's bands (Bands), the evaluator of formulas and band
+// variables, and the documents bound to it as template (source) and result
+// (destination). The merge run of report bands is not built yet.
 #include "engine/merge/band_props.h"
+#include "engine/merge/report_band.h"
 #include "engine/merge/super_merge_abstract.h"
 
 #include <QString>
@@ -31,10 +33,9 @@ public:
     TWPSuperMergeMode Mode = wpStandardMode;
     int32_t Options = 0;
     QStringList Databases;
-    // The height of a band in the band display, twips.
-    int32_t BandHeight = 0;
-    QString BandFontName;
-    int32_t BandFontPixels = 0;
+
+    // The band of a band or group paragraph (made on first use).
+    TWPBand* GetBandForPar(TParagraph* par) const { return GetParagraphBand(par); }
 
     // Binds a template and a result document (may be the same).
     void SetSourceDest(TWPRTFDataCollectionBase* source, TWPRTFDataCollectionBase* destination);

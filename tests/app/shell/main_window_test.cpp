@@ -181,7 +181,9 @@ TEST_F(MainWindowTest, EditorSetUp) {
         {"merge source and destination",
          Window->WPSuperMerge.GetSource() == doc && Window->WPSuperMerge.GetDestination() == doc},
         {"merge settings", Window->WPSuperMerge.Mode == wpIgnorePageHeightMode &&
-                               Window->WPSuperMerge.BandHeight == 283 &&
+                               Window->WPSuperMerge.Bands.FBandHeightTW == 283 &&
+                               Window->WPSuperMerge.Bands.Font().family() == "Arial" &&
+                               Window->WPSuperMerge.Bands.Font().pixelSize() == 15 &&
                                Window->WPSuperMerge.Databases ==
                                    QStringList{"Schueler", "Zeugnis"}},
         {"toolbar bound", Window->WPToolBar()->RtfEditor() == e && e->WPToolBar() ==

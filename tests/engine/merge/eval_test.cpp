@@ -583,6 +583,11 @@ TEST_F(EvalTest, HostileSourcesByCase) {
     EXPECT_EQ(w->Message(), QStringLiteral("Variable '%1' not defined").arg(QString(4096, QLatin1Char('w'))));
     const QString text = QStringLiteral("'") + QString(5000, QLatin1Char('t')) + QStringLiteral("'");
     EXPECT_EQ(E.EvaluateAsString(text).size(), 4096);
+    // A text doubled in a loop stops growing at the longest evaluator text.
+    E.OnProcessMessages = [](TWPCustomEvalEngine*) {};
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("s:='ab'; while(true; s:=s+s)")), EWPEvalRangeError);
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("s:='ab'; i:=0; while(i < 19; s:=s+s; i:=i+1); s")).size(),
+              EvalMaxTextLength);
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("99999999999999999999999")), EWPEvalRangeError);
     // Unclosed texts and comments end at the end of the source.
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("'open")), QStringLiteral("open"));
