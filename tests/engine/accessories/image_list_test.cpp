@@ -211,7 +211,7 @@ TEST(ImageList, EveryButtonGlyphHasInkInSheetAndStrip) {
     const QImage& sheet = set->Image().Image;
     ASSERT_EQ(sheet.size(), QSize(480, 1008));
 
-    QImage strip(BitmapResourcePath(kGlyphStripResource));
+    QImage strip(GlyphStripResourcePath());
     ASSERT_EQ(strip.size(), QSize(32, 3168));
     // For looking at the artwork: KESTO_ICON_PNG_DIR=<folder> writes the
     // sheet at 16, 24 and 48 pixels per cell and the strip as PNG files.
