@@ -4,9 +4,10 @@
 // exporter, each page at its own size, and finishes the PDF. Prints the
 // page count, the milliseconds of load, format, paint and PDF write, the
 // total, pages per second and the peak resident memory. An error is
-// printed and ends the program with exit code 1.
+// printed and ends the program with exit code 1. With --qpdfwriter the pages
+// are painted on Qt's PDF writer instead: the baseline to compare with.
 //
-//   pdf_driver FILE OUT.pdf
+//   pdf_driver [--qpdfwriter] FILE OUT.pdf
 #include "bench/pdf_driver_run.h"
 
 #include "engine/document/document_startup.h"
@@ -18,14 +19,21 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace verbora;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: pdf_driver FILE OUT.pdf\n");
+    bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--qpdfwriter") == 0) {
+        path = bench::TPdfDriverPath::QPdfWriterBaseline;
+        first = 2;
+    }
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: pdf_driver [--qpdfwriter] FILE OUT.pdf\n");
         return 2;
     }
     VerboraDocumentStartup();
@@ -33,8 +41,9 @@ int main(int argc, char** argv) {
     VerboraEditingEngineStartup();
     VerboraLayoutStartup();
     VerboraDrawingHooksStartup();
-    const int rc = bench::RunPdfDriver(QString::fromLocal8Bit(argv[1]),
-                                       QString::fromLocal8Bit(argv[2]), stdout, stderr);
+    const int rc = bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
+                                       QString::fromLocal8Bit(argv[first + 1]), stdout, stderr,
+                                       path);
     VerboraDrawingHooksShutdown();
     VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();

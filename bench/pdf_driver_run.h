@@ -12,14 +12,20 @@
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/font_file_measure_device.h"
+#include "platform/graphics/painter_canvas.h"
 
 #include <QElapsedTimer>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QString>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace verbora::bench {
 
@@ -35,9 +41,43 @@ inline long PeakResidentKB() {
     return u.ru_maxrss;
 }
 
+// Which writer makes the PDF: the program's exporter (the PDF engine
+// library), or, as the baseline to compare with, Qt's PDF writer painted at
+// 600 dpi.
+enum class TPdfDriverPath { Exporter, QPdfWriterBaseline };
+
+// The pages painted straight onto Qt's PDF writer.
+inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const QString& out,
+                                TPdfDriverFigures& figures) {
+    constexpr int Dpi = 600;
+    QPdfWriter writer(out);
+    writer.setResolution(Dpi);
+    std::unique_ptr<kesto::platform::PainterCanvas> canvas;
+    for (int32_t i = 0; i < pages; ++i) {
+        TWPRTFEnginePaintPages page;
+        if (!engine.GetPaintPage(i, page)) continue;
+        const QSizeF points(std::max(1, page.WidthTw) / 20.0, std::max(1, page.HeightTw) / 20.0);
+        writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        if (!canvas)
+            canvas = std::make_unique<kesto::platform::PainterCanvas>(
+                writer, kesto::platform::CanvasOutput::Pdf);
+        else
+            canvas->newPage();
+        canvas->save();
+        engine.PaintRTFPage(i, 0, 0, 0, 0, canvas.get(), {wppOutputToPDF}, canvas->dpiX(),
+                            canvas->dpiY(), -1, -1, {}, nullptr);
+        canvas->restore();
+        ++figures.Pages;
+    }
+    canvas.reset();
+}
+
 // Loads, lays out and writes the PDF; raises what the engine raises.
 // Returns false when the file cannot be loaded.
-inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures) {
+inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures,
+                           TPdfDriverPath path = TPdfDriverPath::Exporter) {
     // Laid out at a printer's resolution, measured from the font files.
     constexpr int Res = 600;
     kesto::platform::FontFileMeasureDevice device;
@@ -66,8 +106,22 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     const int32_t pages = engine.PaintPageCount();
     figures.FormatMs = t.restart();
 
+    if (path == TPdfDriverPath::QPdfWriterBaseline) {
+        PaintWithQPdfWriter(engine, pages, out, figures);
+        figures.PaintMs = t.restart();
+        return true;
+    }
+    // A new export run, as the main window's export starts one: the
+    // structure is written once, each JPEG picture embedded once.
+    ++engine.FPDFTaggedRun;
+    ++doc._WPPDFRun;
     TWPPDFPrinter pdf;
     pdf.Filename = out;
+    // The settings of the program's own export.
+    pdf.FontMode = wpEmbedCIDFonts;
+    pdf.JPEGQuality = wpJPEG_75;
+    pdf.CompressStreamMethod = wpCompressFastFlate;
+    pdf.PDFAMode = wpPDFALevelA;
     pdf.BeginDoc();
     try {
         for (int32_t i = 0; i < pages; ++i) {
@@ -99,12 +153,12 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
 // The whole run with its report: the figures on `report`, any error on
 // `errors`. Returns the exit code: 0 after a PDF with pages, 1 otherwise.
 inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report,
-                        std::FILE* errors) {
+                        std::FILE* errors, TPdfDriverPath path = TPdfDriverPath::Exporter) {
     QElapsedTimer total;
     total.start();
     TPdfDriverFigures f;
     try {
-        if (!WritePdfOfFile(in, out, f)) {
+        if (!WritePdfOfFile(in, out, f, path)) {
             std::fprintf(errors, "pdf_driver: cannot load %s\n", qPrintable(in));
             return 1;
         }
@@ -120,9 +174,11 @@ inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report
     }
     const qint64 all = total.elapsed();
     std::fprintf(report,
-                 "file %s\npages %d\nload_ms %lld\nformat_ms %lld\npaint_ms %lld\n"
+                 "file %s\nwriter %s\npages %d\nload_ms %lld\nformat_ms %lld\npaint_ms %lld\n"
                  "pdf_write_ms %lld\ntotal_ms %lld\npages_per_s %.1f\npeak_rss_kb %ld\n",
-                 qPrintable(in), f.Pages, f.LoadMs, f.FormatMs, f.PaintMs, f.WriteMs, all,
+                 qPrintable(in),
+                 path == TPdfDriverPath::Exporter ? "exporter" : "qpdfwriter-baseline", f.Pages,
+                 f.LoadMs, f.FormatMs, f.PaintMs, f.WriteMs, all,
                  all > 0 ? f.Pages * 1000.0 / double(all) : 0.0, PeakResidentKB());
     return f.Pages > 0 ? 0 : 1;
 }

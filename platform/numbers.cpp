@@ -43,4 +43,19 @@ int64_t RoundHalfEven(double value) {
     return int64_t(r);
 }
 
+int64_t RoundHalfEven(long double value) {
+    if (std::isnan(value)) return 0;
+    const long double fl = std::floor(value);
+    const long double frac = value - fl;
+    long double r = fl;
+    if (frac > 0.5L) {
+        r = fl + 1;
+    } else if (frac == 0.5L) {
+        r = std::fmod(fl, 2.0L) == 0.0L ? fl : fl + 1;
+    }
+    if (r >= 9.2233720368547758e18L) return std::numeric_limits<int64_t>::max();
+    if (r <= -9.2233720368547758e18L) return std::numeric_limits<int64_t>::min();
+    return int64_t(r);
+}
+
 } // namespace kesto::platform

@@ -16,5 +16,7 @@ int32_t MulDivTrunc(int32_t a, int32_t b, int32_t c);
 // Rounds halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2),
 // independent of the process rounding mode. Saturates at the int64 range.
 int64_t RoundHalfEven(double value);
+// The same in extended precision (the evaluator's rounding).
+int64_t RoundHalfEven(long double value);
 
 } // namespace kesto::platform

@@ -1,34 +1,34 @@
 #include "app/shell/language_module.h"
 
+#include "engine/model/edit_units.h"
 #include "engine/model/wp_messages.h"
+
+#include <QFile>
 
 namespace kesto {
 
 using namespace verbora;
 
 namespace {
-// The engine's messages that reach the user of this German program; the
-// engine itself keeps its English texts for other hosts.
-const QString kTextNotFound = QStringLiteral("Text nicht gefunden");
-const QString kTextFoundAndReplaced = QStringLiteral("Text %d-mal gefunden und ersetzt!");
-
-void UseGermanEngineMessages() {
-    // Only where nothing localised the message before.
-    if (GetEngineMessage(meTextNotFound) == DefaultEngineMessage(meTextNotFound))
-        SetEngineMessage(meTextNotFound, kTextNotFound);
-    if (GetEngineMessage(meTextFoundAndReplaced) == DefaultEngineMessage(meTextFoundAndReplaced))
-        SetEngineMessage(meTextFoundAndReplaced, kTextFoundAndReplaced);
-}
+// The engine's texts of the program: German, with one English form.
+const QString kLanguageData = QStringLiteral(":/localisation/engine_texts.xml");
 } // namespace
 
 TDataWPLanguage::TDataWPLanguage() {
-    WPLanguageControl1.Active = false;
-    WPLanguageControl1.AutoLoadStrings = false;
-    WPLanguageControl1.AutoSaveStrings = false;
-    WPLanguageControl1.SetStoredLanguage(QStringLiteral("EN"));
-    WPLanguageControl1.OnLoaded = [this](TWPLanguageControl* sender) {
-        WPLanguageControl1Loaded(sender);
+    WPLanguageControl1.SetActive(false);
+    WPLanguageControl1.SetAutoLoadStrings(false);
+    WPLanguageControl1.SetAutoSaveStrings(false);
+    WPLanguageControl1.SetGlobalLanguage(QStringLiteral("EN"));
+    WPLanguageControl1.OnLoaded = [this](TWPCustomXMLInterface*) {
+        WPLanguageControl1Loaded(&WPLanguageControl1);
     };
+    // The stored texts are read as the module is made; unreadable data
+    // leaves the engine's built-in texts.
+    QFile data(kLanguageData);
+    if (data.open(QIODevice::ReadOnly))
+        WPLanguageControl1.LoadFromStream(&data);
+    else
+        WPLanguageControl1.LoadFromString(QByteArray());
     WPLanguageControl1.Loaded();
 }
 
@@ -37,12 +37,11 @@ TDataWPLanguage::~TDataWPLanguage() {
 }
 
 void TDataWPLanguage::WPLanguageControl1Loaded(TWPLanguageControl*) {
-    SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(&WPLanguageControl1));
+    SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(WPLanguageControl1));
     WPLanguageControl1.SetGlobalLanguage(QStringLiteral("DE"));
     NotifyLanguageLoaded();
     LoadLocalizedVCLStrings();
-    UseGermanEngineMessages();
-    SetGlobalValueUnit(euCm);
+    SetDefaultDialogUnit(euCm);
 }
 
 } // namespace kesto

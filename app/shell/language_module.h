@@ -1,9 +1,10 @@
 #pragma once
 // TDataWPLanguage: the language module. It holds the engine's
 // localisation store with its stored settings (not active, no automatic
-// loading or saving, language "EN"); making the module loads the store,
-// whose loaded event sets the user-interface language to German, tells the
-// engine's language listeners and sets entry fields to centimetres.
+// loading or saving, language "EN") and the program's engine texts; making
+// the module loads the store, whose loaded event makes it the engine-wide
+// localiser, sets the user-interface language to German, lets the engine
+// load its texts and sets entry fields to centimetres.
 #include "engine/accessories/language_control.h"
 
 namespace kesto {

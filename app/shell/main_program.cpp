@@ -7,6 +7,7 @@
 #include "app/shell/language_module.h"
 #include "app/shell/main_window.h"
 #include "app/shell/splash_window.h"
+#include "engine/accessories/accessories_startup.h"
 #include "engine/document/document_startup.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/formats/formats_startup.h"
@@ -75,9 +76,11 @@ void KtEngineStartup() {
     verbora::VerboraLayoutStartup();
     verbora::VerboraDrawingHooksStartup();
     verbora::VerboraMergeStartup();
+    verbora::VerboraAccessoriesStartup();
 }
 
 void KtEngineShutdown() {
+    verbora::VerboraAccessoriesShutdown();
     verbora::VerboraMergeShutdown();
     verbora::VerboraDrawingHooksShutdown();
     verbora::VerboraLayoutShutdown();

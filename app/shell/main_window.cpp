@@ -6,7 +6,9 @@
 #include "app/shell/kt_vuv.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/rulers.h"
+#include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -88,6 +90,8 @@ TfrmText::TfrmText(const QStringList& arguments, QWidget* parent)
 
 TfrmText::~TfrmText() {
     FormDestroy();
+    // The collection goes with the window's members, before the editor.
+    if (FEditor) FEditor->SetWPDialogCollection(nullptr);
     // The editor goes before the merge component that points at its document.
     WPSuperMerge.SetSourceDest(nullptr, nullptr);
 }
@@ -238,6 +242,7 @@ void TfrmText::FormCreate() {
         KtLetterheadFileCopy() = KtLetterheadFile();
     }
 
+    FEditor->SetWPDialogCollection(&WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();
@@ -250,8 +255,18 @@ void TfrmText::FormCreate() {
     FEditor->SetTextSaveFormat(QStringLiteral("VERBORA"));
 
     WPSuperMerge.SetSourceDest(doc, doc);
-    SetGlobalValueUnit(euCm);
-    if (prog) ADSpell = MakeSpellConfig(*prog, SessionUserName());
+    SetDefaultDialogUnit(euCm);
+    // The spell checker with its configuration, and the coupling that
+    // checks the editor with it while typing; its menu has no "ignore".
+    ADSpell = prog ? new platform::TAddictSpell(MakeSpellConfig(*prog, SessionUserName()), this)
+                   : new platform::TAddictSpell(this);
+    if (TWPTAddict* coupling = GlobalSpellCoupling()) {
+        coupling->SetAddictSpell(ADSpell);
+        coupling->AddLiveControl(FEditor);
+        platform::TSpellPopupOptions menu = coupling->LiveMenuOptions();
+        menu.erase(platform::spIgnore);
+        coupling->SetLiveMenuOptions(menu);
+    }
 
     SetView(vmNormal);
 

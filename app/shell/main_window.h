@@ -10,8 +10,10 @@
 //   main_window_files.cpp  document file commands
 //   main_window_fields.cpp text modules, fields, bookmarks, variables
 //   main_window_events.cpp the editor's events, pop-ups and key handling
+#include "engine/accessories/dialog_framework.h"
 #include "engine/merge/super_merge.h"
 #include "engine/model/guarded_text_obj.h"
+#include "platform/spell/spell_config.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -40,19 +42,16 @@ class TWPMMInsertTextContents;
 
 namespace kesto {
 
+namespace platform {
+class TAddictSpell;
+}
+
 class TKtProg;
 
 enum TViewMode : int { vmNormal = 0, vmFormular = 1, vmEdit = 2 };
 
 // The spell checker's configuration, kept in a file.
-struct TKtSpellConfig {
-    QString ConfigFile;
-    QString LearningDictionary;
-    QStringList DictionaryFolders; // searched in this order, the system's last
-    QStringList MainDictionaries;
-    QStringList CustomDictionaries;
-    bool LiveSpelling = true;
-};
+using platform::TKtSpellConfig;
 // The configuration for the program's variant and a user name.
 TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName);
 // The user name of the session (environment), as the spell checker keys it.
@@ -149,7 +148,12 @@ public:
     QMenu* pmnuText() const { return FPopup; }
     const TfrmTextMenus& Menus() const { return FMenus; }
     verbora::TWPSuperMerge WPSuperMerge;
-    TKtSpellConfig ADSpell;
+    // The engine's standard dialogs the editor opens by kind; the dialog
+    // components of the window take their slots.
+    verbora::TWPDialogCollection WPDialogCollection;
+    // The window's spell checker; the spell-check coupling checks the
+    // editor with it.
+    platform::TAddictSpell* ADSpell = nullptr;
     // The folder the open and save dialogs of the file commands start in.
     QString DialogDir;
 

@@ -182,6 +182,7 @@ void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExpo
     pdf.Info.Subject.clear();
     pdf.Info.Producer = ProgramName();
     pdf.Info.Date = KtNow();
+    pdf.Info.ModDate = pdf.Info.Date;
     pdf.PDFAMode = wpPDFALevelA;
     if (kind == TPdfExportKind::Mail)
         pdf.Modes |=
@@ -190,8 +191,10 @@ void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExpo
 
 void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
     TWPRTFEnginePaint* memo = editor.Memo();
-    // A new run writes the paragraph, table, row and cell structure once.
+    // A new run writes the paragraph, table, row and cell structure once,
+    // and each JPEG picture once however many pages show it.
     ++memo->FPDFTaggedRun;
+    if (TWPRTFDataCollectionBase* doc = editor.GetRTData()) ++doc->_WPPDFRun;
     bool pageOpen = false;
     try {
         pdf.BeginDoc();

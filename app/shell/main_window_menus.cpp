@@ -9,6 +9,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
 #include "app/shell/updates_window.h"
+#include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -373,10 +374,12 @@ void TfrmText::CreateMenus() {
     m.mnuExtras = extras->menuAction();
     Bind(Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7)), [this] {
         CloseTBSelect();
-        FEditor->StartSpellCheck(wpStartSpellCheck);
+        CheckEditorSpelling(ADSpell, FEditor, platform::ctSmart);
     });
-    Bind(Entry(extras, QStringLiteral("Rechtschreibprüfung Einstellungen...")),
-         [this] { FEditor->StartSpellCheck(wpShowSpellCheckSetup); });
+    Bind(Entry(extras, QStringLiteral("Rechtschreibprüfung Einstellungen...")), [this] {
+        // The coupling's start hook has no settings: the checker shows its own.
+        if (ADSpell) ADSpell->Setup(this);
+    });
     QMenu* textbausteine = extras->addMenu(QStringLiteral("Textbausteine"));
     m.mnuTextbausteinsammlung =
         Entry(textbausteine, QStringLiteral("Textbausteinsammlung bearbeiten..."));

@@ -24,6 +24,9 @@ struct TWPEngineFormatSettings {
     QChar DecimalSeparator = QLatin1Char('.');
     QChar ThousandSeparator; // none
     QChar SystemDecimalSeparator = QLatin1Char('.');
+    // The program's currency: amounts are written in this number format
+    // followed by a blank and this text, never by the machine's locale.
+    QString CurrencyString = QString(QChar(0x20AC));
 };
 
 // Runs once (a counter guards it); each call must be matched by a call of

@@ -106,6 +106,8 @@ public:
     // editor's host does not answer; the spell-check coupling sets it.
     std::function<void(TWPCustomRtfEdit* Editor, TWPStartSpellcheckMode Mode)>
         SpellEngine_OnStartSpellcheck;
+    // The spell-check coupling that set the hook; it clears both.
+    QObject* SpellEngine = nullptr;
 
     // Zero until the reference they describe has been made.
     int32_t ScreenCanvasPX = 0;

@@ -53,7 +53,7 @@ constexpr int64_t kTouchLongPress = 499;            // a longer touch press sele
 constexpr int64_t kSelectionLock = 300;             // no click clears a selection this young
 constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon after the last one
 // An unselected object larger than this (pixels) shows the object cursor.
-constexpr int32_t kObjectCursorSize = 35;
+[[maybe_unused]] constexpr int32_t kObjectCursorSize = 35;
 // A double click left of this (twips of the page) hits a report group's
 // fold marker.
 constexpr int32_t kReportGroupMarkerTw = 300;

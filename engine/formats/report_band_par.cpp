@@ -13,6 +13,16 @@ QString WPSyncBandParagraph(TParagraph* par) {
     if (!band) return stored;
     const QString settings = band->GetAsString();
     if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));
+    // The band variables' text form travels in BANDPAR_2.
+    nr = 0;
+    const QString storedVars = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+    const QString vars = band->GetExtraAsString();
+    if (vars != storedVars) {
+        if (vars.isEmpty())
+            par->ADel(WPAT_BANDPAR_2);
+        else
+            par->ASet(WPAT_BANDPAR_2, par->AStringToNumber(vars));
+    }
     return settings;
 }
 

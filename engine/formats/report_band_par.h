@@ -9,7 +9,8 @@ namespace verbora {
 // The paragraph object that holds a report band's settings.
 inline constexpr int32_t WPBandParagraphObject = 101;
 
-// Copies the band object's settings into BANDPAR_STR when they differ.
+// Copies the band object's settings into BANDPAR_STR and its variables'
+// text into BANDPAR_2 when they differ.
 // Returns the settings (the stored text when there is no band object).
 QString WPSyncBandParagraph(TParagraph* par);
 

@@ -426,6 +426,13 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         else
             SetDest(rdsSkip);
         break;
+    case 77:
+        // The band variables of a merge mark, as its settings.
+        if (InTextDestination())
+            collect(rdsMergeVar);
+        else
+            SetDest(rdsSkip);
+        break;
     case 54:
     case 80:
         SetDest(rdsParPic);

@@ -354,6 +354,11 @@ void TWPRTFReader::ParEnd(bool page) {
     if (FIsMergePar != 0) {
         par->prop.insert(FIsMergePar == 1 ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
         par->ASet(WPAT_BANDPAR_STR, FRTFProps->AStringToNumber(FCurrentMergePar));
+        // The band variables of "\wpmergevar".
+        if (!FCurrentMergeVar.isEmpty())
+            par->ASet(WPAT_BANDPAR_2, FRTFProps->AStringToNumber(FCurrentMergeVar));
+        else
+            par->ADel(WPAT_BANDPAR_2); // none of a group around it
         const QString first = FCurrentMergePar.section(QLatin1Char(';'), 0, 0).trimmed();
         bool ok = false;
         const int kind = first.toInt(&ok);
@@ -373,6 +378,12 @@ void TWPRTFReader::ParEnd(bool page) {
         case 4:
             par->SetParagraphType(wpIsReportFooterBand);
             break;
+        case 5: // a section group
+            par->SetParagraphType(wpIsReportGroup);
+            par->ASetAdd(WPAT_ParFlags, 0x1000);
+            FHasReportGroups = true;
+            if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
+            break;
         default:
             break;
         }
@@ -388,6 +399,7 @@ void TWPRTFReader::ParEnd(bool page) {
         par->_DefaultHeight = 10;
         FIsMergePar = 0;
         FCurrentMergePar.clear();
+        FCurrentMergeVar.clear();
     }
     bool made = false;
     if (page) {

@@ -385,7 +385,7 @@ bool TWPRTFWriter::WriteSymbolObject(TWPTextObj* obj, bool emojiGroup) {
     const std::u32string text = WPSymbolText(obj);
     bool ok = emojiGroup ? Word("{\\f", FEmojiFontEntry) : true;
     if (!text.empty()) {
-        const uint8_t escapes = emojiGroup ? kEscapesAsSymbols : EscapesInCurrentFont();
+        const uint8_t escapes = emojiGroup ? uint8_t(kEscapesAsSymbols) : EscapesInCurrentFont();
         if (FJoin.HighHalf) NoteOtherText();
         if (escapes == kEscapesAsPlain) {
             NoteOtherText();

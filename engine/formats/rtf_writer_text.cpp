@@ -817,7 +817,7 @@ bool TWPRTFWriter::WriteUnicode(uint32_t unit) {
 
 uint8_t TWPRTFWriter::EscapesInCurrentFont() const {
     const size_t font = size_t(std::max(FCharValid ? FCurrChar.Font : FDefaultFontEntry, 0));
-    return font < FFontEscapes.size() ? FFontEscapes[font] : kEscapesAsCodePoints;
+    return font < FFontEscapes.size() ? FFontEscapes[font] : uint8_t(kEscapesAsCodePoints);
 }
 
 bool TWPRTFWriter::EndSymbolBefore() {

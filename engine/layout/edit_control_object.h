@@ -35,6 +35,11 @@ enum TWPOEditControlOnePDF : int {
     wpecAlignRight,
     wpecAlignCenter,
     wpecDrawBorder,
+    // Further options of a field the PDF export draws itself.
+    wpecDrawButton,
+    wpecMultiLine,
+    wpecSignatureRect,
+    wpecIsCombobox,
 };
 using TWPOEditControlPDF = kesto::platform::EnumSet<TWPOEditControlOnePDF>;
 

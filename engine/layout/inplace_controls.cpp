@@ -1,17 +1,11 @@
 // The embeddable window controls and the registry of control makers.
 #include "engine/layout/inplace_controls.h"
+#include "engine/layout/inplace_controls_template.h"
 
 #include "platform/graphics/painter_canvas.h"
 #include "platform/string_list.h"
 
-#include <QChildEvent>
-#include <QContextMenuEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPaintEvent>
-#include <QWheelEvent>
 
 #include <map>
 
@@ -22,37 +16,6 @@ namespace {
 std::map<QString, TWPInplaceControlMaker>& ControlRegistry() {
     static std::map<QString, TWPInplaceControlMaker> registry;
     return registry;
-}
-
-// The editor's seven stages over the control's client area, on an image
-// that is then shown; base line the text height of "a".
-bool PaintLikeEditor(QWidget* w, TVerboraInplaceEditorAbstractBase* editor) {
-    if (!editor || w->width() <= 0 || w->height() <= 0) return false;
-    const qreal dpr = w->devicePixelRatioF();
-    QImage image(QSize(int(w->width() * dpr), int(w->height() * dpr)), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(w->palette().color(QPalette::Base));
-    {
-        kesto::platform::PainterCanvas canvas(image, 96, 96);
-        canvas.save();
-        const QRect client(0, 0, w->width(), w->height());
-        canvas.resetClip();
-        canvas.intersectClip(client);
-        kesto::platform::Font f = canvas.font();
-        f.name = w->font().family();
-        f.height = std::max(1, w->fontInfo().pixelSize());
-        canvas.setFont(f);
-        const int base = f.height;
-        QVariant data;
-        QRect bounds = client;
-        for (int s = wpPaintInitialization; s <= wpPaintFinalization; ++s)
-            editor->InternalPaint(&canvas, bounds, base, TVerboraInplaceEditorPaintStage(s), data,
-                                  1.0, 1.0);
-        canvas.restore();
-    }
-    QPainter p(w);
-    p.drawImage(QPoint(0, 0), image);
-    return true;
 }
 
 } // namespace
@@ -85,136 +48,43 @@ TWPInplaceControlMaker FindInplaceControlClass(const QString& name) {
     return {};
 }
 
+// The editor's seven stages over the control's client area, on an image
+// that is then shown; base line the text height of "a".
+bool PaintInplaceControlLikeEditor(QWidget* w, TVerboraInplaceEditorAbstractBase* editor) {
+    if (!editor || w->width() <= 0 || w->height() <= 0) return false;
+    const qreal dpr = w->devicePixelRatioF();
+    QImage image(QSize(int(w->width() * dpr), int(w->height() * dpr)), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(w->palette().color(QPalette::Base));
+    {
+        kesto::platform::PainterCanvas canvas(image, 96, 96);
+        canvas.save();
+        const QRect client(0, 0, w->width(), w->height());
+        canvas.resetClip();
+        canvas.intersectClip(client);
+        kesto::platform::Font f = canvas.font();
+        f.name = w->font().family();
+        f.height = std::max(1, w->fontInfo().pixelSize());
+        canvas.setFont(f);
+        const int base = f.height;
+        QVariant data;
+        QRect bounds = client;
+        for (int s = wpPaintInitialization; s <= wpPaintFinalization; ++s)
+            editor->InternalPaint(&canvas, bounds, base, TVerboraInplaceEditorPaintStage(s), data,
+                                  1.0, 1.0);
+        canvas.restore();
+    }
+    QPainter p(w);
+    p.drawImage(QPoint(0, 0), image);
+    return true;
+}
+
 TWPInplaceColorStyleSetter& WPInplaceColorStyleSetter() {
     static TWPInplaceColorStyleSetter setter;
     return setter;
 }
 
-// ---------------------------------------------------------------------------
-
-template <class W>
-bool TWPEmbedable<W>::ArrangeControl(QWidget* aOwner, bool Hide, int32_t Left, int32_t Top,
-                                     int32_t Width, int32_t Height) {
-    (void)Left, (void)Top;
-    cv.aOwner = aOwner;
-    this->setVisible(!Hide && !cv.isHidden);
-    if (FontFollowsHeight() && Width != 0 && Height != 0) {
-        QFont f = this->font();
-        f.setPixelSize(std::max(1, Height - 6));
-        this->setFont(f);
-    }
-    return false;
-}
-
-template <class W>
-void TWPEmbedable<W>::ValueChanged() {
-    if (cv.OwnerEditor) cv.OwnerEditor->DataWasChanged(this);
-}
-
-template <class W>
-bool TWPEmbedable<W>::event(QEvent* e) {
-    QWidget* self = this;
-    switch (e->type()) {
-    case QEvent::ChildAdded:
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
-            child->installEventFilter(this);
-        break;
-    case QEvent::MouseButtonPress: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (Events.OnMouseDown)
-            Events.OnMouseDown(self, m->button(), m->modifiers(), int(m->position().x()),
-                               int(m->position().y()));
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (Events.OnMouseUp)
-            Events.OnMouseUp(self, m->button(), m->modifiers(), int(m->position().x()),
-                             int(m->position().y()));
-        if (Events.OnClick && this->rect().contains(m->position().toPoint())) Events.OnClick(self);
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        if (Events.OnDblClick) Events.OnDblClick(self);
-        break;
-    case QEvent::MouseMove: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (Events.OnMouseMove)
-            Events.OnMouseMove(self, m->modifiers(), int(m->position().x()),
-                               int(m->position().y()));
-        break;
-    }
-    case QEvent::Enter:
-        if (Events.OnMouseEnter) Events.OnMouseEnter(self);
-        break;
-    case QEvent::Leave:
-        if (Events.OnMouseLeave) Events.OnMouseLeave(self);
-        break;
-    case QEvent::Wheel: {
-        auto* w = static_cast<QWheelEvent*>(e);
-        bool handled = false;
-        const int delta = w->angleDelta().y();
-        if (Events.OnMouseWheel) Events.OnMouseWheel(self, delta, handled);
-        if (delta < 0 && Events.OnMouseWheelDown) Events.OnMouseWheelDown(self, handled);
-        if (delta > 0 && Events.OnMouseWheelUp) Events.OnMouseWheelUp(self, handled);
-        if (handled) return true;
-        break;
-    }
-    case QEvent::FocusIn:
-        if (Events.OnEnter) Events.OnEnter(self);
-        break;
-    case QEvent::FocusOut:
-        if (Events.OnExit) Events.OnExit(self);
-        break;
-    case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        int key = k->key();
-        if (Events.OnKeyDown) Events.OnKeyDown(self, key, k->modifiers());
-        if (Events.OnKeyPress && !k->text().isEmpty()) {
-            QChar c = k->text().at(0);
-            Events.OnKeyPress(self, c);
-        }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        int key = k->key();
-        if (Events.OnKeyUp) Events.OnKeyUp(self, key, k->modifiers());
-        break;
-    }
-    case QEvent::ContextMenu:
-        if (Events.OnContextPopup) Events.OnContextPopup(self);
-        break;
-    default:
-        break;
-    }
-    return W::event(e);
-}
-
-template <class W>
-bool TWPEmbedable<W>::PaintsLikeEditor() const {
-    // Unfocused, the control looks like the editor on the page; focused it
-    // shows itself, so that the user sees the real control.
-    if (!cv.OwnerEditor || this->width() <= 0 || this->height() <= 0) return false;
-    return AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
-}
-
-template <class W>
-void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
-    if (PaintsLikeEditor() && PaintLikeEditor(this, cv.OwnerEditor)) return;
-    W::paintEvent(e);
-}
-
-template <class W>
-bool TWPEmbedable<W>::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Paint) {
-        auto* child = qobject_cast<QWidget*>(watched);
-        if (child && !child->isWindow() && child->parentWidget() == this && PaintsLikeEditor())
-            return true;
-    }
-    return W::eventFilter(watched, e);
-}
-
+// The controls of this unit; the accessories instantiate theirs.
 template class TWPEmbedable<QLineEdit>;
 template class TWPEmbedable<QCheckBox>;
 template class TWPEmbedable<QComboBox>;

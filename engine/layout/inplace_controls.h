@@ -25,6 +25,8 @@ struct TWPEmbedableCtrlsVar : TVerboraInplaceEditorState {
     QWidget* aOwner = nullptr;
 };
 
+struct TWPEmbedableEvents;
+
 // How an editor talks to its window control.
 class IVerboraInplaceEditorAccess {
 public:
@@ -37,6 +39,9 @@ public:
     virtual void SetOwnerEditor(TVerboraInplaceEditorAbstractBase* editor) = 0;
     virtual void SetControlProp(int32_t id, int32_t value) = 0;
     virtual void SetControlStrProp(int32_t id, const QString& value) = 0;
+    // The events the control reports, which the editor wires to its
+    // handlers (also for controls of classes this layer does not know).
+    virtual TWPEmbedableEvents* EmbedableEvents() = 0;
 };
 
 // A window message an editor passes on to its control (Perform); the
@@ -87,6 +92,7 @@ public:
     }
     void SetControlProp(int32_t id, int32_t value) override { (void)id, (void)value; }
     void SetControlStrProp(int32_t id, const QString& value) override { (void)id, (void)value; }
+    TWPEmbedableEvents* EmbedableEvents() override { return &Events; }
 
     TWPEmbedableEvents Events;
     TWPEmbedableCtrlsVar cv;

@@ -158,11 +158,7 @@ void TVerboraBaseWinControlInplaceEditor::InitializeControl(QWidget* aControl) {
     // The events reach the editor only while the control is still its own.
     QPointer<QWidget> guard(aControl);
     auto mine = [this, guard]() { return guard && faControl == guard; };
-    TWPEmbedableEvents* ev = nullptr;
-    if (auto* c = dynamic_cast<TWPEmbedable<QLineEdit>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QCheckBox>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QComboBox>*>(aControl)) ev = &c->Events;
-    else if (auto* c = dynamic_cast<TWPEmbedable<QDateTimeEdit>*>(aControl)) ev = &c->Events;
+    TWPEmbedableEvents* ev = access->EmbedableEvents();
     if (!ev) return;
     ev->OnClick = [this, mine](QWidget* s) { if (mine()) ControlClick(s); };
     ev->OnContextPopup = [this, mine](QWidget* s) { if (mine()) ControlContextPopup(s); };
@@ -606,6 +602,20 @@ QString TVerboraInplaceDateTimeEdit::FormatValue(const QDateTime& v) const {
 
 TWPInplaceControlMaker TVerboraInplaceTWIPSEdit::ControlClass() const {
     return FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+}
+
+void TVerboraInplaceTWIPSEdit::InitializeControl(QWidget* aControl) {
+    TVerboraBaseWinControlInplaceEditor::InitializeControl(aControl);
+    bool ok = false;
+    const int twips = FText.trimmed().toInt(&ok);
+    if (aControl) aControl->setProperty(WPInplaceTWIPSValueProperty, ok ? twips : 0);
+}
+
+void TVerboraInplaceTWIPSEdit::DataWasChanged(void* Sender) {
+    (void)Sender;
+    if (!faControl) return;
+    const QVariant v = faControl->property(WPInplaceTWIPSValueProperty);
+    if (v.isValid()) FText = QString::number(v.toInt());
 }
 
 TWPInplaceControlMaker TVerboraInplaceColorEdit::ControlClass() const {

@@ -53,6 +53,9 @@ inline constexpr char WPInplaceTimeEdit[] = "inkmoor.timeedit";
 inline constexpr char WPInplaceIBANEdit[] = "inkmoor.ibanedit";
 inline constexpr char WPInplaceTWIPSEdit[] = "inkmoor.twipsedit";
 inline constexpr char WPInplaceColorEdit[] = "inkmoor.coloredit";
+// The property through which a TWIPS field and its measurement edit (a
+// class of the accessories) exchange the value in twips.
+inline constexpr char WPInplaceTWIPSValueProperty[] = "twips";
 
 inline constexpr char WPIBANEditMask[] = ">LL00 aaaa aaaa aaaa aaaa aaaa aaaa aaaa aa;0; ";
 // A Windows edit mask ("mask;save literals;blank") as a Qt input mask.
@@ -334,6 +337,10 @@ public:
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceTWIPSEdit"); }
     QString InplaceClass() const override { return QString::fromLatin1(WPInplaceTWIPSEdit); }
     TWPInplaceControlMaker ControlClass() const override;
+    // The value goes to and comes from the control through its property
+    // WPInplaceTWIPSValueProperty (twips); the text is the number.
+    void InitializeControl(QWidget* aControl) override;
+    void DataWasChanged(void* Sender) override;
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {

@@ -24,7 +24,7 @@ constexpr uint32_t LineFlagMarker = 0x2;
 constexpr int32_t TagElement = 0;
 constexpr int32_t TagLayout = 4;
 constexpr int32_t TagParagraph = 8;
-constexpr int32_t TagHeaderFooter = 12;
+[[maybe_unused]] constexpr int32_t TagHeaderFooter = 12;
 // Nested tables deeper than this are not walked up for their structure.
 constexpr int32_t MaxStructureDepth = 64;
 

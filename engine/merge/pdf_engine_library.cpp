@@ -2,6 +2,7 @@
 // it once for the process, binding and probing its entry points, counting the
 // exporters that use it, and the callback through which it reports back.
 #include "engine/merge/merge_startup.h"
+#include "engine/merge/eval_value.h"
 #include "engine/merge/pdf_export.h"
 
 #include "platform/app_folders.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
 
 #include <memory>
 
@@ -128,10 +130,12 @@ QString FromEngineText(const void* data, int32_t version) {
 
 void VerboraMergeStartup() {
     g_engine = std::make_unique<EngineState>();
+    WPEvalStartup();
 }
 
 void VerboraMergeShutdown() {
     if (!g_engine) return;
+    WPEvalShutdown();
     {
         std::lock_guard guard(g_engine->lock);
         if (g_engine->library) g_engine->library->unload();
@@ -237,19 +241,6 @@ bool TWPCustomPDFExport::PDFEngineSetIProp(int32_t id, int32_t value) {
     return (EntryPoints().SetIProp(pdf_env, id, value) & 0xFF) != 0;
 }
 
-void TWPCustomPDFExport::EngineSetSProp(int32_t id, const QString& value) {
-    if (!pdf_env) throw EWPException(kSetIPropFirst);
-    const TWPPDFEntryPoints& e = EntryPoints();
-    // Dates, passwords and the merge text are always 8-bit.
-    const bool eightBit = id == WPPDF_SPROP_CREATIONDATE || id == WPPDF_SPROP_MODDATE ||
-                          id == WPPDF_SPROP_OWNERPASSWORD || id == WPPDF_SPROP_USERPASSWORD ||
-                          id == WPPDF_SPROP_MERGETEXT;
-    if (FUniCodeMode && e.SetSPropW && !eightBit)
-        e.SetSPropW(pdf_env, id, reinterpret_cast<const char16_t*>(value.utf16()));
-    else
-        e.SetSProp(pdf_env, id, value.toLatin1().constData());
-}
-
 void TWPCustomPDFExport::PDFEngineCallback(void* user, int32_t kind, int32_t number, void* data) {
     auto* self = static_cast<TWPCustomPDFExport*>(user);
     if (!self) return;
@@ -257,8 +248,10 @@ void TWPCustomPDFExport::PDFEngineCallback(void* user, int32_t kind, int32_t num
     case WPPDF_CB_ERROR:
         if (number == kStartPageMessage) {
             if (self->OnInternStartPage) self->OnInternStartPage(self);
-        } else if (self->OnError) {
-            self->OnError(self, number, FromEngineText(data, self->FVersion));
+        } else {
+            // The last report explains a failed save to the user.
+            self->FEngineMessage = FromEngineText(data, self->FVersion);
+            if (self->OnError) self->OnError(self, number, self->FEngineMessage);
         }
         break;
     case WPPDF_CB_PAGECOUNT:
@@ -286,74 +279,6 @@ void TWPCustomPDFExport::PDFEngineCallback(void* user, int32_t kind, int32_t num
     default:
         break;
     }
-}
-
-int32_t TWPCustomPDFExport::StartEngineDocument() {
-    LoadPDFEngine();
-    const TWPPDFEntryPoints& e = EntryPoints();
-    if (FVersion >= 4)
-        FUniCodeMode = (e.SetIProp(nullptr, WPPDF_PROBE_UNICODE, 0) & 0xFF) != 0;
-    else
-        FUniCodeMode = fLoadedDLLName.toLower().contains(QStringLiteral("w."));
-    FinalizeEngineDocument();
-    pdf_env = e.Initialize(0, 0, 0, 1, &TWPCustomPDFExport::PDFEngineCallback, this);
-    if (!pdf_env) throw EWPException(kInitFailed);
-    FDLLInUSE = 1;
-    if (FUniCodeMode) PDFEngineSetIProp(WPPDF_IPROP_UNICODE, 1);
-    PDFEngineSetIProp(WPPDF_IPROP_COMPRESSSTREAM, int32_t(CompressStreamMethod));
-    PDFEngineSetIProp(WPPDF_IPROP_FONTMODE, int32_t(FontMode));
-    PDFEngineSetIProp(WPPDF_IPROP_CONVERTJPEG, ConvertJPEGData ? 1 : 0);
-    PDFEngineSetIProp(WPPDF_IPROP_JPEGQUALITY, int32_t(JPEGQuality));
-    PDFEngineSetIProp(WPPDF_IPROP_THUMBNAILS, CreateThumbnails ? 1 : 0);
-    PDFEngineSetIProp(WPPDF_IPROP_MODES, int32_t(Modes.bits()));
-    PDFEngineSetIProp(WPPDF_IPROP_PDFAMODE, int32_t(PDFAMode));
-    const auto date = [](const QDateTime& d) {
-        return QStringLiteral("D:") + d.toString(QStringLiteral("yyyyMMddHHmmss"));
-    };
-    EngineSetSProp(WPPDF_SPROP_AUTHOR, Info.Author);
-    EngineSetSProp(WPPDF_SPROP_CREATIONDATE, date(Info.Date));
-    EngineSetSProp(WPPDF_SPROP_MODDATE, date(Info.ModDate));
-    EngineSetSProp(WPPDF_SPROP_PRODUCER, Info.Producer);
-    EngineSetSProp(WPPDF_SPROP_TITLE, Info.Title);
-    EngineSetSProp(WPPDF_SPROP_SUBJECT, Info.Subject);
-    EngineSetSProp(WPPDF_SPROP_KEYWORDS, Info.Keywords);
-    if (Filename.isEmpty()) return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0, nullptr);
-    if (FUniCodeMode)
-        return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0,
-                        const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
-    QByteArray name = QFile::encodeName(Filename);
-    return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0, name.data());
-}
-
-QByteArray TWPCustomPDFExport::EngineMemoryOutput() {
-    if (!pdf_env) return QByteArray();
-    const TWPPDFEntryPoints& e = EntryPoints();
-    e.Action(pdf_env, WPPDF_ACT_ENDDOC, 0, nullptr);
-    const int32_t n = e.Action(pdf_env, WPPDF_ACT_MEMORY, 0, nullptr);
-    if (n <= 0) return QByteArray();
-    QByteArray bytes(n, '\0');
-    const int32_t got = e.Action(pdf_env, WPPDF_ACT_MEMORY, n, bytes.data());
-    bytes.resize(std::max(0, got));
-    return bytes;
-}
-
-int32_t TWPCustomPDFExport::EndEngineDocument() {
-    if (!pdf_env) return -1;
-    const TWPPDFEntryPoints& e = EntryPoints();
-    e.Action(pdf_env, WPPDF_ACT_ENDDOC, 0, nullptr);
-    int32_t result = 0;
-    if (!Filename.isEmpty()) {
-        if (FUniCodeMode) {
-            result = e.Action(pdf_env, WPPDF_ACT_SAVE, 0,
-                              const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
-        } else {
-            QByteArray name = QFile::encodeName(Filename);
-            result = e.Action(pdf_env, WPPDF_ACT_SAVE, 0, name.data());
-        }
-    }
-    e.Action(pdf_env, WPPDF_ACT_CLOSE, 0, nullptr);
-    FinalizeEngineDocument();
-    return result;
 }
 
 void TWPCustomPDFExport::FinalizeEngineDocument() {

@@ -3,6 +3,7 @@
 // keeps its settings (mode, options, data source names, band look) and the
 // documents bound to it as template (source) and result (destination).
 // The merge of report bands itself is not built yet.
+#include "engine/merge/band_props.h"
 #include "engine/merge/super_merge_abstract.h"
 
 #include <QString>
@@ -14,9 +15,18 @@ namespace verbora {
 
 enum TWPSuperMergeMode : int { wpStandardMode = 0, wpIgnorePageHeightMode = 1 };
 
+class TWPCustomEvalEngine;
+
 class TWPSuperMerge : public TWPAbstractSuperMerge {
 public:
+    TWPSuperMerge() : Bands(this) {}
     ~TWPSuperMerge() override = default;
+
+    // The evaluator of formulas and band variables (not owned); none by
+    // default.
+    TWPCustomEvalEngine* EvalEngine = nullptr;
+    // The look of bands and the bands of the source.
+    TWPBandManager Bands;
 
     TWPSuperMergeMode Mode = wpStandardMode;
     int32_t Options = 0;

@@ -134,7 +134,7 @@ const TWPCodeNameRec WPCodeNames[WPAT_CodeCount] = {
     {"BANDFLAGS_1", "BANDFLAGS_1", wpexInteger, "report band flags"}, // 129
     {"BANDFLAGS_2", "BANDFLAGS_2", wpexInteger, "report band flags"}, // 130
     {"BANDPAR_1", "BANDPAR_1", wpexInteger, "report band parameter"}, // 131
-    {"BANDPAR_2", "BANDPAR_2", wpexInteger, "report band parameter"}, // 132
+    {"BANDPAR_2", "BANDPAR_2", wpexSTRING, "report band variables (string value)"}, // 132
     {"BANDPAR_STR", "BANDPAR_STR", wpexSTRING, "report band text (string value)"}, // 133
     {"CounterReset", "CounterReset", wpexInteger, "counter reset: low word the counter id (0 = current numbering style), high word the value"}, // 134
     {"CounterID", "CounterID", wpexInteger, "counter id"}, // 135

@@ -206,6 +206,11 @@ QString WPDefaultInterfaceFontName() {
 int WPDefaultInterfaceFontSize() {
     return LoadedUnit().fontSize;
 }
+void SetWPDefaultInterfaceFont(const QString& name, int size) {
+    MessageUnit& u = LoadedUnit();
+    u.fontName = name;
+    u.fontSize = size;
+}
 
 TWPLanguageNotifyProc RegisterLanguageNotify(TWPLanguageNotifyProc proc, bool add) {
     auto& table = Unit().notify;

@@ -141,9 +141,11 @@ constexpr int WPPageRangeCaptionCount = 12;
 QString GetPageRangeCaption(int range);
 void SetPageRangeCaption(int range, const QString& text);
 
-// Interface font of the engine's dialogs, set at start-up.
+// Interface font of the engine's dialogs, set at start-up: a family and a
+// size in points, or a cell height in points when negative.
 QString WPDefaultInterfaceFontName();
 int WPDefaultInterfaceFontSize();
+void SetWPDefaultInterfaceFont(const QString& name, int size);
 
 // Procedures told after a language has been loaded. At most
 // WPLanguageNotifySlots are kept.

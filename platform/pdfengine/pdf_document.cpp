@@ -400,6 +400,7 @@ std::string Document::pdfaParts(const std::string& infoId) {
     if (!keywords.empty()) x += "<pdf:Keywords>" + XmlEscape(keywords) + "</pdf:Keywords>\n";
     x += "</rdf:Description>\n"
          "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n";
+    if (!producer.empty()) x += "<xmp:CreatorTool>" + XmlEscape(producer) + "</xmp:CreatorTool>\n";
     if (!created.empty()) x += "<xmp:CreateDate>" + created + "</xmp:CreateDate>\n";
     if (!modified.empty()) x += "<xmp:ModifyDate>" + modified + "</xmp:ModifyDate>\n";
     x += "</rdf:Description>\n";
@@ -458,6 +459,8 @@ void Document::finish() {
         {WPPDF_SPROP_TITLE, "Title"},       {WPPDF_SPROP_AUTHOR, "Author"},
         {WPPDF_SPROP_SUBJECT, "Subject"},   {WPPDF_SPROP_KEYWORDS, "Keywords"},
         {WPPDF_SPROP_PRODUCER, "Producer"},
+        // The program that made the pages is the one that hands them over.
+        {WPPDF_SPROP_PRODUCER, "Creator"},
     };
     for (const auto& [id, key] : infoKeys) {
         auto it = FStrings.find(id);

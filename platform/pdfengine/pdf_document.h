@@ -203,6 +203,7 @@ private:
     int FShadings = 0;
 
     std::map<std::string, std::string> FDests;   // name -> destination array
+    std::string FLastPointsLink;                 // target of the link just given in points
     std::vector<OutlineItem> FOutlines;          // id = index + 1
     std::vector<int> FTopOutlines;
     std::set<int> FAcroFonts;

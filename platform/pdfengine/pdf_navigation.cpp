@@ -60,6 +60,7 @@ std::string Rect(double x0, double y0, double x1, double y1) {
 void Document::paintComment(const PsRecord& r) {
     CommentRecord c;
     if (!ReadCommentRecord(r.bytes, c)) return;
+    if (c.kind != kHyperlink && c.kind != kHyperlinkPoints) FLastPointsLink.clear();
     Content& content = this->content();
     const int page = content.pageIndex;
     switch (c.kind) {
@@ -68,6 +69,13 @@ void Document::paintComment(const PsRecord& r) {
         if (page < 0) break;
         const std::string target = RecordText(c);
         if (target.empty()) break;
+        // The page painting describes each link twice, in points and then
+        // in device units: the second one names the same link.
+        if (c.kind == kHyperlink && FLastPointsLink == target) {
+            FLastPointsLink.clear();
+            break;
+        }
+        FLastPointsLink = c.kind == kHyperlinkPoints ? target : std::string();
         if (c.kind == kHyperlink)
             addLink(page, devX(c.left), devY(c.bottom), devX(c.right), devY(c.top), target);
         else
@@ -375,7 +383,11 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
     }
     const size_t eq = text.find('=');
     const std::string name = text.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+    std::string value = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+    // Every line of a field's text ends with a line break; the last one
+    // closes the text and is no part of the value.
+    if (value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0)
+        value.resize(value.size() - 2);
     if (name.empty()) return;
     const int page = content().pageIndex;
     const double x0 = devX(c.left), x1 = devX(c.right), y0 = devY(c.bottom), y1 = devY(c.top);
@@ -521,11 +533,19 @@ int32_t Document::embedAction(const PDFEmbedRecord* rec) {
     if (!rec->data || rec->datalen < 0) return -1;
     std::u16string name = rec->name ? std::u16string(rec->name) : u"data.bin";
     const std::string data(static_cast<const char*>(rec->data), size_t(rec->datalen));
-    const int stream = FStore.addStream("/Type /EmbeddedFile /Params << /Size " +
-                                            Int(rec->datalen) + " >>",
-                                        data, true);
+    std::string params = "/Size " + Int(rec->datalen);
+    if (rec->moddate && std::strlen(rec->moddate) >= 16)
+        params += " /ModDate " + LiteralString(std::string(rec->moddate, 16));
+    std::string dict = "/Type /EmbeddedFile";
+    if (rec->type && *rec->type) {
+        // A media type as a name: "image/jpeg" is /image#2Fjpeg.
+        dict += " /Subtype " + Name(Utf16ToUtf8(rec->type));
+    }
+    const int stream = FStore.addStream(dict + " /Params << " + params + " >>", data, true);
     std::string spec = "<< /Type /Filespec /F " + TextString(name) + " /UF " + TextString(name) +
                        " /EF << /F " + Ref(stream) + " /UF " + Ref(stream) + " >>";
+    if (rec->description && *rec->description)
+        spec += " /Desc " + TextString(rec->description);
     if (FPdfA == PdfA::Level3B) spec += " /AFRelationship /Unspecified";
     spec += " >>";
     FEmbedded.emplace_back(name, FStore.add(spec));

@@ -253,13 +253,18 @@ typedef struct PDFAnnotationRecord {
     int32_t points[8];  /* x, y pairs in device units of the current page */
 } PDFAnnotationRecord;
 
-/* Embedded data (4557, 4565): a named byte block. */
+/* Embedded data (4557, 4565): a named byte block; an attachment may add a
+ * description, a media type ("image/jpeg") and its modification date
+ * ("D:" and 14 digits), each left null when not known. */
 typedef struct PDFEmbedRecord {
     int32_t left, top, right, bottom;
     const char16_t* name;
     const void* data;
     int32_t datalen;
     int32_t reserved;
+    const char16_t* description;
+    const char16_t* type;
+    const char* moddate;
 } PDFEmbedRecord;
 
 /* The handle action 4544 takes: a page stream in memory, valid for the call. */
@@ -377,6 +382,9 @@ static_assert(offsetof(PDFAnnotationRecord, points) == 48);
 static_assert(offsetof(PDFEmbedRecord, name) == 16);
 static_assert(offsetof(PDFEmbedRecord, data) == 24);
 static_assert(offsetof(PDFEmbedRecord, datalen) == 32);
+static_assert(offsetof(PDFEmbedRecord, description) == 40);
+static_assert(offsetof(PDFEmbedRecord, type) == 48);
+static_assert(offsetof(PDFEmbedRecord, moddate) == 56);
 #endif
 
 #endif

@@ -461,10 +461,10 @@ TEST_F(SchoolDataStoreTest, EveryOfferedNameAnswersOnDefaultObjects) {
     for (const TKtFieldSource& s : KtFieldSources())
         for (const QString& name : s.Names) {
             SCOPED_TRACE((s.Source + ":" + name).toStdString());
-            if (s.Source == u"schule") EXPECT_NO_THROW(KtSchule()->GetFieldText(name, "", "\n"));
-            if (s.Source == u"schueler") EXPECT_NO_THROW(pupil.GetFieldText(name, "", "\n"));
-            if (s.Source == u"zeugnis") EXPECT_NO_THROW(KtZeugnis()->GetFieldText(name, "", "\n"));
-            if (s.Source == u"brief") EXPECT_NO_THROW(KtBrief()->GetFieldText(name, ""));
+            if (s.Source == u"schule") { EXPECT_NO_THROW(KtSchule()->GetFieldText(name, "", "\n")); }
+            if (s.Source == u"schueler") { EXPECT_NO_THROW(pupil.GetFieldText(name, "", "\n")); }
+            if (s.Source == u"zeugnis") { EXPECT_NO_THROW(KtZeugnis()->GetFieldText(name, "", "\n")); }
+            if (s.Source == u"brief") { EXPECT_NO_THROW(KtBrief()->GetFieldText(name, "")); }
         }
     // The names no object answers leave the old text.
     for (const char* n : {"Zugangklasse", "Abgangklasse"})

@@ -2,6 +2,7 @@
 // exporter is told, the real PDF that comes out, the failure that must
 // not spoil a file, and the hand-over to the mail program.
 #include "main_window_fixture.h"
+#include "modal_dialogs.h"
 #include "pdf_tools.h"
 
 #include "app/shell/info_dialogs.h"
@@ -81,15 +82,6 @@ public:
 private:
     TExportLog& FLog;
 };
-
-// Runs act on the next modal dialog once its loop runs.
-void OnNextModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr) << "no dialog was shown";
-        act(w);
-    });
-}
 
 const QByteArray kThreePages = "Seite eins\\par\\page Seite zwei\\par\\page Seite drei\\par";
 

@@ -978,7 +978,7 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
         EXPECT_EQ(Editor()->LastFileName(), c.laidOut ? file : QString());
         if (c.laidOut) {
             EXPECT_TRUE(Editor()->text().contains(QString::fromUtf8(c.kept)));
-            if (c.lost) EXPECT_FALSE(Editor()->text().contains(QString::fromUtf8(c.lost)));
+            if (c.lost) { EXPECT_FALSE(Editor()->text().contains(QString::fromUtf8(c.lost))); }
         } else {
             EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
             // Something typed, then saved under the same name.

@@ -4,6 +4,8 @@
 // program forms.
 #include "main_window_fixture.h"
 
+#include "engine/accessories/dialog_framework.h"
+
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_vuv.h"
@@ -387,6 +389,67 @@ TEST_F(MainWindowMenusTest, EngineDialogsGetTheirKindAndParameters) {
     Editor()->SetWPDialogCollection(nullptr);
     for (const Case& c : cases)
         if (c.kind != wpdiaFind && c.kind != wpdiaReplace) Click(QString::fromUtf8(c.path));
+    EXPECT_EQ(Shapes(), QStringLiteral("Text"));
+}
+
+// A dialog component that records what its slot was asked for.
+class RecordingDialog : public TWPCustomAttrDlg {
+public:
+    explicit RecordingDialog(int id) { FImplementsID = id; }
+    bool Execute() override {
+        Calls << OnShowParams();
+        Editors.push_back(EditBox());
+        return true;
+    }
+    QStringList Calls;
+    std::vector<TWPCustomRtfEdit*> Editors;
+};
+
+TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
+    struct Case {
+        const char* path;
+        int slot;
+        QString param;
+    };
+    const Case cases[] = {
+        {"&Ansicht › Kopfzeile/Fußzeile", wpdkManageHeaderFooter,
+         QString::fromLatin1(kHeaderFooterParam)},
+        {"&Einfügen › Symb&ol / Sonderzeichen...", wpdkInsertSymbol,
+         QString::fromLatin1(kSymbolDialogParam)},
+        {"Forma&t › &Absatz...", wpdkParagraphDialog, QString()},
+        {"Forma&t › Nummerierung und Aufzählung...", wpdkBulletAndOutlineDialog, QString()},
+        {"Forma&t › &Rahmen und Schattierung...", wpdkBorderDialog, QString()},
+        {"Forma&t › Ta&bulator...", wpdkTabDialog, QString()},
+        {"Forma&t › Stilvorlagen...", wpdkStylesheetDialog,
+         QString::fromLatin1(kStyleDialogParam)},
+        {"Forma&t › &Seite einrichten...", wpdkPageDialog,
+         QString::fromLatin1(kSectionPageSetupParam)},
+        {"E&xtras › &Tabellen › Tabelle einfügen...", wpdkTableDialog, QString()},
+    };
+    OpenText({"Text"});
+    ASSERT_EQ(Editor()->WPDialogCollection(), &Window->WPDialogCollection);
+    std::vector<std::unique_ptr<RecordingDialog>> dialogs;
+    for (int id = 1; id <= WPDialogKindCount; ++id) {
+        dialogs.push_back(std::make_unique<RecordingDialog>(id));
+        Window->WPDialogCollection.SetSlot(id, dialogs.back().get());
+    }
+    for (const Case& c : cases) {
+        for (auto& d : dialogs)
+            d->Calls.clear();
+        Click(QString::fromUtf8(c.path));
+        RecordingDialog* d = dialogs[size_t(c.slot - 1)].get();
+        ASSERT_EQ(d->Calls.size(), 1) << c.path;
+        EXPECT_EQ(d->Calls[0], c.param) << c.path;
+        EXPECT_EQ(d->Editors.back(), Editor()) << c.path;
+        int calls = 0;
+        for (auto& other : dialogs)
+            calls += int(other->Calls.size());
+        EXPECT_EQ(calls, 1) << c.path;
+    }
+    // A component that goes leaves its slot empty; the entry does nothing.
+    dialogs[wpdkTabDialog - 1].reset();
+    EXPECT_EQ(Window->WPDialogCollection.TabDialog(), nullptr);
+    Click(QStringLiteral("Forma&t › Ta&bulator..."));
     EXPECT_EQ(Shapes(), QStringLiteral("Text"));
 }
 

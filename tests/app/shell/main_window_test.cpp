@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/kt_file.h"
+#include "engine/model/edit_units.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/document_collection.h"
@@ -192,7 +193,7 @@ TEST_F(MainWindowTest, EditorSetUp) {
         {"database opened", KtProg()->DBOpen},
         {"letterhead", KtLetterheadFile() == KtProg()->DataDir() + "Briefkopf.stv" &&
                            KtLetterheadFileCopy() == KtLetterheadFile()},
-        {"unit of entry fields", GlobalValueUnit() == euCm},
+        {"unit of entry fields", DefaultDialogUnit() == euCm},
     };
     for (const Row& r : rows)
         EXPECT_TRUE(r.ok) << r.what;

@@ -196,7 +196,7 @@ TEST_F(MainWindowViewTest, FileDialogsStartInTheLastFolderElseTheDocumentsFolder
     };
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "documents folder exists" : "no documents folder");
-        if (exists) ASSERT_TRUE(QDir().mkpath(documents));
+        if (exists) { ASSERT_TRUE(QDir().mkpath(documents)); }
         Open();
         asked.clear();
         Click(QStringLiteral("&Datei › Text öf&fnen..."));

@@ -7,6 +7,7 @@
 #include "app/shell/data_module.h"
 #include "app/shell/language_module.h"
 #include "app/shell/splash_window.h"
+#include "engine/model/edit_units.h"
 #include "engine/accessories/language_control.h"
 #include "engine/editor/links_find_types.h"
 #include "engine/model/wp_messages.h"
@@ -106,7 +107,7 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     ASSERT_TRUE(StartUnits());
     g_languageListenerCalls = 0;
     RegisterLanguageNotify(&CountLanguageLoaded, true);
-    SetGlobalValueUnit(euInch);
+    SetDefaultDialogUnit(euInch);
     struct Seen {
         bool splash = false, shown = false;
         QSize client;
@@ -145,7 +146,16 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     EXPECT_EQ(WPLocalizationInterface()->Language(), "DE");
     EXPECT_EQ(g_languageListenerCalls, 1);
     EXPECT_TRUE(WPLanguageLoaded());
-    EXPECT_EQ(GlobalValueUnit(), euCm);
+    EXPECT_EQ(DefaultDialogUnit(), euCm);
+    // The engine speaks German from the start: its texts come from the
+    // program's localisation data.
+    EXPECT_EQ(GetEngineMessage(meTextNotFound), QStringLiteral("Text nicht gefunden"));
+    EXPECT_NE(DefaultEngineMessage(meTextNotFound), GetEngineMessage(meTextNotFound));
+    EXPECT_EQ(GetEngineMessage(meDiaNo), QStringLiteral("Nein"));
+    // The dialog forms are made in the interface font of the start-up.
+    EXPECT_EQ(WPDefaultInterfaceFontName(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(WPDefaultInterfaceFontSize(), -10);
+    EXPECT_EQ(block.frmText->Editor()->WPDialogCollection(), &block.frmText->WPDialogCollection);
     EXPECT_TRUE(KtProg()->DBOpen);
 }
 
@@ -198,11 +208,20 @@ TEST_F(ProgramStartTest, SplashGoesAlsoWhenMakingTheWindowThrows) {
 TEST_F(ProgramStartTest, LanguageModuleKeepsItsStoredSettingsAndFreesTheInterface) {
     {
         TDataWPLanguage module;
-        EXPECT_FALSE(module.WPLanguageControl1.Active);
-        EXPECT_FALSE(module.WPLanguageControl1.AutoLoadStrings);
-        EXPECT_FALSE(module.WPLanguageControl1.AutoSaveStrings);
+        EXPECT_FALSE(module.WPLanguageControl1.Active());
+        EXPECT_FALSE(module.WPLanguageControl1.AutoLoadStrings());
+        EXPECT_FALSE(module.WPLanguageControl1.AutoSaveStrings());
         EXPECT_EQ(module.WPLanguageControl1.GlobalLanguage(), "DE");
-        EXPECT_NE(WPLocalizationInterface(), nullptr);
+        ASSERT_NE(WPLocalizationInterface(), nullptr);
+        // The store holds the program's data: German texts of actions and
+        // the mended action elements beside the others.
+        QString text;
+        int cs = 0;
+        EXPECT_TRUE(WPLocalizationInterface()->LoadString(QStringLiteral("WPString/meUnitCm"), text, cs));
+        EXPECT_EQ(text, QStringLiteral("CM"));
+        QStringList entries;
+        EXPECT_TRUE(WPLocalizationInterface()->LoadStrings(QStringLiteral("WPAction/wpaParKeep"),
+                                                           entries, cs));
     }
     EXPECT_EQ(WPLocalizationInterface(), nullptr);
 }

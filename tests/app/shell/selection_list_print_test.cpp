@@ -34,21 +34,14 @@
 
 #include <gtest/gtest.h>
 
+#include "modal_dialogs.h"
+
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
 namespace kp = kesto::platform;
 
 namespace {
-
-// Runs act on the next modal dialog once its loop runs.
-void OnNextModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr) << "no dialog was shown";
-        act(w);
-    });
-}
 
 // The document information the exporter was given.
 struct TPdfSettings {

@@ -294,7 +294,7 @@ TEST(VirtPageHits, TableBordersUnderThePoint) {
     const uint32_t cellFlags = WPLineFlagFrame | WPLineFlagFrameAsText;
     const int32_t lTable = page.AddLine(Line(table, 100, 100, 200, 100, WPLineFlagFrame), 0);
     const int32_t l00 = page.AddLine(Line(c00, 100, 100, 100, 50, cellFlags), 0);
-    const int32_t l01 = page.AddLine(Line(c01, 200, 100, 100, 50, cellFlags), 0);
+    [[maybe_unused]] const int32_t l01 = page.AddLine(Line(c01, 200, 100, 100, 50, cellFlags), 0);
     const int32_t l10 = page.AddLine(Line(c10, 100, 150, 100, 50, cellFlags), 0);
     page.AddLine(Line(c11, 200, 150, 100, 50, cellFlags), 0);
     page.AddLine(Line(table, 0, 0, 999, 999, WPLineFlagFrame | WPLineFlagNoHitTest), 0);

@@ -211,7 +211,7 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
         const auto with = RunsWith(DrawnTexts(*page), QString::fromLatin1(c.word));
         ASSERT_EQ(with.size(), 1u);
         EXPECT_EQ(with[0].file, QString::fromLatin1(c.file));
-        if (c.height) EXPECT_EQ(with[0].height, c.height);
+        if (c.height) { EXPECT_EQ(with[0].height, c.height); }
     }
 }
 
@@ -296,7 +296,7 @@ TEST(DocumentLooks, TheDefaultFontHoldsWhereverTheCaretStands) {
             EXPECT_EQ(with[0].file, QString::fromLatin1(e.file));
             // The copy is laid out at the resolution of its own making; the
             // export gives it the source's (its own test).
-            if (!c.nativeCopy) EXPECT_EQ(with[0].height, e.height);
+            if (!c.nativeCopy) { EXPECT_EQ(with[0].height, e.height); }
         }
     }
 }
@@ -360,7 +360,7 @@ TEST(DocumentLooks, ManualLineBreaksKeepTheLastLetter) {
         // Every letter has room: none is written over by the next.
         for (const Drawn& d : runs)
             for (qsizetype i = 0; i < d.text.size(); ++i)
-                if (!d.text[i].isSpace()) EXPECT_GT(d.advances[size_t(i)], 0) << d.text.toStdString();
+                if (!d.text[i].isSpace()) { EXPECT_GT(d.advances[size_t(i)], 0) << d.text.toStdString(); }
     }
     LoadedDocument doc(Looks("line-break-keeps-last-letter.rtf"), QStringLiteral("RTF"));
     EXPECT_EQ(Letters(DrawnTexts(*doc.Paint())), QStringLiteral("abcdefghiabcdefghi"));

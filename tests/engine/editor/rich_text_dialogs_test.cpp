@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modal_dialogs.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -52,35 +54,6 @@ namespace {
 
 using kesto::platform::RecordingPrintDevice;
 using testing::Pump;
-
-// Runs act on the next modal dialog once its loop runs.
-void OnNextModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr) << "no dialog was shown";
-        act(w);
-    });
-}
-
-// Closes whatever dialog runs, so that a test that expects none cannot
-// hang; counts those it had to close.
-class NoDialogGuard {
-public:
-    NoDialogGuard() {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                ++Shown;
-                w->close();
-            }
-        });
-        FTimer.start();
-    }
-    int Shown = 0;
-
-private:
-    QTimer FTimer;
-};
 
 // The readers and writers of every format for the life of the object.
 struct FormatsUnit {

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modal_dialogs.h"
+
 #include <functional>
 #include <vector>
 
@@ -41,15 +43,6 @@ namespace verbora {
 namespace {
 
 using testing::Pump;
-
-// Runs act on the next modal dialog once its loop runs.
-void OnNextModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr) << "no dialog was shown";
-        act(w);
-    });
-}
 
 // A dialog collection that records what it was asked for.
 class RecordingCollection : public IWPDialogCollection {

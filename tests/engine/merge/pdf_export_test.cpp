@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -284,6 +289,93 @@ TEST_F(PdfExportTest, AResolutionOfZeroCountsAs72) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].Width, 612, 0.5);
     EXPECT_NEAR(pages[0].Height, 792, 0.5);
+}
+
+// A save that fails after the document was started: the document is ended
+// and freed, LastError is 2, the user reads why, nothing is opened and an
+// old file of that name stays.
+TEST_F(PdfExportTest, AFailedSaveIsReportedAndOpensNothing) {
+    const QString target = File(QStringLiteral("wird-ordner.pdf"));
+    {
+        TWPPDFPrinter pdf;
+        pdf.Filename = target;
+        pdf.AutoLaunch = true;
+        pdf.BeginDoc();
+        Page(pdf, 794, 1123, 96, QStringLiteral("Seite"));
+        // The target turns into a folder before the end.
+        ASSERT_TRUE(QDir().mkpath(target));
+        const QString message = RaisedBy([&] { pdf.EndDoc(); });
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Die PDF-Datei \"%1\" konnte nicht gespeichert werden: ").arg(target)))
+            << message.toStdString();
+        EXPECT_EQ(pdf.LastError(), 2);
+        EXPECT_FALSE(pdf.Printing());
+        EXPECT_EQ(pdf.dll_pdf_env(), nullptr);
+        EXPECT_TRUE(QFileInfo(target).isDir());
+    }
+    EXPECT_TRUE(Launched.isEmpty());
+
+    // A write stopped by a file-size limit, in a child process of its own:
+    // the old file stays whole.
+    const QString old = File(QStringLiteral("alt.pdf"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+            TWPPDFPrinter pdf;
+            pdf.Filename = old;
+            pdf.BeginDoc();
+            Page(pdf, 794, 1123, 96, QStringLiteral("Eine Seite, die mehr als 2000 Bytes braucht"));
+            try {
+                pdf.EndDoc();
+                code = 3;
+            } catch (const EWPException&) {
+                code = pdf.LastError() == 2 ? 0 : 2;
+            }
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(old), QByteArray("old contents"));
+}
+
+// Two exporters write two documents page by page in turn; both are whole.
+TEST_F(PdfExportTest, TwoExportersAlternatePageByPage) {
+    TWPPDFPrinter a, b;
+    a.Filename = File(QStringLiteral("a.pdf"));
+    b.Filename = File(QStringLiteral("b.pdf"));
+    a.BeginDoc();
+    b.BeginDoc();
+    for (int i = 1; i <= 3; ++i) {
+        Page(a, 794, 1123, 96, QStringLiteral("A Seite %1").arg(i));
+        Page(b, 794, 1123, 96, QStringLiteral("B Seite %1").arg(i));
+    }
+    a.EndDoc();
+    b.EndDoc();
+    for (const auto& [file, letter] : {std::pair{a.Filename, QStringLiteral("A")},
+                                       std::pair{b.Filename, QStringLiteral("B")}}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(PdfChecks(file));
+        EXPECT_EQ(PdfPages(file).size(), 3u);
+        const QString text = PdfText(file);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(text.contains(letter + QStringLiteral(" Seite %1").arg(i)));
+    }
 }
 
 TEST(PdfExportSettings, TheDefaultsOfANewExporter) {

@@ -1,0 +1,1 @@
+kesto_bench(accessories_editing DEPS verbora_accessories)

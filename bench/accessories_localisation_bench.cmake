@@ -1,0 +1,3 @@
+kesto_bench(accessories_localisation DEPS verbora_accessories)
+target_compile_definitions(accessories_localisation_bench PRIVATE
+  KESTO_LOCALISATION_DATA="${PROJECT_SOURCE_DIR}/resources/localisation/engine_texts.xml")

@@ -1,0 +1,1 @@
+kesto_bench(eval DEPS verbora_merge)

@@ -1,0 +1,1 @@
+kesto_bench(report_band DEPS verbora_merge)

@@ -1,0 +1,17 @@
+#pragma once
+// The constant rows of the action and button tables.
+#include "engine/accessories/action_styles.h"
+
+namespace verbora {
+
+struct TWPActionRow {
+    const char* key;
+    int32_t group;
+    int32_t command;
+    const char* caption;
+};
+
+extern const TWPActionRow kActionRows[WPActionStyleCount];
+extern const TTbBtnSty kToolButtonRows[WPToolButtonCount];
+
+} // namespace verbora

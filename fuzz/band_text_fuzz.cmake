@@ -1,0 +1,1 @@
+kesto_fuzzer(band_text DEPS verbora_merge)

@@ -1,0 +1,1 @@
+kesto_fuzzer(eval_source DEPS verbora_merge)

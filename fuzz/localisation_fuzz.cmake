@@ -1,0 +1,1 @@
+kesto_fuzzer(localisation DEPS verbora_accessories)

@@ -1,0 +1,1 @@
+kesto_fuzzer(style_sheet_file DEPS verbora_accessories)

@@ -1,0 +1,1 @@
+kesto_fuzzer(value_edit_parse DEPS verbora_accessories)

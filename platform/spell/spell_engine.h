@@ -1,0 +1,145 @@
+#pragma once
+// The spell engine: Hunspell's dictionary of the configuration, the
+// option rules before it, the ignore-all list of the run, the user's word
+// list and automatic corrections, the options stored in the configuration
+// file, the check dialog walk over a parser and the suggestion menu.
+#include "platform/spell/check_dialog.h"
+#include "platform/spell/control_parser.h"
+#include "platform/spell/spell_config.h"
+#include "platform/spell/spell_types.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Hunspell;
+class QWidget;
+
+namespace kesto::platform {
+
+class TAddictSpell : public QObject {
+public:
+    // The system's German dictionary, no user files.
+    explicit TAddictSpell(QObject* parent = nullptr);
+    explicit TAddictSpell(const TKtSpellConfig& config, QObject* parent = nullptr);
+    ~TAddictSpell() override;
+
+    const TKtSpellConfig& Config() const { return FConfig; }
+    // Loads the dictionary, the user's files and the options anew.
+    void SetConfig(const TKtSpellConfig& config);
+
+    // --- the dictionary ----------------------------------------------------
+    bool HasDictionary() const { return FHunspell != nullptr; }
+    // The .dic file in use; empty without one.
+    const QString& DictionaryFile() const { return FDictionaryFile; }
+    // The message for a main dictionary that no folder holds.
+    QString MissingDictionaryMessage() const;
+
+    // True when the word needs no mark: the options accept it, it is on
+    // the ignore list or the user's list, the dictionary knows it, or there
+    // is no dictionary. Words longer than kMaxSpellWordLength are accepted
+    // unasked.
+    bool WordAcceptable(const QString& word);
+    // The dictionary's suggestions (two capitals at the start first fixed).
+    QStringList Suggest(const QString& word);
+    // An automatic correction of the user for the word.
+    bool WordHasCorrection(const QString& word, QString& correction) const;
+    // How often the dictionary itself was asked (not answered by a rule, a
+    // list or the cache).
+    int DictionaryCalls() const { return FDictionaryCalls; }
+
+    // --- the lists -----------------------------------------------------------
+    // Ignored for the rest of the run (letter case ignored).
+    void IgnoreAll(const QString& word);
+    bool IsIgnored(const QString& word) const;
+    // The user's list; adding writes it (false when it cannot be: a file
+    // that could not be read is never overwritten).
+    const QStringList& UserWords() const { return FUserWords; }
+    QString UserWordListFile() const { return FUserListFile; }
+    bool UserWordListWritable() const { return FUserListWritable; }
+    bool AddToUserDictionary(const QString& word);
+    bool SetUserWords(const QStringList& words);
+    // The automatic corrections of the learning dictionary.
+    const std::vector<std::pair<QString, QString>>& AutoCorrections() const { return FPairs; }
+    bool AddAutoCorrection(const QString& word, const QString& correction);
+
+    // --- options ------------------------------------------------------------
+    TSpellOptions ConfigurationOptions() const { return FOptions; }
+    // Stores them in the configuration file and tells the listeners.
+    void SetConfigurationOptions(TSpellOptions options);
+    static TSpellOptions DefaultOptions();
+    QChar QuoteChar() const { return u'>'; }
+
+    // Event lists: a listener per key (its owner); adding under a key
+    // replaces.
+    using TListener = std::function<void(TAddictSpell* Sender)>;
+    void AddConfigurationChanged(const void* key, TListener listener);
+    void RemoveConfigurationChanged(const void* key);
+    void AddCustomIgnore(const void* key, TListener listener);
+    void RemoveCustomIgnore(const void* key);
+    void FireConfigurationChanged();
+    // Rules asked before each word of a check; the custom-ignore listeners
+    // add them at the start of every check.
+    void AddIgnore(std::unique_ptr<TParserIgnoreBase> rule);
+
+    // --- the check -----------------------------------------------------------
+    // Walks the parser's text with the check dialog. Without a dictionary
+    // it says which one is missing.
+    void CheckParser(TControlParser2& parser, TCheckType checkType);
+    TEndMessage EndMessage = emExceptCancel;
+    TDialogInitialPos DialogInitialPos = ipLastUserPos;
+    // The engine frees the parser after a check (never here: the caller
+    // owns it).
+    bool FreeParser = false;
+    // The open check dialog, for driving it and for a look.
+    TSpellCheckDialog* CheckDialog() const { return FDialog; }
+
+    // The suggestion menu at a screen point for the selected word that the
+    // parser stands at; a suggestion replaces it through the parser.
+    TSpellPopupOption ShowPopupMenu(TControlParser2& parser, TSpellPopupOptions options, int x,
+                                    int y, const QString& word);
+
+    // The settings dialog; true on OK (the options then stored and the
+    // listeners told).
+    bool Setup(QWidget* parent);
+
+protected:
+    // One question of the check; the dialog asks the user.
+    virtual TSpellAnswer AskUser(const TSpellQuestion& question, TControlParser2& parser);
+
+private:
+    void Load();
+    void LoadOptions();
+    bool SaveOptions() const;
+    bool SaveUserWords();
+    bool DictionaryKnows(const QString& word);
+    void ClearCache() { FCache.clear(); }
+
+    TKtSpellConfig FConfig;
+    std::unique_ptr<Hunspell> FHunspell;
+    bool FUtf8 = true;
+    QString FDictionaryFile;
+    QString FMissing;
+    TSpellOptions FOptions;
+    QSet<QString> FIgnored; // lower case
+    QStringList FUserWords;
+    QString FUserListFile;
+    bool FUserListWritable = true;
+    bool FLearningWritable = true;
+    std::vector<std::pair<QString, QString>> FPairs;
+    QHash<QString, bool> FCache;
+    int FDictionaryCalls = 0;
+    std::vector<std::pair<const void*, TListener>> FConfigChanged, FCustomIgnore;
+    std::vector<std::unique_ptr<TParserIgnoreBase>> FIgnores;
+    QPointer<TSpellCheckDialog> FDialog;
+};
+
+} // namespace kesto::platform

@@ -1,0 +1,338 @@
+// The spell engine over the system's German Hunspell dictionary: the
+// answers, the user's files (written through temporary files, never
+// overwritten when they could not be read), the options in the
+// configuration file, a missing dictionary, the check dialog walk, the
+// suggestion menu and the settings dialog, all driven without a person.
+#include "platform/spell/spell_engine.h"
+#include "platform/spell/spell_rules.h"
+#include "platform/spell/word_lists.h"
+
+#include "recording_message_presenter.h"
+#include "spell_dialog_driver.h"
+#include "string_parser.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace kesto::platform {
+namespace {
+
+using kesto::test::SpellDriver;
+using kesto::test::StringParser;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class SpellEngineTest : public ::testing::Test {
+protected:
+    // The configuration the main window makes, in a temporary folder.
+    TKtSpellConfig Config() const {
+        TKtSpellConfig c;
+        const QString user = Dir.path() + "/user/";
+        c.ConfigFile = user + "KestoRechtschreibung.cfg";
+        c.LearningDictionary = user + "anna_sp.adl";
+        c.DictionaryFolders = {Dir.path() + "/prog/", user, "/usr/share/hunspell/"};
+        c.MainDictionaries = {"de_DE"};
+        c.CustomDictionaries = {"anna_sp.adu"};
+        return c;
+    }
+    QString UserList() const { return Dir.path() + "/user/anna_sp.adu"; }
+
+    QTemporaryDir Dir;
+    kesto::test::TRecordingMessagePresenter Messages;
+    kesto::test::ScopedMessagePresenter Scope{&Messages};
+};
+
+TEST_F(SpellEngineTest, AnswersOfTheGermanDictionary) {
+    TAddictSpell spell(Config());
+    ASSERT_TRUE(spell.HasDictionary());
+    EXPECT_EQ(spell.DictionaryFile(), QStringLiteral("/usr/share/hunspell/de_DE.dic"));
+    const struct {
+        const char* word;
+        bool acceptable;
+    } cases[] = {{"Haus", true},         {"Hsus", false},        {"Klassenarbeit", true},
+                 {"Schülerinnen", true}, {"Straße", true},       {"groß", true},
+                 {"nass", true},         {"Hsusarbeit", false},  {"HSUS", true},
+                 {"Hsus2", true},        {"www.hsus.de", true},  {"HAus", false},
+                 {"z.B.", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(spell.WordAcceptable(QString::fromUtf8(c.word)), c.acceptable) << c.word;
+    EXPECT_TRUE(spell.Suggest("Hsus").contains("Haus"));
+    // Two capitals at the start: the fixed word comes first.
+    EXPECT_EQ(spell.Suggest("HAus").value(0), QStringLiteral("Haus"));
+}
+
+TEST_F(SpellEngineTest, OverlongWordsNeverReachTheDictionary) {
+    TAddictSpell spell(Config());
+    const int before = spell.DictionaryCalls();
+    EXPECT_TRUE(spell.WordAcceptable(QString(10000, u'x')));
+    EXPECT_TRUE(spell.Suggest(QString(10000, u'x')).isEmpty());
+    EXPECT_EQ(spell.DictionaryCalls(), before);
+    // The same word asked twice goes to the dictionary once.
+    spell.WordAcceptable("Hsus");
+    spell.WordAcceptable("Hsus");
+    EXPECT_EQ(spell.DictionaryCalls(), before + 1);
+}
+
+TEST_F(SpellEngineTest, IgnoreAllHoldsForTheRunInAnyCase) {
+    TAddictSpell spell(Config());
+    spell.SetConfigurationOptions(spell.ConfigurationOptions() - TSpellOptions{soUpcase});
+    EXPECT_FALSE(spell.WordAcceptable("HSUS"));
+    spell.IgnoreAll("Hsus");
+    EXPECT_TRUE(spell.WordAcceptable("Hsus"));
+    EXPECT_TRUE(spell.WordAcceptable("HSUS"));
+    EXPECT_FALSE(spell.WordAcceptable("Hsusarbeit"));
+    EXPECT_FALSE(TAddictSpell(Config()).WordAcceptable("Hsus"));
+}
+
+TEST_F(SpellEngineTest, UserWordsAreWrittenAndReadBack) {
+    {
+        TAddictSpell spell(Config());
+        EXPECT_FALSE(spell.WordAcceptable("Kesto"));
+        EXPECT_TRUE(spell.AddToUserDictionary("Kesto"));
+        EXPECT_TRUE(spell.WordAcceptable("Kesto"));
+        EXPECT_TRUE(spell.AddToUserDictionary(QString::fromUtf8("Schülerzeitungsrat")));
+    }
+    EXPECT_EQ(ReadAll(UserList()), QString::fromUtf8("Kesto\nSchülerzeitungsrat\n").toUtf8());
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(Dir.path() + "/user").entryList(QDir::Files), QStringList{"anna_sp.adu"});
+    TAddictSpell again(Config());
+    EXPECT_TRUE(again.WordAcceptable("Kesto"));
+    // Only the main dictionary: the user's words count no more.
+    again.SetConfigurationOptions(again.ConfigurationOptions() | TSpellOptions{soPrimaryOnly});
+    EXPECT_FALSE(again.WordAcceptable("Kesto"));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
+TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
+    const struct {
+        const char* name;
+        bool folder;
+        QByteArray bytes;
+        bool message;
+    } cases[] = {
+        {"a folder", true, {}, true},
+        {"binary bytes", false, QByteArray("Kesto\0\x01\x02", 8), true},
+        {"a line in another code page", false, "Anna\nSch\xFCler\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Dir.path() + "/user").removeRecursively();
+        Messages.Errors.clear();
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(UserList()));
+        else
+            Write(UserList(), c.bytes);
+        TAddictSpell spell(Config());
+        EXPECT_FALSE(spell.UserWordListWritable());
+        EXPECT_EQ(Messages.Errors.size(), c.message ? 1 : 0);
+        // The readable lines are used.
+        if (!c.folder && !c.message) EXPECT_EQ(spell.UserWords(), QStringList{"Anna"});
+        // The word counts for the run, the file stays as it was.
+        EXPECT_FALSE(spell.AddToUserDictionary("Kesto"));
+        EXPECT_TRUE(spell.WordAcceptable("Kesto"));
+        if (c.folder)
+            EXPECT_TRUE(QFileInfo(UserList()).isDir());
+        else
+            EXPECT_EQ(ReadAll(UserList()), c.bytes);
+    }
+}
+
+TEST_F(SpellEngineTest, OptionsLiveInTheConfigurationFile) {
+    int told = 0;
+    {
+        TAddictSpell spell(Config());
+        EXPECT_EQ(spell.ConfigurationOptions(), TAddictSpell::DefaultOptions());
+        spell.AddConfigurationChanged(this, [&](TAddictSpell*) { ++told; });
+        spell.SetConfigurationOptions(spell.ConfigurationOptions() - TSpellOptions{soLiveSpelling});
+        EXPECT_EQ(told, 1);
+        spell.RemoveConfigurationChanged(this);
+        spell.SetConfigurationOptions(spell.ConfigurationOptions());
+        EXPECT_EQ(told, 1);
+    }
+    TAddictSpell again(Config());
+    EXPECT_FALSE(again.ConfigurationOptions().contains(soLiveSpelling));
+    EXPECT_TRUE(again.ConfigurationOptions().contains(soLiveCorrect));
+    // The structure's own switch is only the default of a file without it.
+    TKtSpellConfig c = Config();
+    c.ConfigFile = Dir.path() + "/none.cfg";
+    c.LiveSpelling = false;
+    EXPECT_FALSE(TAddictSpell(c).ConfigurationOptions().contains(soLiveSpelling));
+}
+
+TEST_F(SpellEngineTest, AutomaticCorrectionsInTheLearningDictionary) {
+    {
+        TAddictSpell spell(Config());
+        QString to;
+        EXPECT_FALSE(spell.WordHasCorrection("Hsus", to));
+        EXPECT_TRUE(spell.AddAutoCorrection("Hsus", "Haus"));
+        EXPECT_TRUE(spell.WordHasCorrection("Hsus", to));
+        EXPECT_EQ(to, QStringLiteral("Haus"));
+    }
+    EXPECT_EQ(ReadAll(Dir.path() + "/user/anna_sp.adl"), QByteArray("Hsus\tHaus\n"));
+    QString to;
+    EXPECT_TRUE(TAddictSpell(Config()).WordHasCorrection("Hsus", to));
+    EXPECT_EQ(to, QStringLiteral("Haus"));
+}
+
+TEST_F(SpellEngineTest, WithoutADictionaryNothingIsMarkedAndTheCheckSaysWhich) {
+    TKtSpellConfig c = Config();
+    c.DictionaryFolders = {Dir.path() + "/empty/"};
+    TAddictSpell spell(c);
+    EXPECT_FALSE(spell.HasDictionary());
+    EXPECT_TRUE(spell.WordAcceptable("Hsus"));
+    StringParser parser("Das Hsus");
+    SpellDriver driver;
+    spell.CheckParser(parser, ctAll);
+    EXPECT_TRUE(driver.Asked.isEmpty());
+    ASSERT_EQ(Messages.Errors.size(), 1);
+    EXPECT_TRUE(Messages.Errors[0].contains(QString::fromUtf8("„de_DE“")));
+    EXPECT_TRUE(Messages.Errors[0].contains(Dir.path() + "/empty/"));
+}
+
+TEST_F(SpellEngineTest, TheCheckDialogWalk) {
+    TAddictSpell spell(Config());
+    StringParser parser(QString::fromUtf8("Das Hsus ist schön, das das Hsus Kesto Hsus. Ende Gsrten"));
+    SpellDriver driver;
+    QStringList captions;
+    int step = 0;
+    driver.OnDialog = [&](TSpellCheckDialog& d) {
+        captions << d.CaptionText();
+        switch (step++) {
+        case 0: // the first "Hsus": change it to the first suggestion
+            EXPECT_TRUE(d.Suggestions().contains("Haus"));
+            d.ChangeTo()->setText("Haus");
+            d.Button(TSpellDialogAction::Change)->click();
+            break;
+        case 1: // "das das": delete the second
+            d.Button(TSpellDialogAction::Change)->click();
+            break;
+        case 2: // the next "Hsus": change all to "Maus"
+            d.ChangeTo()->setText("Maus");
+            d.Button(TSpellDialogAction::ChangeAll)->click();
+            break;
+        case 3: // "Kesto": add (the last "Hsus" changes without a question)
+            d.Button(TSpellDialogAction::Add)->click();
+            break;
+        default: d.Button(TSpellDialogAction::Cancel)->click();
+        }
+    };
+    spell.CheckParser(parser, ctAll);
+    EXPECT_EQ(driver.Asked, (QStringList{"Hsus", "das", "Hsus", "Kesto", "Gsrten"}));
+    EXPECT_EQ(captions.value(0), QString::fromUtf8("Nicht im Wörterbuch:"));
+    EXPECT_EQ(captions.value(1), QStringLiteral("Doppeltes Wort:"));
+    EXPECT_EQ(parser.Text, QString::fromUtf8("Das Haus ist schön, das Maus Kesto Maus. Ende Gsrten"));
+    EXPECT_EQ(parser.Ignored, QStringList{"12:Kesto"});
+    EXPECT_TRUE(spell.WordAcceptable("Kesto"));
+    // Cancelled: no message at the end.
+    EXPECT_TRUE(Messages.Plain.isEmpty());
+    EXPECT_EQ(spell.CheckDialog(), nullptr);
+}
+
+TEST_F(SpellEngineTest, SmartCheckTakesTheSelectionOrWrapsAround) {
+    TAddictSpell spell(Config());
+    SpellDriver driver;
+    driver.OnDialog = [](TSpellCheckDialog& d) { d.Button(TSpellDialogAction::Ignore)->click(); };
+    {
+        StringParser parser("Eins Hsus Zwei Gsrten Drei Mzus");
+        parser.SelStart = 10;
+        parser.SelEnd = 21;
+        spell.CheckParser(parser, ctSmart);
+        EXPECT_EQ(driver.Asked, QStringList{"Gsrten"});
+    }
+    driver.Asked.clear();
+    {
+        StringParser parser("Eins Hsus Zwei Gsrten Drei Mzus");
+        parser.Pos = parser.SelStart = parser.SelEnd = 15;
+        spell.CheckParser(parser, ctSmart);
+        EXPECT_EQ(driver.Asked, (QStringList{"Gsrten", "Mzus", "Hsus"}));
+    }
+    // Finished, not cancelled: the end is told.
+    EXPECT_EQ(Messages.Plain.value(0), QString::fromUtf8("Die Rechtschreibprüfung ist abgeschlossen."));
+}
+
+TEST_F(SpellEngineTest, SuggestionMenu) {
+    TAddictSpell spell(Config());
+    SpellDriver driver;
+    QStringList entries;
+    QString choose = "Haus";
+    driver.OnMenu = [&](QMenu& m) {
+        entries = SpellDriver::Entries(m);
+        if (QAction* a = SpellDriver::FindAction(m, choose))
+            a->trigger();
+        else
+            m.close();
+    };
+    StringParser parser("Das Hsus");
+    parser.Pos = parser.SelStart = 4;
+    parser.SelEnd = 8;
+    EXPECT_EQ(spell.ShowPopupMenu(parser, {spIgnoreAll, spAdd, spAutoCorrect, spDialog}, 0, 0,
+                                  "Hsus"),
+              spReplace);
+    EXPECT_EQ(parser.Text, QStringLiteral("Das Haus"));
+    EXPECT_TRUE(entries.contains("Haus"));
+    EXPECT_FALSE(entries.contains("Ignorieren"));
+    EXPECT_TRUE(entries.contains("Alle ignorieren"));
+    EXPECT_TRUE(entries.contains("AutoKorrektur"));
+    EXPECT_TRUE(entries.contains(QString::fromUtf8("Rechtschreibprüfung...")));
+
+    // "Add" writes the user's list.
+    choose = QString::fromUtf8("Hinzufügen");
+    StringParser kesto("Kesto");
+    kesto.SelEnd = 5;
+    EXPECT_EQ(spell.ShowPopupMenu(kesto, {spAdd}, 0, 0, "Kesto"), spAdd);
+    EXPECT_EQ(ReadAll(UserList()), QByteArray("Kesto\n"));
+    EXPECT_TRUE(TAddictSpell(Config()).WordAcceptable("Kesto"));
+    // Nothing chosen.
+    choose.clear();
+    EXPECT_EQ(spell.ShowPopupMenu(kesto, {spAdd}, 0, 0, "Gsrten"), spCancel);
+    EXPECT_EQ(driver.Menus, 3);
+}
+
+TEST_F(SpellEngineTest, SettingsDialogStoresOptionsAndTheWordList) {
+    TAddictSpell spell(Config());
+    spell.AddToUserDictionary("Kesto");
+    spell.AddToUserDictionary("Anna");
+    int told = 0;
+    spell.AddConfigurationChanged(this, [&](TAddictSpell*) { ++told; });
+    SpellDriver driver;
+    driver.OnSettings = [](TSpellSettingsDialog& d) {
+        EXPECT_TRUE(d.OptionBox(soLiveSpelling)->isChecked());
+        EXPECT_EQ(d.OptionBox(soLiveSpelling)->text(),
+                  QString::fromUtf8("Rechtschreibung während der Eingabe prüfen"));
+        d.OptionBox(soLiveSpelling)->setChecked(false);
+        d.WordList()->item(0)->setSelected(true);
+        d.RemoveButton()->click();
+        d.OkButton()->click();
+    };
+    EXPECT_TRUE(spell.Setup(nullptr));
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(spell.ConfigurationOptions().contains(soLiveSpelling));
+    EXPECT_EQ(ReadAll(UserList()), QByteArray("Anna\n"));
+    EXPECT_FALSE(spell.WordAcceptable("Kesto"));
+    EXPECT_FALSE(TAddictSpell(Config()).ConfigurationOptions().contains(soLiveSpelling));
+    // Cancel changes nothing.
+    driver.OnSettings = [](TSpellSettingsDialog& d) { d.reject(); };
+    EXPECT_FALSE(spell.Setup(nullptr));
+    EXPECT_EQ(told, 1);
+}
+
+} // namespace
+} // namespace kesto::platform
