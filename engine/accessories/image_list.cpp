@@ -81,8 +81,8 @@ QString RCDataResourcePath(const QString& name) {
 QString PngResourcePath(const QString& name) {
     return QStringLiteral(":/PNG/") + name;
 }
-QString BitmapResourcePath(const QString& name) {
-    return QStringLiteral(":/BITMAP/") + name;
+QString GlyphStripResourcePath() {
+    return QStringLiteral(":/icons/%1.png").arg(QLatin1String(kGlyphStripResource));
 }
 
 TWPGlyphGraphic TWPGlyphGraphic::FromBitmap(QImage image) {

@@ -38,10 +38,9 @@ struct TWPGlyphGraphic {
 };
 
 // Qt resource paths of the engine's resources by kind: ":/RCDATA/<name>",
-// ":/PNG/<name>", ":/BITMAP/<name>".
+// ":/PNG/<name>".
 QString RCDataResourcePath(const QString& name);
 QString PngResourcePath(const QString& name);
-QString BitmapResourcePath(const QString& name);
 
 // Text of the error for a picture that is neither bitmap nor PNG.
 extern const char* const kNeedBitmapOrPng;
@@ -210,9 +209,11 @@ int CurrentDarkModeColor();
 constexpr char kIconSheetResource[] = "WPICONSVGCMP";
 constexpr int kIconSheetColumns = 10;
 constexpr int kIconSheetRows = 21;
-// The 16-pixel glyph strip made from the sheet: 32 x 3168 pixels, row n the
-// normal and the disabled look of glyph n; fuchsia is transparent.
+// The 16-pixel glyph strip made from the sheet: 32 x 3168 pixels in 8 bits,
+// row n the normal and the disabled look of glyph n; fuchsia is
+// transparent. Built in as ":/icons/INKMOORBIT2013.png".
 constexpr char kGlyphStripResource[] = "INKMOORBIT2013";
+QString GlyphStripResourcePath();
 
 // Start-up creates SvgIconList over the built-in sheet and makes it the
 // default list when none is set; shut-down frees it.

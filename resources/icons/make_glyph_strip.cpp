@@ -3,7 +3,7 @@
 //
 //   make_glyph_strip <compressed sheet> <strip file>
 //
-// The strip is an 8-bit bitmap, 32 x 3168 pixels: row n holds glyph n, the
+// The strip is an 8-bit palette image (PNG), 32 x 3168 pixels: row n holds glyph n, the
 // normal look on the left and the disabled look on the right. Fuchsia marks
 // transparent pixels; edges are blended onto the button face.
 #include "engine/accessories/image_list.h"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     }
     const QImage indexed = strip.convertToFormat(QImage::Format_Indexed8, Palette(),
                                                  Qt::ThresholdDither | Qt::AvoidDither);
-    if (!indexed.save(QString::fromLocal8Bit(argv[2]), "BMP")) {
+    if (!indexed.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "make_glyph_strip: cannot write %s\n", argv[2]);
         return 1;
     }

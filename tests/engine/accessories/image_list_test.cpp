@@ -1,5 +1,6 @@
 // Icon image lists: glyph cells, size matching, the sets rendered from the
 // built-in SVG sheet, and the glyph drawing's looks.
+#include "engine/accessories/action_styles.h"
 #include "engine/accessories/image_list.h"
 #include "platform/clock.h"
 
@@ -17,13 +18,11 @@ using namespace verbora;
 namespace {
 
 // The glyph numbers of the toolbar's button table.
-constexpr int kButtonGlyphs[] = {
-    4,   5,   8,   7,   19,  11,  12,  13,  182, 181, 17,  185, 186, 190, 191, 81,  82,
-    80,  24,  26,  27,  25,  71,  69,  70,  74,  72,  62,  64,  109, 66,  73,  67,  111,
-    110, 75,  77,  55,  65,  56,  187, 102, 103, 97,  98,  106, 105, 179, 180, 104, 146,
-    188, 184, 41,  166, 165, 168, 169, 170, 171, 164, 167, 173, 18,  36,  48,  140, 113,
-    119, 120, 122, 121, 127, 136, 137, 138, 139, 128, 133, 131, 115, 114, 116, 54,  28,
-    29,  35,  34,  43,  83,  49,  52,  183, 40,  42,  50,  90,  91,  92,  189};
+std::vector<int> ButtonGlyphs() {
+    std::vector<int> glyphs;
+    for (int i = 0; i < WPToolButtonCount; ++i) glyphs.push_back(WPToolButtonStyles()[i].icnr);
+    return glyphs;
+}
 
 // A PNG picture whose cell i of size `cell` is filled with red = 10 * i.
 TWPGlyphGraphic CellPicture(int w, int h, int cell) {
@@ -211,7 +210,7 @@ TEST(ImageList, EveryButtonGlyphHasInkInSheetAndStrip) {
     const QImage& sheet = set->Image().Image;
     ASSERT_EQ(sheet.size(), QSize(480, 1008));
 
-    QImage strip(BitmapResourcePath(kGlyphStripResource));
+    QImage strip(GlyphStripResourcePath());
     ASSERT_EQ(strip.size(), QSize(32, 3168));
     // For looking at the artwork: KESTO_ICON_PNG_DIR=<folder> writes the
     // sheet at 16, 24 and 48 pixels per cell and the strip as PNG files.
@@ -229,7 +228,7 @@ TEST(ImageList, EveryButtonGlyphHasInkInSheetAndStrip) {
     }
     EXPECT_EQ(strip.depth(), 8);
     const QRgb fuchsia = qRgb(255, 0, 255);
-    for (int n : kButtonGlyphs) {
+    for (int n : ButtonGlyphs()) {
         EXPECT_TRUE(CellHasInk(sheet, (n % 10) * 48, (n / 10) * 48, 48)) << "sheet glyph " << n;
         int normal = 0, disabled = 0, colouredDisabled = 0;
         for (int y = n * 16; y < n * 16 + 16; ++y)
@@ -416,4 +415,21 @@ TEST(IconUnit, StartupMakesTheDefaultList) {
     VerboraIconsShutdown();
     EXPECT_EQ(DefaultImageList(), nullptr);
     EXPECT_EQ(SvgIconList(), nullptr);
+}
+
+TEST(ImageList, ActionGlyphsComeFromTheBuiltInStrip) {
+    // The action tables cut their button glyphs from the strip built in.
+    SetActionGlyphStripLoader({});
+    const QImage* bold = GetActionGlyph(QStringLiteral("WPI_BOLD"), false);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_EQ(bold->size(), QSize(32, 16));
+    int normal = 0, disabled = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb c = bold->pixel(x, y) & 0xFFFFFF;
+            if (c == 0xFF00FF) continue;
+            ++(x < 16 ? normal : disabled);
+        }
+    EXPECT_GT(normal, 10);
+    EXPECT_GT(disabled, 10);
 }
