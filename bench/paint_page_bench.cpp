@@ -2,13 +2,15 @@
 // fonts with underlines, strike-out and colours, laid out by the standard
 // formatter on the fixed-metric reference device at 600 dpi. Painted at
 // 96 dpi on an image, at 600 dpi on the recording backend, and with a clip
-// band of a tenth of the page, and at 600 dpi into a PDF writer. Reported:
-// pages per second.
+// band of a tenth of the page, at 600 dpi into a PDF writer, and through
+// the program's exporter into the PDF engine library. Reported: pages per
+// second.
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
@@ -140,6 +142,40 @@ void BM_PaintPagePdf600(benchmark::State& state) {
     state.counters["pdf_bytes"] = double(bytes);
 }
 BENCHMARK(BM_PaintPagePdf600)->Unit(benchmark::kMillisecond);
+
+// The same page through the program's exporter and the PDF engine library,
+// into memory with the program's export settings: a new document per page,
+// as above.
+void BM_PaintPagePdfEngine(benchmark::State& state) {
+    Document& d = Doc();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        verbora::TWPPDFPrinter pdf;
+        pdf.InMemoryMode = true;
+        pdf.Stream = &out;
+        pdf.FontMode = verbora::wpEmbedCIDFonts;
+        pdf.CompressStreamMethod = verbora::wpCompressFastFlate;
+        pdf.PDFAMode = verbora::wpPDFALevelA;
+        // A new export run, as the program's export starts one.
+        ++d.engine.FPDFTaggedRun;
+        pdf.BeginDoc();
+        // Letter at 600 dpi.
+        pdf.StartPage(5100, 6600, 600, 600, 0);
+        kesto::platform::Canvas* canvas = pdf.Canvas();
+        d.engine.PaintRTFPage(0, 0, 0, 0, 0, canvas, {wppOutputToPDF}, canvas->dpiX(),
+                              canvas->dpiY(), -1, -1, {}, nullptr);
+        pdf.EndPage();
+        pdf.EndDoc();
+        bytes = out.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["pages/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PaintPagePdfEngine)->Unit(benchmark::kMillisecond);
 
 // A tenth of the page: lines outside the band are skipped before any work.
 void BM_PaintPageRecording600ClipBand(benchmark::State& state) {

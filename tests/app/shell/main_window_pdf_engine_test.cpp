@@ -260,4 +260,66 @@ TEST_F(MainWindowPdfEngineTest, PrintFormWritesTheFormAsAPage) {
     }
 }
 
+// Hostile documents through the window's export: each gives a valid PDF
+// with its text, or says why not; nothing is lost of what can be written.
+TEST_F(MainWindowPdfEngineTest, HostileDocumentsGiveValidPdfs) {
+    QByteArray damaged = JpegHex(64, 48);
+    damaged.replace(200, 400, QByteArray(400, '0'));
+    QByteArray nested = "\\pard Tabelle";
+    for (int i = 0; i < 20; ++i)
+        nested += "\\trowd\\cellx" + QByteArray::number(9000 - i * 300) + "\\pard\\intbl";
+    nested += " innen\\cell\\row";
+    for (int i = 0; i < 19; ++i)
+        nested += "\\cell\\row";
+    nested += "\\pard danach\\par ";
+    QByteArray many;
+    for (int i = 0; i < 300; ++i)
+        many += "Seite " + QByteArray::number(i + 1) + "\\par\\page ";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* text;
+        std::function<void()> prepare;
+    };
+    const QString longName = QString(1000, u'x') + QStringLiteral("(a)\\b");
+    const Case cases[] = {
+        {"damaged JPEG",
+         "\\pard Bild {\\pict\\jpegblip\\picw64\\pich48\\picwgoal1920\\pichgoal1440 " + damaged +
+             "} Ende\\par ",
+         "Ende", {}},
+        {"form field with a long name and brackets", "\\pard Feld: \\par ", "Feld",
+         [&] {
+             Editor()->SetCPPosition(6);
+             verbora::TWPTextObj* field = Editor()->InputInplaceEdit(
+                 QStringLiteral("F"), QString(), 2000, 300, QString(), QString(), QString());
+             ASSERT_NE(field, nullptr);
+             auto* control = dynamic_cast<verbora::TWPOEditControl*>(field->ObjRef());
+             ASSERT_NE(control, nullptr);
+             control->Setobjname(longName);
+             control->SetText({QStringLiteral("(Wert) \\ ende")});
+             Editor()->ReformatAll(true, false);
+         }},
+        {"link of 10,000 characters",
+         "\\pard {\\field{\\*\\fldinst HYPERLINK \"https://example.org/" + QByteArray(10000, 'a') +
+             "\"}{\\fldrslt Verweis}}\\par ",
+         "Verweis", {}},
+        {"table nested 20 deep", nested, "innen", {}},
+        {"300 pages", many, "Seite 300", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window.reset();
+        Open({WriteRtf(QStringLiteral("feind.rtf"), c.body)});
+        if (c.prepare) c.prepare();
+        const QString target = Root() + QStringLiteral("/out/feind.pdf");
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        QFile::remove(target);
+        Window->ExportPDF(target);
+        QString report;
+        EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
+        EXPECT_EQ(int(PdfPages(target).size()), Editor()->PageCount());
+        EXPECT_TRUE(PdfText(target).contains(QLatin1String(c.text)));
+    }
+}
+
 } // namespace

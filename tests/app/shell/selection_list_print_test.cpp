@@ -301,6 +301,11 @@ TEST_F(SelectionListPrintTest, PdfGoesToTheDocumentsFolderWithItsInformationAndO
     EXPECT_TRUE(Ui.AllShown().isEmpty());
     EXPECT_EQ(PdfInfoValue(target, QStringLiteral("Title")), QStringLiteral("Einstellungen"));
     EXPECT_EQ(PdfInfoValue(target, QStringLiteral("Creator")), QStringLiteral("Kesto Text"));
+    EXPECT_EQ(PdfInfoValue(target, QStringLiteral("Author")), QStringLiteral("Kesto"));
+    EXPECT_EQ(PdfInfoValue(target, QStringLiteral("Producer")), QStringLiteral("Kesto Text"));
+    EXPECT_EQ(PdfInfoValue(target, QStringLiteral("Tagged")), QStringLiteral("yes"));
+    QString report;
+    EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
     EXPECT_TRUE(PdfText(target).contains(QStringLiteral("Eintrag 3")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Einstellungen.pdf"});
 }
