@@ -2,6 +2,7 @@
 
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/value_edit_embedable.h"
 
@@ -9,6 +10,7 @@ namespace verbora {
 
 void VerboraAccessoriesStartup() {
     WPDialogsStartup();
+    VerboraIconsStartup();
     WPActionStylesStartup();
     VerboraValueEditStartup();
     VerboraSpellCouplingStartup();
@@ -17,6 +19,8 @@ void VerboraAccessoriesStartup() {
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
     VerboraValueEditShutdown();
+    // The icon lists go first: they hold glyphs the action styles hand out.
+    VerboraIconsShutdown();
     WPActionStylesShutdown();
     WPDialogsShutdown();
 }
