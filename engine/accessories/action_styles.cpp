@@ -1,6 +1,7 @@
 #include "engine/accessories/action_styles.h"
 
 #include "engine/accessories/action_styles_p.h"
+#include "engine/accessories/image_list.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/model/wp_messages.h"
 
@@ -15,10 +16,6 @@ namespace verbora {
 namespace {
 
 const QString kActionPrefix = QStringLiteral("WPAction/");
-// The glyph strip: 198 rows of two 16-pixel glyphs (normal, disabled),
-// drawn from the icon sheet at build time; read by its content, as it has
-// no extension.
-const QString kGlyphStrip = QStringLiteral(":/BITMAP/INKMOORBIT2013");
 constexpr int kGlyphSize = 16;
 const QColor kTransparent(0xFF, 0x00, 0xFF);
 
@@ -122,7 +119,7 @@ const QImage* GetActionGlyph(const QString& name, bool narrow) {
     for (const auto& [cached, image] : u.glyphs)
         if (cached.compare(name, Qt::CaseInsensitive) == 0) return image.get();
     if (!u.strip && !u.stripFailed) {
-        QImage strip = u.loader ? u.loader() : QImage(kGlyphStrip);
+        QImage strip = u.loader ? u.loader() : QImage(GlyphStripResourcePath());
         if (strip.isNull() || strip.width() < kGlyphSize)
             u.stripFailed = true;
         else
