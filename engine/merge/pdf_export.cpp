@@ -821,12 +821,12 @@ int32_t TWPCustomPDFExport::DrawCCITT(int32_t x, int32_t y, int32_t w, int32_t h
     return DrawImage(rec);
 }
 
-int32_t TWPCustomPDFExport::DrawPNG(int32_t x, int32_t y, int32_t w, int32_t h,
-                                    const void* PNGImage, int32_t PNGImageSize, bool OnCanvasMode) {
-    if (!PNGImage || PNGImageSize <= 0) return -1;
+int32_t TWPCustomPDFExport::DrawEncodedImage(int32_t x, int32_t y, int32_t w, int32_t h,
+                                             const void* data, int32_t size, bool OnCanvasMode,
+                                             int32_t comment, int32_t kind) {
+    if (!data || size <= 0) return -1;
     if (OnCanvasMode) {
-        WriteGDIComment(kPngOnCanvas, QRect(QPoint(x, y), QPoint(x + w - 1, y + h - 1)), PNGImage,
-                        PNGImageSize);
+        WriteGDIComment(comment, QRect(QPoint(x, y), QPoint(x + w - 1, y + h - 1)), data, size);
         return 0;
     }
     PDFImageRecord rec{};
@@ -834,29 +834,22 @@ int32_t TWPCustomPDFExport::DrawPNG(int32_t x, int32_t y, int32_t w, int32_t h,
     rec.y = y;
     rec.w = w;
     rec.h = h;
-    rec.data = PNGImage;
-    rec.datalen = PNGImageSize;
-    rec.kind = WPPDF_IMAGE_PNG;
+    rec.data = data;
+    rec.datalen = size;
+    rec.kind = kind;
     return DrawImage(rec);
+}
+
+int32_t TWPCustomPDFExport::DrawPNG(int32_t x, int32_t y, int32_t w, int32_t h,
+                                    const void* PNGImage, int32_t PNGImageSize, bool OnCanvasMode) {
+    return DrawEncodedImage(x, y, w, h, PNGImage, PNGImageSize, OnCanvasMode, kPngOnCanvas,
+                            WPPDF_IMAGE_PNG);
 }
 
 int32_t TWPCustomPDFExport::DrawJPG(int32_t x, int32_t y, int32_t w, int32_t h,
                                     const void* JPGImage, int32_t JPGImageSize, bool OnCanvasMode) {
-    if (!JPGImage || JPGImageSize <= 0) return -1;
-    if (OnCanvasMode) {
-        WriteGDIComment(kJpgOnCanvas, QRect(QPoint(x, y), QPoint(x + w - 1, y + h - 1)), JPGImage,
-                        JPGImageSize);
-        return 0;
-    }
-    PDFImageRecord rec{};
-    rec.x = x;
-    rec.y = y;
-    rec.w = w;
-    rec.h = h;
-    rec.data = JPGImage;
-    rec.datalen = JPGImageSize;
-    rec.kind = WPPDF_IMAGE_JPEG;
-    return DrawImage(rec);
+    return DrawEncodedImage(x, y, w, h, JPGImage, JPGImageSize, OnCanvasMode, kJpgOnCanvas,
+                            WPPDF_IMAGE_JPEG);
 }
 
 int32_t TWPCustomPDFExport::DrawPNGFile(int32_t x, int32_t y, int32_t w, int32_t h,

@@ -558,6 +558,10 @@ private:
     void UpdateReferenceDC(bool starting);
     void DebugWrite(const QByteArray& stream);
     int32_t DrawImage(PDFImageRecord& rec);
+    // A PNG or JPEG file's bytes: as a page comment of the canvas, or to
+    // the library as an image of that kind.
+    int32_t DrawEncodedImage(int32_t x, int32_t y, int32_t w, int32_t h, const void* data,
+                             int32_t size, bool OnCanvasMode, int32_t comment, int32_t kind);
     int32_t OutlineAction(const QString& caption, const QString& bookmark, int32_t x, int32_t y,
                           int32_t relation, int32_t reference);
     bool Attach(const QString& Name, const QString& Description, const QDateTime& ModDate,
