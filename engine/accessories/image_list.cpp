@@ -345,6 +345,18 @@ void TWPImageListCollection::SetItem(int index, const TWPImageListItem& value) {
     if (TWPImageListItem* item = Items(index)) item->Assign(value);
 }
 
+void TWPImageListCollection::Assign(const TWPImageListCollection& Source) {
+    if (&Source == this) return;
+    std::vector<std::unique_ptr<TWPImageListItem>> items;
+    items.reserve(Source.FItems.size());
+    for (const auto& item : Source.FItems) {
+        auto copy = std::make_unique<TWPImageListItem>();
+        copy->Assign(*item);
+        items.push_back(std::move(copy));
+    }
+    FItems = std::move(items);
+}
+
 void TWPImageListCollection::Delete(int index) {
     if (index >= 0 && index < Count()) FItems.erase(FItems.begin() + index);
 }

@@ -119,6 +119,8 @@ public:
     void Delete(int index);
     void Remove(TWPImageListItem* item);
     void Clear() { FItems.clear(); }
+    // Copies of the source's sets in its order, in place of the own ones.
+    void Assign(const TWPImageListCollection& Source);
 
 private:
     std::vector<std::unique_ptr<TWPImageListItem>> FItems;
@@ -152,6 +154,8 @@ public:
 
     TWPImageListCollection& Images() { return FImages; }
     const TWPImageListCollection& Images() const { return FImages; }
+    // Assigning copies the sets; the source list keeps its own.
+    void SetImages(const TWPImageListCollection& value) { FImages.Assign(value); }
     TColor ImageBackgroundColor = TColor(0xFBFBFB);
     TColor ImageBackgroundColorHot = TColor(0xFCE38B);
     TColor ImageBackgroundColorDown = TColor(0xFFD96C);

@@ -133,6 +133,37 @@ TEST(ImageListItem, SizesFromResourceAndFileNames) {
     EXPECT_TRUE(missing.Empty());
 }
 
+// Assigning the sets of one list to another copies them: picture, size and
+// state flags in the source's order, the old sets gone, and the two lists
+// independent afterwards.
+TEST(ImageList, AssigningSetsCopiesThem) {
+    TWPImageList source, target;
+    AddSet(source, 16);
+    TWPImageListItem* big = AddSet(source, 32);
+    big->SetHot(true);
+    big->SetSelected(true);
+    AddSet(target, 48);
+    target.SetImages(source.Images());
+    ASSERT_EQ(target.Images().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TWPImageListItem* s = source.Images().Items(i);
+        const TWPImageListItem* t = target.Images().Items(i);
+        EXPECT_NE(s, t);
+        EXPECT_EQ(t->Width(), s->Width());
+        EXPECT_EQ(t->Height(), s->Height());
+        EXPECT_EQ(t->Hot(), s->Hot());
+        EXPECT_EQ(t->Disabled(), s->Disabled());
+        EXPECT_EQ(t->Selected(), s->Selected());
+        EXPECT_EQ(t->Image().Image, s->Image().Image);
+    }
+    source.Images().Delete(0);
+    source.Images().Items(0)->SetWidth(8);
+    EXPECT_EQ(target.Images().Count(), 2);
+    EXPECT_EQ(target.Images().Items(1)->Width(), 32);
+    target.SetImages(target.Images());
+    EXPECT_EQ(target.Images().Count(), 2) << "assigning a list its own sets keeps them";
+}
+
 TEST(ImageList, FailedResourceLoadRemovesItsSetOnly) {
     TWPImageList list;
     EXPECT_THROW(list.AddIconsFromResource("TOOLS16,,NOSUCH24"), kesto::platform::EWPException);
