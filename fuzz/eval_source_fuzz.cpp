@@ -2,9 +2,12 @@
 // are macro lines, "#v " variable lines, "#a " database aliases; the rest
 // is the source. Loops yield to a hook that aborts after a bound, database
 // commands are answered, so every input must end without a crash, with
-// bounded memory and with the engine usable afterwards.
+// bounded memory and with the engine usable afterwards. Message and input
+// boxes ("showmessage", "input", "RememberBox") go to a presenter that shows
+// nothing and cancels every input box.
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_startup.h"
+#include "platform/widgets/message_box.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +18,23 @@
 
 using namespace verbora;
 
+namespace {
+
+class QuietPresenter : public kesto::platform::TMessagePresenter {
+public:
+    void ShowPlainMessage(const QString&) override {}
+    void ShowErrorMessage(const QString&) override {}
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString&) override { return false; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         VerboraMergeStartup();
+        static QuietPresenter presenter;
+        kesto::platform::SetMessagePresenter(&presenter);
         return true;
     }();
     (void)once;

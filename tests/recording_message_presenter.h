@@ -12,12 +12,22 @@ class TRecordingMessagePresenter : public virtual kesto::platform::TMessagePrese
 public:
     QStringList Plain, Errors, Questions;
     bool YesNoAnswer = false;
+    // "caption|prompt" of every input box, and the answers given in turn
+    // (OK with that text); with none left the box is cancelled.
+    QStringList Prompts, InputAnswers;
 
     void ShowPlainMessage(const QString& text) override { Plain << text; }
     void ShowErrorMessage(const QString& text) override { Errors << text; }
     bool AskYesNo(const QString&, const QString& text) override {
         Questions << text;
         return YesNoAnswer;
+    }
+    bool InputQuery(QWidget*, const QString& caption, const QString& prompt,
+                    QString& value) override {
+        Prompts << caption + QLatin1Char('|') + prompt;
+        if (InputAnswers.isEmpty()) return false;
+        value = InputAnswers.takeFirst();
+        return true;
     }
 };
 

@@ -4,7 +4,6 @@
 #include "app/shell/task_dialog.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,14 +57,6 @@ public:
         case QMessageBox::No: return TKtAnswer::No;
         default: return TKtAnswer::Cancel;
         }
-    }
-    bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
-                    QString& value) override {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok) value = text;
-        return ok;
     }
 };
 

@@ -33,9 +33,10 @@ constexpr int kTaskOk = 1;
 constexpr int kTaskFirstCommandLink = 100; // then 101, ...
 constexpr int kTaskClosed = 2;             // closed without a button
 
-// The message boxes (ShowPlainMessage, ShowErrorMessage, AskYesNo) are the
-// platform presenter's; the program services call them through
-// kesto::platform so that they take the same route as the engine's.
+// The message boxes (ShowPlainMessage, ShowErrorMessage, AskYesNo) and the
+// input box (InputQuery) are the platform presenter's; the program services
+// call them through kesto::platform so that they take the same route as the
+// engine's.
 class TKtUi : public virtual platform::TMessagePresenter {
 public:
     virtual int ShowTask(QWidget* owner, const TTaskMessage& message) = 0;
@@ -53,9 +54,6 @@ public:
     // under the caption; closing it otherwise answers Cancel.
     virtual TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption,
                                      const QString& text) = 0;
-    // An input box; false when closed without OK (value unchanged then).
-    virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
-                            QString& value) = 0;
 };
 
 // The installed presenter, else the one that shows the program's dialogs.

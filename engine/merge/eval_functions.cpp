@@ -198,6 +198,42 @@ void EvalShowMessage(TWPEvalFunction* f) {
     f->SetStringValue(text);
 }
 
+// The platform's input box: prompt, caption and default text; the text it
+// returns, the default when it is cancelled.
+QString EvalInputBox(const QString& prompt, const QString& caption, const QString& text) {
+    QString value = text;
+    if (!kesto::platform::InputQuery(nullptr, caption, prompt, value)) value = text;
+    EvalCheckTextLength(value.size());
+    return value;
+}
+
+void EvalInput(TWPEvalFunction* f) {
+    const QString prompt = f->GetParams(1)->GetStringValue();
+    const QString caption = f->ParamCount() >= 2 ? f->GetParams(2)->GetStringValue() : QString();
+    const QString text = f->ParamCount() >= 3 ? f->GetParams(3)->GetStringValue() : QString();
+    f->SetStringValue(EvalInputBox(prompt, caption, text));
+}
+
+// Asks once per key and run: a remembered answer comes back without a box.
+void EvalRememberBox(TWPEvalFunction* f) {
+    const QString key = f->GetParams(1)->GetStringValue();
+    if (key.isEmpty()) f->Error(14);
+    TWPCustomEvalEngine* e = f->FEngine;
+    if (e) {
+        const auto found = e->FRememberListNames.find(key);
+        if (found != e->FRememberListNames.end()) {
+            f->SetStringValue(found->second);
+            return;
+        }
+    }
+    const QString prompt = f->GetParams(2)->GetStringValue();
+    const QString caption = f->ParamCount() == 4 ? f->GetParams(3)->GetStringValue() : QString();
+    const QString text = f->GetParams(f->ParamCount())->GetStringValue();
+    const QString answer = EvalInputBox(prompt, caption, text);
+    if (e) e->FRememberListNames[key] = answer;
+    f->SetStringValue(answer);
+}
+
 void EvalSin(TWPEvalFunction* f) { f->SetFloatValue(std::sin(f->GetParams(1)->GetFloatValue())); }
 void EvalCos(TWPEvalFunction* f) { f->SetFloatValue(std::cos(f->GetParams(1)->GetFloatValue())); }
 
@@ -295,6 +331,8 @@ void RegisterStdEvalFunctions() {
     RegisterEvalFunction(QStringLiteral("NewGlobals"), 1, 255, EvalNewGlobals, kS);
     RegisterEvalFunction(QStringLiteral("SetGlobal"), 1, 255, EvalNewGlobals, kS);
     RegisterEvalFunction(QStringLiteral("showmessage"), 0, 255, EvalShowMessage, kS);
+    RegisterEvalFunction(QStringLiteral("input"), 1, 3, EvalInput, kS);
+    RegisterEvalFunction(QStringLiteral("RememberBox"), 3, 4, EvalRememberBox, kS);
     RegisterEvalFunction(QStringLiteral("sin"), 1, 1, EvalSin, kF);
     RegisterEvalFunction(QStringLiteral("cos"), 1, 1, EvalCos, kF);
     RegisterEvalFunction(QStringLiteral("min"), 2, 2, EvalMin, kFI);

@@ -1,6 +1,7 @@
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,6 +38,15 @@ bool TDialogMessagePresenter::AskYesNo(const QString& title, const QString& text
     return box.clickedButton() == yes;
 }
 
+bool TDialogMessagePresenter::InputQuery(QWidget* owner, const QString& caption,
+                                         const QString& prompt, QString& value) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = text;
+    return ok;
+}
+
 TMessagePresenter& MessagePresenter() {
     if (g_installed) return *g_installed;
     static TDialogMessagePresenter dialogs;
@@ -57,6 +67,10 @@ void ShowErrorMessage(const QString& text) {
 
 bool AskYesNo(const QString& title, const QString& text) {
     return MessagePresenter().AskYesNo(title, text);
+}
+
+bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
+    return MessagePresenter().InputQuery(owner, caption, prompt, value);
 }
 
 } // namespace kesto::platform

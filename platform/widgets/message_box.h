@@ -6,6 +6,8 @@
 // ever opens a window that waits for a person.
 #include <QString>
 
+class QWidget;
+
 namespace kesto::platform {
 
 class TMessagePresenter {
@@ -18,6 +20,10 @@ public:
     // A confirmation with Yes and No; true for Yes. An empty title shows the
     // application's name.
     virtual bool AskYesNo(const QString& title, const QString& text) = 0;
+    // An input box with OK and Cancel, starting with value; false when
+    // closed without OK (value unchanged then).
+    virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
+                            QString& value) = 0;
 };
 
 // The presenter that shows modal QMessageBox dialogs with German buttons.
@@ -26,6 +32,8 @@ public:
     void ShowPlainMessage(const QString& text) override;
     void ShowErrorMessage(const QString& text) override;
     bool AskYesNo(const QString& title, const QString& text) override;
+    bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
+                    QString& value) override;
 };
 
 // The installed presenter, else the dialog one.
@@ -37,5 +45,6 @@ void SetMessagePresenter(TMessagePresenter* presenter);
 void ShowPlainMessage(const QString& text);
 void ShowErrorMessage(const QString& text);
 bool AskYesNo(const QString& title, const QString& text);
+bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value);
 
 } // namespace kesto::platform

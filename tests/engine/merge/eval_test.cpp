@@ -567,6 +567,41 @@ TEST_F(EvalTest, StandardFunctionsByCase) {
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("fillstr('a', 2000000000)")), EWPEvalRangeError);
 }
 
+// The input box goes through the program's one message presenter: the text
+// typed with OK, else the default. RememberBox asks once per key until the
+// engine starts again, and an empty key is a syntax error.
+TEST_F(EvalTest, InputBoxesAskThroughThePresenterAndRememberTheirAnswers) {
+    kesto::test::TRecordingMessagePresenter presenter;
+    kesto::test::ScopedMessagePresenter scoped(&presenter);
+    presenter.InputAnswers = {QStringLiteral("Anna")};
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")), QStringLiteral("Anna"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")), QStringLiteral("x"))
+        << "cancelled: the default";
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Ort?')")), QString());
+    EXPECT_EQ(presenter.Prompts, (QStringList{QStringLiteral("Schüler|Name?"), QStringLiteral("Schüler|Name?"),
+                                              QStringLiteral("|Ort?")}));
+
+    presenter.Prompts.clear();
+    presenter.InputAnswers = {QStringLiteral("Ben"), QStringLiteral("Carla")};
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")), QStringLiteral("Ben"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Anders?', 'y')")), QStringLiteral("Ben"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('m', 'Klasse?', 'Zeugnis', '5a')")),
+              QStringLiteral("Carla"));
+    EXPECT_EQ(presenter.Prompts, (QStringList{QStringLiteral("|Name?"), QStringLiteral("Zeugnis|Klasse?")}));
+    // A cancelled box remembers the default.
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2026')")), QStringLiteral("2026"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2027')")), QStringLiteral("2026"));
+    EXPECT_EQ(presenter.Prompts.size(), 3);
+    E.Init();
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")), QStringLiteral("x"))
+        << "asked again after Init";
+    EXPECT_EQ(presenter.Prompts.size(), 4);
+
+    EXPECT_EQ(ErrorOf(QStringLiteral("RememberBox('', 'Name?', 'x')"))->ErrorID, 14);
+    EXPECT_EQ(ErrorOf(QStringLiteral("RememberBox('k', 'x')"))->ErrorID, 10);
+    EXPECT_EQ(ErrorOf(QStringLiteral("input()"))->ErrorID, 10);
+}
+
 TEST_F(EvalTest, HostileSourcesByCase) {
     const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("1") +
                          QString(100000, QLatin1Char(')'));
