@@ -10,6 +10,7 @@
 #include "engine/accessories/tool_bar.h"
 #include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
+#include "engine/accessories/header_footer_manager.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
@@ -246,6 +247,8 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
+    // The header and footer manager lives as long as the window.
+    WPDialogCollection.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(this));
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();
