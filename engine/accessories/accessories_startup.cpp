@@ -4,6 +4,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
+#include "engine/accessories/tool_combo_embedable.h"
 #include "engine/accessories/value_edit_embedable.h"
 
 namespace verbora {
@@ -13,11 +14,13 @@ void VerboraAccessoriesStartup() {
     VerboraIconsStartup();
     WPActionStylesStartup();
     VerboraValueEditStartup();
+    VerboraComboEmbedableStartup();
     VerboraSpellCouplingStartup();
 }
 
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
+    VerboraComboEmbedableShutdown();
     VerboraValueEditShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraIconsShutdown();

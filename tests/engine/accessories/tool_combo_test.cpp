@@ -1,5 +1,8 @@
 #include "engine/accessories/tool_combo.h"
 
+#include "engine/accessories/tool_combo_embedable.h"
+#include "engine/layout/inplace_editors.h"
+
 #include "dialog_test_fixture.h"
 #include "gui_app_env.h"
 #include "engine/editor/set_mode_control.h"
@@ -330,6 +333,63 @@ TEST_F(BoundComboBox, AnEditorDestroyedWhileBoundLeavesTheBoxWorking) {
     Pump(3);
     QImage img(box.size(), QImage::Format_ARGB32);
     box.render(&img);
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The colour fields' control
+
+class RecordingColorField : public TVerboraInplaceColorEdit {
+public:
+    using TVerboraInplaceColorEdit::TVerboraInplaceColorEdit;
+    void DataWasChanged(void* Sender) override {
+        ++Changes;
+        LastSender = Sender;
+    }
+    int Changes = 0;
+    void* LastSender = nullptr;
+};
+
+TEST(EmbedableColorCombo, AnActivatedColourFieldGetsTheColourBoxAndHearsItsChanges) {
+    VerboraComboEmbedableStartup();
+    RecordingColorField field(WPPAROBJ_INPLACEDITOR);
+    TWPParagraphObjMessage m;
+    m.Msg = WPINPL_WM_MOUSEMOVE;
+    field.HandleMessage(m);
+    auto* control = dynamic_cast<TWPEmbedableVerboraCombobox*>(field.Control());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetOwnerEditor(), &field);
+    EXPECT_EQ(control->ComboBoxStyle(), cbsColor);
+    EXPECT_EQ(control->count(), 16);
+    control->setGeometry(0, 0, 80, 24);
+    control->show();
+    // Choosing colour 5 reaches the field once; a cancelled list does not.
+    auto choose = [control](int row, int key) {
+        control->showPopup();
+        Pump(3);
+        control->view()->setCurrentIndex(control->model()->index(row, 0));
+        QTest::keyClick(control->view(), Qt::Key(key));
+        Pump(3);
+    };
+    choose(5, Qt::Key_Return);
+    EXPECT_EQ(control->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(field.Changes, 1);
+    EXPECT_EQ(field.LastSender, static_cast<QWidget*>(control));
+    choose(7, Qt::Key_Escape);
+    EXPECT_EQ(control->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(field.Changes, 1);
+    // Arranged for a field 26 pixels high its text is 20 pixels high.
+    control->ArrangeControl(nullptr, false, 0, 0, 100, 26);
+    EXPECT_EQ(control->font().pixelSize(), 20);
+    field.NeedEditor(false);
+    VerboraComboEmbedableShutdown();
+    EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox)));
+    EXPECT_FALSE(WPInplaceColorStyleSetter());
 }
 
 } // namespace
