@@ -19,15 +19,6 @@ TWPTBCustomCombo::~TWPTBCustomCombo() {
     if (FWatchedPopup) FWatchedPopup->removeEventFilter(this);
 }
 
-intptr_t TWPTBCustomCombo::Perform(uint32_t Msg, intptr_t w, intptr_t l) {
-    (void)w;
-    if (Msg == WPToolMsgSetEditor) {
-        SetRTFEdit(reinterpret_cast<TWPCustomRtfEdit*>(l));
-        UpdateFromEditor();
-    }
-    return 0;
-}
-
 void TWPTBCustomCombo::showPopup() {
     FDropText = currentText();
     FDropIndex = currentIndex();
@@ -105,7 +96,7 @@ void TWPTBCustomCombo::Change() {
 }
 
 void TWPTBCustomCombo::FocusEditor() {
-    if (TWPCustomRtfEdit* e = RTFEdit(); e && e->isVisible()) e->setFocus(Qt::OtherFocusReason);
+    if (TWPCustomRtfEdit* e = RtfEdit(); e && e->isVisible()) e->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace verbora

@@ -13,6 +13,7 @@
 // colours, alignment, styles) that reads the editor's state and applies a
 // choice to it itself.
 #include "engine/accessories/font_list.h"
+#include "engine/accessories/tool_ctrl.h"
 #include "engine/editor/rich_text.h"
 
 #include <QComboBox>
@@ -26,28 +27,14 @@
 
 namespace verbora {
 
-// The message that binds a tool control or a tool combo box to the editor
-// passed in lParam (0 for none).
-inline constexpr uint32_t WPToolMsgSetEditor = 47105;
-
-class TWPTBCustomCombo : public QComboBox {
+// The bound editor (RtfEdit, SetRtfEdit), the group separators in front of
+// the box (AddSpace), UpdateFromEditor and the message 47105 that binds an
+// editor come from the tool-control base.
+class TWPTBCustomCombo : public QComboBox, public TWPToolComboBase {
 public:
     explicit TWPTBCustomCombo(QWidget* parent = nullptr);
     ~TWPTBCustomCombo() override;
 
-    // The bound editor; gone when the editor is destroyed.
-    TWPCustomRtfEdit* RTFEdit() const { return FRTFEdit.data(); }
-    // Stores the editor (without reading its state: see UpdateFromEditor).
-    void SetRTFEdit(TWPCustomRtfEdit* Editor) { FRTFEdit = Editor; }
-    // Reads the bound editor's state; nothing here.
-    virtual void UpdateFromEditor() {}
-
-    // Numbered messages; 47105 binds the editor in l and reads its state.
-    virtual intptr_t Perform(uint32_t Msg, intptr_t w, intptr_t l);
-
-    // Group separators written in front of the box in a configuration
-    // string.
-    int32_t AddSpace = 0;
     // Which box of the toolbar this is (1 font name, 2 size, 3 text colour,
     // 4 style, 5 background, 6 paragraph colour); the toolbar dispatches by
     // it.
@@ -68,6 +55,14 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+
+    // Font boxes: the last font name the editor reported (reselected after
+    // a refill) and the number of items of the fixed font list at the end
+    // (the document's fonts go in front of it).
+    const QString& LastFontName() const { return FLastFontName; }
+    void SetLastFontName(const QString& Name) { FLastFontName = Name; }
+    int FixedCount() const { return FFixedCount; }
+    void SetFixedCount(int Value) { FFixedCount = Value; }
 
     // The fixed height of the list's items; 0 leaves it to the platform.
     int ItemHeight() const { return FItemHeight; }
@@ -97,8 +92,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QPointer<TWPCustomRtfEdit> FRTFEdit;
     int FItemHeight = 0;
+    QString FLastFontName;
+    int FFixedCount = 0;
     QString FDropText;
     int FDropIndex = -1;
     bool FCancelled = false;
@@ -149,13 +145,9 @@ public:
     int IndexOf(const QString& Text) const;
     void UpdateItems();
     void UpdateFromEditor() override;
-    intptr_t Perform(uint32_t Msg, intptr_t w, intptr_t l) override;
+    // 47105 binds a rich-text editor only.
+    void PerformAll(int32_t Msg, intptr_t w, intptr_t l) override;
 
-    // The last font name the editor reported (reselected after a refill)
-    // and the number of items of the fixed font list at the end.
-    const QString& LastFontName() const { return FLastFontName; }
-    void SetLastFontName(const QString& Name) { FLastFontName = Name; }
-    int FixedCount() const { return FFixedCount; }
     // The 12 x 12 TrueType mark the font items show.
     const QImage& TrueTypeBitmap() const { return FTrueTypeBitmap; }
 
@@ -184,8 +176,6 @@ private:
 
     TWPComboBoxStyle FComboBoxStyle = cbsStandard;
     QImage FTrueTypeBitmap;
-    QString FLastFontName;
-    int FFixedCount = 0;
     // Set while the box applies a choice itself: the editor's report of
     // that change must not select anything anew.
     bool FApplying = false;

@@ -58,7 +58,7 @@ bool TWPComboBox::IsStyleNames() const {
 }
 
 TWPCustomRichText* TWPComboBox::RichText() const {
-    return dynamic_cast<TWPCustomRichText*>(RTFEdit());
+    return dynamic_cast<TWPCustomRichText*>(RtfEdit());
 }
 
 void TWPComboBox::SetComboBoxStyle(TWPComboBoxStyle Value) {
@@ -83,15 +83,15 @@ void TWPComboBox::FillFonts(bool trueTypeOnly) {
     if (trueTypeOnly) names.removeIf([](const QString& n) { return !IsTrueTypeFont(n); });
     clear();
     addItems(names);
-    FFixedCount = count();
+    SetFixedCount(count());
     PutDocumentFontsInFront();
 }
 
 void TWPComboBox::PutDocumentFontsInFront() {
     // The entries in front of the fixed list are the last document's.
-    const int front = count() - FFixedCount;
+    const int front = count() - FixedCount();
     for (int i = 0; i < front; ++i) removeItem(0);
-    if (TWPCustomRtfEdit* e = RTFEdit()) {
+    if (TWPCustomRtfEdit* e = RtfEdit()) {
         QStringList docFonts;
         e->FontListAssign(docFonts, kDocumentFontModes);
         insertItems(0, docFonts);
@@ -100,7 +100,7 @@ void TWPComboBox::PutDocumentFontsInFront() {
 
 void TWPComboBox::FillStyleNames(bool selectActive) {
     clear();
-    TWPCustomRtfEdit* e = RTFEdit();
+    TWPCustomRtfEdit* e = RtfEdit();
     TWPRTFDataCollectionBase* doc = e ? e->GetRTData() : nullptr;
     TWPRTFProps* props = doc ? doc->RTFProps() : nullptr;
     TWPRTFStyleCollection* styles = props ? props->ParStyles() : nullptr;
@@ -141,7 +141,7 @@ void TWPComboBox::UpdateItems() {
     case cbsColor:
     case cbsBKColor:
     case cbsParColor:
-        FillColorItems(RTFEdit(), this);
+        FillColorItems(RtfEdit(), this);
         break;
     case cbsHtmlFontSize:
         clear();
@@ -159,8 +159,8 @@ void TWPComboBox::UpdateItems() {
         break;
     case cbsIntelligentFontList:
         PutDocumentFontsInFront();
-        if (!FLastFontName.isEmpty())
-            if (const int i = IndexOf(FLastFontName); i >= 0) setCurrentIndex(i);
+        if (!LastFontName().isEmpty())
+            if (const int i = IndexOf(LastFontName()); i >= 0) setCurrentIndex(i);
         break;
     case cbsStandard:
     case cbsAnyFonts:
@@ -218,25 +218,25 @@ void TWPComboBox::UpdateFromEditor() {
     }
 }
 
-intptr_t TWPComboBox::Perform(uint32_t Msg, intptr_t w, intptr_t l) {
-    if (Msg == WPToolMsgSetEditor) {
+void TWPComboBox::PerformAll(int32_t Msg, intptr_t w, intptr_t l) {
+    if (Msg == WPPerformSetEditor) {
         // Only a rich-text editor is bound; anything else unbinds.
         auto* e = reinterpret_cast<TWPCustomRtfEdit*>(l);
-        SetRTFEdit(dynamic_cast<TWPCustomRichText*>(e));
+        SetRtfEdit(dynamic_cast<TWPCustomRichText*>(e));
         UpdateFromEditor();
-        return 0;
+        return;
     }
-    return TWPTBCombo::Perform(Msg, w, l);
+    TWPTBCombo::PerformAll(Msg, w, l);
 }
 
 void TWPComboBox::DropDown() {
-    if (RTFEdit()) {
+    if (RtfEdit()) {
         if (IsFontStyle()) {
             UpdateItems();
             UpdateFromEditor();
         } else if (IsColorStyle()) {
             const int sel = currentIndex();
-            FillColorItems(RTFEdit(), this);
+            FillColorItems(RtfEdit(), this);
             if (sel < count()) setCurrentIndex(sel);
         } else if (IsStyleNames()) {
             FillStyleNames(false);

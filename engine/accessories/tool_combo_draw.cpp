@@ -83,11 +83,13 @@ void TWPTBCustomCombo::paintEvent(QPaintEvent* e) {
 // TWPComboBox
 
 TWPCustomRtfEdit* TWPComboBox::ColorEditor() const {
-    return RTFEdit();
+    if (TWPCustomRtfEdit* e = RtfEdit()) return e;
+    auto* panel = dynamic_cast<TWPCustomToolPanel*>(parentWidget());
+    return panel ? panel->RtfEdit() : nullptr;
 }
 
 bool TWPComboBox::PaintStylePreview(QPainter& Canvas, const QRect& Rect, const QString& Name) {
-    TWPCustomRtfEdit* e = RTFEdit();
+    TWPCustomRtfEdit* e = RtfEdit();
     TWPRTFDataCollectionBase* doc = e ? e->GetRTData() : nullptr;
     TWPRTFProps* props = doc ? doc->RTFProps() : nullptr;
     TWPRTFStyleCollection* styles = props ? props->ParStyles() : nullptr;

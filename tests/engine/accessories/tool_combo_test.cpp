@@ -205,19 +205,19 @@ TEST_F(BoundComboBox, Message47105BindsTheEditorAndReadsItsState) {
     box.SetComboBoxStyle(cbsHtmlFontSize);
     box.setCurrentIndex(1);
     edit->CurrAttr()->SetSize(14);
-    box.Perform(WPToolMsgSetEditor, 0, intptr_t(static_cast<TWPCustomRtfEdit*>(edit.get())));
-    EXPECT_EQ(box.RTFEdit(), edit.get());
+    box.PerformAll(WPPerformSetEditor, 0, intptr_t(static_cast<TWPCustomRtfEdit*>(edit.get())));
+    EXPECT_EQ(box.RtfEdit(), edit.get());
     // The html sizes are no style that reads the editor.
     EXPECT_EQ(box.currentIndex(), 1);
     box.SetComboBoxStyle(cbsFontSize);
     box.UpdateFromEditor();
     EXPECT_EQ(box.currentText(), QStringLiteral(" 14"));
-    box.Perform(WPToolMsgSetEditor, 0, 0);
-    EXPECT_EQ(box.RTFEdit(), nullptr);
+    box.PerformAll(WPPerformSetEditor, 0, 0);
+    EXPECT_EQ(box.RtfEdit(), nullptr);
     // A plain tool combo box is bound the same way.
     TWPTBCombo plain;
-    plain.Perform(WPToolMsgSetEditor, 0, intptr_t(static_cast<TWPCustomRtfEdit*>(edit.get())));
-    EXPECT_EQ(plain.RTFEdit(), edit.get());
+    plain.PerformAll(WPPerformSetEditor, 0, intptr_t(static_cast<TWPCustomRtfEdit*>(edit.get())));
+    EXPECT_EQ(plain.RtfEdit(), edit.get());
 }
 
 TEST_F(BoundComboBox, UpdateFromEditorPerStyle) {
@@ -239,7 +239,7 @@ TEST_F(BoundComboBox, UpdateFromEditorPerStyle) {
         SCOPED_TRACE(int(c.style));
         TWPComboBox box;
         box.SetComboBoxStyle(c.style);
-        box.SetRTFEdit(edit.get());
+        box.SetRtfEdit(edit.get());
         box.UpdateFromEditor();
         EXPECT_EQ(box.currentIndex() >= 0 ? box.currentText() : QString(), c.selected);
     }
@@ -248,7 +248,7 @@ TEST_F(BoundComboBox, UpdateFromEditorPerStyle) {
 TEST_F(BoundComboBox, AFractionalSizeIsInsertedAfterItsWholeSize) {
     TWPComboBox box;
     box.SetComboBoxStyle(cbsFontSize);
-    box.SetRTFEdit(edit.get());
+    box.SetRtfEdit(edit.get());
     edit->CurrAttr()->SetSize(10.5);
     box.UpdateFromEditor();
     const int ten = box.IndexOf(QStringLiteral("10"));
@@ -283,7 +283,7 @@ TEST_F(BoundComboBox, ClickMapsEveryStyleToItsKind) {
         SCOPED_TRACE(int(c.style));
         QWidget host;
         TWPComboBox box(&host);
-        box.SetRTFEdit(edit.get());
+        box.SetRtfEdit(edit.get());
         box.SetComboBoxStyle(c.style);
         ASSERT_GT(box.count(), c.row);
         edit->Calls.clear();
@@ -310,7 +310,7 @@ TEST_F(BoundComboBox, ClickMapsEveryStyleToItsKind) {
     // The standard box applies nothing.
     TWPComboBox standard;
     standard.addItems({"a", "b"});
-    standard.SetRTFEdit(edit.get());
+    standard.SetRtfEdit(edit.get());
     edit->Calls.clear();
     standard.showPopup();
     Pump(3);
@@ -322,9 +322,9 @@ TEST_F(BoundComboBox, ClickMapsEveryStyleToItsKind) {
 TEST_F(BoundComboBox, AnEditorDestroyedWhileBoundLeavesTheBoxWorking) {
     TWPComboBox box;
     box.SetComboBoxStyle(cbsColor);
-    box.SetRTFEdit(edit.get());
+    box.SetRtfEdit(edit.get());
     edit.reset();
-    EXPECT_EQ(box.RTFEdit(), nullptr);
+    EXPECT_EQ(box.RtfEdit(), nullptr);
     box.UpdateFromEditor();
     box.showPopup();
     Pump(3);
