@@ -4,6 +4,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
+#include "engine/accessories/tool_combo.h"
 #include "engine/accessories/tool_combo_embedable.h"
 #include "engine/accessories/value_edit_embedable.h"
 
@@ -13,6 +14,7 @@ void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     VerboraIconsStartup();
     WPActionStylesStartup();
+    VerboraToolCombosStartup();
     VerboraValueEditStartup();
     VerboraComboEmbedableStartup();
     VerboraSpellCouplingStartup();
@@ -22,6 +24,7 @@ void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
     VerboraComboEmbedableShutdown();
     VerboraValueEditShutdown();
+    VerboraToolCombosShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraIconsShutdown();
     WPActionStylesShutdown();

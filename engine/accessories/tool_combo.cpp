@@ -1,10 +1,40 @@
 #include "engine/accessories/tool_combo.h"
 
+#include "engine/accessories/action_styles.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QLineEdit>
 
 namespace verbora {
+
+namespace {
+
+// The localisation procedure that was installed before this unit's.
+TWPLocalizeProc g_nextLocalize = nullptr;
+bool g_chained = false;
+
+} // namespace
+
+void LocalizeAllToolCombos() {
+    if (g_nextLocalize) g_nextLocalize();
+}
+
+void VerboraToolCombosStartup() {
+    if (g_chained) return;
+    g_nextLocalize = WPLocalizeActionHook();
+    SetWPLocalizeActionHook(&LocalizeAllToolCombos);
+    g_chained = true;
+}
+
+void VerboraToolCombosShutdown() {
+    if (g_chained) {
+        SetWPLocalizeActionHook(g_nextLocalize);
+        g_nextLocalize = nullptr;
+        g_chained = false;
+    }
+    FreeFontLists();
+}
 
 TWPTBCustomCombo::TWPTBCustomCombo(QWidget* parent) : QComboBox(parent) {
     // The platform reports a choice in the list as "activated" (also when

@@ -181,6 +181,16 @@ private:
     bool FApplying = false;
 };
 
+// The combo unit's start-up chains LocalizeAllToolCombos into the action
+// captions' localisation hook; its shut-down takes it out again and frees
+// the font lists.
+void VerboraToolCombosStartup();
+void VerboraToolCombosShutdown();
+// Run when the user-interface language changes: no tool combo box shows
+// texts that follow the language (their items are fonts, sizes, colour
+// numbers and style names), so it only passes the call on.
+void LocalizeAllToolCombos();
+
 // The decimal text of a font size in points under the German settings
 // (" 10,5" for 10.5 with the leading blank of the size items); whole sizes
 // have no decimals.

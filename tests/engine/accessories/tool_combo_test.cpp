@@ -1,5 +1,6 @@
 #include "engine/accessories/tool_combo.h"
 
+#include "engine/accessories/action_styles.h"
 #include "engine/accessories/tool_combo_embedable.h"
 #include "engine/layout/inplace_editors.h"
 
@@ -7,10 +8,15 @@
 #include "gui_app_env.h"
 #include "engine/editor/set_mode_control.h"
 #include "engine/editor/table_add_types.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_style.h"
 #include "engine/model/wp_messages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -319,6 +325,72 @@ TEST_F(BoundComboBox, ClickMapsEveryStyleToItsKind) {
     EXPECT_TRUE(edit->Calls.empty());
 }
 
+TEST_F(BoundComboBox, ColourItemsComeFromTheDocumentsColourTable) {
+    TWPComboBox box;
+    box.SetRtfEdit(edit.get());
+    box.SetComboBoxStyle(cbsColor);
+    ASSERT_GT(edit->TextColorCount(), 0);
+    EXPECT_EQ(box.count(), edit->TextColorCount());
+    EXPECT_EQ(box.itemData(2).value<QColor>(), ColorToQColor(edit->GetTextColor(2)));
+    // An editor without document, so without format tables, lists the
+    // standard palette.
+    TWPCustomRichText bare;
+    ASSERT_EQ(bare.TextColorCount(), 0);
+    TWPComboBox plain;
+    plain.SetRtfEdit(&bare);
+    plain.SetComboBoxStyle(cbsBKColor);
+    EXPECT_EQ(plain.count(), 16);
+    EXPECT_EQ(plain.itemData(15).toInt(), 15);
+    plain.UpdateFromEditor();
+    QImage img(80, 20, QImage::Format_ARGB32);
+    QPainter p(&img);
+    EXPECT_TRUE(plain.PaintItem(p, QRect(0, 0, 80, 20), 1, false, false));
+    p.end();
+    // Colour 1 of the standard palette is red.
+    EXPECT_EQ(img.pixel(40, 10) & 0xFFFFFF, 0xFF0000u);
+}
+
+// The style list with previews, written to /tmp/accessories_png.
+TEST_F(BoundComboBox, StylePreviewPaintsTheStylesParagraph) {
+    // Measured with the fonts' own metrics, as the program measures.
+    auto real = testing::ShownEditor::Make<TWPCustomRichText>();
+    testing::FillAndFormat(*real, {QStringLiteral("text")}, 12240, 15840);
+    TWPRTFStyleCollection* styles = real->GetRTData()->RTFProps()->ParStyles();
+    TWPTextStyle* big = styles->AddStyle(QStringLiteral("Gross"));
+    ASSERT_NE(big, nullptr);
+    big->ASet(WPAT_CharFontSize, 2400);
+    big->ASet(WPAT_CharStyleON, 1);
+    big->ASet(WPAT_CharStyleMask, 1);
+    TWPComboBox box;
+    box.SetRtfEdit(real.get());
+    box.SetComboBoxStyle(cbsStyleNamesEx);
+    const int row = box.IndexOf(QStringLiteral("Gross"));
+    ASSERT_GE(row, 0);
+    QImage img(200, 60, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ASSERT_TRUE(box.PaintItem(p, QRect(0, 0, 200, 40), row, false, false));
+        ASSERT_TRUE(box.PaintItem(p, QRect(0, 40, 200, 20), 0, false, false));
+    }
+    QDir().mkpath(QStringLiteral("/tmp/accessories_png"));
+    img.save(QStringLiteral("/tmp/accessories_png/style_preview_items.png"));
+    auto inkRows = [&img](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    // The 24-point preview is far taller than the plain text of an item
+    // without style.
+    EXPECT_GT(2 * inkRows(0, 40), 3 * inkRows(40, 60));
+    EXPECT_GT(inkRows(40, 60), 0);
+}
+
 TEST_F(BoundComboBox, AnEditorDestroyedWhileBoundLeavesTheBoxWorking) {
     TWPComboBox box;
     box.SetComboBoxStyle(cbsColor);
@@ -390,6 +462,34 @@ TEST(EmbedableColorCombo, AnActivatedColourFieldGetsTheColourBoxAndHearsItsChang
     VerboraComboEmbedableShutdown();
     EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox)));
     EXPECT_FALSE(WPInplaceColorStyleSetter());
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+int g_localized = 0;
+void CountLocalize() {
+    ++g_localized;
+}
+
+TEST(ToolCombosUnit, LocalisationOnlyPassesTheCallOn) {
+    const TWPLocalizeProc saved = WPLocalizeActionHook();
+    SetWPLocalizeActionHook(&CountLocalize);
+    VerboraToolCombosStartup();
+    EXPECT_EQ(WPLocalizeActionHook(), &LocalizeAllToolCombos);
+    g_localized = 0;
+    TWPComboBox box;
+    box.SetComboBoxStyle(cbsParAlignment);
+    const QStringList before = Items(box);
+    LocalizeAllToolCombos();
+    EXPECT_EQ(g_localized, 1);
+    EXPECT_EQ(Items(box), before);
+    VerboraToolCombosShutdown();
+    EXPECT_EQ(WPLocalizeActionHook(), &CountLocalize);
+    SetWPLocalizeActionHook(saved);
 }
 
 } // namespace
