@@ -134,8 +134,9 @@ bool TWPComboBox::PaintItem(QPainter& Canvas, const QRect& Rect, int Row, bool S
             return true;
         }
         if (IsTrueTypeFont(text)) {
-            const QImage mark = TrueTypeMarkBitmap(bg);
-            Canvas.drawImage(Rect.left() + 2, Rect.top(), mark);
+            // The mark's bitmap is cleared to the colour it stands on.
+            if (FTrueTypeBitmap.pixelColor(11, 11) != bg) FTrueTypeBitmap = TrueTypeMarkBitmap(bg);
+            Canvas.drawImage(Rect.left() + 2, Rect.top(), FTrueTypeBitmap);
         }
         const int x = EditPart ? 19 : 16;
         Canvas.drawText(Rect.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -9,6 +9,7 @@
 #include "engine/model/colors_text.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/wp_messages.h"
 #include "platform/numbers.h"
 
 #include <QFontMetrics>
@@ -194,6 +195,62 @@ bool FillToolbarStyleBox(TWPTBCombo* Box, TWPCustomRtfEdit* Editor, bool NoEditI
     Box->addItems(names);
     Box->setCurrentIndex(index);
     return true;
+}
+
+namespace {
+
+// The first item equal to Text, trimmed and ignoring case; -1 when none.
+int FindItem(const QComboBox* box, const QString& Text) {
+    const QString wanted = Text.trimmed();
+    const int n = box->count();
+    for (int i = 0; i < n; ++i)
+        if (box->itemText(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool CurrentIs(const QComboBox* box, const QString& Text) {
+    const int i = box->currentIndex();
+    return i >= 0 &&
+           box->itemText(i).trimmed().compare(Text.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void ShowToolbarFontName(TWPTBCombo* Box, const QString& Name) {
+    if (!Box) return;
+    Box->SetLastFontName(Name);
+    if (Name.trimmed().isEmpty()) {
+        Box->setCurrentIndex(-1);
+        return;
+    }
+    if (CurrentIs(Box, Name)) return;
+    int i = FindItem(Box, Name);
+    if (i < 0) {
+        Box->addItem(Name);
+        i = Box->count() - 1;
+    }
+    Box->setCurrentIndex(i);
+}
+
+void ShowToolbarStyleName(TWPTBCombo* Box, TWPCustomRtfEdit* Editor, const QString& Name,
+                          bool NoEditItems) {
+    if (!Box) return;
+    const QString wanted = Name.trimmed().isEmpty() ? GetEngineMessage(meUndefinedStyle) : Name;
+    if (CurrentIs(Box, wanted)) return;
+    if (const int i = FindItem(Box, wanted); i >= 0) {
+        Box->setCurrentIndex(i);
+        return;
+    }
+    auto* rich = dynamic_cast<TWPCustomRichText*>(Editor);
+    TWPRTFDataCollectionBase* doc = rich ? rich->GetRTData() : nullptr;
+    TWPRTFProps* props = doc ? doc->RTFProps() : nullptr;
+    TWPRTFStyleCollection* styles = props ? props->ParStyles() : nullptr;
+    if (!styles) return;
+    QStringList names;
+    const int32_t index = styles->GetStringList(names, !NoEditItems, Name);
+    Box->clear();
+    Box->addItems(names);
+    Box->setCurrentIndex(index);
 }
 
 TWPTBCombo* CreateToolbarCombo(TWPCustomToolPanel* Toolbar, const QString& Code,

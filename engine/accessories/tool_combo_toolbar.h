@@ -61,4 +61,15 @@ void RefreshToolbarFontBox(TWPTBCombo* Box, const QString& LastFontName);
 // style selected; false without an editor with a document.
 bool FillToolbarStyleBox(TWPTBCombo* Box, TWPCustomRtfEdit* Editor, bool NoEditItems);
 
+// What the toolbar's UpdateSelection shows in its boxes after a cursor
+// move (called once per move, so an item already there is only selected):
+// the font name (remembered as the last one; blank selects nothing; the
+// current item is kept when it is that name already; a name the list does
+// not hold is appended) ...
+void ShowToolbarFontName(TWPTBCombo* Box, const QString& Name);
+// ... and the style name (blank selects "<default>"; a name the list does
+// not hold refills the list from the editor's paragraph styles).
+void ShowToolbarStyleName(TWPTBCombo* Box, TWPCustomRtfEdit* Editor, const QString& Name,
+                          bool NoEditItems);
+
 } // namespace verbora

@@ -196,6 +196,44 @@ TEST_F(ToolbarCombosWithEditor, FontBoxPutsTheDocumentsFontsInFrontOnEveryDropDo
     }
 }
 
+TEST_F(ToolbarCombosWithEditor, CursorMovesShowTheFontAndTheStyle) {
+    TWPCustomToolPanel toolbar;
+    TWPTBCombo* font = CreateToolbarCombo(&toolbar, QStringLiteral("1b"), Settings(22));
+    struct Case {
+        QString name;
+        QStringList items;
+        QString selected;
+    } const cases[] = {
+        {"zzz serif", {"Aaa Sans", "Zzz Serif"}, "Zzz Serif"},
+        {"  ", {"Aaa Sans", "Zzz Serif"}, QString()},
+        {"Neue Schrift", {"Aaa Sans", "Zzz Serif", "Neue Schrift"}, "Neue Schrift"},
+        {" Aaa Sans", {"Aaa Sans", "Zzz Serif", "Neue Schrift"}, "Aaa Sans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ShowToolbarFontName(font, c.name);
+        EXPECT_EQ(font->LastFontName(), c.name);
+        EXPECT_EQ(Items(*font), c.items);
+        EXPECT_EQ(font->currentIndex() >= 0 ? font->currentText() : QString(), c.selected);
+    }
+
+    TWPTBCombo* style = CreateToolbarCombo(&toolbar, QStringLiteral("1a"), Settings(22));
+    TWPRTFStyleCollection* styles = edit->GetRTData()->RTFProps()->ParStyles();
+    styles->AddStyle(QStringLiteral("Zitat"));
+    ShowToolbarStyleName(style, edit.get(), QStringLiteral("Zitat"), false);
+    EXPECT_EQ(style->currentText(), QStringLiteral("Zitat"));
+    ASSERT_EQ(style->count(), 4);
+    ShowToolbarStyleName(style, edit.get(), QString(), false);
+    EXPECT_EQ(style->currentText(), GetEngineMessage(meUndefinedStyle));
+    // A style the list holds is only selected; a new one refills the list.
+    styles->AddStyle(QStringLiteral("Brief"));
+    ShowToolbarStyleName(style, edit.get(), QStringLiteral("Zitat"), false);
+    EXPECT_EQ(style->count(), 4);
+    ShowToolbarStyleName(style, edit.get(), QStringLiteral("Brief"), true);
+    EXPECT_EQ(Items(*style), (QStringList{"Brief", "Zitat"}));
+    EXPECT_EQ(style->currentText(), QStringLiteral("Brief"));
+}
+
 // The items as the toolbar draws them, written to /tmp/accessories_png.
 TEST_F(ToolbarCombosWithEditor, ItemsDrawTheMarkAndTheSwatches) {
     WPScreenFontSource() = [] { return QStringList{TestSansFamily()}; };
