@@ -4,6 +4,8 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
+#include "engine/accessories/tool_combo.h"
+#include "engine/accessories/tool_combo_embedable.h"
 #include "engine/accessories/value_edit_embedable.h"
 
 namespace verbora {
@@ -12,13 +14,17 @@ void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     VerboraIconsStartup();
     WPActionStylesStartup();
+    VerboraToolCombosStartup();
     VerboraValueEditStartup();
+    VerboraComboEmbedableStartup();
     VerboraSpellCouplingStartup();
 }
 
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
+    VerboraComboEmbedableShutdown();
     VerboraValueEditShutdown();
+    VerboraToolCombosShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraIconsShutdown();
     WPActionStylesShutdown();
