@@ -1,4 +1,5 @@
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_dialogs.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_file.h"
@@ -246,6 +247,7 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
+    InstallEngineDialogs(this, FEditor, WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();
