@@ -571,6 +571,9 @@ bool TWPPagePropDlg::Execute() {
     TWPRTFSectionProps* props = FSecProp;
     if (!props) props = editor->CurrentSection();
     if (!props && currentSection) props = editor->ActiveSection();
+    // A cursor outside every section answers the document's own page: that
+    // is no section.
+    if (props == editor->Header()) props = nullptr;
     form->FSectionMode = props != nullptr;
     if (!props) props = editor->Header();
     form->FProps = props;
