@@ -1,4 +1,5 @@
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_dialogs.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_file.h"
@@ -10,7 +11,6 @@
 #include "engine/accessories/tool_bar.h"
 #include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
-#include "engine/accessories/header_footer_manager.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
@@ -247,8 +247,7 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
-    // The header and footer manager lives as long as the window.
-    WPDialogCollection.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(this));
+    InstallEngineDialogs(this, FEditor, WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();
