@@ -1,6 +1,7 @@
 #include "engine/accessories/accessories_startup.h"
 
 #include "engine/accessories/action_styles.h"
+#include "engine/accessories/color_picker.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
@@ -13,11 +14,13 @@ void VerboraAccessoriesStartup() {
     VerboraIconsStartup();
     WPActionStylesStartup();
     VerboraValueEditStartup();
+    WPPickersStartup();
     VerboraSpellCouplingStartup();
 }
 
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
+    WPPickersShutdown();
     VerboraValueEditShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraIconsShutdown();
