@@ -1,6 +1,7 @@
 #include "engine/accessories/accessories_startup.h"
 
 #include "engine/accessories/action_styles.h"
+#include "engine/accessories/color_picker.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
@@ -17,11 +18,13 @@ void VerboraAccessoriesStartup() {
     VerboraToolCombosStartup();
     VerboraValueEditStartup();
     VerboraComboEmbedableStartup();
+    WPPickersStartup();
     VerboraSpellCouplingStartup();
 }
 
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
+    WPPickersShutdown();
     VerboraComboEmbedableShutdown();
     VerboraValueEditShutdown();
     VerboraToolCombosShutdown();

@@ -2,8 +2,8 @@
 // Start-up and shut-down of the accessories' units, in their order: the
 // dialog unit (dialog font, engine texts reloaded after a language load),
 // the icon lists, then the action unit (captions and hints, glyph cache), then the
-// measurement edit as the control of the TWIPS fields, and the spell-check
-// coupling.
+// measurement edit as the control of the TWIPS fields, the colour and table
+// pickers of the editor's commands, and the spell-check coupling.
 namespace verbora {
 
 void VerboraAccessoriesStartup();
