@@ -3,6 +3,7 @@
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
+#include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/value_edit_embedable.h"
 
@@ -11,6 +12,7 @@ namespace verbora {
 void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     VerboraIconsStartup();
+    VerboraRulersStartup();
     WPActionStylesStartup();
     VerboraValueEditStartup();
     VerboraSpellCouplingStartup();
@@ -20,6 +22,7 @@ void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
     VerboraValueEditShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
+    VerboraRulersShutdown();
     VerboraIconsShutdown();
     WPActionStylesShutdown();
     WPDialogsShutdown();
