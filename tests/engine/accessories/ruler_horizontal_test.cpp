@@ -3,6 +3,8 @@
 // double clicks and the marker images.
 #include "ruler_fixture.h"
 
+#include "engine/editor/rtf_engine_paint.h"
+
 #include <QMap>
 
 #include <cmath>
@@ -367,6 +369,33 @@ TEST_F(HorizontalRulerTest, EditorGoneDuringADragReleasesCaptureAndGuideLine) {
     DragMove(ruler.get(), from + QPoint(60, 0));
     Release(ruler.get(), from + QPoint(60, 0));
     EXPECT_EQ(ruler->Document(), nullptr);
+}
+
+TEST_F(HorizontalRulerTest, EditorGivesItsPageOffsetAndTheCursorsParagraph) {
+    QWidget host;
+    host.resize(960, 560);
+    ruler->setParent(&host);
+    ruler->setGeometry(0, 0, 960, 26);
+    edit->setParent(&host);
+    edit->setGeometry(26, 26, 900, 500);
+    host.show();
+    Pump();
+    edit->SetWPRuler(ruler.get());
+    TParagraph* second = firstPar()->NextPar();
+    ASSERT_NE(second, nullptr);
+    second->ASet(WPAT_IndentLeft, 1701);
+    doc()->Cursor()->MoveTo(second, 0);
+    Pump();
+    ASSERT_NE(Item(wprulLeftIndent), nullptr);
+    EXPECT_EQ(Item(wprulLeftIndent)->FValue, 1701) << "the ruler followed the cursor";
+    TWPRTFEnginePaint* memo = edit->Memo();
+    const QPoint page(memo->GetPaintPageLeft(0) - memo->LeftOffset(),
+                      memo->GetPaintPageTop(0) - memo->TopOffset());
+    EXPECT_EQ(ruler->Offset(), edit->viewport()->mapTo(&host, page).x());
+    EXPECT_DOUBLE_EQ(ruler->Zoom(), double(memo->CurrentZooming()));
+    edit->SetWPRuler(nullptr);
+    ruler->setParent(nullptr);
+    edit->setParent(nullptr);
 }
 
 // A table of three cells of 2000 twips each, the cursor in the middle cell.
