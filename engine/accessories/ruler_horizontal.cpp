@@ -55,6 +55,12 @@ int32_t CellStart(TParagraph* cell) {
     return x;
 }
 
+// The cell of the outer table that holds the cell's table.
+TParagraph* EnclosingCell(TParagraph* cell) {
+    TParagraph* table = cell->ParentTable();
+    return table && table->ParentPar() ? table->ParentPar()->Cell() : nullptr;
+}
+
 int32_t Attr(TParagraph* p, uint8_t code) {
     int32_t v = 0;
     return p && p->AGetInherited(code, v) ? v : 0;
@@ -129,11 +135,11 @@ void TWPRuler::UpdateFrom(TWPRTFDataCollectionBase* Document, TWPCustomRtfEdit* 
     int32_t textWidth = FPageWidth - FLeftMargin - FRightMargin;
     int32_t minIndent = -FLeftMargin, maxIndent = textWidth;
 
-    TParagraph* cell = par ? (par->IsCell() ? par : par->ParentCell()) : nullptr;
+    TParagraph* cell = par ? par->Cell() : nullptr;
     if (cell && cell->ParentRow() && cell->ParentTable()) {
         // The enclosing cells from the outermost inwards.
         std::vector<TParagraph*> cells;
-        for (TParagraph* c = cell; c; c = c->ParentCell())
+        for (TParagraph* c = cell; c; c = EnclosingCell(c))
             cells.insert(cells.begin(), c);
         int32_t left = FLeftMargin;
         int32_t right = FRightMargin;

@@ -456,6 +456,41 @@ TEST_F(RulerTableTest, CellRelativeIndentsAndColumnMarkers) {
     EXPECT_NEAR(cell->AGetDef(WPAT_IndentLeft, 0), Cm(1), 8);
 }
 
+TEST_F(RulerTableTest, NestedTablesCountFromTheEnclosingCells) {
+    // Three cells of 3000 twips, in the middle one a table of two cells of
+    // 1000 twips after a left box margin of 100, the cursor in its second.
+    TParagraph* outer = firstPar()->AppendNewTable();
+    TParagraph* row = outer->AppendNewRow();
+    TParagraph* host = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        TParagraph* cell = row->AppendNewCell();
+        cell->ASet(WPAT_COLWIDTH, 3000);
+        if (i == 1) host = cell;
+    }
+    TParagraph* inner = TParagraph::CreateTable(host);
+    inner->ASet(WPAT_BoxMarginLeft, 100);
+    TParagraph* innerRow = inner->AppendNewRow(true);
+    TParagraph* target = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        target = innerRow->AppendNewCell(true);
+        target->ASet(WPAT_COLWIDTH, 1000);
+        target->SetText(QStringLiteral("innen"));
+    }
+    doc()->Cursor()->MoveTo(target, 0);
+    Refresh();
+    auto width = [](TParagraph* c) {
+        return c->CellWidthTwips() > 0 ? c->CellWidthTwips() : c->AGetDef(WPAT_COLWIDTH, 0);
+    };
+    const TParagraph* first = host->PrevPar();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ruler->LeftMargin(), kMargin + width(host->PrevPar()) + 100);
+    EXPECT_EQ(ruler->CellLeft(), width(target->PrevPar()));
+    EXPECT_EQ(ruler->CellRight(), ruler->CellLeft() + width(target));
+    // The inner table ends at the enclosing cell's right edge.
+    EXPECT_EQ(ruler->PageWidth() - ruler->RightMargin(),
+              kMargin + width(host->PrevPar()) + width(host));
+}
+
 TEST_F(HorizontalRulerTest, MarkersComeFromTheSheetInTheDesignColourElseFromBitmaps) {
     struct Case {
         TWPRulerDesign design;
