@@ -739,7 +739,10 @@ void TWPRuler::PaintMarker(Canvas& c, TWPRulerItem& item) {
         const int size = h * 2 / 3;
         int index = int(item.FTyp);
         if (FDesign != wpRulerSimple) index += disabled ? 11 : 22;
-        if (TWPImageListItem* set = list->GetImage(size, size, false, false, false, false)) {
+        // The sheet's cells are 12 x 17 units: asked in that ratio, the set
+        // is cut into whole pixels.
+        if (TWPImageListItem* set =
+                list->GetImage(size * 12 / 17, size, false, false, false, false)) {
             glyph = QImage(set->Width(), set->Height(), QImage::Format_ARGB32_Premultiplied);
             glyph.fill(Qt::transparent);
             set->Draw(glyph, index);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the rulers' markers: the SVG sheet of 3 x 11 cells (image n in
-column n mod 3, row n div 3; n = item type, + 11 for the disabled look,
+column n mod 3, row n div 3, cells of 12 x 17 units; n = item type, + 11 for the disabled look,
 + 22 for the normal look) and the 11 x 15 pixel bitmap strips with their
 mask. Marker bodies of the normal look carry ids beginning "_B_", whose fill
 the rulers replace by the design's colour. Writes ruler_markers.svg,
@@ -11,8 +11,10 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-W, H = 11, 15  # one marker cell in pixels (and sheet units before scaling)
-SCALE = 2      # sheet units per cell unit
+W, H = 11, 15  # one marker cell of the bitmaps in pixels
+# A sheet cell in user units: the ruler of 26 pixels asks for markers of
+# 12 x 17 pixels, so the sheet is cut into whole pixels without drifting.
+CELL_W, CELL_H = 12, 17
 
 # Shapes per item type: lists of (polygon, is_body). Bodies take the design
 # colour, the other parts are drawn in the line colour.
@@ -48,28 +50,29 @@ LOOKS = {
     # name: (body fill, line colour)
     "simple": ("#ffffff", "#000000"),
     "disabled": ("#f2f2f2", "#a0a0a0"),
-    "norm": ("#e6e6e6", "#3c3c3c"),
-    "blue": ("#7596c0", "#3c3c3c"),
-    "orange": ("#ffaf38", "#3c3c3c"),
-    "yellow": ("#ffff59", "#3c3c3c"),
+    "norm": ("#c4c4c4", "#202020"),
+    "blue": ("#7596c0", "#202020"),
+    "orange": ("#ffaf38", "#202020"),
+    "yellow": ("#ffff59", "#202020"),
 }
 
 
 def svg_sheet():
     cols, rows = 3, 11
-    cw, ch = W * SCALE, H * SCALE
+    cw, ch = CELL_W, CELL_H
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
            % (cols * cw, rows * ch, cols * cw, rows * ch)]
     for n in range(33):
         typ, look = n % 11, ("simple", "disabled", "norm")[n // 11]
         fill, line = LOOKS[look]
         ox, oy = (n % cols) * cw, (n // cols) * ch
-        out.append('<g transform="translate(%d,%d) scale(%d)">' % (ox, oy, SCALE))
+        out.append('<g transform="translate(%d,%d) scale(%.6g,%.6g)">'
+                   % (ox, oy, CELL_W / W, CELL_H / H))
         for i, (poly, body) in enumerate(SHAPES[typ]):
             pts = " ".join("%g,%g" % p for p in poly)
             if body:
                 ident = ' id="_B_%d_%d"' % (n, i) if look == "norm" else ""
-                out.append('<polygon%s points="%s" fill="%s" stroke="%s" stroke-width="0.6"/>'
+                out.append('<polygon%s points="%s" fill="%s" stroke="%s" stroke-width="0.9"/>'
                            % (ident, pts, fill, line))
             else:
                 out.append('<polygon points="%s" fill="%s"/>' % (pts, line))

@@ -57,8 +57,9 @@ TEST_F(MainWindowRulersTest, BothRulersShowTheA4PageWithIndentsAndTabStops) {
     TWPRTFEnginePaint* memo = e->Memo();
     const QPoint page(memo->GetPaintPageLeft(0) - memo->LeftOffset(),
                       memo->GetPaintPageTop(0) - memo->TopOffset());
-    EXPECT_EQ(rh->Offset(), e->viewport()->mapTo(rh, page).x());
-    EXPECT_EQ(rv->Offset(), e->viewport()->mapTo(rv, page).y());
+    const QPoint global = e->viewport()->mapToGlobal(page);
+    EXPECT_EQ(rh->Offset(), rh->mapFromGlobal(global).x());
+    EXPECT_EQ(rv->Offset(), rv->mapFromGlobal(global).y());
     int tabs = 0;
     for (const TWPRulerItem& it : rh->Items())
         tabs += it.IsTab();

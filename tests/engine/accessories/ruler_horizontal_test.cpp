@@ -5,6 +5,7 @@
 
 #include "engine/editor/rtf_engine_paint.h"
 
+#include <QDir>
 #include <QMap>
 
 #include <cmath>
@@ -523,6 +524,11 @@ TEST_F(HorizontalRulerTest, MarkersComeFromTheSheetInTheDesignColourElseFromBitm
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.design));
         ruler->SetDesign(c.design);
+        // A close-up for a look.
+        QDir().mkpath(QStringLiteral("/tmp/ruler_png"));
+        const QImage shot = ruler->grab(QRect(0, 0, 420, 26)).toImage();
+        shot.scaled(shot.size() * 4).save(
+            QStringLiteral("/tmp/ruler_png/ruler_design_%1.png").arg(int(c.design)));
         const QImage img = leftIndentImage();
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(hasColour(img, c.body));
