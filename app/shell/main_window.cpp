@@ -121,7 +121,10 @@ void TfrmText::CreateComponents() {
     FRV = new TWPVertRuler(central);
     FEditor = new ROZUrarEziz(central);
     FEditor->setObjectName(QStringLiteral("ROZUrarEziz"));
-    grid->addWidget(FRh, 0, 1);
+    // The horizontal ruler runs over the vertical one's corner, where its
+    // tab selector sits.
+    grid->addWidget(FRh, 0, 0, 1, 2);
+    FRh->SetOptions(FRh->Options() - TWPRulerOptions{wpNoVertRulerAttached});
     grid->addWidget(FRV, 1, 0);
     grid->addWidget(FEditor, 1, 1);
     column->addLayout(grid, 1);

@@ -4,6 +4,7 @@
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
+#include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_combo.h"
 #include "engine/accessories/tool_combo_embedable.h"
@@ -14,6 +15,7 @@ namespace verbora {
 void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     VerboraIconsStartup();
+    VerboraRulersStartup();
     WPActionStylesStartup();
     VerboraToolCombosStartup();
     VerboraValueEditStartup();
@@ -29,6 +31,7 @@ void VerboraAccessoriesShutdown() {
     VerboraValueEditShutdown();
     VerboraToolCombosShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
+    VerboraRulersShutdown();
     VerboraIconsShutdown();
     WPActionStylesShutdown();
     WPDialogsShutdown();
