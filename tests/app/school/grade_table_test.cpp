@@ -6,6 +6,8 @@
 #include "app/school/grade_table.h"
 #include "app/school/grade_table_dialog.h"
 #include "app/shell/main_window_fixture.h"
+#include "engine/merge/pdf_export.h"
+#include "pdf_tools.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
@@ -411,4 +413,22 @@ TEST_F(GradeTableTest, CancelInsertsNothingAndClipboardRoundTrip) {
     PumpEvents();
     EXPECT_EQ(pastedName, "Englisch");
     EXPECT_FALSE(Table());
+}
+
+TEST_F(GradeTableTest, ExportedThroughTheMainWindowsPdfExport) {
+    const auto oldLaunch = PDFLaunchHook();
+    PDFLaunchHook() = [](const QString&) {};
+    TKtGradeTableSettings s;
+    Build(s, Presets());
+    const QString target = Root() + "/zeugnis.pdf";
+    Window->ExportPDF(target);
+    PDFLaunchHook() = oldLaunch;
+    QString report;
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
+    const QString text = PdfText(target);
+    for (const char* subject : {"Deutsch", "Religion", "Mathematik", "Chemie", "Physik"})
+        EXPECT_TRUE(text.contains(QLatin1String(subject))) << subject << "\n" << text.toStdString();
+    QFile::remove("/tmp/mw_png/notentabelle.pdf");
+    QFile::copy(target, "/tmp/mw_png/notentabelle.pdf");
 }
