@@ -211,6 +211,7 @@ void TWPSymbolGrid::UpdateScrollBar() {
 
 void TWPSymbolGrid::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
+    if (AutoColumns) FColumns = std::max(1, viewport()->width() / kCell);
     UpdateScrollBar();
 }
 
@@ -324,6 +325,7 @@ TWPSymbolDialogEx::TWPSymbolDialogEx(QObject* aOwner) : TWPShadedForm(aOwner) {
     CharacterGrid = new TWPSymbolGrid(this);
     CharacterGrid->setObjectName(QStringLiteral("CharacterGrid"));
     CharacterGrid->setMinimumSize(16 * TWPSymbolGrid::kCell + 20, 6 * TWPSymbolGrid::kCell);
+    CharacterGrid->AutoColumns = true;
     top->addWidget(CharacterGrid, 1);
     LastCharGrid = new TWPSymbolGrid(this);
     LastCharGrid->setObjectName(QStringLiteral("LastCharGrid"));
@@ -392,8 +394,7 @@ void TWPSymbolDialogEx::cbxFontListChange() {
 }
 
 void TWPSymbolDialogEx::FillGrid() {
-    const int columns = std::max(1, (CharacterGrid->viewport()->width() - 10) / TWPSymbolGrid::kCell);
-    CharacterGrid->SetColumns(columns);
+    CharacterGrid->SetColumns(std::max(1, CharacterGrid->viewport()->width() / TWPSymbolGrid::kCell));
     CharacterGrid->SetCharFont(FFontName);
     cmSubsets->clear();
     for (TWinSubset& s : FWinSubsets) s.Index = -1;

@@ -370,3 +370,26 @@ TEST(SymbolDialog, RefusedWithoutEditorOrReadOnly) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST(SymbolDialog, PictureOfTheGridWithATextFont) {
+    SymFixture f;
+    f.dlg.InitialFontName = f.textFamily;
+    ASSERT_TRUE(f.dlg.Execute());
+    TWPSymbolDialogEx* form = f.dlg.Form();
+    form->DoubleClickCell(33);
+    form->ChooseCell(40);
+    testing::Pump(5);
+    testing::GrabToPng(form, QStringLiteral("symbol"));
+    // Only the visible cells are painted.
+    EXPECT_LE(form->CharacterGrid->PaintedCells(),
+              form->CharacterGrid->Columns() *
+                  (form->CharacterGrid->viewport()->height() / TWPSymbolGrid::kCell + 1));
+    EXPECT_GT(form->CharacterGrid->PaintedCells(), 0);
+    form->close();
+}
+
+} // namespace
+} // namespace verbora
