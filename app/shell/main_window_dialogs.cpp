@@ -2,7 +2,9 @@
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
+#include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
+#include "engine/accessories/symbol_dialog.h"
 #include "engine/accessories/tabs_dialog.h"
 #include "engine/editor/rtf_edit.h"
 
@@ -21,6 +23,19 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     auto* tabs = new TWPTabDlg(owner);
     tabs->SetEditBox(editor);
     dialogs.SetTabDialog(tabs);
+
+    // The page setup: its options come with the menu's parameter words.
+    auto* page = new TWPPagePropDlg(owner);
+    page->SetEditBox(editor);
+    dialogs.SetPageDialog(page);
+
+    // The symbol window stays open on top of the window while the user
+    // inserts characters ("modeless,okbutton" from the menu).
+    auto* symbol = new TWPSymbolDlgEx(owner);
+    symbol->UseOKButton = true;
+    symbol->Modal = false;
+    symbol->SetEditBox(editor);
+    dialogs.SetInsertSymbol(symbol);
 
     // The header and footer manager stays open beside the editor.
     dialogs.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(owner));

@@ -51,7 +51,8 @@ std::vector<TWPUnicodeRange> Format4(const Reader& r, size_t at) {
     const size_t segCount = r.U16(at + 6) / 2;
     const size_t ends = at + 14;
     const size_t starts = ends + 2 * segCount + 2;
-    if (starts + 2 * segCount > end) return out;
+    // The start codes, deltas and range offsets must all be there.
+    if (starts + 6 * segCount > end) return out;
     for (size_t i = 0; i < segCount; ++i) {
         const uint16_t first = r.U16(starts + 2 * i);
         const uint16_t last = r.U16(ends + 2 * i);

@@ -211,6 +211,7 @@ void TWPSymbolGrid::UpdateScrollBar() {
 
 void TWPSymbolGrid::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
+    if (AutoColumns) FColumns = std::max(1, viewport()->width() / kCell);
     UpdateScrollBar();
 }
 
@@ -266,16 +267,19 @@ void TWPSymbolGrid::PaintCells(QPainter& p) {
             if (colour) {
                 auto it = FBitmapCache.find(cp);
                 if (it == FBitmapCache.end()) {
-                    // Drawn once through the colour-font output, then kept.
-                    QImage image(kCell - 1, kCell - 1, QImage::Format_ARGB32_Premultiplied);
+                    // Drawn once, then kept. The engine's colour-font
+                    // output goes through raw glyph runs, which this Qt
+                    // overruns for colour bitmap glyphs at any size but
+                    // their own; its text drawing scales them soundly.
+                    const int side = kCell - 1;
+                    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
                     image.fill(grid);
                     {
-                        kesto::platform::PainterCanvas canvas(image);
-                        kesto::platform::Font f;
-                        f.name = FFamily;
-                        f.height = std::max(1, (image.height() * 4) / 5 - 2);
-                        canvas.setFont(f);
-                        WPColorFontTextProc()(&canvas, 2, 1, image.rect(), text);
+                        QPainter ip(&image);
+                        QFont cf(FFamily);
+                        cf.setPixelSize(std::max(1, side * 4 / 5 - 2));
+                        ip.setFont(cf);
+                        ip.drawText(image.rect(), Qt::AlignCenter, text);
                     }
                     it = FBitmapCache.insert(cp, QPixmap::fromImage(image));
                 }
@@ -324,6 +328,7 @@ TWPSymbolDialogEx::TWPSymbolDialogEx(QObject* aOwner) : TWPShadedForm(aOwner) {
     CharacterGrid = new TWPSymbolGrid(this);
     CharacterGrid->setObjectName(QStringLiteral("CharacterGrid"));
     CharacterGrid->setMinimumSize(16 * TWPSymbolGrid::kCell + 20, 6 * TWPSymbolGrid::kCell);
+    CharacterGrid->AutoColumns = true;
     top->addWidget(CharacterGrid, 1);
     LastCharGrid = new TWPSymbolGrid(this);
     LastCharGrid->setObjectName(QStringLiteral("LastCharGrid"));
@@ -392,8 +397,7 @@ void TWPSymbolDialogEx::cbxFontListChange() {
 }
 
 void TWPSymbolDialogEx::FillGrid() {
-    const int columns = std::max(1, (CharacterGrid->viewport()->width() - 10) / TWPSymbolGrid::kCell);
-    CharacterGrid->SetColumns(columns);
+    CharacterGrid->SetColumns(std::max(1, CharacterGrid->viewport()->width() / TWPSymbolGrid::kCell));
     CharacterGrid->SetCharFont(FFontName);
     cmSubsets->clear();
     for (TWinSubset& s : FWinSubsets) s.Index = -1;

@@ -90,6 +90,9 @@ public:
     // Kept drawings of colour characters, by code point.
     QHash<uint32_t, QPixmap> FBitmapCache;
 
+    // The main grid takes as many columns as its width holds whenever it is
+    // resized; the recent row keeps its fixed count.
+    bool AutoColumns = false;
     std::function<void(int cell)> OnCellClick;
     std::function<void(int cell)> OnCellDoubleClick;
 

@@ -5,9 +5,12 @@
 #include "modal_dialogs.h"
 
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
+#include "engine/accessories/symbol_dialog.h"
 #include "engine/accessories/tabs_dialog.h"
 #include "engine/accessories/value_edit.h"
+#include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 
@@ -43,9 +46,12 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
     const Case cases[] = {
         {"&Absatz...", wpdkParagraphDialog, "WPParagraphProp"},
         {"Ta&bulator...", wpdkTabDialog, "WPTabDialog"},
+        {"&Seite einrichten...", wpdkPageDialog, "WPPageProp"},
     };
+
     OpenText({"Eins", "Zwei"});
     Par(0)->ASet(WPAT_IndentLeft, 567);
+    const int32_t pageWidth = Editor()->Header()->LogPageWidth();
     for (const Case& c : cases) {
         ASSERT_NE(Window->WPDialogCollection.Slot(c.slot), nullptr) << c.caption;
         QAction* a = Entry(QStringLiteral("Forma&t"), QString::fromUtf8(c.caption));
@@ -65,6 +71,15 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
                 t->veInsertTab->SetValueAndNotify(1134);
                 t->btnInsert->click();
                 t->btnCancel->click();
+            } else if (auto* g = dynamic_cast<TWPPageProp*>(w)) {
+                // "headerfootermargins": the window prints headers and
+                // footers, so their distances are offered; no section at
+                // the cursor, so the document's page with its preview.
+                EXPECT_TRUE(g->HeaderFooterShown());
+                EXPECT_FALSE(g->FSectionMode);
+                EXPECT_FALSE(g->PreviewPanel->isHidden());
+                g->PW->SetValueAndNotify(5000);
+                g->btnCancel->click();
             } else {
                 w->close();
             }
@@ -74,6 +89,7 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
         EXPECT_EQ(shown, QString::fromLatin1(c.form)) << c.caption;
         EXPECT_EQ(Par(0)->AGetDef(WPAT_IndentLeft, 0), 567) << c.caption;
         EXPECT_EQ(Par(0)->TabstopCount(), 0) << c.caption;
+        EXPECT_EQ(Editor()->Header()->LogPageWidth(), pageWidth) << c.caption;
         EXPECT_FALSE(Editor()->Modified()) << c.caption;
     }
 }
@@ -89,6 +105,42 @@ TEST_F(MainWindowDialogsTest, ParagraphDialogByKindWritesOnOk) {
     EXPECT_TRUE(Window->WPDialogCollection.ExecuteFor(wpdiaParagraphProp, Editor(), QString()));
     EXPECT_EQ(Par(0)->AGetDef(WPAT_IndentLeft, 0), 1134);
     EXPECT_TRUE(Editor()->Modified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowDialogsTest, SymbolWindowStaysOpenOnTopAndIsReused) {
+    OpenText({"Eins"});
+    QAction* a = nullptr;
+    for (QAction* t : Window->menuBar()->actions())
+        if (t->menu())
+            for (QAction* e : t->menu()->actions())
+                if (e->text() == QStringLiteral("Symb&ol / Sonderzeichen...")) a = e;
+    ASSERT_NE(a, nullptr);
+    auto* symbol = dynamic_cast<TWPSymbolDlgEx*>(Window->WPDialogCollection.InsertSymbol());
+    ASSERT_NE(symbol, nullptr);
+    Editor()->SetModified(false);
+    NoDialogGuard guard;
+    a->trigger();
+    PumpEvents(3);
+    // "modeless": no modal loop, the window shows on top and stays.
+    EXPECT_EQ(guard.Shown, 0);
+    QPointer<TWPSymbolDialogEx> form = symbol->Form();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    // "okbutton": the OK button is offered.
+    EXPECT_FALSE(form->OKButton->isHidden());
+    form->btnCancel->click();
+    PumpEvents(3);
+    a->trigger();
+    PumpEvents(3);
+    EXPECT_EQ(symbol->Form(), form.data()) << "the form is kept and reused";
+    form->btnCancel->click();
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Eins"));
+    EXPECT_FALSE(Editor()->Modified());
 }
 
 } // namespace

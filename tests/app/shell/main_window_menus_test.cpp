@@ -3,6 +3,8 @@
 // through the entries with a recording dialog collection and recording
 // program forms.
 #include "main_window_fixture.h"
+#include "modal_dialogs.h"
+#include "spell_dialog_driver.h"
 
 #include "app/shell/language_module.h"
 #include "engine/accessories/header_footer_manager.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include "spell_dialog_driver.h"
 
 #include "engine/accessories/dialog_framework.h"
 
@@ -927,6 +928,8 @@ TEST_F(MainWindowMenusTest, CommandsOnAnEmptyDocumentInBothViews) {
         "E&xtras › Textverarbeitung anpassen...",
         "Spe&zial › View=Normal",
     };
+    // The window's formatting dialogs are real ones: whatever shows is closed.
+    NoDialogGuard guard;
     for (TViewMode view : {vmNormal, vmFormular}) {
         OpenText({});
         Window->SetView(view);

@@ -430,3 +430,27 @@ TEST(ParagraphDialog, GermanFormWithItsPreview) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST(ParagraphDialog, InAHeaderTheControlSheetIsHidden) {
+    ParFixture f;
+    f.dlg.Options = {wpShowParControl, wpShowKeepControl};
+    f.edit->SetWorkOnText(wpIsHeader);
+    ASSERT_EQ(f.edit->ActiveText()->Kind(), wpIsHeader);
+    bool usable = true, tab = true;
+    EXPECT_TRUE(f.Run([&](TWPParagraphProp* form) {
+        usable = form->ControlUsable();
+        tab = form->PageControl->isTabVisible(1);
+        form->LeftIndent->SetValueAndNotify(567);
+        form->ButOK->click();
+    }));
+    EXPECT_FALSE(usable);
+    EXPECT_FALSE(tab);
+    EXPECT_EQ(f.edit->ActiveParagraph()->AGetDef(WPAT_IndentLeft, 0), 567);
+    EXPECT_EQ(f.Get(f.p1, WPAT_IndentLeft), -99999);
+}
+
+} // namespace
+} // namespace verbora

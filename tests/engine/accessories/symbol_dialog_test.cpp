@@ -190,22 +190,15 @@ struct SymFixture {
 TEST(SymbolDialog, EmojiFontBySymbolOrAsText) {
     {
         SymFixture f;
-        // A colour-font output that records what it is asked to draw (the
-        // real one draws the emoji font's glyphs, which this Qt's glyph
-        // cache overruns under the address sanitizer).
-        std::vector<QString> drawn;
+        // With the colour-font output installed the emoji cells are drawn
+        // once and kept.
         struct Hook {
-            std::vector<QString>& drawn;
-            Hook(std::vector<QString>& d) : drawn(d) {
-                WPColorFontTextProc() = [this](kesto::platform::Canvas* c, int32_t, int32_t,
-                                               const QRect& r, const QString& t) {
-                    drawn.push_back(t);
-                    c->fillRect(r.adjusted(4, 4, -4, -4), QColor(0xFF, 0xC0, 0x00));
-                    return true;
-                };
+            Hook() {
+                WPColorFontTextProc() = [](kesto::platform::Canvas*, int32_t, int32_t, const QRect&,
+                                           const QString&) { return true; };
             }
             ~Hook() { WPColorFontTextProc() = nullptr; }
-        } hook{drawn};
+        } hook;
         f.dlg.InsertMode = wpInsertEmojiAsSymbol;
         f.dlg.InitialFontName = QString::fromLatin1(WPEmojiFontName);
         ASSERT_TRUE(f.dlg.Execute());
@@ -223,22 +216,22 @@ TEST(SymbolDialog, EmojiFontBySymbolOrAsText) {
         form->DoubleClickCell(0);
         EXPECT_EQ(f.par->CharCount, before + 1) << "one symbol object";
         EXPECT_NE(f.par->GetObjectRef(before), nullptr);
-        // Each visible cell is drawn once through the colour output, then
-        // taken from the kept drawings.
+        // Each visible cell is drawn once, then taken from the kept drawings.
         QImage page(form->CharacterGrid->viewport()->size(), QImage::Format_RGB32);
         {
             QPainter p(&page);
             form->CharacterGrid->PaintCells(p);
         }
-        const size_t first = drawn.size();
-        EXPECT_EQ(int(first), form->CharacterGrid->PaintedCells());
+        const int kept = int(form->CharacterGrid->FBitmapCache.size());
+        EXPECT_EQ(kept, form->CharacterGrid->PaintedCells());
+        EXPECT_TRUE(form->CharacterGrid->FBitmapCache.contains(list[0]));
+        form->CharacterGrid->FBitmapCache[list[0]] = QPixmap(1, 1);
         {
             QPainter p(&page);
             form->CharacterGrid->PaintCells(p);
         }
-        EXPECT_EQ(drawn.size(), first);
-        ASSERT_FALSE(drawn.empty());
-        EXPECT_EQ(drawn[0], CodePointToUTF16(list[0]));
+        EXPECT_EQ(int(form->CharacterGrid->FBitmapCache.size()), kept);
+        EXPECT_EQ(form->CharacterGrid->FBitmapCache[list[0]].width(), 1) << "taken, not drawn again";
         form->close();
     }
     {
@@ -366,6 +359,29 @@ TEST(SymbolDialog, RefusedWithoutEditorOrReadOnly) {
     SymFixture f;
     f.edit->SetReadonly(true);
     EXPECT_FALSE(f.dlg.Execute());
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST(SymbolDialog, PictureOfTheGridWithATextFont) {
+    SymFixture f;
+    f.dlg.InitialFontName = f.textFamily;
+    ASSERT_TRUE(f.dlg.Execute());
+    TWPSymbolDialogEx* form = f.dlg.Form();
+    form->DoubleClickCell(33);
+    form->ChooseCell(40);
+    testing::Pump(5);
+    testing::GrabToPng(form, QStringLiteral("symbol"));
+    // Only the visible cells are painted.
+    EXPECT_LE(form->CharacterGrid->PaintedCells(),
+              form->CharacterGrid->Columns() *
+                  (form->CharacterGrid->viewport()->height() / TWPSymbolGrid::kCell + 1));
+    EXPECT_GT(form->CharacterGrid->PaintedCells(), 0);
+    form->close();
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+kesto_bench(accessories_dialogs DEPS verbora_accessories)
