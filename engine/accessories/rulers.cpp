@@ -11,6 +11,7 @@
 #include "engine/document/section_props.h"
 #include "engine/model/paragraph.h"
 #include "engine/document/document_collection.h"
+#include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/wp_units.h"
 #include "platform/clock.h"
@@ -90,7 +91,14 @@ TWPCustomRuler::TWPCustomRuler(QWidget* parent)
 }
 
 TWPCustomRuler::~TWPCustomRuler() {
+    FDestroying = true;
     QObject::disconnect(FEditorGone);
+    // The editor holds the ruler without owning it: it lets go now.
+    if (auto* rich = dynamic_cast<TWPCustomRichText*>(FEditBox.data())) {
+        IWPRulerCoupling* self = this;
+        if (rich->WPRuler() == self) rich->SetWPRuler(nullptr);
+        if (rich->VRuler() == self) rich->SetVRuler(nullptr);
+    }
     HideGuideLine();
     ReleaseCapture();
 }

@@ -96,6 +96,7 @@ public:
         FLaidOut = false;
         repaint();
     }
+    bool Destroying() const override { return FDestroying; }
 
     // Asks the document's editors (1040; a refusal raises) and OnChanging.
     virtual bool Changing(TWPRulerElement Element);
@@ -205,6 +206,7 @@ private:
     QPointer<TWPRulerGuideLine> FGuide;
     QMetaObject::Connection FEditorGone;
     bool FCaptured = false;
+    bool FDestroying = false;
 };
 
 enum TWPRulerDesign : int {

@@ -399,6 +399,19 @@ TEST_F(HorizontalRulerTest, EditorGivesItsPageOffsetAndTheCursorsParagraph) {
     edit->setParent(nullptr);
 }
 
+TEST_F(HorizontalRulerTest, RulerGoneBeforeItsEditorIsUnbound) {
+    edit->SetWPRuler(ruler.get());
+    edit->SetVRuler(vruler.get());
+    ruler.reset();
+    vruler.reset();
+    EXPECT_EQ(edit->WPRuler(), nullptr);
+    EXPECT_EQ(edit->VRuler(), nullptr);
+    // The editor goes on moving its cursor without rulers.
+    doc()->Cursor()->MoveTo(firstPar()->NextPar(), 0);
+    Pump();
+    edit->SetFocusValues(true);
+}
+
 // A table of three cells of 2000 twips each, the cursor in the middle cell.
 class RulerTableTest : public RulerFixture {
 protected:
