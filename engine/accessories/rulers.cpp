@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 
 #include <cmath>
 #include <memory>
@@ -235,6 +237,17 @@ void TWPCustomRuler::paintEvent(QPaintEvent*) {
     FLaidOut = true;
     QPainter p(this);
     p.drawImage(0, 0, FBuffer);
+}
+
+QImage TWPCustomRuler::ThemedBackground() const {
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(FColorBack);
+    QPainter p(&image);
+    QStyleOptionToolBar opt;
+    opt.initFrom(this);
+    opt.rect = QRect(QPoint(0, 0), image.size());
+    style()->drawControl(QStyle::CE_ToolBar, &opt, &p, this);
+    return image;
 }
 
 void TWPCustomRuler::EnsureLaidOut() {

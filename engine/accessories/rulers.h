@@ -175,6 +175,8 @@ protected:
     // The hit rectangles and edges come from painting: a ruler changed
     // since its last paint lays itself out before it tests the mouse.
     void EnsureLaidOut();
+    // The style's tool-bar panel at the ruler's size.
+    QImage ThemedBackground() const;
     void resizeEvent(QResizeEvent* e) override;
 
     QPointer<TWPCustomRtfEdit> FEditBox;
