@@ -570,8 +570,10 @@ void TWPRuler::PaintTo(Canvas& c) {
     const QColor back = ColorBack();
     const bool shaded = FDrawOptions.contains(wrShadedBackground);
     // Background: the corner over the vertical ruler, then the rest.
-    if (FDrawOptions.contains(wpDrawPageShade) || FDrawOptions.contains(wpDrawThemedBackground)) {
+    if (FDrawOptions.contains(wpDrawPageShade)) {
         c.fillRect(QRect(0, 0, w, h), back);
+    } else if (FDrawOptions.contains(wpDrawThemedBackground)) {
+        c.drawImage(QRect(0, 0, w, h), ThemedBackground());
     } else {
         int x0 = 0;
         if (!FOptions.contains(wpNoVertRulerAttached)) {

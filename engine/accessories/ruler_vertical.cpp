@@ -128,8 +128,10 @@ void TWPVertRuler::PaintTo(Canvas& c) {
     const bool shaded = FDrawOptions.contains(wrShadedBackground);
     const bool plain = !shaded && !FDrawOptions.contains(wpDrawThemedBackground) &&
                        !FDrawOptions.contains(wpDrawPageShade);
-    if (!plain && !shaded) {
+    if (FDrawOptions.contains(wpDrawPageShade)) {
         c.fillRect(QRect(0, 0, w, h), ColorBack());
+    } else if (FDrawOptions.contains(wpDrawThemedBackground)) {
+        c.drawImage(QRect(0, 0, w, h), ThemedBackground());
     } else if (shaded) {
         c.gradientFill(QRect(0, 0, w, h), QColor(0xBA, 0xBA, 0xBA), QColor(0xEC, 0xF0, 0xF0), 90);
     } else {

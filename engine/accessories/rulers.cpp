@@ -11,6 +11,7 @@
 #include "engine/document/section_props.h"
 #include "engine/model/paragraph.h"
 #include "engine/document/document_collection.h"
+#include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/wp_units.h"
 #include "platform/clock.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 
 #include <cmath>
 #include <memory>
@@ -90,7 +93,14 @@ TWPCustomRuler::TWPCustomRuler(QWidget* parent)
 }
 
 TWPCustomRuler::~TWPCustomRuler() {
+    FDestroying = true;
     QObject::disconnect(FEditorGone);
+    // The editor holds the ruler without owning it: it lets go now.
+    if (auto* rich = dynamic_cast<TWPCustomRichText*>(FEditBox.data())) {
+        IWPRulerCoupling* self = this;
+        if (rich->WPRuler() == self) rich->SetWPRuler(nullptr);
+        if (rich->VRuler() == self) rich->SetVRuler(nullptr);
+    }
     HideGuideLine();
     ReleaseCapture();
 }
@@ -227,6 +237,17 @@ void TWPCustomRuler::paintEvent(QPaintEvent*) {
     FLaidOut = true;
     QPainter p(this);
     p.drawImage(0, 0, FBuffer);
+}
+
+QImage TWPCustomRuler::ThemedBackground() const {
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(FColorBack);
+    QPainter p(&image);
+    QStyleOptionToolBar opt;
+    opt.initFrom(this);
+    opt.rect = QRect(QPoint(0, 0), image.size());
+    style()->drawControl(QStyle::CE_ToolBar, &opt, &p, this);
+    return image;
 }
 
 void TWPCustomRuler::EnsureLaidOut() {

@@ -96,6 +96,7 @@ public:
         FLaidOut = false;
         repaint();
     }
+    bool Destroying() const override { return FDestroying; }
 
     // Asks the document's editors (1040; a refusal raises) and OnChanging.
     virtual bool Changing(TWPRulerElement Element);
@@ -174,6 +175,8 @@ protected:
     // The hit rectangles and edges come from painting: a ruler changed
     // since its last paint lays itself out before it tests the mouse.
     void EnsureLaidOut();
+    // The style's tool-bar panel at the ruler's size.
+    QImage ThemedBackground() const;
     void resizeEvent(QResizeEvent* e) override;
 
     QPointer<TWPCustomRtfEdit> FEditBox;
@@ -205,6 +208,7 @@ private:
     QPointer<TWPRulerGuideLine> FGuide;
     QMetaObject::Connection FEditorGone;
     bool FCaptured = false;
+    bool FDestroying = false;
 };
 
 enum TWPRulerDesign : int {

@@ -399,6 +399,44 @@ TEST_F(HorizontalRulerTest, EditorGivesItsPageOffsetAndTheCursorsParagraph) {
     edit->setParent(nullptr);
 }
 
+TEST_F(HorizontalRulerTest, BackgroundKinds) {
+    struct Case {
+        const char* name;
+        TWPRulerDrawOption option;
+        CanvasOp first;
+    } cases[] = {
+        {"page shade", wpDrawPageShade, CanvasOp::FillRect},
+        {"themed", wpDrawThemedBackground, CanvasOp::Image},
+        {"shaded", wrShadedBackground, CanvasOp::Gradient},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ruler->SetDrawOptions(TWPRulerDrawOptions{c.option});
+        RecordingCanvas canvas(ruler->size());
+        ruler->PaintTo(canvas);
+        const auto& first = canvas.records().front();
+        EXPECT_EQ(first.op, c.first);
+        if (c.first != CanvasOp::FillRect) continue;
+        EXPECT_EQ(first.color, ruler->ColorBack());
+        EXPECT_NE(ruler->ColorBack(), QColor(0xF0, 0xF0, 0xF0)) << "the desk colour";
+    }
+    ruler->SetDrawOptions({});
+    EXPECT_EQ(ruler->ColorBack(), QColor(0xF0, 0xF0, 0xF0));
+}
+
+TEST_F(HorizontalRulerTest, RulerGoneBeforeItsEditorIsUnbound) {
+    edit->SetWPRuler(ruler.get());
+    edit->SetVRuler(vruler.get());
+    ruler.reset();
+    vruler.reset();
+    EXPECT_EQ(edit->WPRuler(), nullptr);
+    EXPECT_EQ(edit->VRuler(), nullptr);
+    // The editor goes on moving its cursor without rulers.
+    doc()->Cursor()->MoveTo(firstPar()->NextPar(), 0);
+    Pump();
+    edit->SetFocusValues(true);
+}
+
 // A table of three cells of 2000 twips each, the cursor in the middle cell.
 class RulerTableTest : public RulerFixture {
 protected:
