@@ -7,7 +7,8 @@
 //
 // BM_SchoolSave / BM_SchoolLoad: SaveData and LoadData on data files that
 // hold the dates of 30 and 60 school years; the file is read and written
-// whole, so twice the years take about twice the time.
+// whole, so twice the years take about twice the time. A save replaces the
+// file atomically and syncs it: its wall time is mostly the disk's.
 #include "app/school/grade_table.h"
 #include "app/school/school_data.h"
 #include "engine/document/document_collection.h"
@@ -17,6 +18,7 @@
 #include "engine/model/paragraph.h"
 #include "widget_bench_main.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -35,6 +37,9 @@ void BM_GradeTable(benchmark::State& state) {
         auto edit = std::make_unique<TWPCustomRtfEdit>();
         edit->CheckHasBody();
         edit->resize(800, 1000);
+        // Shown (off screen), so that the reformat lays the pages out.
+        edit->show();
+        QCoreApplication::processEvents();
         TKtGradeTableSettings settings;
         settings.Faecher = int(state.range(0));
         TKtGradeEntries entries;
@@ -52,10 +57,14 @@ void BM_GradeTable(benchmark::State& state) {
             state.ResumeTiming();
             KtInsertGradeTable(edit.get(), settings, entries);
         }
+        // What was built: the rows of the table and the pages laid out.
+        int rows = 0;
+        for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            if (p->Name() == kGradeTableName)
+                for (TParagraph* r = p->ChildPar(); r; r = r->NextPar())
+                    ++rows;
+        state.counters["rows"] = rows;
         state.counters["subjects"] = settings.Faecher;
-        state.counters["us_per_subject"] = benchmark::Counter(
-            double(settings.Faecher) * double(state.iterations()) * 1e-6,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     VerboraEditingEngineShutdown();
 }

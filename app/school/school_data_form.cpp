@@ -50,6 +50,9 @@ const DateRow kDateRowsTable[TfrmSchuldaten::kDateRows] = {
     {"Ausgabe Schulempfehlungen", &TKtSchule::DatSLEAusgabe},
 };
 
+const QString kNotSaved =
+    QStringLiteral("Die Schuldaten konnten nicht in der Datei %1 gespeichert werden.");
+
 const QString kNoOwnDates = QStringLiteral(
     "Das Einfügen von eigenen Terminen ist in dieser Programmversion nicht vorgesehen.");
 
@@ -507,7 +510,10 @@ void TfrmSchuldaten::ChooseSchulformen() {
 void TKtSchule::ShowDialog() {
     // Released on every way out, also when an error passes.
     auto form = std::make_unique<TfrmSchuldaten>(QApplication::activeWindow());
-    if (form->execute() && KtSchule()) KtSchule()->SaveData();
+    // A confirmed form whose data did not reach the file says so: the next
+    // start would read the old data.
+    if (form->execute() && KtSchule() && !KtSchule()->SaveData())
+        KtUi().ShowErrorMessage(kNotSaved.arg(KtSchule()->datafile));
 }
 
 void TKtSchule::ShowDialogReg() {

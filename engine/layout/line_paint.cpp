@@ -374,8 +374,12 @@ void TWPPagePainter::PaintLineBackground() {
     if (FPar->AGetFBBGCOlor(fg, bg) && bg != 0 && FBasis)
         color = TColor(FBasis->IndexToColor(bg, clNoColor));
     if (FParColorOverride != clNoColor) color = FParColorOverride;
+    // The shading comes from where the colour comes from: a cell's style
+    // gives both ("Noten" of the grade table: black at 20 %).
     int32_t shading = 0;
-    if (FPar->AGet(WPAT_ShadingValue, shading) && shading > 0) {
+    if ((FPar->AGet(WPAT_ShadingValue, shading) ||
+         FPar->TWPTextStyle::AGetInherited(WPAT_ShadingValue, shading)) &&
+        shading > 0) {
         const TColor base = color == clNoColor || ColorToRGB(color) == WPWhite
                                 ? (fg != 0 && FBasis ? TColor(FBasis->IndexToColor(fg, 0)) : 0)
                                 : color;

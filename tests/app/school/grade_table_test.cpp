@@ -431,4 +431,23 @@ TEST_F(GradeTableTest, ExportedThroughTheMainWindowsPdfExport) {
         EXPECT_TRUE(text.contains(QLatin1String(subject))) << subject << "\n" << text.toStdString();
     QFile::remove("/tmp/mw_png/notentabelle.pdf");
     QFile::copy(target, "/tmp/mw_png/notentabelle.pdf");
+    // The grade fields are shaded at 20 %, not filled black: beside the
+    // text, hardly any pixel of the page is dark.
+    const QString png = Root() + "/seite";
+    ASSERT_EQ(RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", "-f", "1", "-l", "1", target,
+                                   png})
+                  .ExitCode,
+              0);
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    qint64 dark = 0, grey = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const int v = qGray(page.pixel(x, y));
+            dark += v < 60;
+            grey += v >= 180 && v < 250;
+        }
+    const qint64 all = qint64(page.width()) * page.height();
+    EXPECT_LT(dark * 200, all) << dark << " dark pixels";
+    EXPECT_GT(grey * 100, all) << grey << " grey pixels";
 }

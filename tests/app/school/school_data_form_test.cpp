@@ -271,3 +271,17 @@ TEST_F(SchoolFormTest, ShowDialogRegWritesTheRegistryStore) {
     School().LoadDataReg();
     EXPECT_EQ(School().schulformen, "OBS");
 }
+
+TEST_F(SchoolFormTest, ShowDialogReportsAFailedSave) {
+    // A folder below a plain file cannot be made.
+    WriteFile(Root() + "/plain", "x");
+    School().datafile = Root() + "/plain/sub/KESTO.INI";
+    QTimer::singleShot(0, [] {
+        if (auto* f = dynamic_cast<TfrmSchuldaten*>(QApplication::activeModalWidget()))
+            f->btOK->click();
+    });
+    School().ShowDialog();
+    ASSERT_EQ(Ui.Errors.size(), 1);
+    EXPECT_EQ(Ui.Errors[0], "Die Schuldaten konnten nicht in der Datei " + Root() +
+                                "/plain/sub/KESTO.INI gespeichert werden.");
+}
