@@ -14,6 +14,9 @@
 #include "engine/model/wp_messages.h"
 #include "platform/wp_exception.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include "../../qt_printers.h"
@@ -391,8 +394,18 @@ TEST_F(ReportRunTest, TheBreakFlagAsksOrStops) {
         EXPECT_EQ(e.Message(), QStringLiteral("Do you want to abort operation?"));
     }
     EXPECT_FALSE(dst->ReportDestination);
+    // An Escape press reaching the application during the run.
+    merge->OnUserBreak = [&](TWPSuperMerge*) { ++breaks; };
+    merge->AfterCopyParagraph = [&](TWPSuperMerge*, TWPBand*, TWPTextCombineStack*, TParagraph*,
+                                    TParagraph*) {
+        QObject target;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &esc);
+    };
+    merge->Execute(true);
+    EXPECT_EQ(breaks, 2);
+    merge->OnUserBreak = nullptr;
     // A break flag left from before a run is forgotten when it starts.
-    merge->AfterCopyParagraph = nullptr;
     merge->RequestUserBreak();
     EXPECT_NO_THROW(merge->Execute(true));
 }

@@ -1,0 +1,1 @@
+kesto_bench(report_run DEPS verbora_merge)

@@ -1,0 +1,1 @@
+kesto_fuzzer(report_template DEPS verbora_merge)
