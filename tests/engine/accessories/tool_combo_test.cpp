@@ -494,3 +494,47 @@ TEST(ToolCombosUnit, LocalisationOnlyPassesTheCallOn) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Closed boxes of several styles side by side, written to
+// /tmp/accessories_png for a look: the font box with the TrueType mark,
+// the size, the colour swatch, the paragraph colour with its line.
+TEST(ComboBoxLooks, ClosedBoxesShowTheirCurrentItem) {
+    const TWPScreenFontSource saved = WPScreenFontSource();
+    WPScreenFontSource() = [] { return QStringList{TestSansFamily()}; };
+    FreeFontLists();
+    QWidget host;
+    host.resize(520, 34);
+    host.setAutoFillBackground(true);
+    TWPComboBox font(&host), size(&host), colour(&host), par(&host);
+    font.SetComboBoxStyle(cbsScreenFonts);
+    font.setCurrentIndex(0);
+    size.SetComboBoxStyle(cbsFontSize);
+    size.setCurrentIndex(size.IndexOf(QStringLiteral("12")));
+    colour.SetComboBoxStyle(cbsColor);
+    colour.setCurrentIndex(2);
+    par.SetComboBoxStyle(cbsParColor);
+    par.setCurrentIndex(4);
+    font.setGeometry(5, 5, 200, 24);
+    size.setGeometry(210, 5, 80, 24);
+    colour.setGeometry(295, 5, 100, 24);
+    par.setGeometry(400, 5, 100, 24);
+    host.show();
+    Pump(3);
+    const QImage img = host.grab().toImage();
+    QDir().mkpath(QStringLiteral("/tmp/accessories_png"));
+    img.save(QStringLiteral("/tmp/accessories_png/combo_boxes_closed.png"));
+    // Colour 2 of the standard palette (green) fills the colour box's swatch
+    // and colour 4 (yellow) the paragraph box's.
+    const QRect c = colour.geometry();
+    EXPECT_EQ(img.pixel(c.left() + 20, c.center().y()) & 0xFFFFFF, 0x008000u);
+    const QRect p = par.geometry();
+    EXPECT_EQ(img.pixel(p.left() + 20, p.top() + 8) & 0xFFFFFF, 0xFFFF00u);
+    WPScreenFontSource() = saved;
+    FreeFontLists();
+}
+
+} // namespace
+} // namespace verbora
