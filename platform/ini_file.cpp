@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace kesto::platform {
 
 namespace {
@@ -86,8 +88,16 @@ IniLoadResult IniFile::Load() {
     if (!info.isFile() || info.size() > kMaxFileSize) return IniLoadResult::Unreadable;
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly)) return IniLoadResult::Unreadable;
-    // Read no more than the limit even if the file grew since we looked.
-    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    // Read no more than the limit even if the file grew since we looked,
+    // in pieces: reading the limit at once allocated 16 MB for every file.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(info.size(), kMaxFileSize)) + 1);
+    char piece[65536];
+    while (bytes.size() <= kMaxFileSize) {
+        const qint64 n = f.read(piece, qint64(sizeof piece));
+        if (n <= 0) break;
+        bytes.append(piece, qsizetype(n));
+    }
     if (bytes.size() > kMaxFileSize || f.error() != QFileDevice::NoError)
         return IniLoadResult::Unreadable;
     LoadFromBytes(bytes);
