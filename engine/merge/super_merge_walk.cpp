@@ -67,6 +67,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     ++FCurrentSuspendValue;
     FSuspendList.clear();
     FUserBreak = false;
+    FNeedANewTable = false;
     if (!FSource || !FDestination) throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
     if (FSource == FDestination) throw EWPException(QString::fromLatin1(WPMsgSameSourceAndDest));
     if (InitPage) {
