@@ -199,7 +199,13 @@ void TWPReportRun::NoteSectionAndPage(TParagraph* P) {
 }
 
 void TWPReportRun::HandleGroup(TParagraph* P) {
-    CloseBand(M.Stack());
+    // A group ends the pending band: a page band's content stops here, and
+    // what follows the group goes to the body again.
+    TWPTextCombineStack* parent = M.Stack();
+    CloseBand(parent);
+    parent->FCurrentBandPar = nullptr;
+    parent->FDestRTFData = DestBody;
+    bodyContext = true;
     NoteSectionAndPage(P);
     TWPTextCombineStack* lvl = M.PushLevel();
     lvl->FCurrentGroup = P;
