@@ -85,6 +85,9 @@ void TWPSuperMerge::Unhook() {
 }
 
 void TWPSuperMerge::ForgetSource() {
+    // The document is going: as the destination too (the main window makes
+    // one document both).
+    if (FDestination == FSource) FDestination = nullptr;
     FSource = nullptr;
     Bands.Invalidate();
 }

@@ -67,6 +67,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     ++FCurrentSuspendValue;
     FSuspendList.clear();
     FUserBreak = false;
+    FNeedANewTable = false;
     if (!FSource || !FDestination) throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
     if (FSource == FDestination) throw EWPException(QString::fromLatin1(WPMsgSameSourceAndDest));
     if (InitPage) {
@@ -198,7 +199,13 @@ void TWPReportRun::NoteSectionAndPage(TParagraph* P) {
 }
 
 void TWPReportRun::HandleGroup(TParagraph* P) {
-    CloseBand(M.Stack());
+    // A group ends the pending band: a page band's content stops here, and
+    // what follows the group goes to the body again.
+    TWPTextCombineStack* parent = M.Stack();
+    CloseBand(parent);
+    parent->FCurrentBandPar = nullptr;
+    parent->FDestRTFData = DestBody;
+    bodyContext = true;
     NoteSectionAndPage(P);
     TWPTextCombineStack* lvl = M.PushLevel();
     lvl->FCurrentGroup = P;

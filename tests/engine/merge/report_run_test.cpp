@@ -405,9 +405,44 @@ TEST_F(ReportRunTest, TheBreakFlagAsksOrStops) {
     merge->Execute(true);
     EXPECT_EQ(breaks, 2);
     merge->OnUserBreak = nullptr;
+    merge->AfterCopyParagraph = nullptr;
     // A break flag left from before a run is forgotten when it starts.
     merge->RequestUserBreak();
     EXPECT_NO_THROW(merge->Execute(true));
+}
+
+TEST_F(ReportRunTest, BandConditionsPrepareEventsAndVariables) {
+    TParagraph* g = Add(nullptr, wpIsReportGroup);
+    TParagraph* d1 = Add(g, wpIsReportDataBand);
+    TParagraph* l1 = Add(g, wpIsSTDPar, QStringLiteral("Klasse 5a: "));
+    Field(l1, QStringLiteral("Summe"));
+    TParagraph* d2 = Add(g, wpIsReportDataBand);
+    Add(g, wpIsSTDPar, QStringLiteral("ohne Note"));
+    TParagraph* d3 = Add(g, wpIsReportDataBand);
+    Add(g, wpIsSTDPar, QStringLiteral("gestrichen"));
+    BandOf(d1)->FBandOptions = {QStringLiteral("?Klasse=\"5a\""), QStringLiteral("frei")};
+    BandOf(d2)->FBandOptions = {QStringLiteral("?Note=null")};
+    TWPBandVar* v = BandOf(g)->VarAdd();
+    v->FName = QStringLiteral("Summe");
+    v->FStartFormula = QStringLiteral("=10");
+    v->FLoopFormula = QStringLiteral("+=1");
+    TWPCustomEvalEngine eval;
+    merge->EvalEngine = &eval;
+    QString klasse = QStringLiteral("5a");
+    merge->OnMailMergeGetText = [&](void*, const QString& name, TWPMMInsertTextContents* c) {
+        if (name == QLatin1String("Klasse")) c->SetStringValue(klasse);
+        if (name == QLatin1String("Note")) c->SetIsNull(wpFieldIsNull);
+    };
+    merge->OnPrepareText = [&](TWPSuperMerge*, TWPBand* b, int32_t, TParagraphProperty*&, bool& Abort) {
+        if (b == BandOf(d3)) Abort = true;
+    };
+    RunsOf(2);
+    merge->Execute(true);
+    // Run 1: 10 + 1; run 2 goes on from there.
+    EXPECT_EQ(DestBody(), QStringLiteral("Klasse 5a: 11 ; ohne Note ; Klasse 5a: 12 ; ohne Note"));
+    klasse = QStringLiteral("6b");
+    merge->Execute(true);
+    EXPECT_EQ(DestBody(), QStringLiteral("ohne Note ; ohne Note"));
 }
 
 TEST_F(ReportRunTest, TrailingBlankParagraphsGo) {
