@@ -128,7 +128,8 @@ void BM_UpdateSelectionStyleAndFont(benchmark::State& state) {
         us500.push_back(small.Run(200));
         us1000.push_back(large.Run(200));
     }
-    const size_t countSmall = size_t(small.style->count()), countLarge = size_t(large.style->count());
+    const size_t countSmall = size_t(small.style->count()),
+                 countLarge = size_t(large.style->count());
     state.counters["us_500s_300f"] = Median(us500);
     state.counters["us_1000s_600f"] = Median(us1000);
     state.counters["ratio"] = Median(us1000) / std::max(Median(us500), 1e-9);

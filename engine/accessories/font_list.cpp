@@ -65,9 +65,8 @@ QFont RequestedFont(const QString& name) {
 }
 
 bool HasOutline(const QRawFont& raw) {
-    return raw.isValid() &&
-           (!raw.fontTable("glyf").isEmpty() || !raw.fontTable("CFF ").isEmpty() ||
-            !raw.fontTable("CFF2").isEmpty());
+    return raw.isValid() && (!raw.fontTable("glyf").isEmpty() || !raw.fontTable("CFF ").isEmpty() ||
+                             !raw.fontTable("CFF2").isEmpty());
 }
 
 // Whether the face the system gives for name is an outline face.
@@ -81,8 +80,8 @@ int32_t QualifyFace(const QString& name, QString& reportedName) {
     reportedName = QFontInfo(f).family();
     const bool same = reportedName.compare(name, Qt::CaseInsensitive) == 0;
     const QRawFont raw = QRawFont::fromFont(f);
-    return FontQualificationFlags(same, HasOutline(raw), raw.isValid() ? raw.fontTable("OS/2")
-                                                                       : QByteArray());
+    return FontQualificationFlags(same, HasOutline(raw),
+                                  raw.isValid() ? raw.fontTable("OS/2") : QByteArray());
 }
 
 } // namespace
@@ -124,7 +123,8 @@ void CheckFontCapabilities(QStringList* target, bool recheck) {
     l.checked = true;
     for (int i = 0; i < l.trueType.Count(); ++i) {
         QString reported;
-        const int32_t flags = HaveGuiApplication() ? QualifyFace(l.trueType.Strings(i), reported) : 0;
+        const int32_t flags =
+            HaveGuiApplication() ? QualifyFace(l.trueType.Strings(i), reported) : 0;
         l.trueType.SetObjects(i, StringList::IntToObject(flags));
         if (target && flags == WPFontQualified) target->append(reported);
     }
@@ -157,8 +157,10 @@ QStringList WPFontChoiceList(TFontSelChoice choice) {
     QStringList names;
     const FontLists& l = Lists();
     names.reserve(l.trueType.Count() + l.other.Count());
-    for (int i = 0; i < l.trueType.Count(); ++i) names.append(l.trueType.Strings(i));
-    for (int i = 0; i < l.other.Count(); ++i) names.append(l.other.Strings(i));
+    for (int i = 0; i < l.trueType.Count(); ++i)
+        names.append(l.trueType.Strings(i));
+    for (int i = 0; i < l.other.Count(); ++i)
+        names.append(l.other.Strings(i));
     names.sort(Qt::CaseInsensitive);
     return names;
 }
@@ -197,10 +199,9 @@ QImage TrueTypeMarkBitmap(const QColor& background) {
 QColor WPStandardPaletteColor(int32_t n) {
     // $00BBGGRR: black, red, green, blue, yellow, fuchsia, purple, maroon,
     // lime, aqua, teal, navy, white, silver, gray, black.
-    static constexpr TColor palette[16] = {0x000000, 0x0000FF, 0x008000, 0xFF0000,
-                                           0x00FFFF, 0xFF00FF, 0x800080, 0x000080,
-                                           0x00FF00, 0xFFFF00, 0x808000, 0x800000,
-                                           0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
+    static constexpr TColor palette[16] = {
+        0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x800080, 0x000080,
+        0x00FF00, 0xFFFF00, 0x808000, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
     if (n < 0 || n > 15) return QColor();
     return ColorToQColor(palette[n]);
 }
@@ -214,7 +215,8 @@ void FillColorItems(TWPCustomRtfEdit* editor, QComboBox* box) {
             box->addItem(QString::number(i), ColorToQColor(editor->GetTextColor(i)));
         return;
     }
-    for (int32_t i = 0; i < 16; ++i) box->addItem(QString::number(i), i);
+    for (int32_t i = 0; i < 16; ++i)
+        box->addItem(QString::number(i), i);
 }
 
 void SelectFontSizeItem(QComboBox* box, int32_t n) {

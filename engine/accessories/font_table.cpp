@@ -46,8 +46,7 @@ bool OS2EmbeddingRestricted(const TWPFontOS2Facts& facts) {
 bool OS2FarEastCharSet(const TWPFontOS2Facts& facts) {
     if (!facts.HasCodePages) return false;
     const uint32_t cp = facts.CodePageRange1;
-    constexpr uint32_t latin1 = 1u << 0, shiftJis = 1u << 17, gb2312 = 1u << 18,
-                       big5 = 1u << 20;
+    constexpr uint32_t latin1 = 1u << 0, shiftJis = 1u << 17, gb2312 = 1u << 18, big5 = 1u << 20;
     return (cp & latin1) == 0 && (cp & (shiftJis | gb2312 | big5)) != 0;
 }
 

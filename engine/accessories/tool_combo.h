@@ -17,8 +17,8 @@
 #include "engine/editor/rich_text.h"
 
 #include <QComboBox>
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QString>
 

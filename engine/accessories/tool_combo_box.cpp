@@ -22,7 +22,7 @@ namespace {
 // The fonts of the editor's document, the separator after them, put in
 // front of a font list.
 constexpr TWPFontListAssignMode kDocumentFontModes{wpfla_Favorites, wpfla_InsertAtStart,
-                                                    wpfla_Seperator};
+                                                   wpfla_Seperator};
 
 bool SameTrimmed(const QString& item, const QString& text) {
     return item.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0;
@@ -33,7 +33,8 @@ bool SameTrimmed(const QString& item, const QString& text) {
 QString WPFontSizeItemText(double Points) {
     const double rounded = std::nearbyint(Points * 100) / 100;
     QString text = QString::number(rounded, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     text.replace(QLatin1Char('.'), kesto::platform::GermanFormatSettings().DecimalSeparator);
     return QLatin1Char(' ') + text;
@@ -90,7 +91,8 @@ void TWPComboBox::FillFonts(bool trueTypeOnly) {
 void TWPComboBox::PutDocumentFontsInFront() {
     // The entries in front of the fixed list are the last document's.
     const int front = count() - FixedCount();
-    for (int i = 0; i < front; ++i) removeItem(0);
+    for (int i = 0; i < front; ++i)
+        removeItem(0);
     if (TWPCustomRtfEdit* e = RtfEdit()) {
         QStringList docFonts;
         e->FontListAssign(docFonts, kDocumentFontModes);
@@ -136,7 +138,8 @@ void TWPComboBox::UpdateItems() {
         break;
     case cbsFontSize:
         clear();
-        for (int n = 6; n <= 72; ++n) addItem(QLatin1Char(' ') + QString::number(n), n);
+        for (int n = 6; n <= 72; ++n)
+            addItem(QLatin1Char(' ') + QString::number(n), n);
         break;
     case cbsColor:
     case cbsBKColor:
@@ -145,7 +148,8 @@ void TWPComboBox::UpdateItems() {
         break;
     case cbsHtmlFontSize:
         clear();
-        for (int n : {8, 10, 12, 14, 18, 24, 36}) addItem(QLatin1Char(' ') + QString::number(n), n);
+        for (int n : {8, 10, 12, 14, 18, 24, 36})
+            addItem(QLatin1Char(' ') + QString::number(n), n);
         break;
     case cbsParAlignment:
         clear();
@@ -273,7 +277,7 @@ void TWPComboBox::Click() {
     case cbsColor:
     case cbsBKColor:
     case cbsParColor:
-        typ = FComboBoxStyle == cbsColor ? vuvColor
+        typ = FComboBoxStyle == cbsColor     ? vuvColor
               : FComboBoxStyle == cbsBKColor ? vuvBkColor
                                              : vuvParColor;
         num = currentText().trimmed().toInt(&ok);

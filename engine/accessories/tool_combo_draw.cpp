@@ -3,10 +3,10 @@
 #include "engine/accessories/tool_combo.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/editor/table_add_types.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
-#include "engine/editor/table_add_types.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QPaintEvent>
@@ -67,8 +67,8 @@ void TWPTBCustomCombo::paintEvent(QPaintEvent* e) {
     opt.currentText.clear();
     opt.currentIcon = QIcon();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
-                                         this);
+    QRect edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     p.save();
     p.setClipRect(edit);
     const bool drawn = PaintItem(p, edit, currentIndex(), false, true);

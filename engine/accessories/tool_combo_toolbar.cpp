@@ -26,7 +26,7 @@ constexpr char16_t kStyleSample[] = u"Überschrift 1 (Titel)";
 constexpr int32_t kSelectionGroup = 2816;
 
 constexpr TWPFontListAssignMode kDocumentFontModes{wpfla_Favorites, wpfla_InsertAtStart,
-                                                    wpfla_Seperator};
+                                                   wpfla_Seperator};
 
 struct BoxLook {
     TWPCustomToolPanel* toolbar;
@@ -46,10 +46,10 @@ void PaintItemBackground(QPainter& p, const QRect& r, const BoxLook& look, bool 
     TWPImageList* list = look.toolbar ? look.toolbar->CurrentWPImageList() : nullptr;
     if (mode == wpBKMClear) return;
     if (mode == wpImagebackground && list) {
-        const QRect in = r.adjusted(s.ButtonPadding, s.ButtonPadding, -s.ButtonPadding,
-                                    -s.ButtonPadding);
-        list->DrawImage(&p, in.x(), in.y(), in.width(), in.height(),
-                        look.toolbar->ImageStretch(), false, look.toolbar->ImagebackgroundNr());
+        const QRect in =
+            r.adjusted(s.ButtonPadding, s.ButtonPadding, -s.ButtonPadding, -s.ButtonPadding);
+        list->DrawImage(&p, in.x(), in.y(), in.width(), in.height(), look.toolbar->ImageStretch(),
+                        false, look.toolbar->ImagebackgroundNr());
     }
     if ((mode == wpImagebackground || mode == wpBKSolidColor) && list && !selected) {
         bg = ColorToQColor(list->ImageBackgroundColor);
@@ -170,7 +170,8 @@ void LocalizeToolbarCombo(TWPTBCombo* Box) {
 void RefreshToolbarFontBox(TWPTBCombo* Box, const QString& LastFontName) {
     if (!Box) return;
     const int front = Box->count() - Box->FixedCount();
-    for (int i = 0; i < front; ++i) Box->removeItem(0);
+    for (int i = 0; i < front; ++i)
+        Box->removeItem(0);
     if (TWPCustomRtfEdit* e = Box->RtfEdit()) {
         QStringList docFonts;
         e->FontListAssign(docFonts, kDocumentFontModes);
@@ -210,8 +211,7 @@ int FindItem(const QComboBox* box, const QString& Text) {
 
 bool CurrentIs(const QComboBox* box, const QString& Text) {
     const int i = box->currentIndex();
-    return i >= 0 &&
-           box->itemText(i).trimmed().compare(Text.trimmed(), Qt::CaseInsensitive) == 0;
+    return i >= 0 && box->itemText(i).trimmed().compare(Text.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -294,7 +294,8 @@ TWPTBCombo* CreateToolbarCombo(TWPCustomToolPanel* Toolbar, const QString& Code,
         box->setCurrentIndex(-1);
         const QFontMetrics fm(box->font());
         int widest = 0;
-        for (const QString& n : names) widest = std::max(widest, fm.horizontalAdvance(n));
+        for (const QString& n : names)
+            widest = std::max(widest, fm.horizontalAdvance(n));
         box->resize(widest + 60, height);
         box->OnDropDown = [](TWPTBCustomCombo* b) {
             RefreshToolbarFontBox(static_cast<TWPTBCombo*>(b), b->LastFontName());

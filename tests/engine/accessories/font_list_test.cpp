@@ -113,8 +113,10 @@ QString LoadPatchedSans(const char* tenLetters, uint16_t fsType, uint32_t codePa
         } else if (tag == "name") {
             QByteArray region = font.mid(at, len);
             QByteArray wide, wideNew;
-            for (char ch : QByteArray("Liberation")) wide.append('\0').append(ch);
-            for (char ch : QByteArray(tenLetters)) wideNew.append('\0').append(ch);
+            for (char ch : QByteArray("Liberation"))
+                wide.append('\0').append(ch);
+            for (char ch : QByteArray(tenLetters))
+                wideNew.append('\0').append(ch);
             region.replace("Liberation", tenLetters);
             region.replace(wide, wideNew);
             font.replace(at, len, region);
@@ -167,9 +169,9 @@ TEST_F(FontQualification, FixtureFacesGetTheirFlags) {
         int32_t flags;
     } const cases[] = {
         {sans, 7},
-        {restricted, 5},                     // embedding restricted: no flag 2
-        {big5, 4},                           // a Big5 face loses flags 1 and 2
-        {QString::fromLatin1(kMissing), 6},  // the mapper answers with another family
+        {restricted, 5},                    // embedding restricted: no flag 2
+        {big5, 4},                          // a Big5 face loses flags 1 and 2
+        {QString::fromLatin1(kMissing), 6}, // the mapper answers with another family
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -221,9 +223,9 @@ TEST(TrueTypeMark, TwoTGlyphsPixelByPixel) {
         int x, y;
         QRgb rgb;
     } const cases[] = {
-        {0, 0, grey},  {7, 0, grey},   {0, 3, grey},  {0, 4, white}, {2, 1, white},
-        {1, 8, grey},  {5, 8, grey},  {6, 8, black},  {3, 3, black}, {10, 3, black}, {6, 10, black},
-        {4, 11, black}, {8, 11, black}, {9, 11, white}, {11, 11, white},
+        {0, 0, grey},   {7, 0, grey},   {0, 3, grey},   {0, 4, white},  {2, 1, white},
+        {1, 8, grey},   {5, 8, grey},   {6, 8, black},  {3, 3, black},  {10, 3, black},
+        {6, 10, black}, {4, 11, black}, {8, 11, black}, {9, 11, white}, {11, 11, white},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -233,7 +235,8 @@ TEST(TrueTypeMark, TwoTGlyphsPixelByPixel) {
 
 QStringList Items(const QComboBox& box) {
     QStringList items;
-    for (int i = 0; i < box.count(); ++i) items.append(box.itemText(i));
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
     return items;
 }
 
@@ -243,10 +246,8 @@ TEST(SizeItems, SelectFontSizeItemInsertsInOrder) {
         QStringList after;
         QString selected;
     } const cases[] = {
-        {11, {" 8", " 10", " 11", " 12"}, " 11"},
-        {40, {" 8", " 10", " 12", " 40"}, " 40"},
-        {10, {" 8", " 10", " 12"}, " 10"},
-        {4, {" 4", " 8", " 10", " 12"}, " 4"},
+        {11, {" 8", " 10", " 11", " 12"}, " 11"}, {40, {" 8", " 10", " 12", " 40"}, " 40"},
+        {10, {" 8", " 10", " 12"}, " 10"},        {4, {" 4", " 8", " 10", " 12"}, " 4"},
         {-1, {" 8", " 10", " 12"}, QString()},
     };
     for (const Case& c : cases) {

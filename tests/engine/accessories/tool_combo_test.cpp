@@ -5,7 +5,6 @@
 #include "engine/layout/inplace_editors.h"
 
 #include "dialog_test_fixture.h"
-#include "gui_app_env.h"
 #include "engine/editor/set_mode_control.h"
 #include "engine/editor/table_add_types.h"
 #include "engine/model/attr_codes.h"
@@ -13,6 +12,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_messages.h"
+#include "gui_app_env.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -34,7 +34,8 @@ using testing::Pump;
 
 QStringList Items(const QComboBox& box) {
     QStringList items;
-    for (int i = 0; i < box.count(); ++i) items.append(box.itemText(i));
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
     return items;
 }
 

@@ -24,7 +24,8 @@ using testing::Pump;
 
 QStringList Items(const QComboBox& box) {
     QStringList items;
-    for (int i = 0; i < box.count(); ++i) items.append(box.itemText(i));
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
     return items;
 }
 
@@ -107,7 +108,8 @@ TEST(ToolbarCombos, FontBoxTakesTheFontChoiceAndTrueTypeOnly) {
     EXPECT_EQ(all->FixedCount(), 2);
     EXPECT_EQ(all->lineEdit()->maxLength(), 31);
     const QFontMetrics fm(all->font());
-    EXPECT_EQ(all->width(), std::max(fm.horizontalAdvance(missing), fm.horizontalAdvance(sans)) + 60);
+    EXPECT_EQ(all->width(),
+              std::max(fm.horizontalAdvance(missing), fm.horizontalAdvance(sans)) + 60);
     WPScreenFontSource() = saved;
     FreeFontLists();
 }
@@ -168,9 +170,9 @@ TEST_F(ToolbarCombosWithEditor, StyleBoxListsTheDocumentsStylesWithTheActiveOneS
     edit->CurrAttr()->SetStyleName(QStringLiteral("Zitat"));
     toolbar.SetRTFedit(edit.get());
     Drop(box);
-    EXPECT_EQ(Items(*box), (QStringList{GetEngineMessage(meUndefinedStyle),
-                                        GetEngineMessage(meEditCurrStyle),
-                                        GetEngineMessage(meCreateNewStyle), "Brief", "Zitat"}));
+    EXPECT_EQ(Items(*box),
+              (QStringList{GetEngineMessage(meUndefinedStyle), GetEngineMessage(meEditCurrStyle),
+                           GetEngineMessage(meCreateNewStyle), "Brief", "Zitat"}));
     EXPECT_EQ(box->currentText(), QStringLiteral("Zitat"));
 }
 
