@@ -173,6 +173,8 @@ void TWPCustomRuler::Changed(TWPRulerElement Element) {
     if (!FDocument) return;
     FDocument->SetModified(true);
     FDocument->BroadcastToEngines(WPMSG_RulerChanged, nullptr);
+    // Margins change no paragraph: the editor lays the text out anew.
+    if (TWPCustomRtfEdit* e = FEditBox; e && e->GetRTData() == FDocument) e->DelayedReformat();
 }
 
 QColor TWPCustomRuler::ColorBack() const {

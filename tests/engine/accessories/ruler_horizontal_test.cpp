@@ -113,7 +113,11 @@ TEST_F(HorizontalRulerTest, RightMarginKeepsHalfAnInchOfText) {
         const int edge = ruler->TwipsToX(ruler->PageWidth() - ruler->LeftMargin() -
                                          ruler->RightMargin());
         const int to = 30 + int(std::nearbyint(c.pageX / 1440.0 * 96));
+        Pump();
+        ASSERT_FALSE(edit->PendingUpdate(WPUPD_Reformat));
         Drag(ruler.get(), QPoint(edge + 1, 12), QPoint(to, 12));
+        // A margin taken lays the text out anew.
+        if (c.expectRight != kMargin) EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
         EXPECT_EQ(doc()->Header()->RightMargin(), c.expectRight);
         EXPECT_EQ(ruler->RightMargin(), c.expectRight);
     }
