@@ -35,8 +35,7 @@ struct NestedTables {
         host->SetText(QStringLiteral("Vor den Tabellen"));
         TParagraph* cursorPar = nullptr;
         for (int level = 0; level < 3; ++level) {
-            TParagraph* table =
-                level == 0 ? host->AppendNewTable() : TParagraph::CreateTable(host);
+            TParagraph* table = level == 0 ? host->AppendNewTable() : TParagraph::CreateTable(host);
             TParagraph* row = table->AppendNewRow(true);
             TParagraph* middle = nullptr;
             for (int c = 0; c < cols; ++c) {

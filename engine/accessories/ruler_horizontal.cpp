@@ -33,11 +33,16 @@ constexpr int64_t kClickLock = 500;
 
 TWPRulerItemType TabItemType(TTabKind k) {
     switch (k) {
-    case tkRight: return wprulTabRight;
-    case tkCenter: return wprulTabCenter;
-    case tkDecimal: return wprulTabDecimal;
-    case tkBarTab: return wprulTabBar;
-    default: return wprulTabLeft;
+    case tkRight:
+        return wprulTabRight;
+    case tkCenter:
+        return wprulTabCenter;
+    case tkDecimal:
+        return wprulTabDecimal;
+    case tkBarTab:
+        return wprulTabBar;
+    default:
+        return wprulTabLeft;
     }
 }
 
@@ -326,8 +331,7 @@ void TWPRuler::DragTo(QPoint p, Qt::KeyboardModifiers mods) {
     if (FCurrentItem < 0 || FCurrentItem >= int32_t(FItems.size())) return;
     TWPRulerItem& item = FItems[size_t(FCurrentItem)];
     int32_t t = XToTwips(p.x());
-    if (FOptions.contains(wpUseIntervalls) && FUnits == wrCentimeter &&
-        !(mods & Qt::AltModifier)) {
+    if (FOptions.contains(wpUseIntervalls) && FUnits == wrCentimeter && !(mods & Qt::AltModifier)) {
         const double step = 566.929 / FIntervallStepsCM;
         t = RulerRound(RulerRound(t / step) * step);
     }
@@ -348,7 +352,8 @@ void TWPRuler::DragTo(QPoint p, Qt::KeyboardModifiers mods) {
     }
     if (t == item.FValue) return;
     if (item.FTyp == wprulRightIndent) {
-        const int32_t l = IndexOf(FDesign == wpRulerSimple ? wprulLeftIndentSimple : wprulLeftIndent);
+        const int32_t l =
+            IndexOf(FDesign == wpRulerSimple ? wprulLeftIndentSimple : wprulLeftIndent);
         if (l >= 0) t = std::max(t, FItems[size_t(l)].FValue + kMinIndentDistance);
     } else if (item.FTyp == wprulLeftIndent || item.FTyp == wprulLeftIndentSimple) {
         const int32_t r = IndexOf(wprulRightIndent);
@@ -413,11 +418,20 @@ void TWPRuler::mouseReleaseEvent(QMouseEvent* e) {
     EnsureLaidOut();
     if (FOptions.contains(wrShowTabSelector) && FTabSelector.contains(p)) {
         switch (FTabKind) {
-        case tkLeft: FTabKind = tkRight; break;
-        case tkRight: FTabKind = tkCenter; break;
-        case tkCenter: FTabKind = tkDecimal; break;
-        case tkDecimal: FTabKind = tkLeft; break;
-        default: break;
+        case tkLeft:
+            FTabKind = tkRight;
+            break;
+        case tkRight:
+            FTabKind = tkCenter;
+            break;
+        case tkCenter:
+            FTabKind = tkDecimal;
+            break;
+        case tkDecimal:
+            FTabKind = tkLeft;
+            break;
+        default:
+            break;
         }
         Invalidate();
         return;
@@ -547,12 +561,12 @@ void TWPRuler::mouseDoubleClickEvent(QMouseEvent* e) {
     if (hit >= 0) {
         kind = FItems[size_t(hit)].IsTab() ? wpdiaTabstops : wpdiaParagraphProp;
     } else if (p.y() < 6) {
-        const int32_t end = FMargins.contains(wpStartMargin)
-                                ? FPageWidth
-                                : FPageWidth - FLeftMargin - FRightMargin;
+        const int32_t end =
+            FMargins.contains(wpStartMargin) ? FPageWidth : FPageWidth - FLeftMargin - FRightMargin;
         const int32_t endX = FOffsetPx + RulerRound(end / 1440.0 * PixelsPerInch() * FZoom);
         const int32_t originX = FOffsetPx + RulerRound(Origin() / 1440.0 * PixelsPerInch() * FZoom);
-        const int32_t selectorRight = FOptions.contains(wrShowTabSelector) ? FTabSelector.right() : -1;
+        const int32_t selectorRight =
+            FOptions.contains(wrShowTabSelector) ? FTabSelector.right() : -1;
         if (p.x() >= endX || (p.x() < originX && p.x() > selectorRight)) kind = wpdiaPageSetup;
     }
     TWPCustomRtfEdit* editor = FEditBox;
@@ -603,9 +617,9 @@ void TWPRuler::PaintTo(Canvas& c) {
     if (FTable) {
         c.fillRect(QRect(FLeftMarginX, top, TwipsToX(FCellLeft) - FLeftMarginX, bottom - top),
                    FColorMargin);
-        c.fillRect(QRect(TwipsToX(FCellRight), top, FRightMarginX - TwipsToX(FCellRight),
-                         bottom - top),
-                   FColorMargin);
+        c.fillRect(
+            QRect(TwipsToX(FCellRight), top, FRightMarginX - TwipsToX(FCellRight), bottom - top),
+            FColorMargin);
     }
     if (FDrawOptions.contains(wpDrawFramelines)) {
         c.setPen({FColorFrame});
@@ -711,8 +725,7 @@ void TWPRuler::PaintTabSelector(Canvas& c) {
     case tkDecimal:
         c.line(QPoint(m.x(), m.y() - a), QPoint(m.x(), m.y() + a / 2));
         c.line(QPoint(m.x() - a, m.y() + a / 2), QPoint(m.x() + a, m.y() + a / 2));
-        if (FTabKind == tkDecimal)
-            c.fillRect(QRect(m.x() + a / 2, m.y() - 1, 2, 2), Qt::black);
+        if (FTabKind == tkDecimal) c.fillRect(QRect(m.x() + a / 2, m.y() - 1, 2, 2), Qt::black);
         break;
     default:
         c.line(QPoint(m.x(), m.y() - a), QPoint(m.x(), m.y() + a));
@@ -769,8 +782,7 @@ void TWPRuler::PaintMarker(Canvas& c, TWPRulerItem& item) {
     }
     if (!(item.IsIndent() && item.FTyp <= wprulLeftIndentSimple && FDesign == wpRulerSimple))
         x -= gw / 2;
-    if (!list && item.FTyp == wprulTableColumn)
-        c.fillRect(QRect(x, y, gw, gh), FColorTableMarker);
+    if (!list && item.FTyp == wprulTableColumn) c.fillRect(QRect(x, y, gw, gh), FColorTableMarker);
     item.r = QRect(x, y, gw, gh);
     c.drawImage(item.r, glyph);
 }

@@ -70,8 +70,7 @@ void TWPVertRuler::mouseMoveEvent(QMouseEvent* e) {
     TWPRulerMargin m = wprulMarginNone;
     if (FMargins.contains(wpStartMargin) && y >= FTextTop - kMarginCatch && y <= FTextTop)
         m = wprulMarginTop;
-    else if (FMargins.contains(wpEndMargin) && y >= FTextBottom &&
-             y <= FTextBottom + kMarginCatch)
+    else if (FMargins.contains(wpEndMargin) && y >= FTextBottom && y <= FTextBottom + kMarginCatch)
         m = wprulMarginBottom;
     FCurrentMargin = m;
     if (m != wprulMarginNone) {
@@ -175,8 +174,7 @@ void TWPVertRuler::PaintTo(Canvas& c) {
     // The scale down the middle, counted from the text's top.
     const int lineX = w / 2 - 3;
     double unitTw = 0;
-    const double base =
-        FUnits == wrInch ? 1.0 / FIntervallStepsInch : 1.0 / FIntervallStepsCM;
+    const double base = FUnits == wrInch ? 1.0 / FIntervallStepsInch : 1.0 / FIntervallStepsCM;
     const double step = ScaleStep(base, unitTw);
     const int32_t origin = FMargins.contains(wpStartMargin) ? FTopMargin : 0;
     kesto::platform::Font font;

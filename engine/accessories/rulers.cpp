@@ -8,11 +8,11 @@
 #include "engine/accessories/ruler_p.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
-#include "engine/document/section_props.h"
-#include "engine/model/paragraph.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/wp_units.h"
 #include "platform/clock.h"
 #include "platform/graphics/painter_canvas.h"
@@ -79,13 +79,8 @@ int gRulerImagesDesign = -1;
 } // namespace
 
 TWPCustomRuler::TWPCustomRuler(QWidget* parent)
-    : QWidget(parent),
-      FColorBack(kButtonFace),
-      FColorPaper(Qt::white),
-      FColorMargin(kAppWorkSpace),
-      FColorFrame(0xA9, 0xB0, 0xB8),
-      FColorTableMarker(kButtonFace),
-      FColorBorder(kButtonShadow),
+    : QWidget(parent), FColorBack(kButtonFace), FColorPaper(Qt::white), FColorMargin(kAppWorkSpace),
+      FColorFrame(0xA9, 0xB0, 0xB8), FColorTableMarker(kButtonFace), FColorBorder(kButtonShadow),
       FColorLines(Qt::black) {
     // The ruler paints every pixel through its buffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -173,6 +168,8 @@ void TWPCustomRuler::Changed(TWPRulerElement Element) {
     if (!FDocument) return;
     FDocument->SetModified(true);
     FDocument->BroadcastToEngines(WPMSG_RulerChanged, nullptr);
+    // Margins change no paragraph: the editor lays the text out anew.
+    if (TWPCustomRtfEdit* e = FEditBox; e && e->GetRTData() == FDocument) e->DelayedReformat();
 }
 
 QColor TWPCustomRuler::ColorBack() const {
@@ -273,10 +270,14 @@ TWPImageList* RulerImageList() {
 
 QString RulerDesignColor(TWPRulerDesign design) {
     switch (design) {
-    case wpRulerBlue: return QStringLiteral("#7596c0");
-    case wpRulerOrange: return QStringLiteral("#ffaf38");
-    case wpRulerYellow: return QStringLiteral("#ffff59");
-    default: return QString();
+    case wpRulerBlue:
+        return QStringLiteral("#7596c0");
+    case wpRulerOrange:
+        return QStringLiteral("#ffaf38");
+    case wpRulerYellow:
+        return QStringLiteral("#ffff59");
+    default:
+        return QString();
     }
 }
 
@@ -289,7 +290,8 @@ void PrepareRulerImages(TWPRulerDesign design) {
     list->Clear();
     list->SVGAddParamOverride(QString(), QString(), QString());
     const QString color = RulerDesignColor(design);
-    if (!color.isEmpty()) list->SVGAddParamOverride(QStringLiteral("_B_"), QStringLiteral("fill"), color);
+    if (!color.isEmpty())
+        list->SVGAddParamOverride(QStringLiteral("_B_"), QStringLiteral("fill"), color);
 }
 
 void VerboraRulersStartup() {

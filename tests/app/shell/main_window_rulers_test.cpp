@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(MainWindowRulersTest, BothRulersShowTheA4PageWithIndentsAndTabStops) {
-    OpenText({QStringLiteral("Tabulatoren:\tlinks\trechts\tmittig"), QStringLiteral("Zweiter Absatz")});
+    OpenText(
+        {QStringLiteral("Tabulatoren:\tlinks\trechts\tmittig"), QStringLiteral("Zweiter Absatz")});
     ROZUrarEziz* e = Editor();
     e->SetZooming(100);
     TParagraph* par = Par(0);

@@ -104,16 +104,20 @@ TEST_F(HorizontalRulerTest, RightMarginKeepsHalfAnInchOfText) {
         int32_t pageX; // twips from the page's left edge the margin is dragged to
         int32_t expectRight;
     } cases[] = {
-        {kMargin + 700, kMargin},                 // within 720 of the left margin: left alone
-        {9900, kA4Width - 9900},                  // taken
+        {kMargin + 700, kMargin}, // within 720 of the left margin: left alone
+        {9900, kA4Width - 9900},  // taken
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pageX);
         Refresh();
-        const int edge = ruler->TwipsToX(ruler->PageWidth() - ruler->LeftMargin() -
-                                         ruler->RightMargin());
+        const int edge =
+            ruler->TwipsToX(ruler->PageWidth() - ruler->LeftMargin() - ruler->RightMargin());
         const int to = 30 + int(std::nearbyint(c.pageX / 1440.0 * 96));
+        Pump();
+        ASSERT_FALSE(edit->PendingUpdate(WPUPD_Reformat));
         Drag(ruler.get(), QPoint(edge + 1, 12), QPoint(to, 12));
+        // A margin taken lays the text out anew.
+        if (c.expectRight != kMargin) EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
         EXPECT_EQ(doc()->Header()->RightMargin(), c.expectRight);
         EXPECT_EQ(ruler->RightMargin(), c.expectRight);
     }
@@ -465,7 +469,8 @@ TEST_F(RulerTableTest, CellRelativeIndentsAndColumnMarkers) {
     ASSERT_TRUE(ruler->InTable());
     const int32_t cellLeft = ruler->CellLeft();
     EXPECT_GT(cellLeft, 0);
-    EXPECT_EQ(ruler->CellRight() - cellLeft, cell->CellWidthTwips() > 0 ? cell->CellWidthTwips() : 2000);
+    EXPECT_EQ(ruler->CellRight() - cellLeft,
+              cell->CellWidthTwips() > 0 ? cell->CellWidthTwips() : 2000);
     EXPECT_EQ(Item(wprulLeftIndent)->FValue, cellLeft + 300);
     int borders = 0, columns = 0;
     for (const TWPRulerItem& it : ruler->Items()) {
@@ -565,8 +570,8 @@ TEST_F(HorizontalRulerTest, MarkersComeFromTheSheetInTheDesignColourElseFromBitm
         // A close-up for a look.
         QDir().mkpath(QStringLiteral("/tmp/ruler_png"));
         const QImage shot = ruler->grab(QRect(0, 0, 420, 26)).toImage();
-        shot.scaled(shot.size() * 4).save(
-            QStringLiteral("/tmp/ruler_png/ruler_design_%1.png").arg(int(c.design)));
+        shot.scaled(shot.size() * 4)
+            .save(QStringLiteral("/tmp/ruler_png/ruler_design_%1.png").arg(int(c.design)));
         const QImage img = leftIndentImage();
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(hasColour(img, c.body));
