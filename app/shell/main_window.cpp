@@ -4,6 +4,7 @@
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
+#include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
@@ -246,6 +247,11 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
+    // The window's dialog components: the collection holds them by slot.
+    auto* tableDialog = new verbora::TWPTableDlg(this);
+    tableDialog->setObjectName(QStringLiteral("WPTableDlg"));
+    tableDialog->SetEditBox(FEditor);
+    WPDialogCollection.SetTableDialog(tableDialog);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();

@@ -3,9 +3,11 @@
 // through the entries with a recording dialog collection and recording
 // program forms.
 #include "main_window_fixture.h"
+#include "modal_dialogs.h"
 #include "spell_dialog_driver.h"
 
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/insert_table_dialog.h"
 
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
@@ -456,6 +458,36 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     EXPECT_EQ(Shapes(), QStringLiteral("Text"));
 }
 
+// The insert-table entry opens the window's own insert-table dialog:
+// Cancel leaves the document as it was, OK puts the table at the cursor.
+TEST_F(MainWindowMenusTest, InsertTableEntryOpensTheWindowsTableDialog) {
+    OpenText({"Text"});
+    ASSERT_NE(Window->WPDialogCollection.TableDialog(), nullptr);
+    Editor()->SetModified(false);
+    int shown = 0;
+    const auto answer = [&](bool ok) {
+        QTimer::singleShot(0, [&shown, ok] {
+            auto* f = dynamic_cast<TWPTableDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr) << "no insert-table dialog";
+            ++shown;
+            if (ok)
+                f->btnOk->click();
+            else
+                f->btnCancel->click();
+        });
+    };
+    answer(false);
+    Click(QStringLiteral("E&xtras › &Tabellen › Tabelle einfügen..."));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shapes(), QStringLiteral("Text"));
+    EXPECT_FALSE(Editor()->Modified());
+    answer(true);
+    Click(QStringLiteral("E&xtras › &Tabellen › Tabelle einfügen..."));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(Shapes().contains(QStringLiteral("[table]"))) << Shapes().toStdString();
+    EXPECT_TRUE(Editor()->Modified());
+}
+
 TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChecker) {
     OpenText({"Text"});
     std::vector<TWPCustomRtfEditDialog> asked;
@@ -875,6 +907,9 @@ TEST_F(MainWindowMenusTest, CommandsOnAnEmptyDocumentInBothViews) {
         "E&xtras › Textverarbeitung anpassen...",
         "Spe&zial › View=Normal",
     };
+    // The window's own dialog components (the insert-table dialog) are
+    // closed as soon as they show.
+    NoDialogGuard guard;
     for (TViewMode view : {vmNormal, vmFormular}) {
         OpenText({});
         Window->SetView(view);
