@@ -1,10 +1,10 @@
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_dialogs.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
-#include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
@@ -121,7 +121,10 @@ void TfrmText::CreateComponents() {
     FRV = new TWPVertRuler(central);
     FEditor = new ROZUrarEziz(central);
     FEditor->setObjectName(QStringLiteral("ROZUrarEziz"));
-    grid->addWidget(FRh, 0, 1);
+    // The horizontal ruler runs over the vertical one's corner, where its
+    // tab selector sits.
+    grid->addWidget(FRh, 0, 0, 1, 2);
+    FRh->SetOptions(FRh->Options() - TWPRulerOptions{wpNoVertRulerAttached});
     grid->addWidget(FRV, 1, 0);
     grid->addWidget(FEditor, 1, 1);
     column->addLayout(grid, 1);
@@ -247,11 +250,7 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
-    // The window's dialog components: the collection holds them by slot.
-    auto* tableDialog = new verbora::TWPTableDlg(this);
-    tableDialog->setObjectName(QStringLiteral("WPTableDlg"));
-    tableDialog->SetEditBox(FEditor);
-    WPDialogCollection.SetTableDialog(tableDialog);
+    InstallEngineDialogs(this, FEditor, WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();

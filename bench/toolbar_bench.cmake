@@ -1,0 +1,1 @@
+kesto_bench(toolbar DEPS verbora_accessories)
