@@ -2,6 +2,7 @@
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
+#include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
@@ -39,6 +40,10 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
 
     // The header and footer manager stays open beside the editor.
     dialogs.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(owner));
+
+    auto* table = new TWPTableDlg(owner);
+    table->SetEditBox(editor);
+    dialogs.SetTableDialog(table);
 }
 
 } // namespace kesto

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/insert_table_dialog.h"
 
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
@@ -466,6 +467,36 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     EXPECT_EQ(Window->WPDialogCollection.TabDialog(), nullptr);
     Click(QStringLiteral("Forma&t › Ta&bulator..."));
     EXPECT_EQ(Shapes(), QStringLiteral("Text"));
+}
+
+// The insert-table entry opens the window's own insert-table dialog:
+// Cancel leaves the document as it was, OK puts the table at the cursor.
+TEST_F(MainWindowMenusTest, InsertTableEntryOpensTheWindowsTableDialog) {
+    OpenText({"Text"});
+    ASSERT_NE(Window->WPDialogCollection.TableDialog(), nullptr);
+    Editor()->SetModified(false);
+    int shown = 0;
+    const auto answer = [&](bool ok) {
+        QTimer::singleShot(0, [&shown, ok] {
+            auto* f = dynamic_cast<TWPTableDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr) << "no insert-table dialog";
+            ++shown;
+            if (ok)
+                f->btnOk->click();
+            else
+                f->btnCancel->click();
+        });
+    };
+    answer(false);
+    Click(QStringLiteral("E&xtras › &Tabellen › Tabelle einfügen..."));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shapes(), QStringLiteral("Text"));
+    EXPECT_FALSE(Editor()->Modified());
+    answer(true);
+    Click(QStringLiteral("E&xtras › &Tabellen › Tabelle einfügen..."));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(Shapes().contains(QStringLiteral("[table]"))) << Shapes().toStdString();
+    EXPECT_TRUE(Editor()->Modified());
 }
 
 // The window's own header and footer manager: opened from the view menu in
@@ -928,7 +959,8 @@ TEST_F(MainWindowMenusTest, CommandsOnAnEmptyDocumentInBothViews) {
         "E&xtras › Textverarbeitung anpassen...",
         "Spe&zial › View=Normal",
     };
-    // The window's formatting dialogs are real ones: whatever shows is closed.
+    // The window's dialogs are real ones (formatting, insert table):
+    // whatever shows is closed.
     NoDialogGuard guard;
     for (TViewMode view : {vmNormal, vmFormular}) {
         OpenText({});
