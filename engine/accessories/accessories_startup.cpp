@@ -4,6 +4,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/spell_coupling.h"
+#include "engine/accessories/tool_bar.h"
 #include "engine/accessories/value_edit_embedable.h"
 
 namespace verbora {
@@ -12,6 +13,7 @@ void VerboraAccessoriesStartup() {
     WPDialogsStartup();
     VerboraIconsStartup();
     WPActionStylesStartup();
+    WPToolbarStartup();
     VerboraValueEditStartup();
     VerboraSpellCouplingStartup();
 }
@@ -19,6 +21,7 @@ void VerboraAccessoriesStartup() {
 void VerboraAccessoriesShutdown() {
     VerboraSpellCouplingShutdown();
     VerboraValueEditShutdown();
+    WPToolbarShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraIconsShutdown();
     WPActionStylesShutdown();
