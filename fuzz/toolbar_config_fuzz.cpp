@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int used = bar.UsedSlots();
     const int capacity = bar.SlotCapacity();
     if (used < 0 || used > capacity - 1) __builtin_trap();
-    if (capacity != 40 && (capacity - 30 < 39 || capacity > used + 30)) __builtin_trap();
+    // The array lives as long as the toolbar: it starts with 40 slots and
+    // becomes the used count plus 30 whenever a build reaches its last
+    // slot, so its length follows from the most slots any build used.
+    static int mostUsed = 0;
+    mostUsed = std::max(mostUsed, used);
+    int expected = 40;
+    while (expected - 1 <= mostUsed) expected += 29;
+    if (capacity != expected) __builtin_trap();
     for (int s = 1; s <= used; ++s) {
         const TWPSpeedButtonRec& slot = bar.Slot(s);
         if (!slot.Face || slot.Face->parentWidget() != &bar) __builtin_trap();
