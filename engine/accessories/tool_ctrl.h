@@ -113,15 +113,8 @@ protected:
 class TWPToolComboBase : public TWPToolChild {
 public:
     virtual void UpdateFromEditor() {}
-    // The height of the list's items; the toolbar sets it from its button
-    // height and lays the box out by it.
-    int32_t ItemHeight() const { return FItemHeight; }
-    virtual void SetItemHeight(int32_t value) { FItemHeight = value; }
     // 47105 binds the editor passed in l (0: none) and reads its state.
     virtual void PerformAll(int32_t Msg, intptr_t w, intptr_t l);
-
-private:
-    int32_t FItemHeight = 0;
 };
 
 class TWPCustomToolCtrl : public QWidget, public IWPCustomToolCtrlInterface {
