@@ -6,7 +6,10 @@
 // table (Update: every style is new there) and written into it once more
 // (rewrite: every style exists, as when a dialog writes back its changes),
 // both sizes in every iteration. Reported: ms for each size and the ratio
-// 1,000 / 500 (linear work gives 2; the target is at most 2.2).
+// 1,000 / 500 (linear work gives 2; the target is at most 2.2). The times
+// are the thread's CPU time: on a machine shared with builds the wall clock
+// of a few milliseconds mostly measures the other processes, and the ratio
+// with it.
 //
 // Measurement edit: a value written into the edit in centimetres and read
 // back from its text (SetValue, then Value): the time column is µs per
@@ -18,12 +21,13 @@
 #include "widget_bench_main.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
+
+#include <time.h>
 
 using namespace verbora;
 
@@ -45,6 +49,13 @@ QByteArray SheetText(int styles) {
     return text;
 }
 
+// CPU time of this thread, in ms.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Timed {
     double load = 0, update = 0, again = 0;
 };
@@ -54,18 +65,17 @@ Timed LoadAndUpdate(QByteArray& text) {
     TWPStyleCollection c;
     QBuffer in(&text);
     in.open(QIODevice::ReadOnly);
-    QElapsedTimer clock;
-    clock.start();
+    double start = ThreadMs();
     c.LoadFromStream(in, false);
-    t.load = clock.nsecsElapsed() / 1e6;
+    t.load = ThreadMs() - start;
     TWPRTFProps props;
-    clock.restart();
+    start = ThreadMs();
     c.Update(&props, false);
-    t.update = clock.nsecsElapsed() / 1e6;
+    t.update = ThreadMs() - start;
     // Written again, as the style dialogs write back what they changed.
-    clock.restart();
+    start = ThreadMs();
     c.Update(&props, false);
-    t.again = clock.nsecsElapsed() / 1e6;
+    t.again = ThreadMs() - start;
     benchmark::DoNotOptimize(props.ParStyles()->Count());
     return t;
 }

@@ -100,8 +100,9 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     if (!loaded) return false;
     TWPRTFEnginePaint engine;
     engine.SetRTFDataOrProps(&doc, nullptr);
+    // Showing the body formats the whole text once; a second ReformatAll
+    // here would lay every page out again for nothing.
     engine.SetDisplayedText(doc.Get(wpIsBody, wpraOnAllPages, QString()));
-    engine.ReformatAll(true, false);
     engine.InitializePaintPages();
     const int32_t pages = engine.PaintPageCount();
     figures.FormatMs = t.restart();

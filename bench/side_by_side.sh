@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The whole process, file to PDF, side by side: the project's driver and
-# `soffice --headless --convert-to pdf` on the same file, each run three
-# times as a fresh process; prints the median wall time and peak memory of
-# both and their ratio. Without soffice it says so and runs the driver
-# alone. Not run by ./test.sh or CI.
+# The whole process, file to PDF, side by side: the project's driver,
+# `soffice --headless --convert-to pdf` and `abiword --to=pdf` on the same
+# file, each run three times as a fresh process; prints the median wall
+# time, peak memory and file size of each and the driver's ratios. A peer
+# that is not installed is said so and left out. Not run by ./test.sh or CI.
 #
 #   bench/side_by_side.sh FILE [DRIVER]   (DRIVER: build/bench/bench/pdf_driver)
 set -euo pipefail
@@ -32,12 +32,24 @@ run3() {
 }
 
 read -r dt dm < <(run3 driver "$driver" "$file" "$out/driver.pdf")
-echo "driver:  median ${dt} s, peak ${dm} KB"
-if ! command -v soffice >/dev/null 2>&1; then
-  echo "soffice is not installed: no comparison (the driver alone above)"
-  exit 0
+echo "driver:  median ${dt} s, peak ${dm} KB, $(stat -c %s "$out/driver.pdf") bytes"
+
+compare() {
+  local name="$1" pdf="$2"; shift 2
+  read -r t m < <(run3 "$name" "$@")
+  echo "$name: median ${t} s, peak ${m} KB, $(stat -c %s "$pdf" 2>/dev/null || echo '?') bytes"
+  awk -v a="$t" -v b="$dt" -v c="$m" -v d="$dm" -v n="$name" \
+    'BEGIN { printf "driver vs %s: %.1f times faster, %.1f times less memory\n", n, a / b, c / d }'
+}
+
+base="$(basename "${file%.*}")"
+if command -v soffice >/dev/null 2>&1; then
+  compare soffice "$out/$base.pdf" soffice --headless --convert-to pdf --outdir "$out" "$file"
+else
+  echo "soffice is not installed: left out"
 fi
-read -r st sm < <(run3 soffice soffice --headless --convert-to pdf --outdir "$out" "$file")
-echo "soffice: median ${st} s, peak ${sm} KB"
-awk -v a="$st" -v b="$dt" -v c="$sm" -v d="$dm" \
-  'BEGIN { printf "ratio: %.1f times faster, %.1f times less memory\n", a / b, c / d }'
+if command -v abiword >/dev/null 2>&1; then
+  compare abiword "$out/abiword.pdf" abiword --to=pdf --to-name="$out/abiword.pdf" "$file"
+else
+  echo "abiword is not installed: left out"
+fi

@@ -1,6 +1,7 @@
 #include "app/school/school_data.h"
 
 #include "app/school/text_modules.h"
+#include "app/shell/kt_file.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_text.h"
@@ -734,8 +735,23 @@ QString TKtZeugnisnoten::KtDNoteStrInWorten(const QString& ADNoteStr) {
 
 // --- school -----------------------------------------------------------------------
 
+// The INI data file. The portable program keeps it beside itself, found
+// without regard to case so that the Windows program's file is used; the
+// installed program cannot write its folder and keeps it in the data
+// folder under the program file's base name.
+static QString SchoolDataFile() {
+    const QString program = ProgramPath();
+    TKtProg* prog = KtProg();
+    if (!prog || prog->PPortableVersion) return ResolveFileName(ChangeExtIni(program));
+    QString folder = prog->DataDir();
+    if (folder.isEmpty()) folder = prog->DefaultDataDir();
+    if (folder.isEmpty()) return ResolveFileName(ChangeExtIni(program));
+    if (!folder.endsWith(u'/')) folder += u'/';
+    return ResolveFileName(folder + QFileInfo(program).completeBaseName() + QStringLiteral(".INI"));
+}
+
 TKtSchule::TKtSchule() {
-    datafile = ChangeExtIni(ProgramPath());
+    datafile = SchoolDataFile();
     Schuljahr = SchoolYearText(Today(), kSlash);
     Halbjahr = HalfYear(Today());
     StufeVon = 1;

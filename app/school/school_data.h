@@ -176,7 +176,31 @@ public:
                          const QString& aCR) const;
     // The grade levels StufeVon to StufeBis, one per line; their count.
     int StufenToSrings(QStringList& AStrings) const;
+
+    // --- the stores (school_data_store.cpp) ---
+    // The whole record into the INI data file; false without a file name,
+    // when its folder cannot be made and on any write error (the file then
+    // stays as it was).
+    bool SaveData();
+    // Clears the record and reads it from the data file; a non-empty
+    // ASchuljahr chooses the school year whose dates are read.
+    void LoadData(const QString& ASchuljahr);
+    // The smaller record of the registry stand-in (KtSchoolRegistryFile);
+    // errors raise EWPException.
+    void SaveDataReg();
+    void LoadDataReg();
+    // The XML export for other programs; the old file is replaced only by
+    // a complete new one. Errors raise EWPException.
+    void SaveDataXML(const QString& AFileName);
+    // --- the master-data form (school_data_form.cpp), on the global school ---
+    void ShowDialog();
+    void ShowDialogReg();
 };
+
+// The INI file that stands in for the registry key "Software\Kestel
+// Software\" of the current user, with the sections "Schule", "SLE" and
+// "Zeugnis"; in the portable program "Kestel Software.ini" in its folder.
+QString KtSchoolRegistryFile();
 
 class TKtBrief {
 public:

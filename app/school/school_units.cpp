@@ -1,5 +1,6 @@
 #include "app/school/school_units.h"
 
+#include "app/school/editor_forms_registry.h"
 #include "app/school/field_dialogs.h"
 #include "app/school/school_data.h"
 #include "app/school/text_module_dialogs.h"
@@ -73,6 +74,7 @@ void RegisterSchoolUnits() {
     });
     FillTextModuleInterface();
     RegisterFieldDialogs();
+    RegisterEditorForms();
 }
 
 } // namespace kesto

@@ -120,10 +120,24 @@ void SetTodayProvider(std::function<QDate()> provider) {
     TodayProvider() = std::move(provider);
 }
 
+namespace {
+QString& DatePatternSlot() {
+    static QString pattern = QStringLiteral("dd.mm.yyyy");
+    return pattern;
+}
+} // namespace
+
+QString DefaultDatePattern() {
+    return DatePatternSlot();
+}
+
+void SetDefaultDatePattern(const QString& pattern) {
+    DatePatternSlot() = pattern.isEmpty() ? QStringLiteral("dd.mm.yyyy") : pattern;
+}
+
 QString FormatDateOrEmpty(TDateTime date, const QString& pattern) {
     if (!(date > 0)) return {};
-    return platform::FormatDateTime(pattern.isEmpty() ? QStringLiteral("dd.mm.yyyy") : pattern,
-                                    date);
+    return platform::FormatDateTime(pattern.isEmpty() ? DatePatternSlot() : pattern, date);
 }
 
 bool TryStrToDateTime(const QString& text, TDateTime& value) {

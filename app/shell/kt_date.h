@@ -26,8 +26,11 @@ void SetTimeProvider(std::function<QTime()> provider); // empty: the system cloc
 QDateTime KtNow();
 
 // The date in the pattern (platform::FormatDateTime, German names); empty
-// for 0 or below.
-QString FormatDateOrEmpty(TDateTime date, const QString& pattern = QStringLiteral("dd.mm.yyyy"));
+// for 0 or below. An empty pattern is the program's default pattern,
+// "dd.mm.yyyy" until loading the school data sets another.
+QString FormatDateOrEmpty(TDateTime date, const QString& pattern = QString());
+QString DefaultDatePattern();
+void SetDefaultDatePattern(const QString& pattern); // empty: "dd.mm.yyyy"
 // Reads a German date ("d.m.yyyy", "d.m.yy", "d.m" in this year), an
 // optional time after a blank ("h:n" or "h:n:s"), or a time alone.
 bool TryStrToDateTime(const QString& text, TDateTime& value);

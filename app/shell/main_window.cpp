@@ -1,4 +1,5 @@
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_dialogs.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_file.h"
@@ -120,7 +121,10 @@ void TfrmText::CreateComponents() {
     FRV = new TWPVertRuler(central);
     FEditor = new ROZUrarEziz(central);
     FEditor->setObjectName(QStringLiteral("ROZUrarEziz"));
-    grid->addWidget(FRh, 0, 1);
+    // The horizontal ruler runs over the vertical one's corner, where its
+    // tab selector sits.
+    grid->addWidget(FRh, 0, 0, 1, 2);
+    FRh->SetOptions(FRh->Options() - TWPRulerOptions{wpNoVertRulerAttached});
     grid->addWidget(FRV, 1, 0);
     grid->addWidget(FEditor, 1, 1);
     column->addLayout(grid, 1);
@@ -257,6 +261,7 @@ void TfrmText::FormCreate() {
     }
 
     FEditor->SetWPDialogCollection(&WPDialogCollection);
+    InstallEngineDialogs(this, FEditor, WPDialogCollection);
     TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     ApplyFieldMarks();

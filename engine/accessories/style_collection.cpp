@@ -679,7 +679,9 @@ void TWPStyleCollection::UpdateTable(TWPRTFProps* props, bool OnlyModified) {
         const QString key = LowerKey(style->FName);
         TWPRTFStyleElement* element = byName.value(key, nullptr);
         if (!element) {
-            element = table->Add(style->FName);
+            // The index says the table has no style of this name: Add would
+            // only walk the whole table to find that out again.
+            element = table->AppendElement(style->FName);
             if (!element) continue;
             byName.insert(key, element);
             byId.insert(element->id(), element);

@@ -69,14 +69,6 @@ bool IsNamelessButton(QWidget* w) {
 
 } // namespace
 
-const std::array<TColor, 16>& WPToolbarStandardPalette() {
-    static const std::array<TColor, 16> palette = {
-        0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x800080, 0x000080,
-        0x00FF00, 0xFFFF00, 0x808000, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000,
-    };
-    return palette;
-}
-
 void LocalizeAllToolbars() {
     for (TWPToolbar* t : Toolbars())
         t->LocalizeHints();
@@ -100,8 +92,11 @@ void WPToolbarShutdown() {
 // Construction and properties
 // ---------------------------------------------------------------------------
 
-TWPToolbar::TWPToolbar(QWidget* parent)
-    : TWPCustomToolPanel(parent), FPalette(WPToolbarStandardPalette()) {
+TWPToolbar::TWPToolbar(QWidget* parent) : TWPCustomToolPanel(parent) {
+    for (int i = 0; i < int(FPalette.size()); ++i) {
+        const QColor c = WPStandardPaletteColor(i);
+        FPalette[size_t(i)] = TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+    }
     setObjectName(QStringLiteral("WPToolBar"));
     resize(300, 31);
     SetBorderWidth(1);
@@ -182,6 +177,24 @@ void TWPToolbar::SetTrueTypeOnly(bool value) {
     Init();
 }
 
+void TWPToolbar::SetFontChoice(TFontSelChoice value) {
+    FFontChoice = value;
+    Init();
+}
+
+TWPToolComboSettings TWPToolbar::ComboSettings() const {
+    TWPToolComboSettings s;
+    s.ButtonHeight = FButtonHeight;
+    s.FontSizeFrom = FontSizeFrom;
+    s.FontSizeTo = FontSizeTo;
+    s.FontChoice = FFontChoice;
+    s.TrueTypeOnly = FTrueTypeOnly;
+    s.ShowFont = ShowFont;
+    s.ButtonPadding = FButtonPadding;
+    s.NoEditItemsInStyleList = NoEditItemsInStyleList;
+    return s;
+}
+
 void TWPToolbar::SetKeepGroupsTogether(bool value) {
     FKeepGroupsTogether = value;
     ArrangeControls();
@@ -237,7 +250,7 @@ void TWPToolbar::SetButtonHeight(int32_t value) {
     for (QObject* o : children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) continue;
-        if (auto* combo = dynamic_cast<TWPToolComboBase*>(w)) {
+        if (auto* combo = dynamic_cast<TWPTBCustomCombo*>(w)) {
             combo->SetItemHeight(itemHeight);
             w->resize(w->width(), square);
         } else if (dynamic_cast<TWPSpeedButton*>(w)) {
@@ -470,9 +483,19 @@ void TWPToolbar::TakePendingSpace(QWidget* control) {
 
 void TWPToolbar::WantCombo(TWPToolCombo kind, TwpTbListboxen& wanted) {
     wanted.insert(ElementOf(kind));
-    // The combo boxes come from the combo unit; until it makes them the
-    // toolbar builds its buttons only and leaves the box's place empty.
-    if (QComboBox* box = Combo(kind)) TakePendingSpace(box);
+    static const char* const codes[] = {"1a", "1b", "1c", "1d", "1e", "1f"};
+    if (!Combo(kind)) {
+        TWPTBCombo* box = CreateToolbarCombo(this, QString::fromLatin1(codes[int(kind)]),
+                                             [this] { return ComboSettings(); });
+        if (!box) return;
+        box->OnClick = [this](TWPTBCustomCombo* sender) { ControlClick(sender); };
+        box->OnChange = [this](TWPTBCustomCombo* sender) { Change(sender); };
+        box->OnCloseUp = [this](TWPTBCustomCombo* sender) { CloseUp(sender); };
+        box->SetRtfEdit(RtfEdit());
+        box->show();
+        FCombos[int(kind)] = box;
+    }
+    TakePendingSpace(Combo(kind));
 }
 
 void TWPToolbar::DropCombo(TWPToolCombo kind) {
@@ -732,7 +755,7 @@ void TWPToolbar::ArrangeControls() {
             }
             h = std::max(h, c->height());
             int e = c->height();
-            if (auto* tool = dynamic_cast<TWPToolComboBase*>(c))
+            if (auto* tool = dynamic_cast<TWPTBCustomCombo*>(c))
                 e = std::max(e, tool->ItemHeight() + 4);
             int top;
             if (t >= 0)

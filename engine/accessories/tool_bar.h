@@ -9,7 +9,9 @@
 //   tool_bar.cpp           properties, building and the layout
 //   tool_bar_dispatch.cpp  clicks, the editor's reports, zoom menu, linked
 //                          control, hints
+#include "engine/accessories/font_list.h"
 #include "engine/accessories/speed_button.h"
+#include "engine/accessories/tool_combo_toolbar.h"
 #include "engine/accessories/tool_ctrl.h"
 
 #include <QAction>
@@ -202,11 +204,6 @@ using TWPSelectEvent =
     std::function<void(QObject* Sender, TWpSelNr& Typ, const QString& str, int32_t num)>;
 using TWPInitActionButtonEvent = std::function<void(TWPToolbar* Sender, TWPSpeedButton* Button)>;
 
-// The colours of the colour boxes and buttons without an editor: black,
-// red, green, blue, yellow, fuchsia, purple, maroon, lime, aqua, teal,
-// navy, white, silver, gray, black.
-const std::array<TColor, 16>& WPToolbarStandardPalette();
-
 class TWPToolbar : public TWPCustomToolPanel {
 public:
     explicit TWPToolbar(QWidget* parent = nullptr);
@@ -237,6 +234,8 @@ public:
     void SetStandardColorDropdowns(bool value);
     bool TrueTypeOnly() const { return FTrueTypeOnly; }
     void SetTrueTypeOnly(bool value);
+    TFontSelChoice FontChoice() const { return FFontChoice; }
+    void SetFontChoice(TFontSelChoice value);
 
     // --- layout -----------------------------------------------------------
     bool KeepGroupsTogether() const { return FKeepGroupsTogether; }
@@ -310,8 +309,12 @@ public:
     std::vector<QWidget*> ConfigurationList() const;
     // How many builds ran (diagnostics for the owner's tests).
     int32_t BuildCount() const { return FBuildCount; }
-    // The 16 colours used without editor.
+    // The 16 colours used without editor: black, red, green, blue, yellow,
+    // fuchsia, purple, maroon, lime, aqua, teal, navy, white, silver, gray,
+    // black.
     const std::array<TColor, 16>& StandardPalette() const { return FPalette; }
+    // What the combo boxes read of the toolbar when they need it.
+    TWPToolComboSettings ComboSettings() const;
 
     // --- buttons, clicks and the editor's reports (tool_bar_dispatch.cpp) ------
     void SetupSpeedButton(TWPSpeedButtonRec& Slot, int32_t s);
@@ -354,8 +357,8 @@ private:
     void AddPair(int32_t group, int32_t command);
     void BuildFromSets();
     void ParseConfigString(TwpTbListboxen& wanted);
-    // A combo box wanted by the configuration; none of its kind exists
-    // unless the combo unit makes it.
+    // A combo box wanted by the configuration: made once and kept, its
+    // events wired to the toolbar's handlers.
     void WantCombo(TWPToolCombo kind, TwpTbListboxen& wanted);
     void DropCombo(TWPToolCombo kind);
     void TakePendingSpace(QWidget* control);
@@ -376,6 +379,7 @@ private:
     TwpTbIcons6 Fsel_OutlineIcons;
     bool FStandardColorDropdowns = false;
     bool FTrueTypeOnly = false;
+    TFontSelChoice FFontChoice = fsPrinterFonts;
     bool FKeepGroupsTogether = true;
     int32_t FWidthBetweenGroups = 4;
     int32_t FMarginTop = 0;

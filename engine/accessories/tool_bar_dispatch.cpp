@@ -275,8 +275,7 @@ void TWPToolbar::SetFontSelect(const QFont& Font) {
 
 QColor TWPToolbar::ColorOfNumber(int32_t nr) const {
     if (TWPCustomRtfEdit* e = RtfEdit()) return ColorToQColor(e->GetTextColor(nr));
-    if (nr >= 0 && nr < int32_t(FPalette.size())) return ColorToQColor(FPalette[size_t(nr)]);
-    return QColor();
+    return WPStandardPaletteColor(nr);
 }
 
 void TWPToolbar::UpdateSelection(int32_t Typ, const QString& Str, int32_t Num) {
@@ -284,22 +283,10 @@ void TWPToolbar::UpdateSelection(int32_t Typ, const QString& Str, int32_t Num) {
     switch (Typ) {
     case vuvName:
         FLastFontName = Str;
-        if (QComboBox* box = GetFontBox()) {
-            const QString name = Str.trimmed();
-            if (name.isEmpty()) {
-                box->setCurrentIndex(-1);
-            } else if (box->currentText().trimmed().compare(name, Qt::CaseInsensitive) != 0) {
-                int found = -1;
-                for (int i = 0; i < box->count() && found < 0; ++i)
-                    if (box->itemText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                        found = i;
-                if (found < 0) {
-                    box->addItem(Str);
-                    found = box->count() - 1;
-                }
-                box->setCurrentIndex(found);
-            }
-        }
+        ShowToolbarFontName(dynamic_cast<TWPTBCombo*>(GetFontBox()), Str);
+        break;
+    case vuvSize:
+        if (QComboBox* box = GetSizeBox()) SelectFontSizeItem(box, Num);
         break;
     case vuvColor:
     case vuvBkColor:
@@ -307,31 +294,19 @@ void TWPToolbar::UpdateSelection(int32_t Typ, const QString& Str, int32_t Num) {
         TWPRTFProps* props = RTFProps();
         if (!props || Num < 0 || Num >= props->ColorTableCount()) break;
         const int32_t command = Typ == vuvColor ? 22 : Typ == vuvBkColor ? 23 : 24;
+        const TWPToolCombo kind = Typ == vuvColor     ? TWPToolCombo::TextColor
+                                  : Typ == vuvBkColor ? TWPToolCombo::Background
+                                                      : TWPToolCombo::ParColor;
+        if (QComboBox* box = Combo(kind)) SelectFontSizeItem(box, Num);
         if (TWPSpeedButton* b = GetIcon(0, 256, command))
             b->SetImageOverlayRectColor(Num == 0 ? clNoColor : props->GetColorTable(Num));
         break;
     }
-    case vuvTyp: {
-        QComboBox* box = GetStyleBox();
-        if (!box || box->isHidden()) break;
-        if (Str.trimmed().isEmpty()) {
-            box->setCurrentIndex(box->findText(GetEngineMessage(meUndefinedStyle)));
-            break;
-        }
-        int i = box->findText(Str);
-        if (i < 0) {
-            TWPCustomRtfEdit* e = RtfEdit();
-            TWPRTFStyleCollection* styles = e ? e->ParStyles() : nullptr;
-            if (styles) {
-                QStringList items;
-                i = styles->GetStringList(items, !NoEditItemsInStyleList, Str);
-                box->clear();
-                box->addItems(items);
-            }
-        }
-        box->setCurrentIndex(i);
+    case vuvTyp:
+        if (QComboBox* box = GetStyleBox(); box && !box->isHidden())
+            ShowToolbarStyleName(dynamic_cast<TWPTBCombo*>(box), RtfEdit(), Str,
+                                 NoEditItemsInStyleList);
         break;
-    }
     default:
         break;
     }
@@ -454,6 +429,7 @@ void TWPToolbar::ApplyToLinkedControl(TWpSelNr Typ, const QString& str, int32_t 
 void TWPToolbar::LocalizeHints() {
     for (const ComboRole& role : kComboRoles)
         if (QComboBox* box = Combo(role.kind)) {
+            // A pair without entry leaves the hint as it is.
             const QString hint = HintOf(wptgSelection, role.hint);
             if (!hint.isEmpty()) box->setToolTip(hint);
         }

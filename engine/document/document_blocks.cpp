@@ -97,6 +97,7 @@ TWPRTFDataBlock* TWPRTFDataCollectionBase::Append(TWPPagePropertyKind Kind,
     b->FRange = Range;
     b->FName = Name;
     b->FUsedForSectionID = SectionID;
+    if (ReportDestination) ReportRTFDataList.push_back(b);
     BroadcastToEngines(WPMSG_BlockChanged, b, nullptr);
     return b;
 }

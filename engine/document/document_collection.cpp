@@ -178,6 +178,7 @@ void TWPRTFDataCollectionBase::FreeBlock(TWPRTFDataBlock* block) {
 void TWPRTFDataCollectionBase::BlockDestroying(TWPRTFDataBlock* block) {
     BroadcastToEngines(WPMSG_BlockDestroyed, block, nullptr);
     if (FBody == block) FBody = nullptr;
+    std::erase(ReportRTFDataList, block);
     if (FCursor->RTFData() == block) {
         FCursor->ForgetParagraphs();
         FCursor->SetRTFData(nullptr);

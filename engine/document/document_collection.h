@@ -52,6 +52,11 @@ class TWPCustomTextReader;
 class TWPTextObj;
 struct TVerboraReaderWriterClass;
 class TVerboraInplaceEditorAbstractBase;
+class TWPAbstractSuperMerge;
+
+// How a band or group paragraph is drawn: its own bar, the closing bar
+// below a group's content, or a folded group.
+enum TWPPaintBandMode : int32_t { wpBandNormal = 0, wpBandEnd = 1, wpBandClosed = 2 };
 
 // Filters of LoopAllInplaceEditor.
 enum TWPLoopAllInplaceEditorMode : int {
@@ -344,6 +349,7 @@ public:
     // Report bands and groups are painted by an attached report engine
     // when it hooks _InternalPaintBand; otherwise the editor draws its own
     // markers for them.
+    // BandMode is a TWPPaintBandMode.
     using TWPPaintBandEvent =
         std::function<void(TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
                            TParagraph* Par, QRect Rect, int32_t BandMode, int32_t PaintModes)>;
@@ -353,6 +359,16 @@ public:
                            int32_t PaintModes, int32_t BandMode, QRect Rect, TParagraph* Par) {
         if (_InternalPaintBand) _InternalPaintBand(Engine, Canvas, Par, Rect, BandMode, PaintModes);
     }
+
+    // The report engine that uses this document as its template (not
+    // owned); the run-time document tells it when the document goes.
+    virtual TWPAbstractSuperMerge* _SuperMerge() const { return _InternalSuperMerge; }
+    TWPAbstractSuperMerge* _InternalSuperMerge = nullptr;
+    // Set while a report run writes into this document: every block made
+    // meanwhile (text boxes of copied paragraphs) is listed in
+    // ReportRTFDataList, so that the run can fill its fields.
+    bool ReportDestination = false;
+    std::vector<TWPRTFDataBlock*> ReportRTFDataList;
 
     // Events
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Table, bool& KeepTogether)>

@@ -400,6 +400,14 @@ public:
     // The editor control that hosts the engine; told of loads and saves.
     TWPCustomRTFControl* _EditBox = nullptr;
 
+    // The paper and the highlight (and its text) colours on the screen, for
+    // painters outside the editing engine (report bands); the editing
+    // engine answers its own settings, an engine that does not edit white
+    // paper and the system highlight.
+    virtual TColor PaperColor() const { return 0xFFFFFF; }
+    virtual TColor HighLightColor() const { return 0xD77800; }
+    virtual TColor HighLightTextColor() const { return 0xFFFFFF; }
+
     // --- the document, its blocks and protection (engine_basis.cpp,
     //     engine_protection.cpp) ------------------------------------------
     // The document shown; resolved and, when needed, made on first use.

@@ -4,6 +4,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_environment.h"
+#include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr.h"
@@ -11,6 +12,8 @@
 #include "engine/model/rtf_props.h"
 
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace verbora {
 
@@ -368,15 +371,49 @@ void TWPCustomRichText::UpdateRulerValues() {
         FGutter->Invalidate();
         if (!PendingUpdate(WPUPD_Reformat)) FGutter->Update();
     }
+    if (!FRuler && !FVRuler) return;
     TWPRTFDataCollectionBase* doc = Memo()->RTFData();
-    const double zoom = Zooming() / 100.0;
-    for (auto [ruler, pageLayout] :
-         {std::pair{FRuler, wplayExtendedPageGap}, std::pair{FVRuler, wplayLayout}}) {
+    TWPRTFEnginePaint* memo = Memo();
+    const double desktopZoom = double(memo->CurrentZooming());
+    const double zoom = desktopZoom > 0 ? desktopZoom : Zooming() / 100.0;
+    TWPRTFDataCursor* cur = memo->Cursor();
+    TParagraph* par = cur ? cur->active_paragraph : nullptr;
+    if (!par) {
+        for (IWPRulerCoupling* ruler : {FRuler, FVRuler})
+            if (ruler && !ruler->Destroying()) ruler->UpdateFrom(doc, nullptr, nullptr);
+        return;
+    }
+    // The cursor's page on screen: the rulers count from its edges.
+    std::optional<QPoint> page;
+    TWPRTFDataBlock* block = nullptr;
+    int32_t rtfPage = -1;
+    const int32_t k = memo->GetPageWithParEx(par, cur->active_posinpar, block, rtfPage);
+    if (k >= 0) {
+        QPoint at(memo->GetPaintPageLeft(k) - memo->LeftOffset(),
+                  memo->GetPaintPageTop(k) - memo->TopOffset());
+        page = viewport()->mapToGlobal(at);
+    }
+    for (auto [ruler, pageLayout, horizontal] :
+         {std::tuple{FRuler, wplayExtendedPageGap, true}, std::tuple{FVRuler, wplayLayout, false}}) {
         if (!ruler || ruler->Destroying()) continue;
         ruler->SetZoom(zoom);
+        if (page) {
+            if (auto* w = dynamic_cast<QWidget*>(ruler)) {
+                const QPoint local = w->mapFromGlobal(*page);
+                ruler->FOffset(horizontal ? local.x() : local.y());
+            }
+        }
         ruler->SetMargins(LayoutMode() >= pageLayout ? 3 : 0);
-        ruler->UpdateFrom(doc, Memo()->Cursor()->active_paragraph ? this : nullptr, nullptr);
+        ruler->UpdateFrom(doc, this, nullptr);
     }
+}
+
+void TWPCustomRichText::DoDelayedUpdate(int32_t WPUPD_Code, int32_t Param) {
+    TWPCustomRtfEdit::DoDelayedUpdate(WPUPD_Code, Param);
+    if (FDestroying || (WPUPD_Code != WPUPD_Rulers && WPUPD_Code != WPUPD_RulersCursor)) return;
+    if (PendingUpdate(WPUPD_Reformat) || !Memo()->HasData()) return;
+    TWPRTFDataBlock* shown = Memo()->DisplayedText();
+    if (shown && shown->_PageListCount() > 0) UpdateRulerValues();
 }
 
 bool TWPCustomRichText::ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling) {

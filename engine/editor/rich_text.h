@@ -295,6 +295,8 @@ public:
     void DoUpdateParAttr() override;
     void SetFocusValues(bool Always) override;
     void UpdateRulerValues() override;
+    // After the window's own action the rulers follow codes 13 and 14.
+    void DoDelayedUpdate(int32_t WPUPD_Code, int32_t Param) override;
     bool ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling) override;
 
     std::function<void(TWPCustomRichText* Sender)> AfterExecuteAction;

@@ -54,12 +54,9 @@ public:
     void GetLayerNames(TWPPagePropertyKind kind, kesto::platform::StringList& list,
                        bool AddObjects) const;
 
-    // The report engine that uses this document as its template.
-    virtual TWPAbstractSuperMerge* _SuperMerge() const { return _InternalSuperMerge; }
+    // Tell the report engine that uses this document as its template.
     void InternalEnterBand(TParagraph* Band) override;
     void InternalLeaveBand(TParagraph* Band) override;
-
-    TWPAbstractSuperMerge* _InternalSuperMerge = nullptr; // not owned
 };
 
 } // namespace verbora

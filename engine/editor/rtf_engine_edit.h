@@ -496,17 +496,17 @@ public:
     void SetHooverPage(int32_t v) { FHooverPage = v; }
     int32_t ViewPageFirst() const { return FViewPageFirst; }
     int32_t ViewPageLast() const { return FViewPageLast; }
-    TColor PaperColor() const { return FPaperColor; }
+    TColor PaperColor() const override { return FPaperColor; }
     void SetPaperColor(TColor v) { FPaperColor = v; }
     TColor TextColor() const { return FStdTextColor; }
     void SetTextColor(TColor v) { FStdTextColor = v; }
     bool UseANSITextAttr() const { return FUseANSITextAttr; }
     void SetUseANSITextAttr(bool v);
-    TColor HighLightColor() const { return FHighLightColor; }
+    TColor HighLightColor() const override { return FHighLightColor; }
     void SetHighLightColor(TColor v) { FHighLightColor = v; }
     int32_t HighLightCellShading() const { return FHighLightCellShading; }
     void SetHighLightCellShading(int32_t v) { FHighLightCellShading = v; }
-    TColor HighLightTextColor() const { return FHighLightTextColor; }
+    TColor HighLightTextColor() const override { return FHighLightTextColor; }
     void SetHighLightTextColor(TColor v) { FHighLightTextColor = v; }
     TWPTextObjectClasses* WPTextObjectClasses() const { return FWPTextObjectClasses; }
     void SetWPTextObjectClasses(TWPTextObjectClasses* v) { FWPTextObjectClasses = v; }

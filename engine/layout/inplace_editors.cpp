@@ -622,6 +622,12 @@ TWPInplaceControlMaker TVerboraInplaceColorEdit::ControlClass() const {
     return FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox));
 }
 
+void TVerboraInplaceColorEdit::InitializeControl(QWidget* aControl) {
+    TVerboraBaseWinControlInplaceEditor::InitializeControl(aControl);
+    if (aControl)
+        if (const TWPInplaceColorStyleSetter& set = WPInplaceColorStyleSetter()) set(aControl);
+}
+
 void TVerboraInplaceColorEdit::InitializeFromPar(TParagraph* par) {
     (void)par;
     if (QWidget* c = faControl.data())

@@ -355,6 +355,9 @@ public:
     QString InplaceClass() const override { return QString::fromLatin1(WPInplaceColorEdit); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeFromPar(TParagraph* par) override;
+    // The control is made after the paragraph was read: it becomes a
+    // colour picker as it is made.
+    void InitializeControl(QWidget* aControl) override;
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {

@@ -11,6 +11,8 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -78,6 +80,16 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
         ids.insert(block->GetAPage(i)->SectionID());
     for (int32_t id : ids)
         if (id != 0) h = MixSection(Mix(h, uint64_t(id)), doc->GetSectionProps(id));
+    // The headers and footers there are: a text added or deleted changes
+    // what the kept pages show (and a deleted one must not be asked).
+    for (int i = 0; i < doc->Count(); ++i) {
+        const TWPRTFDataBlock* b = doc->Items(i);
+        if (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter) continue;
+        h = Mix(h, uint64_t(uint32_t(b->id())));
+        h = Mix(h, uint64_t(b->Kind()) | uint64_t(b->Range()) << 8 |
+                       uint64_t(uint32_t(b->UsedForSectionID())) << 16);
+        h = Mix(h, uint64_t(qHash(b->Name())));
+    }
     return h;
 }
 
@@ -125,9 +137,11 @@ bool MemoHolds(TWPRTFDataBlock* block, const TFormatMemo* memo) {
             if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(f))
                 if (fr->RTFData && fr->RTFData != block) shown.insert(fr->RTFData);
     }
-    for (TWPRTFDataBlock* b : shown)
+    for (TWPRTFDataBlock* b : shown) {
+        if (!doc->Verify(b)) return false;
         for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
             if (Dirty(p)) return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // markers of report bands and the borders of paragraphs and cell boxes.
 #include "engine/layout/page_paint.h"
 #include "engine/layout/footnote_area.h"
+#include "engine/layout/page_formatter.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -235,6 +236,31 @@ void TWPPagePainter::ExcludePageObjectRects(int32_t dx, int32_t dy, TWPVirtPage*
         if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
         FCanvas->excludeClip(QRect(FXOff + dx + img->x, FYOff + dy + img->y, img->w, img->h));
     }
+}
+
+void TWPPagePainter::PaintBandLine(TWPVirtPage* page, int32_t lineIndex) {
+    const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
+    if (!rec || !rec->Par) return;
+    if (!FDoc || !FDoc->PaintBandHandled()) {
+        PaintBandMarker(page, lineIndex);
+        return;
+    }
+    TWPPaintBandMode mode = wpBandNormal;
+    if ((rec->lineflags & WPLineFlagGroupEnd) == WPLineFlagGroupEnd)
+        mode = wpBandEnd;
+    else if (rec->Par->ParagraphType() == wpIsReportGroup &&
+             rec->Par->prop.contains(paprIsCollapsed))
+        mode = wpBandClosed;
+    const QRect r(rec->x + FXOff, rec->Y + FYOff, rec->w, rec->h);
+    const Brush brush = FCanvas->brush();
+    const kesto::platform::Pen pen = FCanvas->pen();
+    const Font font = FCanvas->font();
+    const kesto::platform::TextAlign align = FCanvas->textAlign();
+    FDoc->PaintBand(FBasis, FCanvas, int32_t(FMode.bits()), mode, r, rec->Par);
+    FCanvas->setBrush(brush);
+    FCanvas->setPen(pen);
+    FCanvas->setFont(font);
+    FCanvas->setTextAlign(align);
 }
 
 void TWPPagePainter::PaintBandMarker(TWPVirtPage* page, int32_t lineIndex) {

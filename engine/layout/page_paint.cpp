@@ -618,7 +618,7 @@ void TWPPagePainter::PaintContent() {
         resetOverrides();
         FireInternPaintPar(wpBeforeLineText, i);
         const TWPParagraphType type = line->Par ? line->Par->ParagraphType() : wpIsSTDPar;
-        if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandMarker(FPage, i);
+        if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandLine(FPage, i);
         if (line->lineflags & LineFlagBox) {
             FNeedBorderPass = true;
         } else {

@@ -189,6 +189,9 @@ private:
     void ExcludePageObjectRects(int32_t dx, int32_t dy, TWPVirtPage* page);
     void PaintFrameObjects(TWPVirtPage* page);
     void PaintBandMarker(TWPVirtPage* page, int32_t lineIndex);
+    // A band or group line: the document's band painter when a report
+    // engine installed one, else the plain marker.
+    void PaintBandLine(TWPVirtPage* page, int32_t lineIndex);
     // The borders of a cell box (box line), moved by (dx, dy).
     void PaintLineBorders(TWPVirtPage* page, int32_t lineIndex, int32_t dx = 0, int32_t dy = 0);
     // Draws the sides of the border record around one line of a paragraph

@@ -2,6 +2,7 @@
 // it once for the process, binding and probing its entry points, counting the
 // exporters that use it, and the callback through which it reports back.
 #include "engine/merge/merge_startup.h"
+#include "engine/merge/band_display.h"
 #include "engine/merge/eval_value.h"
 #include "engine/merge/pdf_export.h"
 
@@ -131,10 +132,12 @@ QString FromEngineText(const void* data, int32_t version) {
 void VerboraMergeStartup() {
     g_engine = std::make_unique<EngineState>();
     WPEvalStartup();
+    WPBandPaintStartup();
 }
 
 void VerboraMergeShutdown() {
     if (!g_engine) return;
+    WPBandPaintShutdown();
     WPEvalShutdown();
     {
         std::lock_guard guard(g_engine->lock);

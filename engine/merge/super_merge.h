@@ -1,56 +1,290 @@
 #pragma once
-// TWPSuperMerge: the report engine's component as far as it is built: it
-// keeps its settings (mode, options, data source names), the look and list
-// of the template's bands (Bands), the evaluator of formulas and band
-// variables, and the documents bound to it as template (source) and result
-// (destination). The merge run of report bands is not built yet.
+// TWPSuperMerge: the report engine. It turns a report template (the source
+// document, whose body holds groups and bands) into a finished document
+// (the destination): plain paragraphs and tables are copied, groups repeat
+// as long as the application asks for more runs, header and footer bands
+// of a group frame its runs, top-level header and footer bands become page
+// headers and footers, and every copied paragraph has its merge fields
+// filled through the field merge with the engine's own field callback,
+// which can evaluate formulas and read band variables. It also paints the
+// band paragraphs of its source in the editor (PaintBand).
+//   super_merge.cpp         life, binding, properties, events, levels
+//   super_merge_walk.cpp    Execute and the template walk
+//   super_merge_bands.cpp   copying, emitting and closing bands, snapping
+//   super_merge_fields.cpp  formulas, the field callback, band conditions
+//   band_display.cpp        PaintBand
 #include "engine/merge/band_props.h"
+#include "engine/merge/merge_text.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge_abstract.h"
+#include "engine/model/text_style.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kesto::platform {
+class Canvas;
+}
 
 namespace verbora {
 
-enum TWPSuperMergeMode : int { wpStandardMode = 0, wpIgnorePageHeightMode = 1 };
-
 class TWPCustomEvalEngine;
+class TWPRTFDataBlock;
+class TWPRTFDataCollectionBase;
+class TWPRTFEngineBasis;
+class TWPRTFProps;
+class TWPRTFSectionProps;
+class TWPSuperMerge;
+class TWPTextObj;
+
+enum TWPSuperMergeMode : int {
+    wpStandardMode = 0,
+    wpIgnorePageHeightMode = 1,
+    wpUseManualPageBreakMode,
+    wpUseAutomaticPageBreakMode,
+    wpTwoPassCalcFieldMode,
+    wpTwoPassStoredFieldMode,
+};
+
+// TWPSuperMergeOptions, one bit per ordinal.
+enum TWPSuperMergeOption : int32_t {
+    wpDeleteFieldsInDestination = 0,
+    wpDontCreateBookmarks = 1,
+    wpDontSnapColWidths = 2,
+    wpFixAllColumnWidth = 3,
+    wpSplitTablesWithDifferentWidths = 4,
+    wpCreateIndividualTables = 5,
+    wpAllowSectionStartInHeaderFooterBands = 6,
+};
+// TWPSuperMergeAutoEval, one bit per ordinal.
+enum TWPSuperMergeAutoEvalItem : int32_t {
+    wpeInitCode = 0,
+    wpeAllFields = 1,
+    wpeFieldsWith_AT_Sign = 2,
+    wpeFieldsWith_PLUS_Sign = 3,
+    wpeBandCode = 4,
+    wpeUseBandStartAsCondition = 5,
+};
+constexpr int32_t SuperMergeBit(int32_t ordinal) { return int32_t(1u << ordinal); }
+
+inline constexpr char WPMsgNoSourceOrDestination[] = "Source or Destination has not been assigned";
+inline constexpr char WPMsgTemplateEmpty[] = "Template Source is empty!";
+inline constexpr char WPMsgNoEvalEngine[] = "EVALANGINE was not assignbed to TWPSuperMerge";
+// The text of a field formula that failed earlier in the run.
+inline constexpr char WPMergeErrorValue[] = "<ERR>";
+
+// The attribute set a group level merges into every paragraph it copies.
+class TParagraphProperty : public TWPTextStyle {
+public:
+    using TWPTextStyle::TWPTextStyle;
+};
+
+// The application's data of a group (owned by the group's level); derive
+// from it to hang any data on a group.
+class TWPReportDataObject {
+public:
+    virtual ~TWPReportDataObject() = default;
+};
+
+// One open group of a run (the outermost level has no group).
+class TWPTextCombineStack {
+public:
+    TWPTextCombineStack(TWPSuperMerge* Engine, TWPRTFProps* Props);
+    ~TWPTextCombineStack();
+    TWPTextCombineStack(const TWPTextCombineStack&) = delete;
+    TWPTextCombineStack& operator=(const TWPTextCombineStack&) = delete;
+
+    TWPSuperMerge* FEngine = nullptr;
+    TWPTextCombineStack* FPrevious = nullptr;
+    TWPTextCombineStack* FNext = nullptr;
+    TParagraph* FCurrentGroup = nullptr;
+    bool FPagebreakAtGroupEnd = false;
+    bool FPagebreakAfterThisGroup = false;
+    TParagraph* FCurrentBandPar = nullptr;
+    TParagraph* FCurrentParagraph = nullptr;
+    // None: the content is skipped.
+    TWPRTFDataBlock* FDestRTFData = nullptr;
+    int32_t FCopies = 0;
+    int32_t FCount = 1;
+    bool FIsLastRun = false;
+    std::unique_ptr<TParagraphProperty> FParProps;
+    bool FResetCharAttr = false;
+    std::unique_ptr<TWPReportDataObject> FDataObject;
+    void* FGroupBookmark = nullptr;
+    bool FAbort = false;
+    bool FGroupStartCodeResult = false;
+    std::vector<TParagraph*> FHeaderList, FFooterList, FDataList;
+    TParagraph* FStartDestBandPar = nullptr;
+    TParagraph* FEndDestBandPar = nullptr;
+    TParagraph* FStartDestGroupPar = nullptr;
+    TParagraph* FEndDestGroupPar = nullptr;
+
+    TWPRTFDataBlock* SourceText() const;
+    TWPBand* GroupBand() const { return GetParagraphBand(FCurrentGroup); }
+    TWPBand* Band() const { return GetParagraphBand(FCurrentBandPar); }
+    // This level and every deeper one.
+    void Abort();
+};
+
+using TWPNotifyEvent = std::function<void(TWPSuperMerge* Sender)>;
+using TWPPrepareBand = std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
+                                          TParagraphProperty*& ParProps, bool& Abort)>;
+using TWPBeforeProcessGroupEvent =
+    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
+                       std::unique_ptr<TWPReportDataObject>& CustomData, bool& ProcessGroup,
+                       bool& IsLastRun)>;
+using TWPAfterProcessGroupDataEvent =
+    std::function<void(TWPSuperMerge* Sender, TWPBand* Band,
+                       std::unique_ptr<TWPReportDataObject>& CustomData, bool& Abort)>;
+using TWPOnFinalizeGroupEvent = std::function<void(
+    TWPSuperMerge* Sender, TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData)>;
+using TWPOnPostProcessBandData =
+    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TParagraph* StartPar, TParagraph* EndPar)>;
+using TWPAfterCopyParagraph =
+    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TWPTextCombineStack* Stack,
+                       TParagraph* SourcePar, TParagraph* NewPar)>;
 
 class TWPSuperMerge : public TWPAbstractSuperMerge {
 public:
-    TWPSuperMerge() : Bands(this) {}
-    ~TWPSuperMerge() override = default;
+    TWPSuperMerge();
+    ~TWPSuperMerge() override;
 
-    // The evaluator of formulas and band variables (not owned); none by
-    // default.
-    TWPCustomEvalEngine* EvalEngine = nullptr;
-    // The look of bands and the bands of the source.
-    TWPBandManager Bands;
+    // --- binding (super_merge.cpp) --------------------------------------
+    void ForgetSource() override;
+    TWPRTFDataCollectionBase* GetSource() override { return FSource; }
+    TWPRTFDataCollectionBase* GetDestination() override { return FDestination; }
+    // The source's band painter becomes PaintBand, its engine this one, and
+    // its variables "Databases" and "InitCode" take the engine's texts.
+    void SetSource(TWPRTFDataCollectionBase* x) override;
+    void SetDestination(TWPRTFDataCollectionBase* x) override { FDestination = x; }
+    // Unhooks the previous source first.
+    void SetSourceDest(TWPRTFDataCollectionBase* aSource, TWPRTFDataCollectionBase* aDest);
+    void EnterBand(TParagraph* Band) override;
+    void LeaveBand(TParagraph* Band) override;
+    // Repaints the source's editors.
+    void Invalidate();
 
-    TWPSuperMergeMode Mode = wpStandardMode;
-    int32_t Options = 0;
-    QStringList Databases;
+    TWPRTFDataCollectionBase* Source() const { return FSource; }
+    TWPRTFDataCollectionBase* Destination() const { return FDestination; }
+    TWPRTFProps* RTFProps() const { return FRTFProps.get(); }
+    // The top level of a run, none between runs.
+    TWPTextCombineStack* Stack() const { return FStack.empty() ? nullptr : FStack.back().get(); }
 
     // The band of a band or group paragraph (made on first use).
     TWPBand* GetBandForPar(TParagraph* par) const { return GetParagraphBand(par); }
 
-    // Binds a template and a result document (may be the same).
-    void SetSourceDest(TWPRTFDataCollectionBase* source, TWPRTFDataCollectionBase* destination);
+    QString InitCode() const;
+    void SetInitCode(const QString& x);
+    QString DataBases() const;
+    void SetDataBases(const QString& x);
 
-    void ForgetSource() override { FSource = nullptr; }
-    TWPRTFDataCollectionBase* GetSource() override { return FSource; }
-    TWPRTFDataCollectionBase* GetDestination() override { return FDestination; }
-    void SetSource(TWPRTFDataCollectionBase* x) override { FSource = x; }
-    void SetDestination(TWPRTFDataCollectionBase* x) override { FDestination = x; }
-    void EnterBand(TParagraph*) override {}
-    void LeaveBand(TParagraph*) override {}
+    // Set the flag of the top level (from events and formulas in a run).
+    void PageBreakAtGroupEnd();
+    void PagebreakAfterThisGroup();
+
+    // --- the run (super_merge_walk.cpp) ---------------------------------
+    // Runs the template into the destination; true. Faults raise.
+    virtual bool Execute(bool InitPage = true);
+
+    // An Escape press during a run (the application's event filter), or a
+    // test, asks the run to stop at the next formula.
+    void RequestUserBreak() { FUserBreak = true; }
+
+    // --- virtual operations (super_merge_bands.cpp, _fields.cpp) ---------
+    virtual void DoPostProcessBandData(TWPBand* Band, TParagraph* StartPar, TParagraph* EndPar);
+    virtual bool CheckBandConditions(TWPBand* Band, int32_t Count);
+    virtual void DoPrepareBand(int32_t Kind, TWPBand* Band, int32_t Count,
+                               TParagraphProperty*& ParProps, bool& Abort);
+    virtual std::unique_ptr<TWPMMInsertTextContents> GetContentsClass(TWPRTFDataCollectionBase* doc);
+    virtual void DoBeforeProcessGroup(TWPBand* Band, int32_t Count, bool& IsLastRun,
+                                      bool& ProcessGroup,
+                                      std::unique_ptr<TWPReportDataObject>& CustomData);
+    virtual void DoAfterProcessGroupData(TWPBand* Band,
+                                         std::unique_ptr<TWPReportDataObject>& CustomData,
+                                         bool& Abort);
+    virtual void DoAfterProcessGroup(TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData,
+                                     bool& Abort);
+    virtual void DoMergeGetText(void* Sender, const QString& inspname,
+                                TWPMMInsertTextContents* Contents);
+    // Runs Formula; true when its text reads as true ("true", "yes",
+    // "wahr", ".t.", "1"). Failed tells a fault, which passes on.
+    virtual bool EvaluateFormula(TWPMMInsertTextContents* Contents, const QString& Formula,
+                                 bool& Failed, bool Default);
+    virtual void SnapColumnWidths(TParagraph* Row);
+    virtual void* GetEditor() { return _WPEditor; }
+    virtual void ShowTemplate() {}
+
+    // Draws the band of par into r (band_display.cpp). BandMode is a
+    // TWPPaintBandMode, PaintModes the painter's TWPPaintModes bits.
+    void PaintBand(TWPRTFEngineBasis* Memo, kesto::platform::Canvas* toCanvas, TParagraph* par,
+                   QRect& r, int32_t PaintBandMode, int32_t PaintModes);
+
+    // --- settings and events --------------------------------------------
+    // The evaluator of formulas and band variables (not owned).
+    TWPCustomEvalEngine* EvalEngine = nullptr;
+    // The data sets' names, one per line in DataBases.
+    QStringList Databases;
+    TWPBandManager Bands;
+    TWPSuperMergeMode Mode = wpStandardMode;
+    int32_t Options = 0;             // TWPSuperMergeOption bits
+    int32_t UseEvalEngine = 0;       // TWPSuperMergeAutoEvalItem bits
+    int32_t ColumnWidthSnapValue = 15;
+    bool SuppressAutomaticHeaderFooter = false;
+    bool FNoDefaultPar = false;
+    bool FNeedANewTable = false;
+
+    TWPMailMergeGetTextEvent OnMailMergeGetText;
+    TWPNotifyEvent OnUserBreak;
+    TWPNotifyEvent OnEnterBand;
+    TWPNotifyEvent OnLeaveBand;
+    TWPNotifyEvent _InternOnBandChange;
+    TWPAfterCopyParagraph AfterCopyParagraph;
+    TWPOnPostProcessBandData OnPostProcessBandData;
+    TWPPrepareBand OnPrepareHeader;
+    TWPPrepareBand OnPrepareText;
+    TWPPrepareBand OnPrepareFooter;
+    TWPBeforeProcessGroupEvent BeforeProcessGroup;
+    TWPAfterProcessGroupDataEvent AfterProcessGroupData;
+    TWPAfterProcessGroupDataEvent AfterProcessGroup;
+    TWPOnFinalizeGroupEvent OnFinalizeGroup;
+
+    // The editor that shows the template, when one does.
+    void* _WPEditor = nullptr;
+
+    // Run state read by report functions.
+    int32_t FCurrentSuspendValue = 10;
+    std::vector<void*> FSuspendList;
+    TWPRTFDataBlock* FSourceText = nullptr;
+    TWPStoredCharAttrInterface* FMergeAttr = nullptr;
+    TWPTextStyle* FMergePar = nullptr;
+    TWPRTFSectionProps* FCurrentSectionProps = nullptr;
 
 private:
+    friend class TWPReportRun;
+    friend class TWPTextCombineStack;
+    TWPTextCombineStack* PushLevel();
+    TWPTextCombineStack* PopLevel();
+    void FreeLevels();
+    // Runs one of a band's codes (start, prepare, finish) unless it failed
+    // in this run; a fault marks it failed and passes on. Result: the
+    // formula as a condition (Default without code).
+    bool RunBandCode(QString TWPBand::*code, int32_t TWPBand::*suspend, TWPBand* band,
+                     bool Default);
+    void CheckUserBreak();
+    void Unhook();
+
+    std::unique_ptr<TWPRTFProps> FRTFProps;
+    std::vector<std::unique_ptr<TWPTextCombineStack>> FStack;
+    QString FInitCode;
     TWPRTFDataCollectionBase* FSource = nullptr;
     TWPRTFDataCollectionBase* FDestination = nullptr;
+    bool FUserBreak = false;
 };
 
 } // namespace verbora

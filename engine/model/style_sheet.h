@@ -152,6 +152,10 @@ public:
 
     virtual TWPRTFStyleElement* Add(const QString& StyleName,
                                     uint32_t UsedByMask = WPStyleUsedByAll);
+    // Appends a style of that name with the next id, without looking for
+    // one of that name first: for callers that index the names themselves
+    // and would otherwise pay a walk of the list per new style.
+    TWPRTFStyleElement* AppendElement(const QString& name, uint32_t UsedByMask = WPStyleUsedByAll);
     TWPTextStyle* AddStyle(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
     TWPRTFStyleElement* FindStyle(const QString& StyleName, const QString& StyleClass = QString(),
                                   uint32_t UsedByMask = WPStyleUsedByAll);
@@ -233,7 +237,6 @@ protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override {
         return CreateElement();
     }
-    TWPRTFStyleElement* AppendElement(const QString& name, uint32_t UsedByMask);
     TWPRTFStyleElement* FindOrAppend(const QString& StyleName, uint32_t UsedByMask, bool& appended);
     void DeleteAt(int index);
     int32_t FStyleNr = 100;

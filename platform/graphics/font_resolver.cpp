@@ -336,8 +336,22 @@ QString MatchFamily(const QString& family, bool bold, bool italic) {
 struct FontResolver::SystemCache {
     std::mutex mutex;
     QHash<QString, QString> files;
+    // Whether a font file is there, asked once per path: measuring asks at
+    // every change of font in a line, and a file system call each time was
+    // a tenth of a whole export.
+    QHash<QString, bool> present;
     int lookups = 0;
 };
+
+bool FontResolver::fileExists(const QString& path) const {
+    std::lock_guard<std::mutex> lock(FSystem->mutex);
+    const auto it = FSystem->present.constFind(path);
+    if (it != FSystem->present.constEnd()) return it.value();
+    const bool there = QFileInfo::exists(path);
+    if (FSystem->present.size() >= MaxCachedFamilies) FSystem->present.clear();
+    FSystem->present.insert(path, there);
+    return there;
+}
 
 FontResolver::FontResolver(QString fontRoot)
     : FRoot(std::move(fontRoot)), FSystem(std::make_unique<SystemCache>()) {}
@@ -402,7 +416,7 @@ QStringList FontResolver::fallbackChain(bool bold, bool italic) const {
     QStringList files;
     for (const Faces* f : FallbackFaces) {
         const QString path = FRoot + u'/' + QString::fromUtf16(Face(*f, bold, italic));
-        if (!files.contains(path) && QFileInfo::exists(path)) files.append(path);
+        if (!files.contains(path) && fileExists(path)) files.append(path);
     }
     return files;
 }
@@ -410,7 +424,7 @@ QStringList FontResolver::fallbackChain(bool bold, bool italic) const {
 bool FontResolver::hasOwnFile(QStringView name, bool bold, bool italic) const {
     QString own = tableFile(name, bold, italic);
     if (own.isEmpty()) own = systemFile(name, bold, italic);
-    return !own.isEmpty() && QFileInfo::exists(own);
+    return !own.isEmpty() && fileExists(own);
 }
 
 QStringList FontResolver::chain(QStringView name, bool bold, bool italic) const {
@@ -419,7 +433,7 @@ QStringList FontResolver::chain(QStringView name, bool bold, bool italic) const 
     // Only names the table does not know are asked of fontconfig: a Windows
     // name keeps its metric twin even where a font of that name is installed.
     if (own.isEmpty()) own = systemFile(name, bold, italic);
-    if (!own.isEmpty() && QFileInfo::exists(own)) files.append(own);
+    if (!own.isEmpty() && fileExists(own)) files.append(own);
     for (const QString& path : fallbackChain(bold, italic))
         if (!files.contains(path)) files.append(path);
     return files;

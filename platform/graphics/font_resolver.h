@@ -74,6 +74,8 @@ public:
     int systemLookups() const;
 
 private:
+    // QFileInfo::exists, remembered per path for the resolver's life.
+    bool fileExists(const QString& path) const;
     struct SystemCache;
     QString FRoot;
     std::unique_ptr<SystemCache> FSystem;

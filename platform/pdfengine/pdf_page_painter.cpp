@@ -384,22 +384,42 @@ void Document::paintText(const PageStream& page, const PsRecord& r) {
              ' ' + Num(-size * sn) + ' ' + Num(-size * cs) + ' ' + Num(r.x1) + ' ' + Num(r.y1) +
              " Tm [";
         double pen = 0; // in thousandths of the em
-        std::string hex;
+        // The positions are whole device units, the font's advances are
+        // not: a glyph that lands within half a unit of its position follows
+        // the advances, so that an adjustment is written only where the
+        // spacing really differs (justified blanks, kerning, letter
+        // spacing), not for the rounding of every glyph.
+        const double tolerance = 500.0 / size;
+        // The glyph numbers as a literal string of two bytes each: half the
+        // size of hex and it packs better. Line ends inside are escaped, a
+        // reader would otherwise take CR LF for one LF.
+        std::string run;
         auto flush = [&] {
-            if (!hex.empty()) o += '<' + hex + '>';
-            hex.clear();
+            if (!run.empty()) o += '(' + run + ')';
+            run.clear();
+        };
+        auto put = [&](unsigned char b) {
+            switch (b) {
+            case '(': case ')': case '\\': run += '\\'; run += char(b); break;
+            case '\r': run += "\\r"; break;
+            case '\n': run += "\\n"; break;
+            default: run += char(b);
+            }
         };
         for (const Placed& p : glyphs) {
             const double target = p.x * 1000.0 / size;
             const double adjust = pen - target;
-            if (std::fabs(adjust) > 0.05) {
+            if (std::fabs(adjust) > tolerance) {
+                // Whole thousandths of the em (a hundredth of a point at
+                // ten points); the pen keeps the rest.
+                const double step = std::round(adjust);
                 flush();
-                o += ' ' + Num(adjust) + ' ';
+                o += ' ' + Num(step) + ' ';
+                pen -= step;
             }
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "%04X", p.glyph & 0xFFFF);
-            hex += buf;
-            pen = target + font->advance1000(p.glyph);
+            put((p.glyph >> 8) & 0xFF);
+            put(p.glyph & 0xFF);
+            pen += font->advance1000(p.glyph);
         }
         flush();
         o += "] TJ ET\n";

@@ -3,6 +3,17 @@
 // through the entries with a recording dialog collection and recording
 // program forms.
 #include "main_window_fixture.h"
+
+#include "app/shell/language_module.h"
+#include "engine/accessories/header_footer_manager.h"
+#include "engine/document/block_contents.h"
+#include "engine/document/text_block.h"
+#include "engine/model/text_block_names.h"
+#include "engine/model/wp_messages.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include "spell_dialog_driver.h"
 
 #include "engine/accessories/dialog_framework.h"
@@ -454,6 +465,47 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     EXPECT_EQ(Window->WPDialogCollection.TabDialog(), nullptr);
     Click(QStringLiteral("Forma&t › Ta&bulator..."));
     EXPECT_EQ(Shapes(), QStringLiteral("Text"));
+}
+
+// The window's own header and footer manager: opened from the view menu in
+// German, it makes a header that the page shows.
+TEST_F(MainWindowMenusTest, HeaderAndFooterManagerFromTheViewMenu) {
+    // The program's German texts, as its start-up loads them; the engine's
+    // English texts are put back for the tests after this one.
+    struct English {
+        ~English() {
+            WPConstsStartup();
+            ResetTextBlockKindNames();
+        }
+    } english;
+    kesto::TDataWPLanguage language;
+    OpenText({"Brief an die Eltern"});
+    auto* dlg =
+        dynamic_cast<TWPManageHeaderFooterDlg*>(Window->WPDialogCollection.ManageHeaderFooter());
+    ASSERT_NE(dlg, nullptr);
+    Click(QStringLiteral("&Ansicht › Kopfzeile/Fußzeile"));
+    TWPManageHeaderFooter* form = dlg->Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kopf- und Fußzeilen"));
+    EXPECT_EQ(form->btnAddHeader->text(), QStringLiteral("Kopfzeile hinzufügen"));
+    EXPECT_EQ(form->BuildAddMenu(1)->actions().size(), 8);
+    form->AddHeaderFooterText(1, wpraOnAllPages, 0, false);
+    ASSERT_EQ(Editor()->CursorOnText()->Kind(), wpIsHeader);
+    Editor()->InputString(QStringLiteral("Grundschule am See"));
+    TWPRTFDataBlock* header = Editor()->CursorOnText();
+    form->GoToBody();
+    EXPECT_EQ(Editor()->CursorOnText(), Editor()->BodyText());
+    EXPECT_TRUE(header->IsVisible(Editor()->Memo()));
+    ASSERT_EQ(form->AllHeaderFooter->count(), 1);
+    EXPECT_TRUE(form->AllHeaderFooter->item(0)->text().startsWith(QStringLiteral("Kopfzeile")))
+        << form->AllHeaderFooter->item(0)->text().toStdString();
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    form->grab().toImage().save(QStringLiteral("/tmp/mw_png/header_footer_manager.png"));
+    PumpEvents();
+    Grab(QStringLiteral("header_footer_window"));
+    form->CloseManager();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChecker) {

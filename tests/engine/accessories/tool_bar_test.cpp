@@ -192,9 +192,14 @@ TEST_F(ToolbarFixture, TheMainWindowStringBuildsInItsOrderWithOneSeparatorEach) 
             spaced << int(i);
         else
             EXPECT_EQ(dynamic_cast<TWPToolChild*>(list[i])->AddSpace, 0);
+    // The style, font and size boxes come first, then the buttons.
+    ASSERT_EQ(list.size(), size_t(pairs.size()) + 3);
+    EXPECT_EQ(list[0], bar->GetStyleBox());
+    EXPECT_EQ(list[1], bar->GetFontBox());
+    EXPECT_EQ(list[2], bar->GetSizeBox());
     QList<int> expected;
     for (const char* first : {"512/1", "1280/3", "768/9", "2048/1", "2304/1"})
-        expected << int(pairs.indexOf(QString::fromLatin1(first)));
+        expected << 3 + int(pairs.indexOf(QString::fromLatin1(first)));
     EXPECT_EQ(spaced, expected);
     // In the string's order from left to right.
     for (size_t i = 1; i < list.size(); ++i)

@@ -493,6 +493,37 @@ TEST(IncrementalReformat, SettingsChangedUnderKeptPagesLayOutFromScratch) {
     }
 }
 
+// A header or footer added or deleted changes what every kept page shows:
+// the next layout starts from scratch, and a page frame of a deleted text
+// is never asked for that text's paragraphs.
+TEST(IncrementalReformat, HeadersAddedOrDeletedUnderKeptPagesLayOutFromScratch) {
+    for (const bool add : {true, false}) {
+        FormatFixture f;
+        Fill(f, 12, 10);
+        TWPRTFDataBlock* header = nullptr;
+        if (!add) {
+            header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+            header->FirstPar()->SetText(QStringLiteral("Kopfzeile"), TWPCharAttr{});
+        }
+        f.Format();
+        MarkPages(f.body);
+        if (add)
+            f.doc.Get(wpIsFooter, wpraOnAllPages, QString())
+                ->FirstPar()
+                ->SetText(QStringLiteral("Fußzeile"), TWPCharAttr{});
+        else
+            f.doc.DeleteRTFData(header);
+        Par(f, 10)->Insert(0, QStringLiteral("x"), 0);
+        f.Format();
+        for (bool k : KeptPages(f.body))
+            EXPECT_FALSE(k) << (add ? "added" : "deleted");
+        const QStringList got = LayoutDump(f.body);
+        f.body->ClearVirtPages();
+        f.Format();
+        EXPECT_EQ(got, LayoutDump(f.body)) << (add ? "added" : "deleted");
+    }
+}
+
 TEST(SpeedReformat, AnExceptionSplicesThePagesLaidOutSoFar) {
     FormatFixture f;
     AllowSpeedReformat(f);

@@ -61,6 +61,69 @@ protected:
     QString path(const QString& name) const { return FDir.filePath(name); }
 };
 
+// The numbers (position adjustments) of each TJ array of the content, in
+// order; literal strings with their escapes are skipped.
+std::vector<int> AdjustmentsPerTextArray(const QByteArray& pdf) {
+    std::vector<int> counts;
+    for (qsizetype at = pdf.indexOf("Tm ["); at >= 0; at = pdf.indexOf("Tm [", at + 1)) {
+        int numbers = 0;
+        qsizetype i = at + 4;
+        for (; i < pdf.size() && pdf[i] != ']'; ++i) {
+            const char c = pdf[i];
+            if (c == '(') {
+                for (++i; i < pdf.size() && pdf[i] != ')'; ++i)
+                    if (pdf[i] == '\\') ++i;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                ++numbers;
+                while (i + 1 < pdf.size() && (pdf[i + 1] == '.' || (pdf[i + 1] >= '0' && pdf[i + 1] <= '9')))
+                    ++i;
+            }
+        }
+        counts.push_back(numbers);
+    }
+    return counts;
+}
+
+// Glyphs are written as strings that follow the font's advances; a position
+// adjustment is written only where the layout's spacing really differs,
+// and the glyph numbers that are string delimiters or line ends in a
+// literal string survive.
+TEST_F(PdfEngineContentTest, TextAdjustsOnlyWhereTheSpacingDiffers) {
+    const QString file = path(QStringLiteral("text.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(QSize(4961, 7016), 600, 600, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 100;
+    canvas.setFont(f);
+    // Glyphs 0x0A, 0x0D, 0x28, 0x29 and 0x5C of the Arial twin.
+    const QString natural = QStringLiteral("'*EFy Zeugnisbemerkungen der Klasse 4b");
+    canvas.drawText(600, 600, natural);
+    TextRun spaced;
+    spaced.origin = QPoint(600, 900);
+    spaced.text = QStringLiteral("Abstand");
+    for (int a : canvas.textAdvances(spaced.text))
+        spaced.advances.push_back(a * 2);
+    canvas.drawTextRun(spaced);
+    ASSERT_EQ(doc.page(canvas), 0);
+    ASSERT_EQ(doc.finish(), 0);
+
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("'*EFy Zeugnisbemerkungen"))) << text.toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const std::vector<int> adjustments = AdjustmentsPerTextArray(in.readAll());
+    ASSERT_EQ(adjustments.size(), 2u);
+    // Whole device units round each glyph's position by up to half a unit:
+    // far fewer adjustments than glyphs.
+    EXPECT_LT(adjustments[0], int(natural.size()) / 3);
+    // Letters spread to twice their width: one adjustment between each two.
+    EXPECT_EQ(adjustments[1], int(spaced.text.size()) - 1);
+}
+
 TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     const QString file = path(QStringLiteral("nav.pdf"));
     TEngineDoc doc;

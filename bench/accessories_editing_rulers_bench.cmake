@@ -1,0 +1,1 @@
+kesto_bench(accessories_editing_rulers DEPS verbora_accessories)

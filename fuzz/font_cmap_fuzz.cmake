@@ -1,0 +1,1 @@
+kesto_fuzzer(font_cmap DEPS verbora_accessories)

@@ -1,0 +1,1 @@
+kesto_fuzzer(font_table DEPS verbora_accessories)

@@ -1,0 +1,3 @@
+if(TARGET kesto_school)
+  kesto_fuzzer(school_data DEPS kesto_school)
+endif()
