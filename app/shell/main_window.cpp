@@ -109,7 +109,7 @@ void TfrmText::CreateComponents() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    FToolBar = new TWPToolBar(central);
+    FToolBar = new TWPToolbar(central);
     column->addWidget(FToolBar);
     CreateToolPanel();
     FTools->setParent(central);
@@ -207,16 +207,27 @@ void TfrmText::SetupEditor() {
     e->SetHyperLinkCursor(crHandPoint);
     e->SetAcceptFiles(true);
 
-    FToolBar->Settings.ConfigString = kToolBarConfig;
-    FToolBar->Settings.SelectedElementsOnly = true;
-    FToolBar->Settings.TrueTypeOnly = true;
-    FToolBar->Settings.AutoEnabling = true;
-    FToolBar->Settings.FlatButtons = true;
-    FToolBar->Settings.ButtonHeight = 25;
-    FToolBar->Settings.GroupDistance = 10;
-    FToolBar->Settings.FontSizeFrom = 6;
-    FToolBar->Settings.FontSizeTo = 96;
-    FToolBar->Settings.sel_ActionIcons = SelFitWidth | SelFitHeight | SelZoomIn | SelZoomOut;
+    // The toolbar is built once, when it is shown.
+    FToolBar->BeginUpdate();
+    FToolBar->SetConfigString(kToolBarConfig);
+    FToolBar->SetShowAllElements(wpSelectedElements);
+    FToolBar->Setsel_ListBoxes({SelFontName, SelFontSize, SelFontColor, SelStyle});
+    FToolBar->Setsel_StatusIcons({SelBold, SelItalic, SelUnder, SelStrikeOut, SelSuper, SelSub,
+                                  SelLeft, SelRight, SelBlock, SelCenter});
+    FToolBar->Setsel_ActionIcons({SelFitWidth, SelFitHeight, SelZoomIn, SelZoomOut});
+    FToolBar->Setsel_EditIcons({SelUndo});
+    FToolBar->Setsel_TableIcons({SelCreateTable, SelSelRow, SelInsRow, SelDelRow, SelInsCol,
+                                 SelDelCol, SelSelCol, SelBInner, SelBOuter});
+    FToolBar->Setsel_OutlineIcons({SelBullets, SelNumbers});
+    FToolBar->FontSizeFrom = 6;
+    FToolBar->FontSizeTo = 96;
+    FToolBar->SetFlatButtons(true);
+    FToolBar->SetButtonHeight(25);
+    FToolBar->SetTrueTypeOnly(true);
+    FToolBar->AutoEnabling = true;
+    FToolBar->SetWidthBetweenGroups(10);
+    FToolBar->SetAlign(alTop);
+    FToolBar->EndUpdate();
     e->SetWPToolBar(FToolBar);
     e->SetWPRuler(FRh);
     FRh->SetEditBox(e);

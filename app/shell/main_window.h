@@ -34,7 +34,7 @@ namespace verbora {
 class ROZUrarEziz;
 class TWPRuler;
 class TWPVertRuler;
-class TWPToolBar;
+class TWPToolbar;
 class TWPTextObj;
 class TWPCustomRtfEdit;
 class TWPMMInsertTextContents;
@@ -142,7 +142,7 @@ public:
     verbora::ROZUrarEziz* Editor() const { return FEditor; }
     verbora::TWPRuler* wpRh() const { return FRh; }
     verbora::TWPVertRuler* wpRV() const { return FRV; }
-    verbora::TWPToolBar* WPToolBar() const { return FToolBar; }
+    verbora::TWPToolbar* WPToolBar() const { return FToolBar; }
     QWidget* wpStatus() const { return FStatus; }
     QWidget* pnTools() const { return FTools; }
     QMenu* pmnuText() const { return FPopup; }
@@ -322,7 +322,7 @@ private:
     verbora::ROZUrarEziz* FEditor = nullptr;
     verbora::TWPRuler* FRh = nullptr;
     verbora::TWPVertRuler* FRV = nullptr;
-    verbora::TWPToolBar* FToolBar = nullptr;
+    verbora::TWPToolbar* FToolBar = nullptr;
     QWidget* FStatus = nullptr;
     std::array<QLabel*, 5> FPanels{};
     QWidget* FTools = nullptr;

@@ -84,10 +84,10 @@ void SetHidden(TWPRTFDataCollectionBase* doc, TWPSpecialCharacterAttrKind kind, 
     if (TCharacterAttr* a = doc->SpecialTextAttr(kind)) a->SetHidden(hidden);
 }
 
-constexpr int32_t kTableIcons = SelCreateTable | SelSelectRow | SelInsertRow | SelDeleteRow |
-                                SelInsertCol | SelDeleteCol | SelSelectCol | SelInnerBorders |
-                                SelOuterBorders | SelLeftBorder | SelRightBorder | SelTopBorder |
-                                SelBottomBorder;
+// The table buttons of the text view.
+const TwpTbIcons5 kTableIcons{SelCreateTable, SelSelRow, SelInsRow, SelDelRow, SelInsCol,
+                              SelDelCol,      SelSelCol, SelBInner, SelBOuter, SelBLeft,
+                              SelBRight,      SelBTop,   SelBBottom};
 } // namespace
 
 void TfrmText::SetView(TViewMode mode) {
@@ -141,14 +141,18 @@ void TfrmText::SetView(TViewMode mode) {
     FMenus.mnuFormularModus->setChecked(form);
     FPanels[1]->setText(form ? kModeForm : kModeText);
     if (!form) FPanels[4]->clear();
-    int32_t& actions = FToolBar->Settings.sel_ActionIcons;
+    // One rebuild of the toolbar for both sets.
+    const TwpTbIcons2 actions = FToolBar->sel_ActionIcons();
+    const TwpTbIcons2 fit{SelFitWidth, SelFitHeight};
+    FToolBar->BeginUpdate();
     if (form) {
-        actions &= ~(SelFitWidth | SelFitHeight);
-        FToolBar->Settings.sel_TableIcons = 0;
+        FToolBar->Setsel_ActionIcons(actions - fit);
+        FToolBar->Setsel_TableIcons({});
     } else {
-        actions |= SelFitWidth | SelFitHeight;
-        FToolBar->Settings.sel_TableIcons = kTableIcons;
+        FToolBar->Setsel_ActionIcons(actions | fit);
+        FToolBar->Setsel_TableIcons(kTableIcons);
     }
+    FToolBar->EndUpdate();
     FTools->setVisible(form);
     FRh->setVisible(!form && FMenus.mnuLineale->isChecked());
     FRV->setVisible(!form && FMenus.mnuLineale->isChecked());

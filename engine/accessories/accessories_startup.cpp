@@ -6,6 +6,7 @@
 #include "engine/accessories/image_list.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
+#include "engine/accessories/tool_bar.h"
 #include "engine/accessories/tool_combo.h"
 #include "engine/accessories/tool_combo_embedable.h"
 #include "engine/accessories/value_edit_embedable.h"
@@ -17,7 +18,10 @@ void VerboraAccessoriesStartup() {
     VerboraIconsStartup();
     VerboraRulersStartup();
     WPActionStylesStartup();
+    // The combo boxes chain into the language hook first, the toolbar
+    // after them: the toolbar's hints are done first, then the boxes'.
     VerboraToolCombosStartup();
+    WPToolbarStartup();
     VerboraValueEditStartup();
     VerboraComboEmbedableStartup();
     WPPickersStartup();
@@ -29,6 +33,7 @@ void VerboraAccessoriesShutdown() {
     WPPickersShutdown();
     VerboraComboEmbedableShutdown();
     VerboraValueEditShutdown();
+    WPToolbarShutdown();
     VerboraToolCombosShutdown();
     // The icon lists go first: they hold glyphs the action styles hand out.
     VerboraRulersShutdown();

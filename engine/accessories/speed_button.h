@@ -71,10 +71,18 @@ public:
     void Repaint();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The platform's tool-button face, raised when flat only under the
+    // mouse, pressed when down.
+    void PaintStandardFace(QPainter& p);
+    // The button's own glyph (two halves: normal and disabled) and caption
+    // without an icon list.
+    void PaintStandard(QPainter& p);
+
     QPointer<TWPImageList> FImageSource;
     QPointer<TWPCustomToolCtrl> FOwnerToolBar;
     TWPImageIndex FImageNr = -1;

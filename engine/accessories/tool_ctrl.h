@@ -210,7 +210,7 @@ public:
     bool Locked = false;
     // The actions "[name]" entries of a configuration take their buttons
     // from.
-    QPointer<QObject> ActionList;
+    QPointer<TWPActionList> ActionList;
     TWPIconSelectEvent OnIconSelection;
 
     void BeginUpdate() { ++FUpdateCount; }

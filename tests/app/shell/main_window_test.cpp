@@ -186,10 +186,10 @@ TEST_F(MainWindowTest, EditorSetUp) {
                                Window->WPSuperMerge.Bands.Font().pixelSize() == 15 &&
                                Window->WPSuperMerge.Databases ==
                                    QStringList{"Schueler", "Zeugnis"}},
-        {"toolbar bound", Window->WPToolBar()->RtfEditor() == e && e->WPToolBar() ==
-                                                                       Window->WPToolBar()},
+        {"toolbar bound",
+         Window->WPToolBar()->RtfEdit() == e && e->WPToolBar() == Window->WPToolBar()},
         {"toolbar configuration",
-         Window->WPToolBar()->Settings.ConfigString ==
+         Window->WPToolBar()->ConfigString() ==
              "1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F7F8F9Fa|E1|H1H3H4H5H6H7H8HiHj|CaCb"},
         {"rulers bound", Window->wpRh()->EditBox() == e && Window->wpRV()->EditBox() == e},
         {"database opened", KtProg()->DBOpen},
@@ -271,9 +271,12 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
         EXPECT_EQ(Window->pnTools()->isHidden(), !form);
         EXPECT_EQ(Window->wpRh()->isHidden(), form);
         EXPECT_EQ(Window->wpRV()->isHidden(), form);
-        const TWPToolBarSettings& t = Window->WPToolBar()->Settings;
-        EXPECT_EQ((t.sel_ActionIcons & (SelFitWidth | SelFitHeight)) != 0, !form);
-        EXPECT_EQ(t.sel_TableIcons != 0, !form);
+        const TWPToolbar* t = Window->WPToolBar();
+        EXPECT_EQ(t->sel_ActionIcons().contains(SelFitWidth), !form);
+        EXPECT_EQ(t->sel_ActionIcons().contains(SelFitHeight), !form);
+        EXPECT_TRUE(t->sel_ActionIcons().contains(SelZoomIn));
+        EXPECT_EQ(t->sel_TableIcons().empty(), form);
+        EXPECT_EQ(t->sel_TableIcons().contains(SelBBottom), !form);
         EXPECT_EQ(Menus().pmnuSelectAll->isVisible(), Menus().mnuSelectAll->isEnabled());
     }
 }

@@ -1,0 +1,1 @@
+kesto_fuzzer(toolbar_config DEPS verbora_accessories)

@@ -1,0 +1,107 @@
+// The main window's formatting toolbar: built from the window's string,
+// laid out in rows above the ruler at every width, rebuilt by the view.
+#include "main_window_fixture.h"
+
+#include "engine/accessories/rulers.h"
+#include "engine/accessories/tool_bar.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace kesto::test {
+namespace {
+
+using namespace verbora;
+
+class MainWindowToolbarTest : public MainWindowFixture {
+protected:
+    // The controls of the build, each inside the toolbar and below the
+    // one before it or right of it.
+    void ExpectLaidOutInside(const TWPToolbar* t) {
+        const std::vector<QWidget*> list = t->ConfigurationList();
+        ASSERT_FALSE(list.empty());
+        int bottom = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QRect r = list[i]->geometry();
+            EXPECT_GE(r.left(), 0) << i;
+            EXPECT_LE(r.right(), t->width() - 1) << i;
+            bottom = std::max(bottom, r.bottom());
+            if (i > 0) {
+                const QRect before = list[i - 1]->geometry();
+                EXPECT_TRUE(r.top() > before.top() ||
+                            (r.top() == before.top() && r.left() > before.right()))
+                    << i;
+            }
+        }
+        EXPECT_LT(bottom, t->height());
+        // Never over the ruler below it.
+        EXPECT_LE(t->geometry().bottom(), Window->wpRh()->geometry().top());
+    }
+};
+
+TEST_F(MainWindowToolbarTest, TheWindowsStringIsBuiltInOrderAboveTheRuler) {
+    Open();
+    const TWPToolbar* t = Window->WPToolBar();
+    ASSERT_TRUE(t->isVisible());
+    EXPECT_EQ(t->RtfEdit(), Editor());
+    EXPECT_TRUE(t->isEnabled()) << "an editor is bound";
+    // The button codes of the string, in its order.
+    const QStringList names = {
+        "WPI_COLOR_FONT", "WPI_COLOR_BG",  "WPI_COLOR_PAR", "WPI_BOLD",        "WPI_ITALIC",
+        "WPI_UNDER",      "WPI_SUPER",     "WPI_SUB",       "WPI_STRIKEOUT",   "WPI_LEFT",
+        "WPI_CENTER",     "WPI_JUSTIFIED", "WPI_RIGHT",     "WPI_FITWIDTH",    "WPI_FITHEIGHT",
+        "WPI_ZOOMOUT",    "WPI_ZOOMIN",    "WPI_UNDO",      "WPI_CREATETABLE", "WPI_SELROW",
+        "WPI_INSROW",     "WPI_DELROW",    "WPI_INSCOL",    "WPI_DELCOL",      "WPI_SELCOL",
+        "WPI_BINNER",     "WPI_BOUTER",    "WPI_BULLETS",   "WPI_NUMBERS"};
+    QStringList built;
+    for (int s = 1; s <= t->UsedSlots(); ++s)
+        built << t->Slot(s).name;
+    EXPECT_EQ(built, names);
+    // Flat buttons of 25 pixels, ten between groups on one row.
+    const QRect italic = t->GetIcon(0, 256, 3)->geometry();
+    EXPECT_EQ(italic.size(), QSize(25, 25));
+    EXPECT_TRUE(t->GetIcon(0, 256, 3)->Flat());
+    const QRect strike = t->GetIcon(0, 256, 6)->geometry(),
+                left = t->GetIcon(0, 512, 1)->geometry();
+    if (strike.top() == left.top()) EXPECT_EQ(left.left() - strike.right() - 1, 10);
+    EXPECT_TRUE(t->GetIcon(0, 512, 1)->Down());
+    ExpectLaidOutInside(t);
+}
+
+TEST_F(MainWindowToolbarTest, RowsWrapWhereTheWidthEnds) {
+    Open();
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    const TWPToolbar* t = Window->WPToolBar();
+    int narrowHeight = 0;
+    for (int width : {751, 1200}) {
+        SCOPED_TRACE(width);
+        Window->resize(width, 600);
+        PumpEvents();
+        EXPECT_EQ(t->width(), Window->centralWidget()->width());
+        ExpectLaidOutInside(t);
+        if (width == 751) narrowHeight = t->height();
+        Grab(QStringLiteral("toolbar_%1").arg(width));
+    }
+    EXPECT_LT(t->height(), narrowHeight) << "the wide window needs fewer rows";
+}
+
+TEST_F(MainWindowToolbarTest, TheViewChangesTheSetsAndRebuildsOnce) {
+    Open();
+    TWPToolbar* t = Window->WPToolBar();
+    const int builds = t->BuildCount();
+    Window->SetView(vmFormular);
+    EXPECT_EQ(t->BuildCount(), builds + 1);
+    EXPECT_FALSE(t->sel_ActionIcons().contains(SelFitWidth));
+    EXPECT_TRUE(t->sel_TableIcons().empty());
+    Window->SetView(vmNormal);
+    EXPECT_EQ(t->BuildCount(), builds + 2);
+    EXPECT_TRUE(t->sel_ActionIcons().contains(SelFitHeight));
+    EXPECT_TRUE(t->sel_TableIcons().contains(SelBRight));
+    // The window's string decides what is built, in either view.
+    EXPECT_EQ(t->UsedSlots(), 29);
+    ExpectLaidOutInside(t);
+}
+
+} // namespace
+} // namespace kesto::test
