@@ -106,13 +106,17 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         if (IsRightToLeftChar(ch.unicode())) rtl = true;
 
     // Characters: the C1 controls as the Windows-1252 characters of those
-    // bytes; zero-width characters as blanks unless they combine.
+    // bytes; zero-width characters as blanks unless they combine or are the
+    // second half of a surrogate pair (an emoji), whose advance the first
+    // half carries.
     QString text = FRunText;
     int32_t width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t c = text[i].unicode();
         if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
-        if (FRunDX[size_t(i)] == 0 && !KeepsZeroWidth(c)) c = u' ';
+        const bool pairEnd =
+            QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
+        if (FRunDX[size_t(i)] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
         text[i] = QChar(c);
         width += FRunDX[size_t(i)];
     }

@@ -10,6 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QtEndian>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -64,6 +65,103 @@ QRawFont PagedRawFont(const QString& path, int pixelSize) {
     }
     loaded->insert(key, raw);
     return raw;
+}
+
+// The largest bitmap size (strike) of a colour bitmap font, from its CBLC
+// or sbix table; 0 for a font of outlines. Such a font is never drawn as a
+// glyph run: Qt renders it from a font loaded from the file into a glyph
+// buffer sized for the requested pixel size while copying the strike's
+// bitmap, overrunning it below the strike size and drawing nothing above,
+// and the PDF writer shows its glyphs not at all.
+int ColorStrikeSize(const QRawFont& raw) {
+    static auto* const known = new QHash<QString, int>();
+    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+    const auto it = known->constFind(key);
+    if (it != known->constEnd()) return it.value();
+    int strike = 0;
+    const QByteArray cblc = raw.fontTable("CBLC");
+    if (cblc.size() >= 8) {
+        const auto* d = reinterpret_cast<const uchar*>(cblc.constData());
+        const quint32 count = qFromBigEndian<quint32>(d + 4);
+        // Size records of 48 bytes from byte 8, the vertical ppem at 45.
+        for (quint32 i = 0; i < count && 8 + qsizetype(i + 1) * 48 <= cblc.size(); ++i)
+            strike = std::max(strike, int(d[8 + i * 48 + 45]));
+    } else {
+        const QByteArray sbix = raw.fontTable("sbix");
+        if (sbix.size() >= 8) {
+            const auto* d = reinterpret_cast<const uchar*>(sbix.constData());
+            const quint32 count = qFromBigEndian<quint32>(d + 4);
+            for (quint32 i = 0; i < count && 8 + qsizetype(i + 1) * 4 <= sbix.size(); ++i) {
+                const quint32 at = qFromBigEndian<quint32>(d + 8 + i * 4);
+                if (qsizetype(at) + 2 <= sbix.size())
+                    strike = std::max(strike, int(qFromBigEndian<quint16>(d + at)));
+            }
+        }
+    }
+    known->insert(key, strike);
+    return strike;
+}
+
+// One glyph of a colour bitmap font as a picture at the strike size, and
+// its box relative to the pen position at that size; rendered by the font
+// database's copy of the font, whose glyphs Qt renders soundly at any size.
+// Empty when the database has no such font.
+struct ColorGlyph {
+    QImage image;
+    QRectF box;
+};
+ColorGlyph ColorGlyphAt(const QRawFont& raw, int strike, quint32 glyph) {
+    static auto* const drawn = new QHash<QPair<QString, quint32>, ColorGlyph>();
+    const QPair<QString, quint32> key(
+        raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
+            QString::number(strike),
+        glyph);
+    const auto it = drawn->constFind(key);
+    if (it != drawn->constEnd()) return it.value();
+    if (drawn->size() >= 256) drawn->clear();
+    ColorGlyph result;
+    QFont f(raw.familyName());
+    f.setStyleName(raw.styleName());
+    f.setPixelSize(strike);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont db = QRawFont::fromFont(f);
+    // The same file, else its glyph numbers mean other glyphs.
+    if (db.isValid() && db.fontTable("head") == raw.fontTable("head") &&
+        db.fontTable("maxp") == raw.fontTable("maxp")) {
+        const QRect box = db.boundingRect(glyph).toAlignedRect();
+        if (!box.isEmpty()) {
+            QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            QGlyphRun run;
+            run.setRawFont(db);
+            run.setGlyphIndexes({glyph});
+            run.setPositions({QPointF(-box.left(), -box.top())});
+            p.drawGlyphRun(QPointF(0, 0), run);
+            p.end();
+            result = {image, QRectF(box)};
+        }
+    }
+    drawn->insert(key, result);
+    return result;
+}
+
+// Glyphs of a colour bitmap font, each its strike's picture scaled to the
+// font's pixel size at its pen position, where a glyph run would put it.
+void DrawColorGlyphs(QPainter& painter, const QRawFont& raw, int strike,
+                     const QList<quint32>& glyphs, const QList<QPointF>& positions) {
+    const double scale = raw.pixelSize() / strike;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        const ColorGlyph glyph = ColorGlyphAt(raw, strike, glyphs[g]);
+        if (glyph.image.isNull()) continue;
+        painter.drawImage(QRectF(positions[g] + glyph.box.topLeft() * scale,
+                                 glyph.box.size() * scale),
+                          glyph.image);
+    }
+    painter.restore();
 }
 } // namespace
 
@@ -322,6 +420,11 @@ void PainterCanvas::drawGlyphs(const PlacedText& t) {
             FPainter->strokePath(path, FPainter->pen());
             continue;
         }
+        if (const int strike = ColorStrikeSize(raw)) {
+            RegisteredFontFamily(files[k]->path());
+            DrawColorGlyphs(*FPainter, raw, strike, glyphs[k], positions[k]);
+            continue;
+        }
         QGlyphRun run;
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs[k]);
@@ -370,6 +473,10 @@ void PainterCanvas::drawShapedRightToLeft(const PlacedText& t) {
                 path.addPath(run.rawFont().pathForGlyph(ids[g]).translated(pos[g] + at));
             applyPen(t.pen);
             FPainter->strokePath(path, FPainter->pen());
+        } else if (const int strike = ColorStrikeSize(run.rawFont())) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions) p += at;
+            DrawColorGlyphs(*FPainter, run.rawFont(), strike, run.glyphIndexes(), positions);
         } else {
             FPainter->setPen(QPen(t.font.color));
             FPainter->drawGlyphRun(at, run);
