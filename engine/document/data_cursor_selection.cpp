@@ -234,10 +234,13 @@ void TWPRTFDataCursor::SelectionShiftStart(int32_t Count) {
 
 void TWPRTFDataCursor::ClearSelectionFlags() {
     if (!FCursorRTFData) return;
-    for (TParagraph* p = FCursorRTFData->_FFirstPar(); p; p = p->Next()) {
-        p->prop.erase(paprIsSelected);
-        p->prop.erase(paprCellIsSelected);
-    }
+    // Marked nodes are counted wherever their flags change, so the walk ends
+    // as soon as no node anywhere carries a mark: a clear without marks costs
+    // nothing, and one with marks in this block only stops behind the last.
+    // The merge walk relies on it (it clears the selection for every field).
+    for (TParagraph* p = FCursorRTFData->_FFirstPar(); p && WPSelectionMarkedNodes() > 0;
+         p = p->Next())
+        p->prop -= WPSelectionMarks;
 }
 
 void TWPRTFDataCursor::DropSelectionQuietly() {

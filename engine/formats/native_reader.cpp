@@ -913,8 +913,10 @@ void TVERBORAReader::ApplyParagraphAttributes(TWPCustomHTMLTag& tag, TParagraph*
         const auto it = FCharAttrNr.constFind(cs);
         if (it != FCharAttrNr.constEnd()) par->SetLoadedCharAttr(it.value());
     }
-    WPNativeApplyMode(par->prop, uint32_t(tag.ParamValue(QStringLiteral("mode"), 0)),
+    TParProp props = par->prop;
+    WPNativeApplyMode(props, uint32_t(tag.ParamValue(QStringLiteral("mode"), 0)),
                       OptNoPageBreaks());
+    par->prop = props;
     const int32_t section = tag.ParamValue(QStringLiteral("section"), 0);
     if (section != 0)
         for (const auto& [newId, fileId] : FSectionMap)

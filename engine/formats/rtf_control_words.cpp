@@ -37,6 +37,7 @@ constexpr TagRow kTags[] = {
     {"private1", 0, false, 2, 2},
     {"revtim", 0, false, 2, 2},
     {"ftncn", 0, false, 2, 2},
+    {"falt", 0, false, 81, 2},
     {"ftnsep", 0, false, 2, 2},
     {"ftnsepc", 0, false, 2, 2},
     {"pict", 0, false, 3, 2},

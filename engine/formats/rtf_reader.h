@@ -110,6 +110,7 @@ enum TWPRDS : uint8_t {
     rdsFormattedText,
     rdswpextradata,
     rdswpobjdata,
+    rdsFontAlt,
 };
 
 // What a character does in a destination.
@@ -939,6 +940,9 @@ private:
     int32_t aktCharset = 1;
     // The family class of the font-table entry being read (0: none given).
     int32_t aktFamily = 0;
+    // The alternative name of that entry ("falt"), to draw it with where
+    // the named font is missing.
+    QString aktAltFont;
     QString aktfont;
     int32_t chLastFontCH = 0;
     int32_t FDefaultFontNrDEFF = 0;

@@ -59,6 +59,7 @@ void TWPRTFReader::SelectFont(int32_t n) {
         aktnr = n;
         aktCharset = -1;
         aktFamily = 0;
+        aktAltFont.clear();
         return;
     }
     if (OptIgnoreFonts() || n < 0 || n > 31999) return;

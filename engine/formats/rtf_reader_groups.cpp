@@ -48,6 +48,7 @@ TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsffname:
     case rdsffdeftext:
     case rdsffformat:
+    case rdsFontAlt:
         return TWPRDSRoute::ExString;
     case rdsFontTbl:
         return TWPRDSRoute::FontTable;
@@ -450,6 +451,14 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         SetDest(ActionID == 71 ? rdsffname : ActionID == 72 ? rdsffdeftext : rdsffformat);
         FCurrentExString.clear();
         break;
+    case 81: // falt: the alternative name of a font-table entry
+        if (Dest() == rdsFontTbl) {
+            SetDest(rdsFontAlt);
+            FCurrentExString.clear();
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
     case 75:
     case 76:
         SetDest(ActionID == 75 ? rdsPicName : rdsPicSource);
@@ -512,6 +521,13 @@ void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
         break;
     case rdsInfoItemName:
         // The name stays in FCurrentString for the item or data that follows.
+        break;
+    case rdsFontAlt:
+        aktAltFont = FCurrentExString.trimmed();
+        // Some writers end the name with the entry's ";".
+        if (aktAltFont.endsWith(QLatin1Char(';'))) aktAltFont.chop(1);
+        aktAltFont = aktAltFont.trimmed();
+        FCurrentExString.clear();
         break;
     case rdsPicName:
         FPictureName = FCurrentExString;

@@ -977,6 +977,8 @@ void TWPRTFReader::EndFontTableEntry() {
         // A font already known keeps the class it came with.
         if (aktFamily != 0 && FRTFProps->GetFontFamily(fontIndex) == 0)
             FRTFProps->SetFontFamily(fontIndex, aktFamily);
+        if (!aktAltFont.isEmpty() && FRTFProps->GetFontAltName(fontIndex).isEmpty())
+            FRTFProps->SetFontAltName(fontIndex, aktAltFont);
         if (charset == 0 && TWPRTFProps::_FontIsSymbol(fontName)) charset = 2;
         if (charset != 0 &&
             fontName.compare(QLatin1String("Free 3 of 9 Extended"), Qt::CaseInsensitive) == 0)
@@ -1022,6 +1024,7 @@ void TWPRTFReader::EndFontTableEntry() {
     aktnr = -1;
     aktCharset = 1;
     aktFamily = 0;
+    aktAltFont.clear();
     aktfont.clear();
 }
 

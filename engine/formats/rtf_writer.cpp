@@ -32,6 +32,14 @@ using kesto::platform::StringList;
 
 namespace {
 
+// The alternative name ("falt") of the document's font of that name.
+QString FontAltNameOf(const TWPRTFProps* props, const QString& name) {
+    for (int i = 0; i < props->FontMaxAnz(); ++i)
+        if (props->GetFontName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return props->GetFontAltName(i);
+    return QString();
+}
+
 // The paragraphs a write covers: with a range (a selection written alone)
 // the range and the paragraphs that hold its start, else the document's.
 // A merge writes one field's text per call: a walk over the whole document
@@ -510,7 +518,15 @@ bool TWPRTFWriter::WriteFontTable() {
                 ? kEscapesAsPlain
                 : kEscapesAsCodePoints;
         ok = Raw("{") && Word("\\f", i) && Word("\\fnil") && Word("\\fcharset", charset) &&
-             Raw(" ") && WriteTranslatedString(name) && Raw(";}");
+             Raw(" ") && WriteTranslatedString(name);
+        // The alternative name the document came with, kept for the next
+        // reader that lacks the font.
+        if (ok && FRTFProps && i != FEmojiFontEntry) {
+            const QString alt = FontAltNameOf(FRTFProps, name);
+            if (!alt.isEmpty())
+                ok = Raw("{\\*\\falt ") && WriteTranslatedString(alt) && Raw("}");
+        }
+        ok = ok && Raw(";}");
     }
     return ok && Raw("}");
 }

@@ -213,13 +213,20 @@ QString TWPTextMeasure::FontNameOfInput(const TWPFontCacheInput& InputValues) {
     TWPRTFProps* props = RTFProps();
     if (props && InputValues.Font >= 0 && InputValues.Font < props->FontMaxAnz()) {
         const QString name = FEngine.MapFontName(props->GetFontName(InputValues.Font));
-        // A font this machine lacks is drawn from a face of the class the
-        // document gives it (serif, sans, monospaced) rather than from the
-        // fallback list; measuring and painting both take this name.
+        // A font this machine lacks is drawn with the alternative the
+        // document names for it, else from a face of the class the document
+        // gives it (serif, sans, monospaced) rather than from the fallback
+        // list; measuring and painting both take this name.
         const int32_t family = props->GetFontFamily(InputValues.Font);
-        if (family == 0 || kesto::platform::FontResolver::Instance().hasOwnFile(
-                               name, InputValues.IsBold, InputValues.IsItalic))
-            return name;
+        const QString alt = props->GetFontAltName(InputValues.Font);
+        if (family == 0 && alt.isEmpty()) return name;
+        const kesto::platform::FontResolver& resolver = kesto::platform::FontResolver::Instance();
+        if (resolver.hasOwnFile(name, InputValues.IsBold, InputValues.IsItalic)) return name;
+        if (!alt.isEmpty()) {
+            const QString altName = FEngine.MapFontName(alt);
+            if (resolver.hasOwnFile(altName, InputValues.IsBold, InputValues.IsItalic))
+                return altName;
+        }
         switch (family) {
         case WPFontFamilyRoman:
             return QStringLiteral("Times New Roman");

@@ -127,6 +127,72 @@ enum TParOneProp : int {
 };
 using TParProp = EnumSet<TParOneProp>;
 
+// The flags that mark a node as part of the selection.
+inline constexpr TParProp WPSelectionMarks{paprIsSelected, paprCellIsSelected};
+
+// How many nodes carry a selection mark, in every document of the process.
+// Marks are set in many places (the cursor, table editing, cell selection,
+// deleting) and travel with copied flags (row copies, duplicates, grids,
+// undo), so the count is kept by the flag field itself: whatever sets,
+// copies, clears or frees a node's flags keeps it exact. Clearing the marks
+// of a block can stop as soon as this reaches 0.
+int64_t WPSelectionMarkedNodes();
+
+// The flag field of a node: a TParProp whose changes keep the count of
+// marked nodes. Reads go through the conversion to TParProp.
+class TWPParPropField {
+public:
+    TWPParPropField(std::initializer_list<TParOneProp> values) : FSet(values) { Count(FSet, +1); }
+    TWPParPropField(const TWPParPropField& other) : FSet(other.FSet) { Count(FSet, +1); }
+    TWPParPropField& operator=(const TWPParPropField& other) {
+        Set(other.FSet);
+        return *this;
+    }
+    TWPParPropField& operator=(TParProp value) {
+        Set(value);
+        return *this;
+    }
+    ~TWPParPropField() { Count(FSet, -1); }
+
+    operator TParProp() const { return FSet; }
+    bool contains(TParOneProp v) const { return FSet.contains(v); }
+    bool empty() const { return FSet.empty(); }
+    uint64_t bits() const { return FSet.bits(); }
+    TParProp operator|(TParProp o) const { return FSet | o; }
+    TParProp operator&(TParProp o) const { return FSet & o; }
+    TParProp operator-(TParProp o) const { return FSet - o; }
+    bool operator==(const TWPParPropField& o) const { return FSet == o.FSet; }
+    bool operator==(TParProp o) const { return FSet == o; }
+
+    void insert(TParOneProp v) { Set(FSet | TParProp{v}); }
+    void erase(TParOneProp v) { Set(FSet - TParProp{v}); }
+    void clear() { Set(TParProp{}); }
+    TWPParPropField& operator|=(TParProp o) {
+        Set(FSet | o);
+        return *this;
+    }
+    TWPParPropField& operator&=(TParProp o) {
+        Set(FSet & o);
+        return *this;
+    }
+    TWPParPropField& operator-=(TParProp o) {
+        Set(FSet - o);
+        return *this;
+    }
+
+private:
+    static bool Marked(TParProp s) { return !(s & WPSelectionMarks).empty(); }
+    static void Count(TParProp s, int delta) {
+        if (Marked(s)) CountMarked(delta);
+    }
+    static void CountMarked(int delta);
+    void Set(TParProp value) {
+        if (Marked(value) != Marked(FSet)) CountMarked(Marked(value) ? +1 : -1);
+        FSet = value;
+    }
+    TParProp FSet;
+};
+
 enum TWPSpecialCharacterAttrKind : int {
     wpHiddenText,
     wpFootnote,
@@ -299,7 +365,7 @@ public:
 
     // ------------------------------------------------------------------
     // Fields the rest of the engine reads and writes directly.
-    TParProp prop{paprMustInit, paprMustReformat};
+    TWPParPropField prop{paprMustInit, paprMustReformat};
     // The per-character arrays and the line records, with the vector
     // operations callers use; compact so that a short paragraph that was
     // never formatted pays little for them. The attribute words of a

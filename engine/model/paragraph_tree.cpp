@@ -127,6 +127,21 @@ uint64_t TParagraph::TextGeneration() {
 }
 
 // ---------------------------------------------------------------------------
+// Selection marks
+
+namespace {
+std::atomic<int64_t> sSelectionMarkedNodes{0};
+} // namespace
+
+int64_t WPSelectionMarkedNodes() {
+    return sSelectionMarkedNodes.load(std::memory_order_relaxed);
+}
+
+void TWPParPropField::CountMarked(int delta) {
+    sSelectionMarkedNodes.fetch_add(delta, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
 // Construction and destruction
 
 TParagraph::TParagraph(TWPBlockLink* RTFData)

@@ -197,6 +197,7 @@ void TWPRTFProps::Assign(TWPRTFProps* source) {
         auto copy = std::make_unique<TWPRTFFont>();
         copy->Name = f->Name;
         copy->Family = f->Family;
+        copy->AltName = f->AltName;
         std::copy(std::begin(f->Charsets), std::end(f->Charsets), std::begin(copy->Charsets));
         copy->CharSetCount = f->CharSetCount;
         FFonts.push_back(std::move(copy));
@@ -277,6 +278,7 @@ int TWPRTFProps::AddFontName(const QString& fontName, bool* wasAdded) {
         if (FFonts[i]->Name.isEmpty()) {
             FFonts[i]->Name = name;
             FFonts[i]->CharSetCount = 0;
+            FFonts[i]->AltName.clear();
             return int(i);
         }
     }
@@ -311,6 +313,15 @@ int32_t TWPRTFProps::GetFontFamily(int index) const {
 
 void TWPRTFProps::SetFontFamily(int index, int32_t family) {
     if (TWPRTFFont* f = Font(index)) f->Family = family;
+}
+
+QString TWPRTFProps::GetFontAltName(int index) const {
+    const TWPRTFFont* f = Font(index);
+    return f ? f->AltName : QString();
+}
+
+void TWPRTFProps::SetFontAltName(int index, const QString& name) {
+    if (TWPRTFFont* f = Font(index)) f->AltName = name;
 }
 
 void TWPRTFProps::ClearFonts() {

@@ -38,6 +38,9 @@ public:
     TThreeState IsSymbol = tsIgnore;
     QString Name;
     int32_t Family = 0;
+    // The name a document gives to draw the font with where it is missing
+    // (RTF "\falt"); empty when none.
+    QString AltName;
     uint8_t Charsets[11] = {};
     uint8_t CharSetCount = 0;
     int32_t UseCount = 0;
@@ -103,6 +106,8 @@ public:
     void SetFontName(int index, const QString& name);
     int32_t GetFontFamily(int index) const;
     void SetFontFamily(int index, int32_t family);
+    QString GetFontAltName(int index) const;
+    void SetFontAltName(int index, const QString& name);
     int FontMaxAnz() const { return int(FFonts.size()); }
     TWPRTFFont* Font(int index) const;
     void ClearFonts();

@@ -56,6 +56,13 @@ constexpr int32_t kMinBorderWidth = 10;
 constexpr uint8_t kBorderEqualCodes[] = {WPAT_BorderWidthT, WPAT_BorderWidthB, WPAT_BorderWidth,
                                          WPAT_BorderColor,  WPAT_BorderColorT, WPAT_BorderColorB};
 
+// Bit value 512 of code 90 ("box") means all four lines.
+constexpr int32_t kBoxFlag = 0x200;
+constexpr int32_t kFourLines = 0x00F;
+int32_t LineFlags(int32_t flags) {
+    return (flags & kBoxFlag) ? flags | kFourLines : flags;
+}
+
 bool ValidLine(TWPBrdLine line) {
     return int(line) >= 0 && int(line) < WPBrdLineCount;
 }
@@ -65,7 +72,8 @@ bool ValidLine(TWPBrdLine line) {
 TWPTextStyle* LineStyle(TWPTextStyle* style, TWPBrdLine line) {
     for (int depth = 0; style && depth < kMaxBaseStyleDepth; ++depth) {
         int32_t flags = 0;
-        if (style->AGet(WPAT_BorderFlags, flags) && (flags & WPBrdLineFlags[line])) return style;
+        if (style->AGet(WPAT_BorderFlags, flags) && (LineFlags(flags) & WPBrdLineFlags[line]))
+            return style;
         style = style->ABaseStyle();
     }
     return nullptr;
@@ -104,6 +112,7 @@ bool TWPTextStyle::AGetBorder(TBorder& border, bool tableMode, bool clear, bool 
     if (clear) border = TBorder();
     int32_t flags = 0;
     if (AGet(WPAT_BorderFlags, flags) && flags != 0) {
+        flags = LineFlags(flags);
         for (int l = 0; l < WPBrdLineCount; ++l)
             if (flags & WPBrdLineFlags[l]) border.LineType.insert(WPBrdLineElement(TWPBrdLine(l)));
         border.LineType.insert(BlEnabled);

@@ -227,6 +227,7 @@ TEST_F(Tools, BlockAttrOverAMixedSelection) {
 }
 
 TEST_F(Tools, DeletePageTakesTheTextOfItsLines) {
+    const int64_t marksBefore = WPSelectionMarkedNodes();
     TParagraph* one = f.AddPar("one");
     TParagraph* empty = f.AddPar("");
     TParagraph* two = f.AddPar("two two");
@@ -259,6 +260,12 @@ TEST_F(Tools, DeletePageTakesTheTextOfItsLines) {
     f.cur->SetRTFData(f.body);
     engine.DeletePage(0);
     EXPECT_EQ(f.Texts().join(u'|').toStdString(), "two|three");
+    // The empty paragraph was marked for the delete: the count of marked
+    // nodes follows it (so that clearing a selection knows there is none).
+    int64_t marked = 0;
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
+        if (!(p->prop & WPSelectionMarks).empty()) ++marked;
+    EXPECT_EQ(WPSelectionMarkedNodes() - marksBefore, marked);
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next()) {
         EXPECT_EQ(p->CheckCharArrays().toStdString(), "");
         for (int i = 0; i < p->CharCount; ++i)

@@ -130,7 +130,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     BuildRTFTagList();
     const TWPRTFTagList* list = RTFTagList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Count(), 613);
+    EXPECT_EQ(list->Count(), 614);
     int kinds[5] = {};
     QSet<QByteArray> names;
     for (int i = 0; i < list->Count(); ++i) {
@@ -159,7 +159,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
         EXPECT_EQ(t, list->FindRTFTag(word, int(strlen(word)))) << word;
     }
     EXPECT_EQ(kinds[wpTagChar], 9);
-    EXPECT_EQ(kinds[wpTagDestination], 98);
+    EXPECT_EQ(kinds[wpTagDestination], 99);
     EXPECT_EQ(kinds[wpTagCommand], 495);
     EXPECT_EQ(kinds[wpTagSectionCommand], 11);
     for (int i = 1; i < list->Count(); ++i)
