@@ -1,3 +1,4 @@
+#include "german_texts.h"
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/localization_interface.h"
@@ -166,12 +167,7 @@ TEST_F(ActionStylesTest, LanguageLoadReplacesCaptionsAndHintsAndRunsTheHook) {
 }
 
 TEST_F(ActionStylesTest, ProgramDataLocalisesTheMendedActions) {
-    TWPLanguageControl store;
-    QFile data(QStringLiteral(KESTO_LOCALISATION_DATA));
-    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
-    store.LoadFromStream(&data);
-    store.SetGlobalLanguage(QStringLiteral("DE"));
-    SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(store));
+    testing::GermanTexts german;
     LocalizeActionStrings();
     EXPECT_EQ(WPActionCaption(wpaParKeep), QStringLiteral("Absatz zusammenhalten"));
     EXPECT_EQ(WPActionHint(wpaHyperlinkStyle), QStringLiteral("Hyperlink-Stil"));

@@ -3,6 +3,7 @@
 // read-only and vanished texts, copying, new sections, closing, and the
 // form in German.
 #include "dialog_test_fixture.h"
+#include "german_texts.h"
 
 #include "../../recording_message_presenter.h"
 #include "engine/accessories/header_footer_manager.h"
@@ -247,15 +248,7 @@ TEST(HeaderFooterManagerBareTest, ShowingWithoutAnEditorRaises) {
 }
 
 TEST_F(HeaderFooterManagerTest, TheFormInGerman) {
-    TWPLanguageControl store;
-    QFile data(QStringLiteral(KESTO_LOCALISATION_DATA));
-    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
-    store.LoadFromStream(&data);
-    store.SetGlobalLanguage(QStringLiteral("DE"));
-    SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(store));
-    struct Reset {
-        ~Reset() { SetWPLocalizationInterface(nullptr); }
-    } reset;
+    testing::GermanTexts german;
 
     TParagraph* second = Doc()->Body()->FirstPar()->NextPar();
     ASSERT_NE(second, nullptr);

@@ -1,6 +1,7 @@
 // The colour pop-up, the table grid pop-up and the insert-table dialog, on
 // a real rich-text editor shown off screen; the pop-ups are driven by real
 // mouse and key events.
+#include "german_texts.h"
 #include "dialog_test_fixture.h"
 #include "modal_dialogs.h"
 
@@ -637,13 +638,7 @@ TEST_F(InsertTableDialogTest, NestedTableBoxFollowsOptionsAndCursor) {
 }
 
 TEST_F(InsertTableDialogTest, GermanFormThroughTheDialogCollection) {
-    TWPLanguageControl store;
-    QFile data(QStringLiteral(KESTO_LOCALISATION_DATA));
-    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
-    store.LoadFromStream(&data);
-    store.SetGlobalLanguage(QStringLiteral("DE"));
-    SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(store));
-    LoadLocalizedVCLStrings();
+    testing::GermanTexts german;
     TWPDialogCollection dialogs;
     dialogs.SetTableDialog(&dlg);
     edit->SetWPDialogCollection(&dialogs);
@@ -661,8 +656,6 @@ TEST_F(InsertTableDialogTest, GermanFormThroughTheDialogCollection) {
     edit->SetModified(false);
     EXPECT_FALSE(dialogs.ExecuteFor(wpdiaTable, edit.get(), QString()));
     edit->SetWPDialogCollection(nullptr);
-    SetWPLocalizationInterface(nullptr);
-    WPConstsShutdown();
     EXPECT_EQ(seen, (QStringList{"Tabelle einfügen", "Anzahl Spalten:", "Anzahl Zeilen:", "Ja",
                                  "Links", "Abbrechen"}));
     EXPECT_EQ(Shape(*edit), before);

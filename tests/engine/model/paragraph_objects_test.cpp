@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ParagraphObjects, ObjectIndexGrowsToCapacityPlusOne) {
     TParagraph* p = Make("abc");
-    p->prop = {};
+    p->prop = TParProp{};
     p->SetObjectIndex(1, 0); // no array: nothing allocated
     EXPECT_TRUE(p->_CharObjectIndex.empty());
     EXPECT_FALSE(p->prop.contains(paprMustInit));

@@ -400,7 +400,7 @@ TEST_F(TextObj, UnlinkMarksTheOrphanedCharacterAndTellsTheBlock) {
     } host;
     embedded.SetUsedInMemo(&host);
     obj->SetObjRef(&embedded);
-    p->prop = {};
+    p->prop = TParProp{};
     std::unique_ptr<TWPTextObj> own(obj->Unlink());
     EXPECT_EQ(host.removed, &embedded);
     EXPECT_EQ(embedded.UsedInMemo(), nullptr);
@@ -828,7 +828,7 @@ TEST_F(TextObj, SettersMarkTheParagraphOnlyOnChange) {
         {"rely untranslated", [&] { obj->_SetRelYUntranslated(20); }, false},
     };
     for (const Case& c : cases) {
-        p->prop = {};
+        p->prop = TParProp{};
         c.change();
         EXPECT_EQ(p->prop.contains(paprMustInit), c.marks) << c.what;
     }
@@ -926,7 +926,7 @@ TEST_F(TextObj, SizesFromContents) {
     TParagraph* p = block.Append("a");
     TWPTextObj* obj = Put(p, 0, wpobjImage);
     obj->SetObjRef(new SizedObject(&doc, 1440, 720));
-    p->prop = {};
+    p->prop = TParProp{};
     EXPECT_TRUE(obj->GetWHFromContents(0.5f));
     EXPECT_EQ(obj->Width(), 720);
     EXPECT_EQ(obj->Height(), 360);
