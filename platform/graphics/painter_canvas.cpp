@@ -74,8 +74,14 @@ QRawFont PagedRawFont(const QString& path, int pixelSize) {
 // bitmap, overrunning it below the strike size and drawing nothing above,
 // and the PDF writer shows its glyphs not at all.
 int ColorStrikeSize(const QRawFont& raw) {
-    static auto* const known = new QHash<QString, int>();
-    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+    // Keyed by the file's "head" checksum and dates, not by the family name:
+    // Qt's raw font of a fallback face (the box drawn for a character no
+    // font has) carries no family, and asking it for one crashes.
+    static auto* const known = new QHash<QByteArray, int>();
+    if (!raw.isValid()) return 0;
+    const QByteArray head = raw.fontTable("head");
+    if (head.size() < 36) return 0;
+    const QByteArray key = head.mid(8, 4) + head.mid(20, 16);
     const auto it = known->constFind(key);
     if (it != known->constEnd()) return it.value();
     int strike = 0;

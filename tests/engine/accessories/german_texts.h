@@ -7,6 +7,7 @@
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/model/edit_units.h"
+#include "engine/model/text_block_names.h"
 #include "engine/model/wp_messages.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ public:
     ~GermanTexts() {
         SetWPLocalizationInterface(std::move(FPrevious));
         WPConstsShutdown();
+        ResetTextBlockKindNames();
         SetDefaultDialogUnit(FUnit);
     }
 
