@@ -89,9 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     merge.Options = size > 0 ? data[0] & 0x7F : 0;
     merge.SuppressAutomaticHeaderFooter = size > 1 && (data[1] & 1);
     const int runs = size > 2 ? 1 + data[2] % 3 : 1;
-    merge.BeforeProcessGroup = [runs](TWPSuperMerge*, TWPBand*, int32_t Count,
-                                      std::unique_ptr<TWPReportDataObject>&, bool&,
-                                      bool& IsLastRun) { IsLastRun = Count >= runs; };
+    // Nested groups run as nested loops: three runs at each of 40 levels
+    // would be 3^40 passes, as the template asks. The harness ends every
+    // group once 2,000 group runs were asked for in all.
+    int asked = 0;
+    merge.BeforeProcessGroup = [runs, &asked](TWPSuperMerge*, TWPBand*, int32_t Count,
+                                              std::unique_ptr<TWPReportDataObject>&, bool&,
+                                              bool& IsLastRun) {
+        IsLastRun = Count >= runs || ++asked > 2000;
+    };
     try {
         merge.Execute(size > 3 && (data[3] & 1));
     } catch (const kesto::platform::EWPException&) {
