@@ -1,5 +1,7 @@
 #include "app/school/editor_dialogs.h"
 
+#include "app/shell/dialog_rows.h"
+
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 #include "app/shell/kt_vuv.h"
@@ -51,16 +53,7 @@ TKtSmallDialog::TKtSmallDialog(QWidget* owner, const QString& caption) : QDialog
     panel->setPalette(pal);
     FPanel = new QVBoxLayout(panel);
     v->addWidget(panel, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("OK"));
-    btOK->setDefault(true);
-    btAbbrechen = new QPushButton(QStringLiteral("Abbrechen"));
-    bottom->addWidget(btOK);
-    bottom->addWidget(btAbbrechen);
-    v->addLayout(bottom);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    OkCancelRow(this, v, QStringLiteral("OK"), btOK, btAbbrechen);
 }
 
 // --- editor options ----------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "app/school/school_data_form.h"
 
+#include "app/shell/dialog_rows.h"
+
 #include "app/school/school_data.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_options.h"
@@ -332,17 +334,8 @@ TfrmSchuldaten::TfrmSchuldaten(QWidget* owner) : QDialog(owner) {
     gridRow->addLayout(buttons);
     f->addRow(gridRow);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("&OK"));
+    OkCancelRow(this, v, QStringLiteral("&OK"), btOK, btAbbrechen);
     btOK->setToolTip(QStringLiteral("Daten speichern"));
-    btOK->setDefault(true);
-    btAbbrechen = new QPushButton(QStringLiteral("Abbrechen"));
-    bottom->addWidget(btOK);
-    bottom->addWidget(btAbbrechen);
-    v->addLayout(bottom);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmSchuldaten::FillControls() {

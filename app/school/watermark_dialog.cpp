@@ -1,5 +1,7 @@
 #include "app/school/watermark_dialog.h"
 
+#include "app/shell/dialog_rows.h"
+
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
 #include "app/shell/page_background.h"
@@ -139,16 +141,7 @@ TfrmKtVUVWatermark::TfrmKtVUVWatermark(QWidget* owner) : QDialog(owner) {
     f->addWidget(eRahmenBreite, 4, 1);
     v->addWidget(frame);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("OK"));
-    btOK->setDefault(true);
-    btAbbrechen = new QPushButton(QStringLiteral("Abbrechen"));
-    bottom->addWidget(btOK);
-    bottom->addWidget(btAbbrechen);
-    v->addLayout(bottom);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    OkCancelRow(this, v, QStringLiteral("OK"), btOK, btAbbrechen);
 }
 
 void TfrmKtVUVWatermark::Fill() {

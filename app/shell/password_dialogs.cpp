@@ -1,5 +1,7 @@
 #include "app/shell/password_dialogs.h"
 
+#include "app/shell/dialog_rows.h"
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +35,6 @@ const QString kFileText = QStringLiteral("Bitte geben Sie zum Öffnen der Datei 
                                          "vergeben wurde.");
 const QString kOk = QStringLiteral("&OK");
 const QString kWeiter = QStringLiteral("Weiter");
-const QString kAbbrechen = QStringLiteral("Abbrechen");
 const QString kSpeichern = QStringLiteral("Speichern");
 
 QLabel* Header(const QString& text, QWidget* parent) {
@@ -59,21 +60,6 @@ QLineEdit* PasswordField(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setEchoMode(QLineEdit::Password);
     return e;
-}
-
-// "Weiter" (default, OK) and "Abbrechen" on one row.
-void OkCancelRow(QDialog* d, QVBoxLayout* layout, const QString& okText, QPushButton*& ok,
-                 QPushButton*& cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    ok = new QPushButton(okText, d);
-    ok->setDefault(true);
-    cancel = new QPushButton(kAbbrechen, d);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
 }
 
 } // namespace
