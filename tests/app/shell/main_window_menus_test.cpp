@@ -603,9 +603,12 @@ TEST_F(MainWindowMenusTest, ReportBandDialogWithTheSchoolDatabases) {
     int32_t k = -1, x = 0, y = 0;
     ASSERT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, Par(1), 1, k, x, y,
                                                      {wpUseBaseline, wpCalcScrolling}));
-    const QPoint at(x + 1, y - 3);
+    // The band's text stands below its bar: the point lies inside the text.
+    const QPoint at(x + 1, y + 6);
     QWidget* viewport = Editor()->viewport();
     const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
                       {});
     QCoreApplication::sendEvent(viewport, &press);
