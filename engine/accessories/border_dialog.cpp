@@ -546,6 +546,8 @@ void TWPParagraphBord2::ShowCommonValues() {
     FReading = true;
     BorderType->setCurrentIndex(BorderTypeItemIndex(v.type));
     vePenWidth->SetValue(v.width < 0 ? 0 : v.width);
+    WidthCombo->EditWidth = v.width < 0 ? 0 : v.width;
+    WidthCombo->update();
     SelectColorItem(ColorComboBox, v.color);
     FReading = false;
 }
@@ -673,6 +675,8 @@ void TWPParagraphBord2::vePenWidthChange() {
     if (FReading || !FState || vePenWidth->Undefined()) return;
     FState->SetWidth(vePenWidth->Value());
     WidthCombo->setCurrentIndex(-1);
+    WidthCombo->EditWidth = FState->fCurrWidth;
+    WidthCombo->update();
     UpdateBorderControls();
 }
 

@@ -165,8 +165,12 @@ public:
     enum class Kind { Type, Width };
     TWPBorderSampleCombo(Kind kind, QWidget* parent);
     Kind SampleKind() const { return FKind; }
+    // The width list without a chosen item shows this width (the value of
+    // the width edit beside it); -1 shows nothing.
+    int32_t EditWidth = -1;
     // Paints the sample of item `row` into `r`.
     void PaintSample(QPainter& p, const QRect& r, int row) const;
+    void PaintWidthBar(QPainter& p, const QRect& r, int32_t width) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -236,11 +236,7 @@ void TWPBorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) con
     if (row < 0 || row >= count()) return;
     const QColor ink = palette().color(QPalette::Text);
     if (FKind == Kind::Width) {
-        const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-        const int32_t w = row < WPBorderWidthItemCount ? WPBorderWidthItems[row] : 0;
-        const int px = std::max(1, w * ppi / 1440);
-        const int h = std::min(px, std::max(1, r.height() - 2));
-        p.fillRect(QRect(r.left() + 4, r.top() + (r.height() - h) / 2, r.width() - 8, h), ink);
+        PaintWidthBar(p, r, row < WPBorderWidthItemCount ? WPBorderWidthItems[row] : 0);
         return;
     }
     // The line type as the bottom edge of a rectangle 3 pixels below the
@@ -261,6 +257,15 @@ void TWPBorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) con
     p.drawImage(r.topLeft(), image);
 }
 
+void TWPBorderSampleCombo::PaintWidthBar(QPainter& p, const QRect& r, int32_t width) const {
+    // The width in pixels at the screen's resolution; 0 is one pixel.
+    const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int px = std::max(1, int(int64_t(width) * ppi / 1440));
+    const int h = std::min(px, std::max(1, r.height() - 2));
+    p.fillRect(QRect(r.left() + 4, r.top() + (r.height() - h) / 2, r.width() - 8, h),
+               palette().color(QPalette::Text));
+}
+
 void TWPBorderSampleCombo::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionComboBox opt;
@@ -270,7 +275,10 @@ void TWPBorderSampleCombo::paintEvent(QPaintEvent*) {
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &opt,
                                                QStyle::SC_ComboBoxEditField, this);
-    PaintSample(p, edit, currentIndex());
+    if (currentIndex() >= 0)
+        PaintSample(p, edit, currentIndex());
+    else if (FKind == Kind::Width && EditWidth >= 0)
+        PaintWidthBar(p, edit, EditWidth);
 }
 
 } // namespace verbora

@@ -510,6 +510,19 @@ TEST_F(BorderDialogTest, HostileTablesAndEditors) {
         f->ButOK->click();
     });
     EXPECT_EQ(State(), before);
+    // In a header the lines go to the header's paragraph.
+    edit->SetReadonly(false);
+    ASSERT_NE(dynamic_cast<TWPCustomRichText*>(edit.get()), nullptr);
+    dynamic_cast<TWPCustomRichText*>(edit.get())->SetWorkOnText(wpIsHeader);
+    ASSERT_EQ(edit->ActiveText()->Kind(), wpIsHeader);
+    TWPParagraphBorderDlgEx ex;
+    EXPECT_TRUE(Run(ex, [&](TWPParagraphBord2* f) {
+        EXPECT_FALSE(f->FState->fHasInner);
+        f->LineClick(wpblBottom);
+        f->ButOK->click();
+    }));
+    EXPECT_EQ(edit->ActiveParagraph()->AGetDef(WPAT_BorderFlags, 0) & 15, 8);
+    EXPECT_EQ(Get(Body()->FirstPar(), WPAT_BorderFlags), -99);
     // Without an editor nothing opens.
     NoDialogGuard guard;
     TWPParagraphBorderDlgEx none;
