@@ -1,5 +1,6 @@
 #include "app/shell/main_window_dialogs.h"
 
+#include "engine/accessories/border_dialog.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/insert_table_dialog.h"
@@ -20,6 +21,12 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     paragraph->AutoUpdate = true;
     paragraph->SetEditBox(editor);
     dialogs.SetParagraphDialog(paragraph);
+
+    // Borders and shading: the component with its own target, "Selection"
+    // (the paragraph or the cell at the cursor when nothing is selected).
+    auto* borders = new TWPParagraphBorderDlgEx(owner);
+    borders->SetEditBox(editor);
+    dialogs.SetBorderDialog(borders);
 
     auto* tabs = new TWPTabDlg(owner);
     tabs->SetEditBox(editor);
