@@ -3,6 +3,7 @@
 // entry points pass around. Pages arrive as page streams and are turned
 // into content streams at once; fonts are subset and the catalog, outlines,
 // structure tree and PDF/A parts are written when the document ends.
+#include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
 #include "platform/pdfengine/pdf_fonts.h"
@@ -140,6 +141,9 @@ private:
     int32_t annotationAction(const PDFAnnotationRecord* rec);
     int32_t embedAction(const PDFEmbedRecord* rec);
     void addField(const CommentRecord& c, bool checkBox);
+    // The face a text field's value is shown in: the one the field asks
+    // for when a file of it is found, else the page's fallback face.
+    FontEntry* fieldFont();
     void beginMarked(const std::string& tag, int32_t element);
     void endMarked();
     int newMcid(int32_t element);
@@ -209,6 +213,7 @@ private:
     std::set<int> FAcroFonts;
     std::vector<int> FFields;
     FieldState FField;
+    FontCatalog FCatalog;
     std::map<int32_t, StructElem> FElems;
     std::vector<int32_t> FRootKids;
     int32_t FNextAutoId = -1;
