@@ -27,6 +27,7 @@ struct Content {
     std::set<int> fonts;              // font resource index -> object through FontSet
     std::map<std::string, int> xobjects; // resource name -> object
     std::map<std::string, int> shadings;
+    std::map<std::string, int> extGStates; // constant alpha
     double width = 0, height = 0;     // points
     double xres = 72, yres = 72;
     int pageIndex = -1;               // -1: a form
@@ -121,6 +122,10 @@ private:
     double devY(double y) const;
     void beginGroup();
     void setColor(uint32_t argb, bool stroke);
+    // The constant alpha of filling or stroking (0 to 255), where PDF/A
+    // allows transparency; images, shadings and forms are drawn opaque.
+    void setAlpha(uint32_t alpha, bool stroke);
+    void opaqueFill() { setAlpha(255, false); }
     bool setPen(const PsPen& pen);
     void pathRect(double x, double y, double w, double h);
     void pathEllipse(double x, double y, double w, double h);
@@ -198,6 +203,8 @@ private:
     std::vector<PsRect> FClip;
     int FMarkedDepth = 0;
     bool FPageHasTags = false;
+    uint32_t FFillAlpha = 255, FStrokeAlpha = 255; // in force in the current group
+    std::map<uint32_t, int> FAlphaStates;         // alpha * 2 + stroke -> object
     std::string FFallbackFont;
 
     std::map<int32_t, Image> FJpegs;            // by image number of the page comments

@@ -144,6 +144,7 @@ void Document::paintComment(const PsRecord& r) {
         }
         const std::string name = imageName(it->second.object);
         placeImage(name, it->second.object);
+        opaqueFill();
         const double w = c.right - c.left, h = c.bottom - c.top;
         content.ops += "q " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(c.left) + ' ' +
                        Num(c.top + h) + " cm " + Name(name) + " Do Q\n";

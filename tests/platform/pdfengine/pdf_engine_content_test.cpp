@@ -29,31 +29,6 @@ namespace {
 
 const QSize kPage(794, 1123);
 
-QJsonObject Value(const QJsonObject& objects, const QString& ref) {
-    const QJsonObject o = objects.value(QStringLiteral("obj:") + ref).toObject();
-    if (o.contains(QStringLiteral("value"))) return o.value(QStringLiteral("value")).toObject();
-    return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
-}
-
-// Every dictionary (stream dictionaries too) of the file.
-std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
-    std::vector<QJsonObject> out;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        out.push_back(o.contains(QStringLiteral("value"))
-                          ? o.value(QStringLiteral("value")).toObject()
-                          : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject());
-    }
-    return out;
-}
-
-void Text(RecordingCanvas& canvas, int y, const QString& text) {
-    Font f;
-    f.name = QStringLiteral("Arial");
-    f.height = 16;
-    canvas.setFont(f);
-    canvas.drawText(96, y, text);
-}
 
 class PdfEngineContentTest : public ::testing::Test {
 protected:
