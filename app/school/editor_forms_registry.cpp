@@ -1,5 +1,6 @@
 #include "app/school/editor_forms_registry.h"
 
+#include "app/school/checkbox_table_dialog.h"
 #include "app/school/editor_dialogs.h"
 #include "app/school/grade_table_dialog.h"
 #include "app/school/watermark_dialog.h"
@@ -23,6 +24,7 @@ void RegisterEditorForms() {
     forms.Absatzkontrolle = Make<TKtEditorForm, TfrmKtVUVAbsatzkontrolle>();
     forms.Watermark = Make<TKtEditorForm, TfrmKtVUVWatermark>();
     forms.NotentabelleInsert = Make<TKtEditorForm, TfrmKtVUVNotentabelleInsert>();
+    forms.TabelleAnkreuzfelder = Make<TKtEditorForm, TfrmKtVUVTabelleAnkreuzfelder>();
     forms.Tabelleneigenschaften = Make<TKtTablePropertiesForm, TfrmKtVUVTabelleneigenschaften>();
 }
 
