@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kesto::platform {
@@ -244,6 +245,11 @@ public:
     TWPNotifyEvent OnEnterBand;
     TWPNotifyEvent OnLeaveBand;
     TWPNotifyEvent _InternOnBandChange;
+    // Components that follow this engine (the band editor) are told once
+    // when it goes, each under a key of its own; registering a key again
+    // replaces its handler.
+    void FreeNotification(const void* Key, TWPNotifyEvent Handler);
+    void RemoveFreeNotification(const void* Key);
     TWPAfterCopyParagraph AfterCopyParagraph;
     TWPOnPostProcessBandData OnPostProcessBandData;
     TWPPrepareBand OnPrepareHeader;
@@ -285,6 +291,7 @@ private:
     TWPRTFDataCollectionBase* FSource = nullptr;
     TWPRTFDataCollectionBase* FDestination = nullptr;
     bool FUserBreak = false;
+    std::vector<std::pair<const void*, TWPNotifyEvent>> FFreeNotifies;
 };
 
 } // namespace verbora
