@@ -600,7 +600,8 @@ void TWPParagraphBord2::UpdateBorderControls() {
     const bool inner = t == wpapSelection || t == wpapParagraph || t == wpapColumn ||
                        t == wpapRow || t == wpapTable;
     InnerSelectedArrow->setEnabled(inner);
-    if (!inner) InnerSelectedArrow->setChecked(false);
+    // Down while the inner lines are selected; released when disabled.
+    InnerSelectedArrow->setChecked(inner && (s->fSelected & wpblInnerH) != 0);
     const bool innerShown = inner && !InnerSelectedArrow->isHidden();
     PaintVVisible = innerShown && t != wpapColumn;
     PaintHVisible = innerShown && t != wpapRow;
