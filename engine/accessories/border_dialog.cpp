@@ -600,7 +600,8 @@ void TWPParagraphBord2::UpdateBorderControls() {
     const bool inner = t == wpapSelection || t == wpapParagraph || t == wpapColumn ||
                        t == wpapRow || t == wpapTable;
     InnerSelectedArrow->setEnabled(inner);
-    if (!inner) InnerSelectedArrow->setChecked(false);
+    // Down while the inner lines are selected; released when disabled.
+    InnerSelectedArrow->setChecked(inner && (s->fSelected & wpblInnerH) != 0);
     const bool innerShown = inner && !InnerSelectedArrow->isHidden();
     PaintVVisible = innerShown && t != wpapColumn;
     PaintHVisible = innerShown && t != wpapRow;
@@ -879,11 +880,14 @@ void TWPParagraphBord2::ButUpdateClick() {
         }
         ed->SetBorderProperties(s->Inner.get(), s->Outer.get(), s->fCurrApply, s->fCurrMode);
     }
-    ed->ReformatAll(true, true);
+    // The changed paragraphs are marked for measuring; the rest keep theirs.
+    ed->ReformatAll(false, true);
     s->fLastCurrMode = s->fCurrMode;
     s->fCurrMode.clear();
+    // Refreshing the controls changes at most the marking of the current
+    // cell, row or table, which is painted, not laid out.
     UpdateBorderControls();
-    ed->ReformatAll(false, true);
+    ed->update();
 }
 
 void TWPParagraphBord2::ButOKClick() {
