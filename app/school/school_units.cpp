@@ -1,5 +1,6 @@
 #include "app/school/school_units.h"
 
+#include "app/school/checkbox_table_dialog.h"
 #include "app/school/editor_forms_registry.h"
 #include "app/school/field_dialogs.h"
 #include "app/school/school_data.h"
@@ -64,7 +65,10 @@ void RegisterSchoolUnits() {
     e.ZeugnisStartup = [] { ZeugnisStartup(); };
     e.ZeugnisShutdown = [] { ZeugnisShutdown(); };
     e.SchuleStartup = [] { SchuleStartup(); };
-    e.SchuleShutdown = [] { SchuleShutdown(); };
+    e.SchuleShutdown = [] {
+        SchuleShutdown();
+        KtCheckBoxTableNameText().clear();
+    };
     e.TextbausteineStartup = [] { TextbausteineStartup(); };
     e.TextbausteineShutdown = [] { TextbausteineShutdown(); };
     e.BriefStartup = [] { BriefStartup(); };

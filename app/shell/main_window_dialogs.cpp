@@ -1,5 +1,6 @@
 #include "app/shell/main_window_dialogs.h"
 
+#include "engine/accessories/border_dialog.h"
 #include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
@@ -21,6 +22,12 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     paragraph->AutoUpdate = true;
     paragraph->SetEditBox(editor);
     dialogs.SetParagraphDialog(paragraph);
+
+    // Borders and shading: the component with its own target, "Selection"
+    // (the paragraph or the cell at the cursor when nothing is selected).
+    auto* borders = new TWPParagraphBorderDlgEx(owner);
+    borders->SetEditBox(editor);
+    dialogs.SetBorderDialog(borders);
 
     auto* tabs = new TWPTabDlg(owner);
     tabs->SetEditBox(editor);

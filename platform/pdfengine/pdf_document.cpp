@@ -113,6 +113,12 @@ std::string ResourceDict(const Content& c) {
             resources += ' ' + Name(name) + ' ' + Ref(id);
         resources += " >>";
     }
+    if (!c.extGStates.empty()) {
+        resources += " /ExtGState <<";
+        for (const auto& [name, id] : c.extGStates)
+            resources += ' ' + Name(name) + ' ' + Ref(id);
+        resources += " >>";
+    }
     if (!c.shadings.empty()) {
         resources += " /Shading <<";
         for (const auto& [name, id] : c.shadings)

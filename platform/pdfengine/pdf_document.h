@@ -3,6 +3,7 @@
 // entry points pass around. Pages arrive as page streams and are turned
 // into content streams at once; fonts are subset and the catalog, outlines,
 // structure tree and PDF/A parts are written when the document ends.
+#include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
 #include "platform/pdfengine/pdf_fonts.h"
@@ -26,6 +27,7 @@ struct Content {
     std::set<int> fonts;              // font resource index -> object through FontSet
     std::map<std::string, int> xobjects; // resource name -> object
     std::map<std::string, int> shadings;
+    std::map<std::string, int> extGStates; // constant alpha
     double width = 0, height = 0;     // points
     double xres = 72, yres = 72;
     int pageIndex = -1;               // -1: a form
@@ -120,6 +122,10 @@ private:
     double devY(double y) const;
     void beginGroup();
     void setColor(uint32_t argb, bool stroke);
+    // The constant alpha of filling or stroking (0 to 255), where PDF/A
+    // allows transparency; images, shadings and forms are drawn opaque.
+    void setAlpha(uint32_t alpha, bool stroke);
+    void opaqueFill() { setAlpha(255, false); }
     bool setPen(const PsPen& pen);
     void pathRect(double x, double y, double w, double h);
     void pathEllipse(double x, double y, double w, double h);
@@ -140,6 +146,9 @@ private:
     int32_t annotationAction(const PDFAnnotationRecord* rec);
     int32_t embedAction(const PDFEmbedRecord* rec);
     void addField(const CommentRecord& c, bool checkBox);
+    // The face a text field's value is shown in: the one the field asks
+    // for when a file of it is found, else the page's fallback face.
+    FontEntry* fieldFont();
     void beginMarked(const std::string& tag, int32_t element);
     void endMarked();
     int newMcid(int32_t element);
@@ -194,6 +203,8 @@ private:
     std::vector<PsRect> FClip;
     int FMarkedDepth = 0;
     bool FPageHasTags = false;
+    uint32_t FFillAlpha = 255, FStrokeAlpha = 255; // in force in the current group
+    std::map<uint32_t, int> FAlphaStates;         // alpha * 2 + stroke -> object
     std::string FFallbackFont;
 
     std::map<int32_t, Image> FJpegs;            // by image number of the page comments
@@ -209,6 +220,7 @@ private:
     std::set<int> FAcroFonts;
     std::vector<int> FFields;
     FieldState FField;
+    FontCatalog FCatalog;
     std::map<int32_t, StructElem> FElems;
     std::vector<int32_t> FRootKids;
     int32_t FNextAutoId = -1;

@@ -77,6 +77,14 @@ FontEntry* FontSet::get(const std::string& path, int face) {
     return result;
 }
 
+std::vector<std::string> FontSet::paths() const {
+    std::vector<std::string> out;
+    out.reserve(FOrder.size());
+    for (const FontEntry* f : FOrder)
+        out.push_back(f->FPath);
+    return out;
+}
+
 namespace {
 
 int16_t Be16(hb_blob_t* blob, unsigned at) {

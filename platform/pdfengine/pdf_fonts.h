@@ -53,6 +53,8 @@ public:
     // microseconds is added to `subsetMicros`.
     void write(bool compress, int64_t& subsetMicros);
     size_t count() const { return FOrder.size(); }
+    // The files of the fonts loaded so far, in the order they came.
+    std::vector<std::string> paths() const;
     int subsets() const { return FSubsets; }
 
 private:

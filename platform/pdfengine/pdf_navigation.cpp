@@ -144,6 +144,7 @@ void Document::paintComment(const PsRecord& r) {
         }
         const std::string name = imageName(it->second.object);
         placeImage(name, it->second.object);
+        opaqueFill();
         const double w = c.right - c.left, h = c.bottom - c.top;
         content.ops += "q " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(c.left) + ' ' +
                        Num(c.top + h) + " cm " + Name(name) + " Do Q\n";
@@ -372,6 +373,16 @@ int32_t Document::formAction(int32_t id, const PDFCommandRecord* cmd) {
     return 0;
 }
 
+FontEntry* Document::fieldFont() {
+    const std::vector<std::string> used = FFonts.paths();
+    for (const std::string& path : used)
+        FCatalog.addFolderOf(path);
+    if (!FFallbackFont.empty()) FCatalog.addFolderOf(FFallbackFont);
+    const std::string path = FCatalog.pick(FField.fontName, FField.font, used);
+    FontEntry* font = path.empty() ? nullptr : FFonts.get(path, 0);
+    return font ? font : FFonts.get(FFallbackFont, 0);
+}
+
 void Document::addField(const CommentRecord& c, bool checkBox) {
     std::string text = RecordText(c);
     if (!text.empty() && text[0] == '@') text.erase(0, 1);
@@ -415,9 +426,7 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
     } else {
         int size = 10;
         if (FField.props.count("SIZE")) size = std::max(1, std::atoi(FField.props["SIZE"].c_str()));
-        // The value is shown in the page's fallback face, embedded like
-        // every other font (the font the field names is only a wish).
-        FontEntry* font = FFonts.get(FFallbackFont, 0);
+        FontEntry* font = fieldFont();
         std::string ops = "/Tx BMC\n" + borderOps;
         std::string resources = "<< >>";
         std::string da = "0 g";
@@ -524,6 +533,17 @@ int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
     const int id = FStore.add(annot);
     FPages.back().annots.push_back(id);
     FAnnotIds[id] = id;
+    if (type == "Popup") {
+        // The annotation the popup belongs to names it in turn, so that a
+        // reader opens this popup for it instead of one of its own.
+        const int parent = FAnnotIds[rec->popup];
+        std::string body = FStore.body(parent);
+        if (body.size() >= 2 && body.compare(body.size() - 2, 2, ">>") == 0 &&
+            body.find(" /Popup ") == std::string::npos) {
+            body.resize(body.size() - 2);
+            FStore.set(parent, body + "/Popup " + Ref(id) + " >>");
+        }
+    }
     return id;
 }
 

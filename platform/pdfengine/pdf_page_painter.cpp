@@ -16,15 +16,16 @@ namespace {
 
 constexpr double kKappa = 0.5522847498;
 
-double Channel(uint32_t argb, int shift) {
-    const double alpha = double((argb >> 24) & 0xFF) / 255.0;
+double Channel(uint32_t argb, int shift, bool compose) {
+    const double alpha = compose ? double((argb >> 24) & 0xFF) / 255.0 : 1.0;
     const double c = double((argb >> shift) & 0xFF) / 255.0;
-    // Partly transparent colours are put onto white paper.
+    // Composed: a partly transparent colour put onto white paper.
     return c * alpha + (1.0 - alpha);
 }
 
-std::string Rgb(uint32_t argb) {
-    return Num(Channel(argb, 16)) + ' ' + Num(Channel(argb, 8)) + ' ' + Num(Channel(argb, 0));
+std::string Rgb(uint32_t argb, bool compose = true) {
+    return Num(Channel(argb, 16, compose)) + ' ' + Num(Channel(argb, 8, compose)) + ' ' +
+           Num(Channel(argb, 0, compose));
 }
 
 bool Invisible(uint32_t argb) {
@@ -78,9 +79,11 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     std::memcpy(FMatrix, identity, sizeof FMatrix);
     FHasClip = false;
     FClip.clear();
+    FFillAlpha = FStrokeAlpha = 255;
     for (const PsRecord& r : page.records)
         paintRecord(page, r);
     c.ops += "Q\nQ\n";
+    FFillAlpha = FStrokeAlpha = 255;
 }
 
 double Document::devY(double y) const {
@@ -91,6 +94,8 @@ double Document::devY(double y) const {
 void Document::beginGroup() {
     Content& c = content();
     c.ops += "Q\nq\n";
+    // The group starts from the state outside it: opaque.
+    FFillAlpha = FStrokeAlpha = 255;
     if (FHasClip) {
         for (const PsRect& r : FClip)
             c.ops += Int(r.x) + ' ' + Int(r.y) + ' ' + Int(r.w) + ' ' + Int(r.h) + " re\n";
@@ -105,7 +110,28 @@ void Document::beginGroup() {
 }
 
 void Document::setColor(uint32_t argb, bool stroke) {
-    content().ops += Rgb(argb) + (stroke ? " RG\n" : " rg\n");
+    // PDF/A-1 allows no transparency: there a half-transparent colour is
+    // put onto white; elsewhere it is the colour with its alpha.
+    const bool compose = noTransparency();
+    content().ops += Rgb(argb, compose) + (stroke ? " RG\n" : " rg\n");
+    setAlpha(compose ? 255 : argb >> 24, stroke);
+}
+
+void Document::setAlpha(uint32_t alpha, bool stroke) {
+    uint32_t& current = stroke ? FStrokeAlpha : FFillAlpha;
+    if (alpha == current) return;
+    current = alpha;
+    const uint32_t key = alpha * 2 + (stroke ? 1 : 0);
+    auto it = FAlphaStates.find(key);
+    if (it == FAlphaStates.end()) {
+        const std::string value = Num(alpha / 255.0);
+        const int object = FStore.add(std::string("<< /Type /ExtGState ") +
+                                      (stroke ? "/CA " : "/ca ") + value + " >>");
+        it = FAlphaStates.emplace(key, object).first;
+    }
+    const std::string name = std::string(stroke ? "GSs" : "GSf") + Int(alpha);
+    content().extGStates[name] = it->second;
+    content().ops += Name(name) + " gs\n";
 }
 
 bool Document::setPen(const PsPen& pen) {
@@ -247,6 +273,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
     case WPPDF_PS_IMAGE: {
         const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
         if (object <= 0) break;
+        opaqueFill();
         const std::string name = imageName(object);
         placeImage(name, object);
         o += "q " + Num(r.rect.w) + " 0 0 " + Num(-r.rect.h) + ' ' + Num(r.rect.x) + ' ' +
@@ -256,6 +283,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
     case WPPDF_PS_ROTIMAGE: {
         const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
         if (object <= 0) break;
+        opaqueFill();
         const std::string name = imageName(object);
         placeImage(name, object);
         const double a = r.angle * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
@@ -276,6 +304,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
             "] /N 1 >> /Extend [true true] >>");
         const std::string name = "Sh" + Int(++FShadings);
         c.shadings[name] = shading;
+        opaqueFill();
         o += "q ";
         pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         o += "W n " + Name(name) + " sh Q\n";
