@@ -1,6 +1,7 @@
 #include "app/shell/main_window_dialogs.h"
 
 #include "engine/accessories/border_dialog.h"
+#include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/insert_table_dialog.h"
@@ -44,6 +45,11 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     symbol->Modal = false;
     symbol->SetEditBox(editor);
     dialogs.SetInsertSymbol(symbol);
+
+    // The bullets and numbering gallery with every tab.
+    auto* bullets = new TWPBulletDlg(owner);
+    bullets->SetEditBox(editor);
+    dialogs.SetBulletAndOutlineDialog(bullets);
 
     // The header and footer manager stays open beside the editor.
     dialogs.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(owner));
