@@ -60,7 +60,9 @@ bool WriteFileSafely(const std::string& target, const std::string& bytes) {
 } // namespace
 
 Document::Document(WPPDF_Callback callback, void* user)
-    : FCallback(callback), FUser(user), FFonts(FStore) {}
+    : FCallback(callback), FUser(user), FFonts(FStore) {
+    FFonts.setCidChoice(CidChoice::None);
+}
 
 Document::~Document() = default;
 
@@ -78,6 +80,17 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     case WPPDF_IPROP_UNICODE:
         FUnicode = value != 0;
         break;
+    case WPPDF_IPROP_FONTMODE:
+    case WPPDF_IPROP_CIDFONTMODE:
+        (id == WPPDF_IPROP_FONTMODE ? FFontMode : FCidFontMode) = value;
+        // CID-keyed fonts when the font mode or the CID font mode asks for
+        // them (the latter perhaps for symbol fonts only); simple TrueType
+        // fonts otherwise.
+        FFonts.setCidChoice(FFontMode == kFontModeCid || FCidFontMode == kCidUnicode
+                                ? CidChoice::All
+                            : FCidFontMode == kCidSymbolOnly ? CidChoice::SymbolOnly
+                                                             : CidChoice::None);
+        break;
     case WPPDF_IPROP_PDFAMODE:
         FPdfA = (value >= 0 && value <= 3) ? PdfA(value) : PdfA::Off;
         break;
@@ -88,8 +101,7 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     case WPPDF_PROBE_UNICODE:
         return 1;
     default:
-        // Every other property is taken; fonts are always embedded as
-        // CID-keyed subsets, and encryption has no place in PDF/A.
+        // Every other property is taken.
         break;
     }
     return 1;

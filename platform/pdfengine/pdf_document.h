@@ -116,6 +116,20 @@ private:
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
     void paintText(const PageStream& page, const PsRecord& r);
+    // Records [from, to) of the page: one right-to-left run.
+    void paintRightToLeft(const PageStream& page, size_t from, size_t to);
+    // The font of a text record, else the fallback face (reported);
+    // nullptr when neither loads.
+    FontEntry* textFont(const PageStream& page, const PsRecord& r);
+    struct PlacedGlyph {
+        FontEntry* font = nullptr;
+        uint32_t glyph = 0;
+        double x = 0, y = 0; // device units from the baseline start, y downwards
+        std::u16string text;  // what the glyph stands for
+    };
+    // Draws the glyphs of a run with its colour, background and lines;
+    // `width` is the run's width in device units.
+    void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width);
     void paintComment(const PsRecord& r);
     // A point of the page stream's device pixels in PDF coordinates.
     double devX(double x) const { return FOffX + x * FScaleX; }
@@ -168,6 +182,9 @@ private:
     void* FUser;
 
     // Properties.
+    static constexpr int32_t kFontModeCid = 7;
+    static constexpr int32_t kCidUnicode = 1, kCidSymbolOnly = 2;
+    int32_t FFontMode = 0, FCidFontMode = 0;
     bool FCompress = false;
     bool FUnicode = false;
     PdfA FPdfA = PdfA::Off;

@@ -87,7 +87,7 @@ enum {
     WPPDF_IPROP_ENCODESTREAM = 1,
     WPPDF_IPROP_COMPRESSSTREAM = 2, /* 0 none, else deflate */
     WPPDF_IPROP_PAGEMODE = 3,
-    WPPDF_IPROP_FONTMODE = 4, /* 7: CID-keyed fonts */
+    WPPDF_IPROP_FONTMODE = 4, /* 7: CID-keyed fonts, else simple TrueType fonts */
     WPPDF_IPROP_CONVERTJPEG = 6,
     WPPDF_IPROP_ENCRYPTION = 7,
     WPPDF_IPROP_INPUTFILEMODE = 8,
@@ -107,7 +107,7 @@ enum {
     WPPDF_IPROP_PUBLICDOMAIN = 30,
     WPPDF_IPROP_MODESEX = 31,
     WPPDF_IPROP_PDFAMODE = 50, /* 0 off, 1 level A, 2 level B, 3 level 3B */
-    WPPDF_IPROP_CIDFONTMODE = 51,
+    WPPDF_IPROP_CIDFONTMODE = 51, /* 1: CID-keyed fonts, 2: for symbol fonts */
     WPPDF_IPROP_INFOUTF8 = 53,
     WPPDF_PROBE_VERSION4 = 1001,
     WPPDF_PROBE_VERSION5 = 1002,

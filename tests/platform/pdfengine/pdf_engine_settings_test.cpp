@@ -86,4 +86,80 @@ TEST_F(PdfEngineSettingsTest, HalfTransparentColoursShowWhatLiesBeneathUnlessPdf
     }
 }
 
+// Lines of `count` characters from U+0021 on, the soft hyphen and the
+// controls left out: more glyphs than one simple font holds.
+QStringList ManyCharacters(int count, int perLine) {
+    QStringList lines;
+    QString line;
+    int added = 0;
+    for (char16_t ch = 0x21; added < count; ++ch) {
+        if ((ch >= 0x7F && ch < 0xA1) || ch == 0xAD) continue;
+        line += QChar(ch);
+        ++added;
+        if (line.size() == perLine) {
+            lines << line;
+            line.clear();
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
+    // Font mode 7 or CID font mode 1 asks for CID-keyed fonts; the others
+    // give simple TrueType fonts of at most 255 glyphs each.
+    struct TCase {
+        int32_t FontMode, CidMode, PdfA;
+        bool Cid;
+    } const cases[] = {
+        {0, 0, 0, false}, {1, 0, 2, false}, {5, 0, 1, false},
+        {7, 0, 2, true},  {0, 1, 0, true},  {1, 2, 2, false},
+    };
+    const QStringList lines = ManyCharacters(300, 50);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.FontMode).arg(c.CidMode).arg(c.PdfA).toStdString());
+        const QString file = path(QStringLiteral("fonts.pdf"));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+        doc.iprop(WPPDF_IPROP_FONTMODE, c.FontMode);
+        doc.iprop(WPPDF_IPROP_CIDFONTMODE, c.CidMode);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, c.PdfA);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        for (int i = 0; i < lines.size(); ++i)
+            Text(canvas, 100 + i * 30, lines.at(i));
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        KeepForLooking(file);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+        const std::vector<TPdfFont> fonts = PdfFonts(file);
+        ASSERT_FALSE(fonts.empty());
+        for (const TPdfFont& f : fonts) {
+            EXPECT_EQ(f.Type, c.Cid ? QStringLiteral("CID TrueType") : QStringLiteral("TrueType"));
+            EXPECT_TRUE(f.Embedded && f.Subset && f.Unicode) << f.Name.toStdString();
+        }
+        // 300 glyphs: one CID font, or two simple ones.
+        EXPECT_EQ(fonts.size(), c.Cid ? 1u : 2u);
+        const QString text = PdfText(file);
+        for (const QString& line : lines)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString();
+        if (c.PdfA != 0) {
+            const TToolRun valid = ValidatePdfA1b(file);
+            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+        }
+        // The glyphs drawn are the font's: the page shows ink on every line.
+        const QImage png = RenderPdfPage(file, 48);
+        ASSERT_FALSE(png.isNull());
+        for (int i = 0; i < lines.size(); ++i) {
+            int dark = 0;
+            const int y0 = (100 + i * 30 - 12) / 2, y1 = (100 + i * 30 + 2) / 2;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < png.width(); ++x)
+                    if (qGray(png.pixel(x, y)) < 128) ++dark;
+            EXPECT_GT(dark, 100) << "line " << i;
+        }
+    }
+}
+
 } // namespace
