@@ -234,7 +234,11 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
             std::u16string text;
             for (size_t k = cluster; k < end && k < n; ++k) {
                 anchor = std::min(anchor, chars[k].visual);
-                text += chars[k].units;
+                // A right-to-left cluster of several characters (a required
+                // ligature) names them in visual order, as text extraction
+                // reads the glyphs of a right-to-left line before it turns
+                // the line round.
+                text = rtl ? chars[k].units + text : text + chars[k].units;
             }
             if (anchor == std::numeric_limits<double>::max()) anchor = 0;
             double advance = 0;

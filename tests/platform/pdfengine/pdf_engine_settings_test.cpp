@@ -2,6 +2,7 @@
 // transparency, font kinds, encryption, thumbnails, and right-to-left text.
 #include "pdf_engine_fixture.h"
 #include "pdf_tools.h"
+#include "platform/graphics/painter_canvas.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -159,6 +160,108 @@ TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
                     if (qGray(png.pixel(x, y)) < 128) ++dark;
             EXPECT_GT(dark, 100) << "line " << i;
         }
+    }
+}
+
+// Right-to-left runs drawn on a canvas: Arabic in DejaVu Sans, Hebrew with
+// a number in Liberation Sans.
+void PaintRightToLeft(Canvas& canvas) {
+    Font arabic;
+    arabic.name = QStringLiteral("DejaVu Sans");
+    arabic.height = 40;
+    canvas.setFont(arabic);
+    TextRun run;
+    run.origin = QPoint(96, 160);
+    run.text = QStringLiteral("سلام عليكم");
+    run.rightToLeft = true;
+    canvas.drawTextRun(run);
+    Font hebrew;
+    hebrew.name = QStringLiteral("Arial");
+    hebrew.height = 40;
+    canvas.setFont(hebrew);
+    run.origin = QPoint(96, 260);
+    run.text = QStringLiteral("שלום 123 עולם");
+    canvas.drawTextRun(run);
+}
+
+// The dark pixels of a band of an image at 96 dpi.
+std::vector<bool> Ink(const QImage& image, int top, int bottom) {
+    std::vector<bool> ink;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 794; ++x)
+            ink.push_back(x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 140);
+    return ink;
+}
+
+// The share of dark pixels of each image that have a dark pixel of the
+// other one within a pixel (the two rasterisers differ at the edges); the
+// smaller of both.
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+    const int w = 794, h = int(a.size()) / w;
+    auto near = [&](const std::vector<bool>& img, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && xx < w && yy >= 0 && yy < h && img[size_t(yy * w + xx)]) return true;
+            }
+        return false;
+    };
+    auto share = [&](const std::vector<bool>& from, const std::vector<bool>& to) {
+        int dark = 0, matched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (from[size_t(y * w + x)]) {
+                    ++dark;
+                    matched += near(to, x, y);
+                }
+        return dark ? double(matched) / dark : 0.0;
+    };
+    return std::min(share(a, b), share(b, a));
+}
+
+TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
+    for (int32_t fontMode : {7, 0}) {
+        SCOPED_TRACE(fontMode);
+        const QString file = path(QStringLiteral("rtl%1.pdf").arg(fontMode));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_FONTMODE, fontMode);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        PaintRightToLeft(canvas);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        KeepForLooking(file);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+
+        // The same page on the screen.
+        QImage screen(kPage, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        screen.setDotsPerMeterX(3780);
+        screen.setDotsPerMeterY(3780);
+        {
+            PainterCanvas painter(screen, 96, 96);
+            PaintRightToLeft(painter);
+        }
+        const QImage page = RenderPdfPage(file, 96);
+        ASSERT_FALSE(page.isNull());
+        if (qEnvironmentVariableIsSet("KESTO_KEEP_DIR")) {
+            screen.save(qEnvironmentVariable("KESTO_KEEP_DIR") + QStringLiteral("/rtl-screen.png"));
+            page.save(qEnvironmentVariable("KESTO_KEEP_DIR") + QStringLiteral("/rtl-pdf.png"));
+        }
+        const double arabic = Overlap(Ink(screen, 110, 180), Ink(page, 110, 180));
+        const double hebrew = Overlap(Ink(screen, 210, 280), Ink(page, 210, 280));
+        // Reversed isolated forms cover a third of the shaped word; a
+        // reversed number differs in three digits.
+        EXPECT_GT(arabic, 0.8);
+        EXPECT_GT(hebrew, 0.95);
+        // Text extraction gives the words and the number back, the lam-alef
+        // ligature as its two letters.
+        const QString text = PdfText(file);
+        for (const QString& word : {QStringLiteral("سلام"), QStringLiteral("عليكم"),
+                                    QStringLiteral("שלום"), QStringLiteral("עולם"),
+                                    QStringLiteral("123")})
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
     }
 }
 
