@@ -109,6 +109,14 @@ private:
     int32_t endPage();
     std::string fileName(const void* name) const;
     void finish();
+    // The file of the objects as they are; `id` is the document ID given,
+    // or made from the bytes when `fixedId` is null.
+    std::string serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                          std::string& id) const;
+    // Whether the file is to be encrypted (never under PDF/A, reported).
+    bool encrypting();
+    // A string property as 8-bit text.
+    std::string Latin1(int32_t id) const;
     std::string catalogParts(int pagesId);
 
     // Drawing a page stream into the current content.
@@ -185,6 +193,7 @@ private:
     static constexpr int32_t kFontModeCid = 7;
     static constexpr int32_t kCidUnicode = 1, kCidSymbolOnly = 2;
     int32_t FFontMode = 0, FCidFontMode = 0;
+    int32_t FEncryption = 0, FSecurity = 0;
     bool FCompress = false;
     bool FUnicode = false;
     PdfA FPdfA = PdfA::Off;

@@ -58,7 +58,8 @@ enum {
     WPPDF_ERR_IMAGEDATA = 103,    /* image data that cannot be decoded */
     WPPDF_ERR_UNKNOWNIMAGE = 104, /* a placement naming no known image */
     WPPDF_ERR_ORDER = 105,        /* an action out of order */
-    WPPDF_ERR_WRITE = 106         /* the output could not be written */
+    WPPDF_ERR_WRITE = 106,        /* the output could not be written */
+    WPPDF_ERR_ENCRYPTION = 107    /* encryption asked for under PDF/A: none */
 };
 
 /* --- entry points -------------------------------------------------------- */
@@ -89,13 +90,15 @@ enum {
     WPPDF_IPROP_PAGEMODE = 3,
     WPPDF_IPROP_FONTMODE = 4, /* 7: CID-keyed fonts, else simple TrueType fonts */
     WPPDF_IPROP_CONVERTJPEG = 6,
-    WPPDF_IPROP_ENCRYPTION = 7,
+    WPPDF_IPROP_ENCRYPTION = 7, /* bit 0 encrypt; 1 print, 2 change, 3 copy, 4 forms,
+                                   5 low-quality print only, 6 assemble, 7 fill in,
+                                   8 accessibility */
     WPPDF_IPROP_INPUTFILEMODE = 8,
     WPPDF_IPROP_PDFREADMODE = 9,
     WPPDF_IPROP_RESERVED10 = 10,
     WPPDF_IPROP_JPEGQUALITY = 12,
     WPPDF_IPROP_ZOOMMODE = 14,
-    WPPDF_IPROP_SECURITY = 15,
+    WPPDF_IPROP_SECURITY = 15, /* 0: 40-bit RC4 (revision 2), 1: 128-bit (revision 3) */
     WPPDF_IPROP_EMBEDFONTMSG = 21,
     WPPDF_IPROP_ENLARGEFONTWIDTH = 22,
     WPPDF_IPROP_OUTLINECHARSET = 24,

@@ -1,5 +1,6 @@
 // What the document settings change in the PDF engine library's output:
 // transparency, font kinds, encryption, thumbnails, and right-to-left text.
+#include "engine/model/gdi_comments.h"
 #include "pdf_engine_fixture.h"
 #include "pdf_tools.h"
 #include "platform/graphics/painter_canvas.h"
@@ -262,6 +263,100 @@ TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
                                     QStringLiteral("שלום"), QStringLiteral("עולם"),
                                     QStringLiteral("123")})
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+    }
+}
+
+TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnderPdfA) {
+    // Flags: bit 0 encrypts; 1 print, 3 copy, 5 low-quality print only,
+    // 6 assemble, 8 accessibility. Security 1: 128 bits.
+    struct TCase {
+        int32_t PdfA, Flags, Security;
+        const char* User;
+        const char* Owner;
+        // What qpdf says; empty: not encrypted.
+        QStringList Shown;
+    } const cases[] = {
+        {0, 1 | 2 | 8 | 256, 1, "schule", "lehrer",
+         {"R = 3", "extract for any purpose: allowed", "print high resolution: allowed",
+          "extract for accessibility: allowed", "modify document assembly: not allowed",
+          "modify other: not allowed"}},
+        {0, 1 | 2 | 32 | 64, 1, "", "lehrer",
+         {"R = 3", "print low resolution: allowed", "print high resolution: not allowed",
+          "modify document assembly: allowed", "extract for any purpose: not allowed"}},
+        {0, 1 | 8, 0, "", "", {"R = 2", "extract for any purpose: allowed",
+                               "print low resolution: not allowed"}},
+        {0, 2 | 8, 1, "schule", "lehrer", {}}, // no encryption asked for
+        {2, 1 | 2, 1, "schule", "lehrer", {}}, // PDF/A: none, and said so
+        {3, 1, 0, "schule", "", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.PdfA).arg(c.Flags).arg(c.Security).toStdString());
+        const QString file = path(QStringLiteral("secret.pdf"));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, c.PdfA);
+        doc.iprop(WPPDF_IPROP_ENCRYPTION, c.Flags);
+        doc.iprop(WPPDF_IPROP_SECURITY, c.Security);
+        WPPDF_SetSProp(doc.env(), WPPDF_SPROP_USERPASSWORD, c.User);
+        WPPDF_SetSProp(doc.env(), WPPDF_SPROP_OWNERPASSWORD, c.Owner);
+        doc.sprop(WPPDF_SPROP_TITLE, QStringLiteral("Geheime Noten"));
+        doc.sprop(WPPDF_SPROP_CREATIONDATE, QStringLiteral("D:20240305101500"));
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Text(canvas, 100, QStringLiteral("Zeugnisnoten für Anna Müller"));
+        canvas.setBrush(Brush{QColor(0, 0, 200)});
+        canvas.rectangle(QRect(96, 140, 200, 40));
+        verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 80, 200, 24),
+                                 "https://example.org/noten");
+        verbora::WriteGdiComment(canvas, verbora::gcField, QRect(96, 200, 200, 24), "@Note=sehr gut");
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        KeepForLooking(file);
+        const bool encrypted = !c.Shown.isEmpty();
+        const bool refused = (c.Flags & 1) && c.PdfA != 0;
+        EXPECT_EQ(doc.reported(WPPDF_ERR_ENCRYPTION), refused);
+
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.contains("/Encrypt "), encrypted);
+        // Strings and streams are unreadable without the key.
+        EXPECT_EQ(bytes.contains("Geheime Noten"), !encrypted);
+        EXPECT_EQ(bytes.contains("example.org"), !encrypted);
+        EXPECT_EQ(bytes.contains(" Tf "), !encrypted);
+
+        const QString password = QString::fromLatin1(c.User);
+        QStringList check{QStringLiteral("--check")};
+        if (!password.isEmpty()) check << QStringLiteral("--password=") + password;
+        const TToolRun qpdf = RunTool(QStringLiteral("qpdf"), check << file);
+        EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Output.toStdString();
+        const TToolRun shown = RunTool(QStringLiteral("qpdf"),
+                                       {QStringLiteral("--show-encryption"),
+                                        QStringLiteral("--password=") + QString::fromLatin1(c.Owner), file});
+        for (const QString& line : c.Shown)
+            EXPECT_TRUE(shown.Output.contains(line)) << line.toStdString() << "\n" << shown.Output.toStdString();
+        if (!encrypted) EXPECT_TRUE(shown.Output.contains(QStringLiteral("File is not encrypted")));
+        // Without the user password nothing is read; with it, or with the
+        // owner password, everything.
+        const TToolRun bare = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        EXPECT_EQ(bare.ExitCode == 0, password.isEmpty() || !encrypted);
+        for (const QString& pw : {password, QString::fromLatin1(c.Owner)}) {
+            if (encrypted && pw.isEmpty() && !password.isEmpty()) continue;
+            QStringList args;
+            if (!pw.isEmpty()) args << (pw == password ? QStringLiteral("-upw") : QStringLiteral("-opw")) << pw;
+            const TToolRun text =
+                RunTool(QStringLiteral("pdftotext"), QStringList(args) << file << QStringLiteral("-"));
+            EXPECT_TRUE(text.Output.contains(QStringLiteral("Zeugnisnoten für Anna Müller")))
+                << text.Output.toStdString();
+            const TToolRun info = RunTool(QStringLiteral("pdfinfo"), QStringList(args) << file);
+            EXPECT_TRUE(info.Output.contains(QStringLiteral("Geheime Noten"))) << info.Output.toStdString();
+        }
+        const QImage png = RenderPdfPage(file, 24, 1, password);
+        ASSERT_FALSE(png.isNull());
+        EXPECT_TRUE(Near(png.pixel(45, 40), 0, 0, 200, 40)) << std::hex << png.pixel(45, 40);
+        if (c.PdfA == 2) {
+            const TToolRun valid = ValidatePdfA1b(file);
+            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+        }
     }
 }
 
