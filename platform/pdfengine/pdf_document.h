@@ -109,6 +109,14 @@ private:
     int32_t endPage();
     std::string fileName(const void* name) const;
     void finish();
+    // The file of the objects as they are; `id` is the document ID given,
+    // or made from the bytes when `fixedId` is null.
+    std::string serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                          std::string& id) const;
+    // Whether the file is to be encrypted (never under PDF/A, reported).
+    bool encrypting();
+    // A string property as 8-bit text.
+    std::string Latin1(int32_t id) const;
     std::string catalogParts(int pagesId);
 
     // Drawing a page stream into the current content.
@@ -116,6 +124,20 @@ private:
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
     void paintText(const PageStream& page, const PsRecord& r);
+    // Records [from, to) of the page: one right-to-left run.
+    void paintRightToLeft(const PageStream& page, size_t from, size_t to);
+    // The font of a text record, else the fallback face (reported);
+    // nullptr when neither loads.
+    FontEntry* textFont(const PageStream& page, const PsRecord& r);
+    struct PlacedGlyph {
+        FontEntry* font = nullptr;
+        uint32_t glyph = 0;
+        double x = 0, y = 0; // device units from the baseline start, y downwards
+        std::u16string text;  // what the glyph stands for
+    };
+    // Draws the glyphs of a run with its colour, background and lines;
+    // `width` is the run's width in device units.
+    void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width);
     void paintComment(const PsRecord& r);
     // A point of the page stream's device pixels in PDF coordinates.
     double devX(double x) const { return FOffX + x * FScaleX; }
@@ -168,6 +190,10 @@ private:
     void* FUser;
 
     // Properties.
+    static constexpr int32_t kFontModeCid = 7;
+    static constexpr int32_t kCidUnicode = 1, kCidSymbolOnly = 2;
+    int32_t FFontMode = 0, FCidFontMode = 0;
+    int32_t FEncryption = 0, FSecurity = 0;
     bool FCompress = false;
     bool FUnicode = false;
     PdfA FPdfA = PdfA::Off;

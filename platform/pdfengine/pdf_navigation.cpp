@@ -431,27 +431,54 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
         std::string resources = "<< >>";
         std::string da = "0 g";
         if (font) {
-            std::u16string v = Utf8ToUtf16(value);
-            std::string hex;
+            // The value's glyphs, one or two bytes each; a simple font may
+            // spread them over several font resources.
+            std::string shown;
             double width = 0;
-            for (char16_t ch : v) {
+            int current = 0, firstFont = 0;
+            std::set<int> used;
+            auto flush = [&] {
+                if (!shown.empty()) shown += "> Tj ";
+            };
+            for (char16_t ch : Utf8ToUtf16(value)) {
                 const uint32_t g = font->glyph(ch);
                 if (!g) continue;
-                font->use(g, std::u16string(1, ch));
+                const GlyphCode code = font->encode(g, std::u16string(1, ch));
+                if (code.object != current) {
+                    flush();
+                    shown += "/F" + Int(code.object) + ' ' + Int(size) + " Tf <";
+                    current = code.object;
+                    if (!firstFont) firstFont = code.object;
+                    used.insert(code.object);
+                }
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "%04X", g & 0xFFFF);
-                hex += buf;
+                std::snprintf(buf, sizeof buf, code.twoBytes ? "%04X" : "%02X", code.code);
+                shown += buf;
                 width += font->advance1000(g) * size / 1000.0;
             }
-            const std::string fontName = "/F" + Int(font->objectId());
-            da = fontName + ' ' + Int(size) + " Tf 0 g";
-            resources = "<< /Font << " + fontName + ' ' + Ref(font->objectId()) + " >> >>";
-            FAcroFonts.insert(font->objectId());
+            flush();
+            // The default appearance names the value's first font (or, for
+            // an empty value, the font's first resource made for it).
+            if (used.empty()) {
+                const uint32_t g = font->glyph(u' ');
+                const GlyphCode code = font->encode(g, u" ");
+                used.insert(code.object);
+                current = code.object;
+            }
+            const int daFont = firstFont ? firstFont : current;
+            da = "/F" + Int(daFont) + ' ' + Int(size) + " Tf 0 g";
+            resources = "<< /Font <<";
+            for (int f : used) {
+                resources += " /F" + Int(f) + ' ' + Ref(f);
+                FAcroFonts.insert(f);
+            }
+            resources += " >> >>";
             double tx = 2;
             if (FField.align == 2) tx = w - 2 - width;
             if (FField.align == 1) tx = (w - width) / 2;
-            ops += "q BT " + da + ' ' + Num(tx) + ' ' + Num((h - size * 0.7) / 2) + " Td <" + hex +
-                   "> Tj ET Q\n";
+            ops += "q BT 0 g " + Num(tx) + ' ' + Num((h - size * 0.7) / 2) + " Td " +
+                   (shown.empty() ? "/F" + Int(daFont) + ' ' + Int(size) + " Tf " : shown) +
+                   "ET Q\n";
         }
         ops += "EMC\n";
         const int ap = FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' +
