@@ -78,7 +78,9 @@ enum TWPSuperMergeAutoEvalItem : int32_t {
     wpeBandCode = 4,
     wpeUseBandStartAsCondition = 5,
 };
-constexpr int32_t SuperMergeBit(int32_t ordinal) { return int32_t(1u << ordinal); }
+constexpr int32_t SuperMergeBit(int32_t ordinal) {
+    return int32_t(1u << ordinal);
+}
 
 // Where a new group goes.
 enum TWPMrgGroupCreate : uint8_t {
@@ -176,17 +178,16 @@ public:
 using TWPNotifyEvent = std::function<void(TWPSuperMerge* Sender)>;
 using TWPPrepareBand = std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
                                           TParagraphProperty*& ParProps, bool& Abort)>;
-using TWPBeforeProcessGroupEvent =
-    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
-                       std::unique_ptr<TWPReportDataObject>& CustomData, bool& ProcessGroup,
-                       bool& IsLastRun)>;
+using TWPBeforeProcessGroupEvent = std::function<void(
+    TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
+    std::unique_ptr<TWPReportDataObject>& CustomData, bool& ProcessGroup, bool& IsLastRun)>;
 using TWPAfterProcessGroupDataEvent =
     std::function<void(TWPSuperMerge* Sender, TWPBand* Band,
                        std::unique_ptr<TWPReportDataObject>& CustomData, bool& Abort)>;
 using TWPOnFinalizeGroupEvent = std::function<void(
     TWPSuperMerge* Sender, TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData)>;
-using TWPOnPostProcessBandData =
-    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TParagraph* StartPar, TParagraph* EndPar)>;
+using TWPOnPostProcessBandData = std::function<void(TWPSuperMerge* Sender, TWPBand* Band,
+                                                    TParagraph* StartPar, TParagraph* EndPar)>;
 using TWPAfterCopyParagraph =
     std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TWPTextCombineStack* Stack,
                        TParagraph* SourcePar, TParagraph* NewPar)>;
@@ -246,15 +247,16 @@ public:
     virtual bool CheckBandConditions(TWPBand* Band, int32_t Count);
     virtual void DoPrepareBand(int32_t Kind, TWPBand* Band, int32_t Count,
                                TParagraphProperty*& ParProps, bool& Abort);
-    virtual std::unique_ptr<TWPMMInsertTextContents> GetContentsClass(TWPRTFDataCollectionBase* doc);
+    virtual std::unique_ptr<TWPMMInsertTextContents>
+    GetContentsClass(TWPRTFDataCollectionBase* doc);
     virtual void DoBeforeProcessGroup(TWPBand* Band, int32_t Count, bool& IsLastRun,
                                       bool& ProcessGroup,
                                       std::unique_ptr<TWPReportDataObject>& CustomData);
     virtual void DoAfterProcessGroupData(TWPBand* Band,
                                          std::unique_ptr<TWPReportDataObject>& CustomData,
                                          bool& Abort);
-    virtual void DoAfterProcessGroup(TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData,
-                                     bool& Abort);
+    virtual void DoAfterProcessGroup(TWPBand* Band,
+                                     std::unique_ptr<TWPReportDataObject>& CustomData, bool& Abort);
     virtual void DoMergeGetText(void* Sender, const QString& inspname,
                                 TWPMMInsertTextContents* Contents);
     // Runs Formula; true when its text reads as true ("true", "yes",
@@ -316,8 +318,8 @@ public:
     QStringList Databases;
     TWPBandManager Bands;
     TWPSuperMergeMode Mode = wpStandardMode;
-    int32_t Options = 0;             // TWPSuperMergeOption bits
-    int32_t UseEvalEngine = 0;       // TWPSuperMergeAutoEvalItem bits
+    int32_t Options = 0;       // TWPSuperMergeOption bits
+    int32_t UseEvalEngine = 0; // TWPSuperMergeAutoEvalItem bits
     int32_t ColumnWidthSnapValue = 15;
     bool SuppressAutomaticHeaderFooter = false;
     bool FNoDefaultPar = false;
