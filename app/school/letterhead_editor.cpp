@@ -278,6 +278,8 @@ bool TfrmBriefkopf::execute() {
         }
     }
     vuv->ReformatAll(true, true);
+    // The toolbar shows the attributes of the editor that has the focus.
+    vuv->setFocus();
     return exec() == QDialog::Accepted;
 }
 

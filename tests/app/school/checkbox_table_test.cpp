@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -652,4 +653,60 @@ TEST_F(CheckBoxTableTest, BothTablesThroughThePdfExport) {
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word << "\n" << text.toStdString();
     QFile::remove("/tmp/mw_png/tabellen.pdf");
     QFile::copy(target, "/tmp/mw_png/tabellen.pdf");
+}
+
+TEST_F(CheckBoxTableTest, GridMenuRowsAndEntryFile) {
+    const QString entryFile = Root() + "/kriterien.txt";
+    QStringList folders;
+    TfrmKtVUVTabelleAnkreuzfelder::FileDialog() = [&](QWidget*, const QString&,
+                                                     const QString& folder, bool) {
+        folders << folder;
+        return entryFile;
+    };
+    auto form = KtForms().TabelleAnkreuzfelder(Window.get());
+    form->Editor = Editor();
+    auto* f = dynamic_cast<TfrmKtVUVTabelleAnkreuzfelder*>(form.get());
+    ASSERT_TRUE(f);
+    int afterInsert = 0, afterDelete = 0, afterTitleDelete = 0, afterLoad = 0;
+    QString movedTo, loadedTitle, loadedRow;
+    QTimer::singleShot(0, [&] {
+        f->Pages->setCurrentIndex(1);
+        f->eAnzahlZeilen->setValue(3);
+        f->sgDaten->item(0, 1)->setText("Kriterium");
+        f->sgDaten->item(1, 1)->setText("eins");
+        f->sgDaten->item(2, 1)->setText("zwei");
+        f->sgDaten->setCurrentCell(2, 1);
+        f->InsertRow();
+        afterInsert = f->eAnzahlZeilen->value();
+        f->sgDaten->setCurrentCell(0, 1);
+        f->DeleteRow(); // not the title row
+        afterTitleDelete = f->eAnzahlZeilen->value();
+        f->sgDaten->setCurrentCell(1, 1);
+        f->DeleteRow();
+        afterDelete = f->eAnzahlZeilen->value();
+        // Enter moves on to the next cell.
+        f->sgDaten->setCurrentCell(1, 1);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f->sgDaten, &enter);
+        movedTo = QString::number(f->sgDaten->currentRow());
+        f->SaveEntries();
+        f->sgDaten->item(0, 1)->setText("anders");
+        f->eAnzahlZeilen->setValue(7);
+        f->LoadEntries();
+        afterLoad = f->eAnzahlZeilen->value();
+        loadedTitle = f->sgDaten->item(0, 1)->text();
+        loadedRow = f->sgDaten->item(2, 1)->text();
+        f->reject();
+    });
+    EXPECT_FALSE(form->execute());
+    EXPECT_EQ(afterInsert, 4);
+    EXPECT_EQ(afterTitleDelete, 4);
+    EXPECT_EQ(afterDelete, 3);
+    EXPECT_EQ(movedTo, "2");
+    EXPECT_EQ(afterLoad, 3);
+    EXPECT_EQ(loadedTitle, "Kriterium");
+    EXPECT_EQ(loadedRow, "zwei");
+    EXPECT_EQ(ReadFile(entryFile), QByteArray("Kriterium\r\n\r\nzwei\r\n\r\n"));
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[1], Root()) << "the second dialog starts in the folder chosen before";
 }
