@@ -5,6 +5,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/insert_table_dialog.h"
+#include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
@@ -53,6 +54,12 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
 
     // The header and footer manager stays open beside the editor.
     dialogs.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(owner));
+
+    // The style definition: the editor's "new style" and "edit style"
+    // requests; its format menu opens this collection's dialogs.
+    auto* style = new TWPOneStyleDlg(owner);
+    style->SetEditBox(editor);
+    dialogs.SetStyleDialog(style);
 
     auto* table = new TWPTableDlg(owner);
     table->SetEditBox(editor);

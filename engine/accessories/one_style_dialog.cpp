@@ -3,6 +3,7 @@
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/font_list.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/localization_interface.h"
 #include "engine/accessories/style_collection.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/format_options.h"
@@ -19,6 +20,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/wp_messages.h"
 #include "platform/format_settings.h"
+#include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <array>
@@ -67,6 +70,25 @@ const QString kParamEdit = QStringLiteral("edit");
 const QString kParamDontEditOutline = QStringLiteral("donteditoutline");
 
 bool g_overwritePreset = false;
+
+// The form's own message, below its localisation entry.
+constexpr char kFormName[] = "WPOneStyleDefinition";
+constexpr char kBaseLoopKey[] = "msgBaseLoop";
+constexpr char kBaseLoopText[] =
+    "A style cannot be based on itself or on a style that is based on it.";
+
+QString FormText(const char* key, const char* builtIn) {
+    if (TWPLocalizationInterface* loc = WPLocalizationInterface()) {
+        QString text;
+        int charset = 0;
+        if (loc->LoadString(QStringLiteral("VRBDlg/") + QLatin1String(kFormName) + u'/' +
+                                QLatin1String(key),
+                            text, charset) &&
+            !text.isEmpty())
+            return text;
+    }
+    return QString::fromLatin1(builtIn);
+}
 
 bool HasWord(const QString& params, const QString& word) {
     for (const QString& w : params.split(QLatin1Char(',')))
@@ -203,6 +225,20 @@ void ApplyStyleNumberLevel(TWPTextStyle* record, int item, TWPRTFNumberStyleColl
     numbers->InitGroupArray(1, levels);
     if (TWPRTFNumberingStyle* level = levels[size_t(item - 1)])
         record->ASet(WPAT_NumberStyle, level->id());
+}
+
+bool StyleBaseMakesLoop(const QString& name, const QString& base,
+                        const std::function<QString(const QString&)>& baseOf) {
+    if (base.trimmed().isEmpty()) return false;
+    QSet<QString> seen;
+    const QString self = name.trimmed().toLower();
+    for (QString n = base.trimmed(); !n.isEmpty(); n = baseOf ? baseOf(n).trimmed() : QString()) {
+        const QString key = n.toLower();
+        if (key == self) return true;
+        if (seen.contains(key)) return false;
+        seen.insert(key);
+    }
+    return false;
 }
 
 QStringList StyleDefLinesFromText(const QByteArray& text) {
@@ -396,7 +432,7 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     connect(mnuBorders, &QAction::triggered, this, [this] { FormatDialog(wpdiaBorders); });
     connect(mnuTabs, &QAction::triggered, this, [this] { FormatDialog(wpdiaTabstops); });
     connect(mnuNumbering, &QAction::triggered, this, [this] { BulletsClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 
     // Creation: the font list, and a preview that wraps at its width,
@@ -500,6 +536,15 @@ bool TWPOneStyleDefinition::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->modifiers() & Qt::ControlModifier) ValueMemo->setPlainText(RecordText());
     }
     return TWPShadedForm::eventFilter(watched, event);
+}
+
+void TWPOneStyleDefinition::btnOKClick() {
+    if (FDialog && !FDialog->BaseAcceptable(NameEdit->text().trimmed(),
+                                            BasedOnSel->currentText().trimmed())) {
+        kesto::platform::ShowErrorMessage(FormText(kBaseLoopKey, kBaseLoopText));
+        return;
+    }
+    accept();
 }
 
 void TWPOneStyleDefinition::NameEditChange() {
@@ -669,6 +714,25 @@ IWPDialogCollection* TWPOneStyleDlg::DialogCollection() const {
     if (FDialogCollection) return FDialogCollection;
     if (auto* rich = dynamic_cast<TWPCustomRichText*>(EditBox())) return rich->WPDialogCollection();
     return nullptr;
+}
+
+bool TWPOneStyleDlg::BaseAcceptable(const QString& name, const QString& base) const {
+    if (UseStyleDef || ProtectNames) return true;
+    std::function<QString(const QString&)> baseOf;
+    if (FStyleCollection) {
+        TWPStyleCollection* sheet = FStyleCollection;
+        baseOf = [sheet](const QString& n) {
+            TWPParStyle* s = sheet->Find(n);
+            return s ? s->BasedOnStyle() : QString();
+        };
+    } else if (TWPCustomRtfEdit* editor = EditBox()) {
+        TWPRTFStyleCollection* styles = editor->ParStyles();
+        baseOf = [styles](const QString& n) {
+            TWPRTFStyleElement* e = styles ? styles->FindStyle(n) : nullptr;
+            return e ? e->TextStyle()->ABaseStyleName() : QString();
+        };
+    }
+    return !StyleBaseMakesLoop(name, base, baseOf);
 }
 
 bool TWPOneStyleDlg::CreateNewStyleDlg() {

@@ -85,6 +85,13 @@ int StyleStateToCheck(TThreeState state);
 // level.
 void ApplyStyleNumberLevel(TWPTextStyle* record, int item, TWPRTFNumberStyleCollection* numbers);
 
+// Whether basing the style `name` on `base` closes a loop of base styles:
+// the base is the style itself, or its chain of bases (baseOf gives the
+// base name of a style, empty for none) comes back to it. Names compare
+// without case; a chain that loops without the style ends the walk.
+bool StyleBaseMakesLoop(const QString& name, const QString& base,
+                        const std::function<QString(const QString&)>& baseOf);
+
 // The short-code text of a record as the lines of the value list (one
 // "code:value" entry per line), and the lines back as one short-code text.
 // Entries are split only at ";" outside quotes, so font names with blanks
@@ -147,6 +154,9 @@ public:
     // Clears the preview and writes the filler paragraph.
     void PrepareTemplate();
 
+    // OK: a base style that would close a loop is refused with a message
+    // and the form stays open.
+    void btnOKClick();
     void NameEditChange();
     void FontComboChange();
     void SizeComboChange();
@@ -211,6 +221,8 @@ public:
 
     // The form while Execute runs.
     TWPOneStyleDefinition* Form() const { return FForm; }
+    // Whether the style may be based on `base` (no loop of bases).
+    bool BaseAcceptable(const QString& name, const QString& base) const;
 
 private:
     bool Run();

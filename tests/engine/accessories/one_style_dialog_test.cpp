@@ -14,6 +14,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/wp_messages.h"
 #include "platform/wp_exception.h"
+#include "recording_message_presenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace verbora {
 namespace {
@@ -121,6 +123,29 @@ TEST(OneStyleRules, ValueListLinesKeepQuotedFontNames) {
     EXPECT_EQ(to.AGetFontName(), QStringLiteral("Courier New"));
     EXPECT_EQ(to.AGetDef(WPAT_CharFontSize, 0), 1450);
     EXPECT_EQ(to.AGetDef(WPAT_IndentLeft, 0), 720);
+}
+
+TEST(OneStyleRules, BaseStylesThatCloseALoop) {
+    // A is based on B, B on C, C on nothing; D and E on each other.
+    const std::map<QString, QString> bases = {{"a", "B"}, {"b", "C"}, {"c", ""},
+                                              {"d", "E"}, {"e", "D"}};
+    const auto baseOf = [&](const QString& n) {
+        const auto it = bases.find(n.toLower());
+        return it == bases.end() ? QString() : it->second;
+    };
+    struct Case {
+        const char *name, *base;
+        bool loop;
+    };
+    const Case cases[] = {
+        {"C", "A", true},  {"c", "b", true},   {"A", "A", true},  {"A", "C", false},
+        {"X", "A", false}, {"C", "", false},   {"X", "D", false}, {"D", "E", true},
+        {"Neu", "Fehlt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StyleBaseMakesLoop(QString::fromUtf8(c.name), QString::fromUtf8(c.base), baseOf),
+                  c.loop)
+            << c.name << " on " << c.base;
 }
 
 // A numbering collection whose outline group 1 has the given levels only.
@@ -260,6 +285,26 @@ TEST(OneStyleDialog, EditingTheActiveStyleOverwritesOrKeepsHandMadeFormatting) {
         EXPECT_EQ(f.p1->ABaseStyleName(), kHeading);
         EXPECT_EQ(f.dlg.OverwriteMode_Preset, overwrite);
     }
+}
+
+TEST(OneStyleDialog, ABaseThatClosesALoopIsRefusedAndTheFormStays) {
+    StyleFixture f;
+    kesto::test::TRecordingMessagePresenter messages;
+    kesto::test::ScopedMessagePresenter scope(&messages);
+    f.edit->ParStyles()->AddStyle(QStringLiteral("Unter"))->SetABaseStyleName(kHeading);
+    bool stayed = false;
+    EXPECT_TRUE(f.Run([&](TWPOneStyleDefinition* form) {
+        form->BasedOnSel->setEditText(QStringLiteral("Unter"));
+        form->btnOK->click();
+        stayed = form->isVisible();
+        form->BasedOnSel->setCurrentIndex(0);
+        form->btnOK->click();
+    }));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(messages.Errors.size(), 1);
+    EXPECT_TRUE(messages.Errors[0].contains(QStringLiteral("based on itself")));
+    EXPECT_TRUE(f.Style(kHeading)->ABaseStyleName().isEmpty());
+    EXPECT_EQ(f.Style(QStringLiteral("Unter"))->ABaseStyleName(), kHeading);
 }
 
 TEST(OneStyleDialog, CancelChangesNoStyle) {
