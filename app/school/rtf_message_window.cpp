@@ -35,7 +35,7 @@ TfrmKtRTFMessageVUV::TfrmKtRTFMessageVUV(QWidget* parent) : QDialog(parent) {
     if (const TKtProg* prog = KtProg()) FEditor->InitialDir = prog->DataDir();
     // Help tables with decimal tabs line up on the German decimal comma.
     DefaultDecimalTabChar() = u',';
-    FEditor->InsertPointAttr()->SetHidden(true);
+    if (TCharacterAttrTags* marks = FEditor->InsertPointAttr()) marks->SetHidden(true);
     TProtectProp protect = FEditor->ProtectedProp();
     protect.erase(ppAllExceptForEditFields);
     FEditor->SetProtectedProp(protect);
