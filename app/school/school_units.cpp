@@ -4,6 +4,7 @@
 #include "app/school/editor_forms_registry.h"
 #include "app/school/field_dialogs.h"
 #include "app/school/school_data.h"
+#include "app/school/tb_table_window.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
@@ -55,6 +56,7 @@ void FillTextModuleInterface() {
         }
         return saved;
     };
+    m.ShowTBTable = [](QWidget* owner) { return ShowTBTable(owner); };
     m.TBSelect = []() -> QWidget* { return TfrmTBSelect::Current(); };
 }
 
