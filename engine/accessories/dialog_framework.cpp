@@ -341,10 +341,28 @@ bool TWPDialogCollection::HasDialogFor(TWPCustomRtfEditDialog Kind) const {
     return Slot(SlotOfDialog(Kind)) != nullptr;
 }
 
+namespace {
+// The parameter a component gets: the style slot serves two requests, and
+// its component tells them apart by the word the editor's own forwarding
+// passes ("new" or "edit"), which a host that asks with an empty parameter
+// leaves out.
+QString ParamsOfDialog(TWPCustomRtfEditDialog Kind, const QString& Param) {
+    QString word;
+    if (Kind == wpdiaCreateNewStyle)
+        word = QStringLiteral("new");
+    else if (Kind == wpdiaEditCurrentStyle)
+        word = QStringLiteral("edit");
+    if (word.isEmpty()) return Param;
+    for (const QString& w : Param.split(QLatin1Char(',')))
+        if (w.trimmed().compare(word, Qt::CaseInsensitive) == 0) return Param;
+    return Param.isEmpty() ? word : word + QLatin1Char(',') + Param;
+}
+} // namespace
+
 bool TWPDialogCollection::ExecuteFor(TWPCustomRtfEditDialog Kind, TWPCustomRtfEdit* Editor,
                                      const QString& Param) {
     TWPCustomAttrDlg* dlg = Slot(SlotOfDialog(Kind));
-    return dlg && dlg->ExecuteFor(Editor, Param);
+    return dlg && dlg->ExecuteFor(Editor, ParamsOfDialog(Kind, Param));
 }
 
 // --- unit start-up ------------------------------------------------------------------

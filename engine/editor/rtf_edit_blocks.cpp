@@ -7,6 +7,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -224,8 +225,15 @@ int32_t StyleNumber(TWPCustomRtfEdit& e, const QString& StyleName) {
 int32_t TWPCustomRtfEdit::ParStylePaint(const QString& StyleName, kesto::platform::Canvas* toCanvas,
                                         const QRect& r) {
     if (!toCanvas) return 0;
-    // Until paragraphs can be drawn alone, every style shows its name the
-    // way an unknown one does.
+    // A style of the document is drawn in its own look by the paint
+    // engine's single-paragraph painter, with its name as the sample text.
+    TWPRTFStyleCollection* styles = ParStyles();
+    TWPTextStyle* style =
+        styles && !StyleName.isEmpty() ? styles->FindTextStyle(StyleName) : nullptr;
+    if (style && FMemo)
+        return FMemo->PaintSinglePar(style, toCanvas, r, FMemo->ScreenPixelsPerInch,
+                                     FMemo->ScreenPixelsPerInch, StyleName, false);
+    // An unknown style shows its name as plain text.
     if (r.width() > 0) {
         // Written from the top of the character cell, as a window writes.
         const kesto::platform::TextAlign align = toCanvas->textAlign();

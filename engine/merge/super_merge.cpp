@@ -66,7 +66,15 @@ void TWPSuperMerge::FreeLevels() {
 // ---------------------------------------------------------------------
 // Life and binding
 
-TWPSuperMerge::TWPSuperMerge() : Bands(this), FRTFProps(std::make_unique<TWPRTFProps>()) {}
+TWPSuperMerge::TWPSuperMerge()
+    : Bands(this), FRTFProps(std::make_unique<TWPRTFProps>()),
+      FFields(std::make_unique<TDIRezoduzoFieldsCollection>(this, this)) {}
+
+void TWPSuperMerge::SetFields(const TDIRezoduzoFieldsCollection& x) {
+    if (&x == FFields.get()) return;
+    FFields->Assign(x);
+    FFields->SetSimpleFieldNames(x.SimpleFieldNames());
+}
 
 TWPSuperMerge::~TWPSuperMerge() {
     // A handler may drop other registrations: the list is taken first.

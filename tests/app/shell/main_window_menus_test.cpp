@@ -14,12 +14,16 @@
 #include "engine/model/wp_messages.h"
 
 #include <QDir>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/insert_table_dialog.h"
+#include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/report_bands_dialog.h"
+#include "engine/model/style_sheet.h"
 
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
@@ -539,6 +543,43 @@ TEST_F(MainWindowMenusTest, HeaderAndFooterManagerFromTheViewMenu) {
     Grab(QStringLiteral("header_footer_window"));
     form->CloseManager();
     EXPECT_FALSE(form->isVisible());
+}
+
+// The editor's style requests reach the window's style definition dialog
+// through the window's handler, each opening its own kind; Cancel leaves the
+// document's styles as they were.
+TEST_F(MainWindowMenusTest, StyleRequestsOpenTheStyleDefinitionByKind) {
+    OpenText({"Brief an die Eltern"});
+    auto* dlg = dynamic_cast<TWPOneStyleDlg*>(Window->WPDialogCollection.StyleDialog());
+    ASSERT_NE(dlg, nullptr);
+    TWPRTFStyleCollection* styles = Editor()->ParStyles();
+    ASSERT_NE(styles, nullptr);
+    styles->AddStyle(QStringLiteral("Anrede"));
+    Editor()->SetActiveStyleName(QStringLiteral("Anrede"));
+    const QByteArray before = styles->GetWPCSSBytes();
+    const int count = styles->Count();
+    const bool modified = Editor()->Modified();
+    for (auto [kind, name] :
+         {std::pair{wpdiaCreateNewStyle, GetEngineMessage(meNewStyleName)},
+          std::pair{wpdiaEditCurrentStyle, QStringLiteral("Anrede")}}) {
+        QString shown;
+        bool formIsTheComponents = false;
+        OnNextModal([&](QWidget* w) {
+            auto* form = dynamic_cast<TWPOneStyleDefinition*>(w);
+            ASSERT_NE(form, nullptr);
+            formIsTheComponents = form == dlg->Form();
+            shown = form->NameEdit->text();
+            form->SizeCombo->setEditText(QStringLiteral("30"));
+            form->btnCancel->click();
+        });
+        bool handled = false;
+        Editor()->OnOpenDialog(Editor(), kind, handled);
+        EXPECT_TRUE(formIsTheComponents) << int(kind);
+        EXPECT_EQ(shown, name) << int(kind);
+    }
+    EXPECT_EQ(styles->Count(), count);
+    EXPECT_EQ(styles->GetWPCSSBytes(), before);
+    EXPECT_EQ(Editor()->Modified(), modified);
 }
 
 TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChecker) {

@@ -2,6 +2,7 @@
 
 #include "engine/document/block_contents.h"
 #include "engine/document/data_cursor.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/recording_canvas.h"
@@ -219,6 +220,28 @@ TEST_F(RtfEditBlocksTest, ParStylePaintWritesAnUnknownStylesName) {
     // Without width nothing is written; the height is still the answer.
     EXPECT_EQ(edit->ParStylePaint(QStringLiteral("Fehlt"), &canvas, QRect(10, 20, 0, 40)), 17);
     EXPECT_TRUE(canvas.dump({kesto::platform::CanvasOp::Text}).isEmpty());
+}
+
+TEST_F(RtfEditBlocksTest, ParStylePaintDrawsAKnownStyleInItsOwnLook) {
+    auto edit = Filled(1);
+    TWPTextStyle* title = edit->ParStyles()->AddStyle(QStringLiteral("Titel"));
+    title->ASet(WPAT_CharFontSize, 1800);
+    title->ASetCharStyle(tsTRUE, 1);
+    title->ASetCharStyle(tsTRUE, 2);
+    kesto::platform::RecordingCanvas canvas;
+    const int32_t height =
+        edit->ParStylePaint(QStringLiteral("Titel"), &canvas, QRect(0, 0, 300, 40));
+    const kesto::platform::CanvasRecord* text = nullptr;
+    for (const auto& r : canvas.records())
+        if (r.op == kesto::platform::CanvasOp::Text && r.string().contains(QStringLiteral("Titel")))
+            text = &r;
+    ASSERT_NE(text, nullptr) << canvas.dump().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(text->font().bold);
+    EXPECT_TRUE(text->font().italic);
+    // 18 pt at 96 pixels per inch is 24 pixels high.
+    EXPECT_EQ(text->font().height, 24);
+    EXPECT_GE(height, 24);
+    EXPECT_LE(height, 40);
 }
 
 TEST_F(RtfEditBlocksTest, ProcessDelayedUpdatesClearsEveryRecordedCode) {
