@@ -165,6 +165,14 @@ void Thumbnail::fillPolygons(const std::vector<std::vector<double>>& contours, u
                 toRaster(ax, ay, ax, ay);
                 toRaster(bx, by, bx, by);
             }
+            // Whatever a page stream says: nothing that is no number, and
+            // nothing far off the raster.
+            if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+                continue;
+            ax = std::clamp(ax, -1e7, 1e7);
+            bx = std::clamp(bx, -1e7, 1e7);
+            ay = std::clamp(ay, -1e7, 1e7);
+            by = std::clamp(by, -1e7, 1e7);
             if (ay == by) continue;
             const int dir = ay < by ? 1 : -1;
             if (ay > by) {
@@ -177,7 +185,8 @@ void Thumbnail::fillPolygons(const std::vector<std::vector<double>>& contours, u
         }
     }
     if (edges.empty()) return;
-    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(FRH - 1, int(std::ceil(bottom)));
+    const int y0 = int(std::max(0.0, std::floor(top)));
+    const int y1 = int(std::min(FRH - 1.0, std::ceil(bottom)));
     std::vector<std::pair<double, int>> xs;
     for (int y = y0; y <= y1; ++y) {
         const double cy = y + 0.5;
@@ -191,8 +200,8 @@ void Thumbnail::fillPolygons(const std::vector<std::vector<double>>& contours, u
             winding += evenOdd ? 1 : xs[i].second;
             const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
             if (!inside) continue;
-            const int from = std::max(0, int(std::ceil(xs[i].first - 0.5)));
-            const int to = std::min(FRW - 1, int(std::ceil(xs[i + 1].first - 0.5)) - 1);
+            const int from = int(std::max(0.0, std::ceil(xs[i].first - 0.5)));
+            const int to = int(std::min(double(FRW), std::ceil(xs[i + 1].first - 0.5))) - 1;
             for (int x = from; x <= to; ++x)
                 blend(x, y, argb);
         }
@@ -242,14 +251,16 @@ void Thumbnail::image(const uint32_t* pixels, int w, int h, const double m[6]) {
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    const int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(FRW - 1, int(std::ceil(maxX)));
-    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(FRH - 1, int(std::ceil(maxY)));
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return;
+    const int x0 = int(std::max(0.0, std::floor(minX))), x1 = int(std::min(FRW - 1.0, std::ceil(maxX)));
+    const int y0 = int(std::max(0.0, std::floor(minY))), y1 = int(std::min(FRH - 1.0, std::ceil(maxY)));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             const double u = inv[0] * px + inv[2] * py + inv[4];
             const double v = inv[1] * px + inv[3] * py + inv[5];
-            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+            if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) continue;
             const int ix = std::min(w - 1, int(u * w)), iy = std::min(h - 1, int(v * h));
             blend(x, y, pixels[size_t(iy) * size_t(w) + size_t(ix)]);
         }
