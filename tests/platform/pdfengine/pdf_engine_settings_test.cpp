@@ -184,6 +184,11 @@ void PaintRightToLeft(Canvas& canvas) {
     run.origin = QPoint(96, 260);
     run.text = QStringLiteral("שלום 123 עולם");
     canvas.drawTextRun(run);
+    // Arabic letters that Arial's file lacks come from another file, the
+    // blanks and digits from its own: one run in two records.
+    run.origin = QPoint(96, 360);
+    run.text = QStringLiteral("عدد 42 طالبا");
+    canvas.drawTextRun(run);
 }
 
 // The dark pixels of a band of an image at 96 dpi.
@@ -253,16 +258,19 @@ TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
         }
         const double arabic = Overlap(Ink(screen, 110, 180), Ink(page, 110, 180));
         const double hebrew = Overlap(Ink(screen, 210, 280), Ink(page, 210, 280));
+        const double mixed = Overlap(Ink(screen, 310, 380), Ink(page, 310, 380));
         // Reversed isolated forms cover a third of the shaped word; a
         // reversed number differs in three digits.
         EXPECT_GT(arabic, 0.8);
         EXPECT_GT(hebrew, 0.95);
+        EXPECT_GT(mixed, 0.85);
         // Text extraction gives the words and the number back, the lam-alef
         // ligature as its two letters.
         const QString text = PdfText(file);
         for (const QString& word : {QStringLiteral("سلام"), QStringLiteral("عليكم"),
                                     QStringLiteral("שלום"), QStringLiteral("עולם"),
-                                    QStringLiteral("123")})
+                                    QStringLiteral("123"), QStringLiteral("طالبا"),
+                                    QStringLiteral("42")})
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
     }
 }
