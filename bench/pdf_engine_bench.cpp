@@ -158,10 +158,13 @@ struct Result {
     WPPDF_Statistics stats{};
 };
 
-Result WriteDocument(const std::vector<std::string>& pages) {
+// Font mode 7 (CID-keyed fonts) is the program's; 0 gives simple TrueType
+// fonts.
+Result WriteDocument(const std::vector<std::string>& pages, int32_t fontMode = 7) {
     const auto start = std::chrono::steady_clock::now();
     void* env = WPPDF_Initialize(0, 0, 0, 1, nullptr, nullptr);
     WPPDF_SetIProp(env, WPPDF_IPROP_COMPRESSSTREAM, 1);
+    WPPDF_SetIProp(env, WPPDF_IPROP_FONTMODE, fontMode);
     WPPDF_Action(env, WPPDF_ACT_STARTDOC, 0, nullptr);
     TWPPDF_InitRec init{};
     init.pagew = kW;
@@ -210,18 +213,20 @@ void BM_PdfEngineDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfEngineDocument)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The scaling check: the best of three runs each.
-void ReportScaling() {
-    auto best = [](int count) {
+// The scaling check: the best of three runs each, with CID-keyed and with
+// simple fonts.
+void ReportScaling(int32_t fontMode) {
+    auto best = [&](int count) {
         const std::vector<std::string> pages = Pages(count);
-        Result r = WriteDocument(pages);
+        Result r = WriteDocument(pages, fontMode);
         for (int i = 0; i < 2; ++i) {
-            Result again = WriteDocument(pages);
+            Result again = WriteDocument(pages, fontMode);
             if (again.seconds < r.seconds) r = again;
         }
         return r;
     };
     const Result a = best(100), b = best(200);
+    std::printf("font mode %d\n", fontMode);
     std::printf("100 pages: %.1f ms, %.1f pages/s, %zu bytes, subsetting %.1f ms, %d subsets of %d fonts\n",
                 a.seconds * 1000, 100 / a.seconds, a.bytes, a.stats.subsetMicros / 1000.0,
                 a.stats.subsets, a.stats.fonts);
@@ -238,7 +243,8 @@ void ReportScaling() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ReportScaling();
+    ReportScaling(7);
+    ReportScaling(0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -95,6 +95,12 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     case WPPDF_IPROP_ENCRYPTION:
         FEncryption = value;
         break;
+    case WPPDF_IPROP_THUMBNAILS:
+        FThumbnails = value != 0;
+        break;
+    case WPPDF_IPROP_PAGEMODE:
+        FPageMode = value;
+        break;
     case WPPDF_IPROP_SECURITY:
         FSecurity = value;
         break;
@@ -207,6 +213,10 @@ int32_t Document::startPage() {
     FPageOpen = true;
     FPageHasTags = false;
     FMarkedDepth = 0;
+    // A thumbnail when the document or this page asks for one.
+    FThumb.reset();
+    if (FThumbnails || (FHasInit && FInit.thumbnails))
+        FThumb = std::make_unique<Thumbnail>(info.width, info.height);
     return 0;
 }
 
@@ -225,6 +235,15 @@ int32_t Document::endPage() {
                        Num(info.width) + ' ' + Num(info.height) + "] /Resources " + resources +
                        " /Contents " + Ref(info.contents);
     if (info.rotation) page += " /Rotate " + Int(info.rotation);
+    if (FThumb) {
+        const int thumb = FStore.addStream(
+            "/Width " + Int(FThumb->width()) + " /Height " + Int(FThumb->height()) +
+                " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+            FThumb->rgb(), true);
+        page += " /Thumb " + Ref(thumb);
+        FThumb.reset();
+        FAnyThumbnail = true;
+    }
     // The annotations are added when the document ends (fields and links
     // may still come for this page through later calls).
     FStore.set(info.object, page);

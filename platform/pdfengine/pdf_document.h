@@ -7,6 +7,7 @@
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
 #include "platform/pdfengine/pdf_fonts.h"
+#include "platform/pdfengine/pdf_thumbnail.h"
 #include "platform/pdfengine/wppdf.h"
 
 #include <cstdint>
@@ -143,6 +144,12 @@ private:
     double devX(double x) const { return FOffX + x * FScaleX; }
     double devY(double y) const;
     void beginGroup();
+    // Thumbnails: the drawing state handed to the page's thumbnail, and a
+    // record drawn into it (text comes from drawGlyphs).
+    Thumbnail* thumbnail();
+    void thumbnailState();
+    void thumbnailRecord(const PsRecord& r);
+    void thumbnailJpeg(int32_t number, const double m[6]);
     void setColor(uint32_t argb, bool stroke);
     // The constant alpha of filling or stroking (0 to 255), where PDF/A
     // allows transparency; images, shadings and forms are drawn opaque.
@@ -234,6 +241,13 @@ private:
     std::string FFallbackFont;
 
     std::map<int32_t, Image> FJpegs;            // by image number of the page comments
+    std::map<int32_t, std::string> FJpegData;     // their bytes, kept for thumbnails
+    std::map<int32_t, std::vector<uint32_t>> FJpegSmall; // decoded small, with the size
+    std::map<int32_t, std::pair<int, int>> FJpegSmallSize;
+    std::unique_ptr<Thumbnail> FThumb;            // of the open page, when asked for
+    bool FThumbnails = false;                     // property 25
+    bool FAnyThumbnail = false;
+    int32_t FPageMode = 0;
     std::map<uint64_t, int> FImagesByHash;       // ARGB images drawn before
     std::map<int32_t, Image> FImages;            // by id of 4549
     std::map<int, std::string> FImageNames;      // object -> resource name

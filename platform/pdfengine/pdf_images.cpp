@@ -5,6 +5,10 @@
 #include "platform/pdfengine/pdf_util.h"
 
 #include <png.h>
+// libjpeg's header wants the standard types first.
+#include <cstdio>
+#include <csetjmp>
+#include <jpeglib.h>
 
 #include <cstring>
 
@@ -101,7 +105,69 @@ bool DecodePng(const std::string& data, std::vector<uint32_t>& pixels, int& w, i
     return true;
 }
 
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
 } // namespace
+
+bool DecodeJpegSmall(const std::string& jpeg, std::vector<uint32_t>& pixels, int& w, int& h) {
+    JpegInfo info;
+    if (!ReadJpegInfo(jpeg, info)) return false;
+    jpeg_decompress_struct cinfo;
+    JpegError error;
+    cinfo.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = JpegFail;
+    error.mgr.emit_message = JpegQuiet;
+    std::vector<uint8_t> row;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space = cinfo.num_components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    w = int(cinfo.output_width);
+    h = int(cinfo.output_height);
+    const int n = cinfo.output_components;
+    pixels.assign(size_t(w) * size_t(h), 0xFFFFFFFFu);
+    row.resize(size_t(w) * size_t(n));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        const int y = int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row.data() + size_t(x) * size_t(n);
+            uint32_t r, g, b;
+            if (n == 4) {
+                // Adobe's inverted CMYK, as the PDF's Decode array reads it.
+                r = uint32_t(p[0]) * p[3] / 255;
+                g = uint32_t(p[1]) * p[3] / 255;
+                b = uint32_t(p[2]) * p[3] / 255;
+            } else {
+                r = p[0];
+                g = p[1];
+                b = p[2];
+            }
+            pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return w > 0 && h > 0;
+}
 
 int Document::addArgbImage(const uint32_t* pixels, int w, int h) {
     if (!pixels || w <= 0 || h <= 0) return 0;
@@ -208,6 +274,25 @@ int32_t Document::imageAction(PDFImageRecord* rec) {
         const double w = rec->w * 72.0 / c.xres, h = rec->h * 72.0 / c.yres;
         c.ops += "q " + Num(w) + " 0 0 " + Num(h) + ' ' + Num(x) + ' ' + Num(c.height - y - h) +
                  " cm " + Name(name) + " Do Q\n";
+        if (Thumbnail* t = thumbnail()) {
+            const double m[6] = {w, 0, 0, h, x, y};
+            if (rec->data && rec->datalen > 0 && rec->kind == WPPDF_IMAGE_PNG) {
+                std::vector<uint32_t> pixels;
+                int pw = 0, ph = 0;
+                if (DecodePng(std::string(static_cast<const char*>(rec->data), size_t(rec->datalen)),
+                              pixels, pw, ph))
+                    t->image(pixels.data(), pw, ph, m);
+            } else if (rec->bits && rec->kind == WPPDF_IMAGE_ARGB && !rec->data) {
+                t->image(static_cast<const uint32_t*>(rec->bits), rec->srcw, rec->srch, m);
+            } else if (rec->data && rec->datalen > 0) {
+                std::vector<uint32_t> pixels;
+                int pw = 0, ph = 0;
+                if (DecodeJpegSmall(std::string(static_cast<const char*>(rec->data),
+                                                size_t(rec->datalen)),
+                                    pixels, pw, ph))
+                    t->image(pixels.data(), pw, ph, m);
+            }
+        }
     }
     return id;
 }

@@ -130,6 +130,9 @@ void Document::paintComment(const PsRecord& r) {
             break;
         }
         FJpegs[c.left] = Image{object, c.right, c.bottom};
+        // Kept for thumbnails only when they are made.
+        if (FThumb || FThumbnails) FJpegData[c.left] = c.data;
+        FJpegSmall.erase(c.left);
         break;
     }
     case kImagePlacement: {
@@ -148,6 +151,8 @@ void Document::paintComment(const PsRecord& r) {
         const double w = c.right - c.left, h = c.bottom - c.top;
         content.ops += "q " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(c.left) + ' ' +
                        Num(c.top + h) + " cm " + Name(name) + " Do Q\n";
+        const double m[6] = {w, 0, 0, h, double(c.left), double(c.top)};
+        thumbnailJpeg(it->first, m);
         break;
     }
     case kStructElement: {
@@ -649,7 +654,11 @@ std::string Document::catalogParts(int pagesId) {
     (void)pagesId;
     std::string parts = " /Lang (de-DE)";
     parts += outlines();
-    if (!FOutlines.empty()) parts += " /PageMode /UseOutlines";
+    // Page mode 2 opens the thumbnails, when there are any.
+    if (FPageMode == 2 && FAnyThumbnail)
+        parts += " /PageMode /UseThumbs";
+    else if (!FOutlines.empty())
+        parts += " /PageMode /UseOutlines";
     std::string names;
     if (!FDests.empty()) {
         names += " /Dests << /Names [";

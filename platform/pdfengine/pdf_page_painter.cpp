@@ -91,6 +91,7 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     FHasClip = false;
     FClip.clear();
     FFillAlpha = FStrokeAlpha = 255;
+    thumbnailState();
     for (size_t i = 0; i < page.records.size(); ++i) {
         const PsRecord& r = page.records[i];
         if (r.kind == WPPDF_PS_TEXT && (r.flags & WPPDF_PS_TEXT_RTL)) {
@@ -104,9 +105,16 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
             continue;
         }
         paintRecord(page, r);
+        thumbnailRecord(r);
     }
     c.ops += "Q\nQ\n";
     FFillAlpha = FStrokeAlpha = 255;
+    if (Thumbnail* t = thumbnail()) {
+        // What is drawn outside page streams is placed in points.
+        const double identity[6] = {1, 0, 0, 1, 0, 0};
+        t->setMatrix(identity);
+        t->setClip(false, {});
+    }
 }
 
 double Document::devY(double y) const {
@@ -119,6 +127,7 @@ void Document::beginGroup() {
     c.ops += "Q\nq\n";
     // The group starts from the state outside it: opaque.
     FFillAlpha = FStrokeAlpha = 255;
+    thumbnailState();
     if (FHasClip) {
         for (const PsRect& r : FClip)
             c.ops += Int(r.x) + ' ' + Int(r.y) + ' ' + Int(r.w) + ' ' + Int(r.h) + " re\n";

@@ -351,6 +351,13 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (code.twoBytes) put((code.code >> 8) & 0xFF);
             put(code.code & 0xFF);
             pen += p.font->advance1000(p.glyph);
+            if (Thumbnail* t = thumbnail()) {
+                // The glyph's em square in logical units.
+                const double ox = r.x1 + p.y * sn + p.x * cs, oy = r.y1 + p.y * cs - p.x * sn;
+                const double tm[6] = {size * cs, -size * sn, -size * sn, -size * cs, ox, oy};
+                t->glyph(p.font->hbFont(), p.glyph, p.font->unitsPerEm(), tm,
+                         outline ? r.pen.color : r.color);
+            }
         }
         flush();
         o += "] TJ ET\n";

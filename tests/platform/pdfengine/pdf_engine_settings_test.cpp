@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,11 @@ void PaintRightToLeft(Canvas& canvas) {
     run.origin = QPoint(96, 260);
     run.text = QStringLiteral("שלום 123 עולם");
     canvas.drawTextRun(run);
+    // Arabic letters that Arial's file lacks come from another file, the
+    // blanks and digits from its own: one run in two records.
+    run.origin = QPoint(96, 360);
+    run.text = QStringLiteral("عدد 42 طالبا");
+    canvas.drawTextRun(run);
 }
 
 // The dark pixels of a band of an image at 96 dpi.
@@ -252,16 +258,19 @@ TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
         }
         const double arabic = Overlap(Ink(screen, 110, 180), Ink(page, 110, 180));
         const double hebrew = Overlap(Ink(screen, 210, 280), Ink(page, 210, 280));
+        const double mixed = Overlap(Ink(screen, 310, 380), Ink(page, 310, 380));
         // Reversed isolated forms cover a third of the shaped word; a
         // reversed number differs in three digits.
         EXPECT_GT(arabic, 0.8);
         EXPECT_GT(hebrew, 0.95);
+        EXPECT_GT(mixed, 0.85);
         // Text extraction gives the words and the number back, the lam-alef
         // ligature as its two letters.
         const QString text = PdfText(file);
         for (const QString& word : {QStringLiteral("سلام"), QStringLiteral("عليكم"),
                                     QStringLiteral("שלום"), QStringLiteral("עולם"),
-                                    QStringLiteral("123")})
+                                    QStringLiteral("123"), QStringLiteral("طالبا"),
+                                    QStringLiteral("42")})
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
     }
 }
@@ -354,6 +363,121 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         ASSERT_FALSE(png.isNull());
         EXPECT_TRUE(Near(png.pixel(45, 40), 0, 0, 200, 40)) << std::hex << png.pixel(45, 40);
         if (c.PdfA == 2) {
+            const TToolRun valid = ValidatePdfA1b(file);
+            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+        }
+    }
+}
+
+// The thumbnail of a page as an image; null when the page has none.
+QImage PageThumbnail(const QString& file, const QJsonObject& objects, const QString& pageRef) {
+    const QString thumb = Value(objects, pageRef).value(QStringLiteral("/Thumb")).toString();
+    if (thumb.isEmpty()) return QImage();
+    const QJsonObject dict = Value(objects, thumb);
+    const int w = dict.value(QStringLiteral("/Width")).toInt();
+    const int h = dict.value(QStringLiteral("/Height")).toInt();
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + thumb.section(QLatin1Char(' '), 0, 0),
+                                     QStringLiteral("--filtered-stream-data"), file});
+    if (!p.waitForFinished(30000)) return QImage();
+    const QByteArray rgb = p.readAllStandardOutput();
+    if (w <= 0 || h <= 0 || rgb.size() != qsizetype(w) * h * 3) return QImage();
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto* px = reinterpret_cast<const uchar*>(rgb.constData()) + (y * w + x) * 3;
+            image.setPixel(x, y, qRgb(px[0], px[1], px[2]));
+        }
+    return image;
+}
+
+TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
+    // Property 25 asks for thumbnails of every page, the page record for
+    // its page.
+    struct TCase {
+        bool Property;
+        bool PerPage[2];
+        int32_t PdfA;
+    } const cases[] = {{true, {false, false}, 0}, {false, {false, true}, 2}, {false, {false, false}, 0}};
+    const QByteArray jpeg = TestJpeg(160, 120);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2%3").arg(c.Property).arg(c.PerPage[0]).arg(c.PerPage[1]).toStdString());
+        const QString file = path(QStringLiteral("thumbs.pdf"));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_THUMBNAILS, c.Property ? 1 : 0);
+        doc.iprop(WPPDF_IPROP_PAGEMODE, 2);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, c.PdfA);
+        ASSERT_EQ(doc.start(file), 0);
+        for (int page = 0; page < 2; ++page) {
+            RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+            if (page == 0) {
+                canvas.fillRect(QRect(96, 96, 300, 200), QColor(0, 0, 220));
+                Font big;
+                big.name = QStringLiteral("Arial");
+                big.height = 80;
+                canvas.setFont(big);
+                canvas.drawText(96, 500, QStringLiteral("Mathe"));
+                verbora::WriteGdiCommentImageData(canvas, 3, 2, 160, 120, jpeg);
+                verbora::WriteGdiComment(canvas, verbora::gcImagePlacement, QRect(400, 700, 320, 240),
+                                         "VerboraJIF_3");
+            } else {
+                canvas.setPen(Pen{Qt::black, 0, PenStyle::Clear});
+                canvas.setBrush(Brush{QColor(230, 0, 0)});
+                canvas.ellipse(QRect(200, 300, 400, 400));
+            }
+            TWPPDF_InitRec init{};
+            init.pagew = kPage.width();
+            init.pageh = kPage.height();
+            init.xres = init.yres = 96;
+            init.thumbnails = c.PerPage[page] ? 1 : 0;
+            WPPDF_InitializePage(doc.env(), 0, &init);
+            ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+            ASSERT_EQ(doc.draw(canvas), 0);
+            ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+        }
+        ASSERT_EQ(doc.finish(), 0);
+        KeepForLooking(file);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+        const QJsonObject objects = PdfObjects(file);
+        const QJsonObject trailer = objects.value(QStringLiteral("trailer")).toObject().value(QStringLiteral("value")).toObject();
+        const QJsonObject catalog = Value(objects, trailer.value(QStringLiteral("/Root")).toString());
+        const QJsonArray kids = Value(objects, catalog.value(QStringLiteral("/Pages")).toString())
+                                    .value(QStringLiteral("/Kids")).toArray();
+        ASSERT_EQ(kids.size(), 2);
+        bool any = false;
+        for (int page = 0; page < 2; ++page) {
+            const QImage thumb = PageThumbnail(file, objects, kids.at(page).toString());
+            const bool wanted = c.Property || c.PerPage[page];
+            any = any || wanted;
+            ASSERT_EQ(!thumb.isNull(), wanted) << page;
+            if (!wanted) continue;
+            if (qEnvironmentVariableIsSet("KESTO_KEEP_DIR"))
+                thumb.save(qEnvironmentVariable("KESTO_KEEP_DIR") + QStringLiteral("/thumb%1.png").arg(page));
+            // An A4 page: 128 pixels high, 91 wide; a thumbnail pixel is
+            // 8.7 device pixels of the page.
+            EXPECT_EQ(thumb.height(), 128);
+            EXPECT_EQ(thumb.width(), 91);
+            auto at = [&](int x, int y) { return thumb.pixel(int(x / 8.73), int(y / 8.77)); };
+            EXPECT_TRUE(Near(at(20, 20), 255, 255, 255)) << std::hex << at(20, 20);
+            if (page == 0) {
+                EXPECT_TRUE(Near(at(250, 200), 0, 0, 220)) << std::hex << at(250, 200);
+                // The word's ink, and the picture's colours (a gradient
+                // from black at its top left).
+                int dark = 0;
+                for (int x = 96; x < 330; x += 8)
+                    for (int y = 440; y < 500; y += 8)
+                        dark += qGray(at(x, y)) < 128;
+                EXPECT_GT(dark, 6);
+                EXPECT_LT(qGray(at(410, 710)), 100) << std::hex << at(410, 710);
+                EXPECT_GT(qRed(at(700, 720)), 150) << std::hex << at(700, 720);
+            } else {
+                EXPECT_TRUE(Near(at(400, 500), 230, 0, 0)) << std::hex << at(400, 500);
+                EXPECT_TRUE(Near(at(215, 315), 255, 255, 255)) << std::hex << at(215, 315);
+            }
+        }
+        EXPECT_EQ(catalog.value(QStringLiteral("/PageMode")).toString() == QStringLiteral("/UseThumbs"), any);
+        if (c.PdfA != 0) {
             const TToolRun valid = ValidatePdfA1b(file);
             if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
         }
