@@ -12,10 +12,28 @@ namespace verbora {
 namespace {
 
 const char* const kCommandWords[] = {
-    "",          "Open",  "BOF",   "EOF",  "FindField",   "Field",
-    "IsNullField", "First", "Prior", "Next", "Last",        "SetBookmark",
-    "GotoLastBookmark", "FindValue", "Refresh", "Cancel", "Close", "CanModify",
-    "SetFilter", "RecordNo", "RecordCount", "IsLastRecord",
+    "",
+    "Open",
+    "BOF",
+    "EOF",
+    "FindField",
+    "Field",
+    "IsNullField",
+    "First",
+    "Prior",
+    "Next",
+    "Last",
+    "SetBookmark",
+    "GotoLastBookmark",
+    "FindValue",
+    "Refresh",
+    "Cancel",
+    "Close",
+    "CanModify",
+    "SetFilter",
+    "RecordNo",
+    "RecordCount",
+    "IsLastRecord",
 };
 constexpr int kCommandCount = 21;
 
@@ -33,12 +51,12 @@ struct OperatorEntry {
 };
 
 const OperatorEntry kOperators[] = {
-    {"<>", wpeoNotEqual, 4},  {"!=", wpeoNotEqual, 4},  {"<=", wpeoEqSmaller, 4},
-    {">=", wpeoEqLarger, 4},  {"and", wpeoAnd, 5},      {"or", wpeoOr, 6},
-    {"xor", wpeoXor, 6},      {":=", wpeoAssign, 7},    {"+=", wpeoAssignAdd, 7},
-    {"-=", wpeoAssignSub, 7}, {"+", wpeoAdd, 3},        {"-", wpeoSub, 3},
-    {"/", wpeoDiv, 2},        {"%", wpeoMod, 2},        {"*", wpeoMul, 2},
-    {"=", wpeoEqual, 4},      {">", wpeoLarger, 4},     {"<", wpeoSmaller, 4},
+    {"<>", wpeoNotEqual, 4},  {"!=", wpeoNotEqual, 4}, {"<=", wpeoEqSmaller, 4},
+    {">=", wpeoEqLarger, 4},  {"and", wpeoAnd, 5},     {"or", wpeoOr, 6},
+    {"xor", wpeoXor, 6},      {":=", wpeoAssign, 7},   {"+=", wpeoAssignAdd, 7},
+    {"-=", wpeoAssignSub, 7}, {"+", wpeoAdd, 3},       {"-", wpeoSub, 3},
+    {"/", wpeoDiv, 2},        {"%", wpeoMod, 2},       {"*", wpeoMul, 2},
+    {"=", wpeoEqual, 4},      {">", wpeoLarger, 4},    {"<", wpeoSmaller, 4},
     {"&", wpeoAnd, 5},        {"|", wpeoOr, 6},
 };
 
@@ -74,8 +92,7 @@ QString DatabaseCommandWord(TWPDatabaseCommand c) {
 
 class TWPEvalParser {
 public:
-    TWPEvalParser(TWPCustomEvalEngine* engine, const QString& buffer)
-        : E(engine), FBuf(buffer) {}
+    TWPEvalParser(TWPCustomEvalEngine* engine, const QString& buffer) : E(engine), FBuf(buffer) {}
 
     TWPCustomEvalEngine* E;
     QString FBuf;
@@ -117,8 +134,7 @@ public:
     QChar Cur() const { return FPos < FBuf.size() ? FBuf[FPos] : QChar(); }
     QChar At(qsizetype k) const { return k < FBuf.size() ? FBuf[k] : QChar(); }
 
-    template <class T>
-    std::unique_ptr<T> NewNode(qsizetype pos) {
+    template <class T> std::unique_ptr<T> NewNode(qsizetype pos) {
         auto n = std::make_unique<T>(FProgram);
         n->FEngine = E;
         n->FPosInSource = int32_t(pos);
@@ -129,10 +145,12 @@ public:
         const qsizetype n = FBuf.size();
         while (FPos < n) {
             if (FBuf[FPos] == QLatin1Char('/') && At(FPos + 1) == QLatin1Char('/')) {
-                while (FPos < n && FBuf[FPos] != QLatin1Char('\n') && FBuf[FPos] != QLatin1Char('\r'))
+                while (FPos < n && FBuf[FPos] != QLatin1Char('\n') &&
+                       FBuf[FPos] != QLatin1Char('\r'))
                     ++FPos;
             } else if (FBuf[FPos] == QLatin1Char('{')) {
-                while (FPos < n && FBuf[FPos] != QLatin1Char('}')) ++FPos;
+                while (FPos < n && FBuf[FPos] != QLatin1Char('}'))
+                    ++FPos;
                 if (FPos < n) ++FPos;
             } else if (IsBlank(FBuf[FPos])) {
                 ++FPos;
@@ -164,7 +182,8 @@ public:
                 item = ParseEvalExpression(7);
             if (!item) return node;
             node->AddParam(item.release());
-            while (!AtEnd() && (Cur() == QLatin1Char(',') || IsBlank(Cur()))) ++FPos;
+            while (!AtEnd() && (Cur() == QLatin1Char(',') || IsBlank(Cur())))
+                ++FPos;
             if (inBrackets && Cur() == QLatin1Char(')')) {
                 ++FPos;
                 return node;
@@ -288,7 +307,8 @@ public:
         const QChar c = Cur();
         if (IsAsciiLetter(c)) {
             const qsizetype wordPos = FPos;
-            while (!AtEnd() && IsWordChar(Cur())) ++FPos;
+            while (!AtEnd() && IsWordChar(Cur()))
+                ++FPos;
             const QString word = FBuf.mid(wordPos, std::min<qsizetype>(FPos - wordPos, kMaxWord));
             SkipEvalBlanks();
             const bool bracket = Cur() == QLatin1Char('(');
@@ -345,8 +365,9 @@ public:
                     bool external = false;
                     if (E->OnFunction) {
                         for (const QString& line : E->Functions) {
-                            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(
-                                    word, Qt::CaseInsensitive) == 0) {
+                            if (line.section(QLatin1Char('='), 0, 0)
+                                    .trimmed()
+                                    .compare(word, Qt::CaseInsensitive) == 0) {
                                 external = true;
                                 break;
                             }
@@ -409,7 +430,8 @@ public:
             k->FLocked = true;
             if (point) {
                 long double v = mantissa;
-                for (int64_t i = 0; i < fraction && v != 0; ++i) v /= 10;
+                for (int64_t i = 0; i < fraction && v != 0; ++i)
+                    v /= 10;
                 k->FFloatValue = double(v);
                 k->FLastType = wpevFloat;
             } else {
@@ -463,7 +485,8 @@ public:
 TWPEvalFunction::TWPEvalFunction(TWPEvalFunction* GrandParent) : TWPEvalVar(GrandParent) {}
 
 TWPEvalFunction::~TWPEvalFunction() {
-    for (TWPEvalType* p : FParams) delete p;
+    for (TWPEvalType* p : FParams)
+        delete p;
 }
 
 TWPEvalType* TWPEvalFunction::GetParams(int32_t Index) const {
@@ -519,12 +542,22 @@ void TWPEvalFunction::Calculate(TWPEvalVarType Requested) {
     for (TWPEvalType* p : FParams) {
         if (p == this) throw EWPEvalError("Internal Error");
         switch (Requested) {
-        case wpevFloat: SetFloatValue(p->GetFloatValue()); break;
-        case wpevInteger: SetIntValue(p->GetIntValue()); break;
-        case wpevBool: SetBoolValue(p->GetBoolValue()); break;
-        case wpevDate: SetFloatValue(p->GetDateValue()); break;
+        case wpevFloat:
+            SetFloatValue(p->GetFloatValue());
+            break;
+        case wpevInteger:
+            SetIntValue(p->GetIntValue());
+            break;
+        case wpevBool:
+            SetBoolValue(p->GetBoolValue());
+            break;
+        case wpevDate:
+            SetFloatValue(p->GetDateValue());
+            break;
         case wpevString:
-        case wpevUndef: SetStringValue(p->GetStringValue()); break;
+        case wpevUndef:
+            SetStringValue(p->GetStringValue());
+            break;
         }
     }
 }
@@ -539,8 +572,8 @@ QString TWPEvalFunction::GetStringValue() {
     Calculate(wpevString);
     TWPEvalType* r = ResolveVariable();
     if (r->FLastType == wpevDate)
-        return kesto::platform::FormatDateTime(kesto::platform::GermanFormatSettings().ShortDateFormat,
-                                               r->FFloatValue);
+        return kesto::platform::FormatDateTime(
+            kesto::platform::GermanFormatSettings().ShortDateFormat, r->FFloatValue);
     return FNegative ? QLatin1Char('-') + r->FStringValue : r->FStringValue;
 }
 
@@ -574,12 +607,15 @@ TWPEvalVarType TWPEvalFunction::GetLastType() {
         return FLastType;
     }
     case wpdRecordNo:
-    case wpdRecordCount: return wpevInteger;
+    case wpdRecordCount:
+        return wpevInteger;
     case wpdRefresh:
     case wpdCancel:
     case wpdClose:
-    case wpdSetFilter: return wpevUndef;
-    default: return wpevBool;
+    case wpdSetFilter:
+        return wpevUndef;
+    default:
+        return wpevBool;
     }
 }
 
@@ -593,7 +629,8 @@ void TWPEvalFunction::Execute() {
     } else if (FEvaluate) {
         FEvaluate(this);
     } else {
-        for (TWPEvalType* p : FParams) p->Execute();
+        for (TWPEvalType* p : FParams)
+            p->Execute();
     }
 }
 
@@ -604,7 +641,8 @@ TWPCustomEvalEngine::TWPCustomEvalEngine() : FResultVar(std::make_unique<TWPEval
 
 TWPCustomEvalEngine::~TWPCustomEvalEngine() {
     delete FFormulaStart;
-    for (TWPDataStack& d : FDataStack) delete d.FFormulaStart;
+    for (TWPDataStack& d : FDataStack)
+        delete d.FFormulaStart;
 }
 
 std::unique_ptr<TWPEvalType> TWPCustomEvalEngine::Parse(const QString& Buffer) {
@@ -618,7 +656,17 @@ std::unique_ptr<TWPEvalType> TWPCustomEvalEngine::Parse(const QString& Buffer) {
     return root;
 }
 
+// Counts an evaluation of the engine's current tree while it runs.
+struct TWPEvalRunScope {
+    explicit TWPEvalRunScope(TWPCustomEvalEngine& e) : E(e) { ++E.FActiveRuns; }
+    ~TWPEvalRunScope() { --E.FActiveRuns; }
+    TWPEvalRunScope(const TWPEvalRunScope&) = delete;
+    TWPEvalRunScope& operator=(const TWPEvalRunScope&) = delete;
+    TWPCustomEvalEngine& E;
+};
+
 void TWPCustomEvalEngine::SetSource(const QString& x) {
+    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
     FBreakBool = false;
     delete FFormulaStart;
     FFormulaStart = nullptr;
@@ -630,6 +678,7 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
     FBreakBool = false;
     FResultObject = nullptr;
     SetSource(Formula);
+    TWPEvalRunScope run(*this);
     if (FFormulaStart)
         FResultVar->SetValue(FFormulaStart);
     else
@@ -640,18 +689,21 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
 double TWPCustomEvalEngine::EvaluateAsFloat(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
+    TWPEvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetFloatValue() : 0;
 }
 
 QString TWPCustomEvalEngine::EvaluateAsString(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
+    TWPEvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetStringValue() : QString();
 }
 
 bool TWPCustomEvalEngine::EvaluateAsBool(const QString& Formula, bool Default) {
     FBreakBool = false;
     SetSource(Formula);
+    TWPEvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetBoolValue() : Default;
 }
 
@@ -677,16 +729,19 @@ void TWPCustomEvalEngine::Init() {
 }
 
 void TWPCustomEvalEngine::Push() {
-    FDataStack.push_back({FSource, FFormulaStart});
+    FDataStack.push_back({FSource, FFormulaStart, FActiveRuns});
     FSource.clear();
     FFormulaStart = nullptr;
+    FActiveRuns = 0;
 }
 
 void TWPCustomEvalEngine::Pop() {
     if (FDataStack.empty()) throw EWPEvalError("No record on stack!");
+    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
     delete FFormulaStart;
     FSource = FDataStack.back().FSource;
     FFormulaStart = FDataStack.back().FFormulaStart;
+    FActiveRuns = FDataStack.back().FActiveRuns;
     FDataStack.pop_back();
 }
 

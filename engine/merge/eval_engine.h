@@ -102,7 +102,13 @@ public:
 struct TWPDataStack {
     QString FSource;
     TWPEvalType* FFormulaStart = nullptr;
+    int32_t FActiveRuns = 0;
 };
+
+// A new source while the engine's own formula runs (a loop's yield handler
+// or a paint that evaluates on the same engine) would free the running
+// tree: it is refused with this text. Push first to evaluate in between.
+inline constexpr char WPMsgEvalRunning[] = "The evaluator is running a formula; Push it first";
 
 class TWPCustomEvalEngine {
 public:
@@ -156,6 +162,8 @@ public:
     virtual void DoFunction(TWPEvalFunction* aFunction);
     // One pass of a loop gives the host its turn.
     void DoYield();
+    // A formula of the current source is being evaluated.
+    bool Running() const { return FActiveRuns > 0; }
 
     // Global store: upper-cased name -> owned variable.
     std::map<QString, std::unique_ptr<TWPEvalVar>> FGlobalVariables;
@@ -176,8 +184,7 @@ public:
     std::function<void(TWPCustomEvalEngine*, int32_t PosInSource, int32_t ErrorID,
                        const QString& Msg, const QString& Line)>
         OnError;
-    std::function<void(TWPCustomEvalEngine*, int32_t ErrorID, QString& ErrorStr)>
-        OnGetErrorMessage;
+    std::function<void(TWPCustomEvalEngine*, int32_t ErrorID, QString& ErrorStr)> OnGetErrorMessage;
     // Hooks of host components: yield inside loops, read-variable before
     // OnReadVariable.
     std::function<void(TWPCustomEvalEngine*)> FInternOnYield;
@@ -196,6 +203,8 @@ private:
 
     QString FSource;
     TWPEvalType* FFormulaStart = nullptr;
+    int32_t FActiveRuns = 0;
+    friend struct TWPEvalRunScope;
     std::unique_ptr<TWPEvalVar> FResultVar;
     QStringList FVariables;
     std::vector<TWPDataStack> FDataStack;

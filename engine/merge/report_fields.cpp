@@ -4,6 +4,8 @@
 #include "platform/list_errors.h"
 
 #include <QAction>
+#include <QHash>
+#include <QList>
 #include <QMenu>
 #include <QSet>
 
@@ -55,29 +57,30 @@ void TDIRezoduzoFieldsCollection::SetItem(int index, const TDIRezoduzoFields& x)
 void TDIRezoduzoFieldsCollection::AppendToMenu(QMenu* Menu,
                                                const TWPFieldMenuClickEvent& OnClickEvent) {
     if (!Menu) return;
+    // The items of each description, in their order; the descriptions
+    // sorted.
+    QHash<QString, QList<int>> byDescription;
     QStringList descriptions;
-    {
-        QSet<QString> seen;
-        for (int i = 0; i < Count(); ++i) {
-            const QString& d = Items(i)->ParentDatasetDescription();
-            if (!seen.contains(d)) {
-                seen.insert(d);
-                descriptions << d;
-            }
+    for (int i = 0; i < Count(); ++i) {
+        const QString& d = Items(i)->ParentDatasetDescription();
+        auto found = byDescription.find(d);
+        if (found == byDescription.end()) {
+            descriptions << d;
+            found = byDescription.insert(d, {});
         }
+        found->append(i);
     }
     std::stable_sort(
         descriptions.begin(), descriptions.end(),
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    // Captions already offered, per description ("D#caption").
-    QSet<QString> offered;
     for (const QString& D : descriptions) {
+        // The captions offered under this description.
+        QSet<QString> offered;
         QMenu* target = Menu;
         if (!D.isEmpty()) target = Menu->addMenu(D);
         bool any = false;
-        for (int i = 0; i < Count(); ++i) {
+        for (int i : byDescription.value(D)) {
             const TDIRezoduzoFields* item = Items(i);
-            if (item->ParentDatasetDescription() != D) continue;
             if (!item->RequiredParentGroup().isEmpty() &&
                 !(FSuperMerge && FSuperMerge->InsideGroup(item->RequiredParentGroup())))
                 continue;
@@ -95,9 +98,8 @@ void TDIRezoduzoFieldsCollection::AppendToMenu(QMenu* Menu,
                     caption = L;
                 else
                     caption = item->ParentDatasetName() + QLatin1Char('.') + L;
-                const QString key = D + QLatin1Char('#') + caption;
-                if (offered.contains(key)) continue;
-                offered.insert(key);
+                if (offered.contains(caption)) continue;
+                offered.insert(caption);
                 QAction* a = target->addAction(caption);
                 a->setData(int32_t(i) * 65536 + j);
                 if (OnClickEvent)

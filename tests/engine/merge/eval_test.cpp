@@ -110,9 +110,10 @@ struct ErrorCase {
 };
 
 TEST_F(EvalTest, ErrorsByCase) {
-    RegisterEvalFunction(QStringLiteral("twice"), 1, 1,
-                         [](TWPEvalFunction* f) { f->SetIntValue(f->GetParams(1)->GetIntValue() * 2); },
-                         EvalTypeBit(wpevInteger));
+    RegisterEvalFunction(
+        QStringLiteral("twice"), 1, 1,
+        [](TWPEvalFunction* f) { f->SetIntValue(f->GetParams(1)->GetIntValue() * 2); },
+        EvalTypeBit(wpevInteger));
     const ErrorCase cases[] = {
         {"7 % 0", 0, "Division by zero"},
         {"7 / 0", 0, "Floating point division by zero"},
@@ -368,7 +369,8 @@ TEST_F(EvalTest, MacrosAreParsedInPlaceOfTheirName) {
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("x:=4; INC * 3")), QStringLiteral("15"));
     // A chain of macros that ends.
     QStringList chain;
-    for (int i = 0; i < 30; ++i) chain << QStringLiteral("m%1=m%2+1").arg(i).arg(i + 1);
+    for (int i = 0; i < 30; ++i)
+        chain << QStringLiteral("m%1=m%2+1").arg(i).arg(i + 1);
     chain << QStringLiteral("m30=0");
     E.Macros = chain;
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("m0")), QStringLiteral("30"));
@@ -391,7 +393,8 @@ TEST_F(EvalTest, MacrosThatNameThemselvesAreRefused) {
     }
     // Macros that use the next one twice would double the tree 40 times.
     QStringList doubling;
-    for (int i = 0; i < 40; ++i) doubling << QStringLiteral("d%1=d%2+d%2").arg(i).arg(i + 1);
+    for (int i = 0; i < 40; ++i)
+        doubling << QStringLiteral("d%1=d%2+d%2").arg(i).arg(i + 1);
     doubling << QStringLiteral("d40=1");
     E.Macros = doubling;
     EXPECT_EQ(ErrorOf(QStringLiteral("d0"))->ErrorID, 14);
@@ -473,15 +476,52 @@ TEST_F(EvalTest, AbortEndsARunningLoop) {
     E.OnProcessMessages = [&](TWPCustomEvalEngine* e) {
         if (++passes == 3) e->Abort();
     };
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("i:=0; while(true; i:=i+1); i")), QStringLiteral("3"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("i:=0; while(true; i:=i+1); i")),
+              QStringLiteral("3"));
     EXPECT_EQ(passes, 3);
     // A loop stack entry is removed also when the body raises.
     auto* program = static_cast<TWPEvalFunction*>(E.FormulaStart());
     EXPECT_TRUE(program->FLocalLoopStack->empty());
     E.OnProcessMessages = nullptr;
-    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("while(true; undefinedname)")), TWPEvalException);
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("while(true; undefinedname)")),
+                 TWPEvalException);
     program = static_cast<TWPEvalFunction*>(E.FormulaStart());
     EXPECT_TRUE(program->FLocalLoopStack->empty());
+}
+
+TEST_F(EvalTest, ASecondEvaluationFromALoopsYieldIsRefused) {
+    // The handler's own formula would free the tree the loop runs in.
+    int yields = 0;
+    QString refused;
+    E.OnProcessMessages = [&](TWPCustomEvalEngine* e) {
+        ++yields;
+        try {
+            e->EvaluateAsString(QStringLiteral("1+1"));
+        } catch (const EWPEvalError& x) {
+            refused = x.Message();
+            e->Abort();
+        }
+    };
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("i:=0; while(true; i:=i+1); 'fertig'")),
+              QStringLiteral("fertig"));
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(refused, QString::fromLatin1(WPMsgEvalRunning));
+    // Not caught: the loop ends with the exception; the engine stays usable.
+    E.OnProcessMessages = [](TWPCustomEvalEngine* e) { e->EvaluateAsFloat(QStringLiteral("2")); };
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("while(true; 1)")), EWPEvalError);
+    EXPECT_FALSE(E.Running());
+    // With the running source pushed aside a formula may run in between.
+    QString between;
+    E.OnProcessMessages = [&](TWPCustomEvalEngine* e) {
+        e->Push();
+        between = e->EvaluateAsString(QStringLiteral("6*7"));
+        e->Pop();
+        e->Abort();
+    };
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("while(true; 1); 'ende'")), QStringLiteral("ende"));
+    EXPECT_EQ(between, QStringLiteral("42"));
+    E.OnProcessMessages = nullptr;
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("1+2")), QStringLiteral("3"));
 }
 
 TEST_F(EvalTest, ExecuteYieldsTheProgramsValueAsText) {
@@ -495,11 +535,13 @@ TEST_F(EvalTest, ExecuteYieldsTheProgramsValueAsText) {
 }
 
 TEST_F(EvalTest, RegisteringANameAgainReplacesTheEntry) {
-    RegisterEvalFunction(QStringLiteral("probe"), 0, 0,
-                         [](TWPEvalFunction* f) { f->SetIntValue(1); }, EvalTypeBit(wpevInteger));
+    RegisterEvalFunction(
+        QStringLiteral("probe"), 0, 0, [](TWPEvalFunction* f) { f->SetIntValue(1); },
+        EvalTypeBit(wpevInteger));
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("probe()")), QStringLiteral("1"));
-    RegisterEvalFunction(QStringLiteral("PROBE"), 1, 1,
-                         [](TWPEvalFunction* f) { f->SetIntValue(2); }, EvalTypeBit(wpevInteger));
+    RegisterEvalFunction(
+        QStringLiteral("PROBE"), 1, 1, [](TWPEvalFunction* f) { f->SetIntValue(2); },
+        EvalTypeBit(wpevInteger));
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("probe(0)")), QStringLiteral("2"));
     EXPECT_EQ(ErrorOf(QStringLiteral("probe()"))->ErrorID, 10);
 }
@@ -547,11 +589,13 @@ TEST_F(EvalTest, StandardFunctionsByCase) {
     }
     // The VAT rate is process-wide and keeps its last value.
     const double vat = EvalVATRate();
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("SetVATRate(19); Netto(119)")), QStringLiteral("100"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("SetVATRate(19); Netto(119)")),
+              QStringLiteral("100"));
     EXPECT_EQ(EvalVATRate(), 19);
     EvalVATRate() = vat;
     // Globals by name, an empty name skipped.
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("NewGlobals('a', '', 'b')")), QStringLiteral("a,b"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("NewGlobals('a', '', 'b')")),
+              QStringLiteral("a,b"));
     EXPECT_EQ(E.FGlobalVariables.size(), 2u);
     EXPECT_NE(E.FindGlobal(QStringLiteral("A")), nullptr);
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("SetGlobal('A'); a:=5; a")), QStringLiteral("5"));
@@ -559,7 +603,8 @@ TEST_F(EvalTest, StandardFunctionsByCase) {
     // The message box shows the joined texts.
     kesto::test::TRecordingMessagePresenter presenter;
     kesto::test::ScopedMessagePresenter scoped(&presenter);
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("showmessage('Summe: ', 3)")), QStringLiteral("Summe: 3"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("showmessage('Summe: ', 3)")),
+              QStringLiteral("Summe: 3"));
     EXPECT_EQ(presenter.Plain, QStringList{QStringLiteral("Summe: 3")});
     // Wrong counts at parse time, conversions inside the handlers.
     EXPECT_EQ(ErrorOf(QStringLiteral("copy('a', 1)"))->ErrorID, 10);
@@ -574,26 +619,35 @@ TEST_F(EvalTest, InputBoxesAskThroughThePresenterAndRememberTheirAnswers) {
     kesto::test::TRecordingMessagePresenter presenter;
     kesto::test::ScopedMessagePresenter scoped(&presenter);
     presenter.InputAnswers = {QStringLiteral("Anna")};
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")), QStringLiteral("Anna"));
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")), QStringLiteral("x"))
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")),
+              QStringLiteral("Anna"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Name?', 'Schüler', 'x')")),
+              QStringLiteral("x"))
         << "cancelled: the default";
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("input('Ort?')")), QString());
-    EXPECT_EQ(presenter.Prompts, (QStringList{QStringLiteral("Schüler|Name?"), QStringLiteral("Schüler|Name?"),
-                                              QStringLiteral("|Ort?")}));
+    EXPECT_EQ(presenter.Prompts,
+              (QStringList{QStringLiteral("Schüler|Name?"), QStringLiteral("Schüler|Name?"),
+                           QStringLiteral("|Ort?")}));
 
     presenter.Prompts.clear();
     presenter.InputAnswers = {QStringLiteral("Ben"), QStringLiteral("Carla")};
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")), QStringLiteral("Ben"));
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Anders?', 'y')")), QStringLiteral("Ben"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")),
+              QStringLiteral("Ben"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Anders?', 'y')")),
+              QStringLiteral("Ben"));
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('m', 'Klasse?', 'Zeugnis', '5a')")),
               QStringLiteral("Carla"));
-    EXPECT_EQ(presenter.Prompts, (QStringList{QStringLiteral("|Name?"), QStringLiteral("Zeugnis|Klasse?")}));
+    EXPECT_EQ(presenter.Prompts,
+              (QStringList{QStringLiteral("|Name?"), QStringLiteral("Zeugnis|Klasse?")}));
     // A cancelled box remembers the default.
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2026')")), QStringLiteral("2026"));
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2027')")), QStringLiteral("2026"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2026')")),
+              QStringLiteral("2026"));
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('n', 'Jahr?', '2027')")),
+              QStringLiteral("2026"));
     EXPECT_EQ(presenter.Prompts.size(), 3);
     E.Init();
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")), QStringLiteral("x"))
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("RememberBox('k', 'Name?', 'x')")),
+              QStringLiteral("x"))
         << "asked again after Init";
     EXPECT_EQ(presenter.Prompts.size(), 4);
 
@@ -603,8 +657,8 @@ TEST_F(EvalTest, InputBoxesAskThroughThePresenterAndRememberTheirAnswers) {
 }
 
 TEST_F(EvalTest, HostileSourcesByCase) {
-    const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("1") +
-                         QString(100000, QLatin1Char(')'));
+    const QString deep =
+        QString(100000, QLatin1Char('(')) + QStringLiteral("1") + QString(100000, QLatin1Char(')'));
     const auto e = ErrorOf(deep);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->ErrorID, 14);
@@ -615,13 +669,17 @@ TEST_F(EvalTest, HostileSourcesByCase) {
     const auto w = ErrorOf(word);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->ErrorID, 9);
-    EXPECT_EQ(w->Message(), QStringLiteral("Variable '%1' not defined").arg(QString(4096, QLatin1Char('w'))));
-    const QString text = QStringLiteral("'") + QString(5000, QLatin1Char('t')) + QStringLiteral("'");
+    EXPECT_EQ(w->Message(),
+              QStringLiteral("Variable '%1' not defined").arg(QString(4096, QLatin1Char('w'))));
+    const QString text =
+        QStringLiteral("'") + QString(5000, QLatin1Char('t')) + QStringLiteral("'");
     EXPECT_EQ(E.EvaluateAsString(text).size(), 4096);
     // A text doubled in a loop stops growing at the longest evaluator text.
     E.OnProcessMessages = [](TWPCustomEvalEngine*) {};
-    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("s:='ab'; while(true; s:=s+s)")), EWPEvalRangeError);
-    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("s:='ab'; i:=0; while(i < 19; s:=s+s; i:=i+1); s")).size(),
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("s:='ab'; while(true; s:=s+s)")),
+                 EWPEvalRangeError);
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("s:='ab'; i:=0; while(i < 19; s:=s+s; i:=i+1); s"))
+                  .size(),
               EvalMaxTextLength);
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("99999999999999999999999")), EWPEvalRangeError);
     // Unclosed texts and comments end at the end of the source.

@@ -205,6 +205,25 @@ TEST_F(TemplateEditTest, AddGroupInEachModeAndItsTest) {
     EXPECT_EQ(lone.AddGroup(wpatPosition, true), nullptr);
 }
 
+TEST_F(TemplateEditTest, ANewGroupTakesTheSelectedParagraphs) {
+    TParagraph* a = Add(nullptr, wpIsSTDPar, QStringLiteral("a"));
+    TParagraph* b = Add(nullptr, wpIsSTDPar, QStringLiteral("b"));
+    TParagraph* c = Add(nullptr, wpIsSTDPar, QStringLiteral("c"));
+    Add(nullptr, wpIsSTDPar, QStringLiteral("d"));
+    (void)a;
+    At(b);
+    const QString before = FullDump(src->Body());
+    src->Cursor()->SelectFromHere(b, 0);
+    src->Cursor()->SelectToHere(c, 1);
+    ASSERT_TRUE(src->Cursor()->IsSelected());
+    TParagraph* g = merge->AddBand(wpmGroup, false, tsIgnore);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->ParagraphType(), wpIsReportGroup);
+    EXPECT_EQ(Tree(g->ChildPar()), QStringLiteral("'b' 'c'"));
+    EXPECT_EQ(Body(), QStringLiteral("'a' G{'b' 'c'} 'd'"));
+    ExpectUndo(before);
+}
+
 TEST_F(TemplateEditTest, AddReportGroupBuildsTheTables) {
     TParagraph* a = Add(nullptr, wpIsSTDPar, QStringLiteral("a"));
     At(a);

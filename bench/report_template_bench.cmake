@@ -1,0 +1,1 @@
+kesto_bench(report_template DEPS verbora_merge)
