@@ -6,6 +6,10 @@
 // Both report ms per size and the ratio large / small (linear work gives 2;
 // the target is at most 2.2).
 //
+// Borders dialog: "Apply" with the target "Table" (the outer box and the
+// inner lines of every cell, one undo level) on tables of 500 and of 1,000
+// rows, ms each and the ratio (at most 2.2).
+//
 // Symbol window: the font change for a text font with many covered code
 // points, the first time (the character map is read) and again (kept per
 // family), in ms; one repaint of the grid with 1,000 and with 50,000
@@ -13,16 +17,20 @@
 // stay near 1).
 #include "widget_bench_main.h"
 
+#include "engine/accessories/border_dialog.h"
 #include "engine/accessories/font_cmap.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/accessories/tabs_dialog.h"
 #include "engine/accessories/value_edit.h"
+#include "engine/document/data_cursor.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_style.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -99,6 +107,44 @@ double TabOk(int paragraphs) {
     return clock.nsecsElapsed() / 1e6;
 }
 
+double BorderApply(int rows) {
+    auto edit = std::make_unique<TWPCustomRichText>();
+    edit->resize(1000, 800);
+    TWPRTFDataBlock* body = edit->Memo()->Body();
+    TParagraph* first = body->FirstPar();
+    first->SetText(QStringLiteral("Noten"));
+    body->AppendNewPar(true)->SetText(QStringLiteral("Ende"));
+    TParagraph* table = TParagraph::CreateTable(first);
+    for (int r = 0; r < rows; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        for (int c = 0; c < 4; ++c) {
+            TParagraph* cell = row->AppendNewCell(true);
+            cell->SetText(QStringLiteral("Fach %1, Note %2").arg(r).arg(c));
+            cell->ASet(WPAT_COLWIDTH, 2000);
+        }
+    }
+    edit->Memo()->SetDisplayedText(body);
+    edit->CheckHasBody();
+    edit->SetEditOptions({wpActivateUndo});
+    edit->ReformatAll(true, false);
+    edit->TextCursor()->MoveTo(table->rows(0)->cols(0), 0);
+    TWPParagraphBorderDlg dlg;
+    dlg.SetEditBox(edit.get());
+    auto form = MakeWPForm<TWPParagraphBord2>(&dlg);
+    form->Init(edit.get());
+    form->SelectApplyMode(wpapTable);
+    form->AllSelectedArrowClick();
+    form->InnerSelectedArrowClick();
+    form->vePenWidth->SetValueAndNotify(30);
+    form->DrawLineButtonClick(true);
+    QElapsedTimer clock;
+    clock.start();
+    form->ButUpdateClick();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    form->Exit();
+    return ms;
+}
+
 void DialogOk(benchmark::State& state, double (*run)(int), int small, int large) {
     Units units;
     double a = 0, b = 0;
@@ -117,6 +163,10 @@ void BM_ParagraphDialogOk(benchmark::State& state) {
 }
 void BM_TabDialogOk(benchmark::State& state) {
     DialogOk(state, TabOk, 5000, 10000);
+}
+
+void BM_BorderDialogApplyTable(benchmark::State& state) {
+    DialogOk(state, BorderApply, 500, 1000);
 }
 
 void BM_SymbolFontChange(benchmark::State& state) {
@@ -176,6 +226,7 @@ void BM_SymbolGridRepaint(benchmark::State& state) {
 
 BENCHMARK(BM_ParagraphDialogOk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabDialogOk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BorderDialogApplyTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolFontChange)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolGridRepaint)->Iterations(3)->Unit(benchmark::kMillisecond);
 

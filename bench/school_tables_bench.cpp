@@ -5,10 +5,20 @@
 // reformat per table). Twice the subjects should take about twice the
 // time (time per subject flat).
 //
+// BM_CheckBoxPreview: the check-box table of 100 and 200 rows of 8 check-box
+// columns built into the preview editor (emptied, heading, table, reformat):
+// time per row flat.
+//
+// BM_CheckBoxInsert: that table taken from the preview in the native format
+// and inserted at the start of a document of about 300 pages, then the one
+// delayed reformat of the target run: the cost of the reformat is the
+// document's, so twice the rows add little.
+//
 // BM_SchoolSave / BM_SchoolLoad: SaveData and LoadData on data files that
 // hold the dates of 30 and 60 school years; the file is read and written
 // whole, so twice the years take about twice the time. A save replaces the
 // file atomically and syncs it: its wall time is mostly the disk's.
+#include "app/school/checkbox_table.h"
 #include "app/school/grade_table.h"
 #include "app/school/school_data.h"
 #include "engine/document/document_collection.h"
@@ -69,6 +79,86 @@ void BM_GradeTable(benchmark::State& state) {
     VerboraEditingEngineShutdown();
 }
 BENCHMARK(BM_GradeTable)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+TKtCheckBoxGrid CheckBoxGrid(int rows) {
+    TKtCheckBoxGrid g;
+    g.Titel = QStringLiteral("Kriterium");
+    g.Ueberschrift = QStringLiteral("Lernstand");
+    for (int c = 0; c < 8; ++c)
+        g.ColumnTitles << QString::number(c + 1);
+    for (int r = 0; r < rows; ++r)
+        g.Texts << QStringLiteral("Kriterium Nummer %1 der Bewertung").arg(r + 1);
+    return g;
+}
+
+TKtCheckBoxTableSettings CheckBoxSettings(int rows) {
+    TKtCheckBoxTableSettings s;
+    s.AnzahlZeilen = rows;
+    s.AnzahlSpalten = 8;
+    return s;
+}
+
+std::unique_ptr<TWPCustomRtfEdit> ShownEditor() {
+    auto edit = std::make_unique<TWPCustomRtfEdit>();
+    edit->CheckHasBody();
+    edit->resize(800, 1000);
+    edit->show();
+    QCoreApplication::processEvents();
+    return edit;
+}
+
+void BM_CheckBoxPreview(benchmark::State& state) {
+    VerboraEditingEngineStartup();
+    {
+        auto edit = ShownEditor();
+        const int rows = int(state.range(0));
+        const TKtCheckBoxTableSettings s = CheckBoxSettings(rows);
+        const TKtCheckBoxGrid g = CheckBoxGrid(rows);
+        for (auto _ : state)
+            KtBuildCheckBoxTable(edit.get(), s, g, QStringLiteral("AKTB_Bench"));
+        state.counters["rows"] = rows;
+        state.counters["pages"] = edit->CountPages();
+    }
+    VerboraEditingEngineShutdown();
+}
+BENCHMARK(BM_CheckBoxPreview)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_CheckBoxInsert(benchmark::State& state) {
+    VerboraEditingEngineStartup();
+    {
+        auto preview = ShownEditor();
+        const int rows = int(state.range(0));
+        KtBuildCheckBoxTable(preview.get(), CheckBoxSettings(rows), CheckBoxGrid(rows),
+                             QStringLiteral("AKTB_Bench"));
+        const QString table = QString::fromLatin1(preview->AsANSIString(QStringLiteral("VERBORA")));
+        auto target = ShownEditor();
+        QString text;
+        for (int i = 0; i < 12000; ++i)
+            text += QStringLiteral("Absatz %1 eines langen Dokuments mit etwas Text.\r\n").arg(i);
+        target->LoadFromString(text, QStringLiteral("ANSI"), true);
+        target->ReformatAll(true, true);
+        const QByteArray base = target->AsANSIString(QStringLiteral("VERBORA"));
+        int pages = target->CountPages();
+        for (auto _ : state) {
+            state.PauseTiming();
+            target->LoadFromString(base, QStringLiteral("VERBORA"), true);
+            target->ReformatAll(true, true);
+            target->SetCPPosition(0);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            target->SetSelectionAsString(table);
+            target->DelayedReformat();
+            target->Refresh();
+            // The delayed reformat runs as the window's next event.
+            QCoreApplication::processEvents();
+            pages = target->CountPages();
+        }
+        state.counters["rows"] = rows;
+        state.counters["pages"] = pages;
+    }
+    VerboraEditingEngineShutdown();
+}
+BENCHMARK(BM_CheckBoxInsert)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // A data file with `years` school years of dates.
 QByteArray DataFile(int years) {

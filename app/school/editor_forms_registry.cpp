@@ -1,7 +1,10 @@
 #include "app/school/editor_forms_registry.h"
 
+#include "app/school/checkbox_table_dialog.h"
+#include "app/school/cloze_dialog.h"
 #include "app/school/editor_dialogs.h"
 #include "app/school/grade_table_dialog.h"
+#include "app/school/letterhead_editor.h"
 #include "app/school/watermark_dialog.h"
 #include "app/shell/school_forms.h"
 
@@ -23,6 +26,9 @@ void RegisterEditorForms() {
     forms.Absatzkontrolle = Make<TKtEditorForm, TfrmKtVUVAbsatzkontrolle>();
     forms.Watermark = Make<TKtEditorForm, TfrmKtVUVWatermark>();
     forms.NotentabelleInsert = Make<TKtEditorForm, TfrmKtVUVNotentabelleInsert>();
+    forms.TabelleAnkreuzfelder = Make<TKtEditorForm, TfrmKtVUVTabelleAnkreuzfelder>();
+    forms.Briefkopf = Make<TKtEditorForm, TfrmBriefkopf>();
+    forms.Lueckentext = Make<TKtLueckentextForm, TfrmLueckentext>();
     forms.Tabelleneigenschaften = Make<TKtTablePropertiesForm, TfrmKtVUVTabelleneigenschaften>();
 }
 

@@ -1,8 +1,10 @@
 #include "app/school/school_units.h"
 
+#include "app/school/checkbox_table_dialog.h"
 #include "app/school/editor_forms_registry.h"
 #include "app/school/field_dialogs.h"
 #include "app/school/school_data.h"
+#include "app/school/tb_table_window.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
@@ -54,6 +56,7 @@ void FillTextModuleInterface() {
         }
         return saved;
     };
+    m.ShowTBTable = [](QWidget* owner) { return ShowTBTable(owner); };
     m.TBSelect = []() -> QWidget* { return TfrmTBSelect::Current(); };
 }
 
@@ -64,7 +67,10 @@ void RegisterSchoolUnits() {
     e.ZeugnisStartup = [] { ZeugnisStartup(); };
     e.ZeugnisShutdown = [] { ZeugnisShutdown(); };
     e.SchuleStartup = [] { SchuleStartup(); };
-    e.SchuleShutdown = [] { SchuleShutdown(); };
+    e.SchuleShutdown = [] {
+        SchuleShutdown();
+        KtCheckBoxTableNameText().clear();
+    };
     e.TextbausteineStartup = [] { TextbausteineStartup(); };
     e.TextbausteineShutdown = [] { TextbausteineShutdown(); };
     e.BriefStartup = [] { BriefStartup(); };

@@ -131,6 +131,13 @@ public:
                           int32_t aWertung, bool aOnlyTextChange, QWidget* AOwner);
     bool DLGTBEditProgrammBaustein(const QString& ACode, QWidget* AOwner);
 
+    // The rename dialog over AOwner; renames the area in the current
+    // collection on "Ausführen". ABereich is the new name afterwards (empty
+    // after cancel); ABezeichnungNeu receives it.
+    void DLGBereichRename(const QString& ABezeichnungAlt, QString& ABezeichnungNeu,
+                          QWidget* ASender);
+    // The paste-table window placed over AOwner.
+    void DLGImportTabelle(QWidget* AOwner);
     void DLGBereichDelete(const QString&) {}
     bool ShowTBEdit(bool) { return false; }
 

@@ -1,5 +1,7 @@
 #include "app/shell/main_window_dialogs.h"
 
+#include "engine/accessories/border_dialog.h"
+#include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/insert_table_dialog.h"
@@ -23,6 +25,12 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     paragraph->SetEditBox(editor);
     dialogs.SetParagraphDialog(paragraph);
 
+    // Borders and shading: the component with its own target, "Selection"
+    // (the paragraph or the cell at the cursor when nothing is selected).
+    auto* borders = new TWPParagraphBorderDlgEx(owner);
+    borders->SetEditBox(editor);
+    dialogs.SetBorderDialog(borders);
+
     auto* tabs = new TWPTabDlg(owner);
     tabs->SetEditBox(editor);
     dialogs.SetTabDialog(tabs);
@@ -39,6 +47,11 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     symbol->Modal = false;
     symbol->SetEditBox(editor);
     dialogs.SetInsertSymbol(symbol);
+
+    // The bullets and numbering gallery with every tab.
+    auto* bullets = new TWPBulletDlg(owner);
+    bullets->SetEditBox(editor);
+    dialogs.SetBulletAndOutlineDialog(bullets);
 
     // The header and footer manager stays open beside the editor.
     dialogs.SetManageHeaderFooter(new TWPManageHeaderFooterDlg(owner));

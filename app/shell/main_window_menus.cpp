@@ -450,6 +450,8 @@ void TfrmText::CreateMenus() {
         options.AllowFieldInsertion = false;
         options.ShowAddButton = true;
         options.ShowDeleteButton = true;
+        // The editor follows the bands of the window's own report engine.
+        options.SuperMerge = &WPSuperMerge;
         ExecuteReportBandsDialog(FEditor, options);
     });
     Entry(extras, QStringLiteral("Benutzerdaten..."))->setVisible(false);

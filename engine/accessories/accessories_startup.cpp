@@ -4,6 +4,7 @@
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/image_list.h"
+#include "engine/accessories/report_bands_dialog.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
@@ -26,9 +27,11 @@ void VerboraAccessoriesStartup() {
     VerboraComboEmbedableStartup();
     WPPickersStartup();
     VerboraSpellCouplingStartup();
+    WPReportBandsDialogStartup();
 }
 
 void VerboraAccessoriesShutdown() {
+    WPReportBandsDialogShutdown();
     VerboraSpellCouplingShutdown();
     WPPickersShutdown();
     VerboraComboEmbedableShutdown();

@@ -5,7 +5,8 @@
 // (captions and hints, glyph cache), the tool combo boxes, the toolbar
 // unit (hints that follow the language), the measurement
 // edit and the colour combo box as in-place controls, the colour and table
-// pickers of the editor's commands, and the spell-check coupling.
+// pickers of the editor's commands, the spell-check coupling, and the
+// report band editor as the merge component's band dialog.
 namespace verbora {
 
 void VerboraAccessoriesStartup();

@@ -2,7 +2,6 @@
 
 #include "engine/accessories/action_styles.h"
 #include "engine/document/engine_basis.h"
-#include "engine/editor/disallow_tables.h"
 #include "engine/editor/rtf_edit.h"
 #include "platform/numbers.h"
 

@@ -297,7 +297,13 @@ public:
     QComboBox* GetStyleBox() const { return Combo(TWPToolCombo::Style); }
     QComboBox* GetFontBox() const { return Combo(TWPToolCombo::FontName); }
     QComboBox* GetSizeBox() const { return Combo(TWPToolCombo::FontSize); }
+    // The item lists of those boxes (or none): the box's own model, so what
+    // a caller adds or removes is what the box shows.
+    QAbstractItemModel* GetStyleItems() const { return ItemsOf(GetStyleBox()); }
+    QAbstractItemModel* GetFontItems() const { return ItemsOf(GetFontBox()); }
+    QAbstractItemModel* GetSizeItems() const { return ItemsOf(GetSizeBox()); }
     QComboBox* Combo(TWPToolCombo kind) const { return FCombos[int(kind)].data(); }
+    static QAbstractItemModel* ItemsOf(QComboBox* box) { return box ? box->model() : nullptr; }
 
     // --- the slots of the last build ------------------------------------------
     int32_t UsedSlots() const { return FUsed; }

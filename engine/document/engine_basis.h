@@ -211,6 +211,9 @@ enum TWPEditOptionsEx2s : int {
     // Read by the editor's select-all and its file save.
     wpDisableSelectAll,
     wpSaveToFileCreatesBackupfile,
+    // No table commands: the toolbar builds no buttons that make or change
+    // tables.
+    wpDisallowTables,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

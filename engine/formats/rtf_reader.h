@@ -589,6 +589,8 @@ private:
     void SetGroupAttrNeutral(uint8_t code, int32_t value);
     void ParEnd(bool page);
     void PageBreak(int32_t value);
+    // "\column": the text after it starts the next column.
+    void ColumnBreak();
 
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)

@@ -427,7 +427,8 @@ void TWPRTFReader::ParEnd(bool page) {
 }
 
 void TWPRTFReader::PageBreak(int32_t value) {
-    if (value == 10 || OptNoPageBreaks()) return; // a column break
+    if (value == 10) return ColumnBreak();
+    if (OptNoPageBreaks()) return;
     if (FIgnoreNext_Par) {
         FNeedNewPageNextTime = true;
         return;
@@ -448,6 +449,23 @@ void TWPRTFReader::PageBreak(int32_t value) {
     } else {
         FStartNewPageNextCreatePar = false;
         FCurrentParagraph->SetIsNewPage(true);
+    }
+}
+
+void TWPRTFReader::ColumnBreak() {
+    if (OptNoPageBreaks() || FIgnoreNext_Par || FStack->InTable) return;
+    TParagraph* cur = FCurrentParagraph;
+    // Columns do not run inside tables; at the start of a new page the
+    // text is at the top of a column already.
+    if (cur && (cur->IsTable() || cur->ParentRow() || cur->ParagraphType() == wpIsTableRow ||
+                (cur->CharCount == 0 && cur->IsNewPage())))
+        return;
+    ParEnd(true);
+    FLastWasSTDPar = false;
+    // The paragraph the break made starts a column, not a page.
+    if (FCurrentParagraph && FCurrentParagraph->IsNewPage()) {
+        FCurrentParagraph->SetIsNewPage(false);
+        FCurrentParagraph->prop.insert(paprNewColumn);
     }
 }
 

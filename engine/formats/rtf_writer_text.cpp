@@ -628,6 +628,9 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         } else if (par->prop.contains(paprNewPage) && FFirstParWritten && !OptNoPageBreaks() &&
                    FWritingTable == 0) {
             ok = Word("\\page");
+        } else if (par->prop.contains(paprNewColumn) && FFirstParWritten &&
+                   !OptNoPageBreaks() && FWritingTable == 0) {
+            ok = Word("\\column");
         }
     }
     FFirstParWritten = true;

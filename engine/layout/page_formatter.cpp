@@ -197,6 +197,10 @@ private:
     // holds so far.
     void ApplyColumns(TParagraph* par, TReformatProp& prop);
     bool ColumnsApply() const;
+    // A paragraph that starts a column (paprNewColumn) goes to the next
+    // column, or to the next page from the last column and where the text
+    // runs in one column; at the top of a column it stays there.
+    void ColumnBreak(TParagraph* par, TReformatProp& prop);
     // Outline counters restarted by the section `par` opens, before the
     // paragraph itself is numbered.
     void ResetNumbersForSection(TParagraph* par);
@@ -658,6 +662,17 @@ void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
         // Text below the columns' end starts the next page.
         if (now->maxh <= 0) NextPage(prop, par, false);
     }
+}
+
+void TFormatRun::ColumnBreak(TParagraph* par, TReformatProp& prop) {
+    if (par == FStartPar || par->Hidden() || FBlock->FInSpecialReformat ||
+        FDoc->FormatOptionsEx2().contains(wpfIgnoreHardPagebreaks))
+        return;
+    if (prop.YOff == 0) return; // nothing stands in this column yet
+    FBlock->FCurrentFormatPar = par;
+    const int32_t page = prop.pagenr;
+    NextFreeRect(prop, par, true);
+    if (prop.pagenr != page && !FOverflow) Page(prop)->SetStartPar(par);
 }
 
 bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
@@ -1535,6 +1550,10 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
             FNumbering.Count(p, FDoc->FormatOptionsEx(), FDoc->FormatOptionsEx2());
         if (NeedsPageBreakBefore(p, prop)) {
             HardBreak(p, prop);
+            if (FOverflow) break;
+        }
+        if (level == 0 && p->prop.contains(paprNewColumn)) {
+            ColumnBreak(p, prop);
             if (FOverflow) break;
         }
         KeepWithNext(p, prop);

@@ -89,6 +89,15 @@ private:
     void Calculate(TWPEvalVarType Requested);
 };
 
+// What a host puts into the evaluator's destination slots while a formula
+// runs (the report engine, a band variable, a calculation being painted):
+// a function asks by dynamic_cast what it was given and does nothing for
+// anything else.
+class TWPEvalContextObject {
+public:
+    virtual ~TWPEvalContextObject() = default;
+};
+
 // A saved source with its tree (Push, Pop).
 struct TWPDataStack {
     QString FSource;
@@ -123,8 +132,8 @@ public:
 
     // Context slots the host fills before an evaluation.
     void* ControlledObject = nullptr;
-    void* FDestination = nullptr;
-    void* FDestinationObj = nullptr;
+    TWPEvalContextObject* FDestination = nullptr;
+    TWPEvalContextObject* FDestinationObj = nullptr;
     void* FResultObject = nullptr;
 
     // Forgets the globals and remembered answers and runs the variable

@@ -17,6 +17,11 @@ TWPMergeFieldCommandHook& MergeFieldCommandHook() {
     return hook;
 }
 
+TWPMergeFieldParseHook& MergeFieldParseHook() {
+    static TWPMergeFieldParseHook hook;
+    return hook;
+}
+
 bool& MergeFieldCommandFileAccess() {
     static bool allowed = true;
     return allowed;

@@ -12,6 +12,9 @@
 // engine's unit clears it) and nothing in the program assigns it, so
 // command lines have no effect in the program.
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -26,6 +29,15 @@ using TWPMergeFieldCommandHook =
                        TWPRTFDataCursor* Cursor)>;
 
 TWPMergeFieldCommandHook& MergeFieldCommandHook();
+
+// The parser of field texts (name, display text, switches, formula): a
+// field editor may split a field's text with it. The merge unit's start-up
+// installs the report parser (ParseMergeFieldText) and its shut-down
+// clears it; nothing in the program calls it.
+using TWPMergeFieldParseHook =
+    std::function<uint8_t(bool BlankEndsName, const QString& Text, QString& Name,
+                          QStringList* Switches, QString& Formula, QString& Display)>;
+TWPMergeFieldParseHook& MergeFieldParseHook();
 
 // One condition line taken apart: false when the line is no condition
 // (no "?", no operator, nothing after the operator).

@@ -4,6 +4,9 @@
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/band_display.h"
 #include "engine/merge/eval_value.h"
+#include "engine/merge/merge_field_command.h"
+#include "engine/merge/report_fields.h"
+#include "engine/merge/report_functions.h"
 #include "engine/merge/pdf_export.h"
 
 #include "platform/app_folders.h"
@@ -132,12 +135,15 @@ QString FromEngineText(const void* data, int32_t version) {
 void VerboraMergeStartup() {
     g_engine = std::make_unique<EngineState>();
     WPEvalStartup();
+    RegisterReportEvalFunctions();
+    MergeFieldParseHook() = ParseMergeFieldText;
     WPBandPaintStartup();
 }
 
 void VerboraMergeShutdown() {
     if (!g_engine) return;
     WPBandPaintShutdown();
+    MergeFieldParseHook() = nullptr;
     WPEvalShutdown();
     {
         std::lock_guard guard(g_engine->lock);

@@ -5,6 +5,7 @@
 // document as two text forms in the paragraph attributes 133 (AsString)
 // and 132 (ExtraAsString, the variables) that every writer carries.
 #include "engine/formats/report_band_par.h"
+#include "engine/merge/eval_engine.h"
 #include "engine/model/paragraph_obj.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ public:
 };
 
 // A named numeric accumulator of a band that formulas update during a run.
-class TWPBandVar {
+class TWPBandVar : public TWPEvalContextObject {
 public:
     TWPBandVar() = default;
     TWPBandVar(const TWPBandVar&) = delete;

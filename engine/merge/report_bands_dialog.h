@@ -9,6 +9,7 @@
 namespace verbora {
 
 class TWPCustomRtfEdit;
+class TWPSuperMerge;
 
 // How the band dialog is shown.
 struct TWPReportBandsDialogOptions {
@@ -19,6 +20,8 @@ struct TWPReportBandsDialogOptions {
     bool AllowFieldInsertion = true;
     bool ShowAddButton = true;
     bool ShowDeleteButton = true;
+    // The report engine whose bands the dialog shows and changes.
+    TWPSuperMerge* SuperMerge = nullptr;
 };
 
 using TWPReportBandsDialogEntry =

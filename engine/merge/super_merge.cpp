@@ -66,9 +66,22 @@ void TWPSuperMerge::FreeLevels() {
 // ---------------------------------------------------------------------
 // Life and binding
 
-TWPSuperMerge::TWPSuperMerge() : Bands(this), FRTFProps(std::make_unique<TWPRTFProps>()) {}
+TWPSuperMerge::TWPSuperMerge()
+    : Bands(this), FRTFProps(std::make_unique<TWPRTFProps>()),
+      FFields(std::make_unique<TDIRezoduzoFieldsCollection>(this, this)) {}
+
+void TWPSuperMerge::SetFields(const TDIRezoduzoFieldsCollection& x) {
+    if (&x == FFields.get()) return;
+    FFields->Assign(x);
+    FFields->SetSimpleFieldNames(x.SimpleFieldNames());
+}
 
 TWPSuperMerge::~TWPSuperMerge() {
+    // A handler may drop other registrations: the list is taken first.
+    std::vector<std::pair<const void*, TWPNotifyEvent>> notifies;
+    notifies.swap(FFreeNotifies);
+    for (auto& [key, handler] : notifies)
+        if (handler) handler(this);
     Unhook();
     FreeLevels();
 }
@@ -82,6 +95,19 @@ void TWPSuperMerge::Unhook() {
         FSource->_InternalPaintBand = nullptr;
     }
     FSource = nullptr;
+}
+
+void TWPSuperMerge::FreeNotification(const void* Key, TWPNotifyEvent Handler) {
+    for (auto& entry : FFreeNotifies)
+        if (entry.first == Key) {
+            entry.second = std::move(Handler);
+            return;
+        }
+    FFreeNotifies.emplace_back(Key, std::move(Handler));
+}
+
+void TWPSuperMerge::RemoveFreeNotification(const void* Key) {
+    std::erase_if(FFreeNotifies, [Key](const auto& entry) { return entry.first == Key; });
 }
 
 void TWPSuperMerge::ForgetSource() {

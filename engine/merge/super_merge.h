@@ -13,11 +13,17 @@
 //   super_merge_bands.cpp   copying, emitting and closing bands, snapping
 //   super_merge_fields.cpp  formulas, the field callback, band conditions
 //   band_display.cpp        PaintBand
+//   report_functions.cpp    ReadVariable, the calculation paint
+//   super_merge_edit.cpp    editing the template: bands, groups, lookups
 #include "engine/merge/band_props.h"
+#include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_text.h"
 #include "engine/merge/report_band.h"
+#include "engine/merge/report_fields.h"
 #include "engine/merge/super_merge_abstract.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_types.h"
+#include "platform/enum_set.h"
 
 #include <QRect>
 #include <QString>
@@ -26,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kesto::platform {
@@ -42,6 +49,7 @@ class TWPRTFProps;
 class TWPRTFSectionProps;
 class TWPSuperMerge;
 class TWPTextObj;
+struct TWPExTextObjectPaintCalcEventParams;
 
 enum TWPSuperMergeMode : int {
     wpStandardMode = 0,
@@ -71,11 +79,47 @@ enum TWPSuperMergeAutoEvalItem : int32_t {
     wpeBandCode = 4,
     wpeUseBandStartAsCondition = 5,
 };
-constexpr int32_t SuperMergeBit(int32_t ordinal) { return int32_t(1u << ordinal); }
+constexpr int32_t SuperMergeBit(int32_t ordinal) {
+    return int32_t(1u << ordinal);
+}
+
+// Where a new group goes.
+enum TWPMrgGroupCreate : uint8_t {
+    wpatPosition = 0,    // at the cursor
+    wpatOutside = 1,     // around the enclosing group
+    wpatInsideStart = 2, // first child of the enclosing group
+    wpatInsideEnd = 3,   // last child of the enclosing group
+};
+
+// What AddReportGroup builds.
+enum TWPAddReportGroupModeItem : int {
+    wpCreateBorders = 0,
+    wpCreateDataRow = 1,
+    wpCreateSmallHeaderRow = 2,
+    wpCreateHeaderRow = 3,
+    wpCreateSmallFooterRow = 4,
+    wpCreateFooterRow = 5,
+    wpCreateBottomBorder = 6,
+};
+using TWPAddReportGroupMode = kesto::platform::EnumSet<TWPAddReportGroupModeItem>;
+
+// A new table cell of AddReportGroup: row code, column from 1, the cell.
+// (The editor's table builders call back with the same signature.)
+using TWPTableAddCellEvent = std::function<void(int32_t RowNr, int32_t ColNr, TParagraph* par)>;
 
 inline constexpr char WPMsgNoSourceOrDestination[] = "Source or Destination has not been assigned";
 inline constexpr char WPMsgTemplateEmpty[] = "Template Source is empty!";
 inline constexpr char WPMsgNoEvalEngine[] = "EVALANGINE was not assignbed to TWPSuperMerge";
+inline constexpr char WPMsgSourceNotAssigned[] = "Source has not been assigned";
+inline constexpr char WPMsgSourceHasNoCursor[] = "Source has no cursor";
+inline constexpr char WPMsgNeedsSetSourceDest[] = "WPSuperMerge requires call to SetSourceDest()!";
+inline constexpr char WPMsgConvertNeedsTable[] =
+    "The argument for ConvertTableIntoGroup must be a wpIsTable paragraph!";
+// The text a calculation shows when its formula fails.
+inline constexpr char WPMsgCalcError[] = "[ERR]";
+// The caption of a new group's default paragraph; with this text no such
+// paragraph is made.
+inline constexpr char WPEmptyGroupCaption[] = "<empty>";
 // The text of a field formula that failed earlier in the run.
 inline constexpr char WPMergeErrorValue[] = "<ERR>";
 
@@ -135,22 +179,21 @@ public:
 using TWPNotifyEvent = std::function<void(TWPSuperMerge* Sender)>;
 using TWPPrepareBand = std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
                                           TParagraphProperty*& ParProps, bool& Abort)>;
-using TWPBeforeProcessGroupEvent =
-    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
-                       std::unique_ptr<TWPReportDataObject>& CustomData, bool& ProcessGroup,
-                       bool& IsLastRun)>;
+using TWPBeforeProcessGroupEvent = std::function<void(
+    TWPSuperMerge* Sender, TWPBand* Band, int32_t Count,
+    std::unique_ptr<TWPReportDataObject>& CustomData, bool& ProcessGroup, bool& IsLastRun)>;
 using TWPAfterProcessGroupDataEvent =
     std::function<void(TWPSuperMerge* Sender, TWPBand* Band,
                        std::unique_ptr<TWPReportDataObject>& CustomData, bool& Abort)>;
 using TWPOnFinalizeGroupEvent = std::function<void(
     TWPSuperMerge* Sender, TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData)>;
-using TWPOnPostProcessBandData =
-    std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TParagraph* StartPar, TParagraph* EndPar)>;
+using TWPOnPostProcessBandData = std::function<void(TWPSuperMerge* Sender, TWPBand* Band,
+                                                    TParagraph* StartPar, TParagraph* EndPar)>;
 using TWPAfterCopyParagraph =
     std::function<void(TWPSuperMerge* Sender, TWPBand* Band, TWPTextCombineStack* Stack,
                        TParagraph* SourcePar, TParagraph* NewPar)>;
 
-class TWPSuperMerge : public TWPAbstractSuperMerge {
+class TWPSuperMerge : public TWPAbstractSuperMerge, public TWPEvalContextObject {
 public:
     TWPSuperMerge();
     ~TWPSuperMerge() override;
@@ -188,6 +231,10 @@ public:
     void PageBreakAtGroupEnd();
     void PagebreakAfterThisGroup();
 
+    // The data fields templates may use (the band editor's field menu).
+    TDIRezoduzoFieldsCollection& Fields() { return *FFields; }
+    void SetFields(const TDIRezoduzoFieldsCollection& x);
+
     // --- the run (super_merge_walk.cpp) ---------------------------------
     // Runs the template into the destination; true. Faults raise.
     virtual bool Execute(bool InitPage = true);
@@ -201,15 +248,16 @@ public:
     virtual bool CheckBandConditions(TWPBand* Band, int32_t Count);
     virtual void DoPrepareBand(int32_t Kind, TWPBand* Band, int32_t Count,
                                TParagraphProperty*& ParProps, bool& Abort);
-    virtual std::unique_ptr<TWPMMInsertTextContents> GetContentsClass(TWPRTFDataCollectionBase* doc);
+    virtual std::unique_ptr<TWPMMInsertTextContents>
+    GetContentsClass(TWPRTFDataCollectionBase* doc);
     virtual void DoBeforeProcessGroup(TWPBand* Band, int32_t Count, bool& IsLastRun,
                                       bool& ProcessGroup,
                                       std::unique_ptr<TWPReportDataObject>& CustomData);
     virtual void DoAfterProcessGroupData(TWPBand* Band,
                                          std::unique_ptr<TWPReportDataObject>& CustomData,
                                          bool& Abort);
-    virtual void DoAfterProcessGroup(TWPBand* Band, std::unique_ptr<TWPReportDataObject>& CustomData,
-                                     bool& Abort);
+    virtual void DoAfterProcessGroup(TWPBand* Band,
+                                     std::unique_ptr<TWPReportDataObject>& CustomData, bool& Abort);
     virtual void DoMergeGetText(void* Sender, const QString& inspname,
                                 TWPMMInsertTextContents* Contents);
     // Runs Formula; true when its text reads as true ("true", "yes",
@@ -219,6 +267,45 @@ public:
     virtual void SnapColumnWidths(TParagraph* Row);
     virtual void* GetEditor() { return _WPEditor; }
     virtual void ShowTemplate() {}
+    // The text a run would put into a field of that name: the field
+    // callback's answer, "[name]" when none answers, empty without source
+    // or when the callback raises (report_functions.cpp).
+    virtual QString ReadVariable(const QString& fname);
+    // The text of a "PAINT_CALC" text object while it is painted: its
+    // source evaluated with Params as the evaluator's destination object
+    // ("[ERR]" when that fails). UseIt tells whether ResultText counts.
+    virtual void DoCALCObjectPaintEvent(TWPExTextObjectPaintCalcEventParams& Params,
+                                        QString& ResultText, bool& UseIt);
+
+    // --- editing the template (super_merge_edit.cpp) --------------------
+    // The names of the group bands from par upward, outermost first,
+    // joined by "#".
+    QString GetPathStr(TParagraph* par) const;
+    // A band or group paragraph at the cursor of the source (see the
+    // source file for where it goes); returns it, or with PlusParagraph
+    // the empty paragraph made in or after it.
+    TParagraph* AddBand(TWPMrgStyle style, bool PlusParagraph, TThreeState InsideGroup);
+    bool AddGroupTest(TWPMrgGroupCreate mode);
+    TParagraph* AddGroup(TWPMrgGroupCreate mode, bool CreateEmptyPar);
+    // True when the cursor paragraph or one above it is a group whose
+    // alias is the name (any case); true for an empty name.
+    bool InsideGroup(const QString& GroupAliasName);
+    TParagraph* FindGroup(const QString& GroupAliasName);
+    TParagraph* FindGroupFromPath(const QString& GroupAliasPath);
+    TParagraph* FindBand(TWPMrgStyle Style, TWPMergeShowOptions ShowOpt, TParagraph* stargrouppar);
+    TParagraph* AddReportGroup(const QString& AliasName, TWPAddReportGroupMode Mode,
+                               const QStringList& FieldList, const TWPTableAddCellEvent& CallBack,
+                               int32_t RowCount);
+    // The same with the field lines as comma text.
+    TParagraph* AddReportGroup(const QString& AliasName, TWPAddReportGroupMode Mode,
+                               const QString& FieldList, const TWPTableAddCellEvent& CallBack,
+                               int32_t RowCount);
+    TParagraph* ConvertLetterIntoTemplate();
+    TParagraph* ConvertTableIntoGroup(TParagraph* tablepar);
+    // Deletes the band or group at the cursor (a group keeps its
+    // children); always false.
+    bool DeleteActive();
+    TParagraph* InsertParAtrEndOfGroup();
 
     // Draws the band of par into r (band_display.cpp). BandMode is a
     // TWPPaintBandMode, PaintModes the painter's TWPPaintModes bits.
@@ -232,8 +319,8 @@ public:
     QStringList Databases;
     TWPBandManager Bands;
     TWPSuperMergeMode Mode = wpStandardMode;
-    int32_t Options = 0;             // TWPSuperMergeOption bits
-    int32_t UseEvalEngine = 0;       // TWPSuperMergeAutoEvalItem bits
+    int32_t Options = 0;       // TWPSuperMergeOption bits
+    int32_t UseEvalEngine = 0; // TWPSuperMergeAutoEvalItem bits
     int32_t ColumnWidthSnapValue = 15;
     bool SuppressAutomaticHeaderFooter = false;
     bool FNoDefaultPar = false;
@@ -244,6 +331,11 @@ public:
     TWPNotifyEvent OnEnterBand;
     TWPNotifyEvent OnLeaveBand;
     TWPNotifyEvent _InternOnBandChange;
+    // Components that follow this engine (the band editor) are told once
+    // when it goes, each under a key of its own; registering a key again
+    // replaces its handler.
+    void FreeNotification(const void* Key, TWPNotifyEvent Handler);
+    void RemoveFreeNotification(const void* Key);
     TWPAfterCopyParagraph AfterCopyParagraph;
     TWPOnPostProcessBandData OnPostProcessBandData;
     TWPPrepareBand OnPrepareHeader;
@@ -278,13 +370,18 @@ private:
                      bool Default);
     void CheckUserBreak();
     void Unhook();
+    // The source's cursor paragraph; raises without source or paragraph.
+    TParagraph* EditCursorPar(bool NeedParagraph);
+    void Reformat(TParagraph* CursorPar);
 
     std::unique_ptr<TWPRTFProps> FRTFProps;
+    std::unique_ptr<TDIRezoduzoFieldsCollection> FFields;
     std::vector<std::unique_ptr<TWPTextCombineStack>> FStack;
     QString FInitCode;
     TWPRTFDataCollectionBase* FSource = nullptr;
     TWPRTFDataCollectionBase* FDestination = nullptr;
     bool FUserBreak = false;
+    std::vector<std::pair<const void*, TWPNotifyEvent>> FFreeNotifies;
 };
 
 } // namespace verbora

@@ -5,6 +5,7 @@
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_field_command.h"
 #include "engine/model/wp_messages.h"
+#include "engine/model/wp_object.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -56,7 +57,10 @@ bool TWPSuperMerge::EvaluateFormula(TWPMMInsertTextContents* Contents, const QSt
                 Contents->SetObj(static_cast<TWPObject*>(EvalEngine->FResultObject));
             else
                 Contents->SetStringValue(text);
+        } else {
+            delete static_cast<TWPObject*>(EvalEngine->FResultObject);
         }
+        EvalEngine->FResultObject = nullptr;
     } catch (...) {
         Failed = true;
         FMergePar = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/pdfengine/pdf_document.h"
 
+#include "platform/pdfengine/pdf_encryption.h"
 #include "platform/pdfengine/pdf_util.h"
 #include "platform/pdfengine/srgb_icc.h"
 
@@ -60,7 +61,9 @@ bool WriteFileSafely(const std::string& target, const std::string& bytes) {
 } // namespace
 
 Document::Document(WPPDF_Callback callback, void* user)
-    : FCallback(callback), FUser(user), FFonts(FStore) {}
+    : FCallback(callback), FUser(user), FFonts(FStore) {
+    FFonts.setCidChoice(CidChoice::None);
+}
 
 Document::~Document() = default;
 
@@ -78,6 +81,23 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     case WPPDF_IPROP_UNICODE:
         FUnicode = value != 0;
         break;
+    case WPPDF_IPROP_FONTMODE:
+    case WPPDF_IPROP_CIDFONTMODE:
+        (id == WPPDF_IPROP_FONTMODE ? FFontMode : FCidFontMode) = value;
+        // CID-keyed fonts when the font mode or the CID font mode asks for
+        // them (the latter perhaps for symbol fonts only); simple TrueType
+        // fonts otherwise.
+        FFonts.setCidChoice(FFontMode == kFontModeCid || FCidFontMode == kCidUnicode
+                                ? CidChoice::All
+                            : FCidFontMode == kCidSymbolOnly ? CidChoice::SymbolOnly
+                                                             : CidChoice::None);
+        break;
+    case WPPDF_IPROP_ENCRYPTION:
+        FEncryption = value;
+        break;
+    case WPPDF_IPROP_SECURITY:
+        FSecurity = value;
+        break;
     case WPPDF_IPROP_PDFAMODE:
         FPdfA = (value >= 0 && value <= 3) ? PdfA(value) : PdfA::Off;
         break;
@@ -88,8 +108,7 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     case WPPDF_PROBE_UNICODE:
         return 1;
     default:
-        // Every other property is taken; fonts are always embedded as
-        // CID-keyed subsets, and encryption has no place in PDF/A.
+        // Every other property is taken.
         break;
     }
     return 1;
@@ -110,6 +129,12 @@ std::string ResourceDict(const Content& c) {
     if (!c.xobjects.empty()) {
         resources += " /XObject <<";
         for (const auto& [name, id] : c.xobjects)
+            resources += ' ' + Name(name) + ' ' + Ref(id);
+        resources += " >>";
+    }
+    if (!c.extGStates.empty()) {
+        resources += " /ExtGState <<";
+        for (const auto& [name, id] : c.extGStates)
             resources += ' ' + Name(name) + ' ' + Ref(id);
         resources += " >>";
     }
@@ -482,7 +507,26 @@ void Document::finish() {
     catalog += " >>";
     const int catalogId = FStore.add(catalog);
 
-    // The file.
+    // The file. The ID follows the content and the dates, so the same
+    // calls give the same file; an encrypted file is encrypted with the ID
+    // of its plain form.
+    std::string id;
+    FOutput = serialize(catalogId, infoId, 0, nullptr, id);
+    if (encrypting()) {
+        std::string firstId;
+        for (size_t i = 1; i + 1 < id.size() - 1; i += 2)
+            firstId += char(std::stoi(id.substr(i, 2), nullptr, 16));
+        const Encryption crypt(FEncryption, FSecurity != 0, Latin1(WPPDF_SPROP_USERPASSWORD),
+                               Latin1(WPPDF_SPROP_OWNERPASSWORD), firstId);
+        for (size_t i = 1; i <= FStore.count(); ++i)
+            FStore.set(int(i), crypt.encryptObject(int(i), FStore.body(int(i))));
+        const int encryptId = FStore.add(crypt.dictionary());
+        FOutput = serialize(catalogId, infoId, encryptId, &id, id);
+    }
+}
+
+std::string Document::serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                                std::string& id) const {
     const bool three = FPdfA == PdfA::Level3B;
     std::string out = three ? "%PDF-1.7\n" : "%PDF-1.4\n";
     out += "%\xE2\xE3\xCF\xD3\n";
@@ -501,19 +545,40 @@ void Document::finish() {
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[i]);
         out += line;
     }
-    // The ID follows the content and the dates, so the same calls give the
-    // same file.
-    const uint64_t h1 = Hash64(out);
-    const uint64_t h2 = Hash64(out, h1 ^ 0x9e3779b97f4a7c15ull);
-    std::string idBytes;
-    for (uint64_t h : {h1, h2})
-        for (int k = 7; k >= 0; --k)
-            idBytes += char((h >> (k * 8)) & 0xFF);
-    const std::string id = HexString(idBytes);
+    if (fixedId) {
+        id = *fixedId;
+    } else {
+        const uint64_t h1 = Hash64(out);
+        const uint64_t h2 = Hash64(out, h1 ^ 0x9e3779b97f4a7c15ull);
+        std::string idBytes;
+        for (uint64_t h : {h1, h2})
+            for (int k = 7; k >= 0; --k)
+                idBytes += char((h >> (k * 8)) & 0xFF);
+        id = HexString(idBytes);
+    }
     out += "trailer\n<< /Size " + Int(int64_t(FStore.count() + 1)) + " /Root " + Ref(catalogId) +
-           " /Info " + Ref(infoId) + " /ID [" + id + ' ' + id + "] >>\nstartxref\n" +
-           Int(int64_t(xref)) + "\n%%EOF\n";
-    FOutput = std::move(out);
+           " /Info " + Ref(infoId);
+    if (encryptId) out += " /Encrypt " + Ref(encryptId);
+    out += " /ID [" + id + ' ' + id + "] >>\nstartxref\n" + Int(int64_t(xref)) + "\n%%EOF\n";
+    return out;
+}
+
+bool Document::encrypting() {
+    if (!(FEncryption & kEncryptFile)) return false;
+    if (FPdfA == PdfA::Off) return true;
+    // PDF/A forbids encryption: the file is written as it is, and the
+    // caller learns why.
+    report(WPPDF_ERR_ENCRYPTION, "PDF/A allows no encryption; the file is written unencrypted");
+    return false;
+}
+
+std::string Document::Latin1(int32_t id) const {
+    std::string out;
+    auto it = FStrings.find(id);
+    if (it == FStrings.end()) return out;
+    for (char16_t c : it->second)
+        out += c <= 0xFF ? char(c) : '?';
+    return out;
 }
 
 std::string ObjectStore::stream(std::string_view dict, std::string_view data, bool compress) {

@@ -3,6 +3,7 @@
 // entry points pass around. Pages arrive as page streams and are turned
 // into content streams at once; fonts are subset and the catalog, outlines,
 // structure tree and PDF/A parts are written when the document ends.
+#include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
 #include "platform/pdfengine/pdf_fonts.h"
@@ -26,6 +27,7 @@ struct Content {
     std::set<int> fonts;              // font resource index -> object through FontSet
     std::map<std::string, int> xobjects; // resource name -> object
     std::map<std::string, int> shadings;
+    std::map<std::string, int> extGStates; // constant alpha
     double width = 0, height = 0;     // points
     double xres = 72, yres = 72;
     int pageIndex = -1;               // -1: a form
@@ -107,6 +109,14 @@ private:
     int32_t endPage();
     std::string fileName(const void* name) const;
     void finish();
+    // The file of the objects as they are; `id` is the document ID given,
+    // or made from the bytes when `fixedId` is null.
+    std::string serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                          std::string& id) const;
+    // Whether the file is to be encrypted (never under PDF/A, reported).
+    bool encrypting();
+    // A string property as 8-bit text.
+    std::string Latin1(int32_t id) const;
     std::string catalogParts(int pagesId);
 
     // Drawing a page stream into the current content.
@@ -114,12 +124,30 @@ private:
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
     void paintText(const PageStream& page, const PsRecord& r);
+    // Records [from, to) of the page: one right-to-left run.
+    void paintRightToLeft(const PageStream& page, size_t from, size_t to);
+    // The font of a text record, else the fallback face (reported);
+    // nullptr when neither loads.
+    FontEntry* textFont(const PageStream& page, const PsRecord& r);
+    struct PlacedGlyph {
+        FontEntry* font = nullptr;
+        uint32_t glyph = 0;
+        double x = 0, y = 0; // device units from the baseline start, y downwards
+        std::u16string text;  // what the glyph stands for
+    };
+    // Draws the glyphs of a run with its colour, background and lines;
+    // `width` is the run's width in device units.
+    void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width);
     void paintComment(const PsRecord& r);
     // A point of the page stream's device pixels in PDF coordinates.
     double devX(double x) const { return FOffX + x * FScaleX; }
     double devY(double y) const;
     void beginGroup();
     void setColor(uint32_t argb, bool stroke);
+    // The constant alpha of filling or stroking (0 to 255), where PDF/A
+    // allows transparency; images, shadings and forms are drawn opaque.
+    void setAlpha(uint32_t alpha, bool stroke);
+    void opaqueFill() { setAlpha(255, false); }
     bool setPen(const PsPen& pen);
     void pathRect(double x, double y, double w, double h);
     void pathEllipse(double x, double y, double w, double h);
@@ -140,6 +168,9 @@ private:
     int32_t annotationAction(const PDFAnnotationRecord* rec);
     int32_t embedAction(const PDFEmbedRecord* rec);
     void addField(const CommentRecord& c, bool checkBox);
+    // The face a text field's value is shown in: the one the field asks
+    // for when a file of it is found, else the page's fallback face.
+    FontEntry* fieldFont();
     void beginMarked(const std::string& tag, int32_t element);
     void endMarked();
     int newMcid(int32_t element);
@@ -159,6 +190,10 @@ private:
     void* FUser;
 
     // Properties.
+    static constexpr int32_t kFontModeCid = 7;
+    static constexpr int32_t kCidUnicode = 1, kCidSymbolOnly = 2;
+    int32_t FFontMode = 0, FCidFontMode = 0;
+    int32_t FEncryption = 0, FSecurity = 0;
     bool FCompress = false;
     bool FUnicode = false;
     PdfA FPdfA = PdfA::Off;
@@ -194,6 +229,8 @@ private:
     std::vector<PsRect> FClip;
     int FMarkedDepth = 0;
     bool FPageHasTags = false;
+    uint32_t FFillAlpha = 255, FStrokeAlpha = 255; // in force in the current group
+    std::map<uint32_t, int> FAlphaStates;         // alpha * 2 + stroke -> object
     std::string FFallbackFont;
 
     std::map<int32_t, Image> FJpegs;            // by image number of the page comments
@@ -209,6 +246,7 @@ private:
     std::set<int> FAcroFonts;
     std::vector<int> FFields;
     FieldState FField;
+    FontCatalog FCatalog;
     std::map<int32_t, StructElem> FElems;
     std::vector<int32_t> FRootKids;
     int32_t FNextAutoId = -1;

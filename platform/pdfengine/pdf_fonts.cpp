@@ -33,9 +33,47 @@ double FontEntry::advance1000(uint32_t glyph) const {
     return double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
 }
 
-void FontEntry::use(uint32_t glyph, const std::u16string& text) {
-    FUsed.try_emplace(glyph, text);
+GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
+    if (FCid) {
+        FUsed.try_emplace(glyph, text);
+        return {FObject, uint16_t(glyph), true};
+    }
+    auto it = FCodes.find(glyph);
+    if (it == FCodes.end()) {
+        if (FSlots.empty() || FSlots.back().glyphs.size() >= 255) {
+            Slot slot;
+            slot.object = FStore->reserve();
+            FSlots.push_back(std::move(slot));
+        }
+        Slot& slot = FSlots.back();
+        slot.glyphs.push_back(glyph);
+        slot.texts.push_back(text);
+        it = FCodes.emplace(glyph, std::make_pair(FSlots.size() - 1, uint8_t(slot.glyphs.size())))
+                 .first;
+    }
+    return {FSlots[it->second.first].object, it->second.second, false};
 }
+
+namespace {
+
+// True when the font's character map has a symbol subtable (3, 0).
+bool HasSymbolMap(hb_face_t* face) {
+    hb_blob_t* cmap = hb_face_reference_table(face, HB_TAG('c', 'm', 'a', 'p'));
+    unsigned len = 0;
+    const auto* d = reinterpret_cast<const uint8_t*>(hb_blob_get_data(cmap, &len));
+    bool symbol = false;
+    if (d && len >= 4) {
+        const unsigned n = unsigned(d[2]) << 8 | d[3];
+        for (unsigned i = 0; i < n && 4 + i * 8 + 4 <= len; ++i) {
+            const uint8_t* r = d + 4 + i * 8;
+            if ((unsigned(r[0]) << 8 | r[1]) == 3 && (unsigned(r[2]) << 8 | r[3]) == 0) symbol = true;
+        }
+    }
+    hb_blob_destroy(cmap);
+    return symbol;
+}
+
+} // namespace
 
 FontEntry* FontSet::get(const std::string& path, int face) {
     const std::string key = path + '\n' + std::to_string(face);
@@ -69,12 +107,23 @@ FontEntry* FontSet::get(const std::string& path, int face) {
     entry->FUnitsPerEm = int(hb_face_get_upem(entry->FFace));
     if (entry->FUnitsPerEm <= 0) entry->FUnitsPerEm = 1000;
     hb_font_set_scale(entry->FFont, entry->FUnitsPerEm, entry->FUnitsPerEm);
-    entry->FIndex = int(FOrder.size()) + 1;
-    entry->FObject = FStore.reserve();
+    entry->FStore = &FStore;
+    entry->FCid = FCidChoice == CidChoice::All ||
+                  (FCidChoice == CidChoice::SymbolOnly && HasSymbolMap(entry->FFace));
+    // A CID font is one object; simple fonts get theirs as their glyphs come.
+    if (entry->FCid) entry->FObject = FStore.reserve();
     FontEntry* result = entry.get();
     FOrder.push_back(result);
     FFonts.emplace(key, std::move(entry));
     return result;
+}
+
+std::vector<std::string> FontSet::paths() const {
+    std::vector<std::string> out;
+    out.reserve(FOrder.size());
+    for (const FontEntry* f : FOrder)
+        out.push_back(f->FPath);
+    return out;
 }
 
 namespace {
@@ -104,12 +153,14 @@ std::string PostScriptName(hb_face_t* face, const std::string& path) {
     return clean.empty() ? std::string("Font") : clean;
 }
 
-std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used) {
+// A ToUnicode map of codes of `bytes` bytes to the texts they stand for.
+std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used, int bytes) {
     std::string s =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+    s += bytes == 2 ? "<0000> <FFFF>\n" : "<00> <FF>\n";
+    s += "endcodespacerange\n";
     std::vector<std::pair<uint32_t, std::u16string>> entries;
     for (const auto& [g, text] : used)
         if (g != 0 && !text.empty()) entries.emplace_back(g, text);
@@ -117,13 +168,15 @@ std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used) {
         const size_t n = std::min<size_t>(100, entries.size() - i);
         s += Int(int64_t(n)) + " beginbfchar\n";
         for (size_t k = i; k < i + n; ++k) {
-            std::string gid = {char(entries[k].first >> 8), char(entries[k].first & 0xFF)};
+            std::string code;
+            if (bytes == 2) code += char(entries[k].first >> 8);
+            code += char(entries[k].first & 0xFF);
             std::string utf16;
             for (char16_t c : entries[k].second) {
                 utf16 += char(c >> 8);
                 utf16 += char(c & 0xFF);
             }
-            s += HexString(gid) + ' ' + HexString(utf16) + '\n';
+            s += HexString(code) + ' ' + HexString(utf16) + '\n';
         }
         s += "endbfchar\n";
     }
@@ -131,98 +184,279 @@ std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used) {
     return s;
 }
 
+std::string FaceBytes(hb_face_t* face) {
+    hb_blob_t* blob = hb_face_reference_blob(face);
+    unsigned len = 0;
+    const char* d = hb_blob_get_data(blob, &len);
+    std::string bytes(d ? d : "", d ? len : 0);
+    hb_blob_destroy(blob);
+    return bytes;
+}
+
+// A subset tag of six capitals that follows the font file and the glyphs,
+// so that the same document gives the same names.
+std::string SubsetTag(const std::string& path, const std::vector<uint32_t>& glyphs, int slot) {
+    std::string glyphKey = std::to_string(slot) + ':';
+    for (uint32_t g : glyphs)
+        glyphKey += std::to_string(g) + ',';
+    uint64_t h = Hash64(glyphKey, Hash64(path));
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += char('A' + h % 26);
+        h /= 26;
+    }
+    return tag;
+}
+
+// The character map of a simple font's subset: one symbol subtable (3, 0)
+// of format 4 that leads from 0xF000 + code to each code's glyph.
+std::string SymbolCmap(const std::vector<uint16_t>& glyphOfCode) {
+    std::vector<std::pair<uint16_t, uint16_t>> map; // character, glyph
+    for (size_t code = 1; code < glyphOfCode.size(); ++code)
+        map.emplace_back(uint16_t(0xF000 + code), glyphOfCode[code]);
+    const size_t segments = map.size() + 1; // one a code, and the closing one
+    std::string t;
+    auto u16 = [&](unsigned v) {
+        t += char((v >> 8) & 0xFF);
+        t += char(v & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+    };
+    u16(0);  // version
+    u16(1);  // one subtable
+    u16(3);  // Windows
+    u16(0);  // symbol
+    u32(12); // at
+    const size_t length = 16 + segments * 8;
+    u16(4);
+    u16(unsigned(length));
+    u16(0); // language
+    u16(unsigned(segments * 2));
+    unsigned power = 1, log = 0;
+    while (power * 2 <= segments) {
+        power *= 2;
+        ++log;
+    }
+    u16(power * 2);
+    u16(log);
+    u16(unsigned(segments * 2 - power * 2));
+    for (const auto& [ch, g] : map)
+        u16(ch); // end codes
+    u16(0xFFFF);
+    u16(0); // reserved pad
+    for (const auto& [ch, g] : map)
+        u16(ch); // start codes
+    u16(0xFFFF);
+    for (const auto& [ch, g] : map)
+        u16(uint16_t(g - ch)); // deltas, modulo 65536
+    u16(1);
+    for (size_t i = 0; i < segments; ++i)
+        u16(0); // range offsets
+    return t;
+}
+
+// The font's tables with the character map replaced. The face is read
+// from its bytes: a subset face made by the subsetter lists no tables.
+std::string WithCmap(hb_face_t* source, const std::string& cmap) {
+    hb_blob_t* sourceBlob = hb_face_reference_blob(source);
+    hb_face_t* face = hb_face_create(sourceBlob, 0);
+    hb_blob_destroy(sourceBlob);
+    hb_face_t* builder = hb_face_builder_create();
+    hb_tag_t tags[64];
+    unsigned start = 0;
+    for (;;) {
+        unsigned count = 64;
+        hb_face_get_table_tags(face, start, &count, tags);
+        if (count == 0) break;
+        for (unsigned i = 0; i < count; ++i) {
+            if (tags[i] == HB_TAG('c', 'm', 'a', 'p')) continue;
+            hb_blob_t* table = hb_face_reference_table(face, tags[i]);
+            hb_face_builder_add_table(builder, tags[i], table);
+            hb_blob_destroy(table);
+        }
+        start += count;
+    }
+    hb_blob_t* map = hb_blob_create(cmap.data(), unsigned(cmap.size()), HB_MEMORY_MODE_DUPLICATE,
+                                    nullptr, nullptr);
+    hb_face_builder_add_table(builder, HB_TAG('c', 'm', 'a', 'p'), map);
+    hb_blob_destroy(map);
+    std::string bytes = FaceBytes(builder);
+    hb_face_destroy(builder);
+    hb_face_destroy(face);
+    return bytes;
+}
+
+struct FaceMetrics {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double ascent = 0, descent = 0, capHeight = 0, italic = 0;
+};
+
+FaceMetrics MetricsOf(hb_face_t* face, hb_font_t* font, int unitsPerEm) {
+    FaceMetrics m;
+    const double scale = 1000.0 / unitsPerEm;
+    hb_blob_t* head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+    m.xMin = Be16(head, 36) * scale;
+    m.yMin = Be16(head, 38) * scale;
+    m.xMax = Be16(head, 40) * scale;
+    m.yMax = Be16(head, 42) * scale;
+    hb_blob_destroy(head);
+    hb_position_t ascender = 0, descender = 0, capHeight = 0;
+    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
+    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
+    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight);
+    m.ascent = ascender * scale;
+    m.descent = descender * scale;
+    m.capHeight = capHeight * scale;
+    m.italic = hb_style_get_value(font, HB_STYLE_TAG_SLANT_ANGLE);
+    return m;
+}
+
+// The font descriptor's entries; `flags` without the italic bit.
+std::string Descriptor(const std::string& baseName, const FaceMetrics& m, int flags) {
+    if (m.italic != 0) flags |= 64;
+    return "<< /Type /FontDescriptor /FontName " + Name(baseName) + " /Flags " + Int(flags) +
+           " /FontBBox [" + Num(m.xMin) + ' ' + Num(m.yMin) + ' ' + Num(m.xMax) + ' ' +
+           Num(m.yMax) + "] /ItalicAngle " + Num(m.italic) + " /Ascent " + Num(m.ascent) +
+           " /Descent " + Num(m.descent) + " /CapHeight " + Num(m.capHeight) + " /StemV 80";
+}
+
+int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 } // namespace
 
 void FontSet::write(bool compress, int64_t& subsetMicros) {
     for (FontEntry* f : FOrder) {
-        std::map<uint32_t, std::u16string> used = f->FUsed;
-        used.try_emplace(0, std::u16string());
+        if (f->FCid)
+            writeCid(*f, compress, subsetMicros);
+        else
+            writeSimple(*f, compress, subsetMicros);
+    }
+}
+
+void FontSet::writeCid(FontEntry& font, bool compress, int64_t& subsetMicros) {
+    FontEntry* f = &font;
+    std::map<uint32_t, std::u16string> used = f->FUsed;
+    used.try_emplace(0, std::u16string());
+    const auto start = std::chrono::steady_clock::now();
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    for (const auto& entry : used)
+        hb_set_add(glyphs, entry.first);
+    // Glyph ids stay what they are, so the content's codes (CID = glyph
+    // id) hold for the subset as well.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t* subset = hb_subset_or_fail(f->FFace, input);
+    hb_subset_input_destroy(input);
+    std::string program;
+    if (subset) {
+        program = FaceBytes(subset);
+        hb_face_destroy(subset);
+    }
+    ++FSubsets;
+    subsetMicros += MicrosSince(start);
+    // Without a subset the whole file goes in.
+    if (program.empty()) program = FaceBytes(f->FFace);
+
+    std::vector<uint32_t> glyphList;
+    for (const auto& entry : used)
+        glyphList.push_back(entry.first);
+    const std::string baseName =
+        SubsetTag(f->FPath, glyphList, -1) + '+' + PostScriptName(f->FFace, f->FPath);
+    const FaceMetrics metrics = MetricsOf(f->FFace, f->FFont, f->FUnitsPerEm);
+
+    const int fontFile =
+        FStore.addStream("/Length1 " + Int(int64_t(program.size())), program, compress);
+    // The glyphs the subset holds, as a bit per glyph id.
+    const uint32_t maxGlyph = used.rbegin()->first;
+    std::string cidSet((maxGlyph / 8) + 1, '\0');
+    for (const auto& entry : used)
+        cidSet[entry.first / 8] = char(cidSet[entry.first / 8] | (0x80 >> (entry.first % 8)));
+    const int cidSetId = FStore.addStream("", cidSet, compress);
+    const int descriptor = FStore.add(Descriptor(baseName, metrics, 4) + " /FontFile2 " +
+                                      Ref(fontFile) + " /CIDSet " + Ref(cidSetId) + " >>");
+    std::string widths = "[";
+    for (const auto& entry : used)
+        widths += Int(entry.first) + " [" +
+                  Int(int64_t(std::nearbyint(f->advance1000(entry.first)))) + "] ";
+    widths += "]";
+    const int cidFont = FStore.add(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
+        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+        " /FontDescriptor " +
+        Ref(descriptor) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
+    const int toUnicode = FStore.addStream("", ToUnicodeCMap(used, 2), compress);
+    FStore.set(f->FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +
+                               " /Encoding /Identity-H /DescendantFonts [" + Ref(cidFont) +
+                               "] /ToUnicode " + Ref(toUnicode) + " >>");
+}
+
+void FontSet::writeSimple(FontEntry& f, bool compress, int64_t& subsetMicros) {
+    const FaceMetrics metrics = MetricsOf(f.FFace, f.FFont, f.FUnitsPerEm);
+    const std::string psName = PostScriptName(f.FFace, f.FPath);
+    for (size_t s = 0; s < f.FSlots.size(); ++s) {
+        const FontEntry::Slot& slot = f.FSlots[s];
         const auto start = std::chrono::steady_clock::now();
         hb_subset_input_t* input = hb_subset_input_create_or_fail();
         hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-        for (const auto& entry : used)
-            hb_set_add(glyphs, entry.first);
-        // Glyph ids stay what they are, so the content's codes (CID =
-        // glyph id) hold for the subset as well.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-        hb_face_t* subset = hb_subset_or_fail(f->FFace, input);
+        hb_set_add(glyphs, 0);
+        for (uint32_t g : slot.glyphs)
+            hb_set_add(glyphs, g);
+        // No character map of the font's own is kept: the subset gets the
+        // one of its codes.
+        hb_set_clear(hb_subset_input_unicode_set(input));
+        hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(f.FFace, input);
         hb_subset_input_destroy(input);
         std::string program;
-        if (subset) {
-            hb_blob_t* blob = hb_face_reference_blob(subset);
-            unsigned len = 0;
-            const char* d = hb_blob_get_data(blob, &len);
-            program.assign(d ? d : "", d ? len : 0);
-            hb_blob_destroy(blob);
-            hb_face_destroy(subset);
+        std::vector<uint16_t> glyphOfCode(slot.glyphs.size() + 1, 0);
+        if (plan) {
+            const hb_map_t* oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);
+            bool complete = true;
+            for (size_t code = 1; code <= slot.glyphs.size(); ++code) {
+                const hb_codepoint_t g = hb_map_get(oldToNew, slot.glyphs[code - 1]);
+                if (g == HB_MAP_VALUE_INVALID) complete = false;
+                glyphOfCode[code] = uint16_t(g);
+            }
+            hb_face_t* subset = complete ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+            if (subset) {
+                program = WithCmap(subset, SymbolCmap(glyphOfCode));
+                hb_face_destroy(subset);
+            }
+            hb_subset_plan_destroy(plan);
+        }
+        if (program.empty()) {
+            // Without a subset the whole file goes in, its glyph ids as
+            // they are.
+            for (size_t code = 1; code <= slot.glyphs.size(); ++code)
+                glyphOfCode[code] = uint16_t(slot.glyphs[code - 1]);
+            program = WithCmap(f.FFace, SymbolCmap(glyphOfCode));
         }
         ++FSubsets;
-        subsetMicros += std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-        if (program.empty()) {
-            // Without a subset the whole file goes in.
-            unsigned len = 0;
-            const char* d = hb_blob_get_data(f->FBlob, &len);
-            program.assign(d ? d : "", d ? len : 0);
-        }
+        subsetMicros += MicrosSince(start);
 
-        // The subset tag follows the glyphs, so the same document gives the
-        // same name.
-        std::string glyphKey;
-        for (const auto& entry : used)
-            glyphKey += std::to_string(entry.first) + ',';
-        uint64_t h = Hash64(glyphKey, Hash64(f->FPath));
-        std::string tag;
-        for (int i = 0; i < 6; ++i) {
-            tag += char('A' + h % 26);
-            h /= 26;
-        }
-        const std::string baseName = tag + '+' + PostScriptName(f->FFace, f->FPath);
-        const double scale = 1000.0 / f->FUnitsPerEm;
-
-        hb_blob_t* head = hb_face_reference_table(f->FFace, HB_TAG('h', 'e', 'a', 'd'));
-        const double xMin = Be16(head, 36) * scale, yMin = Be16(head, 38) * scale;
-        const double xMax = Be16(head, 40) * scale, yMax = Be16(head, 42) * scale;
-        hb_blob_destroy(head);
-        hb_position_t ascender = 0, descender = 0, capHeight = 0;
-        hb_ot_metrics_get_position_with_fallback(f->FFont, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER,
-                                                 &ascender);
-        hb_ot_metrics_get_position_with_fallback(f->FFont, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER,
-                                                 &descender);
-        hb_ot_metrics_get_position_with_fallback(f->FFont, HB_OT_METRICS_TAG_CAP_HEIGHT,
-                                                 &capHeight);
-        const float italic = hb_style_get_value(f->FFont, HB_STYLE_TAG_SLANT_ANGLE);
-
-        const int fontFile = FStore.addStream(
-            "/Length1 " + Int(int64_t(program.size())), program, compress);
-        // The glyphs the subset holds, as a bit per glyph id.
-        const uint32_t maxGlyph = used.rbegin()->first;
-        std::string cidSet((maxGlyph / 8) + 1, '\0');
-        for (const auto& entry : used)
-            cidSet[entry.first / 8] = char(cidSet[entry.first / 8] | (0x80 >> (entry.first % 8)));
-        const int cidSetId = FStore.addStream("", cidSet, compress);
-        const int descriptor = FStore.add(
-            "<< /Type /FontDescriptor /FontName " + Name(baseName) + " /Flags " +
-            (italic != 0 ? "68" : "4") + " /FontBBox [" + Num(xMin) + ' ' + Num(yMin) + ' ' +
-            Num(xMax) + ' ' + Num(yMax) + "] /ItalicAngle " + Num(italic) + " /Ascent " +
-            Num(ascender * scale) + " /Descent " + Num(descender * scale) + " /CapHeight " +
-            Num(capHeight * scale) + " /StemV 80 /FontFile2 " + Ref(fontFile) + " /CIDSet " +
-            Ref(cidSetId) + " >>");
+        const std::string baseName = SubsetTag(f.FPath, slot.glyphs, int(s)) + '+' + psName;
+        const int fontFile =
+            FStore.addStream("/Length1 " + Int(int64_t(program.size())), program, compress);
+        // A symbolic font: its codes lead to glyphs through its own map.
+        const int descriptor =
+            FStore.add(Descriptor(baseName, metrics, 4) + " /FontFile2 " + Ref(fontFile) + " >>");
         std::string widths = "[";
-        for (const auto& entry : used)
-            widths += Int(entry.first) + " [" +
-                      Int(int64_t(std::nearbyint(f->advance1000(entry.first)))) + "] ";
+        std::map<uint32_t, std::u16string> texts;
+        for (size_t code = 1; code <= slot.glyphs.size(); ++code) {
+            widths += Int(int64_t(std::nearbyint(f.advance1000(slot.glyphs[code - 1])))) + ' ';
+            texts.emplace(uint32_t(code), slot.texts[code - 1]);
+        }
         widths += "]";
-        const int cidFont = FStore.add(
-            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
-            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-            " /FontDescriptor " +
-            Ref(descriptor) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
-        const int toUnicode = FStore.addStream("", ToUnicodeCMap(used), compress);
-        FStore.set(f->FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +
-                                   " /Encoding /Identity-H /DescendantFonts [" + Ref(cidFont) +
-                                   "] /ToUnicode " + Ref(toUnicode) + " >>");
+        const int toUnicode = FStore.addStream("", ToUnicodeCMap(texts, 1), compress);
+        FStore.set(slot.object, "<< /Type /Font /Subtype /TrueType /BaseFont " + Name(baseName) +
+                                    " /FirstChar 1 /LastChar " + Int(int64_t(slot.glyphs.size())) +
+                                    " /Widths " + widths + " /FontDescriptor " + Ref(descriptor) +
+                                    " /ToUnicode " + Ref(toUnicode) + " >>");
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // The fonts of one document. Every font file a text run names is loaded
 // once; glyphs are collected over all pages and each font is subset once,
-// when the document is written, into a CID-keyed TrueType font (Identity-H,
-// glyph ids kept) with its widths and a ToUnicode map of every glyph drawn.
+// when the document is written, with its widths and a ToUnicode map of
+// every glyph drawn. A font is written either CID-keyed (Type 0 over a
+// CIDFontType2, Identity-H, glyph ids kept, two bytes a glyph) or, when the
+// settings do not ask for CID fonts, as simple TrueType fonts: one byte a
+// glyph, so a font file gives one simple font for every 255 glyphs it
+// draws, each a subset of its own whose symbol character map leads from
+// the codes to its glyphs.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,35 +22,58 @@ namespace kesto::pdfengine {
 
 class ObjectStore;
 
+// How glyphs are put into content: the font resource (the object of a font
+// dictionary, named "/F" and its number) and the code of one or two bytes.
+struct GlyphCode {
+    int object = 0;
+    uint16_t code = 0;
+    bool twoBytes = true;
+};
+
 class FontEntry {
 public:
     ~FontEntry();
-    int resourceIndex() const { return FIndex; }
-    int objectId() const { return FObject; }
     // The glyph of a code point; 0 when the font has none.
     uint32_t glyph(char32_t cp) const;
     // The advance in thousandths of the em.
     double advance1000(uint32_t glyph) const;
-    // Notes a glyph as drawn for the text it stands for.
-    void use(uint32_t glyph, const std::u16string& text);
+    // Notes a glyph as drawn for the text it stands for and gives its code.
+    GlyphCode encode(uint32_t glyph, const std::u16string& text);
+    bool cid() const { return FCid; }
+    int unitsPerEm() const { return FUnitsPerEm; }
+    hb_font_t* hbFont() const { return FFont; }
 
 private:
     friend class FontSet;
     FontEntry() = default;
+    // One simple font: the glyphs of the codes 1 to 255 in order.
+    struct Slot {
+        int object = 0;
+        std::vector<uint32_t> glyphs;
+        std::vector<std::u16string> texts;
+    };
     std::string FPath;
     int FFaceIndex = 0;
-    int FIndex = 0;
-    int FObject = 0;
+    ObjectStore* FStore = nullptr;
+    bool FCid = true;
+    int FObject = 0; // the Type 0 font
     hb_blob_t* FBlob = nullptr;
     hb_face_t* FFace = nullptr;
     hb_font_t* FFont = nullptr;
     int FUnitsPerEm = 1000;
     std::map<uint32_t, std::u16string> FUsed;
+    std::vector<Slot> FSlots;
+    std::map<uint32_t, std::pair<size_t, uint8_t>> FCodes; // glyph -> slot, code
 };
+
+// Which fonts are written CID-keyed (font mode 7, or the CID font mode).
+enum class CidChoice { None, All, SymbolOnly };
 
 class FontSet {
 public:
     explicit FontSet(ObjectStore& store) : FStore(store) {}
+    // Decides for the fonts loaded after it.
+    void setCidChoice(CidChoice choice) { FCidChoice = choice; }
     // The font of a file and face; nullptr when it cannot be loaded (a
     // failed load is remembered too).
     FontEntry* get(const std::string& path, int face);
@@ -54,9 +82,14 @@ public:
     void write(bool compress, int64_t& subsetMicros);
     size_t count() const { return FOrder.size(); }
     int subsets() const { return FSubsets; }
+    // The files of the fonts loaded so far, in the order they came.
+    std::vector<std::string> paths() const;
 
 private:
+    void writeCid(FontEntry& f, bool compress, int64_t& subsetMicros);
+    void writeSimple(FontEntry& f, bool compress, int64_t& subsetMicros);
     ObjectStore& FStore;
+    CidChoice FCidChoice = CidChoice::All;
     std::map<std::string, std::unique_ptr<FontEntry>> FFonts;
     std::vector<FontEntry*> FOrder;
     int FSubsets = 0;

@@ -144,6 +144,7 @@ void Document::paintComment(const PsRecord& r) {
         }
         const std::string name = imageName(it->second.object);
         placeImage(name, it->second.object);
+        opaqueFill();
         const double w = c.right - c.left, h = c.bottom - c.top;
         content.ops += "q " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(c.left) + ' ' +
                        Num(c.top + h) + " cm " + Name(name) + " Do Q\n";
@@ -372,6 +373,16 @@ int32_t Document::formAction(int32_t id, const PDFCommandRecord* cmd) {
     return 0;
 }
 
+FontEntry* Document::fieldFont() {
+    const std::vector<std::string> used = FFonts.paths();
+    for (const std::string& path : used)
+        FCatalog.addFolderOf(path);
+    if (!FFallbackFont.empty()) FCatalog.addFolderOf(FFallbackFont);
+    const std::string path = FCatalog.pick(FField.fontName, FField.font, used);
+    FontEntry* font = path.empty() ? nullptr : FFonts.get(path, 0);
+    return font ? font : FFonts.get(FFallbackFont, 0);
+}
+
 void Document::addField(const CommentRecord& c, bool checkBox) {
     std::string text = RecordText(c);
     if (!text.empty() && text[0] == '@') text.erase(0, 1);
@@ -415,34 +426,59 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
     } else {
         int size = 10;
         if (FField.props.count("SIZE")) size = std::max(1, std::atoi(FField.props["SIZE"].c_str()));
-        // The value is shown in the page's fallback face, embedded like
-        // every other font (the font the field names is only a wish).
-        FontEntry* font = FFonts.get(FFallbackFont, 0);
+        FontEntry* font = fieldFont();
         std::string ops = "/Tx BMC\n" + borderOps;
         std::string resources = "<< >>";
         std::string da = "0 g";
         if (font) {
-            std::u16string v = Utf8ToUtf16(value);
-            std::string hex;
+            // The value's glyphs, one or two bytes each; a simple font may
+            // spread them over several font resources.
+            std::string shown;
             double width = 0;
-            for (char16_t ch : v) {
+            int current = 0, firstFont = 0;
+            std::set<int> used;
+            auto flush = [&] {
+                if (!shown.empty()) shown += "> Tj ";
+            };
+            for (char16_t ch : Utf8ToUtf16(value)) {
                 const uint32_t g = font->glyph(ch);
                 if (!g) continue;
-                font->use(g, std::u16string(1, ch));
+                const GlyphCode code = font->encode(g, std::u16string(1, ch));
+                if (code.object != current) {
+                    flush();
+                    shown += "/F" + Int(code.object) + ' ' + Int(size) + " Tf <";
+                    current = code.object;
+                    if (!firstFont) firstFont = code.object;
+                    used.insert(code.object);
+                }
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "%04X", g & 0xFFFF);
-                hex += buf;
+                std::snprintf(buf, sizeof buf, code.twoBytes ? "%04X" : "%02X", code.code);
+                shown += buf;
                 width += font->advance1000(g) * size / 1000.0;
             }
-            const std::string fontName = "/F" + Int(font->objectId());
-            da = fontName + ' ' + Int(size) + " Tf 0 g";
-            resources = "<< /Font << " + fontName + ' ' + Ref(font->objectId()) + " >> >>";
-            FAcroFonts.insert(font->objectId());
+            flush();
+            // The default appearance names the value's first font (or, for
+            // an empty value, the font's first resource made for it).
+            if (used.empty()) {
+                const uint32_t g = font->glyph(u' ');
+                const GlyphCode code = font->encode(g, u" ");
+                used.insert(code.object);
+                current = code.object;
+            }
+            const int daFont = firstFont ? firstFont : current;
+            da = "/F" + Int(daFont) + ' ' + Int(size) + " Tf 0 g";
+            resources = "<< /Font <<";
+            for (int f : used) {
+                resources += " /F" + Int(f) + ' ' + Ref(f);
+                FAcroFonts.insert(f);
+            }
+            resources += " >> >>";
             double tx = 2;
             if (FField.align == 2) tx = w - 2 - width;
             if (FField.align == 1) tx = (w - width) / 2;
-            ops += "q BT " + da + ' ' + Num(tx) + ' ' + Num((h - size * 0.7) / 2) + " Td <" + hex +
-                   "> Tj ET Q\n";
+            ops += "q BT 0 g " + Num(tx) + ' ' + Num((h - size * 0.7) / 2) + " Td " +
+                   (shown.empty() ? "/F" + Int(daFont) + ' ' + Int(size) + " Tf " : shown) +
+                   "ET Q\n";
         }
         ops += "EMC\n";
         const int ap = FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' +
@@ -524,6 +560,17 @@ int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
     const int id = FStore.add(annot);
     FPages.back().annots.push_back(id);
     FAnnotIds[id] = id;
+    if (type == "Popup") {
+        // The annotation the popup belongs to names it in turn, so that a
+        // reader opens this popup for it instead of one of its own.
+        const int parent = FAnnotIds[rec->popup];
+        std::string body = FStore.body(parent);
+        if (body.size() >= 2 && body.compare(body.size() - 2, 2, ">>") == 0 &&
+            body.find(" /Popup ") == std::string::npos) {
+            body.resize(body.size() - 2);
+            FStore.set(parent, body + "/Popup " + Ref(id) + " >>");
+        }
+    }
     return id;
 }
 

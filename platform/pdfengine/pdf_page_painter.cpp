@@ -16,19 +16,31 @@ namespace {
 
 constexpr double kKappa = 0.5522847498;
 
-double Channel(uint32_t argb, int shift) {
-    const double alpha = double((argb >> 24) & 0xFF) / 255.0;
+double Channel(uint32_t argb, int shift, bool compose) {
+    const double alpha = compose ? double((argb >> 24) & 0xFF) / 255.0 : 1.0;
     const double c = double((argb >> shift) & 0xFF) / 255.0;
-    // Partly transparent colours are put onto white paper.
+    // Composed: a partly transparent colour put onto white paper.
     return c * alpha + (1.0 - alpha);
 }
 
-std::string Rgb(uint32_t argb) {
-    return Num(Channel(argb, 16)) + ' ' + Num(Channel(argb, 8)) + ' ' + Num(Channel(argb, 0));
+std::string Rgb(uint32_t argb, bool compose = true) {
+    return Num(Channel(argb, 16, compose)) + ' ' + Num(Channel(argb, 8, compose)) + ' ' +
+           Num(Channel(argb, 0, compose));
 }
 
 bool Invisible(uint32_t argb) {
     return (argb >> 24) == 0;
+}
+
+// A further record of the same right-to-left run: its characters from
+// another font file, at the same baseline start; only the first record
+// carries the background and the lines.
+bool SameRun(const PsRecord& first, const PsRecord& r) {
+    return r.kind == WPPDF_PS_TEXT && (r.flags & WPPDF_PS_TEXT_RTL) &&
+           !(r.flags & (WPPDF_PS_TEXT_OPAQUE | WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) &&
+           r.x1 == first.x1 && r.y1 == first.y1 && r.orientation == first.orientation &&
+           r.pixelSize == first.pixelSize && r.color == first.color &&
+           (r.flags & WPPDF_PS_TEXT_OUTLINE) == (first.flags & WPPDF_PS_TEXT_OUTLINE);
 }
 
 } // namespace
@@ -78,9 +90,23 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     std::memcpy(FMatrix, identity, sizeof FMatrix);
     FHasClip = false;
     FClip.clear();
-    for (const PsRecord& r : page.records)
+    FFillAlpha = FStrokeAlpha = 255;
+    for (size_t i = 0; i < page.records.size(); ++i) {
+        const PsRecord& r = page.records[i];
+        if (r.kind == WPPDF_PS_TEXT && (r.flags & WPPDF_PS_TEXT_RTL)) {
+            // A right-to-left run comes as one record per font file; it is
+            // reordered and shaped whole.
+            size_t end = i + 1;
+            while (end < page.records.size() && SameRun(r, page.records[end]))
+                ++end;
+            paintRightToLeft(page, i, end);
+            i = end - 1;
+            continue;
+        }
         paintRecord(page, r);
+    }
     c.ops += "Q\nQ\n";
+    FFillAlpha = FStrokeAlpha = 255;
 }
 
 double Document::devY(double y) const {
@@ -91,6 +117,8 @@ double Document::devY(double y) const {
 void Document::beginGroup() {
     Content& c = content();
     c.ops += "Q\nq\n";
+    // The group starts from the state outside it: opaque.
+    FFillAlpha = FStrokeAlpha = 255;
     if (FHasClip) {
         for (const PsRect& r : FClip)
             c.ops += Int(r.x) + ' ' + Int(r.y) + ' ' + Int(r.w) + ' ' + Int(r.h) + " re\n";
@@ -105,7 +133,28 @@ void Document::beginGroup() {
 }
 
 void Document::setColor(uint32_t argb, bool stroke) {
-    content().ops += Rgb(argb) + (stroke ? " RG\n" : " rg\n");
+    // PDF/A-1 allows no transparency: there a half-transparent colour is
+    // put onto white; elsewhere it is the colour with its alpha.
+    const bool compose = noTransparency();
+    content().ops += Rgb(argb, compose) + (stroke ? " RG\n" : " rg\n");
+    setAlpha(compose ? 255 : argb >> 24, stroke);
+}
+
+void Document::setAlpha(uint32_t alpha, bool stroke) {
+    uint32_t& current = stroke ? FStrokeAlpha : FFillAlpha;
+    if (alpha == current) return;
+    current = alpha;
+    const uint32_t key = alpha * 2 + (stroke ? 1 : 0);
+    auto it = FAlphaStates.find(key);
+    if (it == FAlphaStates.end()) {
+        const std::string value = Num(alpha / 255.0);
+        const int object = FStore.add(std::string("<< /Type /ExtGState ") +
+                                      (stroke ? "/CA " : "/ca ") + value + " >>");
+        it = FAlphaStates.emplace(key, object).first;
+    }
+    const std::string name = std::string(stroke ? "GSs" : "GSf") + Int(alpha);
+    content().extGStates[name] = it->second;
+    content().ops += Name(name) + " gs\n";
 }
 
 bool Document::setPen(const PsPen& pen) {
@@ -247,6 +296,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
     case WPPDF_PS_IMAGE: {
         const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
         if (object <= 0) break;
+        opaqueFill();
         const std::string name = imageName(object);
         placeImage(name, object);
         o += "q " + Num(r.rect.w) + " 0 0 " + Num(-r.rect.h) + ' ' + Num(r.rect.x) + ' ' +
@@ -256,6 +306,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
     case WPPDF_PS_ROTIMAGE: {
         const int object = addArgbImage(r.pixels.data(), r.iw, r.ih);
         if (object <= 0) break;
+        opaqueFill();
         const std::string name = imageName(object);
         placeImage(name, object);
         const double a = r.angle * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
@@ -276,6 +327,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
             "] /N 1 >> /Extend [true true] >>");
         const std::string name = "Sh" + Int(++FShadings);
         c.shadings[name] = shading;
+        opaqueFill();
         o += "q ";
         pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         o += "W n " + Name(name) + " sh Q\n";
@@ -302,145 +354,6 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
         // paper.
         break;
     }
-}
-
-void Document::paintText(const PageStream& page, const PsRecord& r) {
-    if (r.text.empty() || r.pixelSize <= 0) return;
-    FontEntry* font = FFonts.get(r.fontFile, r.face);
-    if (!font) {
-        report(WPPDF_ERR_FONTFILE,
-               "The font file " + r.fontFile + " cannot be read; the fallback face is used");
-        font = FFonts.get(page.fallbackFont, 0);
-        if (!font) {
-            report(WPPDF_ERR_FONTFILE, "The fallback font " + page.fallbackFont +
-                                           " cannot be read; the text is left out");
-            return;
-        }
-    }
-    Content& c = content();
-    std::string& o = c.ops;
-    const double size = r.pixelSize;
-    const double angle = r.orientation / 10.0 * M_PI / 180.0;
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const bool autoTag = tagged() && !FPageHasTags && c.pageIndex >= 0;
-    if (autoTag) beginMarked("P", autoParagraph());
-
-    if (r.flags & WPPDF_PS_TEXT_OPAQUE) {
-        setColor(r.color2, false);
-        pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
-        o += "f\n";
-    }
-    // The glyphs and the x position each one starts at.
-    struct Placed {
-        uint32_t glyph;
-        double x;
-    };
-    std::vector<Placed> glyphs;
-    glyphs.reserve(r.text.size());
-    const size_t n = r.text.size();
-    for (size_t i = 0; i < n; ++i) {
-        char32_t cp = r.text[i];
-        std::u16string units(1, r.text[i]);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && r.text[i + 1] >= 0xDC00 &&
-            r.text[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (r.text[i + 1] - 0xDC00);
-            units += r.text[i + 1];
-        }
-        const double x = i < r.xs.size() ? r.xs[i] : 0;
-        const size_t used = units.size();
-        if (cp >= 0x20) {
-            const uint32_t g = font->glyph(cp);
-            if (g != 0) {
-                font->use(g, units);
-                glyphs.push_back({g, x});
-            }
-        }
-        i += used - 1;
-    }
-    if (r.flags & WPPDF_PS_TEXT_RTL) {
-        // Right-to-left runs come in logical order with their left end at
-        // the start: the glyphs are laid out from the right end backwards.
-        double total = 0;
-        for (const Placed& p : glyphs)
-            total += font->advance1000(p.glyph) * size / 1000.0;
-        double x = total;
-        for (Placed& p : glyphs) {
-            x -= font->advance1000(p.glyph) * size / 1000.0;
-            p.x = x;
-        }
-        std::reverse(glyphs.begin(), glyphs.end());
-    }
-    if (!glyphs.empty()) {
-        c.fonts.insert(font->objectId());
-        const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
-        if (outline) {
-            setPen(r.pen);
-            o += "BT 1 Tr ";
-        } else {
-            setColor(r.color, false);
-            o += "BT ";
-        }
-        o += "/F" + Int(font->objectId()) + " 1 Tf " + Num(size * cs) + ' ' + Num(-size * sn) +
-             ' ' + Num(-size * sn) + ' ' + Num(-size * cs) + ' ' + Num(r.x1) + ' ' + Num(r.y1) +
-             " Tm [";
-        double pen = 0; // in thousandths of the em
-        // The positions are whole device units, the font's advances are
-        // not: a glyph that lands within half a unit of its position follows
-        // the advances, so that an adjustment is written only where the
-        // spacing really differs (justified blanks, kerning, letter
-        // spacing), not for the rounding of every glyph.
-        const double tolerance = 500.0 / size;
-        // The glyph numbers as a literal string of two bytes each: half the
-        // size of hex and it packs better. Line ends inside are escaped, a
-        // reader would otherwise take CR LF for one LF.
-        std::string run;
-        auto flush = [&] {
-            if (!run.empty()) o += '(' + run + ')';
-            run.clear();
-        };
-        auto put = [&](unsigned char b) {
-            switch (b) {
-            case '(': case ')': case '\\': run += '\\'; run += char(b); break;
-            case '\r': run += "\\r"; break;
-            case '\n': run += "\\n"; break;
-            default: run += char(b);
-            }
-        };
-        for (const Placed& p : glyphs) {
-            const double target = p.x * 1000.0 / size;
-            const double adjust = pen - target;
-            if (std::fabs(adjust) > tolerance) {
-                // Whole thousandths of the em (a hundredth of a point at
-                // ten points); the pen keeps the rest.
-                const double step = std::round(adjust);
-                flush();
-                o += ' ' + Num(step) + ' ';
-                pen -= step;
-            }
-            put((p.glyph >> 8) & 0xFF);
-            put(p.glyph & 0xFF);
-            pen += font->advance1000(p.glyph);
-        }
-        flush();
-        o += "] TJ ET\n";
-        if (outline) o += "0 Tr\n";
-    }
-    if ((r.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) && !r.xs.empty()) {
-        double width = 0;
-        if (!glyphs.empty())
-            width = glyphs.back().x + font->advance1000(glyphs.back().glyph) * size / 1000.0;
-        const double thick = std::max(1.0, size / 16.0);
-        setColor(r.color, false);
-        auto bar = [&](double offset) {
-            // A bar along the (turned) baseline.
-            const double x0 = r.x1 + offset * sn, y0 = r.y1 + offset * cs;
-            o += "q " + Num(cs) + ' ' + Num(-sn) + ' ' + Num(sn) + ' ' + Num(cs) + ' ' + Num(x0) +
-                 ' ' + Num(y0) + " cm 0 0 " + Num(width) + ' ' + Num(thick) + " re f Q\n";
-        };
-        if (r.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
-        if (r.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
-    }
-    if (autoTag) endMarked();
 }
 
 } // namespace kesto::pdfengine

@@ -58,7 +58,8 @@ enum {
     WPPDF_ERR_IMAGEDATA = 103,    /* image data that cannot be decoded */
     WPPDF_ERR_UNKNOWNIMAGE = 104, /* a placement naming no known image */
     WPPDF_ERR_ORDER = 105,        /* an action out of order */
-    WPPDF_ERR_WRITE = 106         /* the output could not be written */
+    WPPDF_ERR_WRITE = 106,        /* the output could not be written */
+    WPPDF_ERR_ENCRYPTION = 107    /* encryption asked for under PDF/A: none */
 };
 
 /* --- entry points -------------------------------------------------------- */
@@ -87,15 +88,17 @@ enum {
     WPPDF_IPROP_ENCODESTREAM = 1,
     WPPDF_IPROP_COMPRESSSTREAM = 2, /* 0 none, else deflate */
     WPPDF_IPROP_PAGEMODE = 3,
-    WPPDF_IPROP_FONTMODE = 4, /* 7: CID-keyed fonts */
+    WPPDF_IPROP_FONTMODE = 4, /* 7: CID-keyed fonts, else simple TrueType fonts */
     WPPDF_IPROP_CONVERTJPEG = 6,
-    WPPDF_IPROP_ENCRYPTION = 7,
+    WPPDF_IPROP_ENCRYPTION = 7, /* bit 0 encrypt; 1 print, 2 change, 3 copy, 4 forms,
+                                   5 low-quality print only, 6 assemble, 7 fill in,
+                                   8 accessibility */
     WPPDF_IPROP_INPUTFILEMODE = 8,
     WPPDF_IPROP_PDFREADMODE = 9,
     WPPDF_IPROP_RESERVED10 = 10,
     WPPDF_IPROP_JPEGQUALITY = 12,
     WPPDF_IPROP_ZOOMMODE = 14,
-    WPPDF_IPROP_SECURITY = 15,
+    WPPDF_IPROP_SECURITY = 15, /* 0: 40-bit RC4 (revision 2), 1: 128-bit (revision 3) */
     WPPDF_IPROP_EMBEDFONTMSG = 21,
     WPPDF_IPROP_ENLARGEFONTWIDTH = 22,
     WPPDF_IPROP_OUTLINECHARSET = 24,
@@ -107,7 +110,7 @@ enum {
     WPPDF_IPROP_PUBLICDOMAIN = 30,
     WPPDF_IPROP_MODESEX = 31,
     WPPDF_IPROP_PDFAMODE = 50, /* 0 off, 1 level A, 2 level B, 3 level 3B */
-    WPPDF_IPROP_CIDFONTMODE = 51,
+    WPPDF_IPROP_CIDFONTMODE = 51, /* 1: CID-keyed fonts, 2: for symbol fonts */
     WPPDF_IPROP_INFOUTF8 = 53,
     WPPDF_PROBE_VERSION4 = 1001,
     WPPDF_PROBE_VERSION5 = 1002,

@@ -3,6 +3,7 @@
 // database of a temporary program.
 #include "school_test_support.h"
 
+#include "app/school/tb_table_window.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/shell/main_window_fixture.h"
 #include "engine/model/paragraph.h"
@@ -169,4 +170,26 @@ TEST_F(MainWindowTextModulesTest, ClosingThePickWindowFromTheMainWindowCancelsIt
     Menus().mnuTextbausteineTabelle->trigger();
     EXPECT_EQ(Body(), QStringLiteral("Hallo"));
     EXPECT_EQ(KtTBSelect(), nullptr);
+}
+
+TEST_F(MainWindowTextModulesTest, CollectionCommandOpensTheTableWindow) {
+    Insert("a", "Text a");
+    Insert("b", "Text b");
+    OpenText({"Hallo"});
+    QStringList codes;
+    QString title;
+    QRect place;
+    WhenModal<TfrmTBTabelle>([&](TfrmTBTabelle& w) {
+        title = w.windowTitle();
+        place = w.geometry();
+        for (int r = 0; r < w.sgTB->rowCount(); ++r)
+            codes << w.sgTB->item(r, 0)->text();
+        w.actBeenden->trigger();
+    });
+    Menus().mnuTextbausteinsammlung->trigger();
+    EXPECT_EQ(title, QStringLiteral("Textbausteinsammlung bearbeiten"));
+    EXPECT_EQ(codes, (QStringList{"a", "b"}));
+    // Over the main window.
+    EXPECT_EQ(place.topLeft(), Window->geometry().topLeft());
+    EXPECT_EQ(Body(), QStringLiteral("Hallo"));
 }

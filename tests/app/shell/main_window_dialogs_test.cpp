@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "modal_dialogs.h"
 
+#include "engine/accessories/border_dialog.h"
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
@@ -47,6 +48,7 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
         {"&Absatz...", wpdkParagraphDialog, "WPParagraphProp"},
         {"Ta&bulator...", wpdkTabDialog, "WPTabDialog"},
         {"&Seite einrichten...", wpdkPageDialog, "WPPageProp"},
+        {"&Rahmen und Schattierung...", wpdkBorderDialog, "WPParagraphBord2"},
     };
 
     OpenText({"Eins", "Zwei"});
@@ -80,6 +82,11 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
                 EXPECT_FALSE(g->PreviewPanel->isHidden());
                 g->PW->SetValueAndNotify(5000);
                 g->btnCancel->click();
+            } else if (auto* b = dynamic_cast<TWPParagraphBord2*>(w)) {
+                // The window's component starts with its own target.
+                EXPECT_EQ(b->FState->fCurrApply, wpapSelection);
+                b->LineClick(wpblLeft);
+                b->ButCancel->click();
             } else {
                 w->close();
             }
@@ -89,6 +96,7 @@ TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNo
         EXPECT_EQ(shown, QString::fromLatin1(c.form)) << c.caption;
         EXPECT_EQ(Par(0)->AGetDef(WPAT_IndentLeft, 0), 567) << c.caption;
         EXPECT_EQ(Par(0)->TabstopCount(), 0) << c.caption;
+        EXPECT_EQ(Par(0)->AGetDef(WPAT_BorderFlags, 0), 0) << c.caption;
         EXPECT_EQ(Editor()->Header()->LogPageWidth(), pageWidth) << c.caption;
         EXPECT_FALSE(Editor()->Modified()) << c.caption;
     }
@@ -104,6 +112,21 @@ TEST_F(MainWindowDialogsTest, ParagraphDialogByKindWritesOnOk) {
     });
     EXPECT_TRUE(Window->WPDialogCollection.ExecuteFor(wpdiaParagraphProp, Editor(), QString()));
     EXPECT_EQ(Par(0)->AGetDef(WPAT_IndentLeft, 0), 1134);
+    EXPECT_TRUE(Editor()->Modified());
+}
+
+TEST_F(MainWindowDialogsTest, BorderDialogByKindWritesOnOk) {
+    OpenText({"Eins", "Zwei"});
+    OnNextModal([](QWidget* w) {
+        auto* b = dynamic_cast<TWPParagraphBord2*>(w);
+        ASSERT_NE(b, nullptr);
+        b->LineClick(wpblLeft);
+        b->LineClick(wpblBottom);
+        b->ButOK->click();
+    });
+    EXPECT_TRUE(Window->WPDialogCollection.ExecuteFor(wpdiaBorders, Editor(), QString()));
+    EXPECT_EQ(Par(0)->AGetDef(WPAT_BorderFlags, 0) & 15, 9);
+    EXPECT_EQ(Par(1)->AGetDef(WPAT_BorderFlags, 0), 0);
     EXPECT_TRUE(Editor()->Modified());
 }
 

@@ -24,6 +24,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/one_style_dialog.h"
+#include "engine/accessories/report_bands_dialog.h"
 #include "engine/accessories/style_list_dialog.h"
 #include "engine/model/style_sheet.h"
 
@@ -649,17 +650,64 @@ TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChec
 }
 
 TEST_F(MainWindowMenusTest, ReportBandDialogWithTheSchoolDatabases) {
-    OpenText({"Text"});
-    // No band editor yet: nothing happens.
+    OpenText({"Text", "Daten", "Ende"});
+    Par(1)->SetParagraphType(wpIsReportDataBand);
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    // The band editor for the window's own report engine, with the school
+    // data's three databases.
     Click(QStringLiteral("E&xtras › Datenband bearbeiten..."));
+    auto* dlg = dynamic_cast<TWPReportBandsDialog*>(Window->WPDialogCollection.ReportBandsDialog());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->SuperMerge(), &Window->WPSuperMerge);
+    EXPECT_EQ(dlg->EditBox(), Editor());
+    EXPECT_TRUE(dlg->AutoActivate());
+    EXPECT_TRUE(dlg->StayOnTop());
+    EXPECT_FALSE(dlg->ShowFormulas());
+    EXPECT_FALSE(dlg->ShowInsertField());
+    EXPECT_TRUE(dlg->ShowAddDeleteButton());
+    TWPReportBandsDialogForm* form = dlg->Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    QStringList databases;
+    for (int i = 0; i < form->DatabaseCombo->count(); ++i)
+        databases << form->DatabaseCombo->itemText(i);
+    EXPECT_EQ(databases, (QStringList{"Klasse", "Schueler", "Zeugnis"}));
+    // The cursor stands in plain text: nothing to show.
+    EXPECT_FALSE(form->BandTypeCombo->isEnabled());
+
+    // A click into the band fills the form.
+    int32_t k = -1, x = 0, y = 0;
+    ASSERT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, Par(1), 1, k, x, y,
+                                                     {wpUseBaseline, wpCalcScrolling}));
+    const QPoint at(x + 1, y - 3);
+    QWidget* viewport = Editor()->viewport();
+    const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      {});
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &release);
+    PumpEvents();
+    EXPECT_EQ(Editor()->ActiveParagraph(), Par(1));
+    EXPECT_TRUE(form->BandTypeCombo->isEnabled());
+    EXPECT_EQ(form->BandTypeCombo->currentIndex(), 1);
+    // A choice there changes the band of the window's document.
+    form->BandTypeCombo->setCurrentIndex(0);
+    EXPECT_EQ(Par(1)->ParagraphType(), wpIsReportHeaderBand);
+
+    // What the command asks of the entry.
     std::vector<TWPReportBandsDialogOptions> shown;
     TWPCustomRtfEdit* editor = nullptr;
+    const TWPReportBandsDialogEntry real = WPReportBandsDialogEntry();
     WPReportBandsDialogEntry() = [&](TWPCustomRtfEdit* e, const TWPReportBandsDialogOptions& o) {
         editor = e;
         shown.push_back(o);
         return true;
     };
     Click(QStringLiteral("E&xtras › Datenband bearbeiten..."));
+    WPReportBandsDialogEntry() = real;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(editor, Editor());
     const TWPReportBandsDialogOptions& o = shown[0];
@@ -670,6 +718,7 @@ TEST_F(MainWindowMenusTest, ReportBandDialogWithTheSchoolDatabases) {
     EXPECT_FALSE(o.AllowFieldInsertion);
     EXPECT_TRUE(o.ShowAddButton);
     EXPECT_TRUE(o.ShowDeleteButton);
+    EXPECT_EQ(o.SuperMerge, &Window->WPSuperMerge);
 }
 
 // --- the program's dialogs -----------------------------------------------------------

@@ -76,6 +76,15 @@ TEST_F(ToolbarCombosFixture, TheCodesMakeTheirBoxesInTheStringsOrder) {
     EXPECT_EQ(list[0], bar->GetStyleBox());
     EXPECT_EQ(list[1], bar->GetFontBox());
     EXPECT_EQ(list[2], bar->GetSizeBox());
+    // The item lists are the boxes' own: a size added to the list is offered.
+    ASSERT_NE(bar->GetSizeItems(), nullptr);
+    EXPECT_EQ(bar->GetSizeItems()->rowCount(), bar->GetSizeBox()->count());
+    const int sizes = bar->GetSizeBox()->count();
+    bar->GetSizeItems()->insertRow(sizes);
+    bar->GetSizeItems()->setData(bar->GetSizeItems()->index(sizes, 0), QStringLiteral(" 99"));
+    EXPECT_EQ(bar->GetSizeBox()->itemText(sizes), QStringLiteral(" 99"));
+    EXPECT_EQ(bar->GetFontItems(), bar->GetFontBox()->model());
+    EXPECT_EQ(bar->GetStyleItems(), bar->GetStyleBox()->model());
     EXPECT_EQ(dynamic_cast<TWPToolChild*>(list[2])->AddSpace, 1);
     EXPECT_EQ(Box(TWPToolCombo::Style)->Tag, 4);
     EXPECT_EQ(Box(TWPToolCombo::FontName)->Tag, 1);
@@ -102,6 +111,7 @@ TEST_F(ToolbarCombosFixture, ElementSetsMakeTheWantedBoxes) {
     EXPECT_NE(bar->GetStyleBox(), nullptr);
     EXPECT_NE(bar->GetSizeBox(), nullptr);
     EXPECT_EQ(bar->GetFontBox(), nullptr);
+    EXPECT_EQ(bar->GetFontItems(), nullptr);
     bar->SetShowAllElements(wpButtonsAndLists);
     for (int k = 0; k < WPToolComboCount; ++k)
         EXPECT_EQ(bar->Combo(TWPToolCombo(k)) != nullptr, k < 3) << k;

@@ -8,7 +8,6 @@
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/accessories/tool_bar.h"
-#include "engine/editor/disallow_tables.h"
 #include "engine/editor/rich_text.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/rtf_props.h"

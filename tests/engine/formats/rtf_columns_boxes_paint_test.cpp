@@ -102,6 +102,31 @@ TEST(RtfColumnsBoxesPaint, ASectionInTwoColumnsWithALineBetween) {
     EXPECT_EQ(DarkRun(img, QPoint(gapMiddle - 60, 320), QPoint(0, 1), 400), 0);
 }
 
+// A column break: the text after it stands at the top of the second
+// column, beside the text before it.
+TEST(RtfColumnsBoxesPaint, AColumnBreakMovesTheTextToTheSecondColumn) {
+    FormatUnits units;
+    RtfPage f("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+              "\\sectd\\cols2\\colsx567\\pard\\plain\\fs24 Links oben\\par Links darunter"
+              "\\column Rechts oben\\par}");
+    ASSERT_NE(f.body, nullptr);
+    std::map<QString, QPoint> at;
+    const TWPVirtPage* pg = f.body->GetAPage(0);
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(f.body->_PageListCount(), 1);
+    for (int32_t i = 0; i < pg->LineCount(); ++i)
+        at[pg->LineAt(i)->Par->Text()] = QPoint(pg->LineAt(i)->x, pg->LineAt(i)->Y);
+    ASSERT_EQ(at.count(QStringLiteral("Rechts oben")), 1u);
+    EXPECT_EQ(at[QStringLiteral("Links oben")].x(), 300);
+    EXPECT_EQ(at[QStringLiteral("Links darunter")].x(), 300);
+    EXPECT_EQ(at[QStringLiteral("Rechts oben")], QPoint(300 + 1330 + 236, at[QStringLiteral("Links oben")].y()));
+    const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_column_break.png"));
+    // Ink at the top of the second column.
+    EXPECT_GT(DarkRun(img, QPoint(300 + 1330 + 236, at[QStringLiteral("Links oben")].y() + 30),
+                      QPoint(1, 0), 200),
+              10);
+}
+
 TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
     FormatUnits units;
     struct Case {

@@ -21,6 +21,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+
 namespace verbora {
 namespace {
 
@@ -763,6 +765,60 @@ TEST_F(RtfWriter, TextColumnsGoWithTheirSections) {
         }
         EXPECT_EQ(columns, c.columns);
         EXPECT_EQ(line, c.line);
+    }
+}
+
+// A column break ("\\column") starts the paragraph after it in the next
+// column: read in the middle of a paragraph, between paragraphs and after
+// a page break; written before the paragraph that starts a column, and
+// read back to the same paragraphs.
+TEST_F(RtfWriter, ColumnBreaksStartTheirParagraphs) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::vector<QString> texts;
+        std::vector<bool> newColumn;
+    };
+    const Case cases[] = {
+        {"inside a paragraph", "Links\\column Rechts\\par", {"Links", "Rechts"}, {false, true}},
+        {"between paragraphs", "Eins\\par\\column Zwei\\par", {"Eins", "Zwei"}, {false, true}},
+        {"after a page break", "Eins\\page\\column Zwei\\par", {"Eins", "Zwei"}, {false, false}},
+        {"in a table cell",
+         "\\trowd\\cellx2000\\pard\\intbl A\\column B\\cell\\row\\pard Danach\\par",
+         {"AB", "Danach"},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi\\sectd\\cols2 " + c.body + "}";
+        testing::Document doc;
+        TWPRTFDataBlock* read = testing::ReadAs(doc.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(read, nullptr);
+        auto collect = [](TWPRTFDataBlock* block, std::vector<QString>& texts,
+                          std::vector<bool>& flags) {
+            for (TParagraph* q = block->FirstPar(); q; q = q->Next()) {
+                if (q->HasChildren() || q->Text().isEmpty()) continue;
+                texts.push_back(q->Text());
+                flags.push_back(q->prop.contains(paprNewColumn));
+            }
+        };
+        std::vector<QString> texts;
+        std::vector<bool> flags;
+        collect(read, texts, flags);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(flags, c.newColumn);
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(CountOf(written, "\\column"),
+                  int(std::count(c.newColumn.begin(), c.newColumn.end(), true)))
+            << written.toStdString();
+        testing::Document back;
+        TWPRTFDataBlock* again = testing::ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ASSERT_NE(again, nullptr);
+        std::vector<QString> texts2;
+        std::vector<bool> flags2;
+        collect(again, texts2, flags2);
+        EXPECT_EQ(flags2, flags);
+        EXPECT_EQ(texts2, texts);
     }
 }
 

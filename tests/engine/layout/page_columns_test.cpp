@@ -178,3 +178,46 @@ TEST(PageColumns, HostileSettings) {
         EXPECT_LE(xs.size(), c.most);
     }
 }
+
+// A paragraph that starts a column (a column break before it) goes on in
+// the next column; from the last column, and where the text runs in one
+// column, on the next page; at the top of a column it stays there.
+TEST(PageColumns, AColumnBreakStartsTheNextColumn) {
+    struct Case {
+        const char* name;
+        int columns;
+        int linesBefore; // lines of the column text before the break
+        int32_t page;    // where the paragraph after the break starts
+        int32_t x;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {"from the first column", 2, 3, 0, 612, 320},
+        {"at the top of the columns", 2, 0, 0, 300, 320},
+        {"from the last column", 2, 40, 1, 300, 300},
+        {"in one column", 1, 6, 1, 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintFixture f;
+        f.body->FirstPar()->SetText(QStringLiteral("Einleitung"), TWPCharAttr{});
+        if (c.linesBefore > 0) AskColumns(f.AddPar(ColumnLines(c.linesBefore)), c.columns, 58, false);
+        TParagraph* broken = f.AddPar(ColumnLines(2));
+        AskColumns(broken, c.columns, 58, false);
+        broken->prop.insert(paprNewColumn);
+        f.Layout();
+        const TWPVirtPage* pg = f.body->GetAPage(c.page);
+        ASSERT_NE(pg, nullptr);
+        const TWPVirtPageImageLineRef* first = nullptr;
+        for (int32_t i = 0; i < pg->LineCount() && !first; ++i)
+            if (pg->LineAt(i)->Par == broken) first = pg->LineAt(i);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->x, c.x);
+        EXPECT_EQ(first->Y, c.y);
+        EXPECT_EQ(broken->pagenr, c.page);
+        // Laid out again, it stays where it went.
+        f.Layout();
+        EXPECT_EQ(broken->pagenr, c.page);
+        EXPECT_EQ(LineXs(f, broken, c.page).count(c.x), 1u);
+    }
+}

@@ -29,31 +29,6 @@ namespace {
 
 const QSize kPage(794, 1123);
 
-QJsonObject Value(const QJsonObject& objects, const QString& ref) {
-    const QJsonObject o = objects.value(QStringLiteral("obj:") + ref).toObject();
-    if (o.contains(QStringLiteral("value"))) return o.value(QStringLiteral("value")).toObject();
-    return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
-}
-
-// Every dictionary (stream dictionaries too) of the file.
-std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
-    std::vector<QJsonObject> out;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        out.push_back(o.contains(QStringLiteral("value"))
-                          ? o.value(QStringLiteral("value")).toObject()
-                          : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject());
-    }
-    return out;
-}
-
-void Text(RecordingCanvas& canvas, int y, const QString& text) {
-    Font f;
-    f.name = QStringLiteral("Arial");
-    f.height = 16;
-    canvas.setFont(f);
-    canvas.drawText(96, y, text);
-}
 
 class PdfEngineContentTest : public ::testing::Test {
 protected:
@@ -277,6 +252,58 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
 
 // Annotations by their type text, and embedded files where PDF/A allows
 // them (not at levels A and B, which allow no embedded file).
+TEST_F(PdfEngineContentTest, TextFieldsShowTheirValueInTheFaceTheyAskFor) {
+    // The kind the export names (516) and the face the page painting names
+    // (530); without either the value is in a sans-serif face.
+    struct TCase {
+        const char* Kind;
+        const char* Name;
+        const char* Face;
+    } const cases[] = {
+        {"Cour", "", "LiberationMono"},
+        {"times", "", "LiberationSerif"},
+        {"", "Liberation Mono", "LiberationMono"},
+        {"cour", "Liberation Serif", "LiberationSerif"},
+        {"", "Keine Schrift", "LiberationSans"},
+        {"", "", "LiberationSans"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + "/" + c.Name);
+        const QString file = path(QStringLiteral("field.pdf"));
+        TEngineDoc doc;
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Text(canvas, 100, QStringLiteral("Formular"));
+        verbora::WriteGdiComment(canvas, verbora::gcFieldProperty, QRect(), "RESET=1");
+        if (*c.Name) verbora::WriteGdiComment(canvas, verbora::gcFieldFontName, QRect(), c.Name);
+        if (*c.Kind) verbora::WriteGdiComment(canvas, verbora::gcFieldFont, QRect(), c.Kind);
+        verbora::WriteGdiComment(canvas, verbora::gcFieldProperty, QRect(), "SIZE=11");
+        verbora::WriteGdiComment(canvas, verbora::gcField, QRect(96, 140, 200, 24), "@Ort=Köln");
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+        const QJsonObject objects = PdfObjects(file);
+        QString face;
+        for (const QJsonObject& d : Dicts(objects)) {
+            if (d.value(QStringLiteral("/FT")).toString() != QStringLiteral("/Tx")) continue;
+            QString text = d.value(QStringLiteral("/DA")).toString();
+            if (text.startsWith(QLatin1String("u:"))) text = text.mid(2);
+            const QStringList da = text.split(QLatin1Char(' '));
+            ASSERT_GE(da.size(), 3);
+            EXPECT_EQ(da.at(1), QStringLiteral("11"));
+            // "/F12 11 Tf 0 g": the font is object 12.
+            const QString ref = da.at(0).mid(2) + QStringLiteral(" 0 R");
+            face = Value(objects, ref).value(QStringLiteral("/BaseFont")).toString();
+        }
+        EXPECT_TRUE(face.contains(QLatin1String(c.Face))) << face.toStdString();
+        bool listed = false;
+        for (const TPdfFont& f : PdfFonts(file))
+            if (f.Name.contains(QLatin1String(c.Face))) listed = f.Embedded && f.Subset;
+        EXPECT_TRUE(listed);
+    }
+}
+
 TEST_F(PdfEngineContentTest, AnnotationsAndEmbeddedFiles) {
     for (int32_t mode : {0, 1, 3}) {
         SCOPED_TRACE(mode);
@@ -302,7 +329,8 @@ TEST_F(PdfEngineContentTest, AnnotationsAndEmbeddedFiles) {
         PDFAnnotationRecord popup = note;
         popup.type = "Popup";
         popup.popup = square;
-        EXPECT_GT(doc.action(WPPDF_ACT_ANNOTATION, 0, &popup), 0);
+        const int32_t popupId = doc.action(WPPDF_ACT_ANNOTATION, 0, &popup);
+        EXPECT_GT(popupId, 0);
         PDFAnnotationRecord unknown = note;
         unknown.type = "Zauberstab";
         EXPECT_EQ(doc.action(WPPDF_ACT_ANNOTATION, 0, &unknown), -1);
@@ -332,6 +360,14 @@ TEST_F(PdfEngineContentTest, AnnotationsAndEmbeddedFiles) {
                 EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Lehrer"));
             }
         EXPECT_EQ(squares, 1);
+        // The note and its popup name each other.
+        const QJsonObject objects = PdfObjects(file);
+        const QString squareRef = QStringLiteral("%1 0 R").arg(square);
+        const QString popupRef = QStringLiteral("%1 0 R").arg(popupId);
+        EXPECT_EQ(Value(objects, squareRef).value(QStringLiteral("/Popup")).toString(), popupRef);
+        EXPECT_EQ(Value(objects, popupRef).value(QStringLiteral("/Parent")).toString(), squareRef);
+        EXPECT_EQ(Value(objects, popupRef).value(QStringLiteral("/Subtype")).toString(),
+                  QStringLiteral("/Popup"));
     }
 }
 

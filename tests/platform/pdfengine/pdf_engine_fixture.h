@@ -5,10 +5,14 @@
 #include "platform/graphics/page_stream_writer.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/pdfengine/wppdf.h"
+#include "pdf_tools.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -103,6 +107,59 @@ private:
     QString FName;
     std::vector<TEngineMessage> FMessages;
 };
+
+// The dictionary of object `ref` ("N 0 R") in qpdf's JSON (a stream's
+// dictionary for a stream).
+inline QJsonObject Value(const QJsonObject& objects, const QString& ref) {
+    const QJsonObject o = objects.value(QStringLiteral("obj:") + ref).toObject();
+    if (o.contains(QStringLiteral("value"))) return o.value(QStringLiteral("value")).toObject();
+    return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
+}
+
+// Every dictionary (stream dictionaries too) of the file.
+inline std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
+    std::vector<QJsonObject> out;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        out.push_back(o.contains(QStringLiteral("value"))
+                          ? o.value(QStringLiteral("value")).toObject()
+                          : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject());
+    }
+    return out;
+}
+
+// A line of Arial text at 16 pixels.
+inline void Text(platform::RecordingCanvas& canvas, int y, const QString& text) {
+    platform::Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 16;
+    canvas.setFont(f);
+    canvas.drawText(96, y, text);
+}
+
+// With KESTO_KEEP_DIR set, a copy of the file goes there to be looked at.
+inline void KeepForLooking(const QString& file) {
+    const QString dir = qEnvironmentVariable("KESTO_KEEP_DIR");
+    if (dir.isEmpty()) return;
+    const QString target = dir + QLatin1Char('/') + QFileInfo(file).fileName();
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
+// Page `page` of a PDF file rendered by pdftoppm at `dpi`; a null image
+// when it cannot be rendered.
+inline QImage RenderPdfPage(const QString& file, int dpi, int page = 1,
+                            const QString& password = QString()) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    QStringList args{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                     QStringLiteral("-png"), QStringLiteral("-singlefile")};
+    if (!password.isEmpty()) args << QStringLiteral("-upw") << password;
+    args << file << base;
+    if (RunTool(QStringLiteral("pdftoppm"), args).ExitCode != 0) return QImage();
+    return QImage(base + QStringLiteral(".png"));
+}
 
 // JPEG bytes of a small picture (a colour gradient with a bar).
 inline QByteArray TestJpeg(int w, int h) {

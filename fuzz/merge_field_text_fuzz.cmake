@@ -1,0 +1,1 @@
+kesto_fuzzer(merge_field_text DEPS verbora_merge)

@@ -1,0 +1,3 @@
+if(TARGET kesto_school)
+  kesto_fuzzer(tb_paste_rows DEPS kesto_school)
+endif()

@@ -1,0 +1,374 @@
+// Text runs into content. A left-to-right run puts each character's glyph
+// at the position the page stream gives it. A right-to-left run is
+// reordered and shaped as the program measured it: levels from the
+// characters' scripts (numbers and left-to-right letters inside it keep
+// their order), then each stretch of one level and one font file shaped by
+// HarfBuzz with its direction and script, so that joining forms, marks and
+// required ligatures come out as on the screen; every cluster lands where
+// the program's widths put it.
+#include "platform/pdfengine/pdf_document.h"
+#include "platform/pdfengine/pdf_util.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kesto::pdfengine {
+
+namespace {
+
+struct CodePoint {
+    char32_t cp = 0;
+    std::u16string units;
+    size_t unit = 0; // the first code unit's index
+};
+
+std::vector<CodePoint> CodePoints(const std::u16string& text) {
+    std::vector<CodePoint> out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        CodePoint p{text[i], std::u16string(1, text[i]), i};
+        if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            p.cp = 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            p.units += text[i + 1];
+            ++i;
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The bidirectional kind of a character, enough for a right-to-left run:
+// strong right-to-left, strong left-to-right, a digit, a mark, or neutral.
+enum class Kind { R, L, Number, Mark, Neutral };
+
+Kind KindOf(char32_t cp) {
+    hb_unicode_funcs_t* u = hb_unicode_funcs_get_default();
+    const hb_unicode_general_category_t gc = hb_unicode_general_category(u, cp);
+    if (gc == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+        gc == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+        gc == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK)
+        return Kind::Mark;
+    if (gc == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER) return Kind::Number;
+    const hb_script_t script = hb_unicode_script(u, cp);
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN)
+        return Kind::Neutral;
+    return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL ? Kind::R : Kind::L;
+}
+
+// Embedding levels in a right-to-left run: 1 for right-to-left, 2 for
+// left-to-right letters and numbers; a neutral between two left-to-right
+// letters is 2 (numbers count as right-to-left for it), marks follow
+// their base.
+std::vector<int> Levels(const std::vector<char32_t>& cps) {
+    const size_t n = cps.size();
+    std::vector<Kind> kinds(n);
+    for (size_t i = 0; i < n; ++i)
+        kinds[i] = KindOf(cps[i]);
+    std::vector<int> levels(n, 1);
+    for (size_t i = 0; i < n; ++i) {
+        switch (kinds[i]) {
+        case Kind::R: levels[i] = 1; break;
+        case Kind::L:
+        case Kind::Number: levels[i] = 2; break;
+        case Kind::Mark: levels[i] = i > 0 ? levels[i - 1] : 1; break;
+        case Kind::Neutral: {
+            auto strong = [&](size_t k) { return kinds[k] != Kind::Neutral && kinds[k] != Kind::Mark; };
+            size_t before = i, after = i + 1;
+            while (before > 0 && !strong(before - 1))
+                --before;
+            while (after < n && !strong(after))
+                ++after;
+            const bool leftBefore = before > 0 && kinds[before - 1] == Kind::L;
+            const bool leftAfter = after < n && kinds[after] == Kind::L;
+            levels[i] = leftBefore && leftAfter ? 2 : 1;
+            break;
+        }
+        }
+    }
+    return levels;
+}
+
+} // namespace
+
+FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
+    FontEntry* font = FFonts.get(r.fontFile, r.face);
+    if (font) return font;
+    report(WPPDF_ERR_FONTFILE,
+           "The font file " + r.fontFile + " cannot be read; the fallback face is used");
+    font = FFonts.get(page.fallbackFont, 0);
+    if (!font)
+        report(WPPDF_ERR_FONTFILE,
+               "The fallback font " + page.fallbackFont + " cannot be read; the text is left out");
+    return font;
+}
+
+void Document::paintText(const PageStream& page, const PsRecord& r) {
+    if (r.text.empty() || r.pixelSize <= 0) return;
+    FontEntry* font = textFont(page, r);
+    if (!font) return;
+    std::vector<PlacedGlyph> glyphs;
+    glyphs.reserve(r.text.size());
+    for (const CodePoint& p : CodePoints(r.text)) {
+        if (p.cp < 0x20) continue;
+        const uint32_t g = font->glyph(p.cp);
+        if (g == 0) continue;
+        glyphs.push_back({font, g, p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0, 0.0, p.units});
+    }
+    double width = 0;
+    if (!glyphs.empty())
+        width = glyphs.back().x + font->advance1000(glyphs.back().glyph) * r.pixelSize / 1000.0;
+    drawGlyphs(r, glyphs, width);
+}
+
+void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) {
+    const PsRecord& first = page.records[from];
+    if (first.pixelSize <= 0) return;
+    const double size = first.pixelSize;
+    // The run's characters from all its records, in logical order: the
+    // page stream gives each one's offset from the run's start as the
+    // program laid the run out before reordering it.
+    struct Char {
+        char32_t cp = 0;
+        std::u16string units;
+        double logical = 0, width = 0, visual = 0;
+        FontEntry* font = nullptr;
+    };
+    std::vector<Char> chars;
+    for (size_t k = from; k < to; ++k) {
+        const PsRecord& r = page.records[k];
+        if (r.text.empty()) continue;
+        FontEntry* font = textFont(page, r);
+        if (!font) continue;
+        for (CodePoint& p : CodePoints(r.text))
+            chars.push_back({p.cp, std::move(p.units),
+                             p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0, 0, 0, font});
+    }
+    std::stable_sort(chars.begin(), chars.end(),
+                     [](const Char& a, const Char& b) { return a.logical < b.logical; });
+    const size_t n = chars.size();
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 < n) {
+            chars[i].width = chars[i + 1].logical - chars[i].logical;
+        } else {
+            const uint32_t g = chars[i].font->glyph(chars[i].cp);
+            chars[i].width = g ? chars[i].font->advance1000(g) * size / 1000.0 : 0;
+        }
+        total = chars[i].logical + chars[i].width;
+    }
+    std::vector<char32_t> cps(n);
+    for (size_t i = 0; i < n; ++i)
+        cps[i] = chars[i].cp;
+    const std::vector<int> levels = Levels(cps);
+    // Visual order: every left-to-right stretch keeps its order inside the
+    // reversed run.
+    std::vector<size_t> visual(n);
+    for (size_t i = 0; i < n; ++i)
+        visual[i] = i;
+    for (size_t i = 0; i < n;) {
+        if (levels[i] < 2) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && levels[end] >= 2)
+            ++end;
+        std::reverse(visual.begin() + ptrdiff_t(i), visual.begin() + ptrdiff_t(end));
+        i = end;
+    }
+    std::reverse(visual.begin(), visual.end());
+    double x = 0;
+    for (size_t k : visual) {
+        chars[k].visual = x;
+        x += chars[k].width;
+    }
+
+    // Shaping: one stretch of one level and one font at a time.
+    std::vector<PlacedGlyph> glyphs;
+    for (size_t a = 0; a < n;) {
+        size_t b = a + 1;
+        while (b < n && levels[b] == levels[a] && chars[b].font == chars[a].font)
+            ++b;
+        const bool rtl = (levels[a] & 1) != 0;
+        FontEntry* font = chars[a].font;
+        hb_buffer_t* buf = hb_buffer_create();
+        hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        hb_buffer_set_cluster_level(buf, rtl ? HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES
+                                             : HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+        hb_script_t script = HB_SCRIPT_UNKNOWN;
+        for (size_t k = a; k < b; ++k) {
+            hb_buffer_add(buf, chars[k].cp, unsigned(k));
+            const hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), chars[k].cp);
+            if (script == HB_SCRIPT_UNKNOWN && s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED &&
+                s != HB_SCRIPT_UNKNOWN)
+                script = s;
+        }
+        hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        if (script != HB_SCRIPT_UNKNOWN) hb_buffer_set_script(buf, script);
+        hb_buffer_guess_segment_properties(buf);
+        // As the program measures: no ligatures beyond the required ones,
+        // and no kerning inside right-to-left text.
+        hb_feature_t features[2];
+        hb_feature_from_string(rtl ? "kern=0" : "kern=1", -1, &features[0]);
+        hb_feature_from_string("liga=0", -1, &features[1]);
+        hb_shape(font->hbFont(), buf, features, 2);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        const double scale = size / font->unitsPerEm();
+        // The characters of a cluster: from its value to the next larger one.
+        std::vector<unsigned> starts;
+        for (unsigned g = 0; g < count; ++g)
+            starts.push_back(info[g].cluster);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (unsigned g = 0; g < count;) {
+            const unsigned cluster = info[g].cluster;
+            const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+            const size_t end = next == starts.end() ? b : size_t(*next);
+            double anchor = std::numeric_limits<double>::max();
+            std::u16string text;
+            for (size_t k = cluster; k < end && k < n; ++k) {
+                anchor = std::min(anchor, chars[k].visual);
+                // A right-to-left cluster of several characters (a required
+                // ligature) names them in visual order, as text extraction
+                // reads the glyphs of a right-to-left line before it turns
+                // the line round.
+                text = rtl ? chars[k].units + text : text + chars[k].units;
+            }
+            if (anchor == std::numeric_limits<double>::max()) anchor = 0;
+            double advance = 0;
+            bool firstGlyph = true;
+            for (; g < count && info[g].cluster == cluster; ++g) {
+                if (info[g].codepoint != 0 && chars[cluster].cp >= 0x20) {
+                    glyphs.push_back({font, info[g].codepoint,
+                                      anchor + (advance + pos[g].x_offset) * scale,
+                                      -pos[g].y_offset * scale, firstGlyph ? text : std::u16string()});
+                    firstGlyph = false;
+                }
+                advance += pos[g].x_advance;
+            }
+        }
+        hb_buffer_destroy(buf);
+        a = b;
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.x < r.x; });
+    drawGlyphs(first, glyphs, total);
+}
+
+void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width) {
+    Content& c = content();
+    std::string& o = c.ops;
+    const double size = r.pixelSize;
+    const double angle = r.orientation / 10.0 * M_PI / 180.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const bool autoTag = tagged() && !FPageHasTags && c.pageIndex >= 0;
+    if (autoTag) beginMarked("P", autoParagraph());
+
+    if (r.flags & WPPDF_PS_TEXT_OPAQUE) {
+        setColor(r.color2, false);
+        pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        o += "f\n";
+    }
+    if (!glyphs.empty()) {
+        const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
+        if (outline) {
+            setPen(r.pen);
+            o += "BT 1 Tr ";
+        } else {
+            setColor(r.color, false);
+            o += "BT ";
+        }
+        double pen = 0; // in thousandths of the em
+        // The positions are whole device units, the font's advances are
+        // not: a glyph that lands within half a unit of its position follows
+        // the advances, so that an adjustment is written only where the
+        // spacing really differs (justified blanks, kerning, letter
+        // spacing), not for the rounding of every glyph.
+        const double tolerance = 500.0 / size;
+        // The glyph codes as a literal string: half the size of hex and it
+        // packs better. Line ends inside are escaped, a reader would
+        // otherwise take CR LF for one LF.
+        std::string run;
+        auto flush = [&] {
+            if (!run.empty()) o += '(' + run + ')';
+            run.clear();
+        };
+        auto put = [&](unsigned char b) {
+            switch (b) {
+            case '(': case ')': case '\\': run += '\\'; run += char(b); break;
+            case '\r': run += "\\r"; break;
+            case '\n': run += "\\n"; break;
+            default: run += char(b);
+            }
+        };
+        int currentFont = 0;
+        bool inArray = false, started = false;
+        double lineY = 0;
+        for (const PlacedGlyph& p : glyphs) {
+            const GlyphCode code = p.font->encode(p.glyph, p.text);
+            const bool newLine = !started || p.y != lineY;
+            const bool newFont = code.object != currentFont;
+            if ((newLine || newFont) && inArray) {
+                flush();
+                o += "] TJ ";
+                inArray = false;
+            }
+            if (newFont) {
+                c.fonts.insert(code.object);
+                o += "/F" + Int(code.object) + " 1 Tf ";
+                currentFont = code.object;
+            }
+            if (newLine) {
+                // Glyphs raised or lowered (marks) start a line of their
+                // own at the offset across the baseline.
+                o += Num(size * cs) + ' ' + Num(-size * sn) + ' ' + Num(-size * sn) + ' ' +
+                     Num(-size * cs) + ' ' + Num(r.x1 + p.y * sn) + ' ' + Num(r.y1 + p.y * cs) +
+                     " Tm ";
+                pen = 0;
+                lineY = p.y;
+                started = true;
+            }
+            if (!inArray) {
+                o += '[';
+                inArray = true;
+            }
+            const double target = p.x * 1000.0 / size;
+            const double adjust = pen - target;
+            if (std::fabs(adjust) > tolerance) {
+                // Whole thousandths of the em (a hundredth of a point at
+                // ten points); the pen keeps the rest.
+                const double step = std::round(adjust);
+                flush();
+                o += ' ' + Num(step) + ' ';
+                pen -= step;
+            }
+            if (code.twoBytes) put((code.code >> 8) & 0xFF);
+            put(code.code & 0xFF);
+            pen += p.font->advance1000(p.glyph);
+        }
+        flush();
+        o += "] TJ ET\n";
+        if (outline) o += "0 Tr\n";
+    }
+    if ((r.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) && width > 0) {
+        const double thick = std::max(1.0, size / 16.0);
+        setColor(r.color, false);
+        auto bar = [&](double offset) {
+            // A bar along the (turned) baseline.
+            const double x0 = r.x1 + offset * sn, y0 = r.y1 + offset * cs;
+            o += "q " + Num(cs) + ' ' + Num(-sn) + ' ' + Num(sn) + ' ' + Num(cs) + ' ' + Num(x0) +
+                 ' ' + Num(y0) + " cm 0 0 " + Num(width) + ' ' + Num(thick) + " re f Q\n";
+        };
+        if (r.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
+        if (r.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
+    }
+    if (autoTag) endMarked();
+}
+
+} // namespace kesto::pdfengine

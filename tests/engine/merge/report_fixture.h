@@ -1,0 +1,132 @@
+#pragma once
+// A report template built in code in a source document, a destination
+// document and the report engine bound to both; helpers add groups, bands,
+// paragraphs, tables and merge fields and dump blocks as text.
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/text_block.h"
+#include "engine/merge/merge_startup.h"
+#include "engine/merge/report_band.h"
+#include "engine/merge/super_merge.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace verbora::testing {
+
+class ReportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VerboraDocumentStartup();
+        if (!VerboraMergeStarted()) VerboraMergeStartup();
+        src = std::make_unique<TWPRTFDataCollectionBase>();
+        dst = std::make_unique<TWPRTFDataCollectionBase>();
+        src->MakeRTFProps();
+        dst->MakeRTFProps();
+        merge = std::make_unique<TWPSuperMerge>();
+        merge->SetSourceDest(src.get(), dst.get());
+        // The body starts with the one empty paragraph of a new document.
+        first = Body(*src)->FirstPar();
+        usedFirst = false;
+    }
+    void TearDown() override {
+        merge.reset();
+        src.reset();
+        dst.reset();
+        VerboraDocumentShutdown();
+    }
+
+    static TWPRTFDataBlock* Body(TWPRTFDataCollectionBase& d) {
+        return d.Get(wpIsBody, wpraOnAllPages, QString());
+    }
+
+    // A paragraph after `after` (or as the last child of `parent`).
+    TParagraph* Add(TParagraph* parent, TWPParagraphType type, const QString& text = {}) {
+        TParagraph* p;
+        if (!parent) {
+            if (!usedFirst) {
+                usedFirst = true;
+                p = first;
+            } else {
+                p = Body(*src)->AppendNewPar();
+            }
+        } else {
+            p = parent->AppendChild();
+        }
+        p->SetParagraphType(type);
+        if (!text.isEmpty()) p->SetText(text);
+        return p;
+    }
+    TWPBand* BandOf(TParagraph* p) { return GetParagraphBand(p); }
+
+    // A merge field named `name` showing `shown` at the end of p.
+    static void Field(TParagraph* p, const QString& name,
+                      const QString& shown = QStringLiteral("?")) {
+        TWPTextObj* o = p->Append(wpobjMergeField, false, name, QString(), 0);
+        o->NewTag();
+        p->Append(shown);
+        TWPTextObj* c = p->Append(wpobjMergeField, true, name, QString(), 0);
+        c->SetTag(o->Tag());
+    }
+
+    // A table with one row per entry of `rows`, cells split at "|".
+    TParagraph* Table(TParagraph* parent, const QStringList& rows, int32_t boxWidth = 0) {
+        TParagraph* t = Add(parent, wpIsTable);
+        if (boxWidth) t->ASet(WPAT_BoxWidth, boxWidth);
+        for (const QString& row : rows) {
+            TParagraph* r = t->AppendChild();
+            r->SetParagraphType(wpIsTableRow);
+            for (const QString& cell : row.split(QLatin1Char('|'))) {
+                TParagraph* c = r->AppendChild();
+                c->SetText(cell);
+            }
+        }
+        return t;
+    }
+
+    // Visible text of a paragraph (objects left out).
+    static QString Text(TParagraph* p) {
+        QString out;
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
+        return out;
+    }
+    // A block as lines: paragraphs by their text, tables as "[a|b/c|d]".
+    static QString Dump(TWPRTFDataBlock* b) {
+        QStringList out;
+        for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->NextPar()) {
+            if (p->ParagraphType() == wpIsTable) {
+                QStringList rows;
+                for (TParagraph* r = p->ChildPar(); r; r = r->NextPar()) {
+                    QStringList cells;
+                    for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
+                        cells << Text(c);
+                    rows << cells.join(QLatin1Char('|'));
+                }
+                out << QLatin1Char('[') + rows.join(QLatin1Char('/')) + QLatin1Char(']');
+            } else {
+                out << Text(p);
+            }
+        }
+        return out.join(QStringLiteral(" ; "));
+    }
+    QString DestBody() { return Dump(dst->Body()); }
+
+    // n runs of every group: BeforeProcessGroup clears IsLastRun n-1 times.
+    void RunsOf(int n) {
+        merge->BeforeProcessGroup = [n](TWPSuperMerge*, TWPBand*, int32_t Count,
+                                        std::unique_ptr<TWPReportDataObject>&, bool&,
+                                        bool& IsLastRun) { IsLastRun = Count >= n; };
+    }
+
+    std::unique_ptr<TWPRTFDataCollectionBase> src, dst;
+    std::unique_ptr<TWPSuperMerge> merge;
+    TParagraph* first = nullptr;
+    bool usedFirst = false;
+};
+
+} // namespace verbora::testing
