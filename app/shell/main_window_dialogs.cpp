@@ -7,6 +7,7 @@
 #include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/page_setup_dialog.h"
+#include "engine/accessories/style_list_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/accessories/tabs_dialog.h"
@@ -60,6 +61,15 @@ void InstallEngineDialogs(QObject* owner, TWPCustomRtfEdit* editor, TWPDialogCol
     auto* style = new TWPOneStyleDlg(owner);
     style->SetEditBox(editor);
     dialogs.SetStyleDialog(style);
+
+    // The style list of the format menu: no value list, ".css" names
+    // written as CSS, and paragraphs keep their own formatting on OK.
+    auto* styleList = new TWPStyleDlg(owner);
+    styleList->ShowValueList = false;
+    styleList->SaveCSSAsWPCSS = false;
+    styleList->OverwriteAttr = false;
+    styleList->SetEditBox(editor);
+    dialogs.SetStylesheetDialog(styleList);
 
     auto* table = new TWPTableDlg(owner);
     table->SetEditBox(editor);

@@ -305,7 +305,6 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     SizeCombo = MakeCombo(this, "SizeCombo", true);
     SizeCombo->addItems(StyleSizeItems());
     SizeCombo->setCurrentIndex(-1);
-    SizeCombo->lineEdit()->installEventFilter(this);
     labSize = MakeLabel(this, "labSize", QStringLiteral("Size:"), SizeCombo);
     BoldCheck = MakeCheck(this, "BoldCheck", QStringLiteral("Bold:"));
     ItalicCheck = MakeCheck(this, "ItalicCheck", QStringLiteral("Italic:"));
@@ -337,7 +336,6 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     ValueMemo = new QPlainTextEdit(this);
     ValueMemo->setObjectName(QStringLiteral("ValueMemo"));
     ValueMemo->setReadOnly(true);
-    ValueMemo->viewport()->installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(FontColor), static_cast<QWidget*>(BKColor),
                        static_cast<QWidget*>(ValueMemo)})
         w->hide();
@@ -381,8 +379,8 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     TemplateWP->setAttribute(Qt::WA_TransparentForMouseEvents);
     TemplateWP->setMinimumHeight(90);
     // The preview wraps at its own width, so it is laid out again when
-    // the form gives it another size.
-    TemplateWP->installEventFilter(this);
+    // the form gives it another size (the form sees the events of every
+    // control, see TWPShadedForm).
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("PreviewFrame"));
     frame->setFrameShape(QFrame::StyledPanel);
@@ -439,7 +437,8 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     // shows its text to the end and takes the form's highlight colours.
     FontCombo->addItems(WPFontChoiceList(fsScreenFonts));
     FontCombo->setCurrentIndex(-1);
-    TemplateWP->SetLayoutMode(wpWordWrapView);
+    TemplateWP->SetLayoutMode(wplayNormal);
+    TemplateWP->SetWordWrap(true);
     TemplateWP->SetScrollBars(ssNone);
     TWPViewOptions view = TemplateWP->ViewOptions();
     view.erase(wpNoEndOfDocumentLine);
@@ -759,6 +758,7 @@ bool TWPOneStyleDlg::Execute() {
 }
 
 bool TWPOneStyleDlg::Run() {
+    FDefinedName.clear();
     TWPCustomRtfEdit* editor = EditBox();
     if (!UseStyleDef && !FStyleCollection && !editor)
         throw kesto::platform::EWPException(QString::fromLatin1(kOneStyleNeedsEditBox));
@@ -910,6 +910,7 @@ bool TWPOneStyleDlg::Run() {
         sheetStyle->SetValues(lines);
         sheetStyle->SetNextStyle(next);
         sheetStyle->SetBasedOnStyle(basedOn);
+        FDefinedName = styleName;
         return true;
     }
     if (!parStyles) return false;
@@ -936,6 +937,7 @@ bool TWPOneStyleDlg::Run() {
     editor->ReformatAll(true, true);
     editor->SetFocusValues(true);
     ChangeApplied(editor);
+    FDefinedName = styleName;
     return true;
 }
 

@@ -221,6 +221,9 @@ public:
 
     // The form while Execute runs.
     TWPOneStyleDefinition* Form() const { return FForm; }
+    // The name of the style the last Execute defined; empty when it did
+    // not define one.
+    const QString& DefinedStyleName() const { return FDefinedName; }
     // Whether the style may be based on `base` (no loop of bases).
     bool BaseAcceptable(const QString& name, const QString& base) const;
 
@@ -230,6 +233,7 @@ private:
     TWPStyleCollection* FStyleCollection = nullptr;
     IWPDialogCollection* FDialogCollection = nullptr;
     QString FStyleName;
+    QString FDefinedName;
     bool FCreateNew = false;
 };
 

@@ -4,6 +4,7 @@
 // program forms.
 #include "main_window_fixture.h"
 #include "modal_dialogs.h"
+#include "recording_message_presenter.h"
 #include "spell_dialog_driver.h"
 
 #include "app/shell/language_module.h"
@@ -17,12 +18,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPushButton>
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/insert_table_dialog.h"
 #include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/report_bands_dialog.h"
+#include "engine/accessories/style_list_dialog.h"
 #include "engine/model/style_sheet.h"
 
 #include "app/shell/info_dialogs.h"
@@ -580,6 +583,39 @@ TEST_F(MainWindowMenusTest, StyleRequestsOpenTheStyleDefinitionByKind) {
     EXPECT_EQ(styles->Count(), count);
     EXPECT_EQ(styles->GetWPCSSBytes(), before);
     EXPECT_EQ(Editor()->Modified(), modified);
+}
+
+// The format menu's style list: the window's own component, with the menu's
+// words for the run; Cancel after deleting a style leaves the document's
+// styles as they were.
+TEST_F(MainWindowMenusTest, StyleListFromTheFormatMenu) {
+    OpenText({"Brief an die Eltern"});
+    auto* dlg = dynamic_cast<TWPStyleDlg*>(Window->WPDialogCollection.StylesheetDialog());
+    ASSERT_NE(dlg, nullptr);
+    TWPRTFStyleCollection* styles = Editor()->ParStyles();
+    styles->AddStyle(QStringLiteral("Anrede"));
+    const QByteArray before = styles->GetWPCSSBytes();
+    kesto::test::TRecordingMessagePresenter messages;
+    messages.YesNoAnswer = true;
+    kesto::test::ScopedMessagePresenter scope(&messages);
+    bool listed = false, valueList = true, locate = false;
+    OnNextModal([&](QWidget* w) {
+        auto* form = dynamic_cast<TWPStyleDefinition*>(w);
+        ASSERT_NE(form, nullptr);
+        listed = !form->ListBox1->findItems(QStringLiteral("Anrede"), Qt::MatchExactly).isEmpty();
+        valueList = dlg->ShowValueList;
+        locate = form->LocateThisStyleInText->isVisibleTo(form);
+        form->SelectStyle(QStringLiteral("Anrede"));
+        form->DelStyle->click();
+        form->btnCancel->click();
+    });
+    Click(QStringLiteral("Forma&t › Stilvorlagen..."));
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(valueList);
+    EXPECT_TRUE(locate);
+    EXPECT_EQ(messages.Questions.size(), 1);
+    EXPECT_EQ(styles->GetWPCSSBytes(), before);
+    EXPECT_NE(styles->FindStyle(QStringLiteral("Anrede")), nullptr);
 }
 
 TEST_F(MainWindowMenusTest, FontDialogGoesToTheEditorAndSpellingToTheWindowsChecker) {
