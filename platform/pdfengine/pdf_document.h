@@ -124,7 +124,8 @@ private:
     int32_t drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd);
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
-    void paintText(const PageStream& page, const PsRecord& r);
+    // Records [from, to) of the page: one left-to-right run.
+    void paintText(const PageStream& page, size_t from, size_t to);
     // Records [from, to) of the page: one right-to-left run.
     void paintRightToLeft(const PageStream& page, size_t from, size_t to);
     // The font of a text record, else the fallback face (reported);

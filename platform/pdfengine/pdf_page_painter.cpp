@@ -32,11 +32,12 @@ bool Invisible(uint32_t argb) {
     return (argb >> 24) == 0;
 }
 
-// A further record of the same right-to-left run: its characters from
+// A further record of the same run: its characters from
 // another font file, at the same baseline start; only the first record
 // carries the background and the lines.
 bool SameRun(const PsRecord& first, const PsRecord& r) {
-    return r.kind == WPPDF_PS_TEXT && (r.flags & WPPDF_PS_TEXT_RTL) &&
+    return r.kind == WPPDF_PS_TEXT &&
+           (r.flags & WPPDF_PS_TEXT_RTL) == (first.flags & WPPDF_PS_TEXT_RTL) &&
            !(r.flags & (WPPDF_PS_TEXT_OPAQUE | WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) &&
            r.x1 == first.x1 && r.y1 == first.y1 && r.orientation == first.orientation &&
            r.pixelSize == first.pixelSize && r.color == first.color &&
@@ -94,13 +95,17 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     thumbnailState();
     for (size_t i = 0; i < page.records.size(); ++i) {
         const PsRecord& r = page.records[i];
-        if (r.kind == WPPDF_PS_TEXT && (r.flags & WPPDF_PS_TEXT_RTL)) {
-            // A right-to-left run comes as one record per font file; it is
-            // reordered and shaped whole.
+        if (r.kind == WPPDF_PS_TEXT) {
+            // A run comes as one record per font file. A right-to-left run
+            // is reordered and shaped whole; a left-to-right one is drawn
+            // whole, so its background and lines span all its characters.
             size_t end = i + 1;
             while (end < page.records.size() && SameRun(r, page.records[end]))
                 ++end;
-            paintRightToLeft(page, i, end);
+            if (r.flags & WPPDF_PS_TEXT_RTL)
+                paintRightToLeft(page, i, end);
+            else
+                paintText(page, i, end);
             i = end - 1;
             continue;
         }
@@ -343,7 +348,7 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
         break;
     }
     case WPPDF_PS_TEXT:
-        paintText(page, r);
+        // Drawn by runs (paint).
         break;
     case WPPDF_PS_COMMENT:
         paintComment(r);

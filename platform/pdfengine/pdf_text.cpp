@@ -106,22 +106,28 @@ FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
     return font;
 }
 
-void Document::paintText(const PageStream& page, const PsRecord& r) {
-    if (r.text.empty() || r.pixelSize <= 0) return;
-    FontEntry* font = textFont(page, r);
-    if (!font) return;
+void Document::paintText(const PageStream& page, size_t from, size_t to) {
+    const PsRecord& first = page.records[from];
+    if (first.pixelSize <= 0) return;
     std::vector<PlacedGlyph> glyphs;
-    glyphs.reserve(r.text.size());
-    for (const CodePoint& p : CodePoints(r.text)) {
-        if (p.cp < 0x20) continue;
-        const uint32_t g = font->glyph(p.cp);
-        if (g == 0) continue;
-        glyphs.push_back({font, g, p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0, 0.0, p.units});
-    }
     double width = 0;
-    if (!glyphs.empty())
-        width = glyphs.back().x + font->advance1000(glyphs.back().glyph) * r.pixelSize / 1000.0;
-    drawGlyphs(r, glyphs, width);
+    for (size_t k = from; k < to; ++k) {
+        const PsRecord& r = page.records[k];
+        if (r.text.empty()) continue;
+        FontEntry* font = textFont(page, r);
+        if (!font) continue;
+        for (const CodePoint& p : CodePoints(r.text)) {
+            if (p.cp < 0x20) continue;
+            const uint32_t g = font->glyph(p.cp);
+            if (g == 0) continue;
+            const double x = p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0;
+            glyphs.push_back({font, g, x, 0.0, p.units});
+            width = std::max(width, x + font->advance1000(g) * first.pixelSize / 1000.0);
+        }
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.x < r.x; });
+    drawGlyphs(first, glyphs, width);
 }
 
 void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) {

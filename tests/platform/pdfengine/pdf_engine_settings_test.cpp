@@ -484,4 +484,45 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
     }
 }
 
+TEST_F(PdfEngineSettingsTest, UnderlineAndBackgroundSpanARunDrawnFromTwoFontFiles) {
+    // The check marks are not in Arial's file: the run comes in two records,
+    // the first with the lines and the background.
+    const QString file = path(QStringLiteral("underline.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 40;
+    f.underline = true;
+    canvas.setFont(f);
+    canvas.drawText(96, 200, QStringLiteral("gesetzt ✔✔✔"));
+    ASSERT_EQ(doc.page(canvas), 0);
+    ASSERT_EQ(doc.finish(), 0);
+    KeepForLooking(file);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    EXPECT_EQ(PdfFonts(file).size(), 2u);
+    const QImage page = RenderPdfPage(file, 96);
+    ASSERT_FALSE(page.isNull());
+    // The text's ink reaches from its left to its right end; the line
+    // below the baseline covers the same width.
+    int left = page.width(), right = 0;
+    for (int y = 160; y < 200; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left, right);
+    int longest = 0;
+    for (int y = 201; y < 215; ++y) {
+        int dark = 0;
+        for (int x = left; x <= right; ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+        longest = std::max(longest, dark);
+    }
+    EXPECT_GT(longest, (right - left) * 9 / 10) << left << ".." << right;
+}
+
 } // namespace
