@@ -687,30 +687,46 @@ void TWPReportBandsDialogForm::NewBandClick() {
 
 void TWPReportBandsDialogForm::AddBandItemClick(QAction* Item) {
     if (!WPSuperMerge || !Item) return;
-    // The engine has no template editing yet: the item adds nothing.
+    const int tag = TagOf(Item);
+    if (tag < wpmGroup || tag > wpmSection) return;
+    RunCommand([&] { WPSuperMerge->AddBand(TWPMrgStyle(tag), false, tsIgnore); });
+    SuperMergeUpdate();
 }
 
 void TWPReportBandsDialogForm::NewGroupClick() {
-    // Without an engine nothing is offered. The engine cannot yet tell
-    // where a group may go, so the four places stay disabled.
+    // Without an engine the menu shows, with nothing to choose.
     for (QAction* item : {GrCreate_Pos, GrCreate_Outside, GrCreate_AtStart, GrCreate_AtEnd})
-        item->setEnabled(false);
-    ConvertTable1->setEnabled(false);
+        item->setEnabled(WPSuperMerge &&
+                         WPSuperMerge->AddGroupTest(TWPMrgGroupCreate(TagOf(item))));
+    TWPCustomRtfEdit* editor = Editor();
+    ConvertTable1->setEnabled(WPSuperMerge && editor && editor->Table());
     ShowPopup(GroupPopup, NewGroup);
 }
 
 void TWPReportBandsDialogForm::GroupItemClick(QAction* Item) {
     if (!WPSuperMerge || !Item) return;
+    const int tag = TagOf(Item);
+    if (tag < wpatPosition || tag > wpatInsideEnd) return;
+    RunCommand([&] { WPSuperMerge->AddGroup(TWPMrgGroupCreate(tag), true); });
+    SuperMergeUpdate();
 }
 
 void TWPReportBandsDialogForm::ConvertTableClick() {
     if (!WPSuperMerge) return;
     TWPCustomRtfEdit* editor = Editor();
-    if (!editor || !editor->Table()) return;
+    if (!editor) return;
+    TParagraph* table = editor->Table();
+    if (!table) return;
+    RunCommand([&] {
+        WPSuperMerge->ConvertTableIntoGroup(table);
+        editor->DelayedReformat();
+    });
 }
 
 void TWPReportBandsDialogForm::DeleteBandClick() {
     if (!WPSuperMerge) return;
+    RunCommand([&] { WPSuperMerge->DeleteActive(); });
+    SuperMergeUpdate();
 }
 
 // --- fields -----------------------------------------------------------------------
@@ -729,6 +745,14 @@ void TWPReportBandsDialogForm::PrepareFieldPopup() {
     }
     if (ParentDlg && ParentDlg->OnPrepareInsertFieldMenu)
         ParentDlg->OnPrepareInsertFieldMenu(ParentDlg, FieldPopup);
+    if (WPSuperMerge)
+        WPSuperMerge->Fields().AppendToMenu(FieldPopup, [this](QAction* item) {
+            try {
+                FieldItemClick(item);
+            } catch (const std::exception& e) {
+                kesto::platform::MessagePresenter().ShowErrorMessage(QString::fromUtf8(e.what()));
+            }
+        });
 }
 
 void TWPReportBandsDialogForm::InsertFieldClick() {
@@ -738,7 +762,8 @@ void TWPReportBandsDialogForm::InsertFieldClick() {
 
 void TWPReportBandsDialogForm::FieldItemClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
-    if (!item || !Editor()) return;
+    if (!item || !Editor() || !WPSuperMerge) return;
+    InsertFieldText(WPSuperMerge->Fields().GetFieldName(item->data().toInt()), item);
 }
 
 void TWPReportBandsDialogForm::InsertFieldText(const QString& Text, QAction* Item) {

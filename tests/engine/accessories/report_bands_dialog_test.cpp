@@ -485,6 +485,147 @@ TEST_F(ReportBandsDialogTest, TheFieldMenuKeepsOnlyThePageNumbersAndAsksTheHandl
     }
 }
 
+// The paragraph types of the body in document order, children indented.
+QStringList Tree(TParagraph* first, int depth = 0) {
+    QStringList out;
+    for (TParagraph* p = first; p; p = p->NextPar()) {
+        out << QString(depth, QLatin1Char(' ')) + QString::number(int(p->ParagraphType()));
+        if (p->ChildPar() && p->ParagraphType() == wpIsReportGroup)
+            out << Tree(p->ChildPar(), depth + 1);
+    }
+    return out;
+}
+
+TEST_F(ReportBandsDialogTest, NewBandAndDeleteChangeTheTemplate) {
+    dlg.SetShowAddDeleteButton(true);
+    TWPReportBandsDialogForm* f = OpenOn(plain);
+    ASSERT_NE(f, nullptr);
+    TParagraph* first = edit->Memo()->Body()->FirstPar();
+    const QStringList before = Tree(first);
+    EXPECT_EQ(before, (QStringList{"12", "11", " 12", " 13", " 14", "0"}));
+    // The item tags are the kinds of band.
+    struct Case {
+        QAction* TWPReportBandsDialogForm::*item;
+        TWPParagraphType type;
+        const char* shown;
+    };
+    for (const Case& c : {Case{&TWPReportBandsDialogForm::DataBand1, wpIsReportDataBand, "Text"},
+                          Case{&TWPReportBandsDialogForm::HeaderBand1, wpIsReportHeaderBand,
+                               "Header"},
+                          Case{&TWPReportBandsDialogForm::FooterBand1, wpIsReportFooterBand,
+                               "Footer"}}) {
+        Enter(plain);
+        Pump();
+        const int32_t bands = merge.Bands.Count();
+        f->NewBand->click();
+        EXPECT_TRUE(f->AddBandPoupup->isVisible());
+        (f->*c.item)->trigger();
+        f->AddBandPoupup->hide();
+        Pump();
+        EXPECT_EQ(merge.Bands.Count(), bands + 1);
+        TParagraph* made = merge.Bands.CurrentBandPar();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ParagraphType(), c.type);
+        // The cursor went into the new band: the form shows it.
+        EXPECT_EQ(f->BandTypeCombo->currentText(), c.shown);
+
+        f->DeleteBand->click();
+        Pump();
+        EXPECT_EQ(merge.Bands.Count(), bands);
+        EXPECT_EQ(Tree(edit->Memo()->Body()->FirstPar()), before);
+    }
+    EXPECT_TRUE(messages.Errors.isEmpty());
+}
+
+TEST_F(ReportBandsDialogTest, NewGroupOffersWhatTheEngineAllows) {
+    TWPReportBandsDialogForm* f = OpenOn(data);
+    ASSERT_NE(f, nullptr);
+    auto enabled = [f] {
+        QString out;
+        for (QAction* a : {f->GrCreate_Pos, f->GrCreate_Outside, f->GrCreate_AtStart,
+                           f->GrCreate_AtEnd, f->ConvertTable1})
+            out += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    struct Case {
+        TParagraph* par;
+        const char* want;
+    };
+    for (const Case& c : {Case{data, "11110"}, Case{group, "01110"}, Case{plain, "10000"}}) {
+        Enter(c.par);
+        f->NewGroupClick();
+        EXPECT_TRUE(f->GroupPopup->isVisible());
+        f->GroupPopup->hide();
+        EXPECT_EQ(enabled(), QString::fromLatin1(c.want));
+    }
+    // A group around the enclosing group: the old group is its child.
+    Enter(data);
+    f->NewGroupClick();
+    f->GroupPopup->hide();
+    f->GrCreate_Outside->trigger();
+    Pump();
+    EXPECT_EQ(Tree(edit->Memo()->Body()->FirstPar()),
+              (QStringList{"12", "11", " 11", "  12", "  13", "  14", "0"}));
+    // The cursor went to the new group.
+    EXPECT_TRUE(f->DatabaseCombo->isEnabled());
+    EXPECT_FALSE(f->BandTypeCombo->isEnabled());
+
+    // Without an engine nothing is offered.
+    merge.SetSourceDest(nullptr, nullptr);
+    f->UpdateFrom(nullptr);
+    f->NewGroupClick();
+    f->GroupPopup->hide();
+    EXPECT_EQ(enabled(), "00000");
+}
+
+TEST_F(ReportBandsDialogTest, ATableBecomesAGroup) {
+    TWPReportBandsDialogForm* f = OpenOn(data);
+    ASSERT_NE(f, nullptr);
+    Enter(plain);
+    ASSERT_NE(edit->TableAdd(2, 2, {}), nullptr);
+    ASSERT_NE(edit->Table(), nullptr);
+    f->NewGroupClick();
+    f->GroupPopup->hide();
+    EXPECT_TRUE(f->ConvertTable1->isEnabled());
+    f->ConvertTable1->trigger();
+    Pump();
+    const QStringList tree = Tree(edit->Memo()->Body()->FirstPar());
+    EXPECT_TRUE(tree.join(QLatin1Char('|')).contains(" 12| 6| 13| 6| 14| 6"))
+        << tree.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.Errors.isEmpty());
+}
+
+TEST_F(ReportBandsDialogTest, TheFieldMenuOffersTheEnginesFields) {
+    dlg.SetShowInsertField(true);
+    merge.Fields().AddFields(QStringLiteral("schueler"), QStringLiteral("Schüler"),
+                             {QStringLiteral("Name=Vorname"), QStringLiteral("Ort")});
+    TWPReportBandsDialogForm* f = OpenOn(data);
+    ASSERT_NE(f, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        f->InsertFieldClick();
+        EXPECT_TRUE(f->FieldPopup->isVisible());
+        f->FieldPopup->hide();
+        const QList<QAction*> items = f->FieldPopup->actions();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0], f->PageNum);
+        QMenu* sub = items[1]->menu();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->title(), "Schüler");
+        QStringList captions;
+        for (QAction* a : sub->actions())
+            captions << a->text();
+        EXPECT_EQ(captions, (QStringList{"Vorname", "schueler.Ort"}));
+    }
+    plain->SetText(QString());
+    Doc()->Cursor()->MoveTo(plain, 0);
+    QMenu* sub = f->FieldPopup->actions()[1]->menu();
+    sub->actions()[0]->trigger();
+    EXPECT_EQ(MergeFields(plain), (std::vector<Field>{{"schueler.Name", "Vorname"}}));
+    sub->actions()[1]->trigger();
+    EXPECT_EQ(MergeFields(plain).size(), 2u);
+    EXPECT_EQ(MergeFields(plain)[1], (Field{"schueler.Ort", "schueler.Ort"}));
+}
+
 TEST_F(ReportBandsDialogTest, ExecuteMakesTheFormOnceAndAnswersFalse) {
     dlg.SetSuperMerge(&merge);
     // Without AutoActivate a band entered or left opens nothing.
