@@ -290,6 +290,34 @@ TEST_F(BorderDialogTest, RowTargetRemovesEveryBorderCodeOfTheRowFirst) {
     }
 }
 
+TEST_F(BorderDialogTest, TableTargetReadsTheBoxFromTheFirstAndLastCell) {
+    MakeLinedTable();
+    // The last cell: no right line, a wide bottom line, no own right width
+    // but an all-sides one.
+    TParagraph* last = Cell(2, 2);
+    last->ASet(WPAT_BorderFlags, 1 | 2 | 8);
+    last->ASet(WPAT_BorderWidthB, 80);
+    last->ADel(WPAT_BorderWidthR);
+    last->ASet(WPAT_BorderWidth, 12);
+    PlaceIn(1, 1);
+    TWPParagraphBorderDlg dlg;
+    Run(dlg, [&](TWPParagraphBord2* f) {
+        f->SelectApplyMode(wpapTable);
+        TWPTextStyle* outer = f->FState->Outer.get();
+        EXPECT_EQ(Get(outer, WPAT_BorderFlags), 1 | 2 | 8);
+        EXPECT_EQ(Get(outer, WPAT_BorderWidthL), 5);
+        EXPECT_EQ(Get(outer, WPAT_BorderWidthB), 80);
+        EXPECT_EQ(Get(outer, WPAT_BorderWidthR), 12);
+        // Neither a side nor an all-sides type: -1.
+        EXPECT_EQ(Get(outer, WPAT_BorderTypeR), -1);
+        // The inner lines are those of the last cell.
+        EXPECT_EQ(Get(f->FState->Inner.get(), WPAT_BorderWidthB), 80);
+        // Columns have no one record to read: the records stay.
+        f->SelectApplyMode(wpapColumn);
+        EXPECT_EQ(Get(f->FState->Outer.get(), WPAT_BorderWidthB), 80);
+    });
+}
+
 TEST_F(BorderDialogTest, EachApplyIsOneUndoLevel) {
     struct Case {
         const char* what;
