@@ -1,11 +1,13 @@
 #include "engine/accessories/bullet_dialog.h"
 
+#include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/form_texts.h"
 #include "engine/accessories/outline_def_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/format_options.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
@@ -706,8 +708,32 @@ TWPBulletDlg::TWPBulletDlg(QObject* aOwner) : TWPCustomAttrDlg(aOwner) {
     FImplementsID = wpdkBulletAndOutlineDialog;
 }
 
+bool TWPBulletDlg::ExecuteStyleNumbering(TWPCustomRtfEdit* editor) {
+    if (!MayChange()) return false;
+    TParagraph* record = editor->ActiveParagraph();
+    auto form = MakeWPForm<TWPBulletStyleDialog>(this);
+    if (record && !FCreateAndFreeDialog && MayOpenDialog(form.get())) {
+        ApplyFormBounds(form.get());
+        if (form->EditStyleNums(record)) {
+            ChangeApplied(editor);
+            editor->ReformatAll(true, true);
+            return true;
+        }
+    }
+    editor->SetModified(FOldModified);
+    return false;
+}
+
 bool TWPBulletDlg::Execute() {
     TWPCustomRtfEdit* editor = ActiveEditBox(EditBox());
+    // Where the styles control the numbering, the numbering of the style
+    // being defined (the paragraph at the cursor) is edited as a record.
+    if (editor && editor->FormatOptionsEx().contains(wpfNumberingControlledByStyles))
+        return ExecuteStyleNumbering(editor);
+    bool dontEdit = DontEditOutline;
+    for (const QString& word : FExecuteForParams.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (word.trimmed().compare(QLatin1String(kDontEditOutlineWord), Qt::CaseInsensitive) == 0)
+            dontEdit = true;
     struct Finish {
         TWPBulletDlg* self;
         QPointer<TWPCustomRtfEdit> editor;
@@ -721,7 +747,7 @@ bool TWPBulletDlg::Execute() {
         }
     } finish{this, editor};
     const bool ok = ExecuteModal(
-        [this] {
+        [this, dontEdit] {
             auto form = MakeWPForm<TWPBulletDialog>(this);
             dia = form.get();
             if (HideOutlineTab) {
@@ -729,7 +755,7 @@ bool TWPBulletDlg::Execute() {
                 form->TabSheet3->setParent(form.get());
                 form->TabSheet3->hide();
             }
-            form->DontEditOutline = DontEditOutline;
+            form->DontEditOutline = dontEdit;
             return std::unique_ptr<TWPShadedForm>(std::move(form));
         },
         [](TWPShadedForm* f, TWPCustomRtfEdit* ed) { static_cast<TWPBulletDialog*>(f)->fsEditBox = ed; });

@@ -191,12 +191,20 @@ private:
     std::array<QPoint, 3> FNext;
 };
 
-// The component: dialog kind 6, the BulletAndOutlineDialog slot.
+// The word of ExecuteFor's parameter that opens the gallery with
+// DontEditOutline (the style definition dialog's numbering button).
+inline constexpr char kDontEditOutlineWord[] = "donteditoutline";
+
+// The component: dialog kind 6, the BulletAndOutlineDialog slot. On an
+// editor whose numbering is controlled by the paragraph styles it edits
+// the numbering of the paragraph at the cursor (the style being defined)
+// in the bullet style form instead of showing the gallery.
 class TWPBulletDlg : public TWPCustomAttrDlg {
 public:
     explicit TWPBulletDlg(QObject* aOwner = nullptr);
     QString ClassName() const override { return QStringLiteral("TWPBulletDlg"); }
     bool Execute() override;
+    bool ExecuteStyleNumbering(TWPCustomRtfEdit* editor);
 
     bool HideOutlineTab = false;
     bool DontEditOutline = false;

@@ -3,6 +3,8 @@
 #include "modal_dialogs.h"
 
 #include "engine/accessories/bullet_dialog.h"
+#include "engine/accessories/bullet_style_dialog.h"
+#include "engine/document/format_options.h"
 #include "engine/accessories/outline_def_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/document/data_cursor.h"
@@ -503,6 +505,55 @@ TEST(BulletGallery, GermanTabsWithTheirPictures) {
                                  QStringLiteral("Gliederung")}));
     EXPECT_EQ(add, QStringLiteral("Hinzufügen"));
     EXPECT_EQ(edit, QStringLiteral("Bearbeiten"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST(BulletGallery, StyleDefinitionRequests) {
+    // The style definition dialog asks for the gallery without outline
+    // editing through its parameter word.
+    GalleryFixture f;
+    f.Put(0);
+    bool dont = false;
+    OnNextModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TWPBulletDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        dont = d->DontEditOutline;
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(f.dlg.ExecuteFor(f.edit.get(), QString::fromLatin1(kDontEditOutlineWord)));
+    EXPECT_TRUE(dont);
+
+    // Numbering controlled by the styles: the bullet style form edits the
+    // numbering of the paragraph at the cursor (the style's record).
+    TWPFormatOptionsEx ex = f.edit->FormatOptionsEx();
+    ex.insert(wpfNumberingControlledByStyles);
+    f.edit->SetFormatOptionsEx(ex);
+    f.pars[0]->ASet(WPAT_IndentLeft, 300);
+    OnNextModal([](QWidget* w) {
+        auto* b = dynamic_cast<TWPBulletStyleDialog*>(w);
+        ASSERT_NE(b, nullptr);
+        b->SetStyle(3);
+        b->EditTextA->setText(QStringLiteral(")"));
+        b->btnOK->click();
+    });
+    EXPECT_TRUE(f.dlg.ExecuteFor(f.edit.get(), QString::fromLatin1(kDontEditOutlineWord)));
+    EXPECT_EQ(f.pars[0]->AGetDef(WPAT_NumberMode, 0), 1);
+    QString after;
+    EXPECT_TRUE(f.pars[0]->AGetStringProp(WPAT_NumberTEXTA, after));
+    EXPECT_EQ(after, QStringLiteral(")"));
+    EXPECT_EQ(f.pars[0]->AGetDef(WPAT_IndentLeft, 0), 300);
+    EXPECT_TRUE(f.edit->Modified());
+
+    f.edit->SetModified(false);
+    OnNextModal([](QWidget* w) { dynamic_cast<TWPBulletStyleDialog*>(w)->btnCancel->click(); });
+    EXPECT_FALSE(f.dlg.ExecuteFor(f.edit.get(), QString()));
+    EXPECT_EQ(f.pars[0]->AGetDef(WPAT_NumberMode, 0), 1);
+    EXPECT_FALSE(f.edit->Modified());
 }
 
 } // namespace

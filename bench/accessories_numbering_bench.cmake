@@ -1,0 +1,1 @@
+kesto_bench(accessories_numbering DEPS verbora_accessories)
