@@ -64,6 +64,9 @@ bool TWPSuperMerge::EvaluateFormula(TWPMMInsertTextContents* Contents, const QSt
     } catch (...) {
         Failed = true;
         FMergePar = nullptr;
+        // An object made before the fault has no field to go to.
+        delete static_cast<TWPObject*>(EvalEngine->FResultObject);
+        EvalEngine->FResultObject = nullptr;
         throw;
     }
     CheckUserBreak();

@@ -344,6 +344,19 @@ TEST_F(ReportFunctionsTest, ObjectFunctionsGiveTheFieldAnObject) {
         if (TWPTextObj* o = out->GetObjectRef(i); o && o->ObjRef())
             fields << o->ObjRef()->ClassName();
     EXPECT_EQ(fields, QStringList{QStringLiteral("TWPObjectField")});
+    // A formula that fails after making its object frees it (the leak
+    // checker of the test build would find it otherwise); band code has no
+    // field for an object and frees it too.
+    line->SetText(QStringLiteral("y"));
+    Field(line, QStringLiteral("@NewField('Datum'); undefinedname"));
+    EXPECT_THROW(merge->Execute(true), TWPEvalException);
+    line->SetText(QStringLiteral("z"));
+    merge->UseEvalEngine = SuperMergeBit(wpeBandCode);
+    TParagraph* g = Add(nullptr, wpIsReportGroup);
+    GetParagraphBand(g)->FStartCode = QStringLiteral("NewField('Datum')");
+    Add(g, wpIsSTDPar, QStringLiteral("in"));
+    merge->Execute(true);
+    EXPECT_EQ(DestBody(), QStringLiteral("z ; in"));
 }
 
 TEST(ReportFunctionsStartup, TheParseHookLivesWithTheUnit) {

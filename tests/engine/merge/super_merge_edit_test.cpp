@@ -200,6 +200,13 @@ TEST_F(TemplateEditTest, AddGroupInEachModeAndItsTest) {
         for (TWPMrgGroupCreate m : {wpatOutside, wpatInsideStart, wpatInsideEnd})
             EXPECT_EQ(merge->AddGroupTest(m), t.around) << t.at << " " << m;
     }
+    // A paragraph after the group at the cursor.
+    At(src->Body()->FirstPar());
+    EXPECT_EQ(merge->InsertParAtrEndOfGroup(), nullptr);
+    At(src->Body()->FirstPar()->NextPar());
+    TParagraph* after = merge->InsertParAtrEndOfGroup();
+    EXPECT_EQ(Body(), QStringLiteral("'a' G{D 'x'} ''"));
+    EXPECT_EQ(src->Cursor()->active_paragraph, after);
     TWPSuperMerge lone;
     EXPECT_FALSE(lone.AddGroupTest(wpatPosition));
     EXPECT_EQ(lone.AddGroup(wpatPosition, true), nullptr);
