@@ -24,6 +24,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
+#include "engine/formats/formats_startup.h"
+#include "engine/layout/page_formatter.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
 #include "widget_bench_main.h"
@@ -43,6 +45,8 @@ namespace {
 
 void BM_GradeTable(benchmark::State& state) {
     VerboraEditingEngineStartup();
+    // The page formatter lays the pages out at each reformat.
+    VerboraLayoutStartup();
     {
         auto edit = std::make_unique<TWPCustomRtfEdit>();
         edit->CheckHasBody();
@@ -76,6 +80,7 @@ void BM_GradeTable(benchmark::State& state) {
         state.counters["rows"] = rows;
         state.counters["subjects"] = settings.Faecher;
     }
+    VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();
 }
 BENCHMARK(BM_GradeTable)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -109,6 +114,8 @@ std::unique_ptr<TWPCustomRtfEdit> ShownEditor() {
 
 void BM_CheckBoxPreview(benchmark::State& state) {
     VerboraEditingEngineStartup();
+    // The page formatter lays the pages out at each reformat.
+    VerboraLayoutStartup();
     {
         auto edit = ShownEditor();
         const int rows = int(state.range(0));
@@ -117,14 +124,18 @@ void BM_CheckBoxPreview(benchmark::State& state) {
         for (auto _ : state)
             KtBuildCheckBoxTable(edit.get(), s, g, QStringLiteral("AKTB_Bench"));
         state.counters["rows"] = rows;
-        state.counters["pages"] = edit->CountPages();
     }
+    VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();
 }
 BENCHMARK(BM_CheckBoxPreview)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_CheckBoxInsert(benchmark::State& state) {
     VerboraEditingEngineStartup();
+    // The page formatter lays the pages out at each reformat.
+    VerboraLayoutStartup();
+    // The native format carries the table from the preview to the text.
+    VerboraFormatsStartup();
     {
         auto preview = ShownEditor();
         const int rows = int(state.range(0));
@@ -132,13 +143,15 @@ void BM_CheckBoxInsert(benchmark::State& state) {
                              QStringLiteral("AKTB_Bench"));
         const QString table = QString::fromLatin1(preview->AsANSIString(QStringLiteral("VERBORA")));
         auto target = ShownEditor();
+        // Laid out in pages, as the program shows its documents.
+        target->SetLayoutMode(wplayFullLayout);
         QString text;
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < 15000; ++i)
             text += QStringLiteral("Absatz %1 eines langen Dokuments mit etwas Text.\r\n").arg(i);
-        target->LoadFromString(text, QStringLiteral("ANSI"), true);
+        target->LoadFromString(text.toLatin1(), QString(), true);
         target->ReformatAll(true, true);
         const QByteArray base = target->AsANSIString(QStringLiteral("VERBORA"));
-        int pages = target->CountPages();
+        int pages = target->PageCount();
         for (auto _ : state) {
             state.PauseTiming();
             target->LoadFromString(base, QStringLiteral("VERBORA"), true);
@@ -151,11 +164,13 @@ void BM_CheckBoxInsert(benchmark::State& state) {
             target->Refresh();
             // The delayed reformat runs as the window's next event.
             QCoreApplication::processEvents();
-            pages = target->CountPages();
+            pages = target->PageCount();
         }
         state.counters["rows"] = rows;
         state.counters["pages"] = pages;
     }
+    VerboraFormatsShutdown();
+    VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();
 }
 BENCHMARK(BM_CheckBoxInsert)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
