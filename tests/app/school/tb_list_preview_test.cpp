@@ -6,11 +6,14 @@
 
 #include "app/school/tb_list_preview.h"
 #include "app/school/tb_list_report.h"
+#include "app/school/rtf_message_window.h"
 #include "app/school/tb_table_rules.h"
+#include "app/school/tb_table_window.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/main_program.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/preview.h"
+#include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/merge/pdf_export.h"
 #include "platform/print/qt_print_device.h"
@@ -24,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -212,6 +216,8 @@ TEST_F(TBListTest, ManyModulesFillSeveralPagesEachWithHeadingsAndFooter) {
         expected << QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0'));
     EXPECT_EQ(codes, expected);
     EXPECT_TRUE(texts[0].contains(QStringLiteral("Baustein 1 über Größe und Übung")));
+    QFile::remove("/tmp/school_png/tb_list.pdf");
+    QFile::copy(pdf, "/tmp/school_png/tb_list.pdf");
     EXPECT_FALSE(form.isVisible()); // PDF closes the preview
 }
 
@@ -306,4 +312,34 @@ TEST_F(TBListTest, PdfAsksBeforeOverwritingAndLeavesNothingWhereItCannotWrite) {
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_TRUE(Launched.isEmpty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(TBListTest, TableWindowOpensPreviewAndHelp) {
+    Many(30);
+    TfrmTBTabelle w(Store());
+    w.Prepare();
+    const int area = w.cbBereich->findText("Bereich0");
+    w.cbBereich->setCurrentIndex(area);
+    QString help;
+    QTimer::singleShot(0, [&] {
+        if (auto* h = dynamic_cast<TfrmKtRTFMessageVUV*>(QApplication::activeModalWidget())) {
+            help = h->windowTitle() + "|" + h->Editor()->GetUNICODE(false).left(13);
+            h->btnSchliessen->click();
+        }
+    });
+    w.actHilfe->trigger();
+    EXPECT_EQ(help, KtProg()->PName + " -  Hilfe|Textbausteine");
+    int32_t records = -1;
+    QString shownArea;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = dynamic_cast<TfrmTBPreviewFR*>(QApplication::activeModalWidget())) {
+            records = p->Records();
+            shownArea = p->cbBereich->currentText();
+            p->ButtonClose()->click();
+        }
+    });
+    w.btnPrint->click();
+    EXPECT_EQ(shownArea, "Bereich0");
+    EXPECT_EQ(records, 30);
+    EXPECT_EQ(Store().ABereich, "Bereich0");
 }
