@@ -239,16 +239,21 @@ void TfrmTBImportTabelle::Uebernehmen() {
                            "Bausteine werden zusätzlich eingefügt."),
             QStringLiteral("Übernehmen"), QStringLiteral("Abbrechen")) != 1)
         return;
-    const std::vector<TTBPasteRow> rows = TakeRows();
-    TWaitCursor wait;
     try {
-        for (const TTBPasteRow& r : rows)
-            FStore.AddTBString(r.Code, r.Text, r.Bereich, r.Wertung);
+        TakeOver();
     } catch (const std::exception& e) {
         // The rows before the failure are in; the window stays open.
         RestoreDefaultCursor();
         kp::ShowErrorMessage(QString::fromUtf8(e.what()));
     }
+}
+
+int TfrmTBImportTabelle::TakeOver() {
+    const std::vector<TTBPasteRow> rows = TakeRows();
+    TWaitCursor wait;
+    for (const TTBPasteRow& r : rows)
+        FStore.AddTBString(r.Code, r.Text, r.Bereich, r.Wertung);
+    return int(rows.size());
 }
 
 void TfrmTBImportTabelle::EinfuegenAusZwischenablage() {

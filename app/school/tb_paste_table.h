@@ -36,6 +36,9 @@ public:
     // out).
     std::vector<TTBPasteRow> TakeRows() const;
 
+    // Stores the rows (update by code, else insert) without asking;
+    // answers how many went in.
+    int TakeOver();
     // The commands (each asks first, as the buttons do).
     void Uebernehmen();
     void EinfuegenAusZwischenablage();

@@ -124,8 +124,6 @@ TfrmTBTabelle::TfrmTBTabelle(TKtTextbausteine& store, QWidget* parent)
     actDeleteMarked =
         mnuLoeschen->addAction(QStringLiteral("Alle mit gelbem Stern markierten Bausteine löschen"));
     actHilfe = mnuMain->addAction(QStringLiteral("Hilfe"));
-    // Shown once the list preview is there.
-    actPrint->setVisible(false);
 
     // --- tool row and filters ---
     auto* tools = new QHBoxLayout;
@@ -138,7 +136,6 @@ TfrmTBTabelle::TfrmTBTabelle(TKtTextbausteine& store, QWidget* parent)
     btnMark = new QPushButton(QIcon(star), QString(), this);
     btnMark->setToolTip(QStringLiteral("Textbaustein mit gelbem Stern markieren"));
     btnPrint = new QPushButton(QStringLiteral("Drucken"), this);
-    btnPrint->setVisible(false);
     cbSammlung = new QComboBox(this);
     lbBereich = new QLabel(this);
     cbBereich = new QComboBox(this);
@@ -725,6 +722,16 @@ void TfrmTBTabelle::DeleteMarkedClick() {
 
 void TfrmTBTabelle::PrintClick() {
     FStore.ABereich = cbBereich->currentIndex() <= 0 ? QString() : cbBereich->currentText();
+    try {
+        FStore.PrintTBListe(this);
+    } catch (const kp::ESqlError&) {
+    } catch (const std::exception& e) {
+        RestoreDefaultCursor();
+        kp::ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+    // The preview's filters stay with the store; the grid follows them.
+    FillFilters();
+    FillGridGuarded();
 }
 
 void TfrmTBTabelle::HelpClick() {

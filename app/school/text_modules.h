@@ -136,6 +136,8 @@ public:
     // after cancel); ABezeichnungNeu receives it.
     void DLGBereichRename(const QString& ABezeichnungAlt, QString& ABezeichnungNeu,
                           QWidget* ASender);
+    // The list preview of the current filters, printed or saved as PDF.
+    void PrintTBListe(QWidget* AOwner);
     // The paste-table window placed over AOwner.
     void DLGImportTabelle(QWidget* AOwner);
     void DLGBereichDelete(const QString&) {}

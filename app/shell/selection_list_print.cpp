@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,6 @@ const QString kZoom100 = QStringLiteral("Zoom 100%");
 const QString kZoomWidth = QStringLiteral("Zoom Seitenbreite");
 const QString kZoomPage = QStringLiteral("Zoom ganze Seite");
 const QString kDeletePage = QStringLiteral("aktuelle Seite löschen");
-const QString kEntries = QStringLiteral(" Einträge");
 
 // The zoom buttons keep to the right edge of the top panel.
 constexpr int kZoomRightMargin = 5;
@@ -81,7 +81,10 @@ QString ProgramName() {
 } // namespace
 
 TfrmKtAuswahldatenDBPrint::TfrmKtAuswahldatenDBPrint(QWidget* parent)
-    : QDialog(parent), FReport(TWPCustomRtfEdit::CreateDynamic()) {
+    : TfrmKtAuswahldatenDBPrint(parent, TListSettings()) {}
+
+TfrmKtAuswahldatenDBPrint::TfrmKtAuswahldatenDBPrint(QWidget* parent, TListSettings settings)
+    : QDialog(parent), FSettings(std::move(settings)), FReport(TWPCustomRtfEdit::CreateDynamic()) {
     setWindowTitle(kCaption);
     resize(820, 900);
     auto* layout = new QVBoxLayout(this);
@@ -168,10 +171,22 @@ TfrmKtAuswahldatenDBPrint::~TfrmKtAuswahldatenDBPrint() {
 }
 
 void TfrmKtAuswahldatenDBPrint::Prepare(platform::SqlQuery& ADataSet) {
+    LayOut([&ADataSet](TWPCustomRtfEdit& report) {
+        return LayOutAuswahldatenReport(ADataSet, report);
+    });
+}
+
+void TfrmKtAuswahldatenDBPrint::LayOut(const std::function<int32_t(TWPCustomRtfEdit&)>& layOut) {
     TWaitCursor wait;
     FDeleted.clear();
     FActivePage = 0;
-    FRecords = LayOutAuswahldatenReport(ADataSet, *FReport);
+    if (layOut) {
+        FRecords = layOut(*FReport);
+    } else {
+        FReport->Clear();
+        FReport->ReformatAll(true, false);
+        FRecords = 0;
+    }
     FReport->Memo()->InitializePaintPages();
     FReport->Memo()->ReorderPaintPages();
     FPreview->Refresh();
@@ -233,7 +248,7 @@ void TfrmKtAuswahldatenDBPrint::DeleteActivePage() {
 
 void TfrmKtAuswahldatenDBPrint::UpdateStatus() {
     FPanel0->clear();
-    FPanel1->setText(QString::number(FRecords) + kEntries);
+    FPanel1->setText(QString::number(FRecords) + FSettings.CountSuffix);
     FDeletePage->setEnabled(PageCount() > 1);
 }
 
@@ -258,7 +273,7 @@ bool TfrmKtAuswahldatenDBPrint::PrintReport() {
         from = printer.fromPage();
         to = printer.toPage();
     }
-    FReport->PrintParameter()->SetPrintTitle(kPdfTitle);
+    FReport->PrintParameter()->SetPrintTitle(FSettings.PdfTitle);
     bool printed = false;
     try {
         TWaitCursor wait;
@@ -274,15 +289,22 @@ bool TfrmKtAuswahldatenDBPrint::PrintReport() {
 
 bool TfrmKtAuswahldatenDBPrint::ExportPdf() {
     DropDeletedPages();
-    const QString file = QDir(DocumentsFolder()).filePath(kPdfFile);
+    const QString file = QDir(DocumentsFolder()).filePath(FSettings.PdfFile);
     QDir().mkpath(DocumentsFolder());
+    if (FSettings.AskBeforeOverwrite && QFileInfo::exists(file) &&
+        !platform::AskYesNo(ProgramName(), QStringLiteral("Die Datei \"%1\" ist bereits "
+                                                          "vorhanden.\n\nSoll sie "
+                                                          "überschrieben werden?")
+                                                .arg(QDir::toNativeSeparators(file))))
+        return false;
     std::unique_ptr<TWPCustomPDFExport> pdf = PdfExporterFactory()();
     pdf->Filename = file;
     pdf->AutoLaunch = true;
-    pdf->Info.Title = kPdfTitle;
+    pdf->Info.Title = FSettings.PdfTitle;
     pdf->Info.Subject.clear();
     pdf->Info.Author = kPdfAuthor;
     pdf->Info.Producer = ProgramName();
+    ConfigurePdf(*pdf);
     try {
         TWaitCursor wait;
         // A failed export takes nothing of the file's name.
@@ -301,8 +323,16 @@ void TfrmKtAuswahldatenDBPrint::showEvent(QShowEvent* e) {
 }
 
 bool TfrmKtAuswahldatenDBPrint::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == FTop && e->type() == QEvent::Resize) PlaceZoomButtons();
+    if (watched == FTop && e->type() == QEvent::Resize) PlaceTopControls();
     return QDialog::eventFilter(watched, e);
+}
+
+int TfrmKtAuswahldatenDBPrint::ZoomLeft() const {
+    return FZoom[0]->x();
+}
+
+int TfrmKtAuswahldatenDBPrint::ButtonsRight() const {
+    return FClose->geometry().right();
 }
 
 void TfrmKtAuswahldatenDBPrint::PlaceZoomButtons() {

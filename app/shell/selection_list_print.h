@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -17,6 +18,7 @@ class QPushButton;
 class QStatusBar;
 
 namespace verbora {
+class TWPCustomPDFExport;
 class TWPCustomRtfEdit;
 class TWPPreview;
 class TWPRTFEnginePaint;
@@ -37,6 +39,14 @@ public:
 
     explicit TfrmKtAuswahldatenDBPrint(QWidget* parent = nullptr);
     ~TfrmKtAuswahldatenDBPrint() override;
+
+    // What another list shown in this preview names differently.
+    struct TListSettings {
+        QString PdfFile = kPdfFile;        // in the user's documents folder
+        QString PdfTitle = kPdfTitle;
+        QString CountSuffix = QStringLiteral(" Einträge"); // after the row count
+        bool AskBeforeOverwrite = false;
+    };
 
     // Lays out the report of ADataSet's rows (from its current row on) and
     // shows it modally; 0 after the preview is closed.
@@ -74,6 +84,20 @@ public:
     QPushButton* ButtonZoom(int i) const { return FZoom[i]; }
 
 protected:
+    TfrmKtAuswahldatenDBPrint(QWidget* parent, TListSettings settings);
+    // Lays out the report that `layOut` loads into the report editor
+    // (answering its rows) and shows it; an empty layOut empties the
+    // preview.
+    void LayOut(const std::function<int32_t(verbora::TWPCustomRtfEdit&)>& layOut);
+    // Further settings of the PDF export (none here).
+    virtual void ConfigurePdf(verbora::TWPCustomPDFExport&) {}
+    // Places the controls of the top panel after a resize; the zoom
+    // buttons keep to its right edge.
+    virtual void PlaceTopControls() { PlaceZoomButtons(); }
+    QWidget* TopPanel() const { return FTop; }
+    // The x of the first zoom button and where the buttons at the left end.
+    int ZoomLeft() const;
+    int ButtonsRight() const;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -85,6 +109,7 @@ private:
     void UpdateStatus();
     void PlaceZoomButtons();
 
+    TListSettings FSettings;
     std::unique_ptr<verbora::TWPCustomRtfEdit> FReport;
     verbora::TWPPreview* FPreview;
     QWidget* FTop;

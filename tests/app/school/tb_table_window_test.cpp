@@ -240,7 +240,7 @@ TEST_F(TBTableWindowTest, ReadOnlyModeOffersNoChangingCommand) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     // Export, print and help remain.
     EXPECT_TRUE(w->actExport->isEnabled());
-    EXPECT_TRUE(w->actPrint->isEnabled() || !w->actPrint->isVisible());
+    EXPECT_TRUE(w->actPrint->isEnabled());
     EXPECT_TRUE(w->btnPrint->isEnabled());
     EXPECT_TRUE(w->actHilfe->isEnabled());
     // Keys and direct calls change nothing either.

@@ -1,0 +1,218 @@
+#include "app/school/tb_list_report.h"
+
+#include "app/school/tb_table_rules.h"
+#include "app/school/text_modules.h"
+#include "app/shell/kt_date.h"
+#include "app/shell/kt_prog.h"
+#include "engine/editor/rtf_edit.h"
+#include "platform/sql_connection.h"
+
+#include <exception>
+
+namespace kesto {
+
+namespace kp = kesto::platform;
+
+namespace {
+
+const QString kRtfFormat = QStringLiteral("RTF");
+
+// A4 portrait; margins left 15 mm, right, top and bottom 10 mm (in twips).
+constexpr int32_t kPaperWidth = 11906, kPaperHeight = 16838;
+constexpr int32_t kMarginLeft = 850, kMarginRight = 567, kMarginTop = 567, kMarginBottom = 567;
+constexpr int32_t kHeaderY = 567, kFooterY = 397;
+constexpr int32_t kTextWidth = kPaperWidth - kMarginLeft - kMarginRight;
+// The columns: code 25 mm, text 135 mm, area 20 (heading 25) and rating
+// 5 mm.
+constexpr int32_t kMm = 567; // twips per centimetre, rounded
+constexpr int32_t kCode = 25 * kMm / 10, kText = 135 * kMm / 10, kArea = 20 * kMm / 10;
+constexpr int32_t kRating = 5 * kMm / 10;
+// Arial 12 pixels for the rows, 19 for the page header (at 96 dpi).
+constexpr int kRowHalfPoints = 18, kHeaderHalfPoints = 28;
+// Frames: 1.5 point around the headings and at the table's edges.
+constexpr int kThick = 30, kThin = 5;
+
+bool Is(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString RowValue(const QString& field, const TTBListRow* row, const TKtTextbausteine& store) {
+    if (Is(field, QStringLiteral("ABereich"))) return store.ABereich;
+    if (Is(field, QStringLiteral("DataFile"))) return {};
+    if (!row) return {};
+    if (Is(field, QStringLiteral("KZ"))) return row->KZ;
+    if (Is(field, QStringLiteral("Text"))) return TBListText(row->KZ, row->Text, row->Format);
+    if (Is(field, QStringLiteral("Bereich"))) return row->Fachbereich;
+    if (Is(field, QStringLiteral("Wertung")))
+        return row->Wertung > 0 ? QString::number(row->Wertung) : QString();
+    return {};
+}
+
+QString Variable(const QString& name, const TKtTextbausteine& store) {
+    if (Is(name, QStringLiteral("Datum"))) return KtToday().toString(QStringLiteral("dd.MM.yyyy"));
+    if (Is(name, QStringLiteral("Jahr"))) return KtToday().toString(QStringLiteral("yyyy"));
+    if (Is(name, QStringLiteral("Monat"))) return KtToday().toString(QStringLiteral("MM"));
+    if (Is(name, QStringLiteral("TBGruppenbezeichnung"))) return store.Gruppenbezeichnung;
+    if (Is(name, QStringLiteral("TBBausteinsammlung"))) return QString::number(store.ASammlungID);
+    const TKtProg* prog = KtProg();
+    if (Is(name, QStringLiteral("PName"))) return prog ? prog->PName : QString();
+    if (Is(name, QStringLiteral("PVersion"))) return prog ? prog->PVersion : QString();
+    return {};
+}
+
+// Text as RTF: the special characters escaped, line breaks as \line, other
+// control characters left out, everything beyond ASCII as \u.
+void AppendText(QByteArray& out, const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == u'\t') {
+            out += "\\tab ";
+        } else if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            out += "\\line ";
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u";
+            out += QByteArray::number(int16_t(u));
+            out += '?';
+        }
+    }
+}
+
+QByteArray Num(int32_t v) {
+    return QByteArray::number(v);
+}
+
+QByteArray Border(const char* side, int width) {
+    return QByteArray("\\clbrdr") + side + "\\brdrs\\brdrw" + Num(width);
+}
+
+// The column headings: white bold on black, thick frames, repeated on
+// every page.
+void AppendHeadingRow(QByteArray& out, const TKtTextbausteine& store) {
+    out += "\\trowd\\trgaph57\\trleft0\\trhdr";
+    int32_t x = 0;
+    for (int32_t w : {kCode, kText, kArea + kRating}) {
+        x += w;
+        out += Border("t", kThick) + Border("l", kThick) + Border("b", kThick) +
+               Border("r", kThick) + "\\clcbpat1\\cellx" + Num(x);
+    }
+    const QString headings[3] = {QStringLiteral("Kürzel"), QStringLiteral("Text"),
+                                 TBListReportValue(QStringLiteral("TBGruppenbezeichnung"), nullptr,
+                                                   store)};
+    for (const QString& h : headings) {
+        out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\b\\cf2 ";
+        AppendText(out, h);
+        out += "\\cell";
+    }
+    out += "\\row\n";
+}
+
+void AppendModuleRow(QByteArray& out, const TTBListRow& row, const TKtTextbausteine& store) {
+    out += "\\trowd\\trgaph57\\trleft0";
+    int32_t x = 0;
+    const int32_t widths[4] = {kCode, kText, kArea, kRating};
+    for (int i = 0; i < 4; ++i) {
+        x += widths[i];
+        out += Border("t", kThin) + Border("b", kThin) + Border("l", i == 0 ? kThick : kThin) +
+               Border("r", i == 3 ? kThick : kThin) + "\\cellx" + Num(x);
+    }
+    const char* names[4] = {"TB.KZ", "TB.Text", "TB.Bereich", "TB.Wertung"};
+    for (int i = 0; i < 4; ++i) {
+        out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints);
+        out += i == 1 ? " " : "\\qc ";
+        AppendText(out, TBListReportValue(QString::fromLatin1(names[i]), &row, store));
+        out += "\\cell";
+    }
+    out += "\\row\n";
+}
+
+} // namespace
+
+QString TBListReportValue(const QString& name, const TTBListRow* row,
+                          const TKtTextbausteine& store) {
+    try {
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot >= 0 && name.left(dot) == u"TB") return RowValue(name.mid(dot + 1), row, store);
+        return Variable(name, store);
+    } catch (const std::exception&) {
+        // A value that cannot be found prints as an empty field; the report
+        // goes on.
+        return {};
+    }
+}
+
+QByteArray TBListReportRtf(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store) {
+    QByteArray out;
+    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
+           "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;}\n";
+    out += "\\paperw" + Num(kPaperWidth) + "\\paperh" + Num(kPaperHeight) + "\\margl" +
+           Num(kMarginLeft) + "\\margr" + Num(kMarginRight) + "\\margt" + Num(kMarginTop + 600) +
+           "\\margb" + Num(kMarginBottom + 400) + "\\headery" + Num(kHeaderY) + "\\footery" +
+           Num(kFooterY) + "\n";
+    // Page header: "Textbausteine  " and the area filter at the left, the
+    // program name in bold at the right.
+    out += "{\\header\\pard\\plain\\f0\\fs" + Num(kHeaderHalfPoints) + "\\tqr\\tx" +
+           Num(kTextWidth) + ' ';
+    AppendText(out, QStringLiteral("Textbausteine  ") +
+                        TBListReportValue(QStringLiteral("TB.ABereich"), nullptr, store));
+    out += "\\tab\\b ";
+    AppendText(out, TBListReportValue(QStringLiteral("PName"), nullptr, store));
+    out += "\\b0\\par}\n";
+    // Page footer: the collection at the left, the page at the right.
+    out += "{\\footer\\pard\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\brdrt\\brdrs\\brdrw" +
+           Num(kThick) + "\\tqr\\tx" + Num(kTextWidth) + ' ';
+    AppendText(out, QStringLiteral("Bausteinsammlung Nr. ") +
+                        TBListReportValue(QStringLiteral("TBBausteinsammlung"), nullptr, store));
+    out += "\\tab ";
+    AppendText(out, QStringLiteral("Seite "));
+    out += "{\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
+    if (!rows.empty()) {
+        AppendHeadingRow(out, store);
+        for (const TTBListRow& row : rows)
+            AppendModuleRow(out, row, store);
+    }
+    out += "\\pard\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\par}";
+    return out;
+}
+
+std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
+    std::vector<TTBListRow> rows;
+    kp::SqlQuery& q = store.QY;
+    q.Close();
+    if (!q.Connection() || !q.Connection()->IsOpen()) return rows;
+    const TTBFilter filter{store.ASammlungID, store.ABereich, store.AWertung};
+    q.SetSQL(TBListQuery(filter));
+    q.BindInteger(QStringLiteral("ASammlung"), filter.Sammlung);
+    if (!filter.Bereich.isEmpty()) q.BindText(QStringLiteral("AFachbereich"), filter.Bereich);
+    if (filter.Wertung > 0) q.BindInteger(QStringLiteral("AWertung"), filter.Wertung);
+    try {
+        for (q.Open(); !q.Eof(); q.Next())
+            rows.push_back({q.FieldAsString(QStringLiteral("KZ")),
+                            q.FieldAsString(QStringLiteral("Text")),
+                            q.FieldAsString(QStringLiteral("Format")),
+                            q.FieldAsString(QStringLiteral("Fachbereich")),
+                            int32_t(q.FieldAsInteger(QStringLiteral("Wertung")))});
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+    q.Close();
+    return rows;
+}
+
+int32_t LayOutTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+                           verbora::TWPCustomRtfEdit& editor) {
+    editor.LoadFromString(TBListReportRtf(rows, store), kRtfFormat, true);
+    editor.ReformatAll(true, false);
+    return int32_t(rows.size());
+}
+
+} // namespace kesto

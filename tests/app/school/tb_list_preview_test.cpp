@@ -1,0 +1,345 @@
+// The text-module list: its report variables as a table, the report laid
+// out on A4 pages, the preview's filters, page deletion, printing and the
+// PDF read back with the PDF tools.
+#include "pdf_tools.h"
+#include "school_test_support.h"
+
+#include "app/school/tb_list_preview.h"
+#include "app/school/tb_list_report.h"
+#include "app/school/rtf_message_window.h"
+#include "app/school/tb_table_rules.h"
+#include "app/school/tb_table_window.h"
+#include "app/shell/kt_date.h"
+#include "app/shell/main_program.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/preview.h"
+#include "engine/editor/rich_text.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/merge/pdf_export.h"
+#include "platform/print/qt_print_device.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "modal_dialogs.h"
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+QStringList PageTexts(const QString& pdf) {
+    QStringList pages = PdfText(pdf).split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+class TBListTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        KtEngineStartup();
+        StartWithDatabase();
+        // (a documents folder that is missing would be the user's own)
+        QDir().mkpath(Root() + QStringLiteral("/Dokumente"));
+        KtProg()->SetADir(Root() + QStringLiteral("/Dokumente"));
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [this](const QString& file) { Launched << file; };
+        Store().ASammlungID = 1;
+        Store().ABereich.clear();
+        Store().AWertung = 0;
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        platform::SetGlobalPrintDevice(nullptr);
+        SetWPNoPrinterInstalled(true);
+        SetTodayProvider({});
+        StoreFixture::TearDown();
+        KtEngineShutdown();
+    }
+    // n modules "K001".. in one transaction, areas by tens.
+    void Many(int n, int sammlung = 1) {
+        Data->DBConnection.StartTransaction();
+        for (int i = 1; i <= n; ++i)
+            Insert(sammlung, QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')),
+                   QStringLiteral("Baustein %1 über Größe und Übung").arg(i),
+                   QStringLiteral("Bereich%1").arg((i - 1) / 40), i % 4);
+        Data->DBConnection.Commit();
+        Store().SetSammlungen();
+        Store().SetFachbereiche();
+    }
+    QStringList Launched;
+
+private:
+    TWPPDFLaunchProc FOldLaunch;
+};
+
+} // namespace
+
+TEST_F(TBListTest, ReportVariablesAsTable) {
+    SetTodayProvider([] { return QDate(2026, 3, 7); });
+    Store().ABereich = "Mathe";
+    Store().ASammlungID = 4;
+    KtProg()->PVersion = "2.5";
+    const TTBListRow plain{"gut", "Arbeitet gut.", "", "Deutsch", 3};
+    const TTBListRow block{"blk", "{\\rtf1 x}", "", "Deutsch", 0};
+    const TTBListRow vrb{"v", "text", "VRB", "Mathe", -2};
+    struct Case {
+        const char* name;
+        const TTBListRow* row;
+        QString value;
+    };
+    const Case cases[] = {
+        {"TB.KZ", &plain, "gut"},
+        {"TB.kz", &plain, "gut"},
+        {"TB.Kz", &plain, "gut"},
+        {"TB.Text", &plain, "Arbeitet gut."},
+        {"TB.TEXT", &block, "[Textblock] blk"},
+        {"TB.Text", &vrb, "[Textblock] v"},
+        {"TB.Bereich", &plain, "Deutsch"},
+        {"TB.ABereich", &plain, "Mathe"},
+        {"TB.ABereich", nullptr, "Mathe"},
+        {"TB.Wertung", &plain, "3"},
+        {"TB.Wertung", &block, ""},
+        {"TB.Wertung", &vrb, ""},
+        {"TB.DataFile", &plain, ""},
+        {"TB.Unbekannt", &plain, ""},
+        {"TB.KZ", nullptr, ""},
+        // Only "TB" exactly opens the row's values.
+        {"tb.KZ", &plain, ""},
+        {"Datum", nullptr, "07.03.2026"},
+        {"jahr", nullptr, "2026"},
+        {"MONAT", nullptr, "03"},
+        {"PName", nullptr, KtProg()->PName},
+        {"PVersion", nullptr, "2.5"},
+        {"TBGruppenbezeichnung", nullptr, "Fachbereich"},
+        {"tbbausteinsammlung", nullptr, "4"},
+        {"Unbekannt", nullptr, ""},
+        {"", nullptr, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TBListReportValue(QString::fromUtf8(c.name), c.row, Store()), c.value) << c.name;
+    // A lookup that fails gives the empty value, and the report goes on.
+    SetTodayProvider([]() -> QDate { throw std::runtime_error("Uhr defekt"); });
+    EXPECT_EQ(TBListReportValue("Datum", nullptr, Store()), QString());
+    EXPECT_EQ(TBListReportValue("Jahr", nullptr, Store()), QString());
+    EXPECT_FALSE(TBListReportRtf({plain}, Store()).isEmpty());
+}
+
+TEST_F(TBListTest, PageHeaderNamesTheAreaFilter) {
+    const TTBListRow row{"a", "b", "", "", 0};
+    Store().ABereich.clear();
+    EXPECT_TRUE(TBListReportRtf({row}, Store()).contains("Textbausteine  \\tab"));
+    Store().ABereich = "Mathe";
+    EXPECT_TRUE(TBListReportRtf({row}, Store()).contains("Textbausteine  Mathe\\tab"));
+}
+
+TEST_F(TBListTest, RowsOfTheListAndTheirCells) {
+    Insert(1, "r0", "Ohne Wertung", "Deutsch", 0);
+    Insert(1, "r3", "Mit Wertung", "Deutsch", 3);
+    Insert(1, "blk", "<!Verbora_Format V=800/><div>x</div>", "Deutsch", 1);
+    Insert(2, "x", "andere Sammlung", "Deutsch", 1);
+    const auto rows = TBListRows(Store());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].KZ, "blk");
+    EXPECT_EQ(TBListReportValue("TB.Text", &rows[0], Store()), "[Textblock] blk");
+    EXPECT_EQ(TBListReportValue("TB.Wertung", &rows[1], Store()), QString());
+    EXPECT_EQ(TBListReportValue("TB.Wertung", &rows[2], Store()), "3");
+    EXPECT_FALSE(Store().QY.Active());
+}
+
+TEST_F(TBListTest, ManyModulesFillSeveralPagesEachWithHeadingsAndFooter) {
+    Many(120);
+    TfrmTBPreviewFR form(Store());
+    form.Prepare();
+    EXPECT_EQ(form.windowTitle(), TfrmTBPreviewFR::kCaption);
+    EXPECT_EQ(form.Records(), 120);
+    EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("120 Textbausteine"));
+    EXPECT_EQ(form.StatusPanel(0)->text(), QString());
+    const int pages = form.PageCount();
+    ASSERT_GE(pages, 2);
+    EXPECT_TRUE(form.ActionDeletePage()->isEnabled());
+    EXPECT_EQ(form.ActiveFrameColor(), QColor(Qt::red));
+    form.resize(900, 1000);
+    form.SetActivePage(1);
+    form.show();
+    QApplication::processEvents();
+    QDir().mkpath("/tmp/school_png");
+    form.grab().save("/tmp/school_png/tb_list_preview_page2.png");
+
+    // The PDF: checked, informed, fonts embedded, every page with the
+    // headings, the footer and the rows in list order.
+    ASSERT_TRUE(form.ExportPdf());
+    const QString pdf = Root() + QStringLiteral("/Dokumente/Textbausteine.pdf");
+    EXPECT_EQ(Launched, QStringList{pdf});
+    QString report;
+    EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+    EXPECT_EQ(PdfInfoValue(pdf, "Title"), QStringLiteral("Textbausteinsammlung"));
+    EXPECT_EQ(PdfInfoValue(pdf, "Author"), QStringLiteral("Kesto"));
+    const auto fonts = PdfFonts(pdf);
+    ASSERT_FALSE(fonts.empty());
+    for (const TPdfFont& f : fonts)
+        EXPECT_TRUE(f.Embedded) << f.Name.toStdString();
+    const QStringList texts = PageTexts(pdf);
+    ASSERT_EQ(texts.size(), pages);
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("\\bK(\\d{3})\\b"));
+    for (int p = 0; p < texts.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QString& t = texts[p];
+        EXPECT_TRUE(t.contains(QStringLiteral("Textbausteine")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Bausteinsammlung Nr. 1")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Seite %1").arg(p + 1)));
+        // The headings come before the first module of the page.
+        const qsizetype heading = t.indexOf(QStringLiteral("Kürzel"));
+        ASSERT_GE(heading, 0);
+        auto it = code.globalMatch(t);
+        ASSERT_TRUE(it.hasNext());
+        const auto first = it.peekNext();
+        EXPECT_LT(heading, first.capturedStart());
+        while (it.hasNext())
+            codes << it.next().captured(0);
+    }
+    QStringList expected;
+    for (int i = 1; i <= 120; ++i)
+        expected << QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0'));
+    EXPECT_EQ(codes, expected);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Baustein 1 über Größe und Übung")));
+    QFile::remove("/tmp/school_png/tb_list.pdf");
+    QFile::copy(pdf, "/tmp/school_png/tb_list.pdf");
+    EXPECT_FALSE(form.isVisible()); // PDF closes the preview
+}
+
+TEST_F(TBListTest, FiltersWriteTheStoreAndEmptySelectionsShowAnEmptyPreview) {
+    Many(50);
+    Many(3, 2);
+    TfrmTBPreviewFR form(Store());
+    form.Prepare();
+    EXPECT_EQ(form.cbSammlung->currentText(), "1");
+    EXPECT_EQ(form.cbBereich->currentText(), kTBAlle);
+    form.cbWertung->setCurrentIndex(2);
+    emit form.cbWertung->activated(2);
+    EXPECT_EQ(Store().AWertung, 2);
+    EXPECT_EQ(form.Records(), 13);
+    const int area = form.cbBereich->findText("Bereich1");
+    form.cbBereich->setCurrentIndex(area);
+    emit form.cbBereich->activated(area);
+    EXPECT_EQ(Store().ABereich, "Bereich1");
+    EXPECT_EQ(form.Records(), 3);
+    EXPECT_EQ(form.PageCount(), 1);
+    EXPECT_FALSE(form.ActionDeletePage()->isEnabled());
+    EXPECT_EQ(form.ActiveFrameColor(), QColor(0, 0, 0x80));
+    form.cbSammlung->setCurrentIndex(form.cbSammlung->findText("2"));
+    emit form.cbSammlung->activated(form.cbSammlung->currentIndex());
+    EXPECT_EQ(Store().ASammlungID, 2);
+    // Collection 2 has no area "Bereich1": the box goes back to all.
+    EXPECT_EQ(form.cbBereich->currentText(), kTBAlle);
+    EXPECT_EQ(form.Records(), 1); // rating 2 still chosen
+    form.cbWertung->setCurrentIndex(9);
+    emit form.cbWertung->activated(9);
+    EXPECT_EQ(form.Records(), 0);
+    EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("0 Textbausteine"));
+    EXPECT_FALSE(form.Report()->GetUNICODE(false).contains(QStringLiteral("Kürzel")));
+}
+
+TEST_F(TBListTest, DeletingThePageShownAndPrinting) {
+    Many(200);
+    TfrmTBPreviewFR form(Store());
+    form.Prepare();
+    const int pages = form.PageCount();
+    ASSERT_GT(pages, 2);
+    form.SetActivePage(1);
+    form.ActionDeletePage()->trigger();
+    EXPECT_EQ(form.PageCount(), pages - 1);
+    const QString printed = Root() + QStringLiteral("/gedruckt.pdf");
+    auto printer = platform::QtPrintDevice::ToPdfFile(printed);
+    platform::SetGlobalPrintDevice(printer.get());
+    SetWPNoPrinterInstalled(false);
+    form.show();
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->accept();
+    });
+    form.ButtonPrint()->click();
+    EXPECT_FALSE(form.isVisible());
+    printer.reset();
+    platform::SetGlobalPrintDevice(nullptr);
+    const QStringList texts = PageTexts(printed);
+    ASSERT_EQ(texts.size(), pages - 1);
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Seite 3")));
+}
+
+TEST_F(TBListTest, PdfAsksBeforeOverwritingAndLeavesNothingWhereItCannotWrite) {
+    Many(5);
+    const QString folder = Root() + QStringLiteral("/Dokumente");
+    const QString target = folder + QStringLiteral("/Textbausteine.pdf");
+    WriteFile(target, "alt");
+    {
+        TfrmTBPreviewFR form(Store());
+        form.Prepare();
+        Ui.YesNoAnswer = false;
+        EXPECT_FALSE(form.ExportPdf());
+        EXPECT_EQ(Ui.YesNoCaptions.size(), 1);
+        EXPECT_EQ(ReadFile(target), QByteArray("alt"));
+        Ui.YesNoAnswer = true;
+        EXPECT_TRUE(form.ExportPdf());
+        EXPECT_TRUE(ReadFile(target).startsWith("%PDF"));
+    }
+    // A target that cannot be written (a folder of that name): a clear
+    // error, nothing left behind.
+    QFile::remove(target);
+    QDir().mkpath(target);
+    Launched.clear();
+    TfrmTBPreviewFR form(Store());
+    form.Prepare();
+    Ui.Errors.clear();
+    Ui.Plain.clear();
+    Ui.YesNoAnswer = true;
+    EXPECT_FALSE(form.ExportPdf());
+    EXPECT_FALSE(Ui.Errors.isEmpty() && Ui.Plain.isEmpty());
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(Launched.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(TBListTest, TableWindowOpensPreviewAndHelp) {
+    Many(30);
+    TfrmTBTabelle w(Store());
+    w.Prepare();
+    const int area = w.cbBereich->findText("Bereich0");
+    w.cbBereich->setCurrentIndex(area);
+    QString help;
+    QTimer::singleShot(0, [&] {
+        if (auto* h = dynamic_cast<TfrmKtRTFMessageVUV*>(QApplication::activeModalWidget())) {
+            help = h->windowTitle() + "|" + h->Editor()->GetUNICODE(false).left(13);
+            h->btnSchliessen->click();
+        }
+    });
+    w.actHilfe->trigger();
+    EXPECT_EQ(help, KtProg()->PName + " -  Hilfe|Textbausteine");
+    int32_t records = -1;
+    QString shownArea;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = dynamic_cast<TfrmTBPreviewFR*>(QApplication::activeModalWidget())) {
+            records = p->Records();
+            shownArea = p->cbBereich->currentText();
+            p->ButtonClose()->click();
+        }
+    });
+    w.btnPrint->click();
+    EXPECT_EQ(shownArea, "Bereich0");
+    EXPECT_EQ(records, 30);
+    EXPECT_EQ(Store().ABereich, "Bereich0");
+}
