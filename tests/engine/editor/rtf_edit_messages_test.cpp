@@ -517,7 +517,7 @@ TEST_F(EditMessages, CharFormatSizeFaceAndColour) {
         TWPCharFormatHead head;
         char guard[8];
     } small;
-    std::memset(&small, 0x55, sizeof(small));
+    std::memset(static_cast<void*>(&small), 0x55, sizeof(small));
     small.head.cbSize = 27;
     EXPECT_EQ(edit.EMGetCharFormat(SCF_SELECTION, &small.head), 0);
     EXPECT_EQ(small.head.dwMask, 0x55555555u);

@@ -1831,7 +1831,7 @@ TEST_F(MouseTest, TheControlsOwnMenuPopsUpWhenNothingElseTookTheRequest) {
     // From the keyboard the menu goes to the caret.
     edit->OnMouseDownWord = nullptr;
     edit->SetPopupMenu(&menu, true);
-    QContextMenuEvent k(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent k(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     QCoreApplication::sendEvent(edit->viewport(), &k);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();

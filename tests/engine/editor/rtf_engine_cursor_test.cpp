@@ -46,12 +46,6 @@ struct MoveSetup : HitFixture {
     TWPRTFDataCursor* cur = nullptr;
 };
 
-int32_t PositionOf(TParagraph* p, char16_t c, int nth = 0) {
-    for (int32_t i = 0; i < p->CharCount; ++i)
-        if (p->CharItem[size_t(i)] == c && nth-- == 0) return i;
-    return -1;
-}
-
 TEST(RtfEngineCursor, MovesByMode) {
     struct Case {
         const char* what;

@@ -382,7 +382,9 @@ TEST(CanvasAttr, AParagraphPaintedFromStartToEndIsScannedOnce) {
             TWPPaintExtraParams params;
             TWPTextMeasure(f.engine).SetCanvasAttr(p, run * (p->CharCount / Runs), nullptr, false,
                                                    false, params, nullptr, false, false, u'x');
-            if (c.objects && run > 0) EXPECT_TRUE(params.SpecialTextFlags.contains(wpHyperlink));
+            if (c.objects && run > 0) {
+                EXPECT_TRUE(params.SpecialTextFlags.contains(wpHyperlink));
+            }
         }
         EXPECT_LE(WPObjectScanSteps() - before, int64_t(p->CharCount));
     }

@@ -111,7 +111,9 @@ TEST(PageColumns, ParagraphsFlowThroughTheColumnsTheyAskFor) {
             ASSERT_FALSE(after->Lines.empty());
             EXPECT_EQ(LineXs(f, after, 0), std::set<int32_t>({300}));
             for (int32_t i = 0; i < first->LineCount(); ++i)
-                if (first->LineAt(i)->Par == after) EXPECT_GE(first->LineAt(i)->Y, lowest);
+                if (first->LineAt(i)->Par == after) {
+                    EXPECT_GE(first->LineAt(i)->Y, lowest);
+                }
         }
         // A second layout gives the same pages.
         const int32_t count = first->LineCount();

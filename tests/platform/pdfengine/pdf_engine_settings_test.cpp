@@ -84,7 +84,9 @@ TEST_F(PdfEngineSettingsTest, HalfTransparentColoursShowWhatLiesBeneathUnlessPdf
         EXPECT_TRUE(Near(png.pixel(132, 36), 255, 255, 0)) << std::hex << png.pixel(132, 36);
         if (c.PdfA == 1 || c.PdfA == 2) {
             const TToolRun valid = ValidatePdfA1b(file);
-            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            if (valid.ExitCode != -1) {
+                EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            }
         }
     }
 }
@@ -149,7 +151,9 @@ TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
             EXPECT_TRUE(text.contains(line)) << line.toStdString();
         if (c.PdfA != 0) {
             const TToolRun valid = ValidatePdfA1b(file);
-            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            if (valid.ExitCode != -1) {
+                EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            }
         }
         // The glyphs drawn are the font's: the page shows ink on every line.
         const QImage png = RenderPdfPage(file, 48);
@@ -343,7 +347,9 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
                                         QStringLiteral("--password=") + QString::fromLatin1(c.Owner), file});
         for (const QString& line : c.Shown)
             EXPECT_TRUE(shown.Output.contains(line)) << line.toStdString() << "\n" << shown.Output.toStdString();
-        if (!encrypted) EXPECT_TRUE(shown.Output.contains(QStringLiteral("File is not encrypted")));
+        if (!encrypted) {
+            EXPECT_TRUE(shown.Output.contains(QStringLiteral("File is not encrypted")));
+        }
         // Without the user password nothing is read; with it, or with the
         // owner password, everything.
         const TToolRun bare = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
@@ -364,7 +370,9 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         EXPECT_TRUE(Near(png.pixel(45, 40), 0, 0, 200, 40)) << std::hex << png.pixel(45, 40);
         if (c.PdfA == 2) {
             const TToolRun valid = ValidatePdfA1b(file);
-            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            if (valid.ExitCode != -1) {
+                EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            }
         }
     }
 }
@@ -479,7 +487,9 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
         EXPECT_EQ(catalog.value(QStringLiteral("/PageMode")).toString() == QStringLiteral("/UseThumbs"), any);
         if (c.PdfA != 0) {
             const TToolRun valid = ValidatePdfA1b(file);
-            if (valid.ExitCode != -1) EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            if (valid.ExitCode != -1) {
+                EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            }
         }
     }
 }
