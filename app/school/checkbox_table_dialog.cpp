@@ -1,5 +1,6 @@
 #include "app/school/checkbox_table_dialog.h"
 
+#include "app/school/table_builder_widgets.h"
 #include "app/school/field_dialogs.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
@@ -52,29 +53,11 @@ namespace kp = kesto::platform;
 
 namespace {
 
-const QLocale kGerman(QLocale::German, QLocale::Germany);
-const QString kFileFilter = QStringLiteral("Textdatei (*.txt)");
 const QString kTextblockField = QStringLiteral("TEXTBLOCKAUSWAHLFELD");
 const QString kNativeFormat = QStringLiteral("VERBORA");
 const QString kRowHeightHint = QStringLiteral(
     "Zeilenhöhe in cm\r\n\r\nBei Einstellung Zeilenhöhe = 0 \r\nwird Tabelle mit flexibler "
     "Zeilenhöhe erstellt.");
-
-QDoubleSpinBox* Decimal() {
-    auto* s = new QDoubleSpinBox;
-    s->setLocale(kGerman);
-    s->setDecimals(1);
-    s->setSingleStep(0.1);
-    s->setRange(0, 50);
-    return s;
-}
-
-QSpinBox* Integer(int from, int to) {
-    auto* s = new QSpinBox;
-    s->setLocale(kGerman);
-    s->setRange(from, to);
-    return s;
-}
 
 // Preview menu commands that go to the editor's dialogs or table routines.
 enum PreviewKind {
@@ -91,27 +74,14 @@ QString& KtCheckBoxTableNameText() {
 }
 
 std::function<bool(QWidget*, QFont&)>& TfrmKtVUVTabelleAnkreuzfelder::FontDialog() {
-    static std::function<bool(QWidget*, QFont&)> dialog = [](QWidget* owner, QFont& font) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, owner);
-        if (ok) font = chosen;
-        return ok;
-    };
+    static std::function<bool(QWidget*, QFont&)> dialog = ChooseFontInDialog;
     return dialog;
 }
 
 std::function<QString(QWidget*, const QString&, const QString&, bool)>&
 TfrmKtVUVTabelleAnkreuzfelder::FileDialog() {
     static std::function<QString(QWidget*, const QString&, const QString&, bool)> dialog =
-        [](QWidget* owner, const QString& title, const QString& folder, bool save) {
-            QFileDialog d(owner, title, folder, kFileFilter);
-            d.setDefaultSuffix(QStringLiteral("txt"));
-            d.selectFile(QStringLiteral("*.txt"));
-            d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-            return d.selectedFiles().first();
-        };
+        ChooseEntryFile;
     return dialog;
 }
 
@@ -145,15 +115,15 @@ TfrmKtVUVTabelleAnkreuzfelder::TfrmKtVUVTabelleAnkreuzfelder(QWidget* owner)
         g->addWidget(w, r, col + 1);
     };
     add(QStringLiteral("Anzahl Zeilen"),
-        eAnzahlZeilen = Integer(1, TKtCheckBoxTableSettings::kMaxRows), 0);
+        eAnzahlZeilen = NewNumberBox(1, TKtCheckBoxTableSettings::kMaxRows), 0);
     add(QStringLiteral("Anzahl Spalten mit Ankreuzfeldern"),
-        eAnzahlSpalten = Integer(1, TKtCheckBoxTableSettings::kMaxColumns), 2);
+        eAnzahlSpalten = NewNumberBox(1, TKtCheckBoxTableSettings::kMaxColumns), 2);
     ++r;
-    add(QStringLiteral("Gesamtbreite Tabelle (cm)"), eWidthTabelle = Decimal(), 0);
-    add(QStringLiteral("Spaltenbreite Ankreuzfeld (cm)"), eWidthNoten = Decimal(), 2);
+    add(QStringLiteral("Gesamtbreite Tabelle (cm)"), eWidthTabelle = NewCentimetreBox(), 0);
+    add(QStringLiteral("Spaltenbreite Ankreuzfeld (cm)"), eWidthNoten = NewCentimetreBox(), 2);
     ++r;
-    add(QStringLiteral("Zeilenhöhe (cm)"), eHeightZeile = Decimal(), 0);
-    add(QStringLiteral("Zeilenhöhe Titelzeile (cm)"), eHeightZeileHeader = Decimal(), 2);
+    add(QStringLiteral("Zeilenhöhe (cm)"), eHeightZeile = NewCentimetreBox(), 0);
+    add(QStringLiteral("Zeilenhöhe Titelzeile (cm)"), eHeightZeileHeader = NewCentimetreBox(), 2);
     eHeightZeile->setToolTip(kRowHeightHint);
     eHeightZeileHeader->setToolTip(kRowHeightHint);
     ++r;
@@ -162,10 +132,10 @@ TfrmKtVUVTabelleAnkreuzfelder::TfrmKtVUVTabelleAnkreuzfelder(QWidget* owner)
     for (const TKtCheckBoxEntry& e : KtCheckBoxEntries())
         cbFormatAKF->addItem(QString::fromUtf8(e.entry));
     add(QStringLiteral("Ankreuz-Symbol"), cbFormatAKF, 0);
-    add(QStringLiteral("Schriftgröße Ankreuz-Symbol"), eSizeCheckbox = Integer(8, 40), 2);
+    add(QStringLiteral("Schriftgröße Ankreuz-Symbol"), eSizeCheckbox = NewNumberBox(8, 40), 2);
     ++r;
     add(QStringLiteral("Titelzeile Ankreuzfelder Hintergrund\r\n(Schattierung in %)"),
-        eShadingAKFTitel = Integer(0, 50), 0);
+        eShadingAKFTitel = NewNumberBox(0, 50), 0);
     ++r;
     const auto check = [&](QCheckBox*& box, const char* caption, int col) {
         box = new QCheckBox(QString::fromUtf8(caption));
@@ -372,8 +342,7 @@ void TfrmKtVUVTabelleAnkreuzfelder::BindPreview() {
 }
 
 void TfrmKtVUVTabelleAnkreuzfelder::ShowFont(QLabel* label, const QFont& font) {
-    label->setText(font.family() + u' ' + QString::number(font.pointSize()));
-    label->setFont(font);
+    ShowFontOn(label, font);
 }
 
 // --- settings ----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "app/school/grade_table_dialog.h"
+#include "app/school/table_builder_widgets.h"
 
 #include "platform/streams.h"
 
@@ -27,54 +28,15 @@
 
 namespace kesto {
 
-namespace {
-
-const QLocale kGerman(QLocale::German, QLocale::Germany);
-
-QDoubleSpinBox* Decimal(double value) {
-    auto* s = new QDoubleSpinBox;
-    s->setLocale(kGerman);
-    s->setDecimals(1);
-    s->setSingleStep(0.1);
-    s->setRange(0, 50);
-    s->setValue(value);
-    return s;
-}
-
-QSpinBox* Integer(int value, int from, int to) {
-    auto* s = new QSpinBox;
-    s->setLocale(kGerman);
-    s->setRange(from, to);
-    s->setValue(value);
-    return s;
-}
-
-const QString kFileFilter = QStringLiteral("Textdatei (*.txt)");
-
-} // namespace
-
 std::function<bool(QWidget*, QFont&)>& TfrmKtVUVNotentabelleInsert::FontDialog() {
-    static std::function<bool(QWidget*, QFont&)> dialog = [](QWidget* owner, QFont& font) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, owner);
-        if (ok) font = chosen;
-        return ok;
-    };
+    static std::function<bool(QWidget*, QFont&)> dialog = ChooseFontInDialog;
     return dialog;
 }
 
 std::function<QString(QWidget*, const QString&, const QString&, bool)>&
 TfrmKtVUVNotentabelleInsert::FileDialog() {
     static std::function<QString(QWidget*, const QString&, const QString&, bool)> dialog =
-        [](QWidget* owner, const QString& title, const QString& folder, bool save) {
-            QFileDialog d(owner, title, folder, kFileFilter);
-            d.setDefaultSuffix(QStringLiteral("txt"));
-            d.selectFile(QStringLiteral("*.txt"));
-            d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-            return d.selectedFiles().first();
-        };
+        ChooseEntryFile;
     return dialog;
 }
 
@@ -107,22 +69,22 @@ TfrmKtVUVNotentabelleInsert::TfrmKtVUVNotentabelleInsert(QWidget* owner)
         g->addWidget(new QLabel(caption), r, col);
         g->addWidget(w, r, col + 1);
     };
-    eAnzahlFaecher = Integer(10, 1, TKtGradeEntries::kMaxRows);
-    eAnzahlSpalten = Integer(2, 1, 2);
+    eAnzahlFaecher = NewNumberBox(1, TKtGradeEntries::kMaxRows, 10);
+    eAnzahlSpalten = NewNumberBox(1, 2, 2);
     // Chosen with the arrows only.
     if (auto* line = eAnzahlSpalten->findChild<QLineEdit*>()) line->setReadOnly(true);
     add(QStringLiteral("Anzahl Zeilen"), eAnzahlFaecher);
     add(QStringLiteral("Spalten"), eAnzahlSpalten, 2);
     ++r;
-    add(QStringLiteral("Breite Fächerspalten (cm)"), eWidthFach = Decimal(4.5));
-    add(QStringLiteral("Zeilenhöhe (cm)"), eHeightZeile = Decimal(0.6), 2);
+    add(QStringLiteral("Breite Fächerspalten (cm)"), eWidthFach = NewCentimetreBox(4.5));
+    add(QStringLiteral("Zeilenhöhe (cm)"), eHeightZeile = NewCentimetreBox(0.6), 2);
     ++r;
-    add(QStringLiteral("Breite Notenspalten (cm)"), eWidthNoten = Decimal(3.5));
-    add(QStringLiteral("Zeilenabstand (cm)"), eHeightAbstand = Decimal(0.2), 2);
+    add(QStringLiteral("Breite Notenspalten (cm)"), eWidthNoten = NewCentimetreBox(3.5));
+    add(QStringLiteral("Zeilenabstand (cm)"), eHeightAbstand = NewCentimetreBox(0.2), 2);
     ++r;
-    add(QStringLiteral("Mittelabstand (cm)"), eWidthMittelabstand = Decimal(1.0));
+    add(QStringLiteral("Mittelabstand (cm)"), eWidthMittelabstand = NewCentimetreBox(1.0));
     add(QStringLiteral("Hintergrund Notenfelder\r\n(Schattierung in %)"),
-        eShadingNotenfelder = Integer(20, 1, 50), 2);
+        eShadingNotenfelder = NewNumberBox(1, 50, 20), 2);
     ++r;
     g->addWidget(eRahmenNoten = new QCheckBox(QStringLiteral(" Notenfelder mit Rahmen")), r++, 0, 1, 4);
     g->addWidget(eRahmenFach = new QCheckBox(QStringLiteral(" Fächer und Noten mit Rahmen unten")),
@@ -201,8 +163,7 @@ TfrmKtVUVNotentabelleInsert::TfrmKtVUVNotentabelleInsert(QWidget* owner)
 }
 
 void TfrmKtVUVNotentabelleInsert::ShowFont(QLabel* label, const QFont& font) {
-    label->setText(font.family() + u' ' + QString::number(font.pointSize()));
-    label->setFont(font);
+    ShowFontOn(label, font);
 }
 
 void TfrmKtVUVNotentabelleInsert::LayoutGrid() {
