@@ -226,8 +226,8 @@ TWPReportBandsDialogForm::TWPReportBandsDialogForm() : TWPShadedForm(nullptr) {
     CheckStretchable = MakeCheck(BandOptionsGroup, "CheckStretchable", "Stretch Text",
                                  "Use only before/after stretched data");
     SetTag(CheckStretchable, 2);
-    CheckStretchedData = MakeCheck(BandOptionsGroup, "CheckStretchedData",
-                                   "Between Stretched Data", "Use only before/after stretched data");
+    CheckStretchedData = MakeCheck(BandOptionsGroup, "CheckStretchedData", "Between Stretched Data",
+                                   "Use only before/after stretched data");
     SetTag(CheckStretchedData, 2);
     CheckStretchedData->setVisible(false);
     {
@@ -266,13 +266,14 @@ TWPReportBandsDialogForm::TWPReportBandsDialogForm() : TWPShadedForm(nullptr) {
     FinishCode = new QLineEdit(TabSheet2);
     FinishCode->setObjectName(QStringLiteral("FinishCode"));
     IgnoreChange = MakeSpeedButton(TabSheet2, "IgnoreChange", "Reset", ":/bandeditor/RBRESET.png");
-    ApplyFormulas = MakeSpeedButton(TabSheet2, "ApplyFormulas", "Apply", ":/bandeditor/RBAPPLY.png");
+    ApplyFormulas =
+        MakeSpeedButton(TabSheet2, "ApplyFormulas", "Apply", ":/bandeditor/RBAPPLY.png");
     {
         auto* col = new QVBoxLayout(TabSheet2);
         col->setContentsMargins(6, 6, 6, 6);
         col->setSpacing(2);
         for (QWidget* w : std::initializer_list<QWidget*>{labStartCode, StartCode, labPrepareCode,
-                                                           PrepareCode, labFinishCode, FinishCode})
+                                                          PrepareCode, labFinishCode, FinishCode})
             col->addWidget(w);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
@@ -353,8 +354,8 @@ TWPReportBandsDialogForm::TWPReportBandsDialogForm() : TWPShadedForm(nullptr) {
     PageNum = FieldPopup->addMenu(PageNumMenu);
     PageNum->setObjectName(QStringLiteral("PageNum"));
     PageNum->setIcon(QIcon(QPixmap::fromImage(icons[3])));
-    static const char* const kNumberCaptions[kNumberIconCount] = {"", "", "", "", "Date", "Time",
-                                                                  "of Section"};
+    static const char* const kNumberCaptions[kNumberIconCount] = {"",     "",     "",          "",
+                                                                  "Date", "Time", "of Section"};
     for (int i = 0; i < kNumberIconCount; ++i) {
         const QByteArray name = "P" + QByteArray::number(i + 1);
         P[i] = MakeItem(PageNumMenu, name.constData(), kNumberCaptions[i], i);
@@ -473,10 +474,18 @@ void TWPReportBandsDialogForm::UpdateFrom(TWPSuperMerge* SuperMerge) {
 
     EnableCombo(BandTypeCombo, true);
     switch (band->FStyle) {
-    case wpmHeader: BandTypeCombo->setCurrentIndex(0); break;
-    case wpmData: BandTypeCombo->setCurrentIndex(1); break;
-    case wpmFooter: BandTypeCombo->setCurrentIndex(2); break;
-    default: EnableCombo(BandTypeCombo, false); break;
+    case wpmHeader:
+        BandTypeCombo->setCurrentIndex(0);
+        break;
+    case wpmData:
+        BandTypeCombo->setCurrentIndex(1);
+        break;
+    case wpmFooter:
+        BandTypeCombo->setCurrentIndex(2);
+        break;
+    default:
+        EnableCombo(BandTypeCombo, false);
+        break;
     }
 
     OptionsStrings->setPlainText(band->FBandOptions.join(QLatin1Char('\n')));

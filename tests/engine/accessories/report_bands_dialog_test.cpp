@@ -70,8 +70,8 @@ std::vector<Field> MergeFields(TParagraph* par) {
         TWPTextObj* obj = par->GetObjectRef(i);
         if (!obj || obj->ObjType() != wpobjMergeField || !obj->IsOpening()) continue;
         int32_t end = i + 1;
-        while (end < par->CharCount && !(par->GetObjectRef(end) &&
-                                         par->GetObjectRef(end)->ObjType() == wpobjMergeField))
+        while (end < par->CharCount &&
+               !(par->GetObjectRef(end) && par->GetObjectRef(end)->ObjType() == wpobjMergeField))
             ++end;
         out.push_back({obj->Name(), par->GetSubText(i + 1, end - i - 1, true)});
     }
@@ -128,8 +128,8 @@ protected:
         edit->ReformatAll(true, false);
         merge.SetSourceDest(Doc(), Doc());
         dlg.SetEditBox(edit.get());
-        dlg.SetDataBases({QStringLiteral("Klasse"), QStringLiteral("Schueler"),
-                          QStringLiteral("Zeugnis")});
+        dlg.SetDataBases(
+            {QStringLiteral("Klasse"), QStringLiteral("Schueler"), QStringLiteral("Zeugnis")});
     }
     ~ReportBandsDialogTest() override {
         dlg.Close();
@@ -214,8 +214,8 @@ TEST_F(ReportBandsDialogTest, AGroupSelectsItsAliasAmongTheDatabases) {
         const char* alias;
         int index;
     };
-    for (const Case& c : {Case{"Schueler", 1}, Case{"Zeugnis", 2}, Case{"Unbekannt", -1},
-                          Case{"", -1}}) {
+    for (const Case& c :
+         {Case{"Schueler", 1}, Case{"Zeugnis", 2}, Case{"Unbekannt", -1}, Case{"", -1}}) {
         GetParagraphBand(group)->FAlias = QString::fromLatin1(c.alias);
         TWPReportBandsDialogForm* f = OpenOn(group);
         ASSERT_NE(f, nullptr);
@@ -509,11 +509,10 @@ TEST_F(ReportBandsDialogTest, NewBandAndDeleteChangeTheTemplate) {
         TWPParagraphType type;
         const char* shown;
     };
-    for (const Case& c : {Case{&TWPReportBandsDialogForm::DataBand1, wpIsReportDataBand, "Text"},
-                          Case{&TWPReportBandsDialogForm::HeaderBand1, wpIsReportHeaderBand,
-                               "Header"},
-                          Case{&TWPReportBandsDialogForm::FooterBand1, wpIsReportFooterBand,
-                               "Footer"}}) {
+    for (const Case& c :
+         {Case{&TWPReportBandsDialogForm::DataBand1, wpIsReportDataBand, "Text"},
+          Case{&TWPReportBandsDialogForm::HeaderBand1, wpIsReportHeaderBand, "Header"},
+          Case{&TWPReportBandsDialogForm::FooterBand1, wpIsReportFooterBand, "Footer"}}) {
         Enter(plain);
         Pump();
         const int32_t bands = merge.Bands.Count();
