@@ -1,5 +1,7 @@
 #include "engine/accessories/one_style_dialog.h"
 
+#include "engine/accessories/bullet_dialog.h"
+#include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/font_list.h"
 #include "engine/accessories/form_texts.h"
@@ -67,7 +69,6 @@ constexpr const char* kColorNames[] = {"clNone",   "clBlack",  "clMaroon", "clGr
 // The words of the collection's parameter.
 const QString kParamNew = QStringLiteral("new");
 const QString kParamEdit = QStringLiteral("edit");
-const QString kParamDontEditOutline = QStringLiteral("donteditoutline");
 
 bool g_overwritePreset = false;
 
@@ -448,6 +449,10 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     TemplateWP->SetHighLightColor(TColor(hl.red() | (hl.green() << 8) | (hl.blue() << 16)));
     TemplateWP->SetHighLightTextColor(
         TColor(hlText.red() | (hlText.green() << 8) | (hlText.blue() << 16)));
+    // The form's gallery edits no outline group.
+    FBulletDlg = std::make_unique<TWPBulletDlg>();
+    FBulletDlg->DontEditOutline = true;
+    FBulletDlg->SetEditBox(TemplateWP);
     resize(sizeHint().expandedTo(QSize(480, 400)));
 }
 
@@ -672,9 +677,7 @@ void TWPOneStyleDefinition::FormatDialog(int kind) {
     // Without a dialog of that kind nothing opens and nothing changes.
     if (FDialogCollection) {
         TemplateWP->SetCPPosition(0);
-        const QString param =
-            kind == wpdiaBulletOutline ? kParamDontEditOutline : QString();
-        FDialogCollection->ExecuteFor(TWPCustomRtfEditDialog(kind), TemplateWP, param);
+        FDialogCollection->ExecuteFor(TWPCustomRtfEditDialog(kind), TemplateWP, QString());
     }
     raise();
     activateWindow();
@@ -683,7 +686,20 @@ void TWPOneStyleDefinition::FormatDialog(int kind) {
 }
 
 void TWPOneStyleDefinition::BulletsClick() {
-    FormatDialog(wpdiaBulletOutline);
+    TParagraph* rec = Record();
+    if (!rec) return;
+    if (TemplateWP->FormatOptionsEx().contains(wpfNumberingControlledByStyles)) {
+        // The style holds its numbering itself.
+        auto form = MakeWPForm<TWPBulletStyleDialog>(this);
+        form->EditStyleNums(rec);
+    } else if (FBulletDlg) {
+        TemplateWP->SetCPPosition(0);
+        FBulletDlg->Execute();
+    }
+    raise();
+    activateWindow();
+    ShowRecord();
+    UpdatePreview();
 }
 
 // --- TWPOneStyleDlg -----------------------------------------------------------------------

@@ -7,9 +7,11 @@
 // sheet component, or on a list of attribute values held by the component.
 // Nothing reaches the styles before OK.
 //
-// The format menu opens the paragraph, borders, tab and numbering dialogs
-// of the dialog collection on the preview editor, so that they change the
-// edited record and nothing else.
+// The format menu opens the paragraph, borders and tab dialogs of the
+// dialog collection on the preview editor, and the form's own numbering
+// gallery (outlines not editable) or, where numbering follows the styles,
+// the bullet style form on the record, so that they change the edited
+// record and nothing else.
 //
 // The rules the form applies live in plain functions, so that they can be
 // checked without a form.
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -38,6 +41,7 @@ namespace verbora {
 
 class IWPDialogCollection;
 class TParagraph;
+class TWPBulletDlg;
 class TWPCustomRtfEdit;
 class TWPOneStyleDlg;
 class TWPRTFNumberStyleCollection;
@@ -141,6 +145,9 @@ public:
     QPlainTextEdit* ValueMemo = nullptr;
     // The preview: one paragraph of filler text, the edited record.
     TWPCustomRtfEdit* TemplateWP = nullptr;
+
+    // The gallery the numbering entry opens on the preview.
+    std::unique_ptr<TWPBulletDlg> FBulletDlg;
 
     TWPOneStyleDlg* FDialog = nullptr;
     // The collection the format menu opens its dialogs from.

@@ -2,6 +2,8 @@
 #include "german_texts.h"
 #include "modal_dialogs.h"
 
+#include "engine/accessories/bullet_dialog.h"
+#include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/style_collection.h"
@@ -650,8 +652,8 @@ TEST(OneStyleDialog, FormatMenuRunsTheCollectionsDialogsOnThePreview) {
     paragraph.AutoUpdate = true;
     paragraph.SetEditBox(f.edit.get());
     dialogs.SetParagraphDialog(&paragraph);
-    testing::TestDialog bullets(wpdkBulletAndOutlineDialog, QStringLiteral("TWPBulletDlg"));
-    dialogs.SetBulletAndOutlineDialog(&bullets);
+    testing::TestDialog borders(wpdkBorderDialog, QStringLiteral("TWPParagraphBorderDlg"));
+    dialogs.SetBorderDialog(&borders);
     f.edit->SetWPDialogCollection(&dialogs);
     TWPCustomRtfEdit* previewSeen = nullptr;
     TWPCustomRtfEdit* preview = nullptr;
@@ -665,7 +667,7 @@ TEST(OneStyleDialog, FormatMenuRunsTheCollectionsDialogsOnThePreview) {
             p->ButOK->click();
         });
         form->mnuParagraph->trigger();
-        form->mnuNumbering->trigger();
+        form->mnuBorders->trigger();
         form->btnOK->click();
     }));
     f.edit->SetWPDialogCollection(nullptr);
@@ -674,10 +676,55 @@ TEST(OneStyleDialog, FormatMenuRunsTheCollectionsDialogsOnThePreview) {
     EXPECT_EQ(f.Style(kHeading)->AGetDef(WPAT_IndentLeft, 0), 567);
     // The document's paragraphs got nothing of their own.
     for (TParagraph* p : {f.p1, f.p2, f.p3}) EXPECT_FALSE(p->AHasAttrib(WPAT_IndentLeft));
-    // The gallery ran on the preview, with outlines not editable.
-    EXPECT_EQ(bullets.Runs, 1);
-    EXPECT_EQ(bullets.Last.EditBox, preview);
-    EXPECT_EQ(bullets.Last.ExecuteForParams, QStringLiteral("donteditoutline"));
+    EXPECT_EQ(borders.Runs, 1);
+    EXPECT_EQ(borders.Last.EditBox, preview);
+}
+
+TEST(OneStyleDialog, NumberingEntryOpensTheGalleryOrTheBulletStyleForm) {
+    // Numbering of its own: the gallery on the preview, outlines locked.
+    {
+        StyleFixture f;
+        bool locked = false;
+        TWPCustomRtfEdit* seen = nullptr;
+        TWPCustomRtfEdit* preview = nullptr;
+        f.Run([&](TWPOneStyleDefinition* form) {
+            preview = form->TemplateWP;
+            OnNextModal([&](QWidget* w) {
+                auto* gallery = dynamic_cast<TWPBulletDialog*>(w);
+                ASSERT_NE(gallery, nullptr);
+                locked = gallery->DontEditOutline;
+                seen = gallery->fsEditBox;
+                gallery->reject();
+            });
+            form->mnuNumbering->trigger();
+        });
+        EXPECT_TRUE(locked);
+        EXPECT_EQ(seen, preview);
+    }
+    // Numbering held by the styles: the bullet style form edits the record.
+    StyleFixture f;
+    TWPFormatOptionsEx ex = f.edit->FormatOptionsEx();
+    ex.insert(wpfNumberingControlledByStyles);
+    f.edit->SetFormatOptionsEx(ex);
+    EXPECT_TRUE(f.Run([&](TWPOneStyleDefinition* form) {
+        OnNextModal([&](QWidget* w) {
+            auto* bullets = dynamic_cast<TWPBulletStyleDialog*>(w);
+            ASSERT_NE(bullets, nullptr);
+            bullets->SetStyle(5); // "i ii iii iv"
+            bullets->SetTextB(QStringLiteral("("));
+            bullets->SetTextA(QStringLiteral(")"));
+            bullets->btnOK->click();
+        });
+        form->mnuNumbering->trigger();
+        form->btnOK->click();
+    }));
+    TWPTextStyle* style = f.Style(kHeading);
+    EXPECT_EQ(style->AGetDef(WPAT_NumberMode, 0), BulletStyleModeOfItem(5, 0));
+    QString before, after;
+    EXPECT_TRUE(style->AGetStringProp(WPAT_NumberTEXTB, before));
+    EXPECT_TRUE(style->AGetStringProp(WPAT_NumberTEXTA, after));
+    EXPECT_EQ(before, QStringLiteral("("));
+    EXPECT_EQ(after, QStringLiteral(")"));
 }
 
 TEST(OneStyleDialog, FormatMenuWithoutDialogsChangesNothing) {
@@ -687,8 +734,8 @@ TEST(OneStyleDialog, FormatMenuWithoutDialogsChangesNothing) {
     TWPOneStyleDefinition* shown = nullptr;
     EXPECT_TRUE(f.Run([&](TWPOneStyleDefinition* form) {
         shown = form;
-        for (QAction* a : {form->mnuParagraph, form->mnuBorders, form->mnuTabs, form->mnuNumbering})
-            a->trigger();
+        // (The numbering entry opens the form's own gallery.)
+        for (QAction* a : {form->mnuParagraph, form->mnuBorders, form->mnuTabs}) a->trigger();
         modalAfter = QApplication::activeModalWidget();
         form->btnOK->click();
     }));

@@ -1,0 +1,1 @@
+kesto_bench(accessories_styles DEPS verbora_accessories)

@@ -1,0 +1,1 @@
+kesto_fuzzer(style_file_detect DEPS verbora_accessories)
