@@ -1,0 +1,203 @@
+// The text-module windows on collections of thousands of modules: filling
+// the table window (query, rows and row sizing, the sizing also apart),
+// laying out the list report and exporting it as PDF, and taking over
+// pasted rows into an empty collection and into one of 5,000 modules. Each
+// runs on a settings database in a temporary folder.
+#include "widget_bench_main.h"
+
+#include "app/school/school_units.h"
+#include "app/school/tb_list_report.h"
+#include "app/school/tb_paste_table.h"
+#include "app/school/tb_table_window.h"
+#include "app/school/text_modules.h"
+#include "app/shell/app_units.h"
+#include "app/shell/data_module.h"
+#include "app/shell/kt_options.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/main_program.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/merge/pdf_export.h"
+#include "app/shell/main_window_export.h"
+#include "platform/sql_connection.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace kesto;
+
+// Program services, settings store, data module and the text-module store
+// with `modules` modules in collection 1.
+class ModuleDatabase {
+public:
+    explicit ModuleDatabase(int modules) {
+        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
+        QDir().mkpath(FRoot.path() + "/prog");
+        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
+        KtProg()->SetDataDir(FRoot.path() + "/data");
+        QDir().mkpath(KtProg()->DataDir());
+        QDir().mkpath(FRoot.path() + "/docs");
+        KtProg()->SetADir(FRoot.path() + "/docs");
+        KtOptionsStartup();
+        RegisterSchoolUnits();
+        TextbausteineStartup();
+        FData = std::make_unique<TdmData>();
+        FData->DBOpen();
+        Add(modules, QStringLiteral("M"));
+    }
+    void Add(int modules, const QString& prefix) {
+        platform::SqlConnection& db = FData->DBConnection;
+        db.StartTransaction();
+        platform::SqlQuery q(&db);
+        q.SetSQL(QStringLiteral("INSERT INTO Textbausteine (SammlungID, KZ, Text, Fachbereich, "
+                                "Wertung, M) VALUES (1, :K, :T, :B, :W, 0)"));
+        for (int i = 0; i < modules; ++i) {
+            q.BindText(QStringLiteral("K"), prefix + QString::number(i));
+            q.BindText(QStringLiteral("T"),
+                       QStringLiteral("<Schülervorname> arbeitet im Fach %1 stets aufmerksam und "
+                                      "zuverlässig mit; Übungen gelingen ihm %2.")
+                           .arg(i % 17)
+                           .arg(i % 3 ? QStringLiteral("meist") : QStringLiteral("sicher")));
+            q.BindText(QStringLiteral("B"), QStringLiteral("Fach%1").arg(i % 12));
+            q.BindInteger(QStringLiteral("W"), i % 6);
+            q.ExecSQL();
+        }
+        q.Close();
+        db.Commit();
+        Store().SetSammlungen();
+        Store().SetFachbereiche();
+    }
+    TKtTextbausteine& Store() { return *KtTextbausteine(); }
+    void Exec(const QString& sql) { FData->DBConnection.ExecSQL(sql); }
+    QString Root() const { return FRoot.path(); }
+    ~ModuleDatabase() {
+        TextbausteineShutdown();
+        FData.reset();
+        KtOptionsShutdown();
+        KtProgShutdown();
+        KtUnitEntries() = {};
+    }
+
+private:
+    QTemporaryDir FRoot;
+    std::unique_ptr<TdmData> FData;
+};
+
+void BM_TableWindowFill(benchmark::State& state) {
+    ModuleDatabase db(int(state.range(0)));
+    TfrmTBTabelle window(db.Store());
+    window.resize(1000, 700);
+    window.Prepare();
+    for (auto _ : state)
+        window.FillGrid();
+    state.counters["rows"] = window.sgTB->rowCount();
+    state.counters["rows/s"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The row sizing alone, as a resize of the window runs it.
+void BM_TableWindowRowSizing(benchmark::State& state) {
+    ModuleDatabase db(int(state.range(0)));
+    TfrmTBTabelle window(db.Store());
+    window.resize(1000, 700);
+    window.Prepare();
+    for (auto _ : state)
+        window.sgTB->resizeRowsToContents();
+    state.counters["rows/s"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The list report as the preview lays it out: rows read, document built
+// and laid out on its pages.
+void BM_ListReport(benchmark::State& state) {
+    KtEngineStartup();
+    {
+        ModuleDatabase db(int(state.range(0)));
+        int32_t pages = 0;
+        for (auto _ : state) {
+            std::unique_ptr<verbora::TWPCustomRtfEdit> report =
+                verbora::TWPCustomRtfEdit::CreateDynamic();
+            const auto rows = TBListRows(db.Store());
+            benchmark::DoNotOptimize(LayOutTBListReport(rows, db.Store(), *report));
+            pages = report->PageCount();
+        }
+        state.counters["pages"] = pages;
+        state.counters["pages/s"] =
+            benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
+    }
+    KtEngineShutdown();
+}
+
+// The PDF of a laid-out list of about state.range(0) pages.
+void BM_ListPdf(benchmark::State& state) {
+    KtEngineStartup();
+    {
+        // About 45 rows a page.
+        ModuleDatabase db(int(state.range(0)) * 45);
+        std::unique_ptr<verbora::TWPCustomRtfEdit> report =
+            verbora::TWPCustomRtfEdit::CreateDynamic();
+        const auto rows = TBListRows(db.Store());
+        LayOutTBListReport(rows, db.Store(), *report);
+        const QString file = db.Root() + QStringLiteral("/liste.pdf");
+        double bytes = 0;
+        for (auto _ : state) {
+            verbora::TWPPDFPrinter pdf;
+            pdf.Filename = file;
+            pdf.FontMode = verbora::wpEmbedSubsetTrueType_UsedChar;
+            pdf.Info.Title = QStringLiteral("Textbausteinsammlung");
+            PaintPdfPages(*report, pdf);
+            bytes = double(QFileInfo(file).size());
+        }
+        state.counters["pages"] = report->PageCount();
+        state.counters["MB/100p"] = bytes / 1e6 * 100.0 / std::max(1, report->PageCount());
+        state.counters["pages/s"] = benchmark::Counter(double(report->PageCount()),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+    }
+    KtEngineShutdown();
+}
+
+// "Übernehmen" of range(0) pasted rows with new codes into a collection of
+// range(1) modules; they are deleted again between the runs.
+void BM_PasteTakeOver(benchmark::State& state) {
+    const int pasted = int(state.range(0));
+    ModuleDatabase db(int(state.range(1)));
+    QString text;
+    for (int i = 0; i < pasted; ++i)
+        text += QStringLiteral("P%1\tFach%2\t[Vorname] hat im Fach %2 gut gearbeitet.\t%3\n")
+                    .arg(i)
+                    .arg(i % 12)
+                    .arg(i % 6);
+    TfrmTBImportTabelle paste(db.Store());
+    paste.PasteTableText(text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(paste.TakeOver());
+        state.PauseTiming();
+        db.Exec(QStringLiteral("DELETE FROM Textbausteine WHERE KZ LIKE 'P%'"));
+        state.ResumeTiming();
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(pasted), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_TableWindowFill)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWindowRowSizing)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReport)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPdf)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasteTakeOver)
+    ->Args({1000, 0})
+    ->Args({2000, 0})
+    ->Args({1000, 5000})
+    ->Args({2000, 5000})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+KESTO_WIDGET_BENCHMARK_MAIN()
