@@ -233,7 +233,9 @@ TEST_F(EditorDialogsTest, SelectionTextThroughTheLinkDialog) {
                         url = o->Source();
                     }
         EXPECT_EQ(links, c.inserted ? 1 : 0) << c.text << "|" << c.link << "|" << c.ok;
-        if (c.inserted) EXPECT_EQ(url, QString::fromUtf8(c.link));
+        if (c.inserted) {
+            EXPECT_EQ(url, QString::fromUtf8(c.link));
+        }
     }
 }
 

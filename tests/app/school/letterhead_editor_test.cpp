@@ -310,7 +310,9 @@ TEST_F(LetterheadTest, ClozeDialogAndTheMainWindowsCommand) {
             (r.ok ? f->btOK : f->btAbbrechen)->click();
         });
         EXPECT_EQ(form->execute(), r.result);
-        if (r.result) EXPECT_EQ(form->edSuchwort, "Haus");
+        if (r.result) {
+            EXPECT_EQ(form->edSuchwort, "Haus");
+        }
     }
 
     OpenText({"Das Haus", "Hausmeister im Haus"});

@@ -64,7 +64,9 @@ TEST_F(MainWindowToolbarTest, TheWindowsStringIsBuiltInOrderAboveTheRuler) {
     EXPECT_TRUE(t->GetIcon(0, 256, 3)->Flat());
     const QRect strike = t->GetIcon(0, 256, 6)->geometry(),
                 left = t->GetIcon(0, 512, 1)->geometry();
-    if (strike.top() == left.top()) EXPECT_EQ(left.left() - strike.right() - 1, 10);
+    if (strike.top() == left.top()) {
+        EXPECT_EQ(left.left() - strike.right() - 1, 10);
+    }
     EXPECT_TRUE(t->GetIcon(0, 512, 1)->Down());
     ExpectLaidOutInside(t);
 }

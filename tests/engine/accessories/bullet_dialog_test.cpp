@@ -472,7 +472,9 @@ TEST(BulletGallery, ItemsWrapAtTheScrollBoxWidth) {
             while (size_t(perRow) < items.size() && items[size_t(perRow)]->y() == 2) ++perRow;
             // As many as fit: the next would reach beyond the width less 8.
             EXPECT_LE(2 + (perRow - 1) * 62 + 60, client - 8) << width;
-            if (size_t(perRow) < items.size()) EXPECT_GT(2 + perRow * 62 + 60, client - 8) << width;
+            if (size_t(perRow) < items.size()) {
+                EXPECT_GT(2 + perRow * 62 + 60, client - 8) << width;
+            }
             EXPECT_EQ(items[size_t(perRow)]->pos(), QPoint(2, 86)) << width;
         }
     });

@@ -903,8 +903,12 @@ TEST_F(ReportBandsDialogTest, TheFormInGerman) {
     EXPECT_EQ(f->ApplyFormulas->toolTip(),
               "Name und Formel der aktuellen Zelle oder den markierten Zellen zuweisen");
     for (QWidget* w : f->findChildren<QWidget*>()) {
-        if (auto* label = qobject_cast<QLabel*>(w)) EXPECT_FALSE(label->text().isEmpty());
-        if (auto* box = qobject_cast<QCheckBox*>(w)) EXPECT_FALSE(box->text().isEmpty());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            EXPECT_FALSE(label->text().isEmpty());
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            EXPECT_FALSE(box->text().isEmpty());
+        }
     }
     Pump();
     testing::GrabToPng(f, QStringLiteral("report_bands_header"));

@@ -117,7 +117,9 @@ TEST_F(HorizontalRulerTest, RightMarginKeepsHalfAnInchOfText) {
         ASSERT_FALSE(edit->PendingUpdate(WPUPD_Reformat));
         Drag(ruler.get(), QPoint(edge + 1, 12), QPoint(to, 12));
         // A margin taken lays the text out anew.
-        if (c.expectRight != kMargin) EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
+        if (c.expectRight != kMargin) {
+            EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
+        }
         EXPECT_EQ(doc()->Header()->RightMargin(), c.expectRight);
         EXPECT_EQ(ruler->RightMargin(), c.expectRight);
     }

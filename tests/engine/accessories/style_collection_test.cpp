@@ -479,9 +479,10 @@ TEST_F(StyleCollectionTest, TabStopsSurviveTheWayThroughTheCollection) {
             EXPECT_EQ(pos, want[i].pos);
             EXPECT_EQ(kind, want[i].kind);
             EXPECT_EQ(fill, want[i].fill);
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_EQ(e->GetRTData()->RTFProps()->GetColorTable(color),
                           source.GetRTData()->RTFProps()->GetColorTable(red));
+            }
         }
     }
 }

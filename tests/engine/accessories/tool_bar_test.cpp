@@ -202,7 +202,9 @@ TEST_F(ToolbarFixture, TheMainWindowStringBuildsInItsOrderWithOneSeparatorEach) 
     EXPECT_EQ(spaced, expected);
     // In the string's order from left to right.
     for (size_t i = 1; i < list.size(); ++i)
-        if (list[i]->y() == list[i - 1]->y()) EXPECT_GT(list[i]->x(), list[i - 1]->x());
+        if (list[i]->y() == list[i - 1]->y()) {
+            EXPECT_GT(list[i]->x(), list[i - 1]->x());
+        }
 }
 
 TEST_F(ToolbarFixture, ActionReferencesBuildButtonsSizedToTheirCaption) {

@@ -724,8 +724,12 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
         Html h(QByteArray("<html><head><style>") + c.rule + "</style></head><body><p>x</p></body>",
                QString::fromLatin1(c.format));
         TTextHeader* hd = h.d.doc.Header();
-        if (c.width >= 0) EXPECT_NEAR(hd->PageWidth(), c.width, 3);
-        if (c.height >= 0) EXPECT_NEAR(hd->PageHeight(), c.height, 3);
+        if (c.width >= 0) {
+            EXPECT_NEAR(hd->PageWidth(), c.width, 3);
+        }
+        if (c.height >= 0) {
+            EXPECT_NEAR(hd->PageHeight(), c.height, 3);
+        }
         EXPECT_NEAR(hd->LeftMargin(), c.left, 3);
         EXPECT_NEAR(hd->RightMargin(), c.right, 3);
         EXPECT_NEAR(hd->TopMargin(), c.top, 3);

@@ -104,7 +104,9 @@ TEST_F(RtfDeepTablesReread, NestingComesBackAtItsDepths) {
         else
             EXPECT_EQ(TableLevels(first), std::min(c.depth, int(TWPRTFReader::kMaxTableLevels)))
                 << what;
-        if (c.inner) EXPECT_TRUE(tree.contains(QStringLiteral(" inner\n"))) << what;
+        if (c.inner) {
+            EXPECT_TRUE(tree.contains(QStringLiteral(" inner\n"))) << what;
+        }
         // No level's text is lost to the cap.
         for (int k = 1; k <= c.depth; ++k) {
             EXPECT_TRUE(tree.contains(QStringLiteral(" L%1\n").arg(k))) << what << " L" << k;

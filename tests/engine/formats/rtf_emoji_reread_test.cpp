@@ -137,7 +137,9 @@ TEST_F(RtfEmojiReread, TextComesBackWhole) {
             ReadAs(doc.doc, c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options));
         ASSERT_TRUE(first) << c.what;
         const QString found = Units(first);
-        if (c.first) EXPECT_EQ(found.toStdString(), std::string(c.first)) << c.what;
+        if (c.first) {
+            EXPECT_EQ(found.toStdString(), std::string(c.first)) << c.what;
+        }
         const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
         Document back;
         TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
@@ -268,7 +270,9 @@ TEST_F(RtfEmojiReread, ModifiersJoinedIntoSymbolFieldsComeBack) {
         TWPRTFDataBlock* first = ReadAs(doc.doc, Rtf(c.body), QStringLiteral("RTF"));
         ASSERT_TRUE(first) << c.what;
         const QString held = SymbolsHeld(first);
-        if (c.first) EXPECT_EQ(held.toStdString(), std::string(c.first)) << c.what;
+        if (c.first) {
+            EXPECT_EQ(held.toStdString(), std::string(c.first)) << c.what;
+        }
         const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
         Document back;
         TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));

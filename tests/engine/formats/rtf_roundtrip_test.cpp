@@ -375,7 +375,7 @@ struct Effective {
 };
 
 QString EffectiveDump(TWPRTFDataCollectionBase& doc) {
-    Effective e{doc, {}, {}};
+    Effective e{doc, {}, {}, {}};
     return e.Document();
 }
 

@@ -33,7 +33,9 @@ void ExpectSameAsAsked(TWPRTFDataBlock* block, const std::string& what, int& par
                 const bool has = p->AGetInherited(uint8_t(code), asked);
                 const bool hasGot = remembered.Get(p, uint8_t(code), got);
                 ASSERT_EQ(hasGot, has) << what << ": code " << code;
-                if (has) ASSERT_EQ(got, asked) << what << ": code " << code;
+                if (has) {
+                    ASSERT_EQ(got, asked) << what << ": code " << code;
+                }
             }
         }
     }

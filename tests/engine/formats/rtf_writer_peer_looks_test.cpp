@@ -181,7 +181,9 @@ TEST(RtfPeerLooks, NumbersMergesAndShadingComeBack) {
          "html\tbackground-color:#000000\nhtml\tbackground-color:#ffff00\n"},
     };
     const QString keep = qEnvironmentVariable("KESTO_RTF_LOOKS_DIR");
-    if (!keep.isEmpty()) ASSERT_TRUE(QDir().mkpath(keep));
+    if (!keep.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(keep));
+    }
     for (const LooksCase& c : cases) {
         SCOPED_TRACE(c.name);
         Document d;

@@ -173,7 +173,7 @@ const MergeCase kCases[] = {
 TEST(TableMergesPaint, MergedCellsCoverTheirBlockFromItsFirstRow) {
     FormatUnits units;
     for (const MergeCase& m : kCases)
-        for (const QString format : {QStringLiteral("RTF"), QStringLiteral("VERBORA")}) {
+        for (const QString& format : {QStringLiteral("RTF"), QStringLiteral("VERBORA")}) {
             SCOPED_TRACE(std::string(m.name) + " " + format.toStdString());
             MergedPage f(format == QLatin1String("RTF") ? RtfOf(m) : NativeOf(m), format);
             ASSERT_NE(f.body, nullptr);
@@ -250,7 +250,7 @@ TEST(TableMergesPaint, MergedCellsCoverTheirBlockFromItsFirstRow) {
 TEST(TableMergesPaint, TheBlockIsShadedAndFramedDownToItsLastRow) {
     FormatUnits units;
     for (const MergeCase& m : kCases)
-        for (const QString format : {QStringLiteral("RTF"), QStringLiteral("VERBORA")}) {
+        for (const QString& format : {QStringLiteral("RTF"), QStringLiteral("VERBORA")}) {
             SCOPED_TRACE(std::string(m.name) + " " + format.toStdString());
             MergedPage f(format == QLatin1String("RTF") ? RtfOf(m) : NativeOf(m), format,
                          MergedPage::Metrics::FontFiles);

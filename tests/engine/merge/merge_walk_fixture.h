@@ -168,10 +168,16 @@ protected:
         for (TParagraph* p = Body()->_FFirstPar(); p; p = p->Next()) {
             EXPECT_GE(p->CharCount, 0);
             EXPECT_LE(p->CharCount, p->CharMax);
-            if (p->NextPar()) EXPECT_EQ(p->NextPar()->PrevPar(), p);
-            if (p->ChildPar()) EXPECT_EQ(p->ChildPar()->ParentPar(), p);
+            if (p->NextPar()) {
+                EXPECT_EQ(p->NextPar()->PrevPar(), p);
+            }
+            if (p->ChildPar()) {
+                EXPECT_EQ(p->ChildPar()->ParentPar(), p);
+            }
             for (int32_t i = 0; i < p->CharCount; ++i)
-                if (p->IsCharObject(i)) EXPECT_NE(p->GetObjectRef(i), nullptr);
+                if (p->IsCharObject(i)) {
+                    EXPECT_NE(p->GetObjectRef(i), nullptr);
+                }
         }
     }
 

@@ -84,7 +84,9 @@ TEST_F(MergeWalkTest, NameCommandTypeAndFlagFilters) {
                                       QString::fromLatin1(c.command), nullptr, nullptr, {}, c.type, o);
             EXPECT_EQ(SeenNames(), c.seen);
             EXPECT_EQ(changed, !readonly);
-            if (readonly) EXPECT_EQ(testing::FullDump(Body()), before);
+            if (readonly) {
+                EXPECT_EQ(testing::FullDump(Body()), before);
+            }
         }
     }
 }
@@ -207,8 +209,9 @@ TEST_F(MergeWalkTest, ValuesGoIntoTheirField) {
                 continue;
             }
             EXPECT_EQ(Shape(Par(0)), c.shape);
-            if (QString(c.shape).count(QLatin1Char('{')) == 1)
+            if (QString(c.shape).count(QLatin1Char('{')) == 1) {
                 EXPECT_EQ(field->EmbeddedText(), c.text);
+            }
             CheckParagraphs();
         }
     }
@@ -296,7 +299,9 @@ TEST_F(MergeWalkTest, CheckBoxesTakeStringsAsParameters) {
     Build(Par(0), "{F #FORMCHECKBOX }F {G .y }G");
     answer = [](const QString& n, TWPMMInsertTextContents* h) {
         h->SetBoolean(n == QLatin1String("F"), wpcvFormCheckbox);
-        if (n == QLatin1String("F")) EXPECT_TRUE(h->GetBoolean(wpcvFormCheckbox));
+        if (n == QLatin1String("F")) {
+            EXPECT_TRUE(h->GetBoolean(wpcvFormCheckbox));
+        }
     };
     Walk();
     EXPECT_TRUE(GetFormCheckboxState(open["FORMCHECKBOX"], true));

@@ -529,7 +529,9 @@ TEST_F(PdfExportComponentTest, WatermarksAreRecordedOnceAndUsedOnEveryPage) {
         EXPECT_EQ(asked, (QList<int32_t>{1, 2, 3}));
         const QStringList forms = Rec->Lines(QStringLiteral("A 4545"));
         EXPECT_EQ(forms.size(), c.forms);
-        if (c.forms) EXPECT_TRUE(forms[0].endsWith(QStringLiteral("w=794 h=1123 a=0 r=0 name=XWPT0")));
+        if (c.forms) {
+            EXPECT_TRUE(forms[0].endsWith(QStringLiteral("w=794 h=1123 a=0 r=0 name=XWPT0")));
+        }
         const QStringList uses = Rec->Lines(QStringLiteral("A 4547"));
         EXPECT_EQ(uses.size(), c.uses);
         for (const QString& u : uses)

@@ -324,7 +324,9 @@ TEST(ReportNumbers, TextsAsTheCellFunctionsReadThem) {
     for (const Case& c : cases) {
         double v = 99;
         EXPECT_EQ(ReportTextToNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     // At most 100 digits are collected.
     double v = 0;
