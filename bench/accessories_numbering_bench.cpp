@@ -87,10 +87,11 @@ double GalleryBuild(int styles) {
 }
 
 double ReplaceInText(int paragraphs) {
-    auto probe = std::make_unique<TWPCustomRichText>();
-    const int32_t decimal = probe->NumberStyles()->FindNumberStyle(wp_1, 0)->id();
-    probe.reset();
-    auto edit = MakeEditor(paragraphs, decimal);
+    auto edit = MakeEditor(paragraphs, 0);
+    const int32_t decimal = edit->NumberStyles()->FindNumberStyle(wp_1, 0)->id();
+    for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+        p->ASet(WPAT_NumberStyle, decimal);
+    edit->ReformatAll(true, false);
     edit->SetEditOptions({wpActivateUndo});
     edit->TextCursor()->MoveTo(edit->Memo()->Body()->FirstPar(), 0);
     TWPBulletDlg dlg;
@@ -104,11 +105,19 @@ double ReplaceInText(int paragraphs) {
     QElapsedTimer clock;
     clock.start();
     form->ReplaceClick();
-    return clock.nsecsElapsed() / 1e6;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    // A walk that changed nothing would measure nothing.
+    int changed = 0;
+    for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+        if (p->AGetDef(WPAT_NumberStyle, 0) == roman->id()) ++changed;
+    return changed == paragraphs ? ms : -1;
 }
 
 void Ratio(benchmark::State& state, double (*run)(int), int small, int large) {
     Units units;
+    // A first small run: fonts and caches a process loads once are not
+    // part of what is measured.
+    run(small / 10);
     double a = 0, b = 0;
     for (auto _ : state) {
         a = run(small);
