@@ -1,5 +1,6 @@
 #include "engine/accessories/border_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/form_texts.h"
 #include "engine/accessories/tool_combo.h"
@@ -62,19 +63,6 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& hi
     b->setAutoRaise(false);
     b->setIconSize(QSize(20, 16));
     return b;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 // The small pictures of the line buttons: which lines of a box they stand

@@ -1,5 +1,6 @@
 #include "engine/accessories/header_footer_manager.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/document/block_contents.h"
 #include "engine/document/document_collection.h"
@@ -70,13 +71,6 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
     b->setText(caption);
     b->setCheckable(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/accessories/page_setup_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/radio_group.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/print_parameter.h"
@@ -175,13 +176,6 @@ TWPValueEdit* MakeEdit(QWidget* parent, const char* name) {
     e->SetAvailableUnits({euInch, euCm, euPt});
     e->SetAllowNegative(false);
     return e;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setBuddy(buddy);
-    return l;
 }
 
 // Leaving an edit runs the margin check.

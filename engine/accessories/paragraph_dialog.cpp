@@ -1,5 +1,6 @@
 #include "engine/accessories/paragraph_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/cursor_attr_interfaces.h"
@@ -146,26 +147,6 @@ TWPValueEdit* MakeLengthEdit(QWidget* parent, const char* name) {
     e->SetAllowUndefined(true);
     e->SetUnitType(DefaultDialogUnit());
     return e;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 TWPParEditValue EditValue(TWPValueEdit* e) {

@@ -1,5 +1,6 @@
 #include "engine/accessories/report_bands_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rich_text.h"
@@ -107,26 +108,6 @@ bool HasFlag(uint8_t set, uint8_t ordinal) {
     return (set & MergeBit(ordinal)) != 0;
 }
 
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QLatin1String(name));
-    if (hint) box->setToolTip(QString::fromLatin1(hint));
-    return box;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const char* caption,
                              const char* glyph) {
     auto* button = new QToolButton(parent);
@@ -208,7 +189,7 @@ TWPReportBandsDialogForm::TWPReportBandsDialogForm() : TWPShadedForm(nullptr) {
     VisibleCombo = MakeList(TabSheet1, "VisibleCombo",
                             {"always visible", "on odd pages", "on even pages", "on first page",
                              "on all, not first page", "on odd, not first page", "never visible"});
-    OnOffCheck = MakeCheck(TabSheet1, "OnOffCheck", "always hidden", nullptr);
+    OnOffCheck = MakeCheck(TabSheet1, "OnOffCheck", "always hidden");
     labDatabase = MakeLabel(TabSheet1, "labDatabase", "Database:");
     DatabaseCombo = MakeList(TabSheet1, "DatabaseCombo", {"MASTER", "CLIENT", "DISABLED"});
     labBandType = MakeLabel(TabSheet1, "labBandType", "Band Type:");

@@ -1,5 +1,6 @@
 #include "engine/accessories/tabs_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/radio_group.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/cursor_attr_interfaces.h"
@@ -71,13 +72,6 @@ public:
         return {120, 16};
     }
 };
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 TWPValueEdit* MakeEdit(QWidget* parent, const char* name) {
     auto* e = new TWPValueEdit(parent);
