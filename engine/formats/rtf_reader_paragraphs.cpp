@@ -460,13 +460,13 @@ void TWPRTFReader::ColumnBreak() {
     if (cur && (cur->IsTable() || cur->ParentRow() || cur->ParagraphType() == wpIsTableRow ||
                 (cur->CharCount == 0 && cur->IsNewPage())))
         return;
-    ParEnd(true);
-    FLastWasSTDPar = false;
-    // The paragraph the break made starts a column, not a page.
-    if (FCurrentParagraph && FCurrentParagraph->IsNewPage()) {
-        FCurrentParagraph->SetIsNewPage(false);
-        FCurrentParagraph->prop.insert(paprNewColumn);
+    if (!cur || cur->CharCount > 0) {
+        // The text after the break is a paragraph of its own.
+        FLastWasSTDPar = false;
+        ParEnd(false);
     }
+    if (FCurrentParagraph && !FCurrentParagraph->IsTable())
+        FCurrentParagraph->prop.insert(paprNewColumn);
 }
 
 // ---- headers and footers -------------------------------------------------------

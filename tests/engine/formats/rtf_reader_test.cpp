@@ -294,7 +294,7 @@ TEST_F(RTFReader, ParserEdgeCases) {
         {"{\\rtf1 a\\chftn}", "RTF", "a#"},
         {"{\\rtf1 \\chdate\\chtime\\chpgn}", "RTF", "{DATE  0}{TIME  0}{PAGE  0}"},
         {"{\\rtf1 a\\wpignpar\\par b\\par c}", "RTF", "ab|c"},
-        {"{\\rtf1 a\\column b}", "RTF", "ab"},
+        {"{\\rtf1 a\\column b}", "RTF", "a|b"},
         {"{\\rtf1 a\\par b}", "RTF--parasnewline,", "a\nb"},
         {"{\\rtf1 a\\par}", "RTF--parasnewline,", "a"},
     };
