@@ -1,5 +1,6 @@
 #include "engine/accessories/one_style_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/color_picker.h"
@@ -95,26 +96,6 @@ bool HasWord(const QString& params, const QString& word) {
     for (const QString& w : params.split(QLatin1Char(',')))
         if (w.trimmed().compare(word, Qt::CaseInsensitive) == 0) return true;
     return false;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable) {

@@ -1,5 +1,6 @@
 #include "engine/accessories/style_list_dialog.h"
 
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/accessories/one_style_dialog.h"
@@ -121,18 +122,6 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QStyle::Standard
     b->setAutoRaise(true);
     b->setIconSize(QSize(20, 20));
     return b;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 // The list's entries: each style painted in its own look by the template
