@@ -47,4 +47,17 @@ void LoadTabAndListTexts(const QString& formEntry, QWidget* form) {
     }
 }
 
+QString LoadFormText(const char* formEntry, const char* key, const char* builtIn) {
+    if (TWPLocalizationInterface* loc = WPLocalizationInterface()) {
+        QString text;
+        int charset = 0;
+        if (loc->LoadString(QStringLiteral("VRBDlg/") + QLatin1String(formEntry) + u'/' +
+                                QLatin1String(key),
+                            text, charset) &&
+            !text.isEmpty())
+            return text;
+    }
+    return QString::fromLatin1(builtIn);
+}
+
 } // namespace verbora

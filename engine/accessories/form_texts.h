@@ -13,4 +13,8 @@ namespace verbora {
 // tab pages and drop-down lists of `form`; missing texts stay as they are.
 void LoadTabAndListTexts(const QString& formEntry, QWidget* form);
 
+// The text `key` under the form's entry (a message or caption the form
+// sets in code), else `builtIn`.
+QString LoadFormText(const char* formEntry, const char* key, const char* builtIn);
+
 } // namespace verbora

@@ -1,5 +1,6 @@
 #include "engine/accessories/header_footer_manager.h"
 
+#include "engine/accessories/form_texts.h"
 #include "engine/accessories/form_widgets.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/document/block_contents.h"
@@ -53,16 +54,7 @@ bool IsHeaderOrFooter(const TWPRTFDataBlock* block) {
 
 // A text of the form's localisation entry, else the built-in one.
 QString FormText(const char* key, const char* builtIn) {
-    if (TWPLocalizationInterface* loc = WPLocalizationInterface()) {
-        QString text;
-        int charset = 0;
-        if (loc->LoadString(QStringLiteral("VRBDlg/") + QLatin1String(kFormName) + u'/' +
-                                QLatin1String(key),
-                            text, charset) &&
-            !text.isEmpty())
-            return text;
-    }
-    return QString::fromLatin1(builtIn);
+    return LoadFormText(kFormName, key, builtIn);
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& caption) {

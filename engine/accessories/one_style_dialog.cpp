@@ -80,16 +80,7 @@ constexpr char kBaseLoopText[] =
     "A style cannot be based on itself or on a style that is based on it.";
 
 QString FormText(const char* key, const char* builtIn) {
-    if (TWPLocalizationInterface* loc = WPLocalizationInterface()) {
-        QString text;
-        int charset = 0;
-        if (loc->LoadString(QStringLiteral("VRBDlg/") + QLatin1String(kFormName) + u'/' +
-                                QLatin1String(key),
-                            text, charset) &&
-            !text.isEmpty())
-            return text;
-    }
-    return QString::fromLatin1(builtIn);
+    return LoadFormText(kFormName, key, builtIn);
 }
 
 bool HasWord(const QString& params, const QString& word) {

@@ -76,16 +76,7 @@ constexpr qint64 kMaxStyleFileSize = 64 * 1024 * 1024;
 constexpr int kRowHeight = 24;
 
 QString FormText(const char* key, const char* builtIn) {
-    if (TWPLocalizationInterface* loc = WPLocalizationInterface()) {
-        QString text;
-        int charset = 0;
-        if (loc->LoadString(QStringLiteral("VRBDlg/") + QLatin1String(kFormName) + u'/' +
-                                QLatin1String(key),
-                            text, charset) &&
-            !text.isEmpty())
-            return text;
-    }
-    return QString::fromLatin1(builtIn);
+    return LoadFormText(kFormName, key, builtIn);
 }
 
 // -1: the word is not there; 0: "no<word>"; 1: "<word>".
