@@ -4,6 +4,7 @@
 #include "app/school/text_modules.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
+#include "app/shell/selection_list_report.h"
 #include "engine/editor/rtf_edit.h"
 #include "platform/sql_connection.h"
 
@@ -60,31 +61,6 @@ QString Variable(const QString& name, const TKtTextbausteine& store) {
     return {};
 }
 
-// Text as RTF: the special characters escaped, line breaks as \line, other
-// control characters left out, everything beyond ASCII as \u.
-void AppendText(QByteArray& out, const QString& text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u == u'\\' || u == u'{' || u == u'}') {
-            out += '\\';
-            out += char(u);
-        } else if (u == u'\t') {
-            out += "\\tab ";
-        } else if (u == u'\r' || u == u'\n') {
-            if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            out += "\\line ";
-        } else if (u < 0x20) {
-            continue;
-        } else if (u < 0x80) {
-            out += char(u);
-        } else {
-            out += "\\u";
-            out += QByteArray::number(int16_t(u));
-            out += '?';
-        }
-    }
-}
 
 QByteArray Num(int32_t v) {
     return QByteArray::number(v);
@@ -109,7 +85,7 @@ void AppendHeadingRow(QByteArray& out, const TKtTextbausteine& store) {
                                                    store)};
     for (const QString& h : headings) {
         out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\b\\cf2 ";
-        AppendText(out, h);
+        AppendRtfText(out, h);
         out += "\\cell";
     }
     out += "\\row\n";
@@ -128,7 +104,7 @@ void AppendModuleRow(QByteArray& out, const TTBListRow& row, const TKtTextbauste
     for (int i = 0; i < 4; ++i) {
         out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints);
         out += i == 1 ? " " : "\\qc ";
-        AppendText(out, TBListReportValue(QString::fromLatin1(names[i]), &row, store));
+        AppendRtfText(out, TBListReportValue(QString::fromLatin1(names[i]), &row, store));
         out += "\\cell";
     }
     out += "\\row\n";
@@ -161,18 +137,18 @@ QByteArray TBListReportRtf(const std::vector<TTBListRow>& rows, const TKtTextbau
     // program name in bold at the right.
     out += "{\\header\\pard\\plain\\f0\\fs" + Num(kHeaderHalfPoints) + "\\tqr\\tx" +
            Num(kTextWidth) + ' ';
-    AppendText(out, QStringLiteral("Textbausteine  ") +
+    AppendRtfText(out, QStringLiteral("Textbausteine  ") +
                         TBListReportValue(QStringLiteral("TB.ABereich"), nullptr, store));
     out += "\\tab\\b ";
-    AppendText(out, TBListReportValue(QStringLiteral("PName"), nullptr, store));
+    AppendRtfText(out, TBListReportValue(QStringLiteral("PName"), nullptr, store));
     out += "\\b0\\par}\n";
     // Page footer: the collection at the left, the page at the right.
     out += "{\\footer\\pard\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\brdrt\\brdrs\\brdrw" +
            Num(kThick) + "\\tqr\\tx" + Num(kTextWidth) + ' ';
-    AppendText(out, QStringLiteral("Bausteinsammlung Nr. ") +
+    AppendRtfText(out, QStringLiteral("Bausteinsammlung Nr. ") +
                         TBListReportValue(QStringLiteral("TBBausteinsammlung"), nullptr, store));
     out += "\\tab ";
-    AppendText(out, QStringLiteral("Seite "));
+    AppendRtfText(out, QStringLiteral("Seite "));
     out += "{\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
     if (!rows.empty()) {
         AppendHeadingRow(out, store);

@@ -102,10 +102,42 @@ QString Variable(const QString& name) {
     return {};
 }
 
+
+void AppendValue(QByteArray& out, const QString& name, const kp::SqlQuery* record) {
+    AppendRtfText(out, AuswahldatenReportValue(name, record));
+}
+
+void AppendPageField(QByteArray& out, const char* name) {
+    out += "{\\field{\\*\\fldinst  ";
+    out += name;
+    out += " }{\\fldrslt 1}}";
+}
+
+// A table row of the two columns; the title row is bold, repeated on every
+// page and ruled off below.
+void AppendRow(QByteArray& out, const QString& code, const QString& text, bool title) {
+    out += "\\trowd\\trgaph70\\trleft0";
+    if (title) out += "\\trhdr";
+    const char* rule = title ? "\\clbrdrb\\brdrs\\brdrw15" : "";
+    out += rule;
+    out += "\\cellx" + QByteArray::number(kCodeColumn);
+    out += rule;
+    out += "\\cellx" + QByteArray::number(kTextWidth);
+    out += "\\pard\\intbl\\plain\\f0\\fs20";
+    if (title) out += "\\b";
+    out += ' ';
+    AppendRtfText(out, code);
+    out += "\\cell ";
+    AppendRtfText(out, text);
+    out += "\\cell\\row\n";
+}
+
+} // namespace
+
 // Text as RTF: the three special characters escaped, line breaks and tabs
 // as their control words, other control characters left out, everything
 // beyond ASCII as \u with "?" for readers without Unicode.
-void AppendText(QByteArray& out, const QString& text) {
+void AppendRtfText(QByteArray& out, const QString& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
@@ -129,37 +161,6 @@ void AppendText(QByteArray& out, const QString& text) {
         }
     }
 }
-
-void AppendValue(QByteArray& out, const QString& name, const kp::SqlQuery* record) {
-    AppendText(out, AuswahldatenReportValue(name, record));
-}
-
-void AppendPageField(QByteArray& out, const char* name) {
-    out += "{\\field{\\*\\fldinst  ";
-    out += name;
-    out += " }{\\fldrslt 1}}";
-}
-
-// A table row of the two columns; the title row is bold, repeated on every
-// page and ruled off below.
-void AppendRow(QByteArray& out, const QString& code, const QString& text, bool title) {
-    out += "\\trowd\\trgaph70\\trleft0";
-    if (title) out += "\\trhdr";
-    const char* rule = title ? "\\clbrdrb\\brdrs\\brdrw15" : "";
-    out += rule;
-    out += "\\cellx" + QByteArray::number(kCodeColumn);
-    out += rule;
-    out += "\\cellx" + QByteArray::number(kTextWidth);
-    out += "\\pard\\intbl\\plain\\f0\\fs20";
-    if (title) out += "\\b";
-    out += ' ';
-    AppendText(out, code);
-    out += "\\cell ";
-    AppendText(out, text);
-    out += "\\cell\\row\n";
-}
-
-} // namespace
 
 QString AuswahldatenReportValue(const QString& name, const kp::SqlQuery* record) {
     try {
@@ -194,9 +195,9 @@ TAuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
     // Page footer: the page and the page count at the left, the program and
     // the date at the right.
     out += "{\\footer\\pard\\plain\\f0\\fs16\\tqr\\tx" + QByteArray::number(kTextWidth) + ' ';
-    AppendText(out, kPage);
+    AppendRtfText(out, kPage);
     AppendPageField(out, "PAGE");
-    AppendText(out, kOf);
+    AppendRtfText(out, kOf);
     AppendPageField(out, "NUMPAGES");
     out += "\\tab ";
     AppendValue(out, QStringLiteral("PName"), nullptr);
@@ -215,7 +216,7 @@ TAuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
             out += "\\pard\\plain\\f0\\fs24\\b";
             out += first ? "\\sb0" : "\\sb360";
             out += "\\sa120 ";
-            AppendText(out, kategorie);
+            AppendRtfText(out, kategorie);
             out += "\\par\n";
             AppendRow(out, kColumnCode, kColumnText, true);
             group = kategorie;

@@ -25,6 +25,12 @@ class SqlQuery;
 // be computed, gives "".
 QString AuswahldatenReportValue(const QString& name, const platform::SqlQuery* record);
 
+// Appends `text` as RTF: backslash and braces escaped, tabs and line breaks as
+// their control words, other control characters left out, everything
+// beyond ASCII as a Unicode control word with "?" for readers without
+// Unicode.
+void AppendRtfText(QByteArray& out, const QString& text);
+
 // The report as a document: A4 portrait; the page header shows "Datenbank"
 // in bold and "Titel" larger; each category opens with its name as a
 // heading and a table of its rows under the titles "Nr. / Kürzel" and
