@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 namespace kesto {
 
@@ -186,6 +188,27 @@ QByteArray XmlDateTime(TDateTime value) {
     return kp::FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss\"Z\""), value).toUtf8();
 }
 
+
+using TextDefault = std::pair<const char16_t*, const char16_t*>;
+
+// The school's texts of `section` (each with its default in `defaults`,
+// empty when not listed), the grades it teaches and its head.
+void ReadSchoolTexts(TKtSchule& school, const kp::IniFile& ini, const QString& section,
+                     std::initializer_list<TextDefault> defaults) {
+    for (const TextKey& k : kSchoolTexts) {
+        QString def;
+        for (const TextDefault& d : defaults)
+            if (QStringView(d.first) == QStringView(k.Key)) def = S(d.second);
+        school.*k.Field = ini.ReadString(section, S(k.Key), def);
+    }
+    school.StufeVon = ini.ReadInteger(section, QStringLiteral("StufeVon"), 1);
+    school.StufeBis = ini.ReadInteger(section, QStringLiteral("StufeBis"), 13);
+    school.Gruppenbezeichnung =
+        ini.ReadString(section, QStringLiteral("Gruppenbezeichnung"), QStringLiteral("Klasse"));
+    school.LeitungName = ini.ReadString(section, QStringLiteral("LeitungName"));
+    school.LeitungUnterschrift = ini.ReadString(section, QStringLiteral("LeitungUnterschrift"));
+}
+
 } // namespace
 
 QString KtSchoolRegistryFile() {
@@ -255,26 +278,13 @@ void TKtSchule::LoadData(const QString& ASchuljahr) {
     kp::IniFile ini(datafile);
     if (!datafile.isEmpty()) ini.Load();
 
-    static const std::pair<const char16_t*, const char16_t*> defaults[] = {
-        {u"Schulname1", u"Schulzentrum Musterhausen"},
-        {u"Schulname2", u"Grundschule"},
-        {u"PLZ", u"0000"},
-        {u"Ort", u"Musterhausen"},
-        {u"Bundesland", u"NI"},
-        {u"Schulformen", u"GS"},
-    };
-    for (const TextKey& k : kSchoolTexts) {
-        QString def;
-        for (const auto& d : defaults)
-            if (QStringView(d.first) == QStringView(k.Key)) def = S(d.second);
-        this->*k.Field = ini.ReadString(kSchule, S(k.Key), def);
-    }
-    StufeVon = ini.ReadInteger(kSchule, QStringLiteral("StufeVon"), 1);
-    StufeBis = ini.ReadInteger(kSchule, QStringLiteral("StufeBis"), 13);
-    Gruppenbezeichnung =
-        ini.ReadString(kSchule, QStringLiteral("Gruppenbezeichnung"), QStringLiteral("Klasse"));
-    LeitungName = ini.ReadString(kSchule, QStringLiteral("LeitungName"));
-    LeitungUnterschrift = ini.ReadString(kSchule, QStringLiteral("LeitungUnterschrift"));
+    ReadSchoolTexts(*this, ini, kSchule,
+                    {{u"Schulname1", u"Schulzentrum Musterhausen"},
+                     {u"Schulname2", u"Grundschule"},
+                     {u"PLZ", u"0000"},
+                     {u"Ort", u"Musterhausen"},
+                     {u"Bundesland", u"NI"},
+                     {u"Schulformen", u"GS"}});
     BriefkopfZ1 = ini.ReadString(kSchule, QStringLiteral("BriefkopfZ1"));
     BriefkopfZ2 = ini.ReadString(kSchule, QStringLiteral("BriefkopfZ2"));
     BriefkopfZ3 = ini.ReadString(kSchule, QStringLiteral("BriefkopfZ3"));
@@ -357,24 +367,14 @@ void TKtSchule::LoadDataReg() {
     if (ini.Load() == kp::IniLoadResult::Unreadable)
         throw kp::EWPException(QStringLiteral("Registrierungsschlüssel kann nicht geöffnet werden: ") +
                                file);
-    static const std::pair<const char16_t*, const char16_t*> defaults[] = {
-        {u"Schulname1", u"<Schulname1>"}, {u"Schulname2", u"<Schulname2>"},
-        {u"Strasse", u"<Strasse>"},       {u"PLZ", u"<PLZ>"},
-        {u"Ort", u"<Ort>"},               {u"Bundesland", u"NI"},
-        {u"Schulformen", u"GS"},
-    };
-    for (const TextKey& k : kSchoolTexts) {
-        QString def;
-        for (const auto& d : defaults)
-            if (QStringView(d.first) == QStringView(k.Key)) def = S(d.second);
-        this->*k.Field = ini.ReadString(kRegSchule, S(k.Key), def);
-    }
-    StufeVon = ini.ReadInteger(kRegSchule, QStringLiteral("StufeVon"), 1);
-    StufeBis = ini.ReadInteger(kRegSchule, QStringLiteral("StufeBis"), 13);
-    Gruppenbezeichnung =
-        ini.ReadString(kRegSchule, QStringLiteral("Gruppenbezeichnung"), QStringLiteral("Klasse"));
-    LeitungName = ini.ReadString(kRegSchule, QStringLiteral("LeitungName"));
-    LeitungUnterschrift = ini.ReadString(kRegSchule, QStringLiteral("LeitungUnterschrift"));
+    ReadSchoolTexts(*this, ini, kRegSchule,
+                    {{u"Schulname1", u"<Schulname1>"},
+                     {u"Schulname2", u"<Schulname2>"},
+                     {u"Strasse", u"<Strasse>"},
+                     {u"PLZ", u"<PLZ>"},
+                     {u"Ort", u"<Ort>"},
+                     {u"Bundesland", u"NI"},
+                     {u"Schulformen", u"GS"}});
     BriefkopfZ1 = ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ1"),
                                  QStringLiteral("<Briefkopf1>"));
     BriefkopfZ2 = ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ2"),

@@ -2,6 +2,7 @@
 
 #include "app/school/tb_list_report.h"
 #include "app/school/tb_table_rules.h"
+#include "app/school/tb_table_window.h"
 #include "app/school/text_modules.h"
 #include "app/shell/kt_prog.h"
 #include "engine/merge/pdf_export.h"
@@ -52,13 +53,7 @@ TfrmTBPreviewFR::TfrmTBPreviewFR(TKtTextbausteine& store, QWidget* parent)
                     cbBereich->width() + cbWertung->width() + kRatingGap + kAreaGap +
                     kCollectionGap + 8);
     connect(cbSammlung, &QComboBox::activated, this, [this](int) {
-        FStore.ASammlungID = TBCollectionNumber(cbSammlung->currentText());
-        try {
-            FStore.SetFachbereiche();
-        } catch (const kp::ESqlError&) {
-        } catch (const std::exception& e) {
-            kp::ShowErrorMessage(QString::fromUtf8(e.what()));
-        }
+        TBSelectCollection(FStore, cbSammlung->currentText());
         FillFilters();
         RefreshReport();
     });

@@ -738,14 +738,18 @@ void TfrmTBTabelle::HelpClick() {
     ShowResourceDocument(kHelpResource, QStringLiteral(" Hilfe"), this);
 }
 
-void TfrmTBTabelle::SammlungChanged() {
-    FStore.ASammlungID = TBCollectionNumber(cbSammlung->currentText());
+void TBSelectCollection(TKtTextbausteine& store, const QString& boxText) {
+    store.ASammlungID = TBCollectionNumber(boxText);
     try {
-        FStore.SetFachbereiche();
+        store.SetFachbereiche();
     } catch (const kp::ESqlError&) {
     } catch (const std::exception& e) {
         kp::ShowErrorMessage(QString::fromUtf8(e.what()));
     }
+}
+
+void TfrmTBTabelle::SammlungChanged() {
+    TBSelectCollection(FStore, cbSammlung->currentText());
     FillFilters();
     FillGridGuarded();
 }

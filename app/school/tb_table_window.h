@@ -22,6 +22,12 @@ namespace kesto {
 
 class TKtTextbausteine;
 
+// The collection chosen in a collection box (its number; 1 for a text that
+// is none) with its subject areas read anew. A failed read leaves the
+// areas as they were; a database error has been shown already, any other
+// is shown here.
+void TBSelectCollection(TKtTextbausteine& store, const QString& boxText);
+
 class TfrmTBTabelle : public QDialog {
 public:
     // Roles of the grid's items: the module's ID (column 0) and its mark
