@@ -15,6 +15,17 @@
 
 namespace verbora {
 
+// What lies under the mouse, as the handlers read it.
+struct TWPCustomRtfEdit::MouseHit {
+    TWPRTFDataBlock* block = nullptr;
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    TWPFrameBorder border;
+    TWPTextObj* obj = nullptr;
+    TWPPaintSizerRects sizer = wpSizerNone;
+    TWPPageHoverRects* link = nullptr;
+};
+
 // No click clears a selection younger than this (milliseconds).
 inline constexpr int64_t kSelectionLock = 300;
 
