@@ -18,6 +18,9 @@ namespace verbora {
 namespace {
 
 constexpr int32_t kSuper = 16, kSub = 32;
+// A style sheet shorter than this makes every style as its entries are
+// read; a longer one makes a style when the text first uses it.
+constexpr int32_t kMaxEagerStyles = 500;
 
 int32_t Sat(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -45,6 +48,23 @@ TWPNumberStyle NumberStyleOfMode(int32_t mode) {
 } // namespace
 
 // ---- lists -------------------------------------------------------------------
+
+void TWPRTFReader::CloseLevelText() {
+    TWPTextStyle* level = FCurrentList ? FCurrentList->CurrentStyle() : nullptr;
+    if (level) {
+        QString text = FCurrentNumberString;
+        if (text.endsWith(QLatin1Char(';')) && !text.isEmpty() && text[0].unicode() >= 32)
+            text.chop(1);
+        if (!text.isEmpty()) {
+            // The first character gives the length of the text after it.
+            const int n = std::min<int>(text[0].unicode(), int(text.size()) - 1);
+            text = text.mid(1, n);
+        }
+        level->ASet(WPAT_NumberTEXT, FRTFProps->AStringToNumber(text));
+    }
+    FCurrentNumberString.clear();
+    FCurrentString.clear();
+}
 
 int32_t TWPRTFReadList::Get(TWPRTFProps* props, int32_t level) {
     if (level < 1 || level > int32_t(FListLevel.size()) || !props) return 0;
@@ -172,6 +192,106 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
 }
 
 // ---- style sheet ---------------------------------------------------------------
+
+TWPTextStyle* TWPRTFReadStyleSheet::InitNext() {
+    TWPRTFReadStyle entry;
+    entry.FStyle = std::make_unique<TWPTextStyle>(FRTFProps);
+    FStyles.push_back(std::move(entry));
+    if (!FIndexOfNum.contains(0)) FIndexOfNum.insert(0, Count() - 1);
+    return FStyles.back().FStyle.get();
+}
+
+// Keeps the map of first entries current when an entry's number changes.
+// Numbers change in the entry being read, the last one, so the search for
+// another entry with the old number finds none in practice.
+void TWPRTFReadStyleSheet::SetNum(int32_t index, int32_t num) {
+    if (index < 0 || index >= Count()) return;
+    TWPRTFReadStyle& e = FStyles[size_t(index)];
+    const int32_t old = e.FNum;
+    if (old == num) return;
+    e.FNum = num;
+    if (FIndexOfNum.value(old, -1) == index) {
+        FIndexOfNum.remove(old);
+        for (int32_t i = index + 1; i < Count(); ++i)
+            if (FStyles[size_t(i)].FNum == old) {
+                FIndexOfNum.insert(old, i);
+                break;
+            }
+    }
+    const int32_t first = FIndexOfNum.value(num, -1);
+    if (first < 0 || first > index) FIndexOfNum.insert(num, index);
+}
+
+int32_t TWPRTFReadStyleSheet::IndexOf(int32_t num) const {
+    return FIndexOfNum.value(num, -1);
+}
+
+QString TWPRTFReadStyleSheet::GetName(int32_t num) const {
+    const int32_t i = IndexOf(num);
+    return i >= 0 ? FStyles[size_t(i)].FStyleName : QString();
+}
+
+int32_t TWPRTFReadStyleSheet::Get(int32_t num) {
+    // A number without an entry is no style (never the entry that happens
+    // to stand at that index).
+    const int32_t i = IndexOf(num);
+    return i >= 0 ? GetByIndex(i) : 0;
+}
+
+int32_t TWPRTFReadStyleSheet::GetByIndex(int32_t index) {
+    if (index < 0 || index >= Count()) return 0;
+    TWPRTFReadStyle& e = FStyles[size_t(index)];
+    if (!e.FStyle) return 0;
+    if (e.FUsedAs != 0) return e.FUsedAs;
+    if (e.FStyleName.isEmpty()) e.FStyleName = QStringLiteral("Style-") + QString::number(index);
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (!styles) return 0;
+    if (FLoadOptions & WPLoadOptionBit(loDontOverwriteExistingStyles)) {
+        if (TWPRTFStyleElement* found = styles->FindStyle(e.FStyleName)) {
+            e.FUsedAs = found->id();
+            e.FStyleElement = found;
+            return e.FUsedAs;
+        }
+        if (FLoadOptions & WPLoadOptionBit(loIgnoreUnknownStyles)) return 0;
+    }
+    TWPRTFStyleElement* element = styles->Add(e.FStyleName);
+    if (!element) return 0;
+    element->TextStyle()->TWPTextStyle::Assign(e.FStyle.get());
+    e.FUsedAs = element->id();
+    e.FStyleElement = element;
+    return e.FUsedAs;
+}
+
+void TWPRTFReader::EndStyleEntry() {
+    TWPRTFReadStyle* entry = FStyleSheet ? FStyleSheet->Last() : nullptr;
+    if (entry) {
+        QString name = FCurrentString.trimmed();
+        if (name.endsWith(QLatin1Char(';'))) name.chop(1);
+        entry->FStyleName = name.trimmed();
+        entry->FUsedAs = 0;
+        if (!LoadOpt(loAddOnlyUsedStyles) && !FOptOnlyAddUsedStyles &&
+            FStyleSheet->Count() < kMaxEagerStyles)
+            for (int32_t i = 0; i < FStyleSheet->Count(); ++i)
+                FStyleSheet->GetByIndex(i);
+    }
+    FReadingStyle = nullptr;
+    FCurrentString.clear();
+}
+
+void TWPRTFReader::LinkStyles() {
+    if (!FStyleSheet) return;
+    for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
+        TWPRTFReadStyle& e = FStyleSheet->Item(i);
+        if (!e.FStyleElement) continue;
+        if (e.FNext > 0) e.FStyleElement->SetNextStyleName(FStyleSheet->GetName(e.FNext));
+        if (e.FBasedOn > 0) {
+            const QString base = FStyleSheet->GetName(e.FBasedOn);
+            if (!base.isEmpty() && base.compare(e.FStyleName, Qt::CaseInsensitive) != 0)
+                e.FStyleElement->TextStyle()->SetABaseStyleName(base);
+        }
+        if (e.FIsDefault) e.FStyleElement->SetIsDefault(true);
+    }
+}
 
 namespace {
 
