@@ -30,6 +30,12 @@ namespace verbora {
 
 namespace {
 
+// The class of the edit-field objects InputInplaceEdit inserts.
+constexpr char kEditControlClassName[] = "TWPOEditControl";
+// The GUI string property of an in-place editor that holds its text.
+constexpr int32_t kGUIStrPropEditText = 10001;
+
+
 constexpr char kAllNames[] = "*ALL*";
 constexpr char16_t kVariationSelector16 = 0xFE0F;
 
@@ -648,7 +654,7 @@ TWPTextObj* TWPCustomRtfEdit::InputInplaceEdit(const QString& EditName, const QS
     if (!CheckHasBody() || !Changing()) return nullptr;
     FMemo->RTFData()->NewUndolevel();
     TWPTextObj* obj = FMemo->RTFData()->TextObjects()->InsertClass(
-        QString::fromLatin1(WPEditControlClassName), 0, 0, wpobjSingle);
+        QString::fromLatin1(kEditControlClassName), 0, 0, wpobjSingle);
     if (!obj) return nullptr;
     obj->SetObjClass(InplaceClass);
     obj->SetName(EditName);
@@ -667,7 +673,7 @@ TWPTextObj* TWPCustomRtfEdit::InputInplaceEdit(const QString& EditName, const QS
     TVerboraInplaceEditorAbstractBase* editor = nullptr;
     if (TWPObject* embedded = obj->ObjRef()) editor = embedded->InplaceEditor(InplaceClass);
     if (!Params.isEmpty()) obj->SetParams(Params);
-    if (editor) editor->SetGUIStrProp(WPGUIStrPropEditText, EditText);
+    if (editor) editor->SetGUIStrProp(kGUIStrPropEditText, EditText);
     ChangeApplied();
     return obj;
 }
