@@ -552,7 +552,7 @@ class TWPCustomRtfEdit : public QAbstractScrollArea, public TWPCustomRTFControl 
 public:
     // What lies under a window point, all in one: the page and its margin
     // area first, then the hit test in that page's twips.
-    struct TWPWindowHit {
+    struct WindowHit {
         int32_t PaintPageNr = -1;
         int32_t X = 0, Y = 0; // twips of the page
         TWPMouseMarginArea MarginArea = wpInsidePaintPage;
@@ -567,7 +567,7 @@ public:
     };
     // How a drag leaves this editor: by default QDrag::exec; tests put a
     // drop of their own in its place.
-    using TWPDragExec = std::function<Qt::DropAction(QDrag* drag)>;
+    using DragExecFunction = std::function<Qt::DropAction(QDrag* drag)>;
     // An edit box that grows with its text is about to take a new size.
     using TWPChangeBoxEvent = std::function<void(TWPCustomRtfEdit* Sender, int32_t& NewWidth,
                                                  int32_t& NewHeight, bool& Change)>;
@@ -1354,7 +1354,7 @@ public:
                                     TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
                                     TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
                                     TWPRTFPositionAtXYModes Modes);
-    TWPWindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
+    WindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
     bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
                     bool FindNextPage);
     // The paint page that shows a position, -1 none.
@@ -2156,7 +2156,7 @@ public:
     bool InsertFormattedText(const QByteArray& text);
     // The selection in the native format, as a drag carries it.
     QByteArray DragText();
-    static TWPDragExec& DragExec();
+    static DragExecFunction& DragExec();
     TWPAcceptFilesOptions AcceptFilesOptions() const { return FAcceptFilesOptions; }
     void SetAcceptFilesOptions(TWPAcceptFilesOptions v) { FAcceptFilesOptions = v; }
     bool IgnoreNextVCLDrop() const { return FIgnoreNextVCLDrop; }

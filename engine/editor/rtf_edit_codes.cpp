@@ -97,7 +97,7 @@ TWPTextObj* TWPCustomRtfEdit::OpenCodes(TParagraph* par, int32_t posinpar, TWPTe
 TWPTextObj* TWPCustomRtfEdit::OpenCodes(int32_t X, int32_t Y, TWPTextObjList* list,
                                         TWPTextObjTypes CheckedCodes, int32_t MaxCount) {
     if (!FMemo->HasData()) return nullptr;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return nullptr;
     return OpenCodes(hit.Par, hit.PosInPar, list, CheckedCodes, MaxCount);
 }
@@ -165,7 +165,7 @@ TWPTextObj* TWPCustomRtfEdit::CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType 
     par = nullptr;
     pos_in_par = 0;
     if (!FMemo->HasData()) return nullptr;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return nullptr;
     par = hit.Par;
     pos_in_par = hit.PosInPar;
@@ -282,7 +282,7 @@ bool TWPCustomRtfEdit::CodeSelectText(TWPTextObj* StartTag, bool IncludingTags) 
 bool TWPCustomRtfEdit::CodeObjectAtXY(int32_t X, int32_t Y, TWPTextObj*& Code) {
     Code = nullptr;
     if (!FMemo->HasData()) return false;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return false;
     Code = ObjectAt(hit.Par, hit.PosInPar);
     return Code && !Code->Mode().contains(wpobjRelativeToParagraph) &&
