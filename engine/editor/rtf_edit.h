@@ -229,25 +229,13 @@ inline constexpr int32_t WPMSG_RulerChanged = 1041;
 inline constexpr int32_t WPMSG_StyleAdded = 1042;
 inline constexpr int32_t WPMSG_StyleAddedQuiet = 1043;
 
-// The waits of the window timer, in milliseconds.
-inline constexpr int32_t WPDelayedInvalidateWait = 800;
-inline constexpr int32_t WPHideCaretWait = 100;
 // The largest zoom in percent (the last zoom-in step).
 inline constexpr int32_t WPMaxZooming = 1000;
 
-inline constexpr char WPMsgTextLocked[] = "The text is locked";
 inline constexpr char WPMsgActiveParagraphNotSet[] =
     "The ActiveParagraph has not been set. Please use CPPosition";
 inline constexpr char WPMsgNoBodyYet[] = "The text has no body yet";
 inline constexpr char WPMsgNoEnviroment[] = "No Verbora Enviroment created!";
-inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
-inline constexpr char WPPageHintFontName[] = "Tahoma";
-inline constexpr char WPMsgTableExpected[] = "Table expected in assignment!";
-inline constexpr char WPMsgRowExpected[] = "Row expected in assignment!";
-inline constexpr char WPMsgCellExpected[] = "Cell expected in assignment!";
-// The names MoveToTable understands besides table names.
-inline constexpr char WPNestedTableName[] = "{NESTEDTABLE}";
-inline constexpr char WPNextTableName[] = "{NEXTTABLE}";
 
 // The page-hint format: page number, then page count. Empty switches the
 // hint off.
@@ -364,10 +352,6 @@ enum TWPInputCodeOption : int {
     wpinpAutoTabs,
 };
 using TWPInputCodeOptions = kesto::platform::EnumSet<TWPInputCodeOption>;
-// The class of the edit-field objects InputInplaceEdit inserts.
-inline constexpr char WPEditControlClassName[] = "TWPOEditControl";
-// The GUI string property of an in-place editor that holds its text.
-inline constexpr int32_t WPGUIStrPropEditText = 10001;
 
 // Where FindTextBoxPar makes a missing text-box paragraph.
 enum TWPTextBoxAutoCreate : int { wpDontCreate, wpCreateAtStart, wpAppendAtStart, wpCreateAtEnd };
@@ -561,17 +545,6 @@ using TWPDragOverEvent = std::function<void(TWPCustomRtfEdit* Sender, QObject* S
 using TWPDragDropEvent = std::function<void(TWPCustomRtfEdit* Sender, QObject* Source, int32_t X,
                                             int32_t Y, bool& Handled)>;
 
-// The posted update message.
-class TWPUpdateEvent : public QEvent {
-
-public:
-    TWPUpdateEvent(int32_t code, int32_t param) : QEvent(Type()), Code(code), Param(param) {}
-    // The event type registered for the update message.
-    static QEvent::Type Type();
-    int32_t Code;
-    int32_t Param;
-};
-
 class TWPCustomRtfEdit : public QAbstractScrollArea, public TWPCustomRTFControl {
     // =======================================================================
     // Types: the nested types the declarations below use.
@@ -579,7 +552,7 @@ class TWPCustomRtfEdit : public QAbstractScrollArea, public TWPCustomRTFControl 
 public:
     // What lies under a window point, all in one: the page and its margin
     // area first, then the hit test in that page's twips.
-    struct TWPWindowHit {
+    struct WindowHit {
         int32_t PaintPageNr = -1;
         int32_t X = 0, Y = 0; // twips of the page
         TWPMouseMarginArea MarginArea = wpInsidePaintPage;
@@ -594,7 +567,7 @@ public:
     };
     // How a drag leaves this editor: by default QDrag::exec; tests put a
     // drop of their own in its place.
-    using TWPDragExec = std::function<Qt::DropAction(QDrag* drag)>;
+    using DragExecFunction = std::function<Qt::DropAction(QDrag* drag)>;
     // An edit box that grows with its text is about to take a new size.
     using TWPChangeBoxEvent = std::function<void(TWPCustomRtfEdit* Sender, int32_t& NewWidth,
                                                  int32_t& NewHeight, bool& Change)>;
@@ -1381,7 +1354,7 @@ public:
                                     TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
                                     TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
                                     TWPRTFPositionAtXYModes Modes);
-    TWPWindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
+    WindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
     bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
                     bool FindNextPage);
     // The paint page that shows a position, -1 none.
@@ -2183,7 +2156,7 @@ public:
     bool InsertFormattedText(const QByteArray& text);
     // The selection in the native format, as a drag carries it.
     QByteArray DragText();
-    static TWPDragExec& DragExec();
+    static DragExecFunction& DragExec();
     TWPAcceptFilesOptions AcceptFilesOptions() const { return FAcceptFilesOptions; }
     void SetAcceptFilesOptions(TWPAcceptFilesOptions v) { FAcceptFilesOptions = v; }
     bool IgnoreNextVCLDrop() const { return FIgnoreNextVCLDrop; }

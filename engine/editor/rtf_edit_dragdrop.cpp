@@ -141,8 +141,8 @@ void PlaceAtDropPoint(TWPTextObj* obj, TParagraph* par, int32_t pageNr, int32_t 
 
 } // namespace
 
-TWPCustomRtfEdit::TWPDragExec& TWPCustomRtfEdit::DragExec() {
-    static TWPDragExec exec = [](QDrag* drag) {
+TWPCustomRtfEdit::DragExecFunction& TWPCustomRtfEdit::DragExec() {
+    static DragExecFunction exec = [](QDrag* drag) {
         return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     };
     return exec;
