@@ -357,11 +357,6 @@ void TWPCustomRtfEdit::EndUndolevel() {
     if (FMemo->HasData()) FMemo->RTFData()->EndUndolevel();
 }
 
-bool TWPCustomRtfEdit::InputString(const QString& Text) {
-    if (Text.isEmpty() || !CheckHasBody()) return false;
-    return FMemo->InputString(Text, true, FMemo->_CodePage);
-}
-
 TWPTextObj* TWPCustomRtfEdit::InputCode(TWPTextObjType Code, const QString& AName,
                                         const QString& Command, TWPInputCodeOptions Options) {
     // The answer is not used: codes go in also where typing may not.

@@ -10,6 +10,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/text_obj.h"

@@ -96,38 +96,38 @@ int32_t TWPRTFReader::ListStyleOfOverride(int32_t ls) {
 void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
     if (Dest() == rdsListOverride && !FListOverrides.empty()) {
         TWPRTFReadListOverride& o = FListOverrides.back();
-        if (id == 512) { // listid, levelid
+        if (id == rtfaListid) { // listid, levelid
             for (auto& list : FListsDefs)
                 if (list->FListID == v) {
                     o.List = list.get();
                     o.DefaultLevel = ++list->FMappingNumber;
                 }
-        } else if (id == 531 && v >= 1) {
+        } else if (id == rtfaLs && v >= 1) {
             // The number the text uses for this override.
             FListOverrideOfLS.insert(v, int32_t(FListOverrides.size()) - 1);
         }
         return;
     }
     if (Dest() == rdsList && FCurrentList) {
-        if (id == 512) FCurrentList->FListID = v;
-        if (id == 516) FCurrentList->FRestartSection = v > 0;
-        if (id == 515) FCurrentList->FListSimple = v != 0;
+        if (id == rtfaListid) FCurrentList->FListID = v;
+        if (id == rtfaListrestarthdn) FCurrentList->FRestartSection = v > 0;
+        if (id == rtfaListsimple) FCurrentList->FListSimple = v != 0;
         return;
     }
     if (Dest() == rdsListLevel && FCurrentList && FCurrentList->CurrentStyle()) {
         TWPTextStyle* level = FCurrentList->CurrentStyle();
         switch (id) {
-        case 518: level->ASet(WPAT_Number_STARTAT, v); break;
-        case 519: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
-        case 520: level->ASet(WPAT_Number_ALIGN, v); break;
-        case 524: level->ASet(WPAT_NumberINDENT, v); break;
-        case 525: level->ASet(WPAT_Number_SPACE, v); break;
-        case 521: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
-        case 522: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
-        case 523: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
-        case 527: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
-        case 528: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
-        case 526:
+        case rtfaLevelstartat: level->ASet(WPAT_Number_STARTAT, v); break;
+        case rtfaLevelnfc: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
+        case rtfaLeveljc: level->ASet(WPAT_Number_ALIGN, v); break;
+        case rtfaLevelindent: level->ASet(WPAT_NumberINDENT, v); break;
+        case rtfaLevelspace: level->ASet(WPAT_Number_SPACE, v); break;
+        case rtfaLevelold: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
+        case rtfaLevelprev: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
+        case rtfaLevelprevspace: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
+        case rtfaLevellegal: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
+        case rtfaLevelnorestart: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
+        case rtfaLevelfollow:
             if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, 8);
             if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, 16);
             break;
@@ -135,7 +135,7 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
         }
         return;
     }
-    if (id == 531) { // ls
+    if (id == rtfaLs) {
         if (v == 0) {
             if (FReadingStyle) {
                 FReadingStyle->ADel(WPAT_NumberStyle);
@@ -160,7 +160,7 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
         FCurrentListNr = v;
         return;
     }
-    if (id == 532) { // ilvl
+    if (id == rtfaIlvl) {
         const int32_t level = std::clamp(v, 0, 8) + 1;
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_NumberLevel, level);
@@ -200,7 +200,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
                                  ? FStyleSheet->Last()
                                  : nullptr;
     switch (id) {
-    case 500: // s
+    case rtfaS:
         if (entry) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 0;
@@ -243,7 +243,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             if (value != 0) FParStyleSeen = true;
         }
         break;
-    case 501: // cs
+    case rtfaCs:
         if (entry) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 2;
@@ -253,20 +253,20 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             ApplyCharAttr();
         }
         break;
-    case 506:
+    case rtfaSbasedon:
         if (entry && value >= 1) entry->FBasedOn = value;
         break;
-    case 507:
+    case rtfaSnext:
         if (entry && value >= 1) entry->FNext = value;
         break;
-    case 585:
+    case rtfaSdefault:
         if (entry && value >= 1) entry->FIsDefault = true;
         break;
-    case 505:
-    case 508:
-    case 510:
+    case rtfaAdditive:
+    case rtfaShidden:
+    case rtfaAutoupd:
         if (entry && value >= 1)
-            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == 505 ? 512 : id == 508 ? 64 : 32);
+            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == rtfaAdditive ? 512 : id == rtfaShidden ? 64 : 32);
         break;
     default: // "ds", "fn"
         break;
@@ -289,7 +289,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
     TWPCurrentPNGroup& g = FPNGroup;
     const bool inGroup = g.Reading;
     switch (id) {
-    case 533: // pnlvl, pnlvlbody
+    case rtfaPnlvl:
         if (inGroup) {
             if (v >= 1 && v <= 9) g.LEVEL = v;
         } else {
@@ -298,19 +298,19 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             if (!FReadingStyle) DelParAttr(WPAT_NumberFLAGS);
         }
         break;
-    case 534:
+    case rtfaPnlvlblt:
         if (inGroup)
             g.MODE = v;
         else
             SetNumberAttr(WPAT_NumberMode, v, false);
         break;
-    case 535:
+    case rtfaPnindent:
         if (inGroup)
             g.INDENT = v;
         else
             SetNumberAttr(WPAT_NumberINDENT, v, false);
         break;
-    case 536: { // pnf
+    case rtfaPnf: {
         if (v < 0 || v > 31999) break;
         if (inGroup) {
             g.FONT = v;
@@ -324,14 +324,14 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
         }
         break;
     }
-    case 537: // pnfs
+    case rtfaPnfs:
         if (v < 0 || v > 500) break;
         if (inGroup)
             g.FONTSIZE = v / 2;
         else
             SetNumberAttr(WPAT_NumberFONTSIZE, v * 50, false);
         break;
-    case 538:
+    case rtfaPnprev:
         if (inGroup) {
             g.FLAGS |= v;
         } else if (FReadingStyle) {
@@ -341,7 +341,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             SetParAttrAdd(WPAT_NumberFLAGS, v);
         }
         break;
-    case 539:
+    case rtfaPnstart:
         if (inGroup) {
             g.STARTAT = v;
         } else if (FReadingStyle) {
@@ -352,7 +352,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             if (TParagraph* p = ParForAttr()) p->ASet(WPAT_NumberStart, v);
         }
         break;
-    case 540:
+    case rtfaPnlvlcont:
         if (inGroup) break;
         if (FReadingStyle) {
             FReadingStyle->ASetAdd(WPAT_NumberFLAGS, 2048);

@@ -599,7 +599,7 @@ void TWPRTFReader::CellEnd(bool nested) {
 
 // The row, cell and table words.
 void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
-    if (FReadingStyle && id != 202) return;
+    if (FReadingStyle && id != rtfaIntbl) return;
     const bool inTable = FStack->InTable;
     TWPRTFTableStack* L = CurrentTableStack();
     TWPRTFReadTable& t = L->FRowTbl;
@@ -612,7 +612,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (cellOk) L->CurrentCell()->ASetNeutral(code, v);
     };
     switch (id) {
-    case 198: // tblstart
+    case rtfaTblstart:
         if (FOptIgnoreTableSETags) break;
         if (FTableStart >= kMaxTableLevels - 1) {
             // Deeper nesting is read at the deepest level, in the table
@@ -632,7 +632,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         L->ResetRow();
         PrepareParagraph();
         break;
-    case 199: // tblend
+    case rtfaTblend:
         if (FOptIgnoreTableSETags) break;
         if (FTableStartsAboveCap > 0) {
             --FTableStartsAboveCap;
@@ -641,17 +641,17 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         L->FDontCombineTables = true;
         if (FTableStart >= 0) --FTableStart;
         break;
-    case 200: // row
-    case 203: // nestrow
+    case rtfaRow:
+    case rtfaNestrow:
         FinishTableRow();
         break;
-    case 201:
+    case rtfaCell:
         CellEnd(false);
         break;
-    case 204:
+    case rtfaNestcell:
         CellEnd(true);
         break;
-    case 202: // intbl
+    case rtfaIntbl:
         if (!FStack->InTable && FCurrentParagraph && FCurrentParagraphBeforePARD &&
             FCurrentParagraphBeforePARD != FCurrentParagraph && FCurrentParagraph->CharCount == 0 &&
             (FCurrentParagraphBeforePARD->prop.contains(paprIsTable) ||
@@ -660,7 +660,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         FStack->InTable = true;
         FInTBL = true;
         break;
-    case 205: { // itap
+    case rtfaItap: {
         if (v == 1 && !FInTBL) TableCommand(202, 1);
         SetTableDepth(v <= 1 ? 0 : v - 1);
         for (size_t k = size_t(FTableDepth) + 1; k < FTableVar.size(); ++k) {
@@ -672,7 +672,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (v > 1) FLastWasSTDPar = false;
         break;
     }
-    case 206: // trowd
+    case rtfaTrowd:
         FStack->InTable = true;
         FStack->FInTROWD = true;
         FStack->ParNrStyle = 0;
@@ -683,24 +683,24 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (t.ResetCellCount || t.CellCount > 0) L->ResetRow();
         ResetParagraphProps(true);
         break;
-    case 207:
+    case rtfaTcelld:
         RTFDataCollection()->StatusMsg(20, QStringLiteral("CellProps"));
         break;
-    case 208:
+    case rtfaIrow:
         t.RowI = v;
         break;
-    case 209:
+    case rtfaIrowband:
         t.RowBand = v;
         break;
-    case 210:
+    case rtfaLastrow:
         t.RowFlags |= 1024;
         FInLastRow = true;
         break;
-    case 211: // trleft
+    case rtfaTrleft:
         t.RowLeft = v;
         t.CellLast = FWrittenByVerboraVersion > 0 && FWrittenByVerboraVersion < 5.19 ? 0 : v;
         break;
-    case 212: { // cellx
+    case rtfaCellx: {
         if (!inTable) break;
         if (t.ResetCellCount) {
             t.CellCount = 0;
@@ -717,16 +717,16 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         t.NextCell();
         break;
     }
-    case 214:
+    case rtfaClmrg:
         if (cellOk) t.CellFlags[size_t(cur)] |= 2;
         break;
-    case 216:
+    case rtfaClvmrg:
         if (cellOk && !FOptIgnoreRowMerge) t.CellFlags[size_t(cur)] |= 1;
         break;
-    case 217:
+    case rtfaTrftswidth:
         t.WidthUnit = v;
         break;
-    case 218:
+    case rtfaTrwwidth:
         if (inTable) {
             if (t.WidthUnit == 3)
                 t.BoxWidth = v;
@@ -735,90 +735,90 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         }
         t.WidthUnit = 0;
         break;
-    case 219:
+    case rtfaTrgaph:
         if (inTable) t.SpaceBetweenCellsH = v;
         break;
-    case 220:
+    case rtfaTbllkborder:
         if (inTable) L->TableFlags |= uint32_t(v);
         break;
-    case 221:
+    case rtfaTrautofit:
         if (inTable && v != 0) t.RowFlags |= 16;
         break;
-    case 222:
+    case rtfaTrhdr:
         if (!inTable) break;
         if (v == 1000)
             t.RowFlags &= ~32;
         else
             t.RowFlags |= v;
         break;
-    case 223:
+    case rtfaTrql:
         if (!inTable) break;
         t.RowAlign = v;
         if (v == 0) t.CellLast = t.RowLeft = 0;
         break;
-    case 224:
+    case rtfaTrrh:
         if (inTable) t.RowHeight = v;
         break;
-    case 225:
+    case rtfaTrpaddl:
         rowStyleNeutral(WPAT_PaddingLeft);
         break;
-    case 226:
+    case rtfaTrpaddt:
         rowStyleNeutral(WPAT_PaddingTop);
         break;
-    case 227:
+    case rtfaTrpaddr:
         rowStyleNeutral(WPAT_PaddingRight);
         break;
-    case 228:
+    case rtfaTrpaddb:
         rowStyleNeutral(WPAT_PaddingBottom);
         break;
-    case 233:
+    case rtfaTrspdl:
         rowStyleNeutral(WPAT_CellSpaceL);
         break;
-    case 234:
+    case rtfaTrspdt:
         rowStyleNeutral(WPAT_CellSpaceT);
         break;
-    case 235:
+    case rtfaTrspdr:
         rowStyleNeutral(WPAT_CellSpaceR);
         break;
-    case 236:
+    case rtfaTrspdb:
         rowStyleNeutral(WPAT_CellSpaceB);
         break;
-    case 229:
-    case 230:
-    case 231:
-    case 232:
-    case 237:
-    case 238:
-    case 239:
-    case 240: {
+    case rtfaTrpaddfl:
+    case rtfaTrpaddft:
+    case rtfaTrpaddfr:
+    case rtfaTrpaddfb:
+    case rtfaTrspdfl:
+    case rtfaTrspdft:
+    case rtfaTrspdfr:
+    case rtfaTrspdfb: {
         static constexpr int32_t kBits[] = {64, 128, 256, 512};
-        if (inTable && v == 3) t.RowFlags |= kBits[(id - 229) % 8 % 4];
+        if (inTable && v == 3) t.RowFlags |= kBits[(id - rtfaTrpaddfl) % 8 % 4];
         break;
     }
-    case 241:
+    case rtfaClpadl:
         cellStyleNeutral(WPAT_PaddingLeft);
         break;
-    case 242:
+    case rtfaClpadt:
         cellStyleNeutral(WPAT_PaddingTop);
         break;
-    case 243:
+    case rtfaClpadr:
         cellStyleNeutral(WPAT_PaddingRight);
         break;
-    case 244:
+    case rtfaClpadb:
         cellStyleNeutral(WPAT_PaddingBottom);
         break;
-    case 245:
-    case 246:
-    case 247:
-    case 248: {
+    case rtfaClpadfl:
+    case rtfaClpadft:
+    case rtfaClpadfr:
+    case rtfaClpadfb: {
         static constexpr int32_t kBits[] = {16, 32, 64, 128};
-        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - 245];
+        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - rtfaClpadfl];
         break;
     }
-    case 250:
+    case rtfaClwwidth:
         if (cellOk) t.CellBestWidth[size_t(cur)] = v;
         break;
-    case 251:
+    case rtfaClftswidth:
         if (cellOk && v == 2) t.CellFlags[size_t(cur)] |= 256;
         if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= 512;
         break;
@@ -834,10 +834,10 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
     if (L->FRowTbl.CellCount > TWPRTFReadTable::kMaxCell) return;
     TWPTextStyle* cell = L->CurrentCell();
     switch (id) {
-    case 50:
+    case rtfaClshdng:
         if (v != 0) cell->ASet(WPAT_ShadingValue, Sat(std::llabs(int64_t(v)) / 100));
         break;
-    case 51: { // clcbpat
+    case rtfaClcbpat: {
         if (v < 0 || FLastCellShadingType == 1) break;
         int32_t color = MapColor(v);
         const bool unmapped = color == 0;
@@ -854,7 +854,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
             cell->ASet(WPAT_CharColor, FRTFProps->AddColor(255, 255, 255));
         break;
     }
-    case 52: { // clcfpat
+    case rtfaClcfpat: {
         if (v < 0 || (FLastCellShadingType >= 0 && FLastCellShadingType < 3 &&
                       FLastCellShadingType != 0 && FLastCellShadingType != 1))
             break;
@@ -866,7 +866,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
         FLastCellShadingType = -1;
         break;
     }
-    case 53:
+    case rtfaClshdnil:
         cell->ASet(WPAT_ShadingType, v == -1 ? 2 : v);
         FLastCellShadingType = v == -1 ? 2 : v;
         break;
@@ -1045,11 +1045,11 @@ void TWPRTFReader::ColorTableChar(int32_t c) {
 }
 
 void TWPRTFReader::ColorComponent(int32_t id, int32_t value) {
-    if (id == 2) {
+    if (id == rtfaRed) {
         last_red = value;
         return;
     }
-    if (id == 3) {
+    if (id == rtfaGreen) {
         last_green = value;
         return;
     }

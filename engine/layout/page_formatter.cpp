@@ -889,8 +889,8 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     // The old lines from here on must name the paragraphs from `par` on in
     // document order, every one: a paragraph deleted since (or moved) must
     // not stay named on a page taken over. Pointers are compared, never
-    // followed.
-    {
+    // followed. While the tree is as it was for the old layout, they do.
+    if (FSetup.OldTreeGeneration == 0 || TParagraph::TreeGeneration() != FSetup.OldTreeGeneration) {
         int32_t at = slot, line = st.PageLines;
         auto next = [&]() -> const TWPVirtPageImageLineRef* {
             while (at < int32_t(oldPages->size())) {
@@ -901,11 +901,14 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
             }
             return nullptr;
         };
-        for (const TParagraph* q = par; q; q = q->Next())
+        TSubtreePars subtree;
+        for (TParagraph* q = par; q; q = q->NextPar()) {
+            subtree.Take(q);
             while (const TWPVirtPageImageLineRef* rec = next()) {
-                if (rec->Par != q) break;
+                if (!subtree.Holds(rec->Par)) break;
                 ++line;
             }
+        }
         if (next()) return false;
     }
 
@@ -1511,6 +1514,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -1528,6 +1532,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         FBlock->FCurrentFormatPar = p;
         FBlock->FCurrentFormatPosInPar = 0;
         p->prop.erase(paprMustReformat);
+        if (FSetup.ClearNumbers) p->Number = 0;
         if (++steps > gStepLimit && StepLimitReached(steps))
             throw EWPException(QString::fromLatin1(WPMsgProblemInText));
         if (level == 0) ApplyColumns(p, prop);
