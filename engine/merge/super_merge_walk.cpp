@@ -92,6 +92,9 @@ bool TWPSuperMerge::Execute(bool InitPage) {
             body->Clear(true);
     }
     FSourceText = FSource->Body();
+    // A template loaded without an editor has its body block, but nothing
+    // has made it the document's body yet.
+    if (!FSourceText) FSourceText = FSource->Find(wpIsBody, wpraOnAllPages, QString(), 0);
     FCurrentSectionProps = nullptr;
     TParagraph* first = FSourceText ? FSourceText->_FFirstPar() : nullptr;
     if (!first || (FSourceText->Empty() && first->ParagraphType() == wpIsSTDPar)) {

@@ -4,6 +4,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/formats/formats_startup.h"
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/field_merge_block.h"
 #include "engine/model/owned_char_attr_interface.h"
@@ -18,6 +19,7 @@
 #include "report_fixture.h"
 #include "platform/wp_exception.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -311,6 +313,23 @@ TEST_F(ReportRunTest, FieldsAreFilledOnlyInBlocksOfTheEditingEnginesClass) {
     VerboraEditingEngineStartup();
     EXPECT_TRUE(IsFieldMergeBlock(Body(*dst)));
     EXPECT_FALSE(IsFieldMergeBlock(nullptr));
+}
+
+TEST_F(ReportRunTest, ATemplateLoadedWithoutAnEditorRuns) {
+    VerboraFormatsStartup();
+    TWPRTFDataCollection loaded;
+    loaded.MakeRTFProps();
+    QByteArray rtf("{\\rtf1\\ansi Zeile\\par}");
+    QBuffer buffer(&rtf);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(loaded.LoadFromStream(&buffer, QStringLiteral("RTF")));
+    // Nothing has made the loaded body the document's body.
+    EXPECT_EQ(loaded.Body(), nullptr);
+    merge->SetSourceDest(&loaded, dst.get());
+    merge->Execute(true);
+    EXPECT_EQ(DestBody(), QStringLiteral("Zeile"));
+    merge->SetSourceDest(src.get(), dst.get());
+    VerboraFormatsShutdown();
 }
 
 TEST_F(ReportRunTest, FieldFormulasAndTheMergeEvent) {
