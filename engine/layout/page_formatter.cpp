@@ -197,6 +197,9 @@ private:
     // holds so far.
     void ApplyColumns(TParagraph* par, TReformatProp& prop);
     bool ColumnsApply() const;
+    // The widths the columns of the section `par` stands in have, when
+    // they differ; nullptr for equal columns.
+    const TWPColumnWidths* SectionColumnWidths(TParagraph* par) const;
     // A paragraph that starts a column (paprNewColumn) goes to the next
     // column, or to the next page from the last column and where the text
     // runs in one column; at the top of a column it stays there.
@@ -644,11 +647,15 @@ bool TFormatRun::ColumnsApply() const {
            !FDoc->_InternOnMeasurePage_PaintEngine;
 }
 
+const TWPColumnWidths* TFormatRun::SectionColumnWidths(TParagraph*) const {
+    return nullptr;
+}
+
 void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
     if (!ColumnsApply()) return;
-    const TWPColumnSetting want = WPColumnsOf(par);
+    const TWPColumnSetting want = WPColumnsOf(par, SectionColumnWidths(par));
     TWPVirtPage* page = Page(prop);
-    if (!page || page->_AbortInit || want == WPColumnsAt(page, prop.rectnr)) return;
+    if (!page || page->_AbortInit || WPColumnsMatch(page, prop.rectnr, want)) return;
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
     // Below everything the page holds so far.
@@ -804,6 +811,7 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.Numbering = FNumbering;
     st.Rects = page->FreePageRects();
     st.IgnoreKeepN = page->IgnoreKeepN;
+    st.Columns = FColumns;
 }
 
 namespace {
@@ -879,7 +887,8 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
         FDoc->FNewSectionPageOffset != st.NewSectionPageOffset ||
         FEmptyPagesBeyondLimit != st.EmptyPagesBeyondLimit || FKeepNPage != st.KeepNPage ||
         FKeepNRect != st.KeepNRect || FPageNr != st.PageNr ||
-        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering))
+        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering) ||
+        !(FColumns == st.Columns))
         return false;
     if (page->StartPar() != old->StartPar() || page->StartedWithFF() != old->StartedWithFF() ||
         page->SectionID() != old->SectionID() || !SameFrames(page, old) ||
@@ -1708,7 +1717,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     // in the columns it had there.
     if (ColumnsApply()) {
         if (!resume) WPResetColumns(page);
-        FColumns = WPColumnsAt(page, prop.rectnr);
+        FColumns = resume ? resume->Columns : TWPColumnSetting{};
         if (const TWPVirtPagePrintRect* r = page->GetFreeRect(prop.rectnr); r && !resume)
             prop.area_w = r->w;
     }

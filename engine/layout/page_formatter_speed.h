@@ -5,6 +5,7 @@
 // page other than the first. Internal to the layout library.
 #include "engine/layout/page_formatter.h"
 #include "engine/document/virt_page.h"
+#include "engine/layout/page_columns.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ struct TPageStartState {
     // The page's free rectangles and its keep-with-next mark then.
     std::vector<TWPVirtPagePrintRect> Rects;
     bool IgnoreKeepN = false;
+    // The text columns in force.
+    TWPColumnSetting Columns;
 };
 
 using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
