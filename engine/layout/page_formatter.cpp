@@ -1524,6 +1524,9 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
+        // Between paragraphs of the outermost level no position is in use:
+        // those of paragraphs laid out long ago may be packed.
+        if (level == 0) WPCharPosSafePoint();
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -1798,6 +1801,7 @@ uint16_t WPClipLineValue(int32_t v) {
 }
 
 void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TWPCharPosWork work;
     TFormatRun run(block, setup, result);
     run.SetPassNr(setup.PassNr);
     run.Pass(setup.StartPar);
