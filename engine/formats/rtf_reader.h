@@ -563,18 +563,18 @@ private:
     // that "{\\b word}" looks up its bold index once per document instead
     // of once per group. Forgotten when a font or colour table starts and
     // when a group ends into one (ReadsStepTables).
-    struct TFormatStep {
+    struct FormatStepEntry {
         uint32_t From = 0, To = 0;
         int32_t Action = -1, Value = 0;
         int32_t CodePage = 0; // of a font word: the font's code page
     };
-    std::array<TFormatStep, 64> FFormatSteps{};
+    std::array<FormatStepEntry, 64> FFormatSteps{};
     static size_t FormatStepSlot(uint32_t from, int32_t actionID, int32_t value) {
         return (from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % 64u;
     }
     // "plain" gives the default format whatever came before: one step from
     // every index.
-    struct TPlainStep {
+    struct PlainStep {
         bool Known = false;
         uint32_t To = 0;
         int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
@@ -586,8 +586,8 @@ private:
         return destinationID == rtfaFonttbl || destinationID == rtfaColortbl;
     }
     void ForgetFormatSteps() {
-        FFormatSteps.fill(TFormatStep());
-        FPlainStep = TPlainStep();
+        FFormatSteps.fill(FormatStepEntry());
+        FPlainStep = PlainStep();
     }
     // The step of a character format word; false when the word is none.
     bool FormatStep(int32_t actionID, int32_t value);
@@ -609,7 +609,7 @@ private:
             return true;
         }
         const uint32_t from = CurrentCharAttr();
-        const TFormatStep& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
+        const FormatStepEntry& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
         if (step.Action != actionID || step.From != from || step.Value != value ||
             (!FAttrStale && Attr().CharAttr() != from))
             return false;
@@ -652,7 +652,7 @@ private:
     // group while the group is pending: the outer group's code page at
     // "{" (CodePage) comes back to it at "}" and when the group gets a
     // state of its own, which takes the code page then in force.
-    struct TPendingGroup {
+    struct PendingGroup {
         bool Open = false;
         uint32_t CharAttr = 0;
         int32_t CodePage = 0;
@@ -696,7 +696,7 @@ private:
     // (the attribute generation): a group opened and closed around a word
     // then needs no comparison word by word. Forgotten when one of them may
     // be freed.
-    struct TSameWords {
+    struct SameWords {
         uint64_t Generation = 0;
         std::array<const TWPTextStyle*, 4> Sets{};
         int32_t Count = 0;
@@ -708,8 +708,8 @@ private:
     } FSameWords;
     void ForgetSameWords() {
         FSameWords.Count = 0;
-        FApplied = TAppliedGroup();
-        FRunReady = TRunReady();
+        FApplied = AppliedGroup();
+        FRunReady = ReadyRun();
     }
     // The group whose state was last applied to a paragraph, at that
     // attribute generation: while no attribute word has changed anywhere
@@ -717,7 +717,7 @@ private:
     // again would change nothing. Base style, tab stops and direction
     // change without that count and are compared each time. Forgotten with
     // the sets known equal, whenever a group or paragraph may be freed.
-    struct TAppliedGroup {
+    struct AppliedGroup {
         const TParagraph* Par = nullptr;
         const TWPRTFReaderStack* Group = nullptr;
         uint64_t Generation = 0;
@@ -831,11 +831,11 @@ private:
     // characters too: the paragraph takes its text with one insert and the
     // formats part by part. Each part: its first waiting character and its
     // attribute index; the last one is FRunAttr's.
-    struct TRunPart {
+    struct RunPart {
         int32_t From = 0;
         uint32_t Attr = 0;
     };
-    std::vector<TRunPart> FRunParts;
+    std::vector<RunPart> FRunParts;
     void FlushTextRun() {
         FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
@@ -843,8 +843,8 @@ private:
     // The room a paragraph without room for the waiting run gets: as much
     // as the recent paragraphs took, or at the paragraph's end exactly its
     // text, which then needs no trimming.
-    enum class TRunRoom { Grow, Exact };
-    void PutWaitingRun(TRunRoom room = TRunRoom::Grow);
+    enum class RunRoomKind { Grow, Exact };
+    void PutWaitingRun(RunRoomKind room = RunRoomKind::Grow);
     // The paragraph the last run found prepared, with the group then in
     // force. Between two runs most documents have nothing but character
     // format steps and groups left pending ("{\\b word}"); every other
@@ -856,7 +856,7 @@ private:
     // group state again, then needs no comparison while no attribute word
     // has changed. A descendant's commands may not flush: only the reader
     // itself keeps this.
-    struct TRunReady {
+    struct ReadyRun {
         const TParagraph* Par = nullptr;
         const TWPRTFReaderStack* Group = nullptr;
         uint64_t Generation = 0;
@@ -1098,17 +1098,17 @@ private:
     int32_t FPrevSectionId = 0, FNewSectionID = 0;
     bool FRestartPageNr = false;
     bool FLoadedLandscape = false;
-    struct TColumns {
+    struct TextColumns {
         int32_t count = 1, space = 720;
         bool line = false;
     };
-    struct TColumnMark {
+    struct ColumnMark {
         TParagraph* anchor = nullptr; // the top-level paragraph read when noted
         bool fromNext = false;        // the anchor held text: they start after it
-        TColumns columns;
+        TextColumns columns;
     };
-    TColumns FColumns;
-    std::vector<TColumnMark> FColumnMarks;
+    TextColumns FColumns;
+    std::vector<ColumnMark> FColumnMarks;
     bool FHasFacingP = false, FHasTitlePg = false;
     int32_t FPaperW = 12240, FPaperH = 15840;
     int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;
