@@ -2,6 +2,7 @@
 #include "engine/model/text_style.h"
 
 #include "engine/document/text_reader.h"
+#include "engine/document/text_reader_utf8.h"
 #include "engine/model/html_entities.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
@@ -363,32 +364,6 @@ void AppendEscapedBytesAsUtf8(QByteArray& out, QByteArrayView bytes) {
     }
 }
 
-// Reads the rest of a UTF-8 sequence whose lead byte is `lead`.
-char32_t ReadUtf8Rest(TWPCustomTextReader* r, int32_t lead) {
-    int more = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        cp = lead & 0x07;
-    } else
-        return 0xFFFD;
-    for (int i = 0; i < more; ++i) {
-        const int32_t c = r->ReadChar();
-        if (c < 0 || (c & 0xC0) != 0x80) {
-            if (c >= 0) r->UnreadChars(1);
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | char32_t(c & 0x3F);
-    }
-    return cp > 0x10FFFF ? char32_t(0xFFFD) : cp;
-}
-
 } // namespace
 
 TWPCustomHTMLTag::TWPCustomHTMLTag(const QString& aName, TWPCustomHTMLTagTyp aTyp) : FTyp(aTyp) {
@@ -659,10 +634,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried
             bool endTag = false;
             auto appendByte = [&](int32_t b) {
                 if (utf8 && b >= 0x80 && b <= 0xFF) {
-                    const char32_t cp = ReadUtf8Rest(r, b);
-                    if (cp >= 0xD800 && cp <= 0xDFFF) {
-                        chars.push_back(char16_t(0xFFFD));
-                    } else if (cp > 0xFFFF) {
+                    const char32_t cp = ReadUtf8Rest(*r, b, Utf8StrayByte::Replacement);
+                    if (cp > 0xFFFF) {
                         chars.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
                         chars.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
                     } else {

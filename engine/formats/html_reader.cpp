@@ -8,6 +8,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/markup_tag.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_reader_utf8.h"
 #include "engine/formats/css_parser.h"
 #include "engine/model/html_entities.h"
 #include "engine/model/paragraph.h"
@@ -913,7 +914,9 @@ void TWPHTMLReader::MainLoop() {
         FFastText = false;
         bool decoded = false;
         if (FNowUTF8 && c > 127 && !FOptUnicode) {
-            c = ReadUtf8(c);
+            // A stray byte in text is taken as windows-1252: files that mix
+            // the two encodings keep their letters.
+            c = int32_t(ReadUtf8Rest(*this, c, Utf8StrayByte::Cp1252));
             decoded = true;
         }
         if (FRaw) {
@@ -939,37 +942,6 @@ void TWPHTMLReader::MainLoop() {
         }
         TextChar(c, decoded);
     }
-}
-
-// A UTF-8 sequence after its lead byte. A sequence cut by a byte that is
-// no continuation gives U+FFFD and leaves that byte for the next step, so
-// that a "<" after it still starts a tag.
-int32_t TWPHTMLReader::ReadUtf8(int32_t lead) {
-    int more = 0;
-    int32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        cp = lead & 0x07;
-    } else {
-        // A stray continuation byte or 11111xxx: a cp1252 character.
-        return int32_t(kesto::platform::Cp1252ToUnicode(uint8_t(lead)));
-    }
-    for (int i = 0; i < more; ++i) {
-        const int32_t c = ReadChar();
-        if (c < 0 || (c & 0xC0) != 0x80) {
-            if (c >= 0) UnreadChars(1);
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
 }
 
 void TWPHTMLReader::ReadEntity() {

@@ -175,7 +175,6 @@ private:
     // ---- the main loop (html_reader.cpp)
     void ResetState();
     void MainLoop();
-    int32_t ReadUtf8(int32_t lead);
     void ReadEntity();
     void ReadRawChar(int32_t c);
     void ReadBBCode();

@@ -55,12 +55,12 @@ constexpr size_t kMaxRunParts = 4096;
 // AppendChar would treat apart (0 and C1 controls after decoding).
 // `inRun` is the same for a raw byte inside a run, in one load: the three
 // characters RTF is built from end it (0), a line end is skipped (kSkip).
-struct TRunCharTable {
+struct RunCharTable {
     static constexpr char16_t kSkip = 1;
     std::array<char16_t, 256> c{}, inRun{};
     // The value of a byte as a hexadecimal digit, -1 for any other byte.
     std::array<int8_t, 256> hex{};
-    TRunCharTable() {
+    RunCharTable() {
         const WPHexTables& digits = WPHexDigits();
         for (int32_t b = 0; b < 256; ++b)
             hex[size_t(b)] = digits.isDigit[b] ? int8_t(digits.value[b]) : int8_t(-1);
@@ -76,8 +76,8 @@ struct TRunCharTable {
     }
 };
 
-const TRunCharTable& RunChars() {
-    static const TRunCharTable table;
+const RunCharTable& RunChars() {
+    static const RunCharTable table;
     return table;
 }
 
@@ -312,7 +312,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
 
     ForgetSameWords();
     FSpareGroups.clear();
-    FPendingGroup = TPendingGroup();
+    FPendingGroup = PendingGroup();
     FAttrStale = false;
     ForgetFormatSteps();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
@@ -338,7 +338,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
                         QString::number(GetReadPosition()));
         FReadingError = true;
         ForgetSameWords();
-        FPendingGroup = TPendingGroup();
+        FPendingGroup = PendingGroup();
         CharRec();
         RestoreStreamPosition();
         while (FStack != FBottom.get()) {
@@ -701,7 +701,7 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
         // the table, else none: the code page stays as it is then.
         const bool font =
             !OptIgnoreFonts() && FDefaultFontNrMap >= 0 && FFonts.contains(FDefaultFontNrMap);
-        FPlainStep = TPlainStep{true, to, font ? FCurrentCodePage : -1};
+        FPlainStep = PlainStep{true, to, font ? FCurrentCodePage : -1};
         return true;
     }
     if (actionID == rtfaF) {
@@ -710,7 +710,7 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
         if (OptIgnoreFonts() || it == FFonts.constEnd() || it->Fontnr < 0) return true;
     }
     FFormatSteps[FormatStepSlot(from, actionID, value)] =
-        TFormatStep{from, to, actionID, value, FCurrentCodePage};
+        FormatStepEntry{from, to, actionID, value, FCurrentCodePage};
     return true;
 }
 
@@ -1013,12 +1013,12 @@ inline bool TWPRTFReader::ParagraphPrepared() {
         if (!applied && FRunReady.Par == par && FRunReady.Group == FStack && FRunReady.Applied &&
             FRunReady.Generation == generation)
             applied = true;
-        FRunReady = TRunReady{par, FStack, generation, applied};
+        FRunReady = ReadyRun{par, FStack, generation, applied};
     }
     return true;
 }
 
-void TWPRTFReader::PutWaitingRun(TRunRoom room) {
+void TWPRTFReader::PutWaitingRun(RunRoomKind room) {
     TParagraph* par = FRunPar;
     FRunPar = nullptr;
     const int32_t n = FRunLength;
@@ -1031,7 +1031,7 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
     // room the text takes. The paragraph copies the characters from the
     // reader's buffer, which a string over borrowed characters hands on as
     // they are.
-    if (room == TRunRoom::Grow && par->CharCount + n >= par->CharMax)
+    if (room == RunRoomKind::Grow && par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
     const int32_t at = par->CharCount;
@@ -1133,7 +1133,7 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
         } else {
             // A byte that starts a run (PutTextRun) is one that the run's
             // own table takes as a character; "{" and "}" take other ways.
-            text = (b < 128 || cp1252) && (*FRunBytes)[b] > TRunCharTable::kSkip;
+            text = (b < 128 || cp1252) && (*FRunBytes)[b] > RunCharTable::kSkip;
         }
         // What keeps characters from a run (TextRunAllowed) was asked for
         // before the run began; of it only the code page can change here
@@ -1172,7 +1172,7 @@ void TWPRTFReader::TextRun(char16_t first) {
             if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
                 FRunParts.back().Attr = attr;
             else
-                FRunParts.push_back(TRunPart{FRunLength, attr});
+                FRunParts.push_back(RunPart{FRunLength, attr});
         }
     }
     if (par && FRunPar != par) {
@@ -1180,7 +1180,7 @@ void TWPRTFReader::TextRun(char16_t first) {
         FRunPar = par;
         FRunAttr = attr;
         FRunParts.clear();
-        FRunParts.push_back(TRunPart{0, attr});
+        FRunParts.push_back(RunPart{0, attr});
     }
     // Without a paragraph the characters are read and dropped.
     const int32_t start = FRunLength;
@@ -1244,12 +1244,12 @@ void TWPRTFReader::TextRun(char16_t first) {
             } else {
                 // Above 127 only in cp1252.
                 const char16_t ch = b < 128 || cp1252 ? inRun[b] : char16_t(0);
-                if (ch > TRunCharTable::kSkip) {
+                if (ch > RunCharTable::kSkip) {
                     run[n++] = ch;
                     ++k;
                     continue;
                 }
-                if (ch == TRunCharTable::kSkip) {
+                if (ch == RunCharTable::kSkip) {
                     ++k;
                     continue;
                 }
@@ -1278,7 +1278,7 @@ void TWPRTFReader::TextRun(char16_t first) {
                 if (!FRunParts.empty() && FRunParts.back().From == from)
                     FRunParts.back().Attr = next;
                 else
-                    FRunParts.push_back(TRunPart{from, next});
+                    FRunParts.push_back(RunPart{from, next});
             }
             cp1252 = FCurrentCodePage == 1252;
         }

@@ -8,6 +8,20 @@
 // destinations open in ProcessRTFDestination and finish in
 // CloseRTFDestination, commands run in ProcessRTFCommand. All text and
 // objects reach the document through the reader base's building operations.
+//
+// The class's members stand in blocks, one per source file, each holding
+// the operations the file defines and the fields they work on:
+//   rtf_reader.cpp               tokenizer, control words, text runs, the parse
+//   rtf_reader_groups.cpp        groups and destinations, document data
+//   rtf_reader_paragraphs.cpp    paragraphs, bookmarks, page breaks
+//   rtf_reader_commands.cpp      character and paragraph commands, borders
+//   rtf_reader_tables.cpp        table levels, rows and cells
+//   rtf_reader_styles.cpp        style sheet, lists, old-style numbering
+//   rtf_reader_fonts_colors.cpp  font and colour tables
+//   rtf_reader_attr_cleanup.cpp  attribute clean-up at the end of a parse
+//   rtf_reader_fields.cpp        fields, footnotes, insert points
+//   rtf_reader_objects.cpp       pictures, engine objects, shapes
+//   rtf_reader_sections.cpp      sections, page layout, text columns
 #include "engine/document/text_reader.h"
 #include "engine/formats/rtf_control_words.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -518,7 +532,99 @@ private:
     bool LoadOpt(TLoadOption o) const { return (FLoadOptions & WPLoadOptionBit(o)) != 0; }
     bool Clipboard() const { return Switches.FClipboardOperation; }
 
-    // ---- groups and destinations (rtf_reader_groups.cpp)
+    // The parse's own state: the word table, the characters' code page and
+    // Unicode escapes, the words' format steps.
+    const TWPRTFTagList* FTags = nullptr;
+    int32_t FCurrentCodePage = 1252;
+    int32_t FUNICharCount = 1;
+    // The font name of the character attributes last selected, for the
+    // Wingdings rule of Unicode escapes: looked up only when such an escape
+    // comes (most groups end without one).
+    QString FCurrFontName;
+    uint32_t FCurrFontAttr = 0;
+    bool FCurrFontPending = false;
+    void NoteFontName() {
+        FCurrFontAttr = CurrentCharAttr();
+        FCurrFontPending = true;
+    }
+    void SetFontName(const QString& name) {
+        FCurrFontName = name;
+        FCurrFontPending = false;
+    }
+    const QString& CurrFontName();
+    int32_t lastTagActionID = 0;
+    int32_t FHighSurrogate = 0;
+    bool FEscapeHyphen = false;
+
+    // The character format words change the attribute index of the
+    // characters by a rule of the index, the word and its value alone
+    // (while document text is read, outside a style and with the colour
+    // table as it is): the step from one index to the next is kept, so
+    // that "{\\b word}" looks up its bold index once per document instead
+    // of once per group. Forgotten when a font or colour table starts and
+    // when a group ends into one (ReadsStepTables).
+    struct FormatStepEntry {
+        uint32_t From = 0, To = 0;
+        int32_t Action = -1, Value = 0;
+        int32_t CodePage = 0; // of a font word: the font's code page
+    };
+    std::array<FormatStepEntry, 64> FFormatSteps{};
+    static size_t FormatStepSlot(uint32_t from, int32_t actionID, int32_t value) {
+        return (from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % 64u;
+    }
+    // "plain" gives the default format whatever came before: one step from
+    // every index.
+    struct PlainStep {
+        bool Known = false;
+        uint32_t To = 0;
+        int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
+    } FPlainStep;
+    // The steps hold what the font and colour tables gave the words: only
+    // a destination that reads one of them (or a group that ends into one,
+    // which may have read document text inside it) forgets them.
+    static bool ReadsStepTables(int32_t destinationID) {
+        return destinationID == rtfaFonttbl || destinationID == rtfaColortbl;
+    }
+    void ForgetFormatSteps() {
+        FFormatSteps.fill(FormatStepEntry());
+        FPlainStep = PlainStep();
+    }
+    // The step of a character format word; false when the word is none.
+    bool FormatStep(int32_t actionID, int32_t value);
+    // The known step of the word from the current index applied, with what
+    // the word does besides ("plain": no deleted text; a font: its code
+    // page); false when no step is known.
+    bool KnownFormatStep(int32_t actionID, int32_t value) {
+        if (actionID == rtfaPlain) {
+            if (!FPlainStep.Known) return false;
+            lastTagActionID = actionID;
+            SetCurrentCharAttr(FPlainStep.To);
+            FAttrStale = true;
+            FLoadAsDeletedText = false;
+            NoteFontName();
+            if (FPlainStep.CodePage >= 0) {
+                FCurrentCodePage = FPlainStep.CodePage;
+                FStack->FCurrentCodePage = FPlainStep.CodePage;
+            }
+            return true;
+        }
+        const uint32_t from = CurrentCharAttr();
+        const FormatStepEntry& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
+        if (step.Action != actionID || step.From != from || step.Value != value ||
+            (!FAttrStale && Attr().CharAttr() != from))
+            return false;
+        lastTagActionID = actionID;
+        SetCurrentCharAttr(step.To);
+        FAttrStale = true;
+        if (actionID == rtfaF) {
+            NoteFontName();
+            FCurrentCodePage = step.CodePage;
+            FStack->FCurrentCodePage = step.CodePage;
+        }
+        return true;
+    }
+
+    // ---- groups, destinations and document data (rtf_reader_groups.cpp)
     TWPRDS Dest() const { return FStack->FDestination; }
     bool InTextDestination() const;
     void SetDest(TWPRDS d) { FStack->FDestination = d; }
@@ -526,7 +632,61 @@ private:
     void CloseInfoItem();
     void CloseBinData();
 
-    // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
+    TWPRTFReaderStack* FStack = nullptr;
+    std::unique_ptr<TWPRTFReaderStack> FBottom;
+    // Closed groups kept to be taken again: most groups are a word or two
+    // in another character format, and a kept group often holds the
+    // paragraph attributes the next one needs already.
+    std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
+    TWPRTFReaderStack* NewGroup();
+    void FreeGroup(TWPRTFReaderStack* group);
+    // Most groups of document text ("{\\b word}") change the character
+    // format and hold text, nothing else: such a group needs no state of
+    // its own, which would be a copy of its outer group's. "{" in document
+    // text therefore leaves the group pending, with the character
+    // attributes and code page to restore; the outer group stands for it
+    // until a word other than a character format word, an escape or a
+    // nested group needs a group of its own (OpenPendingGroup), and "}" of
+    // a group still pending only restores the characters' format.
+    // "plain" sets the code page of the group in force, which is the outer
+    // group while the group is pending: the outer group's code page at
+    // "{" (CodePage) comes back to it at "}" and when the group gets a
+    // state of its own, which takes the code page then in force.
+    struct PendingGroup {
+        bool Open = false;
+        uint32_t CharAttr = 0;
+        int32_t CodePage = 0;
+    } FPendingGroup;
+    // Whether "{" may leave the group pending.
+    bool PendingGroupAllowed() const;
+    // "{" left pending: PushGroup's step where the group may be left
+    // pending and is not yet.
+    void LeaveGroupPending();
+    // Whether text may go in while the group is pending: the paragraph is
+    // there and nothing a paragraph prepares (tables, sections) writes to
+    // the group.
+    bool PendingGroupTakesText() const;
+    // The group of a "}" that was left pending.
+    bool ClosePendingGroup();
+    // "{" and "}" of every other case: PushGroup and PopGroup take the
+    // pending groups of document text inline and leave the rest to these.
+    void PushGroupInFull();
+    bool PopGroupInFull();
+    void AddGroup(uint32_t charAttr, int32_t codePage);
+    int32_t FDepth = 0;
+    QString FCurrentString, FCurrentExString, FCurrentNumberString;
+    TWPStringBuilderReadRTF* FStringBuilder = nullptr;
+    // Document data: information items, binary variables, the writer.
+    QString FInfoItemName;
+    int32_t FInfoItemType = 0;
+    int32_t FPropType = 0;
+    QByteArray FWPBinData;
+    QString FBinName;
+    QByteArray FWrittenByGenerator;
+    double FWrittenByVerboraVersion = 0;
+
+
+    // ---- paragraphs, bookmarks and breaks (rtf_reader_paragraphs.cpp)
     // Whether dest holds exactly what Assign(source) would give it.
     static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
     // dest->Assign(source) unless dest holds that already.
@@ -536,7 +696,7 @@ private:
     // (the attribute generation): a group opened and closed around a word
     // then needs no comparison word by word. Forgotten when one of them may
     // be freed.
-    struct TSameWords {
+    struct SameWords {
         uint64_t Generation = 0;
         std::array<const TWPTextStyle*, 4> Sets{};
         int32_t Count = 0;
@@ -548,8 +708,8 @@ private:
     } FSameWords;
     void ForgetSameWords() {
         FSameWords.Count = 0;
-        FApplied = TAppliedGroup();
-        FRunReady = TRunReady();
+        FApplied = AppliedGroup();
+        FRunReady = ReadyRun();
     }
     // The group whose state was last applied to a paragraph, at that
     // attribute generation: while no attribute word has changed anywhere
@@ -557,7 +717,7 @@ private:
     // again would change nothing. Base style, tab stops and direction
     // change without that count and are compared each time. Forgotten with
     // the sets known equal, whenever a group or paragraph may be freed.
-    struct TAppliedGroup {
+    struct AppliedGroup {
         const TParagraph* Par = nullptr;
         const TWPRTFReaderStack* Group = nullptr;
         uint64_t Generation = 0;
@@ -591,6 +751,41 @@ private:
     void PageBreak(int32_t value);
     // "\column": the text after it starts the next column.
     void ColumnBreak();
+
+    bool FNeedStackAssign = false;
+    bool FLastWasSTDPar = false;
+    TParagraph* FLastParagraph = nullptr;
+    TParagraph* FCurrentParagraphBeforePARD = nullptr;
+    bool FInSpecialText = false;
+    bool FLoadInHeaderFooter = false;
+    bool FStartNewPageNextCreatePar = false;
+    bool FNeedNewPageNextTime = false;
+    bool FIgnoreNext_Par = false;
+    bool FInTBL = false;
+    int32_t FNextParIsOutline = 0;
+    int32_t FIsMergePar = 0;
+    QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
+    bool FHasReportGroups = false;
+    // A report group stands in the loaded body (not only in a header).
+    bool FBodyHasReportGroups = false;
+    QString FImageForThisCurrentPar;
+    int32_t FImageMode = 0;
+    // Bookmarks waiting for a paragraph.
+    struct DelayedObj {
+        QString Name;
+        bool Closing = false;
+        int32_t Tag = 0;
+    };
+    std::vector<DelayedObj> FDelayedTxtObj;
+    struct OpenBookmark {
+        QString Name;
+        int32_t Tag = 0;
+    };
+    std::vector<OpenBookmark> FBookmarkList;
+    bool FHasOpenBookmark = false;
+    OpenBookmark FLastOpenBookmark;
+    bool FIsBookmarkStart = false;
+
 
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
@@ -636,11 +831,11 @@ private:
     // characters too: the paragraph takes its text with one insert and the
     // formats part by part. Each part: its first waiting character and its
     // attribute index; the last one is FRunAttr's.
-    struct TRunPart {
+    struct RunPart {
         int32_t From = 0;
         uint32_t Attr = 0;
     };
-    std::vector<TRunPart> FRunParts;
+    std::vector<RunPart> FRunParts;
     void FlushTextRun() {
         FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
@@ -648,8 +843,8 @@ private:
     // The room a paragraph without room for the waiting run gets: as much
     // as the recent paragraphs took, or at the paragraph's end exactly its
     // text, which then needs no trimming.
-    enum class TRunRoom { Grow, Exact };
-    void PutWaitingRun(TRunRoom room = TRunRoom::Grow);
+    enum class RunRoomKind { Grow, Exact };
+    void PutWaitingRun(RunRoomKind room = RunRoomKind::Grow);
     // The paragraph the last run found prepared, with the group then in
     // force. Between two runs most documents have nothing but character
     // format steps and groups left pending ("{\\b word}"); every other
@@ -661,7 +856,7 @@ private:
     // group state again, then needs no comparison while no attribute word
     // has changed. A descendant's commands may not flush: only the reader
     // itself keeps this.
-    struct TRunReady {
+    struct ReadyRun {
         const TParagraph* Par = nullptr;
         const TWPRTFReaderStack* Group = nullptr;
         uint64_t Generation = 0;
@@ -711,6 +906,15 @@ private:
     void HorizontalLine(int32_t heightTwips);
     void SectionCommand(int32_t id, int32_t value, bool sectionWord);
 
+    int32_t lastSpaceBetween = 0;
+    bool lastSpaceBetweenHasValue = false;
+    int32_t lastSpaceSLMULT = -1;
+    bool FSLWaiting = false;
+    int32_t FThisTabKind = 0, FThisTabFill = 0, FThisTabColor = 0;
+    int32_t FHorzLineWidth = 0, FHorzLineColor = 0, FHorzLineOffsets = 0;
+    bool FSwapParColors = false;
+    int32_t ReadingBorder = 0, ReadingBorderValue = 0, ReadingBorderRange = 0;
+
     // ---- tables (rtf_reader_tables.cpp)
 public:
     // Table nesting deeper than this is read at the deepest level.
@@ -739,6 +943,23 @@ private:
     void EndWithParagraphAfterTable();
     void MakeRowChildrenCells();
 
+    TWPRTFTableLevels FTableVar;
+    int32_t FTableDepth = 0;
+    int32_t FTableStart = -1;
+    int32_t Last_TableDepth = 0;
+    bool FInLastRow = false;
+    int32_t FLastCellShadingType = -1;
+    bool FReportedDeepNesting = false;
+
+    QString FTableName;
+    // A row was made in this parse: its end may never come.
+    bool FMadeTableRows = false;
+    bool FIsTableName = false;
+    bool FParNameIsTable = false;
+    // "tblstart" words met at the deepest level, whose tables are read
+    // there: as many "tblend" words leave that level.
+    int32_t FTableStartsAboveCap = 0;
+
     // ---- styles and lists (rtf_reader_styles.cpp)
     void StyleSheetCommand(int32_t id, int32_t value);
     void ListCommand(int32_t id, int32_t value);
@@ -748,188 +969,30 @@ private:
     void SetNumberAttr(uint8_t code, int32_t value, bool prepare);
     int32_t ListStyleOfOverride(int32_t ls);
 
-    // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
-    // rtf_reader_objects.cpp, rtf_reader_sections.cpp)
-    void StartField(int32_t value);
-    void StartFieldInstruction();
-    void StartFieldResult();
-    void EndFieldInstruction();
-    void EndField();
-    void OldStyleInsertPoint(int32_t c, bool& consumed);
-    void EndFootnote();
-    void StartPicture(int32_t ActionID);
-    void EndPicture();
-    // The picture, object, shape and page words; false for other words.
-    bool ObjectCommand(int32_t id, int32_t value);
-    bool PageCommand(int32_t id, int32_t value, bool sectionWord);
-    void StartLayout();
-    // Marks a paragraph that starts the pending new section or page-number
-    // restart.
-    void MarkNewSection(TParagraph* par);
-    // The text columns of the section being read ("cols", "colsx",
-    // "linebetcol"; "sectd" takes them back to one column): noted with the
-    // body paragraph they start at, and given to the body's top-level
-    // paragraphs once the text is read (COLUMNS, COLUMN_X, COLFLAGS).
-    void NoteColumns();
-    void ApplyColumns(TWPRTFDataBlock* body);
-    // The section that headers and footers read now belong to: the section
-    // being read when it has its own ("sectionpg"), else 0 (the document's).
-    int32_t HeaderFooterSectionID() const;
-    void ResetObjectParams();
-    void FlagsToOpening(TWPTextObj* obj);
-    void FormFieldMaxLengthTo(TWPTextObj* obj);
-    void FlagsToSingle(TWPTextObj* obj);
-    // Puts an embedded object into a text object (the document keeps it);
-    // false when neither takes it.
-    bool AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj);
-    void ForgetObjectsOf(TParagraph* par);
-    void ResetObjectState();
+    void EndStyleEntry();
+    void LinkStyles();
+    void CloseLevelText();
+    std::unique_ptr<TWPRTFReadStyleSheet> FStyleSheet;
+    TWPTextStyle* FReadingStyle = nullptr;
+    std::vector<std::unique_ptr<TWPRTFReadList>> FListsDefs;
+    TWPRTFReadList* FCurrentList = nullptr;
+    int32_t FListOverrideCount = 0;
+    bool FHasNewListTable = false;
+    bool FParStyleSeen = false;
 
-    // ---- header tables (rtf_reader_tables.cpp)
+    // List overrides and the old-style numbering.
+    std::vector<TWPRTFReadListOverride> FListOverrides;
+    int32_t FCurrentListNr = 0;
+    QHash<int32_t, int32_t> FListOverrideOfLS; // "ls" number -> override index
+    TWPCurrentPNGroup FPNGroup;
+    QString FPNTEXTA, FPNTEXTB;
+
+
+    // ---- font and colour tables (rtf_reader_fonts_colors.cpp)
     void AddFontTableEntry(int32_t c);
     void EndFontTableEntry();
     void ColorTableChar(int32_t c);
     void ColorComponent(int32_t id, int32_t value);
-    void EndStyleEntry();
-    void LinkStyles();
-    void FixAttributes();
-    TWPTextStyle* StyleToCompare(TParagraph* p);
-    void CloseLevelText();
-
-    // State of one parse.
-    const TWPRTFTagList* FTags = nullptr;
-    TWPRTFReaderStack* FStack = nullptr;
-    std::unique_ptr<TWPRTFReaderStack> FBottom;
-    // Closed groups kept to be taken again: most groups are a word or two
-    // in another character format, and a kept group often holds the
-    // paragraph attributes the next one needs already.
-    std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
-    TWPRTFReaderStack* NewGroup();
-    void FreeGroup(TWPRTFReaderStack* group);
-    // Most groups of document text ("{\\b word}") change the character
-    // format and hold text, nothing else: such a group needs no state of
-    // its own, which would be a copy of its outer group's. "{" in document
-    // text therefore leaves the group pending, with the character
-    // attributes and code page to restore; the outer group stands for it
-    // until a word other than a character format word, an escape or a
-    // nested group needs a group of its own (OpenPendingGroup), and "}" of
-    // a group still pending only restores the characters' format.
-    // "plain" sets the code page of the group in force, which is the outer
-    // group while the group is pending: the outer group's code page at
-    // "{" (CodePage) comes back to it at "}" and when the group gets a
-    // state of its own, which takes the code page then in force.
-    struct TPendingGroup {
-        bool Open = false;
-        uint32_t CharAttr = 0;
-        int32_t CodePage = 0;
-    } FPendingGroup;
-    // The character format words change the attribute index of the
-    // characters by a rule of the index, the word and its value alone
-    // (while document text is read, outside a style and with the colour
-    // table as it is): the step from one index to the next is kept, so
-    // that "{\\b word}" looks up its bold index once per document instead
-    // of once per group. Forgotten when a font or colour table starts and
-    // when a group ends into one (ReadsStepTables).
-    struct TFormatStep {
-        uint32_t From = 0, To = 0;
-        int32_t Action = -1, Value = 0;
-        int32_t CodePage = 0; // of a font word: the font's code page
-    };
-    std::array<TFormatStep, 64> FFormatSteps{};
-    static size_t FormatStepSlot(uint32_t from, int32_t actionID, int32_t value) {
-        return (from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % 64u;
-    }
-    // "plain" gives the default format whatever came before: one step from
-    // every index.
-    struct TPlainStep {
-        bool Known = false;
-        uint32_t To = 0;
-        int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
-    } FPlainStep;
-    // The steps hold what the font and colour tables gave the words: only
-    // a destination that reads one of them (or a group that ends into one,
-    // which may have read document text inside it) forgets them.
-    static bool ReadsStepTables(int32_t destinationID) {
-        return destinationID == rtfaFonttbl || destinationID == rtfaColortbl;
-    }
-    void ForgetFormatSteps() {
-        FFormatSteps.fill(TFormatStep());
-        FPlainStep = TPlainStep();
-    }
-    // The step of a character format word; false when the word is none.
-    bool FormatStep(int32_t actionID, int32_t value);
-    // The known step of the word from the current index applied, with what
-    // the word does besides ("plain": no deleted text; a font: its code
-    // page); false when no step is known.
-    bool KnownFormatStep(int32_t actionID, int32_t value) {
-        if (actionID == rtfaPlain) {
-            if (!FPlainStep.Known) return false;
-            lastTagActionID = actionID;
-            SetCurrentCharAttr(FPlainStep.To);
-            FAttrStale = true;
-            FLoadAsDeletedText = false;
-            NoteFontName();
-            if (FPlainStep.CodePage >= 0) {
-                FCurrentCodePage = FPlainStep.CodePage;
-                FStack->FCurrentCodePage = FPlainStep.CodePage;
-            }
-            return true;
-        }
-        const uint32_t from = CurrentCharAttr();
-        const TFormatStep& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
-        if (step.Action != actionID || step.From != from || step.Value != value ||
-            (!FAttrStale && Attr().CharAttr() != from))
-            return false;
-        lastTagActionID = actionID;
-        SetCurrentCharAttr(step.To);
-        FAttrStale = true;
-        if (actionID == rtfaF) {
-            NoteFontName();
-            FCurrentCodePage = step.CodePage;
-            FStack->FCurrentCodePage = step.CodePage;
-        }
-        return true;
-    }
-    // Whether "{" may leave the group pending.
-    bool PendingGroupAllowed() const;
-    // "{" left pending: PushGroup's step where the group may be left
-    // pending and is not yet.
-    void LeaveGroupPending();
-    // Whether text may go in while the group is pending: the paragraph is
-    // there and nothing a paragraph prepares (tables, sections) writes to
-    // the group.
-    bool PendingGroupTakesText() const;
-    // The group of a "}" that was left pending.
-    bool ClosePendingGroup();
-    // "{" and "}" of every other case: PushGroup and PopGroup take the
-    // pending groups of document text inline and leave the rest to these.
-    void PushGroupInFull();
-    bool PopGroupInFull();
-    void AddGroup(uint32_t charAttr, int32_t codePage);
-    int32_t FDepth = 0;
-    QString FCurrentString, FCurrentExString, FCurrentNumberString;
-    TWPStringBuilderReadRTF* FStringBuilder = nullptr;
-    int32_t FCurrentCodePage = 1252;
-    int32_t FUNICharCount = 1;
-    // The font name of the character attributes last selected, for the
-    // Wingdings rule of Unicode escapes: looked up only when such an escape
-    // comes (most groups end without one).
-    QString FCurrFontName;
-    uint32_t FCurrFontAttr = 0;
-    bool FCurrFontPending = false;
-    void NoteFontName() {
-        FCurrFontAttr = CurrentCharAttr();
-        FCurrFontPending = true;
-    }
-    void SetFontName(const QString& name) {
-        FCurrFontName = name;
-        FCurrFontPending = false;
-    }
-    const QString& CurrFontName();
-    int32_t lastTagActionID = 0;
-    int32_t FHighSurrogate = 0;
-    bool FEscapeHyphen = false;
-
     // Fonts.
     struct FontEntry {
         int32_t Fontnr = -1;
@@ -959,93 +1022,37 @@ private:
     std::array<int32_t, 1026> FColorMapTable{};
     std::array<bool, 1026> FColorMapTableDefined{};
 
-    // Styles and lists.
-    std::unique_ptr<TWPRTFReadStyleSheet> FStyleSheet;
-    TWPTextStyle* FReadingStyle = nullptr;
-    std::vector<std::unique_ptr<TWPRTFReadList>> FListsDefs;
-    TWPRTFReadList* FCurrentList = nullptr;
-    int32_t FListOverrideCount = 0;
-    bool FHasNewListTable = false;
-    bool FParStyleSeen = false;
 
-    // Paragraph state.
-    bool FNeedStackAssign = false;
-    bool FLastWasSTDPar = false;
-    TParagraph* FLastParagraph = nullptr;
-    TParagraph* FCurrentParagraphBeforePARD = nullptr;
-    bool FInSpecialText = false;
-    bool FLoadInHeaderFooter = false;
-    bool FStartNewPageNextCreatePar = false;
-    bool FNeedNewPageNextTime = false;
-    bool FIgnoreNext_Par = false;
-    bool FInTBL = false;
-    int32_t FNextParIsOutline = 0;
-    int32_t FIsMergePar = 0;
+    // ---- attribute clean-up at the end of a parse (rtf_reader_attr_cleanup.cpp)
+    void FixAttributes();
+    TWPTextStyle* StyleToCompare(TParagraph* p);
+
+    // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
+    // rtf_reader_objects.cpp)
+    void StartField(int32_t value);
+    void StartFieldInstruction();
+    void StartFieldResult();
+    void EndFieldInstruction();
+    void EndField();
+    void OldStyleInsertPoint(int32_t c, bool& consumed);
+    void EndFootnote();
+    void StartPicture(int32_t ActionID);
+    void EndPicture();
+    // The picture, object and shape words; false for other words.
+    bool ObjectCommand(int32_t id, int32_t value);
+    void ResetObjectParams();
+    void FlagsToOpening(TWPTextObj* obj);
+    void FormFieldMaxLengthTo(TWPTextObj* obj);
+    void FlagsToSingle(TWPTextObj* obj);
+    // Puts an embedded object into a text object (the document keeps it);
+    // false when neither takes it.
+    bool AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj);
+    void ForgetObjectsOf(TParagraph* par);
+    void ResetObjectState();
     // The note being read had its automatic number in its own text.
     bool FFootnoteNumberInText = false;
     // The note being read is an endnote ("ftnalt").
     bool FFootnoteIsEndnote = false;
-    QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
-    bool FHasReportGroups = false;
-    // A report group stands in the loaded body (not only in a header).
-    bool FBodyHasReportGroups = false;
-    QString FImageForThisCurrentPar;
-    int32_t FImageMode = 0;
-    QString FTableName;
-    // A row was made in this parse: its end may never come.
-    bool FMadeTableRows = false;
-    bool FIsTableName = false;
-    bool FParNameIsTable = false;
-    int32_t lastSpaceBetween = 0;
-    bool lastSpaceBetweenHasValue = false;
-    int32_t lastSpaceSLMULT = -1;
-    bool FSLWaiting = false;
-    int32_t FThisTabKind = 0, FThisTabFill = 0, FThisTabColor = 0;
-    int32_t FHorzLineWidth = 0, FHorzLineColor = 0, FHorzLineOffsets = 0;
-    bool FSwapParColors = false;
-    int32_t ReadingBorder = 0, ReadingBorderValue = 0, ReadingBorderRange = 0;
-    // Bookmarks waiting for a paragraph.
-    struct DelayedObj {
-        QString Name;
-        bool Closing = false;
-        int32_t Tag = 0;
-    };
-    std::vector<DelayedObj> FDelayedTxtObj;
-    struct OpenBookmark {
-        QString Name;
-        int32_t Tag = 0;
-    };
-    std::vector<OpenBookmark> FBookmarkList;
-    bool FHasOpenBookmark = false;
-    OpenBookmark FLastOpenBookmark;
-    bool FIsBookmarkStart = false;
-
-    // Tables.
-    TWPRTFTableLevels FTableVar;
-    int32_t FTableDepth = 0;
-    int32_t FTableStart = -1;
-    int32_t Last_TableDepth = 0;
-    bool FInLastRow = false;
-    int32_t FLastCellShadingType = -1;
-    bool FReportedDeepNesting = false;
-
-    // List overrides and old-style numbering.
-    std::vector<TWPRTFReadListOverride> FListOverrides;
-    int32_t FCurrentListNr = 0;
-    QHash<int32_t, int32_t> FListOverrideOfLS; // "ls" number -> override index
-    TWPCurrentPNGroup FPNGroup;
-    QString FPNTEXTA, FPNTEXTB;
-
-    // Document data.
-    QString FInfoItemName;
-    int32_t FInfoItemType = 0;
-    int32_t FPropType = 0;
-    QByteArray FWPBinData;
-    QString FBinName;
-    QByteArray FWrittenByGenerator;
-    double FWrittenByVerboraVersion = 0;
-
-    // ---- fields, pictures, objects, shapes and sections
     bool FWaitForInsertPoint = false;
     TWPTextObj* FLastOldInsertPoint = nullptr;
     TWPTextObj* FNewTxtObj = nullptr;
@@ -1069,33 +1076,43 @@ private:
     int32_t fShapeType = 0;
     QString fShapewzName;
     QByteArray wpobjdata;
+
+    // ---- sections and page layout (rtf_reader_sections.cpp)
+    bool PageCommand(int32_t id, int32_t value, bool sectionWord);
+    void StartLayout();
+    // Marks a paragraph that starts the pending new section or page-number
+    // restart.
+    void MarkNewSection(TParagraph* par);
+    // The text columns of the section being read ("cols", "colsx",
+    // "linebetcol"; "sectd" takes them back to one column): noted with the
+    // body paragraph they start at, and given to the body's top-level
+    // paragraphs once the text is read (COLUMNS, COLUMN_X, COLFLAGS).
+    void NoteColumns();
+    void ApplyColumns(TWPRTFDataBlock* body);
+    // The section that headers and footers read now belong to: the section
+    // being read when it has its own ("sectionpg"), else 0 (the document's).
+    int32_t HeaderFooterSectionID() const;
     TWPLayout FLayout;
     bool FIsNewSection = false;
     int32_t FSectionBreakMode = 0;
     int32_t FPrevSectionId = 0, FNewSectionID = 0;
     bool FRestartPageNr = false;
     bool FLoadedLandscape = false;
-    struct TColumns {
+    struct TextColumns {
         int32_t count = 1, space = 720;
         bool line = false;
     };
-    struct TColumnMark {
+    struct ColumnMark {
         TParagraph* anchor = nullptr; // the top-level paragraph read when noted
         bool fromNext = false;        // the anchor held text: they start after it
-        TColumns columns;
+        TextColumns columns;
     };
-    TColumns FColumns;
-    std::vector<TColumnMark> FColumnMarks;
-    // ---- end of fields, pictures, objects, shapes and sections
+    TextColumns FColumns;
+    std::vector<ColumnMark> FColumnMarks;
     bool FHasFacingP = false, FHasTitlePg = false;
     int32_t FPaperW = 12240, FPaperH = 15840;
     int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;
     int32_t FDefTab = 720;
-    // ---- deep table marks
-    // "tblstart" words met at the deepest level, whose tables are read
-    // there: as many "tblend" words leave that level.
-    int32_t FTableStartsAboveCap = 0;
-    // ---- end of deep table marks
 };
 
 // Whether the current group holds text of a text block (body, header,

@@ -283,16 +283,16 @@ void TWPRTFReader::FixAttributes() {
     TWPStoredCharAttrInterface a(FRTFProps);
     // A text has few formats, which its runs take in turn: the answers are
     // kept in a small table by key, in front of the map.
-    struct TRecent {
+    struct Recent {
         uint32_t Key = UINT32_MAX, Result = 0;
     };
-    std::array<TRecent, 64> recent{};
+    std::array<Recent, 64> recent{};
     // The answer for an index met before in a run of another paragraph
     // comes from the table, in line; the others go the long way.
-    auto lookUp = [&](uint32_t key, TRecent & slot) __attribute__((noinline))->uint32_t {
+    auto lookUp = [&](uint32_t key, Recent & slot) __attribute__((noinline))->uint32_t {
         auto it = rewritten.constFind(key);
         if (it != rewritten.constEnd()) {
-            slot = TRecent{key, *it};
+            slot = Recent{key, *it};
             return *it;
         }
         const unsigned mask = key >> 24;
@@ -304,12 +304,12 @@ void TWPRTFReader::FixAttributes() {
             a.DelIntValue(WPAT_CharFontSize);
         const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
         rewritten.insert(key, result);
-        slot = TRecent{key, result};
+        slot = Recent{key, result};
         return result;
     };
     auto strip = [&](uint32_t word, unsigned mask) __attribute__((always_inline))->uint32_t {
         const uint32_t key = (word & 0x00FFFFFFu) | (mask << 24);
-        TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
+        Recent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
         return (word & 0xFF000000u) | (slot.Key == key ? slot.Result : lookUp(key, slot));
     };
     // The cell a paragraph lies in (not the cell itself).

@@ -347,8 +347,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     // exactly the room it takes.
     FRunReady.Par = nullptr;
     if (FRunPar)
-        PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? TRunRoom::Exact
-                                                                              : TRunRoom::Grow);
+        PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? RunRoomKind::Exact
+                                                                              : RunRoomKind::Grow);
     lastTagActionID = ActionID;
     if (Dest() == rdsSkip && ActionID != rtfaBin) return;
     const int32_t v = Value;

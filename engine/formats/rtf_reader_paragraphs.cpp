@@ -103,7 +103,7 @@ bool HoldsWord(TWPTextStyle* s, uint8_t code) {
 
 void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
     if (par->RTFProps() != FStack->RTFProps()) {
-        FApplied = TAppliedGroup();
+        FApplied = AppliedGroup();
         return;
     }
     FApplied.Par = par;

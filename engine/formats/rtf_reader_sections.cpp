@@ -20,12 +20,12 @@ namespace {
 
 // Text columns as the layout takes them: at most this many, this far apart
 // at most, and the COLFLAGS bit of the line between them.
-constexpr int32_t MaxColumns = 20;
-constexpr int32_t MaxColumnSpaceTw = 14400;
-constexpr int32_t ColFlagLineBetween = 1;
+constexpr int32_t kMaxColumns = 20;
+constexpr int32_t kMaxColumnSpaceTw = 14400;
+constexpr int32_t kColFlagLineBetween = 1;
 // A document names its columns a few times per section; a file with more
 // marks than this keeps the columns of the first ones.
-constexpr size_t MaxColumnMarks = 100000;
+constexpr size_t kMaxColumnMarks = 100000;
 
 // The layout field a page word sets; nullptr for other words.
 int32_t TWPLayout::*IntField(int32_t id) {
@@ -112,13 +112,13 @@ void TWPRTFReader::NoteColumns() {
         FColumnMarks.back().columns = FColumns;
         return;
     }
-    if (FColumnMarks.size() >= MaxColumnMarks) return;
+    if (FColumnMarks.size() >= kMaxColumnMarks) return;
     FColumnMarks.push_back({top, fromNext, FColumns});
 }
 
 void TWPRTFReader::ApplyColumns(TWPRTFDataBlock* body) {
     if (FColumnMarks.empty() || !body) return;
-    TColumns current, pending;
+    TextColumns current, pending;
     bool hasPending = false;
     size_t next = 0;
     // Marks noted before the body had a paragraph start at its first.
@@ -141,7 +141,7 @@ void TWPRTFReader::ApplyColumns(TWPRTFDataBlock* body) {
         if (current.count > 1) {
             p->ASet(WPAT_COLUMNS, current.count);
             p->ASet(WPAT_COLUMN_X, current.space);
-            if (current.line) p->ASet(WPAT_COLFLAGS, ColFlagLineBetween);
+            if (current.line) p->ASet(WPAT_COLFLAGS, kColFlagLineBetween);
         }
     }
     FColumnMarks.clear();
@@ -202,7 +202,7 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
                 FLayout.landscape = DefLayout.landscape;
                 FLayout.marginmirror = DefLayout.marginmirror;
                 if (FColumns.count != 1 || FColumns.line) {
-                    FColumns = TColumns();
+                    FColumns = TextColumns();
                     NoteColumns();
                 }
             }
@@ -268,8 +268,8 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     case rtfaColsx:
     case rtfaLinebetcol:
         if (FLoadInHeaderFooter || FOptIngoreSections) return true;
-        if (id == rtfaCols) FColumns.count = std::clamp(v, 1, MaxColumns);
-        if (id == rtfaColsx) FColumns.space = std::clamp(v, 0, MaxColumnSpaceTw);
+        if (id == rtfaCols) FColumns.count = std::clamp(v, 1, kMaxColumns);
+        if (id == rtfaColsx) FColumns.space = std::clamp(v, 0, kMaxColumnSpaceTw);
         if (id == rtfaLinebetcol) FColumns.line = v != 0;
         NoteColumns();
         return true;
