@@ -33,27 +33,101 @@ int32_t GroupStart(const TWPVirtPage* page, int32_t rectnr) {
     return col > 1 ? std::max(0, rectnr - (col - 1)) : rectnr;
 }
 
+// The space the column flags carry: the first column's own space when
+// the columns have widths of their own.
+int32_t ColumnSpaceOf(const TWPColumnSetting& s) {
+    return std::clamp(s.widths.empty() ? s.spaceTw : s.widths.front().SpaceAfter, 0, 0x7FFF);
+}
+
+struct ColumnPlace {
+    int32_t x, w;
+};
+
+// Where the columns of `setting` stand across the page's text area, in
+// the page's pixels: columns narrower than a quarter inch hold no word, so
+// fewer columns are made, the space between them kept as far as it leaves
+// room. Columns of their own widths are scaled down together when they do
+// not fit, and made equal when one of them would be that narrow.
+std::vector<ColumnPlace> PlaceColumns(const TWPVirtPage* page, const TWPColumnSetting& setting) {
+    const int32_t left = page->marginleft();
+    const int32_t width = std::max(1, page->Width() - page->marginleft() - page->marginright());
+    const int32_t xres = std::max(1, page->XPixelsPerInch());
+    const int32_t minW = std::max(1, xres / MinColumnWidthDiv);
+    std::vector<ColumnPlace> out;
+    const int32_t count = int32_t(setting.widths.size());
+    if (count > 1 && count == setting.count) {
+        int64_t total = 0;
+        for (int32_t i = 0; i < count; ++i)
+            total += setting.widths[size_t(i)].Width +
+                     (i + 1 < count ? setting.widths[size_t(i)].SpaceAfter : 0);
+        const int64_t avail = int64_t(width) * 1440 / xres;
+        const int64_t scale = std::max<int64_t>(1, std::max(total, avail));
+        int64_t at = 0;
+        bool narrow = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const TWPColumnWidth& c = setting.widths[size_t(i)];
+            const int32_t x = int32_t(at * width / scale);
+            at += c.Width;
+            const int32_t end =
+                i + 1 == count && total >= avail ? width : int32_t(at * width / scale);
+            at += i + 1 < count ? c.SpaceAfter : 0;
+            out.push_back({left + x, std::max(1, end - x)});
+            narrow = narrow || end - x < minW;
+        }
+        if (!narrow) return out;
+        out.clear();
+    }
+    int32_t n = std::max(1, setting.count);
+    int32_t gap = n > 1 ? MulDiv(setting.spaceTw, xres, 1440) : 0;
+    gap = std::clamp(gap, 0, width);
+    while (n > 1 && (width - (n - 1) * gap) / n < minW)
+        --n;
+    if (n > 1 && (width - (n - 1) * gap) / n < minW) gap = 0;
+    const int32_t colW = std::max(1, (width - (n - 1) * gap) / n);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = left + i * (colW + gap);
+        out.push_back({x, i == n - 1 ? left + width - x : colW});
+    }
+    return out;
+}
+
 } // namespace
 
-TWPColumnSetting WPColumnsOf(TParagraph* par) {
+TWPColumnSetting WPColumnsOf(TParagraph* par, const TWPColumnWidths* widths) {
     TWPColumnSetting s;
     if (!par) return s;
     s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, MaxColumns);
     if (s.count == 1) return s;
     s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, WPDefaultColumnSpaceTw), 0, 14400);
     s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & WPColFlagLineBetween) != 0;
+    if (widths && int32_t(widths->size()) == s.count) {
+        s.widths = *widths;
+        for (TWPColumnWidth& w : s.widths) {
+            w.Width = std::clamp(w.Width, 0, 14400 * MaxColumns);
+            w.SpaceAfter = std::clamp(w.SpaceAfter, 0, 14400);
+        }
+        s.widths.back().SpaceAfter = 0;
+    }
     return s;
 }
 
-TWPColumnSetting WPColumnsAt(const TWPVirtPage* page, int32_t rectnr) {
-    TWPColumnSetting s;
-    if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return s;
-    const TWPVirtPagePrintRect& r = page->FreePageRects()[size_t(rectnr)];
-    if (!(r.Options & ColumnRectMark)) return s;
-    s.count = std::max(1, (r.columnflags >> 8) & 0xFF);
-    s.spaceTw = r.columnflags >> 16;
-    s.line = (r.columnflags & WPColFlagLineBetween) != 0;
-    return s;
+bool WPColumnsMatch(const TWPVirtPage* page, int32_t rectnr, const TWPColumnSetting& setting) {
+    if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return setting.count <= 1;
+    const auto& rects = page->FreePageRects();
+    const TWPVirtPagePrintRect& r = rects[size_t(rectnr)];
+    if (!(r.Options & ColumnRectMark)) return setting.count <= 1;
+    if (setting.count <= 1) return false;
+    const bool line = (r.columnflags & WPColFlagLineBetween) != 0;
+    if (line != setting.line || (r.columnflags >> 16) != ColumnSpaceOf(setting)) return false;
+    const std::vector<ColumnPlace> want = PlaceColumns(page, setting);
+    const int32_t first = GroupStart(page, rectnr);
+    const int32_t count = std::max(1, r.Options >> 16);
+    if (count != int32_t(want.size()) || first + count > int32_t(rects.size())) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const TWPVirtPagePrintRect& c = rects[size_t(first + i)];
+        if (c.x != want[size_t(i)].x || c.w != want[size_t(i)].w) return false;
+    }
+    return true;
 }
 
 int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
@@ -81,31 +155,20 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
             r.Options |= ColumnRectMark;
         }
     }
-    // The text area across the page, in the page's own pixels.
-    const int32_t left = page->marginleft();
-    const int32_t width = std::max(1, page->Width() - page->marginleft() - page->marginright());
-    // Columns narrower than a quarter inch hold no word: fewer columns are
-    // made, the space between them kept as far as it leaves room.
-    int32_t n = std::max(1, setting.count);
-    int32_t gap = n > 1 ? MulDiv(setting.spaceTw, page->XPixelsPerInch(), 1440) : 0;
-    const int32_t minW = std::max(1, page->XPixelsPerInch() / MinColumnWidthDiv);
-    gap = std::clamp(gap, 0, width);
-    while (n > 1 && (width - (n - 1) * gap) / n < minW)
-        --n;
-    if (n > 1 && (width - (n - 1) * gap) / n < minW) gap = 0;
-    const int32_t colW = std::max(1, (width - (n - 1) * gap) / n);
+    const std::vector<ColumnPlace> places = PlaceColumns(page, setting);
+    const int32_t n = int32_t(places.size());
     rects.resize(size_t(at));
     for (int32_t i = 0; i < n; ++i) {
         TWPVirtPagePrintRect r;
-        r.x = left + i * (colW + gap);
-        r.w = i == n - 1 ? left + width - r.x : colW;
+        r.x = places[size_t(i)].x;
+        r.w = places[size_t(i)].w;
         r.Y = top;
         r.maxh = r.maxhmax = std::max(0, bottom - top);
         r.IsColumn = n > 1 ? i + 1 : 0;
         // The column count and space go with every column; the
         // rectangle's Flags stay the formatter's.
-        r.columnflags =
-            (setting.spaceTw << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
+        r.columnflags = (ColumnSpaceOf(setting) << 16) | (n << 8) |
+                        (setting.line ? WPColFlagLineBetween : 0);
         r.Options = ColumnRectMark | (n << 16); // the columns made
         rects.push_back(r);
     }

@@ -2,6 +2,8 @@
 // Text columns: the free rectangles a page's text area is divided into
 // where paragraphs ask for columns (attributes COLUMNS, COLUMN_X and
 // COLFLAGS), and the line painted between two columns.
+#include "engine/document/column_widths.h"
+
 #include <cstdint>
 
 #include <QPoint>
@@ -24,14 +26,18 @@ struct TWPColumnSetting {
     int32_t count = 1;   // 1: the text runs across the text area
     int32_t spaceTw = 0; // between two columns
     bool line = false;   // a line between two columns
+    // Columns of their own widths (one entry a column), else equal ones.
+    TWPColumnWidths widths;
     bool operator==(const TWPColumnSetting&) const = default;
 };
 
-// The columns a paragraph asks for (one column when it asks for none).
-TWPColumnSetting WPColumnsOf(TParagraph* par);
+// The columns a paragraph asks for (one column when it asks for none);
+// `widths`, when given and naming as many columns, are their widths.
+TWPColumnSetting WPColumnsOf(TParagraph* par, const TWPColumnWidths* widths = nullptr);
 
-// The columns the rectangle `rectnr` of the page belongs to.
-TWPColumnSetting WPColumnsAt(const TWPVirtPage* page, int32_t rectnr);
+// Whether the rectangle `rectnr` of the page belongs to columns made for
+// `setting` (one rectangle not made for columns matches one column).
+bool WPColumnsMatch(const TWPVirtPage* page, int32_t rectnr, const TWPColumnSetting& setting);
 
 // Divides the page's text area from `top` down into the columns of
 // `setting`: the rectangles of the group `rectnr` belongs to end at `top`

@@ -197,6 +197,9 @@ private:
     // holds so far.
     void ApplyColumns(TParagraph* par, TReformatProp& prop);
     bool ColumnsApply() const;
+    // The widths the columns of the section `par` stands in have, when
+    // they differ; nullptr for equal columns.
+    const TWPColumnWidths* SectionColumnWidths(TParagraph* par) const;
     // A paragraph that starts a column (paprNewColumn) goes to the next
     // column, or to the next page from the last column and where the text
     // runs in one column; at the top of a column it stays there.
@@ -644,11 +647,15 @@ bool TFormatRun::ColumnsApply() const {
            !FDoc->_InternOnMeasurePage_PaintEngine;
 }
 
+const TWPColumnWidths* TFormatRun::SectionColumnWidths(TParagraph*) const {
+    return nullptr;
+}
+
 void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
     if (!ColumnsApply()) return;
-    const TWPColumnSetting want = WPColumnsOf(par);
+    const TWPColumnSetting want = WPColumnsOf(par, SectionColumnWidths(par));
     TWPVirtPage* page = Page(prop);
-    if (!page || page->_AbortInit || want == WPColumnsAt(page, prop.rectnr)) return;
+    if (!page || page->_AbortInit || WPColumnsMatch(page, prop.rectnr, want)) return;
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
     // Below everything the page holds so far.
@@ -804,6 +811,7 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.Numbering = FNumbering;
     st.Rects = page->FreePageRects();
     st.IgnoreKeepN = page->IgnoreKeepN;
+    st.Columns = FColumns;
 }
 
 namespace {
@@ -879,7 +887,8 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
         FDoc->FNewSectionPageOffset != st.NewSectionPageOffset ||
         FEmptyPagesBeyondLimit != st.EmptyPagesBeyondLimit || FKeepNPage != st.KeepNPage ||
         FKeepNRect != st.KeepNRect || FPageNr != st.PageNr ||
-        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering))
+        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering) ||
+        !(FColumns == st.Columns))
         return false;
     if (page->StartPar() != old->StartPar() || page->StartedWithFF() != old->StartedWithFF() ||
         page->SectionID() != old->SectionID() || !SameFrames(page, old) ||
@@ -889,8 +898,8 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     // The old lines from here on must name the paragraphs from `par` on in
     // document order, every one: a paragraph deleted since (or moved) must
     // not stay named on a page taken over. Pointers are compared, never
-    // followed.
-    {
+    // followed. While the tree is as it was for the old layout, they do.
+    if (FSetup.OldTreeGeneration == 0 || TParagraph::TreeGeneration() != FSetup.OldTreeGeneration) {
         int32_t at = slot, line = st.PageLines;
         auto next = [&]() -> const TWPVirtPageImageLineRef* {
             while (at < int32_t(oldPages->size())) {
@@ -901,11 +910,14 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
             }
             return nullptr;
         };
-        for (const TParagraph* q = par; q; q = q->Next())
+        TSubtreePars subtree;
+        for (TParagraph* q = par; q; q = q->NextPar()) {
+            subtree.Take(q);
             while (const TWPVirtPageImageLineRef* rec = next()) {
-                if (rec->Par != q) break;
+                if (!subtree.Holds(rec->Par)) break;
                 ++line;
             }
+        }
         if (next()) return false;
     }
 
@@ -1511,6 +1523,10 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
+        // Between paragraphs of the outermost level no position is in use:
+        // those of paragraphs laid out long ago may be packed.
+        if (level == 0) WPCharPosSafePoint();
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -1528,6 +1544,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         FBlock->FCurrentFormatPar = p;
         FBlock->FCurrentFormatPosInPar = 0;
         p->prop.erase(paprMustReformat);
+        if (FSetup.ClearNumbers) p->Number = 0;
         if (++steps > gStepLimit && StepLimitReached(steps))
             throw EWPException(QString::fromLatin1(WPMsgProblemInText));
         if (level == 0) ApplyColumns(p, prop);
@@ -1703,7 +1720,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     // in the columns it had there.
     if (ColumnsApply()) {
         if (!resume) WPResetColumns(page);
-        FColumns = WPColumnsAt(page, prop.rectnr);
+        FColumns = resume ? resume->Columns : TWPColumnSetting{};
         if (const TWPVirtPagePrintRect* r = page->GetFreeRect(prop.rectnr); r && !resume)
             prop.area_w = r->w;
     }
@@ -1784,6 +1801,7 @@ uint16_t WPClipLineValue(int32_t v) {
 }
 
 void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TWPCharPosWork work;
     TFormatRun run(block, setup, result);
     run.SetPassNr(setup.PassNr);
     run.Pass(setup.StartPar);

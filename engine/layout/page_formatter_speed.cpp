@@ -95,8 +95,10 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
 
 // Saves what the next call needs to resume: the pages and their start
 // states.
-void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts) {
+void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts, bool keepNPass) {
     auto memo = std::make_unique<TFormatMemo>();
+    memo->TreeGeneration = TParagraph::TreeGeneration();
+    memo->KeepNPass = keepNPass;
     memo->Pages.reserve(size_t(block->_PageListCount()));
     for (int32_t i = 0; i < block->_PageListCount(); ++i)
         memo->Pages.push_back(block->GetAPage(i));
@@ -110,8 +112,8 @@ void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts) {
 // equal to what a from-scratch layout gives up to any point before the
 // first change: the memo belongs to these pages, no setting it records
 // changed, no header or footer shown was edited, and none of what is laid
-// out by other rules is in use (the two-pass keep-with-next meeting a
-// chain, last-page headers, vertical centring, label sheets, bookmarks).
+// out by other rules is in use (last-page headers, vertical centring,
+// label sheets, bookmarks).
 bool MemoHolds(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const int32_t count = block->_PageListCount();
@@ -124,11 +126,6 @@ bool MemoHolds(TWPRTFDataBlock* block, const TFormatMemo* memo) {
         doc->FormatOptions().contains(wpfCenterOnPageVert) || block->BookmarkList().Count() > 0 ||
         memo->Fingerprint != Fingerprint(block))
         return false;
-    // The second keep-with-next pass lays the whole block out again by the
-    // heights of the first.
-    if (doc->FormatOptionsEx2().contains(wpfNewKeepNSupport))
-        for (TParagraph* q = block->_FFirstPar(); q; q = q->Next())
-            if (q->AGetDefInherited(WPAT_ParKeepN, 0) != 0) return false;
     // The headers and footers shown must be as laid out.
     std::set<TWPRTFDataBlock*> shown;
     for (int32_t i = 0; i < count; ++i) {
@@ -153,11 +150,29 @@ const TParagraph* LastChanged(TWPRTFDataBlock* block) {
     return last;
 }
 
+bool KeepsWithNext(TParagraph* p) {
+    return p->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
+}
+
+// Whether the keep-with-next chain that runs on into `par` holds a
+// paragraph an edit marked, from `par` to the chain's end (the first
+// paragraph that does not keep with its next): the chain was weighed by
+// its heights before `par`.
+bool ChainReachesChange(TParagraph* par) {
+    TSubtreePars subtree;
+    for (TParagraph* q = par; q; q = q->NextPar()) {
+        if (!subtree.Take(q)) return true;
+        if (!KeepsWithNext(q)) return false;
+    }
+    return false;
+}
+
 // The page on which a full reformat of the body can resume, at the first
 // top-level paragraph begun there (kept in the memo), for a memo that
 // holds; 0 when there is none: the line records of the kept pages no
 // longer name the paragraphs of the tree in order (a paragraph was
-// deleted) or a keep-with-next chain reaches back over the resume point.
+// deleted) or a keep-with-next chain with a changed paragraph reaches back
+// over the resume point.
 // The numbering counters are kept with each page start.
 int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     const int32_t count = block->_PageListCount();
@@ -182,32 +197,70 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     int32_t best = 0;
     int32_t nextStart = 1; // the next page whose resume point may come
     TParagraph* prevTop = nullptr;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
-        // The walk ends at the first paragraph an edit changed or made.
-        if (Dirty(p)) break;
-        if (!p->ParentPar()) {
-            while (nextStart < count && !memo->Starts[size_t(nextStart)].StartPar)
-                ++nextStart;
-            if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
-                const TPageStartState& st = memo->Starts[size_t(nextStart)];
-                const bool chained = prevTop && prevTop->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
-                if (!chained && consumed == before[size_t(nextStart)] + st.PageLines)
-                    best = nextStart;
-                ++nextStart;
-            }
-            prevTop = p;
+    TSubtreePars subtree;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+        // The walk ends at the first paragraph an edit changed or made (a
+        // cell's paragraph: at its table).
+        if (!subtree.Take(p)) break;
+        while (nextStart < count && !memo->Starts[size_t(nextStart)].StartPar)
+            ++nextStart;
+        if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
+            const TPageStartState& st = memo->Starts[size_t(nextStart)];
+            const bool chained = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
+            if (!chained && consumed == before[size_t(nextStart)] + st.PageLines)
+                best = nextStart;
+            ++nextStart;
         }
-        // The records of this paragraph are the next ones; a record naming
+        prevTop = p;
+        // The records of this paragraph (of its rows and cells, in the
+        // order their lines were made) are the next ones; a record naming
         // a paragraph not met here (deleted) holds the walk back, so no
-        // later resume point can match. Pointers are compared, never
-        // followed.
+        // later resume point can match.
         while (const TWPVirtPageImageLineRef* rec = nextRecord()) {
-            if (rec->Par != p) break;
+            if (!subtree.Holds(rec->Par)) break;
             ++line;
             ++consumed;
         }
     }
     return best;
+}
+
+// Cuts the block's pages back to what they held when the paragraph of
+// `resume` began page `resumeAt`: the pages after it go into `aside`
+// (freed when it is nullptr), that page keeps its lines and images up to
+// there and gets its free rectangles of then.
+void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const TPageStartState& resume,
+                     PageList* aside) {
+    PageList pages = block->TakeVirtPages();
+    const auto from = pages.begin() + std::min<ptrdiff_t>(resumeAt + 1, ptrdiff_t(pages.size()));
+    if (aside) {
+        aside->assign(std::make_move_iterator(from), std::make_move_iterator(pages.end()));
+    } else {
+        PageList gone(std::make_move_iterator(from), std::make_move_iterator(pages.end()));
+        FreePages(gone);
+    }
+    pages.resize(size_t(resumeAt) + 1);
+    TWPVirtPage* pg = pages.back().get();
+    pg->SetLineCount(resume.PageLines);
+    pg->DeleteImageRefsUntil(resume.PageImages);
+    pg->ClearLastPrintedYPos();
+    pg->SetLastPrintedYPos(resume.LastPrintedYPos);
+    pg->SetLastPrintedXPos(resume.LastPrintedXPos);
+    pg->Fmaxy_on_page = resume.MaxYOnPage;
+    pg->IgnoreKeepN = resume.IgnoreKeepN;
+    if (!resume.Rects.empty()) {
+        pg->SetFreeRectCount(int32_t(resume.Rects.size()));
+        for (size_t r = 0; r < resume.Rects.size(); ++r)
+            *pg->GetFreeRect(int32_t(r)) = resume.Rects[r];
+    }
+    block->SetVirtPages(std::move(pages));
+}
+
+// The top-level paragraph `par` stands in.
+const TParagraph* TopLevel(const TParagraph* par) {
+    while (par && par->ParentPar())
+        par = par->ParentPar();
+    return par;
 }
 
 // Replaces the old pages FromPage .. ToPage - 1 (as far as both lists
@@ -230,6 +283,19 @@ bool Splice(TWPRTFDataBlock* block, PageList& old, int32_t FromPage, int32_t ToP
 }
 
 } // namespace
+
+bool TSubtreePars::Take(TParagraph* top) {
+    FTop = top;
+    FInner.clear();
+    if (Dirty(top)) return false;
+    if (!top->HasChildren()) return true;
+    const TParagraph* end = top->NextPar();
+    for (TParagraph* q = top->Next(); q && q != end; q = q->Next()) {
+        if (Dirty(q)) return false;
+        FInner.insert(q);
+    }
+    return true;
+}
 
 void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
@@ -299,40 +365,60 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             startpar = resume.StartPar;
             // The page count a full pass compares with.
             block->SetLastPageCount(block->_PageListCount());
-            // Pages after the resume page go; that page is cut back to what
-            // it held when the paragraph began.
-            PageList pages = block->TakeVirtPages();
-            // Kept aside: the pass takes them over where it meets them.
-            oldPages.assign(std::make_move_iterator(pages.begin() + resumeAt + 1),
-                            std::make_move_iterator(pages.end()));
+            // Pages after the resume page go (kept aside: the pass takes
+            // them over where it meets them); that page is cut back to
+            // what it held when the paragraph began.
+            CutBackToResume(block, resumeAt, resume, &oldPages);
             oldPagesFrom = resumeAt + 1;
-            pages.resize(size_t(resumeAt) + 1);
-            TWPVirtPage* pg = pages.back().get();
-            pg->SetLineCount(resume.PageLines);
-            pg->DeleteImageRefsUntil(resume.PageImages);
-            pg->ClearLastPrintedYPos();
-            pg->SetLastPrintedYPos(resume.LastPrintedYPos);
-            pg->SetLastPrintedXPos(resume.LastPrintedXPos);
-            pg->Fmaxy_on_page = resume.MaxYOnPage;
-            block->SetVirtPages(std::move(pages));
         } else if (kept) {
             // A fresh pass makes every page anew; the old ones wait aside.
             block->SetLastPageCount(block->_PageListCount());
             oldPages = block->TakeVirtPages();
             oldPagesFrom = 0;
         }
-        // The numbers of the paragraphs the pass does not reach (it met the
-        // old layout) are those they have now.
-        std::vector<std::pair<TParagraph*, int32_t>> numbers;
-        if (!speed && body)
-            for (TParagraph* p = resumeAt > 0 ? startpar : block->_FFirstPar(); p; p = p->Next()) {
-                if (kept) numbers.emplace_back(p, p->Number);
-                p->Number = 0;
-            }
         const TParagraph* lastChanged = kept ? LastChanged(block) : nullptr;
+        const bool twoPass = body && doc->FormatOptionsEx2().contains(wpfNewKeepNSupport);
+
+        // The old layout weighed keep-with-next chains by the paragraphs'
+        // heights: the changed paragraphs are laid out once for theirs
+        // (the others keep the heights they had), and the pass that follows
+        // is a second pass from the resume point on.
+        int32_t firstPass = 1;
+        if (kept && twoPass && kept->KeepNPass) {
+            TPassSetup heights;
+            heights.FromPage = FromPage;
+            heights.ToPage = ToPage;
+            heights.KeepPages = true;
+            heights.StartPar = startpar;
+            heights.Resume = resumeAt > 0 ? &resume : nullptr;
+            heights.LastChanged = lastChanged;
+            heights.StopAfterChanges = true;
+            heights.ClearNumbers = true;
+            TPassResult result;
+            try {
+                FormatPass(block, heights, result);
+            } catch (...) {
+                FreePages(oldPages);
+                throw;
+            }
+            if (const TParagraph* last = TopLevel(lastChanged))
+                for (TParagraph* p = startpar; p; p = p->NextPar()) {
+                    p->SetFormattedHeight(p->Height(true));
+                    if (p == last) break;
+                }
+            if (resumeAt > 0) {
+                CutBackToResume(block, resumeAt, resume, nullptr);
+            } else {
+                PageList made = block->TakeVirtPages();
+                FreePages(made);
+            }
+            firstPass = 2;
+        }
 
         bool again = false;
-        for (int32_t pass = 1;; ++pass) {
+        int32_t lastPass = firstPass;
+        for (int32_t pass = firstPass;; ++pass) {
+            lastPass = pass;
             TPassSetup setup;
             setup.FromPage = FromPage;
             setup.ToPage = ToPage;
@@ -342,11 +428,15 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             setup.Resume = resumeAt > 0 ? &resume : nullptr;
             setup.Starts = speed ? nullptr : &starts;
             setup.PassNr = pass;
-            if (kept && pass == 1) {
+            // The numbers of the paragraphs the pass does not reach (it met
+            // the old layout) are those they have now.
+            setup.ClearNumbers = !speed && body;
+            if (kept && pass == firstPass) {
                 setup.OldPages = &oldPages;
                 setup.OldPagesFrom = oldPagesFrom;
                 setup.OldStarts = &kept->Starts;
                 setup.LastChanged = lastChanged;
+                setup.OldTreeGeneration = kept->TreeGeneration;
                 setup.KeepPages = true;
             }
             if (!speed && resumeAt == 0) starts.clear();
@@ -360,20 +450,23 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 FreePages(oldPages);
                 throw;
             }
+            // An edit made the first keep-with-next chain of a layout that
+            // had none: the second pass goes over the whole block.
+            if (kept && pass == 1 && result.KeepNFound && twoPass) {
+                FromPage = 0;
+                ToPage = -1;
+                again = true;
+                break;
+            }
             if (result.MetOldLayoutAt >= 0) {
-                // The rest of the layout is the old one: its page starts and
-                // its paragraph numbers hold.
+                // The rest of the layout is the old one: its page starts
+                // hold.
                 const size_t at = size_t(result.MetOldLayoutAt);
                 starts.resize(at);
                 starts.insert(starts.end(), kept->Starts.begin() + ptrdiff_t(at),
                               kept->Starts.end());
                 for (size_t i = at; i < starts.size(); ++i)
                     starts[i].Prop.StartLineNr += result.MetOldLayoutLineShift;
-                auto from = std::find_if(numbers.begin(), numbers.end(), [&](const auto& n) {
-                    return n.first == result.MetOldLayoutPar;
-                });
-                for (; from != numbers.end(); ++from)
-                    from->first->Number = from->second;
                 break;
             }
             if (speed) {
@@ -394,8 +487,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             }
             // Keep-with-next chains are weighed in a second pass by the
             // heights of the first (this option always lays out in full).
-            if (pass == 1 && result.KeepNFound && body &&
-                doc->FormatOptionsEx2().contains(wpfNewKeepNSupport)) {
+            if (pass == 1 && result.KeepNFound && twoPass) {
                 for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
                     p->SetFormattedHeight(p->Height(true));
                 continue;
@@ -416,7 +508,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 continue;
             }
         } else if (body) {
-            KeepMemo(block, std::move(starts));
+            KeepMemo(block, std::move(starts), lastPass >= 2);
         }
         return;
     }

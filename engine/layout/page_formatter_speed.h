@@ -5,10 +5,12 @@
 // page other than the first. Internal to the layout library.
 #include "engine/layout/page_formatter.h"
 #include "engine/document/virt_page.h"
+#include "engine/layout/page_columns.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace verbora {
@@ -34,6 +36,8 @@ struct TPageStartState {
     // The page's free rectangles and its keep-with-next mark then.
     std::vector<TWPVirtPagePrintRect> Rects;
     bool IgnoreKeepN = false;
+    // The text columns in force.
+    TWPColumnSetting Columns;
 };
 
 using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
@@ -67,6 +71,33 @@ struct TPassSetup {
     // The last paragraph (in document order) an edit marked for layout:
     // the old layout can only be met after it. nullptr: none is marked.
     const TParagraph* LastChanged = nullptr;
+    // The tree generation the old layout was made at: while it stands, no
+    // paragraph was inserted, deleted or moved since, and the old pages'
+    // line records name the paragraphs in order without being checked.
+    uint64_t OldTreeGeneration = 0;
+    // Each paragraph the pass reaches is numbered anew (its number is
+    // cleared before it is counted); the others keep theirs.
+    bool ClearNumbers = false;
+    // The pass ends at the first top-level paragraph after LastChanged: it
+    // lays out the changed paragraphs for their heights only.
+    bool StopAfterChanges = false;
+};
+
+// The paragraphs of a top-level paragraph's subtree, itself included: a
+// page's line record belongs to it when it names one of them (compared as
+// pointers, never followed: a record may name a paragraph freed since).
+class TSubtreePars {
+public:
+    // Takes the subtree of `top`; answers false when a paragraph in it is
+    // marked for layout.
+    bool Take(TParagraph* top);
+    bool Holds(const TParagraph* par) const {
+        return par == FTop || (!FInner.empty() && FInner.contains(par));
+    }
+
+private:
+    const TParagraph* FTop = nullptr;
+    std::unordered_set<const TParagraph*> FInner;
 };
 
 struct TPassResult {
@@ -98,6 +129,10 @@ public:
     std::vector<TPageStartState> Starts;
     // The document-wide settings the layout was made with.
     uint64_t Fingerprint = 0;
+    // The tree generation after the layout.
+    uint64_t TreeGeneration = 0;
+    // The layout weighed keep-with-next chains in a second pass.
+    bool KeepNPass = false;
 };
 
 } // namespace verbora

@@ -681,3 +681,96 @@ TEST(IncrementalReformat, StopsWhereTheLayoutMeetsTheOldOne) {
         }
     }
 }
+
+namespace {
+
+// Every paragraph of the block in document order, cells and their
+// paragraphs too.
+int CountMarkedForLayout(TWPRTFDataBlock* b) {
+    int n = 0;
+    for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+        if (p->prop.contains(paprMustReformat) || p->prop.contains(paprMustInit)) ++n;
+    return n;
+}
+
+// The formatter gives every text paragraph it lays out the page it begins
+// on: a mark there shows which paragraphs a layout did not reach.
+constexpr int32_t NotLaidOut = -5;
+
+void MarkNotLaidOut(TWPRTFDataBlock* b) {
+    for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+        p->pagenr = NotLaidOut;
+}
+
+int CountLaidOut(TWPRTFDataBlock* b) {
+    int n = 0;
+    for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+        if (p->pagenr != NotLaidOut) ++n;
+    return n;
+}
+
+} // namespace
+
+// A key in a long document lays out the paragraphs around it, not the
+// document: a line that wraps near the start (or in the middle) of 300
+// pages with headings kept with their next paragraph (two-pass keep rules,
+// the default) and small tables between the paragraphs. The layout must be
+// the one laid out from scratch, and a full layout leaves no paragraph,
+// row or cell marked for layout again.
+TEST(IncrementalReformat, AKeyInALongDocumentLaysOutOnlyWhatItMoves) {
+    struct Case {
+        const char* name;
+        int group; // the group whose first text paragraph the key goes into
+    };
+    const Case cases[] = {{"near the start", 1}, {"in the middle", 350}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        ASSERT_TRUE(f.doc.FormatOptionsEx2().contains(wpfNewKeepNSupport));
+        // A group: a heading kept with the paragraph after it, a paragraph
+        // filling one line exactly, two of three lines and a short one; a
+        // table of two rows after every 25th. 11 lines a group: about 800
+        // groups make 300 pages.
+        std::vector<TParagraph*> keyed;
+        for (int g = 0; g < 820; ++g) {
+            TParagraph* h = f.AddPar(QStringLiteral("Heading %1").arg(g));
+            h->ASet(WPAT_ParKeepN, 1);
+            keyed.push_back(f.AddPar(Lines(1).left(59) + QStringLiteral("j")));
+            f.AddPar(Lines(3) + QStringLiteral("abc "));
+            f.AddPar(Lines(3) + QStringLiteral("abc "));
+            if (g % 25 == 24) {
+                TParagraph* table = f.body->CreateTable(f.body->LastPar());
+                for (int r = 0; r < 2; ++r) {
+                    TParagraph* row = table->AppendNewRow(true);
+                    for (int k = 0; k < 2; ++k)
+                        row->AppendNewCell(true)->SetText(QStringLiteral("cell %1").arg(k),
+                                                          TWPCharAttr{});
+                }
+            }
+        }
+        f.Format();
+        ASSERT_GE(f.body->_PageListCount(), 300);
+        EXPECT_EQ(CountMarkedForLayout(f.body), 0);
+        MarkPages(f.body);
+        MarkNotLaidOut(f.body);
+        // The key: the paragraph's one full line wraps its last word.
+        TParagraph* p = keyed[size_t(c.group)];
+        ASSERT_EQ(p->LineCount(), 1);
+        p->Insert(p->CharCount, QStringLiteral("k"), 0);
+        f.Format();
+        EXPECT_EQ(p->LineCount(), 2);
+        EXPECT_EQ(CountMarkedForLayout(f.body), 0);
+        // The paragraphs of about two pages, of some 3,300.
+        EXPECT_LE(CountLaidOut(f.body), 40);
+        EXPECT_GE(CountLaidOut(f.body), 1);
+        const std::vector<bool> kept = KeptPages(f.body);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(kept.back());
+        const SplitDump got = Split(LayoutDump(f.body));
+        const SplitDump want = FromScratch(f);
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
