@@ -707,6 +707,13 @@ bool TWPCustomEvalEngine::EvaluateAsBool(const QString& Formula, bool Default) {
     return FFormulaStart ? FFormulaStart->GetBoolValue() : Default;
 }
 
+void TWPCustomEvalEngine::RunStatements(const QString& Statements) {
+    FBreakBool = false;
+    SetSource(Statements);
+    TWPEvalRunScope run(*this);
+    if (FFormulaStart) FFormulaStart->Execute();
+}
+
 void TWPCustomEvalEngine::SetVariables(const QStringList& x) {
     FVariables = x;
     Init();

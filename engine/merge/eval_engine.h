@@ -127,6 +127,8 @@ public:
     double EvaluateAsFloat(const QString& Formula);
     QString EvaluateAsString(const QString& Formula);
     bool EvaluateAsBool(const QString& Formula, bool Default);
+    // Runs the text as a statement list, for what it does, not for a value.
+    void RunStatements(const QString& Statements);
 
     // The lines run by Init; setting them runs Init.
     const QStringList& Variables() const { return FVariables; }

@@ -263,8 +263,7 @@ void TWPBandVar::ApplyFormula(TWPSuperMerge* SuperMerge, const QString& F) {
         } else if (F.startsWith(QLatin1Char('='))) {
             FValue = eval->EvaluateAsFloat(F.mid(1));
         } else {
-            eval->SetSource(F);
-            if (eval->FormulaStart()) eval->FormulaStart()->Execute();
+            eval->RunStatements(F);
         }
     } catch (const std::exception&) {
         // a failing formula leaves the value as far as it got

@@ -3,6 +3,7 @@
 // table turned into a template, deleting, and finding groups.
 #include "engine/merge/super_merge.h"
 
+#include "engine/document/block_undo.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -10,6 +11,9 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace verbora {
 
@@ -49,20 +53,39 @@ TParagraph* CursorPar(TWPRTFDataCollectionBase* doc) {
 }
 
 // One undo entry with the whole text of the cursor's block, then no
-// recording until the operation ends, also when it raises.
+// recording until the operation ends, also when it raises. Blocks that the
+// operation frees are recorded as well, all in one undo level, so that one
+// undo brings back the text and those blocks.
 class TemplateUndo {
 public:
-    explicit TemplateUndo(TWPRTFDataCollectionBase* doc) : FDoc(doc) {
+    explicit TemplateUndo(TWPRTFDataCollectionBase* doc,
+                          const std::vector<TWPRTFDataBlock*>& freedBlocks = {})
+        : FDoc(doc) {
         FDoc->SetModified(true);
+        FLevel = !freedBlocks.empty() && !FDoc->UndoLocked();
+        if (FLevel) FDoc->StartUndolevel();
         FDoc->UndoStoreComplete();
+        // Undo makes the blocks again newest entry first, each at its old
+        // place: recorded from the last place down, they come back from
+        // the first place up and every place is right when it is taken.
+        std::vector<TWPRTFDataBlock*> blocks = freedBlocks;
+        std::sort(blocks.begin(), blocks.end(), [](TWPRTFDataBlock* a, TWPRTFDataBlock* b) {
+            return a->Index() > b->Index();
+        });
+        for (TWPRTFDataBlock* b : blocks)
+            TWPBlockUndoObject::RecordRemoval(FDoc, b);
         FDoc->UndoDisable();
     }
-    ~TemplateUndo() { FDoc->UndoEnable(); }
+    ~TemplateUndo() {
+        FDoc->UndoEnable();
+        if (FLevel) FDoc->EndUndolevel();
+    }
     TemplateUndo(const TemplateUndo&) = delete;
     TemplateUndo& operator=(const TemplateUndo&) = delete;
 
 private:
     TWPRTFDataCollectionBase* FDoc;
+    bool FLevel = false;
 };
 
 // A new paragraph of that type for the block, linked nowhere.
@@ -444,9 +467,8 @@ TParagraph* TWPSuperMerge::ConvertLetterIntoTemplate() {
     if (!FSource) throw EWPException(QString::fromLatin1(WPMsgSourceNotAssigned));
     TWPRTFDataBlock* body = FSource->Body();
     if (!body) return nullptr;
-    TemplateUndo undo(FSource);
-    TParagraph* oldBody = body->_FFirstPar() ? body->_FFirstPar()->UnlinkParagraphList() : nullptr;
-    if (FSource->Cursor()->RTFData() != body) FSource->Cursor()->SetRTFData(body);
+    // The headers and footers of the whole document become bands; their
+    // blocks go.
     auto blocks = [&](TWPPagePropertyKind kind) {
         std::vector<TWPRTFDataBlock*> out;
         for (int i = FSource->Count() - 1; i >= 0; --i) {
@@ -457,8 +479,17 @@ TParagraph* TWPSuperMerge::ConvertLetterIntoTemplate() {
         }
         return out;
     };
+    const std::vector<TWPRTFDataBlock*> headers = blocks(wpIsHeader);
+    const std::vector<TWPRTFDataBlock*> footers = blocks(wpIsFooter);
+    std::vector<TWPRTFDataBlock*> freed = headers;
+    freed.insert(freed.end(), footers.begin(), footers.end());
+    // The body is the text recorded for undo, so the cursor goes there
+    // first (it may stand in a header that goes).
+    if (FSource->Cursor()->RTFData() != body) FSource->Cursor()->SetRTFData(body);
+    TemplateUndo undo(FSource, freed);
+    TParagraph* oldBody = body->_FFirstPar() ? body->_FFirstPar()->UnlinkParagraphList() : nullptr;
     auto bands = [&](TWPPagePropertyKind kind) {
-        for (TWPRTFDataBlock* b : blocks(kind)) {
+        for (TWPRTFDataBlock* b : kind == wpIsHeader ? headers : footers) {
             TParagraph* band =
                 NewPar(body, kind == wpIsHeader ? wpIsReportHeaderBand : wpIsReportFooterBand);
             TWPMergeShowOptions show = wpmHide;

@@ -8,15 +8,18 @@
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/tool_combo.h"
 #include "engine/accessories/value_edit.h"
+#include "engine/document/undo_object_doc.h"
 #include "engine/editor/rich_text.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
+#include "engine/model/undo_stack.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -341,6 +344,64 @@ TEST_F(BorderDialogTest, EachApplyIsOneUndoLevel) {
         edit->Undo();
         EXPECT_EQ(State().toStdString(), before.toStdString()) << c.what;
         EXPECT_FALSE(edit->CanUndo()) << c.what;
+    }
+}
+
+// "Apply" on the whole table records each row and cell once, however many
+// of its codes change; undo puts every cell back exactly, redo applies the
+// change again.
+TEST_F(BorderDialogTest, UndoAndRedoOfATableApply) {
+    MakeLinedTable();
+    Cell(1, 1)->ASet(WPAT_BGColor, 4);
+    Cell(2, 0)->ASet(WPAT_BorderTypeB, 2);
+    PlaceIn(1, 1);
+    StartRecording();
+    edit->SetEditOptions({wpActivateUndo, wpActivateRedo});
+    // Every paragraph of the table with all its codes.
+    auto codes = [&] {
+        QStringList out;
+        for (TParagraph* p = table; p && (p == table || p->HasParent(table)); p = p->Next()) {
+            QStringList own;
+            for (int code = 1; code <= 179; ++code)
+                if (int32_t v = 0; p->AGet(uint8_t(code), v)) own << QStringLiteral("%1=%2").arg(code).arg(v);
+            out << own.join(',');
+        }
+        return out;
+    };
+    const QString before = State();
+    const QStringList codesBefore = codes();
+    TWPParagraphBorderDlg dlg;
+    EXPECT_TRUE(Run(dlg, [&](TWPParagraphBord2* f) {
+        f->SelectApplyMode(wpapTable);
+        f->AllSelectedArrowClick();
+        f->InnerSelectedArrowClick();
+        f->vePenWidth->SetValueAndNotify(30);
+        f->DrawLineButtonClick(true);
+        f->ButOK->click();
+    }));
+    const QString after = State();
+    const QStringList codesAfter = codes();
+    ASSERT_NE(codesAfter, codesBefore);
+    // One entry for each of the 3 rows and 9 cells, plus the cursor's.
+    QSet<QString> paths;
+    int entries = 0;
+    for (TWPUndoObject* o : Doc()->UndoStack()->UndoObjects())
+        if (auto* e = dynamic_cast<TVerboraUndoObject*>(o); e && e->Typ() != wpuStoreCursorPos) {
+            ++entries;
+            paths.insert(
+                QStringLiteral("%1.%2.%3").arg(e->FirstLevelNr).arg(e->SecondLevelNr).arg(e->ChildNr));
+        }
+    EXPECT_EQ(entries, paths.size());
+    EXPECT_LE(entries, 1 + 3 + 9);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(edit->Undo());
+        EXPECT_EQ(codes(), codesBefore);
+        EXPECT_EQ(State().toStdString(), before.toStdString());
+        EXPECT_FALSE(edit->CanUndo());
+        ASSERT_TRUE(edit->Redo());
+        EXPECT_EQ(codes(), codesAfter);
+        EXPECT_EQ(State().toStdString(), after.toStdString());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/merge/eval_engine.h"
+#include "engine/merge/eval_value.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
@@ -324,6 +325,39 @@ TEST_F(ReportBandTest, VariablesAreCalculatedWithTheEnginesEvaluator) {
     EXPECT_EQ(eval.FindGlobal(QStringLiteral("N"))->FIntValue, 2);
     EXPECT_EQ(eval.FDestinationObj, nullptr);
     EXPECT_EQ(eval.FDestination, nullptr);
+}
+
+// A variable's statement list runs guarded like every other evaluation: a
+// second evaluation from a loop's yield is refused instead of freeing the
+// tree that runs, and the engine is free again afterwards.
+TEST_F(ReportBandTest, StatementListsRefuseASecondEvaluation) {
+    TWPSuperMerge merge;
+    TWPCustomEvalEngine eval;
+    merge.EvalEngine = &eval;
+    eval.SetVariables({QStringLiteral("n=0")});
+    int yields = 0;
+    bool runningMeanwhile = false;
+    QString refused;
+    eval.OnProcessMessages = [&](TWPCustomEvalEngine* e) {
+        ++yields;
+        runningMeanwhile = e->Running();
+        try {
+            e->EvaluateAsString(QStringLiteral("1+1"));
+        } catch (const EWPEvalError& x) {
+            refused = x.Message();
+            e->Abort();
+        }
+    };
+    TWPBandVar v;
+    v.FLoopFormula = QStringLiteral("while(true; n := n + 1)");
+    v.Calculate(&merge, nullptr, true);
+    EXPECT_EQ(yields, 1);
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_EQ(refused, QString::fromLatin1(WPMsgEvalRunning));
+    EXPECT_EQ(eval.FindGlobal(QStringLiteral("N"))->FIntValue, 1);
+    EXPECT_FALSE(eval.Running());
+    eval.OnProcessMessages = nullptr;
+    EXPECT_EQ(eval.EvaluateAsFloat(QStringLiteral("n * 10")), 10);
 }
 
 TEST_F(ReportBandTest, VariablesAreFoundUpTheGroups) {

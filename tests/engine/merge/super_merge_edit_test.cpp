@@ -73,6 +73,21 @@ protected:
         EXPECT_EQ(FullDump(src->Body()).toStdString(), before.toStdString());
     }
     TParagraph* Cell(TParagraph* table, int r, int c) { return table->Children(r)->Children(c); }
+    // Every block of the source in order: kind, range, name, section and
+    // its whole tree.
+    QStringList Blocks() {
+        QStringList out;
+        for (int i = 0; i < src->Count(); ++i) {
+            TWPRTFDataBlock* b = src->Items(i);
+            out << QStringLiteral("%1/%2/%3/%4: %5")
+                       .arg(int(b->Kind()))
+                       .arg(int(b->Range()))
+                       .arg(b->Name())
+                       .arg(b->UsedForSectionID())
+                       .arg(FullDump(b));
+        }
+        return out;
+    }
 };
 
 TEST_F(TemplateEditTest, AddBandWhereTheCursorIs) {
@@ -372,7 +387,9 @@ TEST_F(TemplateEditTest, ConvertLetterIntoTemplate) {
         ->FirstPar()
         ->SetText(QStringLiteral("bleibt"));
     At(src->Body()->FirstPar());
+    src->_ActivateRedo = true;
     const QString before = FullDump(src->Body());
+    const QStringList blocksBefore = Blocks();
     TParagraph* g = merge->ConvertLetterIntoTemplate();
     ASSERT_TRUE(g);
     EXPECT_EQ(Body(), QStringLiteral("H 'Immer' H 'Kopf' G{'Brief' 'Gruss'} F 'Fuss'"));
@@ -383,7 +400,23 @@ TEST_F(TemplateEditTest, ConvertLetterIntoTemplate) {
     EXPECT_FALSE(src->Find(wpIsHeader, wpraOnFirstPage, QString()));
     EXPECT_TRUE(src->Find(wpIsHeader, wpraNamed, QStringLiteral("Name")));
     EXPECT_EQ(src->Cursor()->active_paragraph, g);
+    const QStringList blocksAfter = Blocks();
+    // One undo brings back the text and the freed headers and footers, in
+    // their places among the blocks; redo frees them again.
     ExpectUndo(before);
+    EXPECT_EQ(Blocks(), blocksBefore);
+    ASSERT_TRUE(src->CanRedo());
+    src->Redo();
+    EXPECT_EQ(Blocks(), blocksAfter);
+    EXPECT_FALSE(src->CanRedo());
+    ExpectUndo(before);
+    EXPECT_EQ(Blocks(), blocksBefore);
+
+    // The cursor in a header that goes: the body is still what undo keeps.
+    At(src->Find(wpIsHeader, wpraOnFirstPage, QString())->FirstPar());
+    ASSERT_TRUE(merge->ConvertLetterIntoTemplate());
+    ExpectUndo(before);
+    EXPECT_EQ(Blocks(), blocksBefore);
 }
 
 TEST_F(TemplateEditTest, FindingGroupsAndBands) {
