@@ -1,1 +1,1 @@
-kesto_bench(report_run DEPS verbora_merge)
+kesto_bench(report_run DEPS verbora_merge verbora_editor)

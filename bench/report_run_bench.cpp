@@ -3,7 +3,8 @@
 //
 // BM_ReportRun: a template of one group holding a data band and a table
 // row of three cells with a merge field each, run 1,000 and 2,000 times
-// (and 10,000 and 20,000): the destination grows at its end, never walked
+// (and 10,000 and 20,000) into an editing engine's document, whose blocks
+// fill the fields: the destination grows at its end, never walked
 // from its start. Counter: report rows per second.
 // BM_PaintBands: 50 band paragraphs painted onto a recording canvas at 96
 // and at 600 dpi, with and without 500 other paragraphs in the document.
@@ -11,6 +12,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_data_collection.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
@@ -30,13 +33,16 @@ namespace {
 
 void Startup() {
     VerboraDocumentStartup();
+    // The report fills fields in the editing engine's blocks only.
+    if (!VerboraEditingEngineStarted()) VerboraEditingEngineStartup();
     if (!VerboraMergeStarted()) VerboraMergeStartup();
 }
 
 void BM_ReportRun(benchmark::State& state) {
     Startup();
     const int runs = int(state.range(0));
-    TWPRTFDataCollectionBase src, dst;
+    TWPRTFDataCollectionBase src;
+    TWPRTFDataCollection dst;
     src.MakeRTFProps();
     dst.MakeRTFProps();
     TParagraph* group = src.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar();

@@ -90,7 +90,13 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
     const bool desktop =
         TWPPaintModes::fromBits(uint32_t(PaintModes)).contains(wppInPaintDesktop);
     const int32_t screen = Memo && Memo->ScreenPixelsPerInch > 0 ? Memo->ScreenPixelsPerInch : 96;
-    const int32_t ppi = cv.dpiX() > 0 ? cv.dpiX() : screen;
+    // The rectangle is in the document's painting pixels, which the canvas
+    // may scale to its device (the editor's screen): the measures follow the
+    // document's resolution, the canvas's only without a document.
+    int32_t ppi = cv.dpiX() > 0 ? cv.dpiX() : screen;
+    if (Memo && Memo->HasData() && Memo->RTFData()->RTFProps() &&
+        Memo->RTFData()->RTFProps()->FXPixelsPerInchCache > 0)
+        ppi = Memo->RTFData()->RTFProps()->FXPixelsPerInchCache;
     auto U = [&](int32_t n) { return int32_t(int64_t(n) * ppi / screen); };
     const int32_t depth = GroupDepth(par);
     const TColor paper = Memo ? Memo->PaperColor() : 0xFFFFFF;
