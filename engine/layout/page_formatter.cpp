@@ -241,6 +241,22 @@ private:
     bool StepLimitReached(int32_t steps);
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
+    // The run's state as `par` is about to be laid out at `prop`, and the
+    // way back to it: the page cut back to what it held then, the pages
+    // after it up to `lastPage` emptied.
+    TPageStartState TakeState(const TReformatProp& prop, TParagraph* par) const;
+    void RestoreState(const TPageStartState& st, TReformatProp& prop, int32_t lastPage);
+    // Notes, before a paragraph of the top level is laid out in columns,
+    // the state from which the column group it goes into can be laid out
+    // again.
+    void NoteColumnStart(const TReformatProp& prop, TParagraph* par);
+    // Balances the columns of the group the cursor is in, which end here
+    // (the text after them asks for other columns, or the block ends):
+    // the text of the group on this page is laid out again with the
+    // columns cut to the least height that holds it, so that they end
+    // about level. `next` is the paragraph after the group (nullptr at the
+    // block's end).
+    void BalanceColumns(TReformatProp& prop, TParagraph* next);
     // True when `par`, about to begin on the page of `prop`, began that
     // page in the old layout too, with everything the rest of the layout
     // depends on equal, and no paragraph after it changed: the rest would
@@ -285,6 +301,24 @@ private:
     bool FPassedChanges = false;
     // The text columns in force: a new page is divided into them.
     TWPColumnSetting FColumns;
+    // Balancing columns: the state from which the column group the cursor
+    // is in can be laid out again (the page and first rectangle of the
+    // group in Group*), the state at the start of the last top-level
+    // paragraph laid out in columns, and, while a group is laid out again,
+    // the bottom its columns are cut to and the paragraph it ends before.
+    struct ColumnStart {
+        bool valid = false;
+        int32_t groupPage = -1, groupFirst = -1;
+        TPageStartState state;
+    };
+    ColumnStart FColumnStart;
+    ColumnStart FLastParStart;
+    bool FBalancing = false;
+    int32_t FBalancePage = -1, FBalanceFirst = -1, FBalanceCount = 0, FBalanceBottom = 0;
+    TParagraph* FBalanceStop = nullptr;
+    // The last page whose columns were balanced: its start is not kept for
+    // resuming (its paragraphs stand elsewhere than the pass noted).
+    int32_t FBalancedPage = -1;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
     // The bookmark names entered in this pass: their index in the list and
@@ -352,6 +386,9 @@ int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
         maxh *= 3;
     int32_t limit = r->Y + maxh;
     if (FNotes && FNotes->Active()) limit -= FNotes->Reserved(Page(prop));
+    if (FBalancing && prop.pagenr == FBalancePage && prop.rectnr >= FBalanceFirst &&
+        prop.rectnr < FBalanceFirst + FBalanceCount)
+        limit = std::min(limit, FBalanceBottom);
     return limit;
 }
 
@@ -656,6 +693,12 @@ void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
     const TWPColumnSetting want = WPColumnsOf(par, SectionColumnWidths(par));
     TWPVirtPage* page = Page(prop);
     if (!page || page->_AbortInit || WPColumnsMatch(page, prop.rectnr, want)) return;
+    // Columns that end here end level.
+    if (FColumns.count > 1) {
+        BalanceColumns(prop, par);
+        page = Page(prop);
+        if (!page || FOverflow) return;
+    }
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
     // Below everything the page holds so far.
@@ -787,12 +830,18 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
 
 void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     std::vector<TPageStartState>* starts = FSetup.Starts;
-    if (!starts || prop.pagenr < 0) return;
+    if (!starts || prop.pagenr < 0 || FBalancing || prop.pagenr <= FBalancedPage) return;
     if (int32_t(starts->size()) <= prop.pagenr) starts->resize(size_t(prop.pagenr) + 1);
     TPageStartState& st = (*starts)[size_t(prop.pagenr)];
     if (st.StartPar) return; // the first paragraph begun on the page counts
+    if (!FBlock->GetAPage(prop.pagenr)) return;
+    st = TakeState(prop, par);
+}
+
+TPageStartState TFormatRun::TakeState(const TReformatProp& prop, TParagraph* par) const {
+    TPageStartState st;
     const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
-    if (!page) return;
+    if (!page) return st;
     st.StartPar = par;
     st.Prop = prop;
     st.PageLines = page->LineCount();
@@ -812,6 +861,172 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.Rects = page->FreePageRects();
     st.IgnoreKeepN = page->IgnoreKeepN;
     st.Columns = FColumns;
+    return st;
+}
+
+void TFormatRun::RestoreState(const TPageStartState& st, TReformatProp& prop, int32_t lastPage) {
+    CutBack(st.Prop, st.PageLines, st.PageImages, lastPage);
+    if (TWPVirtPage* page = FBlock->GetAPage(st.Prop.pagenr)) {
+        page->ClearLastPrintedYPos();
+        page->SetLastPrintedYPos(st.LastPrintedYPos);
+        page->SetLastPrintedXPos(st.LastPrintedXPos);
+        page->Fmaxy_on_page = st.MaxYOnPage;
+        page->IgnoreKeepN = st.IgnoreKeepN;
+        page->SetFreeRectCount(int32_t(st.Rects.size()));
+        for (size_t r = 0; r < st.Rects.size(); ++r)
+            *page->GetFreeRect(int32_t(r)) = st.Rects[r];
+    }
+    FPageNrBase = st.PageNrBase;
+    FDoc->SetNewSectionIDInReformat(st.SectionID);
+    FDoc->FNewSectionPageOffset = st.NewSectionPageOffset;
+    FEmptyPagesBeyondLimit = st.EmptyPagesBeyondLimit;
+    FKeepNPage = st.KeepNPage;
+    FKeepNRect = st.KeepNRect;
+    FPageNr = st.PageNr;
+    FPageNrInSection = st.PageNrInSection;
+    FNumbering = st.Numbering;
+    FColumns = st.Columns;
+    prop = st.Prop;
+}
+
+namespace {
+
+// The first rectangle of the column group `rectnr` of the page belongs to.
+int32_t ColumnGroupStart(const TWPVirtPage* page, int32_t rectnr) {
+    const auto& rects = page->FreePageRects();
+    if (rectnr < 0 || rectnr >= int32_t(rects.size())) return rectnr;
+    const int32_t col = rects[size_t(rectnr)].IsColumn;
+    return col > 1 ? std::max(0, rectnr - (col - 1)) : rectnr;
+}
+
+} // namespace
+
+void TFormatRun::NoteColumnStart(const TReformatProp& prop, TParagraph* par) {
+    if (FBalancing || FColumns.count <= 1 ||
+        FDoc->FormatOptionsEx2().contains(wpDisableBalancedColumns) || !ColumnsApply() ||
+        FSetup.Speed)
+        return;
+    const TWPVirtPage* page = Page(prop);
+    if (!page) return;
+    const int32_t first = ColumnGroupStart(page, prop.rectnr);
+    if (!FColumnStart.valid || FColumnStart.groupPage != prop.pagenr ||
+        FColumnStart.groupFirst != first) {
+        // The group begins with this paragraph, or with the one before it
+        // that ran on into it.
+        const bool atTop = prop.rectnr == first && prop.YOff == 0;
+        if (atTop) {
+            FColumnStart = {true, prop.pagenr, first, TakeState(prop, par)};
+        } else if (FLastParStart.valid) {
+            FColumnStart = FLastParStart;
+            FColumnStart.groupPage = prop.pagenr;
+            FColumnStart.groupFirst = first;
+        } else {
+            FColumnStart.valid = false;
+        }
+    }
+    FLastParStart = {true, prop.pagenr, first, TakeState(prop, par)};
+}
+
+void TFormatRun::BalanceColumns(TReformatProp& prop, TParagraph* next) {
+    if (FBalancing || FColumns.count <= 1 || FOverflow ||
+        FDoc->FormatOptionsEx2().contains(wpDisableBalancedColumns) || !ColumnsApply() ||
+        FSetup.Speed)
+        return;
+    TWPVirtPage* page = Page(prop);
+    if (!page) return;
+    const int32_t first = ColumnGroupStart(page, prop.rectnr);
+    if (FColumnStart.groupPage != prop.pagenr || FColumnStart.groupFirst != first) {
+        // No paragraph began in the group: the last one ran on into it.
+        if (!FLastParStart.valid) return;
+        FColumnStart = FLastParStart;
+        FColumnStart.groupPage = prop.pagenr;
+        FColumnStart.groupFirst = first;
+    }
+    if (!FColumnStart.valid) return;
+    const auto& rects = page->FreePageRects();
+    const int32_t count = rects[size_t(first)].IsColumn > 0 ? FColumns.count : 1;
+    if (count <= 1 || first + count > int32_t(rects.size())) return;
+    // How high the text of each column stands.
+    const int32_t top = rects[size_t(first)].Y;
+    int32_t used = 0, total = 0;
+    for (int32_t c = 0; c < count; ++c) {
+        const TWPVirtPagePrintRect& r = rects[size_t(first + c)];
+        int32_t low = r.Y;
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(i);
+            if (l && l->Y >= r.Y && l->Y < r.Y + std::max(1, r.maxh) && l->x >= r.x &&
+                l->x < r.x + r.w)
+                low = std::max(low, l->Y + l->h + l->extrah);
+        }
+        used = std::max(used, low - top);
+        total += low - r.Y;
+    }
+    if (used <= 0) return;
+    const int32_t lastPage = FBlock->_PageListCount() - 1;
+    const ColumnStart from = FColumnStart;
+    const TReformatProp before = prop;
+    // Lays the group out again with its columns cut `height` below their
+    // top; answers whether its text then ends in them.
+    auto layOut = [&](int32_t height) {
+        FBalancing = true;
+        FBalancePage = from.groupPage;
+        FBalanceFirst = first;
+        FBalanceCount = count;
+        FBalanceBottom = top + height;
+        FBalanceStop = next;
+        RestoreState(from.state, prop, std::max(lastPage, FBlock->_PageListCount() - 1));
+        TReformatProp tableprop;
+        FormatBlock(from.state.StartPar, prop, tableprop, 0);
+        FBalancing = false;
+        const bool fits = !FOverflow && prop.pagenr == from.groupPage &&
+                          prop.rectnr >= first && prop.rectnr < first + count;
+        return fits;
+    };
+    // The least height that holds the text: between an even share of it
+    // and the height it takes now.
+    int32_t lo = std::max(1, total / count), hi = used;
+    if (lo >= hi) return;
+    bool lastFits = false;
+    int32_t tried = -1;
+    while (lo < hi && !FOverflow) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        tried = mid;
+        lastFits = layOut(mid);
+        if (lastFits)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (FOverflow) return;
+    if (tried != hi || !lastFits) {
+        if (!layOut(hi)) {
+            // Cannot happen (it held at this height before); the text as
+            // it was laid out first.
+            RestoreState(from.state, prop, FBlock->_PageListCount() - 1);
+            TReformatProp tableprop;
+            FBalanceStop = next;
+            FBalancing = true;
+            FBalancePage = -1;
+            FormatBlock(from.state.StartPar, prop, tableprop, 0);
+            FBalancing = false;
+        }
+    }
+    // The pages after the group that a trial reached hold nothing now.
+    {
+        auto pages = FBlock->TakeVirtPages();
+        const size_t keep = std::max(size_t(prop.pagenr) + 1, size_t(before.pagenr) + 1);
+        while (pages.size() > keep && pages.back() && pages.back()->LineCount() == 0) {
+            pages.back()->FreeImages();
+            pages.pop_back();
+        }
+        FBlock->SetVirtPages(std::move(pages));
+    }
+    // Its paragraphs stand elsewhere than noted for the page's start.
+    FBalancedPage = from.groupPage;
+    if (std::vector<TPageStartState>* starts = FSetup.Starts)
+        if (int32_t(starts->size()) > from.groupPage) (*starts)[size_t(from.groupPage)] = {};
+    FColumnStart.valid = false;
+    FLastParStart.valid = false;
 }
 
 namespace {
@@ -1522,8 +1737,10 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
 void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                              int32_t level) {
     int32_t steps = FirstStep;
-    for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+    TParagraph* p = par;
+    for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
+        if (level == 0 && FBalancing && p == FBalanceStop) break;
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -1544,7 +1761,10 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         if (FSetup.ClearNumbers) p->Number = 0;
         if (++steps > gStepLimit && StepLimitReached(steps))
             throw EWPException(QString::fromLatin1(WPMsgProblemInText));
-        if (level == 0) ApplyColumns(p, prop);
+        if (level == 0) {
+            ApplyColumns(p, prop);
+            NoteColumnStart(prop, p);
+        }
 
         if (isTable) {
             p = FTables.FormatTableLevel(p, prop, tableprop, level);
@@ -1597,6 +1817,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         FormatTextParKept(p, prop, tableprop, level, answer == 0);
     }
+    // The columns of the block's last text end level.
+    if (level == 0 && !p && !FOverflow) BalanceColumns(prop, nullptr);
 }
 
 bool TFormatRun::StepLimitReached(int32_t steps) {
