@@ -49,6 +49,8 @@ struct Measured {
 Measured Run(int styles) {
     auto edit = std::make_unique<TWPCustomRichText>();
     edit->resize(800, 600);
+    // A new editor holds no document until it gets a body.
+    edit->CheckHasBody();
     TWPRTFStyleCollection* table = edit->ParStyles();
     for (int i = 0; i < styles; ++i) {
         TWPTextStyle* s = table->AddStyle(QStringLiteral("Vorlage %1").arg(i, 4, 10, QLatin1Char('0')));

@@ -5,9 +5,17 @@
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/selection_list_report.h"
+#include "engine/editor/rtf_data_collection.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/merge/merge_text.h"
+#include "engine/merge/report_band.h"
+#include "engine/merge/super_merge.h"
+#include "engine/model/paragraph.h"
 #include "platform/sql_connection.h"
 
+#include <QBuffer>
+
+#include <algorithm>
 #include <exception>
 
 namespace kesto {
@@ -70,9 +78,16 @@ QByteArray Border(const char* side, int width) {
     return QByteArray("\\clbrdr") + side + "\\brdrs\\brdrw" + Num(width);
 }
 
+// A merge field of the template showing its name in brackets until the
+// report fills it.
+void AppendField(QByteArray& out, const char* name) {
+    out += QByteArray("{\\field{\\*\\fldinst{MERGEFIELD ") + name + "}}{\\fldrslt{[" + name +
+           "]}}}";
+}
+
 // The column headings: white bold on black, thick frames, repeated on
 // every page.
-void AppendHeadingRow(QByteArray& out, const TKtTextbausteine& store) {
+void AppendHeadingRow(QByteArray& out) {
     out += "\\trowd\\trgaph57\\trleft0\\trhdr";
     int32_t x = 0;
     for (int32_t w : {kCode, kText, kArea + kRating}) {
@@ -80,18 +95,18 @@ void AppendHeadingRow(QByteArray& out, const TKtTextbausteine& store) {
         out += Border("t", kThick) + Border("l", kThick) + Border("b", kThick) +
                Border("r", kThick) + "\\clcbpat1\\cellx" + Num(x);
     }
-    const QString headings[3] = {QStringLiteral("Kürzel"), QStringLiteral("Text"),
-                                 TBListReportValue(QStringLiteral("TBGruppenbezeichnung"), nullptr,
-                                                   store)};
-    for (const QString& h : headings) {
+    for (int i = 0; i < 3; ++i) {
         out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\b\\cf2 ";
-        AppendRtfText(out, h);
+        if (i == 0) AppendRtfText(out, QStringLiteral("Kürzel"));
+        if (i == 1) AppendRtfText(out, QStringLiteral("Text"));
+        if (i == 2) AppendField(out, "TBGruppenbezeichnung");
         out += "\\cell";
     }
     out += "\\row\n";
 }
 
-void AppendModuleRow(QByteArray& out, const TTBListRow& row, const TKtTextbausteine& store) {
+// The row of one module: its fields, the text column left aligned.
+void AppendModuleRow(QByteArray& out) {
     out += "\\trowd\\trgaph57\\trleft0";
     int32_t x = 0;
     const int32_t widths[4] = {kCode, kText, kArea, kRating};
@@ -104,7 +119,7 @@ void AppendModuleRow(QByteArray& out, const TTBListRow& row, const TKtTextbauste
     for (int i = 0; i < 4; ++i) {
         out += "\\pard\\intbl\\plain\\f0\\fs" + Num(kRowHalfPoints);
         out += i == 1 ? " " : "\\qc ";
-        AppendRtfText(out, TBListReportValue(QString::fromLatin1(names[i]), &row, store));
+        AppendField(out, names[i]);
         out += "\\cell";
     }
     out += "\\row\n";
@@ -125,7 +140,7 @@ QString TBListReportValue(const QString& name, const TTBListRow* row,
     }
 }
 
-QByteArray TBListReportRtf(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store) {
+QByteArray TBListTemplateRtf() {
     QByteArray out;
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
            "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;}\n";
@@ -137,26 +152,90 @@ QByteArray TBListReportRtf(const std::vector<TTBListRow>& rows, const TKtTextbau
     // program name in bold at the right.
     out += "{\\header\\pard\\plain\\f0\\fs" + Num(kHeaderHalfPoints) + "\\tqr\\tx" +
            Num(kTextWidth) + ' ';
-    AppendRtfText(out, QStringLiteral("Textbausteine  ") +
-                        TBListReportValue(QStringLiteral("TB.ABereich"), nullptr, store));
+    AppendRtfText(out, QStringLiteral("Textbausteine  "));
+    AppendField(out, "TB.ABereich");
     out += "\\tab\\b ";
-    AppendRtfText(out, TBListReportValue(QStringLiteral("PName"), nullptr, store));
+    AppendField(out, "PName");
     out += "\\b0\\par}\n";
     // Page footer: the collection at the left, the page at the right.
     out += "{\\footer\\pard\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\brdrt\\brdrs\\brdrw" +
            Num(kThick) + "\\tqr\\tx" + Num(kTextWidth) + ' ';
-    AppendRtfText(out, QStringLiteral("Bausteinsammlung Nr. ") +
-                        TBListReportValue(QStringLiteral("TBBausteinsammlung"), nullptr, store));
+    AppendRtfText(out, QStringLiteral("Bausteinsammlung Nr. "));
+    AppendField(out, "TBBausteinsammlung");
     out += "\\tab ";
     AppendRtfText(out, QStringLiteral("Seite "));
     out += "{\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
-    if (!rows.empty()) {
-        AppendHeadingRow(out, store);
-        for (const TTBListRow& row : rows)
-            AppendModuleRow(out, row, store);
-    }
+    AppendHeadingRow(out);
+    AppendModuleRow(out);
     out += "\\pard\\plain\\f0\\fs" + Num(kRowHalfPoints) + "\\par}";
     return out;
+}
+
+void BuildTBListTemplate(verbora::TWPSuperMerge& merge) {
+    using namespace verbora;
+    TWPRTFDataCollectionBase* tpl = merge.Source();
+    if (!tpl) return;
+    QBuffer rtf;
+    rtf.setData(TBListTemplateRtf());
+    rtf.open(QIODevice::ReadOnly);
+    tpl->LoadFromStream(&rtf, kRtfFormat);
+    // Without an editor nothing has made the loaded body the document's
+    // body yet.
+    tpl->SelectBody();
+    // Page header and footer become top-level bands around a group of the
+    // body; the body goes back to the top level, and its table becomes the
+    // group of the modules: the headings in its header band, shown before
+    // the first row and repeated on every page, the module row in its data
+    // band.
+    TParagraph* outer = merge.ConvertLetterIntoTemplate();
+    TParagraph* table = outer ? outer->ChildPar() : nullptr;
+    while (table && table->ParagraphType() != wpIsTable)
+        table = table->NextPar();
+    if (outer) outer->DeleteParagraphKeepChildren();
+    if (!table) return;
+    TParagraph* group = merge.ConvertTableIntoGroup(table);
+    GetParagraphBand(group)->FName = kTBListGroup;
+    // The converted table repeats its last row in a footer band: the list
+    // has none.
+    for (int i = 0; i < 2 && group->LastChild(); ++i) {
+        TParagraph* last = group->LastChild();
+        if (i == 1 && last->ParagraphType() != wpIsReportFooterBand) break;
+        last->DeleteParagraph();
+    }
+}
+
+void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+                     verbora::TWPRTFDataCollectionBase& dest) {
+    using namespace verbora;
+    // The template shares the destination's format tables: what it copies
+    // needs no translation.
+    TWPRTFDataCollection tpl;
+    tpl.SetRTFProps(dest.RTFProps());
+    TWPSuperMerge merge;
+    merge.SetSourceDest(&tpl, &dest);
+    BuildTBListTemplate(merge);
+    // The printed list shows values, not fields.
+    merge.Options = SuperMergeBit(wpDeleteFieldsInDestination);
+    // One run of the module group per row; the fields ask the report
+    // variables of the row being run.
+    size_t current = 0;
+    merge.BeforeProcessGroup = [&](TWPSuperMerge*, TWPBand* band, int32_t Count,
+                                   std::unique_ptr<TWPReportDataObject>&, bool& ProcessGroup,
+                                   bool& IsLastRun) {
+        if (!band || band->FName != kTBListGroup) return;
+        current = size_t(std::max(Count, 1) - 1);
+        if (current >= rows.size()) {
+            ProcessGroup = false;
+            return;
+        }
+        IsLastRun = current + 1 >= rows.size();
+    };
+    merge.OnMailMergeGetText = [&](void*, const QString& name, TWPMMInsertTextContents* c) {
+        const TTBListRow* row = current < rows.size() ? &rows[current] : nullptr;
+        c->SetWideStringValue(TBListReportValue(name, row, store));
+    };
+    merge.Execute(true);
+    merge.SetSourceDest(nullptr, nullptr);
 }
 
 std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
@@ -186,7 +265,8 @@ std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
 
 int32_t LayOutTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
                            verbora::TWPCustomRtfEdit& editor) {
-    editor.LoadFromString(TBListReportRtf(rows, store), kRtfFormat, true);
+    editor.Clear();
+    if (verbora::TWPRTFDataCollectionBase* dest = editor.RTFData()) RunTBListReport(rows, store, *dest);
     editor.ReformatAll(true, false);
     return int32_t(rows.size());
 }

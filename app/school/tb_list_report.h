@@ -11,7 +11,9 @@
 
 namespace verbora {
 class TWPCustomRtfEdit;
-}
+class TWPRTFDataCollectionBase;
+class TWPSuperMerge;
+} // namespace verbora
 
 namespace kesto {
 
@@ -30,8 +32,25 @@ struct TTBListRow {
 QString TBListReportValue(const QString& name, const TTBListRow* row,
                           const TKtTextbausteine& store);
 
-// The report of `rows` as RTF.
-QByteArray TBListReportRtf(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store);
+// The name of the template's group of modules.
+inline const QString kTBListGroup = QStringLiteral("Textbausteine");
+
+// The template's contents as RTF: page header and footer, the column
+// headings and the row of one module, with merge fields named by the
+// report variables ("[Page]" is the page-number field).
+QByteArray TBListTemplateRtf();
+
+// The report template built in the source document of `merge` (a document
+// of the editing engine): top-level header and footer bands for the page
+// header and footer, and the group "Textbausteine" whose header band holds
+// the column headings (repeated on every page) and whose data band holds
+// the module row.
+void BuildTBListTemplate(verbora::TWPSuperMerge& merge);
+
+// The report of `rows` run by the report engine into `dest`: one run of the
+// module group per row, the fields answered by TBListReportValue.
+void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+                     verbora::TWPRTFDataCollectionBase& dest);
 
 // The store's list selection (collection, area and rating filters) read
 // into rows; the store's query is closed afterwards.

@@ -64,6 +64,10 @@ QString DialogStartFolder(const QString& wanted) {
 }
 } // namespace
 
+const QString& KtToolBarConfig() {
+    return kToolBarConfig;
+}
+
 QString SessionUserName() {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
@@ -209,7 +213,7 @@ void TfrmText::SetupEditor() {
 
     // The toolbar is built once, when it is shown.
     FToolBar->BeginUpdate();
-    FToolBar->SetConfigString(kToolBarConfig);
+    FToolBar->SetConfigString(KtToolBarConfig());
     FToolBar->SetShowAllElements(wpSelectedElements);
     FToolBar->Setsel_ListBoxes({SelFontName, SelFontSize, SelFontColor, SelStyle});
     FToolBar->Setsel_StatusIcons({SelBold, SelItalic, SelUnder, SelStrikeOut, SelSuper, SelSub,

@@ -57,6 +57,9 @@ TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName);
 // The user name of the session (environment), as the spell checker keys it.
 QString SessionUserName();
 
+// The main window's toolbar configuration string (text view).
+const QString& KtToolBarConfig();
+
 // The entries of the menus and the tool panel that the window's code
 // touches; the menus file makes them.
 struct TfrmTextMenus {

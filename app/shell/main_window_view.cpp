@@ -148,7 +148,14 @@ void TfrmText::SetView(TViewMode mode) {
     if (form) {
         FToolBar->Setsel_ActionIcons(actions - fit);
         FToolBar->Setsel_TableIcons({});
+        // The toolbar is built from the window's string, which reads no
+        // element sets: form view drops the fit and table codes from it.
+        FToolBar->SetConfigString(TWPToolbar::ConfigStringWithout(
+            KtToolBarConfig(), [](int32_t group, int32_t command) {
+                return group == 2048 || (group == 1280 && (command == 3 || command == 4));
+            }));
     } else {
+        FToolBar->SetConfigString(KtToolBarConfig());
         FToolBar->Setsel_ActionIcons(actions | fit);
         FToolBar->Setsel_TableIcons(kTableIcons);
     }

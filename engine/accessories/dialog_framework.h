@@ -4,6 +4,7 @@
 // dialog font, white background and Escape (TWPShadedForm), the non-visual
 // dialog component bound to an editor (TWPCustomAttrDlg), and the dialog
 // collection through which the editor opens its standard dialogs by kind.
+#include "engine/editor/rtf_edit.h"
 #include "engine/editor/tool_interfaces.h"
 #include "engine/model/custom_attr_dlg.h"
 

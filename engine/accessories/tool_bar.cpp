@@ -506,41 +506,100 @@ void TWPToolbar::DropCombo(TWPToolCombo kind) {
     FCombos[int(kind)] = nullptr;
 }
 
+namespace {
+
+// One piece of a configuration string, read as the toolbar reads it.
+struct ConfigToken {
+    enum Kind { Skip, Space, Action, Code } kind;
+    QString text; // the action's name or the two-character code
+    int from = 0, to = 0; // where it stands in the string
+};
+
+// The piece at p; p moves past it. A single last character is never read
+// (a code needs two): the caller stops at p < size - 1.
+ConfigToken NextConfigToken(const QString& s, int& p) {
+    const int n = int(s.size());
+    ConfigToken t{ConfigToken::Skip, QString(), p, p + 1};
+    const QChar c = s[p];
+    if (c.unicode() <= 32 || c == u';') {
+        ++p;
+    } else if (c == u'|' || c == u'-') {
+        t.kind = ConfigToken::Space;
+        ++p;
+    } else if (c == u'[') {
+        t.kind = ConfigToken::Action;
+        const int close = int(s.indexOf(u']', p + 1));
+        if (close < 0) {
+            t.text = s.mid(p + 1, n - 1 - (p + 1));
+            p = n;
+        } else {
+            t.text = s.mid(p + 1, close - p - 1);
+            p = close + 1;
+        }
+    } else {
+        t.kind = ConfigToken::Code;
+        t.text = s.mid(p, 2);
+        p += 2;
+    }
+    t.to = p;
+    return t;
+}
+
+const TTbBtnSty* FindButtonStyle(const QString& code) {
+    const TTbBtnSty* table = WPToolButtonStyles();
+    for (int i = 0; i < WPToolButtonCount; ++i)
+        if (code == QLatin1String(table[i].i)) return &table[i];
+    return nullptr;
+}
+
+} // namespace
+
+QString TWPToolbar::ConfigStringWithout(const QString& config,
+                                        const std::function<bool(int32_t group, int32_t command)>& drop) {
+    QString out;
+    int p = 0;
+    const int n = int(config.size());
+    // A group whose buttons all went leaves one gap, not two.
+    bool afterGap = false, droppedSinceGap = false;
+    while (p < n - 1) {
+        const ConfigToken t = NextConfigToken(config, p);
+        if (t.kind == ConfigToken::Code)
+            if (const TTbBtnSty* style = FindButtonStyle(t.text); style && drop(style->g, style->c)) {
+                droppedSinceGap = true;
+                continue;
+            }
+        if (t.kind == ConfigToken::Space && afterGap && droppedSinceGap) continue;
+        if (t.kind != ConfigToken::Skip) {
+            afterGap = t.kind == ConfigToken::Space;
+            droppedSinceGap = false;
+        }
+        out += config.mid(t.from, t.to - t.from);
+    }
+    // The unread last character stays as it was.
+    if (p < n) out += config.mid(p);
+    return out;
+}
+
 void TWPToolbar::ParseConfigString(TwpTbListboxen& wanted) {
     const QString& s = FConfigString;
     const int n = int(s.size());
     const bool forbidden = TablesForbidden();
-    const TTbBtnSty* table = WPToolButtonStyles();
     int p = 0;
-    // A single last character is never read: a code needs two.
     while (p < n - 1) {
-        const QChar c = s[p];
-        if (c.unicode() <= 32 || c == u';') {
-            ++p;
-        } else if (c == u'|' || c == u'-') {
+        const ConfigToken t = NextConfigToken(s, p);
+        if (t.kind == ConfigToken::Space) {
             ++FPendingSpace;
-            ++p;
-        } else if (c == u'[') {
-            const int close = int(s.indexOf(u']', p + 1));
-            QString name;
-            if (close < 0) {
-                name = s.mid(p + 1, n - 1 - (p + 1));
-                p = n;
-            } else {
-                name = s.mid(p + 1, close - p - 1);
-                p = close + 1;
-            }
+        } else if (t.kind == ConfigToken::Action) {
             TWPActionList* list = ActionList.data();
             if (!list) continue;
             for (const QPointer<QAction>& a : list->Actions) {
-                if (!a || a->objectName().compare(name, Qt::CaseInsensitive) != 0) continue;
+                if (!a || a->objectName().compare(t.text, Qt::CaseInsensitive) != 0) continue;
                 const int32_t slot = AppendSlot(QString(), 0, 0, 0, a.data());
                 SetupSpeedButton(FSlots[size_t(slot)], slot);
                 break;
             }
-        } else {
-            const QString code = s.mid(p, 2);
-            p += 2;
+        } else if (t.kind == ConfigToken::Code) {
+            const QString& code = t.text;
             if (code == u"1a") {
                 WantCombo(TWPToolCombo::Style, wanted);
                 continue;
@@ -567,16 +626,14 @@ void TWPToolbar::ParseConfigString(TwpTbListboxen& wanted) {
                     continue;
                 }
             }
-            for (int i = 0; i < WPToolButtonCount; ++i) {
-                if (code != QLatin1String(table[i].i)) continue;
-                const int32_t g = table[i].g, cmd = table[i].c;
-                const bool tableMaker = g == 2048 && (cmd == 1 || (cmd >= 7 && cmd <= 14));
-                if (forbidden && tableMaker) break;
-                const int32_t slot =
-                    AppendSlot(QString::fromLatin1(table[i].n), g, cmd, table[i].icnr, nullptr);
-                SetupSpeedButton(FSlots[size_t(slot)], slot);
-                break;
-            }
+            const TTbBtnSty* style = FindButtonStyle(code);
+            if (!style) continue;
+            const int32_t g = style->g, cmd = style->c;
+            const bool tableMaker = g == 2048 && (cmd == 1 || (cmd >= 7 && cmd <= 14));
+            if (forbidden && tableMaker) continue;
+            const int32_t slot =
+                AppendSlot(QString::fromLatin1(style->n), g, cmd, style->icnr, nullptr);
+            SetupSpeedButton(FSlots[size_t(slot)], slot);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "engine/document/attr_emulator.h"
 
-#include "engine/document/cursor_attr_interface.h"
+#include "engine/document/caret_attr_interface.h"
 #include "engine/document/data_cursor.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"

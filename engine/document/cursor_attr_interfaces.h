@@ -2,7 +2,7 @@
 // The attribute interfaces a cursor owns: the character at the caret, the
 // selected text, and the attributes for newly typed text; and the one for
 // the text the finder found last.
-#include "engine/document/cursor_attr_interface.h"
+#include "engine/document/caret_attr_interface.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/char_attr_interface.h"
 

@@ -80,6 +80,68 @@ TParagraph* OutermostTable(TParagraph* p) {
         if (a->ParagraphType() == wpIsTable) result = a;
     return result;
 }
+
+constexpr uint32_t KindBit(TWPUndoType t) {
+    return 1u << uint32_t(t);
+}
+
+// The kinds of recorded state that already put back what a record of `Typ`
+// would; 0 for the types that are always recorded.
+uint32_t CoveringKinds(TWPUndoType Typ) {
+    switch (Typ) {
+    case wpuReplaceParText:
+        return KindBit(wpuReplaceParText);
+    case wpuUpdateAttr:
+        return KindBit(wpuUpdateAttr);
+    // An attribute entry puts back the prop set and the style number too,
+    // a text entry the style number.
+    case wpuUpdatePROP:
+        return KindBit(wpuUpdatePROP) | KindBit(wpuUpdateAttr);
+    case wpuUpdateBaseStyle:
+        return KindBit(wpuUpdateBaseStyle) | KindBit(wpuUpdateAttr) | KindBit(wpuReplaceParText);
+    default:
+        return 0;
+    }
+}
+
+// Records that link or unlink paragraphs, or go with such a change.
+bool ChangesTheTree(TWPUndoType Typ) {
+    switch (Typ) {
+    case wpuReplaceCompleteText:
+    case wpuReplaceCompleteTextDontCopy:
+    case wpuReplaceParTotal:
+    case wpuDeletePar:
+    case wpuInsertPar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The run a record made now belongs to: that of the newest entry while it
+// was recorded in the level open now, else a new one. Only normal edits
+// inside an open level have one; records for redo and the records made
+// while entries are applied keep every state.
+std::shared_ptr<TVerboraUndoRun> RunFor(TWPUndoStack* stack, TVerboraUndoObject* newest,
+                                        TWPRTFDataCollectionBase* doc, bool normalEdit) {
+    if (!normalEdit || !stack->InGroup()) return nullptr;
+    const int32_t level = stack->CurrentLevel();
+    const uint64_t generation = TParagraph::TreeGeneration();
+    std::shared_ptr<TVerboraUndoRun> run;
+    if (newest && newest->FDataCollection == doc && newest->FRun &&
+        newest->Level() == level && newest->FRun->Level == level)
+        run = newest->FRun;
+    if (!run) {
+        run = std::make_shared<TVerboraUndoRun>();
+        run->Level = level;
+        run->TreeGeneration = generation;
+    }
+    if (run->TreeGeneration != generation) {
+        run->Recorded.clear();
+        run->TreeGeneration = generation;
+    }
+    return run;
+}
 } // namespace
 
 TWPUndoStack* TWPRTFDataCollectionBase::UndoStack() {
@@ -172,6 +234,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     }
     const bool toRedo = FInSaveForRedo || SaveInRedoBuffer;
     auto* newest = dynamic_cast<TVerboraUndoObject*>(stack->Saved(toRedo));
+    const bool normalEdit = !toRedo && !FInUNDO && !FInRedo;
 
     if (Typ == wpuStoreCursorPos) {
         TParagraph* P = FCursor->active_paragraph;
@@ -189,6 +252,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         entry->FRTFDataBlockID = block->id();
         entry->FCPPos = FCursor->active_posinpar;
         block->GetParagraphNr(P, entry->FirstLevelNr, entry->SecondLevelNr, entry->ChildNr);
+        entry->FRun = RunFor(stack, newest, this, normalEdit);
         stack->Save(toRedo, std::move(entry));
         return;
     }
@@ -205,6 +269,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         entry->SetKind(Kind);
         entry->FRTFDataBlockID = block->id();
         entry->FCPPos = block->GetPosition(P, FCursor->active_posinpar);
+        entry->FRun = RunFor(stack, newest, this, normalEdit);
         stack->Save(toRedo, std::move(entry));
         return;
     }
@@ -222,12 +287,19 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     case wpuInsertPar:
         // While entries are applied every replaced state is kept, or a
         // single step back after a redo would skip a state.
-        if (!toRedo && !FInUNDO && !FInRedo && newest && newest->FTyp == Typ &&
-            newest->FDestination == P)
-            return;
+        if (normalEdit && newest && newest->FTyp == Typ && newest->FDestination == P) return;
         break;
     default:
         break;
+    }
+    // Inside an open level a paragraph's state is recorded once, also where
+    // records of other paragraphs come between (the cells of a table that
+    // a border change walks through, each changed attribute by attribute).
+    std::shared_ptr<TVerboraUndoRun> run = RunFor(stack, newest, this, normalEdit);
+    const uint32_t covering = CoveringKinds(Typ);
+    if (run && covering) {
+        const auto it = run->Recorded.find(P);
+        if (it != run->Recorded.end() && (it->second & covering)) return;
     }
 
     auto entry = std::make_unique<TVerboraUndoObject>(block);
@@ -361,7 +433,13 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     default:
         return;
     }
-    stack->Save(toRedo, std::move(entry));
+    entry->FRun = run;
+    const bool stored = stack->Save(toRedo, std::move(entry));
+    if (run) {
+        if (ChangesTheTree(Typ)) run->Recorded.clear();
+        run->TreeGeneration = TParagraph::TreeGeneration();
+        if (stored && covering) run->Recorded[P] |= KindBit(Typ);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace verbora {
 
@@ -17,6 +18,20 @@ class TWPRTFDataBlock;
 class TWPRTFDataCollectionBase;
 class TWPTextObj;
 class TWPTextStyle;
+
+// The paragraphs whose state the entries of one open undo level already
+// hold, with the kinds of state recorded for each. A later change of such a
+// paragraph in that level needs no entry of its own: undoing the level
+// applies the entries newest first and so ends with the older state anyway.
+// The entries of the level share the run; the newest one hands it on.
+struct TVerboraUndoRun {
+    int32_t Level = 0;
+    // The tree as the addresses were recorded: once paragraphs are linked or
+    // unlinked an address may name another paragraph, and the set starts
+    // again.
+    uint64_t TreeGeneration = 0;
+    std::unordered_map<const TParagraph*, uint32_t> Recorded; // bits by TWPUndoType
+};
 
 class TVerboraUndoObject : public TWPUndoObject {
 public:
@@ -54,6 +69,8 @@ public:
     bool FWasFirstChild = false;
     // Pixel widths of the paragraph.
     int32_t FMinWidth = 0, FMaxWidth = 0, FIsWidth = 0;
+    // Set on the entries recorded inside an open undo level.
+    std::shared_ptr<TVerboraUndoRun> FRun;
 
 private:
     TWPUndoKind FAKind = wputNone;

@@ -5,6 +5,7 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "engine/merge/field_merge_block.h"
 #include "engine/merge/merge_field_command.h"
 #include "platform/print/print_device.h"
 
@@ -64,8 +65,13 @@ const Step Steps[] = {
              [](TWPRTFDataBlockFactory ItemClass) -> std::unique_ptr<TWPRTFDataCollectionBase> {
              return std::make_unique<TWPRTFDataCollection>(std::move(ItemClass));
          };
+         // The report engine fills fields in blocks of this class only.
+         FieldMergeBlockClass() = [](const TWPRTFDataBlock* Block) {
+             return dynamic_cast<const TWPRTFDataBlockEd*>(Block) != nullptr;
+         };
      },
      [](UnitState&) {
+         FieldMergeBlockClass() = nullptr;
          GlobalRTFDataCollectionClass() = nullptr;
          GlobalRTFDataBlockClass() = nullptr;
      }},

@@ -25,11 +25,6 @@
 
 namespace verbora {
 
-QEvent::Type TWPUpdateEvent::Type() {
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 QString& WPPageHintFormat() {
     static QString format = QString::fromLatin1(WPDefaultPageHintFormat);
     return format;

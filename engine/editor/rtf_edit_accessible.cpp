@@ -17,11 +17,11 @@ namespace verbora {
 
 namespace {
 
-class TWPEditAccessible : public QAccessibleWidget,
-                          public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface {
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
 public:
-    explicit TWPEditAccessible(TWPCustomRtfEdit* edit)
+    explicit EditAccessible(TWPCustomRtfEdit* edit)
         : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     TWPCustomRtfEdit* Edit() const { return static_cast<TWPCustomRtfEdit*>(widget()); }
@@ -138,7 +138,7 @@ public:
 QAccessibleInterface* EditAccessibleFactory(const QString& key, QObject* object) {
     (void)key;
     auto* edit = dynamic_cast<TWPCustomRtfEdit*>(object);
-    return edit ? new TWPEditAccessible(edit) : nullptr;
+    return edit ? new EditAccessible(edit) : nullptr;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 // The name of a header or footer block made for one page.
 constexpr char GivenPageNrPrefix[] = "#";
 // The text of an unknown style's sample stands one pixel inside.
-constexpr int32_t SampleTextInset = 1;
+constexpr int32_t kSampleTextInset = 1;
 
 // The special text attributes that change what is printed.
 constexpr TWPSpecialCharacterAttrKind PrintRelevantAttrs[] = {
@@ -239,7 +239,7 @@ int32_t TWPCustomRtfEdit::ParStylePaint(const QString& StyleName, kesto::platfor
         const kesto::platform::TextAlign align = toCanvas->textAlign();
         toCanvas->setTextAlign(
             {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
-        toCanvas->drawText(r.left() + SampleTextInset, r.top() + SampleTextInset, StyleName);
+        toCanvas->drawText(r.left() + kSampleTextInset, r.top() + kSampleTextInset, StyleName);
         toCanvas->setTextAlign(align);
     }
     return toCanvas->font().height;

@@ -26,7 +26,7 @@ namespace verbora {
 
 namespace {
 
-struct TFormatBrush {
+struct FormatBrushState {
     TWPFormatBrushMode mode;
     QByteArray parAttr;
     QByteArray charAttr;
@@ -38,14 +38,14 @@ struct TFormatBrush {
     bool overrideSet = false;
 };
 
-TFormatBrush& Brush() {
-    static TFormatBrush brush;
+FormatBrushState& Brush() {
+    static FormatBrushState brush;
     return brush;
 }
 
 // The override cursor is the brush shape the editor shows.
 void SetBrushOverride(bool on, const QCursor& shape = QCursor()) {
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     if (on == b.overrideSet || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     if (on)
@@ -78,7 +78,7 @@ void TWPCustomRtfEdit::BrushStart(TWPFormatBrushMode Mode) {
     }
     TWPRTFDataCursor* cur = TextCursor();
     if (!cur || !FMemo->HasData()) return;
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     // An editor that showed the brush before gets its own shape back first.
     if (b.shownIn && b.shownIn != this) b.shownIn->SetScreenCursor(b.shapeBefore);
     if (FScreenCursor != crWPBrush) b.shapeBefore = FScreenCursor;
@@ -95,7 +95,7 @@ void TWPCustomRtfEdit::BrushStart(TWPFormatBrushMode Mode) {
 }
 
 void TWPCustomRtfEdit::BrushEnd() {
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     b.mode = TWPFormatBrushMode();
     SetBrushOverride(false);
     if (b.shownIn) {
@@ -107,7 +107,7 @@ void TWPCustomRtfEdit::BrushEnd() {
 
 void TWPCustomRtfEdit::enterEvent(QEnterEvent* e) {
     if (OnMouseEnter) OnMouseEnter(this);
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     if (Carries(b.mode)) {
         // The brush cursor moves to the editor the pointer is over now.
         if (b.shownIn && b.shownIn != this) b.shownIn->SetScreenCursor(b.shapeBefore);
@@ -121,7 +121,7 @@ void TWPCustomRtfEdit::enterEvent(QEnterEvent* e) {
 }
 
 void TWPCustomRtfEdit::leaveEvent(QEvent* e) {
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     if (FBrushCursorOnEnter || (Carries(b.mode) && b.shownIn == this)) {
         SetBrushOverride(false);
         SetScreenCursor(b.shapeBefore);
@@ -164,7 +164,7 @@ void TWPCustomRtfEdit::CopyToClipboardAttr(TWPFormatBrushMode Mode) {
 }
 
 void TWPCustomRtfEdit::BrushApply() {
-    TFormatBrush& b = Brush();
+    FormatBrushState& b = Brush();
     TWPRTFDataCursor* cur = TextCursor();
     if (!Carries(b.mode) || !cur || !cur->IsSelected(true) || !FMemo->HasData()) return;
     if (!SaveChanging()) return;

@@ -30,6 +30,12 @@ namespace verbora {
 
 namespace {
 
+// The class of the edit-field objects InputInplaceEdit inserts.
+constexpr char kEditControlClassName[] = "TWPOEditControl";
+// The GUI string property of an in-place editor that holds its text.
+constexpr int32_t kGUIStrPropEditText = 10001;
+
+
 constexpr char kAllNames[] = "*ALL*";
 constexpr char16_t kVariationSelector16 = 0xFE0F;
 
@@ -91,7 +97,7 @@ TWPTextObj* TWPCustomRtfEdit::OpenCodes(TParagraph* par, int32_t posinpar, TWPTe
 TWPTextObj* TWPCustomRtfEdit::OpenCodes(int32_t X, int32_t Y, TWPTextObjList* list,
                                         TWPTextObjTypes CheckedCodes, int32_t MaxCount) {
     if (!FMemo->HasData()) return nullptr;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return nullptr;
     return OpenCodes(hit.Par, hit.PosInPar, list, CheckedCodes, MaxCount);
 }
@@ -159,7 +165,7 @@ TWPTextObj* TWPCustomRtfEdit::CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType 
     par = nullptr;
     pos_in_par = 0;
     if (!FMemo->HasData()) return nullptr;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return nullptr;
     par = hit.Par;
     pos_in_par = hit.PosInPar;
@@ -276,7 +282,7 @@ bool TWPCustomRtfEdit::CodeSelectText(TWPTextObj* StartTag, bool IncludingTags) 
 bool TWPCustomRtfEdit::CodeObjectAtXY(int32_t X, int32_t Y, TWPTextObj*& Code) {
     Code = nullptr;
     if (!FMemo->HasData()) return false;
-    const TWPWindowHit hit = HitAtWindowXY(X, Y);
+    const WindowHit hit = HitAtWindowXY(X, Y);
     if (!hit.Par) return false;
     Code = ObjectAt(hit.Par, hit.PosInPar);
     return Code && !Code->Mode().contains(wpobjRelativeToParagraph) &&
@@ -355,11 +361,6 @@ void TWPCustomRtfEdit::StartUndolevel() {
 
 void TWPCustomRtfEdit::EndUndolevel() {
     if (FMemo->HasData()) FMemo->RTFData()->EndUndolevel();
-}
-
-bool TWPCustomRtfEdit::InputString(const QString& Text) {
-    if (Text.isEmpty() || !CheckHasBody()) return false;
-    return FMemo->InputString(Text, true, FMemo->_CodePage);
 }
 
 TWPTextObj* TWPCustomRtfEdit::InputCode(TWPTextObjType Code, const QString& AName,
@@ -653,7 +654,7 @@ TWPTextObj* TWPCustomRtfEdit::InputInplaceEdit(const QString& EditName, const QS
     if (!CheckHasBody() || !Changing()) return nullptr;
     FMemo->RTFData()->NewUndolevel();
     TWPTextObj* obj = FMemo->RTFData()->TextObjects()->InsertClass(
-        QString::fromLatin1(WPEditControlClassName), 0, 0, wpobjSingle);
+        QString::fromLatin1(kEditControlClassName), 0, 0, wpobjSingle);
     if (!obj) return nullptr;
     obj->SetObjClass(InplaceClass);
     obj->SetName(EditName);
@@ -672,7 +673,7 @@ TWPTextObj* TWPCustomRtfEdit::InputInplaceEdit(const QString& EditName, const QS
     TVerboraInplaceEditorAbstractBase* editor = nullptr;
     if (TWPObject* embedded = obj->ObjRef()) editor = embedded->InplaceEditor(InplaceClass);
     if (!Params.isEmpty()) obj->SetParams(Params);
-    if (editor) editor->SetGUIStrProp(WPGUIStrPropEditText, EditText);
+    if (editor) editor->SetGUIStrProp(kGUIStrPropEditText, EditText);
     ChangeApplied();
     return obj;
 }

@@ -62,9 +62,9 @@ bool TWPCustomRtfEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
                                      TextObject, SizerElement, PageHoverLink, XYAsTwips, Modes);
 }
 
-TWPCustomRtfEdit::TWPWindowHit TWPCustomRtfEdit::HitAtWindowXY(int32_t X, int32_t Y,
+TWPCustomRtfEdit::WindowHit TWPCustomRtfEdit::HitAtWindowXY(int32_t X, int32_t Y,
                                                                TWPRTFPositionAtXYModes Modes) {
-    TWPWindowHit h;
+    WindowHit h;
     h.X = X;
     h.Y = Y;
     h.PaintPageNr = GetPageAtXY(h.X, h.Y, h.MarginArea, false);

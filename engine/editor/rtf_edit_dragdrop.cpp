@@ -10,6 +10,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/text_obj.h"
@@ -140,8 +141,8 @@ void PlaceAtDropPoint(TWPTextObj* obj, TParagraph* par, int32_t pageNr, int32_t 
 
 } // namespace
 
-TWPCustomRtfEdit::TWPDragExec& TWPCustomRtfEdit::DragExec() {
-    static TWPDragExec exec = [](QDrag* drag) {
+TWPCustomRtfEdit::DragExecFunction& TWPCustomRtfEdit::DragExec() {
+    static DragExecFunction exec = [](QDrag* drag) {
         return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     };
     return exec;

@@ -19,6 +19,10 @@
 
 namespace verbora {
 
+struct TWPCustomRtfEdit::TextCounts {
+    int32_t Lines = 0, Words = 0, Paragraphs = 0;
+};
+
 using kesto::platform::MulDiv;
 
 namespace {

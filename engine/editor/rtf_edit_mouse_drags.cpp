@@ -8,6 +8,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/editor/draw_frame_var.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"

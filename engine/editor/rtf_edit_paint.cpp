@@ -24,6 +24,10 @@ namespace verbora {
 
 namespace {
 
+constexpr char kMsgCanvasNil[] = "Canvas may not be nil!";
+constexpr char kPageHintFontName[] = "Tahoma";
+
+
 // The page-hint format with its two numbers put in. Only "%d" (twice at
 // most) and "%%" are understood: the format can be set by anyone, so it is
 // never handed to a printf-style routine.
@@ -241,7 +245,7 @@ void TWPCustomRtfEdit::PaintPageHint() {
         _ThisIsWPPreview && FAttachedEditBox ? FAttachedEditBox->PageCount() : PageCount();
     using namespace kesto::platform;
     kesto::platform::Font f;
-    f.name = QString::fromLatin1(WPPageHintFontName);
+    f.name = QString::fromLatin1(kPageHintFontName);
     f.height = PointsToPixels(9, canvas->dpiY());
     f.color = Qt::black;
     canvas->setFont(f);
@@ -411,7 +415,7 @@ bool TWPCustomRtfEdit::PrintPageOnCanvas(kesto::platform::Canvas* toCanvas, cons
                                          int32_t Pagenumber, TPrintPageModes Mode,
                                          int32_t przooming) {
     if (!FMemo || Pagenumber < 0 || Pagenumber >= FMemo->PaintPageCount()) return false;
-    if (!toCanvas) throw EWPException(QString::fromLatin1(WPMsgCanvasNil));
+    if (!toCanvas) throw EWPException(QString::fromLatin1(kMsgCanvasNil));
     const int32_t pw = Mode.contains(ppmStretchWidth) ? R.width() : 0;
     const int32_t ph = Mode.contains(ppmStretchHeight) ? R.height() : 0;
     const int32_t screen = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
@@ -428,7 +432,7 @@ bool TWPCustomRtfEdit::PaintPageOnCanvas(int32_t PaintPageNr, int32_t X, int32_t
                                          const TWPPaintModes& PaintMode, int32_t DestXRes,
                                          int32_t DestYRes, int32_t ClipY, int32_t ClipH,
                                          TWPRTFEnginePaintPagesModes PaintPageMode) {
-    if (!DestCanvas) throw EWPException(QString::fromLatin1(WPMsgCanvasNil));
+    if (!DestCanvas) throw EWPException(QString::fromLatin1(kMsgCanvasNil));
     if (!FMemo || PaintPageNr < 0 || PaintPageNr >= FMemo->PaintPageCount()) return false;
     FMemo->PaintRTFPage(PaintPageNr, X, Y, pw, ph, DestCanvas, PaintMode, DestXRes, DestYRes, ClipY,
                         ClipH, PaintPageMode, nullptr);

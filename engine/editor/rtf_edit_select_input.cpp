@@ -4,7 +4,7 @@
 // the stored character attributes.
 #include "engine/editor/rtf_edit.h"
 
-#include "engine/document/cursor_attr_interface.h"
+#include "engine/document/caret_attr_interface.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -15,6 +15,11 @@
 #include <climits>
 
 namespace verbora {
+
+bool TWPCustomRtfEdit::InputString(const QString& Text) {
+    if (Text.isEmpty() || !CheckHasBody()) return false;
+    return FMemo->InputString(Text, true, FMemo->_CodePage);
+}
 
 bool TWPCustomRtfEdit::InputStringW(const QString& Text) {
     if (!CheckHasBody()) return false;

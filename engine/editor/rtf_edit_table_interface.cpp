@@ -21,6 +21,14 @@ using kesto::platform::EWPException;
 
 namespace {
 
+constexpr char kMsgTableExpected[] = "Table expected in assignment!";
+constexpr char kMsgRowExpected[] = "Row expected in assignment!";
+constexpr char kMsgCellExpected[] = "Cell expected in assignment!";
+// The names MoveToTable understands besides table names.
+constexpr char kNestedTableName[] = "{NESTEDTABLE}";
+constexpr char kNextTableName[] = "{NEXTTABLE}";
+
+
 bool IsCellPar(const TParagraph* p) {
     return p && p->ParagraphType() == wpIsSTDPar && p->prop.contains(paprIsTable);
 }
@@ -63,7 +71,7 @@ TParagraph* TWPCustomRtfEdit::TableCell() {
 
 void TWPCustomRtfEdit::SetTable(TParagraph* value) {
     if (!value || value->ParagraphType() != wpIsTable)
-        throw EWPException(QString::fromLatin1(WPMsgTableExpected));
+        throw EWPException(QString::fromLatin1(kMsgTableExpected));
     if (TParagraph* row = value->ChildPar())
         SetTableRow(row);
     else
@@ -72,7 +80,7 @@ void TWPCustomRtfEdit::SetTable(TParagraph* value) {
 
 void TWPCustomRtfEdit::SetTableRow(TParagraph* value) {
     if (!value || value->ParagraphType() != wpIsTableRow)
-        throw EWPException(QString::fromLatin1(WPMsgRowExpected));
+        throw EWPException(QString::fromLatin1(kMsgRowExpected));
     if (TParagraph* cell = value->ChildPar())
         SetTableCell(cell);
     else
@@ -80,7 +88,7 @@ void TWPCustomRtfEdit::SetTableRow(TParagraph* value) {
 }
 
 void TWPCustomRtfEdit::SetTableCell(TParagraph* value) {
-    if (!IsCellPar(value)) throw EWPException(QString::fromLatin1(WPMsgCellExpected));
+    if (!IsCellPar(value)) throw EWPException(QString::fromLatin1(kMsgCellExpected));
     SetActiveParagraph(value);
 }
 
@@ -156,11 +164,11 @@ bool TWPCustomRtfEdit::MoveToTable(const QString& TableName) {
     TParagraph* table = nullptr;
     if (TableName.isEmpty()) {
         table = FirstTopLevelTable(GetActiveText());
-    } else if (TableName == QLatin1String(WPNestedTableName)) {
+    } else if (TableName == QLatin1String(kNestedTableName)) {
         if (TParagraph* cell = TableCell())
             for (TParagraph* p = cell->ChildPar(); p && !table; p = p->NextPar())
                 if (p->ParagraphType() == wpIsTable) table = p;
-    } else if (TableName == QLatin1String(WPNextTableName)) {
+    } else if (TableName == QLatin1String(kNextTableName)) {
         TParagraph* p = CursorPar(FMemo.get());
         if (p && p->ParagraphType() != wpIsTable)
             if (TParagraph* around = p->ParentTable()) p = around;

@@ -29,6 +29,25 @@ namespace verbora {
 
 namespace {
 
+// The posted update message; its event carries code and parameter.
+class UpdateEvent : public QEvent {
+public:
+    UpdateEvent(int32_t code, int32_t param) : QEvent(Type()), Code(code), Param(param) {}
+    // The event type registered for the update message.
+    static QEvent::Type Type() {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    int32_t Code;
+    int32_t Param;
+};
+
+// The waits of the window timer, in milliseconds.
+constexpr int32_t kDelayedInvalidateWait = 800;
+constexpr int32_t kHideCaretWait = 100;
+constexpr char kMsgTextLocked[] = "The text is locked";
+
+
 bool IsMergedCode(int32_t code) {
     return code >= 1 && code <= WPUPD_MaxMergedCode;
 }
@@ -108,7 +127,7 @@ void TWPCustomRtfEdit::StartUpdate(int32_t WPUPD_Code, int32_t Param) {
         if (FWM_VERBORAUPDATEFlags[size_t(WPUPD_Code)]) return;
         FWM_VERBORAUPDATEFlags[size_t(WPUPD_Code)] = true;
     }
-    QCoreApplication::postEvent(this, new TWPUpdateEvent(WPUPD_Code, Param),
+    QCoreApplication::postEvent(this, new UpdateEvent(WPUPD_Code, Param),
                                 Qt::NormalEventPriority);
 }
 
@@ -121,8 +140,8 @@ bool TWPCustomRtfEdit::RecordedUpdate(int32_t WPUPD_Code) const {
 }
 
 bool TWPCustomRtfEdit::event(QEvent* e) {
-    if (e->type() == TWPUpdateEvent::Type()) {
-        auto* u = static_cast<TWPUpdateEvent*>(e);
+    if (e->type() == UpdateEvent::Type()) {
+        auto* u = static_cast<UpdateEvent*>(e);
         // An exception must not leave through the event loop, which would
         // end the program; the code's flag was cleared before its action,
         // so a later request of it runs again.
@@ -642,7 +661,7 @@ void TWPCustomRtfEdit::HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Cod
         break;
     case WPMSG_RulerChanging:
         if (FMemo->LayoutMode() == wpThumbNailView) break;
-        if (!Changing()) throw EWPException(WPMsgTextLocked);
+        if (!Changing()) throw EWPException(kMsgTextLocked);
         break;
     case WPMSG_RulerChanged:
         ChangeApplied();
@@ -678,14 +697,14 @@ void TWPCustomRtfEdit::DelayedInvalidate(int32_t Code) {
         WAIT_WPUPD_DELAYEDINVALIDATE = true;
     else
         WAIT_WPUPD_SYNCRONIZE = true;
-    StartTimer(WPDelayedInvalidateWait);
+    StartTimer(kDelayedInvalidateWait);
 }
 
 void TWPCustomRtfEdit::DelayedHideCaret() {
     if (FNowDestroy) return;
     StopTimer();
     WAIT_WPUPD_HIDECARET = true;
-    StartTimer(WPHideCaretWait);
+    StartTimer(kHideCaretWait);
 }
 
 void TWPCustomRtfEdit::CheckTimer() {

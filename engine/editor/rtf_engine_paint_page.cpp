@@ -3,6 +3,7 @@
 #include "engine/editor/rtf_engine_paint.h"
 
 #include "engine/layout/page_paint.h"
+#include "engine/model/char_pos_array.h"
 
 namespace verbora {
 
@@ -51,7 +52,13 @@ void TWPRTFEnginePaint::PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, 
     r.ClipH = ClipH;
     r.PaintPageMode = PaintPageMode;
     r.rtfpage = rtfpage;
-    TWPPagePainter(*this).PaintRTFPage(r);
+    {
+        TWPCharPosWork work;
+        TWPPagePainter(*this).PaintRTFPage(r);
+        // The page is painted: positions of paragraphs painted long ago may
+        // be packed.
+        WPCharPosSafePoint();
+    }
 }
 
 } // namespace verbora

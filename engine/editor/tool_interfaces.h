@@ -3,7 +3,7 @@
 // control (toolbar), the rulers and the gutter, and the dialog collection.
 // The editor declares them because it may not depend on the accessories,
 // which implement them.
-#include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_fwd.h"
 
 #include <QAction>
 #include <QList>
@@ -46,9 +46,9 @@ public:
 class TWPCustomAction : public QAction {
 public:
     using QAction::QAction;
-    TWPCustomRtfEdit* UpdateTarget() const { return FUpdateTarget.data(); }
+    TWPCustomRtfEdit* UpdateTarget() const;
     // The editor the action follows; nullptr unlinks it.
-    void SetUpdateTarget(TWPCustomRtfEdit* Editor) { FUpdateTarget = Editor; }
+    void SetUpdateTarget(TWPCustomRtfEdit* Editor);
     void Update() {
         if (OnUpdate) OnUpdate(this);
     }

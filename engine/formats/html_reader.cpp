@@ -3,6 +3,7 @@
 // and the open-element stack that repairs missing closing tags.
 #include "engine/formats/html_reader.h"
 #include "engine/formats/html_reader_p.h"
+#include "engine/formats/html_open_elements_p.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/markup_tag.h"
@@ -23,7 +24,6 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
-#include <unordered_map>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -557,18 +557,8 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
 
 namespace {
 
-// Tags are asked these by the number of their name: every name here is a
+// Tags are asked this by the number of their name: every name here is a
 // shared one.
-bool StopsParagraphSearch(TWPMarkupName id) {
-    switch (id) {
-    case wpmn_tr: case wpmn_ul: case wpmn_ol: case wpmn_div: case wpmn_table: case wpmn_td:
-    case wpmn_th:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool AlwaysEmpty(TWPMarkupName id) {
     switch (id) {
     case wpmn_img: case wpmn_br: case wpmn_meta: case wpmn_input: case wpmn_pagenr:
@@ -657,105 +647,6 @@ void TWPHTMLTextRun::Grow(size_t n) {
     FData = std::move(data);
     FCap = cap;
 }
-
-// ---- the open-element stack ---------------------------------------------------
-// Each closing tag and each paragraph-like opening tag asks for the topmost
-// open element of a name above the topmost element that stops the search.
-// The topmost element of every name is kept, each linked to the one of its
-// name below it, so that such a question costs no walk over the stack, and
-// closing pops what it passes: reading stays linear however many elements
-// are left open.
-struct TWPHTMLReader::OpenElements {
-    struct Entry {
-        std::unique_ptr<TWPCustomHTMLTag> tag;
-        bool done = false; // closed directly (font, span): popped silently
-        int prevSame = -1; // the open element of the same name below it
-        int* topSlot = nullptr; // where the topmost of its name is kept
-        const QString& Name() const { return tag->LowercaseName(); }
-    };
-    std::vector<Entry> items;
-    // Names hashed in line: tag names are short.
-    struct NameHash {
-        size_t operator()(const QString& s) const noexcept {
-            uint64_t h = 14695981039346656037ull;
-            for (QChar c : s)
-                h = (h ^ c.unicode()) * 1099511628211ull;
-            return size_t(h);
-        }
-    };
-    // The topmost open element of each name (-1 when none is open); each
-    // entry links to the one of its name below it. A name once met keeps
-    // its place, so that an entry can keep where its name's value lies.
-    std::unordered_map<QString, int, NameHash> top;
-    // The same for the shared names, by their numbers: no hashing.
-    std::array<int, wpmnCount> topById = [] {
-        std::array<int, wpmnCount> a;
-        a.fill(-1);
-        return a;
-    }();
-    // Positions of paragraph-like elements and of the elements that stop
-    // the search for them.
-    std::vector<int> paragraphMarks;
-    // The topmost "tr", "table" and "div", which every closing tag asks for.
-    int topTr = -1, topTable = -1, topDiv = -1;
-
-    int* SearchStop(TWPMarkupName id) {
-        if (id == wpmn_tr) return &topTr;
-        if (id == wpmn_table) return &topTable;
-        if (id == wpmn_div) return &topDiv;
-        return nullptr;
-    }
-    // The tag's lower-case name is its name on the stack.
-    void Push(std::unique_ptr<TWPCustomHTMLTag> tag) {
-        const int index = int(items.size());
-        const QString& name = tag->LowercaseName();
-        const TWPMarkupName id = tag->NameId();
-        int& slot = id != wpmnNone ? topById[id] : top.try_emplace(name, -1).first->second;
-        const int prev = slot;
-        slot = index;
-        if (int* stop = SearchStop(id)) *stop = index;
-        if (IsParagraphLike(id) || StopsParagraphSearch(id)) paragraphMarks.push_back(index);
-        items.push_back({std::move(tag), false, prev, &slot});
-    }
-    // Pop without moving the whole entry: its tag, and whether it was
-    // closed directly.
-    std::unique_ptr<TWPCustomHTMLTag> PopTag(bool& done) {
-        Entry& e = items.back();
-        const int index = int(items.size()) - 1;
-        *e.topSlot = e.prevSame;
-        if (int* stop = SearchStop(e.tag->NameId())) *stop = e.prevSame;
-        if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
-        done = e.done;
-        std::unique_ptr<TWPCustomHTMLTag> tag = std::move(e.tag);
-        items.pop_back();
-        return tag;
-    }
-    // The topmost open element of the tag's name.
-    int Top(const TWPCustomHTMLTag& tag) const {
-        if (tag.NameId() != wpmnNone) return topById[tag.NameId()];
-        const auto it = top.find(tag.LowercaseName());
-        return it == top.end() ? -1 : it->second;
-    }
-    // The element a closing tag closes, or -1.
-    int FindForClosing(const TWPCustomHTMLTag& tag) const {
-        const int pos = Top(tag);
-        if (pos < 0) return -1;
-        int stop = -1;
-        const TWPMarkupName id = tag.NameId();
-        const bool isTable = id == wpmn_table;
-        if (!isTable && id != wpmn_tr) stop = std::max(stop, topTr);
-        if (!isTable) stop = std::max(stop, topTable);
-        if (id != wpmn_div && !isTable && id != wpmn_td && id != wpmn_th && id != wpmn_tr)
-            stop = std::max(stop, topDiv);
-        return pos > stop ? pos : -1;
-    }
-    // The open paragraph-like element a new block closes, or -1.
-    int FindParagraph() const {
-        if (paragraphMarks.empty()) return -1;
-        const int pos = paragraphMarks.back();
-        return IsParagraphLike(items[size_t(pos)].tag->NameId()) ? pos : -1;
-    }
-};
 
 // ---- class operations ---------------------------------------------------------
 

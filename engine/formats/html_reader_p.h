@@ -8,6 +8,11 @@
 
 namespace verbora::html_reader {
 
+// The names under which the text of a style block and of a script is
+// collected; a script's name goes on with its language.
+inline constexpr char kStyleSheetMarker[] = "_STLYESHEET_";
+inline constexpr char kScriptVariable[] = "Script_";
+
 // A tag or code name against a lower-case literal: the length decides
 // most comparisons, the rest is compared in line without a call.
 template <size_t N> inline bool Is(const QString& a, const char (&b)[N]) {

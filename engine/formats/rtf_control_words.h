@@ -161,15 +161,400 @@ int CompareRTFTags(const QByteArray& a, const QByteArray& b);
 bool RTFCharFormatOnly(int32_t actionID);
 bool RTFCharFormatStep(int32_t actionID);
 
-// Action numbers the reader's parser itself needs.
-inline constexpr int32_t kRTFActBin = 1;
-inline constexpr int32_t kRTFActPlain = 5;
-inline constexpr int32_t kRTFActFont = 11;
-inline constexpr int32_t kRTFActFontTable = 18;
-inline constexpr int32_t kRTFActColorTable = 19;
-inline constexpr int32_t kRTFActPar = 318;
-inline constexpr int32_t kRTFActCharStyle = 501;
-inline constexpr int32_t kRTFActUnicode = 544;
-inline constexpr int32_t kRTFActFieldLock = 550;
+// The reader's actions, the ActionID of every destination and command word.
+// A destination word opens what its action names (ProcessRTFDestination), a
+// command word runs its action (ProcessRTFCommand). Destinations and
+// commands are numbered apart, so one number can stand for a destination and
+// a command alike; each action is named after the first word that carries
+// it, and the words sharing an action are listed beside it. Character words
+// (wpTagChar) carry their character instead of an action.
+// clang-format off
+enum RTFAction : int32_t {
+    // Destinations (wpTagDestination), opened by ProcessRTFDestination.
+    rtfaPrintim = 2, // printim, rxe, tc, buptim, creatim, private1, revtim, ftncn, ftnsep, ftnsepc
+    rtfaPict = 3,
+    rtfaNonshppict = 4,
+    rtfaVerbora = 5,
+    rtfaShppict = 6,
+    rtfaPicprop = 7,
+    rtfaBlipuid = 8,
+    rtfaField = 9, // field, formfield
+    // Two numbers no word carries; a descendant that opens them keeps the
+    // destination it is in.
+    rtfaKeepDest10 = 10,
+    rtfaKeepDest36 = 36,
+    rtfaFldinst = 11, // fldinst, wpfldinst
+    rtfaWpfldparam = 12,
+    rtfaWpparname = 13,
+    rtfaWptable = 14,
+    rtfaWpcellname = 15,
+    rtfaWpcellcom = 16,
+    rtfaFldrslt = 17,
+    rtfaFonttbl = 18,
+    rtfaColortbl = 19,
+    rtfaNesttableprops = 20,
+    // title, subject, author, keywords, operator, doccomm, comment, manager, company, category
+    // hlinkbase, staticval
+    rtfaTitle = 21,
+    rtfaInfo = 22, // info, userprops
+    rtfaPropname = 23,
+    rtfaWpbininfo = 24,
+    rtfaWpbinname = 25,
+    rtfaWpbindata = 26,
+    rtfaFootnote = 27,
+    rtfaBkmkstart = 30,
+    rtfaBkmkend = 31,
+    rtfaHeader = 32, // header, headerf, headerl, headerr, wpheader
+    rtfaFooter = 33, // footer, footerf, footerl, footerr, wpfooter
+    rtfaWpelementname = 34,
+    rtfaStylesheet = 35,
+    rtfaListtable = 37,
+    rtfaList = 38,
+    rtfaListname = 39,
+    rtfaListlevel = 40,
+    rtfaListoverridetable = 41,
+    rtfaListoverride = 42,
+    rtfaLeveltext = 43,
+    rtfaListstylename = 44,
+    rtfaLevelnumbers = 45,
+    rtfaListtext = 46,
+    rtfaPn = 47,
+    rtfaPntxta = 48,
+    rtfaPntxtb = 49,
+    rtfaPntext = 50,
+    rtfaWpmergepar = 52,
+    rtfaWpbackbmp = 54,
+    rtfaShpinst = 60,
+    rtfaShprslt = 61,
+    rtfaShptxt = 62,
+    rtfaSn = 63,
+    rtfaSv = 64,
+    rtfaSp = 65,
+    rtfaDo = 66,
+    rtfaWpfldfrm = 67,
+    rtfaGenerator = 70,
+    rtfaFfname = 71,
+    rtfaFfdeftext = 72,
+    rtfaFfformat = 73,
+    rtfaNonesttables = 74,
+    rtfaWppicname = 75,
+    rtfaWppicsource = 76,
+    rtfaWpmergevar = 77,
+    rtfaWpextradata = 78,
+    rtfaWpobjdata = 79,
+    rtfaWpparpic = 80,
+    rtfaFalt = 81,
+    rtfaPnseclvl = 533,
+
+    // Commands (wpTagCommand, and the section words of wpTagSectionCommand
+    // under the action of their document twin), run by ProcessRTFCommand.
+    rtfaBin = 1,
+    rtfaRed = 2,
+    rtfaGreen = 3,
+    rtfaBlue = 4,
+    rtfaPlain = 5,
+    rtfaB = 6,
+    rtfaI = 7,
+    rtfaUl = 8, // ul, ulnone
+    // uld, uldash, uldashd, uldashdd, uldb, ulhwave, ulldash, ulth, ulthd, ulthdash, ulthdashd
+    // ulthdashdd, ulthldash, ululdbwave, ulw, ulwave, ulcurly
+    rtfaUld = 9,
+    rtfaUlc = 10,
+    rtfaF = 11,
+    rtfaFcharset = 12,
+    rtfaFs = 13,
+    rtfaCf = 14,
+    rtfaCb = 15, // cb, highlight, chcbpat
+    rtfaShad = 16,
+    rtfaWpprot = 17,
+    rtfaV = 18,
+    rtfaNosupersub = 19,
+    rtfaSuper = 20,
+    rtfaSub = 21,
+    rtfaUp = 22,
+    rtfaDn = 23,
+    rtfaStrike = 24,
+    rtfaStriked = 25,
+    rtfaPard = 26,
+    rtfaLi = 27, // li, lin
+    rtfaRi = 28, // ri, rin
+    rtfaFi = 29, // fi, fin
+    rtfaQc = 30, // qc, ql, qr, qj
+    // vertalt, vertalc, vertalb, vertalj, clvertalt, clvertalc, clvertalb, clvertalj
+    rtfaVertalt = 31,
+    rtfaSb = 32,
+    rtfaSl = 33,
+    rtfaSlmult = 34,
+    rtfaSa = 35,
+    rtfaKeep = 36,
+    rtfaKeepn = 37, // keepn, wpkeepn
+    rtfaWpparprot = 38, // wpparprot, wpmergestart, wpmergeend
+    rtfaTqr = 39, // tqr, tqc, tqdec
+    rtfaTldot = 40, // tldot, tlmdot, tlhyph, tlul, tlth, tleq, tlarrow
+    rtfaTbxcolor = 41,
+    rtfaTx = 42,
+    rtfaTb = 43,
+    rtfaEndash = 44, // endash, emdash, bullet
+    rtfaChftn = 45, // chftn, ftnalt
+    rtfaShading = 46,
+    rtfaCbpat = 47,
+    rtfaCfpat = 48,
+    // bgbnil, bgbdiag, bgcross, bgdcross, bgdkbdiag, bgdkcross, bgdkdcross, bgdkfdiag, bgdkhor
+    // bgdkvert, bgfdiag, bghoriz, bgvert
+    rtfaBgbnil = 49,
+    rtfaClshdng = 50,
+    rtfaClcbpat = 51,
+    rtfaClcfpat = 52,
+    // clshdnil, clbgbdiag, clbgcross, clbgdcross, clbgdkbdiag, clbgdkcross, clbgdkdcross
+    // clbgdkfdiag, clbgdkhor, clbgdkvert, clbgfdiag, clbghoriz, clbgvert
+    rtfaClshdnil = 53,
+    rtfaClshdngraw = 54,
+    rtfaClcbpatraw = 55,
+    rtfaClcfpatraw = 56,
+    // clshdrawnil, rawclbgbdiag, rawclbgcross, rawclbgdcross, rawclbgdkbdiag, rawclbgdkcross
+    // rawclbgdkdcross, rawclbgdkfdiag, rawclbgdkhor, rawclbgdkvert, rawclbgfdiag, rawclbghoriz
+    // rawclbgvert
+    rtfaClshdrawnil = 57,
+    rtfaBox = 58,
+    rtfaBrdrl = 59, // brdrl, brdrt, brdrr, brdrb, brdrbar
+    rtfaTrbrdrl = 60, // trbrdrl, trbrdrt, trbrdrr, trbrdrb, trbrdrv, trbrdrh
+    rtfaClbrdrl = 61, // clbrdrl, clbrdrt, clbrdrr, clbrdrb, cldglu, cldgll
+    rtfaTsbrdrl = 62, // tsbrdrl, tsbrdrt, tsbrdrr, tsbrdrb, tsbrdrv, tsbrdrh, tsbrdrdgl, tsbrdrdgr
+    // brdrs, brdrtbl, brdnil, brdrnone, brdrth, brdrsh, brdrdb, brdrdot, brdrdash, brdrhair
+    // brdrinset, brdrdashsm, brdrdashd, brdrdashdd, brdroutset, brdrtriple, brdrtnthsg, brdrthtnsg
+    // brdrtnthtnsg, brdrtnthmg, brdrthtnmg, brdrtnthtnmg, brdrtnthlg, brdrthtnlg, brdrtnthtnlg
+    // brdrwavy, brdrwavydb, brdrdashdotstr, brdremboss, brdrengrave, brdrframe
+    rtfaBrdrs = 63,
+    rtfaBrdrw = 64,
+    rtfaBrdrcf = 65,
+    rtfaBrsp = 66,
+    rtfaWpcellfrm = 67,
+    rtfaWpmaxpar = 69,
+    rtfaWpparnowwrap = 70, // wpparnowwrap, nowwrap
+    rtfaWpformatted = 71,
+    rtfaWpparid = 73,
+    rtfaWpparhide = 74,
+    rtfaWpreadonly = 75,
+    rtfaWpparflg = 76,
+    rtfaTblstart = 198,
+    rtfaTblend = 199,
+    rtfaRow = 200,
+    rtfaCell = 201,
+    rtfaIntbl = 202,
+    rtfaNestrow = 203,
+    rtfaNestcell = 204,
+    rtfaItap = 205,
+    rtfaTrowd = 206,
+    rtfaTcelld = 207,
+    rtfaIrow = 208,
+    rtfaIrowband = 209,
+    rtfaLastrow = 210,
+    rtfaTrleft = 211,
+    rtfaCellx = 212,
+    rtfaClmgf = 213,
+    rtfaClmrg = 214,
+    rtfaClvmgf = 215,
+    rtfaClvmrg = 216,
+    rtfaTrftswidth = 217,
+    rtfaTrwwidth = 218,
+    rtfaTrgaph = 219,
+    // tbllkborder, tbllkshading, tbllkfont, tbllkcolor, tbllkbestfit, tbllkhdrrows, tbllklastrow
+    // tbllkhdrcols, tbllklastcol
+    rtfaTbllkborder = 220,
+    rtfaTrautofit = 221,
+    rtfaTrhdr = 222, // trhdr, trhidden, trfooter, trkeep, trkeepfollow, taprtl, rtlrow, ltrrow
+    rtfaTrql = 223, // trql, trqc, trqr
+    rtfaTrrh = 224,
+    rtfaTrpaddl = 225,
+    rtfaTrpaddt = 226,
+    rtfaTrpaddr = 227,
+    rtfaTrpaddb = 228,
+    rtfaTrpaddfl = 229,
+    rtfaTrpaddft = 230,
+    rtfaTrpaddfr = 231,
+    rtfaTrpaddfb = 232,
+    rtfaTrspdl = 233,
+    rtfaTrspdt = 234,
+    rtfaTrspdr = 235,
+    rtfaTrspdb = 236,
+    rtfaTrspdfl = 237,
+    rtfaTrspdft = 238,
+    rtfaTrspdfr = 239,
+    rtfaTrspdfb = 240,
+    rtfaClpadl = 241,
+    rtfaClpadt = 242,
+    rtfaClpadr = 243,
+    rtfaClpadb = 244,
+    rtfaClpadfl = 245,
+    rtfaClpadft = 246,
+    rtfaClpadfr = 247,
+    rtfaClpadfb = 248,
+    rtfaClwwidth = 250,
+    rtfaClftswidth = 251,
+    rtfaEmfblip = 252, // emfblip, bmpblip, wbmpfile, pngblip, jpegblip, macpict
+    rtfaPmmetafile = 253,
+    rtfaWmetafile = 254,
+    rtfaPicbmp = 255,
+    rtfaDibitmap = 256,
+    rtfaWbitmap = 257,
+    rtfaWbmbitspixel = 258, // wbmbitspixel, picbpp
+    rtfaWbmplanes = 259,
+    rtfaWbmwidthbytes = 260,
+    rtfaPicw = 261,
+    rtfaPich = 262,
+    rtfaPicwgoal = 263, // picwgoal, wpobjw
+    rtfaPichgoal = 264, // pichgoal, wpobjh
+    rtfaPicscalex = 265,
+    rtfaPicscaley = 266,
+    rtfaPicscaled = 267,
+    rtfaDefshp = 268,
+    rtfaPiccropl = 269,
+    rtfaPiccropr = 270,
+    rtfaPiccropt = 271,
+    rtfaPiccropb = 272,
+    rtfaBliptag = 273, // bliptag, wpobjtag
+    rtfaBlipupi = 274,
+    rtfaPpar = 275, // ppar, ppag
+    rtfaRelx = 276,
+    rtfaRely = 277,
+    rtfaPicwrap = 278,
+    rtfaWpomode = 279,
+    rtfaWpoframe = 280,
+    rtfaWpfopen = 281,
+    rtfaWpfclose = 282,
+    rtfaWpiparam = 283,
+    rtfaShpleft = 284,
+    rtfaShptop = 285,
+    rtfaShpright = 286,
+    rtfaShpbottom = 287,
+    rtfaShpfhdr = 288,
+    rtfaShpbypage = 289,
+    rtfaShpbypara = 290,
+    rtfaShpwr = 291,
+    rtfaShpwrk = 292,
+    rtfaShpfblwtxt = 293,
+    rtfaShpbxpage = 294, // shpbxpage, shpbxpara, shpbxcolumn
+    rtfaPgnx = 295,
+    rtfaPgny = 296,
+    rtfaPgndec = 297, // pgndec, pgnucrm, pgnlcrm, pgnucltr, pgnlcltr, pgnrestart
+    rtfaPaperw = 298, // paperw, pgwsxn
+    rtfaPaperh = 299, // paperh, pghsxn
+    rtfaMargl = 300, // margl, marglsxn
+    rtfaMargr = 301, // margr, margrsxn
+    rtfaMargt = 302, // margt, margtsxn
+    rtfaMargb = 303, // margb, margbsxn
+    rtfaFacingp = 304,
+    rtfaLandscape = 305, // landscape, lndscpsxn
+    rtfaDeftab = 306,
+    rtfaWpspecialhf = 307,
+    rtfaMargh = 308, // margh, headery
+    rtfaMargf = 309, // margf, footery
+    rtfaWpprheadfoot = 310,
+    rtfaTitlepg = 311,
+    rtfaMargmirror = 312, // margmirror, margmirsxn
+    rtfaPgbrdrhead = 313, // pgbrdrhead, pgbrdrfoot, pgbrdrt, pgbrdrb, pgbrdrl, pgbrdrr
+    rtfaBrdrart = 314,
+    rtfaPgnstart = 315,
+    rtfaPagebb = 316,
+    rtfaPage = 317, // page, column
+    rtfaPar = 318,
+    rtfaSect = 319, // sect, sectd
+    rtfaSbknone = 320, // sbknone, sbkcol, sbkpage, sbkeven, sbkodd
+    rtfaRtlpar = 321, // rtlpar, ltrpar
+    rtfaWpshppos = 322,
+    rtfaSectionpg = 323,
+    rtfaWpresoutl = 324,
+    rtfaWprelx = 325,
+    rtfaWpignpar = 326,
+    rtfaWppage = 327,
+    rtfaWpframeparam = 328,
+    rtfaWpmodeparam = 329,
+    rtfaWpshpflg = 330,
+    rtfaPosrelh = 331,
+    rtfaPosrelv = 332,
+    rtfaShpbxignore = 333,
+    rtfaShpbyignore = 334,
+    rtfaWidctlpar = 335, // widctlpar, nowidctlpar
+    rtfaShprotation = 336,
+    rtfaShp = 337,
+    rtfaWprender = 338,
+    rtfaShpbxmargin = 339,
+    rtfaShpbymargin = 340,
+    rtfaCols = 341,
+    rtfaColsx = 342,
+    rtfaLinebetcol = 343,
+    rtfaS = 500,
+    rtfaCs = 501,
+    rtfaDs = 503,
+    rtfaFn = 504,
+    rtfaAdditive = 505,
+    rtfaSbasedon = 506,
+    rtfaSnext = 507,
+    rtfaShidden = 508,
+    rtfaAutoupd = 510,
+    rtfaListid = 512, // listid, levelid
+    rtfaOutlinelevel = 513,
+    rtfaListtemplateid = 514,
+    rtfaListsimple = 515, // listsimple, listhybrid
+    rtfaListrestarthdn = 516,
+    rtfaListstyleid = 517,
+    rtfaLevelstartat = 518,
+    rtfaLevelnfc = 519, // levelnfc, levelnfcn
+    rtfaLeveljc = 520, // leveljc, leveljcn
+    rtfaLevelold = 521,
+    rtfaLevelprev = 522,
+    rtfaLevelprevspace = 523,
+    rtfaLevelindent = 524,
+    rtfaLevelspace = 525,
+    rtfaLevelfollow = 526,
+    rtfaLevellegal = 527,
+    rtfaLevelnorestart = 528,
+    rtfaLevelpicture = 529,
+    rtfaListoverridecount = 530,
+    rtfaLs = 531,
+    rtfaIlvl = 532,
+    rtfaPnlvl = 533, // pnlvl, pnlvlbody
+    // pnlvlblt, pndec, pnucltr, pnlcltr, pnucrm, pnlcrm, pnord, pnordt, pncard, pncnum
+    rtfaPnlvlblt = 534,
+    rtfaPnindent = 535,
+    rtfaPnf = 536,
+    rtfaPnfs = 537,
+    rtfaPnprev = 538, // pnprev, pnhang
+    rtfaPnstart = 539,
+    rtfaPnlvlcont = 540,
+    rtfaProptype = 541,
+    rtfaAnsicpg = 542,
+    rtfaUc = 543,
+    rtfaU = 544,
+    rtfaDeff = 545,
+    rtfaFfmaxlen = 546,
+    rtfaFldedit = 547,
+    rtfaInspnt = 548,
+    rtfaInaut = 549,
+    rtfaFldlock = 550,
+    rtfaWprtf = 553,
+    rtfaWpfnnr = 554,
+    rtfaWpnr = 557,
+    rtfaWpsnr = 558,
+    rtfaTblleft = 559,
+    rtfaTblright = 560,
+    rtfaToc = 568,
+    rtfaExpndtw = 569,
+    rtfaWplevel = 570,
+    rtfaChdate = 571, // chdate, chdpl, chdpa, chtime, chpgn
+    rtfaWpoutlinebreak = 573,
+    rtfaCaps = 574,
+    rtfaWpparsel = 575,
+    rtfaWphzlino = 578,
+    rtfaWphzlinc = 579,
+    rtfaWphzlinw = 580,
+    rtfaWphzline = 581,
+    rtfaWphzlinetw = 582,
+    rtfaLower = 583,
+    rtfaScaps = 584,
+    rtfaSdefault = 585,
+    rtfaFnil = 590, // fnil, froman, fswiss, fmodern, fscript, fdecor, ftech, fbidi
+};
+// clang-format on
 
 } // namespace verbora

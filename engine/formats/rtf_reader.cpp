@@ -631,7 +631,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         if (tag->TagAction == wpTagDestination) {
             if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
-        } else if (tag->ActionID == kRTFActCharStyle)
+        } else if (tag->ActionID == rtfaCs)
             ProcessRTFCommand(tag->ActionID, value, false);
         else
             SetDest(rdsSkip);
@@ -691,12 +691,12 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
     const uint32_t from = CurrentCharAttr();
     // "plain" sets the whole record; the other words change the record of
     // the current index.
-    if (actionID != kRTFActPlain && !FAttrStale && Attr().CharAttr() != from) return false;
+    if (actionID != rtfaPlain && !FAttrStale && Attr().CharAttr() != from) return false;
     ProcessRTFCommand(actionID, value, false);
     const uint32_t to = CurrentCharAttr();
     // Index 0 also stands for a record the attribute table had no room for.
     if (to == 0 || FAttrStale || Attr().CharAttr() != to) return true;
-    if (actionID == kRTFActPlain) {
+    if (actionID == rtfaPlain) {
         // The default font's code page when "plain" went back to a font of
         // the table, else none: the code page stays as it is then.
         const bool font =
@@ -704,7 +704,7 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
         FPlainStep = TPlainStep{true, to, font ? FCurrentCodePage : -1};
         return true;
     }
-    if (actionID == kRTFActFont) {
+    if (actionID == rtfaF) {
         // Only a font the table declared changes anything.
         auto it = FFonts.constFind(value);
         if (OptIgnoreFonts() || it == FFonts.constEnd() || it->Fontnr < 0) return true;
@@ -1400,7 +1400,7 @@ void TWPRTFReader::EndParse() {
     CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();
-    if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
     MakeRowChildrenCells();
     EndWithParagraphAfterTable();
     LinkStyles();

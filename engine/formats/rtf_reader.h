@@ -850,7 +850,7 @@ private:
     // a destination that reads one of them (or a group that ends into one,
     // which may have read document text inside it) forgets them.
     static bool ReadsStepTables(int32_t destinationID) {
-        return destinationID == kRTFActFontTable || destinationID == kRTFActColorTable;
+        return destinationID == rtfaFonttbl || destinationID == rtfaColortbl;
     }
     void ForgetFormatSteps() {
         FFormatSteps.fill(TFormatStep());
@@ -862,7 +862,7 @@ private:
     // the word does besides ("plain": no deleted text; a font: its code
     // page); false when no step is known.
     bool KnownFormatStep(int32_t actionID, int32_t value) {
-        if (actionID == kRTFActPlain) {
+        if (actionID == rtfaPlain) {
             if (!FPlainStep.Known) return false;
             lastTagActionID = actionID;
             SetCurrentCharAttr(FPlainStep.To);
@@ -883,7 +883,7 @@ private:
         lastTagActionID = actionID;
         SetCurrentCharAttr(step.To);
         FAttrStale = true;
-        if (actionID == kRTFActFont) {
+        if (actionID == rtfaF) {
             NoteFontName();
             FCurrentCodePage = step.CodePage;
             FStack->FCurrentCodePage = step.CodePage;

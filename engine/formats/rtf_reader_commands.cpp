@@ -126,7 +126,7 @@ void TWPRTFReader::LineSpacing(int32_t id, int32_t value) {
             SetParAttrNeutral(WPAT_LineHeight, lh);
         }
     };
-    if (id == 33) { // "sl"
+    if (id == rtfaSl) {
         const int32_t n = value == 1000 ? 0 : value;
         lastSpaceBetween = n;
         lastSpaceBetweenHasValue = true;
@@ -174,7 +174,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
     // being defined.
     TWPTextStyle* tableTarget = nullptr;
     int32_t* cellBorder = nullptr;
-    if (id >= 63 && (ReadingBorderRange == 1 || ReadingBorderRange == 2) && side &&
+    if (id >= rtfaBrdrs && (ReadingBorderRange == 1 || ReadingBorderRange == 2) && side &&
         FStack->InTable && !FReadingStyle) {
         TWPRTFTableStack* L = CurrentTableStack();
         if (ReadingBorderRange == 1) {
@@ -189,7 +189,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         const uint8_t width = old ? WPAT_BorderWidth : kWidth[ReadingBorder];
         const uint8_t color = old ? WPAT_BorderColor : kColor[ReadingBorder];
         switch (id) {
-        case 63:
+        case rtfaBrdrs:
             if (value == 1) return;
             if (cellBorder) {
                 *cellBorder |= ReadingBorderValue;
@@ -202,13 +202,13 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
                 }
             }
             return;
-        case 64:
+        case rtfaBrdrw:
             if (value > 0) tableTarget->ASet(width, std::min(value, 750));
             return;
-        case 65:
+        case rtfaBrdrcf:
             if (value != 0) tableTarget->ASet(color, MapColor(value));
             return;
-        case 66: {
+        case rtfaBrsp: {
             static constexpr uint8_t kPad[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
                                                WPAT_PaddingBottom};
             if (!cellBorder && value != 0 && ReadingBorder <= 3)
@@ -228,20 +228,20 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         FStack->ASet(code, v);
     };
     switch (id) {
-    case 58: // box
+    case rtfaBox:
         ReadingBorderRange = 0;
         ReadingBorder = 11;
         ReadingBorderValue = 512;
         return;
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-        ReadingBorderRange = id - 59;
+    case rtfaBrdrl:
+    case rtfaTrbrdrl:
+    case rtfaClbrdrl:
+    case rtfaTsbrdrl:
+        ReadingBorderRange = id - rtfaBrdrl;
         ReadingBorder = value;
         ReadingBorderValue = value >= 0 && value <= 8 ? kSideFlag[value] : 0;
         return;
-    case 63: { // border style
+    case rtfaBrdrs: { // border style
         if (value == 1 || ReadingBorderRange != 0) return;
         uint8_t type = WPAT_BorderType;
         if (!v4 && side) type = kType[ReadingBorder];
@@ -253,7 +253,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         if (value != 0) setPar(type, value);
         return;
     }
-    case 64: { // width
+    case rtfaBrdrw: { // width
         const int32_t n = std::clamp(value, 0, 750);
         if (ReadingBorderRange != 0 || n == 0) return;
         uint8_t code = WPAT_BorderWidth;
@@ -262,7 +262,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         setPar(code, n);
         return;
     }
-    case 65: { // colour
+    case rtfaBrdrcf: { // colour
         if (value == 0 || ReadingBorderRange != 0) return;
         uint8_t code = WPAT_BorderColor;
         if (!old && side) code = kColor[ReadingBorder];
@@ -270,7 +270,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         setPar(code, MapColor(value));
         return;
     }
-    case 66: { // spacing
+    case rtfaBrsp: { // spacing
         int32_t n = value;
         uint8_t code = 0;
         if (old) {
@@ -327,13 +327,13 @@ void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
 void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
     (void)sectionWord;
     switch (id) {
-    case 541:
+    case rtfaProptype:
         FPropType = value;
         break;
-    case 543:
+    case rtfaUc:
         FUNICharCount = std::clamp(value, 0, 16);
         break;
-    case 545:
+    case rtfaDeff:
         FDefaultFontNrDEFF = value;
         break;
     default:
@@ -347,13 +347,13 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     // exactly the room it takes.
     FRunReady.Par = nullptr;
     if (FRunPar)
-        PutWaitingRun(ActionID == kRTFActPar && FRunPar == FCurrentParagraph ? TRunRoom::Exact
+        PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? TRunRoom::Exact
                                                                               : TRunRoom::Grow);
     lastTagActionID = ActionID;
-    if (Dest() == rdsSkip && ActionID != kRTFActBin) return;
+    if (Dest() == rdsSkip && ActionID != rtfaBin) return;
     const int32_t v = Value;
     switch (ActionID) {
-    case kRTFActBin:
+    case rtfaBin:
         // Binary data of v bytes follows; never more than the input holds.
         if (v > 0 && Dest() == rdsPicture && FPicture->pReading) {
             FPicture->HasBinData = true;
@@ -363,21 +363,21 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ReadBytesToStream(nullptr, v, false);
         }
         break;
-    case 2:
-    case 3:
-    case 4:
+    case rtfaRed:
+    case rtfaGreen:
+    case rtfaBlue:
         ColorComponent(ActionID, v);
         break;
-    case 5:
+    case rtfaPlain:
         Plain();
         break;
-    case 6:
+    case rtfaB:
         CharStyleWord(kBold, v);
         break;
-    case 7:
+    case rtfaI:
         CharStyleWord(kItalic, v);
         break;
-    case 8: // ul, ulnone
+    case rtfaUl:
         if (FReadingStyle) {
             FReadingStyle->ASetCharStyle(v > 0, kUnderline);
         } else if (!FOptIgnoreFontStyle) {
@@ -392,7 +392,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 9:
+    case rtfaUld:
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_UnderlineMode, v);
         } else if (!FOptIgnoreFontStyle) {
@@ -400,7 +400,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 10:
+    case rtfaUlc:
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_UnderlineColor, MapColor(v));
         } else {
@@ -411,20 +411,20 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 11:
+    case rtfaF:
         SelectFont(v);
         break;
-    case kRTFActFieldLock:
+    case rtfaFldlock:
         if (TWPStringBuilderReadRTF* b = FStack->FFieldINST.get(); b && Dest() == rdsField)
             b->FLocked = true;
         break;
-    case 12: // fcharset
+    case rtfaFcharset:
         if (Dest() == rdsFontTbl) aktCharset = v;
         break;
-    case 590: // froman, fswiss, fmodern ...
+    case rtfaFnil: // froman, fswiss, fmodern ...
         if (Dest() == rdsFontTbl) aktFamily = v;
         break;
-    case 13: // fs
+    case rtfaFs:
         if (v > 1999 || v < 0 || LoadOpt(loIgnoreFontSize) || OptIgnoreFontSize()) break;
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharFontSize, v * 50);
@@ -433,7 +433,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 14:
+    case rtfaCf:
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharColor, MapColor(v));
         } else {
@@ -441,7 +441,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 15: { // cb, highlight
+    case rtfaCb: {
         const bool given = v >= 0 && v <= 1025 && FColorMapTableDefined[size_t(v)];
         int32_t color = given ? MapColor(v) : -1;
         if (given && color == 0) color = FRTFProps->AddColor(0, 0, 0);
@@ -461,7 +461,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         }
         break;
     }
-    case 16: // shadow: bit 64 of the character effect
+    case rtfaShad: // shadow: bit 64 of the character effect
         if (FReadingStyle) {
             if (v != 0)
                 FReadingStyle->ASetAdd(WPAT_CharEffect, 64);
@@ -478,13 +478,13 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 17:
+    case rtfaWpprot:
         CharStyleWord(kProtected, v);
         break;
-    case 18:
+    case rtfaV:
         CharStyleWord(kHidden, v);
         break;
-    case 19:
+    case rtfaNosupersub:
         if (FReadingStyle) {
             FReadingStyle->ASetCharStyle(false, kSuper | kSub);
         } else if (!FOptIgnoreFontStyle) {
@@ -492,22 +492,22 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
-    case 20:
+    case rtfaSuper:
         if (v != 0)
             CharStyleWord(kSuper, v, kSub);
         else
             CharStyleWord(kSuper, v);
         break;
-    case 21:
+    case rtfaSub:
         if (v != 0)
             CharStyleWord(kSub, v, kSuper);
         else
             CharStyleWord(kSub, v);
         break;
-    case 22:
-    case 23: { // up, dn
+    case rtfaUp:
+    case rtfaDn: { // up, dn
         int32_t level = 0;
-        if (v >= 0 && v < 32768) level = ActionID == 22 ? v : v + 32768;
+        if (v >= 0 && v < 32768) level = ActionID == rtfaUp ? v : v + 32768;
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharLevel, level);
         } else {
@@ -516,46 +516,46 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         }
         break;
     }
-    case 24:
+    case rtfaStrike:
         if (v != 0)
             CharStyleWord(kStrike, v, kDoubleStrike);
         else
             CharStyleWord(kStrike | kDoubleStrike, 0);
         break;
-    case 25:
+    case rtfaStriked:
         if (v != 0)
             CharStyleWord(kDoubleStrike, v, kStrike);
         else
             CharStyleWord(kStrike | kDoubleStrike, 0);
         break;
-    case 574:
+    case rtfaCaps:
         CharStyleWord(kCaps, v);
         break;
-    case 584:
+    case rtfaScaps:
         CharStyleWord(kSmallCaps, v);
         break;
-    case 583:
+    case rtfaLower:
         CharStyleWord(kLower, v);
         break;
-    case 569:
+    case rtfaExpndtw:
         if (!FReadingStyle) {
             CharRec().SetCharSpacing(v);
             ApplyCharAttr();
         }
         break;
-    case 26:
+    case rtfaPard:
         ResetParagraphProps(false);
         break;
-    case 27:
+    case rtfaLi:
         SetParAttr(WPAT_IndentLeft, v);
         break;
-    case 28:
+    case rtfaRi:
         SetParAttr(WPAT_IndentRight, v);
         break;
-    case 29:
+    case rtfaFi:
         SetParAttr(WPAT_IndentFirst, v);
         break;
-    case 30:
+    case rtfaQc:
         if (!FReadingStyle && FCurrentParagraph && FCurrentParagraph->IsTable()) {
             SetGroupAttrNeutral(WPAT_Alignment, v);
             FCurrentParagraph->ADel(WPAT_Alignment);
@@ -564,7 +564,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             SetParAttrNeutral(WPAT_Alignment, v);
         }
         break;
-    case 31:
+    case rtfaVertalt:
         // Inside a table the vertical alignment belongs to the cell being
         // defined.
         if (!FReadingStyle && FStack->InTable &&
@@ -573,23 +573,23 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         else
             SetParAttrNeutral(WPAT_VertAlignment, v);
         break;
-    case 32:
+    case rtfaSb:
         SetParAttrNeutral(WPAT_SpaceBefore, std::max(0, v));
         break;
-    case 35:
+    case rtfaSa:
         SetParAttrNeutral(WPAT_SpaceAfter, std::max(0, v));
         break;
-    case 33:
-    case 34:
+    case rtfaSl:
+    case rtfaSlmult:
         LineSpacing(ActionID, v);
         break;
-    case 36:
+    case rtfaKeep:
         if (!FStack->InTable) SetParAttrNeutral(WPAT_ParKeep, 1);
         break;
-    case 37:
+    case rtfaKeepn:
         if (!FStack->InTable && !Switches.FOptIgnoreKeepN) SetParAttrNeutral(WPAT_ParKeepN, 1);
         break;
-    case 38:
+    case rtfaWpparprot:
         if (v == 2) {
             PrepareParagraph();
             if (FCurrentParagraph) FCurrentParagraph->ASet(WPAT_ParProtected, 1);
@@ -601,18 +601,18 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             FIsMergePar = v == 3 ? 1 : 2;
         }
         break;
-    case 39:
+    case rtfaTqr:
         FThisTabKind = v & 7;
         break;
-    case 40:
+    case rtfaTldot:
         FThisTabFill = v & 7;
         break;
-    case 41:
+    case rtfaTbxcolor:
         FThisTabColor = MapColor(v);
         break;
-    case 42:
-    case 43: {
-        const TTabKind kind = ActionID == 43 ? tkBarTab : TTabKind(FThisTabKind);
+    case rtfaTx:
+    case rtfaTb: {
+        const TTabKind kind = ActionID == rtfaTb ? tkBarTab : TTabKind(FThisTabKind);
         const TTabFill fill = TTabFill(FThisTabFill);
         if (FReadingStyle) {
             FReadingStyle->TabstopAdd(v, kind, fill, FThisTabColor);
@@ -624,10 +624,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         FThisTabKind = FThisTabFill = FThisTabColor = 0;
         break;
     }
-    case 44:
+    case rtfaEndash:
         InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
         break;
-    case 45: // chftn; ftnalt (1): the note is an endnote
+    case rtfaChftn: // chftn; ftnalt (1): the note is an endnote
         if (v == 1) {
             if (Dest() == rdsFootnote) FFootnoteIsEndnote = true;
             break;
@@ -641,10 +641,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         else
             PutRTFChar('#', false);
         break;
-    case 46:
+    case rtfaShading:
         if (v != 0) SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));
         break;
-    case 47: { // cbpat
+    case rtfaCbpat: {
         int32_t color;
         if (v < 0)
             color = FRTFProps->AddColor(255, 255, 255);
@@ -655,49 +655,49 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         SetParAttrNeutral(FSwapParColors ? WPAT_FGColor : WPAT_BGColor, color);
         break;
     }
-    case 48: { // cfpat
+    case rtfaCfpat: {
         const int32_t color = (v < 0 || MapColor(v) == 0) ? FRTFProps->AddColor(0, 0, 0)
                                                           : MapColor(v);
         SetParAttrNeutral(FSwapParColors ? WPAT_BGColor : WPAT_FGColor, color);
         break;
     }
-    case 49:
+    case rtfaBgbnil:
         SetParAttrNeutral(WPAT_ShadingType, v == -1 ? 2 : v);
         break;
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 66:
+    case rtfaBox:
+    case rtfaBrdrl:
+    case rtfaTrbrdrl:
+    case rtfaClbrdrl:
+    case rtfaTsbrdrl:
+    case rtfaBrdrs:
+    case rtfaBrdrw:
+    case rtfaBrdrcf:
+    case rtfaBrsp:
         Border(ActionID, v);
         break;
-    case 67:
+    case rtfaWpcellfrm:
         if (!OptNoParNames()) {
             PrepareParagraph();
             if (FCurrentParagraph) FCurrentParagraph->ASet(WPAT_PAR_FORMAT, v);
         }
         break;
-    case 69:
-    case 73:
-    case 76:
+    case rtfaWpmaxpar:
+    case rtfaWpparid:
+    case rtfaWpparflg:
         PrepareParagraph();
         if (FCurrentParagraph)
-            FCurrentParagraph->ASet(ActionID == 73 ? WPAT_ParID
-                                    : ActionID == 76 ? WPAT_ParFlags
+            FCurrentParagraph->ASet(ActionID == rtfaWpparid ? WPAT_ParID
+                                    : ActionID == rtfaWpparflg ? WPAT_ParFlags
                                                      : WPAT_paresK,
                                     v);
         break;
-    case 70:
+    case rtfaWpparnowwrap:
         SetParAttrNeutral(WPAT_NoWrap, 1);
         break;
-    case 71: // wpformatted: written by engine version 4
+    case rtfaWpformatted: // wpformatted: written by engine version 4
         FWrittenByVerboraVersion = 4.0;
         break;
-    case 74:
+    case rtfaWpparhide:
         PrepareParagraph();
         if (FCurrentParagraph) {
             if (v != 0)
@@ -706,10 +706,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
                 FCurrentParagraph->prop.erase(paprHidden);
         }
         break;
-    case 75:
+    case rtfaWpreadonly:
         if (FWorkRTFData) FWorkRTFData->SetReadonly(v != 0);
         break;
-    case kRTFActPar:
+    case rtfaPar:
         if (FOptParAsNewLine) {
             PutRTFChar(10, false);
             break;
@@ -728,20 +728,20 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         FLastWasSTDPar = false;
         ParEnd(false);
         break;
-    case 316: // pagebb
+    case rtfaPagebb:
         PrepareParagraph();
         if (FCurrentParagraph) FCurrentParagraph->SetIsNewPage(true);
         break;
-    case 317:
+    case rtfaPage:
         PageBreak(v);
         break;
-    case 326:
+    case rtfaWpignpar:
         FIgnoreNext_Par = true;
         break;
-    case 327:
+    case rtfaWppage:
         FStartNewPageNextCreatePar = true;
         break;
-    case 321:
+    case rtfaRtlpar:
         FStack->IsRTLPar = v != 0;
         // The paragraph being read takes the direction at once, not only
         // when a group ends in it.
@@ -752,10 +752,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
                 FCurrentParagraph->prop.erase(paprRightToLeft);
         }
         break;
-    case 335:
+    case rtfaWidctlpar:
         if (Dest() != rdsStyleSheet) SetParAttrAdd(WPAT_ParFlags, v == 1 ? 32 : 64);
         break;
-    case 568: // toc
+    case rtfaToc:
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_ParIsOutline, v);
         } else if (v != 0) {
@@ -767,49 +767,49 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             FCurrentParagraph->ADel(WPAT_ParIsOutline);
         }
         break;
-    case 578:
+    case rtfaWphzlino:
         FHorzLineOffsets = v;
         break;
-    case 579:
+    case rtfaWphzlinc:
         FHorzLineColor = MapColor(v);
         break;
-    case 580:
+    case rtfaWphzlinw:
         FHorzLineWidth = v;
         break;
-    case 581:
+    case rtfaWphzline:
         HorizontalLine(Saturate(int64_t(v) * 20));
         break;
-    case 582:
+    case rtfaWphzlinetw:
         HorizontalLine(v);
         break;
-    case 571:
+    case rtfaChdate:
         InsertFieldObject(v <= 3 ? "DATE" : v == 4 ? "TIME" : "PAGE");
         break;
-    case 500:
-    case 501:
-    case 503:
-    case 504:
-    case 505:
-    case 506:
-    case 507:
-    case 508:
-    case 510:
-    case 585:
+    case rtfaS:
+    case rtfaCs:
+    case rtfaDs:
+    case rtfaFn:
+    case rtfaAdditive:
+    case rtfaSbasedon:
+    case rtfaSnext:
+    case rtfaShidden:
+    case rtfaAutoupd:
+    case rtfaSdefault:
         StyleSheetCommand(ActionID, v);
         break;
     // ---- tables
-    case 50:
-    case 51:
-    case 52:
-    case 53:
+    case rtfaClshdng:
+    case rtfaClcbpat:
+    case rtfaClcfpat:
+    case rtfaClshdnil:
         CellShading(ActionID, v);
         break;
     default:
-        if (ActionID >= 198 && ActionID <= 251) {
+        if (ActionID >= rtfaTblstart && ActionID <= rtfaClftswidth) {
             TableCommand(ActionID, v);
-        } else if (ActionID >= 512 && ActionID <= 532) {
+        } else if (ActionID >= rtfaListid && ActionID <= rtfaIlvl) {
             ListCommand(ActionID, v);
-        } else if (ActionID >= 533 && ActionID <= 540) {
+        } else if (ActionID >= rtfaPnlvl && ActionID <= rtfaPnlvlcont) {
             PNCommand(ActionID, v);
         } else if (!ObjectCommand(ActionID, v) && !PageCommand(ActionID, v, SectionWord)) {
             // Picture, object, shape and page words first, then the section's.

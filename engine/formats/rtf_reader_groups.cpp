@@ -228,46 +228,46 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         FCurrentString.clear();
     };
     switch (ActionID) {
-    case 9:
+    case rtfaField:
         StartField(Value);
         break;
-    case 11:
+    case rtfaFldinst:
         StartFieldInstruction();
         break;
-    case 12:
+    case rtfaWpfldparam:
         if (FStack->InField)
             collect(rdsFieldParams);
         else
             SetDest(rdsSkip);
         break;
-    case 13:
+    case rtfaWpparname:
         FParNameIsTable = false;
         collect(rdsParName);
         break;
-    case 14:
+    case rtfaWptable:
         FParNameIsTable = true;
         collect(rdsParName);
         break;
-    case 15:
+    case rtfaWpcellname:
         collect(rdsCellName);
         break;
-    case 16:
+    case rtfaWpcellcom:
         collect(rdsCellCommand);
         break;
-    case 17:
+    case rtfaFldrslt:
         StartFieldResult();
         break;
-    case 18:
+    case rtfaFonttbl:
         SetDest(rdsFontTbl);
         break;
-    case 19:
+    case rtfaColortbl:
         SetDest(rdsColorTable);
         break;
-    case 20: // nesttableprops: the next cell word starts the row's definition
+    case rtfaNesttableprops: // nesttableprops: the next cell word starts the row's definition
         SetDest(rdsNestRowProps);
         CurrentTableStack()->FRowTbl.ResetCellCount = true;
         break;
-    case 21: {
+    case rtfaTitle: {
         static const char* const kItems[] = {"Title",    "Subject",  "Author",    "Keywords",
                                              "Operator", "DocComm",  "Generator", "Manager",
                                              "Company",  "Category", "HLinkBase"};
@@ -281,56 +281,56 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         collect(rdsInfoItem);
         break;
     }
-    case 22:
+    case rtfaInfo:
         SetDest(Value != 0 ? rdsUserProps : rdsInfoGroup);
         break;
-    case 23:
+    case rtfaPropname:
         collect(rdsInfoItemName);
         break;
-    case 24:
+    case rtfaWpbininfo:
         SetDest(rdsWPBinInfo);
         FBinName.clear();
         FWPBinData.clear();
         break;
-    case 25:
+    case rtfaWpbinname:
         collect(rdsInfoItemName);
         break;
-    case 26:
+    case rtfaWpbindata:
         SetDest(rdsWPBinDataHex);
         FWPBinData.clear();
         FBinName = FCurrentString;
         break;
-    case 27:
+    case rtfaFootnote:
         collect(rdsFootnote);
         break;
-    case 30:
-    case 31:
+    case rtfaBkmkstart:
+    case rtfaBkmkend:
         if (OptNoBookmarks()) {
             SetDest(rdsSkip);
         } else {
-            FIsBookmarkStart = ActionID == 30;
+            FIsBookmarkStart = ActionID == rtfaBkmkstart;
             collect(rdsBookmark);
         }
         break;
-    case 32:
-    case 33:
+    case rtfaHeader:
+    case rtfaFooter:
         if (OptOnlyBody() || FLoadBodyOnly || LoadOpt(loIgnoreHeaderFooter) || Clipboard()) {
             SetDest(rdsSkip);
             FStack->AllIgnore = true;
         } else {
-            StartHeaderFooter(ActionID == 32 ? wpIsHeader : wpIsFooter, Value);
+            StartHeaderFooter(ActionID == rtfaHeader ? wpIsHeader : wpIsFooter, Value);
         }
         break;
-    case 34:
+    case rtfaWpelementname:
         collect(rdsElementName);
         break;
-    case 35:
+    case rtfaStylesheet:
         if (OptNoStyles() || LoadOpt(loIgnoreStylesheet))
             SetDest(rdsSkip);
         else
             SetDest(rdsStyleSheet);
         break;
-    case 37: // list table
+    case rtfaListtable: // list table
         if (OptNoNumStyles() || LoadOpt(loIgnoreListTable)) {
             SetDest(rdsSkip);
         } else {
@@ -338,7 +338,7 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             FHasNewListTable = true;
         }
         break;
-    case 38:
+    case rtfaList:
         if (Dest() == rdsListtable) {
             SetDest(rdsList);
             FListsDefs.push_back(std::make_unique<TWPRTFReadList>());
@@ -347,13 +347,13 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsSkip);
         }
         break;
-    case 39:
+    case rtfaListname:
         if (Dest() == rdsList)
             collect(rdsListName);
         else
             SetDest(rdsSkip);
         break;
-    case 40:
+    case rtfaListlevel:
         if (Dest() == rdsList && FCurrentList && FCurrentList->FListLevel.size() < 9) {
             FCurrentList->FListLevel.push_back(std::make_unique<TWPTextStyle>(FRTFProps));
             FReadingStyle = FCurrentList->CurrentStyle();
@@ -362,13 +362,13 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsSkip);
         }
         break;
-    case 41:
+    case rtfaListoverridetable:
         if (LoadOpt(loIgnoreListTable))
             SetDest(rdsSkip);
         else
             SetDest(rdsListOverrideTable);
         break;
-    case 42:
+    case rtfaListoverride:
         if (Dest() == rdsListOverrideTable) {
             SetDest(rdsListOverride);
             ++FListOverrideCount;
@@ -378,7 +378,7 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsSkip);
         }
         break;
-    case 43:
+    case rtfaLeveltext:
         if (FCurrentList && !LoadOpt(loIgnoreListTable)) {
             SetDest(rdsLevelText);
             FCurrentNumberString.clear();
@@ -386,19 +386,19 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsSkip);
         }
         break;
-    case 46: // listtext: the number text before a numbered paragraph
+    case rtfaListtext: // listtext: the number text before a numbered paragraph
         if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
             SetDest(rdsFormattedText);
         else
             SetDest(rdsSkip);
         break;
-    case 50: // pntext
+    case rtfaPntext:
         if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
             SetDest(rdsNorm);
         else
             SetDest(rdsSkip);
         break;
-    case 47: // pn: an old-style numbering definition
+    case rtfaPn: // pn: an old-style numbering definition
         if (LoadOpt(loIgnoreNumberDefs)) {
             SetDest(rdsSkip);
         } else {
@@ -409,16 +409,16 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             FPNTEXTB.clear();
         }
         break;
-    case 48: // pntxta
-    case 49: // pntxtb
+    case rtfaPntxta:
+    case rtfaPntxtb:
         if (LoadOpt(loIgnoreNumberDefs) ||
             (!FReadingStyle && !FPNGroup.Reading && FCurrentParagraph &&
              FCurrentParagraph->AGetDef(WPAT_NumberStyle, 0) != 0))
             SetDest(rdsSkip);
         else
-            collect(ActionID == 48 ? rdsPNTextA : rdsPNTextB);
+            collect(ActionID == rtfaPntxta ? rdsPNTextA : rdsPNTextB);
         break;
-    case 52:
+    case rtfaWpmergepar:
         // The settings of a merge mark belong to a paragraph of the text;
         // met in a table of the file (styles, lists, fonts, information)
         // they are dropped with it.
@@ -427,31 +427,31 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         else
             SetDest(rdsSkip);
         break;
-    case 77:
+    case rtfaWpmergevar:
         // The band variables of a merge mark, as its settings.
         if (InTextDestination())
             collect(rdsMergeVar);
         else
             SetDest(rdsSkip);
         break;
-    case 54:
-    case 80:
+    case rtfaWpbackbmp:
+    case rtfaWpparpic:
         SetDest(rdsParPic);
         FImageMode = Value;
         FCurrentExString.clear();
         break;
-    case 70:
+    case rtfaGenerator:
         FInfoItemName = QStringLiteral("Generator");
         FInfoItemType = 0;
         collect(rdsInfoItem);
         break;
-    case 71:
-    case 72:
-    case 73:
-        SetDest(ActionID == 71 ? rdsffname : ActionID == 72 ? rdsffdeftext : rdsffformat);
+    case rtfaFfname:
+    case rtfaFfdeftext:
+    case rtfaFfformat:
+        SetDest(ActionID == rtfaFfname ? rdsffname : ActionID == rtfaFfdeftext ? rdsffdeftext : rdsffformat);
         FCurrentExString.clear();
         break;
-    case 81: // falt: the alternative name of a font-table entry
+    case rtfaFalt: // falt: the alternative name of a font-table entry
         if (Dest() == rdsFontTbl) {
             SetDest(rdsFontAlt);
             FCurrentExString.clear();
@@ -459,28 +459,28 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsSkip);
         }
         break;
-    case 75:
-    case 76:
-        SetDest(ActionID == 75 ? rdsPicName : rdsPicSource);
+    case rtfaWppicname:
+    case rtfaWppicsource:
+        SetDest(ActionID == rtfaWppicname ? rdsPicName : rdsPicSource);
         FCurrentExString.clear();
         break;
     // Pictures, engine objects and shapes.
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 78:
-    case 79:
+    case rtfaPict:
+    case rtfaNonshppict:
+    case rtfaVerbora:
+    case rtfaShppict:
+    case rtfaShpinst:
+    case rtfaShprslt:
+    case rtfaShptxt:
+    case rtfaSn:
+    case rtfaSv:
+    case rtfaSp:
+    case rtfaWpextradata:
+    case rtfaWpobjdata:
         StartPicture(ActionID);
         break;
-    case 10:
-    case 36:
+    case rtfaKeepDest10:
+    case rtfaKeepDest36:
         break;
     default:
         // Skipped destinations; pictures, objects, shapes and numbering

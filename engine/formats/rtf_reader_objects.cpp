@@ -243,7 +243,7 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
         FStack->FIgnoreNextImg = false;
     };
     switch (ActionID) {
-    case 3: // pict
+    case rtfaPict:
         if (FShape.shpName.left(21).compare(QLatin1String(kWaterMarkShape), Qt::CaseInsensitive) ==
             0) {
             start();
@@ -255,7 +255,7 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
                 start();
         }
         break;
-    case 4: // nonshppict: the alternative of a picture that was not understood
+    case rtfaNonshppict: // nonshppict: the alternative of a picture that was not understood
         if (FLastPictWasUnknown) {
             FLastPictWasUnknown = false;
             SetDest(rdsNorm);
@@ -263,7 +263,7 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
             SetDest(rdsSkip);
         }
         break;
-    case 5: // verbora: the engine's own object
+    case rtfaVerbora: // verbora: the engine's own object
         if (LoadOpt(loIgnoreVerboraObjects)) {
             SetDest(rdsSkip);
             break;
@@ -275,33 +275,33 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
         FPictureName.clear();
         FPictureSource.clear();
         break;
-    case 6: // shppict
+    case rtfaShppict:
         SetDest(rdsNorm);
         FLastPictWasUnknown = false;
         ResetShape();
         FShape.shpbypara = false;
         FShape.shpbychar = true;
         break;
-    case 60:
+    case rtfaShpinst:
         if (Dest() != rdsShpinst) {
             SetDest(rdsShpinst);
             ResetShape();
         }
         break;
-    case 61:
+    case rtfaShprslt:
         SetDest(rdsShprslt);
         FStack->FIgnoreNextImg = true;
         break;
-    case 62:
+    case rtfaShptxt:
         SetDest(rdsShpText);
         break;
-    case 63:
-    case 64:
-    case 65:
-        SetDest(ActionID == 63 ? rdsShpSN : ActionID == 64 ? rdsShpSV : rdsShpSP);
+    case rtfaSn:
+    case rtfaSv:
+    case rtfaSp:
+        SetDest(ActionID == rtfaSn ? rdsShpSN : ActionID == rtfaSv ? rdsShpSV : rdsShpSP);
         FCurrentString.clear();
         break;
-    case 78: // wpextradata
+    case rtfaWpextradata:
         if (Dest() == rdsPicture && FPicture->pReading) {
             if (FPicture->wpextradata)
                 FPicture->wpextradata->Clear();
@@ -312,7 +312,7 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
             SetDest(rdsSkip);
         }
         break;
-    case 79: // wpobjdata
+    case rtfaWpobjdata:
         wpobjdata.clear();
         SetDest(rdswpobjdata);
         break;
@@ -476,191 +476,191 @@ bool TWPRTFReader::ObjectCommand(int32_t id, int32_t v) {
     TWPReadPictData& p = *FPicture;
     const bool reading = p.pReading;
     switch (id) {
-    case 252:
+    case rtfaEmfblip:
         if (reading) p.pType = TWPRTFPictType(v);
         return true;
-    case 254:
+    case rtfaWmetafile:
         if (reading) {
             p.pType = wpreadPictWMetafile;
             p.mMetafile = v;
         }
         return true;
-    case 253:
+    case rtfaPmmetafile:
         if (reading) {
             p.pType = wpreadPictPMMetafile;
             p.pMetafile = v;
         }
         return true;
-    case 256:
-    case 257:
-        if (reading && v == 0) p.pType = id == 256 ? wpreadPictDBitmap : wpreadPictWBitmap;
+    case rtfaDibitmap:
+    case rtfaWbitmap:
+        if (reading && v == 0) p.pType = id == rtfaDibitmap ? wpreadPictDBitmap : wpreadPictWBitmap;
         return true;
-    case 255:
+    case rtfaPicbmp:
         if (reading) p.MetaHasBMP = true;
         return true;
-    case 258:
+    case rtfaWbmbitspixel:
         if (reading) p.bPixels = v;
         return true;
-    case 259:
+    case rtfaWbmplanes:
         if (reading) p.WPlanes = v;
         return true;
-    case 260:
+    case rtfaWbmwidthbytes:
         if (reading) p.WWidthBytes = v;
         return true;
-    case 261:
-    case 262:
+    case rtfaPicw:
+    case rtfaPich:
         if (reading) {
             p.HasWH = true;
-            (id == 261 ? p.w : p.h) = v;
+            (id == rtfaPicw ? p.w : p.h) = v;
         }
         return true;
-    case 263:
+    case rtfaPicwgoal:
         if (reading) p.pGoalWidth = v;
         return true;
-    case 264:
+    case rtfaPichgoal:
         if (reading) p.pGoalHeight = v;
         return true;
-    case 265:
+    case rtfaPicscalex:
         if (reading) p.pScaleWidth = v;
         return true;
-    case 266:
+    case rtfaPicscaley:
         if (reading) p.pScaleHeight = v;
         return true;
-    case 267: // picscaled
-    case 268: // defshp
-    case 333: // shpbxignore
-    case 334: // shpbyignore
+    case rtfaPicscaled:
+    case rtfaDefshp:
+    case rtfaShpbxignore:
+    case rtfaShpbyignore:
         return true;
-    case 269:
+    case rtfaPiccropl:
         if (reading) p.pCropL = v;
         return true;
-    case 270:
+    case rtfaPiccropr:
         if (reading) p.pCropR = v;
         return true;
-    case 271:
+    case rtfaPiccropt:
         if (reading) p.pCropT = v;
         return true;
-    case 272:
+    case rtfaPiccropb:
         if (reading) p.pCropB = v;
         return true;
-    case 273:
+    case rtfaBliptag:
         if (reading) p.pTag = v;
         return true;
-    case 274:
+    case rtfaBlipupi:
         if (reading) p.pUnits = v;
         return true;
-    case 275:
+    case rtfaPpar:
         if (reading) p.wpFloatMode = v;
         return true;
-    case 276: // relx: files of engine versions below 5 counted from the page
+    case rtfaRelx: // relx: files of engine versions below 5 counted from the page
         if (reading && FWrittenByVerboraVersion < 5)
             p.wpFloatX =
                 int32_t(std::clamp<int64_t>(int64_t(v) + FLayout.margl, INT32_MIN, INT32_MAX));
         return true;
-    case 325:
+    case rtfaWprelx:
         if (reading) p.wpFloatX = v;
         return true;
-    case 277:
+    case rtfaRely:
         if (reading) p.wpFloatY = v;
         return true;
-    case 278:
+    case rtfaPicwrap:
         if (reading) p.wpWrapMode = v;
         return true;
-    case 279:
+    case rtfaWpomode:
         if (reading) p.wpModeMode = v;
         return true;
-    case 280:
+    case rtfaWpoframe:
         if (reading) p.wpFrameMode = v;
         FShape.wpFrameMode = v;
         return true;
-    case 336:
+    case rtfaShprotation:
         p.fRotation = v;
         return true;
-    case 281:
+    case rtfaWpfopen:
         FWPTextObjOpenTag = v;
         FWPTextObjCloseTag = 0;
         return true;
-    case 282:
+    case rtfaWpfclose:
         FWPTextObjOpenTag = 0;
         FWPTextObjCloseTag = v;
         return true;
-    case 283:
+    case rtfaWpiparam:
         FFieldIParam = v;
         return true;
-    case 328:
+    case rtfaWpframeparam:
         FFieldFrameParam = v;
         FShape.wpFrameMode = v;
         return true;
-    case 329:
+    case rtfaWpmodeparam:
         FFieldModeParam = v;
         return true;
-    case 338:
+    case rtfaWprender:
         FObjectRenderMode = v;
         return true;
-    case 284:
+    case rtfaShpleft:
         FShape.shpleft = v;
         return true;
-    case 285:
+    case rtfaShptop:
         FShape.shptop = v;
         return true;
-    case 286:
+    case rtfaShpright:
         FShape.shpright = v;
         return true;
-    case 287:
+    case rtfaShpbottom:
         FShape.shpbottom = v;
         return true;
-    case 288:
+    case rtfaShpfhdr:
         FShape.shpfhdr = v;
         return true;
-    case 291:
+    case rtfaShpwr:
         FShape.shpwr = v;
         return true;
-    case 292:
+    case rtfaShpwrk:
         FShape.shpwrk = v;
         return true;
-    case 293:
+    case rtfaShpfblwtxt:
         FShape.shpfblwtxt = v;
         return true;
-    case 289:
+    case rtfaShpbypage:
         FShape.shpbypage = true;
         FShape.shpbypara = false;
         FShape.shpbymethod = 1;
         return true;
-    case 290:
+    case rtfaShpbypara:
         FShape.shpbypara = true;
         return true;
-    case 294: // shpbxpage, shpbxpara, shpbxcolumn: not in files of versions 5 to 5.2
+    case rtfaShpbxpage: // shpbxpage, shpbxpara, shpbxcolumn: not in files of versions 5 to 5.2
         if (!(FWrittenByVerboraVersion >= 5 && FWrittenByVerboraVersion <= 5.2)) {
             FShape.shpbxmode = v;
             FShape.shpbxmethod = v;
         }
         return true;
-    case 331:
+    case rtfaPosrelh:
         FShape.shpbxmethod = v;
         return true;
-    case 332:
+    case rtfaPosrelv:
         FShape.shpbymethod = v;
         return true;
-    case 339:
+    case rtfaShpbxmargin:
         if (v == 2) {
             FShape.shpbxmethod = FShape.shpbxmode = 2;
             FShape.shpbypara = false;
         }
         return true;
-    case 340:
+    case rtfaShpbymargin:
         if (v == 2) {
             FShape.shpbymethod = FShape.shpbymode = 2;
             FShape.shpbypara = false;
             FShape.shpbypage = true;
         }
         return true;
-    case 322:
+    case rtfaWpshppos:
         FShape.WPPosmode = v;
         return true;
-    case 330:
+    case rtfaWpshpflg:
         FShape.wpExtra |= v;
         return true;
-    case 337:
+    case rtfaShp:
         FStack->ShapeGroup = true;
         return true;
     default:

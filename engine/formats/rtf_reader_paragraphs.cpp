@@ -518,7 +518,7 @@ void TWPRTFReader::EnterTextBlock(TWPRTFDataBlock* block) {
 void TWPRTFReader::LeaveTextBlock(TWPRTFReaderStack* group) {
     FlushCharBuffer();
     FlushHighSurrogate();
-    if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
     FWorkRTFData = group->RestoreRTFData;
     FCurrentParagraph = group->RestoreCurrentPar;
     FFirstLoadedFirstPar = group->RestoreFirstPar;

@@ -30,23 +30,23 @@ constexpr size_t MaxColumnMarks = 100000;
 // The layout field a page word sets; nullptr for other words.
 int32_t TWPLayout::*IntField(int32_t id) {
     switch (id) {
-    case 298:
+    case rtfaPaperw:
         return &TWPLayout::paperw;
-    case 299:
+    case rtfaPaperh:
         return &TWPLayout::paperh;
-    case 300:
+    case rtfaMargl:
         return &TWPLayout::margl;
-    case 301:
+    case rtfaMargr:
         return &TWPLayout::margr;
-    case 302:
+    case rtfaMargt:
         return &TWPLayout::margt;
-    case 303:
+    case rtfaMargb:
         return &TWPLayout::margb;
-    case 306:
+    case rtfaDeftab:
         return &TWPLayout::deftabstop;
-    case 308:
+    case rtfaMargh:
         return &TWPLayout::marg_header;
-    case 309:
+    case rtfaMargf:
         return &TWPLayout::marg_footer;
     default:
         return nullptr;
@@ -55,13 +55,13 @@ int32_t TWPLayout::*IntField(int32_t id) {
 
 bool TWPLayout::*BoolField(int32_t id) {
     switch (id) {
-    case 304:
+    case rtfaFacingp:
         return &TWPLayout::hasFacingP;
-    case 305:
+    case rtfaLandscape:
         return &TWPLayout::landscape;
-    case 311:
+    case rtfaTitlepg:
         return &TWPLayout::hasTitlePg;
-    case 312:
+    case rtfaMargmirror:
         return &TWPLayout::marginmirror;
     default:
         return nullptr;
@@ -161,15 +161,15 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     int32_t TWPLayout::*intField = IntField(id);
     bool TWPLayout::*boolField = BoolField(id);
     if (intField || boolField) {
-        const bool pageWord = id <= 305;
+        const bool pageWord = id <= rtfaLandscape;
         if (FLoadInHeaderFooter && pageWord) return true;
-        const bool neverDefault = id == 306 || id == 308 || id == 309 || id == 311;
-        const bool inSection = sectionRule(id == 306 ? loIgnoreDefaultTabstop : loIgnorePageSize);
+        const bool neverDefault = id == rtfaDeftab || id == rtfaMargh || id == rtfaMargf || id == rtfaTitlepg;
+        const bool inSection = sectionRule(id == rtfaDeftab ? loIgnoreDefaultTabstop : loIgnorePageSize);
         if (intField) {
             if (!sectionWord && !neverDefault) DefLayout.*intField = v;
             if (inSection) section->_Layout.*intField = v;
             FLayout.*intField = v;
-            if (id == 299 && inSection) {
+            if (id == rtfaPaperh && inSection) {
                 TWPLayout& l = section->_Layout;
                 l.landscape = l.paperh < l.paperw;
                 if (l.landscape) std::swap(l.paperw, l.paperh);
@@ -178,7 +178,7 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             const bool b = v != 0;
             if (!sectionWord && !neverDefault) DefLayout.*boolField = b;
             if (inSection) section->_Layout.*boolField = b;
-            if (id == 305)
+            if (id == rtfaLandscape)
                 FLoadedLandscape = true;
             else
                 FLayout.*boolField = b;
@@ -196,7 +196,7 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         return true;
     }
     switch (id) {
-    case 319:
+    case rtfaSect:
         if (v == 1) { // sectd
             if (!FLoadInHeaderFooter) {
                 FLayout.landscape = DefLayout.landscape;
@@ -226,7 +226,7 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         FLoadedLandscape = false;
         FStack->FHasDefaultSectionBreak = true;
         return true;
-    case 320: // sbknone, sbkcol, sbkpage, sbkeven, sbkodd
+    case rtfaSbknone:
         if (FOptIngoreSections) return true;
         FStack->FHasDefaultSectionBreak = false;
         FSectionBreakMode = v;
@@ -235,15 +235,15 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             PrepareParagraph();
         }
         return true;
-    case 323:
-    case 324:
+    case rtfaSectionpg:
+    case rtfaWpresoutl:
         if (section && (v & 1)) {
             TWPRTFSectionPropsSelect sel = section->Select();
-            sel.insert(id == 323 ? wpsec_SelectHeaderFooter : wpsec_ResetOutlineNums);
+            sel.insert(id == rtfaSectionpg ? wpsec_SelectHeaderFooter : wpsec_ResetOutlineNums);
             section->SetSelect(sel);
         }
         return true;
-    case 297: // page numbering
+    case rtfaPgndec: // page numbering
         if (v == 6) {
             if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprNewSection) && section) {
                 TWPRTFSectionPropsSelect sel = section->Select();
@@ -254,7 +254,7 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             }
         }
         return true;
-    case 313: // page frame sides
+    case rtfaPgbrdrhead: // page frame sides
         if (section && !LoadOpt(loIgnorePageFrame) && v >= 1 && v <= 6) {
             TWPPageFrameProps frame = section->PageFrame();
             frame.insert(wppag_Enabled);
@@ -262,30 +262,30 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             section->SetPageFrame(frame);
         }
         return true;
-    case 314: // brdrart
+    case rtfaBrdrart:
         return true;
-    case 341: // cols
-    case 342: // colsx
-    case 343: // linebetcol
+    case rtfaCols:
+    case rtfaColsx:
+    case rtfaLinebetcol:
         if (FLoadInHeaderFooter || FOptIngoreSections) return true;
-        if (id == 341) FColumns.count = std::clamp(v, 1, MaxColumns);
-        if (id == 342) FColumns.space = std::clamp(v, 0, MaxColumnSpaceTw);
-        if (id == 343) FColumns.line = v != 0;
+        if (id == rtfaCols) FColumns.count = std::clamp(v, 1, MaxColumns);
+        if (id == rtfaColsx) FColumns.space = std::clamp(v, 0, MaxColumnSpaceTw);
+        if (id == rtfaLinebetcol) FColumns.line = v != 0;
         NoteColumns();
         return true;
-    case 310: // wpprheadfoot: only when the caller asks for it
+    case rtfaWpprheadfoot: // wpprheadfoot: only when the caller asks for it
         if (!FLoadBodyOnly && LoadOpt(loPrintHeaderFooterParameter) && v >= 0 &&
             v <= int32_t(wprOnlyOnEvenPages))
             if (TWPPrintParameter* pp = RTFDataCollection()->PrintParameter())
                 pp->SetPrintHeaderFooter(TWPPrintHeaderFooter(v));
         return true;
-    case 315: // pgnstart: the number of the document's first page
+    case rtfaPgnstart: // pgnstart: the number of the document's first page
         if (!OptNoPageInfo() && !FLoadBodyOnly) RTFDataCollection()->SetPageStartNumber(v);
         return true;
-    case 546: // ffmaxlen: for the form field being read
+    case rtfaFfmaxlen: // ffmaxlen: for the form field being read
         FCurrFieldMaxLen = std::max(0, v);
         return true;
-    case 542: // ansicpg: only code pages that exist
+    case rtfaAnsicpg: // ansicpg: only code pages that exist
         if (v >= 0 && v <= 65001) {
             Switches.FOptCodePage = v;
             FCurrentCodePage = v;

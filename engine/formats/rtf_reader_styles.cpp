@@ -18,6 +18,9 @@ namespace verbora {
 namespace {
 
 constexpr int32_t kSuper = 16, kSub = 32;
+// A style sheet shorter than this makes every style as its entries are
+// read; a longer one makes a style when the text first uses it.
+constexpr int32_t kMaxEagerStyles = 500;
 
 int32_t Sat(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -45,6 +48,23 @@ TWPNumberStyle NumberStyleOfMode(int32_t mode) {
 } // namespace
 
 // ---- lists -------------------------------------------------------------------
+
+void TWPRTFReader::CloseLevelText() {
+    TWPTextStyle* level = FCurrentList ? FCurrentList->CurrentStyle() : nullptr;
+    if (level) {
+        QString text = FCurrentNumberString;
+        if (text.endsWith(QLatin1Char(';')) && !text.isEmpty() && text[0].unicode() >= 32)
+            text.chop(1);
+        if (!text.isEmpty()) {
+            // The first character gives the length of the text after it.
+            const int n = std::min<int>(text[0].unicode(), int(text.size()) - 1);
+            text = text.mid(1, n);
+        }
+        level->ASet(WPAT_NumberTEXT, FRTFProps->AStringToNumber(text));
+    }
+    FCurrentNumberString.clear();
+    FCurrentString.clear();
+}
 
 int32_t TWPRTFReadList::Get(TWPRTFProps* props, int32_t level) {
     if (level < 1 || level > int32_t(FListLevel.size()) || !props) return 0;
@@ -96,38 +116,38 @@ int32_t TWPRTFReader::ListStyleOfOverride(int32_t ls) {
 void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
     if (Dest() == rdsListOverride && !FListOverrides.empty()) {
         TWPRTFReadListOverride& o = FListOverrides.back();
-        if (id == 512) { // listid, levelid
+        if (id == rtfaListid) { // listid, levelid
             for (auto& list : FListsDefs)
                 if (list->FListID == v) {
                     o.List = list.get();
                     o.DefaultLevel = ++list->FMappingNumber;
                 }
-        } else if (id == 531 && v >= 1) {
+        } else if (id == rtfaLs && v >= 1) {
             // The number the text uses for this override.
             FListOverrideOfLS.insert(v, int32_t(FListOverrides.size()) - 1);
         }
         return;
     }
     if (Dest() == rdsList && FCurrentList) {
-        if (id == 512) FCurrentList->FListID = v;
-        if (id == 516) FCurrentList->FRestartSection = v > 0;
-        if (id == 515) FCurrentList->FListSimple = v != 0;
+        if (id == rtfaListid) FCurrentList->FListID = v;
+        if (id == rtfaListrestarthdn) FCurrentList->FRestartSection = v > 0;
+        if (id == rtfaListsimple) FCurrentList->FListSimple = v != 0;
         return;
     }
     if (Dest() == rdsListLevel && FCurrentList && FCurrentList->CurrentStyle()) {
         TWPTextStyle* level = FCurrentList->CurrentStyle();
         switch (id) {
-        case 518: level->ASet(WPAT_Number_STARTAT, v); break;
-        case 519: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
-        case 520: level->ASet(WPAT_Number_ALIGN, v); break;
-        case 524: level->ASet(WPAT_NumberINDENT, v); break;
-        case 525: level->ASet(WPAT_Number_SPACE, v); break;
-        case 521: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
-        case 522: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
-        case 523: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
-        case 527: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
-        case 528: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
-        case 526:
+        case rtfaLevelstartat: level->ASet(WPAT_Number_STARTAT, v); break;
+        case rtfaLevelnfc: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
+        case rtfaLeveljc: level->ASet(WPAT_Number_ALIGN, v); break;
+        case rtfaLevelindent: level->ASet(WPAT_NumberINDENT, v); break;
+        case rtfaLevelspace: level->ASet(WPAT_Number_SPACE, v); break;
+        case rtfaLevelold: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
+        case rtfaLevelprev: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
+        case rtfaLevelprevspace: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
+        case rtfaLevellegal: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
+        case rtfaLevelnorestart: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
+        case rtfaLevelfollow:
             if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, 8);
             if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, 16);
             break;
@@ -135,7 +155,7 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
         }
         return;
     }
-    if (id == 531) { // ls
+    if (id == rtfaLs) {
         if (v == 0) {
             if (FReadingStyle) {
                 FReadingStyle->ADel(WPAT_NumberStyle);
@@ -160,7 +180,7 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
         FCurrentListNr = v;
         return;
     }
-    if (id == 532) { // ilvl
+    if (id == rtfaIlvl) {
         const int32_t level = std::clamp(v, 0, 8) + 1;
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_NumberLevel, level);
@@ -172,6 +192,106 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
 }
 
 // ---- style sheet ---------------------------------------------------------------
+
+TWPTextStyle* TWPRTFReadStyleSheet::InitNext() {
+    TWPRTFReadStyle entry;
+    entry.FStyle = std::make_unique<TWPTextStyle>(FRTFProps);
+    FStyles.push_back(std::move(entry));
+    if (!FIndexOfNum.contains(0)) FIndexOfNum.insert(0, Count() - 1);
+    return FStyles.back().FStyle.get();
+}
+
+// Keeps the map of first entries current when an entry's number changes.
+// Numbers change in the entry being read, the last one, so the search for
+// another entry with the old number finds none in practice.
+void TWPRTFReadStyleSheet::SetNum(int32_t index, int32_t num) {
+    if (index < 0 || index >= Count()) return;
+    TWPRTFReadStyle& e = FStyles[size_t(index)];
+    const int32_t old = e.FNum;
+    if (old == num) return;
+    e.FNum = num;
+    if (FIndexOfNum.value(old, -1) == index) {
+        FIndexOfNum.remove(old);
+        for (int32_t i = index + 1; i < Count(); ++i)
+            if (FStyles[size_t(i)].FNum == old) {
+                FIndexOfNum.insert(old, i);
+                break;
+            }
+    }
+    const int32_t first = FIndexOfNum.value(num, -1);
+    if (first < 0 || first > index) FIndexOfNum.insert(num, index);
+}
+
+int32_t TWPRTFReadStyleSheet::IndexOf(int32_t num) const {
+    return FIndexOfNum.value(num, -1);
+}
+
+QString TWPRTFReadStyleSheet::GetName(int32_t num) const {
+    const int32_t i = IndexOf(num);
+    return i >= 0 ? FStyles[size_t(i)].FStyleName : QString();
+}
+
+int32_t TWPRTFReadStyleSheet::Get(int32_t num) {
+    // A number without an entry is no style (never the entry that happens
+    // to stand at that index).
+    const int32_t i = IndexOf(num);
+    return i >= 0 ? GetByIndex(i) : 0;
+}
+
+int32_t TWPRTFReadStyleSheet::GetByIndex(int32_t index) {
+    if (index < 0 || index >= Count()) return 0;
+    TWPRTFReadStyle& e = FStyles[size_t(index)];
+    if (!e.FStyle) return 0;
+    if (e.FUsedAs != 0) return e.FUsedAs;
+    if (e.FStyleName.isEmpty()) e.FStyleName = QStringLiteral("Style-") + QString::number(index);
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (!styles) return 0;
+    if (FLoadOptions & WPLoadOptionBit(loDontOverwriteExistingStyles)) {
+        if (TWPRTFStyleElement* found = styles->FindStyle(e.FStyleName)) {
+            e.FUsedAs = found->id();
+            e.FStyleElement = found;
+            return e.FUsedAs;
+        }
+        if (FLoadOptions & WPLoadOptionBit(loIgnoreUnknownStyles)) return 0;
+    }
+    TWPRTFStyleElement* element = styles->Add(e.FStyleName);
+    if (!element) return 0;
+    element->TextStyle()->TWPTextStyle::Assign(e.FStyle.get());
+    e.FUsedAs = element->id();
+    e.FStyleElement = element;
+    return e.FUsedAs;
+}
+
+void TWPRTFReader::EndStyleEntry() {
+    TWPRTFReadStyle* entry = FStyleSheet ? FStyleSheet->Last() : nullptr;
+    if (entry) {
+        QString name = FCurrentString.trimmed();
+        if (name.endsWith(QLatin1Char(';'))) name.chop(1);
+        entry->FStyleName = name.trimmed();
+        entry->FUsedAs = 0;
+        if (!LoadOpt(loAddOnlyUsedStyles) && !FOptOnlyAddUsedStyles &&
+            FStyleSheet->Count() < kMaxEagerStyles)
+            for (int32_t i = 0; i < FStyleSheet->Count(); ++i)
+                FStyleSheet->GetByIndex(i);
+    }
+    FReadingStyle = nullptr;
+    FCurrentString.clear();
+}
+
+void TWPRTFReader::LinkStyles() {
+    if (!FStyleSheet) return;
+    for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
+        TWPRTFReadStyle& e = FStyleSheet->Item(i);
+        if (!e.FStyleElement) continue;
+        if (e.FNext > 0) e.FStyleElement->SetNextStyleName(FStyleSheet->GetName(e.FNext));
+        if (e.FBasedOn > 0) {
+            const QString base = FStyleSheet->GetName(e.FBasedOn);
+            if (!base.isEmpty() && base.compare(e.FStyleName, Qt::CaseInsensitive) != 0)
+                e.FStyleElement->TextStyle()->SetABaseStyleName(base);
+        }
+        if (e.FIsDefault) e.FStyleElement->SetIsDefault(true);
+    }
+}
 
 namespace {
 
@@ -200,7 +320,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
                                  ? FStyleSheet->Last()
                                  : nullptr;
     switch (id) {
-    case 500: // s
+    case rtfaS:
         if (entry) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 0;
@@ -243,7 +363,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             if (value != 0) FParStyleSeen = true;
         }
         break;
-    case 501: // cs
+    case rtfaCs:
         if (entry) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 2;
@@ -253,20 +373,20 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             ApplyCharAttr();
         }
         break;
-    case 506:
+    case rtfaSbasedon:
         if (entry && value >= 1) entry->FBasedOn = value;
         break;
-    case 507:
+    case rtfaSnext:
         if (entry && value >= 1) entry->FNext = value;
         break;
-    case 585:
+    case rtfaSdefault:
         if (entry && value >= 1) entry->FIsDefault = true;
         break;
-    case 505:
-    case 508:
-    case 510:
+    case rtfaAdditive:
+    case rtfaShidden:
+    case rtfaAutoupd:
         if (entry && value >= 1)
-            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == 505 ? 512 : id == 508 ? 64 : 32);
+            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == rtfaAdditive ? 512 : id == rtfaShidden ? 64 : 32);
         break;
     default: // "ds", "fn"
         break;
@@ -289,7 +409,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
     TWPCurrentPNGroup& g = FPNGroup;
     const bool inGroup = g.Reading;
     switch (id) {
-    case 533: // pnlvl, pnlvlbody
+    case rtfaPnlvl:
         if (inGroup) {
             if (v >= 1 && v <= 9) g.LEVEL = v;
         } else {
@@ -298,19 +418,19 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             if (!FReadingStyle) DelParAttr(WPAT_NumberFLAGS);
         }
         break;
-    case 534:
+    case rtfaPnlvlblt:
         if (inGroup)
             g.MODE = v;
         else
             SetNumberAttr(WPAT_NumberMode, v, false);
         break;
-    case 535:
+    case rtfaPnindent:
         if (inGroup)
             g.INDENT = v;
         else
             SetNumberAttr(WPAT_NumberINDENT, v, false);
         break;
-    case 536: { // pnf
+    case rtfaPnf: {
         if (v < 0 || v > 31999) break;
         if (inGroup) {
             g.FONT = v;
@@ -324,14 +444,14 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
         }
         break;
     }
-    case 537: // pnfs
+    case rtfaPnfs:
         if (v < 0 || v > 500) break;
         if (inGroup)
             g.FONTSIZE = v / 2;
         else
             SetNumberAttr(WPAT_NumberFONTSIZE, v * 50, false);
         break;
-    case 538:
+    case rtfaPnprev:
         if (inGroup) {
             g.FLAGS |= v;
         } else if (FReadingStyle) {
@@ -341,7 +461,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             SetParAttrAdd(WPAT_NumberFLAGS, v);
         }
         break;
-    case 539:
+    case rtfaPnstart:
         if (inGroup) {
             g.STARTAT = v;
         } else if (FReadingStyle) {
@@ -352,7 +472,7 @@ void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
             if (TParagraph* p = ParForAttr()) p->ASet(WPAT_NumberStart, v);
         }
         break;
-    case 540:
+    case rtfaPnlvlcont:
         if (inGroup) break;
         if (FReadingStyle) {
             FReadingStyle->ASetAdd(WPAT_NumberFLAGS, 2048);

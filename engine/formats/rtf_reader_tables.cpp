@@ -1,142 +1,24 @@
-// The RTF reader's tables and header tables. Tables are rebuilt row by row:
-// one table level per nesting depth opens table, row and cell paragraphs
-// when content arrives, the row words collect the row definition, and the
-// end of a row applies it and decides whether the row joins the table
-// before. The header tables are fonts, colours, the style sheet and the
-// list table, with the clean-up at the end of a parse that links styles and
-// drops attributes that only repeat the document defaults or the style.
+// The RTF reader's tables. Tables are rebuilt row by row: one table level
+// per nesting depth opens table, row and cell paragraphs when content
+// arrives, the row words collect the row definition, and the end of a row
+// applies it and decides whether the row joins the table before.
 #include "engine/formats/rtf_reader.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
-#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
-#include "engine/model/wp_units.h"
 
-#include <bit>
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include <memory>
+#include <vector>
 
 namespace verbora {
-
-namespace {
-
-constexpr int32_t kMaxEagerStyles = 500;
-
-} // namespace
-
-// ---- style sheet -------------------------------------------------------------
-
-TWPTextStyle* TWPRTFReadStyleSheet::InitNext() {
-    TWPRTFReadStyle entry;
-    entry.FStyle = std::make_unique<TWPTextStyle>(FRTFProps);
-    FStyles.push_back(std::move(entry));
-    if (!FIndexOfNum.contains(0)) FIndexOfNum.insert(0, Count() - 1);
-    return FStyles.back().FStyle.get();
-}
-
-// Keeps the map of first entries current when an entry's number changes.
-// Numbers change in the entry being read, the last one, so the search for
-// another entry with the old number finds none in practice.
-void TWPRTFReadStyleSheet::SetNum(int32_t index, int32_t num) {
-    if (index < 0 || index >= Count()) return;
-    TWPRTFReadStyle& e = FStyles[size_t(index)];
-    const int32_t old = e.FNum;
-    if (old == num) return;
-    e.FNum = num;
-    if (FIndexOfNum.value(old, -1) == index) {
-        FIndexOfNum.remove(old);
-        for (int32_t i = index + 1; i < Count(); ++i)
-            if (FStyles[size_t(i)].FNum == old) {
-                FIndexOfNum.insert(old, i);
-                break;
-            }
-    }
-    const int32_t first = FIndexOfNum.value(num, -1);
-    if (first < 0 || first > index) FIndexOfNum.insert(num, index);
-}
-
-int32_t TWPRTFReadStyleSheet::IndexOf(int32_t num) const {
-    return FIndexOfNum.value(num, -1);
-}
-
-QString TWPRTFReadStyleSheet::GetName(int32_t num) const {
-    const int32_t i = IndexOf(num);
-    return i >= 0 ? FStyles[size_t(i)].FStyleName : QString();
-}
-
-int32_t TWPRTFReadStyleSheet::Get(int32_t num) {
-    // A number without an entry is no style (never the entry that happens
-    // to stand at that index).
-    const int32_t i = IndexOf(num);
-    return i >= 0 ? GetByIndex(i) : 0;
-}
-
-int32_t TWPRTFReadStyleSheet::GetByIndex(int32_t index) {
-    if (index < 0 || index >= Count()) return 0;
-    TWPRTFReadStyle& e = FStyles[size_t(index)];
-    if (!e.FStyle) return 0;
-    if (e.FUsedAs != 0) return e.FUsedAs;
-    if (e.FStyleName.isEmpty()) e.FStyleName = QStringLiteral("Style-") + QString::number(index);
-    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
-    if (!styles) return 0;
-    if (FLoadOptions & WPLoadOptionBit(loDontOverwriteExistingStyles)) {
-        if (TWPRTFStyleElement* found = styles->FindStyle(e.FStyleName)) {
-            e.FUsedAs = found->id();
-            e.FStyleElement = found;
-            return e.FUsedAs;
-        }
-        if (FLoadOptions & WPLoadOptionBit(loIgnoreUnknownStyles)) return 0;
-    }
-    TWPRTFStyleElement* element = styles->Add(e.FStyleName);
-    if (!element) return 0;
-    element->TextStyle()->TWPTextStyle::Assign(e.FStyle.get());
-    e.FUsedAs = element->id();
-    e.FStyleElement = element;
-    return e.FUsedAs;
-}
-
-void TWPRTFReader::EndStyleEntry() {
-    TWPRTFReadStyle* entry = FStyleSheet ? FStyleSheet->Last() : nullptr;
-    if (entry) {
-        QString name = FCurrentString.trimmed();
-        if (name.endsWith(QLatin1Char(';'))) name.chop(1);
-        entry->FStyleName = name.trimmed();
-        entry->FUsedAs = 0;
-        if (!LoadOpt(loAddOnlyUsedStyles) && !FOptOnlyAddUsedStyles &&
-            FStyleSheet->Count() < kMaxEagerStyles)
-            for (int32_t i = 0; i < FStyleSheet->Count(); ++i)
-                FStyleSheet->GetByIndex(i);
-    }
-    FReadingStyle = nullptr;
-    FCurrentString.clear();
-}
-
-void TWPRTFReader::LinkStyles() {
-    if (!FStyleSheet) return;
-    for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
-        TWPRTFReadStyle& e = FStyleSheet->Item(i);
-        if (!e.FStyleElement) continue;
-        if (e.FNext > 0) e.FStyleElement->SetNextStyleName(FStyleSheet->GetName(e.FNext));
-        if (e.FBasedOn > 0) {
-            const QString base = FStyleSheet->GetName(e.FBasedOn);
-            if (!base.isEmpty() && base.compare(e.FStyleName, Qt::CaseInsensitive) != 0)
-                e.FStyleElement->TextStyle()->SetABaseStyleName(base);
-        }
-        if (e.FIsDefault) e.FStyleElement->SetIsDefault(true);
-    }
-}
 
 // ---- table levels --------------------------------------------------------------
 
@@ -599,7 +481,7 @@ void TWPRTFReader::CellEnd(bool nested) {
 
 // The row, cell and table words.
 void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
-    if (FReadingStyle && id != 202) return;
+    if (FReadingStyle && id != rtfaIntbl) return;
     const bool inTable = FStack->InTable;
     TWPRTFTableStack* L = CurrentTableStack();
     TWPRTFReadTable& t = L->FRowTbl;
@@ -612,7 +494,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (cellOk) L->CurrentCell()->ASetNeutral(code, v);
     };
     switch (id) {
-    case 198: // tblstart
+    case rtfaTblstart:
         if (FOptIgnoreTableSETags) break;
         if (FTableStart >= kMaxTableLevels - 1) {
             // Deeper nesting is read at the deepest level, in the table
@@ -632,7 +514,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         L->ResetRow();
         PrepareParagraph();
         break;
-    case 199: // tblend
+    case rtfaTblend:
         if (FOptIgnoreTableSETags) break;
         if (FTableStartsAboveCap > 0) {
             --FTableStartsAboveCap;
@@ -641,17 +523,17 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         L->FDontCombineTables = true;
         if (FTableStart >= 0) --FTableStart;
         break;
-    case 200: // row
-    case 203: // nestrow
+    case rtfaRow:
+    case rtfaNestrow:
         FinishTableRow();
         break;
-    case 201:
+    case rtfaCell:
         CellEnd(false);
         break;
-    case 204:
+    case rtfaNestcell:
         CellEnd(true);
         break;
-    case 202: // intbl
+    case rtfaIntbl:
         if (!FStack->InTable && FCurrentParagraph && FCurrentParagraphBeforePARD &&
             FCurrentParagraphBeforePARD != FCurrentParagraph && FCurrentParagraph->CharCount == 0 &&
             (FCurrentParagraphBeforePARD->prop.contains(paprIsTable) ||
@@ -660,7 +542,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         FStack->InTable = true;
         FInTBL = true;
         break;
-    case 205: { // itap
+    case rtfaItap: {
         if (v == 1 && !FInTBL) TableCommand(202, 1);
         SetTableDepth(v <= 1 ? 0 : v - 1);
         for (size_t k = size_t(FTableDepth) + 1; k < FTableVar.size(); ++k) {
@@ -672,7 +554,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (v > 1) FLastWasSTDPar = false;
         break;
     }
-    case 206: // trowd
+    case rtfaTrowd:
         FStack->InTable = true;
         FStack->FInTROWD = true;
         FStack->ParNrStyle = 0;
@@ -683,24 +565,24 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (t.ResetCellCount || t.CellCount > 0) L->ResetRow();
         ResetParagraphProps(true);
         break;
-    case 207:
+    case rtfaTcelld:
         RTFDataCollection()->StatusMsg(20, QStringLiteral("CellProps"));
         break;
-    case 208:
+    case rtfaIrow:
         t.RowI = v;
         break;
-    case 209:
+    case rtfaIrowband:
         t.RowBand = v;
         break;
-    case 210:
+    case rtfaLastrow:
         t.RowFlags |= 1024;
         FInLastRow = true;
         break;
-    case 211: // trleft
+    case rtfaTrleft:
         t.RowLeft = v;
         t.CellLast = FWrittenByVerboraVersion > 0 && FWrittenByVerboraVersion < 5.19 ? 0 : v;
         break;
-    case 212: { // cellx
+    case rtfaCellx: {
         if (!inTable) break;
         if (t.ResetCellCount) {
             t.CellCount = 0;
@@ -717,16 +599,16 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         t.NextCell();
         break;
     }
-    case 214:
+    case rtfaClmrg:
         if (cellOk) t.CellFlags[size_t(cur)] |= 2;
         break;
-    case 216:
+    case rtfaClvmrg:
         if (cellOk && !FOptIgnoreRowMerge) t.CellFlags[size_t(cur)] |= 1;
         break;
-    case 217:
+    case rtfaTrftswidth:
         t.WidthUnit = v;
         break;
-    case 218:
+    case rtfaTrwwidth:
         if (inTable) {
             if (t.WidthUnit == 3)
                 t.BoxWidth = v;
@@ -735,90 +617,90 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         }
         t.WidthUnit = 0;
         break;
-    case 219:
+    case rtfaTrgaph:
         if (inTable) t.SpaceBetweenCellsH = v;
         break;
-    case 220:
+    case rtfaTbllkborder:
         if (inTable) L->TableFlags |= uint32_t(v);
         break;
-    case 221:
+    case rtfaTrautofit:
         if (inTable && v != 0) t.RowFlags |= 16;
         break;
-    case 222:
+    case rtfaTrhdr:
         if (!inTable) break;
         if (v == 1000)
             t.RowFlags &= ~32;
         else
             t.RowFlags |= v;
         break;
-    case 223:
+    case rtfaTrql:
         if (!inTable) break;
         t.RowAlign = v;
         if (v == 0) t.CellLast = t.RowLeft = 0;
         break;
-    case 224:
+    case rtfaTrrh:
         if (inTable) t.RowHeight = v;
         break;
-    case 225:
+    case rtfaTrpaddl:
         rowStyleNeutral(WPAT_PaddingLeft);
         break;
-    case 226:
+    case rtfaTrpaddt:
         rowStyleNeutral(WPAT_PaddingTop);
         break;
-    case 227:
+    case rtfaTrpaddr:
         rowStyleNeutral(WPAT_PaddingRight);
         break;
-    case 228:
+    case rtfaTrpaddb:
         rowStyleNeutral(WPAT_PaddingBottom);
         break;
-    case 233:
+    case rtfaTrspdl:
         rowStyleNeutral(WPAT_CellSpaceL);
         break;
-    case 234:
+    case rtfaTrspdt:
         rowStyleNeutral(WPAT_CellSpaceT);
         break;
-    case 235:
+    case rtfaTrspdr:
         rowStyleNeutral(WPAT_CellSpaceR);
         break;
-    case 236:
+    case rtfaTrspdb:
         rowStyleNeutral(WPAT_CellSpaceB);
         break;
-    case 229:
-    case 230:
-    case 231:
-    case 232:
-    case 237:
-    case 238:
-    case 239:
-    case 240: {
+    case rtfaTrpaddfl:
+    case rtfaTrpaddft:
+    case rtfaTrpaddfr:
+    case rtfaTrpaddfb:
+    case rtfaTrspdfl:
+    case rtfaTrspdft:
+    case rtfaTrspdfr:
+    case rtfaTrspdfb: {
         static constexpr int32_t kBits[] = {64, 128, 256, 512};
-        if (inTable && v == 3) t.RowFlags |= kBits[(id - 229) % 8 % 4];
+        if (inTable && v == 3) t.RowFlags |= kBits[(id - rtfaTrpaddfl) % 8 % 4];
         break;
     }
-    case 241:
+    case rtfaClpadl:
         cellStyleNeutral(WPAT_PaddingLeft);
         break;
-    case 242:
+    case rtfaClpadt:
         cellStyleNeutral(WPAT_PaddingTop);
         break;
-    case 243:
+    case rtfaClpadr:
         cellStyleNeutral(WPAT_PaddingRight);
         break;
-    case 244:
+    case rtfaClpadb:
         cellStyleNeutral(WPAT_PaddingBottom);
         break;
-    case 245:
-    case 246:
-    case 247:
-    case 248: {
+    case rtfaClpadfl:
+    case rtfaClpadft:
+    case rtfaClpadfr:
+    case rtfaClpadfb: {
         static constexpr int32_t kBits[] = {16, 32, 64, 128};
-        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - 245];
+        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - rtfaClpadfl];
         break;
     }
-    case 250:
+    case rtfaClwwidth:
         if (cellOk) t.CellBestWidth[size_t(cur)] = v;
         break;
-    case 251:
+    case rtfaClftswidth:
         if (cellOk && v == 2) t.CellFlags[size_t(cur)] |= 256;
         if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= 512;
         break;
@@ -834,10 +716,10 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
     if (L->FRowTbl.CellCount > TWPRTFReadTable::kMaxCell) return;
     TWPTextStyle* cell = L->CurrentCell();
     switch (id) {
-    case 50:
+    case rtfaClshdng:
         if (v != 0) cell->ASet(WPAT_ShadingValue, Sat(std::llabs(int64_t(v)) / 100));
         break;
-    case 51: { // clcbpat
+    case rtfaClcbpat: {
         if (v < 0 || FLastCellShadingType == 1) break;
         int32_t color = MapColor(v);
         const bool unmapped = color == 0;
@@ -854,7 +736,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
             cell->ASet(WPAT_CharColor, FRTFProps->AddColor(255, 255, 255));
         break;
     }
-    case 52: { // clcfpat
+    case rtfaClcfpat: {
         if (v < 0 || (FLastCellShadingType >= 0 && FLastCellShadingType < 3 &&
                       FLastCellShadingType != 0 && FLastCellShadingType != 1))
             break;
@@ -866,7 +748,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
         FLastCellShadingType = -1;
         break;
     }
-    case 53:
+    case rtfaClshdnil:
         cell->ASet(WPAT_ShadingType, v == -1 ? 2 : v);
         FLastCellShadingType = v == -1 ? 2 : v;
         break;
@@ -934,492 +816,6 @@ void TWPRTFReader::EndWithParagraphAfterTable() {
         p->SetLoadedCharAttr(CurrentCharAttr());
         p->TWPTextStyle::Assign(FStack);
         p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
-    }
-}
-
-// ---- fonts -------------------------------------------------------------------
-
-void TWPRTFReader::AddFontTableEntry(int32_t c) {
-    if (c == ';' && chLastFontCH != '$') {
-        EndFontTableEntry();
-    } else if (!(aktfont.isEmpty() && c == ' ')) {
-        if (aktfont.size() < 256) aktfont += QChar(char16_t(c));
-    }
-    chLastFontCH = c;
-}
-
-void TWPRTFReader::EndFontTableEntry() {
-    QString name = aktfont;
-    bool changeable = true;
-    const int32_t accepted = AcceptFontName(name, changeable);
-    const bool ignoreFonts = LoadOpt(loIgnoreFonts) || OptIgnoreFonts();
-    if (accepted == 0 && ignoreFonts) return;
-    const int32_t nr = aktnr;
-    if (nr >= 0 && nr <= 31999) {
-        const int cv = name.indexOf(QLatin1Char('('));
-        if (cv >= 0 && name.indexOf(QLatin1String("CV)"), cv) > cv) name = name.left(cv).trimmed();
-        const int dollar = name.indexOf(QLatin1Char('$'));
-        if (dollar >= 0) name = name.left(dollar).trimmed();
-        name = name.trimmed();
-        int32_t charset = aktCharset;
-        bool wasNew = false;
-        int32_t fontIndex;
-        if (OptIgnoreUnknownFonts() && !IsInstalledFont(name)) {
-            fontIndex = FRTFProps->AddFontName(QStringLiteral("Arial"), &wasNew);
-            if (charset == 2) charset = 0;
-        } else if (name.size() >= 4 && name.endsWith(QLatin1String(" CE")) &&
-                   !IsInstalledFont(name)) {
-            fontIndex = FRTFProps->AddFontName(name.left(name.size() - 3), &wasNew);
-        } else {
-            fontIndex = FRTFProps->AddFontName(name, &wasNew);
-        }
-        const QString fontName = FRTFProps->GetFontName(fontIndex);
-        // A font already known keeps the class it came with.
-        if (aktFamily != 0 && FRTFProps->GetFontFamily(fontIndex) == 0)
-            FRTFProps->SetFontFamily(fontIndex, aktFamily);
-        if (!aktAltFont.isEmpty() && FRTFProps->GetFontAltName(fontIndex).isEmpty())
-            FRTFProps->SetFontAltName(fontIndex, aktAltFont);
-        if (charset == 0 && TWPRTFProps::_FontIsSymbol(fontName)) charset = 2;
-        if (charset != 0 &&
-            fontName.compare(QLatin1String("Free 3 of 9 Extended"), Qt::CaseInsensitive) == 0)
-            charset = 1;
-        int32_t codePage = 0;
-        if (charset == 1)
-            codePage = HasOptCodePage() ? OptCodePage() : CharsetToCodePage(1);
-        else if (charset > 1)
-            codePage = CharsetToCodePage(charset);
-        FontEntry& f = FFonts[nr];
-        f.Fontnr = fontIndex;
-        f.Charset = charset;
-        f.CodePage = codePage;
-        if (nr == FDefaultFontNrDEFF && !ignoreFonts) {
-            FDefaultFontNr = fontIndex;
-            FDefaultFontNrMap = nr;
-            SetFontName(fontName);
-            FCurrentCodePage = codePage > 0         ? codePage
-                               : OptCodePage() >= 1 ? OptCodePage()
-                                                    : CharsetToCodePage(0);
-            // The default font holds in every open group.
-            TWPStoredCharAttrInterface a(FRTFProps);
-            for (TWPRTFReaderStack* s = FStack; s; s = s->FPrevious) {
-                a.SetCharAttr(s->CharAttr);
-                a.SetFont(fontIndex);
-                if (charset >= 1)
-                    a.SetIntValue(WPAT_CharCharset, charset);
-                else
-                    a.DelIntValue(WPAT_CharCharset);
-                s->CharAttr = a.CharAttr();
-                s->FCurrentCodePage = FCurrentCodePage;
-            }
-            CharRec().SetFont(fontIndex);
-            if (charset >= 1)
-                CharRec().SetIntValue(WPAT_CharCharset, charset);
-            else
-                CharRec().DelIntValue(WPAT_CharCharset);
-            ApplyCharAttr();
-            wasNew = true;
-        }
-        f.IsNew = wasNew;
-    }
-    aktnr = -1;
-    aktCharset = 1;
-    aktFamily = 0;
-    aktAltFont.clear();
-    aktfont.clear();
-}
-
-int32_t TWPRTFReader::AcceptFontName(QString& Name, bool& Changeable) {
-    (void)Name;
-    (void)Changeable;
-    return 0;
-}
-
-// ---- colours -----------------------------------------------------------------
-
-void TWPRTFReader::ColorTableChar(int32_t c) {
-    if (c != ';' || FColIndex >= 1024) return;
-    ++FColIndex;
-    last_red = last_green = 0;
-    FColorMapTable[size_t(FColIndex)] = 0;
-    FColorMapTableDefined[size_t(FColIndex)] = false;
-}
-
-void TWPRTFReader::ColorComponent(int32_t id, int32_t value) {
-    if (id == 2) {
-        last_red = value;
-        return;
-    }
-    if (id == 3) {
-        last_green = value;
-        return;
-    }
-    if (Dest() != rdsColorTable || FColIndex < 0 || FColIndex > 1024) return;
-    const auto part = [](int32_t v) { return uint8_t(std::clamp(v, 0, 255)); };
-    const int32_t blue = value;
-    int32_t mapped;
-    if (FColIndex == 0 || last_red != 0 || last_green != 0 || blue != 0)
-        mapped = FRTFProps->AddColor(part(last_red), part(last_green), part(blue));
-    else
-        mapped = 15; // the fixed black of the colour table
-    FColorMapTable[size_t(FColIndex)] = mapped;
-    FColorMapTableDefined[size_t(FColIndex)] = true;
-}
-
-// ---- lists -------------------------------------------------------------------
-
-void TWPRTFReader::CloseLevelText() {
-    TWPTextStyle* level = FCurrentList ? FCurrentList->CurrentStyle() : nullptr;
-    if (level) {
-        QString text = FCurrentNumberString;
-        if (text.endsWith(QLatin1Char(';')) && !text.isEmpty() && text[0].unicode() >= 32)
-            text.chop(1);
-        if (!text.isEmpty()) {
-            // The first character gives the length of the text after it.
-            const int n = std::min<int>(text[0].unicode(), int(text.size()) - 1);
-            text = text.mid(1, n);
-        }
-        level->ASet(WPAT_NumberTEXT, FRTFProps->AStringToNumber(text));
-    }
-    FCurrentNumberString.clear();
-    FCurrentString.clear();
-}
-
-// ---- clean-up ----------------------------------------------------------------
-
-// The attributes a paragraph's own ones are compared with: its style, or,
-// when existing styles are kept, what the file defined for that style (so
-// that the kept style shows instead of the file's copy).
-TWPTextStyle* TWPRTFReader::StyleToCompare(TParagraph* p) {
-    const bool keepExisting = FOptDontOverwriteStyles || LoadOpt(loDontOverwriteExistingStyles);
-    if (keepExisting && FStyleSheet) {
-        for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
-            TWPRTFReadStyle& e = FStyleSheet->Item(i);
-            if (e.FUsedAs == p->Style() && e.FStyle) return e.FStyle.get();
-        }
-        return nullptr;
-    }
-    return p->ABaseStyle();
-}
-
-namespace {
-
-// The end of the run of `word` that goes on at i: the first index from i on
-// that holds another word, n when none does. Four words are compared at a
-// time; most runs are a word or a few of text.
-size_t RunEnd(const uint32_t* words, size_t i, size_t n, uint32_t word) {
-#if defined(__SSE2__)
-    const __m128i w = _mm_set1_epi32(int32_t(word));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
-        const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w))));
-        if (same != 0xFu) return i + size_t(std::countr_zero(~same));
-    }
-#endif
-    while (i < n && words[i] == word)
-        ++i;
-    return i;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// RunEnd eight words at a time.
-[[gnu::target("avx2")]] inline size_t RunEndWide(const uint32_t* words, size_t i, size_t n,
-                                                 uint32_t word) {
-    const __m256i w = _mm256_set1_epi32(int32_t(word));
-    for (; i + 8 <= n; i += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
-        const unsigned same =
-            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, w))));
-        if (same != 0xFFu) return i + size_t(std::countr_zero(~same));
-    }
-    while (i < n && words[i] == word)
-        ++i;
-    return i;
-}
-
-// The run of `word` that goes on at i becomes `fixed`, sixteen and then
-// eight words at a time; the eight words where it ends take `fixed` up to
-// its end in one masked store. Answers where the run ends.
-[[gnu::target("avx2")]] inline size_t RewriteRunWide(uint32_t* words, size_t i, size_t n,
-                                                     uint32_t word, uint32_t fixed) {
-    const __m256i w = _mm256_set1_epi32(int32_t(word)), f = _mm256_set1_epi32(int32_t(fixed));
-    for (; i + 16 <= n; i += 16) {
-        __m256i* at = reinterpret_cast<__m256i*>(words + i);
-        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), w),
-                                              _mm256_cmpeq_epi32(_mm256_loadu_si256(at + 1), w));
-        if (_mm256_movemask_epi8(same) != -1) break;
-        _mm256_storeu_si256(at, f);
-        _mm256_storeu_si256(at + 1, f);
-    }
-    for (; i + 8 <= n; i += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(words + i);
-        const unsigned same = unsigned(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), w))));
-        if (same != 0xFFu) {
-            // The lanes before the first other word.
-            const int32_t k = std::countr_zero(~same);
-            const __m256i lanes =
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(words + i), lanes, f);
-            return i + size_t(k);
-        }
-        _mm256_storeu_si256(at, f);
-    }
-    for (; i < n && words[i] == word; ++i)
-        words[i] = fixed;
-    return i;
-}
-
-// Whether the processor has the eight-word steps.
-bool WideWordSteps() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
-
-// The words of a paragraph held in a block of its own, run by run, with the
-// eight-word steps.
-template <typename Rewrite>
-[[gnu::target("avx2")]] void StripWordsWide(uint32_t* words, size_t n, Rewrite& rewrite) {
-    for (size_t i = 0; i < n;) {
-        const uint32_t word = words[i];
-        const uint32_t fixed = rewrite(word);
-        i = fixed == word ? RunEndWide(words, i + 1, n, word)
-                          : RewriteRunWide(words, i, n, word, fixed);
-    }
-}
-#else
-bool WideWordSteps() {
-    return false;
-}
-#endif
-
-// Rewrites the attribute words of a paragraph's characters run by run: each
-// run of equal words is looked at once and written only when it changes.
-// An array that holds one word for the whole text (and default words after
-// it) is read without writable access, which would move it into a block of
-// its own; its runs are found by halving. An array in a block of its own is
-// read and written in place, eight words at a time where the processor has
-// the steps (`wide`).
-template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite, bool wide) {
-    auto& attrs = p->CharAttr;
-    const size_t n = std::min(size_t(std::max(p->CharCount, 0)), attrs.size());
-    if (n == 0) return;
-    if (!attrs.IsUniform()) {
-        // Only the text's words are read and written here: the default
-        // words past them may stay out of the heap block.
-        uint32_t* words = attrs.DataUpTo(n);
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (wide) {
-            StripWordsWide(words, n, rewrite);
-            return;
-        }
-#else
-        (void)wide;
-#endif
-        for (size_t i = 0; i < n;) {
-            const uint32_t word = words[i];
-            const uint32_t fixed = rewrite(word);
-            if (fixed == word) {
-                i = RunEnd(words, i + 1, n, word);
-                continue;
-            }
-            // The run is rewritten as it is found, eight and then four words
-            // at a time.
-#if defined(__SSE2__)
-            const __m128i w = _mm_set1_epi32(int32_t(word)), f = _mm_set1_epi32(int32_t(fixed));
-            for (; i + 8 <= n; i += 8) {
-                __m128i* at = reinterpret_cast<__m128i*>(words + i);
-                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(at), w),
-                                                   _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), w));
-                if (_mm_movemask_epi8(same) != 0xFFFF) break;
-                _mm_storeu_si128(at, f);
-                _mm_storeu_si128(at + 1, f);
-            }
-            for (; i + 4 <= n; i += 4) {
-                __m128i* at = reinterpret_cast<__m128i*>(words + i);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), w)) != 0xFFFF) break;
-                _mm_storeu_si128(at, f);
-            }
-#endif
-            for (; i < n && words[i] == word; ++i)
-                words[i] = fixed;
-        }
-        return;
-    }
-    // The first run ends where the words stop being the first one.
-    size_t firstEnd = n;
-    if (const uint32_t first = attrs.At(0); attrs.At(n - 1) != first) {
-        size_t same = 0, other = n - 1;
-        while (other - same > 1) {
-            const size_t mid = same + (other - same) / 2;
-            (attrs.At(mid) == first ? same : other) = mid;
-        }
-        firstEnd = other;
-    }
-    for (size_t i = 0; i < n;) {
-        const uint32_t word = attrs.At(i);
-        const size_t j = i == 0 ? firstEnd : n;
-        const uint32_t fixed = rewrite(word);
-        if (fixed != word) {
-            // A text in one word stays in one word: the run is emptied
-            // first so that the new word starts it again.
-            if (i == 0 && attrs.IsUniform()) attrs.Fill(0, j, 0);
-            attrs.Fill(i, j, fixed);
-        }
-        i = j;
-    }
-}
-
-} // namespace
-
-void TWPRTFReader::FixAttributes() {
-    TWPRTFDataBlock* block = FRTFData;
-    if (!block) return;
-    std::vector<TParagraph*> pars;
-    std::vector<TParagraph*> pending;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
-        pending.push_back(p);
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-        TParagraph* p = pending.back();
-        pending.pop_back();
-        pars.push_back(p);
-        std::vector<TParagraph*> below;
-        for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-            below.push_back(c);
-        pending.insert(pending.end(), below.rbegin(), below.rend());
-    }
-    if (FOptDontFixAttr || LoadOpt(loDontDeleteAttrEqualToParStyle)) {
-        for (TParagraph* p : pars)
-            p->Optimize();
-        return;
-    }
-    TWPOwnedCharAttrInterface* defaults = RTFDataCollection()->DefaultAttr();
-    if (!Clipboard() && !FLoadBodyOnly && !OptOnlyBody() && defaults) {
-        // The writing attributes start in them, and the plain-text
-        // attributes keep them for the document: the writing attributes
-        // follow the caret, and the characters in the default font rely on
-        // it once their own font is gone below.
-        for (TWPOwnedCharAttrInterface* d : {defaults, RTFDataCollection()->ANSITextAttr()}) {
-            if (!d) continue;
-            if (FDefaultFontNr >= 0) d->SetIntValue(WPAT_CharFont, FDefaultFontNr);
-            d->SetIntValue(WPAT_CharFontSize, int32_t(std::lround(FDefaultFontSize * 100)));
-        }
-    }
-    int32_t docFont = -1, docSize = 0;
-    if (defaults) {
-        defaults->GetIntValue(WPAT_CharFont, docFont);
-        defaults->GetIntValue(WPAT_CharFontSize, docSize);
-    }
-    const bool sameFont = FDefaultFontNr >= 0 && docFont == FDefaultFontNr;
-    const int32_t defSize = int32_t(std::lround(FDefaultFontSize * 100));
-    const bool sameSize = docSize == defSize;
-    // The defaults a paragraph's attributes are compared with: all of them
-    // (kFont, kSize), less those its style sets itself, so that a character
-    // in the default font keeps it under a style of another font.
-    constexpr unsigned kFont = 1, kSize = 2;
-    const unsigned allDefaults = (sameFont ? kFont : 0) | (sameSize ? kSize : 0);
-    std::unique_ptr<TWPTextStyle> defaultSets[4];
-    auto defaultsOf = [&](unsigned mask) -> TWPTextStyle* {
-        std::unique_ptr<TWPTextStyle>& d = defaultSets[mask & 3];
-        if (!d) {
-            d = std::make_unique<TWPTextStyle>(FRTFProps);
-            if (mask & kFont) d->ASet(WPAT_CharFont, FDefaultFontNr);
-            if (mask & kSize) d->ASet(WPAT_CharFontSize, defSize);
-        }
-        return d.get();
-    };
-    auto withoutStyleDefaults = [&](TWPTextStyle* style) {
-        unsigned mask = allDefaults;
-        int32_t v = 0;
-        if (style->AGetInherited(WPAT_CharFont, v)) mask &= ~kFont;
-        if (style->AGetInherited(WPAT_CharFontSize, v)) mask &= ~kSize;
-        return mask;
-    };
-    // Character attributes equal to the defaults go; each attribute index
-    // is rewritten once per set of defaults.
-    QHash<uint32_t, uint32_t> rewritten;
-    TWPStoredCharAttrInterface a(FRTFProps);
-    // A text has few formats, which its runs take in turn: the answers are
-    // kept in a small table by key, in front of the map.
-    struct TRecent {
-        uint32_t Key = UINT32_MAX, Result = 0;
-    };
-    std::array<TRecent, 64> recent{};
-    // The answer for an index met before in a run of another paragraph
-    // comes from the table, in line; the others go the long way.
-    auto lookUp = [&](uint32_t key, TRecent & slot) __attribute__((noinline))->uint32_t {
-        auto it = rewritten.constFind(key);
-        if (it != rewritten.constEnd()) {
-            slot = TRecent{key, *it};
-            return *it;
-        }
-        const unsigned mask = key >> 24;
-        a.SetCharAttr(key & 0x00FFFFFFu);
-        int32_t v = 0;
-        if ((mask & kFont) && a.GetIntValue(WPAT_CharFont, v) && v == FDefaultFontNr)
-            a.DelIntValue(WPAT_CharFont);
-        if ((mask & kSize) && a.GetIntValue(WPAT_CharFontSize, v) && v == defSize)
-            a.DelIntValue(WPAT_CharFontSize);
-        const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
-        rewritten.insert(key, result);
-        slot = TRecent{key, result};
-        return result;
-    };
-    auto strip = [&](uint32_t word, unsigned mask) __attribute__((always_inline))->uint32_t {
-        const uint32_t key = (word & 0x00FFFFFFu) | (mask << 24);
-        TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
-        return (word & 0xFF000000u) | (slot.Key == key ? slot.Result : lookUp(key, slot));
-    };
-    // The cell a paragraph lies in (not the cell itself).
-    auto enclosingCell = [this](TParagraph* p) -> TParagraph* {
-        if (IsCellPar(p)) return nullptr;
-        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
-            if (IsCellPar(q)) return q;
-        return nullptr;
-    };
-    TWPTextStyle merged(FRTFProps);
-    const bool wide = WideWordSteps();
-    const bool singleEmpty = pars.size() == 1 && pars[0]->CharCount == 0;
-    for (TParagraph* p : pars) {
-        if (!singleEmpty) {
-            if (FOptDontUseParStyles) p->ASetBaseStyle(0);
-            TWPTextStyle* s = p->Style() > 0 ? StyleToCompare(p) : nullptr;
-            if (p->Style() > 0) {
-                // A paragraph in a cell also inherits the cell's style.
-                TParagraph* cell = enclosingCell(p);
-                TWPTextStyle* cellStyle =
-                    cell && cell->Style() > 0 ? StyleToCompare(cell) : nullptr;
-                if (cellStyle) {
-                    if (!s || s == cellStyle) {
-                        s = cellStyle;
-                    } else {
-                        merged.Clear();
-                        merged.TWPTextStyle::Assign(s);
-                        merged.AMerge(cellStyle);
-                        s = &merged;
-                    }
-                }
-            }
-            unsigned mask = allDefaults;
-            if (s) {
-                if (p->ParagraphType() == wpIsTable) {
-                    p->ASetBaseStyle(0);
-                } else if (!p->IsTable()) {
-                    p->ASetUndefinedParSettingsToNull(s, 17, 59);
-                    p->ADeleteEqualSettings(s);
-                }
-                mask = withoutStyleDefaults(s);
-            }
-            // The paragraph's own attributes; its characters follow below,
-            // each attribute index once.
-            if (mask != 0) {
-                p->TWPTextStyle::ADeleteEqualSettings(defaultsOf(mask));
-                StripRuns(
-                    p, [&](uint32_t word) { return strip(word, mask); }, wide);
-                p->SetLoadedCharAttr(strip(p->LoadedCharAttr(), mask));
-            }
-        }
-        p->Optimize();
     }
 }
 

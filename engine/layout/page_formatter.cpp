@@ -1741,6 +1741,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
     for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
         if (level == 0 && FBalancing && p == FBalanceStop) break;
+        // Between paragraphs of the outermost level no position is in use:
+        // those of paragraphs laid out long ago may be packed (not while
+        // columns are laid out again for balancing: the paragraph after
+        // them is being laid out).
+        if (level == 0 && !FBalancing) WPCharPosSafePoint();
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -2020,6 +2025,7 @@ uint16_t WPClipLineValue(int32_t v) {
 }
 
 void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TWPCharPosWork work;
     TFormatRun run(block, setup, result);
     run.SetPassNr(setup.PassNr);
     run.Pass(setup.StartPar);

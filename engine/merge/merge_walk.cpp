@@ -110,7 +110,10 @@ private:
     // Removes a field object; an emptied paragraph goes as the rules say.
     // (par, pos) become where the walk continues.
     void RemoveFieldObject(TWPTextObj* obj, bool opening, TParagraph*& par, int32_t& pos);
-    void CollectClosingTags();
+    // Walks from the walk's first paragraph on: a field's closing object is
+    // only searched after its opening, so what lies before cannot count
+    // (a report run merges each new run at the end of a growing document).
+    void CollectClosingTags(TParagraph* from);
 
     TWPRTFDataBlock* FBlock;
     void* FSender;
@@ -127,9 +130,9 @@ private:
     TWPRTFDataCollectionBase* FDoc = nullptr;
     TWPRTFDataCursor* FCur = nullptr;
     std::unique_ptr<TWPMMInsertTextContents> FH;
-    // Tags of the opening and the closing objects the block held when the
-    // walk started: an opening whose tag has no closing is skipped without
-    // a search to the end of the block.
+    // Tags of the opening and the closing objects from the walk's start to
+    // the block's end when the walk started: an opening whose tag has no
+    // closing is skipped without a search to the end of the block.
     std::unordered_set<int32_t> FOpeningTags, FClosingTags;
     bool FResult = false;
 
@@ -144,8 +147,8 @@ bool MergeWalk::IsField(const TWPTextObj* obj) const {
            (FFieldCommand.isEmpty() || obj->CompareSource(FFieldCommand));
 }
 
-void MergeWalk::CollectClosingTags() {
-    for (TParagraph* p = FBlock->_FFirstPar(); p; p = p->Next()) {
+void MergeWalk::CollectClosingTags(TParagraph* from) {
+    for (TParagraph* p = from; p; p = p->Next()) {
         if (!p->HasObjects(false, TWPTextObjTypes{FType})) continue;
         for (int32_t i = 0; i < p->CharCount; ++i) {
             const TWPTextObj* o = ObjectAt(p, i);
@@ -176,7 +179,7 @@ bool MergeWalk::Run(const TWPMMInsertTextContentsClass& contentsClass) {
         FStopAt = FLastPar->NextPar();
         FLastPar = nullptr;
     }
-    CollectClosingTags();
+    CollectClosingTags(par);
 
     int32_t pos = 0;
     const TWPTextObjTypes types{FType};

@@ -4,6 +4,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/merge/field_merge_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -130,7 +131,9 @@ void TWPReportRun::ApplyParProps(TParagraph* copy, TWPTextCombineStack* level) {
 }
 
 bool TWPReportRun::FillFields(TWPRTFDataBlock* block, TParagraph* par) {
-    if (!block) return false;
+    // The field merge is an operation of the editing engine's block class:
+    // a block of another class keeps its fields as they are.
+    if (!IsFieldMergeBlock(block)) return false;
     bool deleted = false;
     TWPSuperMerge* m = &M;
     MergeBlockText(
@@ -254,6 +257,9 @@ void TWPReportRun::SetBookmark(const QString& name, TParagraph* first, TParagrap
 
 void TWPSuperMerge::SnapColumnWidths(TParagraph* Row) {
     if (!Row || Row->ParagraphType() != wpIsTableRow) return;
+    // The widths are made explicit as they are; the snap to the row above
+    // below is the only rounding.
+    if (Options & SuperMergeBit(wpFixAllColumnWidth)) Row->FixAllCellWidths(0);
     if ((Options & SuperMergeBit(wpDontSnapColWidths)) || ColumnWidthSnapValue <= 0) return;
     TParagraph* prev = Row->PrevPar();
     if (!prev || prev->ParagraphType() != wpIsTableRow || prev->ChildrenCount() != Row->ChildrenCount())

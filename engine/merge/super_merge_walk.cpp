@@ -4,6 +4,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
+#include "engine/model/char_attr_mapper.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "platform/wp_exception.h"
 
@@ -61,6 +63,18 @@ TWPPagePropertyRange RangeOf(TWPMergeShowOptions show, bool& firstPageNote) {
     }
 }
 
+// The destination's plain-text attributes become the template's. An
+// attribute index means something only in its own cache: between documents
+// with different format tables the record travels with its font and
+// colours.
+void TakePlainTextAttr(TWPRTFDataCollectionBase* Source, TWPRTFDataCollectionBase* Dest) {
+    TWPOwnedCharAttrInterface* from = Source->ANSITextAttr();
+    TWPOwnedCharAttrInterface* to = Dest->ANSITextAttr();
+    if (!from || !to) return;
+    CharAttrMapper map(Source->RTFProps(), Dest->RTFProps());
+    to->SetCharAttr(map.Map(from->CharAttr()));
+}
+
 } // namespace
 
 bool TWPSuperMerge::Execute(bool InitPage) {
@@ -78,6 +92,9 @@ bool TWPSuperMerge::Execute(bool InitPage) {
             body->Clear(true);
     }
     FSourceText = FSource->Body();
+    // A template loaded without an editor has its body block, but nothing
+    // has made it the document's body yet.
+    if (!FSourceText) FSourceText = FSource->Find(wpIsBody, wpraOnAllPages, QString(), 0);
     FCurrentSectionProps = nullptr;
     TParagraph* first = FSourceText ? FSourceText->_FFirstPar() : nullptr;
     if (!first || (FSourceText->Empty() && first->ParagraphType() == wpIsSTDPar)) {
@@ -98,6 +115,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
             m.FMergePar = nullptr;
         }
     } flags{*this, FDestination};
+    TakePlainTextAttr(FSource, FDestination);
     FDestination->ReportDestination = true;
     FDestination->_OptimizeLastPar = true;
     FDestination->ReportRTFDataList.clear();

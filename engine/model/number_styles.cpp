@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace verbora {
 
@@ -443,20 +445,35 @@ int32_t TWPRTFNumberStyleCollection::GetOutlineGroupId(int32_t numberStyle) cons
 }
 
 int32_t TWPRTFNumberStyleCollection::GetOutlineList(QStringList& StrList, QList<int32_t>& Groups) {
-    int32_t added = 0;
+    // One walk gathers the levels of every group (the first element of a
+    // level wins, abstract ones too, as in InitGroupArray) and the order of
+    // the groups by their first element that is not abstract.
+    std::unordered_set<int32_t> listed(Groups.begin(), Groups.end());
+    std::unordered_map<int32_t, std::array<TWPRTFNumberingStyle*, kMaxLevel>> levelsOf;
+    std::vector<int32_t> order;
     for (int i = 0; i < Count(); ++i) {
         auto* e = GetItem(i);
-        if (!e || e->Group() <= 0 || Groups.contains(e->Group()) || e->IsAbstract()) continue;
-        std::array<TWPRTFNumberingStyle*, 9> levels{};
-        InitGroupArray(e->Group(), levels);
-        QString text;
-        for (TWPRTFNumberingStyle* l : levels)
-            if (l) text += l->GetNumberString(1) + QLatin1Char(' ');
-        StrList.append(text);
-        Groups.append(e->Group());
-        ++added;
+        if (!e || e->Group() <= 0) continue;
+        const int32_t group = e->Group();
+        const int level = e->LevelInGroup();
+        if (level >= 1 && level <= kMaxLevel) {
+            TWPRTFNumberingStyle*& slot = levelsOf[group][size_t(level - 1)];
+            if (!slot) slot = e;
+        }
+        if (!e->IsAbstract() && listed.insert(group).second) order.push_back(group);
     }
-    return added;
+    for (int32_t group : order) {
+        QString text;
+        for (TWPRTFNumberingStyle* l : levelsOf[group]) {
+            if (!l) continue;
+            l->_TmpLevelText = NumberToText(1, l->TextStyle()->AGetDef(WPAT_NumberMode, 1));
+            l->_TmpLevelTextDefault = true;
+            text += l->GetNumberString(1) + QLatin1Char(' ');
+        }
+        StrList.append(text);
+        Groups.append(group);
+    }
+    return int32_t(order.size());
 }
 
 TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::FindBasicStyle(TWPNumberStyle Style,

@@ -22,6 +22,7 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
 #include "engine/model/dataset_adapter.h"
 #include "engine/model/grid_update.h"
@@ -230,14 +231,6 @@ inline constexpr char16_t WPObjCharOpening = 2;
 inline constexpr char16_t WPObjCharClosing = 3;
 inline constexpr char16_t WPLastNonTextChar = 8;
 
-// Per-character layout, in pixels of the format resolution.
-struct TWPCharPos {
-    uint16_t Height = 0;
-    uint16_t Width = 0;
-    uint16_t BASE = 0;
-    uint16_t xoff = 0;
-};
-
 // A formatted line, as the formatter stores it.
 struct TLine {
     int32_t CharStart = 0; // position of the line's first character
@@ -374,7 +367,9 @@ public:
     // const paragraph or std::as_const, write them with Set and Fill).
     TWPInlineArray<char16_t> CharItem;
     TWPUniformArray<uint32_t> CharAttr;
-    TWPCompactArray<TWPCharPos> CharPos;
+    // The positions of a paragraph laid out long ago may be held packed
+    // (char_pos_array.h); any access unpacks them.
+    TWPCharPosArray CharPos;
     TWPCompactArray<uint16_t> _CharObjectIndex;
     TWPCompactArray<TLine> Lines;
     int32_t CharCount = 0;

@@ -86,6 +86,19 @@ bool TParagraph::OnlyPlacedAfter(const TParagraph* cached, uint64_t since) {
     return true;
 }
 
+namespace {
+// True when every change since `since` was a placement made by this
+// thread. A placement frees and unlinks nothing, so a node alive then is
+// alive now and its links tell where it stands.
+bool OnlyPlacementsSince(uint64_t since) {
+    const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
+    if (since > now || now - since > kPlacementLog) return false;
+    for (uint64_t g = since + 1; g <= now; ++g)
+        if (tPlacements[g % kPlacementLog].gen != g) return false;
+    return true;
+}
+} // namespace
+
 uint64_t TParagraph::TreeGeneration() {
     return gTreeGeneration.load(std::memory_order_relaxed);
 }
@@ -319,12 +332,14 @@ TParagraph* TParagraph::LastChild() const {
     TParagraph* c = FChildPar;
     if (!c) return nullptr;
     // Rows appended one by one to a long table would walk the whole chain
-    // each time. The last answer still holds while nothing was unlinked or
-    // placed before it since, and nothing follows it.
+    // each time. The last answer is still alive while nothing was unlinked
+    // or freed since (placements anywhere, such as the cells of the next
+    // row being copied, leave it alive); it still holds while it is a child
+    // of this node that nothing follows.
     const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
     TRare& rare = Rare();
     if (TParagraph* h = rare.LastChildHint;
-        h && OnlyPlacedAfter(h, rare.LastChildGen) && h->FParentPar == this && !h->FNextPar) {
+        h && OnlyPlacementsSince(rare.LastChildGen) && h->FParentPar == this && !h->FNextPar) {
         rare.LastChildGen = now;
         return h;
     }

@@ -125,7 +125,8 @@ void Document::setSProp(int32_t id, std::u16string value) {
 }
 
 std::string ResourceDict(const Content& c) {
-    std::string resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC /ImageI]";
+    // No /ProcSet: it is obsolete and only costs room on every page.
+    std::string resources = "<<";
     if (!c.fonts.empty()) {
         resources += " /Font <<";
         for (int ref : c.fonts)
@@ -212,7 +213,7 @@ int32_t Document::startPage() {
     FPage.pageIndex = int(FPages.size()) - 1;
     FPageOpen = true;
     FPageHasTags = false;
-    FMarkedDepth = 0;
+    FMarked.clear();
     // A thumbnail when the document or this page asks for one.
     FThumb.reset();
     if (FThumbnails || (FHasInit && FInit.thumbnails))
@@ -225,12 +226,20 @@ int32_t Document::endPage() {
         report(WPPDF_ERR_ORDER, "No page is open");
         return kFail;
     }
-    while (FMarkedDepth > 0)
+    while (!FMarked.empty())
         endMarked();
     PageInfo& info = FPages.back();
     std::string ops = FPage.ops;
     info.contents = FStore.addStream("", ops, FCompress);
-    const std::string resources = ResourceDict(FPage);
+    // Pages of one document mostly use the same fonts: a resource
+    // dictionary met a second time becomes an object of its own that
+    // every further page refers to.
+    std::string resources = ResourceDict(FPage);
+    auto shared = FSharedResources.try_emplace(resources, 0);
+    if (!shared.second) {
+        if (shared.first->second == 0) shared.first->second = FStore.add(resources);
+        resources = Ref(shared.first->second);
+    }
     std::string page = "<< /Type /Page /Parent " + Ref(FPagesId) + " /MediaBox [0 0 " +
                        Num(info.width) + ' ' + Num(info.height) + "] /Resources " + resources +
                        " /Contents " + Ref(info.contents);

@@ -140,6 +140,9 @@ private:
     // Draws the glyphs of a run with its colour, background and lines;
     // `width` is the run's width in device units.
     void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width);
+    // A glyph of a colour bitmap font: its picture at the glyph's place and
+    // size, with the text it stands for kept for extraction.
+    void drawColorGlyph(const PsRecord& r, const PlacedGlyph& p);
     void paintComment(const PsRecord& r);
     // A point of the page stream's device pixels in PDF coordinates.
     double devX(double x) const { return FOffX + x * FScaleX; }
@@ -179,8 +182,12 @@ private:
     // The face a text field's value is shown in: the one the field asks
     // for when a file of it is found, else the page's fallback face.
     FontEntry* fieldFont();
-    void beginMarked(const std::string& tag, int32_t element);
+    // Opens marked content: an artifact (`tag` "Artifact") or the content
+    // of a structure element; `kind` is the painter's sub-kind of it.
+    void beginMarked(const std::string& tag, int32_t element, int32_t kind = 0);
     void endMarked();
+    // Ends the marked content opened for a line of an untagged page.
+    void closeAutoMark();
     int newMcid(int32_t element);
     int32_t autoParagraph();
     std::string structureTree();
@@ -227,6 +234,7 @@ private:
     std::unique_ptr<Content> FForm;
     std::string FFormName;
     std::map<std::string, FormXObject> FForms;
+    std::map<std::string, int> FSharedResources; // dictionary -> object, 0 when met once
 
     // Page painting state: the page stream's device pixels onto points
     // from the top left of the page.
@@ -235,9 +243,27 @@ private:
     std::vector<std::pair<bool, std::vector<PsRect>>> FSavedClips;
     bool FHasClip = false;
     std::vector<PsRect> FClip;
-    int FMarkedDepth = 0;
+    // The marked content open on the page, innermost last: whether it is
+    // an artifact, and the painter's sub-kind.
+    struct OpenMark {
+        bool artifact = false;
+        int32_t kind = 0;
+    };
+    std::vector<OpenMark> FMarked;
+    // The sub-kind of the marked content this library opens itself around
+    // the text of an untagged page, and the line it is open for.
+    static constexpr int32_t kAutoMark = -1;
+    int32_t FAutoLine = 0, FAutoOrientation = 0;
     bool FPageHasTags = false;
     uint32_t FFillAlpha = 255, FStrokeAlpha = 255; // in force in the current group
+    // Colours and line style in force in the current group, as written;
+    // empty when not known.
+    std::string FFillColor, FStrokeColor, FLineState;
+    void forgetDrawingState() {
+        FFillColor.clear();
+        FStrokeColor.clear();
+        FLineState.clear();
+    }
     std::map<uint32_t, int> FAlphaStates;         // alpha * 2 + stroke -> object
     std::string FFallbackFont;
 
@@ -249,6 +275,11 @@ private:
     bool FThumbnails = false;                     // property 25
     bool FAnyThumbnail = false;
     int32_t FPageMode = 0;
+    struct ColorGlyphImage {
+        int object = 0;                         // 0: no picture
+        double box[4] = {0, 0, 0, 0};           // font units from the pen, y up
+    };
+    std::map<std::pair<const FontEntry*, uint32_t>, ColorGlyphImage> FColorGlyphs;
     std::map<uint64_t, int> FImagesByHash;       // ARGB images drawn before
     std::map<int32_t, Image> FImages;            // by id of 4549
     std::map<int, std::string> FImageNames;      // object -> resource name
@@ -265,7 +296,6 @@ private:
     std::map<int32_t, StructElem> FElems;
     std::vector<int32_t> FRootKids;
     int32_t FNextAutoId = -1;
-    std::vector<int32_t> FMarkedStack;
     std::vector<std::pair<std::u16string, int>> FEmbedded;
     std::map<int, int> FAnnotIds; // id -> object
     int64_t FSubsetMicros = 0;

@@ -75,6 +75,24 @@ bool HasSymbolMap(hb_face_t* face) {
 
 } // namespace
 
+bool FontEntry::colorGlyph(uint32_t glyph, std::string& png, double box[4]) const {
+    if (!FColorBitmaps) return false;
+    hb_blob_t* blob = hb_ot_color_glyph_reference_png(FFont, glyph);
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob, &len);
+    png.assign(data ? data : "", data ? len : 0);
+    hb_blob_destroy(blob);
+    hb_glyph_extents_t ext{};
+    if (png.empty() || !hb_font_get_glyph_extents(FFont, glyph, &ext) || ext.width == 0 ||
+        ext.height == 0)
+        return false;
+    box[0] = ext.x_bearing;
+    box[1] = ext.y_bearing;
+    box[2] = ext.width;
+    box[3] = -ext.height;
+    return true;
+}
+
 FontEntry* FontSet::get(const std::string& path, int face) {
     const std::string key = path + '\n' + std::to_string(face);
     auto it = FFonts.find(key);
@@ -92,10 +110,13 @@ FontEntry* FontSet::get(const std::string& path, int face) {
     if (ok) {
         entry->FBlob = blob;
         entry->FFace = hb_face_create(blob, unsigned(face));
-        // Only TrueType outlines can be embedded as CID-keyed TrueType.
+        // Only TrueType outlines can be embedded as CID-keyed TrueType; a
+        // font of colour pictures without them is drawn picture by picture.
         hb_blob_t* glyf = hb_face_reference_table(entry->FFace, HB_TAG('g', 'l', 'y', 'f'));
-        ok = hb_face_get_glyph_count(entry->FFace) > 0 && hb_blob_get_length(glyf) > 0;
+        const bool outlines = hb_blob_get_length(glyf) > 0;
         hb_blob_destroy(glyf);
+        entry->FColorBitmaps = !outlines && hb_ot_color_has_png(entry->FFace);
+        ok = hb_face_get_glyph_count(entry->FFace) > 0 && (outlines || entry->FColorBitmaps);
     } else if (blob) {
         hb_blob_destroy(blob);
     }
@@ -108,6 +129,12 @@ FontEntry* FontSet::get(const std::string& path, int face) {
     if (entry->FUnitsPerEm <= 0) entry->FUnitsPerEm = 1000;
     hb_font_set_scale(entry->FFont, entry->FUnitsPerEm, entry->FUnitsPerEm);
     entry->FStore = &FStore;
+    if (entry->FColorBitmaps) {
+        // Never written: not among the fonts of the document.
+        FontEntry* result = entry.get();
+        FFonts.emplace(key, std::move(entry));
+        return result;
+    }
     entry->FCid = FCidChoice == CidChoice::All ||
                   (FCidChoice == CidChoice::SymbolOnly && HasSymbolMap(entry->FFace));
     // A CID font is one object; simple fonts get theirs as their glyphs come.

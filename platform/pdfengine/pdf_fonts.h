@@ -40,6 +40,12 @@ public:
     // Notes a glyph as drawn for the text it stands for and gives its code.
     GlyphCode encode(uint32_t glyph, const std::u16string& text);
     bool cid() const { return FCid; }
+    // A font of colour pictures (PNG glyphs in CBDT or sbix) without
+    // outlines: it cannot be embedded; its glyphs are drawn as images.
+    bool colorBitmaps() const { return FColorBitmaps; }
+    // The PNG picture of a glyph of such a font and its box in font units
+    // from the pen position, y upwards; false when it has none.
+    bool colorGlyph(uint32_t glyph, std::string& png, double box[4]) const;
     int unitsPerEm() const { return FUnitsPerEm; }
     hb_font_t* hbFont() const { return FFont; }
 
@@ -56,6 +62,7 @@ private:
     int FFaceIndex = 0;
     ObjectStore* FStore = nullptr;
     bool FCid = true;
+    bool FColorBitmaps = false;
     int FObject = 0; // the Type 0 font
     hb_blob_t* FBlob = nullptr;
     hb_face_t* FFace = nullptr;
@@ -77,6 +84,8 @@ public:
     // The font of a file and face; nullptr when it cannot be loaded (a
     // failed load is remembered too).
     FontEntry* get(const std::string& path, int face);
+    // Fonts of colour pictures are loaded too (colorBitmaps()) but never
+    // written.
     // Writes every font with the glyphs it drew; the subsetting time in
     // microseconds is added to `subsetMicros`.
     void write(bool compress, int64_t& subsetMicros);

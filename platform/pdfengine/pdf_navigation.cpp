@@ -39,6 +39,9 @@ enum : int32_t {
     kEndMarked = 3015,
 };
 
+// The sub-kind of the artifact around a header or footer frame.
+constexpr int32_t kFrameArtifact = 12;
+
 constexpr std::string_view kImagePrefix = "VerboraJIF_";
 constexpr std::string_view kHint = "@@HINT@@";
 
@@ -175,15 +178,16 @@ void Document::paintComment(const PsRecord& r) {
     case kBeginMarked: {
         TagRecord t;
         if (!ReadTagRecord(c, t) || page < 0) break;
+        closeAutoMark();
         FPageHasTags = true;
         if (t.tag == "Layout" || t.ownId == 0)
-            beginMarked("Artifact", 0);
+            beginMarked("Artifact", 0, t.value);
         else
-            beginMarked(t.tag.empty() ? "P" : t.tag, t.ownId);
+            beginMarked(t.tag.empty() ? "P" : t.tag, t.ownId, t.value);
         break;
     }
     case kEndMarked:
-        if (FMarkedDepth > 0) endMarked();
+        if (!FMarked.empty()) endMarked();
         break;
     case kCharSpacingBegin:
     case kCharSpacingEnd:
@@ -196,27 +200,37 @@ void Document::paintComment(const PsRecord& r) {
     }
 }
 
-void Document::beginMarked(const std::string& tag, int32_t element) {
+void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind) {
     Content& c = content();
     if (tag == "Artifact") {
+        // The header and footer frames of a page each open an artifact of
+        // kind 12 and their layer closes it once: the frames share one.
+        if (kind == kFrameArtifact)
+            for (const OpenMark& m : FMarked)
+                if (m.artifact && m.kind == kFrameArtifact) return;
         c.ops += "/Artifact BMC\n";
-    } else {
-        const int mcid = newMcid(element);
-        if (!FElems.count(element)) {
-            StructElem& e = FElems[element];
-            e.tag = tag;
-            e.attached = true;
-            FRootKids.push_back(element);
-        }
-        FElems[element].kids.push_back({false, 0, c.pageIndex, mcid});
-        c.ops += Name(tag) + " << /MCID " + Int(mcid) + " >> BDC\n";
+        FMarked.push_back({true, kind});
+        return;
     }
-    ++FMarkedDepth;
+    const int mcid = newMcid(element);
+    auto [it, inserted] = FElems.try_emplace(element);
+    if (inserted) {
+        it->second.tag = tag;
+        it->second.attached = true;
+        FRootKids.push_back(element);
+    }
+    it->second.kids.push_back({false, 0, c.pageIndex, mcid});
+    c.ops += Name(tag) + "<</MCID " + Int(mcid) + ">>BDC\n";
+    FMarked.push_back({false, kind});
+}
+
+void Document::closeAutoMark() {
+    if (!FMarked.empty() && FMarked.back().kind == kAutoMark) endMarked();
 }
 
 void Document::endMarked() {
     content().ops += "EMC\n";
-    --FMarkedDepth;
+    FMarked.pop_back();
 }
 
 int Document::newMcid(int32_t element) {
@@ -614,39 +628,70 @@ std::string Document::structureTree() {
         auto it = FElems.find(e.parent);
         return (e.parent != 0 && it != FElems.end()) ? it->second.object : document;
     };
+    // An element names the page of its first marked content (/Pg), and the
+    // marked content on that page by its bare number; only content on
+    // another page needs a reference dictionary. The optional /Type is
+    // left out: every element is reached as a structure element.
     for (auto& [id, e] : FElems) {
+        int pg = -1;
+        for (const StructElem::Kid& k : e.kids)
+            if (!k.element) {
+                pg = k.page;
+                break;
+            }
         std::string kids;
+        int count = 0;
         for (const StructElem::Kid& k : e.kids) {
+            std::string kid;
             if (k.element) {
                 auto it = FElems.find(k.id);
-                if (it != FElems.end()) kids += Ref(it->second.object) + ' ';
+                if (it == FElems.end()) continue;
+                kid = Ref(it->second.object);
+            } else if (k.page == pg) {
+                kid = Int(k.mcid);
             } else {
-                kids += "<< /Type /MCR /Pg " + Ref(FPages[size_t(k.page)].object) + " /MCID " +
-                        Int(k.mcid) + " >> ";
+                kid = "<</Type/MCR/Pg " + Ref(FPages[size_t(k.page)].object) + "/MCID " +
+                      Int(k.mcid) + ">>";
             }
+            if (count++ > 0 && kids.back() != '>' && kid.front() != '<') kids += ' ';
+            kids += kid;
         }
-        FStore.set(e.object, "<< /Type /StructElem /S " + Name(e.tag) + " /P " +
-                                 Ref(parentObject(e)) + " /K [" + kids + "] >>");
+        std::string body = "<</S" + Name(e.tag) + "/P " + Ref(parentObject(e));
+        if (pg >= 0) body += "/Pg " + Ref(FPages[size_t(pg)].object);
+        if (count == 1)
+            body += "/K " + kids;
+        else if (count > 1)
+            body += "/K[" + kids + ']';
+        body += ">>";
+        FStore.set(e.object, std::move(body));
     }
     std::string top;
-    for (int32_t id : FRootKids)
-        top += Ref(FElems[id].object) + ' ';
-    FStore.set(document, "<< /Type /StructElem /S /Document /P " + Ref(root) + " /K [" + top + "] >>");
+    for (int32_t id : FRootKids) {
+        if (!top.empty()) top += ' ';
+        top += Ref(FElems[id].object);
+    }
+    FStore.set(document, "<</S/Document/P " + Ref(root) + "/K[" + top + "]>>");
+    // The parent tree: for each page with marked content, the element of
+    // every MCID in order.
     std::string nums;
     int next = 0;
     for (const PageInfo& p : FPages) {
         if (p.structParents < 0) continue;
-        nums += Int(p.structParents) + " [";
+        if (!nums.empty()) nums += ' ';
+        nums += Int(p.structParents) + '[';
+        bool first = true;
         for (int32_t owner : p.mcidOwners) {
+            if (!first) nums += ' ';
+            first = false;
             auto it = FElems.find(owner);
-            nums += it == FElems.end() ? std::string("null ") : Ref(it->second.object) + ' ';
+            nums += it == FElems.end() ? std::string("null") : Ref(it->second.object);
         }
-        nums += "] ";
+        nums += ']';
         next = std::max(next, p.structParents + 1);
     }
-    const int parentTree = FStore.add("<< /Nums [" + nums + "] >>");
-    FStore.set(root, "<< /Type /StructTreeRoot /K [" + Ref(document) + "] /ParentTree " +
-                         Ref(parentTree) + " /ParentTreeNextKey " + Int(next) + " >>");
+    const int parentTree = FStore.add("<</Nums[" + nums + "]>>");
+    FStore.set(root, "<</Type/StructTreeRoot/K " + Ref(document) + "/ParentTree " +
+                         Ref(parentTree) + "/ParentTreeNextKey " + Int(next) + ">>");
     return " /StructTreeRoot " + Ref(root) + " /MarkInfo << /Marked true >>";
 }
 

@@ -92,6 +92,7 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     FHasClip = false;
     FClip.clear();
     FFillAlpha = FStrokeAlpha = 255;
+    forgetDrawingState();
     thumbnailState();
     for (size_t i = 0; i < page.records.size(); ++i) {
         const PsRecord& r = page.records[i];
@@ -109,11 +110,17 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
             i = end - 1;
             continue;
         }
+        // What draws ends the line's text of an untagged page.
+        if (r.kind != WPPDF_PS_COMMENT && r.kind != WPPDF_PS_CLIP && r.kind != WPPDF_PS_SAVE &&
+            r.kind != WPPDF_PS_RESTORE)
+            closeAutoMark();
         paintRecord(page, r);
         thumbnailRecord(r);
     }
+    closeAutoMark();
     c.ops += "Q\nQ\n";
     FFillAlpha = FStrokeAlpha = 255;
+    forgetDrawingState();
     if (Thumbnail* t = thumbnail()) {
         // What is drawn outside page streams is placed in points.
         const double identity[6] = {1, 0, 0, 1, 0, 0};
@@ -130,8 +137,10 @@ double Document::devY(double y) const {
 void Document::beginGroup() {
     Content& c = content();
     c.ops += "Q\nq\n";
-    // The group starts from the state outside it: opaque.
+    // The group starts from the state outside it: opaque, and colours and
+    // lines as they were before the page stream.
     FFillAlpha = FStrokeAlpha = 255;
+    forgetDrawingState();
     thumbnailState();
     if (FHasClip) {
         for (const PsRect& r : FClip)
@@ -150,7 +159,13 @@ void Document::setColor(uint32_t argb, bool stroke) {
     // PDF/A-1 allows no transparency: there a half-transparent colour is
     // put onto white; elsewhere it is the colour with its alpha.
     const bool compose = noTransparency();
-    content().ops += Rgb(argb, compose) + (stroke ? " RG\n" : " rg\n");
+    // Set only when it changes: runs of text mostly share their colour.
+    std::string colour = Rgb(argb, compose);
+    std::string& current = stroke ? FStrokeColor : FFillColor;
+    if (colour != current) {
+        content().ops += colour + (stroke ? " RG\n" : " rg\n");
+        current = std::move(colour);
+    }
     setAlpha(compose ? 255 : argb >> 24, stroke);
 }
 
@@ -181,17 +196,21 @@ bool Document::setPen(const PsPen& pen) {
         width = det > 1e-9 ? 1.0 / std::sqrt(det) : 1.0;
     }
     setColor(pen.color, true);
-    c.ops += Num(width) + " w ";
+    std::string line = Num(width) + " w ";
     const double u = width;
     switch (pen.style) {
-    case 1: c.ops += "[" + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
-    case 2: c.ops += "[" + Num(3 * u) + ' ' + Num(u) + "] 0 d\n"; break;
-    case 4: c.ops += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 1: line += "[" + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 2: line += "[" + Num(3 * u) + ' ' + Num(u) + "] 0 d\n"; break;
+    case 4: line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
     case 5:
-        c.ops += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) +
-                 ' ' + Num(u) + "] 0 d\n";
+        line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) +
+                ' ' + Num(u) + "] 0 d\n";
         break;
-    default: c.ops += "[] 0 d\n";
+    default: line += "[] 0 d\n";
+    }
+    if (line != FLineState) {
+        c.ops += line;
+        FLineState = std::move(line);
     }
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace kesto::pdfengine {
@@ -273,15 +274,29 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
     const double size = r.pixelSize;
     const double angle = r.orientation / 10.0 * M_PI / 180.0;
     const double cs = std::cos(angle), sn = std::sin(angle);
-    const bool autoTag = tagged() && !FPageHasTags && c.pageIndex >= 0;
-    if (autoTag) beginMarked("P", autoParagraph());
+    // A page the program drew without structure: the text of one line is
+    // one paragraph, its runs one marked sequence (left open for the next
+    // run of the line).
+    if (tagged() && !FPageHasTags && c.pageIndex >= 0) {
+        const bool sameLine = !FMarked.empty() && FMarked.back().kind == kAutoMark &&
+                              FAutoLine == r.y1 && FAutoOrientation == r.orientation;
+        if (!sameLine) {
+            closeAutoMark();
+            beginMarked("P", autoParagraph(), kAutoMark);
+            FAutoLine = r.y1;
+            FAutoOrientation = r.orientation;
+        }
+    }
 
     if (r.flags & WPPDF_PS_TEXT_OPAQUE) {
         setColor(r.color2, false);
         pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         o += "f\n";
     }
-    if (!glyphs.empty()) {
+    const bool anyText = std::any_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& p) {
+        return !p.font->colorBitmaps();
+    });
+    if (anyText) {
         const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
         if (outline) {
             setPen(r.pen);
@@ -317,6 +332,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         bool inArray = false, started = false;
         double lineY = 0;
         for (const PlacedGlyph& p : glyphs) {
+            if (p.font->colorBitmaps()) continue; // drawn as pictures below
             const GlyphCode code = p.font->encode(p.glyph, p.text);
             const bool newLine = !started || p.y != lineY;
             const bool newFont = code.object != currentFont;
@@ -369,6 +385,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         o += "] TJ ET\n";
         if (outline) o += "0 Tr\n";
     }
+    for (const PlacedGlyph& p : glyphs)
+        if (p.font->colorBitmaps()) drawColorGlyph(r, p);
     if ((r.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) && width > 0) {
         const double thick = std::max(1.0, size / 16.0);
         setColor(r.color, false);
@@ -381,7 +399,63 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         if (r.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
         if (r.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
     }
-    if (autoTag) endMarked();
+}
+
+void Document::drawColorGlyph(const PsRecord& r, const PlacedGlyph& p) {
+    const double size = r.pixelSize;
+    auto [it, added] = FColorGlyphs.try_emplace({p.font, p.glyph});
+    ColorGlyphImage& image = it->second;
+    if (added) {
+        std::string png;
+        // A joiner or a variation selector has no picture; its text stays.
+        if (p.font->colorGlyph(p.glyph, png, image.box)) image.object = std::max(0, addPng(png));
+    }
+    Content& c = content();
+    std::string& o = c.ops;
+    const double angle = r.orientation / 10.0 * M_PI / 180.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double scale = size / p.font->unitsPerEm();
+    // The picture's box along the (turned) baseline, from the pen position.
+    const double left = p.x + image.box[0] * scale, top = p.y - image.box[1] * scale;
+    const double w = image.box[2] * scale, h = image.box[3] * scale;
+    // What the picture stands for, for text extraction: an invisible glyph
+    // of a text font across the glyph's advance, marked with the text.
+    std::u16string actual = p.text;
+    std::string marked = "/Span<</ActualText " + TextString(actual) + ">>BDC\n";
+    if (actual.empty()) marked.clear();
+    o += marked;
+    if (image.object > 0) {
+        const std::string name = imageName(image.object);
+        placeImage(name, image.object);
+        opaqueFill();
+        o += "q ";
+        if (angle != 0)
+            o += Num(cs) + ' ' + Num(-sn) + ' ' + Num(sn) + ' ' + Num(cs) + ' ' + Num(r.x1) + ' ' +
+                 Num(r.y1) + " cm " + Num(w) + " 0 0 " + Num(-h) + ' ' + Num(left) + ' ' +
+                 Num(top + h) + " cm ";
+        else
+            o += Num(w) + " 0 0 " + Num(-h) + ' ' + Num(r.x1 + left) + ' ' + Num(r.y1 + top + h) +
+                 " cm ";
+        o += Name(name) + " Do Q\n";
+    }
+    FontEntry* text = FFonts.get(FFallbackFont, 0);
+    const uint32_t blank = text ? text->glyph(U' ') : 0;
+    if (!marked.empty() && text && blank) {
+        const GlyphCode code = text->encode(blank, u" ");
+        c.fonts.insert(code.object);
+        // Stretched to the colour glyph's advance.
+        const double stretch = 100.0 * p.font->advance1000(p.glyph) /
+                               std::max(1.0, text->advance1000(blank));
+        const double x = r.x1 + p.y * sn + p.x * cs, y = r.y1 + p.y * cs - p.x * sn;
+        o += "BT 3 Tr /F" + Int(code.object) + " 1 Tf " + Num(stretch) + " Tz " + Num(size * cs) +
+             ' ' + Num(-size * sn) + ' ' + Num(-size * sn) + ' ' + Num(-size * cs) + ' ' + Num(x) +
+             ' ' + Num(y) + " Tm <";
+        char buf[8];
+        std::snprintf(buf, sizeof buf, code.twoBytes ? "%04X" : "%02X", code.code);
+        o += buf;
+        o += "> Tj 0 Tr 100 Tz ET\n";
+    }
+    if (!marked.empty()) o += "EMC\n";
 }
 
 } // namespace kesto::pdfengine

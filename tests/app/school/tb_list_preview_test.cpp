@@ -12,7 +12,13 @@
 #include "app/shell/kt_date.h"
 #include "app/shell/main_program.h"
 #include "engine/editor/editor_startup.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/preview.h"
+#include "engine/editor/rtf_data_collection.h"
+#include "engine/merge/report_band.h"
+#include "engine/merge/super_merge.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/merge/pdf_export.h"
@@ -38,6 +44,33 @@ using namespace kesto::test;
 using namespace verbora;
 
 namespace {
+
+// A block as lines: paragraphs by their visible text, tables as
+// "[a|b/c|d]".
+QString VisibleText(TParagraph* p) {
+    QString out;
+    for (int32_t i = 0; i < p->CharCount; ++i)
+        if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
+    return out;
+}
+QStringList BlockLines(TWPRTFDataBlock* b) {
+    QStringList out;
+    for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->NextPar()) {
+        if (p->ParagraphType() != wpIsTable) {
+            out << VisibleText(p);
+            continue;
+        }
+        QStringList rows;
+        for (TParagraph* r = p->ChildPar(); r; r = r->NextPar()) {
+            QStringList cells;
+            for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
+                cells << VisibleText(c);
+            rows << cells.join(u'|');
+        }
+        out << u'[' + rows.join(u'/') + u']';
+    }
+    return out;
+}
 
 QStringList PageTexts(const QString& pdf) {
     QStringList pages = PdfText(pdf).split(QChar(u'\f'));
@@ -134,15 +167,96 @@ TEST_F(TBListTest, ReportVariablesAsTable) {
     SetTodayProvider([]() -> QDate { throw std::runtime_error("Uhr defekt"); });
     EXPECT_EQ(TBListReportValue("Datum", nullptr, Store()), QString());
     EXPECT_EQ(TBListReportValue("Jahr", nullptr, Store()), QString());
-    EXPECT_FALSE(TBListReportRtf({plain}, Store()).isEmpty());
+    TWPRTFDataCollection dest;
+    dest.MakeRTFProps();
+    RunTBListReport({plain}, Store(), dest);
+    EXPECT_EQ(BlockLines(dest.Body()), QStringList{"[Kürzel|Text|Fachbereich/gut|Arbeitet gut.|Deutsch|3]"});
 }
 
 TEST_F(TBListTest, PageHeaderNamesTheAreaFilter) {
     const TTBListRow row{"a", "b", "", "", 0};
-    Store().ABereich.clear();
-    EXPECT_TRUE(TBListReportRtf({row}, Store()).contains("Textbausteine  \\tab"));
-    Store().ABereich = "Mathe";
-    EXPECT_TRUE(TBListReportRtf({row}, Store()).contains("Textbausteine  Mathe\\tab"));
+    struct Case {
+        QString area, header;
+    };
+    for (const Case& c : {Case{"", "Textbausteine  \t" + KtProg()->PName},
+                          Case{"Mathe", "Textbausteine  Mathe\t" + KtProg()->PName}}) {
+        Store().ABereich = c.area;
+        TWPRTFDataCollection dest;
+        dest.MakeRTFProps();
+        RunTBListReport({row}, Store(), dest);
+        EXPECT_EQ(BlockLines(dest.Find(wpIsHeader, wpraOnAllPages, QString(), 0)),
+                  QStringList{c.header});
+    }
+}
+
+TEST_F(TBListTest, TheTemplateIsABandTemplateOfTheReportEngine) {
+    TWPRTFDataCollection tpl;
+    tpl.MakeRTFProps();
+    TWPSuperMerge merge;
+    merge.SetSourceDest(&tpl, nullptr);
+    BuildTBListTemplate(merge);
+    // Page header band, its line, the group of modules, page footer band,
+    // its line; the group: header band with the headings, data band with
+    // the module row.
+    std::vector<TWPParagraphType> top, inGroup;
+    TParagraph* group = nullptr;
+    for (TParagraph* p = tpl.Body()->FirstPar(); p; p = p->NextPar()) {
+        top.push_back(p->ParagraphType());
+        if (p->ParagraphType() == wpIsReportGroup) group = p;
+    }
+    EXPECT_EQ(top, (std::vector<TWPParagraphType>{wpIsReportHeaderBand, wpIsSTDPar,
+                                                  wpIsReportGroup, wpIsSTDPar,
+                                                  wpIsReportFooterBand, wpIsSTDPar}));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(GetParagraphBand(group)->FName, kTBListGroup);
+    for (TParagraph* p = group->ChildPar(); p; p = p->NextPar())
+        inGroup.push_back(p->ParagraphType());
+    EXPECT_EQ(inGroup, (std::vector<TWPParagraphType>{wpIsReportHeaderBand, wpIsTable,
+                                                      wpIsReportDataBand, wpIsTable}));
+    TWPBand* headings = GetParagraphBand(group->ChildPar());
+    EXPECT_EQ(headings->FCond, MergeBit(wpmOutsideData) | MergeBit(wpmBetweenData));
+    EXPECT_EQ(GetParagraphBand(tpl.Body()->FirstPar())->FShowOnPage, wpmShowAll);
+    // The module row holds the four fields of the row's variables.
+    QStringList fields;
+    for (TParagraph* c = group->LastChild()->ChildPar()->ChildPar(); c; c = c->NextPar())
+        for (int32_t i = 0; i < c->CharCount; ++i)
+            if (TWPTextObj* o = c->IsCharObject(i) ? c->GetObjectRef(i) : nullptr)
+                if (o->ObjType() == wpobjMergeField && !o->IsClosing()) fields << o->Name();
+    EXPECT_EQ(fields, (QStringList{"TB.KZ", "TB.Text", "TB.Bereich", "TB.Wertung"}));
+    merge.SetSourceDest(nullptr, nullptr);
+}
+
+TEST_F(TBListTest, TheReportRunsTheGroupOncePerModule) {
+    Store().Gruppenbezeichnung = "Fach";
+    struct Case {
+        std::vector<TTBListRow> rows;
+        QStringList body;
+    };
+    const Case cases[] = {
+        {{}, {""}},
+        {{{"a1", "Eins", "", "Deutsch", 0}}, {"[Kürzel|Text|Fach/a1|Eins|Deutsch|]"}},
+        {{{"a1", "Eins", "", "Deutsch", 0}, {"b2", "Zwei {\\rtf1 x}", "", "Mathe", 2},
+          {"c3", "Drei", "RTF", "Mathe", 9}},
+         {"[Kürzel|Text|Fach/a1|Eins|Deutsch|/b2|[Textblock] b2|Mathe|2/c3|[Textblock] c3|Mathe|9]"}},
+    };
+    for (const Case& c : cases) {
+        TWPRTFDataCollection dest;
+        dest.MakeRTFProps();
+        RunTBListReport(c.rows, Store(), dest);
+        EXPECT_EQ(BlockLines(dest.Body()), c.body) << c.rows.size();
+        EXPECT_EQ(BlockLines(dest.Find(wpIsFooter, wpraOnAllPages, QString(), 0)),
+                  QStringList{"Bausteinsammlung Nr. 1\tSeite "})
+            << c.rows.size();
+        // Only the headings repeat on every page.
+        TParagraph* table = dest.Body()->FirstPar();
+        if (c.rows.empty()) continue;
+        ASSERT_EQ(table->ParagraphType(), wpIsTable);
+        int headers = 0;
+        for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())
+            headers += r->prop.contains(paprIsHeader) ? 1 : 0;
+        EXPECT_EQ(headers, 1);
+        EXPECT_TRUE(table->ChildPar()->prop.contains(paprIsHeader));
+    }
 }
 
 TEST_F(TBListTest, RowsOfTheListAndTheirCells) {

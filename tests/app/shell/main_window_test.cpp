@@ -277,6 +277,17 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
         EXPECT_TRUE(t->sel_ActionIcons().contains(SelZoomIn));
         EXPECT_EQ(t->sel_TableIcons().empty(), form);
         EXPECT_EQ(t->sel_TableIcons().contains(SelBBottom), !form);
+        // What is built: form view has no table and no fit buttons.
+        int tableButtons = 0, fitButtons = 0, zoomButtons = 0;
+        for (int32_t s = 1; s <= t->UsedSlots(); ++s) {
+            const auto& slot = t->Slot(s);
+            tableButtons += slot.group == 2048;
+            fitButtons += slot.group == 1280 && (slot.number == 3 || slot.number == 4);
+            zoomButtons += slot.group == 1280 && (slot.number == 5 || slot.number == 6);
+        }
+        EXPECT_EQ(tableButtons > 0, !form);
+        EXPECT_EQ(fitButtons, form ? 0 : 2);
+        EXPECT_EQ(zoomButtons, 2);
         EXPECT_EQ(Menus().pmnuSelectAll->isVisible(), Menus().mnuSelectAll->isEnabled());
     }
 }

@@ -172,6 +172,37 @@ TEST_F(ToolbarFixture, ConfigurationStrings) {
     EXPECT_EQ(Button(1)->size(), QSize(22, 22));
 }
 
+// A window that wants fewer buttons in a view sets a shorter string; the
+// string is cut as the toolbar reads it, so nothing else moves.
+TEST(ToolbarConfigString, WithoutDropsTheNamedButtonsOnly) {
+    const auto tablesAndFit = [](int32_t group, int32_t command) {
+        return group == 2048 || (group == 1280 && (command == 3 || command == 4));
+    };
+    struct Case {
+        const char* config;
+        const char* expected;
+    } const cases[] = {
+        {"B4H1B5", "B4B5"},
+        {"F7F8F9Fa", "F9Fa"},
+        {"B4|H1H3|B5", "B4|B5"},         // a group gone leaves one gap
+        {"B4||B5", "B4||B5"},            // gaps of the string itself stay
+        {"[H1]H1", "[H1]"},             // an action name is no code
+        {"ZZH1", "ZZ"},                 // unknown codes stay
+        {"B4 ;H1", "B4 ;"},             // blanks and ";" stay
+        {"B4H", "B4H"},                 // the unread last character stays
+        {"1a1bH1", "1a1b"},             // combo codes are no buttons
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TWPToolbar::ConfigStringWithout(QString::fromLatin1(c.config), tablesAndFit),
+                  QString::fromLatin1(c.expected))
+            << c.config;
+    const QString window =
+        QStringLiteral("1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F7F8F9Fa|E1|H1H3H4H5H6H7H8HiHj|CaCb");
+    EXPECT_EQ(TWPToolbar::ConfigStringWithout(window, tablesAndFit),
+              QStringLiteral("1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F9Fa|E1|CaCb"));
+}
+
 TEST_F(ToolbarFixture, TheMainWindowStringBuildsInItsOrderWithOneSeparatorEach) {
     Show();
     const QString config =

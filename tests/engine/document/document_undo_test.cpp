@@ -8,6 +8,8 @@
 #include "engine/model/undo_stack.h"
 #include "qt_printers.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,146 @@ TEST_F(DocumentUndo, RepeatedRecordsOfOneParagraphAreSkippedUntilABreak) {
     f.doc.UndoBufferSaveTo(cell, wpuUpdateAttr, wputChangeIndent);
     EXPECT_EQ(stack->UndoObjects().size(), 5u);
     EXPECT_EQ(f.doc.UndoKind(), wputChangeIndent);
+}
+
+// Inside one undo level every paragraph is recorded once, however the
+// records of other paragraphs come between: a border change walks the cells
+// of a table and changes each attribute by attribute. Undoing the level
+// gives the exact tree back, redoing it the changed one.
+TEST_F(DocumentUndo, ALevelRecordsEachParagraphOnce) {
+    TParagraph* table = body->LastPar()->AppendNewTable();
+    for (int r = 0; r < 4; ++r) {
+        TParagraph* row = table->AppendNewRow();
+        for (int c = 0; c < 3; ++c) {
+            TParagraph* cell = row->AppendNewCell();
+            cell->SetText(QStringLiteral("%1%2").arg(r).arg(c));
+            cell->ASet(WPAT_BorderWidthL, 5);
+            cell->ASet(WPAT_BGColor, 2);
+        }
+    }
+    f.doc.UndoClear();
+    const QString start = FullDump(body);
+    TWPRTFProps* props = f.doc.RTFProps();
+    props->_UNDO_RTF_DATA = &f.doc;
+    struct Off {
+        TWPRTFProps* p;
+        ~Off() { p->_UNDO_RTF_DATA = nullptr; }
+    } off{props};
+
+    f.doc.StartUndolevel();
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        row->ASet(WPAT_BorderFlags, 0);
+        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) {
+            cell->ADel(WPAT_BGColor);
+            cell->ASet(WPAT_BorderFlags, 15);
+            row->ADel(WPAT_BorderFlags);
+            cell->ASet(WPAT_BorderWidthL, 30);
+            cell->ASet(WPAT_BorderTypeT, 1);
+            f.doc.UndoBufferSaveTo(cell, wpuUpdatePROP, wputChangeBorder);
+            cell->prop.insert(paprNewColumn);
+        }
+    }
+    EXPECT_FALSE(f.doc.EndUndolevel());
+    const QString changed = FullDump(body);
+    ASSERT_NE(changed, start);
+
+    // One attribute entry for each of the 4 rows and 12 cells, nothing else.
+    QSet<QString> paths;
+    for (TWPUndoObject* o : f.doc.UndoStack()->UndoObjects()) {
+        auto* e = dynamic_cast<TVerboraUndoObject*>(o);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Typ(), wpuUpdateAttr);
+        paths.insert(QStringLiteral("%1.%2.%3")
+                         .arg(e->FirstLevelNr)
+                         .arg(e->SecondLevelNr)
+                         .arg(e->ChildNr));
+    }
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 16u);
+    EXPECT_EQ(paths.size(), 16);
+
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_FALSE(f.doc.CanUndo());
+    f.doc.Redo();
+    EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+// Which later records of a cell an open level can do without, and where a
+// new record is needed: each case changes one cell in steps (another
+// cell's record between them), counts the cell's entries and undoes step by
+// step to the exact start.
+TEST_F(DocumentUndo, WhatALevelRecordsAgain) {
+    TParagraph* row = body->LastPar()->AppendNewTable()->AppendNewRow();
+    TParagraph* cell = row->AppendNewCell();
+    TParagraph* other = row->AppendNewCell();
+    cell->SetText("Zelle");
+    other->SetText("andere");
+    using Step = std::function<void()>;
+    auto attr = [&] {
+        f.doc.UndoBufferSaveTo(cell, wpuUpdateAttr, wputAny);
+        cell->ASet(WPAT_IndentLeft, cell->AGetDef(WPAT_IndentLeft, 0) + 100);
+    };
+    auto props = [&] {
+        f.doc.UndoBufferSaveTo(cell, wpuUpdatePROP, wputAny);
+        cell->prop.insert(cell->prop.contains(paprNewColumn) ? paprNewPage : paprNewColumn);
+    };
+    auto text = [&] { cell->Insert(0, "x", 1); };
+    auto style = [&] {
+        f.doc.UndoBufferSaveTo(cell, wpuUpdateBaseStyle, wputAny);
+        cell->SetStyle(cell->Style() + 1);
+    };
+    auto between = [&] {
+        f.doc.UndoBufferSaveTo(other, wpuUpdateAttr, wputAny);
+        other->ASet(WPAT_SpaceAfter, other->AGetDef(WPAT_SpaceAfter, 0) + 20);
+    };
+    auto level = [&] {
+        f.doc.EndUndolevel();
+        f.doc.StartUndolevel();
+    };
+    auto brk = [&] { f.doc.AlwaysNewUndolevel(); };
+    // A new paragraph, recorded as the editor records an insertion.
+    auto tree = [&] {
+        TParagraph* added = new TParagraph(body);
+        body->LastPar()->SetNextPar(added);
+        f.doc.UndoBufferSaveTo(added, wpuDeletePar, wputInput);
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        size_t cellEntries;
+    };
+    const std::vector<Case> cases = {
+        {"attributes twice", {attr, between, attr}, 1},
+        {"attributes, then props", {attr, between, props}, 1},
+        {"props, then attributes", {props, between, attr}, 2},
+        {"text, then style", {text, between, style}, 1},
+        {"attributes, then text", {attr, between, text}, 2},
+        {"one level each", {attr, between, level, attr}, 2},
+        {"a break inside the level", {attr, between, brk, attr}, 2},
+        {"paragraphs linked between", {attr, between, tree, attr}, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        f.doc.UndoClear();
+        const QString start = FullDump(body);
+        f.doc.StartUndolevel();
+        for (const Step& s : k.steps)
+            s();
+        f.doc.EndUndolevel();
+        // The cell keeps its index path through every case.
+        size_t cellEntries = 0;
+        for (TWPUndoObject* o : f.doc.UndoStack()->UndoObjects())
+            if (auto* e = dynamic_cast<TVerboraUndoObject*>(o);
+                e && e->Typ() != wpuDeletePar && e->Typ() != wpuStoreCursorPos &&
+                body->ParagraphFind(e->FirstLevelNr, e->SecondLevelNr, e->ChildNr) == cell)
+                ++cellEntries;
+        EXPECT_EQ(cellEntries, k.cellEntries);
+        for (int i = 0; i < 10 && f.doc.CanUndo(); ++i)
+            f.doc.Undo();
+        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    }
 }
 
 TEST_F(DocumentUndo, AnEditAfterUndoEmptiesTheRedoList) {

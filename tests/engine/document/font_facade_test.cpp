@@ -3,7 +3,7 @@
 #include "cursor_fixture.h"
 
 #include "engine/document/attr_emulator.h"
-#include "engine/document/cursor_attr_interface.h"
+#include "engine/document/caret_attr_interface.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/font_facade.h"
 #include "engine/model/attr_cache.h"

@@ -326,7 +326,7 @@ TEST_F(CodesTest, CodeObjectAtWindowPoints) {
     // A point the hit test puts on the field's position.
     int32_t hx = INT32_MIN;
     for (int32_t dx = -3; dx <= 3 && hx == INT32_MIN; ++dx) {
-        const TWPCustomRtfEdit::TWPWindowHit hit = edit->HitAtWindowXY(x + dx, y - 2);
+        const TWPCustomRtfEdit::WindowHit hit = edit->HitAtWindowXY(x + dx, y - 2);
         if (hit.Par == Par(0) && hit.PosInPar == 17) hx = x + dx;
     }
     ASSERT_NE(hx, INT32_MIN);

@@ -130,7 +130,7 @@ TEST_F(RtfEditCursorTest, WindowPointsMapToPositionsAndBack) {
         edit->ScrollLinePos(par, 0, true);
         int32_t x = 0, y = 0;
         ASSERT_TRUE(edit->GetParXYBaselineScreen(par, 3, x, y));
-        const TWPCustomRtfEdit::TWPWindowHit h = edit->HitAtWindowXY(x, y);
+        const TWPCustomRtfEdit::WindowHit h = edit->HitAtWindowXY(x, y);
         EXPECT_TRUE(h.Found);
         EXPECT_EQ(h.Par, par);
         EXPECT_EQ(h.PosInPar, 3);
@@ -150,7 +150,7 @@ TEST_F(RtfEditCursorTest, WindowPointsMapToPositionsAndBack) {
         EXPECT_GE(cy + ch, y);
     }
     // Nothing beside the pages: no page, no position, the cursor stays.
-    const TWPCustomRtfEdit::TWPWindowHit none = edit->HitAtWindowXY(-500, 20);
+    const TWPCustomRtfEdit::WindowHit none = edit->HitAtWindowXY(-500, 20);
     EXPECT_EQ(none.PaintPageNr, -1);
     EXPECT_FALSE(none.Found);
     EXPECT_EQ(none.Par, nullptr);
@@ -343,7 +343,7 @@ TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
         // Points far outside every page find nothing and move nothing.
         cur->MoveTo(pars[50], 1);
         for (const auto& p : far) {
-            const TWPCustomRtfEdit::TWPWindowHit h = edit->HitAtWindowXY(p[0], p[1]);
+            const TWPCustomRtfEdit::WindowHit h = edit->HitAtWindowXY(p[0], p[1]);
             EXPECT_FALSE(h.Found) << p[0] << "," << p[1];
             EXPECT_EQ(h.Par, nullptr);
             TParagraph* par = nullptr;

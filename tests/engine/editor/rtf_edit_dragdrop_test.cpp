@@ -161,7 +161,7 @@ protected:
     kesto::platform::FixedMetricMeasureDevice device;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<TWPCustomRtfEdit> a, b;
-    TWPCustomRtfEdit::TWPDragExec saved = TWPCustomRtfEdit::DragExec();
+    TWPCustomRtfEdit::DragExecFunction saved = TWPCustomRtfEdit::DragExec();
 };
 
 // ---------------------------------------------------------------------------

@@ -1876,10 +1876,10 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         QCoreApplication::sendEvent(edit.get(), &ev);
     };
     // A drag that starts from a selection is dropped nowhere.
-    const TWPCustomRtfEdit::TWPDragExec savedExec = TWPCustomRtfEdit::DragExec();
+    const TWPCustomRtfEdit::DragExecFunction savedExec = TWPCustomRtfEdit::DragExec();
     TWPCustomRtfEdit::DragExec() = [](QDrag*) { return Qt::IgnoreAction; };
     struct RestoreExec {
-        TWPCustomRtfEdit::TWPDragExec saved;
+        TWPCustomRtfEdit::DragExecFunction saved;
         ~RestoreExec() { TWPCustomRtfEdit::DragExec() = saved; }
     } restoreExec{savedExec};
     // Key steps taken while the selection reached into the protected

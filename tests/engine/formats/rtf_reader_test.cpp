@@ -215,6 +215,39 @@ TEST_F(RTFReader, ControlWordRowsCarryTheirValues) {
                                                           {"lndscpsxn", "landscape"}})
         EXPECT_EQ(list->FindRTFTag(section, int(strlen(section)))->ActionID,
                   list->FindRTFTag(document, int(strlen(document)))->ActionID);
+    // The named actions keep their numbers, the words carry them: the
+    // first and last action of each range the command handler hands on as a
+    // block, the bases of the reader's index arithmetic, the actions the
+    // parser itself tests, and destinations beside commands of one number.
+    struct Named {
+        const char* word;
+        int32_t number;
+        int32_t named;
+    };
+    const Named named[] = {
+        {"bin", 1, rtfaBin},           {"plain", 5, rtfaPlain},
+        {"f", 11, rtfaF},              {"v", 18, rtfaV},
+        {"fonttbl", 18, rtfaFonttbl},  {"colortbl", 19, rtfaColortbl},
+        {"pict", 3, rtfaPict},         {"wppicname", 75, rtfaWppicname},
+        {"header", 32, rtfaHeader},    {"footerr", 33, rtfaFooter},
+        {"brdrl", 59, rtfaBrdrl},      {"brdrs", 63, rtfaBrdrs},
+        {"tblstart", 198, rtfaTblstart}, {"cellx", 212, rtfaCellx},
+        {"trpaddfl", 229, rtfaTrpaddfl}, {"clpadfl", 245, rtfaClpadfl},
+        {"clftswidth", 251, rtfaClftswidth}, {"landscape", 305, rtfaLandscape},
+        {"lndscpsxn", 305, rtfaLandscape}, {"par", 318, rtfaPar},
+        {"cols", 341, rtfaCols},       {"linebetcol", 343, rtfaLinebetcol},
+        {"cs", 501, rtfaCs},           {"listid", 512, rtfaListid},
+        {"ilvl", 532, rtfaIlvl},       {"pnlvl", 533, rtfaPnlvl},
+        {"pnseclvl", 533, rtfaPnseclvl}, {"pnlvlcont", 540, rtfaPnlvlcont},
+        {"u", 544, rtfaU},             {"fldlock", 550, rtfaFldlock},
+        {"froman", 590, rtfaFnil},
+    };
+    for (const Named& n : named) {
+        EXPECT_EQ(n.named, n.number) << n.word;
+        const TWPRTFTagParams* t = list->FindRTFTag(n.word, int(strlen(n.word)));
+        ASSERT_NE(t, nullptr) << n.word;
+        EXPECT_EQ(t->ActionID, n.number) << n.word;
+    }
     EXPECT_EQ(list->FindRTFTag("", 0), nullptr);
     EXPECT_EQ(list->FindRTFTag("Par", 3), nullptr); // the index itself is case-sensitive
     EXPECT_EQ(list->FindRTFTag("pa", 2), nullptr);
@@ -1099,7 +1132,7 @@ TEST_F(RTFReader, ADescendantIsHandedEveryCommandWord) {
     EXPECT_EQ(r.calls[7], 2);  // \i
     EXPECT_EQ(r.calls[8], 2);  // \ul
     EXPECT_EQ(r.calls[13], 2); // \fs
-    EXPECT_EQ(r.calls[kRTFActPar], 1);
+    EXPECT_EQ(r.calls[rtfaPar], 1);
     EXPECT_EQ(S(testing::DumpDocument(d.doc)), S(expected));
 }
 

@@ -1,7 +1,7 @@
 // The block's BeforeFormatPar decides how the formatter treats a paragraph
 // with children: a block class of a later kind answers 1 to 3, the plain
 // block 0.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include <gtest/gtest.h>
 

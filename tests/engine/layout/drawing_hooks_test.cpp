@@ -2,7 +2,7 @@
 // object, how images are resampled and turned, paragraph shading with
 // alpha and gradients, colour glyphs, and what start-up and shut-down do
 // to the engine-wide hooks.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"

@@ -3,7 +3,7 @@
 // formatter; the page, line and paragraph records are compared with the
 // committed dump. KESTO_UPDATE_GOLDEN=1 rewrites the dump; review the
 // difference.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 #include "golden_file.h"
 #include "layout_dump.h"
 

@@ -1,6 +1,6 @@
 // The in-place line breaker behind TParagraph::Reformat, on the fixed-metric
 // device (10 pixels a character, 20 high, base 16; 60 characters a line).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/format_options.h"
 #include "engine/layout/line_align.h"

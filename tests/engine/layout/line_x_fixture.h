@@ -1,7 +1,7 @@
 #pragma once
 // Where the formatter put the characters of a line: the page x of each
 // character, from its line record's x and txoff and the characters' xoff.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/format_options.h"
 

@@ -2,7 +2,7 @@
 // closing line records, minimum height, collapsed groups, bands that do not
 // fit (fixed-metric device, 600 dpi: a band is at least 300 twips = 125
 // pixels high; the text area runs from y 300 to 900).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include <gtest/gtest.h>
 

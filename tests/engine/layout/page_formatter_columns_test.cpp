@@ -1,7 +1,7 @@
 // Text flowing through the free rectangles of a page: columns that the
 // page-measure hook lays out, and the labels of a label sheet
 // (fixed-metric device: characters 10 x 20 pixels at 600 dpi).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/label_def.h"
 

@@ -1,7 +1,7 @@
 // The keep rules weighed before a paragraph is laid out: the second pass of
 // the two-pass keep-with-next and keep outline with next (fixed-metric
 // device: 30 lines of 20 pixels a page, 1/3 inch = 200 pixels).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/model/attr_codes.h"

@@ -1,7 +1,7 @@
 // Documents built to break the formatter: each run must end, with a sound
 // layout or with the formatter's own exception, and leave no run state
 // behind.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/text_obj.h"

@@ -1,7 +1,7 @@
 // Line building on the page: hyphenation at marked points and through the
 // document's handler, and narrow cells (fixed-metric device: 10 pixels a
 // character; a hyphen of an 11 pt font is estimated at 46 pixels at 600 dpi).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/layout/page_formatter_lines.h"
 #include "engine/model/attr_codes.h"

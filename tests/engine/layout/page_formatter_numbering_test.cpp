@@ -1,6 +1,6 @@
 // The numbering counters the formatter keeps while it lays paragraphs out:
 // outline levels, simple lists, bullets and their restarts.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/layout/page_formatter_numbering.h"
 #include "engine/model/attr_codes.h"

@@ -1,6 +1,6 @@
 // Hard page breaks, sections and page-number restarts while the standard
 // formatter lays paragraphs out (fixed-metric device: 30 lines a page).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/label_def.h"
 #include "engine/model/attr_codes.h"

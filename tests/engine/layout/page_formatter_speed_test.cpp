@@ -2,7 +2,7 @@
 // the pages that changed, spliced into the old list, and the full reformat
 // that resumes at the first page an edit touched. Both must give what a
 // from-scratch layout gives, page for page (layout dumps compared).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 #include "layout_dump.h"
 
 #include "engine/model/attr_codes.h"

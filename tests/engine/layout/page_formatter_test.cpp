@@ -1,7 +1,7 @@
 // The standard formatter on plain paragraphs, measured with the
 // fixed-metric device: pages, line positions, line breaks, flags, spacing,
 // the limits and the clean-up.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"

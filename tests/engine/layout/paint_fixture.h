@@ -4,7 +4,7 @@
 // 1200 x 1200 pixels, margins 300). The painter reaches the measuring
 // engine through a paint link of the test's own that keeps the paint-page
 // records; pages are painted onto a recording canvas of the page's size.
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/layout/page_paint.h"
 #include "platform/graphics/recording_canvas.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tables in the formatter fixture (fixed-metric device, 600 dpi, a text
 // area of 600 x 600 pixels at (300, 300); one screen pixel is 7 pixels).
-#include "format_fixture.h"
+#include "formatter_fixture.h"
 
 #include "engine/document/virt_page.h"
 #include "engine/layout/table_format.h"

@@ -5,6 +5,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_data_collection.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
@@ -22,9 +24,11 @@ class ReportRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VerboraDocumentStartup();
+        VerboraEditingEngineStartup();
         if (!VerboraMergeStarted()) VerboraMergeStartup();
-        src = std::make_unique<TWPRTFDataCollectionBase>();
-        dst = std::make_unique<TWPRTFDataCollectionBase>();
+        // The editing engine's documents: their blocks fill merge fields.
+        src = std::make_unique<TWPRTFDataCollection>();
+        dst = std::make_unique<TWPRTFDataCollection>();
         src->MakeRTFProps();
         dst->MakeRTFProps();
         merge = std::make_unique<TWPSuperMerge>();
@@ -37,6 +41,7 @@ protected:
         merge.reset();
         src.reset();
         dst.reset();
+        VerboraEditingEngineShutdown();
         VerboraDocumentShutdown();
     }
 

@@ -6,6 +6,8 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_data_collection.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
@@ -58,6 +60,10 @@ int Count(const QImage& img, TColor color) {
 TEST(ReportPages, TheTemplatesBandsAndTheReportsPage) {
     LayoutStarted layout;
     if (!VerboraMergeStarted()) VerboraMergeStartup();
+    struct EditingUnit {
+        EditingUnit() { VerboraEditingEngineStartup(); }
+        ~EditingUnit() { VerboraEditingEngineShutdown(); }
+    } editing;
     A4Fixture tpl, out;
     // The template: a page header band, then a group of pupils with a
     // header, a data and a footer band.
@@ -86,8 +92,13 @@ TEST(ReportPages, TheTemplatesBandsAndTheReportsPage) {
     GetParagraphBand(footer->PrevPar())->FCond = MergeBit(wpmOutsideData);
     tpl.AddPar(QStringLiteral("Mit freundlichen Gruessen"));
 
+    // The report goes into an editing engine's document (its blocks fill
+    // merge fields) on the page's format tables; the page is laid out from
+    // a copy of its body and header.
+    TWPRTFDataCollection report;
+    report.SetRTFProps(out.doc.RTFProps());
     TWPSuperMerge merge;
-    merge.SetSourceDest(&tpl.doc, &out.doc);
+    merge.SetSourceDest(&tpl.doc, &report);
     const QImage bands = tpl.Picture({wppInPaintDesktop});
     const QStringList names{QStringLiteral("Anna Berger"), QStringLiteral("Ben Cakir"),
                             QStringLiteral("Clara Dietz")};
@@ -99,6 +110,9 @@ TEST(ReportPages, TheTemplatesBandsAndTheReportsPage) {
         if (name == QLatin1String("Name")) c->SetStringValue(names[merge.Stack()->FCount - 1]);
     };
     merge.Execute(false);
+    out.doc.Body()->Assign(report.Body());
+    if (TWPRTFDataBlock* header = report.Find(wpIsHeader, wpraOnAllPages, QString(), 0))
+        out.doc.Get(wpIsHeader, wpraOnAllPages, QString(), 0)->Assign(header);
     const QImage page = out.Picture({});
     if (qEnvironmentVariableIsSet("KESTO_REPORT_PNG")) {
         bands.save(qEnvironmentVariable("KESTO_REPORT_PNG") + QStringLiteral("_template.png"));

@@ -4,7 +4,11 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/formats/formats_startup.h"
 #include "engine/merge/eval_engine.h"
+#include "engine/merge/field_merge_block.h"
+#include "engine/model/owned_char_attr_interface.h"
+#include "engine/model/rtf_props.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
@@ -15,6 +19,7 @@
 #include "report_fixture.h"
 #include "platform/wp_exception.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -202,6 +207,129 @@ TEST_F(ReportRunTest, CopiedRowsSnapToTheRowAbove) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->ChildPar()->AGetDef(WPAT_COLWIDTH, 0), c.want) << c.offset;
     }
+}
+
+TEST_F(ReportRunTest, AllColumnWidthsAreFixedBeforeTheSnap) {
+    // The second row takes its widths from a row of as many cells once the
+    // widths are fixed; only then can the third row snap to it.
+    struct Case {
+        int32_t options;
+        int32_t second[2];
+        int32_t third[2];
+    };
+    const Case cases[] = {
+        {0, {0, 0}, {2010, 2990}},
+        {SuperMergeBit(wpFixAllColumnWidth), {2000, 3000}, {2000, 3000}},
+        {SuperMergeBit(wpFixAllColumnWidth) | SuperMergeBit(wpDontSnapColWidths),
+         {2000, 3000},
+         {2010, 2990}},
+    };
+    for (const Case& c : cases) {
+        ReportRunTest::TearDown();
+        ReportRunTest::SetUp();
+        TParagraph* t = Table(nullptr, {QStringLiteral("a|b"), QStringLiteral("c|d"),
+                                        QStringLiteral("e|f")});
+        TParagraph* r1 = t->ChildPar();
+        TParagraph* r2 = r1->NextPar();
+        TParagraph* r3 = r2->NextPar();
+        r1->ChildPar()->ASet(WPAT_COLWIDTH, 2000);
+        r1->ChildPar()->NextPar()->ASet(WPAT_COLWIDTH, 3000);
+        r2->prop.insert(paprColMergeFirst);
+        r3->ChildPar()->ASet(WPAT_COLWIDTH, 2010);
+        r3->ChildPar()->NextPar()->ASet(WPAT_COLWIDTH, 2990);
+        merge->Options = c.options;
+        merge->Execute(true);
+        TParagraph* second = dst->Body()->FirstPar()->ChildPar()->NextPar();
+        ASSERT_NE(second, nullptr);
+        TParagraph* third = second->NextPar();
+        ASSERT_NE(third, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(second->cols(i)->AGetDef(WPAT_COLWIDTH, 0), c.second[i])
+                << c.options << " cell " << i;
+            EXPECT_EQ(third->cols(i)->AGetDef(WPAT_COLWIDTH, 0), c.third[i])
+                << c.options << " cell " << i;
+        }
+    }
+}
+
+TEST_F(ReportRunTest, TheDestinationTakesTheTemplatesPlainTextAttributes) {
+    // The same format tables and tables of their own, where the template's
+    // font has another number.
+    for (const bool shared : {true, false}) {
+        ReportRunTest::TearDown();
+        ReportRunTest::SetUp();
+        if (shared) dst->SetRTFProps(src->RTFProps());
+        dst->RTFProps()->AddFontName(QStringLiteral("Times New Roman"));
+        dst->RTFProps()->AddFontName(QStringLiteral("Arial"));
+        dst->ANSITextAttr()->SetIntValue(WPAT_CharFontSize, 900);
+        TWPOwnedCharAttrInterface* plain = src->ANSITextAttr();
+        plain->SetIntValue(WPAT_CharFont, src->RTFProps()->AddFontName(QStringLiteral("Courier New")));
+        plain->SetIntValue(WPAT_CharFontSize, 1400);
+        Add(nullptr, wpIsSTDPar, QStringLiteral("x"));
+        merge->Execute(true);
+        int32_t font = -1, size = 0;
+        ASSERT_TRUE(dst->ANSITextAttr()->GetIntValue(WPAT_CharFont, font)) << shared;
+        EXPECT_EQ(dst->RTFProps()->GetFontName(font), QStringLiteral("Courier New")) << shared;
+        ASSERT_TRUE(dst->ANSITextAttr()->GetIntValue(WPAT_CharFontSize, size)) << shared;
+        EXPECT_EQ(size, 1400) << shared;
+        if (shared) dst->SetRTFProps(nullptr);
+    }
+}
+
+TEST_F(ReportRunTest, FieldsAreFilledOnlyInBlocksOfTheEditingEnginesClass) {
+    TParagraph* p = Add(nullptr, wpIsSTDPar, QStringLiteral("Name: "));
+    Field(p, QStringLiteral("Name"));
+    TParagraph* h = Add(nullptr, wpIsReportHeaderBand);
+    TParagraph* line = Add(nullptr, wpIsSTDPar, QStringLiteral("Kopf "));
+    Field(line, QStringLiteral("Name"));
+    (void)h;
+    merge->OnMailMergeGetText = [](void*, const QString&, TWPMMInsertTextContents* c) {
+        c->SetStringValue(QStringLiteral("Anna"));
+    };
+    struct Case {
+        bool editing;
+        const char* body;
+        const char* header;
+    };
+    for (const Case& c : {Case{true, "Name: Anna", "Kopf Anna"}, Case{false, "Name: ?", "Kopf ?"}}) {
+        std::unique_ptr<TWPRTFDataCollectionBase> d;
+        if (c.editing)
+            d = std::make_unique<TWPRTFDataCollection>();
+        else
+            d = std::make_unique<TWPRTFDataCollectionBase>();
+        d->MakeRTFProps();
+        merge->SetSourceDest(src.get(), d.get());
+        merge->Execute(true);
+        EXPECT_EQ(Dump(d->Body()), QString::fromLatin1(c.body)) << c.editing;
+        EXPECT_EQ(Dump(d->Find(wpIsHeader, wpraOnAllPages, QString(), 0)),
+                  QString::fromLatin1(c.header))
+            << c.editing;
+        merge->SetSourceDest(src.get(), dst.get());
+    }
+    // The class is the editing engine's: without its unit no block is.
+    EXPECT_TRUE(IsFieldMergeBlock(Body(*dst)));
+    VerboraEditingEngineShutdown();
+    EXPECT_FALSE(IsFieldMergeBlock(Body(*dst)));
+    VerboraEditingEngineStartup();
+    EXPECT_TRUE(IsFieldMergeBlock(Body(*dst)));
+    EXPECT_FALSE(IsFieldMergeBlock(nullptr));
+}
+
+TEST_F(ReportRunTest, ATemplateLoadedWithoutAnEditorRuns) {
+    VerboraFormatsStartup();
+    TWPRTFDataCollection loaded;
+    loaded.MakeRTFProps();
+    QByteArray rtf("{\\rtf1\\ansi Zeile\\par}");
+    QBuffer buffer(&rtf);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(loaded.LoadFromStream(&buffer, QStringLiteral("RTF")));
+    // Nothing has made the loaded body the document's body.
+    EXPECT_EQ(loaded.Body(), nullptr);
+    merge->SetSourceDest(&loaded, dst.get());
+    merge->Execute(true);
+    EXPECT_EQ(DestBody(), QStringLiteral("Zeile"));
+    merge->SetSourceDest(src.get(), dst.get());
+    VerboraFormatsShutdown();
 }
 
 TEST_F(ReportRunTest, FieldFormulasAndTheMergeEvent) {

@@ -244,6 +244,49 @@ TEST(NumberStyles, NumberStringsAndTheOutlineList) {
         << list[1].toStdString();
 }
 
+// Groups whose elements lie mixed in the collection: each group is listed
+// once, in the order of its first element that is not abstract, with the
+// first element of each of its levels (abstract ones too); groups already
+// in the list, groups of abstract elements only and group 0 are left out.
+TEST(NumberStyles, OutlineListOfMixedGroups) {
+    TWPRTFProps props;
+    TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
+    numbers->ClearStyles();
+    struct Element {
+        int32_t group, level;
+        TWPNumberStyle style;
+        bool abstract;
+    };
+    const Element elements[] = {
+        {2, 1, wp_1, true},     {3, 2, wp_a, false},    {2, 2, wp_lg_i, false},
+        {0, 1, wp_1, false},    {3, 1, wp_1, false},    {3, 1, wp_lg_a, false},
+        {4, 1, wp_1, true},     {5, 1, wp_1, false},    {6, 12, wp_1, false},
+        {2, 3, wp_lg_a, false},
+    };
+    std::vector<TWPRTFNumberingStyle*> made;
+    for (const Element& x : elements) {
+        auto* e = dynamic_cast<TWPRTFNumberingStyle*>(numbers->Add(QString()));
+        ASSERT_NE(e, nullptr);
+        e->SetGroup(x.group);
+        e->SetLevelInGroup(x.level);
+        e->SetStyle(x.style);
+        e->SetTextA(x.style == wp_a ? QStringLiteral(")") : QStringLiteral("."));
+        e->SetIsAbstract(x.abstract);
+        made.push_back(e);
+    }
+    QStringList list{QStringLiteral("vorher")};
+    QList<int32_t> groups{5};
+    EXPECT_EQ(numbers->GetOutlineList(list, groups), 3);
+    EXPECT_EQ(groups, (QList<int32_t>{5, 3, 2, 6}));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("vorher"), QStringLiteral("1. a) "),
+                                 QStringLiteral("1. I. A. "), QString()}));
+    // The elements shown carry the text of their number 1, as InitGroupArray
+    // leaves them; a level's second element and the groups not listed do not.
+    const bool shown[] = {true, true, true, false, true, false, false, false, false, true};
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->_TmpLevelTextDefault, shown[i]) << i;
+}
+
 TEST(NumberStyles, NewGroupNumberIsAboveEveryGroupInAnyOrder) {
     TWPRTFProps props;
     TWPRTFNumberStyleCollection* numbers = props.NumberStyles();

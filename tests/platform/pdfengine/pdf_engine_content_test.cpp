@@ -581,6 +581,73 @@ TEST_F(PdfEngineContentTest, CallsInTheWrongOrderAndDamagedInput) {
 
 // Every canvas operation has its page-stream record, and every comment
 // kind the page painting writes is handled or read over on purpose.
+// Emoji typed as text come from a font of colour pictures, which cannot be
+// embedded: each is its picture at the glyph's place and size (one image
+// for each emoji however often it is drawn), and its text stays for
+// extraction.
+TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
+    const QString file = path(QStringLiteral("emoji.pdf"));
+    const QString line = QStringLiteral("Gut \U0001F973 sehr \U0001F973 \U0001F44D");
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Font f;
+        f.name = QStringLiteral("Arial");
+        f.height = 40;
+        canvas.setFont(f);
+        canvas.drawText(96, 100, line);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    KeepForLooking(file);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    // Two pictures, the first one drawn twice; no font of colour pictures.
+    const QStringList images = PdfImageList(file);
+    ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
+    std::set<QString> objects;
+    for (const QString& l : images) {
+        const QStringList cols = l.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(cols.size(), 12);
+        EXPECT_EQ(cols[2], QStringLiteral("image"));
+        objects.insert(cols[10]);
+    }
+    EXPECT_EQ(objects.size(), 2u);
+    for (const TPdfFont& font : PdfFonts(file)) {
+        EXPECT_FALSE(font.Name.contains(QStringLiteral("Emoji"))) << font.Name.toStdString();
+        EXPECT_TRUE(font.Embedded) << font.Name.toStdString();
+    }
+    EXPECT_TRUE(PdfText(file).contains(line)) << PdfText(file).toStdString();
+    // Each picture where the screen puts it: about the font's height, in
+    // colour, after the word before it; the text around it stays black.
+    const QImage page = RenderPdfPage(file, 96);
+    ASSERT_FALSE(page.isNull());
+    auto coloured = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 90; y < 160; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.saturation() > 120 && c.value() > 120) ++n;
+            }
+        return n;
+    };
+    int first = -1, last = -1;
+    for (int x = 96; x < 700; ++x)
+        if (coloured(x, x + 1) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    ASSERT_GT(first, 140) << "the picture follows \"Gut \"";
+    EXPECT_GT(coloured(first, last + 1), 3 * 40 * 10);
+    // The last emoji ends about one em and a quarter per emoji and the
+    // words further on: three pictures, no more than the line's length.
+    EXPECT_GT(last - first, 5 * 40);
+    EXPECT_LT(last, 96 + 14 * 40);
+}
+
 TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
     for (int op = 0; op <= int(CanvasOp::Gradient); ++op)
         EXPECT_GE(PageStreamKind(CanvasOp(op)), 0) << "operation " << op;

@@ -2,6 +2,7 @@
 // pages, checked with Debian's PDF tools.
 #include "engine/model/gdi_comments.h"
 #include "pdf_engine_fixture.h"
+#include "pdf_structure.h"
 #include "pdf_tools.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace kesto::platform;
 using namespace kesto::test;
@@ -162,14 +165,14 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
     EXPECT_EQ(catalog.value(QStringLiteral("/Lang")).toString(), QStringLiteral("u:de-DE"));
     const QJsonObject treeRoot = Deref(objects, catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
     EXPECT_EQ(treeRoot.value(QStringLiteral("/Type")).toString(), QStringLiteral("/StructTreeRoot"));
-    QStringList roles;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject v = it.value().toObject().value(QStringLiteral("value")).toObject();
-        if (v.value(QStringLiteral("/Type")).toString() == QStringLiteral("/StructElem"))
-            roles << v.value(QStringLiteral("/S")).toString();
-    }
-    for (const char* role : {"/Table", "/TR", "/TD", "/P", "/Document"})
-        EXPECT_TRUE(roles.contains(QLatin1String(role))) << role << " in " << roles.join(' ').toStdString();
+    const TPdfStructure tree = PdfStructure(file);
+    ASSERT_TRUE(tree.Read);
+    EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
+    // The table's cell and two paragraphs on page 1, two paragraphs on page 2.
+    EXPECT_EQ(tree.Roles, QStringList({"/Document", "/Table", "/TR", "/TD", "/P", "/P", "/P"}))
+        << tree.Roles.join(' ').toStdString();
+    EXPECT_EQ(tree.MarkedContent, 4);
+    EXPECT_EQ(tree.ElementsPerPage, (std::vector<int>{2, 2}));
     const QJsonArray intents = catalog.value(QStringLiteral("/OutputIntents")).toArray();
     ASSERT_EQ(intents.size(), 1);
     const QJsonObject intent = Deref(objects, intents.at(0)).toObject();
@@ -210,6 +213,137 @@ TEST_F(PdfEngineDocumentTest, PdfALevelsAndTheValidator) {
             GTEST_SKIP() << valid.Output.toStdString();
         EXPECT_EQ(valid.ExitCode == 0, c.valid) << c.mode << valid.Output.toStdString();
     }
+}
+
+// What the painter marks on a page, step by step: "b12"/"b4" open a layout
+// artifact of that sub-kind, "e4" closes one as a layer does, "e" closes
+// the last mark, "pN" opens paragraph N's content, "t" draws a line of text
+// below the last one, "r" draws a second run on the same line, "l" draws an
+// underline and "/" starts the next page.
+void PaintMarks(TEngineDoc& doc, const QString& steps) {
+    auto canvas = std::make_unique<RecordingCanvas>(kPageSize, 96, 96, CanvasOutput::Pdf);
+    int y = 100;
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 16;
+    canvas->setFont(f);
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("/")) {
+            ASSERT_EQ(doc.page(*canvas), 0);
+            canvas = std::make_unique<RecordingCanvas>(kPageSize, 96, 96, CanvasOutput::Pdf);
+            canvas->setFont(f);
+            y = 100;
+        } else if (step.startsWith(QLatin1Char('b'))) {
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcBeginMarkedContent, step.mid(1).toInt(),
+                                        0, 0, QRect(), "Layout", {});
+        } else if (step == QLatin1String("e4")) {
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 4, 0, 0, QRect(),
+                                        "Layout", {});
+        } else if (step == QLatin1String("e")) {
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+        } else if (step.startsWith(QLatin1Char('p'))) {
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcBeginMarkedContent, 8, step.mid(1).toInt(),
+                                        0, QRect(), "P", {});
+        } else if (step == QLatin1String("t")) {
+            y += 30;
+            canvas->drawText(96, y, QStringLiteral("Zeile %1").arg(y));
+        } else if (step == QLatin1String("r")) {
+            canvas->drawText(400, y, QStringLiteral("weiter"));
+        } else if (step == QLatin1String("l")) {
+            canvas->setPen(Pen{Qt::black, 1});
+            canvas->line(QPoint(96, y + 4), QPoint(300, y + 4));
+        }
+    }
+    ASSERT_EQ(doc.page(*canvas), 0);
+}
+
+// Every piece of content belongs to one element or to an artifact, never
+// to both; the tree, the parent tree and the pages agree.
+TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
+    struct Case {
+        const char* what;
+        const char* steps;
+        QStringList roles;
+        int marked, artifacts;
+        std::vector<int> elementsPerPage;
+    };
+    const QStringList onePar{"/Document", "/P"};
+    const Case cases[] = {
+        // A page's header and footer frames each open an artifact, their
+        // layer closes it once.
+        {"frames of a layer", "b12 t b12 t e4 p300 t e", onePar, 1, 1, {1}},
+        {"frames on two pages", "b12 t b12 t e4 p300 t e / b12 t b12 t e4 p300 t e", onePar, 2, 2, {1, 1}},
+        {"an underline inside a paragraph", "p300 t e b4 l e p300 t e", onePar, 2, 1, {1}},
+        {"an underline in a footer", "b12 t b4 l e t e4 p300 t e", onePar, 1, 2, {1}},
+        {"two paragraphs", "p300 t t e p301 t e", {"/Document", "/P", "/P"}, 2, 0, {2}},
+        // A page without marks: one paragraph a line, whatever the runs.
+        {"untagged lines", "t r t", {"/Document", "/P", "/P"}, 2, 0, {2}},
+        {"untagged, a line between", "t l t r", {"/Document", "/P", "/P"}, 2, 0, {2}},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QStringLiteral("marks.pdf"));
+        {
+            TEngineDoc doc;
+            doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+            doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+            ASSERT_EQ(doc.start(file), 0);
+            PaintMarks(doc, QString::fromLatin1(c.steps));
+            ASSERT_EQ(doc.finish(), 0) << c.what;
+        }
+        EXPECT_TRUE(PdfChecks(file)) << c.what;
+        const TPdfStructure tree = PdfStructure(file);
+        ASSERT_TRUE(tree.Read) << c.what;
+        EXPECT_TRUE(tree.Errors.isEmpty()) << c.what << ": " << tree.Errors.join('\n').toStdString();
+        EXPECT_EQ(tree.Roles, c.roles) << c.what << ": " << tree.Roles.join(' ').toStdString();
+        EXPECT_EQ(tree.MarkedContent, c.marked) << c.what;
+        EXPECT_EQ(tree.Artifacts, c.artifacts) << c.what;
+        EXPECT_EQ(tree.ElementsPerPage, c.elementsPerPage) << c.what;
+        EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Zeile 160"))) << c.what;
+    }
+}
+
+// An element names its page once and its content there by number; only
+// content on a further page takes a reference dictionary.
+TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
+    const QString file = path(QStringLiteral("compact.pdf"));
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        PaintMarks(doc, QStringLiteral("p300 t e p301 t e b4 l e p301 t e / p301 t e"));
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    ASSERT_TRUE(PdfStructure(file).Errors.isEmpty());
+    const QJsonObject objects = PdfObjects(file);
+    std::vector<QJsonObject> pages, paragraphs;
+    for (const QJsonObject& d : Dicts(objects)) {
+        if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Page")) pages.push_back(d);
+        if (d.value(QStringLiteral("/S")).toString() == QStringLiteral("/P")) paragraphs.push_back(d);
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    const QJsonObject& single = paragraphs[0].value(QStringLiteral("/K")).isDouble() ? paragraphs[0] : paragraphs[1];
+    const QJsonObject& spread = &single == &paragraphs[0] ? paragraphs[1] : paragraphs[0];
+    EXPECT_EQ(single.value(QStringLiteral("/K")).toInt(), 0);
+    EXPECT_TRUE(single.value(QStringLiteral("/Pg")).isString());
+    // MCIDs 1 and 2 on its first page, 0 on the next.
+    const QJsonArray kids = spread.value(QStringLiteral("/K")).toArray();
+    ASSERT_EQ(kids.size(), 3);
+    EXPECT_EQ(kids.at(0).toInt(), 1);
+    EXPECT_EQ(kids.at(1).toInt(), 2);
+    const QJsonObject mcr = kids.at(2).toObject();
+    EXPECT_EQ(mcr.value(QStringLiteral("/Type")).toString(), QStringLiteral("/MCR"));
+    EXPECT_EQ(mcr.value(QStringLiteral("/MCID")).toInt(), 0);
+    EXPECT_NE(mcr.value(QStringLiteral("/Pg")).toString(), spread.value(QStringLiteral("/Pg")).toString());
+    for (const QJsonObject& p : paragraphs)
+        EXPECT_FALSE(p.contains(QStringLiteral("/Type"))) << "an element is known by its place";
+    // The two pages use the same fonts: the dictionary met again is an
+    // object of its own.
+    const QJsonValue first = pages[0].value(QStringLiteral("/Resources"));
+    const QJsonValue second = pages[1].value(QStringLiteral("/Resources"));
+    EXPECT_TRUE(first.isString() != second.isString());
+    EXPECT_EQ(first.isString() ? Value(objects, first.toString()) : first.toObject(),
+              second.isString() ? Value(objects, second.toString()) : second.toObject());
 }
 
 } // namespace

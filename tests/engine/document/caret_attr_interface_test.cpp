@@ -1,4 +1,4 @@
-#include "engine/document/cursor_attr_interface.h"
+#include "engine/document/caret_attr_interface.h"
 
 #include "doc_fixture.h"
 #include "engine/document/data_cursor.h"

@@ -1,0 +1,216 @@
+#pragma once
+// TWPCharPosArray: the measured layout of a paragraph's characters (one
+// TWPCharPos of 8 bytes per character). A laid-out document of 100 MB of
+// text would hold 800 MB of these, and nearly all of them belong to pages
+// nobody looks at. The array therefore has two forms:
+//   live    the records in a heap block, as a vector holds them;
+//   packed  the same records losslessly coded in about one byte per
+//           character (most characters share the height and base line of
+//           the one before and stand right after it).
+// Every access to the records (operator[], data(), begin(), front(), back()
+// and every change) unpacks a packed array first, also through a const
+// array, so callers see exactly the values that were measured. size(),
+// capacity(), empty() and HasStorage() answer from either form.
+//
+// Live arrays are listed, newest last. WPCharPosSafePoint packs the oldest
+// ones while all live arrays together hold more than WPCharPosLiveBudget()
+// bytes; it is called where no reference into any array can be held: at
+// the top level of the page formatter between paragraphs and after a page
+// is painted. Calls nested inside another TWPCharPosWork do nothing, so an
+// outer layout or paint run keeps its references. A document below the
+// budget is never packed.
+#include "engine/model/block_pool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace verbora {
+
+// Per-character layout, in pixels of the format resolution.
+struct TWPCharPos {
+    uint16_t Height = 0;
+    uint16_t Width = 0;
+    uint16_t BASE = 0;
+    uint16_t xoff = 0;
+    friend bool operator==(const TWPCharPos&, const TWPCharPos&) = default;
+};
+
+class TWPCharPosArray;
+
+namespace char_pos_detail {
+// The header of a live block; the records follow it.
+struct Live {
+    uint32_t size;
+    uint32_t cap;
+    Live* prev;
+    Live* next;
+    TWPCharPosArray* owner;
+};
+// The header of a packed block; the coded bytes follow it.
+struct Packed {
+    uint32_t size;
+    uint32_t bytes;
+};
+} // namespace char_pos_detail
+
+// The bytes all live arrays may hold before a safe point packs the oldest
+// (default 32 MiB, the positions of some 4 million characters).
+size_t& WPCharPosLiveBudget();
+// The bytes the live arrays hold now, and how many arrays are packed.
+size_t WPCharPosLiveBytes();
+size_t WPCharPosPackedCount();
+// Packs the oldest live arrays down to the budget, except the newest one;
+// nothing inside a nested TWPCharPosWork.
+void WPCharPosSafePoint();
+
+// Marks a layout or paint run: safe points within a nested run do nothing.
+class TWPCharPosWork {
+public:
+    TWPCharPosWork();
+    ~TWPCharPosWork();
+    TWPCharPosWork(const TWPCharPosWork&) = delete;
+    TWPCharPosWork& operator=(const TWPCharPosWork&) = delete;
+};
+
+class TWPCharPosArray {
+    using Live = char_pos_detail::Live;
+    using Packed = char_pos_detail::Packed;
+
+public:
+    using T = TWPCharPos;
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    TWPCharPosArray() noexcept = default;
+    explicit TWPCharPosArray(size_t n) { resize(n); }
+    TWPCharPosArray(size_t n, const T& value) { assign(n, value); }
+    TWPCharPosArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+    TWPCharPosArray(const std::vector<T>& values) { assign(values.begin(), values.end()); }
+    TWPCharPosArray(const TWPCharPosArray& other) { CopyFrom(other); }
+    TWPCharPosArray(TWPCharPosArray&& other) noexcept { Take(other); }
+    ~TWPCharPosArray() { Release(); }
+
+    TWPCharPosArray& operator=(const TWPCharPosArray& other) {
+        if (this != &other) {
+            Release();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    TWPCharPosArray& operator=(TWPCharPosArray&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    TWPCharPosArray& operator=(std::initializer_list<T> values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    TWPCharPosArray& operator=(const std::vector<T>& values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+
+    size_t size() const {
+        if (!FBits) return 0;
+        return IsPacked() ? PackedHead()->size : LiveHead()->size;
+    }
+    size_t capacity() const {
+        if (!FBits) return 0;
+        return IsPacked() ? PackedHead()->size : LiveHead()->cap;
+    }
+    bool empty() const { return size() == 0; }
+    // A heap block is held (perhaps with no record in it).
+    bool HasStorage() const { return FBits != 0; }
+    // The records are held coded; the next access unpacks them.
+    bool IsPacked() const { return (FBits & 1u) != 0; }
+
+    T* data() { return Unpacked(); }
+    const T* data() const { return Unpacked(); }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    const T* cbegin() const { return begin(); }
+    const T* cend() const { return end(); }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
+
+    void reserve(size_t n);
+    void shrink_to_fit();
+    // Drops the records; a live block stays for reuse, a packed one goes.
+    void clear();
+    void resize(size_t n) { resize(n, T{}); }
+    void resize(size_t n, const T& value);
+    void assign(size_t n, const T& value) {
+        clear();
+        resize(n, value);
+    }
+    template <std::input_iterator It> void assign(It first, It last) {
+        clear();
+        if constexpr (std::forward_iterator<It>) reserve(size_t(std::distance(first, last)));
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    void push_back(const T& value);
+
+    // Codes the records now (nothing when empty or packed already).
+    void Pack();
+
+    void swap(TWPCharPosArray& other) noexcept {
+        TWPCharPosArray t(std::move(other));
+        other = std::move(*this);
+        *this = std::move(t);
+    }
+    friend void swap(TWPCharPosArray& a, TWPCharPosArray& b) noexcept { a.swap(b); }
+    friend bool operator==(const TWPCharPosArray& a, const TWPCharPosArray& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    friend bool operator==(const TWPCharPosArray& a, const std::vector<T>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+
+private:
+    Live* LiveHead() const { return reinterpret_cast<Live*>(FBits); }
+    Packed* PackedHead() const { return reinterpret_cast<Packed*>(FBits & ~uintptr_t(1)); }
+    static T* Records(Live* h) {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Live));
+    }
+    T* Unpacked() const {
+        if (FBits & 1u) Unpack();
+        return FBits ? Records(LiveHead()) : nullptr;
+    }
+    void Unpack() const;
+    void Release() noexcept;
+    void CopyFrom(const TWPCharPosArray& other);
+    void Take(TWPCharPosArray& other) noexcept;
+    // A live block for `cap` records holding the present ones.
+    void Reallocate(size_t cap);
+
+    // nullptr, a Live block, or a Packed block with the lowest bit set.
+    mutable uintptr_t FBits = 0;
+};
+
+} // namespace verbora

@@ -1,0 +1,231 @@
+// The character positions of a paragraph, live or packed: packing keeps
+// every record exactly, any access unpacks, and safe points pack the
+// oldest arrays down to the budget.
+#include "engine/model/char_pos_array.h"
+
+#include "paragraph_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// Sets the budget for one test and puts it back.
+struct BudgetScope {
+    explicit BudgetScope(size_t bytes) : old(WPCharPosLiveBudget()) {
+        WPCharPosLiveBudget() = bytes;
+    }
+    ~BudgetScope() { WPCharPosLiveBudget() = old; }
+    size_t old;
+};
+
+std::vector<TWPCharPos> Records(const TWPCharPosArray& a) {
+    return std::vector<TWPCharPos>(a.begin(), a.end());
+}
+
+struct PackCase {
+    const char* name;
+    std::vector<TWPCharPos> records;
+};
+
+std::vector<PackCase> PackCases() {
+    std::vector<PackCase> cases;
+    cases.push_back({"one record", {{20, 10, 16, 0}}});
+    // Each one byte apart from the 0x80 border, and past one byte.
+    cases.push_back({"width borders",
+                     {{20, 127, 16, 0},
+                      {20, 128, 16, 127},
+                      {20, 255, 16, 128},
+                      {20, 256, 16, 255},
+                      {20, 65535, 16, 256},
+                      {20, 0, 16, 65535}}});
+    // Offsets that do not follow the width before: line starts, tabs,
+    // alignment, objects.
+    cases.push_back({"offsets of their own",
+                     {{20, 10, 16, 300}, {20, 10, 16, 0}, {20, 10, 16, 11}, {20, 10, 16, 65535}}});
+    cases.push_back({"heights and base lines change",
+                     {{20, 10, 16, 0},
+                      {40, 10, 16, 10},
+                      {40, 10, 30, 10},
+                      {0, 0, 0, 10},
+                      {65535, 200, 65535, 0}}});
+    // The room past the text: zero records.
+    cases.push_back({"zeros", std::vector<TWPCharPos>(100)});
+    std::mt19937 rnd(7);
+    std::vector<TWPCharPos> mixed;
+    for (int i = 0; i < 5000; ++i) {
+        TWPCharPos c;
+        const uint32_t r = rnd();
+        c.Height = (r & 7) == 0 ? uint16_t(rnd()) : 40;
+        c.BASE = (r & 24) == 0 ? uint16_t(rnd()) : 32;
+        c.Width = (r & 96) == 0 ? uint16_t(rnd()) : uint16_t(rnd() % 90);
+        c.xoff = (r & 384) == 0 || mixed.empty() ? uint16_t(rnd()) : mixed.back().Width;
+        mixed.push_back(c);
+    }
+    cases.push_back({"random", mixed});
+    return cases;
+}
+
+TEST(CharPosArray, PackingKeepsEveryRecord) {
+    for (const PackCase& c : PackCases()) {
+        SCOPED_TRACE(c.name);
+        TWPCharPosArray a(c.records);
+        a.Pack();
+        ASSERT_TRUE(a.IsPacked());
+        // Sizes answer without unpacking.
+        EXPECT_EQ(a.size(), c.records.size());
+        EXPECT_EQ(a.capacity(), c.records.size());
+        EXPECT_FALSE(a.empty());
+        EXPECT_TRUE(a.HasStorage());
+        EXPECT_TRUE(a.IsPacked());
+        // A copy of a packed array stays packed and reads alike.
+        TWPCharPosArray copy(a);
+        EXPECT_TRUE(copy.IsPacked());
+        // Read through a const array: unpacked as well.
+        const TWPCharPosArray& ca = a;
+        EXPECT_EQ(ca[c.records.size() - 1], c.records.back());
+        EXPECT_FALSE(a.IsPacked());
+        EXPECT_EQ(Records(a), c.records);
+        EXPECT_EQ(Records(copy), c.records);
+    }
+}
+
+TEST(CharPosArray, ChangesOfAPackedArrayWorkOnItsRecords) {
+    const std::vector<TWPCharPos> base = {{20, 10, 16, 0}, {20, 130, 16, 10}, {40, 12, 30, 130}};
+    struct Change {
+        const char* name;
+        std::function<void(TWPCharPosArray&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"write", [](TWPCharPosArray& a) { a[1].xoff = 99; }},
+        {"grow", [](TWPCharPosArray& a) { a.resize(6); }},
+        {"grow with a value",
+         [](TWPCharPosArray& a) {
+             a.resize(5, TWPCharPos{1, 2, 3, 4});
+         }},
+        {"shrink", [](TWPCharPosArray& a) { a.resize(1); }},
+        {"append", [](TWPCharPosArray& a) { a.push_back(a[0]); }},
+        {"reserve", [](TWPCharPosArray& a) { a.reserve(50); }},
+        {"trim", [](TWPCharPosArray& a) { a.shrink_to_fit(); }},
+        {"clear", [](TWPCharPosArray& a) { a.clear(); }},
+        {"assign",
+         [](TWPCharPosArray& a) {
+             a.assign(2, TWPCharPos{5, 6, 7, 8});
+         }},
+        {"move away", [](TWPCharPosArray& a) { TWPCharPosArray b(std::move(a)); }},
+        {"swap",
+         [](TWPCharPosArray& a) {
+             TWPCharPosArray b(3, TWPCharPos{9, 9, 9, 9});
+             swap(a, b);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        TWPCharPosArray live(base), packed(base);
+        packed.Pack();
+        c.apply(live);
+        c.apply(packed);
+        EXPECT_EQ(packed.size(), live.size());
+        EXPECT_EQ(Records(packed), Records(live));
+    }
+}
+
+TEST(CharPosArray, SafePointPacksTheOldestDownToTheBudgetButNeverTheNewest) {
+    // The other tests leave no array behind.
+    const size_t before = WPCharPosLiveBytes();
+    ASSERT_EQ(before, 0u);
+    const size_t packedBefore = WPCharPosPackedCount();
+    {
+        std::vector<TWPCharPosArray> arrays;
+        arrays.reserve(4);
+        for (int i = 0; i < 4; ++i)
+            arrays.emplace_back(size_t(100), TWPCharPos{20, uint16_t(10 + i), 16, 0});
+        ASSERT_GT(WPCharPosLiveBytes(), before);
+        {
+            // Nested in a layout run, a paint run's safe point leaves all.
+            BudgetScope none(0);
+            TWPCharPosWork outer, inner;
+            WPCharPosSafePoint();
+            for (const TWPCharPosArray& a : arrays)
+                EXPECT_FALSE(a.IsPacked());
+        }
+        {
+            // Room for the newest two (and whatever else lives).
+            BudgetScope two(WPCharPosLiveBytes() / 2);
+            WPCharPosSafePoint();
+            EXPECT_TRUE(arrays[0].IsPacked());
+            EXPECT_TRUE(arrays[1].IsPacked());
+            EXPECT_FALSE(arrays[2].IsPacked());
+            EXPECT_FALSE(arrays[3].IsPacked());
+            EXPECT_EQ(WPCharPosPackedCount(), packedBefore + 2);
+        }
+        {
+            BudgetScope none(0);
+            WPCharPosSafePoint();
+            EXPECT_TRUE(arrays[2].IsPacked());
+            EXPECT_FALSE(arrays[3].IsPacked()) << "the newest stays live";
+            // Unpacked on reading, it is the newest now.
+            EXPECT_EQ(arrays[0][99].Width, 10);
+            WPCharPosSafePoint();
+            EXPECT_FALSE(arrays[0].IsPacked());
+            EXPECT_TRUE(arrays[3].IsPacked());
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Records(arrays[size_t(i)]),
+                      std::vector<TWPCharPos>(100, TWPCharPos{20, uint16_t(10 + i), 16, 0}));
+    }
+    EXPECT_EQ(WPCharPosLiveBytes(), before);
+    EXPECT_EQ(WPCharPosPackedCount(), packedBefore);
+}
+
+// Fills the positions of a paragraph as a layout would: widths by letter,
+// each character after the one before, a line start at 0.
+void Measure(TParagraph* p) {
+    p->NeedCharPos();
+    for (int32_t i = 0; i < p->CharCount; ++i) {
+        TWPCharPos& c = p->CharPos[size_t(i)];
+        c.Height = 40;
+        c.BASE = 32;
+        c.Width = uint16_t(20 + (p->CharItem[size_t(i)] - u'a') * 7);
+        c.xoff = i == 0 ? 0 : p->CharPos[size_t(i - 1)].Width;
+    }
+}
+
+TEST(CharPosArray, EditsOfAParagraphWithPackedPositionsKeepThemInStep) {
+    struct Edit {
+        const char* name;
+        std::function<void(TParagraph*)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"insert", [](TParagraph* p) { p->Insert(3, QStringLiteral("xyz"), 0); }},
+        {"delete", [](TParagraph* p) { p->DeleteChars(2, 4); }},
+        {"delete one", [](TParagraph* p) { p->DeleteChar(0); }},
+        {"exchange", [](TParagraph* p) { p->Exchange(1, 5); }},
+        {"capacity", [](TParagraph* p) { p->SetCapacity(200); }},
+        {"trim", [](TParagraph* p) { p->Optimize(); }},
+        {"append", [](TParagraph* p) { p->Append(QStringLiteral("fin")); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        TestBlock block;
+        TParagraph* live = block.Append(QStringLiteral("abcdefghijklmnop"));
+        TParagraph* packed = block.Append(QStringLiteral("abcdefghijklmnop"));
+        Measure(live);
+        Measure(packed);
+        packed->CharPos.Pack();
+        ASSERT_TRUE(packed->CharPos.IsPacked());
+        e.apply(live);
+        e.apply(packed);
+        EXPECT_EQ(packed->Text(), live->Text());
+        EXPECT_EQ(Records(packed->CharPos), Records(live->CharPos));
+        EXPECT_ARRAYS_OK(packed);
+    }
+}
+
+} // namespace
