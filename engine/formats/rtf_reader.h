@@ -8,6 +8,7 @@
 // destinations open in ProcessRTFDestination and finish in
 // CloseRTFDestination, commands run in ProcessRTFCommand. All text and
 // objects reach the document through the reader base's building operations.
+#include "engine/document/column_widths.h"
 #include "engine/document/text_reader.h"
 #include "engine/formats/rtf_control_words.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -1078,6 +1079,10 @@ private:
     struct TColumns {
         int32_t count = 1, space = 720;
         bool line = false;
+        // The column (from 1) a width or space that follows is for, and
+        // the widths read.
+        int32_t number = 1;
+        TWPColumnWidths widths;
     };
     struct TColumnMark {
         TParagraph* anchor = nullptr; // the top-level paragraph read when noted
