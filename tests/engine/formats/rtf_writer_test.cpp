@@ -1341,9 +1341,6 @@ TEST_F(RtfWriter, CharacterEffectsHaveTheirWords) {
         << rtf.toStdString();
 }
 
-} // namespace
-} // namespace verbora
-
 // Columns of their own widths ("\\colno", "\\colw", "\\colsr") go with
 // the columns of their section's paragraphs: read, written back with the
 // section's column words and read back alike. Widths of fewer columns than
@@ -1396,3 +1393,6 @@ TEST_F(RtfWriter, ColumnWidthsOfASectionComeBack) {
         EXPECT_EQ(WPColumnWidthsOf(again->FirstPar(), count), c.widths);
     }
 }
+
+} // namespace
+} // namespace verbora
