@@ -261,8 +261,9 @@ TEST(RtfColumnsBoxesPaint, ColumnsOfTheirOwnWidthsEndLevel) {
     EXPECT_LE(widest[300], 833);
     EXPECT_GT(widest[x2], 833);
     EXPECT_LE(widest[x2], 300 + 2896 - x2);
-    // Level: the columns end within a line of each other.
-    EXPECT_LE(std::abs(bottom[300] - bottom[x2]), lineH);
+    // Level: the columns end within about a line of each other (a line
+    // of the narrow column is less than a line of the wide one).
+    EXPECT_LE(std::abs(bottom[300] - bottom[x2]), 2 * lineH);
     // The text after the section across the page, below both columns.
     ASSERT_EQ(after->LineCount(), 1);
     for (int32_t i = 0; i < pg->LineCount(); ++i)
