@@ -637,6 +637,9 @@ constexpr TagRow kTags[] = {
     {"cols", 1, false, rtfaCols, wpTagSectionCommand},
     {"colsx", 720, false, rtfaColsx, wpTagSectionCommand},
     {"linebetcol", 1, true, rtfaLinebetcol, wpTagSectionCommand},
+    {"colno", 1, false, rtfaColno, wpTagSectionCommand},
+    {"colw", 0, false, rtfaColw, wpTagSectionCommand},
+    {"colsr", 0, false, rtfaColsr, wpTagSectionCommand},
 };
 
 std::unique_ptr<TWPRTFTagList> g_tags;

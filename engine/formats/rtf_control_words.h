@@ -483,6 +483,10 @@ enum RTFAction : int32_t {
     rtfaCols = 341,
     rtfaColsx = 342,
     rtfaLinebetcol = 343,
+    // The column \colw and \colsr go to, its width, the space to its right.
+    rtfaColno = 344,
+    rtfaColw = 345,
+    rtfaColsr = 346,
     rtfaS = 500,
     rtfaCs = 501,
     rtfaDs = 503,

@@ -22,6 +22,7 @@
 //   rtf_reader_fields.cpp        fields, footnotes, insert points
 //   rtf_reader_objects.cpp       pictures, engine objects, shapes
 //   rtf_reader_sections.cpp      sections, page layout, text columns
+#include "engine/document/column_widths.h"
 #include "engine/document/text_reader.h"
 #include "engine/formats/rtf_control_words.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -1101,6 +1102,10 @@ private:
     struct TextColumns {
         int32_t count = 1, space = 720;
         bool line = false;
+        // The column (from 1) a width or space that follows is for, and
+        // the widths read.
+        int32_t number = 1;
+        TWPColumnWidths widths;
     };
     struct ColumnMark {
         TParagraph* anchor = nullptr; // the top-level paragraph read when noted

@@ -22,6 +22,8 @@ namespace {
 // at most, and the COLFLAGS bit of the line between them.
 constexpr int32_t kMaxColumns = 20;
 constexpr int32_t kMaxColumnSpaceTw = 14400;
+// A column is at most this wide (twips).
+constexpr int32_t kMaxColumnWidthTw = 0xFFFF;
 constexpr int32_t kColFlagLineBetween = 1;
 // A document names its columns a few times per section; a file with more
 // marks than this keeps the columns of the first ones.
@@ -142,6 +144,8 @@ void TWPRTFReader::ApplyColumns(TWPRTFDataBlock* body) {
             p->ASet(WPAT_COLUMNS, current.count);
             p->ASet(WPAT_COLUMN_X, current.space);
             if (current.line) p->ASet(WPAT_COLFLAGS, kColFlagLineBetween);
+            if (int32_t(current.widths.size()) == current.count)
+                WPSetColumnWidths(p, current.widths);
         }
     }
     FColumnMarks.clear();
@@ -201,10 +205,11 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             if (!FLoadInHeaderFooter) {
                 FLayout.landscape = DefLayout.landscape;
                 FLayout.marginmirror = DefLayout.marginmirror;
-                if (FColumns.count != 1 || FColumns.line) {
+                if (FColumns.count != 1 || FColumns.line || !FColumns.widths.empty()) {
                     FColumns = TextColumns();
                     NoteColumns();
                 }
+                FColumns.number = 1;
             }
             return true;
         }
@@ -271,6 +276,23 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         if (id == rtfaCols) FColumns.count = std::clamp(v, 1, kMaxColumns);
         if (id == rtfaColsx) FColumns.space = std::clamp(v, 0, kMaxColumnSpaceTw);
         if (id == rtfaLinebetcol) FColumns.line = v != 0;
+        NoteColumns();
+        return true;
+    case rtfaColno:
+        FColumns.number = std::clamp(v, 1, kMaxColumns);
+        return true;
+    case rtfaColw: // the width of a column and the space to its right
+    case rtfaColsr:
+        if (FLoadInHeaderFooter || FOptIngoreSections) return true;
+        {
+            TWPColumnWidths& widths = FColumns.widths;
+            const size_t at = size_t(FColumns.number - 1);
+            if (widths.size() <= at) widths.resize(at + 1);
+            if (id == rtfaColw)
+                widths[at].Width = std::clamp(v, 0, kMaxColumnWidthTw);
+            else
+                widths[at].SpaceAfter = std::clamp(v, 0, kMaxColumnSpaceTw);
+        }
         NoteColumns();
         return true;
     case rtfaWpprheadfoot: // wpprheadfoot: only when the caller asks for it

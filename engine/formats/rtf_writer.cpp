@@ -911,6 +911,7 @@ TWPRTFWriter::Columns TWPRTFWriter::ColumnsOf(const TParagraph* par) {
     if (c.count == 1) return c;
     c.space = std::clamp(top->AGetDef(WPAT_COLUMN_X, 720), 0, 14400);
     c.line = (top->AGetDef(WPAT_COLFLAGS, 0) & 1) != 0;
+    c.widths = WPColumnWidthsOf(top, c.count);
     return c;
 }
 
@@ -918,6 +919,14 @@ bool TWPRTFWriter::WriteColumnWords(const Columns& c) {
     if (c.count <= 1) return true;
     bool ok = Word("\\cols", c.count) && Word("\\colsx", c.space);
     if (c.line) ok = ok && Word("\\linebetcol");
+    // Columns of their own widths: each column's width and the space to
+    // its right.
+    if (int32_t(c.widths.size()) == c.count)
+        for (int32_t i = 0; i < c.count; ++i) {
+            const TWPColumnWidth& w = c.widths[size_t(i)];
+            ok = ok && Word("\\colno", i + 1) && Word("\\colw", w.Width);
+            if (i + 1 < c.count) ok = ok && Word("\\colsr", w.SpaceAfter);
+        }
     return ok;
 }
 

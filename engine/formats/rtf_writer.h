@@ -10,6 +10,7 @@
 // header tables, blocks, sections, footer), rtf_writer_text.cpp
 // (paragraphs, character attributes, characters, names and texts) and
 // rtf_writer_objects.cpp (tables, fields, pictures and other objects).
+#include "engine/document/column_widths.h"
 #include "engine/document/text_writer.h"
 #include "engine/formats/rtf_writer_inherited.h"
 #include "platform/string_list.h"
@@ -132,6 +133,7 @@ private:
     struct Columns {
         int32_t count = 1, space = 0;
         bool line = false;
+        TWPColumnWidths widths; // columns of their own widths
         bool operator==(const Columns&) const = default;
     };
     static Columns ColumnsOf(const TParagraph* par);

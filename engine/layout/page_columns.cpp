@@ -93,15 +93,15 @@ std::vector<ColumnPlace> PlaceColumns(const TWPVirtPage* page, const TWPColumnSe
 
 } // namespace
 
-TWPColumnSetting WPColumnsOf(TParagraph* par, const TWPColumnWidths* widths) {
+TWPColumnSetting WPColumnsOf(TParagraph* par) {
     TWPColumnSetting s;
     if (!par) return s;
     s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, MaxColumns);
     if (s.count == 1) return s;
     s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, WPDefaultColumnSpaceTw), 0, 14400);
     s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & WPColFlagLineBetween) != 0;
-    if (widths && int32_t(widths->size()) == s.count) {
-        s.widths = *widths;
+    s.widths = WPColumnWidthsOf(par, s.count);
+    if (!s.widths.empty()) {
         for (TWPColumnWidth& w : s.widths) {
             w.Width = std::clamp(w.Width, 0, 14400 * MaxColumns);
             w.SpaceAfter = std::clamp(w.SpaceAfter, 0, 14400);

@@ -31,9 +31,9 @@ struct TWPColumnSetting {
     bool operator==(const TWPColumnSetting&) const = default;
 };
 
-// The columns a paragraph asks for (one column when it asks for none);
-// `widths`, when given and naming as many columns, are their widths.
-TWPColumnSetting WPColumnsOf(TParagraph* par, const TWPColumnWidths* widths = nullptr);
+// The columns a paragraph asks for (one column when it asks for none),
+// with the widths it keeps for them.
+TWPColumnSetting WPColumnsOf(TParagraph* par);
 
 // Whether the rectangle `rectnr` of the page belongs to columns made for
 // `setting` (one rectangle not made for columns matches one column).

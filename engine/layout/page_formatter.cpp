@@ -1,5 +1,4 @@
-#include "engine/layout/page_formatter.h"
-#include "engine/layout/page_formatter_speed.h"
+#include "engine/layout/page_formatter_p.h"
 #include "engine/layout/line_breaker.h"
 #include "engine/layout/inplace_editors.h"
 #include "engine/layout/edit_control_object.h"
@@ -65,273 +64,10 @@ constexpr int32_t WPRectFlagBalance = 1;
 // keep one twip.
 constexpr int32_t BandMinHeightTw = 300;
 constexpr int32_t HiddenBandHeightTw = 1;
-// The lines a cell narrower than half an inch is broken into at most.
-constexpr int32_t NarrowCellLines = 7;
 
-// The cursor of a nested level (the children of a paragraph): it walks all
-// its paragraphs, also where the level above lays out only its own
-// paragraph (a cell of a row), or a cell would show its first child only.
-TReformatProp NestedLevel(const TReformatProp& prop) {
-    TReformatProp sub = prop;
-    sub.OnlyThis = false;
-    return sub;
-}
+} // namespace
 
-
-// One line being built: the characters from CharStart, its geometry on the
-// page and the spacing above it.
-struct TOpenLine {
-    int32_t CharStart = 0;
-    int32_t CharLen = 0;
-    int32_t x = 0;
-    int32_t w = 0; // usable width
-    int32_t h = 0;
-    int32_t base = 0;
-    int32_t spaceAbove = 0;
-    // x is where the text starts. On the first line of a numbered
-    // paragraph the number stands this far before it: the line record
-    // starts at the number and carries the distance as its text offset.
-    int32_t txoff = 0;
-    bool hardEnd = false; // ended by a line feed
-    bool hyphenated = false; // ends at a hyphenation point
-    // The special-text kinds opened within the line (hyperlink, bookmark ...)
-    TWPSpecialCharacterAttrKinds kinds;
-    int32_t rectH = 0;    // height of the free rectangle the line goes into
-    // What the line's tabs need of the walk; none: tabs keep their width.
-    const TWPTabContext* tabs = nullptr;
-};
-
-// The state of one Format pass; freed on every way out.
-class TFormatRun : public TTableLayoutHost {
-public:
-    TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
-        : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
-          FFromPage(setup.FromPage), FToPage(setup.ToPage), FSetup(setup), FResult(result) {
-        FXRes = FProps && FProps->FXPixelsPerInchCache > 0 ? FProps->FXPixelsPerInchCache : 96;
-        FYRes = FProps && FProps->FYPixelsPerInchCache > 0 ? FProps->FYPixelsPerInchCache : 96;
-        FScreenPixel =
-            int32_t(std::nearbyint(double(FXRes) / std::max(1, WPScreenResolution()) + 0.49));
-    }
-    ~TFormatRun() override { CleanUp(); }
-
-    void Pass(TParagraph* startpar);
-    // The pass of the call this run is (1 for the first); the keep rules of
-    // a second pass use the heights of the first.
-    void SetPassNr(int32_t nr) { FPassNr = nr; }
-    // A keep-with-next paragraph was met that asks for a second pass.
-    bool KeepNFound() const { return FKeepNFound; }
-
-    // What the table level uses of the run.
-    TWPRTFDataBlock* HostBlock() override { return FBlock; }
-    void HostFormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                         int32_t level) override {
-        FormatBlock(par, prop, tableprop, level);
-    }
-    bool HostNextPage(TReformatProp& prop, TParagraph* par) override {
-        return NextPage(prop, par, false);
-    }
-    void HostHardBreak(TParagraph* par, TReformatProp& prop) override { HardBreak(par, prop); }
-    bool HostNeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) override {
-        return NeedsPageBreakBefore(par, prop);
-    }
-    int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
-    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t rectLines,
-                     int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage, rectLines);
-    }
-    bool HostOverflow() const override { return FOverflow; }
-    TWPFormatNumbering& HostNumbering() override { return FNumbering; }
-    void HostAddWork(TParagraph* par) override { FWorkList.push_back(par); }
-    int32_t HostXRes() const override { return FXRes; }
-    int32_t HostYRes() const override { return FYRes; }
-    int32_t HostScreenPixel() const override { return FScreenPixel; }
-
-private:
-    TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
-    TWPVirtPagePrintRect* Rect(const TReformatProp& prop) {
-        return Page(prop)->GetFreeRect(prop.rectnr);
-    }
-    int32_t BottomLimit(const TReformatProp& prop);
-    bool SinglePageBlock() const {
-        return FBlock->Kind() != wpIsBody && FBlock->Kind() != wpIsFootnote &&
-               !FBlock->FAllowMultiPage;
-    }
-
-    void FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
-    void FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                       int32_t level, bool withChildren, int32_t breakBeforeLine = -1);
-    // Lays a text paragraph out with the keep rules (keep together, widows,
-    // orphans): it is retried at most once.
-    void FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                           int32_t level, bool withChildren);
-    // Takes back what was laid out after a snapshot: the snapshot's page
-    // keeps its first lines and images (its rectangle its first
-    // `rectLines`, the rectangles after it none; counts left alone when
-    // negative), the later pages up to `lastPage` are emptied.
-    void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
-                 int32_t rectLines = -1);
-    // Finds the characters of the line starting at `pos` for the usable
-    // width; answers the position after the line.
-    int32_t BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap, TOpenLine& line);
-    void ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t lineNr);
-    // Whether `par` is numbered (it has a number and a numbering style
-    // that counts), and the width its number takes with the gap after it,
-    // measured by the engine in its number-only mode.
-    bool NumberWidth(TParagraph* par, int32_t& width);
-    void FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
-                    bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags);
-    bool NextPage(TReformatProp& prop, TParagraph* par, bool hard);
-    // Continues in the next free rectangle (a column or label) of the page,
-    // or on the next page. Without `force` it only moves down by `pending`
-    // when that still fits; answers whether a new rectangle or page began.
-    bool NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending = 0);
-    bool NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop);
-    // The hard break before `par`: to the next label in label-sheet mode,
-    // else to the next page; a section it opens is in force on that page.
-    void HardBreak(TParagraph* par, TReformatProp& prop);
-    // What a paragraph that opens a section changes: the section in force,
-    // the page numbers; and the restart base of paprPagenrRestart.
-    void StartSectionInReformat(TParagraph* par, TReformatProp& prop, bool keepPageSection);
-    // A paragraph of the block's top level that asks for other text
-    // columns than those the cursor is in starts them below what the page
-    // holds so far.
-    void ApplyColumns(TParagraph* par, TReformatProp& prop);
-    bool ColumnsApply() const;
-    // The widths the columns of the section `par` stands in have, when
-    // they differ; nullptr for equal columns.
-    const TWPColumnWidths* SectionColumnWidths(TParagraph* par) const;
-    // A paragraph that starts a column (paprNewColumn) goes to the next
-    // column, or to the next page from the last column and where the text
-    // runs in one column; at the top of a column it stays there.
-    void ColumnBreak(TParagraph* par, TReformatProp& prop);
-    // Outline counters restarted by the section `par` opens, before the
-    // paragraph itself is numbered.
-    void ResetNumbersForSection(TParagraph* par);
-    // The keep-with-next test of a second pass: a chain that would end near
-    // the bottom moves to the next rectangle or page, once per page.
-    void CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level);
-    // An outline paragraph that fits a page with the start of the text after
-    // it, but not the rest of this one, moves to the next page.
-    void KeepOutlineWithNext(TParagraph* par, TReformatProp& prop);
-    // Finds room for a line beside the page's floating objects: moves its
-    // start right or the line down, and narrows it at its right end.
-    // Answers false when the line went on to the next rectangle or page.
-    // `firstW` and `firstH` are what the line's first piece needs (-1: its
-    // first character).
-    bool RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos, TOpenLine& line,
-                           int32_t right, int32_t firstW = -1, int32_t firstH = -1);
-    // A report group or band: its opening line, its children below it and,
-    // for a group, its closing line.
-    void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
-    // Moves a keep-with-next chain that fits a page but not the rest of
-    // this one to the next page (once per page).
-    void KeepWithNext(TParagraph* par, TReformatProp& prop);
-    void CenterPagesVertically();
-    // Enters the images standing in the text of the line into the page's
-    // image list: on the line's base line when they are lower than its
-    // ascent, else at the line top. Called before the line is finished.
-    void EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line);
-    // Enters a named bookmark met in a line of `par` on page `pagenr` into
-    // the block's bookmark index (the list not in use during the run): the
-    // first paragraph of a name wins; a paragraph laid out again (moved by
-    // a keep rule) takes its new page.
-    void NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr);
-    void CleanUp();
-    // Whether a FormatBlock call that has taken `steps` steps must give up.
-    bool StepLimitReached(int32_t steps);
-    // Notes the state at the start of page `pagenr` for a later resume.
-    void NoteStartState(const TReformatProp& prop, TParagraph* par);
-    // True when `par`, about to begin on the page of `prop`, began that
-    // page in the old layout too, with everything the rest of the layout
-    // depends on equal, and no paragraph after it changed: the rest would
-    // come out as it was. The old page's lines from there on and the old
-    // pages after it are then taken over.
-    bool MeetOldLayout(const TReformatProp& prop, TParagraph* par);
-
-    TWPRTFDataBlock* FBlock;
-    TWPRTFDataCollectionBase* FDoc;
-    TWPRTFProps* FProps;
-    int32_t FFromPage;
-    int32_t FToPage;
-    const TPassSetup& FSetup;
-    TPassResult& FResult;
-    int32_t FXRes = 96, FYRes = 96;
-    TParagraph* FStartPar = nullptr;
-    int32_t FPageNrBase = 0;
-    int32_t FEmptyPagesBeyondLimit = 0;
-    // The steps a FormatBlock call may take; counted once, when a call first
-    // passes the step limit.
-    int64_t FStepAllowance = -1;
-    bool FInNextPage = false;
-    bool FOverflow = false;
-    bool FCleaned = false;
-    // The page and rectangle a keep-with-next chain was moved to or found
-    // too tall for.
-    int32_t FKeepNPage = -1;
-    int32_t FKeepNRect = 0;
-    // One screen pixel in layout pixels: a tolerance of width and height tests.
-    int32_t FScreenPixel = 1;
-    TWPFormatNumbering FNumbering;
-    // The running page number and the number within the section, of the
-    // page being filled.
-    int32_t FPageNr = 1;
-    int32_t FPageNrInSection = 1;
-    int32_t FPassNr = 1;
-    bool FKeepNFound = false;
-    // The paragraph of the last line finished (a page advance inside it
-    // does not start a page at it).
-    TParagraph* FPlacedPar = nullptr;
-    // The pass has laid out the last paragraph an edit marked.
-    bool FPassedChanges = false;
-    // The text columns in force: a new page is divided into them.
-    TWPColumnSetting FColumns;
-    // Merge-state objects handed to paragraphs during the pass.
-    std::vector<TParagraph*> FWorkList;
-    // The bookmark names entered in this pass: their index in the list and
-    // the paragraph that holds them.
-    QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
-    // The table and row levels.
-    TTableLayout FTables{*this};
-    // The footnotes of the body and the room they take at each page's foot.
-    std::unique_ptr<TWPFootnoteArea> FNotes;
-};
-
-void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line) {
-    if (!par->HasObjects()) return;
-    TWPVirtPage* page = Page(prop);
-    const TWPVirtPagePrintRect* r = Rect(prop);
-    const int32_t top = (r ? r->Y : 0) + prop.YOff + line.spaceAbove;
-    // A bordered cell paragraph draws its frame on the line top.
-    const int32_t frameGap =
-        par->prop.contains(paprIsTable) && par->AGetDef(WPAT_BorderFlags, 0) != 0 ? FScreenPixel
-                                                                                  : 0;
-    const int32_t end =
-        std::min<int32_t>(line.CharStart + line.CharLen, int32_t(par->CharPos.size()));
-    // Each character's xoff is its distance from the one before it, after
-    // tabs and alignment (the first one's is the alignment offset).
-    int32_t x = line.x;
-    for (int32_t k = line.CharStart; k < end; ++k) {
-        const TWPCharPos& c = par->CharPos[size_t(k)];
-        x += c.xoff;
-        const bool hidden =
-            size_t(k) < par->CharAttr.size() && (std::as_const(par->CharAttr)[size_t(k)] & WPCharFlagHidden);
-        TWPTextObj* obj = par->IsCharObject(k) ? par->GetObjectRef(k) : nullptr;
-        if (obj && !hidden && obj->ObjType() == wpobjImage &&
-            !obj->Mode().contains(wpobjRelativeToPage) &&
-            !obj->Mode().contains(wpobjRelativeToParagraph)) {
-            TWPVirtPageImageMode mode;
-            int32_t y = top + line.base - c.Height;
-            if (c.Height >= line.base) {
-                mode.insert(wpImagePositionedAsChar);
-                y = top + frameGap;
-            }
-            int32_t nr = -1;
-            page->AddImage(nr, obj, x, y, c.Width, c.Height, mode);
-        }
-    }
-}
-
-void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
+void FormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
     kesto::platform::StringList& list = FBlock->BookmarkListNotInUse();
     // Pages are entered counted from 1.
     void* page = kesto::platform::StringList::IntToObject(pagenr + 1);
@@ -342,7 +78,7 @@ void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t page
         list.SetObjects(it->first, page);
 }
 
-int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
+int32_t FormatRun::BottomLimit(const TReformatProp& prop) {
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return 0;
     int32_t maxh = r->maxh;
@@ -352,10 +88,13 @@ int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
         maxh *= 3;
     int32_t limit = r->Y + maxh;
     if (FNotes && FNotes->Active()) limit -= FNotes->Reserved(Page(prop));
+    if (FBalancing && prop.pagenr == FBalancePage && prop.rectnr >= FBalanceFirst &&
+        prop.rectnr < FBalanceFirst + FBalanceCount)
+        limit = std::min(limit, FBalanceBottom);
     return limit;
 }
 
-void TFormatRun::CleanUp() {
+void FormatRun::CleanUp() {
     if (FCleaned) return;
     FCleaned = true;
     kesto::platform::StringList& marks = FBlock->BookmarkListNotInUse();
@@ -368,7 +107,7 @@ void TFormatRun::CleanUp() {
     FBlock->FCurrentFormatPosInPar = 0;
 }
 
-void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
+void FormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
     // With the two-pass keep the first pass only notes that a chain exists.
     if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) &&
         !FDoc->FormatOptions().contains(wpfIgnoreKeepN) && prop.table_col == 0 &&
@@ -405,7 +144,7 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
 
 // Moves the text of every page with lines to the page's vertical middle; a
 // text taller than the page moves up.
-void TFormatRun::CenterPagesVertically() {
+void FormatRun::CenterPagesVertically() {
     const int32_t count =
         FBlock->Kind() == wpIsBody || FBlock->Kind() == wpIsFootnote ? FBlock->_PageListCount() : 1;
     // Pages before the pass's first page were centred when laid out.
@@ -427,7 +166,7 @@ void TFormatRun::CenterPagesVertically() {
     }
 }
 
-bool TFormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) {
+bool FormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) {
     const TWPFormatOptionsEx2 ex2 = FDoc->FormatOptionsEx2();
     if (ex2.contains(wpfIgnoreHardPagebreaks) || par->Hidden()) return false;
     if (FBlock->FInSpecialReformat) return false;
@@ -447,7 +186,7 @@ bool TFormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop
            ((styleFlags | par->AGetDef(WPAT_ParFlags, 0)) & WPParFlagPageBreakAfterFirst);
 }
 
-void TFormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
+void FormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
     if (par == FStartPar) {
         // The first paragraph of the run already starts its page.
         Page(prop)->SetStartedWithFF(true);
@@ -471,7 +210,7 @@ void TFormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
     prop.IsNewPage = true;
 }
 
-void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+void FormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                             int32_t level) {
     if (NeedsPageBreakBefore(par, prop)) {
         HardBreak(par, prop);
@@ -488,7 +227,7 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
     }
     par->pagenr = prop.pagenr - FPageNrBase;
     auto bandLine = [&](uint32_t flags, int32_t lineNr) {
-        TOpenLine line;
+        OpenLine line;
         line.x = 0;
         line.w = Page(prop)->Width();
         line.h = height;
@@ -519,7 +258,7 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
     }
 }
 
-void TFormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level) {
+void FormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level) {
     if (!FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
         FDoc->FormatOptions().contains(wpfIgnoreKeepN) || level != 0 ||
         FBlock->FInSpecialReformat || FPassNr < 2 || prop.YOff <= 0)
@@ -539,7 +278,7 @@ void TFormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t
         if (NextFreeRect(prop, par, true) && !FOverflow) Page(prop)->IgnoreKeepN = true;
 }
 
-void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
+void FormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
     if (!FDoc->FormatOptions().contains(wpfKeepOutlineWithNext) || prop.table_col > 0 ||
         prop.footerheight < -99000 || prop.YOff <= 0 ||
         par->AGetDefInherited(WPAT_ParIsOutline, 0) == 0)
@@ -550,60 +289,14 @@ void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
     if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextFreeRect(prop, par, true);
 }
 
-bool TFormatRun::RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos,
-                                   TOpenLine& line, int32_t right, int32_t firstW,
-                                   int32_t firstH) {
-    TWPVirtPage* page = Page(prop);
-    const TWPVirtPagePrintRect* r = Rect(prop);
-    const int32_t top = r ? r->Y : 0;
-    // The first piece of the line: its first character.
-    const TWPCharPos* cp = size_t(pos) < par->CharPos.size() ? &par->CharPos[size_t(pos)] : nullptr;
-    const int32_t w0 = firstW >= 0 ? firstW : (cp ? cp->Width : 0);
-    const int32_t h0 = firstH > 0 ? firstH : (cp && cp->Height > 0 ? cp->Height : FYRes / 10);
-    for (;;) {
-        const int32_t y = top + prop.YOff + line.spaceAbove;
-        int32_t x = line.x, until = -1;
-        const TWPVirtPageFindMode found = page->FindStartPos(line.x, x, right, y, w0, h0, until);
-        if (found != wpNoSpaceAtAll) {
-            if (found == wpFoundXY) line.x = x;
-            int32_t end = line.x;
-            if (page->FindEndPos(end, right, y, w0, h0) == wpFoundXY) right = std::min(right, end);
-            line.w = std::max(0, right - line.x);
-            return true;
-        }
-        // Down to the object's bottom, or a sixteenth of an inch.
-        const int32_t down = until > y ? until - y : std::max(1, FYRes / 16);
-        if (y + down + h0 <= BottomLimit(prop)) {
-            prop.YOff += down;
-            continue;
-        }
-        // No room left beside the objects on this page.
-        if (par->IsCharObject(pos) && cp && cp->Width >= 2 && cp->Height >= 2) {
-            TWPCharPos& c = par->CharPos[size_t(pos)];
-            int32_t w = c.Width, h = c.Height >= 32001 ? 0 : c.Height;
-            WPFitObjectSize(w, h, std::max(1, right - line.x), std::max(1, BottomLimit(prop) - y));
-            c.Width = uint16_t(w);
-            c.Height = uint16_t(h);
-            c.BASE = uint16_t(std::min<int32_t>(c.BASE, h));
-            FDoc->StatusMsg(WPStatusImageShrinked, QString::fromLatin1(WPMsgImageShrinked) +
-                                                       QString::number(prop.pagenr + 1));
-            line.w = std::max(0, right - line.x);
-            return true;
-        }
-        FDoc->StatusMsg(WPStatusNoRoomBesideObjects, QString::fromLatin1(WPMsgNoRoomBesideObjects));
-        NextFreeRect(prop, par, true);
-        return false;
-    }
-}
-
-void TFormatRun::ResetNumbersForSection(TParagraph* par) {
+void FormatRun::ResetNumbersForSection(TParagraph* par) {
     if (FBlock->FInSpecialReformat || !par->prop.contains(paprNewSection) || par->SectionID == 0)
         return;
     if (FDoc->GetSectionProps(par->SectionID)->Select().contains(wpsec_ResetOutlineNums))
         FNumbering.ClearCounters();
 }
 
-void TFormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
+void FormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
                                         bool keepPageSection) {
     TWPVirtPage* page = Page(prop);
     const bool startsPage = page->LineCount() == 0;
@@ -640,22 +333,24 @@ void TFormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
     }
 }
 
-bool TFormatRun::ColumnsApply() const {
+bool FormatRun::ColumnsApply() const {
     // Labels and rectangles of the page-measure hook have their own layout.
     return FBlock->Kind() == wpIsBody && !FBlock->FInSpecialReformat &&
            !(FDoc->LabelDef() && FDoc->LabelDef()->Active()) && !FDoc->_InternOnMeasurePage &&
            !FDoc->_InternOnMeasurePage_PaintEngine;
 }
 
-const TWPColumnWidths* TFormatRun::SectionColumnWidths(TParagraph*) const {
-    return nullptr;
-}
-
-void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
+void FormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
     if (!ColumnsApply()) return;
-    const TWPColumnSetting want = WPColumnsOf(par, SectionColumnWidths(par));
+    const TWPColumnSetting want = WPColumnsOf(par);
     TWPVirtPage* page = Page(prop);
     if (!page || page->_AbortInit || WPColumnsMatch(page, prop.rectnr, want)) return;
+    // Columns that end here end level.
+    if (FColumns.count > 1) {
+        BalanceColumns(prop, par);
+        page = Page(prop);
+        if (!page || FOverflow) return;
+    }
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
     // Below everything the page holds so far.
@@ -671,7 +366,7 @@ void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
     }
 }
 
-void TFormatRun::ColumnBreak(TParagraph* par, TReformatProp& prop) {
+void FormatRun::ColumnBreak(TParagraph* par, TReformatProp& prop) {
     if (par == FStartPar || par->Hidden() || FBlock->FInSpecialReformat ||
         FDoc->FormatOptionsEx2().contains(wpfIgnoreHardPagebreaks))
         return;
@@ -682,7 +377,7 @@ void TFormatRun::ColumnBreak(TParagraph* par, TReformatProp& prop) {
     if (prop.pagenr != page && !FOverflow) Page(prop)->SetStartPar(par);
 }
 
-bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
+bool FormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
     TWPVirtPage* page = Page(prop);
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t y = (r ? r->Y : 0) + prop.YOff;
@@ -713,7 +408,7 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
     return true;
 }
 
-bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
+bool FormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     if (FInNextPage || FTables.AdvanceBlocked()) return false;
     FInNextPage = true;
     struct Reset {
@@ -785,14 +480,20 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     return true;
 }
 
-void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
-    std::vector<TPageStartState>* starts = FSetup.Starts;
-    if (!starts || prop.pagenr < 0) return;
+void FormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
+    std::vector<PageStartState>* starts = FSetup.Starts;
+    if (!starts || prop.pagenr < 0 || FBalancing || prop.pagenr <= FBalancedPage) return;
     if (int32_t(starts->size()) <= prop.pagenr) starts->resize(size_t(prop.pagenr) + 1);
-    TPageStartState& st = (*starts)[size_t(prop.pagenr)];
+    PageStartState& st = (*starts)[size_t(prop.pagenr)];
     if (st.StartPar) return; // the first paragraph begun on the page counts
+    if (!FBlock->GetAPage(prop.pagenr)) return;
+    st = TakeState(prop, par);
+}
+
+PageStartState FormatRun::TakeState(const TReformatProp& prop, TParagraph* par) const {
+    PageStartState st;
     const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
-    if (!page) return;
+    if (!page) return st;
     st.StartPar = par;
     st.Prop = prop;
     st.PageLines = page->LineCount();
@@ -812,6 +513,172 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.Rects = page->FreePageRects();
     st.IgnoreKeepN = page->IgnoreKeepN;
     st.Columns = FColumns;
+    return st;
+}
+
+void FormatRun::RestoreState(const PageStartState& st, TReformatProp& prop, int32_t lastPage) {
+    CutBack(st.Prop, st.PageLines, st.PageImages, lastPage);
+    if (TWPVirtPage* page = FBlock->GetAPage(st.Prop.pagenr)) {
+        page->ClearLastPrintedYPos();
+        page->SetLastPrintedYPos(st.LastPrintedYPos);
+        page->SetLastPrintedXPos(st.LastPrintedXPos);
+        page->Fmaxy_on_page = st.MaxYOnPage;
+        page->IgnoreKeepN = st.IgnoreKeepN;
+        page->SetFreeRectCount(int32_t(st.Rects.size()));
+        for (size_t r = 0; r < st.Rects.size(); ++r)
+            *page->GetFreeRect(int32_t(r)) = st.Rects[r];
+    }
+    FPageNrBase = st.PageNrBase;
+    FDoc->SetNewSectionIDInReformat(st.SectionID);
+    FDoc->FNewSectionPageOffset = st.NewSectionPageOffset;
+    FEmptyPagesBeyondLimit = st.EmptyPagesBeyondLimit;
+    FKeepNPage = st.KeepNPage;
+    FKeepNRect = st.KeepNRect;
+    FPageNr = st.PageNr;
+    FPageNrInSection = st.PageNrInSection;
+    FNumbering = st.Numbering;
+    FColumns = st.Columns;
+    prop = st.Prop;
+}
+
+namespace {
+
+// The first rectangle of the column group `rectnr` of the page belongs to.
+int32_t ColumnGroupStart(const TWPVirtPage* page, int32_t rectnr) {
+    const auto& rects = page->FreePageRects();
+    if (rectnr < 0 || rectnr >= int32_t(rects.size())) return rectnr;
+    const int32_t col = rects[size_t(rectnr)].IsColumn;
+    return col > 1 ? std::max(0, rectnr - (col - 1)) : rectnr;
+}
+
+} // namespace
+
+void FormatRun::NoteColumnStart(const TReformatProp& prop, TParagraph* par) {
+    if (FBalancing || FColumns.count <= 1 ||
+        FDoc->FormatOptionsEx2().contains(wpDisableBalancedColumns) || !ColumnsApply() ||
+        FSetup.Speed)
+        return;
+    const TWPVirtPage* page = Page(prop);
+    if (!page) return;
+    const int32_t first = ColumnGroupStart(page, prop.rectnr);
+    if (!FColumnStart.valid || FColumnStart.groupPage != prop.pagenr ||
+        FColumnStart.groupFirst != first) {
+        // The group begins with this paragraph, or with the one before it
+        // that ran on into it.
+        const bool atTop = prop.rectnr == first && prop.YOff == 0;
+        if (atTop) {
+            FColumnStart = {true, prop.pagenr, first, TakeState(prop, par)};
+        } else if (FLastParStart.valid) {
+            FColumnStart = FLastParStart;
+            FColumnStart.groupPage = prop.pagenr;
+            FColumnStart.groupFirst = first;
+        } else {
+            FColumnStart.valid = false;
+        }
+    }
+    FLastParStart = {true, prop.pagenr, first, TakeState(prop, par)};
+}
+
+void FormatRun::BalanceColumns(TReformatProp& prop, TParagraph* next) {
+    if (FBalancing || FColumns.count <= 1 || FOverflow ||
+        FDoc->FormatOptionsEx2().contains(wpDisableBalancedColumns) || !ColumnsApply() ||
+        FSetup.Speed)
+        return;
+    TWPVirtPage* page = Page(prop);
+    if (!page) return;
+    const int32_t first = ColumnGroupStart(page, prop.rectnr);
+    if (FColumnStart.groupPage != prop.pagenr || FColumnStart.groupFirst != first) {
+        // No paragraph began in the group: the last one ran on into it.
+        if (!FLastParStart.valid) return;
+        FColumnStart = FLastParStart;
+        FColumnStart.groupPage = prop.pagenr;
+        FColumnStart.groupFirst = first;
+    }
+    if (!FColumnStart.valid) return;
+    const auto& rects = page->FreePageRects();
+    const int32_t count = rects[size_t(first)].IsColumn > 0 ? FColumns.count : 1;
+    if (count <= 1 || first + count > int32_t(rects.size())) return;
+    // How high the text of each column stands.
+    const int32_t top = rects[size_t(first)].Y;
+    int32_t used = 0, total = 0;
+    for (int32_t c = 0; c < count; ++c) {
+        const TWPVirtPagePrintRect& r = rects[size_t(first + c)];
+        int32_t low = r.Y;
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(i);
+            if (l && l->Y >= r.Y && l->Y < r.Y + std::max(1, r.maxh) && l->x >= r.x &&
+                l->x < r.x + r.w)
+                low = std::max(low, l->Y + l->h + l->extrah);
+        }
+        used = std::max(used, low - top);
+        total += low - r.Y;
+    }
+    if (used <= 0) return;
+    const int32_t lastPage = FBlock->_PageListCount() - 1;
+    const ColumnStart from = FColumnStart;
+    const TReformatProp before = prop;
+    // Lays the group out again with its columns cut `height` below their
+    // top; answers whether its text then ends in them.
+    auto layOut = [&](int32_t height) {
+        FBalancing = true;
+        FBalancePage = from.groupPage;
+        FBalanceFirst = first;
+        FBalanceCount = count;
+        FBalanceBottom = top + height;
+        FBalanceStop = next;
+        RestoreState(from.state, prop, std::max(lastPage, FBlock->_PageListCount() - 1));
+        TReformatProp tableprop;
+        FormatBlock(from.state.StartPar, prop, tableprop, 0);
+        FBalancing = false;
+        const bool fits = !FOverflow && prop.pagenr == from.groupPage &&
+                          prop.rectnr >= first && prop.rectnr < first + count;
+        return fits;
+    };
+    // The least height that holds the text: between an even share of it
+    // and the height it takes now.
+    int32_t lo = std::max(1, total / count), hi = used;
+    if (lo >= hi) return;
+    bool lastFits = false;
+    int32_t tried = -1;
+    while (lo < hi && !FOverflow) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        tried = mid;
+        lastFits = layOut(mid);
+        if (lastFits)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (FOverflow) return;
+    if (tried != hi || !lastFits) {
+        if (!layOut(hi)) {
+            // Cannot happen (it held at this height before); the text as
+            // it was laid out first.
+            RestoreState(from.state, prop, FBlock->_PageListCount() - 1);
+            TReformatProp tableprop;
+            FBalanceStop = next;
+            FBalancing = true;
+            FBalancePage = -1;
+            FormatBlock(from.state.StartPar, prop, tableprop, 0);
+            FBalancing = false;
+        }
+    }
+    // The pages after the group that a trial reached hold nothing now.
+    {
+        auto pages = FBlock->TakeVirtPages();
+        const size_t keep = std::max(size_t(prop.pagenr) + 1, size_t(before.pagenr) + 1);
+        while (pages.size() > keep && pages.back() && pages.back()->LineCount() == 0) {
+            pages.back()->FreeImages();
+            pages.pop_back();
+        }
+        FBlock->SetVirtPages(std::move(pages));
+    }
+    // Its paragraphs stand elsewhere than noted for the page's start.
+    FBalancedPage = from.groupPage;
+    if (std::vector<PageStartState>* starts = FSetup.Starts)
+        if (int32_t(starts->size()) > from.groupPage) (*starts)[size_t(from.groupPage)] = {};
+    FColumnStart.valid = false;
+    FLastParStart.valid = false;
 }
 
 namespace {
@@ -857,16 +724,16 @@ bool SameFrames(TWPVirtPage* a, TWPVirtPage* b) {
 
 } // namespace
 
-bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
+bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     TWPVirtPageOwningList* oldPages = FSetup.OldPages;
-    const std::vector<TPageStartState>* oldStarts = FSetup.OldStarts;
+    const std::vector<PageStartState>* oldStarts = FSetup.OldStarts;
     if (!oldPages || !oldStarts || !FPassedChanges || FSetup.Speed || FOverflow) return false;
     const int32_t k = prop.pagenr;
     const int32_t slot = k - FSetup.OldPagesFrom;
     if (slot < 0 || slot >= int32_t(oldPages->size()) || k >= int32_t(oldStarts->size()))
         return false;
     TWPVirtPage* old = (*oldPages)[size_t(slot)].get();
-    const TPageStartState& st = (*oldStarts)[size_t(k)];
+    const PageStartState& st = (*oldStarts)[size_t(k)];
     if (!old || st.StartPar != par || FBlock->_PageListCount() != k + 1) return false;
     // Only where the paragraph begins the page in this pass as well.
     if (FSetup.Starts && int32_t(FSetup.Starts->size()) > k && (*FSetup.Starts)[size_t(k)].StartPar)
@@ -910,7 +777,7 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
             }
             return nullptr;
         };
-        TSubtreePars subtree;
+        SubtreePars subtree;
         for (TParagraph* q = par; q; q = q->NextPar()) {
             subtree.Take(q);
             while (const TWPVirtPageImageLineRef* rec = next()) {
@@ -952,242 +819,7 @@ bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     return true;
 }
 
-int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
-                              TOpenLine& line) {
-    const int32_t n = par->CharCount;
-    int32_t width = 0;
-    int32_t lastBreak = -1;
-    bool lastBreakHyphen = false;
-    // Where the word being placed began, and the width before it.
-    int32_t wordStart = pos, widthBeforeWord = 0;
-    const bool hyphenation = FDoc->FormatOptions().contains(wpUseHyphenation) &&
-                             !par->prop.contains(paprDisableHyphenation);
-    int32_t i = pos;
-    line.h = line.base = 0;
-    line.hardEnd = false;
-    line.hyphenated = false;
-    bool tabSeen = false;
-    // Text after a right stop at the edge runs on up to here.
-    int32_t runOnUntil = -1;
-    auto charW = [par](int32_t k) -> int32_t { return WPLineCharWidth(par, k); };
-    while (i < n) {
-        const char16_t c = par->CharItem[size_t(i)];
-        if (c == 10) {
-            // The line feed follows the last letter like any character: the
-            // painter takes that letter's advance from the line feed's offset.
-            if (size_t(i) < par->CharPos.size())
-                par->CharPos[size_t(i)].xoff = uint16_t(i == pos ? 0 : charW(i - 1));
-            ++i;
-            line.hardEnd = true;
-            break;
-        }
-        if (c == 9 && line.tabs) {
-            const TWPTabResult t = AdvanceToTabStop(*line.tabs, i, line.x + width, !tabSeen);
-            tabSeen = true;
-            if (t.breakBefore && i > pos) break;
-            runOnUntil = t.runOnUntil;
-        }
-        const int32_t cw = charW(i);
-        if (WPLineTooLong(par, i, pos, maxLen)) {
-            if (lastBreak > pos) i = lastBreak;
-            break;
-        }
-        // Blanks may hang over the right edge; anything else that does not
-        // fit ends the line at the last break opportunity.
-        if (!noWrap && i > pos && !WPIsLineBlank(c) && i >= runOnUntil && width + cw > line.w) {
-            int32_t byHandler = -1;
-            if (hyphenation && FDoc->OnHyphenate) {
-                int32_t wordEnd = i;
-                while (wordEnd < n && !par->IsSpace(wordEnd) && !par->IsWordDelimiter(wordEnd))
-                    ++wordEnd;
-                byHandler = WPHandlerHyphenation(FDoc, par, wordStart, wordEnd, widthBeforeWord,
-                                                 line.w, FXRes, charW);
-            }
-            if (byHandler > pos && byHandler > lastBreak) {
-                i = byHandler;
-                line.hyphenated = true;
-            } else if (lastBreak > pos) {
-                i = lastBreak;
-                line.hyphenated = lastBreakHyphen;
-            }
-            break;
-        }
-        width += cw;
-        if (size_t(i) < par->CharPos.size()) {
-            TWPCharPos& cp = par->CharPos[size_t(i)];
-            cp.xoff = uint16_t(i == pos ? 0 : charW(i - 1));
-        }
-        ++i;
-        if (WPLineMayBreakAfter(par, i - 1)) {
-            lastBreak = i;
-            lastBreakHyphen = false;
-            wordStart = i;
-            widthBeforeWord = width;
-        } else if (hyphenation && i < n && size_t(i - 1) < par->CharAttr.size() &&
-                   (std::as_const(par->CharAttr)[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
-                   width + WPHyphenWidth(par, i - 1, FXRes) <= line.w) {
-            lastBreak = i;
-            lastBreakHyphen = true;
-        }
-    }
-    line.CharStart = pos;
-    line.CharLen = i - pos;
-    int32_t descent = 0;
-    for (int32_t k = pos; k < i && size_t(k) < par->CharPos.size(); ++k) {
-        TWPCharPos& cp = par->CharPos[size_t(k)];
-        // A character taller than 8 inches and than the rectangle would
-        // start page after page; it is cut to the rectangle.
-        if (line.rectH > 10 && cp.Height > 8 * FYRes && cp.Height > line.rectH) {
-            const int32_t cut = line.rectH - 10;
-            cp.BASE = uint16_t(MulDiv(cp.BASE, cut, cp.Height));
-            cp.Height = uint16_t(cut);
-        }
-        line.h = std::max<int32_t>(line.h, cp.Height);
-        line.base = std::max<int32_t>(line.base, cp.BASE);
-        descent = std::max<int32_t>(descent, int32_t(cp.Height) - int32_t(cp.BASE));
-    }
-    // The letters keep the room below the baseline that a picture standing
-    // on it takes from the line's height.
-    // Never beyond the rectangle, where a cut character was made to fit.
-    line.h = std::max(line.h, std::min(line.base + descent,
-                                       line.rectH > 10 ? line.rectH : INT32_MAX));
-    return i;
-}
-
-bool TFormatRun::NumberWidth(TParagraph* par, int32_t& width) {
-    width = 0;
-    if (par->Number <= 0 || par->Hidden()) return false;
-    int32_t level = 0;
-    bool skip = false;
-    TWPRTFStyleElement* element = nullptr;
-    TWPTextStyle* style = par->GetNumberStyleEx(level, skip, element);
-    if (!style || style->AGetDef(WPAT_NumberMode, 0) == 0) return false;
-    TWPRTFEngineBasis* engine = FDoc->RTFEngine();
-    if (!engine) return true;
-    // The number-only mode stops measuring at the number, but what the
-    // measuring sets up on the way (the default height, the flags it
-    // clears for the next measuring) belongs to the real measuring: it is
-    // put back, also when the engine throws.
-    struct Restore {
-        TWPRTFDataBlock* block;
-        TParagraph* par;
-        bool mode;
-        uint16_t height, base;
-        TParProp props;
-        ~Restore() {
-            block->_TestNumberOnly = mode;
-            par->_DefaultHeight = height;
-            par->_DefaultBase = base;
-            par->prop = props;
-        }
-    } restore{FBlock, par, FBlock->_TestNumberOnly, par->_DefaultHeight, par->_DefaultBase, {}};
-    restore.props = par->prop;
-    FBlock->_TestNumberOnly = true;
-    FBlock->_TestNumberOnlyWidth = 0;
-    engine->InitializePar(FBlock, par, 0, INT32_MAX);
-    width = std::max(0, FBlock->_TestNumberOnlyWidth);
-    return true;
-}
-
-// Line height percentage, exact and minimum spacing.
-void TFormatRun::ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t lineNr) {
-    if (par->Hidden()) return;
-    int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
-    par->AGetSpacing(FYRes, sb, sa, lhMin, lhMult);
-    const int32_t h0 = line.h;
-    int32_t h = h0;
-    int32_t base = line.base;
-    int32_t shift = 0;
-    if (lhMult >= 1) {
-        h = int32_t(int64_t(h) * lhMult / 100);
-    } else if (lhMin < 0) {
-        shift = (h + lhMin) / 2;
-        base -= shift;
-        h = -lhMin;
-    } else if (lhMin > 0) {
-        h = std::max(h, lhMin);
-    }
-    if (h0 - h > line.spaceAbove + shift) {
-        if (base > h) base = h * 4 / 5;
-        if (!par->prop.contains(paprIsTable) || lineNr > 0) line.spaceAbove = 0;
-    }
-    if (h < base) base = h;
-    // The exact spacing has already placed the base.
-    if (h > h0 && lhMin >= 0) base += (h - h0) / 2;
-    line.h = h;
-    line.base = std::max(base, 0);
-}
-
-void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
-                            bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags) {
-    FPlacedPar = par;
-    const int32_t h = line.h;
-    const int32_t base = line.base;
-    const int32_t after = lastLine ? spaceAfter + padB : 0;
-    TWPVirtPagePrintRect* r = Rect(prop);
-    TWPVirtPage* page = Page(prop);
-    const int32_t top = (r ? r->Y : 0) + prop.YOff;
-    TWPVirtPageImageLineRef rec;
-    rec.Par = par;
-    rec.x = line.x - line.txoff;
-    rec.Y = top;
-    rec.w = line.w + line.txoff;
-    rec.txoff = line.txoff;
-    const int32_t total = line.spaceAbove + h + after;
-    rec.h = total <= 0 ? 0 : total;
-    rec.LineNr = WPClipLineValue(lineNr);
-    rec.table_col = WPClipLineValue(prop.table_col);
-    if (rec.h == 0) {
-        rec.tybase = 0;
-    } else {
-        rec.tybase = WPClipLineValue(base + line.spaceAbove);
-        if (rec.tybase >= rec.h) rec.tybase = uint16_t(rec.h * 4 / 5);
-    }
-    uint32_t flags = extraFlags;
-    if (par->prop.contains(paprInActive)) flags |= WPLineFlagInActive;
-    // The kinds open at the line's end and any opened within it.
-    const TWPSpecialCharacterAttrKinds k = prop.InheritedParFlags | line.kinds;
-    if (k.contains(wpTableOfContents)) flags |= WPLineFlagTableOfContents;
-    if (k.contains(wpAutomaticText)) flags |= WPLineFlagAutomaticText;
-    if (k.contains(wpHyperlink)) flags |= WPLineFlagHyperlink;
-    if (k.contains(wpBookmarkedText)) flags |= WPLineFlagBookmark;
-    if (k.contains(wpProtectedText)) flags |= WPLineFlagProtected;
-    if (prop.LastLinePage != prop.pagenr) flags |= WPLineFlagFirstOnPage;
-    rec.lineflags = flags;
-
-    if (FBlock->FInSpecialReformat) {
-        FBlock->FTextHeight = std::max(FBlock->FTextHeight, rec.Y + rec.h);
-        if (line.CharLen > 0 || par->prop.contains(paprIsTable))
-            FBlock->FAbsoluteTextHeight = std::max(FBlock->FAbsoluteTextHeight, rec.Y + rec.h);
-    }
-    prop.YOff += total;
-
-    const int32_t idx = page->AddLine(rec, prop.rectnr);
-    if (prop.LastLinePage == prop.pagenr)
-        if (TWPVirtPageImageLineRef* prev = page->LineAt(prop.LastLineNr))
-            prev->NextLineNr = WPClipLineValue(idx);
-    prop.LastLineNr = idx;
-    prop.LastLinePage = prop.pagenr;
-    prop.IsNewPage = false;
-    page->SetLastPrintedYPos(rec.Y + rec.h);
-    page->SetLastPrintedXPos(std::max(page->LastPrintedXPos(), rec.x + rec.w));
-    page->Fmaxy_on_page = std::max(page->Fmaxy_on_page, rec.Y + rec.h);
-
-    TLine tl;
-    tl.CharStart = line.CharStart;
-    tl.CharPLen = line.CharLen;
-    tl.RectWidth = line.w;
-    // Where the line's rectangle starts: tab stops count from there, also
-    // when painting looks up a tab's fill.
-    tl.PartXoff = (r ? r->x : 0) + prop.area_x;
-    tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
-    tl.Height = WPClipLineValue(h);
-    tl.BASE = WPClipLineValue(base);
-    tl.PageLineNr = WPClipLineValue(idx + 1);
-    par->MakeLine(lineNr, tl);
-}
-
-void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
+void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
                          int32_t rectLines) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
@@ -1213,320 +845,18 @@ void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t image
         }
 }
 
-void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                                   int32_t level, bool withChildren) {
-    const TWPFormatOptions fo = FDoc->FormatOptions();
-    const bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
-    const bool rules = !fo.contains(wpfIgnoreKeep) || widows || orphans;
-    if (!rules || prop.footerheight < -99000 || par->Hidden()) {
-        FormatTextPar(par, prop, tableprop, level, withChildren);
-        return;
-    }
-    const TReformatProp snap = prop;
-    TWPVirtPage* snapPage = Page(prop);
-    const int32_t snapLines = snapPage->LineCount();
-    const int32_t snapImages = snapPage->ImageRefCount();
-    auto rectLines = [&]() {
-        const TWPVirtPagePrintRect* r = snapPage->GetFreeRect(snap.rectnr);
-        return r ? r->LineCount : 0;
-    };
-    const int32_t snapRectLines = rectLines();
-    const bool keepTogether = !fo.contains(wpfIgnoreKeep) && par->AGetParKeep(false);
-    FormatTextPar(par, prop, tableprop, level, withChildren);
-    // Only a paragraph that ran from its rectangle (the page, a column or a
-    // label) into the next one, below other text in its first rectangle,
-    // can be helped by moving.
-    const bool nextRect = prop.pagenr == snap.pagenr
-                              ? prop.rectnr == snap.rectnr + 1
-                              : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
-                                    snap.rectnr + 1 >= snapPage->FreeRectCount();
-    if (FOverflow || !nextRect || snap.YOff <= 0) return;
-    const int32_t count = par->LineCount();
-    // The paragraph's first lines are the records its first rectangle got
-    // (children come after all of its lines).
-    const int32_t onFirst = std::clamp(rectLines() - snapRectLines, 0, count);
-    const int32_t onLast = count - onFirst;
-    if (onFirst == 0) return;
-    if (prop.table_col > 0) {
-        // In a cell the row moves, not the paragraph: the pages after this
-        // one may hold the text of the row's other cells.
-        if (keepTogether || (widows && count >= 2 && onFirst == 1))
-            prop.Mode.insert(wpfrmIsKeepRowTogether);
-        return;
-    }
-    const int32_t lastPage = prop.pagenr;
-    if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
-        CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
-        prop = snap;
-        par->Lines.clear();
-        LinesChanged();
-        if (!NextFreeRect(prop, par, true) || FOverflow) return;
-        FormatTextPar(par, prop, tableprop, level, withChildren);
-    } else if (orphans && count >= 2 && onLast == 1) {
-        CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
-        prop = snap;
-        par->Lines.clear();
-        LinesChanged();
-        FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
-    }
-}
-
-void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                               int32_t level, bool withChildren, int32_t breakBeforeLine) {
-    for (TLine& l : par->Lines)
-        l.PageLineNr = 0;
-    const int32_t maxLen = WPParMaxLength(par, FDoc);
-    const bool noWrap =
-        FDoc->FormatOptionsEx2().contains(wpfIgnoreSoftParagraphbreaks) ||
-        (FDoc->FormatOptionsEx().contains(wpAllow_WPAT_NoWrap) && par->AGetDef(WPAT_NoWrap, 0));
-    par->SetLineStartNr(prop.StartLineNr);
-    par->SetInheritedFlags(prop.InheritedParFlags);
-    par->prop.erase(paprHasHyphenation);
-
-    const bool hidden = par->Hidden();
-    int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
-    par->AGetSpacing(FYRes, sb, sa, lhMin, lhMult);
-    auto tw = [&](uint8_t code) {
-        int32_t v = 0;
-        if (!par->AGet(code, v)) par->AGetInherited(code, v);
-        return MulDiv(v, FXRes, 1440);
-    };
-    const int32_t indL = tw(WPAT_IndentLeft), indR = tw(WPAT_IndentRight),
-                  indF = tw(WPAT_IndentFirst);
-    const int32_t padL = par->PaddingL(), padR = par->PaddingR(), padT = par->PaddingT(),
-                  padB = par->PaddingB();
-    // A numbered paragraph's first line starts at its number's end when
-    // that lies further right; a hanging first-line indent is where the
-    // number stands, not the text.
-    int32_t numberW = 0;
-    const bool numbered = !hidden && NumberWidth(par, numberW);
-    const bool firstIndent = !(numbered && indF <= 0);
-    int32_t xmlDepth = 0;
-    if (FDoc->FormatOptions().contains(wpfXMLOutlineMode))
-        for (TParagraph* q = par; q; q = q->ParentPar())
-            ++xmlDepth;
-
-    int32_t pos = 0;
-    int32_t lineNr = 0;
-    const int32_t n = hidden ? 0 : par->CharCount;
-    // The page the paragraph's floating objects were placed on, and whether
-    // it has any.
-    int32_t placedOnPage = -1, placedInRect = -1;
-    bool positioned = false;
-    // Objects that leave no room anywhere are placed again on one more page
-    // at most.
-    int32_t placements = 0;
-    // What the first line needs beside positioned objects (-1: its first
-    // character).
-    int32_t firstW = -1, firstH = -1;
-    TWPTabContext tabs;
-    tabs.doc = FDoc;
-    tabs.par = par;
-    tabs.indentLeftTw = MulDiv(indL, 1440, FXRes);
-    tabs.paddingLeft = padL;
-    tabs.inCell = par->prop.contains(paprIsTable);
-    tabs.xres = FXRes;
-    tabs.screenPixel = FScreenPixel;
-    if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
-        tabs.defaultTab = sp->DefaultTabstop();
-    const int32_t alignment = WPLineAlignment(FDoc, par);
-    // In a block of one page at its last rectangle a paragraph cannot move
-    // on for its objects: it would be cut off.
-    auto mayMoveOn = [&] {
-        const bool onePage =
-            (FBlock->FInSpecialReformat && !FBlock->FAllowMultiPage) || SinglePageBlock();
-        return !onePage || prop.rectnr + 1 < Page(prop)->FreeRectCount();
-    };
-    // A paragraph whose objects reach below the bottom starts on the next
-    // rectangle or page.
-    if (n > 0 && prop.YOff >= 1 && mayMoveOn())
-        if (const TWPVirtPagePrintRect* r = Rect(prop))
-            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
-                                            BottomLimit(prop), FYRes))
-                NextFreeRect(prop, par, true);
-    if (FOverflow) {
-        par->LimitLines(0);
-        return;
-    }
-    do {
-        TOpenLine line;
-        // The orphan rule breaks the page before this line.
-        if (lineNr == breakBeforeLine) {
-            NextFreeRect(prop, par, true);
-            if (FOverflow) break;
-        }
-        for (;;) {
-            const TWPVirtPagePrintRect* r = Rect(prop);
-            const int32_t rx = r ? r->x : 0;
-            // The XML outline shows the tree: a fifth of an inch a level,
-            // again in every rectangle the paragraph reaches.
-            if (xmlDepth > 0 && r) {
-                prop.area_x = FXRes * xmlDepth / 5;
-                prop.area_w = r->w - prop.area_x;
-            }
-            line.x = rx + prop.area_x + indL + padL + (lineNr == 0 && firstIndent ? indF : 0);
-            line.txoff = 0;
-            if (lineNr == 0 && numbered) {
-                // The number stands at the first-line indent; the text
-                // starts at the number's end when that lies further right.
-                const int32_t numberX = rx + prop.area_x + padL + indL + indF;
-                line.x = std::max(line.x, numberX + numberW);
-                line.txoff = line.x - numberX;
-            }
-            const int32_t right = rx + prop.area_x + prop.area_w - indR - padR;
-            line.w = std::max(0, right - line.x);
-            int32_t space = 0;
-            if (lineNr == 0) {
-                const bool dropBefore = prop.IsNewPage && !FDoc->FormatOptionsEx().contains(
-                                                              wpDontIgnoreSpacebeforeOnTopOfPage);
-                space = (dropBefore ? 0 : sb) + padT;
-            }
-            line.spaceAbove = space;
-            line.rectH = r ? r->maxh : 0;
-            if (lineNr == 0 && (placedOnPage != prop.pagenr || placedInRect != prop.rectnr) &&
-                placements++ < 2 &&
-                (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
-                                         wpfUseFloatingImagesOfHiddenParagraph)))) {
-                // The objects go with the paragraph's first line; an object
-                // in the text is made to fit the column.
-                if (r) {
-                    TWPObjectFitPage fit;
-                    fit.width = Page(prop)->Width();
-                    fit.height = Page(prop)->Height();
-                    fit.yres = FYRes;
-                    fit.headerFooter =
-                        FBlock->Kind() == wpIsHeader || FBlock->Kind() == wpIsFooter;
-                    fit.fullWidthInHeaderFooter = FDoc->FormatOptionsEx2().contains(
-                        wpAllowFullWidthImagesInHeaderFooter);
-                    WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel, fit);
-                }
-                if (placedOnPage >= 0)
-                    if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
-                TWPParObjectsContext oc;
-                oc.page = Page(prop);
-                oc.par = par;
-                oc.lineX = rx + prop.area_x;
-                oc.y = (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight);
-                oc.areaX = prop.area_x;
-                oc.areaW = prop.area_w;
-                oc.yoff = prop.YOff;
-                oc.maxh = r ? r->maxh : 0;
-                oc.mayMove = mayMoveOn();
-                const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
-                positioned = placed.positioned;
-                firstW = placed.firstWordWidth;
-                firstH = placed.firstCharHeight;
-                placedOnPage = prop.pagenr;
-                placedInRect = prop.rectnr;
-                if (placed.needsNextRect) {
-                    Page(prop)->FreeImages(par);
-                    placedOnPage = -1;
-                    NextFreeRect(prop, par, true);
-                    if (FOverflow) break;
-                    continue;
-                }
-                prop.YOff += placed.moveDown;
-            }
-            if (positioned && n > 0 &&
-                !RoomBesideObjects(par, prop, pos, line, right, lineNr == 0 ? firstW : -1,
-                                   lineNr == 0 ? firstH : -1)) {
-                if (FOverflow) break;
-                continue;
-            }
-            tabs.levelX = rx + prop.area_x;
-            tabs.levelWidth = prop.area_w;
-            tabs.textRight = right;
-            tabs.indentX = rx + prop.area_x + indL + padL;
-            tabs.firstLine = lineNr == 0;
-            line.tabs = &tabs;
-            if (lineNr == 0 && pos == 0 && n > 0) {
-                // A cell's figure stands at its decimal stop.
-                const int32_t shift = WPAutoDecimalTabShift(tabs, line.x);
-                line.x += shift;
-                line.w = std::max(0, line.w - shift);
-            }
-            int32_t end = pos;
-            // A cell narrower than half an inch that still holds about two
-            // characters a line keeps the rest on its seventh line.
-            const bool narrowCell = (prop.table_col > 0 || par->prop.contains(paprIsTable)) &&
-                                    prop.area_w < FXRes / 2 && lineNr + 1 >= NarrowCellLines &&
-                                    pos < 2 * (lineNr + 1);
-            if (n > 0) {
-                end = BreakLine(par, pos, maxLen, noWrap || narrowCell, line);
-            } else {
-                line.CharStart = pos;
-                line.CharLen = 0;
-                line.h = hidden ? 0 : par->_DefaultHeight;
-                line.base = hidden ? 0 : par->_DefaultBase;
-            }
-            ApplyLineSpacing(par, line, lineNr);
-            space = line.spaceAbove;
-            const bool last = end >= n;
-            const int32_t need = space + line.h + (last ? sa + padB : 0);
-            const int32_t y = (r ? r->Y : 0) + prop.YOff;
-            // A line that does not fit goes to the next page; at the top of
-            // a page only when the page could never hold it.
-            // Rows of a table leave room for its footer rows.
-            // The notes marked in the line go to the foot of its page too.
-            const int32_t notes =
-                FNotes && !hidden ? FNotes->Needed(Page(prop), par, line.CharStart, line.CharLen)
-                                  : 0;
-            const bool fits =
-                hidden || y + need + notes <= BottomLimit(prop) - std::max(0, prop.footerheight);
-            if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
-                const bool advanced = NextFreeRect(prop, par, true);
-                if (FOverflow) break;
-                if (advanced) continue;
-            }
-            if (line.hyphenated) par->prop.insert(paprHasHyphenation);
-            if (n > 0)
-                AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
-                                alignment, last, line.hardEnd);
-            // The line's objects open and close special text, the kinds of
-            // which the line records.
-            line.kinds = prop.InheritedParFlags;
-            for (int32_t k = line.CharStart; k < line.CharStart + line.CharLen; ++k)
-                if (par->IsCharObject(k))
-                    if (const TWPTextObj* obj = par->GetObjectRef(k)) {
-                        obj->UpdateSpecialTextFlags(prop.InheritedParFlags, true, true);
-                        line.kinds |= prop.InheritedParFlags;
-                        if (obj->ObjType() == wpobjBookmark && !obj->IsClosing() &&
-                            !obj->Name().isEmpty())
-                            NoteBookmark(obj->Name(), par, prop.pagenr);
-                    }
-            EnterInlineImages(par, prop, line);
-            FinishLine(par, prop, line, lineNr, last, padB, sa,
-                       ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
-                           (line.hyphenated ? WPLineFlagHyphenated : 0) |
-                           (notes > 0 || (FNotes && FNotes->HasNotes(par, line.CharStart,
-                                                                     line.CharLen))
-                                ? WPLineFlagFootnote
-                                : 0));
-            ++prop.StartLineNr;
-            ++lineNr;
-            pos = end;
-            break;
-        }
-        // A one-page block cuts off what does not fit.
-        if (FOverflow) break;
-    } while (pos < n);
-    par->LimitLines(lineNr);
-    if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
-        TReformatProp sub = NestedLevel(prop);
-        FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
-        prop.TakePositionFrom(sub);
-        prop.IsNewPage = sub.IsNewPage;
-    }
-}
-
-void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                              int32_t level) {
     int32_t steps = FirstStep;
-    for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+    TParagraph* p = par;
+    for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
+        if (level == 0 && FBalancing && p == FBalanceStop) break;
         // Between paragraphs of the outermost level no position is in use:
-        // those of paragraphs laid out long ago may be packed.
-        if (level == 0) WPCharPosSafePoint();
+        // those of paragraphs laid out long ago may be packed (not while
+        // columns are laid out again for balancing: the paragraph after
+        // them is being laid out).
+        if (level == 0 && !FBalancing) WPCharPosSafePoint();
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
@@ -1547,7 +877,10 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         if (FSetup.ClearNumbers) p->Number = 0;
         if (++steps > gStepLimit && StepLimitReached(steps))
             throw EWPException(QString::fromLatin1(WPMsgProblemInText));
-        if (level == 0) ApplyColumns(p, prop);
+        if (level == 0) {
+            ApplyColumns(p, prop);
+            NoteColumnStart(prop, p);
+        }
 
         if (isTable) {
             p = FTables.FormatTableLevel(p, prop, tableprop, level);
@@ -1600,9 +933,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         FormatTextParKept(p, prop, tableprop, level, answer == 0);
     }
+    // The columns of the block's last text end level.
+    if (level == 0 && !p && !FOverflow) BalanceColumns(prop, nullptr);
 }
 
-bool TFormatRun::StepLimitReached(int32_t steps) {
+bool FormatRun::StepLimitReached(int32_t steps) {
     if (FStepAllowance < 0) {
         // Counted only now: a run within the fixed limit pays nothing. The
         // paragraph tree admits no circles, so the walk ends.
@@ -1614,7 +949,7 @@ bool TFormatRun::StepLimitReached(int32_t steps) {
     return steps > FStepAllowance;
 }
 
-void TFormatRun::Pass(TParagraph* startpar) {
+void FormatRun::Pass(TParagraph* startpar) {
     if (const TWPReformatOneParProps* rp = FSetup.RowParams) {
         // One row laid out again where it stands: the pages, numbers and
         // sections around it stay.
@@ -1665,7 +1000,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
             FDoc->Items(i)->SetDisplayOrder(0);
         FDoc->FCurrentDisplayOrder = 0;
     }
-    const TPageStartState* resume = FSetup.Resume;
+    const PageStartState* resume = FSetup.Resume;
     if (resume) {
         // Resuming where a paragraph began: the section and page-number
         // base in force there.
@@ -1742,6 +1077,8 @@ void TFormatRun::Pass(TParagraph* startpar) {
     CleanUp();
 }
 
+namespace {
+
 // The pages of the body lay their headers and footers out again only when
 // the block says it needs it (InitPage), and an edit of one of their
 // paragraphs only marks the paragraph. A block whose paragraphs carry the
@@ -1800,9 +1137,9 @@ uint16_t WPClipLineValue(int32_t v) {
     return low == 32766 ? uint16_t(1000) : low;
 }
 
-void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+void FormatPass(TWPRTFDataBlock* block, const PassSetup& setup, PassResult& result) {
     TWPCharPosWork work;
-    TFormatRun run(block, setup, result);
+    FormatRun run(block, setup, result);
     run.SetPassNr(setup.PassNr);
     run.Pass(setup.StartPar);
     result.KeepNFound = run.KeepNFound();
@@ -1834,10 +1171,10 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
     if (rowparams) {
         // The pages change behind what an incremental reformat kept.
         block->FFormatterMemo.reset();
-        TPassSetup setup;
+        PassSetup setup;
         setup.KeepPages = true;
         setup.RowParams = static_cast<const TWPReformatOneParProps*>(rowparams);
-        TPassResult result;
+        PassResult result;
         FormatPass(block, setup, result);
         if (block->Kind() == wpIsBody) PlaceFootnotes(block);
         return;

@@ -95,8 +95,8 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
 
 // Saves what the next call needs to resume: the pages and their start
 // states.
-void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts, bool keepNPass) {
-    auto memo = std::make_unique<TFormatMemo>();
+void KeepMemo(TWPRTFDataBlock* block, std::vector<PageStartState> starts, bool keepNPass) {
+    auto memo = std::make_unique<FormatMemo>();
     memo->TreeGeneration = TParagraph::TreeGeneration();
     memo->KeepNPass = keepNPass;
     memo->Pages.reserve(size_t(block->_PageListCount()));
@@ -114,7 +114,7 @@ void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts, bool 
 // changed, no header or footer shown was edited, and none of what is laid
 // out by other rules is in use (last-page headers, vertical centring,
 // label sheets, bookmarks).
-bool MemoHolds(TWPRTFDataBlock* block, const TFormatMemo* memo) {
+bool MemoHolds(TWPRTFDataBlock* block, const FormatMemo* memo) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const int32_t count = block->_PageListCount();
     if (!memo || count < 1 || int32_t(memo->Pages.size()) != count ||
@@ -159,7 +159,7 @@ bool KeepsWithNext(TParagraph* p) {
 // paragraph that does not keep with its next): the chain was weighed by
 // its heights before `par`.
 bool ChainReachesChange(TParagraph* par) {
-    TSubtreePars subtree;
+    SubtreePars subtree;
     for (TParagraph* q = par; q; q = q->NextPar()) {
         if (!subtree.Take(q)) return true;
         if (!KeepsWithNext(q)) return false;
@@ -174,7 +174,7 @@ bool ChainReachesChange(TParagraph* par) {
 // deleted) or a keep-with-next chain with a changed paragraph reaches back
 // over the resume point.
 // The numbering counters are kept with each page start.
-int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
+int32_t ResumePage(TWPRTFDataBlock* block, const FormatMemo* memo) {
     const int32_t count = block->_PageListCount();
 
     // Records before each page: a resume point on page S after n lines
@@ -197,7 +197,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     int32_t best = 0;
     int32_t nextStart = 1; // the next page whose resume point may come
     TParagraph* prevTop = nullptr;
-    TSubtreePars subtree;
+    SubtreePars subtree;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
         // The walk ends at the first paragraph an edit changed or made (a
         // cell's paragraph: at its table).
@@ -205,7 +205,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
         while (nextStart < count && !memo->Starts[size_t(nextStart)].StartPar)
             ++nextStart;
         if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
-            const TPageStartState& st = memo->Starts[size_t(nextStart)];
+            const PageStartState& st = memo->Starts[size_t(nextStart)];
             const bool chained = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
             if (!chained && consumed == before[size_t(nextStart)] + st.PageLines)
                 best = nextStart;
@@ -229,7 +229,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
 // `resume` began page `resumeAt`: the pages after it go into `aside`
 // (freed when it is nullptr), that page keeps its lines and images up to
 // there and gets its free rectangles of then.
-void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const TPageStartState& resume,
+void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const PageStartState& resume,
                      PageList* aside) {
     PageList pages = block->TakeVirtPages();
     const auto from = pages.begin() + std::min<ptrdiff_t>(resumeAt + 1, ptrdiff_t(pages.size()));
@@ -284,7 +284,7 @@ bool Splice(TWPRTFDataBlock* block, PageList& old, int32_t FromPage, int32_t ToP
 
 } // namespace
 
-bool TSubtreePars::Take(TParagraph* top) {
+bool SubtreePars::Take(TParagraph* top) {
     FTop = top;
     FInner.clear();
     if (Dirty(top)) return false;
@@ -313,7 +313,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         std::unique_ptr<TWPFormatterMemo> memo = std::move(block->FFormatterMemo);
         // The memo of the last layout when it still describes the pages:
         // the pass may then stop where its layout meets the old one.
-        const TFormatMemo* kept = nullptr;
+        const FormatMemo* kept = nullptr;
         PageList oldPages;
         int32_t oldPagesFrom = 0;
         if (body && ToPage >= 0 && block->_PageListCount() > 0) {
@@ -346,7 +346,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         } else {
             if (body) {
                 doc->_LastReformatWasSpeedReformat = false;
-                const auto* m = dynamic_cast<TFormatMemo*>(memo.get());
+                const auto* m = dynamic_cast<FormatMemo*>(memo.get());
                 if (MemoHolds(block, m)) {
                     kept = m;
                     resumeAt = ResumePage(block, m);
@@ -356,10 +356,10 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         }
         doc->_LastReformatWasSpeedReformatNeedInitPages = false;
 
-        std::vector<TPageStartState> starts;
-        TPageStartState resume;
+        std::vector<PageStartState> starts;
+        PageStartState resume;
         if (resumeAt > 0) {
-            const auto* m = static_cast<TFormatMemo*>(memo.get());
+            const auto* m = static_cast<FormatMemo*>(memo.get());
             starts.assign(m->Starts.begin(), m->Starts.begin() + resumeAt + 1);
             resume = m->Starts[size_t(resumeAt)];
             startpar = resume.StartPar;
@@ -385,7 +385,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         // is a second pass from the resume point on.
         int32_t firstPass = 1;
         if (kept && twoPass && kept->KeepNPass) {
-            TPassSetup heights;
+            PassSetup heights;
             heights.FromPage = FromPage;
             heights.ToPage = ToPage;
             heights.KeepPages = true;
@@ -394,7 +394,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             heights.LastChanged = lastChanged;
             heights.StopAfterChanges = true;
             heights.ClearNumbers = true;
-            TPassResult result;
+            PassResult result;
             try {
                 FormatPass(block, heights, result);
             } catch (...) {
@@ -419,7 +419,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         int32_t lastPass = firstPass;
         for (int32_t pass = firstPass;; ++pass) {
             lastPass = pass;
-            TPassSetup setup;
+            PassSetup setup;
             setup.FromPage = FromPage;
             setup.ToPage = ToPage;
             setup.Speed = speed;
@@ -440,7 +440,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 setup.KeepPages = true;
             }
             if (!speed && resumeAt == 0) starts.clear();
-            TPassResult result;
+            PassResult result;
             try {
                 FormatPass(block, setup, result);
             } catch (...) {

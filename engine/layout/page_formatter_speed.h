@@ -18,7 +18,7 @@ namespace verbora {
 // The block level at the start of the first top-level paragraph begun on
 // a page, with what the page held then: a pass can resume there, on that
 // page cut back to these lines.
-struct TPageStartState {
+struct PageStartState {
     TParagraph* StartPar = nullptr; // nullptr: no paragraph begun on the page
     TReformatProp Prop;             // the block cursor
     int32_t PageLines = 0, PageImages = 0;
@@ -43,7 +43,7 @@ struct TPageStartState {
 using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
 
 // Where and how one pass starts.
-struct TPassSetup {
+struct PassSetup {
     int32_t FromPage = 0;
     int32_t ToPage = -1;
     // Speed reformat: the walk ends after ToPage and numbers stay.
@@ -53,9 +53,9 @@ struct TPassSetup {
     bool KeepPages = false;
     TParagraph* StartPar = nullptr;
     // The state to resume with at FromPage (nullptr: a fresh start).
-    const TPageStartState* Resume = nullptr;
+    const PageStartState* Resume = nullptr;
     // Filled with the state at each page start (index = page), when given.
-    std::vector<TPageStartState>* Starts = nullptr;
+    std::vector<PageStartState>* Starts = nullptr;
     // The pass of the call (1 for the first); the keep rules of a second
     // pass use the heights of the first.
     int32_t PassNr = 1;
@@ -67,7 +67,7 @@ struct TPassSetup {
     // taken over are moved out of the list.
     TWPVirtPageOwningList* OldPages = nullptr;
     int32_t OldPagesFrom = 0;
-    const std::vector<TPageStartState>* OldStarts = nullptr;
+    const std::vector<PageStartState>* OldStarts = nullptr;
     // The last paragraph (in document order) an edit marked for layout:
     // the old layout can only be met after it. nullptr: none is marked.
     const TParagraph* LastChanged = nullptr;
@@ -86,7 +86,7 @@ struct TPassSetup {
 // The paragraphs of a top-level paragraph's subtree, itself included: a
 // page's line record belongs to it when it names one of them (compared as
 // pointers, never followed: a record may name a paragraph freed since).
-class TSubtreePars {
+class SubtreePars {
 public:
     // Takes the subtree of `top`; answers false when a paragraph in it is
     // marked for layout.
@@ -100,7 +100,7 @@ private:
     std::unordered_set<const TParagraph*> FInner;
 };
 
-struct TPassResult {
+struct PassResult {
     // The walk ended because it passed ToPage, not at the block's end.
     bool StoppedAfterToPage = false;
     // A keep-with-next paragraph was met that asks for a second pass.
@@ -115,18 +115,18 @@ struct TPassResult {
 
 // One pass of the formatter over the block (page_formatter.cpp). Raises
 // the formatter's exceptions after its clean-up.
-void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result);
+void FormatPass(TWPRTFDataBlock* block, const PassSetup& setup, PassResult& result);
 
 // The body of Format after the lock test: choice, passes, repetitions and
 // splicing (page_formatter_speed.cpp).
 void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage);
 
 // What the standard formatter keeps in a body block between calls.
-class TFormatMemo : public TWPFormatterMemo {
+class FormatMemo : public TWPFormatterMemo {
 public:
     // The pages as laid out (compared, never read through).
     std::vector<const TWPVirtPage*> Pages;
-    std::vector<TPageStartState> Starts;
+    std::vector<PageStartState> Starts;
     // The document-wide settings the layout was made with.
     uint64_t Fingerprint = 0;
     // The tree generation after the layout.

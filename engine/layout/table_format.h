@@ -61,7 +61,7 @@ public:
     virtual void HostHardBreak(TParagraph* par, TReformatProp& prop) = 0;
     virtual bool HostNeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) = 0;
     virtual int32_t HostBottomLimit(const TReformatProp& prop) = 0;
-    // Takes back what was laid out after a snapshot (see TFormatRun::CutBack).
+    // Takes back what was laid out after a snapshot (see FormatRun::CutBack).
     virtual void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                              int32_t rectLines, int32_t lastPage) = 0;
     virtual bool HostOverflow() const = 0;

@@ -222,3 +222,56 @@ TEST(RtfColumnsBoxesPaint, FootnoteTextsArePainted) {
     // Ink in the footnote's line and in the endnote's.
     EXPECT_GT(DarkRun(img, QPoint(330, foot->Y + foot->h / 2), QPoint(1, 0), 600), 20);
 }
+
+// A section of two columns of their own widths that ends on the page (a
+// continuous section break): the narrow column at the left, the wide one
+// beside it, both ending about level, the text after them below across the
+// page. Painted to PNG and PDF as /tmp/kesto_rtf_unequal_columns.*.
+TEST(RtfColumnsBoxesPaint, ColumnsOfTheirOwnWidthsEndLevel) {
+    FormatUnits units;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                     "\\sectd\\cols2\\colsx567\\linebetcol\\colno1\\colw2000\\colsr567"
+                     "\\colno2\\colw4383\\pard\\plain\\fs24 ";
+    for (int i = 0; i < 24; ++i)
+        rtf += "Wort" + QByteArray::number(i) + " steht in der Spalte. ";
+    rtf += "\\par\\sect\\sectd\\sbknone\\pard\\plain\\fs24 Nach den Spalten\\par}";
+    RtfPage f(rtf);
+    ASSERT_NE(f.body, nullptr);
+    ASSERT_EQ(f.body->_PageListCount(), 1);
+    TParagraph* par = f.body->FirstPar();
+    TParagraph* after = par ? par->NextPar() : nullptr;
+    ASSERT_NE(after, nullptr);
+    // 2000 twips (833 pixels) wide, 567 (236) apart; the second column the
+    // rest of the 2896 pixels.
+    const int32_t x2 = 300 + 833 + 236;
+    std::map<int32_t, int32_t> bottom; // x: lowest line bottom
+    std::map<int32_t, int32_t> widest;
+    int32_t lineH = 0;
+    const TWPVirtPage* pg = f.body->GetAPage(0);
+    for (int32_t i = 0; i < pg->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+        if (l->Par != par) continue;
+        bottom[l->x] = std::max(bottom[l->x], l->Y + l->h);
+        widest[l->x] = std::max(widest[l->x], l->w);
+        lineH = std::max(lineH, l->h);
+    }
+    ASSERT_EQ(bottom.size(), 2u);
+    EXPECT_EQ(bottom.begin()->first, 300);
+    EXPECT_EQ(std::next(bottom.begin())->first, x2);
+    EXPECT_LE(widest[300], 833);
+    EXPECT_GT(widest[x2], 833);
+    EXPECT_LE(widest[x2], 300 + 2896 - x2);
+    // Level: the columns end within about a line of each other (a line
+    // of the narrow column is less than a line of the wide one).
+    EXPECT_LE(std::abs(bottom[300] - bottom[x2]), 2 * lineH);
+    // The text after the section across the page, below both columns.
+    ASSERT_EQ(after->LineCount(), 1);
+    for (int32_t i = 0; i < pg->LineCount(); ++i)
+        if (pg->LineAt(i)->Par == after) {
+            EXPECT_EQ(pg->LineAt(i)->x, 300);
+            EXPECT_GE(pg->LineAt(i)->Y, std::max(bottom[300], bottom[x2]));
+        }
+    const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_unequal_columns.png"));
+    // The line between the columns in the middle of their gap.
+    EXPECT_GT(DarkRun(img, QPoint(300 + 833 + 118, 330), QPoint(0, 1), 200), 190);
+}

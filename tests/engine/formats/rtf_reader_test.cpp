@@ -161,7 +161,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     EXPECT_EQ(kinds[wpTagChar], 9);
     EXPECT_EQ(kinds[wpTagDestination], 99);
     EXPECT_EQ(kinds[wpTagCommand], 495);
-    EXPECT_EQ(kinds[wpTagSectionCommand], 11);
+    EXPECT_EQ(kinds[wpTagSectionCommand], 14);
     for (int i = 1; i < list->Count(); ++i)
         EXPECT_LT(CompareRTFTags(list->Sorted(i - 1).Name, list->Sorted(i).Name), 0);
 }
@@ -236,6 +236,8 @@ TEST_F(RTFReader, ControlWordRowsCarryTheirValues) {
         {"clftswidth", 251, rtfaClftswidth}, {"landscape", 305, rtfaLandscape},
         {"lndscpsxn", 305, rtfaLandscape}, {"par", 318, rtfaPar},
         {"cols", 341, rtfaCols},       {"linebetcol", 343, rtfaLinebetcol},
+        {"colno", 344, rtfaColno},     {"colw", 345, rtfaColw},
+        {"colsr", 346, rtfaColsr},
         {"cs", 501, rtfaCs},           {"listid", 512, rtfaListid},
         {"ilvl", 532, rtfaIlvl},       {"pnlvl", 533, rtfaPnlvl},
         {"pnseclvl", 533, rtfaPnseclvl}, {"pnlvlcont", 540, rtfaPnlvlcont},

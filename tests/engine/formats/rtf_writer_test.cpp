@@ -1341,5 +1341,58 @@ TEST_F(RtfWriter, CharacterEffectsHaveTheirWords) {
         << rtf.toStdString();
 }
 
+// Columns of their own widths ("\\colno", "\\colw", "\\colsr") go with
+// the columns of their section's paragraphs: read, written back with the
+// section's column words and read back alike. Widths of fewer columns than
+// the section has leave the columns equal.
+TEST_F(RtfWriter, ColumnWidthsOfASectionComeBack) {
+    struct Case {
+        const char* name;
+        QByteArray words;
+        TWPColumnWidths widths; // of the first section's paragraph
+        QByteArray written;     // empty: no widths written
+    };
+    const Case cases[] = {
+        {"two columns",
+         "\\cols2\\colsx567\\colno1\\colw2000\\colsr567\\colno2\\colw4383",
+         {{2000, 567}, {4383, 0}},
+         "\\colno1\\colw2000\\colsr567\\colno2\\colw4383"},
+        {"three columns, the words out of order",
+         "\\cols3\\colno3\\colw3000\\colno1\\colsr200\\colw1000\\colno2\\colw1500\\colsr300",
+         {{1000, 200}, {1500, 300}, {3000, 0}},
+         "\\colno1\\colw1000\\colsr200\\colno2\\colw1500\\colsr300\\colno3\\colw3000"},
+        {"widths of one column of two", "\\cols2\\colno1\\colw2000", {}, ""},
+        {"equal columns", "\\cols2\\colsx567", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi\\sectd" + c.words +
+                               " Spalten\\par\\sect\\sectd\\sbknone Danach\\par}";
+        testing::Document doc;
+        TWPRTFDataBlock* read = testing::ReadAs(doc.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(read, nullptr);
+        TParagraph* first = read->FirstPar();
+        ASSERT_NE(first, nullptr);
+        const int32_t count = first->AGetDef(WPAT_COLUMNS, 1);
+        EXPECT_GE(count, 2);
+        EXPECT_EQ(WPColumnWidthsOf(first, count), c.widths);
+        // The section after the break has no columns.
+        TParagraph* after = first->NextPar();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->AGetDef(WPAT_COLUMNS, 1), 1);
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"));
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(written.contains("\\colw")) << written.toStdString();
+        } else {
+            EXPECT_TRUE(written.contains(c.written)) << written.toStdString();
+        }
+        testing::Document back;
+        TWPRTFDataBlock* again = testing::ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again->FirstPar(), nullptr);
+        EXPECT_EQ(WPColumnWidthsOf(again->FirstPar(), count), c.widths);
+    }
+}
+
 } // namespace
 } // namespace verbora

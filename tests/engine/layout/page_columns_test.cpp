@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -67,12 +68,16 @@ TEST(PageColumns, ParagraphsFlowThroughTheColumnsTheyAskFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaintFixture f;
+        // The flow alone: the columns are not balanced here.
+        TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+        o.insert(wpDisableBalancedColumns);
+        f.doc.SetFormatOptionsEx2(o);
         TParagraph* intro = f.body->FirstPar();
         intro->SetText(QStringLiteral("Einleitung"), TWPCharAttr{});
         TParagraph* text = f.AddPar(ColumnLines(c.lines));
         AskColumns(text, c.columns, c.spaceTw, false);
-        // Columns are not balanced: text after columns that reach the
-        // page's end goes on on the next page.
+        // Text after columns that reach the page's end goes on on the next
+        // page.
         const bool fills = c.columns > 1 && c.lines > 20;
         TParagraph* after = fills ? nullptr : f.AddPar(QStringLiteral("Danach"));
         f.Layout();
@@ -221,5 +226,121 @@ TEST(PageColumns, AColumnBreakStartsTheNextColumn) {
         f.Layout();
         EXPECT_EQ(broken->pagenr, c.page);
         EXPECT_EQ(LineXs(f, broken, c.page).count(c.x), 1u);
+    }
+}
+
+namespace {
+
+// How many lines of `par` stand at each x on `page`.
+std::map<int32_t, int> LinesPerColumn(const FormatFixture& f, const TParagraph* par,
+                                      int32_t page) {
+    std::map<int32_t, int> n;
+    const TWPVirtPage* pg = f.body->GetAPage(page);
+    for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
+        if (pg->LineAt(i)->Par == par) ++n[pg->LineAt(i)->x];
+    return n;
+}
+
+} // namespace
+
+// Columns that end (the text after them asks for none, or the text ends)
+// end level: the lines of their last page are shared out so that no column
+// is more than a line longer than the others, the first ones the longer;
+// text after them starts below the longest. Balancing can be switched off.
+TEST(PageColumns, TheLastColumnsOfASectionEndLevel) {
+    struct Case {
+        const char* name;
+        int columns;
+        int lines;    // lines of the column text (29 letters each)
+        bool after;   // a paragraph without columns follows
+        bool disable; // wpDisableBalancedColumns
+        int32_t page; // the page of the columns' end
+        std::map<int32_t, int> perColumn;
+    };
+    // Two columns 288 pixels wide, three 168 wide (a word takes two
+    // lines); 29 lines a column below the introduction, 30 on a page.
+    const Case cases[] = {
+        {"at the document's end", 2, 10, false, false, 0, {{300, 5}, {612, 5}}},
+        {"odd count, before a paragraph without columns", 2, 11, true, false, 0,
+         {{300, 6}, {612, 5}}},
+        {"three columns", 3, 7, true, false, 0, {{300, 5}, {516, 5}, {732, 4}}},
+        {"on the second page of the columns", 2, 70, true, false, 1, {{300, 6}, {612, 6}}},
+        {"switched off", 2, 10, true, true, 0, {{300, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintFixture f;
+        if (c.disable) {
+            TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+            o.insert(wpDisableBalancedColumns);
+            f.doc.SetFormatOptionsEx2(o);
+        }
+        f.body->FirstPar()->SetText(QStringLiteral("Einleitung"), TWPCharAttr{});
+        TParagraph* text = f.AddPar(ColumnLines(c.lines));
+        AskColumns(text, c.columns, c.columns == 3 ? 115 : 58, false);
+        TParagraph* after = c.after ? f.AddPar(QStringLiteral("Danach")) : nullptr;
+        f.Layout();
+        ASSERT_EQ(f.body->_PageListCount(), c.page + 1);
+        EXPECT_EQ(LinesPerColumn(f, text, c.page), c.perColumn);
+        int32_t lowest = 0;
+        const TWPVirtPage* pg = f.body->GetAPage(c.page);
+        for (int32_t i = 0; i < pg->LineCount(); ++i)
+            if (pg->LineAt(i)->Par == text)
+                lowest = std::max(lowest, pg->LineAt(i)->Y + pg->LineAt(i)->h);
+        if (after) {
+            ASSERT_EQ(after->LineCount(), 1);
+            EXPECT_EQ(LinesPerColumn(f, after, c.page), (std::map<int32_t, int>{{300, 1}}));
+            for (int32_t i = 0; i < pg->LineCount(); ++i)
+                if (pg->LineAt(i)->Par == after) {
+                    EXPECT_EQ(pg->LineAt(i)->Y, lowest);
+                }
+        }
+        // Every character laid out once.
+        int32_t chars = 0;
+        for (const TLine& l : text->Lines)
+            chars += l.CharPLen;
+        EXPECT_EQ(chars, text->CharCount);
+        // A second layout gives the same.
+        f.Layout();
+        EXPECT_EQ(f.body->_PageListCount(), c.page + 1);
+        EXPECT_EQ(LinesPerColumn(f, text, c.page), c.perColumn);
+    }
+}
+
+// Columns of their own widths (a section's column widths): each column as
+// wide as given, the space after it as given; widths that do not fit the
+// text area are scaled down together.
+TEST(PageColumns, ColumnsOfTheirOwnWidths) {
+    struct Case {
+        const char* name;
+        TWPColumnWidths widths; // twips
+        std::vector<std::pair<int32_t, int32_t>> places; // x, w in pixels
+    };
+    // The text area: 600 pixels from x 300 (1440 twips at 600 dpi).
+    const Case cases[] = {
+        {"narrow and wide", {{480, 96}, {864, 0}}, {{300, 200}, {540, 360}}},
+        {"three", {{360, 48}, {360, 48}, {576, 0}}, {{300, 150}, {470, 150}, {640, 240}}},
+        {"too wide: scaled", {{1440, 0}, {1440, 0}}, {{300, 300}, {600, 300}}},
+        {"a column too narrow: equal", {{24, 0}, {1400, 0}}, {{300, 300}, {600, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintFixture f;
+        f.body->FirstPar()->SetText(QStringLiteral("x"), TWPCharAttr{});
+        f.Layout();
+        TWPVirtPage* page = f.body->GetAPage(0);
+        TWPColumnSetting s;
+        s.count = int32_t(c.widths.size());
+        s.widths = c.widths;
+        const int32_t at = WPStartColumns(page, 0, 300, s);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (int32_t i = at; i < page->FreeRectCount(); ++i)
+            got.emplace_back(page->FreePageRects()[size_t(i)].x,
+                             page->FreePageRects()[size_t(i)].w);
+        EXPECT_EQ(got, c.places);
+        EXPECT_TRUE(WPColumnsMatch(page, at, s));
+        TWPColumnSetting equal = s;
+        equal.widths.clear();
+        EXPECT_EQ(WPColumnsMatch(page, at, equal), c.places.front().second == 300);
     }
 }

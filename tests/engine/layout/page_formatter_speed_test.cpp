@@ -774,3 +774,35 @@ TEST(IncrementalReformat, AKeyInALongDocumentLaysOutOnlyWhatItMoves) {
         EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
     }
 }
+
+// Sections of two balanced columns between text across the page: an edit
+// before, inside and after them lays out as from scratch.
+TEST(IncrementalReformat, BalancedColumnsAsFromScratch) {
+    struct Case {
+        const char* name;
+        int par; // the paragraph the edit goes into
+    };
+    const Case cases[] = {{"before the columns", 2}, {"in the columns", 9}, {"after them", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        for (int i = 0; i < 60; ++i) {
+            TParagraph* p = f.AddPar(Lines(1 + i % 3) + QStringLiteral("abc "));
+            // Two sections of columns: paragraphs 6 to 14 and 30 to 33.
+            if ((i >= 6 && i <= 14) || (i >= 30 && i <= 33)) {
+                p->ASet(WPAT_COLUMNS, 2);
+                p->ASet(WPAT_COLUMN_X, 144);
+            }
+        }
+        f.Format();
+        MarkPages(f.body);
+        Par(f, c.par)->Insert(0, Lines(1), 0);
+        f.Format();
+        const SplitDump got = Split(LayoutDump(f.body));
+        const SplitDump want = FromScratch(f);
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
