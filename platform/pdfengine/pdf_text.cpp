@@ -18,6 +18,11 @@
 
 namespace kesto::pdfengine {
 
+// How far (in points) a glyph may stand from its laid-out place before its
+// position is written: one dot of a 600-dpi layout, whose positions are
+// rounded to that much anyway (0.04 mm).
+constexpr double kGlyphSlack = 72.0 / 600.0;
+
 namespace {
 
 struct CodePoint {
@@ -307,11 +312,15 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         }
         double pen = 0; // in thousandths of the em
         // The positions are whole device units, the font's advances are
-        // not: a glyph that lands within half a unit of its position follows
-        // the advances, so that an adjustment is written only where the
-        // spacing really differs (justified blanks, kerning, letter
-        // spacing), not for the rounding of every glyph.
-        const double tolerance = 500.0 / size;
+        // not: a glyph that lands within half a unit of its position, or
+        // within a 600-dpi dot at finer resolutions, follows the advances,
+        // so that an adjustment is written only where the spacing really
+        // differs (justified blanks, kerning, letter spacing), not for the
+        // rounding of every glyph. The pen keeps the difference, so it
+        // never adds up along a line.
+        const double unit = std::sqrt(std::fabs(FMatrix[0] * FMatrix[3] - FMatrix[1] * FMatrix[2]));
+        const double points = size * std::max(std::fabs(FScaleY) * unit, 1e-6);
+        const double tolerance = std::max(500.0 / size, kGlyphSlack * 1000.0 / points);
         // The glyph codes as a literal string: half the size of hex and it
         // packs better. Line ends inside are escaped, a reader would
         // otherwise take CR LF for one LF.

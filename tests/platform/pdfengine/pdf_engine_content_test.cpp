@@ -3,12 +3,14 @@
 // order or with damaged input.
 #include "engine/model/gdi_comments.h"
 #include "pdf_engine_fixture.h"
+#include "pdf_structure.h"
 #include "pdf_tools.h"
 #include "platform/pdfengine/comment_kinds.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -97,6 +99,25 @@ TEST_F(PdfEngineContentTest, TextAdjustsOnlyWhereTheSpacingDiffers) {
     EXPECT_LT(adjustments[0], int(natural.size()) / 3);
     // Letters spread to twice their width: one adjustment between each two.
     EXPECT_EQ(adjustments[1], int(spaced.text.size()) - 1);
+    // Yet every word starts where the layout put it, within one dot of the
+    // 600-dpi page (0.12 pt).
+    const std::vector<int32_t> advances = canvas.textAdvances(natural);
+    const TToolRun boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    const QStringList words = natural.split(QLatin1Char(' '));
+    int at = 0, checked = 0;
+    double x = 600;
+    for (auto it = word.globalMatch(boxes.Output); it.hasNext() && checked < words.size();) {
+        const auto m = it.next();
+        const QString w = m.captured(2).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        if (w != words[checked]) continue; // the spaced line's letters
+        const qsizetype start = natural.indexOf(w, at);
+        for (; at < start; ++at)
+            x += advances[size_t(at)];
+        EXPECT_NEAR(m.captured(1).toDouble(), x * 72.0 / 600.0, 72.0 / 600.0 + 0.005) << w.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, words.size()) << boxes.Output.toStdString();
 }
 
 TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
@@ -621,6 +642,9 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
         EXPECT_TRUE(font.Embedded) << font.Name.toStdString();
     }
     EXPECT_TRUE(PdfText(file).contains(line)) << PdfText(file).toStdString();
+    const TPdfStructure tree = PdfStructure(file);
+    EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
+    EXPECT_EQ(tree.MarkedContent, 1);
     // Each picture where the screen puts it: about the font's height, in
     // colour, after the word before it; the text around it stays black.
     const QImage page = RenderPdfPage(file, 96);
@@ -646,6 +670,10 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
     // words further on: three pictures, no more than the line's length.
     EXPECT_GT(last - first, 5 * 40);
     EXPECT_LT(last, 96 + 14 * 40);
+    const TToolRun valid = ValidatePdfA1b(file);
+    if (valid.ExitCode == -1 && valid.Output.startsWith(QStringLiteral("missing")))
+        GTEST_SKIP() << valid.Output.toStdString();
+    EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
 }
 
 TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
