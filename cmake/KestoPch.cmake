@@ -4,10 +4,11 @@
 # headers would rebuild a whole library whenever one of them changes.
 #
 # Each family is one small object library that builds the header; the
-# libraries and test programs reuse it (REUSE_FROM). It is built without the
-# Qt module defines (QT_CORE_LIB, QT_WIDGETS_LIB...): the compilers accept a
-# precompiled header when the user defines more macros than it was made with,
-# never fewer or others, and none of these headers looks at those macros.
+# libraries and test programs reuse it (REUSE_FROM). It is built with Qt
+# Core's defines only, not those of the other modules (QT_WIDGETS_LIB...):
+# the compilers accept a precompiled header when the user defines more macros
+# than it was made with, never fewer or others, and none of these headers
+# looks at the module macros.
 #
 # Off by default (-DKESTO_PCH=ON turns it on). Measured with GCC 12 in the
 # Debug build with sanitizers, one source compiled alone: a platform or XML
@@ -45,6 +46,9 @@ function(kesto_pch_family name)
   add_library(${_anchor} OBJECT "${_stub}")
   # Position-independent like every user (Qt asks for it).
   set_target_properties(${_anchor} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Qt Core as every user has it (QT_NO_DEBUG outside Debug builds decides
+  # what Q_ASSERT is); the other modules' headers only, without their defines.
+  target_link_libraries(${_anchor} PRIVATE Qt6::Core)
   foreach(m ${ARG_QT})
     target_include_directories(${_anchor} SYSTEM PRIVATE
       $<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>)
