@@ -28,12 +28,14 @@
 
 namespace verbora::bench {
 
+// clang-format off
 inline const char* const DocumentWords[] = {
     "Die",      "Schülerinnen", "und",   "Schüler",  "übten",      "Größen",  "Maße",
     "für",      "12,50",        "€",     "im",       "Unterricht", "während", "der",
     "Klassenarbeit", "wurde",   "die",   "Übung",    "wiederholt", "damit",   "alle",
     "Aufgaben", "gelöst",       "werden", "können",  "Zeugnis",    "Noten",   "Lehrer",
 };
+// clang-format on
 
 constexpr int TableRows = 6, TableCols = 4;
 constexpr int WordsPerParagraph = 75;

@@ -130,11 +130,12 @@ void LongParagraph(benchmark::State& state) {
     TParagraph* par = d.body->AppendNewPar(true);
     QString run = d.pars.front()->Text().left(RunLength);
     int next = 0;
-    while (par->CharCount < state.range(0))
+    while (par->CharCount < state.range(0)) {
         par->Insert(par->CharCount, run,
                     d.pars[size_t((next / RunsPerParagraph) % Paragraphs)]
                         ->CharAttr[size_t((next % RunsPerParagraph) * RunLength)]);
         ++next;
+    }
     d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);
     for (auto _ : state)
         d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);

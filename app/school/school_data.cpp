@@ -188,17 +188,20 @@ QString AbschlussText(const QString& code) {
 }
 
 QString SchulzweigText(const QString& code) {
+    // clang-format off
     static const std::pair<const char16_t*, const char16_t*> table[] = {
         {u"GS", u"Grundschulzweig"},  {u"HS", u"Hauptschulzweig"},
         {u"RS", u"Realschulzweig"},   {u"OBS", u"Gymnasialzweig"},
         {u"FÖS", u"Förderschulzweig"},
     };
+    // clang-format on
     for (const auto& [c, t] : table)
         if (code == QStringView(c)) return QString::fromUtf16(t);
     return {};
 }
 
 QString BundeslandText(const QString& code) {
+    // clang-format off
     static const std::pair<const char16_t*, const char16_t*> table[] = {
         {u"NI", u"Niedersachsen"},       {u"BE", u"Berlin"},
         {u"HE", u"Hessen"},              {u"TH", u"Thüringen"},
@@ -211,6 +214,7 @@ QString BundeslandText(const QString& code) {
         {u"A", u"Österreich"},           {u"CH", u"Schweiz"},
         {u"--", u"Sonstiges"},
     };
+    // clang-format on
     for (const auto& [c, t] : table)
         if (code == QStringView(c)) return QString::fromUtf16(t);
     return {};

@@ -562,11 +562,13 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
     kp::DbfTable t;
     // The maker's other programs read this layout, including the fields
     // its own import does not take back (collection, group, area).
+    // clang-format off
     t.Fields = {{QStringLiteral("M"), 'L', 1, 0},          {QStringLiteral("SAMMLUNG"), 'N', 9, 0},
                 {QStringLiteral("GRUPPE"), 'N', 9, 0},     {QStringLiteral("NUMMER"), 'N', 9, 0},
                 {QStringLiteral("FACHBEREIC"), 'C', 100, 0}, {QStringLiteral("KZ"), 'C', 20, 0},
                 {QStringLiteral("WERTUNG"), 'N', 9, 0},    {QStringLiteral("TITEL"), 'C', 200, 0},
                 {QStringLiteral("TEXT"), 'M', 10, 0}};
+    // clang-format on
     for (; QY.Active() && !QY.Eof(); QY.Next()) {
         auto num = [&](const char* f) {
             return QString::number(QY.FieldAsInteger(QString::fromLatin1(f)));

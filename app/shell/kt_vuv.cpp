@@ -133,9 +133,11 @@ LayoutState CurrentLayoutState(TWPCustomRtfEdit* editor) {
         s.OptionsEx2 = doc->FormatOptionsEx2().bits();
         s.Hidden = doc->HiddenAtttrFlags().bits();
         if (const TTextHeader* h = doc->Header()) {
+            // clang-format off
             const int32_t page[9] = {h->PageWidth(),   h->PageHeight(),   h->LeftMargin(),
                                      h->RightMargin(), h->TopMargin(),    h->BottomMargin(),
                                      h->MarginHeader(), h->MarginFooter(), h->DefaultTabstop()};
+            // clang-format on
             std::copy(std::begin(page), std::end(page), s.Page);
         }
         if (const TWPPrintParameter* print = doc->PrintParameter())

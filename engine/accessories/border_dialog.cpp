@@ -303,6 +303,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     btnSelectMode = MakeButton(this, "btnSelectMode", QString());
     ApplyWhereMenue = new QMenu(this);
     ApplyWhereMenue->setObjectName(QStringLiteral("ApplyWhereMenue"));
+    // clang-format off
     static const char* const kTargetNames[10] = {"mnuSelection", "mnuParagraph", "mnuCell",
                                                  "mnuColumn",    "mnuRow",       "mnuTable",
                                                  "mnuRowFirst",  "mnuRowLast",   "mnuRowOdd",
@@ -311,6 +312,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
                                                     "Column",    "Row",       "Table",
                                                     "First Row", "Last Row",  "Odd Rows",
                                                     "Even Rows"};
+    // clang-format on
     for (int i = 0; i < 10; ++i) {
         QAction* a = ApplyWhereMenue->addAction(QString::fromLatin1(kTargetCaptions[i]));
         a->setObjectName(QString::fromLatin1(kTargetNames[i]));

@@ -69,10 +69,12 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
 } // namespace
 
 TWPPagePropertyRanges WPDefaultHeaderFooterRanges() {
+    // clang-format off
     return {wpraOnAllPages,    wpraOnOddPages,
             wpraOnEvenPages,   wpraOnFirstPage,
             wpraOnLastPage,    wpraNotOnFirstAndLastPages,
             wpraNotOnLastPage};
+    // clang-format on
 }
 
 // --- the form ---------------------------------------------------------------

@@ -69,10 +69,6 @@ bool Inflate(const QByteArray& in, QByteArray& out) {
     return rc == Z_STREAM_END;
 }
 
-int Channel(QRgb c, int shift) {
-    return int((c >> shift) & 0xFF);
-}
-
 } // namespace
 
 QString RCDataResourcePath(const QString& name) {

@@ -154,6 +154,7 @@ struct LanguageId {
     QLocale::Language language;
     int primary;
 };
+// clang-format off
 constexpr LanguageId kPrimaryIds[] = {
     {QLocale::Arabic, 0x01},     {QLocale::Bulgarian, 0x02},  {QLocale::Catalan, 0x03},
     {QLocale::Chinese, 0x04},    {QLocale::Czech, 0x05},      {QLocale::Danish, 0x06},
@@ -171,12 +172,14 @@ constexpr LanguageId kPrimaryIds[] = {
     {QLocale::Latvian, 0x26},    {QLocale::Lithuanian, 0x27}, {QLocale::Persian, 0x29},
     {QLocale::Basque, 0x2D},     {QLocale::Afrikaans, 0x36},  {QLocale::Faroese, 0x38},
 };
+// clang-format on
 struct TerritoryId {
     QLocale::Language language;
     QLocale::Territory territory;
     int sub;
 };
 // The variants other than the first (sub-language 1) that the table names.
+// clang-format off
 constexpr TerritoryId kSubIds[] = {
     {QLocale::German, QLocale::Switzerland, 2},     {QLocale::German, QLocale::Austria, 3},
     {QLocale::German, QLocale::Luxembourg, 4},      {QLocale::German, QLocale::Liechtenstein, 5},
@@ -210,6 +213,7 @@ constexpr TerritoryId kSubIds[] = {
     {QLocale::Arabic, QLocale::UnitedArabEmirates, 14},
     {QLocale::Arabic, QLocale::Bahrain, 15},        {QLocale::Arabic, QLocale::Qatar, 16},
 };
+// clang-format on
 
 // The property that is a control's caption: a form's title, a group's
 // title, a label's or button's or menu item's text; nullptr for controls

@@ -25,12 +25,14 @@ constexpr const char* kKindNames[TextBlockKindNameCount] = {
     "wpIsBody",       "wpIsHeader",  "wpIsFooter",        "wpIsFootnote",
     "wpIsLoadedBody", "wpIsDeleted", "wpIsOwnerSelected",
 };
+// clang-format off
 constexpr const char* kRangeNames[WPPageRangeCaptionCount] = {
     "wpraOnAllPages",    "wpraOnOddPages",     "wpraOnEvenPages",
     "wpraOnFirstPage",   "wpraOnLastPage",     "wpraNotOnFirstAndLastPages",
     "wpraNotOnLastPage", "wpraNamed",          "wpraIgnored",
     "wpraNotOnFirstPage", "wpraOnGivenPageNr", "wpraTemporary",
 };
+// clang-format on
 } // namespace
 
 TWPLocalizationInterface::TWPLocalizationInterface(IWPUnknown& WPLocalizationInterface)

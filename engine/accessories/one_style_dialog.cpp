@@ -63,10 +63,12 @@ constexpr uint16_t kBoldBit = 1;
 constexpr uint16_t kItalicBit = 2;
 constexpr uint16_t kUnderlineBit = 4;
 // The colour names of the hidden lists.
+// clang-format off
 constexpr const char* kColorNames[] = {"clNone",   "clBlack",  "clMaroon", "clGreen", "clOlive",
                                        "clNavy",   "clPurple", "clTeal",   "clGray",  "clSilver",
                                        "clRed",    "clLime",   "clYellow", "clBlue",  "clFuchsia",
                                        "clAqua",   "clWhite"};
+// clang-format on
 // The words of the collection's parameter.
 const QString kParamNew = QStringLiteral("new");
 const QString kParamEdit = QStringLiteral("edit");

@@ -310,10 +310,12 @@ void TWPSvgStack::ApplyAttributes(const TWPSvgXMLNode* node) {
             ApplyTransform(QStringLiteral("viewbox( 0 0 %1 %2 )").arg(w).arg(h));
         }
     }
+    // clang-format off
     static const QStringList kGeometry = {
         QStringLiteral("x"),     QStringLiteral("cx"),     QStringLiteral("y"),
         QStringLiteral("cy"),    QStringLiteral("width"),  QStringLiteral("height"),
         QStringLiteral("r"),     QStringLiteral("viewBox")};
+    // clang-format on
     for (const QString& line : node->Params()) {
         const int eq = int(line.indexOf(u'='));
         if (eq <= 0) continue;

@@ -47,11 +47,13 @@ int BorderStyleOf(const TWPCSSParserAtom* a) {
         const char* name;
         int type;
     };
+    // clang-format off
     static constexpr S kStyles[] = {
         {"none", -1},   {"hidden", -1}, {"solid", 0},   {"dotted", 5},  {"dashed", 6},
         {"double", 4},  {"grooved", 8}, {"groove", 8},  {"inset", 8},   {"ridge", 12},
         {"outset", 12}, {"inherit", 255},
     };
+    // clang-format on
     for (const S& s : kStyles)
         if (WPCSSSameText(a->sValue, QLatin1String(s.name))) return s.type;
     return -2;

@@ -53,6 +53,7 @@ int32_t SignedUnit(uint32_t unit) {
     return unit >= 32768 ? int32_t(unit) - 65536 : int32_t(unit);
 }
 
+// clang-format off
 const char* const kBorderTypes[] = {
     "\\brdrs",       "\\brdrnil",      "\\brdrth",        "\\brdrsh",        "\\brdrdb",
     "\\brdrdot",     "\\brdrdash",     "\\brdrhair",      "\\brdrinset",     "\\brdrdashsm",
@@ -75,6 +76,7 @@ const char* const kCellPatterns[] = {
     "\\clshdnil",     "\\clbgbdiag",  "\\clbgcross",  "\\clbgdcross", "\\clbgdkbdiag",
     "\\clbgdkcross",  "\\clbgdkdcross", "\\clbgdkfdiag", "\\clbgdkhor", "\\clbgdkvert",
     "\\clbgfdiag",    "\\clbghoriz",  "\\clbgvert"};
+// clang-format on
 
 // The style bits with their words: on form, off form.
 struct StyleWord {

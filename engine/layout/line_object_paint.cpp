@@ -409,6 +409,7 @@ void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bo
         FCanvas->roundRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), corner, corner);
     } else {
         std::vector<QPoint> shape;
+        // clang-format off
         if (obj->IsOpening())
             shape = {{x1 + d, y1}, {x2, y1}, {x2 - d, y1 + d}, {x2 - d, y2 - d},
                      {x2, y2},     {x1 + d, y2}, {x1, y2 - d},  {x1, y1 + d}};
@@ -418,6 +419,7 @@ void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bo
         else
             shape = {{x1 + d, y1}, {x2 - d, y1}, {x2, y1 + d}, {x2, y2 - d},
                      {x2 - d, y2}, {x1 + d, y2}, {x1, y2 - d}, {x1, y1 + d}};
+        // clang-format on
         FCanvas->polygon(shape);
         if (obj->IsOpening() && d > 0)
             FCanvas->fillRect(QRect(x1 + d / 2, (y1 + y2 - d) / 2, d, d), QColor(0xFF, 0, 0));

@@ -137,6 +137,7 @@ namespace {
 using kesto::platform::PenMode;
 using kesto::platform::PenStyle;
 
+// clang-format off
 const std::vector<const char*> kShapeNames = {"stRectangle",   "stSquare",       "stRoundRect",
                                               "stRoundSquare", "stEllipse",      "stCircle",
                                               "stParenteseLeft", "stParenteseRight"};
@@ -150,6 +151,7 @@ const std::vector<const char*> kPenModeNames = {
     "pmBlack",      "pmWhite",      "pmNop",        "pmNot",   "pmCopy",    "pmNotCopy",
     "pmMergePenNot", "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge",
     "pmMask",       "pmNotMask",    "pmXor",        "pmNotXor"};
+// clang-format on
 constexpr int64_t kPenModeCopy = 4, kPenModeMask = 12;
 // What a new pen and brush hold: not stored.
 const kesto::platform::Pen kNewPen{Qt::black, 1};

@@ -31,13 +31,6 @@ QString CharDump(const TParagraph* p) {
     return out.join(' ');
 }
 
-QString TreeDump(TParagraph* first) {
-    QStringList out;
-    for (TParagraph* p = first; p; p = p->Next())
-        out << CharDump(p);
-    return out.join(QStringLiteral(" | "));
-}
-
 class ParagraphEditText : public ::testing::Test {
 protected:
     TestBlock block;

@@ -598,7 +598,9 @@ TEST(UniformArray, AppendInsideIfSizedMatchesInsertShift) {
                 EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " form "
                                        << form << " named " << named;
                 EXPECT_EQ(a.size(), c.size);
-                if (heap) EXPECT_FALSE(a.IsUniform());
+                if (heap) {
+                    EXPECT_FALSE(a.IsUniform());
+                }
             }
         }
     }
