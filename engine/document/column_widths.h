@@ -2,9 +2,10 @@
 // Text columns of their own widths: each column's width and the space to
 // its right, in twips (the last column's space is not used). A paragraph
 // that asks for columns (COLUMNS) keeps the widths of up to three of them
-// beside the count, one column in each of COLRES1 to COLRES3 (the width in
-// the low 16 bits, the space in the high ones); more columns, or none
-// given, are equal.
+// beside the count, one column in each of COLRES1 to COLRES3 (attribute
+// values hold 24 bits: the width in the low 14, up to 16383 twips, the
+// space in the high 10, up to 1023 twips); more columns, or none given, are
+// equal.
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 
@@ -31,9 +32,9 @@ inline void WPSetColumnWidths(TParagraph* par, const TWPColumnWidths& widths) {
     const bool keep = !widths.empty() && int32_t(widths.size()) <= WPMaxColumnsOfOwnWidth;
     for (int32_t i = 0; i < WPMaxColumnsOfOwnWidth; ++i) {
         if (keep && i < int32_t(widths.size())) {
-            const int32_t w = std::clamp(widths[size_t(i)].Width, 0, 0xFFFF);
-            const int32_t s = std::clamp(widths[size_t(i)].SpaceAfter, 0, 0x7FFF);
-            par->ASet(codes[i], w | (s << 16));
+            const int32_t w = std::clamp(widths[size_t(i)].Width, 0, 0x3FFF);
+            const int32_t s = std::clamp(widths[size_t(i)].SpaceAfter, 0, 0x3FF);
+            par->ASet(codes[i], w | (s << 14));
         } else {
             par->ADel(codes[i]);
         }
@@ -49,7 +50,7 @@ inline TWPColumnWidths WPColumnWidthsOf(TParagraph* par, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t v = 0;
         if (!par->AGet(codes[i], v)) return {};
-        out.push_back({v & 0xFFFF, (v >> 16) & 0x7FFF});
+        out.push_back({v & 0x3FFF, (v >> 14) & 0x3FF});
     }
     return out;
 }

@@ -130,7 +130,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     BuildRTFTagList();
     const TWPRTFTagList* list = RTFTagList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Count(), 614);
+    EXPECT_EQ(list->Count(), 617);
     int kinds[5] = {};
     QSet<QByteArray> names;
     for (int i = 0; i < list->Count(); ++i) {
