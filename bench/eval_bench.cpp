@@ -5,16 +5,10 @@
 // terms (the operations stand in one chain grouped from the left).
 // BM_EvalWhile: a "while" of 100,000 and 200,000 passes that counts a
 // variable up; each pass yields to an empty host hook.
-// BM_EvalForCopyFillstr: a "for" of 100,000 and 200,000 passes that calls
-// "copy" and "fillstr"; each pass yields once to a host hook whose own
-// time is summed apart (yield_ms), so the loop's figure is the
-// evaluator's.
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_startup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 using namespace verbora;
 
@@ -52,32 +46,6 @@ void BM_EvalWhile(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * passes, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvalWhile)->Arg(100000)->Arg(200000)->ArgName("passes")->Unit(benchmark::kMillisecond);
-
-void BM_EvalForCopyFillstr(benchmark::State& state) {
-    if (!VerboraMergeStarted()) VerboraMergeStartup();
-    const int passes = int(state.range(0));
-    TWPCustomEvalEngine e;
-    int64_t yields = 0;
-    double yieldNs = 0;
-    e.OnProcessMessages = [&](TWPCustomEvalEngine*) {
-        const auto start = std::chrono::steady_clock::now();
-        ++yields;
-        yieldNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    };
-    const QString source = QStringLiteral("n:=0; for(i:=1; i <= %1; "
-                                          "s:=copy(fillstr('ab', 8, 'xy'), 2, 4), n:=n+1, i:=i+1); n")
-                               .arg(passes);
-    for (auto _ : state) {
-        const QString r = e.EvaluateAsString(source);
-        if (r != QString::number(passes)) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["passes_per_s"] =
-        benchmark::Counter(double(state.iterations()) * passes, benchmark::Counter::kIsRate);
-    state.counters["yields_per_run"] = double(yields) / double(state.iterations());
-    state.counters["yield_ms"] = yieldNs / 1e6 / double(state.iterations());
-}
-BENCHMARK(BM_EvalForCopyFillstr)->Arg(100000)->Arg(200000)->ArgName("passes")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
