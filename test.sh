@@ -18,8 +18,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Qt's own one-time allocations are not ours to chase.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 
+# Every C++ file as .clang-format says, before anything is built.
+KESTO_JOBS="$jobs" ./scripts/check_format.sh
+
+# Line tables only (-g1): the sanitizers' reports name files and lines, and
+# each source compiles in about a fifth less time than with full debug data.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 

@@ -100,7 +100,8 @@ double TabOk(int paragraphs) {
     auto form = MakeWPForm<TWPTabDialog>(&dlg);
     form->fsEditBox = edit.get();
     form->FormActivate();
-    for (int i = 1; i <= 50; ++i) form->AppendEntry({i * 200, tkLeft, tkNoFill, 0});
+    for (int i = 1; i <= 50; ++i)
+        form->AppendEntry({i * 200, tkLeft, tkNoFill, 0});
     QElapsedTimer clock;
     clock.start();
     form->btnOkClick();
@@ -202,7 +203,8 @@ void BM_SymbolGridRepaint(benchmark::State& state) {
     QImage image(620, 400, QImage::Format_RGB32);
     auto paint = [&](int count) {
         std::vector<uint32_t> list;
-        for (int i = 0; i < count; ++i) list.push_back(0x20 + uint32_t(i % 0x5000));
+        for (int i = 0; i < count; ++i)
+            list.push_back(0x20 + uint32_t(i % 0x5000));
         grid.SetCodePoints(std::move(list));
         QElapsedTimer clock;
         clock.start();

@@ -41,7 +41,8 @@ QByteArray SheetText(int styles) {
         if (i % 4 == 1) text += "StyleBaseOn=Vorlage " + QByteArray::number(i - 1) + "\r\n";
         if (i == 0) text += "StyleBaseOn=Vorlage " + QByteArray::number(styles - 1) + "\r\n";
         text += "StyleNextName=Vorlage " + QByteArray::number((i + 1) % styles) + "\r\n";
-        text += "CharFont=Arial\r\nCharFontSize=" + QByteArray::number(1000 + 50 * (i % 8)) + "\r\n";
+        text +=
+            "CharFont=Arial\r\nCharFontSize=" + QByteArray::number(1000 + 50 * (i % 8)) + "\r\n";
         text += "IndentLeft=" + QByteArray::number(360 * (i % 5)) + "\r\n";
         text += "SpaceAfter=120\r\nAlignment=" + QByteArray::number(i % 4) + "\r\n";
         text += "Values=ParKeep=1,Bold=" + QByteArray::number(i % 2) + "\r\n";

@@ -32,8 +32,8 @@ BENCHMARK(BM_RenderSheet)->Arg(16)->Arg(24)->Arg(32)->Arg(48)->Unit(benchmark::k
 void BM_LoadSheet(benchmark::State& state) {
     for (auto _ : state) {
         TWPImageList list;
-        benchmark::DoNotOptimize(list.LoadSVGFromResource(kIconSheetResource, true,
-                                                          kIconSheetColumns, kIconSheetRows));
+        benchmark::DoNotOptimize(
+            list.LoadSVGFromResource(kIconSheetResource, true, kIconSheetColumns, kIconSheetRows));
     }
 }
 BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond);

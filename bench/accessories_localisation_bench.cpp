@@ -50,8 +50,12 @@ void BM_LoadForm(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         QWidget* w = nullptr;
         switch (i % 3) {
-        case 0: w = new QLabel(QStringLiteral("Label %1:").arg(i), &form); break;
-        case 1: w = new QPushButton(QStringLiteral("Button %1").arg(i), &form); break;
+        case 0:
+            w = new QLabel(QStringLiteral("Label %1:").arg(i), &form);
+            break;
+        case 1:
+            w = new QPushButton(QStringLiteral("Button %1").arg(i), &form);
+            break;
         default: {
             auto* g = new TWPRadioGroup(&form);
             g->setTitle(QStringLiteral("Group %1").arg(i));

@@ -64,8 +64,8 @@ double GalleryBuild(int styles) {
     const int groups = styles / 15;
     for (int i = 0; i < styles; ++i)
         numbers->AddNumberStyle(i % 2 ? wp_bullet : TWPNumberStyle(wp_1 + i % 5),
-                                QString(QChar(u'A' + i % 26)), QString::number(i), QString(), 360, 0,
-                                false, 0, 0);
+                                QString(QChar(u'A' + i % 26)), QString::number(i), QString(), 360,
+                                0, false, 0, 0);
     for (int g = 0; g < groups; ++g) {
         std::array<TWPRTFNumberingStyle*, 9> levels{};
         numbers->NewOutlineGroup(TWPNumberOutlineMode{wpNumLegal}, levels, 360);

@@ -53,7 +53,8 @@ Measured Run(int styles) {
     edit->CheckHasBody();
     TWPRTFStyleCollection* table = edit->ParStyles();
     for (int i = 0; i < styles; ++i) {
-        TWPTextStyle* s = table->AddStyle(QStringLiteral("Vorlage %1").arg(i, 4, 10, QLatin1Char('0')));
+        TWPTextStyle* s =
+            table->AddStyle(QStringLiteral("Vorlage %1").arg(i, 4, 10, QLatin1Char('0')));
         s->ASet(WPAT_CharFontSize, 900 + (i % 10) * 100);
         if (i % 3 == 0) s->ASetCharStyle(tsTRUE, 1);
     }

@@ -62,8 +62,11 @@ void BM_DeleteParagraphBreaks(benchmark::State& state) {
     state.counters["pars_per_s"] =
         benchmark::Counter(double(state.iterations()) * pars, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DeleteParagraphBreaks)->Arg(1000)->Arg(10000)->ArgName("pars")->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_DeleteParagraphBreaks)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("pars")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteParWithCondition(benchmark::State& state) {
     const int pars = int(state.range(0));
@@ -79,8 +82,11 @@ void BM_DeleteParWithCondition(benchmark::State& state) {
     state.counters["pars_per_s"] =
         benchmark::Counter(double(state.iterations()) * pars, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DeleteParWithCondition)->Arg(1000)->Arg(10000)->ArgName("pars")->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_DeleteParWithCondition)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("pars")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -124,7 +124,7 @@ BENCHMARK(BM_DesktopFullRepaint)->Unit(benchmark::kMicrosecond);
 // Glyphs need a GUI application (offscreen is enough).
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);

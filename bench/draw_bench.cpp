@@ -9,6 +9,7 @@
 //    second; the difference is the cost of the dynamic objects).
 // Documents are laid out by the standard formatter on the fixed-metric
 // reference device at 600 dpi; pages are 1200 x 1200 pixels with 30 lines.
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/editor/editor_startup.h"
@@ -18,7 +19,6 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
-#include "engine/document/section_props.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
@@ -109,8 +109,8 @@ void BM_DrawStripInBands(benchmark::State& state) {
     }
     state.counters["pages"] = d.engine.PaintPageCount();
     state.counters["bands"] = bands;
-    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * pages,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(state.iterations()) * pages, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawStripInBands)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
@@ -134,12 +134,12 @@ void BM_PaintSingleParPreviews(benchmark::State& state) {
     for (auto _ : state) {
         kesto::platform::PainterCanvas canvas(image, 96, 96);
         for (int i = 0; i < count; ++i)
-            benchmark::DoNotOptimize(d.engine.PaintSinglePar(
-                styles[size_t(i)].get(), &canvas, QRect(2, 2, 300, 24), 96, 96,
-                QStringLiteral("Formatvorlage %1").arg(i), false));
+            benchmark::DoNotOptimize(
+                d.engine.PaintSinglePar(styles[size_t(i)].get(), &canvas, QRect(2, 2, 300, 24), 96,
+                                        96, QStringLiteral("Formatvorlage %1").arg(i), false));
     }
-    state.counters["styles/s"] = benchmark::Counter(double(state.iterations()) * count,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["styles/s"] =
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PaintSingleParPreviews)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -12,13 +12,13 @@
 // editor's update lock keeps the final reformat out of the figure, so it
 // compares with BM_SortTableRows and BM_RelinkTableRows of
 // table_sort_bench; compares_per_pass shows the n log n growth.
-#include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj_list.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,6 @@
 // then SelRect and GetCPXYPoint. Compare page 1 with page 250: the
 // geometry should not depend on the page the cursor is on (target: within
 // 1.5 times).
-#include "widget_bench_main.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -22,6 +21,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -168,7 +168,8 @@ void BM_EditorSaveToStream(benchmark::State& state) {
         QByteArray out;
         QBuffer buf(&out);
         buf.open(QIODevice::WriteOnly);
-        if (!edit->SaveToStream(&buf, QStringLiteral("VERBORA"))) state.SkipWithError("save failed");
+        if (!edit->SaveToStream(&buf, QStringLiteral("VERBORA")))
+            state.SkipWithError("save failed");
         bytes += out.size();
     }
     state.SetBytesProcessed(bytes);

@@ -9,13 +9,13 @@
 // BM_CreateTableOfContents: the contents of 250 to 1,000 outline headings,
 // each followed by a text paragraph, bookmarks made on the first pass;
 // every further pass replaces the entries; items are headings.
-#include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +51,10 @@ void BM_ReplaceAll(benchmark::State& state) {
     bool forth = true;
     int32_t hits = 0;
     for (auto _ : state) {
-        hits = e.edit->ReplaceTextMethod(forth ? QStringLiteral("Zeugnis") : QStringLiteral("Bericht"),
-                                         forth ? QStringLiteral("Bericht") : QStringLiteral("Zeugnis"),
-                                         {wpedReplaceAll, wpedFromStart});
+        hits =
+            e.edit->ReplaceTextMethod(forth ? QStringLiteral("Zeugnis") : QStringLiteral("Bericht"),
+                                      forth ? QStringLiteral("Bericht") : QStringLiteral("Zeugnis"),
+                                      {wpedReplaceAll, wpedFromStart});
         forth = !forth;
     }
     state.SetItemsProcessed(state.iterations() * hits);

@@ -1,15 +1,15 @@
 // The editor's absolute positions over a long body (plain paragraphs, every
 // tenth followed by a 3 x 3 table): reading CPPosition, writing SelStart and
 // reading CPParNr at every paragraph in turn, and reading CPParNr
-// alternately with typing a paragraph break. Each runs at 10,000 and 20,000 paragraphs: per-paragraph
-// figures that stay flat show that no call walks from the block start.
-#include "widget_bench_main.h"
+// alternately with typing a paragraph break. Each runs at 10,000 and 20,000 paragraphs:
+// per-paragraph figures that stay flat show that no call walks from the block start.
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,8 @@ void BM_EvalSum(benchmark::State& state) {
     if (!VerboraMergeStarted()) VerboraMergeStartup();
     const int terms = int(state.range(0));
     QString source = QStringLiteral("1");
-    for (int i = 1; i < terms; ++i) source += QStringLiteral("+1");
+    for (int i = 1; i < terms; ++i)
+        source += QStringLiteral("+1");
     TWPCustomEvalEngine e;
     for (auto _ : state) {
         const QString r = e.EvaluateAsString(source);
@@ -35,8 +36,7 @@ void BM_EvalWhile(benchmark::State& state) {
     const int passes = int(state.range(0));
     TWPCustomEvalEngine e;
     e.OnProcessMessages = [](TWPCustomEvalEngine*) {};
-    const QString source =
-        QStringLiteral("i:=0; while(i < %1; i:=i+1); i").arg(passes);
+    const QString source = QStringLiteral("i:=0; while(i < %1; i:=i+1); i").arg(passes);
     for (auto _ : state) {
         const QString r = e.EvaluateAsString(source);
         if (r != QString::number(passes)) state.SkipWithError("wrong count");

@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
     }
     VerboraFormatsShutdown();
     VerboraDocumentShutdown();
-    if (rc == 0)
-        std::printf("%s.rtf\n%s.verbora\n", qPrintable(base), qPrintable(base));
+    if (rc == 0) std::printf("%s.rtf\n%s.verbora\n", qPrintable(base), qPrintable(base));
     return rc;
 }

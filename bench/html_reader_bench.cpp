@@ -35,7 +35,8 @@ QByteArray Report(int pages) {
         for (int i = 0; i < 6; ++i) {
             t += "<p class=text>Die Sch\xC3\xBClerinnen und Sch\xC3\xBCler der <b>Klasse 5a</b> "
                  "haben im <i>M\xC3\xA4rz</i> an der Projektwoche &quot;Wasser&quot; "
-                 "teilgenommen &ndash; mit gro\xC3\x9F" "em Erfolg. "
+                 "teilgenommen &ndash; mit gro\xC3\x9F"
+                 "em Erfolg. "
                  "<span style=\"color:#336699\">Weitere Informationen</span> finden Sie "
                  "unter <a href=\"https://schule.example/projekt\">der Projektseite</a>. "
                  "Die Noten werden am Ende des Halbjahres bekannt gegeben, die Zeugnisse "
@@ -76,7 +77,8 @@ QByteArray StyleSheet(int kb) {
 }
 
 void ReadHtml(benchmark::State& state, const QByteArray& html) {
-    static bool started = (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
+    static bool started =
+        (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
     (void)started;
     // The read alone, as in the RTF benchmark: making the empty document
     // before it and freeing the document after it are not timed.

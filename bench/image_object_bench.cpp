@@ -4,9 +4,9 @@
 // 100 pages that place the same JPEG 100 times each (the picture must be
 // embedded once: the counter "embedded" says how often it was).
 #include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
 #include "engine/layout/image_object.h"
 #include "engine/layout/page_formatter.h"
-#include "engine/document/document_startup.h"
 #include "engine/model/gdi_comments.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
@@ -86,9 +86,9 @@ void CompressBitmap(benchmark::State& state, const QImage& source) {
         benchmark::DoNotOptimize(out.size());
         state.counters["bytes"] = double(out.size());
     }
-    state.counters["Mpixel/s"] = benchmark::Counter(
-        double(source.width()) * source.height() * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(double(source.width()) * source.height() *
+                                                        double(state.iterations()) / 1e6,
+                                                    benchmark::Counter::kIsRate);
 }
 
 void BM_CompressJpeg(benchmark::State& state) {

@@ -103,9 +103,8 @@ void WriteJpeg(benchmark::State& state, bool binary) {
                                 .c_str());
     state.counters["MB"] = double(jpeg.size()) / (1 << 20);
     state.counters["out MB"] = double(written) / (1 << 20);
-    state.counters["MB/s"] = benchmark::Counter(double(jpeg.size()) * double(state.iterations()) /
-                                                    (1 << 20),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(
+        double(jpeg.size()) * double(state.iterations()) / (1 << 20), benchmark::Counter::kIsRate);
 }
 
 void BM_WriteRTFDataJpegHex(benchmark::State& state) {

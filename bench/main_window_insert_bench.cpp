@@ -172,8 +172,12 @@ void JoinFiles(benchmark::State& state, Join join) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_InsertFile(benchmark::State& state) { JoinFiles(state, Join::Insert); }
-void BM_AppendFile(benchmark::State& state) { JoinFiles(state, Join::Append); }
+void BM_InsertFile(benchmark::State& state) {
+    JoinFiles(state, Join::Insert);
+}
+void BM_AppendFile(benchmark::State& state) {
+    JoinFiles(state, Join::Append);
+}
 
 enum class Huge { Text, Native, Zeros };
 

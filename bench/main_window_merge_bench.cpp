@@ -22,9 +22,8 @@ using namespace verbora;
 namespace {
 
 QByteArray Document(int pages, int fields) {
-    return kesto::bench::MergeDocument(pages, fields, [](int i) -> QByteArray {
-        return i % 2 ? "Klasse" : "Datum";
-    });
+    return kesto::bench::MergeDocument(
+        pages, fields, [](int i) -> QByteArray { return i % 2 ? "Klasse" : "Datum"; });
 }
 
 void BM_MergeFields(benchmark::State& state) {

@@ -11,8 +11,7 @@ namespace kesto::bench {
 
 inline constexpr int kMergeParsPerPage = 15;
 
-inline QByteArray MergeDocument(int pages, int fields,
-                                const std::function<QByteArray(int)>& name) {
+inline QByteArray MergeDocument(int pages, int fields, const std::function<QByteArray(int)>& name) {
     QByteArray filler;
     while (filler.size() < 200)
         filler += "Sehr geehrte Eltern, wir laden Sie herzlich ein. ";

@@ -40,9 +40,8 @@ struct Units {
 };
 
 QByteArray Letter(int pages, int fields) {
-    return kesto::bench::MergeDocument(pages, fields, [](int i) {
-        return QByteArray("Feld") + QByteArray::number(i % 50);
-    });
+    return kesto::bench::MergeDocument(
+        pages, fields, [](int i) { return QByteArray("Feld") + QByteArray::number(i % 50); });
 }
 
 // Loads the letter with a field in every header and footer kind.
@@ -51,8 +50,8 @@ void Load(TWPCustomRtfEdit& edit, const QByteArray& letter) {
     TWPRTFDataCollectionBase* doc = edit.GetRTData();
     const QByteArray special = "<!Verbora_Format V=800/><div>Seite <mergefield name=\"Kopf\">"
                                "x</mergefield></div>";
-    for (TWPPagePropertyRange r : {wpraOnAllPages, wpraOnFirstPage, wpraOnOddPages,
-                                   wpraOnEvenPages, wpraOnLastPage})
+    for (TWPPagePropertyRange r :
+         {wpraOnAllPages, wpraOnFirstPage, wpraOnOddPages, wpraOnEvenPages, wpraOnLastPage})
         for (TWPPagePropertyKind k : {wpIsHeader, wpIsFooter})
             doc->Get(k, r, QString())->RtfText()->SetAsString(special);
     edit.ReformatAll(true, false);
@@ -76,9 +75,9 @@ void Merge(benchmark::State& state, bool answered) {
             benchmark::DoNotOptimize(edit.MergeText(QString(), true));
         }
         state.counters["pages"] = double(pages);
-        state.counters["us_per_field"] = benchmark::Counter(
-            double(fields) * double(state.iterations()) / 1e6,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["us_per_field"] =
+            benchmark::Counter(double(fields) * double(state.iterations()) / 1e6,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 
@@ -128,7 +127,8 @@ void BM_InsertDataFields(benchmark::State& state) {
         TWPCustomRtfEdit edit;
         edit.OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString& name,
                                      TWPMMInsertTextContents* contents) {
-            if (name == QLatin1String("Datum")) contents->SetStringValue(QStringLiteral("05.03.2025"));
+            if (name == QLatin1String("Datum"))
+                contents->SetStringValue(QStringLiteral("05.03.2025"));
         };
         const QByteArray letter = Letter(200, 2000);
         for (auto _ : state) {
@@ -137,9 +137,8 @@ void BM_InsertDataFields(benchmark::State& state) {
             edit.Memo()->Cursor()->MoveTo(edit.Memo()->Body()->FirstPar(), 10);
             state.ResumeTiming();
             for (int i = 0; i < kInserts; ++i) {
-                edit.InputMergeField(i % 2 ? QStringLiteral("Name@schueler")
-                                           : QStringLiteral("Datum"),
-                                     QString());
+                edit.InputMergeField(
+                    i % 2 ? QStringLiteral("Name@schueler") : QStringLiteral("Datum"), QString());
                 const TProtectProp protection = edit.ProtectedProp();
                 edit.SetProtectedProp({});
                 edit.MergeText(QString(), true);
@@ -149,9 +148,9 @@ void BM_InsertDataFields(benchmark::State& state) {
                 edit.ReformatAll(false, false);
             }
         }
-        state.counters["ms_per_insert"] = benchmark::Counter(
-            double(kInserts) * double(state.iterations()) / 1e3,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ms_per_insert"] =
+            benchmark::Counter(double(kInserts) * double(state.iterations()) / 1e3,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 BENCHMARK(BM_InsertDataFields)->Unit(benchmark::kMillisecond)->Iterations(1);

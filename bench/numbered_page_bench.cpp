@@ -76,8 +76,7 @@ struct NumberedDocument {
             const int32_t at = int32_t(par->Text().indexOf(QStringLiteral("Seite "))) + 6;
             TWPTextObj* pageField = par->InsertNewObject(at, wpobjTextObject, false, false, 0);
             pageField->SetName(QStringLiteral("PAGE"));
-            TWPTextObj* date =
-                par->InsertNewObject(at + 6, wpobjTextObject, false, false, 0);
+            TWPTextObj* date = par->InsertNewObject(at + 6, wpobjTextObject, false, false, 0);
             date->SetName(QStringLiteral("DATE"));
             TWPTextObj* code = par->InsertNewObject(at + 12, wpobjCode, true, false, 0);
             code->SetName(QStringLiteral("Anrede"));
@@ -106,8 +105,8 @@ NumberedDocument& Doc() {
 void Report(benchmark::State& state, const NumberedDocument& d) {
     state.counters["pages/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["lines/s"] = benchmark::Counter(
-        double(state.iterations()) * d.paragraphsOnPage, benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * d.paragraphsOnPage,
+                                                   benchmark::Counter::kIsRate);
 }
 
 void BM_NumberedPageImage96(benchmark::State& state) {

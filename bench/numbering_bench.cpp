@@ -22,7 +22,6 @@ using namespace verbora;
 
 namespace {
 
-
 struct Outline {
     BenchBlock block;
     std::vector<TParagraph*> pars;

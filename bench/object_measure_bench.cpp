@@ -99,14 +99,12 @@ void Measure(benchmark::State& state, bool painting) {
             int32_t w = 0, h = 0;
             TWPTextObj* paint = nullptr;
             bool lock = false;
-            benchmark::DoNotOptimize(d.engine.MeasureObject(mode, d.par, d.first + i, 0, 0, 0, 0,
-                                                            0, page, w, h, paint, paintCanvas, 0,
-                                                            lock));
+            benchmark::DoNotOptimize(d.engine.MeasureObject(
+                mode, d.par, d.first + i, 0, 0, 0, 0, 0, page, w, h, paint, paintCanvas, 0, lock));
         }
         objects += FieldCount;
     }
-    state.counters["objects/s"] =
-        benchmark::Counter(double(objects), benchmark::Counter::kIsRate);
+    state.counters["objects/s"] = benchmark::Counter(double(objects), benchmark::Counter::kIsRate);
     state.counters["ns/object"] = benchmark::Counter(
         double(objects), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -59,7 +59,8 @@ struct Page {
         engine.FCurrentXPixelsPerInch = engine.FCurrentYPixelsPerInch = 96;
     }
     ~Page() {
-        for (auto& t : texts) t->SetObjRef(nullptr);
+        for (auto& t : texts)
+            t->SetObjRef(nullptr);
     }
     std::unique_ptr<QGuiApplication> app;
     TWPRTFDataCollection doc;
@@ -83,8 +84,8 @@ void PaintObjects(benchmark::State& state, double zoom) {
         kesto::platform::PainterCanvas canvas(target, 96, 96);
         if (zoom != 1.0) canvas.setWorldTransform(QTransform::fromScale(zoom, zoom));
         for (TWPVirtPageImage& img : p.images)
-            p.engine.PaintTextObject({wppInPaintDesktop}, 1.0, 0, 0, nullptr, img, QRect(),
-                                     &canvas, false, nullptr, TWPPaintExtraParams(), QPoint());
+            p.engine.PaintTextObject({wppInPaintDesktop}, 1.0, 0, 0, nullptr, img, QRect(), &canvas,
+                                     false, nullptr, TWPPaintExtraParams(), QPoint());
     }
     state.counters["pages/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -83,12 +83,16 @@ void PaintPages(benchmark::State& state, bool picture) {
             paint(i);
     }
     state.counters["decodes"] = double(KtBackgroundPictures().Decodes() - start);
-    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * kPages,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(state.iterations()) * kPages, benchmark::Counter::kIsRate);
 }
 
-void BM_Background300Pages(benchmark::State& state) { PaintPages(state, false); }
-void BM_Background300PagesWithPicture(benchmark::State& state) { PaintPages(state, true); }
+void BM_Background300Pages(benchmark::State& state) {
+    PaintPages(state, false);
+}
+void BM_Background300PagesWithPicture(benchmark::State& state) {
+    PaintPages(state, true);
+}
 
 } // namespace
 

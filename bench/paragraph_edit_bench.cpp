@@ -49,7 +49,8 @@ void BM_Type1000IntoLongParagraph(benchmark::State& state) {
         keys += 1000;
         benchmark::DoNotOptimize(p->CharCount);
         state.PauseTiming();
-        if (d.doc.UndoStack()->UndoObjects().size() != 1) state.SkipWithError("records not skipped");
+        if (d.doc.UndoStack()->UndoObjects().size() != 1)
+            state.SkipWithError("records not skipped");
         state.ResumeTiming();
     }
     // Time per keystroke (printed with its unit).

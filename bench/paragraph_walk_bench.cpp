@@ -19,7 +19,6 @@ namespace {
 
 constexpr int NodeCount = 100'000;
 
-
 // Builds the document and returns its node count.
 int Build(BenchBlock& block) {
     int nodes = 0;

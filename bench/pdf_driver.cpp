@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     VerboraEditingEngineStartup();
     VerboraLayoutStartup();
     VerboraDrawingHooksStartup();
-    const int rc = bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
-                                       QString::fromLocal8Bit(argv[first + 1]), stdout, stderr,
-                                       path);
+    const int rc =
+        bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
+                            QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path);
     VerboraDrawingHooksShutdown();
     VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();

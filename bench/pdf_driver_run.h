@@ -57,9 +57,9 @@ inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const 
         TWPRTFEnginePaintPages page;
         if (!engine.GetPaintPage(i, page)) continue;
         const QSizeF points(std::max(1, page.WidthTw) / 20.0, std::max(1, page.HeightTw) / 20.0);
-        writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(),
-                                                   QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         if (!canvas)
             canvas = std::make_unique<kesto::platform::PainterCanvas>(
                 writer, kesto::platform::CanvasOutput::Pdf);
@@ -153,8 +153,8 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
 
 // The whole run with its report: the figures on `report`, any error on
 // `errors`. Returns the exit code: 0 after a PDF with pages, 1 otherwise.
-inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report,
-                        std::FILE* errors, TPdfDriverPath path = TPdfDriverPath::Exporter) {
+inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report, std::FILE* errors,
+                        TPdfDriverPath path = TPdfDriverPath::Exporter) {
     QElapsedTimer total;
     total.start();
     TPdfDriverFigures f;

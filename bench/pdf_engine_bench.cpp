@@ -47,7 +47,8 @@ void Record(std::string& stream, int kind, const Out& payload) {
     stream += head.b + payload.b;
 }
 
-std::string Comment(int32_t kind, int32_t l, int32_t t, int32_t r, int32_t b, const std::string& data) {
+std::string Comment(int32_t kind, int32_t l, int32_t t, int32_t r, int32_t b,
+                    const std::string& data) {
     Out o;
     o.i32(kind);
     o.i32(120269);
@@ -67,8 +68,9 @@ std::string Page(int number, const std::string& jpeg) {
     head.i32(kDpi);
     head.str(kFonts[0]);
     std::string s = WPPDF_PAGESTREAM_MAGIC + head.b;
-    static const char16_t* words[] = {u"Übung", u"für", u"Schüler", u"Zeugnis", u"Klasse",
-                                      u"Mathematik", u"Deutsch", u"Bemerkung", u"gut", u"–"};
+    static const char16_t* words[] = {u"Übung",  u"für",        u"Schüler", u"Zeugnis",
+                                      u"Klasse", u"Mathematik", u"Deutsch", u"Bemerkung",
+                                      u"gut",    u"–"};
     // Dense text: 60 lines of about 90 characters.
     for (int line = 0; line < 60; ++line) {
         std::u16string text;
@@ -227,12 +229,14 @@ void ReportScaling(int32_t fontMode) {
     };
     const Result a = best(100), b = best(200);
     std::printf("font mode %d\n", fontMode);
-    std::printf("100 pages: %.1f ms, %.1f pages/s, %zu bytes, subsetting %.1f ms, %d subsets of %d fonts\n",
-                a.seconds * 1000, 100 / a.seconds, a.bytes, a.stats.subsetMicros / 1000.0,
-                a.stats.subsets, a.stats.fonts);
-    std::printf("200 pages: %.1f ms, %.1f pages/s, %zu bytes, subsetting %.1f ms, %d subsets of %d fonts\n",
-                b.seconds * 1000, 200 / b.seconds, b.bytes, b.stats.subsetMicros / 1000.0,
-                b.stats.subsets, b.stats.fonts);
+    std::printf(
+        "100 pages: %.1f ms, %.1f pages/s, %zu bytes, subsetting %.1f ms, %d subsets of %d fonts\n",
+        a.seconds * 1000, 100 / a.seconds, a.bytes, a.stats.subsetMicros / 1000.0, a.stats.subsets,
+        a.stats.fonts);
+    std::printf(
+        "200 pages: %.1f ms, %.1f pages/s, %zu bytes, subsetting %.1f ms, %d subsets of %d fonts\n",
+        b.seconds * 1000, 200 / b.seconds, b.bytes, b.stats.subsetMicros / 1000.0, b.stats.subsets,
+        b.stats.fonts);
     const double time = b.seconds / a.seconds, size = double(b.bytes) / double(a.bytes);
     std::printf("200/100: time x%.2f (target <= 2.2) %s, size x%.2f (target <= 2.2) %s\n", time,
                 time <= 2.2 ? "ok" : "MISSED", size, size <= 2.2 ? "ok" : "MISSED");

@@ -51,7 +51,11 @@ void BM_BandTextRoundTrip(benchmark::State& state) {
     state.counters["bands_per_s"] =
         benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BandTextRoundTrip)->Arg(10000)->Arg(20000)->ArgName("bands")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandTextRoundTrip)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->ArgName("bands")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BandsByIndex(benchmark::State& state) {
     VerboraDocumentStartup();

@@ -54,10 +54,12 @@ void BM_ReportRun(benchmark::State& state) {
     row->SetParagraphType(wpIsTableRow);
     for (const char* name : {"Name", "Vorname", "Note"}) {
         TParagraph* cell = row->AppendChild();
-        TWPTextObj* o = cell->Append(wpobjMergeField, false, QString::fromLatin1(name), QString(), 0);
+        TWPTextObj* o =
+            cell->Append(wpobjMergeField, false, QString::fromLatin1(name), QString(), 0);
         o->NewTag();
         cell->Append(QStringLiteral("?"));
-        cell->Append(wpobjMergeField, true, QString::fromLatin1(name), QString(), 0)->SetTag(o->Tag());
+        cell->Append(wpobjMergeField, true, QString::fromLatin1(name), QString(), 0)
+            ->SetTag(o->Tag());
     }
     TWPSuperMerge merge;
     merge.SetSourceDest(&src, &dst);
@@ -73,7 +75,12 @@ void BM_ReportRun(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * runs, benchmark::Counter::kIsRate);
     merge.SetSourceDest(nullptr, nullptr);
 }
-BENCHMARK(BM_ReportRun)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(20000)->ArgName("runs")
+BENCHMARK(BM_ReportRun)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->ArgName("runs")
     ->Unit(benchmark::kMillisecond);
 
 void BM_PaintBands(benchmark::State& state) {
@@ -88,7 +95,7 @@ void BM_PaintBands(benchmark::State& state) {
     std::vector<TParagraph*> bands{group};
     for (int i = 1; i < 50; ++i) {
         TParagraph* b = group->AppendChild();
-        b->SetParagraphType(i % 3 == 0 ? wpIsReportHeaderBand
+        b->SetParagraphType(i % 3 == 0   ? wpIsReportHeaderBand
                             : i % 3 == 1 ? wpIsReportDataBand
                                          : wpIsReportFooterBand);
         GetParagraphBand(b)->FName = QStringLiteral("Band %1").arg(i);
@@ -115,8 +122,13 @@ void BM_PaintBands(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * 50, benchmark::Counter::kIsRate);
     merge.SetSourceDest(nullptr, nullptr);
 }
-BENCHMARK(BM_PaintBands)->Args({96, 0})->Args({600, 0})->Args({96, 500})->Args({600, 500})
-    ->ArgNames({"dpi", "others"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintBands)
+    ->Args({96, 0})
+    ->Args({600, 0})
+    ->Args({96, 500})
+    ->Args({600, 500})
+    ->ArgNames({"dpi", "others"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

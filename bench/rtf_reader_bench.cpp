@@ -10,13 +10,13 @@
 // only counts "{", "}" and "\\" (the physical limit the reader is measured
 // against) and beside the native reader on the same document saved in the
 // native format. A file holding one hexadecimal picture is read at two sizes.
-#include "school_document.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/rtf_reader.h"
+#include "school_document.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>
@@ -37,8 +37,8 @@ QByteArray MakeRTF(qsizetype size) {
         t += "\\pard\\li360\\fi-360\\sa120\\sl276\\slmult1\\tx1440\\tqr\\tx9000 ";
         t += "Die Sch\\'fclerinnen und Sch\\'fcler der Klasse {\\b 5a} lesen ";
         t += "{\\i\\cf2 \\ldblquote Die Br\\u252?cke\\rdblquote} \\endash  wie jedes Jahr im ";
-        t += "M\\'e4rz \\u8364? 12,50{\\f1\\fs20  Anmerkung}\\tab Seite "
-             + QByteArray::number(n) + ".";
+        t += "M\\'e4rz \\u8364? 12,50{\\f1\\fs20  Anmerkung}\\tab Seite " + QByteArray::number(n) +
+             ".";
         if (n % 50 == 0)
             t += "{\\*\\bkmkstart m" + QByteArray::number(n) + "}x{\\*\\bkmkend m" +
                  QByteArray::number(n) + "}";
@@ -170,7 +170,8 @@ void BM_ReadHexPicture(benchmark::State& state) {
         const qsizetype bytes = qsizetype(state.range(0)) << 20;
         rtf = "{\\rtf1{\\pict\\pngblip\\picw100\\pich100 89504e470d0a1a0a";
         rtf.reserve(bytes + 128);
-        while (rtf.size() < bytes) rtf += "0123456789abcdef0123456789abcdef\n";
+        while (rtf.size() < bytes)
+            rtf += "0123456789abcdef0123456789abcdef\n";
         rtf += "}}";
     }
     ReadInto(state, rtf);

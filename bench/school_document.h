@@ -44,7 +44,7 @@ constexpr int32_t CellWidthTw = 2268; // 4 cells across the text width
 // Run kinds of a text paragraph, seven words each.
 enum class RunKind { Plain, Bold, Italic, ColouredUnderline };
 inline RunKind RunOf(int word) {
-    static const RunKind runs[] = {RunKind::Plain, RunKind::Bold,  RunKind::Plain,
+    static const RunKind runs[] = {RunKind::Plain,  RunKind::Bold,  RunKind::Plain,
                                    RunKind::Italic, RunKind::Plain, RunKind::ColouredUnderline};
     return runs[(word / 7) % std::size(runs)];
 }
@@ -121,10 +121,18 @@ inline QByteArray SchoolRtf(int paragraphs) {
             for (int w = 0; w < WordsPerParagraph; ++w) {
                 const QByteArray word = esc(words.Next() + u' ');
                 switch (RunOf(w)) {
-                case RunKind::Plain: rtf += word; break;
-                case RunKind::Bold: rtf += "{\\b " + word + "}"; break;
-                case RunKind::Italic: rtf += "{\\i " + word + "}"; break;
-                case RunKind::ColouredUnderline: rtf += "{\\ul\\ulc2 " + word + "}"; break;
+                case RunKind::Plain:
+                    rtf += word;
+                    break;
+                case RunKind::Bold:
+                    rtf += "{\\b " + word + "}";
+                    break;
+                case RunKind::Italic:
+                    rtf += "{\\i " + word + "}";
+                    break;
+                case RunKind::ColouredUnderline:
+                    rtf += "{\\ul\\ulc2 " + word + "}";
+                    break;
                 }
             }
             rtf += "\\par\n";
@@ -138,7 +146,8 @@ inline QByteArray SchoolRtf(int paragraphs) {
                            QByteArray::number((c + 1) * CellWidthTw);
                 rtf += "\n";
                 for (int c = 0; c < TableCols; ++c)
-                    rtf += "\\pard\\plain\\intbl\\f0\\fs22 " + esc(CellText(tables, r, c)) + "\\cell ";
+                    rtf +=
+                        "\\pard\\plain\\intbl\\f0\\fs22 " + esc(CellText(tables, r, c)) + "\\cell ";
                 rtf += "\\row\n";
             }
             rtf += "\\pard\n";

@@ -24,9 +24,9 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_edit.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/layout/page_formatter.h"
-#include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
 #include "widget_bench_main.h"
 
@@ -182,10 +182,10 @@ QByteArray DataFile(int years) {
     for (int y = 0; y < years; ++y) {
         const QByteArray year = QByteArray::number(1990 + y);
         t += "[TERMINE_SJ" + year + "]\r\n";
-        for (const char* key : {"ErsterSchultagHJ1", "LetzterSchultagHJ1", "ZeugniskonferenzHJ1",
-                                "ZeugnisausgabeHJ1", "ErsterSchultagHJ2", "LetzterSchultagHJ2",
-                                "ZeugniskonferenzHJ2", "ZeugnisausgabeHJ2", "Einschulung",
-                                "SLEKonferenz", "SLEAusgabe", "ZeugnisausgabeAbgaenger"})
+        for (const char* key :
+             {"ErsterSchultagHJ1", "LetzterSchultagHJ1", "ZeugniskonferenzHJ1", "ZeugnisausgabeHJ1",
+              "ErsterSchultagHJ2", "LetzterSchultagHJ2", "ZeugniskonferenzHJ2", "ZeugnisausgabeHJ2",
+              "Einschulung", "SLEKonferenz", "SLEAusgabe", "ZeugnisausgabeAbgaenger"})
             t += QByteArray(key) + "=01.08." + year + "\r\n";
         t += "Elternsprechtag=Dienstag\r\nUnterrichtsbeginn=07:45\r\n";
     }

@@ -140,11 +140,13 @@ struct GermanDocument {
         for (int p = 0; p < paragraphs; ++p) {
             QStringList par;
             for (int w = 0; w < kWordsPerParagraph; ++w) {
-                QString word = words.value(int(next() % uint32_t(std::max<qsizetype>(1, words.size()))));
+                QString word =
+                    words.value(int(next() % uint32_t(std::max<qsizetype>(1, words.size()))));
                 if (next() % 100 < 2 && word.size() >= 3) std::swap(word[1], word[2]);
                 par << word;
             }
-            TParagraph* t = body->_FFirstPar() && p > 0 ? body->AppendNewPar(true) : body->FirstPar();
+            TParagraph* t =
+                body->_FFirstPar() && p > 0 ? body->AppendNewPar(true) : body->FirstPar();
             t->SetText(par.join(u' '));
             texts.push_back(par);
         }
@@ -174,9 +176,9 @@ void BM_HunspellAlone(benchmark::State& state) {
                 if (!d.hunspell.spell(w.toStdString())) ++misspelt;
     }
     state.counters["misspelt"] = double(misspelt);
-    state.counters["words/s"] = benchmark::Counter(
-        double(paragraphs) * kWordsPerParagraph * double(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["words/s"] =
+        benchmark::Counter(double(paragraphs) * kWordsPerParagraph * double(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HunspellAlone)->Arg(1250)->Arg(2500)->Unit(benchmark::kMillisecond);
 

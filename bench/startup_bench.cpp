@@ -91,8 +91,8 @@ int ChildBare(int argc, char** argv, const QString& file, bool windowOptions) {
         verbora::TWPCustomRichText editor;
         if (windowOptions) {
             using namespace verbora;
-            editor.SetFormatOptions({wpDisableAutosizeTables, wpfDontBreakTableRows,
-                                     wpfAvoidWidows, wpfAvoidOrphans, wpUseHyphenation});
+            editor.SetFormatOptions({wpDisableAutosizeTables, wpfDontBreakTableRows, wpfAvoidWidows,
+                                     wpfAvoidOrphans, wpUseHyphenation});
             editor.SetFormatOptionsEx2(
                 {wpfSectionsRestartPageNumbers, wpfUseKerning, wpfNewKeepNSupport});
         }
@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--document") == 0) {
         paragraphs = argc >= 4 ? std::atoi(argv[3]) : 2500;
         QFile f(QString::fromLocal8Bit(argv[2]));
-        return f.open(QIODevice::WriteOnly) &&
-                       f.write(verbora::bench::SchoolRtf(paragraphs)) >= 0
+        return f.open(QIODevice::WriteOnly) && f.write(verbora::bench::SchoolRtf(paragraphs)) >= 0
                    ? 0
                    : 1;
     }
@@ -158,7 +157,8 @@ int main(int argc, char** argv) {
     const QString file = root.path() + QStringLiteral("/school.rtf");
     {
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(verbora::bench::SchoolRtf(paragraphs)) < 0) return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(verbora::bench::SchoolRtf(paragraphs)) < 0)
+            return 1;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
         RunChild(self, {QStringLiteral("--bare-window-options"), file}, env, &ms);
         bareOptions.push_back(ms.toDouble());
     }
-    const double e = Median(empty), d = Median(withDoc), b = Median(bare),
-                 bo = Median(bareOptions);
+    const double e = Median(empty), d = Median(withDoc), b = Median(bare), bo = Median(bareOptions);
     // The window formats with its own options: the budget is taken from
     // the bare editor that formats with the same ones.
     const double budget = (bo + e) * 1.1;

@@ -57,8 +57,8 @@ void BM_TableAdd(benchmark::State& state) {
         state.PauseTiming();
         e.PlaceAtEnd();
         state.ResumeTiming();
-        TParagraph* cell = e.edit->TableAdd(kColumns, rows,
-                                            {wptblCreateHeaderRow, wptblActivateBorders});
+        TParagraph* cell =
+            e.edit->TableAdd(kColumns, rows, {wptblCreateHeaderRow, wptblActivateBorders});
         state.PauseTiming();
         TParagraph* table = cell ? cell->ParentTable() : nullptr;
         if (!table || table->RowCount() != rows + 1) state.SkipWithError("wrong table");
@@ -70,11 +70,15 @@ void BM_TableAdd(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["rows_per_s"] =
         benchmark::Counter(double(state.iterations()) * rows, benchmark::Counter::kIsRate);
-    state.counters["cells_per_s"] = benchmark::Counter(
-        double(state.iterations()) * rows * kColumns, benchmark::Counter::kIsRate);
+    state.counters["cells_per_s"] = benchmark::Counter(double(state.iterations()) * rows * kColumns,
+                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TableAdd)->Arg(100)->Arg(1000)->Arg(4000)->ArgName("rows")->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_TableAdd)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

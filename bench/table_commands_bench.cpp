@@ -77,8 +77,8 @@ void BM_InsertRow(benchmark::State& state) {
     }
     state.counters["commands/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations()) * rows,
-                                                      benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(state.iterations()) * rows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InsertRow)
     ->ArgsProduct({{100, 1000}, {0, 2000}})

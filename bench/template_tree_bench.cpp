@@ -25,8 +25,8 @@ using namespace kesto;
 
 namespace {
 
-const char* const kWords[] = {"Zeugnis", "elternbrief", "Ämter", "Antrag", "Übersicht",
-                              "klassenfahrt", "Notenliste", "ÖFFNUNG", "Aktennotiz", "Brief"};
+const char* const kWords[] = {"Zeugnis",      "elternbrief", "Ämter",   "Antrag",     "Übersicht",
+                              "klassenfahrt", "Notenliste",  "ÖFFNUNG", "Aktennotiz", "Brief"};
 
 // A folder holding `count` templates (and a tenth as many other files)
 // directly and in the sub-folder "Zeugnisse".
@@ -44,7 +44,8 @@ public:
                                          .arg(QString::fromUtf8(kWords[(seed >> 16) % 10]))
                                          .arg((seed >> 8) % 97)
                                          .arg(i);
-                Write(folder + name + (i % 7 == 0 ? QStringLiteral(".STV") : QStringLiteral(".stv")),
+                Write(folder + name +
+                          (i % 7 == 0 ? QStringLiteral(".STV") : QStringLiteral(".stv")),
                       rtf);
                 if (i % 10 == 0) Write(folder + name + QStringLiteral(".txt"), "kein Formular");
             }
@@ -120,8 +121,8 @@ void BM_ListFolder(benchmark::State& state) {
     const int count = int(state.range(0));
     TemplateFolder& folder = Folder(count);
     for (auto _ : state) {
-        const TTemplateListing l =
-            ListTemplateFolder(folder.Directory + QStringLiteral("Zeugnisse/"), QStringLiteral("STV"));
+        const TTemplateListing l = ListTemplateFolder(
+            folder.Directory + QStringLiteral("Zeugnisse/"), QStringLiteral("STV"));
         if (l.Files.size() != count) state.SkipWithError("wrong listing");
     }
     state.counters["templates"] = count;

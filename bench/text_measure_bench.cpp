@@ -139,8 +139,8 @@ void LongParagraph(benchmark::State& state) {
     d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);
     for (auto _ : state)
         d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);
-    state.counters["chars/s"] = benchmark::Counter(double(par->CharCount) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["chars/s"] = benchmark::Counter(
+        double(par->CharCount) * double(state.iterations()), benchmark::Counter::kIsRate);
     d.doc.RTFProps()->_SpecialRefCanvas = nullptr;
     par->DeleteParagraph();
 }

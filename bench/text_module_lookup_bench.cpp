@@ -31,9 +31,11 @@ using namespace kesto;
 QString ModuleText(int kb) {
     const QString sentences[] = {
         QStringLiteral("<Schülervorname> hat im <Halbjahr>. Halbjahr gut mitgearbeitet. "),
-        QStringLiteral("<Er/Sie> zeigte Ausdauer und Sorgfalt bei allen Aufgaben des Unterrichts. "),
+        QStringLiteral(
+            "<Er/Sie> zeigte Ausdauer und Sorgfalt bei allen Aufgaben des Unterrichts. "),
         QStringLiteral("Am <Datum> lobte die Klasse <sein/ihr> Referat über die Heimat. "),
-        QStringLiteral("<Schülervornames> Beiträge waren <Text-Junge/Text-Mädchen> stets sachlich.# "),
+        QStringLiteral(
+            "<Schülervornames> Beiträge waren <Text-Junge/Text-Mädchen> stets sachlich.# "),
     };
     QString t;
     int i = 0;
@@ -58,7 +60,9 @@ QString AlternativesText(int kb) {
     QString t;
     int i = 0;
     while (t.size() < kb * 1024) {
-        t += QStringLiteral("<Name%1> sagt <er%2/sie%2> und <sein/ihr> Wort. ").arg(i % 50).arg(i % 300);
+        t += QStringLiteral("<Name%1> sagt <er%2/sie%2> und <sein/ihr> Wort. ")
+                 .arg(i % 50)
+                 .arg(i % 300);
         ++i;
     }
     return t;
@@ -85,9 +89,15 @@ void BM_ExpansionSteps(benchmark::State& state) {
     const QString chosen = ReplaceAlternatives(placed, pupil.Geschlecht);
     for (auto _ : state) {
         switch (state.range(1)) {
-        case 0: benchmark::DoNotOptimize(ReplacePlaceholders(text, pupil, school)); break;
-        case 1: benchmark::DoNotOptimize(ReplaceAlternatives(placed, pupil.Geschlecht)); break;
-        default: benchmark::DoNotOptimize(NormaliseLineBreaks(chosen)); break;
+        case 0:
+            benchmark::DoNotOptimize(ReplacePlaceholders(text, pupil, school));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(ReplaceAlternatives(placed, pupil.Geschlecht));
+            break;
+        default:
+            benchmark::DoNotOptimize(NormaliseLineBreaks(chosen));
+            break;
         }
     }
 }

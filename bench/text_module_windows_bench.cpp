@@ -15,9 +15,9 @@
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
+#include "app/shell/main_window_export.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/merge/pdf_export.h"
-#include "app/shell/main_window_export.h"
 #include "platform/sql_connection.h"
 
 #include <QDir>
@@ -158,8 +158,8 @@ void BM_ListPdf(benchmark::State& state) {
         }
         state.counters["pages"] = report->PageCount();
         state.counters["MB/100p"] = bytes / 1e6 * 100.0 / std::max(1, report->PageCount());
-        state.counters["pages/s"] = benchmark::Counter(double(report->PageCount()),
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["pages/s"] = benchmark::Counter(
+            double(report->PageCount()), benchmark::Counter::kIsIterationInvariantRate);
     }
     KtEngineShutdown();
 }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int ParagraphCount = 6'000;
 
-
 TWPTextObj* Put(TParagraph* p, int32_t at, TWPTextObjType type, bool opening, int32_t tag) {
     p->InsertQuickly(at, QString(QChar(opening ? WPObjCharOpening : WPObjCharClosing)), 0);
     auto* obj = new TWPTextObj();

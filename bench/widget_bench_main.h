@@ -17,5 +17,7 @@ inline int RunWidgetBenchmarks(int argc, char** argv) {
     return 0;
 }
 
-#define KESTO_WIDGET_BENCHMARK_MAIN() \
-    int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }
+#define KESTO_WIDGET_BENCHMARK_MAIN()                                                              \
+    int main(int argc, char** argv) {                                                              \
+        return RunWidgetBenchmarks(argc, argv);                                                    \
+    }

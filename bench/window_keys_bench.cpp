@@ -34,8 +34,8 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -249,8 +249,7 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     int passes = 0;
     bool reformatted = false;
     e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
-        if (code == WPUPD_Reformat || code == WPUPD_FullReformat ||
-            code == WPUPD_SpeedReformat) {
+        if (code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat) {
             ++passes;
             reformatted = true;
         }
@@ -282,9 +281,9 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
             QElapsedTimer t;
             t.start();
             const double cpu0 = ThreadCpuMs();
-            QCoreApplication::postEvent(
-                e, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier,
-                                 QString(c)));
+            QCoreApplication::postEvent(e,
+                                        new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
+                                                      Qt::NoModifier, QString(c)));
             double paintMs = -1;
             while (t.elapsed() < 5000) {
                 const int before = counter.paints;
@@ -324,13 +323,27 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
 }
 
-void KeysShort(benchmark::State& s) { Keys(s, ShortDoc, 2); }
-void KeysLong(benchmark::State& s) { Keys(s, LongDoc, int(s.range(0))); }
-void WindowKeysShort(benchmark::State& s) { WindowKeys(s, ShortDoc, 3, false); }
-void WindowKeysLong(benchmark::State& s) { WindowKeys(s, LongDoc, int(s.range(0)), false); }
-void WindowKeysWrapNearStart(benchmark::State& s) { WindowKeys(s, LongDoc, 2, true); }
-void ClickShort(benchmark::State& s) { Click(s, ShortDoc); }
-void ClickLong(benchmark::State& s) { Click(s, LongDoc); }
+void KeysShort(benchmark::State& s) {
+    Keys(s, ShortDoc, 2);
+}
+void KeysLong(benchmark::State& s) {
+    Keys(s, LongDoc, int(s.range(0)));
+}
+void WindowKeysShort(benchmark::State& s) {
+    WindowKeys(s, ShortDoc, 3, false);
+}
+void WindowKeysLong(benchmark::State& s) {
+    WindowKeys(s, LongDoc, int(s.range(0)), false);
+}
+void WindowKeysWrapNearStart(benchmark::State& s) {
+    WindowKeys(s, LongDoc, 2, true);
+}
+void ClickShort(benchmark::State& s) {
+    Click(s, ShortDoc);
+}
+void ClickLong(benchmark::State& s) {
+    Click(s, LongDoc);
+}
 
 } // namespace
 
@@ -354,13 +367,22 @@ BENCHMARK(KeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()-
 // The ratio the window keys aim at ("x_short", CPU time per key against the
 // 3-page document of the same run) needs the short document first.
 BENCHMARK(WindowKeysShort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowKeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(WindowKeysLong)
+    ->Arg(5)
+    ->Arg(150)
+    ->Arg(295)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowKeysWrapNearStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickShort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickLong)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LiveSpellKeystroke)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LiveSpellKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -69,9 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         passes = 0;
         try {
             switch (kind) {
-            case 0: e.EvaluateAsString(program); break;
-            case 1: e.EvaluateAsFloat(program); break;
-            case 2: e.EvaluateAsBool(program, false); break;
+            case 0:
+                e.EvaluateAsString(program);
+                break;
+            case 1:
+                e.EvaluateAsFloat(program);
+                break;
+            case 2:
+                e.EvaluateAsBool(program, false);
+                break;
             default:
                 e.Execute(program);
                 if (e.FormulaStart()) e.FormulaStart()->Execute();

@@ -15,9 +15,9 @@
 #include "fuzz/fuzz_document.h"
 
 #include <QBuffer>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -62,15 +62,16 @@ QString Words(verbora::TWPRTFDataBlock* block, bool hyphenAsDash, bool& comparab
         if (kind == wpIsTable || kind == wpIsTableRow) {
             if (kind == wpIsTableRow && p->CharCount > 0) comparable = false;
             for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow
-                                      : !c->prop.contains(paprIsTable) ||
-                                            c->ParagraphType() == wpIsTable ||
-                                            c->ParagraphType() == wpIsTableRow)
+                if (kind == wpIsTable
+                        ? c->ParagraphType() != wpIsTableRow
+                        : !c->prop.contains(paprIsTable) || c->ParagraphType() == wpIsTable ||
+                              c->ParagraphType() == wpIsTableRow)
                     comparable = false;
         }
         bool covered = false;
         for (TParagraph* c = p; c; c = c->ParentPar())
-            if (c->prop.contains(paprRowMerge) || (c->prop.contains(paprColMerge) && c->CharCount == 0))
+            if (c->prop.contains(paprRowMerge) ||
+                (c->prop.contains(paprColMerge) && c->CharCount == 0))
                 covered = true;
         if (covered) continue;
         for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i) {
@@ -86,8 +87,10 @@ QString Words(verbora::TWPRTFDataBlock* block, bool hyphenAsDash, bool& comparab
             if (hyphenAsDash && size_t(i) < p->CharAttr.size() &&
                 (p->CharAttr[size_t(i)] & WPCharFlagHyphenPoint))
                 text += QLatin1Char('-');
-            if (c == 0xA0 || c < 32) text += QLatin1Char(' ');
-            else if (c != 0xAD) text += QChar(c);
+            if (c == 0xA0 || c < 32)
+                text += QLatin1Char(' ');
+            else if (c != 0xAD)
+                text += QChar(c);
         }
         text += QLatin1Char(' ');
     }

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int f = 0; f < 3; ++f) {
         if (f == 2) par = block->AppendNewPar(true);
         par->Append(QStringLiteral("vor "));
-        TWPTextObj* o = par->Append(wpobjMergeField, false, QStringLiteral("F%1").arg(f),
-                                    QString(), 0);
+        TWPTextObj* o =
+            par->Append(wpobjMergeField, false, QStringLiteral("F%1").arg(f), QString(), 0);
         o->NewTag();
         par->Append(QStringLiteral("alt"));
         par->Append(wpobjMergeField, true, o->Name(), QString(), 0)->SetTag(o->Tag());
@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                TWPMMInsertTextContents* h) {
         const int k = int(qHash(name) % 8);
         h->SetIsNull(TWPMMInsertTextContentsNull((nulls >> (k % 4)) % 5));
-        h->Options = TWPMailMergeContinueOptions::fromBits(
-            uint64_t(opts) << (k % 3) * 7);
+        h->Options = TWPMailMergeContinueOptions::fromBits(uint64_t(opts) << (k % 3) * 7);
         switch ((values >> (k % 4)) & 3) {
         case 0:
             break;

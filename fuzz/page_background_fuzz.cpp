@@ -46,7 +46,8 @@ void Check(const kp::RecordingCanvas& c, const QRect& page) {
         case kp::CanvasOp::Line:
             if (!allowed.contains(r.from) || !allowed.contains(r.to)) std::abort();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (c.saveDepth() != 0) std::abort();
@@ -61,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).split(u'\n');
     TKtPageBackgroundVars v;
     QString TKtPageBackgroundVars::*fields[] = {
-        &TKtPageBackgroundVars::HG,    &TKtPageBackgroundVars::RM,
-        &TKtPageBackgroundVars::RM4,   &TKtPageBackgroundVars::FLZMK,
-        &TKtPageBackgroundVars::ADF,   &TKtPageBackgroundVars::Vorschrift};
+        &TKtPageBackgroundVars::HG,  &TKtPageBackgroundVars::RM,
+        &TKtPageBackgroundVars::RM4, &TKtPageBackgroundVars::FLZMK,
+        &TKtPageBackgroundVars::ADF, &TKtPageBackgroundVars::Vorschrift};
     for (int i = 0; i < 6 && i < lines.size(); ++i)
         v.*fields[i] = lines[i];
     const QString docs = env.dir.path() + QStringLiteral("/docs");

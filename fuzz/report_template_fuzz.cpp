@@ -54,10 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0:
             if (groups.size() < 40) groups.push_back(lastBand = add(wpIsReportGroup));
             break;
-        case 1: lastBand = add(wpIsReportHeaderBand); break;
-        case 2: lastBand = add(wpIsReportDataBand); break;
-        case 3: lastBand = add(wpIsReportFooterBand); break;
-        case 4: add(wpIsSTDPar)->SetText(QStringLiteral("Text %1").arg(arg)); break;
+        case 1:
+            lastBand = add(wpIsReportHeaderBand);
+            break;
+        case 2:
+            lastBand = add(wpIsReportDataBand);
+            break;
+        case 3:
+            lastBand = add(wpIsReportFooterBand);
+            break;
+        case 4:
+            add(wpIsSTDPar)->SetText(QStringLiteral("Text %1").arg(arg));
+            break;
         case 5:
             if (!groups.empty()) groups.pop_back();
             break;

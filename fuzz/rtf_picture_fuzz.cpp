@@ -50,9 +50,12 @@ struct Numbers {
             v = v << 8 | (pos < size ? data[pos++] : 0);
         // Mostly small values, sometimes the extremes.
         switch (v >> 30) {
-        case 0: return int32_t(v & 0x3FFF);
-        case 1: return -int32_t(v & 0x3FFF);
-        default: return int32_t(v);
+        case 0:
+            return int32_t(v & 0x3FFF);
+        case 1:
+            return -int32_t(v & 0x3FFF);
+        default:
+            return int32_t(v);
         }
     }
     uint8_t Byte() { return pos < size ? data[pos++] : 0; }

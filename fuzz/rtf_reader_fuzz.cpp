@@ -98,12 +98,13 @@ QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = fal
                 if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow
                                       : c->IsTable() || c->ParagraphType() == wpIsReportGroup)
                     comparable = false;
-        if (NoText(p) && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
-            !p->NextPar() && p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
+        if (NoText(p) && !p->IsTable() && !p->HasChildren() && p->ParentPar() && !p->NextPar() &&
+            p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
             continue;
         if (shape) {
             int depth = 0;
-            for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar()) ++depth;
+            for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar())
+                ++depth;
             text += QStringLiteral("[%1/%2] ").arg(int(p->ParagraphType())).arg(depth);
         }
         for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i) {

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kesto::platform::IniFile ini;
     ini.LoadFromBytes(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!ini.ValueExists(u"TERMINE", u"DatErsterSchultagHJ")) {
-        const kesto::TDateTime expected = school.Halbjahr == 1 ? school.DatErsterSchultagHJ1
-                                                               : school.DatErsterSchultagHJ2;
+        const kesto::TDateTime expected =
+            school.Halbjahr == 1 ? school.DatErsterSchultagHJ1 : school.DatErsterSchultagHJ2;
         if (school.DatErsterSchultagHJ != expected) std::abort();
     }
     school.LoadData(QStringLiteral("2019/2020"));

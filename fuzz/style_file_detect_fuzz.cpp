@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TWPRTFProps props;
     props.Init();
     props.ParStyles()->AddStyle(QStringLiteral("Standard"));
-    props.ParStyles()->AddStyle(QStringLiteral("Titel"))->SetABaseStyleName(QStringLiteral("Standard"));
+    props.ParStyles()
+        ->AddStyle(QStringLiteral("Titel"))
+        ->SetABaseStyleName(QStringLiteral("Standard"));
     const QByteArray before = props.ParStyles()->GetWPCSSBytes();
     try {
         WPLoadStyleBytes(&props, bytes);

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     render.GetBounds(w, h);
     const QImage plain = render.GetBitmap(32, 32, false);
     if (!plain.isNull() && plain.size() != QSize(32, 32)) std::abort();
-    render.AddParamOverride(QStringLiteral("_B_"), QStringLiteral("fill"), QStringLiteral("#7596c0"));
+    render.AddParamOverride(QStringLiteral("_B_"), QStringLiteral("fill"),
+                            QStringLiteral("#7596c0"));
     render.SetOption(2, 1);
     render.SetOption(1, 0);
     (void)render.GetBitmap(32, 32, true);

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int mostUsed = 0;
     mostUsed = std::max(mostUsed, used);
     int expected = 40;
-    while (expected - 1 <= mostUsed) expected += 29;
+    while (expected - 1 <= mostUsed)
+        expected += 29;
     if (capacity != expected) __builtin_trap();
     for (int s = 1; s <= used; ++s) {
         const TWPSpeedButtonRec& slot = bar.Slot(s);

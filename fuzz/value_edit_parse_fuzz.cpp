@@ -37,7 +37,8 @@ void CheckRange(TWPValueEdit& e, int32_t v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     App();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     static TWPValueEdit* edit = [] {
         WPValueEditBeep() = [] {};
         return new TWPValueEdit;

@@ -106,8 +106,8 @@ RegistryIniKey RegistryKeyToIni(RegistryRoot root, QStringView key) {
     if (parts.size() == 2) {
         r.FileName = base + u'/' + parts[1].toString() + QStringLiteral(".ini");
     } else {
-        r.FileName = base + u'/' + parts[1].toString() + u'/' + parts[2].toString() +
-                     QStringLiteral(".ini");
+        r.FileName =
+            base + u'/' + parts[1].toString() + u'/' + parts[2].toString() + QStringLiteral(".ini");
         QStringList rest;
         for (qsizetype i = 3; i < parts.size(); ++i)
             rest << parts[i].toString();

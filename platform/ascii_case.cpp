@@ -4,13 +4,15 @@ namespace kesto::platform {
 
 QString AsciiUpper(QStringView s) {
     QString r(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) r[i] = QChar(AsciiUpperChar(s[i].unicode()));
+    for (qsizetype i = 0; i < s.size(); ++i)
+        r[i] = QChar(AsciiUpperChar(s[i].unicode()));
     return r;
 }
 
 QString AsciiLower(QStringView s) {
     QString r(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) r[i] = QChar(AsciiLowerChar(s[i].unicode()));
+    for (qsizetype i = 0; i < s.size(); ++i)
+        r[i] = QChar(AsciiLowerChar(s[i].unicode()));
     return r;
 }
 

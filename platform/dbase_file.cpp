@@ -91,7 +91,8 @@ QString DbtPathFor(const QString& dbfPath) {
     const QFileInfo fi(dbfPath);
     const QString suffix = fi.suffix();
     const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper();
-    const QString base = suffix.isEmpty() ? dbfPath : dbfPath.left(dbfPath.size() - suffix.size() - 1);
+    const QString base =
+        suffix.isEmpty() ? dbfPath : dbfPath.left(dbfPath.size() - suffix.size() - 1);
     return base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
 }
 
@@ -163,8 +164,7 @@ bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error) {
     if (memo && (!dbt.open(QIODevice::WriteOnly) || dbt.write(files.Dbt) != files.Dbt.size() ||
                  !dbt.flush()))
         return fail(dbt);
-    if (!dbf.open(QIODevice::WriteOnly) || dbf.write(files.Dbf) != files.Dbf.size() ||
-        !dbf.flush())
+    if (!dbf.open(QIODevice::WriteOnly) || dbf.write(files.Dbf) != files.Dbf.size() || !dbf.flush())
         return fail(dbf);
     if (memo && !dbt.commit()) return fail(dbt);
     if (!dbf.commit()) {
@@ -225,8 +225,9 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                     if (dbt.size() >= start + 8 && uint8_t(dbt[start]) == 0xFF &&
                         uint8_t(dbt[start + 1]) == 0xFF) {
                         const qint64 len = qint64(Get32(dbt, start + 4)) - 8;
-                        text = dbt.mid(start + 8, qsizetype(std::clamp<qint64>(
-                                                      len, 0, dbt.size() - start - 8)));
+                        text =
+                            dbt.mid(start + 8,
+                                    qsizetype(std::clamp<qint64>(len, 0, dbt.size() - start - 8)));
                     } else {
                         text = dbt.mid(start);
                         const qsizetype end = text.indexOf('\x1A');
@@ -238,7 +239,8 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                 values << memo;
             } else if (f.Type == 'C') {
                 QByteArray v = raw;
-                while (v.endsWith(' ')) v.chop(1);
+                while (v.endsWith(' '))
+                    v.chop(1);
                 values << DecodeCodePage(v, kCodePage);
             } else {
                 values << QString::fromLatin1(raw).trimmed();

@@ -14,8 +14,8 @@
 namespace kesto::platform {
 
 struct DbfField {
-    QString Name;      // stored upper-cased, cut to 10 characters
-    char Type = 'C';   // 'C' character, 'N' numeric, 'L' logical, 'M' memo
+    QString Name;    // stored upper-cased, cut to 10 characters
+    char Type = 'C'; // 'C' character, 'N' numeric, 'L' logical, 'M' memo
     uint8_t Length = 0;
     uint8_t Decimals = 0;
 };

@@ -10,7 +10,8 @@ template <typename E> class EnumSet {
 public:
     constexpr EnumSet() = default;
     constexpr EnumSet(std::initializer_list<E> values) {
-        for (E v : values) insert(v);
+        for (E v : values)
+            insert(v);
     }
     static constexpr EnumSet fromBits(uint64_t bits) {
         EnumSet s;
@@ -26,9 +27,18 @@ public:
     constexpr EnumSet operator|(EnumSet o) const { return fromBits(FBits | o.FBits); }
     constexpr EnumSet operator&(EnumSet o) const { return fromBits(FBits & o.FBits); }
     constexpr EnumSet operator-(EnumSet o) const { return fromBits(FBits & ~o.FBits); }
-    constexpr EnumSet& operator|=(EnumSet o) { FBits |= o.FBits; return *this; }
-    constexpr EnumSet& operator&=(EnumSet o) { FBits &= o.FBits; return *this; }
-    constexpr EnumSet& operator-=(EnumSet o) { FBits &= ~o.FBits; return *this; }
+    constexpr EnumSet& operator|=(EnumSet o) {
+        FBits |= o.FBits;
+        return *this;
+    }
+    constexpr EnumSet& operator&=(EnumSet o) {
+        FBits &= o.FBits;
+        return *this;
+    }
+    constexpr EnumSet& operator-=(EnumSet o) {
+        FBits &= ~o.FBits;
+        return *this;
+    }
     constexpr bool operator==(const EnumSet&) const = default;
 
 private:

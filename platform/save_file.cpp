@@ -36,11 +36,14 @@ QString RandomPart() {
     return part;
 }
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // The folder's entry for the new name reaches the disk only with the folder.
 void SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -95,7 +98,9 @@ int RemoveSaveLeftovers(const QString& target, int minAge) {
 
 SaveFile::SaveFile(const QString& target) : FTarget(ResolvedTarget(target)) {}
 
-SaveFile::~SaveFile() { Discard(); }
+SaveFile::~SaveFile() {
+    Discard();
+}
 
 bool SaveFile::open(OpenMode mode) {
     if (isOpen()) {
@@ -120,8 +125,8 @@ bool SaveFile::open(OpenMode mode) {
     const bool exists = ::stat(QFile::encodeName(FTarget).constData(), &old) == 0;
     int error = 0;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = FTarget + QLatin1Char('.') + RandomPart() +
-                             QLatin1String(kSaveFileSuffix);
+        const QString name =
+            FTarget + QLatin1Char('.') + RandomPart() + QLatin1String(kSaveFileSuffix);
         // Exclusive: a file of that name, whoever made it, is never written.
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -181,7 +186,9 @@ qint64 SaveFile::writeData(const char* data, qint64 size) {
     return size;
 }
 
-qint64 SaveFile::readData(char*, qint64) { return -1; }
+qint64 SaveFile::readData(char*, qint64) {
+    return -1;
+}
 
 qint64 SaveFile::size() const {
     if (FFd < 0) return 0;
@@ -249,6 +256,8 @@ void SaveFile::cancelWriting() {
     if (isOpen()) QIODevice::close();
 }
 
-void SaveFile::close() { cancelWriting(); }
+void SaveFile::close() {
+    cancelWriting();
+}
 
 } // namespace kesto::platform

@@ -450,8 +450,7 @@ QDateTime SqlDateTimeFromText(const QString& text) {
     // hour skipped when summer time starts is no time at all.
     const QString t = text.trimmed();
     constexpr qsizetype kDateLength = 10; // yyyy-MM-dd
-    const QDate date =
-        QDate::fromString(t.left(kDateLength), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(t.left(kDateLength), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return {};
     if (t.size() == kDateLength) return LocalDateTime(date, QTime(0, 0));
     const QChar sep = t.at(kDateLength);

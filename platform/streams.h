@@ -6,9 +6,9 @@
 // Readers never trust a length from a file: ReadBytes only allocates for
 // bytes that have actually arrived, or that a random-access device holds.
 #include <QByteArray>
-#include <QStringList>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include "platform/save_file.h"
@@ -59,9 +59,8 @@ std::optional<QByteArray> ReadToEnd(QIODevice& device, qint64 maxSize);
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize);
 
 // Replaces (or creates) the file at path with bytes through a SaveFile
-// (save_file.h): a temporary file in the same folder that is renamed over it only when every byte was
-// written. On failure the old file stays as it was and error (when given)
-// receives the reason.
+// (save_file.h): a temporary file in the same folder that is renamed over it only when every byte
+// was written. On failure the old file stays as it was and error (when given) receives the reason.
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace kesto::platform

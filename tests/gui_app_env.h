@@ -16,8 +16,7 @@
 // App is the application class: QGuiApplication for measuring and
 // drawing, QApplication (from <QApplication>) for test programs that make
 // widgets.
-template <class App>
-class ApplicationEnvironment : public ::testing::Environment {
+template <class App> class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (QCoreApplication::instance()) return;

@@ -53,8 +53,7 @@ inline bool KillSaveAtRename(const std::function<void()>& save) {
              reinterpret_cast<void*>(long(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
     long deliver = 0;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(deliver)) != 0)
-            break;
+        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(deliver)) != 0) break;
         deliver = 0;
         if (::waitpid(pid, &status, 0) != pid) break;
         if (WIFEXITED(status) || WIFSIGNALED(status)) return false;

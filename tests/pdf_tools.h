@@ -101,9 +101,9 @@ inline std::vector<TPdfFont> PdfFonts(const QString& file) {
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const auto m = row.match(lines[i]);
         if (!m.hasMatch()) continue;
-        fonts.push_back({m.captured(1), m.captured(2), m.captured(3),
-                         m.captured(4) == QLatin1String("yes"), m.captured(5) == QLatin1String("yes"),
-                         m.captured(6) == QLatin1String("yes")});
+        fonts.push_back(
+            {m.captured(1), m.captured(2), m.captured(3), m.captured(4) == QLatin1String("yes"),
+             m.captured(5) == QLatin1String("yes"), m.captured(6) == QLatin1String("yes")});
     }
     return fonts;
 }
@@ -112,8 +112,8 @@ inline std::vector<TPdfFont> PdfFonts(const QString& file) {
 // object "obj:N 0 R" -> {"value": ...} or {"stream": {"dict": ...}}. Empty
 // when qpdf cannot read the file.
 inline QJsonObject PdfObjects(const QString& file) {
-    const TToolRun r = RunTool(QStringLiteral("qpdf"),
-                               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), file});
+    const TToolRun r = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--json=2"),
+                                                        QStringLiteral("--json-key=qpdf"), file});
     if (r.ExitCode != 0 && r.ExitCode != 3) return {};
     const QJsonObject root = QJsonDocument::fromJson(r.Output.toUtf8()).object();
     const QJsonArray qpdf = root.value(QStringLiteral("qpdf")).toArray();

@@ -101,8 +101,8 @@ QString KtFontToText(const QFont& font) {
     TKtFontText t;
     t.Name = font.family();
     t.Size = font.pointSize() > 0 ? font.pointSize() : int32_t(std::lround(font.pointSizeF()));
-    t.Style = uint8_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
-                      (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
+    t.Style = uint8_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                      (font.strikeOut() ? 8 : 0));
     return FontToText(t);
 }
 
@@ -110,8 +110,8 @@ void KtTextToFont(const QString& text, QFont& font) {
     TKtFontText t;
     t.Name = font.family();
     t.Size = font.pointSize() > 0 ? font.pointSize() : 10;
-    t.Style = uint8_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
-                      (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
+    t.Style = uint8_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                      (font.strikeOut() ? 8 : 0));
     TextToFont(text, t);
     font.setFamily(t.Name);
     // A stored size of 0 or less keeps the font's own.
@@ -151,10 +151,18 @@ void KtWriteCheckBoxSettings(TKtOptions& store, const TKtCheckBoxTableSettings& 
     using K = TKtCheckBoxSettingValue::Kind;
     for (const TKtCheckBoxSettingValue& v : KtCheckBoxSettingValues(s)) {
         switch (v.Type) {
-        case K::Bool: store.WriteDBBool(kCheckBoxCategory, v.Key, v.Value == u'1'); break;
-        case K::Integer: store.WriteDBInteger(kCheckBoxCategory, v.Key, v.Value.toInt()); break;
-        case K::Float: store.WriteDBFloat(kCheckBoxCategory, v.Key, v.Value.toDouble()); break;
-        case K::String: store.WriteDBString(kCheckBoxCategory, v.Key, v.Value); break;
+        case K::Bool:
+            store.WriteDBBool(kCheckBoxCategory, v.Key, v.Value == u'1');
+            break;
+        case K::Integer:
+            store.WriteDBInteger(kCheckBoxCategory, v.Key, v.Value.toInt());
+            break;
+        case K::Float:
+            store.WriteDBFloat(kCheckBoxCategory, v.Key, v.Value.toDouble());
+            break;
+        case K::String:
+            store.WriteDBString(kCheckBoxCategory, v.Key, v.Value);
+            break;
         }
     }
 }
@@ -197,7 +205,7 @@ TKtCheckBoxTableSettings KtReadCheckBoxSettings(TKtOptions& store) {
 
 QString KtCheckBoxTableName(const QString& name) {
     return name.startsWith(kCheckBoxTablePrefix, Qt::CaseSensitive) ? name
-                                                                     : kCheckBoxTablePrefix + name;
+                                                                    : kCheckBoxTablePrefix + name;
 }
 
 // --- the grid ------------------------------------------------------------------------

@@ -27,26 +27,26 @@ inline const QString kCheckBoxPreviewHint =
     QStringLiteral("Ankreuzspalten können Sie mit der Maus anklicken");
 
 struct TKtCheckBoxTableSettings {
-    static constexpr int kMaxRows = 200;   // the row spin box's maximum
-    static constexpr int kMaxColumns = 8;  // check-box columns
-    int AnzahlZeilen = 8;                  // "AKF-ANZZL"
-    int AnzahlSpalten = 4;                 // "AKF-ANZSP", check-box columns
-    double WidthTabelle = 17;              // "AKF-WTB", cm
-    double WidthNoten = 1;                 // "AKF-WAKF", one check-box column
-    double HeightZeile = 0.8;              // "AKF-HZ"; 0: rows grow with their text
-    double HeightZeileHeader = 1;          // "AKF-HZH"
-    bool FixedRowHeight = true;            // "AKF-FXRH"
-    bool FixedRowHeightHeader = true;      // "AKF-FXRHT"
-    bool RahmenTextSpalte = true;          // "AKF-RTSP"
-    bool RahmenAnkreuzSpalten = true;      // "AKF-RAKS"
-    bool RahmenTitel = false;              // "AKF-RTitel"
-    bool FachFillTab = false;              // "AKF-FLTAB"
-    bool TitelzeileRotate = false;         // "AKF-TZR90"
-    int FormatAKF = 2;                     // "AKF-FM": entry index, "X oder Leer"
-    int SizeCheckbox = 16;                 // "AKF-FS", points
-    int ShadingAKFTitel = 0;               // "AKF-SHAKFTitel", percent
-    QFont FontTitel = QFont(QStringLiteral("Arial"), 8);        // "AKF-FNTTitel"
-    QFont FontText = QFont(QStringLiteral("Arial"), 9);         // "AKF-FNTText"
+    static constexpr int kMaxRows = 200;                 // the row spin box's maximum
+    static constexpr int kMaxColumns = 8;                // check-box columns
+    int AnzahlZeilen = 8;                                // "AKF-ANZZL"
+    int AnzahlSpalten = 4;                               // "AKF-ANZSP", check-box columns
+    double WidthTabelle = 17;                            // "AKF-WTB", cm
+    double WidthNoten = 1;                               // "AKF-WAKF", one check-box column
+    double HeightZeile = 0.8;                            // "AKF-HZ"; 0: rows grow with their text
+    double HeightZeileHeader = 1;                        // "AKF-HZH"
+    bool FixedRowHeight = true;                          // "AKF-FXRH"
+    bool FixedRowHeightHeader = true;                    // "AKF-FXRHT"
+    bool RahmenTextSpalte = true;                        // "AKF-RTSP"
+    bool RahmenAnkreuzSpalten = true;                    // "AKF-RAKS"
+    bool RahmenTitel = false;                            // "AKF-RTitel"
+    bool FachFillTab = false;                            // "AKF-FLTAB"
+    bool TitelzeileRotate = false;                       // "AKF-TZR90"
+    int FormatAKF = 2;                                   // "AKF-FM": entry index, "X oder Leer"
+    int SizeCheckbox = 16;                               // "AKF-FS", points
+    int ShadingAKFTitel = 0;                             // "AKF-SHAKFTitel", percent
+    QFont FontTitel = QFont(QStringLiteral("Arial"), 8); // "AKF-FNTTitel"
+    QFont FontText = QFont(QStringLiteral("Arial"), 9);  // "AKF-FNTText"
     QFont FontCheckBox = DefaultCheckBoxFont();
     QString RowTitel; // "AKF-SP": the grid's title row, one cell per line
 
@@ -79,11 +79,11 @@ QString KtCheckBoxTableName(const QString& name);
 
 // The grid: Cells[row][column], row 0 the titles, column 1 the texts.
 struct TKtCheckBoxGrid {
-    QString Titel;             // cell (1, 0)
-    QStringList ColumnTitles;  // cells (2.., 0)
-    QStringList Texts;         // cells (1, 1..)
-    QString Ueberschrift;      // the heading above the table
-    QString Zusatzfeld;        // name of the form field below it
+    QString Titel;            // cell (1, 0)
+    QStringList ColumnTitles; // cells (2.., 0)
+    QStringList Texts;        // cells (1, 1..)
+    QString Ueberschrift;     // the heading above the table
+    QString Zusatzfeld;       // name of the form field below it
     // Row 0 as the settings keep it: column 0 (empty), the title, the
     // check-box columns' titles.
     QString RowTitelText() const;

@@ -1,7 +1,7 @@
 #include "app/school/checkbox_table_dialog.h"
 
-#include "app/school/table_builder_widgets.h"
 #include "app/school/field_dialogs.h"
+#include "app/school/table_builder_widgets.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
@@ -61,9 +61,23 @@ const QString kRowHeightHint = QStringLiteral(
 
 // Preview menu commands that go to the editor's dialogs or table routines.
 enum PreviewKind {
-    pkCut, pkCopy, pkPaste, pkFont, pkParagraph, pkBorders, pkSymbol, pkDeleteRow, pkDeleteColumn,
-    pkSplitCells, pkCombineCells, pkCombineVert, pkTableProps, pkRowCopy, pkTextModule,
-    pkSelectAll, pkUndo
+    pkCut,
+    pkCopy,
+    pkPaste,
+    pkFont,
+    pkParagraph,
+    pkBorders,
+    pkSymbol,
+    pkDeleteRow,
+    pkDeleteColumn,
+    pkSplitCells,
+    pkCombineCells,
+    pkCombineVert,
+    pkTableProps,
+    pkRowCopy,
+    pkTextModule,
+    pkSelectAll,
+    pkUndo
 };
 
 } // namespace
@@ -204,8 +218,8 @@ TfrmKtVUVTabelleAnkreuzfelder::TfrmKtVUVTabelleAnkreuzfelder(QWidget* owner)
     pmGrid->addSeparator();
     connect(pmGrid->addAction(QStringLiteral("Einträge in Datei speichern...")),
             &QAction::triggered, this, [this] { SaveEntries(); });
-    connect(pmGrid->addAction(QStringLiteral("Einträge aus Datei laden...")),
-            &QAction::triggered, this, [this] { LoadEntries(); });
+    connect(pmGrid->addAction(QStringLiteral("Einträge aus Datei laden...")), &QAction::triggered,
+            this, [this] { LoadEntries(); });
     btGridMenu->setMenu(pmGrid);
     btGridMenu->setPopupMode(QToolButton::InstantPopup);
     sgDaten->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -299,10 +313,9 @@ void TfrmKtVUVTabelleAnkreuzfelder::BindPreview() {
     h->SetPageSize(wp_DinA4);
     h->SetLeftMargin(720);
     h->SetDefaultLeftMargin(720);
-    e->SetEditOptions({wpTableResizing, wpTableColumnResizing, wpTableRowResizing,
-                       wpObjectMoving, wpObjectResizingWidth, wpObjectResizingHeight,
-                       wpObjectDeletion, wpSpreadsheetCursorMovement, wpActivateUndo,
-                       wpActivateUndoHotkey});
+    e->SetEditOptions({wpTableResizing, wpTableColumnResizing, wpTableRowResizing, wpObjectMoving,
+                       wpObjectResizingWidth, wpObjectResizingHeight, wpObjectDeletion,
+                       wpSpreadsheetCursorMovement, wpActivateUndo, wpActivateUndoHotkey});
     e->SetDefaultIOFormat(QStringLiteral("AUTO"));
     doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
     if (TCharacterAttr* marks = doc->SpecialTextAttr(wpInsertpoints)) {
@@ -336,9 +349,8 @@ void TfrmKtVUVTabelleAnkreuzfelder::BindPreview() {
                          kCheckBoxPreviewHint);
     };
     memo->FOnTextObjGetText = [e](kp::MeasureDevice*, TWPTextObj* obj, QString& text, int32_t&,
-                                  int32_t&, TWPTextObj*&, int32_t, int32_t) {
-        TextObjGetText(e, nullptr, obj, text);
-    };
+                                  int32_t&, TWPTextObj*&, int32_t,
+                                  int32_t) { TextObjGetText(e, nullptr, obj, text); };
 }
 
 void TfrmKtVUVTabelleAnkreuzfelder::ShowFont(QLabel* label, const QFont& font) {
@@ -609,19 +621,45 @@ void TfrmKtVUVTabelleAnkreuzfelder::PreviewObjectClick(TWPTextObj* obj, bool& ig
 void TfrmKtVUVTabelleAnkreuzfelder::PreviewCommand(int kind) {
     ROZUrarEziz* e = vuvResult;
     switch (kind) {
-    case pkCut: e->CutToClipboard(); break;
-    case pkCopy: e->CopyToClipboard(false); break;
-    case pkPaste: e->PasteFromClipboard(); break;
-    case pkFont: e->OpenDialog(wpdiaFontSelect, QString()); break;
-    case pkParagraph: e->OpenDialog(wpdiaParagraphProp, QString()); break;
-    case pkBorders: e->OpenDialog(wpdiaBorders, QString()); break;
-    case pkSymbol: e->OpenDialog(wpdiaInsertSymbol, QString()); break;
-    case pkDeleteRow: e->DeleteRow(); break;
-    case pkDeleteColumn: e->DeleteColumn(); break;
-    case pkSplitCells: e->SplitCells(false); break;
-    case pkCombineCells: e->CombineCells(); break;
-    case pkCombineVert: e->CombineCellsVertically(); break;
-    case pkTableProps: DLGTabelleneigenschaften(this, e); break;
+    case pkCut:
+        e->CutToClipboard();
+        break;
+    case pkCopy:
+        e->CopyToClipboard(false);
+        break;
+    case pkPaste:
+        e->PasteFromClipboard();
+        break;
+    case pkFont:
+        e->OpenDialog(wpdiaFontSelect, QString());
+        break;
+    case pkParagraph:
+        e->OpenDialog(wpdiaParagraphProp, QString());
+        break;
+    case pkBorders:
+        e->OpenDialog(wpdiaBorders, QString());
+        break;
+    case pkSymbol:
+        e->OpenDialog(wpdiaInsertSymbol, QString());
+        break;
+    case pkDeleteRow:
+        e->DeleteRow();
+        break;
+    case pkDeleteColumn:
+        e->DeleteColumn();
+        break;
+    case pkSplitCells:
+        e->SplitCells(false);
+        break;
+    case pkCombineCells:
+        e->CombineCells();
+        break;
+    case pkCombineVert:
+        e->CombineCellsVertically();
+        break;
+    case pkTableProps:
+        DLGTabelleneigenschaften(this, e);
+        break;
     case pkRowCopy:
         if (TParagraph* row = e->TableRow()) {
             row->Duplicate(true, true, false);
@@ -635,9 +673,14 @@ void TfrmKtVUVTabelleAnkreuzfelder::PreviewCommand(int kind) {
         e->ReformatAll(true, true);
         break;
     }
-    case pkSelectAll: e->SelectAll(); break;
-    case pkUndo: e->Undo(); break;
-    default: break;
+    case pkSelectAll:
+        e->SelectAll();
+        break;
+    case pkUndo:
+        e->Undo();
+        break;
+    default:
+        break;
     }
     e->Refresh();
 }
@@ -647,7 +690,8 @@ bool TfrmKtVUVTabelleAnkreuzfelder::execute() {
     vuvResult->SetLayoutMode(wplayFullLayout);
     vuvResult->SetAutoZoom(wpAutoZoomWidth);
     TKtOptions* store = KtOptions();
-    TKtCheckBoxTableSettings s = store ? KtReadCheckBoxSettings(*store) : TKtCheckBoxTableSettings{};
+    TKtCheckBoxTableSettings s =
+        store ? KtReadCheckBoxSettings(*store) : TKtCheckBoxTableSettings{};
     SetSettings(s);
     BuildPreview();
     const bool ok = exec() == QDialog::Accepted;

@@ -77,8 +77,8 @@ public:
     QTabWidget* Pages;
     QSpinBox *eAnzahlZeilen, *eAnzahlSpalten, *eSizeCheckbox, *eShadingAKFTitel;
     QDoubleSpinBox *eWidthTabelle, *eWidthNoten, *eHeightZeile, *eHeightZeileHeader;
-    QCheckBox *eFixedRowHeight, *eFixedRowHeightHeader, *eRahmenTextSpalte,
-        *eRahmenAnkreuzSpalten, *eRahmenTitel, *eFachFillTab, *eTitelzeileRotate, *eHeader;
+    QCheckBox *eFixedRowHeight, *eFixedRowHeightHeader, *eRahmenTextSpalte, *eRahmenAnkreuzSpalten,
+        *eRahmenTitel, *eFachFillTab, *eTitelzeileRotate, *eHeader;
     QComboBox* cbFormatAKF;
     QPushButton *btFontTitel, *btFontText;
     QLabel *lbFontTitel, *lbFontText;

@@ -67,8 +67,8 @@ TfrmKtVUVOptions::TfrmKtVUVOptions(QWidget* owner)
     };
     cbShowCR = box(QStringLiteral(" Absatz- und Formatierungszeichen anzeigen"));
     cbShowSPC = box(QStringLiteral(" Leerzeichen anzeigen"));
-    cbKorrektAnfuehrungszeichen = box(QStringLiteral(
-        " \"Gerade\" Anführungszeichen durch \"typografische\" ersetzen"));
+    cbKorrektAnfuehrungszeichen =
+        box(QStringLiteral(" \"Gerade\" Anführungszeichen durch \"typografische\" ersetzen"));
     cbShowFields = box(QStringLiteral(" Fel&dmarkierungen für Formular- u. Datenfelder anzeigen"));
     cbShowBookmarks = box(QStringLiteral(" Textmarken anzeigen"));
     cbShowGridlines = box(QStringLiteral(" &Gitterlinien in Tabellen anzeigen"));
@@ -182,8 +182,7 @@ TfrmKtVUVAbsatzkontrolle::TfrmKtVUVAbsatzkontrolle(QWidget* owner)
 
 void TfrmKtVUVAbsatzkontrolle::Fill() {
     const TWPFormatOptions options = Editor->FormatOptions();
-    cbAKOrphans->setChecked(options.contains(wpfAvoidWidows) ||
-                            options.contains(wpfAvoidOrphans));
+    cbAKOrphans->setChecked(options.contains(wpfAvoidWidows) || options.contains(wpfAvoidOrphans));
     TParagraph* par = Editor->ActiveParagraph();
     int32_t v = 0;
     cbAKKeepN->setChecked(par && par->AGet(WPAT_ParKeepN, v));

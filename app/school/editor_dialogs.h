@@ -45,8 +45,8 @@ public:
     void Standardwerte();
     // The recommended values (the toolbar box stays as it is).
     static void SetRecommended(TKtViewFlags& flags);
-    QCheckBox *cbShowCR, *cbShowSPC, *cbKorrektAnfuehrungszeichen, *cbShowFields,
-        *cbShowBookmarks, *cbShowGridlines, *cbShowToolbar;
+    QCheckBox *cbShowCR, *cbShowSPC, *cbKorrektAnfuehrungszeichen, *cbShowFields, *cbShowBookmarks,
+        *cbShowGridlines, *cbShowToolbar;
     QPushButton* btStandard;
 
 private:

@@ -30,8 +30,7 @@ const QString kFormCheckBoxSource = QStringLiteral("_Check#");
 // "Arial 9 pt" as the font resolver maps Arial (to Liberation Sans).
 QFont DialogFont() {
     static const QString family = [] {
-        const QString file =
-            platform::FontResolver::Instance().tableFile(u"Arial", false, false);
+        const QString file = platform::FontResolver::Instance().tableFile(u"Arial", false, false);
         const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFont(file);
         const QStringList families =
             id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
@@ -139,8 +138,8 @@ QLabel* TKtFieldDialogBase::AddNote(const QString& text) {
 
 TfrmWPDatenfeld::TfrmWPDatenfeld(QWidget* owner)
     : TKtFieldDialogBase(owner, QStringLiteral(" Datenfeld einfügen")) {
-    const QString comboHint =
-        QStringLiteral("Datenquelle und Feldnamen auswählen\r\noder Bezeichnung von Hand eintragen");
+    const QString comboHint = QStringLiteral(
+        "Datenquelle und Feldnamen auswählen\r\noder Bezeichnung von Hand eintragen");
     Panel()->addWidget(new QLabel(QStringLiteral("Datenquelle"), this));
     cbDatenquelle = new QComboBox(this);
     cbDatenquelle->setEditable(true);
@@ -190,7 +189,8 @@ void TfrmWPDatenfeld::Insert() {
     verbora::TWPCustomRtfEdit* editor = aVUV;
     if (!editor || editor->Readonly()) return;
     const QString field = cbFeldname->currentText();
-    const QString name = field.isEmpty() ? kUnnamedField : field + u'@' + cbDatenquelle->currentText();
+    const QString name =
+        field.isEmpty() ? kUnnamedField : field + u'@' + cbDatenquelle->currentText();
     RefreshAfter after{editor, true};
     editor->setFocus();
     if (!editor->InputMergeField(name, QString(), QString(), 0)) return;
@@ -246,7 +246,8 @@ TfrmWPFormularfeld::TfrmWPFormularfeld(QWidget* owner)
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 8);
         b->setAutoDefault(false);
         const QString pattern = QString::fromLatin1(k.pattern);
-        connect(b, &QPushButton::clicked, this, [this, pattern] { cbFeldname->setEditText(pattern); });
+        connect(b, &QPushButton::clicked, this,
+                [this, pattern] { cbFeldname->setEditText(pattern); });
         kinds->addWidget(b);
         *k.button = b;
     }

@@ -41,16 +41,26 @@ Role RoleOf(int columns, int c, int& pairColumn) {
     if (columns == 6) {
         if (c >= 5) pairColumn = 4;
         switch (c) {
-        case 1: case 5: return Role::Subject;
-        case 2: case 6: return Role::Grade;
-        default: return Role::HalfGap;
+        case 1:
+        case 5:
+            return Role::Subject;
+        case 2:
+        case 6:
+            return Role::Grade;
+        default:
+            return Role::HalfGap;
         }
     }
     if (c >= 4) pairColumn = 4;
     switch (c) {
-    case 1: case 4: return Role::Subject;
-    case 2: case 5: return Role::Grade;
-    default: return Role::Gap;
+    case 1:
+    case 4:
+        return Role::Subject;
+    case 2:
+    case 5:
+        return Role::Grade;
+    default:
+        return Role::Gap;
     }
 }
 
@@ -88,8 +98,11 @@ void TKtGradeEntries::SetPresets() {
         int col, row;
         const char* name;
         const char* code;
-    } presets[] = {{1, 1, "Deutsch", "DE"}, {1, 2, "Religion", "RE"}, {1, 3, "Mathematik", "MA"},
-                   {4, 1, "Chemie", "CH"},  {4, 2, "Physik", "PH"}};
+    } presets[] = {{1, 1, "Deutsch", "DE"},
+                   {1, 2, "Religion", "RE"},
+                   {1, 3, "Mathematik", "MA"},
+                   {4, 1, "Chemie", "CH"},
+                   {4, 2, "Physik", "PH"}};
     for (const auto& p : presets) {
         SetCell(p.col, p.row, S(p.name));
         SetCell(p.col + 1, p.row, S(p.code));

@@ -41,7 +41,8 @@ TfrmKtVUVNotentabelleInsert::FileDialog() {
 }
 
 TfrmKtVUVNotentabelleInsert::TfrmKtVUVNotentabelleInsert(QWidget* owner)
-    : QDialog(owner), FFontFach(QStringLiteral("Arial"), 9), FFontNoten(QStringLiteral("Arial"), 12) {
+    : QDialog(owner), FFontFach(QStringLiteral("Arial"), 9),
+      FFontNoten(QStringLiteral("Arial"), 12) {
     setWindowTitle(QStringLiteral("Hilfsmittel - Tabelle mit Zensurenfeldern erstellen"));
     setFont(QFont(QStringLiteral("Arial"), 9));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -86,10 +87,12 @@ TfrmKtVUVNotentabelleInsert::TfrmKtVUVNotentabelleInsert(QWidget* owner)
     add(QStringLiteral("Hintergrund Notenfelder\r\n(Schattierung in %)"),
         eShadingNotenfelder = NewNumberBox(1, 50, 20), 2);
     ++r;
-    g->addWidget(eRahmenNoten = new QCheckBox(QStringLiteral(" Notenfelder mit Rahmen")), r++, 0, 1, 4);
+    g->addWidget(eRahmenNoten = new QCheckBox(QStringLiteral(" Notenfelder mit Rahmen")), r++, 0, 1,
+                 4);
     g->addWidget(eRahmenFach = new QCheckBox(QStringLiteral(" Fächer und Noten mit Rahmen unten")),
                  r++, 0, 1, 4);
-    g->addWidget(eFachFillTab = new QCheckBox(QStringLiteral(" Fächernamen mit Tab-Zeichen auffüllen")),
+    g->addWidget(eFachFillTab =
+                     new QCheckBox(QStringLiteral(" Fächernamen mit Tab-Zeichen auffüllen")),
                  r++, 0, 1, 4);
     g->addWidget(cbMittellinie =
                      new QCheckBox(QStringLiteral(" Mittellinie zwischen den Spalten ( | )")),
@@ -138,8 +141,8 @@ TfrmKtVUVNotentabelleInsert::TfrmKtVUVNotentabelleInsert(QWidget* owner)
     pmDaten->addSeparator();
     connect(pmDaten->addAction(QStringLiteral("Einträge in Datei speichern...")),
             &QAction::triggered, this, [this] { SaveEntries(); });
-    connect(pmDaten->addAction(QStringLiteral("Einträge aus Datei laden...")),
-            &QAction::triggered, this, [this] { LoadEntries(); });
+    connect(pmDaten->addAction(QStringLiteral("Einträge aus Datei laden...")), &QAction::triggered,
+            this, [this] { LoadEntries(); });
     btZusatz->setMenu(pmDaten);
     btZusatz->setPopupMode(QToolButton::InstantPopup);
     sgDaten->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -52,8 +52,7 @@ public:
 
     QTabWidget* Pages;
     QSpinBox *eAnzahlFaecher, *eAnzahlSpalten, *eShadingNotenfelder;
-    QDoubleSpinBox *eWidthFach, *eWidthNoten, *eWidthMittelabstand, *eHeightZeile,
-        *eHeightAbstand;
+    QDoubleSpinBox *eWidthFach, *eWidthNoten, *eWidthMittelabstand, *eHeightZeile, *eHeightAbstand;
     QCheckBox *eRahmenNoten, *eRahmenFach, *eFachFillTab, *cbMittellinie;
     QPushButton *btFontFach, *btFontNoten;
     QLabel *lbFontFach, *lbFontNoten;

@@ -148,20 +148,20 @@ TfrmBriefkopf::TfrmBriefkopf(QWidget* owner)
     doc->Header()->SetPageSize(wp_DinA4);
     doc->Header()->SetDefaultPageSize(wp_DinA4);
     vuv->SetLayoutMode(wplayPageGap);
-    vuv->SetViewOptions({wpCenterPaintPages, wpShowGridlines, wpShowCR, wpShowNL, wpShowSPC,
-                         wpShowHardSPC});
-    vuv->SetEditOptions({wpTableResizing, wpTableColumnResizing, wpTableRowResizing,
-                         wpObjectMoving, wpObjectResizingWidth, wpObjectResizingHeight,
-                         wpObjectResizingKeepRatio, wpObjectSelecting, wpObjectDeletion,
-                         wpSpreadsheetCursorMovement, wpActivateUndo, wpActivateUndoHotkey});
+    vuv->SetViewOptions(
+        {wpCenterPaintPages, wpShowGridlines, wpShowCR, wpShowNL, wpShowSPC, wpShowHardSPC});
+    vuv->SetEditOptions({wpTableResizing, wpTableColumnResizing, wpTableRowResizing, wpObjectMoving,
+                         wpObjectResizingWidth, wpObjectResizingHeight, wpObjectResizingKeepRatio,
+                         wpObjectSelecting, wpObjectDeletion, wpSpreadsheetCursorMovement,
+                         wpActivateUndo, wpActivateUndoHotkey});
     vuv->SetDefaultIOFormat(kNativeFormat);
     vuv->SetTextSaveFormat(kNativeFormat);
 
     WPToolbar->BeginUpdate();
     WPToolbar->SetShowAllElements(wpSelectedElements);
     WPToolbar->Setsel_ListBoxes({SelFontName, SelFontSize, SelFontColor, SelStyle});
-    WPToolbar->Setsel_StatusIcons({SelBold, SelItalic, SelUnder, SelLeft, SelRight, SelBlock,
-                                   SelCenter});
+    WPToolbar->Setsel_StatusIcons(
+        {SelBold, SelItalic, SelUnder, SelLeft, SelRight, SelBlock, SelCenter});
     WPToolbar->Setsel_ActionIcons({SelFitWidth, SelFitHeight, SelZoomIn, SelZoomOut});
     WPToolbar->Setsel_EditIcons({SelUndo});
     WPToolbar->Setsel_TableIcons({SelCreateTable, SelInsRow, SelDelRow, SelInsCol, SelDelCol});
@@ -226,12 +226,11 @@ TfrmBriefkopf::TfrmBriefkopf(QWidget* owner)
 
     pmnuGraficOptions = new QMenu(this);
     pmnuGraficOptions->setObjectName(QStringLiteral("pmnuGraficOptions"));
-    const char16_t* pictureEntries[] = {
-        u"Bildposition: als Zeichen im Text",
-        u"Bildposition: im Absatz - Umbruch automatisch",
-        u"Bildposition: im Absatz - Umbruch rechts und links",
-        u"Bildposition: fest auf Seite - kein Umbruch",
-        u"Bildposition: fest auf Seite - Umbruch rechts und links"};
+    const char16_t* pictureEntries[] = {u"Bildposition: als Zeichen im Text",
+                                        u"Bildposition: im Absatz - Umbruch automatisch",
+                                        u"Bildposition: im Absatz - Umbruch rechts und links",
+                                        u"Bildposition: fest auf Seite - kein Umbruch",
+                                        u"Bildposition: fest auf Seite - Umbruch rechts und links"};
     for (int i = 0; i < 5; ++i) {
         QAction* a = pmnuGraficOptions->addAction(QString::fromUtf16(pictureEntries[i]));
         a->setData(i + 1);
@@ -242,8 +241,7 @@ TfrmBriefkopf::TfrmBriefkopf(QWidget* owner)
                                         TMouseButton button, TShiftState, int32_t, int32_t) {
         if (!obj) return;
         sender->SetSelectedObject(obj);
-        if (button == mbRight && obj->IsImage())
-            PopupMenuExec()(pmnuGraficOptions, QCursor::pos());
+        if (button == mbRight && obj->IsImage()) PopupMenuExec()(pmnuGraficOptions, QCursor::pos());
     };
     resize(800, 640);
 }
@@ -311,8 +309,8 @@ void TfrmBriefkopf::DeleteHead() {
 void TfrmBriefkopf::OpenFile() {
     const QString start =
         FLastFolder.isEmpty() ? QStringLiteral("*.stv") : FLastFolder + QStringLiteral("/*.stv");
-    const QString file =
-        FileDialog()(this, QStringLiteral("Briefkopfdatei öffnen"), kLetterheadFilter, start, false);
+    const QString file = FileDialog()(this, QStringLiteral("Briefkopfdatei öffnen"),
+                                      kLetterheadFilter, start, false);
     if (file.isEmpty()) return;
     FLastFolder = QFileInfo(file).absolutePath();
     try {
@@ -367,7 +365,9 @@ void TfrmBriefkopf::ApplyPicturePosition(int number) {
     TWPTextObj* obj = SelectedPicture(vuv);
     if (!obj) return;
     switch (number) {
-    case 1: obj->SetPositionMode(wpotChar); break;
+    case 1:
+        obj->SetPositionMode(wpotChar);
+        break;
     case 2:
         obj->SetPositionMode(wpotPar);
         obj->SetWrap(wpwrAutomatic);
@@ -384,7 +384,8 @@ void TfrmBriefkopf::ApplyPicturePosition(int number) {
         obj->SetPositionMode(wpotPage);
         obj->SetWrap(wpwrBoth);
         break;
-    default: return;
+    default:
+        return;
     }
     vuv->SetModified(true);
     vuv->DelayedReformat();
@@ -393,14 +394,29 @@ void TfrmBriefkopf::ApplyPicturePosition(int number) {
 
 void TfrmBriefkopf::FormatCommand(int kind) {
     switch (kind) {
-    case fkFont: vuv->OpenDialog(wpdiaFontSelect, QString()); break;
-    case fkParagraph: vuv->OpenDialog(wpdiaParagraphProp, QString()); break;
-    case fkBorders: vuv->OpenDialog(wpdiaBorders, QString()); break;
-    case fkTabs: vuv->OpenDialog(wpdiaTabstops, QString()); break;
-    case fkSymbol: vuv->OpenDialog(wpdiaInsertSymbol, QString()); break;
-    case fkPicture: vuv->InsertGraphicDialog(kPictureFilter, false, QString(), {}); break;
-    case fkPageSetup: vuv->OpenDialog(wpdiaSectionPageSetup, QString()); break;
-    default: break;
+    case fkFont:
+        vuv->OpenDialog(wpdiaFontSelect, QString());
+        break;
+    case fkParagraph:
+        vuv->OpenDialog(wpdiaParagraphProp, QString());
+        break;
+    case fkBorders:
+        vuv->OpenDialog(wpdiaBorders, QString());
+        break;
+    case fkTabs:
+        vuv->OpenDialog(wpdiaTabstops, QString());
+        break;
+    case fkSymbol:
+        vuv->OpenDialog(wpdiaInsertSymbol, QString());
+        break;
+    case fkPicture:
+        vuv->InsertGraphicDialog(kPictureFilter, false, QString(), {});
+        break;
+    case fkPageSetup:
+        vuv->OpenDialog(wpdiaSectionPageSetup, QString());
+        break;
+    default:
+        break;
     }
     vuv->Refresh();
 }

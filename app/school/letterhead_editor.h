@@ -24,7 +24,8 @@ class TWPVertRuler;
 
 namespace kesto {
 
-inline const QString kLetterheadSaveFailed = QStringLiteral("Kopf konnte nicht gespeichert werden.");
+inline const QString kLetterheadSaveFailed =
+    QStringLiteral("Kopf konnte nicht gespeichert werden.");
 inline const QString kSelectPictureFirstText =
     QStringLiteral("Bitte zunächst Bild durch Anklicken auswählen");
 

@@ -51,8 +51,7 @@ bool Same(const QString& a, const QString& b) {
 QString ChangeExtIni(const QString& path) {
     const QFileInfo fi(path);
     const QString suffix = fi.suffix();
-    if (suffix.isEmpty() || fi.fileName() == u'.' + suffix)
-        return path + QStringLiteral(".INI");
+    if (suffix.isEmpty() || fi.fileName() == u'.' + suffix) return path + QStringLiteral(".INI");
     return path.left(path.size() - suffix.size()) + QStringLiteral("INI");
 }
 
@@ -278,50 +277,100 @@ using PupilText = QString TKtSchueler::*;
 const std::vector<std::pair<QString, PupilText>>& PupilTextFields() {
     using S = TKtSchueler;
     static const std::vector<std::pair<QString, PupilText>> fields = {
-        {"Geschlecht", &S::Geschlecht}, {"Name", &S::Name}, {"Vorname", &S::Vorname},
-        {"Geburtsort", &S::Geburtsort}, {"Herkunftsland", &S::Herkunftsland},
-        {"Kreis", &S::Kreis}, {"Staat", &S::Staat}, {"Staat2", &S::Staat2},
-        {"Religion", &S::Religion}, {"Schulform", &S::Schulform}, {"Klasse", &S::Klasse},
-        {"Gruppe", &S::Gruppe}, {"Einschulschule", &S::Einschulschule},
-        {"Zugangschule", &S::Zugangschule}, {"Abgangschule", &S::Abgangschule},
-        {"Abschluss", &S::Abschluss}, {"Berufswunsch", &S::Berufswunsch},
+        {"Geschlecht", &S::Geschlecht},
+        {"Name", &S::Name},
+        {"Vorname", &S::Vorname},
+        {"Geburtsort", &S::Geburtsort},
+        {"Herkunftsland", &S::Herkunftsland},
+        {"Kreis", &S::Kreis},
+        {"Staat", &S::Staat},
+        {"Staat2", &S::Staat2},
+        {"Religion", &S::Religion},
+        {"Schulform", &S::Schulform},
+        {"Klasse", &S::Klasse},
+        {"Gruppe", &S::Gruppe},
+        {"Einschulschule", &S::Einschulschule},
+        {"Zugangschule", &S::Zugangschule},
+        {"Abgangschule", &S::Abgangschule},
+        {"Abschluss", &S::Abschluss},
+        {"Berufswunsch", &S::Berufswunsch},
         {"AusbildungsberufKZ", &S::AusbildungsberufKZ},
-        {"Ausbildungsbetrieb", &S::Ausbildungsbetrieb}, {"Strasse", &S::Strasse},
-        {"HausNr", &S::HausNr}, {"PLZ", &S::PLZ}, {"Ort", &S::Ort}, {"Ortsteil", &S::Ortsteil},
-        {"Telefon2", &S::Telefon2}, {"Telefon3", &S::Telefon3}, {"EMail", &S::EMail},
-        {"Fax", &S::Fax}, {"Linie", &S::Linie}, {"Haltestelle", &S::Haltestelle},
+        {"Ausbildungsbetrieb", &S::Ausbildungsbetrieb},
+        {"Strasse", &S::Strasse},
+        {"HausNr", &S::HausNr},
+        {"PLZ", &S::PLZ},
+        {"Ort", &S::Ort},
+        {"Ortsteil", &S::Ortsteil},
+        {"Telefon2", &S::Telefon2},
+        {"Telefon3", &S::Telefon3},
+        {"EMail", &S::EMail},
+        {"Fax", &S::Fax},
+        {"Linie", &S::Linie},
+        {"Haltestelle", &S::Haltestelle},
         {"Schulempfehlung", &S::Schulempfehlung},
         {"SchulempfehlungTR", &S::SchulempfehlungTR},
         {"SchulempfehlungEW", &S::SchulempfehlungEW},
         {"SchulempfehlungSW", &S::SchulempfehlungSW},
         {"SchulempfehlungAM", &S::SchulempfehlungAM},
-        {"SchulempfehlungKM", &S::SchulempfehlungKM}, {"EB1Anrede", &S::EB1Anrede},
-        {"EB1Name", &S::EB1Name}, {"EB1Vorname", &S::EB1Vorname},
-        {"EB1Kategorie", &S::EB1Kategorie}, {"EB1Strasse", &S::EB1Strasse},
-        {"EB1Ort", &S::EB1Ort}, {"EB1Telefon", &S::EB1Telefon},
-        {"EB1Telefon2", &S::EB1Telefon2}, {"EB1Fax", &S::EB1Fax}, {"EB1EMail", &S::EB1EMail},
-        {"EB1Bemerkung", &S::EB1Bemerkung}, {"EB2Anrede", &S::EB2Anrede},
-        {"EB2Name", &S::EB2Name}, {"EB2Vorname", &S::EB2Vorname},
-        {"EB2Kategorie", &S::EB2Kategorie}, {"EB2Strasse", &S::EB2Strasse},
-        {"EB2Ort", &S::EB2Ort}, {"EB2Telefon", &S::EB2Telefon},
-        {"EB2Telefon2", &S::EB2Telefon2}, {"EB2Fax", &S::EB2Fax}, {"EB2EMail", &S::EB2EMail},
-        {"EB2Bemerkung", &S::EB2Bemerkung}, {"Versetzungsvermerk", &S::Versetzungsvermerk},
-        {"Wiederholungen", &S::Wiederholungen}, {"Klassenlehrer", &S::Klassenlehrer},
-        {"Notfallhinweis", &S::Notfallhinweis}, {"Betreuer", &S::Betreuer},
-        {"Profil", &S::Profil}, {"Muttersprache", &S::Muttersprache},
-        {"Relikurs", &S::Relikurs}, {"AG", &S::AG}, {"WPF", &S::WPF}, {"WF", &S::WF},
-        {"Fremdsprachen", &S::Fremdsprachen}, {"FU", &S::FU}, {"KursDE", &S::KursDE},
-        {"KursMA", &S::KursMA}, {"KursFS1", &S::KursFS1}, {"KursFS2", &S::KursFS2},
-        {"KursNW", &S::KursNW}, {"Ganztagsangebote", &S::Ganztagsangebote},
+        {"SchulempfehlungKM", &S::SchulempfehlungKM},
+        {"EB1Anrede", &S::EB1Anrede},
+        {"EB1Name", &S::EB1Name},
+        {"EB1Vorname", &S::EB1Vorname},
+        {"EB1Kategorie", &S::EB1Kategorie},
+        {"EB1Strasse", &S::EB1Strasse},
+        {"EB1Ort", &S::EB1Ort},
+        {"EB1Telefon", &S::EB1Telefon},
+        {"EB1Telefon2", &S::EB1Telefon2},
+        {"EB1Fax", &S::EB1Fax},
+        {"EB1EMail", &S::EB1EMail},
+        {"EB1Bemerkung", &S::EB1Bemerkung},
+        {"EB2Anrede", &S::EB2Anrede},
+        {"EB2Name", &S::EB2Name},
+        {"EB2Vorname", &S::EB2Vorname},
+        {"EB2Kategorie", &S::EB2Kategorie},
+        {"EB2Strasse", &S::EB2Strasse},
+        {"EB2Ort", &S::EB2Ort},
+        {"EB2Telefon", &S::EB2Telefon},
+        {"EB2Telefon2", &S::EB2Telefon2},
+        {"EB2Fax", &S::EB2Fax},
+        {"EB2EMail", &S::EB2EMail},
+        {"EB2Bemerkung", &S::EB2Bemerkung},
+        {"Versetzungsvermerk", &S::Versetzungsvermerk},
+        {"Wiederholungen", &S::Wiederholungen},
+        {"Klassenlehrer", &S::Klassenlehrer},
+        {"Notfallhinweis", &S::Notfallhinweis},
+        {"Betreuer", &S::Betreuer},
+        {"Profil", &S::Profil},
+        {"Muttersprache", &S::Muttersprache},
+        {"Relikurs", &S::Relikurs},
+        {"AG", &S::AG},
+        {"WPF", &S::WPF},
+        {"WF", &S::WF},
+        {"Fremdsprachen", &S::Fremdsprachen},
+        {"FU", &S::FU},
+        {"KursDE", &S::KursDE},
+        {"KursMA", &S::KursMA},
+        {"KursFS1", &S::KursFS1},
+        {"KursFS2", &S::KursFS2},
+        {"KursNW", &S::KursNW},
+        {"Ganztagsangebote", &S::Ganztagsangebote},
         {"Bemerkung", &S::Bemerkung},
         // other names for a field
-        {"Geburtsland", &S::Herkunftsland}, {"Einschulungschule", &S::Einschulschule},
-        {"ZugangVon", &S::Zugangschule}, {"AbgangNach", &S::Abgangschule},
-        {"Telefon1", &S::Telefon}, {"Schulartempfehlung", &S::Schulempfehlung},
-        {"SLEKZ", &S::Schulempfehlung}, {"EB1Art", &S::EB1Kategorie},
-        {"EB2Art", &S::EB2Kategorie}, {"Schwerpunkt", &S::Profil},
-        {"Herkunftsprache", &S::Muttersprache}, {"MSP", &S::Muttersprache},
-        {"RE", &S::Relikurs}, {"REUnterricht", &S::Relikurs}, {"FS", &S::Fremdsprachen},
+        {"Geburtsland", &S::Herkunftsland},
+        {"Einschulungschule", &S::Einschulschule},
+        {"ZugangVon", &S::Zugangschule},
+        {"AbgangNach", &S::Abgangschule},
+        {"Telefon1", &S::Telefon},
+        {"Schulartempfehlung", &S::Schulempfehlung},
+        {"SLEKZ", &S::Schulempfehlung},
+        {"EB1Art", &S::EB1Kategorie},
+        {"EB2Art", &S::EB2Kategorie},
+        {"Schwerpunkt", &S::Profil},
+        {"Herkunftsprache", &S::Muttersprache},
+        {"MSP", &S::Muttersprache},
+        {"RE", &S::Relikurs},
+        {"REUnterricht", &S::Relikurs},
+        {"FS", &S::Fremdsprachen},
         {"FUnterricht", &S::FU},
     };
     return fields;
@@ -381,9 +430,9 @@ QString TKtSchueler::GetFieldText(const QString& F, const QString& OldText,
         return SplitAlternative(KtLabel(QStringLiteral("BERUF"), AusbildungsberufKZ), Geschlecht,
                                 u'/');
     if (F == u"Schulempfehlung_T") return KtLabel(QStringLiteral("SCHULFORM"), Schulempfehlung);
-    if (F == u"SchulempfehlungTR_T")
-        return KtLabel(QStringLiteral("SCHULFORM"), SchulempfehlungTR);
-    if (F == u"Schwerpunkt_BZ" || F == u"Profil_BZ") return KtLabel(QStringLiteral("PROFIL"), Profil);
+    if (F == u"SchulempfehlungTR_T") return KtLabel(QStringLiteral("SCHULFORM"), SchulempfehlungTR);
+    if (F == u"Schwerpunkt_BZ" || F == u"Profil_BZ")
+        return KtLabel(QStringLiteral("PROFIL"), Profil);
     if (F == u"MSP_BZ") return KtLabel(QStringLiteral("HS"), Muttersprache);
     if (F == u"RE_BZ" || F == u"REUnterricht_BZ") return KtLabel(QStringLiteral("RE"), Relikurs);
     if (F == u"Schulzweig") return SchulzweigText(Schulform);
@@ -399,9 +448,9 @@ QString TKtSchueler::GetFieldText(const QString& F, const QString& OldText,
     if (F == u"FS_BZ") return LabelsOfList(QStringLiteral("FS"), Fremdsprachen);
     // school career
     if (F == u"Einschuljahr")
-        return Einschuljahr >= 1 ? Num(Einschuljahr)
-                                 : (Einschuldatum > 0 ? Fmt(QStringLiteral("yyyy"), Einschuldatum)
-                                                      : QString());
+        return Einschuljahr >= 1
+                   ? Num(Einschuljahr)
+                   : (Einschuldatum > 0 ? Fmt(QStringLiteral("yyyy"), Einschuldatum) : QString());
     if (F == u"Schulbesuchsjahr") {
         const TKtSchule* school = KtSchule();
         const int start = school ? SchuljahrStartjahr(school->Schuljahr) : 0;
@@ -496,7 +545,8 @@ QString TKtSchueler::GetFieldText(const QString& F, const QString& OldText,
     if (F == u"Mittagessen_X") return BoolText(Mittagessen, x, {});
     if (F == u"ZInfo") {
         QString s;
-        for (const char16_t* n : {u"Fahrschüler", u"Ganztagsschule", u"Schulessen", u"Nichtschwimmer"})
+        for (const char16_t* n :
+             {u"Fahrschüler", u"Ganztagsschule", u"Schulessen", u"Nichtschwimmer"})
             s = JoinText(s, GetFieldText(QString::fromUtf16(n), {}, aCR), QStringLiteral(", "));
         return JoinText(s, Notfallhinweis, QStringLiteral(" - "));
     }
@@ -574,12 +624,19 @@ QString TKtZeugnis::GetFieldText(const QString& F, const QString& OldText, const
     // first pass
     using Z = TKtZeugnis;
     static const std::pair<const char16_t*, QString Z::*> texts[] = {
-        {u"Schulname1", &Z::Schulname1}, {u"Schulname2", &Z::Schulname2},
-        {u"Schulname3", &Z::Schulname3}, {u"Schulform", &Z::Schulform},
-        {u"Schuljahr", &Z::Schuljahr}, {u"Klasse", &Z::Klasse}, {u"Name", &Z::Name},
-        {u"Vorname", &Z::Vorname}, {u"Geburtsort", &Z::Geburtsort},
-        {u"VersetzungsvermerkKZ", &Z::VersetzungsvermerkKZ}, {u"Abschluss", &Z::Abschluss},
-        {u"Ausstellungsort", &Z::Ausstellungsort}, {u"Elternsprechtag", &Z::Elternsprechtag},
+        {u"Schulname1", &Z::Schulname1},
+        {u"Schulname2", &Z::Schulname2},
+        {u"Schulname3", &Z::Schulname3},
+        {u"Schulform", &Z::Schulform},
+        {u"Schuljahr", &Z::Schuljahr},
+        {u"Klasse", &Z::Klasse},
+        {u"Name", &Z::Name},
+        {u"Vorname", &Z::Vorname},
+        {u"Geburtsort", &Z::Geburtsort},
+        {u"VersetzungsvermerkKZ", &Z::VersetzungsvermerkKZ},
+        {u"Abschluss", &Z::Abschluss},
+        {u"Ausstellungsort", &Z::Ausstellungsort},
+        {u"Elternsprechtag", &Z::Elternsprechtag},
         {u"Unterrichtsbeginn", &Z::Unterrichtsbeginn},
         {u"WiederbeginnUnterricht", &Z::Unterrichtsbeginn},
     };
@@ -723,7 +780,7 @@ QString TKtZeugnisnoten::KtFormatDNote(float aDNote, int32_t AStellen,
 }
 
 QString TKtZeugnisnoten::KtDNoteStrInWorten(const QString& ADNoteStr) {
-    static const char16_t* digits[] = {u"Null ", u"Eins ", u"Zwei ",   u"Drei ", u"Vier ",
+    static const char16_t* digits[] = {u"Null ", u"Eins ",  u"Zwei ",   u"Drei ", u"Vier ",
                                        u"Fünf ", u"Sechs ", u"Sieben ", u"Acht ", u"Neun "};
     QString s;
     for (QChar c : ADNoteStr) {
@@ -764,14 +821,42 @@ TKtSchule::TKtSchule() {
 }
 
 void TKtSchule::Clear() {
-    for (QString* s : {&schulname1, &schulname2, &schulname3, &ort, &ortsteil, &plz, &strasse,
-                       &Telefon, &fax, &email, &internet, &schultraeger, &Landkreis,
-                       &bezirksregierung, &bundesland, &schulformen, &schulnummer, &Unfallverband,
-                       &UnfallverbandMitgliedsNr, &KontoInhaber, &KontoNr, &KontoBLZ, &KontoBank,
-                       &LeitungName, &LeitungUnterschrift, &SLESchuleHS, &SLESchuleRS,
-                       &SLESchuleGY, &SLESchuleGE, &SLEDatumHJAusgabe, &SLEDatumHJRueckgabe,
-                       &SLEDatumEMKonferenz, &SLEDatumEMAusgabe, &SLEDatumASAusgabe,
-                       &SLEDatumASAnmeldung, &SLEDatumASRueckgabe})
+    for (QString* s : {&schulname1,
+                       &schulname2,
+                       &schulname3,
+                       &ort,
+                       &ortsteil,
+                       &plz,
+                       &strasse,
+                       &Telefon,
+                       &fax,
+                       &email,
+                       &internet,
+                       &schultraeger,
+                       &Landkreis,
+                       &bezirksregierung,
+                       &bundesland,
+                       &schulformen,
+                       &schulnummer,
+                       &Unfallverband,
+                       &UnfallverbandMitgliedsNr,
+                       &KontoInhaber,
+                       &KontoNr,
+                       &KontoBLZ,
+                       &KontoBank,
+                       &LeitungName,
+                       &LeitungUnterschrift,
+                       &SLESchuleHS,
+                       &SLESchuleRS,
+                       &SLESchuleGY,
+                       &SLESchuleGE,
+                       &SLEDatumHJAusgabe,
+                       &SLEDatumHJRueckgabe,
+                       &SLEDatumEMKonferenz,
+                       &SLEDatumEMAusgabe,
+                       &SLEDatumASAusgabe,
+                       &SLEDatumASAnmeldung,
+                       &SLEDatumASRueckgabe})
         s->clear();
     Schuljahr = SchoolYearText(Today(), kSlash);
     Halbjahr = HalfYear(Today());
@@ -786,30 +871,56 @@ QString TKtSchule::GetFieldText(const QString& F, const QString& OldText,
                                 const QString& aCR) const {
     using S = TKtSchule;
     static const std::pair<const char16_t*, QString S::*> texts[] = {
-        {u"Schulname", &S::schulname1}, {u"Schulname1", &S::schulname1},
-        {u"Schulname2", &S::schulname2}, {u"Schulname3", &S::schulname3},
-        {u"Straße", &S::strasse}, {u"Strasse", &S::strasse}, {u"PLZ", &S::plz},
-        {u"Ort", &S::ort}, {u"Ortsteil", &S::ortsteil}, {u"Telefon", &S::Telefon},
-        {u"Fax", &S::fax}, {u"EMail", &S::email}, {u"E-Mail", &S::email},
-        {u"Internet", &S::internet}, {u"Schulnummer", &S::schulnummer},
-        {u"Schulträger", &S::schultraeger}, {u"Schultraeger", &S::schultraeger},
-        {u"Landkreis", &S::Landkreis}, {u"Bezirksregierung", &S::bezirksregierung},
-        {u"Schulbehoerde", &S::bezirksregierung}, {u"Bundesland", &S::bundesland},
-        {u"Schulform", &S::schulformen}, {u"Schulformen", &S::schulformen},
-        {u"Gruppenbezeichnung", &S::Gruppenbezeichnung}, {u"Unfallverband", &S::Unfallverband},
+        {u"Schulname", &S::schulname1},
+        {u"Schulname1", &S::schulname1},
+        {u"Schulname2", &S::schulname2},
+        {u"Schulname3", &S::schulname3},
+        {u"Straße", &S::strasse},
+        {u"Strasse", &S::strasse},
+        {u"PLZ", &S::plz},
+        {u"Ort", &S::ort},
+        {u"Ortsteil", &S::ortsteil},
+        {u"Telefon", &S::Telefon},
+        {u"Fax", &S::fax},
+        {u"EMail", &S::email},
+        {u"E-Mail", &S::email},
+        {u"Internet", &S::internet},
+        {u"Schulnummer", &S::schulnummer},
+        {u"Schulträger", &S::schultraeger},
+        {u"Schultraeger", &S::schultraeger},
+        {u"Landkreis", &S::Landkreis},
+        {u"Bezirksregierung", &S::bezirksregierung},
+        {u"Schulbehoerde", &S::bezirksregierung},
+        {u"Bundesland", &S::bundesland},
+        {u"Schulform", &S::schulformen},
+        {u"Schulformen", &S::schulformen},
+        {u"Gruppenbezeichnung", &S::Gruppenbezeichnung},
+        {u"Unfallverband", &S::Unfallverband},
         {u"UnfallverbandMitgliedsNr", &S::UnfallverbandMitgliedsNr},
-        {u"LeitungName", &S::LeitungName}, {u"LeiterUnterschrift", &S::LeitungUnterschrift},
-        {u"UnterschriftSL", &S::LeitungUnterschrift}, {u"Schuljahr", &S::Schuljahr},
-        {u"KontoInhaber", &S::KontoInhaber}, {u"KontoNummer", &S::KontoNr},
-        {u"KontoBLZ", &S::KontoBLZ}, {u"KontoBank", &S::KontoBank},
-        {u"KontoIBAN", &S::KontoIBAN}, {u"KontoBIC", &S::KontoBIC},
-        {u"EM_KDatum", &S::SLEDatumEMKonferenz}, {u"SLEDatumEMKonferenz", &S::SLEDatumEMKonferenz},
-        {u"EM_ADatum", &S::SLEDatumEMAusgabe}, {u"SLEDatumEMAusgabe", &S::SLEDatumEMAusgabe},
-        {u"SLESchuleHS", &S::SLESchuleHS}, {u"SLESchuleRS", &S::SLESchuleRS},
-        {u"SLESchuleGY", &S::SLESchuleGY}, {u"SLESchuleGE", &S::SLESchuleGE},
-        {u"Elternsprechtag", &S::Elternsprechtag}, {u"Unterrichtsbeginn", &S::Unterrichtsbeginn},
-        {u"BriefkopfZ1", &S::BriefkopfZ1}, {u"BriefkopfZ2", &S::BriefkopfZ2},
-        {u"BriefkopfZ3", &S::BriefkopfZ3}, {u"BriefUnterschrift", &S::BriefUnterschrift},
+        {u"LeitungName", &S::LeitungName},
+        {u"LeiterUnterschrift", &S::LeitungUnterschrift},
+        {u"UnterschriftSL", &S::LeitungUnterschrift},
+        {u"Schuljahr", &S::Schuljahr},
+        {u"KontoInhaber", &S::KontoInhaber},
+        {u"KontoNummer", &S::KontoNr},
+        {u"KontoBLZ", &S::KontoBLZ},
+        {u"KontoBank", &S::KontoBank},
+        {u"KontoIBAN", &S::KontoIBAN},
+        {u"KontoBIC", &S::KontoBIC},
+        {u"EM_KDatum", &S::SLEDatumEMKonferenz},
+        {u"SLEDatumEMKonferenz", &S::SLEDatumEMKonferenz},
+        {u"EM_ADatum", &S::SLEDatumEMAusgabe},
+        {u"SLEDatumEMAusgabe", &S::SLEDatumEMAusgabe},
+        {u"SLESchuleHS", &S::SLESchuleHS},
+        {u"SLESchuleRS", &S::SLESchuleRS},
+        {u"SLESchuleGY", &S::SLESchuleGY},
+        {u"SLESchuleGE", &S::SLESchuleGE},
+        {u"Elternsprechtag", &S::Elternsprechtag},
+        {u"Unterrichtsbeginn", &S::Unterrichtsbeginn},
+        {u"BriefkopfZ1", &S::BriefkopfZ1},
+        {u"BriefkopfZ2", &S::BriefkopfZ2},
+        {u"BriefkopfZ3", &S::BriefkopfZ3},
+        {u"BriefUnterschrift", &S::BriefUnterschrift},
         {u"BriefBearbeitet", &S::BriefBearbeitet},
     };
     auto is = [&](const char16_t* n) { return Same(F, QString::fromUtf16(n)); };
@@ -822,7 +933,8 @@ QString TKtSchule::GetFieldText(const QString& F, const QString& OldText,
     if (is(u"PLZOrt")) return plz + u' ' + ort;
     if (is(u"StrasseOrt")) return strasse + QStringLiteral(", ") + plz + u' ' + ort;
     if (is(u"OrtDatum"))
-        return ort + QStringLiteral(", den ") + FormatDateOrEmpty(Today(), QStringLiteral("d.m.yyyy"));
+        return ort + QStringLiteral(", den ") +
+               FormatDateOrEmpty(Today(), QStringLiteral("d.m.yyyy"));
     static const std::pair<const char16_t*, TDateTime S::*> dates[] = {
         {u"DatZeugnisausgabe", &S::DatZeugnisausgabe},
         {u"DatZeugniskonferenz", &S::DatZeugniskonferenz},
@@ -833,7 +945,8 @@ QString TKtSchule::GetFieldText(const QString& F, const QString& OldText,
         {u"DatZeugnisausgabeHJ1", &S::DatZeugnisAusgabeHJ1},
         {u"DatZeugnisausgabeHJ2", &S::DatZeugnisAusgabeHJ2},
         {u"DatZeugnisausgabeAbgaenger", &S::DatZeugnisausgabeAbgaenger},
-        {u"DatEinschulung", &S::DatEinschulung}, {u"DatSLEKonferenz", &S::DatSLEKonferenz},
+        {u"DatEinschulung", &S::DatEinschulung},
+        {u"DatSLEKonferenz", &S::DatSLEKonferenz},
         {u"DatSLEAusgabe", &S::DatSLEAusgabe},
     };
     for (const auto& [n, field] : dates)
@@ -844,8 +957,8 @@ QString TKtSchule::GetFieldText(const QString& F, const QString& OldText,
     if (is(u"BriefPostanschrift") || is(u"Postanschrift")) {
         if (!BriefPostanschrift.isEmpty()) return BriefPostanschrift;
         QString s;
-        for (const QString& part : {schulname1, schulname2, schulname3, strasse,
-                                    QString(plz + u' ' + ort)})
+        for (const QString& part :
+             {schulname1, schulname2, schulname3, strasse, QString(plz + u' ' + ort)})
             s = JoinText(s, part, aCR);
         return s;
     }
@@ -881,21 +994,37 @@ void TKtBrief::Clear() {
 QString TKtBrief::GetFieldText(const QString& F, const QString& OldText) const {
     using B = TKtBrief;
     static const std::pair<const char16_t*, QString B::*> texts[] = {
-        {u"Versandart", &B::Versandart}, {u"Kopfzeile1", &B::Kopfzeile1},
-        {u"Kopfzeile2", &B::Kopfzeile2}, {u"Kopfzeile3", &B::Kopfzeile3},
-        {u"Betreff", &B::Betreff}, {u"Bearbeiter", &B::Bearbeiter},
-        {u"IhrZeichen", &B::IhrZeichen}, {u"MeinZeichen", &B::MeinZeichen},
-        {u"AbsenderPLZ", &B::AbsenderPLZ}, {u"AbsenderOrt", &B::AbsenderOrt},
-        {u"AbsenderStrasse", &B::AbsenderStrasse}, {u"AbsenderHausNr", &B::AbsenderHausNr},
-        {u"AbsenderTelefon", &B::AbsenderTelefon}, {u"AbsenderFax", &B::AbsenderFax},
-        {u"AbsenderEMail", &B::AbsenderEMail}, {u"AbsenderInternet", &B::AbsenderInternet},
-        {u"EMPFAnrede", &B::EMPFAnrede}, {u"EMPFName1", &B::EMPFName1},
-        {u"EMPFName2", &B::EMPFName2}, {u"EMPFName3", &B::EMPFName3},
-        {u"EMPFStrasse", &B::EMPFStrasse}, {u"EMPFHausNr", &B::EMPFHausNr},
-        {u"EMPFStaat", &B::EMPFStaat}, {u"EMPFPLZ", &B::EMPFPLZ}, {u"EMPFOrt", &B::EMPFOrt},
-        {u"EMPFTelefon", &B::EMPFTelefon}, {u"EMPFFax", &B::EMPFFax},
-        {u"EMPFInternet", &B::EMPFInternet}, {u"EMPFName", &B::EMPFName},
-        {u"EMPFVorname", &B::EMPFVorname}, {u"Grussformel", &B::Grussformel},
+        {u"Versandart", &B::Versandart},
+        {u"Kopfzeile1", &B::Kopfzeile1},
+        {u"Kopfzeile2", &B::Kopfzeile2},
+        {u"Kopfzeile3", &B::Kopfzeile3},
+        {u"Betreff", &B::Betreff},
+        {u"Bearbeiter", &B::Bearbeiter},
+        {u"IhrZeichen", &B::IhrZeichen},
+        {u"MeinZeichen", &B::MeinZeichen},
+        {u"AbsenderPLZ", &B::AbsenderPLZ},
+        {u"AbsenderOrt", &B::AbsenderOrt},
+        {u"AbsenderStrasse", &B::AbsenderStrasse},
+        {u"AbsenderHausNr", &B::AbsenderHausNr},
+        {u"AbsenderTelefon", &B::AbsenderTelefon},
+        {u"AbsenderFax", &B::AbsenderFax},
+        {u"AbsenderEMail", &B::AbsenderEMail},
+        {u"AbsenderInternet", &B::AbsenderInternet},
+        {u"EMPFAnrede", &B::EMPFAnrede},
+        {u"EMPFName1", &B::EMPFName1},
+        {u"EMPFName2", &B::EMPFName2},
+        {u"EMPFName3", &B::EMPFName3},
+        {u"EMPFStrasse", &B::EMPFStrasse},
+        {u"EMPFHausNr", &B::EMPFHausNr},
+        {u"EMPFStaat", &B::EMPFStaat},
+        {u"EMPFPLZ", &B::EMPFPLZ},
+        {u"EMPFOrt", &B::EMPFOrt},
+        {u"EMPFTelefon", &B::EMPFTelefon},
+        {u"EMPFFax", &B::EMPFFax},
+        {u"EMPFInternet", &B::EMPFInternet},
+        {u"EMPFName", &B::EMPFName},
+        {u"EMPFVorname", &B::EMPFVorname},
+        {u"Grussformel", &B::Grussformel},
         {u"Ort", &B::AbsenderOrt},
     };
     for (const auto& [n, field] : texts)
@@ -903,7 +1032,8 @@ QString TKtBrief::GetFieldText(const QString& F, const QString& OldText) const {
     if (F == u"Datum") return Fmt(QStringLiteral("dd.mm.yyyy"), Datum);
     if (F == u"EMPFGeburtsdatum") return DateText(EMPFGeburtsdatum);
     if (F == u"Briefanrede")
-        return Briefanrede.isEmpty() ? QStringLiteral("Sehr geehrte Damen und Herren") : Briefanrede;
+        return Briefanrede.isEmpty() ? QStringLiteral("Sehr geehrte Damen und Herren")
+                                     : Briefanrede;
     if (F == u"AbsenderAdresszeile")
         return AbsenderAdresszeile.isEmpty() ? QStringLiteral("*** Adresszeile ***")
                                              : AbsenderAdresszeile;
@@ -969,11 +1099,21 @@ template <class T> void Free() {
 
 } // namespace
 
-TKtZeugnisnoten* KtZeugnisnoten() { return Slot<TKtZeugnisnoten>().get(); }
-TKtZeugnis* KtZeugnis() { return Slot<TKtZeugnis>().get(); }
-TKtSchule* KtSchule() { return Slot<TKtSchule>().get(); }
-TKtSchueler* KtSchueler() { return Slot<TKtSchueler>().get(); }
-TKtBrief* KtBrief() { return Slot<TKtBrief>().get(); }
+TKtZeugnisnoten* KtZeugnisnoten() {
+    return Slot<TKtZeugnisnoten>().get();
+}
+TKtZeugnis* KtZeugnis() {
+    return Slot<TKtZeugnis>().get();
+}
+TKtSchule* KtSchule() {
+    return Slot<TKtSchule>().get();
+}
+TKtSchueler* KtSchueler() {
+    return Slot<TKtSchueler>().get();
+}
+TKtBrief* KtBrief() {
+    return Slot<TKtBrief>().get();
+}
 
 void ZeugnisStartup() {
     Slot<TKtZeugnisnoten>() = std::make_unique<TKtZeugnisnoten>();

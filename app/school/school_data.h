@@ -74,8 +74,8 @@ public:
     // courses
     QString Wiederholungen, Relikurs;
     int32_t AuFoe = 0;
-    QString Muttersprache, Fremdsprachen, WPF, WF, AG, FU, KursDE, KursMA, KursFS1, KursFS2,
-        KursNW, Ganztagsangebote, Klassenlehrer, Betreuer, Versetzungsvermerk, Linie, Haltestelle;
+    QString Muttersprache, Fremdsprachen, WPF, WF, AG, FU, KursDE, KursMA, KursFS1, KursFS2, KursNW,
+        Ganztagsangebote, Klassenlehrer, Betreuer, Versetzungsvermerk, Linie, Haltestelle;
     // the two legal guardians
     QString EB1Kategorie, EB1Anrede, EB1Vorname, EB1Name, EB1Strasse, EB1Ort, EB1Telefon,
         EB1Telefon2, EB1Fax, EB1EMail, EB1Bemerkung;
@@ -83,12 +83,11 @@ public:
         EB2Telefon2, EB2Fax, EB2EMail, EB2Bemerkung;
     // care
     QString Notfallhinweis;
-    bool Nichtschwimmer = false, Schulessen = false, Ganztagsschule = false,
-         Fahrschueler = false, Inklusion = false, Hochbegabt = false, Vorklasse = false,
-         Sprachlernklasse = false, Rueckstellung = false, Fotoerlaubnis = false,
-         Impfnachweis = false, Mittagessen = false;
+    bool Nichtschwimmer = false, Schulessen = false, Ganztagsschule = false, Fahrschueler = false,
+         Inklusion = false, Hochbegabt = false, Vorklasse = false, Sprachlernklasse = false,
+         Rueckstellung = false, Fotoerlaubnis = false, Impfnachweis = false, Mittagessen = false;
     int32_t Geschwisterzahl = 0;
-    int64_t Beitrag = 0; // currency in ten-thousandths
+    int64_t Beitrag = 0;                     // currency in ten-thousandths
     TDateTime Ankommzeit = 0, Abholzeit = 0; // times of day
     QString Bemerkung;
 
@@ -154,8 +153,8 @@ public:
     QString Gruppenbezeichnung, schulnummer, Unfallverband, UnfallverbandMitgliedsNr, LeitungName,
         LeitungUnterschrift, BriefkopfZ1, BriefkopfZ2, BriefkopfZ3;
     int16_t BriefkopfArt = 0;
-    QString BriefAdresszeile, BriefBearbeitet, BriefUnterschrift, BriefPostanschrift,
-        KontoInhaber, KontoNr, KontoBLZ, KontoBank, KontoIBAN, KontoBIC, Schuljahr;
+    QString BriefAdresszeile, BriefBearbeitet, BriefUnterschrift, BriefPostanschrift, KontoInhaber,
+        KontoNr, KontoBLZ, KontoBank, KontoIBAN, KontoBIC, Schuljahr;
     int32_t Halbjahr = 0;
     // the current half-year
     TDateTime DatErsterSchultagHJ = 0, DatLetzterSchultagHJ = 0, DatZeugnisausgabe = 0,
@@ -165,9 +164,9 @@ public:
               DatLetzterSchultagHJ2 = 0, DatEinschulung = 0, DatZeugniskonferenzHJ1 = 0,
               DatZeugnisAusgabeHJ1 = 0, DatZeugniskonferenzHJ2 = 0, DatZeugnisAusgabeHJ2 = 0,
               DatZeugnisausgabeAbgaenger = 0, DatSLEKonferenz = 0, DatSLEAusgabe = 0;
-    QString Elternsprechtag, Unterrichtsbeginn, SLESchuleHS, SLESchuleRS, SLESchuleGY,
-        SLESchuleGE, SLEDatumHJAusgabe, SLEDatumHJRueckgabe, SLEDatumEMKonferenz,
-        SLEDatumEMAusgabe, SLEDatumASAusgabe, SLEDatumASAnmeldung, SLEDatumASRueckgabe;
+    QString Elternsprechtag, Unterrichtsbeginn, SLESchuleHS, SLESchuleRS, SLESchuleGY, SLESchuleGE,
+        SLEDatumHJAusgabe, SLEDatumHJRueckgabe, SLEDatumEMKonferenz, SLEDatumEMAusgabe,
+        SLEDatumASAusgabe, SLEDatumASAnmeldung, SLEDatumASRueckgabe;
     QString datafile; // the INI data file
 
     void Clear();
@@ -207,11 +206,11 @@ public:
     TKtBrief();
 
     TDateTime Datum = 0;
-    QString Versandart, Kopfzeile1, Kopfzeile2, Kopfzeile3, Postanschrift, AbsenderPLZ,
-        AbsenderOrt, AbsenderStrasse, AbsenderHausNr, AbsenderTelefon, AbsenderFax,
-        AbsenderEMail, AbsenderInternet, AbsenderAdresszeile, EMPFAnrede, EMPFName1, EMPFName2,
-        EMPFName3, EMPFStrasse, EMPFHausNr, EMPFStaat, EMPFPLZ, EMPFOrt, EMPFTelefon, EMPFFax,
-        EMPFEMail, EMPFInternet, EMPFName, EMPFVorname, EMPFGeschlecht;
+    QString Versandart, Kopfzeile1, Kopfzeile2, Kopfzeile3, Postanschrift, AbsenderPLZ, AbsenderOrt,
+        AbsenderStrasse, AbsenderHausNr, AbsenderTelefon, AbsenderFax, AbsenderEMail,
+        AbsenderInternet, AbsenderAdresszeile, EMPFAnrede, EMPFName1, EMPFName2, EMPFName3,
+        EMPFStrasse, EMPFHausNr, EMPFStaat, EMPFPLZ, EMPFOrt, EMPFTelefon, EMPFFax, EMPFEMail,
+        EMPFInternet, EMPFName, EMPFVorname, EMPFGeschlecht;
     TDateTime EMPFGeburtsdatum = 0;
     QString Bearbeiter, IhrZeichen, MeinZeichen, Betreff, Briefanrede, Grussformel;
 

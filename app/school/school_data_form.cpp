@@ -108,8 +108,7 @@ QLineEdit* Edit(int maxLength = 0, const QString& hint = {}) {
     return e;
 }
 
-QWidget* Page(QTabWidget* pages, const QString& tab, const QString& heading,
-              QFormLayout*& form) {
+QWidget* Page(QTabWidget* pages, const QString& tab, const QString& heading, QFormLayout*& form) {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* title = new QLabel(heading);
@@ -190,11 +189,11 @@ TfrmSchuldaten::TfrmSchuldaten(QWidget* owner) : QDialog(owner) {
     f->addRow(QStringLiteral("PLZ / Ort"), Row({ePLZ, eOrt = Edit()}));
     f->addRow(QStringLiteral("Ortsteil"), eOrtsteil = Edit());
     eTelefon = Edit();
-    f->addRow(QStringLiteral("Telefon"), Row({eTelefon, new QLabel(QStringLiteral("Fax")),
-                                              eFax = Edit()}));
+    f->addRow(QStringLiteral("Telefon"),
+              Row({eTelefon, new QLabel(QStringLiteral("Fax")), eFax = Edit()}));
     eEMail = Edit();
-    f->addRow(QStringLiteral("E-Mail"), Row({eEMail, new QLabel(QStringLiteral("Internet")),
-                                             eInternet = Edit()}));
+    f->addRow(QStringLiteral("E-Mail"),
+              Row({eEMail, new QLabel(QStringLiteral("Internet")), eInternet = Edit()}));
     eSchulformen = Edit(8);
     btSchulformen = new QToolButton;
     btSchulformen->setText(QStringLiteral("..."));
@@ -221,8 +220,7 @@ TfrmSchuldaten::TfrmSchuldaten(QWidget* owner) : QDialog(owner) {
     f->addRow(QStringLiteral("Aufsichts-/\nSchulbehörde"),
               eBezirksregierung = Edit(0, QStringLiteral("Landesschulbehörde")));
     eUnfallverband = Edit();
-    eUnfallverbandNr =
-        Edit(0, QStringLiteral("Unternehmens-Nr des Unfallversicherungsträgers"));
+    eUnfallverbandNr = Edit(0, QStringLiteral("Unternehmens-Nr des Unfallversicherungsträgers"));
     f->addRow(QStringLiteral("Unfallverband"),
               Row({eUnfallverband, new QLabel(QStringLiteral("Nr.")), eUnfallverbandNr}));
     f->addRow(QStringLiteral("Kontoinhaber"), eKontoInhaber = Edit());
@@ -235,9 +233,12 @@ TfrmSchuldaten::TfrmSchuldaten(QWidget* owner) : QDialog(owner) {
     // --- Briefe ---
     Page(Pages, QStringLiteral("Briefe"), QStringLiteral("Daten für Briefe und Formulare"), f);
     f->addRow(QStringLiteral("Briefkopf"), new QLabel);
-    f->addRow(QStringLiteral("Zeile 1"), eBriefkopfZ1 = Edit(0, QStringLiteral("Briefkopf Zeile 1")));
-    f->addRow(QStringLiteral("Zeile 2"), eBriefkopfZ2 = Edit(0, QStringLiteral("Briefkopf Zeile 2")));
-    f->addRow(QStringLiteral("Zeile 3"), eBriefkopfZ3 = Edit(0, QStringLiteral("Briefkopf Zeile 3")));
+    f->addRow(QStringLiteral("Zeile 1"),
+              eBriefkopfZ1 = Edit(0, QStringLiteral("Briefkopf Zeile 1")));
+    f->addRow(QStringLiteral("Zeile 2"),
+              eBriefkopfZ2 = Edit(0, QStringLiteral("Briefkopf Zeile 2")));
+    f->addRow(QStringLiteral("Zeile 3"),
+              eBriefkopfZ3 = Edit(0, QStringLiteral("Briefkopf Zeile 3")));
     auto* note = new QLabel(QStringLiteral(
         "Tragen Sie hier den Schulnamen ein, wie er in der Kopfzeile von Briefen und "
         "Formularen erscheinen soll."));
@@ -379,7 +380,8 @@ void TfrmSchuldaten::FillControls() {
     eBriefkopfZ2->setText(s.BriefkopfZ2);
     eBriefkopfZ3->setText(s.BriefkopfZ3);
     QString address = s.BriefPostanschrift;
-    eBriefPostanschrift->setPlainText(address.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    eBriefPostanschrift->setPlainText(
+        address.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     eBriefAdresszeile->setText(s.BriefAdresszeile);
     cbBriefUnterschrift->setCurrentText(s.BriefUnterschrift);
     cbSchuljahr->clear();

@@ -188,7 +188,6 @@ QByteArray XmlDateTime(TDateTime value) {
     return kp::FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss\"Z\""), value).toUtf8();
 }
 
-
 using TextDefault = std::pair<const char16_t*, const char16_t*>;
 
 // The school's texts of `section` (each with its default in `defaults`,
@@ -296,8 +295,8 @@ void TKtSchule::LoadData(const QString& ASchuljahr) {
     for (const TextKey& k : kBank)
         this->*k.Field = ini.ReadString(kSchule, S(k.Key));
     Schuljahr = ini.ReadString(kSchule, QStringLiteral("Schuljahr"), Today());
-    Halbjahr = ini.ReadInteger(kSchule, QStringLiteral("Halbjahr"),
-                               HalfYear(DateToDateTime(KtToday())));
+    Halbjahr =
+        ini.ReadInteger(kSchule, QStringLiteral("Halbjahr"), HalfYear(DateToDateTime(KtToday())));
 
     if (!ASchuljahr.isEmpty()) Schuljahr = ASchuljahr;
     const QString year = YearSection(Schuljahr);
@@ -325,8 +324,8 @@ void TKtSchule::SaveDataReg() {
     const QString file = KtSchoolRegistryFile();
     kp::IniFile ini(file);
     if (ini.Load() == kp::IniLoadResult::Unreadable)
-        throw kp::EWPException(QStringLiteral("Registrierungsschlüssel kann nicht geöffnet werden: ") +
-                               file);
+        throw kp::EWPException(
+            QStringLiteral("Registrierungsschlüssel kann nicht geöffnet werden: ") + file);
     for (const TextKey& k : kSchoolTexts)
         ini.WriteString(kRegSchule, S(k.Key), this->*k.Field);
     ini.WriteString(kRegSchule, QStringLiteral("StufeVon"), QString::number(StufeVon));
@@ -365,8 +364,8 @@ void TKtSchule::LoadDataReg() {
     const QString file = KtSchoolRegistryFile();
     kp::IniFile ini(file);
     if (ini.Load() == kp::IniLoadResult::Unreadable)
-        throw kp::EWPException(QStringLiteral("Registrierungsschlüssel kann nicht geöffnet werden: ") +
-                               file);
+        throw kp::EWPException(
+            QStringLiteral("Registrierungsschlüssel kann nicht geöffnet werden: ") + file);
     ReadSchoolTexts(*this, ini, kRegSchule,
                     {{u"Schulname1", u"<Schulname1>"},
                      {u"Schulname2", u"<Schulname2>"},
@@ -375,10 +374,10 @@ void TKtSchule::LoadDataReg() {
                      {u"Ort", u"<Ort>"},
                      {u"Bundesland", u"NI"},
                      {u"Schulformen", u"GS"}});
-    BriefkopfZ1 = ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ1"),
-                                 QStringLiteral("<Briefkopf1>"));
-    BriefkopfZ2 = ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ2"),
-                                 QStringLiteral("<Briefkopf2>"));
+    BriefkopfZ1 =
+        ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ1"), QStringLiteral("<Briefkopf1>"));
+    BriefkopfZ2 =
+        ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ2"), QStringLiteral("<Briefkopf2>"));
     BriefkopfZ3 = ini.ReadString(kRegSchule, QStringLiteral("BriefkopfZ3"));
     BriefkopfArt = int16_t(ini.ReadInteger(kRegSchule, QStringLiteral("BriefkopfArt"), 0));
     BriefAdresszeile = ini.ReadString(kRegSchule, QStringLiteral("BriefAdresszeile"),
@@ -388,8 +387,8 @@ void TKtSchule::LoadDataReg() {
     BriefBearbeitet = ini.ReadString(kRegSchule, QStringLiteral("BriefBearbeitet"));
     BriefPostanschrift =
         DecodeLines(ini.ReadString(kRegSchule, QStringLiteral("BriefPostanschrift")));
-    const QString today = kp::FormatDateTime(QStringLiteral("dd.mm.yyyy"),
-                                             DateToDateTime(KtToday()));
+    const QString today =
+        kp::FormatDateTime(QStringLiteral("dd.mm.yyyy"), DateToDateTime(KtToday()));
     for (const DateKey& k : kCurrentDates)
         this->*k.Field = ParseDateLoose(ini.ReadString(kRegSchule, S(k.Key), today));
     for (const TextKey& k : kSLETexts)

@@ -33,8 +33,8 @@ void FillTextModuleInterface() {
     };
     // A number in `collection` chooses the new module's collection, `group`
     // is its subject area; after saving they tell what was stored.
-    m.DLGTBNewFromText = [](QWidget* owner, const QString& text, QString& code,
-                            QString& collection, QString& group) {
+    m.DLGTBNewFromText = [](QWidget* owner, const QString& text, QString& code, QString& collection,
+                            QString& group) {
         TKtTextbausteine* store = KtTextbausteine();
         if (!store) return false;
         bool ok = false;

@@ -69,7 +69,6 @@ QString Variable(const QString& name, const TKtTextbausteine& store) {
     return {};
 }
 
-
 QByteArray Num(int32_t v) {
     return QByteArray::number(v);
 }
@@ -81,8 +80,8 @@ QByteArray Border(const char* side, int width) {
 // A merge field of the template showing its name in brackets until the
 // report fills it.
 void AppendField(QByteArray& out, const char* name) {
-    out += QByteArray("{\\field{\\*\\fldinst{MERGEFIELD ") + name + "}}{\\fldrslt{[" + name +
-           "]}}}";
+    out +=
+        QByteArray("{\\field{\\*\\fldinst{MERGEFIELD ") + name + "}}{\\fldrslt{[" + name + "]}}}";
 }
 
 // The column headings: white bold on black, thick frames, repeated on
@@ -266,7 +265,8 @@ std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
 int32_t LayOutTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
                            verbora::TWPCustomRtfEdit& editor) {
     editor.Clear();
-    if (verbora::TWPRTFDataCollectionBase* dest = editor.RTFData()) RunTBListReport(rows, store, *dest);
+    if (verbora::TWPRTFDataCollectionBase* dest = editor.RTFData())
+        RunTBListReport(rows, store, *dest);
     editor.ReformatAll(true, false);
     return int32_t(rows.size());
 }

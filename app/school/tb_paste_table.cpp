@@ -74,9 +74,8 @@ TfrmTBImportTabelle::TfrmTBImportTabelle(TKtTextbausteine& store, QWidget* paren
     pmTabelle->addAction(QStringLiteral("Bereich 1. Baustein für alle eintragen"), this,
                          [this] { BereichFuerAlle(); });
     pmTabelle->addSeparator();
-    pmTabelle->addAction(QStringLiteral("Zeile einfügen"), this, [this] {
-        sgTabelle->insertRow(std::max(0, sgTabelle->currentRow()));
-    });
+    pmTabelle->addAction(QStringLiteral("Zeile einfügen"), this,
+                         [this] { sgTabelle->insertRow(std::max(0, sgTabelle->currentRow())); });
     pmTabelle->addAction(QStringLiteral("Zeile löschen"), this, [this] {
         if (sgTabelle->currentRow() >= 0) sgTabelle->removeRow(sgTabelle->currentRow());
     });
@@ -274,12 +273,11 @@ void TfrmTBImportTabelle::EinfuegenAusZwischenablage() {
 void TfrmTBImportTabelle::BereichFuerAlle() {
     const TTBPasteColumns columns = FindColumns();
     const QString area = Cell(0, columns.Bereich).trimmed();
-    if (AskTaskChoice(this,
-                      QStringLiteral("Bereich [") + area + QStringLiteral("] für alle eintragen"),
-                      QStringLiteral("Alle Bausteine werden dem Bereich zugeordnet, der beim 1. "
-                                     "Baustein eingetragen ist."),
-                      QStringLiteral("Bereich für alle eintragen"),
-                      QStringLiteral("Abbrechen")) != 1)
+    if (AskTaskChoice(
+            this, QStringLiteral("Bereich [") + area + QStringLiteral("] für alle eintragen"),
+            QStringLiteral("Alle Bausteine werden dem Bereich zugeordnet, der beim 1. "
+                           "Baustein eingetragen ist."),
+            QStringLiteral("Bereich für alle eintragen"), QStringLiteral("Abbrechen")) != 1)
         return;
     if (columns.Bereich < 0 || columns.Text < 0) return;
     FFilling = true;

@@ -222,9 +222,7 @@ TTBPasteColumns TBFindColumns(const QStringList& headings, const QString& gruppe
 }
 
 bool TBPasteRow(const QStringList& cells, const TTBPasteColumns& columns, TTBPasteRow& row) {
-    auto cell = [&](int col) {
-        return col >= 0 && col < cells.size() ? cells[col] : QString();
-    };
+    auto cell = [&](int col) { return col >= 0 && col < cells.size() ? cells[col] : QString(); };
     row.Code = cell(columns.Code).trimmed();
     row.Bereich = cell(columns.Bereich).trimmed();
     row.Text = TBConvertPlaceholders(cell(columns.Text));

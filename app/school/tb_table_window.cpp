@@ -37,8 +37,8 @@ namespace kp = kesto::platform;
 namespace {
 
 const QString kCaption = QStringLiteral("Textbausteinsammlung bearbeiten");
-const QString kCaptionReadOnly = QStringLiteral("Textbausteine") +
-                                 QStringLiteral("  (schreibgeschützt)");
+const QString kCaptionReadOnly =
+    QStringLiteral("Textbausteine") + QStringLiteral("  (schreibgeschützt)");
 const QString kStar = QStringLiteral(":/icons/textbausteine/starred.png");
 const QString kHelpResource = QStringLiteral("RFT_InfoTextbausteine");
 const QString kInfo = QStringLiteral("I");
@@ -121,8 +121,8 @@ TfrmTBTabelle::TfrmTBTabelle(TKtTextbausteine& store, QWidget* parent)
     actDeleteCollection =
         mnuLoeschen->addAction(QStringLiteral("Komplette Textbausteinsammlung löschen"));
     actDeleteGroup = mnuLoeschen->addAction(QStringLiteral("Textbausteine Gruppe löschen"));
-    actDeleteMarked =
-        mnuLoeschen->addAction(QStringLiteral("Alle mit gelbem Stern markierten Bausteine löschen"));
+    actDeleteMarked = mnuLoeschen->addAction(
+        QStringLiteral("Alle mit gelbem Stern markierten Bausteine löschen"));
     actHilfe = mnuMain->addAction(QStringLiteral("Hilfe"));
 
     // --- tool row and filters ---
@@ -261,8 +261,7 @@ bool TfrmTBTabelle::MayChange() {
     return !prog || prog->CheckPWAdmin();
 }
 
-template <typename F>
-void TfrmTBTabelle::Guarded(F command) {
+template <typename F> void TfrmTBTabelle::Guarded(F command) {
     try {
         command();
         return;
@@ -537,8 +536,7 @@ void TfrmTBTabelle::DeleteClick(bool ask) {
         const QString code = sgTB->item(row, 0)->text();
         if (AskTaskChoice(this, QStringLiteral("Textbaustein löschen"),
                           TBDeleteContent(code, FStore.ASammlungID),
-                          QStringLiteral("Textbaustein löschen"),
-                          QStringLiteral("Abbrechen")) != 1)
+                          QStringLiteral("Textbaustein löschen"), QStringLiteral("Abbrechen")) != 1)
             return;
     }
     Guarded([this, row] {

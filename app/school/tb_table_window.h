@@ -118,8 +118,7 @@ private:
     bool MayChange();
     // Runs a command; a failure is shown (database failures have been by
     // the data module) and the grid refilled from what the database holds.
-    template <typename F>
-    void Guarded(F command);
+    template <typename F> void Guarded(F command);
     void FillGridGuarded();
     void SetCollectionsGuarded();
     void UpdateCommands(bool any);

@@ -87,8 +87,8 @@ TfrmTBNummer::TfrmTBNummer(TKtTextbausteine& store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     lbSammlung = new QLabel(this);
     edTBCode = new QLineEdit(this);
-    lbHint = new QLabel(QStringLiteral("Mehrere Bausteine mit \"+\" verbinden, z. B. 12+13+a"),
-                        this);
+    lbHint =
+        new QLabel(QStringLiteral("Mehrere Bausteine mit \"+\" verbinden, z. B. 12+13+a"), this);
     lbHint->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -494,7 +494,8 @@ TfrmTBEditEx::TfrmTBEditEx(TKtTextbausteine& store, QWidget* parent)
     codeBox->addWidget(new QLabel(QStringLiteral("Kürzel"), this));
     codeBox->addWidget(edCode);
     auto* collectionBox = new QVBoxLayout;
-    collectionBox->addWidget(new QLabel(QStringLiteral("Nr. der Bausteinsammlung (1...9999)"), this));
+    collectionBox->addWidget(
+        new QLabel(QStringLiteral("Nr. der Bausteinsammlung (1...9999)"), this));
     collectionBox->addWidget(edSammlung);
     auto* areaBox = new QVBoxLayout;
     areaBox->addWidget(lbBereich);
@@ -640,7 +641,8 @@ void TfrmTBEditEx::InsertVariable(const QString& caption) {
 
 void TfrmTBEditEx::ShowVariableMenu() {
     // 120 pixels left of the button, 40 above the bottom panel.
-    const QPoint at = btnVariable->mapToGlobal(QPoint(-120, -40 - pmVariablen->sizeHint().height()));
+    const QPoint at =
+        btnVariable->mapToGlobal(QPoint(-120, -40 - pmVariablen->sizeHint().height()));
     pmVariablen->popup(at);
 }
 

@@ -62,7 +62,8 @@ TfrmDLGTBExport::TfrmDLGTBExport(QWidget* owner, int sammlungID, const QStringLi
         cbWertung->addItem(QString::number(i));
     form->addRow(QStringLiteral("Wertungsstufe"), cbWertung);
     auto* markRow = new QHBoxLayout();
-    cbNurMarkierte = new QCheckBox(QStringLiteral("  Nur markierte Bausteine (gelber Stern)"), group);
+    cbNurMarkierte =
+        new QCheckBox(QStringLiteral("  Nur markierte Bausteine (gelber Stern)"), group);
     lStar = new QLabel(QStringLiteral("★"), group);
     lStar->setStyleSheet(QStringLiteral("color: #e0b000; font-size: 16px;"));
     lStar->setVisible(false);

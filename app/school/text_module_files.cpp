@@ -12,14 +12,14 @@
 #include "platform/codepage.h"
 #include "platform/dbase_file.h"
 #include "platform/streams.h"
-#include "platform/xls_file.h"
 #include "platform/widgets/message_box.h"
+#include "platform/xls_file.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryFile>
 
@@ -151,7 +151,7 @@ const QString kHeadWertung = QStringLiteral("Wertung");
 // The header row's fill: silver, 12632256 as a colour value (red, green
 // and blue 192 each).
 constexpr kp::XlsRgb kXlsHeadFill = 0xC0C0C0;
-constexpr int kXlsHeadHeight = 35; // pixels
+constexpr int kXlsHeadHeight = 35;                                         // pixels
 constexpr int kXlsWidthKZ = 100, kXlsWidthText = 600, kXlsWidthOther = 80; // pixels
 // What one cell and one sheet of a workbook can hold.
 constexpr int kXlsMaxText = 32767;
@@ -282,7 +282,8 @@ void TKtTextbausteine::ImportTBS(const QString& aFilename, int32_t aSammlungID, 
     if (!known) kp::ShowPlainMessage(kBadFormat);
 }
 
-bool ReadTbsFile(QByteArrayView bytes, const std::function<void(const TKtTextbaustein&)>& onModule) {
+bool ReadTbsFile(QByteArrayView bytes,
+                 const std::function<void(const TKtTextbaustein&)>& onModule) {
     TTbsReader r(bytes);
     QString header;
     try {
@@ -573,12 +574,12 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
         auto num = [&](const char* f) {
             return QString::number(QY.FieldAsInteger(QString::fromLatin1(f)));
         };
-        t.Records.push_back({QY.FieldAsBool(QStringLiteral("M")) ? QStringLiteral("T")
-                                                                 : QStringLiteral("F"),
-                             num("SammlungID"), num("GruppeID"), num("Nummer"),
-                             QY.FieldAsString(QStringLiteral("Fachbereich")),
-                             QY.FieldAsString(QStringLiteral("KZ")), num("Wertung"), QString(),
-                             QY.FieldAsString(QStringLiteral("Text"))});
+        t.Records.push_back(
+            {QY.FieldAsBool(QStringLiteral("M")) ? QStringLiteral("T") : QStringLiteral("F"),
+             num("SammlungID"), num("GruppeID"), num("Nummer"),
+             QY.FieldAsString(QStringLiteral("Fachbereich")),
+             QY.FieldAsString(QStringLiteral("KZ")), num("Wertung"), QString(),
+             QY.FieldAsString(QStringLiteral("Text"))});
     }
     ForceDir(QFileInfo(AExportFile).absolutePath());
     if (!kp::WriteDbf(AExportFile, t)) kp::ShowPlainMessage(kDbfFailed);
@@ -642,11 +643,13 @@ void TKtTextbausteine::ExportXLS(const QString& AExportFile) {
     kp::XlsSheet sheet;
     sheet.Name = kXlsSheet;
     const QString heads[] = {kHeadKZ, kHeadText, kHeadBereich, kHeadWertung};
-    for (int c = 0; c < 4; ++c) sheet.SetCell(0, c, kp::XlsCell::FromText(heads[c]));
+    for (int c = 0; c < 4; ++c)
+        sheet.SetCell(0, c, kp::XlsCell::FromText(heads[c]));
     sheet.RowFills[0] = kXlsHeadFill;
     sheet.RowHeights[0] = kp::XlsRowHeightFromPixels(kXlsHeadHeight);
     const int widths[] = {kXlsWidthKZ, kXlsWidthText, kXlsWidthOther, kXlsWidthOther};
-    for (int c = 0; c < 4; ++c) sheet.ColumnWidths[c] = kp::XlsColumnWidthFromPixels(widths[c]);
+    for (int c = 0; c < 4; ++c)
+        sheet.ColumnWidths[c] = kp::XlsColumnWidthFromPixels(widths[c]);
     // A text longer than a cell holds is not cut: its module stays out of
     // the file, and the user learns which ones.
     QStringList tooLong;
@@ -669,8 +672,9 @@ void TKtTextbausteine::ExportXLS(const QString& AExportFile) {
         if (!text.isEmpty()) sheet.SetCell(row, 1, kp::XlsCell::FromText(text));
         if (!area.isEmpty()) sheet.SetCell(row, 2, kp::XlsCell::FromText(area));
         if (!QY.FieldIsNull(QStringLiteral("Wertung")))
-            sheet.SetCell(row, 3,
-                          kp::XlsCell::FromNumber(double(QY.FieldAsInteger(QStringLiteral("Wertung")))));
+            sheet.SetCell(
+                row, 3,
+                kp::XlsCell::FromNumber(double(QY.FieldAsInteger(QStringLiteral("Wertung")))));
     }
     ForceDir(QFileInfo(AExportFile).absolutePath());
     QString error;
@@ -764,9 +768,9 @@ void TKtTextbausteine::ExportFile(QWidget* AOwner) {
     TfrmDLGTBExport dlg(AOwner, ASammlungID, Sammlungen, Bereiche, Gruppenbezeichnung);
     if (!dlg.execute(ABereich)) return;
     ASammlungID = dlg.SammlungID;
-    ABaustein.Bereich =
-        dlg.Fachbereich.compare(TfrmDLGTBExport::kAll, Qt::CaseInsensitive) == 0 ? QString()
-                                                                                 : dlg.Fachbereich;
+    ABaustein.Bereich = dlg.Fachbereich.compare(TfrmDLGTBExport::kAll, Qt::CaseInsensitive) == 0
+                            ? QString()
+                            : dlg.Fachbereich;
     ABaustein.Wertung = dlg.Wertungsstufe;
     ABaustein.M = dlg.NurMarkierte;
     const auto finish = [this] {

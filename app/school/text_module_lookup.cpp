@@ -63,8 +63,7 @@ bool ReplaceAllInto(const QString& text, const QString& before, const QString& a
 
 // The same for a shorter replacement, in place: the text from the first
 // occurrence on is moved once, however many occurrences there are.
-void ReplaceAllShorter(QString& text, const QString& before, const QString& after,
-                       qsizetype from) {
+void ReplaceAllShorter(QString& text, const QString& before, const QString& after, qsizetype from) {
     Q_ASSERT(after.size() < before.size());
     qsizetype at = text.indexOf(before, from);
     if (at < 0) return;
@@ -92,8 +91,8 @@ QString ReplacePlaceholders(const QString& text, const TKtSchueler& p, const TKt
     if (!text.contains(u'<')) return text;
     const TDateTime today = DateToDateTime(KtToday());
     const QString firstName = p.Vorname.section(u' ', 0, 0);
-    const QString beruf =
-        SplitAlternative(KtLabel(QStringLiteral("BERUF"), p.AusbildungsberufKZ), p.Geschlecht, u'/');
+    const QString beruf = SplitAlternative(KtLabel(QStringLiteral("BERUF"), p.AusbildungsberufKZ),
+                                           p.Geschlecht, u'/');
     const std::pair<const char16_t*, QString> table[] = {
         {u"<Schülername>", p.Name},
         {u"<Schülervorname>", p.Vorname},
@@ -219,7 +218,8 @@ QString TKtTextbausteine::TrimTBString(const QString& aText) {
 QString TKtTextbausteine::GetTBText(const QString& aTBCode) {
     QY.Close();
     if (!QY.Connection() || !QY.Connection()->IsOpen()) return {};
-    QString sql = QStringLiteral("SELECT Text FROM Textbausteine WHERE ((KZ=:KZ) OR (UPPER(KZ)=:KZU))");
+    QString sql =
+        QStringLiteral("SELECT Text FROM Textbausteine WHERE ((KZ=:KZ) OR (UPPER(KZ)=:KZU))");
     if (ASammlungID >= 0) sql += QStringLiteral("\nAND (SammlungID=:SammlungID)");
     QY.SetSQL(sql);
     QY.BindText(QStringLiteral("KZ"), aTBCode);

@@ -25,8 +25,8 @@ constexpr int kMaxRecent = 20;
 
 const QString kSelectCount =
     QStringLiteral("SELECT COUNT(ID) AS Anzahl FROM Textbausteine WHERE ID IS NOT NULL");
-const QString kSelectSammlungen = QStringLiteral(
-    "SELECT SammlungID FROM Textbausteine\nGROUP BY SammlungID ORDER BY SammlungID");
+const QString kSelectSammlungen =
+    QStringLiteral("SELECT SammlungID FROM Textbausteine\nGROUP BY SammlungID ORDER BY SammlungID");
 const QString kSelectBereiche = QStringLiteral("SELECT Fachbereich FROM Textbausteine");
 const QString kWhereSammlung = QStringLiteral("WHERE SammlungID=:SammlungID");
 const QString kGroupBereiche = QStringLiteral("GROUP BY Fachbereich ORDER BY Fachbereich");
@@ -97,9 +97,8 @@ void AsciiUpperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void RegisterAsciiUpper(kp::SqlConnection& connection) {
     if (!connection.Handle()) return;
-    sqlite3_create_function(connection.Handle(), "UPPER", 1,
-                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &AsciiUpperFunction,
-                            nullptr, nullptr);
+    sqlite3_create_function(connection.Handle(), "UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr, &AsciiUpperFunction, nullptr, nullptr);
 }
 
 TKtTextbausteine* KtTextbausteine() {
@@ -123,8 +122,7 @@ TKtTextbausteine::~TKtTextbausteine() {
     QY.Close();
 }
 
-template <typename Bind>
-int64_t TKtTextbausteine::Exec(const QString& sql, Bind bind) {
+template <typename Bind> int64_t TKtTextbausteine::Exec(const QString& sql, Bind bind) {
     QY.Close();
     if (!Usable(QY)) return 0;
     QY.SetSQL(sql);

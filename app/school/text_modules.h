@@ -161,8 +161,8 @@ public:
                    const QString& aFachbereich);
     // Opens the export selection in QY (ordered by subject area, code and
     // position); aSammlungID 0, an empty area and rating 0 mean no filter.
-    void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
-                             int32_t aWertung, bool aNurMarkierte);
+    void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich, int32_t aWertung,
+                             bool aNurMarkierte);
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
     void ExportDBF(const QString& AExportFile);
@@ -177,8 +177,7 @@ public:
 
 private:
     // Closes QY, sets the statement, lets `bind` bind, runs it and closes.
-    template <typename Bind>
-    int64_t Exec(const QString& sql, Bind bind);
+    template <typename Bind> int64_t Exec(const QString& sql, Bind bind);
     void InsertOrUpdate(int32_t rowId, const TKtTextbaustein& b);
 };
 

@@ -60,15 +60,12 @@ TKtWatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4) {
     return v;
 }
 
-QString KtWatermarkText(const QString& file, const QString& x, const QString& y,
-                        const QString& b, const QString& h) {
+QString KtWatermarkText(const QString& file, const QString& x, const QString& y, const QString& b,
+                        const QString& h) {
     const QString name = file.trimmed();
     if (name.isEmpty() || name == kNoPicture) return {};
-    return QStringList{name,
-                       QString::number(KtIntOrZero(x)),
-                       QString::number(KtIntOrZero(y)),
-                       QString::number(KtIntOrZero(b)),
-                       QString::number(KtIntOrZero(h))}
+    return QStringList{name, QString::number(KtIntOrZero(x)), QString::number(KtIntOrZero(y)),
+                       QString::number(KtIntOrZero(b)), QString::number(KtIntOrZero(h))}
         .join(u';');
 }
 
@@ -107,8 +104,11 @@ TfrmKtVUVWatermark::TfrmKtVUVWatermark(QWidget* owner) : QDialog(owner) {
         return e;
     };
     g->addWidget(new QLabel(QStringLiteral("Position")), 1, 0);
-    g->addWidget(eWasserzeichenX = edit(QStringLiteral("X = Abstand vom linken Seitenrand (1/10mm)")), 1, 1);
-    g->addWidget(eWasserzeichenY = edit(QStringLiteral("Y = Abstand vom oberen Seitenrand in 1/10mm")), 1, 2);
+    g->addWidget(
+        eWasserzeichenX = edit(QStringLiteral("X = Abstand vom linken Seitenrand (1/10mm)")), 1, 1);
+    g->addWidget(eWasserzeichenY =
+                     edit(QStringLiteral("Y = Abstand vom oberen Seitenrand in 1/10mm")),
+                 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Größe")), 2, 0);
     g->addWidget(eWasserzeichenB = edit(QStringLiteral("B = Breite in 1/10mm")), 2, 1);
     g->addWidget(eWasserzeichenH = edit(QStringLiteral("H = Höhe in 1/10mm")), 2, 2);
@@ -118,7 +118,8 @@ TfrmKtVUVWatermark::TfrmKtVUVWatermark(QWidget* owner) : QDialog(owner) {
         "PNG, BMP) muss im Unterordner für Bilder des Formularordners liegen."));
     note->setWordWrap(true);
     g->addWidget(note, 3, 0, 1, 5);
-    eWasserzeichenScreen = new QCheckBox(QStringLiteral(" Hintergrundbild auch am Bildschirm anzeigen"));
+    eWasserzeichenScreen =
+        new QCheckBox(QStringLiteral(" Hintergrundbild auch am Bildschirm anzeigen"));
     g->addWidget(eWasserzeichenScreen, 4, 0, 1, 5);
     v->addWidget(picture);
 
@@ -150,12 +151,11 @@ void TfrmKtVUVWatermark::Fill() {
         if (TKtProg* prog = KtProg()) FImageDir = prog->TemplateImageDir();
     eWasserzeichenFile->clear();
     eWasserzeichenFile->addItems(KtWatermarkPictures(FImageDir));
-    const TKtWatermarkVars vars = KtParseWatermarkVars(ReadRTFVariable(Editor, kVarBackgroundPicture),
-                                                       ReadRTFVariable(Editor, kVarFrame4));
+    const TKtWatermarkVars vars = KtParseWatermarkVars(
+        ReadRTFVariable(Editor, kVarBackgroundPicture), ReadRTFVariable(Editor, kVarFrame4));
     // The Windows program's names compare without regard to case.
-    const int i = vars.File.isEmpty()
-                      ? 0
-                      : eWasserzeichenFile->findText(vars.File, Qt::MatchFixedString);
+    const int i =
+        vars.File.isEmpty() ? 0 : eWasserzeichenFile->findText(vars.File, Qt::MatchFixedString);
     eWasserzeichenFile->setCurrentIndex(i < 0 ? 0 : i);
     eWasserzeichenX->setText(QString::number(vars.X));
     eWasserzeichenY->setText(QString::number(vars.Y));

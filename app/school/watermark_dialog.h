@@ -27,8 +27,8 @@ struct TKtWatermarkVars {
 int32_t KtIntOrZero(const QString& text);
 TKtWatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4);
 // Empty for no picture ("<kein>" or nothing).
-QString KtWatermarkText(const QString& file, const QString& x, const QString& y,
-                        const QString& b, const QString& h);
+QString KtWatermarkText(const QString& file, const QString& x, const QString& y, const QString& b,
+                        const QString& h);
 // Empty unless all four distances are above 0.
 QString KtFrameText(int32_t links, int32_t oben, int32_t rechts, int32_t unten);
 // "<kein>", then the pictures of the folder: "*.bmp", "*.wmf", "*.jpg",

@@ -1,12 +1,12 @@
 #include "app/shell/app_units.h"
 
+#include "app/shell/data_module.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_ftp.h"
-#include "app/shell/data_module.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
-#include "app/shell/selection_list_select.h"
 #include "app/shell/kt_vuv.h"
+#include "app/shell/selection_list_select.h"
 
 namespace kesto {
 

@@ -38,10 +38,9 @@ const QString kForeignDatabase =
                    "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.");
 // The tables a settings database of ours holds: the settings and the text
 // modules (a file may have been made by the text-module side first).
-const QStringList kOwnTables{QStringLiteral("Einstellungen"),
-                             QStringLiteral("Textbausteinsammlungen"),
-                             QStringLiteral("Textbausteingruppen"),
-                             QStringLiteral("Textbausteine")};
+const QStringList kOwnTables{
+    QStringLiteral("Einstellungen"), QStringLiteral("Textbausteinsammlungen"),
+    QStringLiteral("Textbausteingruppen"), QStringLiteral("Textbausteine")};
 
 // A new (empty) file, or one that holds a table of ours; the engine's own
 // tables (statistics, sequences) do not count.
@@ -155,8 +154,8 @@ void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
         // The user must know which file is meant to look after it.
         const QString file = DatabaseFileName();
         const QString text = DatabaseErrorText(error.Code);
-        platform::ShowPlainMessage(file.isEmpty() ? text
-                                                  : text + kFileLine.arg(QDir::toNativeSeparators(file)));
+        platform::ShowPlainMessage(
+            file.isEmpty() ? text : text + kFileLine.arg(QDir::toNativeSeparators(file)));
     }
     action = kp::SqlErrorAction::Fail;
     SetDBOpenFlag(DBConnection.IsOpen());

@@ -149,8 +149,8 @@ void TKtOptions::WriteValue(const QString& kategorie, const QString& name, int t
         bind(QY);
         QY.ExecSQL();
         if (QY.RowsAffected() < 0)
-            platform::ShowPlainMessage(prefix + kNotSaved + kategorie + QStringLiteral(" : ") + name +
-                                    u')');
+            platform::ShowPlainMessage(prefix + kNotSaved + kategorie + QStringLiteral(" : ") +
+                                       name + u')');
         QY.Close();
     } catch (const kp::ESqlAbort&) {
         QY.Close();
@@ -202,8 +202,8 @@ void TKtOptions::WriteDBFileToBLB(const QString& k, const QString& n, const QStr
     if (info.isFile()) {
         QFile f(fileName);
         if (info.size() > kMaxStoredFile || !f.open(QIODevice::ReadOnly)) {
-            platform::ShowPlainMessage(QStringLiteral("FILE") + kNotSaved + k + QStringLiteral(" : ") +
-                                    n + u')');
+            platform::ShowPlainMessage(QStringLiteral("FILE") + kNotSaved + k +
+                                       QStringLiteral(" : ") + n + u')');
             return;
         }
         content = f.read(kMaxStoredFile);

@@ -8,9 +8,9 @@
 #include "platform/widgets/url_opener.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -643,8 +643,7 @@ namespace {
 QList<QRect> AvailableAreas() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
-        if (screen && !screen->availableGeometry().isEmpty())
-            areas << screen->availableGeometry();
+        if (screen && !screen->availableGeometry().isEmpty()) areas << screen->availableGeometry();
     if (areas.isEmpty()) areas << QRect(0, 0, 1024, 768);
     return areas;
 }
@@ -690,10 +689,10 @@ QRect FirstWindowGeometry(const QRect& available, const QSize& minimum) {
     // Wide enough for a page at page width and the tool bars, with the
     // desktop still in sight around it; a title bar fits above it.
     constexpr int kWidthPercent = 80, kHeightPercent = 85;
-    const int width = std::min(available.width(), std::max(minimum.width(),
-                                                           available.width() * kWidthPercent / 100));
-    const int height = std::min(available.height(),
-                                std::max(minimum.height(), available.height() * kHeightPercent / 100));
+    const int width = std::min(available.width(),
+                               std::max(minimum.width(), available.width() * kWidthPercent / 100));
+    const int height = std::min(
+        available.height(), std::max(minimum.height(), available.height() * kHeightPercent / 100));
     return QRect(available.x() + (available.width() - width) / 2,
                  available.y() + (available.height() - height) / 2, width, height);
 }

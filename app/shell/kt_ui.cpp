@@ -44,8 +44,7 @@ public:
         return d.execute();
     }
     void Beep() override { QApplication::beep(); }
-    TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption,
-                             const QString& text) override {
+    TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) override {
         QMessageBox box(QMessageBox::Question, caption, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
@@ -53,9 +52,12 @@ public:
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {
-        case QMessageBox::Yes: return TKtAnswer::Yes;
-        case QMessageBox::No: return TKtAnswer::No;
-        default: return TKtAnswer::Cancel;
+        case QMessageBox::Yes:
+            return TKtAnswer::Yes;
+        case QMessageBox::No:
+            return TKtAnswer::No;
+        default:
+            return TKtAnswer::Cancel;
         }
     }
 };

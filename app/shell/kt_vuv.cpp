@@ -4,14 +4,14 @@
 #include "engine/document/document_variables.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
+#include "engine/editor/rich_text.h"
+#include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/text_style.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
-#include "engine/editor/rich_text.h"
-#include "engine/editor/rtf_edit.h"
+#include "engine/model/text_style.h"
 
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
@@ -242,10 +242,11 @@ private:
 
 const QString kMissing = QStringLiteral("Die Datei ist nicht vorhanden.");
 const QString kNoAccess = QStringLiteral("Sie haben keine Berechtigung, die Datei zu lesen.");
-const QString kUnreachable = QStringLiteral("Auf die Datei kann nicht zugegriffen werden (Fehler %1).");
+const QString kUnreachable =
+    QStringLiteral("Auf die Datei kann nicht zugegriffen werden (Fehler %1).");
 const QString kFolder = QStringLiteral("Das ist ein Ordner und keine Datei.");
-const QString kNotRegular =
-    QStringLiteral("Das ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket.");
+const QString kNotRegular = QStringLiteral(
+    "Das ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket.");
 const QString kTooLarge =
     QStringLiteral("Die Datei ist %1 MB groß; Kesto öffnet Dokumente bis %2 MB.");
 const QString kNotText = QStringLiteral(
@@ -329,8 +330,7 @@ bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName) {
     return LoadDocument(editor, fileName, readerMessages);
 }
 
-bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName,
-                  QStringList& readerMessages) {
+bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName, QStringList& readerMessages) {
     tLoadLayout.reset();
     readerMessages.clear();
     if (!editor || fileName.isEmpty() || !QFileInfo::exists(fileName)) return false;

@@ -52,8 +52,7 @@ void KtVUVShutdown();
 
 // --- document variables -----------------------------------------------------
 QString ReadRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name);
-void WriteRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name,
-                      const QString& value);
+void WriteRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name, const QString& value);
 
 // --- loading ----------------------------------------------------------------
 // The file loaded into a hidden editor and given back in the native format;

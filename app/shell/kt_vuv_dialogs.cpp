@@ -132,7 +132,8 @@ bool DLGEditorOptions(QWidget* owner, TWPCustomRtfEdit* editor) {
 
 void DLGAuswahltextInsert(TWPCustomRtfEdit* editor) {
     if (!editor) return;
-    auto form = MakeForm(KtForms().Hyperlink, OwnerOf(editor), QStringLiteral("Auswahltext einfügen"));
+    auto form =
+        MakeForm(KtForms().Hyperlink, OwnerOf(editor), QStringLiteral("Auswahltext einfügen"));
     if (!form) return;
     form->lbText = QStringLiteral("Standardtext");
     form->lbLink = QStringLiteral("Auswahlmöglichkeiten (durch Komma getrennt)");
@@ -215,8 +216,8 @@ void DLGTabelleneigenschaften(QWidget* owner, TWPCustomRtfEdit* editor) {
     }
     TParagraph* row = par->ParentRow();
     TParagraph* cell = par->ParentCellFromTable(table);
-    auto form = MakeForm(KtForms().Tabelleneigenschaften, owner,
-                         QStringLiteral("Tabelleneigenschaften"));
+    auto form =
+        MakeForm(KtForms().Tabelleneigenschaften, owner, QStringLiteral("Tabelleneigenschaften"));
     if (!form) return;
     const int32_t tableWidth = Attr(table, WPAT_BoxWidth);
     const int32_t align = Attr(table, WPAT_Box_Align);
@@ -248,7 +249,9 @@ void DLGTabelleneigenschaften(QWidget* owner, TWPCustomRtfEdit* editor) {
     if (cellWidth != 0 || newCellWidth != 0)
         forCells([&](TParagraph* c) { SetOrDelete(c, WPAT_COLWIDTH, newCellWidth); });
     const int vert = form->cbVertAlign;
-    forCells([&](TParagraph* c) { SetOrDelete(c, WPAT_VertAlignment, vert == 1 || vert == 2 ? vert : 0); });
+    forCells([&](TParagraph* c) {
+        SetOrDelete(c, WPAT_VertAlignment, vert == 1 || vert == 2 ? vert : 0);
+    });
     const int32_t newHeight = CmToTwips(form->eRowHeight);
     if (row && (rowHeight != 0 || newHeight != 0)) {
         const auto applyRow = [&](TParagraph* r) {
@@ -294,10 +297,17 @@ void TableInsertTextRotate(TWPCustomRtfEdit* editor, const QString& text, int an
         return;
     TWPTextObjTextRenderMode mode;
     switch (angle) {
-    case 90: mode.insert(wpTextRotate90); break;
-    case 180: mode.insert(wpTextRotate180); break;
-    case 270: mode.insert(wpTextRotate270); break;
-    default: return;
+    case 90:
+        mode.insert(wpTextRotate90);
+        break;
+    case 180:
+        mode.insert(wpTextRotate180);
+        break;
+    case 270:
+        mode.insert(wpTextRotate270);
+        break;
+    default:
+        return;
     }
     cell->SetTextObject(QString(), value, mode, 0);
     Reformat(editor);

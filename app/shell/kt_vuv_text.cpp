@@ -29,7 +29,8 @@ std::function<int(int)>& RandomSource() {
 }
 
 int RandomBelow(int bound) {
-    const int v = RandomSource() ? RandomSource()(bound) : int(QRandomGenerator::global()->bounded(bound));
+    const int v =
+        RandomSource() ? RandomSource()(bound) : int(QRandomGenerator::global()->bounded(bound));
     // Whatever a source answers, the field shows a number of its range.
     return v < 0 || v >= bound ? ((v % bound) + bound) % bound : v;
 }
@@ -54,8 +55,24 @@ QString Date(const QString& pattern) {
 }
 
 enum class Field {
-    Datum, DatumLang, Wochentag, Zeit, Jahr, Monat, Dateiname, NextPage, Seitenzahl, Wortzahl,
-    Schuljahr, Halbjahr, Halbjahr12, Random10, Random100, Checkbox, Ankreuzfeld, Textblock
+    Datum,
+    DatumLang,
+    Wochentag,
+    Zeit,
+    Jahr,
+    Monat,
+    Dateiname,
+    NextPage,
+    Seitenzahl,
+    Wortzahl,
+    Schuljahr,
+    Halbjahr,
+    Halbjahr12,
+    Random10,
+    Random100,
+    Checkbox,
+    Ankreuzfeld,
+    Textblock
 };
 
 const QHash<QString, Field>& Fields() {
@@ -152,9 +169,8 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
         // change it does not name may have changed any paragraph's words;
         // a change through the editor that wrote no text (attributes)
         // changed none.
-        const bool known =
-            c.valid && c.SameParagraphs(key) && !changes.Overflow &&
-            (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
+        const bool known = c.valid && c.SameParagraphs(key) && !changes.Overflow &&
+                           (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
         if (known) {
             for (const TParagraph* p : changes.Pars) {
                 // Pointers of other texts (a header, another document)
@@ -257,29 +273,57 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
     const QDate today = KtToday();
     const TDateTime day = DateToDateTime(today);
     switch (*it) {
-    case Field::Datum: text = FormatDateOrEmpty(day, QStringLiteral("d.m.yyyy")); break;
-    case Field::DatumLang: text = FormatDateOrEmpty(day, QStringLiteral("d. mmmm yyyy")); break;
-    case Field::Wochentag: text = Date(QStringLiteral("dddd")); break;
-    case Field::Zeit: text = Date(QStringLiteral("hh:nn")); break;
-    case Field::Jahr: text = FormatDateOrEmpty(day, QStringLiteral("yyyy")); break;
-    case Field::Monat: text = FormatDateOrEmpty(day, QStringLiteral("mmmm")); break;
+    case Field::Datum:
+        text = FormatDateOrEmpty(day, QStringLiteral("d.m.yyyy"));
+        break;
+    case Field::DatumLang:
+        text = FormatDateOrEmpty(day, QStringLiteral("d. mmmm yyyy"));
+        break;
+    case Field::Wochentag:
+        text = Date(QStringLiteral("dddd"));
+        break;
+    case Field::Zeit:
+        text = Date(QStringLiteral("hh:nn"));
+        break;
+    case Field::Jahr:
+        text = FormatDateOrEmpty(day, QStringLiteral("yyyy"));
+        break;
+    case Field::Monat:
+        text = FormatDateOrEmpty(day, QStringLiteral("mmmm"));
+        break;
     case Field::Dateiname:
         text = editor ? QFileInfo(editor->LastFileName()).fileName() : QString();
         break;
     case Field::NextPage:
         text = QString::number(editor ? editor->GetRTData()->_CurrentPaintPageNr + 1 : 1);
         break;
-    case Field::Seitenzahl: text = QString::number(editor ? editor->CountPages() : 0); break;
-    case Field::Wortzahl: text = QString::number(KtCountWords(editor)); break;
-    case Field::Schuljahr: text = SchoolYearText(day, QStringLiteral("/")); break;
-    case Field::Halbjahr: text = QString::number(HalfYear(day)); break;
+    case Field::Seitenzahl:
+        text = QString::number(editor ? editor->CountPages() : 0);
+        break;
+    case Field::Wortzahl:
+        text = QString::number(KtCountWords(editor));
+        break;
+    case Field::Schuljahr:
+        text = SchoolYearText(day, QStringLiteral("/"));
+        break;
+    case Field::Halbjahr:
+        text = QString::number(HalfYear(day));
+        break;
     case Field::Halbjahr12:
         text = HalfYear(day) == 1 ? QStringLiteral("1.") : QStringLiteral("1. und 2.");
         break;
-    case Field::Random10: text = QString::number(RandomBelow(10)); break;
-    case Field::Random100: text = QString::number(RandomBelow(100)); break;
-    case Field::Checkbox: text = GetCheckboxText(canvas, obj); break;
-    case Field::Ankreuzfeld: text = GetAnkreuzfeldText(canvas, obj); break;
+    case Field::Random10:
+        text = QString::number(RandomBelow(10));
+        break;
+    case Field::Random100:
+        text = QString::number(RandomBelow(100));
+        break;
+    case Field::Checkbox:
+        text = GetCheckboxText(canvas, obj);
+        break;
+    case Field::Ankreuzfeld:
+        text = GetAnkreuzfeldText(canvas, obj);
+        break;
     case Field::Textblock:
         text = QStringLiteral("[TEXTBLOCK auswählen]");
         if (canvas) {

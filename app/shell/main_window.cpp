@@ -9,13 +9,13 @@
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
-#include "engine/model/edit_units.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/tab_stops.h"
+#include "engine/model/edit_units.h"
 #include "engine/model/wp_units.h"
 
 #include <QCoreApplication>
@@ -76,8 +76,8 @@ QString SessionUserName() {
 
 TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName) {
     TKtSpellConfig c;
-    const QString folder = prog.PPortableVersion ? prog.ProgDir() + kProofFolder
-                                                 : GetAppDataDir() + kSpellMakerFolder;
+    const QString folder =
+        prog.PPortableVersion ? prog.ProgDir() + kProofFolder : GetAppDataDir() + kSpellMakerFolder;
     c.ConfigFile = folder + kSpellConfigName;
     c.LearningDictionary = folder + userName + kLearningSuffix;
     c.DictionaryFolders = {prog.ProgDir(), prog.ProofDir(), folder, kSystemDictionaries};

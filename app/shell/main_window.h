@@ -95,10 +95,10 @@ struct TfrmTextMenus {
             *pmnuTBSpeichern = nullptr, *pmnuTBNurText = nullptr, *pmnuTBFormatiert = nullptr;
     QPushButton* btnDeleteField = nullptr; // "aktuelles Datenfeld löschen"
     // --- menus and simple commands ---
-    QAction* mnuLineatur = nullptr; // checked: ruled lines under every line
-    QAction* mnuTableSplit = nullptr; // "Tabelle an Cursorposition teilen"
-    QPushButton* btnTextModules = nullptr; // " Textbst.", a hint only
-    std::array<QPushButton*, 5> btnRating{}; // "B1" to "B5"
+    QAction* mnuLineatur = nullptr;           // checked: ruled lines under every line
+    QAction* mnuTableSplit = nullptr;         // "Tabelle an Cursorposition teilen"
+    QPushButton* btnTextModules = nullptr;    // " Textbst.", a hint only
+    std::array<QPushButton*, 5> btnRating{};  // "B1" to "B5"
     std::array<QPushButton*, 5> btnRatingC{}; // "C1" to "C5", hidden
 };
 
@@ -245,15 +245,15 @@ public:
     void mnuPDFEMailAttachmentClick();
 
     // --- menus and simple commands (main_window_menus.cpp) --------------------
-    void mnuPageBreakClick();       // "Seitenwechsel": a form feed
-    void mnuNewSectionClick();      // "Neuer Abschnitt"
-    void mnuDateClick();            // "D&atum": today as "d. mmmm yyyy"
-    void mnuLineClick();            // "&Linie": a horizontal line after the paragraph
-    void mnuClearFormatClick();     // "Formatierung entfernen"
-    void mnuFormModeClick();        // "&Formular-Modus"
-    void mnuEditorOptionsClick();   // "Textverarbeitung anpassen...", toolbar double click
-    void mnuUpdatesClick();         // "Updates..."
-    void mnuTableSplitClick();      // "Tabelle an Cursorposition teilen"
+    void mnuPageBreakClick();     // "Seitenwechsel": a form feed
+    void mnuNewSectionClick();    // "Neuer Abschnitt"
+    void mnuDateClick();          // "D&atum": today as "d. mmmm yyyy"
+    void mnuLineClick();          // "&Linie": a horizontal line after the paragraph
+    void mnuClearFormatClick();   // "Formatierung entfernen"
+    void mnuFormModeClick();      // "&Formular-Modus"
+    void mnuEditorOptionsClick(); // "Textverarbeitung anpassen...", toolbar double click
+    void mnuUpdatesClick();       // "Updates..."
+    void mnuTableSplitClick();    // "Tabelle an Cursorposition teilen"
     // One of the engine's dialogs through the editor's dialog collection;
     // false when none of that kind is bound or it was not confirmed.
     bool ExecuteEngineDialog(int kind, const QString& param);

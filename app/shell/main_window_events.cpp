@@ -162,8 +162,7 @@ void TfrmText::BindEditorEvents() {
     connect(FTextCut, &QAction::triggered, this, [this] { FEditor->CutToClipboard(); });
     connect(FTextCopy, &QAction::triggered, this, [this] { FEditor->CopyToClipboard(false); });
     connect(FTextPaste, &QAction::triggered, this, [this] { FEditor->PasteFromClipboard(); });
-    if (selectAll)
-        connect(selectAll, &QAction::triggered, this, [this] { FEditor->SelectAll(); });
+    if (selectAll) connect(selectAll, &QAction::triggered, this, [this] { FEditor->SelectAll(); });
     connect(FTextTableProps, &QAction::triggered, this,
             [this] { DLGTabelleneigenschaften(this, FEditor); });
     connect(FTextRowCopy, &QAction::triggered, this, [this] {
@@ -205,9 +204,15 @@ void TfrmText::BindEditorEvents() {
         QTimer::singleShot(0, this, [this] { RefreshScrollBars(); });
         switch (sender->AutoZoom()) {
         // The whole page still needs a way to the other pages.
-        case wpAutoZoomFullPage: sender->SetScrollBars(ssVertical); break;
-        case wpAutoZoomWidth: sender->SetScrollBars(ssVertical); break;
-        default: sender->SetScrollBars(ssBoth); break;
+        case wpAutoZoomFullPage:
+            sender->SetScrollBars(ssVertical);
+            break;
+        case wpAutoZoomWidth:
+            sender->SetScrollBars(ssVertical);
+            break;
+        default:
+            sender->SetScrollBars(ssBoth);
+            break;
         }
     };
     e->OnEditFieldFocus = [this](TWPCustomRtfEdit*, const QString& name, bool enter, TWPTextObj*,
@@ -326,8 +331,9 @@ void TfrmText::EditorKeyDown(uint16_t& key, bool ctrl, bool shift, bool alt) {
     if (ctrl && !alt && (key == 'B' || key == 'I' || key == 'U')) {
         TWPRTFDataCursor* cur = FEditor->TextCursor();
         if (TWPCurrentWritingmodeAttrInterface* attr = cur ? cur->WritingTextAttr() : nullptr)
-            attr->ToggleCharstyle(key == 'B' ? WPSTY_BOLD : key == 'I' ? WPSTY_ITALIC
-                                                                       : WPSTY_UNDERLINE);
+            attr->ToggleCharstyle(key == 'B'   ? WPSTY_BOLD
+                                  : key == 'I' ? WPSTY_ITALIC
+                                               : WPSTY_UNDERLINE);
         key = 0;
         return;
     }
@@ -386,7 +392,9 @@ void TfrmText::pmnuGraficOptionsClick(int tag) {
     TWPTextObj* obj = SelectedImage(FEditor);
     if (!obj) return;
     switch (tag) {
-    case 1: obj->SetPositionMode(wpotChar); break;
+    case 1:
+        obj->SetPositionMode(wpotChar);
+        break;
     case 2:
         obj->SetWrap(wpwrAutomatic);
         obj->SetPositionMode(wpotPar);
@@ -429,7 +437,8 @@ void TfrmText::pmnuGraficOptionsClick(int tag) {
                                     file);
         return;
     }
-    default: return;
+    default:
+        return;
     }
     FEditor->SetModified(true);
     FEditor->DelayedReformat();
@@ -510,8 +519,7 @@ void TfrmText::AfterCommand() {
 void TfrmText::GotoFirstEditField() {
     if (TWPRTFDataCursor* cur = FEditor->TextCursor())
         cur->MoveTo(FEditor->GetRTData()->FirstPar(), 0);
-    if (FEditor->FieldLocate(QString(), QString(), true, {}))
-        FEditor->MoveToField(QString(), true);
+    if (FEditor->FieldLocate(QString(), QString(), true, {})) FEditor->MoveToField(QString(), true);
     FEditor->ShowCursor();
 }
 

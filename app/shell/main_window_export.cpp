@@ -71,7 +71,6 @@ QString ProgramName() {
     return prog ? prog->PName : TKtProg::kDefaultPName;
 }
 
-
 // The editor's last file name when that file exists; else empty.
 QString ExistingLastFile(TWPCustomRtfEdit* editor) {
     const QString last = editor->LastFileName();
@@ -84,7 +83,6 @@ QString MailNote(const QString& firstLine, const QString& file) {
     return firstLine + kCrLf + kNoteAttachment + u'"' + QFileInfo(file).fileName() + u'"' + kCrLf +
            kNoteMadeWith + kMakerHomePage + u')';
 }
-
 
 // The editor's insertion-point marks hidden for one scope and put back as
 // they were, also when the scope ends by an error.

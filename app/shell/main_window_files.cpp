@@ -47,17 +47,17 @@ const QString kNewStyleName = QStringLiteral("Faecher");
 const QString kNativeFormat = QStringLiteral("VERBORA");
 const QString kAutoFormat = QStringLiteral("AUTO");
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
-const QString kOpenFailed =
-    QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
+const QString kOpenFailed = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
 const QString kLoadedIncompletely = QStringLiteral(
     "Die Datei „%1“ wurde nicht vollständig geladen: Sie ist beschädigt oder enthält Teile, "
     "die Kesto nicht lesen kann. Angezeigt wird, was gelesen werden konnte. Bevor Kesto die "
     "Datei beim Speichern ersetzt, fragt es nach.\n\nHinweise beim Lesen:\n%2");
-const QString kLayoutFailed = QStringLiteral(
-    "Kesto konnte das Dokument nicht in Seiten aufteilen (Meldung: „%1“).");
+const QString kLayoutFailed =
+    QStringLiteral("Kesto konnte das Dokument nicht in Seiten aufteilen (Meldung: „%1“).");
 const QString kReadFailed =
     QStringLiteral("Beim Lesen der Datei ist ein Fehler aufgetreten (Meldung: „%1“).");
-const QString kReadFailedNoText = QStringLiteral("Beim Lesen der Datei ist ein Fehler aufgetreten.");
+const QString kReadFailedNoText =
+    QStringLiteral("Beim Lesen der Datei ist ein Fehler aufgetreten.");
 const QString kNothingRead = QStringLiteral(
     "Die Datei ist beschädigt; es konnte nichts daraus gelesen werden.\n\nHinweise beim "
     "Lesen:\n%1");
@@ -66,8 +66,8 @@ const QString kOutOfMemory =
 const QString kReplaceCaption = QStringLiteral("Achtung");
 const QString kReplaceQuestion = QStringLiteral(
     "„%1“ wurde nicht vollständig geladen. Trotzdem speichern und die Datei ersetzen?");
-const QString kReplaceExplanation = QStringLiteral(
-    "Was beim Öffnen nicht gelesen werden konnte, ginge mit dem Ersetzen verloren.");
+const QString kReplaceExplanation =
+    QStringLiteral("Was beim Öffnen nicht gelesen werden konnte, ginge mit dem Ersetzen verloren.");
 const QString kReplaceYes = QStringLiteral("Ja, die Datei ersetzen");
 const QString kReplaceNo = QStringLiteral("Nein");
 // The reader messages shown at most; the rest are counted.
@@ -81,14 +81,12 @@ QString JoinRows(std::initializer_list<std::pair<const char*, const char*>> rows
     return parts.join(QLatin1Char('|'));
 }
 
-
 // A menu entry by its caption, anywhere in the menu bar.
 QAction* FindEntry(QMenuBar* bar, const QString& caption) {
     for (QAction* a : bar->findChildren<QAction*>())
         if (a->text() == caption) return a;
     return nullptr;
 }
-
 
 // The file as the messages name it.
 QString DisplayName(const QString& fileName) {
@@ -300,8 +298,7 @@ void TfrmText::OpenDocument(const QString& fileName) {
 }
 
 bool TfrmText::LoadedIncompletely(const QString& fileName) const {
-    return !fileName.isEmpty() &&
-           FIncompleteFiles.contains(QFileInfo(fileName).absoluteFilePath());
+    return !fileName.isEmpty() && FIncompleteFiles.contains(QFileInfo(fileName).absoluteFilePath());
 }
 
 bool TfrmText::ConfirmReplace(const QString& target) {

@@ -25,8 +25,8 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QIcon>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -578,8 +578,8 @@ void TfrmText::CreateToolPanel() {
     FMenus.btnZoom100 = fitted(QStringLiteral("Zoom 100%"), FTools);
     FMenus.btnZoomWidth = fitted(QStringLiteral("Zoom Seitenbreite"), FTools);
     FMenus.btnZoomPage = fitted(QStringLiteral("Zoom ganze Seite"), FTools);
-    for (QPushButton* b : {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth,
-                           FMenus.btnZoomPage})
+    for (QPushButton* b :
+         {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth, FMenus.btnZoomPage})
         b->move(0, 4);
     FTools->installEventFilter(new TLayoutChangeFilter(FTools, [this] { FormResize(); }));
     connect(FMenus.btnZoom100, &QPushButton::clicked, this, [this] {

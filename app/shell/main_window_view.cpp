@@ -39,7 +39,8 @@ namespace kp = kesto::platform;
 namespace {
 const QString kTitle = QStringLiteral("Kesto Text");
 const QString kNewDocument = QStringLiteral("neues Dokument");
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die Änderungen im aktuellen Text speichern?");
+const QString kSaveQuestion =
+    QStringLiteral("Möchten Sie die Änderungen im aktuellen Text speichern?");
 const QString kSaveCaption = QStringLiteral("Achtung");
 const QString kSectionView = QStringLiteral("Ansicht");
 const QString kSectionProgram = QStringLiteral("Programm");
@@ -150,8 +151,8 @@ void TfrmText::SetView(TViewMode mode) {
         FToolBar->Setsel_TableIcons({});
         // The toolbar is built from the window's string, which reads no
         // element sets: form view drops the fit and table codes from it.
-        FToolBar->SetConfigString(TWPToolbar::ConfigStringWithout(
-            KtToolBarConfig(), [](int32_t group, int32_t command) {
+        FToolBar->SetConfigString(
+            TWPToolbar::ConfigStringWithout(KtToolBarConfig(), [](int32_t group, int32_t command) {
                 return group == 2048 || (group == 1280 && (command == 3 || command == 4));
             }));
     } else {
@@ -227,8 +228,8 @@ void TfrmText::UpdateStatus() {
     if (FStatusTimer) FStatusTimer->stop();
     if (FStatus->isHidden()) return;
     const QDate today = KtToday();
-    FPanels[0]->setText(QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(
-        today.year()));
+    FPanels[0]->setText(
+        QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(today.year()));
     FPanels[2]->setText(QStringLiteral(" Seite ") + QString::number(FEditor->CPPage() + 1) +
                         QStringLiteral(" von ") + QString::number(FEditor->PageCount()));
     FPanels[3]->setText(QStringLiteral(" Wörter: ") + QString::number(KtCountWords(FEditor)) +
@@ -264,8 +265,10 @@ bool TfrmText::CheckSave() {
         // Only a document that was saved may be closed or replaced: a
         // cancelled Save As or a failed write keeps the window and the edits.
         return !FEditor->Modified();
-    case TKtAnswer::No: return true;
-    case TKtAnswer::Cancel: break;
+    case TKtAnswer::No:
+        return true;
+    case TKtAnswer::Cancel:
+        break;
     }
     return false;
 }
@@ -425,7 +428,8 @@ void TfrmText::SaveViewSettings() {
         ini.WriteBool(kSectionView, QString::fromUtf16(k.Key), f.*k.Flag);
     }
     ini.WriteInteger(kSectionView, kKeyZoom, FEditor->Zooming());
-    if (!ini.Save() && !portable) throw std::runtime_error((kRegistryUnwritable + file).toStdString());
+    if (!ini.Save() && !portable)
+        throw std::runtime_error((kRegistryUnwritable + file).toStdString());
 }
 
 } // namespace kesto

@@ -146,7 +146,8 @@ struct FileStamp {
 };
 std::optional<FileStamp> StampOf(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
     return FileStamp{int64_t(st.st_size), int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec),
                      uint64_t(st.st_ino), uint64_t(st.st_dev)};
 }
@@ -259,7 +260,8 @@ const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
 TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QString& documentFolder,
                                                 const QString& templateImageFolder,
                                                 bool checkFile) {
-    if (FEntry && SameText(FEntry->Name, name) && SameText(FEntry->DocumentFolder, documentFolder) &&
+    if (FEntry && SameText(FEntry->Name, name) &&
+        SameText(FEntry->DocumentFolder, documentFolder) &&
         SameText(FEntry->ImageFolder, templateImageFolder) && !FEntry->Path.isEmpty()) {
         // Asking the file system on every page would cost more than the
         // page itself: within a pass the file looked at is taken as it is.
@@ -432,9 +434,8 @@ void BindPagePainting(TWPCustomRtfEdit* editor, std::function<bool()> ruledLines
     if (!editor || !editor->Memo()) return;
     TWPRTFEnginePaint* memo = editor->Memo();
     memo->OnPaintWatermark = [](void* sender, TWPRTFEngineBasis*, kp::Canvas* canvas,
-                                const QRect& pageRect, int32_t paintPageNr, int32_t,
-                                QObject*, int32_t xres, int32_t yres, float,
-                                TWPPaintModes mode) {
+                                const QRect& pageRect, int32_t paintPageNr, int32_t, QObject*,
+                                int32_t xres, int32_t yres, float, TWPPaintModes mode) {
         auto* e = static_cast<TWPCustomRtfEdit*>(sender);
         if (!e || !canvas) return;
         TKtBackgroundPage p;
@@ -455,9 +456,9 @@ void BindPagePainting(TWPCustomRtfEdit* editor, std::function<bool()> ruledLines
         if (TKtProg* prog = KtProg()) p.TemplateImageFolder = prog->TemplateImageDir();
         PaintPageBackground(ReadPageBackgroundVars(e), p);
     };
-    memo->OnCustomLinePaintBefore = [ruled = std::move(ruledLines)](
-                                        void*, TWPRTFEngineBasis*, TWPVirtPagePaintParam* param,
-                                        bool endOfRun) {
+    memo->OnCustomLinePaintBefore = [ruled = std::move(ruledLines)](void*, TWPRTFEngineBasis*,
+                                                                    TWPVirtPagePaintParam* param,
+                                                                    bool endOfRun) {
         if (endOfRun || !param || !param->FCanvas || !ruled || !ruled()) return;
         kp::Canvas* c = param->FCanvas;
         const kp::Pen old = c->pen();
@@ -466,10 +467,9 @@ void BindPagePainting(TWPCustomRtfEdit* editor, std::function<bool()> ruledLines
                 QPoint(param->FRect.right, param->FRect.bottom));
         c->setPen(old);
     };
-    memo->FOnTextObjGetText = [editor](kp::MeasureDevice*, TWPTextObj* obj, QString& text,
-                                       int32_t&, int32_t&, TWPTextObj*&, int32_t, int32_t) {
-        TextObjGetText(editor, nullptr, obj, text);
-    };
+    memo->FOnTextObjGetText = [editor](kp::MeasureDevice*, TWPTextObj* obj, QString& text, int32_t&,
+                                       int32_t&, TWPTextObj*&, int32_t,
+                                       int32_t) { TextObjGetText(editor, nullptr, obj, text); };
 }
 
 } // namespace kesto

@@ -141,7 +141,7 @@ public:
             // The handle column is for dragging, not for typing.
             if (c == kColHandle)
                 cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
-                              Qt::ItemIsDropEnabled);
+                               Qt::ItemIsDropEnabled);
             setItem(at, c, cell);
         }
     }

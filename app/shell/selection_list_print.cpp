@@ -17,8 +17,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
@@ -295,7 +295,7 @@ bool TfrmKtAuswahldatenDBPrint::ExportPdf() {
         !platform::AskYesNo(ProgramName(), QStringLiteral("Die Datei \"%1\" ist bereits "
                                                           "vorhanden.\n\nSoll sie "
                                                           "überschrieben werden?")
-                                                .arg(QDir::toNativeSeparators(file))))
+                                               .arg(QDir::toNativeSeparators(file))))
         return false;
     std::unique_ptr<TWPCustomPDFExport> pdf = PdfExporterFactory()();
     pdf->Filename = file;

@@ -42,7 +42,7 @@ public:
 
     // What another list shown in this preview names differently.
     struct TListSettings {
-        QString PdfFile = kPdfFile;        // in the user's documents folder
+        QString PdfFile = kPdfFile; // in the user's documents folder
         QString PdfTitle = kPdfTitle;
         QString CountSuffix = QStringLiteral(" Einträge"); // after the row count
         bool AskBeforeOverwrite = false;

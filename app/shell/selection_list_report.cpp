@@ -102,7 +102,6 @@ QString Variable(const QString& name) {
     return {};
 }
 
-
 void AppendValue(QByteArray& out, const QString& name, const kp::SqlQuery* record) {
     AppendRtfText(out, AuswahldatenReportValue(name, record));
 }

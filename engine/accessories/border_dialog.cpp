@@ -1,8 +1,8 @@
 #include "engine/accessories/border_dialog.h"
 
-#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/tool_combo.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/data_cursor.h"
@@ -78,18 +78,23 @@ QIcon LineIcon(int kind) {
     p.drawLine(box.left(), box.center().y(), box.right(), box.center().y());
     p.setPen(QPen(Qt::black, 2));
     switch (kind) {
-    case 0: p.drawRect(box); break;
+    case 0:
+        p.drawRect(box);
+        break;
     case 1:
         p.drawLine(box.center().x(), box.top(), box.center().x(), box.bottom());
         p.drawLine(box.left(), box.center().y(), box.right(), box.center().y());
         break;
-    case 3: p.drawLine(box.left(), box.bottom(), box.right(), box.bottom()); break;
+    case 3:
+        p.drawLine(box.left(), box.bottom(), box.right(), box.bottom());
+        break;
     case 4:
         p.setPen(QPen(Qt::red, 2));
         p.drawLine(box.left(), box.top(), box.right(), box.bottom());
         p.drawLine(box.left(), box.bottom(), box.right(), box.top());
         break;
-    default: break;
+    default:
+        break;
     }
     return QIcon(pm);
 }
@@ -209,8 +214,8 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     hints->addWidget(labNewLinesHint);
     g->addLayout(hints, 1, 1, 1, 2);
 
-    DrawLineButton =
-        MakeToolButton(gbxBorders, "DrawLineButton", QStringLiteral("Switch the selected lines on"));
+    DrawLineButton = MakeToolButton(gbxBorders, "DrawLineButton",
+                                    QStringLiteral("Switch the selected lines on"));
     DrawLineButton->setIcon(LineIcon(3));
     DontDrawLineButton = MakeToolButton(gbxBorders, "DontDrawLineButton",
                                         QStringLiteral("Switch the selected lines off"));
@@ -358,8 +363,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     }
 
     connect(AllSelectedArrow, &QToolButton::clicked, this, [this] { AllSelectedArrowClick(); });
-    connect(InnerSelectedArrow, &QToolButton::clicked, this,
-            [this] { InnerSelectedArrowClick(); });
+    connect(InnerSelectedArrow, &QToolButton::clicked, this, [this] { InnerSelectedArrowClick(); });
     connect(NoSelectedArrow, &QToolButton::clicked, this, [this] { NoSelectedArrowClick(); });
     connect(DrawLineButton, &QToolButton::clicked, this, [this] { DrawLineButtonClick(true); });
     connect(DontDrawLineButton, &QToolButton::clicked, this,
@@ -601,9 +605,8 @@ void TWPParagraphBord2::UpdateBorderControls() {
     DrawLineButton->setVisible(any);
     DontDrawLineButton->setVisible(any);
     labNewLinesHint->setVisible(!any);
-    BtnLineColor->setIcon(SwatchIcon(s->fCurrColor >= 0
-                                         ? ColorToQColor(DocumentColor(s->fCurrColor))
-                                         : QColor(Qt::black)));
+    BtnLineColor->setIcon(SwatchIcon(
+        s->fCurrColor >= 0 ? ColorToQColor(DocumentColor(s->fCurrColor)) : QColor(Qt::black)));
     PaintBox->update();
 }
 
@@ -688,8 +691,7 @@ void TWPParagraphBord2::BtnLineColorClick() {
 void TWPParagraphBord2::ColorComboBoxChange() {
     if (FReading || !FState) return;
     int32_t index = FState->fCurrColor;
-    if (ColorComboBox->currentIndex() >= 0)
-        index = ColorComboBox->currentText().trimmed().toInt();
+    if (ColorComboBox->currentIndex() >= 0) index = ColorComboBox->currentText().trimmed().toInt();
     FState->SetColor(index);
     UpdateBorderControls();
 }
@@ -741,13 +743,26 @@ void TWPParagraphBord2::ModLabClick(int property) {
         FState->fCurrMode.insert(p);
     UpdateBorderControls();
     switch (p) {
-    case wpSetBorderType: BorderTypeChange(); break;
-    case wpSetBorderWidth: WidthComboChange(); break;
-    case wpSetBorderColor: ColorComboBoxChange(); break;
-    case wpSetBorderSpacing: veSpaceChange(); break;
-    case wpSetParColor: cbxShadingChange(); break;
-    case wpSetParShading: cpxShadingValueChange(); break;
-    default: break;
+    case wpSetBorderType:
+        BorderTypeChange();
+        break;
+    case wpSetBorderWidth:
+        WidthComboChange();
+        break;
+    case wpSetBorderColor:
+        ColorComboBoxChange();
+        break;
+    case wpSetBorderSpacing:
+        veSpaceChange();
+        break;
+    case wpSetParColor:
+        cbxShadingChange();
+        break;
+    case wpSetParShading:
+        cpxShadingValueChange();
+        break;
+    default:
+        break;
     }
 }
 
@@ -857,8 +872,7 @@ void TWPParagraphBord2::ButUpdateClick() {
     s->CompletePending();
     if (!s->fCurrMode.empty() && ed->Changing()) {
         TWPRTFDataCollectionBase* doc = ed->GetRTData();
-        const bool undo =
-            doc && ed->EditOptions().contains(wpActivateUndo) && !doc->UndoLocked();
+        const bool undo = doc && ed->EditOptions().contains(wpActivateUndo) && !doc->UndoLocked();
         // The removal of the old lines and the new ones are one undo step.
         UndoLevel level(undo ? doc : nullptr);
         if (s->fCurrApply == wpapRow) {

@@ -12,8 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ namespace verbora {
 namespace {
 
 constexpr int kBoxInset = 20;
-constexpr int kStrip = 5;    // half the width of a marker strip
+constexpr int kStrip = 5;     // half the width of a marker strip
 constexpr int kArrowLen = 10; // how far an arrow reaches out of the box
 constexpr int kSampleItemHeight = 18;
 
@@ -37,18 +37,24 @@ bool Vertical(int32_t mask) {
 // Where a line runs: x of a vertical line, y of a horizontal one.
 int LinePos(const QRect& box, int32_t mask) {
     switch (mask) {
-    case wpblLeft: return box.left();
-    case wpblRight: return box.right();
-    case wpblTop: return box.top();
-    case wpblBottom: return box.bottom();
-    case wpblInnerV: return box.center().x();
-    case wpblInnerH: return box.center().y();
-    default: return 0;
+    case wpblLeft:
+        return box.left();
+    case wpblRight:
+        return box.right();
+    case wpblTop:
+        return box.top();
+    case wpblBottom:
+        return box.bottom();
+    case wpblInnerV:
+        return box.center().x();
+    case wpblInnerH:
+        return box.center().y();
+    default:
+        return 0;
     }
 }
 
-constexpr int32_t kAllLines[6] = {wpblLeft, wpblTop, wpblRight, wpblBottom, wpblInnerV,
-                                  wpblInnerH};
+constexpr int32_t kAllLines[6] = {wpblLeft, wpblTop, wpblRight, wpblBottom, wpblInnerV, wpblInnerH};
 
 class SampleDelegate : public QStyledItemDelegate {
 public:
@@ -89,9 +95,11 @@ QRect TWPBorderDiagram::MarkerRect(int32_t mask) const {
     const QRect b = Box();
     const int at = LinePos(b, mask);
     if (Vertical(mask))
-        return QRect(at - kStrip, b.top() + kStrip + 1, 2 * kStrip + 1, b.height() - 2 * kStrip - 2);
+        return QRect(at - kStrip, b.top() + kStrip + 1, 2 * kStrip + 1,
+                     b.height() - 2 * kStrip - 2);
     if (mask == wpblTop || mask == wpblBottom || mask == wpblInnerH)
-        return QRect(b.left() + kStrip + 1, at - kStrip, b.width() - 2 * kStrip - 2, 2 * kStrip + 1);
+        return QRect(b.left() + kStrip + 1, at - kStrip, b.width() - 2 * kStrip - 2,
+                     2 * kStrip + 1);
     return {};
 }
 
@@ -273,8 +281,8 @@ void TWPBorderSampleCombo::paintEvent(QPaintEvent*) {
     opt.currentText.clear();
     opt.currentIcon = QIcon();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                               QStyle::SC_ComboBoxEditField, this);
+    const QRect edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     if (currentIndex() >= 0)
         PaintSample(p, edit, currentIndex());
     else if (FKind == Kind::Width && EditWidth >= 0)

@@ -11,8 +11,7 @@ namespace verbora {
 const char* const WPBorderTypeItems[WPBorderTypeItemCount] = {
     "1=NONE", "0=SINGLE", "2=DOUBLEW", "3=SHADOW", "4=DOUBLE", "5=DOTTED", "6=DASHED"};
 
-const int32_t WPBorderWidthItems[WPBorderWidthItemCount] = {0,  1,  15, 30,  45,
-                                                            60, 75, 90, 105, 120};
+const int32_t WPBorderWidthItems[WPBorderWidthItemCount] = {0, 1, 15, 30, 45, 60, 75, 90, 105, 120};
 
 int BorderTypeItemIndex(int32_t type) {
     if (type == 1) return 0;
@@ -79,13 +78,20 @@ TWPBorderCommonValues BorderCommonValues(TWPTextStyle* Outer) {
 
 TWPBorderLineCodes BorderLineCodes(int32_t lineMask) {
     switch (lineMask) {
-    case wpblLeft: return {false, 1, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL};
-    case wpblTop: return {false, 2, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT};
-    case wpblRight: return {false, 4, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR};
-    case wpblBottom: return {false, 8, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB};
-    case wpblInnerV: return {true, 1, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL};
-    case wpblInnerH: return {true, 2, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT};
-    default: return {};
+    case wpblLeft:
+        return {false, 1, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL};
+    case wpblTop:
+        return {false, 2, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT};
+    case wpblRight:
+        return {false, 4, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR};
+    case wpblBottom:
+        return {false, 8, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB};
+    case wpblInnerV:
+        return {true, 1, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL};
+    case wpblInnerH:
+        return {true, 2, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT};
+    default:
+        return {};
     }
 }
 
@@ -199,8 +205,7 @@ void TWPBorderEditState::SetType(int32_t type) {
 }
 
 void TWPBorderEditState::SetWidth(int32_t width) {
-    if (WriteSelected(*this, &TWPBorderLineCodes::width, width))
-        fCurrMode.insert(wpSetBorderWidth);
+    if (WriteSelected(*this, &TWPBorderLineCodes::width, width)) fCurrMode.insert(wpSetBorderWidth);
     fCurrWidth = width;
 }
 

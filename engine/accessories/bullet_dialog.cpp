@@ -79,7 +79,8 @@ bool GalleryPress(std::vector<TWPGalleryItemState>& items, size_t index) {
         for (size_t i = 0; i < items.size(); ++i)
             if (i != index) items[i].Down = false;
     } else {
-        for (TWPGalleryItemState& other : items) other.Down = !other.HasStyle;
+        for (TWPGalleryItemState& other : items)
+            other.Down = !other.HasStyle;
     }
     return modified;
 }
@@ -115,7 +116,8 @@ TWPGalleryApply GalleryApplyRule(int32_t styleId, bool ownIndents, int32_t group
     if (group > 0) {
         a.NumberLevel = level;
         a.IndentLeft = level * defaultIndent;
-        a.IndentFirst = (numberFlags & kFlagIndentAllLevels) ? -level * defaultIndent : -defaultIndent;
+        a.IndentFirst =
+            (numberFlags & kFlagIndentAllLevels) ? -level * defaultIndent : -defaultIndent;
         return a;
     }
     a.DeleteLevel = true;
@@ -392,7 +394,8 @@ TWPBulletDialogBtn* TWPBulletDialog::AddGalleryItem(QWidget* tab, TWPRTFNumberin
 }
 
 void TWPBulletDialog::FormShow() {
-    for (QWidget* tab : {TabSheet1, TabSheet2, TabSheet3}) ClearTab(tab);
+    for (QWidget* tab : {TabSheet1, TabSheet2, TabSheet3})
+        ClearTab(tab);
     FAllOptions.clear();
     FCurrentGroup = 0;
     cbSelectOutline->clear();
@@ -414,9 +417,14 @@ void TWPBulletDialog::FormShow() {
             if (!s) continue;
             const bool text = !s->TextB().isEmpty() || !s->TextA().isEmpty();
             switch (GalleryTabOfStyle(s->Style(), s->Group(), text)) {
-            case TWPGalleryTab::Bullets: AddGalleryItem(TabSheet1, s); break;
-            case TWPGalleryTab::Numbers: AddGalleryItem(TabSheet2, s); break;
-            case TWPGalleryTab::None: break;
+            case TWPGalleryTab::Bullets:
+                AddGalleryItem(TabSheet1, s);
+                break;
+            case TWPGalleryTab::Numbers:
+                AddGalleryItem(TabSheet2, s);
+                break;
+            case TWPGalleryTab::None:
+                break;
             }
         }
     }
@@ -425,13 +433,15 @@ void TWPBulletDialog::FormShow() {
         QStringList texts;
         QList<int32_t> groups;
         numbers->GetOutlineList(texts, groups);
-        for (qsizetype i = 0; i < groups.size(); ++i) cbSelectOutline->addItem(texts[i], groups[i]);
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            cbSelectOutline->addItem(texts[i], groups[i]);
         std::array<TWPRTFNumberingStyle*, 9> levels{};
         if (!groups.isEmpty() && numbers->InitGroupArray(groups.first(), levels) > 0) {
             FCurrentGroup = groups.first();
             AddGalleryItem(TabSheet3, nullptr);
             for (int l = 0; l < 9; ++l)
-                if (levels[size_t(l)]) OutlineBtns[size_t(l)] = AddGalleryItem(TabSheet3, levels[size_t(l)]);
+                if (levels[size_t(l)])
+                    OutlineBtns[size_t(l)] = AddGalleryItem(TabSheet3, levels[size_t(l)]);
             cbSelectOutline->setCurrentIndex(1);
         }
     }
@@ -445,7 +455,8 @@ void TWPBulletDialog::ShowOutlineGroup(int32_t group) {
     TWPRTFNumberStyleCollection* numbers = Numbers();
     if (numbers && group > 0 && numbers->InitGroupArray(group, levels) > 0) {
         for (int l = 0; l < 9; ++l)
-            if (levels[size_t(l)]) OutlineBtns[size_t(l)] = AddGalleryItem(TabSheet3, levels[size_t(l)]);
+            if (levels[size_t(l)])
+                OutlineBtns[size_t(l)] = AddGalleryItem(TabSheet3, levels[size_t(l)]);
         FCurrentGroup = group;
         const int entry = cbSelectOutline->findData(group);
         if (entry > 0) cbSelectOutline->setCurrentIndex(entry);
@@ -459,7 +470,8 @@ void TWPBulletDialog::UpdateFromEditbox() {
     TParagraph* par = fsEditBox ? fsEditBox->ActiveParagraph() : nullptr;
     int32_t level = 0;
     bool skip = false;
-    TWPRTFStyleElement* e = numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
+    TWPRTFStyleElement* e =
+        numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
     if (e) {
         if (e->Group() <= 0) {
             const int32_t mode = e->TextStyle()->AGetDef(WPAT_NumberMode, 0);
@@ -473,7 +485,8 @@ void TWPBulletDialog::UpdateFromEditbox() {
         TWPRTFEnginePaint* paint = fsEditBox->Memo();
         paint->PaintNumberID = e ? e->id() : 0;
         paint->PaintNumberGroup = e ? e->Group() : 0;
-        paint->PaintNumberMode = {wpnumPaintBackground, wpnumHighlightNumGroup, wpnumHighlightNumId};
+        paint->PaintNumberMode = {wpnumPaintBackground, wpnumHighlightNumGroup,
+                                  wpnumHighlightNumId};
         fsEditBox->Invalidate();
     }
     PageControl1Change();
@@ -484,9 +497,11 @@ void TWPBulletDialog::FormActivate() {
     TParagraph* par = fsEditBox ? fsEditBox->ActiveParagraph() : nullptr;
     int32_t level = 0;
     bool skip = false;
-    TWPRTFStyleElement* e = numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
+    TWPRTFStyleElement* e =
+        numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
     for (TWPBulletDialogBtn* b : FAllOptions) {
-        const bool shows = e ? static_cast<TWPRTFStyleElement*>(b->NumberStyle()) == e : !b->NumberStyle();
+        const bool shows =
+            e ? static_cast<TWPRTFStyleElement*>(b->NumberStyle()) == e : !b->NumberStyle();
         b->SetDown(shows);
         if (shows && e) PageControl1->setCurrentWidget(b->TabSheet());
     }
@@ -512,7 +527,8 @@ void TWPBulletDialog::ItemClick(TWPBulletDialogBtn* item) {
     }
     if (states.empty() || FAllOptions[index] != item) return;
     if (GalleryPress(states, index)) Modified = true;
-    for (size_t i = 0; i < FAllOptions.size(); ++i) FAllOptions[i]->SetDown(states[i].Down);
+    for (size_t i = 0; i < FAllOptions.size(); ++i)
+        FAllOptions[i]->SetDown(states[i].Down);
 }
 
 void TWPBulletDialog::ItemRightClick(TWPBulletDialogBtn* item, QPoint globalPos) {
@@ -532,7 +548,8 @@ void TWPBulletDialog::ItemMenuPopup() {
 }
 
 void TWPBulletDialog::RepaintItems() {
-    for (TWPBulletDialogBtn* b : FAllOptions) b->update();
+    for (TWPBulletDialogBtn* b : FAllOptions)
+        b->update();
 }
 
 bool TWPBulletDialog::RunDefinition(int32_t group, int32_t styleId, bool narrow) {
@@ -588,11 +605,12 @@ void TWPBulletDialog::NewOutlineClick() {
     if (!numbers) return;
     PageControl1->setCurrentWidget(TabSheet3);
     std::vector<TWPRTFStyleElement*> before;
-    for (int i = 0; i < numbers->Count(); ++i) before.push_back(numbers->Items(i));
+    for (int i = 0; i < numbers->Count(); ++i)
+        before.push_back(numbers->Items(i));
     const int32_t defaultGroup = numbers->_DefaultGroupNr;
     std::array<TWPRTFNumberingStyle*, 9> levels{};
-    const int32_t group =
-        numbers->NewOutlineGroup(TWPNumberOutlineMode{wpNumLegal}, levels, fsEditBox->DefaultNumberIndent());
+    const int32_t group = numbers->NewOutlineGroup(TWPNumberOutlineMode{wpNumLegal}, levels,
+                                                   fsEditBox->DefaultNumberIndent());
     if (!RunDefinition(group, -1, false)) {
         // Everything the new group brought goes again: its nine levels and
         // the abstract group the model made for them.
@@ -600,7 +618,8 @@ void TWPBulletDialog::NewOutlineClick() {
         for (int i = 0; i < numbers->Count(); ++i)
             if (std::find(before.begin(), before.end(), numbers->Items(i)) == before.end())
                 added.push_back(numbers->Items(i));
-        for (TWPRTFStyleElement* e : added) numbers->DeleteElement(e);
+        for (TWPRTFStyleElement* e : added)
+            numbers->DeleteElement(e);
         numbers->_DefaultGroupNr = defaultGroup;
         return;
     }
@@ -638,7 +657,8 @@ void TWPBulletDialog::ReplaceClick() {
     TParagraph* par = fsEditBox ? fsEditBox->ActiveParagraph() : nullptr;
     int32_t level = 0;
     bool skip = false;
-    TWPRTFStyleElement* cur = numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
+    TWPRTFStyleElement* cur =
+        numbers && par ? numbers->FindParNumberStyle(par, level, skip) : nullptr;
     if (item && cur) {
         const int32_t g = cur->Group(), s = cur->id();
         const int32_t G = item->Group(), S = item->id();
@@ -682,11 +702,12 @@ void TWPBulletDialog::btnOkClick() {
         for (TWPBulletDialogBtn* b : FAllOptions)
             if (b->Down()) chosen = b->NumberStyle();
         TWPTextStyle* ts = chosen ? chosen->TextStyle() : nullptr;
-        const bool own = ts && (ts->AHasAttrib(WPAT_IndentLeft) || ts->AHasAttrib(WPAT_IndentFirst));
-        const TWPGalleryApply a = GalleryApplyRule(
-            chosen ? chosen->id() : 0, own, chosen ? chosen->Group() : 0,
-            chosen ? chosen->LevelInGroup() : 0, ts ? ts->AGetDef(WPAT_NumberFLAGS, 0) : 0,
-            ed->DefaultNumberIndent());
+        const bool own =
+            ts && (ts->AHasAttrib(WPAT_IndentLeft) || ts->AHasAttrib(WPAT_IndentFirst));
+        const TWPGalleryApply a =
+            GalleryApplyRule(chosen ? chosen->id() : 0, own, chosen ? chosen->Group() : 0,
+                             chosen ? chosen->LevelInGroup() : 0,
+                             ts ? ts->AGetDef(WPAT_NumberFLAGS, 0) : 0, ed->DefaultNumberIndent());
         if (a.NumberStyle) ed->ASet(WPAT_NumberStyle, *a.NumberStyle);
         if (a.NumberLevel) ed->ASet(WPAT_NumberLevel, *a.NumberLevel);
         if (a.DeleteLevel) ed->ADel(WPAT_NumberLevel);
@@ -758,7 +779,9 @@ bool TWPBulletDlg::Execute() {
             form->DontEditOutline = dontEdit;
             return std::unique_ptr<TWPShadedForm>(std::move(form));
         },
-        [](TWPShadedForm* f, TWPCustomRtfEdit* ed) { static_cast<TWPBulletDialog*>(f)->fsEditBox = ed; });
+        [](TWPShadedForm* f, TWPCustomRtfEdit* ed) {
+            static_cast<TWPBulletDialog*>(f)->fsEditBox = ed;
+        });
     if (ok && editor) {
         editor->ReformatAll(true, true);
         editor->Invalidate();

@@ -70,7 +70,8 @@ TWPBulletStyleDialog::TWPBulletStyleDialog(QObject* aOwner) : TWPShadedForm(aOwn
     setWindowTitle(QStringLiteral("Edit NumberStyle"));
     SelectType = new QComboBox(this);
     SelectType->setObjectName(QStringLiteral("SelectType"));
-    for (const char* item : kTypeItems) SelectType->addItem(QString::fromLatin1(item));
+    for (const char* item : kTypeItems)
+        SelectType->addItem(QString::fromLatin1(item));
     labType = Label(this, "labType", "Type:", SelectType);
     EditTextB = TextEdit(this, "EditTextB");
     labTextB = Label(this, "labTextB", "Text Before:", EditTextB);
@@ -85,7 +86,8 @@ TWPBulletStyleDialog::TWPBulletStyleDialog(QObject* aOwner) : TWPShadedForm(aOwn
     labFont = Label(this, "labFont", "Font:", SelectFont);
     cbxFontSize = new QComboBox(this);
     cbxFontSize->setObjectName(QStringLiteral("cbxFontSize"));
-    for (const char* item : kSizeItems) cbxFontSize->addItem(QString::fromLatin1(item));
+    for (const char* item : kSizeItems)
+        cbxFontSize->addItem(QString::fromLatin1(item));
     labSize = Label(this, "labSize", "Size:", cbxFontSize);
     EditIndent = new TWPValueEdit(this);
     EditIndent->setObjectName(QStringLiteral("EditIndent"));
@@ -232,7 +234,8 @@ void TWPBulletStyleDialog::SelectFontChange() {
     if (!name.isEmpty()) f.setFamily(name);
     for (QLineEdit* e : {EditTextB, EditTextA}) {
         e->setFont(f);
-        e->setProperty(kEditCharsetProperty, IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
+        e->setProperty(kEditCharsetProperty,
+                       IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
     }
 }
 

@@ -77,8 +77,7 @@ private:
 // for none. CellNr becomes the chosen cell, 0 for "no colour", -1 when the
 // pop-up was cancelled (also when the editor went while it was open).
 // Without an editor nothing shows: $1FFFFFFF, CellNr as it was.
-TColor WPShowColorSelector(QWidget* Owner, QWidget* Control, TWPCustomRtfEdit* Editor,
-                           int& CellNr);
+TColor WPShowColorSelector(QWidget* Owner, QWidget* Control, TWPCustomRtfEdit* Editor, int& CellNr);
 // True when a cell was chosen (or without an editor, with $1FFFFFFF).
 bool WPSelectColor(QWidget* Owner, QWidget* Control, TWPCustomRtfEdit* Editor, TColor& Colour);
 

@@ -216,8 +216,7 @@ void TWPCustomAttrDlg::ChangeApplied(TWPCustomRtfEdit* aEditBox) {
 
 bool TWPCustomAttrDlg::ExecuteFor(QObject* ROReriRoru, const QString& Params) {
     // The cast comes first: an object that is no editor changes nothing.
-    TWPCustomRtfEdit* editor =
-        ROReriRoru ? &dynamic_cast<TWPCustomRtfEdit&>(*ROReriRoru) : nullptr;
+    TWPCustomRtfEdit* editor = ROReriRoru ? &dynamic_cast<TWPCustomRtfEdit&>(*ROReriRoru) : nullptr;
     const QPointer<TWPCustomRtfEdit> previous = FEditBox;
     FExecuteForParams = Params;
     struct PutBack {
@@ -312,28 +311,47 @@ void TWPDialogCollection::SetSlot(int id, TWPCustomAttrDlg* value) {
 
 int TWPDialogCollection::SlotOfDialog(TWPCustomRtfEditDialog Kind) {
     switch (Kind) {
-    case wpdiaSaveAsPDF: return wpdkSaveAsPDF;
-    case wpdiaSpellCheck: return wpdkSpellCheck;
-    case wpdiaThesaurus: return wpdkThesaurus;
+    case wpdiaSaveAsPDF:
+        return wpdkSaveAsPDF;
+    case wpdiaSpellCheck:
+        return wpdkSpellCheck;
+    case wpdiaThesaurus:
+        return wpdkThesaurus;
     case wpdiaFind:
-    case wpdiaReplace: return wpdkSearchReplace;
+    case wpdiaReplace:
+        return wpdkSearchReplace;
     case wpdiaEditCurrentStyle:
-    case wpdiaCreateNewStyle: return wpdkStyleDialog;
-    case wpdiaEditStyleSheet: return wpdkStylesheetDialog;
-    case wpdiaSpellCheckSetup: return wpdkSpellCheckConfigure;
+    case wpdiaCreateNewStyle:
+        return wpdkStyleDialog;
+    case wpdiaEditStyleSheet:
+        return wpdkStylesheetDialog;
+    case wpdiaSpellCheckSetup:
+        return wpdkSpellCheckConfigure;
     case wpdiaPageSetup:
-    case wpdiaSectionPageSetup: return wpdkPageDialog;
-    case wpdiaTabstops: return wpdkTabDialog;
-    case wpdiaInsertSymbol: return wpdkInsertSymbol;
-    case wpdiaManageHeaderFooter: return wpdkManageHeaderFooter;
-    case wpdiaBulletOutline: return wpdkBulletAndOutlineDialog;
-    case wpdiaBorders: return wpdkBorderDialog;
-    case wpdiaParagraphProp: return wpdkParagraphDialog;
-    case wpdiaPreview: return wpdkPreviewDialog;
-    case wpdiaReportBands: return wpdkReportBandsDialog;
-    case wpdiaFormula: return wpdkFormulaDialog;
-    case wpdiaTable: return wpdkTableDialog;
-    default: return 0;
+    case wpdiaSectionPageSetup:
+        return wpdkPageDialog;
+    case wpdiaTabstops:
+        return wpdkTabDialog;
+    case wpdiaInsertSymbol:
+        return wpdkInsertSymbol;
+    case wpdiaManageHeaderFooter:
+        return wpdkManageHeaderFooter;
+    case wpdiaBulletOutline:
+        return wpdkBulletAndOutlineDialog;
+    case wpdiaBorders:
+        return wpdkBorderDialog;
+    case wpdiaParagraphProp:
+        return wpdkParagraphDialog;
+    case wpdiaPreview:
+        return wpdkPreviewDialog;
+    case wpdiaReportBands:
+        return wpdkReportBandsDialog;
+    case wpdiaFormula:
+        return wpdkFormulaDialog;
+    case wpdiaTable:
+        return wpdkTableDialog;
+    default:
+        return 0;
     }
 }
 

@@ -127,9 +127,9 @@ protected:
     // check, the form made with this component as owner, prepared by
     // `prepare`, shown when MayOpenDialog allows it; ChangeApplied on OK,
     // the modified flag put back otherwise.
-    bool ExecuteModal(const std::function<std::unique_ptr<TWPShadedForm>()>& makeForm,
-                      const std::function<void(TWPShadedForm* form, TWPCustomRtfEdit* editor)>&
-                          prepare = {});
+    bool ExecuteModal(
+        const std::function<std::unique_ptr<TWPShadedForm>()>& makeForm,
+        const std::function<void(TWPShadedForm* form, TWPCustomRtfEdit* editor)>& prepare = {});
 
     bool FCreateAndFreeDialog = false;
     QString FOnShowParams;
@@ -188,9 +188,13 @@ public:
     // True when the kind's slot holds a component.
     bool HasDialogFor(TWPCustomRtfEditDialog Kind) const override;
 
-#define KESTO_DIALOG_SLOT(Name, Id)                                                              \
-    TWPCustomAttrDlg* Name() const { return Slot(Id); }                                          \
-    void Set##Name(TWPCustomAttrDlg* value) { SetSlot(Id, value); }
+#define KESTO_DIALOG_SLOT(Name, Id)                                                                \
+    TWPCustomAttrDlg* Name() const {                                                               \
+        return Slot(Id);                                                                           \
+    }                                                                                              \
+    void Set##Name(TWPCustomAttrDlg* value) {                                                      \
+        SetSlot(Id, value);                                                                        \
+    }
     KESTO_DIALOG_SLOT(ManageHeaderFooter, wpdkManageHeaderFooter)
     KESTO_DIALOG_SLOT(InsertSymbol, wpdkInsertSymbol)
     KESTO_DIALOG_SLOT(PageDialog, wpdkPageDialog)

@@ -14,7 +14,8 @@ namespace {
 QString ParamOf(const QStringList& lines, const QString& name) {
     for (const QString& line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
+        if (eq > 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
     }
     return QString();
 }
@@ -30,7 +31,8 @@ void LoadTabAndListTexts(const QString& formEntry, QWidget* form) {
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
             if (page->objectName().isEmpty()) continue;
-            if (!loc->LoadStrings(formEntry + QLatin1Char('/') + page->objectName(), lines, charset))
+            if (!loc->LoadStrings(formEntry + QLatin1Char('/') + page->objectName(), lines,
+                                  charset))
                 continue;
             const QString caption = ParamOf(lines, QStringLiteral("C"));
             if (!caption.isEmpty()) tabs->setTabText(i, caption);

@@ -98,7 +98,8 @@ TWPManageHeaderFooter::TWPManageHeaderFooter(TWPManageHeaderFooterDlg* owner)
     btnGoToBody = MakeButton(this, "btnGoToBody", QStringLiteral("Go to Body"));
     btnOptions = MakeButton(this, "btnOptions", QStringLiteral("Options"));
     btnClose = MakeButton(this, "btnClose", QStringLiteral("Close"));
-    btnPageLayout = MakeToolButton(this, "btnPageLayout", QStringLiteral("Edit in Page Layout Mode"));
+    btnPageLayout =
+        MakeToolButton(this, "btnPageLayout", QStringLiteral("Edit in Page Layout Mode"));
     btnNormalMode = MakeToolButton(this, "btnNormalMode", QStringLiteral("Edit in Normal Mode"));
     btnPageLayout->setAutoExclusive(true);
     btnNormalMode->setAutoExclusive(true);
@@ -297,8 +298,7 @@ QMenu* TWPManageHeaderFooter::BuildAddMenu(int kind) {
             TWPRTFSectionProps* props = doc->SectionProperty(i);
             if (!props || !props->UsedByPar()) continue;
             const int32_t id = props->SectionID();
-            addRanges(AddMenu->addMenu(QStringLiteral("(") + QString::number(id) + u')'), id,
-                      true);
+            addRanges(AddMenu->addMenu(QStringLiteral("(") + QString::number(id) + u')'), id, true);
         }
     } else {
         addRanges(AddMenu, 0, false);

@@ -106,13 +106,12 @@ void DrawGlyph(QPainter* Canvas, int x, int y, int w, int h, const TWPGlyphGraph
                int SrcX, int SrcY, int SrcW, int SrcH, bool Disabled, bool Selected,
                TColor ChangeBlackTo, bool Mask, QImage* Target) {
     if (Source.IsNull()) return;
-    const QImage src = Source.Kind != TWPGlyphGraphicKind::Png ||
-                               Source.Image.format() == QImage::Format_ARGB32 ||
-                               Source.Image.format() == QImage::Format_RGB32
-                           ? Source.Image
-                           : Source.Image.convertToFormat(Source.Image.hasAlphaChannel()
-                                                              ? QImage::Format_ARGB32
-                                                              : QImage::Format_RGB32);
+    const QImage src =
+        Source.Kind != TWPGlyphGraphicKind::Png || Source.Image.format() == QImage::Format_ARGB32 ||
+                Source.Image.format() == QImage::Format_RGB32
+            ? Source.Image
+            : Source.Image.convertToFormat(Source.Image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                          : QImage::Format_RGB32);
     if (SrcX < 0 || SrcY < 0 || SrcX + SrcW > src.width() || SrcY + SrcH > src.height()) return;
     if (SrcW == 0) SrcW = w;
     if (SrcH == 0) SrcH = h;
@@ -165,8 +164,8 @@ void DrawGlyph(QPainter* Canvas, int x, int y, int w, int h, const TWPGlyphGraph
             const QRect area = Canvas->deviceTransform().mapRect(QRect(x, y, w, h));
             QImage background = device->copy(area).convertToFormat(QImage::Format_RGB32);
             if (background.size() != temp.size())
-                background = background.scaled(temp.size(), Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+                background =
+                    background.scaled(temp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             temp = background;
         }
         out = &temp;
@@ -200,7 +199,9 @@ void DrawGlyph(QPainter* Canvas, int x, int y, int w, int h, const TWPGlyphGraph
             if (!Disabled) {
                 if (Selected || a < 255) {
                     const int D = Selected ? 304 : 255;
-                    auto blend = [&](int back, int c) { return (back * (255 - a) + c * a + 127) / D; };
+                    auto blend = [&](int back, int c) {
+                        return (back * (255 - a) + c * a + 127) / D;
+                    };
                     d[col] = qRgb(blend(qRed(bg), r), blend(qGreen(bg), g), blend(qBlue(bg), b));
                 } else {
                     d[col] = qRgb(r, g, b);
@@ -254,15 +255,16 @@ int TWPImageListItem::Count() const {
 }
 
 bool TWPImageListItem::Empty() const {
-    return FImage.IsNull() || (FImage.Kind != TWPGlyphGraphicKind::Bitmap &&
-                               FImage.Kind != TWPGlyphGraphicKind::Png);
+    return FImage.IsNull() ||
+           (FImage.Kind != TWPGlyphGraphicKind::Bitmap && FImage.Kind != TWPGlyphGraphicKind::Png);
 }
 
 void TWPImageListItem::SetSizeFromName(const QString& name, int w, int h) {
     if (w < 0 || h < 0) {
         int end = int(name.size());
         int start = end;
-        while (start > 0 && name[start - 1].isDigit() && name[start - 1].unicode() < 128) --start;
+        while (start > 0 && name[start - 1].isDigit() && name[start - 1].unicode() < 128)
+            --start;
         // Ten digits at most: the number must fit.
         start = std::max(start, end - 9);
         const int n = start < end ? name.mid(start, end - start).toInt() : 0;
@@ -284,8 +286,8 @@ void TWPImageListItem::LoadFromResource(const QString& aName, int w, int h) {
 void TWPImageListItem::LoadFromFile(const QString& Filename, int w, int h) {
     const QString ext = QFileInfo(Filename).suffix().toLower();
     QImage image;
-    if (ext != QLatin1String("png") && ext != QLatin1String("bmp") &&
-        ext != QLatin1String("jpg") && ext != QLatin1String("jpeg"))
+    if (ext != QLatin1String("png") && ext != QLatin1String("bmp") && ext != QLatin1String("jpg") &&
+        ext != QLatin1String("jpeg"))
         throw EWPException(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
     if (!image.load(Filename))
         throw EWPException(QStringLiteral("Cannot open file \"%1\".").arg(Filename));
@@ -471,8 +473,8 @@ bool TWPImageList::LoadSVGFromStream(QIODevice* Stream, bool Compressed, int Col
     return true;
 }
 
-bool TWPImageList::LoadSVGFromResource(const QString& ResourceName, bool Compressed,
-                                       int ColCount, int RowCount) {
+bool TWPImageList::LoadSVGFromResource(const QString& ResourceName, bool Compressed, int ColCount,
+                                       int RowCount) {
     QFile file(RCDataResourcePath(ResourceName));
     if (!file.open(QIODevice::ReadOnly)) return false;
     return LoadSVGFromStream(&file, Compressed, ColCount, RowCount);
@@ -571,14 +573,12 @@ TWPImageListItem* TWPImageList::GetImage(int w, int h, bool Hot, bool Disabled, 
             if (!best || item->Width() > best->Width()) best = item;
         }
         if (item->Width() > w ||
-            (item->Height() > h &&
-             (!candidate || item->Width() < candidate->Width() ||
-              item->Height() < candidate->Height())))
+            (item->Height() > h && (!candidate || item->Width() < candidate->Width() ||
+                                    item->Height() < candidate->Height())))
             candidate = item;
     }
     if (best) best->FLastUse = t;
-    if (aStretch && best && candidate && best->Width() < w && best->Height() < h)
-        return candidate;
+    if (aStretch && best && candidate && best->Width() < w && best->Height() < h) return candidate;
     return best;
 }
 
@@ -588,8 +588,7 @@ bool TWPImageList::DrawImage(QPainter* Canvas, int X, int Y, int W, int H, bool 
     if (!set) return false;
     if (Streched && std::abs(set->Height() - H) >= 2) {
         if (Centered) {
-            const double f =
-                std::min(double(H) / set->Height(), double(W) / set->Width());
+            const double f = std::min(double(H) / set->Height(), double(W) / set->Width());
             const int w2 = std::min(W, int(std::trunc(set->Width() * f)));
             const int h2 = std::min(H, int(std::trunc(f * set->Height())));
             set->Draw(Canvas, X + std::max(0, (W - w2 + 1) / 2), Y + (H - h2) / 2, w2, h2, Index,
@@ -598,8 +597,8 @@ bool TWPImageList::DrawImage(QPainter* Canvas, int X, int Y, int W, int H, bool 
             set->Draw(Canvas, X, Y, W, H - 1, Index, false, false, 0);
         }
     } else {
-        set->Draw(Canvas, X + (W - set->Width() + 1) / 2, Y + (H - set->Height()) / 2,
-                  set->Width(), set->Height(), Index, false, false, 0);
+        set->Draw(Canvas, X + (W - set->Width() + 1) / 2, Y + (H - set->Height()) / 2, set->Width(),
+                  set->Height(), Index, false, false, 0);
     }
     return Index < set->Count();
 }

@@ -178,8 +178,7 @@ public:
                              int RowCount);
     void SVGAddParamOverride(const QString& idname, const QString& param, const QString& value);
     static QImage SVGMakeBitmap(QIODevice* svg, int w, int h);
-    TWPImageListItem* GetImage(int w, int h, bool Hot, bool Disabled, bool Selected,
-                               bool aStretch);
+    TWPImageListItem* GetImage(int w, int h, bool Hot, bool Disabled, bool Selected, bool aStretch);
     bool DrawImage(QPainter* Canvas, int X, int Y, int W, int H, bool Streched, bool Centered,
                    int Index);
     bool FillImagelist(TWPPlainImageList* aImageList, TColor BackgroundColor);

@@ -68,9 +68,12 @@ int32_t TextAreaWidth(TWPCustomRtfEdit* editor) {
 int32_t WPTableLeftMargin(int32_t W, int32_t WidthPercent, TWPTableDialogAlignment Alignment) {
     const int32_t rest = kFullWidth - std::clamp(WidthPercent, 0, kFullWidth);
     switch (Alignment) {
-    case wptaCenter: return kesto::platform::MulDiv(W, rest, 2 * kFullWidth);
-    case wptaRight: return kesto::platform::MulDiv(W, rest, kFullWidth);
-    default: return 0;
+    case wptaCenter:
+        return kesto::platform::MulDiv(W, rest, 2 * kFullWidth);
+    case wptaRight:
+        return kesto::platform::MulDiv(W, rest, kFullWidth);
+    default:
+        return 0;
     }
 }
 
@@ -206,22 +209,22 @@ bool TWPTableDlg::NestingDefault(TWPCustomRtfEdit* editor) const {
 }
 
 bool TWPTableDlg::Execute() {
-    return ExecuteModal([this] { return MakeWPForm<TWPTableDialog>(this); },
-                        [this](TWPShadedForm* form, TWPCustomRtfEdit* editor) {
-                            auto* f = static_cast<TWPTableDialog*>(form);
-                            f->EditBox = editor;
-                            f->Options = FOptions;
-                            f->cbNestTable->setVisible(NestingOffered(editor));
-                            f->cbNestTable->setChecked(NestingDefault(editor));
-                            f->CmbBxBorder->clear();
-                            f->CmbBxBorder->addItems(
-                                {GetEngineMessage(meDiaYes), GetEngineMessage(meDiaNo)});
-                            f->CmbBxAlignment->clear();
-                            f->CmbBxAlignment->addItems({GetEngineMessage(meDiaAlCenter),
-                                                         GetEngineMessage(meDiaAlLeft),
-                                                         GetEngineMessage(meDiaAlRight)});
-                            f->ResetValues();
-                        });
+    return ExecuteModal(
+        [this] { return MakeWPForm<TWPTableDialog>(this); },
+        [this](TWPShadedForm* form, TWPCustomRtfEdit* editor) {
+            auto* f = static_cast<TWPTableDialog*>(form);
+            f->EditBox = editor;
+            f->Options = FOptions;
+            f->cbNestTable->setVisible(NestingOffered(editor));
+            f->cbNestTable->setChecked(NestingDefault(editor));
+            f->CmbBxBorder->clear();
+            f->CmbBxBorder->addItems({GetEngineMessage(meDiaYes), GetEngineMessage(meDiaNo)});
+            f->CmbBxAlignment->clear();
+            f->CmbBxAlignment->addItems({GetEngineMessage(meDiaAlCenter),
+                                         GetEngineMessage(meDiaAlLeft),
+                                         GetEngineMessage(meDiaAlRight)});
+            f->ResetValues();
+        });
 }
 
 } // namespace verbora

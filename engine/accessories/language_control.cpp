@@ -3,8 +3,8 @@
 #include "engine/accessories/radio_group.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -144,7 +144,7 @@ constexpr LocaleName kLocaleNames[] = {
 
 // The language codes chosen by a word of the language's English name.
 constexpr std::pair<const char*, const char*> kLanguageCodes[] = {
-    {"German", "DE"}, {"French", "FR"},     {"Spanish", "ES"}, {"Dutch", "NL"},
+    {"German", "DE"},  {"French", "FR"},     {"Spanish", "ES"}, {"Dutch", "NL"},
     {"Italian", "IT"}, {"Portuguese", "PO"}, {"Danish", "DA"},  {"Czech", "CZ"},
 };
 
@@ -348,8 +348,7 @@ bool TWPLanguageControl::LoadString(const QString& Name, QString& Text, int& Cha
     return true;
 }
 
-void TWPLanguageControl::SaveStrings(const QString& Name, const QStringList& Entries,
-                                     int Charset) {
+void TWPLanguageControl::SaveStrings(const QString& Name, const QStringList& Entries, int Charset) {
     TWPXMLOneLevel* e = Tree()->AddTag(EntryPath(Name));
     e->MergeParamsDontFree(Entries);
     if (Charset > kDefaultCharset) e->AddParamI(kCharset, Charset);

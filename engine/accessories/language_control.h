@@ -23,8 +23,8 @@ public:
         std::function<void(TWPLanguageControl* Sender, QWidget* Form, TWPXMLOneLevel* XMLEntry)>;
     using TWPLanguageControlBeforeEvent = std::function<void(
         TWPLanguageControl* Sender, QWidget* Form, TWPXMLOneLevel* XMLEntry, bool& Ignore)>;
-    using TWPLocalObjectStrings = std::function<void(QObject* Control, TWPXMLParams& Entries,
-                                                     bool& Done, bool& NoDefault)>;
+    using TWPLocalObjectStrings =
+        std::function<void(QObject* Control, TWPXMLParams& Entries, bool& Done, bool& NoDefault)>;
 
     TWPLanguageControl();
     ~TWPLanguageControl() override;

@@ -1,11 +1,11 @@
 #include "engine/accessories/one_style_dialog.h"
 
-#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/color_picker.h"
 #include "engine/accessories/font_list.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/accessories/style_collection.h"
 #include "engine/document/document_collection.h"
@@ -133,8 +133,10 @@ QIcon SwatchIcon(const QString& name, bool background) {
 
 QStringList StyleSizeItems() {
     QStringList items;
-    for (int i = 6; i <= 18; ++i) items << QString::number(i);
-    for (int i : {20, 22, 24, 28, 32, 36, 42, 48, 56, 76}) items << QString::number(i);
+    for (int i = 6; i <= 18; ++i)
+        items << QString::number(i);
+    for (int i : {20, 22, 24, 28, 32, 36, 42, 48, 56, 76})
+        items << QString::number(i);
     return items;
 }
 
@@ -157,7 +159,8 @@ TWPStyleSizeChange StyleSizeFromText(const QString& text) {
 QString StyleSizeText(std::optional<int32_t> size) {
     if (!size || *size <= 0) return QString();
     QString text = QString::number(*size / 100.0, 'f', 2);
-    while (text.endsWith(u'0')) text.chop(1);
+    while (text.endsWith(u'0'))
+        text.chop(1);
     if (text.endsWith(u'.')) text.chop(1);
     text.replace(u'.', kesto::platform::GermanFormatSettings().DecimalSeparator);
     return text;
@@ -173,17 +176,23 @@ bool StyleOverwriteBoxVisible(bool showOption, bool protectNames, bool useStyleD
 
 TThreeState StyleCheckToState(int checkState) {
     switch (checkState) {
-    case Qt::Checked: return tsTRUE;
-    case Qt::Unchecked: return tsFALSE;
-    default: return tsIgnore;
+    case Qt::Checked:
+        return tsTRUE;
+    case Qt::Unchecked:
+        return tsFALSE;
+    default:
+        return tsIgnore;
     }
 }
 
 int StyleStateToCheck(TThreeState state) {
     switch (state) {
-    case tsTRUE: return Qt::Checked;
-    case tsFALSE: return Qt::Unchecked;
-    default: return Qt::PartiallyChecked;
+    case tsTRUE:
+        return Qt::Checked;
+    case tsFALSE:
+        return Qt::Unchecked;
+    default:
+        return Qt::PartiallyChecked;
     }
 }
 
@@ -291,7 +300,8 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     }
     BtnFontColor = MakeButton(this, "BtnFontColor", QString());
     BtnBkColor = MakeButton(this, "BtnBkColor", QString());
-    for (QPushButton* b : {BtnFontColor, BtnBkColor}) b->setFixedSize(34, 24);
+    for (QPushButton* b : {BtnFontColor, BtnBkColor})
+        b->setFixedSize(34, 24);
     labColors = MakeLabel(this, "labColors", QStringLiteral("Colors:"), BtnFontColor);
     IsOutline = MakeCheck(this, "IsOutline", QStringLiteral("Is Outline Level:"));
     IsOutline->setLayoutDirection(Qt::RightToLeft);
@@ -299,7 +309,8 @@ TWPOneStyleDefinition::TWPOneStyleDefinition(QObject* aOwner) : TWPShadedForm(aO
     labNone = MakeLabel(this, "labNone", QStringLiteral("None"), nullptr);
     labNone->hide();
     LevelSel->addItem(labNone->text());
-    for (int i = 1; i <= 9; ++i) LevelSel->addItem(QString::number(i));
+    for (int i = 1; i <= 9; ++i)
+        LevelSel->addItem(QString::number(i));
     labLevel = MakeLabel(this, "labLevel", QStringLiteral("Number Level:"), LevelSel);
 
     FontColor = MakeCombo(this, "FontColor", false);
@@ -466,8 +477,7 @@ void TWPOneStyleDefinition::ShowRecord() {
     FReading = true;
     BoldCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kBoldBit))));
     ItalicCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kItalicBit))));
-    UnderCheck->setCheckState(
-        Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kUnderlineBit))));
+    UnderCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kUnderlineBit))));
     int32_t v = 0;
     SizeCombo->setCurrentIndex(-1);
     SizeCombo->setEditText(rec->AGet(WPAT_CharFontSize, v) ? StyleSizeText(v) : QString());
@@ -517,8 +527,8 @@ bool TWPOneStyleDefinition::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWPOneStyleDefinition::btnOKClick() {
-    if (FDialog && !FDialog->BaseAcceptable(NameEdit->text().trimmed(),
-                                            BasedOnSel->currentText().trimmed())) {
+    if (FDialog &&
+        !FDialog->BaseAcceptable(NameEdit->text().trimmed(), BasedOnSel->currentText().trimmed())) {
         kesto::platform::ShowErrorMessage(FormText(kBaseLoopKey, kBaseLoopText));
         return;
     }
@@ -556,8 +566,9 @@ void TWPOneStyleDefinition::SizeComboChange() {
 void TWPOneStyleDefinition::StyleCheckClick(QCheckBox* box) {
     TParagraph* rec = Record();
     if (FReading || !rec) return;
-    const uint16_t bit = box == BoldCheck ? kBoldBit : box == ItalicCheck ? kItalicBit
-                                                                           : kUnderlineBit;
+    const uint16_t bit = box == BoldCheck     ? kBoldBit
+                         : box == ItalicCheck ? kItalicBit
+                                              : kUnderlineBit;
     rec->ASetCharStyle(StyleCheckToState(box->checkState()), bit);
     UpdatePreview();
 }
@@ -782,7 +793,8 @@ bool TWPOneStyleDlg::Run() {
         FStyleCollection->GetStyleList(names);
         form->BasedOnSel->setEditable(false);
         form->NextSel->setEditable(false);
-        if (FStyleCollection->NumberingControlledByStyles()) ex.insert(wpfNumberingControlledByStyles);
+        if (FStyleCollection->NumberingControlledByStyles())
+            ex.insert(wpfNumberingControlledByStyles);
     } else if (editor) {
         if (parStyles) parStyles->GetStringList(names, false, QString());
         if (TWPRTFNumberStyleCollection* numbers = editor->NumberStyles())
@@ -802,8 +814,9 @@ bool TWPOneStyleDlg::Run() {
     form->ckOverwriteParProps->setChecked(OverwriteMode_Preset);
     const bool locked = ProtectNames || UseStyleDef;
     form->NameEdit->setReadOnly(locked);
-    for (QWidget* w : {static_cast<QWidget*>(form->BasedOnSel), static_cast<QWidget*>(form->NextSel),
-                       static_cast<QWidget*>(form->labBasedOn), static_cast<QWidget*>(form->labNext)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(form->BasedOnSel), static_cast<QWidget*>(form->NextSel),
+          static_cast<QWidget*>(form->labBasedOn), static_cast<QWidget*>(form->labNext)})
         w->setVisible(!locked);
     form->ckOverwriteParProps->setVisible(
         StyleOverwriteBoxVisible(OverwriteMode_Show, ProtectNames, UseStyleDef));
@@ -827,7 +840,8 @@ bool TWPOneStyleDlg::Run() {
     bool found = false;
     if (UseStyleDef) {
         QStringList lines;
-        for (int i = 0; i < StyleDef.Count(); ++i) lines << StyleDef.Strings(i);
+        for (int i = 0; i < StyleDef.Count(); ++i)
+            lines << StyleDef.Strings(i);
         if (rec) rec->ASetWPSS(StyleDefTextFromLines(lines), false, false, false);
         found = true;
     } else if (FStyleCollection) {
@@ -839,7 +853,8 @@ bool TWPOneStyleDlg::Run() {
             form->NameEdit->setText(sheetStyle->Name());
             if (rec) {
                 StringList lines;
-                for (int i = 0; i < sheetStyle->Values().Count(); ++i) lines.Add(sheetStyle->Values().Strings(i));
+                for (int i = 0; i < sheetStyle->Values().Count(); ++i)
+                    lines.Add(sheetStyle->Values().Strings(i));
                 rec->ASetAsINI(lines, kSheetOptions, nullptr);
             }
         } else {
@@ -876,7 +891,8 @@ bool TWPOneStyleDlg::Run() {
     if (UseStyleDef) {
         if (!ok || !rec) return false;
         StyleDef.Clear();
-        for (const QString& line : StyleDefLinesFromText(rec->AGetWPSS(true, true, true, false, false)))
+        for (const QString& line :
+             StyleDefLinesFromText(rec->AGetWPSS(true, true, true, false, false)))
             StyleDef.Add(line);
         return true;
     }

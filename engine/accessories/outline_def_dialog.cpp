@@ -31,11 +31,11 @@ namespace verbora {
 
 namespace {
 
-constexpr int32_t kTypeItemModes[WPNumberTypeItemCount] = {0, 24, 19, 1, 2, 3, 4, 5,
-                                                           6, 7, 8, 15, 16, 23};
+constexpr int32_t kTypeItemModes[WPNumberTypeItemCount] = {0, 24, 19, 1, 2,  3,  4,
+                                                           5, 6,  7,  8, 15, 16, 23};
 // The engine-wide table: numbering mode 0..24 -> item of the type list.
-constexpr int kModeItems[25] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0,
-                                0, 0, 11, 12, 0, 0, 2, 0, 0, 0, 13, 1};
+constexpr int kModeItems[25] = {0, 3, 4,  5,  6, 7, 8, 9, 10, 0, 0,  0, 0,
+                                0, 0, 11, 12, 0, 0, 2, 0, 0,  0, 13, 1};
 // What the definition form writes for its eight items: " " is mode 7 here.
 constexpr int32_t kOutlineItemModes[WPNumberTypeItemsShown] = {7, 24, 19, 1, 2, 3, 4, 5};
 constexpr int kDecimalItem = 3;
@@ -130,7 +130,8 @@ QString LegalNumberText(int level, bool legal) {
     level = std::clamp(level, 1, kLevels);
     if (!legal) return Braced(level) + QLatin1Char('.');
     QString text;
-    for (int l = 1; l <= level; ++l) text += Braced(l) + QLatin1Char('.');
+    for (int l = 1; l <= level; ++l)
+        text += Braced(l) + QLatin1Char('.');
     return text;
 }
 
@@ -215,7 +216,8 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
     gbDefinition->setObjectName(QStringLiteral("gbDefinition"));
     SelectType = new QComboBox(gbDefinition);
     SelectType->setObjectName(QStringLiteral("SelectType"));
-    for (const char* item : kTypeItems) SelectType->addItem(QString::fromLatin1(item));
+    for (const char* item : kTypeItems)
+        SelectType->addItem(QString::fromLatin1(item));
     labType = Label(gbDefinition, "labType", "Type:", SelectType);
     edNumberText = new QLineEdit(gbDefinition);
     edNumberText->setObjectName(QStringLiteral("edNumberText"));
@@ -233,7 +235,8 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
     cbxFontSize = new QComboBox(gbDefinition);
     cbxFontSize->setObjectName(QStringLiteral("cbxFontSize"));
     cbxFontSize->setEditable(true);
-    for (const char* item : kSizeItems) cbxFontSize->addItem(QString::fromLatin1(item));
+    for (const char* item : kSizeItems)
+        cbxFontSize->addItem(QString::fromLatin1(item));
     cbxFontSize->setCurrentIndex(-1);
     labSize = Label(gbDefinition, "labSize", "Size:", cbxFontSize);
     btnSelectFont = new QPushButton(QStringLiteral("..."), gbDefinition);
@@ -314,7 +317,8 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
     top->addLayout(buttons, 2, 0, 1, 2);
     top->setColumnStretch(1, 1);
 
-    for (Level& l : FLevels) l.Record = std::make_unique<TWPTextStyle>(nullptr);
+    for (Level& l : FLevels)
+        l.Record = std::make_unique<TWPTextStyle>(nullptr);
 
     connect(SelectType, &QComboBox::activated, this, [this] { SelectTypeChange(); });
     connect(edNumberText, &QLineEdit::textChanged, this, [this] { edNumberTextChange(); });
@@ -395,15 +399,17 @@ void TWPOutlineDefDlg::Init() {
         rbSimpleList->setEnabled(false);
         rgLevel->setVisible(true);
     } else {
-        auto* style = NumStyles ? dynamic_cast<TWPRTFNumberingStyle*>(
-                                      NumStyles->FindNumberStyle(NumberStyleId, 0))
-                                : nullptr;
+        auto* style =
+            NumStyles
+                ? dynamic_cast<TWPRTFNumberingStyle*>(NumStyles->FindNumberStyle(NumberStyleId, 0))
+                : nullptr;
         // FindNumberStyle answers the id of a group level with level 1 of
         // that group; the form edits exactly the style asked for.
         if (style && style->id() != NumberStyleId) style = nullptr;
         if (style) {
             TWPTextStyle* source = style->TextStyle();
-            for (Level& l : FLevels) l.Record->SetRTFProps(source->RTFProps());
+            for (Level& l : FLevels)
+                l.Record->SetRTFProps(source->RTFProps());
             FLevels[0].Record->Assign(source);
             FLevels[0].Text = LevelNumberText(FLevels[0].Record.get(), 1);
             FLevels[0].Exists = true;
@@ -505,12 +511,13 @@ void TWPOutlineDefDlg::ApplyFontToEdit(const QString& name) {
     QFont f = font();
     if (!name.isEmpty()) f.setFamily(name);
     edNumberText->setFont(f);
-    edNumberText->setProperty(kEditCharsetProperty, IsSymbolFontName(name) ? kSymbolCharset
-                                                                           : kDefaultCharset);
+    edNumberText->setProperty(kEditCharsetProperty,
+                              IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
 }
 
 void TWPOutlineDefDlg::RepaintLevels() {
-    for (TWPOutlineLevelPreview* p : LevelPreview) p->update();
+    for (TWPOutlineLevelPreview* p : LevelPreview)
+        p->update();
 }
 
 void TWPOutlineDefDlg::SelectTypeChange() {
@@ -623,7 +630,8 @@ void TWPOutlineDefDlg::ListTypeClick() {
 
 void TWPOutlineDefDlg::FillLevelChooser() {
     cbInsertLevel->clear();
-    for (int l = 1; l <= FrgLevelItemIndex; ++l) cbInsertLevel->addItem(QString::number(l));
+    for (int l = 1; l <= FrgLevelItemIndex; ++l)
+        cbInsertLevel->addItem(QString::number(l));
 }
 
 void TWPOutlineDefDlg::cbInsertLevelCloseUp() {

@@ -84,9 +84,14 @@ TWPPagePreviewItems PagePreviewItems(const TWPPagePreviewInput& in) {
         switch (n % 5) {
         case 0:
         case 1:
-        case 2: r.Lines.emplace_back(text.left() + 1, y, text.right() - 1, y); break;
-        case 3: r.Lines.emplace_back(text.left() + 1, y, text.right() - 1 - quarter, y); break;
-        default: break;
+        case 2:
+            r.Lines.emplace_back(text.left() + 1, y, text.right() - 1, y);
+            break;
+        case 3:
+            r.Lines.emplace_back(text.left() + 1, y, text.right() - 1 - quarter, y);
+            break;
+        default:
+            break;
         }
     }
     return r;
@@ -163,7 +168,8 @@ protected:
             p.drawRect(items.TextArea);
         }
         p.setPen(Qt::black);
-        for (const QLine& l : items.Lines) p.drawLine(l);
+        for (const QLine& l : items.Lines)
+            p.drawLine(l);
     }
 
 private:
@@ -181,7 +187,8 @@ TWPValueEdit* MakeEdit(QWidget* parent, const char* name) {
 // Leaving an edit runs the margin check.
 class FocusOutWatch : public QObject {
 public:
-    FocusOutWatch(QObject* parent, std::function<void()> act) : QObject(parent), FAct(std::move(act)) {}
+    FocusOutWatch(QObject* parent, std::function<void()> act)
+        : QObject(parent), FAct(std::move(act)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::FocusOut) FAct();
         return false;
@@ -299,7 +306,8 @@ TWPPageProp::TWPPageProp(QObject* aOwner) : TWPShadedForm(aOwner) {
     }
     MH->OnChange = [this](TWPValueEdit*) { PagePreview->update(); };
     MF->OnChange = [this](TWPValueEdit*) { PagePreview->update(); };
-    for (TWPValueEdit* e : FEdits) e->OnUnitChange = [this](TWPValueEdit* s) { UnitChanged(s); };
+    for (TWPValueEdit* e : FEdits)
+        e->OnUnitChange = [this](TWPValueEdit* s) { UnitChanged(s); };
     connect(cbxPaperSize, &QComboBox::currentIndexChanged, this, [this] { PaperListChanged(); });
     for (QRadioButton* b : Orientation->findChildren<QRadioButton*>())
         connect(b, &QRadioButton::clicked, this, [this] { PagePreview->update(); });
@@ -333,7 +341,8 @@ TWPPagePreviewItems TWPPageProp::PreviewItems() const {
 
 void TWPPageProp::FormActivate() {
     btnPrinter->setEnabled(!WPNoPrinterInstalled());
-    for (TWPValueEdit* e : FEdits) e->SetUnitType(DefaultDialogUnit());
+    for (TWPValueEdit* e : FEdits)
+        e->SetUnitType(DefaultDialogUnit());
     if (FProps) {
         MT->SetValue(FProps->TopMargin());
         MB->SetValue(FProps->BottomMargin());
@@ -509,8 +518,7 @@ void TWPPageProp::btnPrinterClick(QObject* Sender) {
         FPrinter->Setup(this, PW->Value(), PH->Value(), landscape);
     if (!a) return;
     if (EditBox && EditBox->PaperDefs() &&
-        (a->PrinterChanged || !FDialogCtr ||
-         !FDialogCtr->Options.contains(ppoGetPrinterPaperList)))
+        (a->PrinterChanged || !FDialogCtr || !FDialogCtr->Options.contains(ppoGetPrinterPaperList)))
         EditBox->PaperDefs()->Init(true);
     ApplyPrinterAnswer(*a);
 }
@@ -542,11 +550,11 @@ bool TWPPagePropDlg::Execute() {
     // The words of the host's parameter.
     TWPPagePropOptions options = Options;
     bool currentSection = false;
-    const QStringList words = FExecuteForParams.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList words =
+        FExecuteForParams.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (!words.isEmpty()) {
         currentSection = words.contains(QStringLiteral("@sect@"));
-        if (words.contains(QStringLiteral("printerpapers")))
-            options.insert(ppoGetPrinterPaperList);
+        if (words.contains(QStringLiteral("printerpapers"))) options.insert(ppoGetPrinterPaperList);
         if (words.contains(QStringLiteral("headerfootermargins")))
             options.insert(ppoHeaderFooterMargins);
     }

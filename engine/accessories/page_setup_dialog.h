@@ -51,8 +51,8 @@ TWPPageMargins CheckPageMargins(TWPPageMargins m);
 
 // What the preview draws, in paint-box pixels.
 struct TWPPagePreviewItems {
-    QRect Page;     // the white page with its black outline
-    QRect TextArea; // inside the margins
+    QRect Page;                   // the white page with its black outline
+    QRect TextArea;               // inside the margins
     QRect HeaderBand, FooterBand; // empty unless header and footer are shown
     std::vector<QLine> Lines;     // the simulated text lines
     double Scale = 0;

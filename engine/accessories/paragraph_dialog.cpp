@@ -1,7 +1,7 @@
 #include "engine/accessories/paragraph_dialog.h"
 
-#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -31,9 +31,8 @@ namespace verbora {
 
 using kesto::platform::MulDiv;
 
-const uint8_t ParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight,
-                                               WPAT_IndentFirst, WPAT_SpaceBefore,
-                                               WPAT_SpaceAfter};
+const uint8_t ParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
+                                               WPAT_SpaceBefore, WPAT_SpaceAfter};
 
 namespace {
 constexpr int32_t kOneLine = 240;
@@ -48,9 +47,9 @@ int32_t SpacingValueToLineHeight(int32_t value) {
     return MulDiv(value, 100, kOneLine);
 }
 
-TWPParagraphPropValues ReadParagraphPropValues(
-    const std::function<bool(uint8_t, int32_t&)>& own,
-    const std::function<bool(uint8_t, int32_t&)>& inherited) {
+TWPParagraphPropValues
+ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
+                        const std::function<bool(uint8_t, int32_t&)>& inherited) {
     TWPParagraphPropValues v;
     for (int i = 0; i < 5; ++i) {
         int32_t value = 0;
@@ -123,7 +122,8 @@ void WriteParagraphPropValues(const TWPParagraphPropValues& v, const TWPParAttrA
             to.Del(WPAT_LineHeight);
             to.Set(WPAT_SpaceBetween, -*v.spacing.value);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (v.alignmentItem >= 1)
@@ -185,7 +185,8 @@ TWPParagraphProp::TWPParagraphProp(QObject* aOwner) : TWPShadedForm(aOwner) {
     cbxOutlineLevel = new QComboBox(TabSheet1);
     cbxOutlineLevel->setObjectName(QStringLiteral("cbxOutlineLevel"));
     cbxOutlineLevel->addItem(QStringLiteral("Body"));
-    for (int i = 1; i <= 9; ++i) cbxOutlineLevel->addItem(QString::number(i));
+    for (int i = 1; i <= 9; ++i)
+        cbxOutlineLevel->addItem(QString::number(i));
     LeftIndent = MakeLengthEdit(TabSheet1, "LeftIndent");
     RightIndent = MakeLengthEdit(TabSheet1, "RightIndent");
     FirstIndent = MakeLengthEdit(TabSheet1, "FirstIndent");
@@ -196,23 +197,27 @@ TWPParagraphProp::TWPParagraphProp(QObject* aOwner) : TWPShadedForm(aOwner) {
     SpacingBetween = MakeLengthEdit(TabSheet1, "SpacingBetween");
     SpacingBetween->SetAvailableUnits({euInch, euCm, euPt, euMultiple});
 
-    g->addWidget(MakeLabel(TabSheet1, "labAlignment", QStringLiteral("Alignment:"), cbxAlignment), 0, 0);
+    g->addWidget(MakeLabel(TabSheet1, "labAlignment", QStringLiteral("Alignment:"), cbxAlignment),
+                 0, 0);
     g->addWidget(cbxAlignment, 0, 1);
-    g->addWidget(MakeLabel(TabSheet1, "labOutline", QStringLiteral("Outline:"), cbxOutlineLevel), 0, 2);
+    g->addWidget(MakeLabel(TabSheet1, "labOutline", QStringLiteral("Outline:"), cbxOutlineLevel), 0,
+                 2);
     g->addWidget(cbxOutlineLevel, 0, 3);
     g->addWidget(MakeLabel(TabSheet1, "labIndent", QStringLiteral("Indent"), nullptr), 1, 0);
     g->addWidget(MakeLabel(TabSheet1, "labLeft", QStringLiteral("Left:"), LeftIndent), 2, 0);
     g->addWidget(LeftIndent, 2, 1);
     g->addWidget(MakeLabel(TabSheet1, "labRight", QStringLiteral("Right:"), RightIndent), 3, 0);
     g->addWidget(RightIndent, 3, 1);
-    g->addWidget(MakeLabel(TabSheet1, "labFirst", QStringLiteral("First Line:"), FirstIndent), 4, 0);
+    g->addWidget(MakeLabel(TabSheet1, "labFirst", QStringLiteral("First Line:"), FirstIndent), 4,
+                 0);
     g->addWidget(FirstIndent, 4, 1);
     g->addWidget(MakeLabel(TabSheet1, "labSpacing", QStringLiteral("Spacing"), nullptr), 1, 2);
     g->addWidget(MakeLabel(TabSheet1, "labBefore", QStringLiteral("Before:"), SpacingBefore), 2, 2);
     g->addWidget(SpacingBefore, 2, 3);
     g->addWidget(MakeLabel(TabSheet1, "labAfter", QStringLiteral("After:"), SpacingAfter), 3, 2);
     g->addWidget(SpacingAfter, 3, 3);
-    g->addWidget(MakeLabel(TabSheet1, "labLineSpacing", QStringLiteral("Line spacing:"), SpacingType), 4, 2);
+    g->addWidget(
+        MakeLabel(TabSheet1, "labLineSpacing", QStringLiteral("Line spacing:"), SpacingType), 4, 2);
     g->addWidget(SpacingType, 4, 3);
     g->addWidget(MakeLabel(TabSheet1, "labAt", QStringLiteral("At:"), SpacingBetween), 5, 2);
     g->addWidget(SpacingBetween, 5, 3);
@@ -230,7 +235,8 @@ TWPParagraphProp::TWPParagraphProp(QObject* aOwner) : TWPShadedForm(aOwner) {
     auto* c = new QVBoxLayout(TabSheet2);
     chkPageBreak = MakeCheck(TabSheet2, "chkPageBreak", QStringLiteral("Pagebreak"));
     chkNewSection = MakeCheck(TabSheet2, "chkNewSection", QStringLiteral("New Section"));
-    btnSectionProps = MakeButton(TabSheet2, "btnSectionProps", QStringLiteral("Section Properties"));
+    btnSectionProps =
+        MakeButton(TabSheet2, "btnSectionProps", QStringLiteral("Section Properties"));
     chkKeep = MakeCheck(TabSheet2, "chkKeep", QStringLiteral("Don't break Paragraph"));
     chkKeepN = MakeCheck(TabSheet2, "chkKeepN", QStringLiteral("Keep Paragraph with next"));
     chkNoProof = MakeCheck(TabSheet2, "chkNoProof", QStringLiteral("No Spellcheck"));
@@ -353,7 +359,8 @@ void TWPParagraphProp::FormActivate() {
     std::function<bool(uint8_t, int32_t&)> inherited;
     if (ref) inherited = [ref](uint8_t code, int32_t& v) { return ref->AGetInherited(code, v); };
     const TWPParagraphPropValues v = ReadParagraphPropValues(own, inherited);
-    for (int i = 0; i < 5; ++i) ShowEditValue(FEdits[i], v.lengths[i]);
+    for (int i = 0; i < 5; ++i)
+        ShowEditValue(FEdits[i], v.lengths[i]);
     SpacingType->setCurrentIndex(v.spacingType);
     if (v.spacingType == wpSpacingMultiple) SpacingBetween->SetUnitType(euMultiple);
     ShowEditValue(SpacingBetween, v.spacing);
@@ -386,7 +393,8 @@ void TWPParagraphProp::FormActivate() {
 
 TWPParagraphPropValues TWPParagraphProp::Values() const {
     TWPParagraphPropValues v;
-    for (int i = 0; i < 5; ++i) v.lengths[i] = EditValue(FEdits[i]);
+    for (int i = 0; i < 5; ++i)
+        v.lengths[i] = EditValue(FEdits[i]);
     v.spacingType = SpacingType->currentIndex();
     v.spacing = EditValue(SpacingBetween);
     v.alignmentItem = cbxAlignment->currentIndex();
@@ -413,7 +421,9 @@ void TWPParagraphProp::UpdateExample() {
 void TWPParagraphProp::SpacingTypeClick() {
     FReading = true;
     switch (SpacingType->currentIndex()) {
-    case wpSpacingBlank: SpacingBetween->SetUndefined(true); break;
+    case wpSpacingBlank:
+        SpacingBetween->SetUndefined(true);
+        break;
     case wpSpacingMultiple:
         SpacingBetween->SetUnitType(euMultiple);
         SpacingBetween->SetValue(kOneLine);
@@ -427,7 +437,8 @@ void TWPParagraphProp::SpacingTypeClick() {
             SpacingBetween->SetUndefined(false);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     FReading = false;
     UpdateExample();

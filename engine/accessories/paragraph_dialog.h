@@ -84,9 +84,9 @@ struct TWPParAttrAccess {
 // Reads the state: `own` is the editor's AGet (selection or current
 // paragraph); `inherited` reads the reference paragraph's inherited values
 // and is empty when there is a selection.
-TWPParagraphPropValues ReadParagraphPropValues(
-    const std::function<bool(uint8_t, int32_t&)>& own,
-    const std::function<bool(uint8_t, int32_t&)>& inherited);
+TWPParagraphPropValues
+ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
+                        const std::function<bool(uint8_t, int32_t&)>& inherited);
 
 // Which way the line spacing's blank type is written.
 enum class TWPParWriteTarget { Preview, Editor };

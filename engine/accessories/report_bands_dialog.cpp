@@ -1,7 +1,7 @@
 #include "engine/accessories/report_bands_dialog.h"
 
-#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/form_widgets.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"

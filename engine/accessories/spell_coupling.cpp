@@ -318,7 +318,9 @@ void TVerboraControlParser::UndoLast(int State, int UndoAction, int& UndoData) {
     FPerformingUndo = State == 1;
 }
 
-QWidget* TVerboraControlParser::GetControl() { return FEdit; }
+QWidget* TVerboraControlParser::GetControl() {
+    return FEdit;
+}
 
 bool TVerboraHiddenTextIgnore::ExecuteIgnore(char16_t CurrentChar, TControlParser2& Parser) {
     (void)CurrentChar;
@@ -373,7 +375,9 @@ void MarkWordInText(TWPCustomRtfEdit* Edit, const QString& Text, bool Ignored) {
 TWPTAddictInstance::TWPTAddictInstance(TWPTAddict* owner)
     : FOwner(owner), FLiveMenuOptions(TWPTAddict::DefaultMenuOptions()) {}
 
-TWPTAddictInstance::~TWPTAddictInstance() { SetLiveControl(nullptr); }
+TWPTAddictInstance::~TWPTAddictInstance() {
+    SetLiveControl(nullptr);
+}
 
 void TWPTAddictInstance::Unhook() {
     TWPCustomRtfEdit* edit = FLiveControl;
@@ -395,9 +399,8 @@ void TWPTAddictInstance::Hook(TWPCustomRtfEdit* edit) {
     FOldAfterCompleteWord = std::move(edit->_3RDParty_AfterCompleteWord);
     edit->Memo()->_3RDPartyOnSpellCheckWord =
         [this](void* Sender, QString& word, TSpellCheckResult& result,
-               TWPSpellHyphenPositions& hyphen, TParagraph* par, int32_t posinpar) {
-            SpellCheckWord(Sender, word, result, hyphen, par, posinpar);
-        };
+               TWPSpellHyphenPositions& hyphen, TParagraph* par,
+               int32_t posinpar) { SpellCheckWord(Sender, word, result, hyphen, par, posinpar); };
     edit->_3RDParty_OnMouseDownWord =
         [this](TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
                int32_t Y, TParagraph* par, int32_t posinpar, int32_t CPPos, int32_t len,
@@ -469,8 +472,8 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
         if (!acceptable && par &&
             FAddictSpell->ConfigurationOptions().contains(kesto::platform::soQuoted)) {
             int32_t i = 0;
-            while (i < par->CharCount && (par->CharItem[size_t(i)] == u' ' ||
-                                          par->CharItem[size_t(i)] == u'\t'))
+            while (i < par->CharCount &&
+                   (par->CharItem[size_t(i)] == u' ' || par->CharItem[size_t(i)] == u'\t'))
                 ++i;
             acceptable =
                 i < par->CharCount && par->CharItem[size_t(i)] == FAddictSpell->QuoteChar();
@@ -487,8 +490,8 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
 
 void TWPTAddictInstance::MouseDownWord(TWPCustomRtfEdit* Sender, TMouseButton Button,
                                        TShiftState Shift, int32_t X, int32_t Y, TParagraph* par,
-                                       int32_t posinpar, int32_t CPPos, int32_t len,
-                                       QString& text, uint32_t& CharAttr, bool& Abort) {
+                                       int32_t posinpar, int32_t CPPos, int32_t len, QString& text,
+                                       uint32_t& CharAttr, bool& Abort) {
     TWPCustomRtfEdit* edit = FLiveControl;
     if (Button == mbRight && edit && FAddictSpell && FLiveSpell && !FMenuShowing &&
         (CharAttr & kMisspeltMark)) {
@@ -564,7 +567,8 @@ void TWPTAddictInstance::ShowSuggestions(int32_t CPPos, int32_t len, const QStri
         break;
     }
     case spAutoCorrect:
-    case spReplace: break; // the new word is checked when it is laid out
+    case spReplace:
+        break; // the new word is checked when it is laid out
     case spAdd:
         marks(kMisspeltMark, kIgnoredMark);
         MarkWordInText(edit, word, false);
@@ -573,9 +577,12 @@ void TWPTAddictInstance::ShowSuggestions(int32_t CPPos, int32_t len, const QStri
         marks(kMisspeltMark, 0);
         MarkWordInText(edit, word, false);
         break;
-    case spIgnore: marks(kMisspeltMark, kIgnoredMark); break;
+    case spIgnore:
+        marks(kMisspeltMark, kIgnoredMark);
+        break;
     case spCancel:
-    case spChangeAll: break;
+    case spChangeAll:
+        break;
     }
     if (choice != spCancel && choice != spDialog) {
         int x = 0, y = 0;
@@ -612,8 +619,7 @@ TSpellPopupOptions TWPTAddict::DefaultMenuOptions() {
     return {spDialog, spAutoCorrect, spAdd, spIgnoreAll, spIgnore, spReplace};
 }
 
-TWPTAddict::TWPTAddict(QObject* AOwner)
-    : QObject(AOwner), FLiveMenuOptions(DefaultMenuOptions()) {}
+TWPTAddict::TWPTAddict(QObject* AOwner) : QObject(AOwner), FLiveMenuOptions(DefaultMenuOptions()) {}
 
 TWPTAddict::~TWPTAddict() {
     FDeleting = true;
@@ -710,7 +716,8 @@ void TWPTAddict::DoSpellCheck(TWPCustomRtfEdit* Sender, TWPStartSpellcheckMode M
         RemoveLiveControl(Sender);
         break;
     case wpShowSpellCheckSetup:
-    case wpRefreshSpellAsYouGo: break;
+    case wpRefreshSpellAsYouGo:
+        break;
     }
 }
 
@@ -724,8 +731,7 @@ void TWPTAddict::SetAddictSpell(TAddictSpell* engine) {
     // hook); a QPointer lets go of it when it is destroyed.
     FAddictSpell = engine;
     if (engine) {
-        engine->AddConfigurationChanged(this,
-                                        [this](TAddictSpell* s) { ConfigurationChanged(s); });
+        engine->AddConfigurationChanged(this, [this](TAddictSpell* s) { ConfigurationChanged(s); });
         engine->AddCustomIgnore(this, [this](TAddictSpell* s) { CustomIgnore(s); });
     }
     UpdateInstances(false);
@@ -821,6 +827,8 @@ void VerboraSpellCouplingShutdown() {
     g_coupling.reset();
 }
 
-TWPTAddict* GlobalSpellCoupling() { return g_coupling.get(); }
+TWPTAddict* GlobalSpellCoupling() {
+    return g_coupling.get();
+}
 
 } // namespace verbora

@@ -70,8 +70,7 @@ public:
     void IgnoreWord(int State) override;
     void CenterSelection() override {}
     void GetCursorPosition(int& XPos, int& YPos) override;
-    void GetSelectionPosition(int& XPosStart, int& YPosStart, int& XPosEnd,
-                              int& YPosEnd) override;
+    void GetSelectionPosition(int& XPosStart, int& YPosStart, int& XPosEnd, int& YPosEnd) override;
     QRect GetControlScreenPosition() override;
     QRect GetSelectionScreenPosition() override;
     void UndoLast(int State, int UndoAction, int& UndoData) override;
@@ -138,9 +137,9 @@ private:
     void Unhook();
     void SpellCheckWord(void* Sender, QString& word, TSpellCheckResult& result,
                         TWPSpellHyphenPositions& hyphen, TParagraph* par, int32_t posinpar);
-    void MouseDownWord(TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift,
-                       int32_t X, int32_t Y, TParagraph* par, int32_t posinpar, int32_t CPPos,
-                       int32_t len, QString& text, uint32_t& CharAttr, bool& Abort);
+    void MouseDownWord(TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                       int32_t Y, TParagraph* par, int32_t posinpar, int32_t CPPos, int32_t len,
+                       QString& text, uint32_t& CharAttr, bool& Abort);
     void AfterCompleteWord(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern);
 
     TWPTAddict* FOwner;

@@ -184,7 +184,8 @@ void TWPParStyle::SetIsDefaultStyle(bool value) {
     if (value && FAllStyles) {
         for (int i = 0; i < FAllStyles->Count(); ++i) {
             TWPParStyle* other = FAllStyles->Items(i);
-            if (other != this && other->IsDefaultStyle()) other->FValues.RemoveValue(kLineIsDefault);
+            if (other != this && other->IsDefaultStyle())
+                other->FValues.RemoveValue(kLineIsDefault);
         }
     }
     SetFlagOf(FValues, kLineIsDefault, value);
@@ -475,8 +476,11 @@ bool ApplyTabLine(TWPTextStyle* ts, TWPRTFProps* props, const QString& line) {
     static const struct {
         const char16_t* name;
         TTabKind kind;
-    } kinds[] = {{u"TabL", tkLeft},    {u"TabR", tkRight}, {u"TabC", tkCenter},
-                 {u"TabD", tkDecimal}, {u"TabBar", tkBarTab}};
+    } kinds[] = {{u"TabL", tkLeft},
+                 {u"TabR", tkRight},
+                 {u"TabC", tkCenter},
+                 {u"TabD", tkDecimal},
+                 {u"TabBar", tkBarTab}};
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0) return false;
     const QStringView name = QStringView(line).left(eq);
@@ -585,7 +589,8 @@ TWPParStyle* TWPStyleCollection::Find(const QString& StyleName) const {
 
 TWPParStyle* TWPStyleCollection::StyleByName(const QString& StyleName) const {
     if (TWPParStyle* s = Find(StyleName)) return s;
-    throw EWPStyleNotFound(QStringLiteral("Style \"") + StyleName + QStringLiteral("\" not found!"));
+    throw EWPStyleNotFound(QStringLiteral("Style \"") + StyleName +
+                           QStringLiteral("\" not found!"));
 }
 
 void TWPStyleCollection::GetStyleList(QStringList& Strings) const {

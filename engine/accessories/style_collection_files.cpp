@@ -111,8 +111,8 @@ void TWPStyleCollection::SaveToFile(const QString& Filename) {
     }
     QString error;
     if (!kesto::platform::SaveFileSafely(Filename, bytes, &error))
-        throw EWPException(QString::fromLatin1(kCannotWriteSheet) + QLatin1String(": ") +
-                           Filename + QLatin1String(" (") + error + QLatin1Char(')'));
+        throw EWPException(QString::fromLatin1(kCannotWriteSheet) + QLatin1String(": ") + Filename +
+                           QLatin1String(" (") + error + QLatin1Char(')'));
 }
 
 void TWPStyleCollection::SaveToStream(QIODevice& Stream) {
@@ -144,8 +144,7 @@ void TWPStyleCollection::SaveToINIStream(QIODevice& Stream) {
 QByteArray TWPStyleCollection::CSSBytes() {
     TWPCustomRtfEdit* editor = FControlledMemos->FirstEditBox();
     TWPRTFDataCollectionBase* doc = editor ? editor->GetRTData() : nullptr;
-    TWPRTFStyleCollection* table =
-        doc && doc->RTFProps() ? doc->RTFProps()->ParStyles() : nullptr;
+    TWPRTFStyleCollection* table = doc && doc->RTFProps() ? doc->RTFProps()->ParStyles() : nullptr;
     if (!table) throw EWPException(QString::fromLatin1(kNeedEditBoxForCSS));
     // First style of a name ignoring case, as the sheet's names are found.
     QHash<QString, TWPRTFStyleElement*> byName;

@@ -1,7 +1,7 @@
 #include "engine/accessories/style_list_dialog.h"
 
-#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/form_texts.h"
+#include "engine/accessories/form_widgets.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/style_collection.h"
@@ -269,8 +269,8 @@ TWPStyleDefinition::TWPStyleDefinition(QObject* aOwner) : TWPShadedForm(aOwner) 
     auto* tools = new QHBoxLayout;
     NewStyle = MakeSpeedButton(this, "NewStyle", QStyle::SP_FileIcon,
                                QStringLiteral("Create a new Style"));
-    DelStyle = MakeSpeedButton(this, "DelStyle", QStyle::SP_TrashIcon,
-                               QStringLiteral("Delete the style"));
+    DelStyle =
+        MakeSpeedButton(this, "DelStyle", QStyle::SP_TrashIcon, QStringLiteral("Delete the style"));
     LoadStyleSheet = MakeSpeedButton(this, "LoadStyleSheet", QStyle::SP_DialogOpenButton,
                                      QStringLiteral("Load a stylesheet"));
     SaveStyleSheet = MakeSpeedButton(this, "SaveStyleSheet", QStyle::SP_DialogSaveButton,
@@ -352,7 +352,8 @@ TWPStyleDefinition::TWPStyleDefinition(QObject* aOwner) : TWPShadedForm(aOwner) 
     labPreviewText = MakeLabel(this, "labPreviewText", QStringLiteral("The quick brown fox jumps"));
     labNewStyle = MakeLabel(this, "labNewStyle", QStringLiteral("New Style"));
     labReplace = MakeLabel(this, "labReplace", QStringLiteral("Replace with:"));
-    for (QLabel* l : {labPreviewText, labNewStyle, labReplace}) l->hide();
+    for (QLabel* l : {labPreviewText, labNewStyle, labReplace})
+        l->hide();
 
     auto* buttons = new QHBoxLayout;
     btnChangeStyle = MakeButton(this, "btnChangeStyle", QStringLiteral("&Change"));
@@ -542,7 +543,8 @@ void TWPStyleDefinition::DelStyleClick() {
     const QString name = SelectedStyle();
     if (name.isEmpty()) return;
     bool cancel = false;
-    if (FDialog && FDialog->OnBeforeStyleDelete) FDialog->OnBeforeStyleDelete(FDialog, name, cancel);
+    if (FDialog && FDialog->OnBeforeStyleDelete)
+        FDialog->OnBeforeStyleDelete(FDialog, name, cancel);
     if (cancel) return;
     if (!kesto::platform::AskYesNo(QString(), DelStyle->toolTip() + QLatin1Char(' ') + name))
         return;
@@ -570,8 +572,8 @@ bool TWPStyleDefinition::LoadStyleFile(const QString& fileName) {
 }
 
 bool TWPStyleDefinition::SaveStyleFile(const QString& fileName) {
-    const bool ownForm = StyleSaveFormFor(fileName, FDialog && FDialog->SaveCSSAsWPCSS) ==
-                         TWPStyleFileForm::OwnForm;
+    const bool ownForm =
+        StyleSaveFormFor(fileName, FDialog && FDialog->SaveCSSAsWPCSS) == TWPStyleFileForm::OwnForm;
     try {
         if (ownForm) {
             TWPRTFStyleCollection* styles = TemplateWP_A->ParStyles();
@@ -674,9 +676,9 @@ bool TWPStyleDlg::Execute() {
         }
     } restore{this, ShowValueList, SaveCSSAsWPCSS, OverwriteAttr};
     const QString params = ExecuteForParams();
-    for (auto [word, value] : {std::pair{kWordValueList, &ShowValueList},
-                               std::pair{kWordCSS, &SaveCSSAsWPCSS},
-                               std::pair{kWordOverwrite, &OverwriteAttr}}) {
+    for (auto [word, value] :
+         {std::pair{kWordValueList, &ShowValueList}, std::pair{kWordCSS, &SaveCSSAsWPCSS},
+          std::pair{kWordOverwrite, &OverwriteAttr}}) {
         const int w = WordSwitch(params, word);
         if (w >= 0) *value = w == 1;
     }
@@ -709,7 +711,8 @@ bool TWPStyleDlg::Execute() {
         if (templateStyles && FRTFPropsComponent->ParStyles())
             templateStyles->Assign(FRTFPropsComponent->ParStyles());
     } else {
-        if (templateNumbers && editor->NumberStyles()) templateNumbers->Assign(editor->NumberStyles());
+        if (templateNumbers && editor->NumberStyles())
+            templateNumbers->Assign(editor->NumberStyles());
         if (templateStyles && editor->ParStyles()) templateStyles->Assign(editor->ParStyles());
         if (editor->FormatOptionsEx().contains(wpfNumberingControlledByStyles))
             ex.insert(wpfNumberingControlledByStyles);
@@ -718,8 +721,10 @@ bool TWPStyleDlg::Execute() {
     form->LocateThisStyleInText->setVisible(editor != nullptr);
     form->FOneStyleDlg->SetDialogCollection(DialogCollection());
     // The file dialogs: the editor's style folder and the filter.
-    if (auto* rich = dynamic_cast<TWPCustomRichText*>(editor)) form->FStyleDir = rich->InitialStyleDir;
-    form->FFilter = WPFilterToQt(FilterString.isEmpty() ? GetEngineMessage(meFilterCSS) : FilterString);
+    if (auto* rich = dynamic_cast<TWPCustomRichText*>(editor))
+        form->FStyleDir = rich->InitialStyleDir;
+    form->FFilter =
+        WPFilterToQt(FilterString.isEmpty() ? GetEngineMessage(meFilterCSS) : FilterString);
 
     bool ok = false;
     if (!FCreateAndFreeDialog && MayOpenDialog(form)) {

@@ -18,8 +18,7 @@ QString TextFamily(const QString& family, bool bold, bool italic) {
     auto& resolver = kesto::platform::FontResolver::Instance();
     if (!family.isEmpty() && resolver.hasOwnFile(family, bold, italic)) return family;
     const int dash = int(family.indexOf(u'-'));
-    if (dash > 0 && resolver.hasOwnFile(family.left(dash), bold, italic))
-        return family.left(dash);
+    if (dash > 0 && resolver.hasOwnFile(family.left(dash), bold, italic)) return family.left(dash);
     return QStringLiteral("Arial");
 }
 
@@ -46,16 +45,15 @@ std::optional<QBrush> TWPSvgGPCanvas::FillBrush(const TWPSvgStack& stack) const 
             for (const QString& e : *stop->Style())
                 if (e.startsWith(QLatin1String("stop-color="))) colorText = e.mid(11);
         }
-        const double opacity =
-            std::clamp(stack.ReadSVGValue(stop, QStringLiteral("stop-opacity"), wpreadPC, 1),
-                       0.0, 1.0);
+        const double opacity = std::clamp(
+            stack.ReadSVGValue(stop, QStringLiteral("stop-opacity"), wpreadPC, 1), 0.0, 1.0);
         double offset = stack.ReadSVGValue(stop, QStringLiteral("offset"), wpreadPC, 0);
         // A percentage comes as it is written; Qt wants the fraction.
         if (offset > 1) offset /= 100;
         offset = std::clamp(offset, 0.0, 1.0);
         if (!stops.isEmpty() && offset < stops.last().first) offset = stops.last().first;
         stops.append({offset, stack.ToQColor(SvgStrToColor(colorText, 0),
-                                              float(stack.FillOpacity * opacity))});
+                                             float(stack.FillOpacity * opacity))});
     }
     if (stops.isEmpty()) stops = {{0, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}};
     g.setStops(stops);
@@ -115,7 +113,8 @@ void TWPSvgGPCanvas::DrawPoly(const std::vector<QPointF>& points, bool closed,
     QPainterPath p;
     p.setFillRule(Qt::OddEvenFill);
     p.moveTo(points.front());
-    for (size_t i = 1; i < points.size(); ++i) p.lineTo(points[i]);
+    for (size_t i = 1; i < points.size(); ++i)
+        p.lineTo(points[i]);
     if (closed) p.closeSubpath();
     PaintShape(p, stack, closed);
 }
@@ -126,8 +125,7 @@ void TWPSvgGPCanvas::DrawPath(const QString& d, const TWPSvgStack& stack) {
     PaintShape(SvgBuildPath(chain), stack, true);
 }
 
-double TWPSvgGPCanvas::DrawText(double x, double y, const QString& text,
-                                const TWPSvgStack& stack) {
+double TWPSvgGPCanvas::DrawText(double x, double y, const QString& text, const TWPSvgStack& stack) {
     const bool bold = stack.FontStyle.contains(wpTextBold);
     const bool italic = stack.FontStyle.contains(wpTextItalic);
     QFont font;

@@ -32,8 +32,7 @@ bool ReadArgs(QStringView d, int& pos, TWPSvgPathObject& c) {
     switch (up) {
     case u'A': {
         double rx = 0, ry = 0, a = 0;
-        if (!SvgReadNumber(d, pos, rx) || !SvgReadNumber(d, pos, ry) ||
-            !SvgReadNumber(d, pos, a))
+        if (!SvgReadNumber(d, pos, rx) || !SvgReadNumber(d, pos, ry) || !SvgReadNumber(d, pos, a))
             return false;
         if (!SvgReadInt(d, pos, c.large_arc_flag) || !SvgReadInt(d, pos, c.sweep_flag))
             return false;
@@ -70,15 +69,20 @@ bool ReadArgs(QStringView d, int& pos, TWPSvgPathObject& c) {
 
 TWPSvgPathCommandType KindOf(char16_t letter) {
     switch (QChar(letter).toUpper().unicode()) {
-    case u'A': return wpPathEllipticalArcCurve;
+    case u'A':
+        return wpPathEllipticalArcCurve;
     case u'C':
-    case u'S': return wpPathCubicBezierCurve;
+    case u'S':
+        return wpPathCubicBezierCurve;
     case u'H':
     case u'L':
-    case u'V': return wpPathLineTo;
-    case u'M': return wpPathMoveTo;
+    case u'V':
+        return wpPathLineTo;
+    case u'M':
+        return wpPathMoveTo;
     case u'Q':
-    case u'T': return wpPathQuadraticCurve;
+    case u'T':
+        return wpPathQuadraticCurve;
     }
     return wpPathNOP;
 }
@@ -90,7 +94,8 @@ TWPSvgPathChain SvgParsePath(const QString& d) {
     const int n = int(d.size());
     int pos = 1;
     auto skipBlanks = [&] {
-        while (pos <= n && d[pos - 1].unicode() <= 32) ++pos;
+        while (pos <= n && d[pos - 1].unicode() <= 32)
+            ++pos;
     };
     while (true) {
         skipBlanks();
@@ -199,9 +204,8 @@ QPainterPath SvgBuildPath(const TWPSvgPathChain& chain) {
                 path.lineTo(end);
                 break;
             }
-            const WPSvgArc arc = SvgArcToCenter(c.large_arc_flag != 0, c.sweep_flag != 0,
-                                                cur.x(), cur.y(), c.rX, c.rY, c.angle, end.x(),
-                                                end.y());
+            const WPSvgArc arc = SvgArcToCenter(c.large_arc_flag != 0, c.sweep_flag != 0, cur.x(),
+                                                cur.y(), c.rX, c.rY, c.angle, end.x(), end.y());
             if (arc.bounds.isEmpty() || !std::isfinite(arc.startAngle) ||
                 !std::isfinite(arc.sweepAngle)) {
                 path.lineTo(end);
@@ -239,7 +243,8 @@ QPainterPath SvgBuildPath(const TWPSvgPathChain& chain) {
                 movedSinceClose = false;
             }
             break;
-        case wpPathNOP: break;
+        case wpPathNOP:
+            break;
         }
         lastKind = c.FCommandType;
     }

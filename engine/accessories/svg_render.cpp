@@ -143,8 +143,8 @@ void SvgWalker::RenderContainer(const TWPXMLOneLevel* n, const TWPSvgStack& pare
     if (n->NameEqual("svg") && !stack.FStackParams->Stretch) {
         const double w =
             stack.ReadSVGValue(node, QStringLiteral("width"), wpreadX, parent.BoundsRect.width());
-        const double h = stack.ReadSVGValue(node, QStringLiteral("height"), wpreadY,
-                                            parent.BoundsRect.height());
+        const double h =
+            stack.ReadSVGValue(node, QStringLiteral("height"), wpreadY, parent.BoundsRect.height());
         stack.BoundsRect.setSize(QSizeF(w, h));
         stack.FStackParams->BoundsRect.setSize(QSizeF(w, h));
     } else {
@@ -165,7 +165,8 @@ void SvgWalker::RenderContainer(const TWPXMLOneLevel* n, const TWPSvgStack& pare
         }
         return;
     }
-    for (int i = 0; i < n->Count(); ++i) RenderChild(n->GetSubElement(i), stack);
+    for (int i = 0; i < n->Count(); ++i)
+        RenderChild(n->GetSubElement(i), stack);
 }
 
 void SvgWalker::DrawTextElement(const TWPSvgXMLNode* node, TWPSvgStack& stack) {
@@ -265,7 +266,8 @@ void SvgWalker::RenderElement(const TWPXMLOneLevel* n, const TWPSvgStack& parent
             points.emplace_back(x, y);
         if (!points.empty()) {
             QRectF box(points.front(), QSizeF(0, 0));
-            for (const QPointF& p : points) box |= QRectF(p, QSizeF(0, 0));
+            for (const QPointF& p : points)
+                box |= QRectF(p, QSizeF(0, 0));
             stack.BoundsRect = box;
             FCanvas.DrawPoly(points, n->NameEqual("polygon"), stack);
         }
@@ -364,7 +366,8 @@ void TWPSvgGDIRenderComponent::GetBounds(int& Width, int& Height) {
     if (root->GetParam(QStringLiteral("viewBox"), box)) {
         double v[5] = {};
         int count = 0, pos = 1;
-        while (count < 5 && SvgReadNumber(box, pos, v[count])) ++count;
+        while (count < 5 && SvgReadNumber(box, pos, v[count]))
+            ++count;
         if (count != 4) return;
         Width = toInt(v[2]);
         Height = toInt(v[3]);
@@ -438,9 +441,15 @@ bool TWPSvgGDIRenderComponent::Modify(const QString& tag_id, const QString& para
 
 bool TWPSvgGDIRenderComponent::SetOption(int id, int value) {
     switch (id) {
-    case 1: FStretch = value; return true;
-    case 2: FDarkMode = value > 0; return true;
-    case 3: FDarkModeColor = value; return true;
+    case 1:
+        FStretch = value;
+        return true;
+    case 2:
+        FDarkMode = value > 0;
+        return true;
+    case 3:
+        FDarkModeColor = value;
+        return true;
     }
     return false;
 }

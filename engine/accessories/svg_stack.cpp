@@ -73,8 +73,8 @@ uint32_t SvgStrToColor(const QString& text, uint32_t defaultColor) {
     if (s.startsWith(QLatin1String("rgb"), Qt::CaseInsensitive)) {
         int pos = 4;
         TWPSvgFunctParams p;
-        if (SvgReadFunctParams(s, pos, 3, p) >= 3 && std::isfinite(p[0]) &&
-            std::isfinite(p[1]) && std::isfinite(p[2]))
+        if (SvgReadFunctParams(s, pos, 3, p) >= 3 && std::isfinite(p[0]) && std::isfinite(p[1]) &&
+            std::isfinite(p[2]))
             return Rgb(int(std::lround(std::clamp(p[0], -1.0f, 256.0f))),
                        int(std::lround(std::clamp(p[1], -1.0f, 256.0f))),
                        int(std::lround(std::clamp(p[2], -1.0f, 256.0f))));
@@ -103,10 +103,10 @@ TWPSvgStack::TWPSvgStack(TWPSVGXMLTree* tree, const QRectF& bounds)
 
 TWPSvgStack::TWPSvgStack(const TWPSvgStack& base, int)
     : FStackParams(base.FStackParams), BoundsRect(base.BoundsRect), FillColor(base.FillColor),
-      StrokeColor(base.StrokeColor), StrokeWidth(base.StrokeWidth),
-      FillOpacity(base.FillOpacity), StrokeOpacity(base.StrokeOpacity),
-      FontFamily(base.FontFamily), FontSize(base.FontSize), CurrentColor(base.CurrentColor),
-      FontStyle(base.FontStyle), off_x(base.off_x), off_y(base.off_y) {}
+      StrokeColor(base.StrokeColor), StrokeWidth(base.StrokeWidth), FillOpacity(base.FillOpacity),
+      StrokeOpacity(base.StrokeOpacity), FontFamily(base.FontFamily), FontSize(base.FontSize),
+      CurrentColor(base.CurrentColor), FontStyle(base.FontStyle), off_x(base.off_x),
+      off_y(base.off_y) {}
 
 double TWPSvgStack::ReadSVGValue(const TWPSvgXMLNode* node, const QString& name,
                                  TWPReadSVGValue mode, double def) const {
@@ -138,10 +138,14 @@ double TWPSvgStack::ReadSVGValue(const TWPSvgXMLNode* node, const QString& name,
     if (unit.startsWith(u"%")) {
         const double w = BoundsRect.width(), h = BoundsRect.height();
         switch (mode) {
-        case wpreadX: return v * w / 100;
-        case wpreadY: return v * h / 100;
-        case wpreadStandard: return v * std::sqrt(w * w + h * h) / 100;
-        case wpreadPC: return v;
+        case wpreadX:
+            return v * w / 100;
+        case wpreadY:
+            return v * h / 100;
+        case wpreadStandard:
+            return v * std::sqrt(w * w + h * h) / 100;
+        case wpreadPC:
+            return v;
         }
     }
     return v;
@@ -193,8 +197,8 @@ QTransform SvgParseTransform(const QString& list, const TWPSvgStack* stack, bool
             f = QTransform::fromTranslate(-p[0], -p[1]);
             if (stack && stack->FStackParams->Stretch && count >= 4 && p[2] != 0 && p[3] != 0 &&
                 stack->BoundsRect.width() != 0 && stack->BoundsRect.height() != 0) {
-                const double s = std::min(stack->BoundsRect.width() / p[2],
-                                          stack->BoundsRect.height() / p[3]);
+                const double s =
+                    std::min(stack->BoundsRect.width() / p[2], stack->BoundsRect.height() / p[3]);
                 f = f * QTransform::fromScale(s, s);
             }
         } else {
@@ -202,7 +206,8 @@ QTransform SvgParseTransform(const QString& list, const TWPSvgStack* stack, bool
         }
         // A function with numbers beyond range changes nothing.
         bool finite = true;
-        for (float v : p) finite = finite && std::isfinite(v);
+        for (float v : p)
+            finite = finite && std::isfinite(v);
         if (!finite || !f.isAffine()) continue;
         m = f * m;
         changed = true;
@@ -303,10 +308,10 @@ void TWPSvgStack::ApplyAttributes(const TWPSvgXMLNode* node) {
         if (node->GetParam(QStringLiteral("viewBox"), box)) {
             ApplyTransform(QLatin1String("viewbox(") + box + u')');
         } else {
-            const int w = int(std::clamp(ReadSVGValue(node, QStringLiteral("width"), wpreadPC, 0),
-                                         -1e9, 1e9));
-            const int h = int(std::clamp(
-                ReadSVGValue(node, QStringLiteral("height"), wpreadPC, 0), -1e9, 1e9));
+            const int w = int(
+                std::clamp(ReadSVGValue(node, QStringLiteral("width"), wpreadPC, 0), -1e9, 1e9));
+            const int h = int(
+                std::clamp(ReadSVGValue(node, QStringLiteral("height"), wpreadPC, 0), -1e9, 1e9));
             ApplyTransform(QStringLiteral("viewbox( 0 0 %1 %2 )").arg(w).arg(h));
         }
     }

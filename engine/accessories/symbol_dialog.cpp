@@ -29,53 +29,129 @@ namespace {
 
 // The subset table: first and last code point, a separator and the name.
 const char* const kSubsetTable[] = {
-    "0000-007F Basic Latin", "0080-00FF Latin-1 Supplement", "0100-017F Latin Extended-A",
-    "0180-024F Latin Extended-B", "0250-02AF IPA Extensions", "1D00-1D7F Phonetic Extensions",
-    "1D80-1DBF Phonetic Extensions Supplement", "02B0-02FF Spacing Modifier Letters",
-    "A700-A71F Modifier Tone Letters", "0300-036F Diacritical Marks",
-    "1DC0-1DFF Diacritical Marks Supplement", "0370-03FF Greek and Coptic", "2C80-2CFF Coptic",
-    "0400-04FF Cyrillic", "0500-052F Cyrillic Supplementary", "0530-058F Armenian",
-    "0590-05FF Basic Hebrew", "0600-06FF Basic Arabic", "0750-077F Arabic Supplement",
-    "07C0-07FF N Ko", "0900-097F Devanagari", "0980-09FF Bengali", "0A00-0A7F Gurmukhi",
-    "0A80-0AFF Gujarati", "0B00-0B7F Oriya", "0B80-0BFF Tamil", "0C00-0C7F Telugu",
-    "0C80-0CFF Kannada", "0D00-0D7F Malayalam", "0E00-0E7F Thai", "0E80-0EFF Lao",
-    "10A0-10FF Georgian", "2D00-2D2F Georgian Supplement", "1B00-1B7F Balinese",
-    "1100-11FF Hangul Jamo", "1E00-1EFF Latin Extended Additional", "2C60-2C7F Latin Extended-C",
-    "1F00-1FFF Greek Extended", "2000-206F General Punctuation",
-    "2E00-2E7F Supplemental Punctuation", "2070-209F Subscripts and Superscripts",
-    "20A0-20CF Currency Symbols", "20D0-20FF Combining Diacritical Marks for Symbols",
-    "2100-214F Letter-like Symbols", "2150-218F Number Forms", "2190-21FF Arrows",
-    "27F0-27FF Supplemental Arrows-A", "2900-297F Supplemental Arrows-B",
-    "2B00-2BFF Miscellaneous Symbols and Arrows", "2200-22FF Mathematical Operators",
+    "0000-007F Basic Latin",
+    "0080-00FF Latin-1 Supplement",
+    "0100-017F Latin Extended-A",
+    "0180-024F Latin Extended-B",
+    "0250-02AF IPA Extensions",
+    "1D00-1D7F Phonetic Extensions",
+    "1D80-1DBF Phonetic Extensions Supplement",
+    "02B0-02FF Spacing Modifier Letters",
+    "A700-A71F Modifier Tone Letters",
+    "0300-036F Diacritical Marks",
+    "1DC0-1DFF Diacritical Marks Supplement",
+    "0370-03FF Greek and Coptic",
+    "2C80-2CFF Coptic",
+    "0400-04FF Cyrillic",
+    "0500-052F Cyrillic Supplementary",
+    "0530-058F Armenian",
+    "0590-05FF Basic Hebrew",
+    "0600-06FF Basic Arabic",
+    "0750-077F Arabic Supplement",
+    "07C0-07FF N Ko",
+    "0900-097F Devanagari",
+    "0980-09FF Bengali",
+    "0A00-0A7F Gurmukhi",
+    "0A80-0AFF Gujarati",
+    "0B00-0B7F Oriya",
+    "0B80-0BFF Tamil",
+    "0C00-0C7F Telugu",
+    "0C80-0CFF Kannada",
+    "0D00-0D7F Malayalam",
+    "0E00-0E7F Thai",
+    "0E80-0EFF Lao",
+    "10A0-10FF Georgian",
+    "2D00-2D2F Georgian Supplement",
+    "1B00-1B7F Balinese",
+    "1100-11FF Hangul Jamo",
+    "1E00-1EFF Latin Extended Additional",
+    "2C60-2C7F Latin Extended-C",
+    "1F00-1FFF Greek Extended",
+    "2000-206F General Punctuation",
+    "2E00-2E7F Supplemental Punctuation",
+    "2070-209F Subscripts and Superscripts",
+    "20A0-20CF Currency Symbols",
+    "20D0-20FF Combining Diacritical Marks for Symbols",
+    "2100-214F Letter-like Symbols",
+    "2150-218F Number Forms",
+    "2190-21FF Arrows",
+    "27F0-27FF Supplemental Arrows-A",
+    "2900-297F Supplemental Arrows-B",
+    "2B00-2BFF Miscellaneous Symbols and Arrows",
+    "2200-22FF Mathematical Operators",
     "27C0-27EF Miscellaneous Mathematical Symbols-A",
     "2980-29FF Miscellaneous Mathematical Symbols-B",
-    "2A00-2AFF Supplemental Mathematical Operators", "2300-23FF Miscellaneous Technical",
-    "2400-243F Control Pictures", "2440-245F Optical Character Recognition",
-    "2460-24FF Enclosed Alphanumerics", "2500-257F Box Drawing", "2580-259F Block Elements",
-    "25A0-25FF Geometric Shapes", "2600-26FF Miscellaneous Symbols", "2700-27BF Dingbats",
+    "2A00-2AFF Supplemental Mathematical Operators",
+    "2300-23FF Miscellaneous Technical",
+    "2400-243F Control Pictures",
+    "2440-245F Optical Character Recognition",
+    "2460-24FF Enclosed Alphanumerics",
+    "2500-257F Box Drawing",
+    "2580-259F Block Elements",
+    "25A0-25FF Geometric Shapes",
+    "2600-26FF Miscellaneous Symbols",
+    "2700-27BF Dingbats",
     "3000-303F Chinese, Japanese, and Korean (CJK) Symbols and Punctuation",
-    "3040-309F Hiragana", "30A0-30FF Katakana", "31F0-31FF Katakana Phonetic Extensions",
-    "3100-312F Bopomofo", "31A0-31Bf Extended Bopomofo", "3130-318F Hangul Compatibility Jamo",
-    "A840-A87F Phags-pa", "3200-32FF Enclosed CJK Letters and Months",
-    "3300-33FF CJK Compatibility", "AC00-D7A3 Hangul", "D800-DFFF Hangul Surrogates",
-    "2E80-2EFF CJK Radicals Supplement", "2F00-2FDF Kangxi Radicals",
-    "2FF0-2FFF Ideographic Description Characters", "3190-319F Kanbun",
-    "3400-4DBF CJK Unified Ideographs Extension A", "4E00-9FFF CJK Unified Ideographs",
-    "E000-F8FF Private Use (Plane 0)", "31C0-31EF CJK Base Strokes",
-    "F900-FAFF CJK Compatibility Ideographs", "FB00-FB4F Alphabetical Presentation Forms",
-    "FB50-FDFF Arabic Presentation Forms-A", "FE20-FE2F Combining Half Marks",
-    "FE10-FE1F Vertical Forms", "FE30-FE4F CJK Compatibility Forms",
-    "FE50-FE6F Small Form Variants", "FE70-FEFE Arabic Presentation Forms-B",
-    "FF00-FFEF Halfwidth and Fullwidth Forms", "FFF0-FFFF Specials", "0F00-0FFF Tibetan",
-    "0700-074F Syriac", "0780-07BF Thaana", "0D80-0DFF Sinhala", "1000-109F Myanmar",
-    "1200-137F Ethiopic", "1380-139F Ethiopic Supplement", "2D80-2DDF Ethiopic Extended",
-    "13A0-13FF Cherokee", "1400-167F Canadian Aboriginal Syllabics", "1680-169F Ogham",
-    "16A0-16FF Runic", "1780-17FF Khmer", "19E0-19FF Khmer Symbols", "1800-18AF Mongolian",
-    "2800-28FF Braille", "A000-A48F Yi", "A490-A4CF Yi Radicals", "1700-171F Tagalog",
-    "1720-173F Hanunoo", "1740-175F Buhid", "1760-177F Tagbanwa",
-    "FE00-FE0F Variation Selectors", "1900-194F Limbu", "1950-197F Tai Le",
-    "1980-19DF New Tai Lue", "1A00-1A1F Buginese", "2C00-2C5F Glagolitic", "2D40-2D7F Tifinagh",
-    "4DC0-4DFF Yijing Hexagram Symbols", "A800-A82F Syloti Nagri",
+    "3040-309F Hiragana",
+    "30A0-30FF Katakana",
+    "31F0-31FF Katakana Phonetic Extensions",
+    "3100-312F Bopomofo",
+    "31A0-31Bf Extended Bopomofo",
+    "3130-318F Hangul Compatibility Jamo",
+    "A840-A87F Phags-pa",
+    "3200-32FF Enclosed CJK Letters and Months",
+    "3300-33FF CJK Compatibility",
+    "AC00-D7A3 Hangul",
+    "D800-DFFF Hangul Surrogates",
+    "2E80-2EFF CJK Radicals Supplement",
+    "2F00-2FDF Kangxi Radicals",
+    "2FF0-2FFF Ideographic Description Characters",
+    "3190-319F Kanbun",
+    "3400-4DBF CJK Unified Ideographs Extension A",
+    "4E00-9FFF CJK Unified Ideographs",
+    "E000-F8FF Private Use (Plane 0)",
+    "31C0-31EF CJK Base Strokes",
+    "F900-FAFF CJK Compatibility Ideographs",
+    "FB00-FB4F Alphabetical Presentation Forms",
+    "FB50-FDFF Arabic Presentation Forms-A",
+    "FE20-FE2F Combining Half Marks",
+    "FE10-FE1F Vertical Forms",
+    "FE30-FE4F CJK Compatibility Forms",
+    "FE50-FE6F Small Form Variants",
+    "FE70-FEFE Arabic Presentation Forms-B",
+    "FF00-FFEF Halfwidth and Fullwidth Forms",
+    "FFF0-FFFF Specials",
+    "0F00-0FFF Tibetan",
+    "0700-074F Syriac",
+    "0780-07BF Thaana",
+    "0D80-0DFF Sinhala",
+    "1000-109F Myanmar",
+    "1200-137F Ethiopic",
+    "1380-139F Ethiopic Supplement",
+    "2D80-2DDF Ethiopic Extended",
+    "13A0-13FF Cherokee",
+    "1400-167F Canadian Aboriginal Syllabics",
+    "1680-169F Ogham",
+    "16A0-16FF Runic",
+    "1780-17FF Khmer",
+    "19E0-19FF Khmer Symbols",
+    "1800-18AF Mongolian",
+    "2800-28FF Braille",
+    "A000-A48F Yi",
+    "A490-A4CF Yi Radicals",
+    "1700-171F Tagalog",
+    "1720-173F Hanunoo",
+    "1740-175F Buhid",
+    "1760-177F Tagbanwa",
+    "FE00-FE0F Variation Selectors",
+    "1900-194F Limbu",
+    "1950-197F Tai Le",
+    "1980-19DF New Tai Lue",
+    "1A00-1A1F Buginese",
+    "2C00-2C5F Glagolitic",
+    "2D40-2D7F Tifinagh",
+    "4DC0-4DFF Yijing Hexagram Symbols",
+    "A800-A82F Syloti Nagri",
 };
 
 constexpr uint32_t kEmojiListStart = 0x1F300; // above U+1F2FF
@@ -97,7 +173,8 @@ std::vector<TWinSubset> WPUnicodeSubsets() {
         s.First = text.mid(0, 4).toUInt(&ok1, 16);
         s.Last = text.mid(5, 4).toUInt(&ok2, 16);
         qsizetype sep = 0;
-        while (sep < text.size() && text[sep].unicode() > 32) ++sep;
+        while (sep < text.size() && text[sep].unicode() > 32)
+            ++sep;
         s.Name = text.mid(sep + 1);
         if (ok1 && ok2) out.push_back(s);
     }
@@ -108,7 +185,8 @@ TWPSymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
                                std::vector<TWinSubset>& subsets) {
     TWPSymbolListing out;
     size_t total = 0;
-    for (const TWPUnicodeRange& r : ranges) total += r.Count;
+    for (const TWPUnicodeRange& r : ranges)
+        total += r.Count;
     out.CodePoints.reserve(std::min<size_t>(total, 0x110000));
     for (const TWPUnicodeRange& r : ranges) {
         const int start = int(out.CodePoints.size());
@@ -137,11 +215,13 @@ QString SymbolCodeLabel(uint32_t cp) {
 }
 
 QString RecentLine(const QString& font, uint32_t cp) {
-    return font + QStringLiteral("=$") + QStringLiteral("%1").arg(cp, 8, 16, QLatin1Char('0')).toUpper();
+    return font + QStringLiteral("=$") +
+           QStringLiteral("%1").arg(cp, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 void AddRecentLine(QStringList& list, const QString& line, int cells) {
-    while (list.size() > cells) list.removeFirst();
+    while (list.size() > cells)
+        list.removeFirst();
     if (!list.contains(line)) list << line;
 }
 
@@ -351,7 +431,8 @@ TWPSymbolDialogEx::TWPSymbolDialogEx(QObject* aOwner) : TWPShadedForm(aOwner) {
     OKButton->setObjectName(QStringLiteral("OKButton"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSelectEmojiFont, BackSpace, OKButton, btnCancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnSelectEmojiFont, BackSpace, OKButton, btnCancel})
+        b->setAutoDefault(false);
     buttons->addWidget(btnSelectEmojiFont);
     buttons->addWidget(BackSpace);
     buttons->addStretch(1);
@@ -397,10 +478,12 @@ void TWPSymbolDialogEx::cbxFontListChange() {
 }
 
 void TWPSymbolDialogEx::FillGrid() {
-    CharacterGrid->SetColumns(std::max(1, CharacterGrid->viewport()->width() / TWPSymbolGrid::kCell));
+    CharacterGrid->SetColumns(
+        std::max(1, CharacterGrid->viewport()->width() / TWPSymbolGrid::kCell));
     CharacterGrid->SetCharFont(FFontName);
     cmSubsets->clear();
-    for (TWinSubset& s : FWinSubsets) s.Index = -1;
+    for (TWinSubset& s : FWinSubsets)
+        s.Index = -1;
     if ((FInsertMode == wpInsertAsSymbol || FInsertMode == wpInsertEmojiAsSymbol) &&
         IsEmojiFont(FFontName)) {
         cmSubsets->hide();
@@ -430,7 +513,8 @@ void TWPSymbolDialogEx::UpdateSubset() {
     int found = -1;
     for (int i = 0; i < cmSubsets->count(); ++i)
         for (const TWinSubset& s : FWinSubsets)
-            if (s.Name == cmSubsets->itemText(i) && s.First <= FCurrentChar && FCurrentChar < s.Last)
+            if (s.Name == cmSubsets->itemText(i) && s.First <= FCurrentChar &&
+                FCurrentChar < s.Last)
                 found = i;
     cmSubsets->setCurrentIndex(found);
 }
@@ -465,7 +549,8 @@ void TWPSymbolDialogEx::Insert() {
         (FInsertMode == wpInsertEmojiAsSymbol && IsEmojiFont(FFontName))) {
         ed->InputSymbol(int32_t(FCurrentChar), FFontName);
     } else {
-        if (TWPRTFDataCursor* cur = ed->TextCursor()) cur->WritingTextAttr()->SetFontName(FFontName);
+        if (TWPRTFDataCursor* cur = ed->TextCursor())
+            cur->WritingTextAttr()->SetFontName(FFontName);
         ed->InputStringW(CodePointToUTF16(FCurrentChar));
     }
     ed->Refresh();
@@ -555,7 +640,8 @@ TWPSymbolDlgEx::~TWPSymbolDlgEx() {
 
 bool TWPSymbolDlgEx::Execute() {
     // The host's words: "modeless" and "okbutton".
-    const QStringList words = FExecuteForParams.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList words =
+        FExecuteForParams.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (!words.isEmpty()) {
         Modal = !words.contains(QStringLiteral("modeless"));
         if (words.contains(QStringLiteral("okbutton"))) UseOKButton = true;

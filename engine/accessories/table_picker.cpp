@@ -224,8 +224,11 @@ void TWPTableSelect::keyPressEvent(QKeyEvent* event) {
         FRowCount = std::max(FRowCount, 1);
         accept();
         break;
-    case Qt::Key_Escape: reject(); break;
-    default: QDialog::keyPressEvent(event);
+    case Qt::Key_Escape:
+        reject();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -109,15 +109,19 @@ std::vector<QLine> TabKindSymbolLines(TTabKind kind, int L, int T, int B) {
         return std::vector<QLine>{QLine(x, T + 4, x, B - 2), QLine(L + 4, B - 2, L + 10, B - 2)};
     };
     switch (kind) {
-    case tkLeft: return stemAndFoot(L + 4);
-    case tkRight: return stemAndFoot(L + 10);
-    case tkCenter: return stemAndFoot(L + 7);
+    case tkLeft:
+        return stemAndFoot(L + 4);
+    case tkRight:
+        return stemAndFoot(L + 10);
+    case tkCenter:
+        return stemAndFoot(L + 7);
     case tkDecimal: {
         auto lines = stemAndFoot(L + 7);
         lines.emplace_back(L + 10, T + 5, L + 10, T + 6);
         return lines;
     }
-    case tkBarTab: return {QLine(L + 4, T + 1, L + 4, B - 1)};
+    case tkBarTab:
+        return {QLine(L + 4, T + 1, L + 4, B - 1)};
     }
     return {};
 }
@@ -212,7 +216,8 @@ TWPTabDlgPrp TWPTabDialog::Entry(int row) const {
 
 std::vector<TWPTabDlgPrp> TWPTabDialog::Entries() const {
     std::vector<TWPTabDlgPrp> list;
-    for (int i = 0; i < TabList->count(); ++i) list.push_back(Entry(i));
+    for (int i = 0; i < TabList->count(); ++i)
+        list.push_back(Entry(i));
     return list;
 }
 
@@ -263,7 +268,8 @@ void TWPTabDialog::veInsertTabChange() {
     }
     const bool empty = veInsertTab->text().trimmed().isEmpty();
     std::vector<int32_t> listed;
-    for (const TWPTabDlgPrp& p : Entries()) listed.push_back(p.PosInTwips);
+    for (const TWPTabDlgPrp& p : Entries())
+        listed.push_back(p.PosInTwips);
     btnInsert->setEnabled(!empty && TabInsertAllowed(empty, veInsertTab->Value(), listed));
 }
 
@@ -312,7 +318,8 @@ void TWPTabDialog::btnDeleteClick() {
 }
 
 void TWPTabDialog::btnDeleteAllClick() {
-    for (const TWPTabDlgPrp& p : Entries()) FDeleteList.push_back(p.PosInTwips);
+    for (const TWPTabDlgPrp& p : Entries())
+        FDeleteList.push_back(p.PosInTwips);
     TabList->clear();
     btnDeleteAll->setEnabled(false);
     btnDelete->setEnabled(false);
@@ -359,7 +366,8 @@ void TWPTabDialog::btnOkClick() {
             ed->Invalidate();
         }
         if (fHasClearAll) ed->TabstopClear();
-        for (int32_t pos : FDeleteList) ed->TabstopDelete(pos);
+        for (int32_t pos : FDeleteList)
+            ed->TabstopDelete(pos);
         for (const TWPTabDlgPrp& p : Entries())
             ed->TabstopAdd(p.PosInTwips, p.kind, p.FillMode, p.FillColor);
         TabList->clear();

@@ -511,7 +511,7 @@ namespace {
 // One piece of a configuration string, read as the toolbar reads it.
 struct ConfigToken {
     enum Kind { Skip, Space, Action, Code } kind;
-    QString text; // the action's name or the two-character code
+    QString text;         // the action's name or the two-character code
     int from = 0, to = 0; // where it stands in the string
 };
 
@@ -554,8 +554,9 @@ const TTbBtnSty* FindButtonStyle(const QString& code) {
 
 } // namespace
 
-QString TWPToolbar::ConfigStringWithout(const QString& config,
-                                        const std::function<bool(int32_t group, int32_t command)>& drop) {
+QString
+TWPToolbar::ConfigStringWithout(const QString& config,
+                                const std::function<bool(int32_t group, int32_t command)>& drop) {
     QString out;
     int p = 0;
     const int n = int(config.size());
@@ -564,7 +565,8 @@ QString TWPToolbar::ConfigStringWithout(const QString& config,
     while (p < n - 1) {
         const ConfigToken t = NextConfigToken(config, p);
         if (t.kind == ConfigToken::Code)
-            if (const TTbBtnSty* style = FindButtonStyle(t.text); style && drop(style->g, style->c)) {
+            if (const TTbBtnSty* style = FindButtonStyle(t.text);
+                style && drop(style->g, style->c)) {
                 droppedSinceGap = true;
                 continue;
             }

@@ -216,8 +216,9 @@ public:
     // command; names, gaps and unknown codes stay as they stand. With a
     // string, the element sets choose nothing: a window that wants fewer
     // buttons in some view sets a shorter string.
-    static QString ConfigStringWithout(const QString& config,
-                                       const std::function<bool(int32_t group, int32_t command)>& drop);
+    static QString
+    ConfigStringWithout(const QString& config,
+                        const std::function<bool(int32_t group, int32_t command)>& drop);
     TWPToolBarShowAllElements ShowAllElements() const { return FShowAllElements; }
     void SetShowAllElements(TWPToolBarShowAllElements value);
     TwpTbListboxen sel_ListBoxes() const { return Fsel_ListBoxes; }

@@ -55,11 +55,16 @@ QString Decimal(double v, int decimals) {
 // The unit of a unit-menu item and back (tags 1..4).
 int TagOfUnit(TWPEditUnit u) {
     switch (u) {
-    case euInch: return 1;
-    case euCm: return 2;
-    case euPt: return 3;
-    case euTwips: return 4;
-    default: return 0;
+    case euInch:
+        return 1;
+    case euCm:
+        return 2;
+    case euPt:
+        return 3;
+    case euTwips:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -72,14 +77,19 @@ TWPBeepHook& WPValueEditBeep() {
 
 int32_t WPValueEditIncrement(TWPEditUnit unit) {
     switch (unit) {
-    case euInch: return 144;
-    case euCm: return 56;
-    case euPt: return 20;
-    case euMultiple: return 120;
+    case euInch:
+        return 144;
+    case euCm:
+        return 56;
+    case euPt:
+        return 20;
+    case euMultiple:
+        return 120;
     case euTwips:
     case euPercent:
     case euStandard:
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
@@ -183,11 +193,20 @@ int32_t TWPValueEdit::ParseText(bool raw) {
     if (raw) return Saturate(number);
     double internal = number;
     switch (FUnit) {
-    case euInch: internal = number * kTwipsPerInch; break;
-    case euCm: internal = number * kTwipsPerCm; break;
-    case euPt: internal = number * kTwipsPerPoint; break;
-    case euMultiple: internal = number * kMultipleUnit; break;
-    default: break;
+    case euInch:
+        internal = number * kTwipsPerInch;
+        break;
+    case euCm:
+        internal = number * kTwipsPerCm;
+        break;
+    case euPt:
+        internal = number * kTwipsPerPoint;
+        break;
+    case euMultiple:
+        internal = number * kMultipleUnit;
+        break;
+    default:
+        break;
     }
     int32_t v = Saturate(internal);
     if (FUnit == euMultiple) v = std::max(v, kMultipleUnit);
@@ -271,13 +290,25 @@ void TWPValueEdit::FormatValue(int32_t NewValue) {
         t = QString::number(NewValue);
         if (!NoUnitText) t += QLatin1String(" tw");
         break;
-    case euInch: t = Decimal(NewValue / kTwipsPerInch, FPrecision) + QLatin1String(" in"); break;
-    case euCm: t = Decimal(NewValue / kTwipsPerCm, FPrecision) + QLatin1String(" cm"); break;
-    case euPt: t = QString::number(NewValue / kTwipsPerPoint) + QLatin1String(" pt"); break;
-    case euPercent: t = QString::number(NewValue) + QLatin1String(" %"); break;
-    case euMultiple: t = Decimal(double(NewValue) / kMultipleUnit, 1); break;
+    case euInch:
+        t = Decimal(NewValue / kTwipsPerInch, FPrecision) + QLatin1String(" in");
+        break;
+    case euCm:
+        t = Decimal(NewValue / kTwipsPerCm, FPrecision) + QLatin1String(" cm");
+        break;
+    case euPt:
+        t = QString::number(NewValue / kTwipsPerPoint) + QLatin1String(" pt");
+        break;
+    case euPercent:
+        t = QString::number(NewValue) + QLatin1String(" %");
+        break;
+    case euMultiple:
+        t = Decimal(double(NewValue) / kMultipleUnit, 1);
+        break;
     case euStandard:
-    default: t = QString::number(NewValue); break;
+    default:
+        t = QString::number(NewValue);
+        break;
     }
     if (OnFormatValue) OnFormatValue(this, FUnit, NewValue, t);
     ShowText(t);
@@ -396,8 +427,8 @@ void TWPValueEdit::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
     // Control characters (Return, Tab, the Ctrl combinations) are the
     // dialog's and the edit's business; only typed characters are filtered.
-    const bool typed = t.size() == 1 && (t[0].unicode() >= 32 || t[0].unicode() == 8 ||
-                                         t[0].unicode() == 27) &&
+    const bool typed = t.size() == 1 &&
+                       (t[0].unicode() >= 32 || t[0].unicode() == 8 || t[0].unicode() == 27) &&
                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (typed && (t[0].unicode() > 255 || !IsValidChar(t[0]))) {
         if (const TWPBeepHook& beep = WPValueEditBeep()) beep();
@@ -442,8 +473,7 @@ void TWPValueEdit::wheelEvent(QWheelEvent* e) {
 }
 
 QMenu* TWPValueEdit::UnitMenu() {
-    if (FAvailableUnits.empty() || FUnit == euPercent || FUnit == euMultiple ||
-        FUnit == euStandard)
+    if (FAvailableUnits.empty() || FUnit == euPercent || FUnit == euMultiple || FUnit == euStandard)
         return nullptr;
     if (!FPopUp) {
         FPopUp = std::make_unique<QMenu>();
@@ -529,7 +559,8 @@ void TWPValueEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 int TWPValueEdit::MinimumEditHeight() const {
-    const int border = std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) / 2);
+    const int border =
+        std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) / 2);
     const int h = QFontMetrics(font()).height();
     const int hs = QFontMetrics(QApplication::font()).height();
     return 4 * border + h + std::min(h, hs) / 4 + 2;
@@ -558,8 +589,8 @@ void TWPValueEdit::ArrangeSpinButton() {
 void TWPValueEdit::UpdateColors() {
     QPalette p = palette();
     const QPalette standard = QApplication::palette(this);
-    p.setColor(QPalette::Text, FUndefined ? standard.color(QPalette::Dark)
-                                          : standard.color(QPalette::WindowText));
+    p.setColor(QPalette::Text,
+               FUndefined ? standard.color(QPalette::Dark) : standard.color(QPalette::WindowText));
     setPalette(p);
 }
 

@@ -53,9 +53,8 @@ private:
 
 class TWPValueEdit : public QLineEdit {
 public:
-    using TWPValueEditFormatValue =
-        std::function<void(TWPValueEdit* Sender, TWPEditUnit UnitType, int32_t Value,
-                           QString& NewText)>;
+    using TWPValueEditFormatValue = std::function<void(TWPValueEdit* Sender, TWPEditUnit UnitType,
+                                                       int32_t Value, QString& NewText)>;
     // A wheel handler answers whether it handled the turn.
     using TWPWheelHandler = std::function<bool(TWPValueEdit* Sender)>;
 
@@ -122,7 +121,7 @@ public:
     std::function<void(TWPValueEdit* Sender)> OnChange;
     std::function<void(TWPValueEdit* Sender)> OnUnitChange;
     TWPValueEditFormatValue OnFormatValue;
-    std::function<void(TWPValueEdit* Sender)> OnUpClick, OnDownClick;
+    std::function<void(TWPValueEdit*Sender)> OnUpClick, OnDownClick;
     TWPWheelHandler OnMouseWheelUp, OnMouseWheelDown;
 
 protected:

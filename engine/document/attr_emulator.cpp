@@ -20,7 +20,9 @@ int32_t TWPTAttrEmulator::Read(uint8_t code) const {
     return 0;
 }
 
-int32_t TWPTAttrEmulator::Font() const { return Read(WPAT_CharFont); }
+int32_t TWPTAttrEmulator::Font() const {
+    return Read(WPAT_CharFont);
+}
 void TWPTAttrEmulator::SetFont(int32_t value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetFont(value);
 }
@@ -34,7 +36,9 @@ void TWPTAttrEmulator::SetFontName(const QString& value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetFontName(value);
 }
 
-int32_t TWPTAttrEmulator::CharSet() const { return Read(WPAT_CharCharset); }
+int32_t TWPTAttrEmulator::CharSet() const {
+    return Read(WPAT_CharCharset);
+}
 void TWPTAttrEmulator::SetCharSet(int32_t value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetFontCharSet(value);
 }
@@ -49,12 +53,16 @@ void TWPTAttrEmulator::SetSize(int32_t value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetFontSize(float(value));
 }
 
-int32_t TWPTAttrEmulator::Color() const { return Read(WPAT_CharColor); }
+int32_t TWPTAttrEmulator::Color() const {
+    return Read(WPAT_CharColor);
+}
 void TWPTAttrEmulator::SetColor(int32_t value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetColorNr(value);
 }
 
-int32_t TWPTAttrEmulator::BGColor() const { return Read(WPAT_CharBGColor); }
+int32_t TWPTAttrEmulator::BGColor() const {
+    return Read(WPAT_CharBGColor);
+}
 void TWPTAttrEmulator::SetBGColor(int32_t value) {
     if (TWPAbstractCharAttrInterface* ex = Ex()) ex->SetBGColorNr(value);
 }
@@ -146,7 +154,9 @@ void TWPTAttrEmulator::SetAttr(const TAttr& value) {
     ex->EndUpdate();
 }
 
-TWPTextObj* TWPTAttrEmulator::Object() const { return FCursor ? FCursor->ObjAtCP() : nullptr; }
+TWPTextObj* TWPTAttrEmulator::Object() const {
+    return FCursor ? FCursor->ObjAtCP() : nullptr;
+}
 
 bool TWPTAttrEmulator::IsObject() const {
     if (!FCursor || !FCursor->active_paragraph) return false;

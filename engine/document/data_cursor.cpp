@@ -9,8 +9,8 @@
 #include "engine/document/text_block.h"
 #include "engine/document/text_finder.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/text_obj.h"
 #include "engine/model/text_change_log.h"
+#include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>

@@ -107,8 +107,8 @@ using TWPCharAttrCallback = std::function<void(void* Sender, uint32_t& CharAttrI
                                                TParagraph* Par, int32_t posinpar, bool& Abort)>;
 using TWPCharCallback = std::function<void(void* Sender, char16_t& CharItem, TParagraph* Par,
                                            int32_t posinpar, bool& Abort)>;
-using TWPTextObjectCallback = std::function<void(void* Sender, TWPTextObj* txtobj,
-                                                 TParagraph* Par, int32_t posinpar, bool& Abort)>;
+using TWPTextObjectCallback = std::function<void(void* Sender, TWPTextObj* txtobj, TParagraph* Par,
+                                                 int32_t posinpar, bool& Abort)>;
 
 class TWPRTFDataCursor {
 public:
@@ -286,7 +286,6 @@ public:
     void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to);
     // Forgets every paragraph reference: caret, selection ends and markers.
     void ForgetParagraphs();
-
 
     // ------------------------------------------------------------------
     // Editing through the cursor (data_cursor_edit*.cpp)

@@ -131,11 +131,11 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk)
     if (!par) return;
     // A cursor that holds no paragraph has nothing to let go of; freeing a
     // whole document reports every node, mostly to a cursor like that.
-    const bool holdsNone =
-        FTextMarkerPos <= 0 && !active_paragraph && !block_s_par && !block_e_par &&
-        !block_complete_par && !_FMouseSizePar && !FLockedGetCharAttrPar && !Hot_s_par &&
-        !Hot_e_par && !block_s_lock_par && !block_e_lock_par && FClearedParList.empty() &&
-        NeedRepaintParLin.empty();
+    const bool holdsNone = FTextMarkerPos <= 0 && !active_paragraph && !block_s_par &&
+                           !block_e_par && !block_complete_par && !_FMouseSizePar &&
+                           !FLockedGetCharAttrPar && !Hot_s_par && !Hot_e_par &&
+                           !block_s_lock_par && !block_e_lock_par && FClearedParList.empty() &&
+                           NeedRepaintParLin.empty();
     if (holdsNone) {
         FFinder->ParagraphLeaving(par);
         return;

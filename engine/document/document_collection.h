@@ -13,8 +13,8 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/format_options.h"
-#include "engine/document/load_save_types.h"
 #include "engine/document/label_def.h"
+#include "engine/document/load_save_types.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
@@ -464,9 +464,9 @@ public:
     // ---------------------------------------------------------------
     // Loading and saving (document_load.cpp, document_save.cpp)
     // Told after a reader parsed; the handler may replace the loaded block.
-    using TWPLoadedTextEvent =
-        std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
-                           TWPCustomTextReader* Reader, bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
+    using TWPLoadedTextEvent = std::function<void(TWPRTFDataCollectionBase* Sender,
+                                                  QIODevice* Stream, TWPCustomTextReader* Reader,
+                                                  bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
     virtual const TVerboraReaderWriterClass* GetReaderClass(QIODevice* Source,
                                                             const QString& aTextLoadFormat,
                                                             const QString& FFileExtension);
@@ -583,15 +583,13 @@ public:
     int32_t LoopAllObj(void* param, const TWPOnLoopAllObjCallback& CallBack,
                        TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
     using TWPOnLoopInplaceEditorCallback = std::function<void(
-        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par,
-        TWPTextObj* Obj, int32_t posinpar, TVerboraInplaceEditorAbstractBase* Editor,
-        void* param)>;
+        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par, TWPTextObj* Obj,
+        int32_t posinpar, TVerboraInplaceEditorAbstractBase* Editor, void* param)>;
     int32_t LoopAllInplaceEditor(void* param, bool ParInplace, bool ObjInplace,
                                  const TWPOnLoopInplaceEditorCallback& CallBack,
                                  TWPRTFDataBlock* OnlyFromDataBlock = nullptr,
                                  TParagraph* OnlyFromParagraph = nullptr,
-                                 TWPLoopAllInplaceEditorModes Modes = {},
-                                 int32_t GroupFilter = 0);
+                                 TWPLoopAllInplaceEditorModes Modes = {}, int32_t GroupFilter = 0);
     // Paired code objects (bookmarks, hyperlinks, fields) by type, name,
     // source, parameters or tag ("name#tag").
     bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& aName,
@@ -639,17 +637,15 @@ public:
     QString HTTPPrepareURL(const QString& url, const QString& LoadPath) const;
     bool RequestHTTPImage(TWPCustomTextReader* Reader, const QString& LoadPath, const QString& url,
                           TWPTextObj* TextObject);
-    void PrepareImageforSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
-                               bool& DontSave, QString& embed_image_name);
+    void PrepareImageforSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject, bool& DontSave,
+                               QString& embed_image_name);
     void DoAfterImageSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject);
-    using TWPRequestHTTPStringEvent =
-        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
-                           const QString& LoadPath, const QString& URL, QByteArray& Text,
-                           bool& Ok)>;
-    using TWPRequestHTTPImageEvent =
-        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
-                           const QString& LoadPath, const QString& URL, TWPTextObj* TextObject,
-                           bool& Ok)>;
+    using TWPRequestHTTPStringEvent = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader, const QString& LoadPath,
+        const QString& URL, QByteArray& Text, bool& Ok)>;
+    using TWPRequestHTTPImageEvent = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader, const QString& LoadPath,
+        const QString& URL, TWPTextObj* TextObject, bool& Ok)>;
     using TWPPrepareImageEvent =
         std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
                            TWPTextObj* TextObject, bool& DontSave)>;
@@ -744,7 +740,9 @@ private:
     class ObjectOwner : public TWPReferencedObjectOwner {
     public:
         explicit ObjectOwner(TWPRTFDataCollectionBase* doc) : FDoc(doc) {}
-        void RemoveReferencedObject(TWPObject* object) override { FDoc->RemoveReferencedObject(object); }
+        void RemoveReferencedObject(TWPObject* object) override {
+            FDoc->RemoveReferencedObject(object);
+        }
 
     private:
         TWPRTFDataCollectionBase* FDoc;

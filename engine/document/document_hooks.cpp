@@ -3,8 +3,8 @@
 // class name and owned by the document, automatic object names, data kept
 // outside the document, and the bracket around replacing embedded text.
 #include "engine/document/document_collection.h"
-#include "engine/document/wp_object_factory.h"
 #include "engine/document/environment.h"
+#include "engine/document/wp_object_factory.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"

@@ -3,8 +3,8 @@
 // input, from local files, and from the network only through an installed
 // access service.
 #include "engine/document/document_resources.h"
-#include "engine/document/path_text.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/path_text.h"
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
 #include "engine/model/wp_object.h"
@@ -130,7 +130,8 @@ QByteArray TWPRTFDataCollectionBase::RequestHTTPString(TWPCustomTextReader* Read
             _InternOnRequestHTTPString(this, Reader, LoadPath, url, result, Ok);
         if (!Ok && OnRequestHTTPString)
             OnRequestHTTPString(this, Reader, LoadPath, url, result, Ok);
-        if (!Ok && WPHTTPAccessService().Installed() && (IsWebAddress(url) || IsWebAddress(LoadPath))) {
+        if (!Ok && WPHTTPAccessService().Installed() &&
+            (IsWebAddress(url) || IsWebAddress(LoadPath))) {
             result = FetchFromService(IsWebAddress(url) ? url : HTTPPrepareURL(url, LoadPath));
             Ok = !result.isEmpty();
         }

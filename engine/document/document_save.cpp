@@ -1,9 +1,9 @@
 // Saving a document: choosing the writer and writing the whole body, the
 // cursor's selection or a range of one block.
 #include "engine/document/document_collection.h"
-#include "engine/document/path_text.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
+#include "engine/document/path_text.h"
 #include "engine/document/text_writer.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -15,9 +15,7 @@
 
 namespace verbora {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 const TVerboraReaderWriterClass*
 TWPRTFDataCollectionBase::GetWriterClass(const QString& aTextSaveFormat,

@@ -15,9 +15,7 @@ public:
     // The index caches are kept on entry: they hold only while the tree is
     // as it was when they were filled, and the last recorded paragraph is
     // the first one an undo looks for.
-    UndoScope(TWPRTFDataCollectionBase& doc, bool& flag) : FDoc(doc), FFlag(flag) {
-        FFlag = true;
-    }
+    UndoScope(TWPRTFDataCollectionBase& doc, bool& flag) : FDoc(doc), FFlag(flag) { FFlag = true; }
     ~UndoScope() {
         FFlag = false;
         Invalidate();
@@ -128,8 +126,8 @@ std::shared_ptr<TVerboraUndoRun> RunFor(TWPUndoStack* stack, TVerboraUndoObject*
     const int32_t level = stack->CurrentLevel();
     const uint64_t generation = TParagraph::TreeGeneration();
     std::shared_ptr<TVerboraUndoRun> run;
-    if (newest && newest->FDataCollection == doc && newest->FRun &&
-        newest->Level() == level && newest->FRun->Level == level)
+    if (newest && newest->FDataCollection == doc && newest->FRun && newest->Level() == level &&
+        newest->FRun->Level == level)
         run = newest->FRun;
     if (!run) {
         run = std::make_shared<TVerboraUndoRun>();

@@ -334,9 +334,8 @@ inline constexpr char WPMsgParAlreadyLinked[] =
 inline constexpr char WPMsgTooManyEnableProtection[] = "too many EnableProtection()!";
 
 // An edit field is entered (Enter) or left; Abort refuses it.
-using TWPEditFieldFocusEvent = std::function<void(void* Sender, const QString& InspName,
-                                                  bool Enter, TWPTextObj* FieldObject,
-                                                  bool& Abort)>;
+using TWPEditFieldFocusEvent = std::function<void(void* Sender, const QString& InspName, bool Enter,
+                                                  TWPTextObj* FieldObject, bool& Abort)>;
 
 // The engine-wide classes documents are made of: the block class handed to
 // every new document and the document class SetEnvironment makes (unset
@@ -594,9 +593,9 @@ public:
 
     // --- loading and saving through the document (engine_load_save.cpp) ---
     // Told after a reader parsed; the same signature as the document's.
-    using TWPLoadedTextEvent =
-        std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
-                           TWPCustomTextReader* Reader, bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
+    using TWPLoadedTextEvent = std::function<void(TWPRTFDataCollectionBase* Sender,
+                                                  QIODevice* Stream, TWPCustomTextReader* Reader,
+                                                  bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
     virtual const TVerboraReaderWriterClass* GetReaderClass(QIODevice* Source,
                                                             const QString& aTextLoadFormat);
     virtual const TVerboraReaderWriterClass* GetWriterClass(const QString& aTextSaveFormat);

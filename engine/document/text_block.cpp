@@ -130,7 +130,8 @@ void TWPRTFDataBlock::ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk,
 void TWPRTFDataBlock::ChildrenFreeing(TParagraph* par) {
     if (FLastPar && FLastPar != par && FLastPar->HasParent(par)) FLastPar = nullptr;
     InvalidatePositionCaches();
-    if (FDataCollection && FDataCollection->Cursor()) FDataCollection->Cursor()->ChildrenFreeing(par);
+    if (FDataCollection && FDataCollection->Cursor())
+        FDataCollection->Cursor()->ChildrenFreeing(par);
 }
 
 void TWPRTFDataBlock::MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) {
@@ -534,4 +535,3 @@ void TWPRTFDataBlock::ReformatAll() {
 }
 
 } // namespace verbora
-

@@ -117,8 +117,8 @@ public:
     void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) override;
     void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) override;
     void TextObjectUnlinked(TWPTextObj* obj) override;
-    const TVerboraInplaceEditorAbstractBaseClass* FindParEditor(
-        const QString& InplaceClass) const override;
+    const TVerboraInplaceEditorAbstractBaseClass*
+    FindParEditor(const QString& InplaceClass) const override;
     int32_t TextBoxChangeLockCount() const override { return FLockTextBoxChangeEventForCount; }
     void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) override;
     QString ClassNameOf(int32_t nr) const override;

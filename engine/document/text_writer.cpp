@@ -528,8 +528,8 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     const bool imgPathGiven = !Switches._DefImgPath;
     const bool writeFiles =
         (!DontSave && isImage && sv.UseAttachmentList) ||
-        (Switches._DefImgPath &&
-         (Switches._ListImages || (prop(sv.StreamName).isEmpty() && prop(sv.FileName).isEmpty()))) ||
+        (Switches._DefImgPath && (Switches._ListImages || (prop(sv.StreamName).isEmpty() &&
+                                                           prop(sv.FileName).isEmpty()))) ||
         imgPathGiven;
     if (writeFiles && obj && sv.SaveToFile) {
         QString folder;

@@ -9,8 +9,8 @@
 //
 // Text in paragraphs holds real characters (a euro sign is U+20AC, never the
 // cp1252 byte 0x80); the writers encode on the way out.
-#include "engine/document/reader_writer_base.h"
 #include "engine/document/page_kinds.h"
+#include "engine/document/reader_writer_base.h"
 #include "engine/model/paragraph.h"
 #include "platform/enum_set.h"
 #include "platform/string_list.h"

@@ -393,8 +393,8 @@ void TWPCustomRichText::UpdateRulerValues() {
                   memo->GetPaintPageTop(k) - memo->TopOffset());
         page = viewport()->mapToGlobal(at);
     }
-    for (auto [ruler, pageLayout, horizontal] :
-         {std::tuple{FRuler, wplayExtendedPageGap, true}, std::tuple{FVRuler, wplayLayout, false}}) {
+    for (auto [ruler, pageLayout, horizontal] : {std::tuple{FRuler, wplayExtendedPageGap, true},
+                                                 std::tuple{FVRuler, wplayLayout, false}}) {
         if (!ruler || ruler->Destroying()) continue;
         ruler->SetZoom(zoom);
         if (page) {

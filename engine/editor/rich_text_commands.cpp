@@ -13,9 +13,9 @@
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_change_log.h"
 #include "engine/model/undo_types.h"
 #include "engine/model/wp_messages.h"
-#include "engine/model/text_change_log.h"
 
 #include <QGuiApplication>
 
@@ -758,8 +758,8 @@ void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t g
         case 30: {
             // The dialogs of the commands 25 to 30, in their order.
             static constexpr TWPCustomRtfEditDialog kDialogs[] = {
-                wpdiaTabstops, wpdiaEditCurrentStyle, wpdiaEditStyleSheet,
-                wpdiaBulletOutline, wpdiaTable, wpdiaReportBands};
+                wpdiaTabstops, wpdiaEditCurrentStyle, wpdiaEditStyleSheet, wpdiaBulletOutline,
+                wpdiaTable,    wpdiaReportBands};
             guarded([&] { dialog(kDialogs[num - 25]); });
             break;
         }

@@ -18,12 +18,12 @@
 #include "platform/print/print_device.h"
 #include "platform/print/qt_print_device.h"
 
-#include <QScopeGuard>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdlib>

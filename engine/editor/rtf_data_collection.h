@@ -22,12 +22,11 @@ public:
     static std::unique_ptr<TWPRTFDataBlock> Create(TWPRTFDataCollectionBase& Collection);
     // The merge walk over this block's fields (engine/merge/merge_walk.cpp);
     // true when at least one field changed.
-    bool MergeText(void* SenderForCallBack, const TWPMailMergeGetTextEvent& CallBack,
-                   bool Readonly, const QString& FieldName, const QString& FieldCommand,
+    bool MergeText(void* SenderForCallBack, const TWPMailMergeGetTextEvent& CallBack, bool Readonly,
+                   const QString& FieldName, const QString& FieldCommand,
                    TParagraph* StartPar = nullptr, TParagraph* LastPar = nullptr,
                    const TWPMMInsertTextContentsClass& ContentsClass = {},
-                   TWPTextObjType MergeObjType = wpobjMergeField,
-                   TWPMergeTextOptions Options = {});
+                   TWPTextObjType MergeObjType = wpobjMergeField, TWPMergeTextOptions Options = {});
     // Set by MergeText when a field removal deleted the paragraph the walk
     // was asked to start at.
     bool _MergeDeletedDestPar = false;

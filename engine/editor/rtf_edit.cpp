@@ -140,8 +140,8 @@ void TWPCustomRtfEdit::BindEngine() {
             UpdateVertScrollBar();
     };
     // The automatic capitals run as the engine prepares a paragraph.
-    e->_InternBeforeInitializePar = [this](void*, TWPRTFEngineBasis* engine,
-                                           TWPRTFDataBlock* block, TParagraph* par) {
+    e->_InternBeforeInitializePar = [this](void*, TWPRTFEngineBasis* engine, TWPRTFDataBlock* block,
+                                           TParagraph* par) {
         DoBeforeInitializePar(engine, block, par);
     };
     BindCursorHooks();
@@ -313,12 +313,11 @@ void TWPCustomRtfEdit::Loaded() {
     FIDEValueLoaded = true;
     // Dynamic tables ask the editor for their data.
     if (TWPRTFDataCollectionBase* doc = FMemo->HasData() ? FMemo->RTFData() : nullptr)
-        doc->OnGridUpdateGetDataAdapter = [this](TWPRTFDataCollectionBase*, const QString&,
-                                                 TWPDataSetAbstractAdapter*& adapter, TParagraph*,
-                                                 TParagraph*, TParagraph*, TParagraph*,
-                                                 TWPGridUpdateModes) {
-            if (!adapter && !FNowDestroy) adapter = DoGetDataAdapter();
-        };
+        doc->OnGridUpdateGetDataAdapter =
+            [this](TWPRTFDataCollectionBase*, const QString&, TWPDataSetAbstractAdapter*& adapter,
+                   TParagraph*, TParagraph*, TParagraph*, TParagraph*, TWPGridUpdateModes) {
+                if (!adapter && !FNowDestroy) adapter = DoGetDataAdapter();
+            };
     DoUpdateState(wpAfterLoaded);
 }
 

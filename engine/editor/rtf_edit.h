@@ -97,8 +97,8 @@
 #include "engine/editor/print_types.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
-#include "engine/editor/table_command_types.h"
 #include "engine/editor/table_add_types.h"
+#include "engine/editor/table_command_types.h"
 #include "engine/model/guarded_text_obj.h"
 #include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
@@ -137,7 +137,7 @@ class QDropEvent;
 namespace kesto::platform {
 class Canvas;
 class StringList;
-}
+} // namespace kesto::platform
 
 namespace verbora {
 
@@ -465,17 +465,17 @@ using TWPClickHotTextEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTex
 using TTextObjectMouseEvent =
     std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj, TWPObject* obj,
                        TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
-using TTextObjectClickEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj,
-                                                 TWPObject* obj, bool& Ignore)>;
+using TTextObjectClickEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj, TWPObject* obj, bool& Ignore)>;
 using TWPTextObjectNotifyEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj)>;
 using TWPActivateHintEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* obj,
                                                 TParagraph* par, int32_t posinpar)>;
 using TWPTestForLinkEvent = std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par,
                                                int32_t& posinpar, int32_t& len, bool& IsLink)>;
-using TWPMouseDownRightEvent = std::function<void(
-    TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y,
-    TParagraph* par, int32_t posinpar, int32_t CPPos, int32_t len, QString& text,
-    uint32_t& CharAttr, bool& Abort)>;
+using TWPMouseDownRightEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                       int32_t Y, TParagraph* par, int32_t posinpar, int32_t CPPos, int32_t len,
+                       QString& text, uint32_t& CharAttr, bool& Abort)>;
 using TWPClickCreateHeaderFooterEvent = std::function<void(
     TWPCustomRtfEdit* Sender, TWPPagePropertyKind Kind, TWPPagePropertyRange& Range)>;
 using TWPBeforeObjectSelectionEvent =
@@ -1587,8 +1587,7 @@ public:
                                uint32_t CharAttrIndex);
     // Deletes the selection (undo recorded with wpActivateUndo); a part of
     // a table's cells only during a cut. Always a delayed reformat.
-    virtual bool ClearSelection(bool OverwriteProtection = false,
-                                bool UpdateCursorPosition = true);
+    virtual bool ClearSelection(bool OverwriteProtection = false, bool UpdateCursorPosition = true);
     void SelectParagraph(TParagraph* par);
     // Selects len characters from the absolute position Pos.
     void SetSelPosLen(int32_t Pos, int32_t len, bool UpdateDisplay = false);
@@ -1856,11 +1855,9 @@ public:
     // One wheel step; true when it counted as handled.
     virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
-    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
-                       bool& Handled)>
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos, bool& Handled)>
         OnMouseWheelDown;
-    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
-                       bool& Handled)>
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos, bool& Handled)>
         OnMouseWheelUp;
     int64_t LastMouseWheel() const { return FLastMouseWheel; }
 
@@ -1947,8 +1944,8 @@ public:
                                  TShiftState Shift, TMouseButton Button);
     // Kind 0 down, 1 move, 2 up; true when the object's class (or the form
     // check box rule) handled it.
-    bool TextObjectMouseEvent(TMouseButton Button, TShiftState Shift, int32_t Kind,
-                              TWPTextObj* obj, int32_t X, int32_t Y);
+    bool TextObjectMouseEvent(TMouseButton Button, TShiftState Shift, int32_t Kind, TWPTextObj* obj,
+                              int32_t X, int32_t Y);
     // Selects the word at a client point (with its trailing blank when
     // Extend); false when no page is there.
     bool SelectWordAtXY(int32_t X, int32_t Y, bool Extend);
@@ -2215,9 +2212,9 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, bool& doIt)> BeforeCopyText;
     std::function<void(TWPCustomRtfEdit* Sender, bool& doIt)> BeforeCutText;
     std::function<void(TWPCustomRtfEdit* Sender, bool InCutToClipboard)> AfterCopyToClipboard;
-    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData,
-                       TParagraph* par, QIODevice* Stream, TWPCustomTextReader* Reader,
-                       bool OnlyBodyText, TWPRTFDataBlock*& LoadedText)>
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData, TParagraph* par,
+                       QIODevice* Stream, TWPCustomTextReader* Reader, bool OnlyBodyText,
+                       TWPRTFDataBlock*& LoadedText)>
         BeforePasteText;
     std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData,
                        std::unique_ptr<TWPObject>& TxtObj)>
@@ -2887,8 +2884,8 @@ public:
     QString text();
     bool SaveCSSFile(const QString& CSSFileName);
     QString SaveCSSheet();
-    std::function<void(TWPCustomRtfEdit* Sender, const QString& FileName,
-                       const QString& FormatName, TWPSaveToFileState State, bool& Abort)>
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& FileName, const QString& FormatName,
+                       TWPSaveToFileState State, bool& Abort)>
         BeforeOverwriteFile;
 
     // =======================================================================

@@ -109,7 +109,8 @@ bool TWPCustomRtfEdit::AHasStyleDef(int32_t WPAT_Code) {
     if (!par) {
         CheckHasBody();
         par = cur ? cur->active_paragraph : nullptr;
-        if (!par) throw kesto::platform::EWPException(QString::fromLatin1(WPMsgActiveParagraphNotSet));
+        if (!par)
+            throw kesto::platform::EWPException(QString::fromLatin1(WPMsgActiveParagraphNotSet));
     }
     TWPTextStyle* base = par->ABaseStyle();
     if (!base) return false;
@@ -161,8 +162,7 @@ void TWPCustomRtfEdit::PushAttr() {
 }
 
 void TWPCustomRtfEdit::PopAttr() {
-    if (FAttrStack.empty() || !FMemo || !FMemo->HasData() ||
-        !FMemo->RTFData()->DefaultAttr())
+    if (FAttrStack.empty() || !FMemo || !FMemo->HasData() || !FMemo->RTFData()->DefaultAttr())
         return;
     FMemo->RTFData()->DefaultAttr()->SetCharAttr(FAttrStack.back());
     FAttrStack.pop_back();

@@ -46,8 +46,7 @@ void TWPCustomRtfEdit::SetRTFData(TWPRTFDataCollectionBase* RTFData) {
     // The engine's cursor serves this engine.
     if (FMemo->HasData())
         if (TWPRTFDataCursor* cur = FMemo->Cursor()) cur->SetRTFEngine(FMemo.get());
-    TWPRTFDataBlock* body =
-        RTFData ? RTFData->Get(wpIsBody, wpraOnAllPages, QString()) : nullptr;
+    TWPRTFDataBlock* body = RTFData ? RTFData->Get(wpIsBody, wpraOnAllPages, QString()) : nullptr;
     FMemo->SetDisplayedText(body);
     if (body)
         if (TWPRTFDataCursor* cur = FMemo->Cursor()) {
@@ -69,8 +68,7 @@ void TWPCustomRtfEdit::RemoveRTFData() {
 TWPRTFDataCollectionBase* TWPCustomRtfEdit::ViewRTFData() const {
     // A shown document that went away has signed off from the engine: the
     // remembered address is then only compared, never followed.
-    return FViewRTFData && FMemo && FMemo->FForeignRTFData == FViewRTFData ? FViewRTFData
-                                                                            : nullptr;
+    return FViewRTFData && FMemo && FMemo->FForeignRTFData == FViewRTFData ? FViewRTFData : nullptr;
 }
 
 void TWPCustomRtfEdit::SetViewRTFData(TWPRTFDataCollectionBase* value) {
@@ -126,9 +124,9 @@ void TWPCustomRtfEdit::DoInitializedRTFData() {
     if (FIDEValueLoaded) return;
     LoadPropertiesFromDFM();
     doc->OnRequestStyle = OnRequestStyle;
-    doc->_InternOnRequestHTTPString = [this](TWPRTFDataCollectionBase* s,
-                                             TWPCustomTextReader* r, const QString& path,
-                                             const QString& url, QByteArray& text, bool& ok) {
+    doc->_InternOnRequestHTTPString = [this](TWPRTFDataCollectionBase* s, TWPCustomTextReader* r,
+                                             const QString& path, const QString& url,
+                                             QByteArray& text, bool& ok) {
         DoRequestHTTPString(s, r, path, url, text, ok);
     };
     doc->_InternOnRequestHTTPImage = [this](TWPRTFDataCollectionBase* s, TWPCustomTextReader* r,
@@ -136,11 +134,9 @@ void TWPCustomRtfEdit::DoInitializedRTFData() {
                                             TWPTextObj* obj, bool& ok) {
         DoRequestHTTPImage(s, r, path, url, obj, ok);
     };
-    doc->_InternOnPrepareImageforSaving = [this](TWPRTFDataCollectionBase* s,
-                                                 TWPCustomTextWriter* w, TWPTextObj* obj,
-                                                 bool& dontSave) {
-        DoPrepareImageforSaving(s, w, obj, dontSave);
-    };
+    doc->_InternOnPrepareImageforSaving =
+        [this](TWPRTFDataCollectionBase* s, TWPCustomTextWriter* w, TWPTextObj* obj,
+               bool& dontSave) { DoPrepareImageforSaving(s, w, obj, dontSave); };
     doc->_InternAfterImageSaving = [this](TWPRTFDataCollectionBase* s, TWPCustomTextWriter* w,
                                           TWPTextObj* obj) { DoAfterImageSaving(s, w, obj); };
     doc->SetWriteObjectMode(FIDEWriteObjectMode);
@@ -210,16 +206,16 @@ void TWPCustomRtfEdit::SetPrintParameter(const TWPPrintParameter* value) {
     if (target && target != value) target->Assign(value);
 }
 
-#define KESTO_DESIGN_VALUE(Type, Name, Field)                                                     \
-    Type TWPCustomRtfEdit::Name() const {                                                         \
-        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))         \
-            return doc->Name();                                                                   \
-        return Field;                                                                             \
-    }                                                                                             \
-    void TWPCustomRtfEdit::Set##Name(Type value) {                                                \
-        Field = value;                                                                            \
-        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))         \
-            doc->Set##Name(value);                                                                \
+#define KESTO_DESIGN_VALUE(Type, Name, Field)                                                      \
+    Type TWPCustomRtfEdit::Name() const {                                                          \
+        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))          \
+            return doc->Name();                                                                    \
+        return Field;                                                                              \
+    }                                                                                              \
+    void TWPCustomRtfEdit::Set##Name(Type value) {                                                 \
+        Field = value;                                                                             \
+        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))          \
+            doc->Set##Name(value);                                                                 \
     }
 KESTO_DESIGN_VALUE(TWPObjectWriteRTFModeGlobal, WriteObjectMode, FIDEWriteObjectMode)
 #undef KESTO_DESIGN_VALUE
@@ -227,25 +223,25 @@ KESTO_DESIGN_VALUE(TWPObjectWriteRTFModeGlobal, WriteObjectMode, FIDEWriteObject
 // The format options: a changed value makes every paragraph measure anew.
 // Screen resolution or not changes how the document formats at all, so
 // that change chooses the reformat mode again.
-#define KESTO_FORMAT_VALUE(Type, Name, Field, ScreenResElement)                                   \
-    Type TWPCustomRtfEdit::Name() const {                                                         \
-        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))         \
-            return doc->Name();                                                                   \
-        return Field;                                                                             \
-    }                                                                                             \
-    void TWPCustomRtfEdit::Set##Name(Type value) {                                                \
-        Field = value;                                                                            \
-        TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get());             \
-        if (!doc || doc->Name() == value) return;                                                 \
-        const Type old = doc->Name();                                                             \
-        doc->Set##Name(value);                                                                    \
-        for (int i = 0; i < doc->Count(); ++i)                                                    \
-            for (TParagraph* p = doc->Items(i)->FirstPar(); p; p = p->globalnext())              \
-                p->prop.insert(paprMustInit);                                                     \
-        if (ScreenResElement(old, value))                                                         \
-            doc->UpdateReformatMode();                                                            \
-        else                                                                                      \
-            DelayedReformat();                                                                    \
+#define KESTO_FORMAT_VALUE(Type, Name, Field, ScreenResElement)                                    \
+    Type TWPCustomRtfEdit::Name() const {                                                          \
+        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))          \
+            return doc->Name();                                                                    \
+        return Field;                                                                              \
+    }                                                                                              \
+    void TWPCustomRtfEdit::Set##Name(Type value) {                                                 \
+        Field = value;                                                                             \
+        TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get());              \
+        if (!doc || doc->Name() == value) return;                                                  \
+        const Type old = doc->Name();                                                              \
+        doc->Set##Name(value);                                                                     \
+        for (int i = 0; i < doc->Count(); ++i)                                                     \
+            for (TParagraph* p = doc->Items(i)->FirstPar(); p; p = p->globalnext())                \
+                p->prop.insert(paprMustInit);                                                      \
+        if (ScreenResElement(old, value))                                                          \
+            doc->UpdateReformatMode();                                                             \
+        else                                                                                       \
+            DelayedReformat();                                                                     \
     }
 namespace {
 bool ScreenResChanged(TWPFormatOptions a, TWPFormatOptions b) {

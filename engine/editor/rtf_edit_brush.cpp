@@ -5,8 +5,8 @@
 // cursor is an override cursor of the application while the brush is on
 // and the pointer is over an editor; it is taken back on every way the
 // brush ends and whenever the pointer leaves the editor.
-#include "engine/editor/rtf_edit.h"
 #include "engine/editor/clipboard_formats.h"
+#include "engine/editor/rtf_edit.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -85,8 +85,8 @@ void TWPCustomRtfEdit::BrushStart(TWPFormatBrushMode Mode) {
     b.mode = Mode;
     int32_t spos = 0;
     TParagraph* par = cur->IsSelected(true) ? cur->GetBlockStart(spos) : cur->active_paragraph;
-    b.parAttr = par ? par->AGetWPSS(false, false, Mode.contains(wpTabstops), false, false)
-                    : QByteArray();
+    b.parAttr =
+        par ? par->AGetWPSS(false, false, Mode.contains(wpTabstops), false, false) : QByteArray();
     b.charAttr = cur->WritingTextAttr()->AGetWPSS();
     b.styleName = cur->active_paragraph ? cur->active_paragraph->ABaseStyleName() : QString();
     b.shownIn = this;

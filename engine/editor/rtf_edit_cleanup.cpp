@@ -249,15 +249,13 @@ bool TWPCustomRtfEdit::DeleteParWithCondition(const TWPCheckParagraph& Condition
 }
 
 bool TWPCustomRtfEdit::DeleteParWithEmptyFields() {
-    return DeleteParWithCondition(
-        [](void*, TParagraph* p) { return p && HasOnlyEmptyFields(p); });
+    return DeleteParWithCondition([](void*, TParagraph* p) { return p && HasOnlyEmptyFields(p); });
 }
 
 bool TWPCustomRtfEdit::DeleteParWithText(const QString& FindText) {
     FFindInParText = FindText;
-    return DeleteParWithCondition([this](void*, TParagraph* p) {
-        return p && p->HasTextW(FFindInParText, false, false);
-    });
+    return DeleteParWithCondition(
+        [this](void*, TParagraph* p) { return p && p->HasTextW(FFindInParText, false, false); });
 }
 
 bool TWPCustomRtfEdit::HideParWithCondition(const TWPCheckParagraph& Condition,
@@ -552,10 +550,10 @@ int32_t TWPCustomRtfEdit::FontListAssign(QStringList& list, TWPFontListAssignMod
     }
     const bool noAt = Modes.contains(wpfla_No_AT_Fonts);
     if (Modes.contains(wpfla_Screen)) {
-        const QStringList screen =
-            WPScreenFontSource() ? WPScreenFontSource()()
-            : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QFontDatabase::families()
-                                                                          : QStringList();
+        const QStringList screen = WPScreenFontSource() ? WPScreenFontSource()()
+                                   : qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                       ? QFontDatabase::families()
+                                       : QStringList();
         for (const QString& name : screen) {
             if (name.isEmpty() || (noAt && name.startsWith(QLatin1Char('@')))) continue;
             add(name);

@@ -626,7 +626,8 @@ void TWPCustomRtfEdit::OfferPastedImages(const std::vector<TWPObject*>& images) 
     std::vector<std::pair<TWPObject*, TWPTextObj*>> users;
     for (TParagraph* p = block->FirstPar(); p; p = p->Next())
         for (int32_t i = 1; p->HasObjects() && i <= p->ObjectSlotCount(); ++i)
-            if (TWPTextObj* t = p->ObjectSlot(i); t && t->ObjRef() &&
+            if (TWPTextObj* t = p->ObjectSlot(i);
+                t && t->ObjRef() &&
                 std::find(images.begin(), images.end(), t->ObjRef()) != images.end())
                 users.emplace_back(t->ObjRef(), t);
     bool dropped = false;

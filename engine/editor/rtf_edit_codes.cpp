@@ -2,8 +2,8 @@
 // position, listing, locating, selecting and renaming them, the text
 // between a pair, and inserting pairs, single objects, fields, symbols and
 // edit fields.
-#include "engine/editor/rtf_edit.h"
 #include "engine/editor/engine_charset_insert.h"
+#include "engine/editor/rtf_edit.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -34,7 +34,6 @@ namespace {
 constexpr char kEditControlClassName[] = "TWPOEditControl";
 // The GUI string property of an in-place editor that holds its text.
 constexpr int32_t kGUIStrPropEditText = 10001;
-
 
 constexpr char kAllNames[] = "*ALL*";
 constexpr char16_t kVariationSelector16 = 0xFE0F;

@@ -63,7 +63,7 @@ bool TWPCustomRtfEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
 }
 
 TWPCustomRtfEdit::WindowHit TWPCustomRtfEdit::HitAtWindowXY(int32_t X, int32_t Y,
-                                                               TWPRTFPositionAtXYModes Modes) {
+                                                            TWPRTFPositionAtXYModes Modes) {
     WindowHit h;
     h.X = X;
     h.Y = Y;
@@ -178,10 +178,10 @@ bool TWPCustomRtfEdit::MoveInForm(TWPMoveMode how, bool DoSelection) {
     if (!field) {
         returnToOld();
         static constexpr TWPMoveMode kBackward[] = {
-            wpmLStart,     wpmPagUp,      wpmCLeft,      wpmCUp,         wpmWLeft,   wpmStartOfSelection,
-            wpmFieldStart, wpmRowUp,      wpmColumnLeft, wpmTableUp,     wpmPrevLayer};
-        const bool backward = std::find(std::begin(kBackward), std::end(kBackward), how) !=
-                              std::end(kBackward);
+            wpmLStart,     wpmPagUp, wpmCLeft,      wpmCUp,     wpmWLeft,    wpmStartOfSelection,
+            wpmFieldStart, wpmRowUp, wpmColumnLeft, wpmTableUp, wpmPrevLayer};
+        const bool backward =
+            std::find(std::begin(kBackward), std::end(kBackward), how) != std::end(kBackward);
         if (backward)
             MoveToPreviousField(false);
         else if (how == wpmEnd)

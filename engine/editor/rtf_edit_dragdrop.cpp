@@ -54,8 +54,7 @@ bool IsBlank(const TParagraph* p, int32_t i) {
     return p && i >= 0 && i < p->CharCount && p->CharItem[size_t(i)] == u' ';
 }
 bool IsWordChar(const TParagraph* p, int32_t i) {
-    return p && i >= 0 && i < p->CharCount && p->CharItem[size_t(i)] != u' ' &&
-           !p->GetObjectRef(i);
+    return p && i >= 0 && i < p->CharCount && p->CharItem[size_t(i)] != u' ' && !p->GetObjectRef(i);
 }
 
 // An undo level or an undo stream that is closed on every way out.
@@ -261,9 +260,9 @@ void TWPCustomRtfEdit::DragOver(QObject* Source, int32_t X, int32_t Y, TDragStat
             if (par && FMemo->IsProtected(par, pos, true).contains(wpNoInsertChar)) Accept = false;
             if (Accept && field) {
                 const TWPEditOptionsEx2 ex2 = FMemo->EditOptionsEx2();
-                const TWPSelectionContents what =
-                    source->FMemo->HasData() ? source->FMemo->Cursor()->SelectionContents()
-                                             : TWPSelectionContents{};
+                const TWPSelectionContents what = source->FMemo->HasData()
+                                                      ? source->FMemo->Cursor()->SelectionContents()
+                                                      : TWPSelectionContents{};
                 if (ex2.contains(wpDontAllowDragTextInFields) ||
                     (ex2.contains(wpDontAllowDragImagesInFields) && what.contains(wpImages)) ||
                     (!ex2.contains(wpEnableDragFieldsInFields) && what.contains(wpMergeFields)))
@@ -320,10 +319,9 @@ void TWPCustomRtfEdit::DragDrop(QObject* Source, int32_t X, int32_t Y) {
     if (abort) return;
     if (!crossBlock) {
         TWPRTFDataBlock* block = cur->RTFData();
-        const bool dontLeave =
-            block && block->Kind() == wpIsBody &&
-            (FMemo->EditOptionsEx().contains(wpDisableEditOfNonBodyDataBlocks) ||
-             FMemo->LayoutMode() == wplayLayout);
+        const bool dontLeave = block && block->Kind() == wpIsBody &&
+                               (FMemo->EditOptionsEx().contains(wpDisableEditOfNonBodyDataBlocks) ||
+                                FMemo->LayoutMode() == wplayLayout);
         if (FMemo->MoveCursor(FMousePage, FMouseX, FMouseY, dontLeave)) {
             if (FCaret) FCaret->UpdatePos();
             AddHistoryChar(0);
@@ -390,7 +388,8 @@ void TWPCustomRtfEdit::DragDrop(QObject* Source, int32_t X, int32_t Y) {
     if (text.isEmpty()) return;
     // The drop point as a position of its block, to find it again once the
     // dragged text is gone from the same block.
-    TWPRTFDataBlock* block = cur->active_paragraph ? cur->active_paragraph->RTFDataBlock() : nullptr;
+    TWPRTFDataBlock* block =
+        cur->active_paragraph ? cur->active_paragraph->RTFDataBlock() : nullptr;
     int32_t dropAt = block ? block->GetPosition(cur->active_paragraph, cur->active_posinpar) : 0;
     const bool remove = FClipboardOptions.contains(wpcoAlwaysDeleteInDragSource) || source == this;
     TWPRTFDataBlock* sourceBlock = scur->RTFData();
@@ -525,9 +524,8 @@ void TWPCustomRtfEdit::DropFiles(const QStringList& FileNames, int32_t X, int32_
             if (onPage && cur->active_paragraph) cur->MoveTo(cur->active_paragraph, 0);
             TWPTextObj* placed = objects->InsertMovableImage(std::move(obj));
             if (placed) {
-                const TTextObjWrap wrap = FAcceptFilesOptions.contains(wpDropCreatesNoWrapImage)
-                                              ? wpwrNone
-                                              : wpwrBoth;
+                const TTextObjWrap wrap =
+                    FAcceptFilesOptions.contains(wpDropCreatesNoWrapImage) ? wpwrNone : wpwrBoth;
                 placed->SetWrap(wrap);
                 if (FAcceptFilesOptions.contains(wpDropCreatesMovablePageObject))
                     objects->ChangePositionMode(placed, wpotPage, wrap);
@@ -567,8 +565,7 @@ void TWPCustomRtfEdit::DragMoveEvent(QDragMoveEvent* e, TDragState State) {
     TWPCustomRtfEdit* source = DragSourceOf(e);
     bool accept = false;
     try {
-        DragOver(source ? static_cast<QObject*>(source) : e->source(), p.x(), p.y(), State,
-                 accept);
+        DragOver(source ? static_cast<QObject*>(source) : e->source(), p.x(), p.y(), State, accept);
     } catch (const std::exception& ex) {
         qWarning("drag handler failed: %s", ex.what());
         accept = false;

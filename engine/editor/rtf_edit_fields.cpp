@@ -352,10 +352,8 @@ void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool Par
         only = FMemo->DisplayedText() ? FMemo->DisplayedText() : GetActiveText();
         if (!only) return;
     }
-    FMemo->RTFData()->LoopAllInplaceEditor(
-        nullptr, ParInplace, ObjInplace,
-        AddToEditorList(list),
-        only, nullptr, Modes, GroupFilter);
+    FMemo->RTFData()->LoopAllInplaceEditor(nullptr, ParInplace, ObjInplace, AddToEditorList(list),
+                                           only, nullptr, Modes, GroupFilter);
 }
 
 void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool ParInplace,
@@ -364,10 +362,8 @@ void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool Par
                                             int32_t GroupFilter) {
     if (!list) throw kesto::platform::EWPException(QLatin1String(kListNotInitialized));
     if (!FMemo->HasData() || !InParagraph) return;
-    FMemo->RTFData()->LoopAllInplaceEditor(
-        nullptr, ParInplace, ObjInplace,
-        AddToEditorList(list),
-        nullptr, InParagraph, Modes, GroupFilter);
+    FMemo->RTFData()->LoopAllInplaceEditor(nullptr, ParInplace, ObjInplace, AddToEditorList(list),
+                                           nullptr, InParagraph, Modes, GroupFilter);
 }
 
 int32_t TWPCustomRtfEdit::FieldRename(const QString& OldName, const QString& NewName,

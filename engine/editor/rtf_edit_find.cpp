@@ -263,8 +263,7 @@ int32_t TWPCustomRtfEdit::ReplaceTextMethod(const QString& FindText, const QStri
     }
     // The searched range is selected again, unless a single replacement
     // selected its new text for the next call to go on behind.
-    if (restricted && (Options.contains(wpedReplaceAll) || count == 0))
-        SetSelPosLen(S, L, false);
+    if (restricted && (Options.contains(wpedReplaceAll) || count == 0)) SetSelPosLen(S, L, false);
     if (undo) doc->EndUndolevel();
     if (count > 0) DelayedReformat();
     return count;

@@ -55,9 +55,9 @@ private:
             par->SetState(st);
             return;
         }
-        const bool headerOrFooterOrLabel = (Row == 0 && (State.contains(wpstIsHeader) ||
-                                                         State.contains(wpstIsFooter))) ||
-                                           State.contains(wpstIsLabel);
+        const bool headerOrFooterOrLabel =
+            (Row == 0 && (State.contains(wpstIsHeader) || State.contains(wpstIsFooter))) ||
+            State.contains(wpstIsLabel);
         if (!headerOrFooterOrLabel) return;
         const int32_t index = adapter->GetColFieldindex(data, name);
         if (State.contains(wpstIsHeader) && Row == 0) {
@@ -90,14 +90,16 @@ TParagraph* TWPCustomRtfEdit::AddDynamicGrid(
     TWPTextStyle* StyleForFooter, TWPPrepareTemplateRow DoPrepareTemplateRow,
     TWPTableAddCellEvent TableAddCellCallBack) {
     if (!adapter) adapter = FWPDataSetAdapter;
-    if (!adapter && !fieldlist) throw EWPException(QString::fromLatin1(WPMsgDataSetAdapterRequired));
+    if (!adapter && !fieldlist)
+        throw EWPException(QString::fromLatin1(WPMsgDataSetAdapterRequired));
     if (parent_grid && parent_grid->ParagraphType() != wpIsTable)
         throw EWPException(QString::fromLatin1(WPMsgSubgridNeedsTable));
 
     TCurrAddDynamicGridProcess process(std::move(TableAddCellCallBack), adapter);
-    if (!adapter) return BuildDynamicGrid(process, tablename, parent_grid, rowheigth, Options,
-                                          fieldlist, RowGroupLevel, StyleForCells, StyleForHeader,
-                                          StyleForFooter, DoPrepareTemplateRow);
+    if (!adapter)
+        return BuildDynamicGrid(process, tablename, parent_grid, rowheigth, Options, fieldlist,
+                                RowGroupLevel, StyleForCells, StyleForHeader, StyleForFooter,
+                                DoPrepareTemplateRow);
     // What was entered is left again however the build ends: the master
     // group, the parent's groups in reverse order, then the group API.
     // Every step runs even when one before it raises; the first failure is
@@ -165,11 +167,10 @@ TParagraph* TWPCustomRtfEdit::BuildDynamicGrid(
         TParagraph* widthSource = nullptr;
         if (parent_grid && Options.contains(wptblRowsUseSameWidthPC))
             widthSource = parent_grid->LastChild();
-        grid = TableAdd(int32_t(process.list.size()), 1, Options, StyleForCells,
-                        [&process](int32_t r, int32_t c, TParagraph* p) {
-                            process.TableAddCellEvent(r, c, p);
-                        },
-                        StyleForHeader, StyleForFooter, widthSource, RowGroupLevel);
+        grid = TableAdd(
+            int32_t(process.list.size()), 1, Options, StyleForCells,
+            [&process](int32_t r, int32_t c, TParagraph* p) { process.TableAddCellEvent(r, c, p); },
+            StyleForHeader, StyleForFooter, widthSource, RowGroupLevel);
         if (Options.contains(wptblCreateTableAsFreeParagraph)) owned.reset(grid);
         if (adapter) adapter->AfterTemplateGridCreation(process.data, tablename, grid);
     } else {

@@ -5,8 +5,8 @@
 // Vietnamese) in the engine's character set, everything else as typed text
 // in which emoji become symbol objects. The input method asks the editor
 // where the caret is, which font is typed and what text surrounds it.
-#include "engine/editor/rtf_edit.h"
 #include "engine/editor/engine_charset_insert.h"
+#include "engine/editor/rtf_edit.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"

@@ -9,8 +9,8 @@
 // is posted; key events already queued arrive before it, so a burst is
 // inserted, laid out and painted once, and the flush never waits for
 // anything that may not come.
-#include "engine/editor/rtf_edit.h"
 #include "engine/editor/flag_scope.h"
+#include "engine/editor/rtf_edit.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"

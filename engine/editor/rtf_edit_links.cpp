@@ -315,7 +315,8 @@ void TWPCustomRtfEdit::BookmarkGetList(kesto::platform::StringList* list, bool F
     FMemo->RTFData()->LoopAllObj(
         nullptr,
         [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* obj, void*) {
-            if (obj && obj->ObjType() == wpobjBookmark && obj->IsOpening() && !obj->Name().isEmpty())
+            if (obj && obj->ObjType() == wpobjBookmark && obj->IsOpening() &&
+                !obj->Name().isEmpty())
                 list->AddObject(obj->Name(), obj);
         },
         only);
@@ -466,7 +467,8 @@ void TWPCustomRtfEdit::FootnoteGetList(kesto::platform::StringList* list, bool F
 void TWPCustomRtfEdit::FootnoteGetList(TWPTextObjList* list, bool FromAllBlock) {
     if (!list) return;
     list->Clear();
-    ObjectsOfType(FMemo.get(), wpobjFootnote, FromAllBlock, [&](TWPTextObj* obj) { list->Add(obj); });
+    ObjectsOfType(FMemo.get(), wpobjFootnote, FromAllBlock,
+                  [&](TWPTextObj* obj) { list->Add(obj); });
 }
 
 void TWPCustomRtfEdit::ImageGetList(TWPTextObjList* list, bool FromAllBlock) {

@@ -75,8 +75,10 @@ bool FormatIsFileName(const QString& format) {
     if (format.contains(QLatin1String(":\\"))) return true;
     bool quoted = false;
     for (QChar c : format) {
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        else if (c == QLatin1Char('/') && !quoted) return true;
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (c == QLatin1Char('/') && !quoted)
+            return true;
     }
     return false;
 }
@@ -362,8 +364,7 @@ bool TWPCustomRtfEdit::LoadFromBuffer(const QByteArray& Buffer, const QString& F
 
 bool TWPCustomRtfEdit::LoadFromString(const QByteArray& X, const QString& FormatString,
                                       bool WithClear) {
-    const QString format =
-        FormatString.isEmpty() ? QString::fromLatin1(kAutoFormat) : FormatString;
+    const QString format = FormatString.isEmpty() ? QString::fromLatin1(kAutoFormat) : FormatString;
     QByteArray bytes = X;
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
@@ -373,8 +374,7 @@ bool TWPCustomRtfEdit::LoadFromString(const QByteArray& X, const QString& Format
 
 bool TWPCustomRtfEdit::LoadFromString(const QString& X, const QString& FormatString,
                                       bool WithClear) {
-    return LoadFromString(EncodeString(X, EncodingOfFormat(FormatString)), FormatString,
-                          WithClear);
+    return LoadFromString(EncodeString(X, EncodingOfFormat(FormatString)), FormatString, WithClear);
 }
 
 void TWPCustomRtfEdit::SetUNICODE(const QString& data, bool InsertText) {
@@ -394,10 +394,10 @@ void TWPCustomRtfEdit::SetUNICODE(const QString& data, bool InsertText) {
 void TWPCustomRtfEdit::SetAsString(const QString& value) {
     const QString format =
         TextLoadFormat().isEmpty() ? QString::fromLatin1(kAutoFormat) : TextLoadFormat();
-    const StringEncoding enc = TextLoadFormat().startsWith(QLatin1String("unicode"),
-                                                            Qt::CaseInsensitive)
-                                   ? StringEncoding::Utf16
-                                   : EncodingOfFormat(format);
+    const StringEncoding enc =
+        TextLoadFormat().startsWith(QLatin1String("unicode"), Qt::CaseInsensitive)
+            ? StringEncoding::Utf16
+            : EncodingOfFormat(format);
     QByteArray bytes = EncodeString(value, enc);
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
@@ -410,10 +410,10 @@ void TWPCustomRtfEdit::SetAsString(const QString& value) {
 }
 
 void TWPCustomRtfEdit::SetSelectionAsString(const QString& value) {
-    const StringEncoding enc = TextLoadFormat().startsWith(QLatin1String("unicode"),
-                                                            Qt::CaseInsensitive)
-                                   ? StringEncoding::Utf16
-                                   : StringEncoding::Cp1252;
+    const StringEncoding enc =
+        TextLoadFormat().startsWith(QLatin1String("unicode"), Qt::CaseInsensitive)
+            ? StringEncoding::Utf16
+            : StringEncoding::Cp1252;
     QByteArray bytes = EncodeString(value, enc);
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);

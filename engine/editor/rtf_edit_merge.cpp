@@ -115,8 +115,8 @@ bool TWPCustomRtfEdit::MergeTextEx(const QString& FieldName, const QString& fiel
         MergeScope scope(FMemo.get(), true);
         auto merge = [&](TWPRTFDataBlock* block) {
             if (doc->RTFEngineParams.AbortMerge) return;
-            if (MergeOneBlock(this, block, enumOnly, MergeObjType, fieldcommand, FieldName,
-                              Options, callback))
+            if (MergeOneBlock(this, block, enumOnly, MergeObjType, fieldcommand, FieldName, Options,
+                              callback))
                 changed = true;
         };
         if (Options.contains(wpmergeAllTexts)) {

@@ -3,8 +3,8 @@
 // dictation insert with its corrections, and the clipboard messages. Every
 // handler answers 0 while HandleRichEditMsg is off.
 #include "engine/editor/edit_control_messages.h"
-#include "engine/editor/rtf_edit.h"
 #include "engine/editor/editor_environment.h"
+#include "engine/editor/rtf_edit.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"

@@ -5,13 +5,13 @@
 // borders, open links and toggle form check boxes. Times come from the
 // program's tick (platform/clock.h), so tests can set them.
 #include "engine/document/data_cursor.h"
-#include "engine/editor/flag_scope.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/draw_frame_var.h"
+#include "engine/editor/flag_scope.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_edit_p.h"
 #include "engine/editor/text_object_classes.h"
@@ -48,7 +48,8 @@ using kesto::platform::TickCount;
 namespace {
 
 // The waits of the mouse rules, in milliseconds.
-constexpr int64_t kPlainClickAfterDblClick = 700; // a click this soon after a double click is not plain
+constexpr int64_t kPlainClickAfterDblClick =
+    700; // a click this soon after a double click is not plain
 constexpr int64_t kMarginClickKeepsSelection = 500; // margin presses this soon keep the selection
 constexpr int64_t kTouchLongPress = 499;            // a longer touch press selects the word
 constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon after the last one
@@ -59,7 +60,6 @@ constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon a
 constexpr int32_t kReportGroupMarkerTw = 300;
 // The property of a popped-up menu that names the control it belongs to.
 constexpr char kPopupComponentProperty[] = "PopupComponent";
-
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
@@ -107,8 +107,8 @@ QCursor ArrowCursor(TCursor c) {
         }
         p.drawPolygon(arrow);
     }
-    const QPoint hot = c == crWPArrowDown    ? QPoint(16, 28)
-                       : c == crWPArrowRight ? QPoint(28, 16)
+    const QPoint hot = c == crWPArrowDown       ? QPoint(16, 28)
+                       : c == crWPArrowRight    ? QPoint(28, 16)
                        : c == crWPArrowTopRight ? QPoint(28, 4)
                                                 : QPoint(16, 28);
     return QCursor(pm, hot.x(), hot.y());
@@ -295,7 +295,6 @@ bool TWPCustomRtfEdit::Editable() {
     return !Readonly() && FMemo->HasData();
 }
 
-
 int32_t TWPCustomRtfEdit::CalcMousePageAtXY(int32_t WindowX, int32_t WindowY, bool UseMargins) {
     FClientMouseX = WindowX;
     FClientMouseY = WindowY;
@@ -315,8 +314,8 @@ int32_t TWPCustomRtfEdit::CalcMousePageAtXY(int32_t WindowX, int32_t WindowY, bo
 TWPCustomRtfEdit::MouseHit TWPCustomRtfEdit::HitAtMouse(TWPRTFPositionAtXYModes modes) {
     MouseHit h;
     if (FMousePage < 0) return h;
-    FMemo->GetRTFPositionAtXY(FMousePage, FMouseX, FMouseY, h.block, h.par, h.pos, h.border,
-                              h.obj, h.sizer, h.link, true, modes);
+    FMemo->GetRTFPositionAtXY(FMousePage, FMouseX, FMouseY, h.block, h.par, h.pos, h.border, h.obj,
+                              h.sizer, h.link, true, modes);
     FMouseNoParFound = h.par == nullptr;
     return h;
 }
@@ -490,9 +489,8 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     }
     FMouseClickFrameBorder = hit.border;
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-    if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && !hit.obj &&
-        hit.par && !hit.par->GetObjectRef(hit.pos) &&
-        !DoMouseDownWord(hit.par, hit.pos, X, Y, Shift, Button))
+    if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && !hit.obj && hit.par &&
+        !hit.par->GetObjectRef(hit.pos) && !DoMouseDownWord(hit.par, hit.pos, X, Y, Shift, Button))
         return;
     // A press starts a new undo level and takes the focus.
     doc->NewUndolevel();
@@ -632,8 +630,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
             E.FMouseWasUpInSelection = selected ? TickCount() : 0;
             E.PopOverrideCursors();
             // A selection made with the brush takes its formatting.
-            if (selected && !BrushMode().empty() && std::uncaught_exceptions() == 0)
-                E.BrushApply();
+            if (selected && !BrushMode().empty() && std::uncaught_exceptions() == 0) E.BrushApply();
         }
     } end{*this};
     MouseHandlerGuard guard(*this);
@@ -718,8 +715,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         if (FMouseSizeLine == TWPFrameBorder{wpLineBottomLeft} && FMouseSelectCell) {
             cur->SelectCell(FMouseSelectCell, Shift.contains(ssCtrl), false);
             FLastSelectionChange = TickCount() + kSelectionLock;
-        } else if (FMouseSizeLine == TWPFrameBorder{wpIsTableOuterLeftBorder} &&
-                   FMouseSelectCell) {
+        } else if (FMouseSizeLine == TWPFrameBorder{wpIsTableOuterLeftBorder} && FMouseSelectCell) {
             cur->SelectRow(FMouseSelectCell, Shift.contains(ssCtrl), false);
             FLastSelectionChange = TickCount() + kSelectionLock;
         } else if (FMouseSizeLine == TWPFrameBorder{wpLineTop, wpIsTableBorder} &&
@@ -740,11 +736,11 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
     // A left release on text.
     if (Button == mbLeft && !disableSelection &&
         !FMemo->EditOptionsEx().contains(wpDisableSelection)) {
-        TParagraph* cell = cur->active_paragraph && cur->active_paragraph->prop.contains(paprIsTable)
-                               ? cur->active_paragraph
-                               : nullptr;
-        if (cell && Shift.contains(ssCtrl) &&
-            FMemo->EditOptionsEx().contains(wpCellMultiSelect)) {
+        TParagraph* cell =
+            cur->active_paragraph && cur->active_paragraph->prop.contains(paprIsTable)
+                ? cur->active_paragraph
+                : nullptr;
+        if (cell && Shift.contains(ssCtrl) && FMemo->EditOptionsEx().contains(wpCellMultiSelect)) {
             cur->SelectCell(cell, true, true);
         } else if (cell && Shift.contains(ssCtrl) &&
                    FMemo->EditOptionsEx().contains(wpRowMultiSelect)) {
@@ -792,12 +788,14 @@ void TWPCustomRtfEdit::Click() {
             FMemo->_FMouseDown = false;
             return;
         }
-        if (TWPObject* wo = TWPTextObj::ObjRef(under)) wo->HandleClickEvent(FMouseX, FMouseY, under);
+        if (TWPObject* wo = TWPTextObj::ObjRef(under))
+            wo->HandleClickEvent(FMouseX, FMouseY, under);
     }
     FLastMovedObject = nullptr;
     if (cur) {
-        if (plain && now >= FLastSelectionChange && !PrimaryButtonDown() && !cur->SelectedObject() &&
-            cur->parblock_count == 0 && cur->IsSelected(true) && (!multi || ctrlUp))
+        if (plain && now >= FLastSelectionChange && !PrimaryButtonDown() &&
+            !cur->SelectedObject() && cur->parblock_count == 0 && cur->IsSelected(true) &&
+            (!multi || ctrlUp))
             cur->HideSelection();
         DoClickPage();
         if (FMemo->_HasSelectionPaint) StartUpdate(WPUPD_Repaint, 0);
@@ -866,8 +864,8 @@ void TWPCustomRtfEdit::DoHyperlinkClick(TWPTextObj* obj) {
     TWPTextObj* close = obj->EndTag();
     if (par) {
         const int32_t s = par->PositionOfObject(obj) + 1;
-        const int32_t e = close && close->ParentPar() == par ? par->PositionOfObject(close)
-                                                             : par->CharCount;
+        const int32_t e =
+            close && close->ParentPar() == par ? par->PositionOfObject(close) : par->CharCount;
         for (int32_t i = s; i < e; ++i)
             if (!par->GetObjectRef(i)) text += QChar(par->CharItem[size_t(i)]);
     }
@@ -1188,8 +1186,7 @@ bool TWPCustomRtfEdit::TextObjectMouseEvent(TMouseButton Button, TShiftState Shi
             if (ev) ev(this, FMemo.get(), handled, int32_t(Button), Shift.bits(), X, Y, obj, c);
         }
     if (!handled && Kind == 0 && Button == mbLeft &&
-        FMemo->ViewOptionsEx().contains(wpInteractiveFORMTextObjects) &&
-        obj->IsFORMCHECKBOX()) {
+        FMemo->ViewOptionsEx().contains(wpInteractiveFORMTextObjects) && obj->IsFORMCHECKBOX()) {
         // The check box toggles where it stands; the cursor stays.
         SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
         FMemo->_DBufferIsValid = false;

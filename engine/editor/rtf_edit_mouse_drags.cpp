@@ -186,8 +186,8 @@ void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y)
         } else {
             // An inner column line: the width of this cell (and of the cells
             // below it, unless only this one is to change).
-            const bool oneCell = EditOptions().contains(wpTableOneCellResizing) !=
-                                 Shift.contains(ssCtrl);
+            const bool oneCell =
+                EditOptions().contains(wpTableOneCellResizing) != Shift.contains(ssCtrl);
             const int32_t width = std::max(1, twips(x - FMouseSizeCellRect.left()));
             auto setWidth = [&](TParagraph* c) {
                 if (EditOptions().contains(wpActivateUndo))

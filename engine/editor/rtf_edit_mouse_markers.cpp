@@ -15,9 +15,9 @@ namespace verbora {
 namespace {
 
 // The bits of a header cell's user-interface option.
-constexpr int32_t kCellUISortReverse = 2;   // the column sorts in reverse order
-constexpr int32_t kCellUICollapsed = 64;    // the rows after the header row are hidden
-constexpr int32_t kCellUISortAsText = 128;  // compare as text, not as numbers
+constexpr int32_t kCellUISortReverse = 2;  // the column sorts in reverse order
+constexpr int32_t kCellUICollapsed = 64;   // the rows after the header row are hidden
+constexpr int32_t kCellUISortAsText = 128; // compare as text, not as numbers
 // A dragged marker takes the text this far above the pointer (pixels), so
 // the finger or the marker does not cover where it goes.
 constexpr int32_t kMarkerDragLift = 10;

@@ -27,7 +27,6 @@ namespace {
 constexpr char kMsgCanvasNil[] = "Canvas may not be nil!";
 constexpr char kPageHintFontName[] = "Tahoma";
 
-
 // The page-hint format with its two numbers put in. Only "%d" (twice at
 // most) and "%%" are understood: the format can be set by anyone, so it is
 // never handed to a printf-style routine.

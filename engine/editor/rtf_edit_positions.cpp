@@ -360,8 +360,8 @@ void TWPCustomRtfEdit::SetCPWord(const QString& value) {
     if (!par) return;
     CPWord();
     par->Replace(FGetCPWordFoundPos, FGetCPWordFoundLen, value);
-    const int32_t target = std::clamp(Offset(FGetCPWordFoundPos, int32_t(value.size())), 0,
-                                      par->CharCount);
+    const int32_t target =
+        std::clamp(Offset(FGetCPWordFoundPos, int32_t(value.size())), 0, par->CharCount);
     if (!cur->MoveTo(par, target, true, false)) cur->active_posinpar = target;
     FMemo->InitializePar(GetActiveText(), par, 0, INT_MAX);
     FCPWordModified = true;

@@ -24,8 +24,8 @@ TParagraph* TWPCustomRtfEdit::InputParagraph(int32_t Count) {
         if (!par || !block) break;
         if (IsEmpty()) {
             made = block->AppendNewPar(false);
-        } else if (TParagraph* table = par->ParagraphType() == wpIsTable ? par
-                                                                         : par->ParentTable()) {
+        } else if (TParagraph* table =
+                       par->ParagraphType() == wpIsTable ? par : par->ParentTable()) {
             // On a table (the cursor in one of its cells): the new paragraph
             // follows the table, the cell keeps its text.
             made = table->AppendNewPar(true);

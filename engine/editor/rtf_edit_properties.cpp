@@ -11,8 +11,8 @@
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/wp_units.h"
 #include "engine/model/text_change_log.h"
+#include "engine/model/wp_units.h"
 
 #include <cmath>
 

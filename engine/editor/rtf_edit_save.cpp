@@ -2,8 +2,8 @@
 // complete, with an optional numbered backup of the old bytes), streams
 // and the string forms, and style sheets in CSS form.
 #include "engine/editor/rtf_edit.h"
-#include "platform/save_file.h"
 #include "engine/editor/rtf_edit_load_save_p.h"
+#include "platform/save_file.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/path_text.h"
@@ -40,8 +40,8 @@ const QString kCannotCreateFile = QStringLiteral("Die Datei %1 kann nicht angele
 // The same for a save that failed while writing, with the file and why;
 // for the backup that could not be made; and for the style sheet file.
 const QString kCannotWriteFile = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2");
-const QString kCannotKeepBackup =
-    QStringLiteral("Die Sicherungskopie %1 kann nicht angelegt werden; die Datei %2 bleibt, wie sie war.");
+const QString kCannotKeepBackup = QStringLiteral(
+    "Die Sicherungskopie %1 kann nicht angelegt werden; die Datei %2 bleibt, wie sie war.");
 const QString kCannotWriteStyleFile =
     QStringLiteral("Die Formatvorlagen-Datei %1 kann nicht geschrieben werden: %2");
 
@@ -77,14 +77,21 @@ QString CreateFailureReason(const QString& FileName, int error, const QString& s
         return QStringLiteral("%1 ist kein Ordner.").arg(folder.absoluteFilePath());
     switch (error) {
     case EACCES:
-    case EPERM: return QStringLiteral("Keine Schreibberechtigung im Ordner %1.").arg(folder.absoluteFilePath());
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case EPERM:
+        return QStringLiteral("Keine Schreibberechtigung im Ordner %1.")
+            .arg(folder.absoluteFilePath());
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("Der Datenträger ist voll.");
+    case EDQUOT:
+        return QStringLiteral("Der Datenträger ist voll.");
     case EMFILE:
-    case ENFILE: return QStringLiteral("Es sind zu viele Dateien geöffnet.");
-    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang.");
-    default: break;
+    case ENFILE:
+        return QStringLiteral("Es sind zu viele Dateien geöffnet.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang.");
+    default:
+        break;
     }
     return systemText;
 }
@@ -137,8 +144,8 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
         const int error = errno;
-        throw EWPException(
-            kCannotCreateFile.arg(FileName, CreateFailureReason(FileName, error, out.errorString())));
+        throw EWPException(kCannotCreateFile.arg(
+            FileName, CreateFailureReason(FileName, error, out.errorString())));
     }
 
     RestoreSaveName restore{doc, doc->_SaveFilenameAndPath};

@@ -31,13 +31,17 @@ void TWPCustomRtfEdit::SelectWord() {
     TParagraph* par = cur ? cur->active_paragraph : nullptr;
     if (!par) return;
     int32_t pos = std::clamp(cur->active_posinpar, 0, par->CharCount);
-    const auto delimiter = [par](int32_t i) { return i >= par->CharCount || par->IsWordDelimiter(i); };
+    const auto delimiter = [par](int32_t i) {
+        return i >= par->CharCount || par->IsWordDelimiter(i);
+    };
     // A cursor just behind a word (on the delimiter after it) takes that word.
     if (pos > 0 && delimiter(pos) && !delimiter(pos - 1)) --pos;
-    while (pos > 0 && !delimiter(pos)) --pos;
+    while (pos > 0 && !delimiter(pos))
+        --pos;
     if (delimiter(pos) && pos < par->CharCount) ++pos;
     int32_t end = pos;
-    while (end < par->CharCount && !delimiter(end)) ++end;
+    while (end < par->CharCount && !delimiter(end))
+        ++end;
     cur->HideSelection();
     cur->MoveTo(par, pos, false);
     cur->SelectFromHere(par, pos);
@@ -128,8 +132,8 @@ void TWPCustomRtfEdit::SelectCell(TParagraph* par, bool Add) {
     Repaint();
 }
 
-bool TWPCustomRtfEdit::GetSelStartEnd(TParagraph*& startpar, int32_t& startpos,
-                                      TParagraph*& endpar, int32_t& endpos) {
+bool TWPCustomRtfEdit::GetSelStartEnd(TParagraph*& startpar, int32_t& startpos, TParagraph*& endpar,
+                                      int32_t& endpos) {
     startpar = endpar = nullptr;
     startpos = endpos = 0;
     TWPRTFDataCursor* cur = TextCursor();

@@ -130,7 +130,7 @@ TWPTextObj* TWPCustomRtfEdit::FieldAtCP(bool onlyinside) {
     const int32_t pos = cur->active_posinpar;
     auto objectAt = [par](int32_t i) -> TWPTextObj* {
         return i >= 0 && i < par->CharCount && par->IsCharObject(i) ? par->GetObjectRef(i)
-                                                                      : nullptr;
+                                                                    : nullptr;
     };
     if (!onlyinside) {
         if (TWPTextObj* here = objectAt(pos); here && here->ObjType() == wpobjMergeField) {

@@ -131,7 +131,8 @@ TParagraph* TWPCustomRtfEdit::TableAdd(int32_t colcount, int32_t RowCount,
         p->ADelAllFromTo(1, kLastParCodeDroppedByTable);
     };
     auto reuse = [&](TParagraph* p) {
-        if (level.Active() && !storedComplete) doc->UndoBufferSaveTo(p, wpuReplaceParTotal, wputChangeTable);
+        if (level.Active() && !storedComplete)
+            doc->UndoBufferSaveTo(p, wpuReplaceParTotal, wputChangeTable);
         reused = true;
         return p;
     };
@@ -193,9 +194,10 @@ TParagraph* TWPCustomRtfEdit::TableAdd(int32_t colcount, int32_t RowCount,
     }
 
     // --- the rows ------------------------------------------------------------
-    const int H = Count(Options, {wptblCreateHeaderRow, wptblCreateSubHeader, wptblCreateSubHeader2});
-    const int F = Count(Options,
-                        {wptblCreateFooterRow, wptblCreateSummaryFooter, wptblCreateSummaryFooter2});
+    const int H =
+        Count(Options, {wptblCreateHeaderRow, wptblCreateSubHeader, wptblCreateSubHeader2});
+    const int F =
+        Count(Options, {wptblCreateFooterRow, wptblCreateSummaryFooter, wptblCreateSummaryFooter2});
     const int total = RowCount + H + F;
     const int firstfooter = F > 0 ? RowCount + H + 1 : INT_MAX;
     const bool atend = !R || !R->NextPar();

@@ -170,8 +170,8 @@ void SaveRemovedTable(TWPRTFDataCollectionBase* doc, TWPRTFDataCursor* cur, TPar
 // the empty paragraph the block makes in its place is recorded, so that
 // undo takes it away again before the table comes back; the cursor goes
 // there. Call with recording on.
-void RefillEmptyBlock(TWPRTFDataCollectionBase* doc, TWPRTFDataBlock* block,
-                      TWPRTFDataCursor* cur, bool undo) {
+void RefillEmptyBlock(TWPRTFDataCollectionBase* doc, TWPRTFDataBlock* block, TWPRTFDataCursor* cur,
+                      bool undo) {
     if (!block || block->_FFirstPar()) return;
     TParagraph* par = block->FirstPar();
     if (undo) doc->UndoBufferSaveTo(par, wpuDeletePar, wputDeleteText);

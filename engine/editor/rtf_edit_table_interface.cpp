@@ -28,7 +28,6 @@ constexpr char kMsgCellExpected[] = "Cell expected in assignment!";
 constexpr char kNestedTableName[] = "{NESTEDTABLE}";
 constexpr char kNextTableName[] = "{NEXTTABLE}";
 
-
 bool IsCellPar(const TParagraph* p) {
     return p && p->ParagraphType() == wpIsSTDPar && p->prop.contains(paprIsTable);
 }

@@ -8,11 +8,11 @@
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/paragraph.h"
-#include "engine/document/section_props.h"
 #include "platform/clock.h"
 
 #include <climits>
@@ -55,7 +55,8 @@ void TWPCustomRtfEdit::TocExamine(TParagraph* p, TocState& st) {
     if (OutlineParagraph(p, st.Mode)) {
         st.level = 1;
         int32_t v = 0;
-        if (TWPTextStyle* style = p->ABaseStyle(); style && style->AGet(WPAT_NumberLevel, v) && v > 0)
+        if (TWPTextStyle* style = p->ABaseStyle();
+            style && style->AGet(WPAT_NumberLevel, v) && v > 0)
             st.level = v;
         bm = BookmarkFirstObjInPar(p);
         if (!bm && st.Mode.contains(wptocCreateOutlineBookmarks)) {

@@ -14,9 +14,9 @@
 #include "platform/clock.h"
 #include "platform/wp_exception.h"
 
-#include <QGestureEvent>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGestureEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -46,7 +46,6 @@ public:
 constexpr int32_t kDelayedInvalidateWait = 800;
 constexpr int32_t kHideCaretWait = 100;
 constexpr char kMsgTextLocked[] = "The text is locked";
-
 
 bool IsMergedCode(int32_t code) {
     return code >= 1 && code <= WPUPD_MaxMergedCode;
@@ -127,8 +126,7 @@ void TWPCustomRtfEdit::StartUpdate(int32_t WPUPD_Code, int32_t Param) {
         if (FWM_VERBORAUPDATEFlags[size_t(WPUPD_Code)]) return;
         FWM_VERBORAUPDATEFlags[size_t(WPUPD_Code)] = true;
     }
-    QCoreApplication::postEvent(this, new UpdateEvent(WPUPD_Code, Param),
-                                Qt::NormalEventPriority);
+    QCoreApplication::postEvent(this, new UpdateEvent(WPUPD_Code, Param), Qt::NormalEventPriority);
 }
 
 bool TWPCustomRtfEdit::PendingUpdate(int32_t WPUPD_Code) const {
@@ -154,8 +152,7 @@ bool TWPCustomRtfEdit::event(QEvent* e) {
         }
         return true;
     }
-    if (e->type() == QEvent::Gesture && GestureEvent(static_cast<QGestureEvent*>(e)))
-        return true;
+    if (e->type() == QEvent::Gesture && GestureEvent(static_cast<QGestureEvent*>(e))) return true;
     if (KeyboardEvent(e)) return true;
     return QAbstractScrollArea::event(e);
 }
@@ -544,8 +541,7 @@ void TWPCustomRtfEdit::HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Cod
     if (FNowDestroy || !FMemo) return;
     if ((Code == WPMSG_Repaint || Code == WPMSG_RepaintDesktopRect ||
          Code == WPMSG_SelectionChanged) &&
-        FPreview &&
-        !FPreview->FNowDestroy) {
+        FPreview && !FPreview->FNowDestroy) {
         TWPCustomRtfEdit* preview = FPreview;
         if (preview->PageCount() == 0 || (preview->Focused() && !preview->CaretDisabled())) {
             preview->FMemo->_DBufferIsValid = false;

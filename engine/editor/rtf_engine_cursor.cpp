@@ -3,11 +3,11 @@
 // on a canvas, scrolling the cursor into view and the hover range. Every
 // step is one of the document cursor's own; this file only chooses them.
 #include "engine/document/data_cursor.h"
-#include "engine/editor/flag_scope.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
+#include "engine/editor/flag_scope.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"

@@ -102,7 +102,8 @@ bool EditFieldRefusesInput(TWPRTFEngineEdit& e, TWPRTFDataCursor* cur, QString& 
                             (e._OnEditFieldCheckInputString && e.NotingIsProtectedCount() == 0 &&
                              e.ProtectedProp().contains(ppAllExceptForEditFields));
     if (!fieldCheck || !cur->active_paragraph) return false;
-    TWPTextObj* field = e.OpenCodeAt(cur->active_paragraph, cur->active_posinpar, {wpobjMergeField});
+    TWPTextObj* field =
+        e.OpenCodeAt(cur->active_paragraph, cur->active_posinpar, {wpobjMergeField});
     if (!field) return false;
     bool abort = false;
     if (e._OnEditFieldCheckInputString)

@@ -50,8 +50,7 @@ void TWPRTFEngineEdit::SetTopOffset(int32_t value) {
     }
     if (a == F_TopOffset) return;
     const int32_t old = F_TopOffset;
-    if (TWPCustomRTFControl* host = HostEditControl())
-        host->_BeforeChangeTopLeftOffset(a - old, 0);
+    if (TWPCustomRTFControl* host = HostEditControl()) host->_BeforeChangeTopLeftOffset(a - old, 0);
     F_TopOffset = a;
     bool ignore = false;
     if (OnChangeScrollPosition) OnChangeScrollPosition(FHostControl, this, false, ignore);
@@ -75,8 +74,7 @@ void TWPRTFEngineEdit::SetLeftOffset(int32_t value) {
     }
     if (a == F_LeftOffset) return;
     const int32_t old = F_LeftOffset;
-    if (TWPCustomRTFControl* host = HostEditControl())
-        host->_BeforeChangeTopLeftOffset(0, a - old);
+    if (TWPCustomRTFControl* host = HostEditControl()) host->_BeforeChangeTopLeftOffset(0, a - old);
     F_LeftOffset = a;
     bool ignore = false;
     if (OnChangeScrollPosition) OnChangeScrollPosition(FHostControl, this, true, ignore);

@@ -10,8 +10,8 @@
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/text_style.h"
 #include "engine/model/text_change_log.h"
+#include "engine/model/text_style.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 

@@ -21,9 +21,9 @@
 #include <QLocale>
 #include <QRect>
 
+#include <QString>
 #include <optional>
 #include <vector>
-#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,7 @@
 namespace kesto::platform {
 class Canvas;
 class FontResolver;
-}
+} // namespace kesto::platform
 
 namespace verbora {
 
@@ -124,8 +124,8 @@ public:
     // (pixels of the strip) on. Answers where the next call goes on, -1
     // when the text ended inside the band; _PaintBottomPos becomes the
     // height drawn (rtf_engine_paint_draw.cpp).
-    int32_t Draw(kesto::platform::Canvas* outCanvas, int32_t x, int32_t y, int32_t h,
-                 int32_t xres, int32_t yres, int32_t starty, bool HandlePageBreaks);
+    int32_t Draw(kesto::platform::Canvas* outCanvas, int32_t x, int32_t y, int32_t h, int32_t xres,
+                 int32_t yres, int32_t starty, bool HandlePageBreaks);
 
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
@@ -205,10 +205,9 @@ public:
     int32_t OverridePageOffset() override { return FOverridePageOffset; }
     bool ObjectClassEvents(TWPTextObj* obj, bool& hasText, bool& hasSize) override;
     bool ObjectClassText(TWPTextObj* obj, QString& text, int32_t PaintingPage) override;
-    void ObjectClassCalcSize(TWPTextObj* obj, kesto::platform::Canvas* RefCanvas,
-                             int32_t XOff, int32_t XRes, int32_t YRes, int32_t& Distance,
-                             int32_t& Width, int32_t& ExtraWidth, int32_t& Height,
-                             int32_t& ExtraHeight) override;
+    void ObjectClassCalcSize(TWPTextObj* obj, kesto::platform::Canvas* RefCanvas, int32_t XOff,
+                             int32_t XRes, int32_t YRes, int32_t& Distance, int32_t& Width,
+                             int32_t& ExtraWidth, int32_t& Height, int32_t& ExtraHeight) override;
 
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }

@@ -167,8 +167,7 @@ void TWPRTFEnginePaint::PaintPageFrame(Canvas* Canvas, int32_t index, const QRec
         (FLayoutMode == wpThumbNailView && ViewOptionsEx().contains(wpAutoThumbnailMode));
     if (numbers) {
         const int32_t number = index + 1 + (FSinglePageMode ? FLastSetPageNumber : 0);
-        const QString text =
-            OnGetPageGapText ? OnGetPageGapText(FHostControl, number) : QString();
+        const QString text = OnGetPageGapText ? OnGetPageGapText(FHostControl, number) : QString();
         f.NumberText = DesktopPageNumberText(number, IsGapLayout(FLayoutMode), text);
     }
     PaintDesktopPageFrame(*Canvas, f);
@@ -210,8 +209,8 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
                                           bool Straight, const TWPPaintModes& Modes) {
     const int32_t n = PaintPageCount();
     TWPDesktopViewTracker tracker(FLastScreenHeight);
-    const bool frames = !ViewOptions().contains(wpDontPaintPageFrame) ||
-                        ViewOptionsEx().contains(wpPaintPageShade);
+    const bool frames =
+        !ViewOptions().contains(wpDontPaintPageFrame) || ViewOptionsEx().contains(wpPaintPageShade);
     const bool infinite = ViewOptions().contains(wpInfiniteTextArea);
     const long double zoom = CurrentZooming();
     TWPRTFDataBlock* block = DisplayedText();
@@ -226,14 +225,15 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
     for (int round = 0; n > 0 && round < MaxInfiniteRounds; ++round) {
         for (int32_t i = 0; i < n; ++i) {
             const TWPRTFEnginePaintPages p = _PaintPages[size_t(i)];
-            const QRect desk(QPoint(p.Left, p.Top + shift), QPoint(p.Right - 1, p.Bottom - 1 + shift));
+            const QRect desk(QPoint(p.Left, p.Top + shift),
+                             QPoint(p.Right - 1, p.Bottom - 1 + shift));
             if (!desk.intersects(Area)) continue;
             const QRect win = desk.translated(-Origin);
             if (IsGapLayout(FLayoutMode)) {
                 Canvas->fillRect(QRect(0, win.top(), std::max(0, win.left()), win.height()), paper);
                 const int right = win.left() + win.width();
-                Canvas->fillRect(QRect(right, win.top(), std::max(0, stripRight - right), win.height()),
-                                 paper);
+                Canvas->fillRect(
+                    QRect(right, win.top(), std::max(0, stripRight - right), win.height()), paper);
             }
             TWPVirtPage* page = block && p.RTFPageNr > 0 && p.RTFPageNr <= block->_PageListCount()
                                     ? block->GetAPage(p.RTFPageNr - 1)
@@ -250,8 +250,8 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
                     return RoundHalfEven((long double)v / zoom * yres / screen);
                 };
                 const int32_t top = toPage(std::max(Area.top(), desk.top()) - origin);
-                const int32_t bottom =
-                    toPage(std::min(Area.top() + Area.height(), desk.top() + desk.height()) - origin);
+                const int32_t bottom = toPage(
+                    std::min(Area.top() + Area.height(), desk.top() + desk.height()) - origin);
                 clipY = top - yres / 2;
                 clipH = bottom + yres + 1 - clipY;
             }
@@ -292,15 +292,15 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
         PaintPageFrame(Canvas, index, r, ignore);
         const TWPRTFEnginePaintPages& p = _PaintPages[size_t(index)];
         // A page without its side margins keeps the strip to its right.
-        const QRect keep = p.Modes.contains(wpNoXMargins)
-                               ? QRect(QPoint(r.left() - 1, r.top() - 1),
-                                       QPoint(FLastScreenWidth + WPDesktopBufferMargin, r.bottom() + 1))
-                               : r.adjusted(-1, -1, 1, 1);
+        const QRect keep =
+            p.Modes.contains(wpNoXMargins)
+                ? QRect(QPoint(r.left() - 1, r.top() - 1),
+                        QPoint(FLastScreenWidth + WPDesktopBufferMargin, r.bottom() + 1))
+                : r.adjusted(-1, -1, 1, 1);
         Canvas->excludeClip(keep);
     }
     if (!_PageHintRect.isEmpty()) Canvas->excludeClip(_PageHintRect);
-    Canvas->fillRect(Area.translated(-Origin),
-                     ColorToQColor(strip ? FPaperColor : FDeskColor));
+    Canvas->fillRect(Area.translated(-Origin), ColorToQColor(strip ? FPaperColor : FDeskColor));
 }
 
 bool TWPRTFEnginePaint::RefreshAniImages(Canvas* toCanvas, int32_t x, int32_t Y) {
@@ -322,8 +322,8 @@ bool TWPRTFEnginePaint::RefreshAniImages(Canvas* toCanvas, int32_t x, int32_t Y)
     return drawn;
 }
 
-void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
-                                     int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes) {
+void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth, int32_t ScreenHeight,
+                                     TWPPaintDesktopModes PaintDesktopModes) {
     if (!DestCanvas || FPaintState.contains(wpLockPaint) || FIgnoreRepaint) return;
     FHasLastCaret = false;
     if (F_TopOffset != LastTopOffset) {
@@ -378,9 +378,9 @@ void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
         // smaller buffer, and the zoom has no say in it.
         const QSize have = DesktopBufferLogicalSize(*buffer);
         const QSize want = screen + QSize(WPDesktopBufferMargin, WPDesktopBufferMargin);
-        if (buffer->isNull() || have.width() < screen.width() ||
-            have.height() < screen.height() || have.width() > want.width() ||
-            have.height() > want.height() || buffer->devicePixelRatio() != FDevicePixelRatio) {
+        if (buffer->isNull() || have.width() < screen.width() || have.height() < screen.height() ||
+            have.width() > want.width() || have.height() > want.height() ||
+            buffer->devicePixelRatio() != FDevicePixelRatio) {
             _DBufferIsValid = false;
             *buffer = MakeDesktopBuffer(screen, FDevicePixelRatio);
         }
@@ -536,7 +536,8 @@ bool TWPRTFEnginePaint::RepaintStaleBuffer(QImage& buffer, const TWPPaintDesktop
     }
     const qreal ratio = buffer.devicePixelRatio() > 0 ? buffer.devicePixelRatio() : 1.0;
     const QRect pixels(int(std::floor(local.left() * ratio)), int(std::floor(local.top() * ratio)),
-                       int(std::ceil(local.width() * ratio)), int(std::ceil(local.height() * ratio)));
+                       int(std::ceil(local.width() * ratio)),
+                       int(std::ceil(local.height() * ratio)));
     QPainter p(&buffer);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     // The source in the sheet's device pixels; the sheet's ratio scales it
@@ -582,10 +583,10 @@ TWPDesktopLines TWPRTFEnginePaint::DesktopLines() const {
     if (!block) return d;
     // The reach of the buffer: the window and its margin around the scroll
     // position.
-    const QRect reach(
-        QPoint(F_LeftOffset, F_TopOffset) - QPoint(FLastScreenWidth, FLastScreenHeight),
-        QSize(3 * FLastScreenWidth + WPDesktopBufferMargin,
-              3 * FLastScreenHeight + WPDesktopBufferMargin));
+    const QRect reach(QPoint(F_LeftOffset, F_TopOffset) -
+                          QPoint(FLastScreenWidth, FLastScreenHeight),
+                      QSize(3 * FLastScreenWidth + WPDesktopBufferMargin,
+                            3 * FLastScreenHeight + WPDesktopBufferMargin));
     for (size_t i = 0; i < _PaintPages.size(); ++i) {
         const TWPRTFEnginePaintPages& p = _PaintPages[i];
         const QRect desk(QPoint(p.Left, p.Top), QPoint(p.Right - 1, p.Bottom - 1));
@@ -667,8 +668,7 @@ void TWPRTFEnginePaint::AddPopupRect(TWPPopupParagraphObjRect& r) {
     FPopupRect[size_t(FPopupRectCount++)] = r;
 }
 
-void TWPRTFEnginePaint::PaintPopupControls(Canvas* canvas, const QRect& window,
-                                           bool onPageLevel) {
+void TWPRTFEnginePaint::PaintPopupControls(Canvas* canvas, const QRect& window, bool onPageLevel) {
     if (!canvas) return;
     const int32_t n = std::min<int32_t>(FPopupRectCount, int32_t(FPopupRect.size()));
     for (int32_t i = 0; i < n; ++i) {

@@ -72,10 +72,9 @@ int32_t TWPRTFEnginePaint::Draw(kesto::platform::Canvas* outCanvas, int32_t x, i
         const int32_t pxres = std::max(1, page->XPixelsPerInch());
         const int32_t pyres = std::max(1, page->YPixelsPerInch());
         const int32_t top = page->margintop();
-        const int32_t textHeight =
-            std::max(0, rec.Modes.contains(wpUseTextHeight)
-                            ? page->LastPrintedYPos() - top
-                            : page->Height() - top - page->marginbottom());
+        const int32_t textHeight = std::max(0, rec.Modes.contains(wpUseTextHeight)
+                                                   ? page->LastPrintedYPos() - top
+                                                   : page->Height() - top - page->marginbottom());
         if (pageStart + textHeight <= start) {
             pageStart += textHeight;
             continue;
@@ -108,9 +107,9 @@ int32_t TWPRTFEnginePaint::Draw(kesto::platform::Canvas* outCanvas, int32_t x, i
                       QPoint(32000, y + used + MulDiv(std::min(rest, roomPx), yres, pyres))));
         }
         PaintRTFPage(i, x - MulDiv(page->marginleft(), xres, pxres),
-                     y + used - MulDiv(top + above, yres, pyres), MulDiv(page->Width(), xres, pxres),
-                     MulDiv(page->Height(), yres, pyres), outCanvas, TWPPaintModes{}, xres, yres,
-                     clipY, clipH, pageModes, nullptr);
+                     y + used - MulDiv(top + above, yres, pyres),
+                     MulDiv(page->Width(), xres, pxres), MulDiv(page->Height(), yres, pyres),
+                     outCanvas, TWPPaintModes{}, xres, yres, clipY, clipH, pageModes, nullptr);
         if (clip) outCanvas->restore();
         painted = true;
         if (fits) {

@@ -86,8 +86,8 @@ int32_t TWPRTFEnginePaint::PaintSinglePar(TWPTextStyle* par, kesto::platform::Ca
     attr.SetCode(WPAT_CharFontSize, size);
     if (IgnoreFontColor) {
         const QColor c = toCanvas->font().color;
-        attr.SetCode(WPAT_CharColor, props->AddColor(uint8_t(c.red()), uint8_t(c.green()),
-                                                     uint8_t(c.blue())));
+        attr.SetCode(WPAT_CharColor,
+                     props->AddColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())));
     }
     uint32_t word = 0;
     if (props->Attributes()) props->Attributes()->SetCharAttr(word, attr);

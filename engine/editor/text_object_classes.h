@@ -47,18 +47,17 @@ using TWPTextObjectClassPaintBackgroundEvent = std::function<void(
     void* Sender, TWPRTFEngineBasis* Memo, kesto::platform::Canvas* Canvas,
     TWPTextObjectClass* ObjClass, TWPTextObj* TextObj, const QRect& R, int32_t BaseLine,
     int32_t XRes, int32_t YRes, bool& Handled, bool& DontFill)>;
-using TWPTextObjectClassPaintEvent = std::function<void(
-    void* Sender, TWPRTFEngineBasis* Memo, kesto::platform::Canvas* Canvas,
-    TWPTextObjectClass* ObjClass, TWPTextObj* TextObj, const QRect& R, int32_t BaseLine,
-    int32_t XRes, int32_t YRes)>;
+using TWPTextObjectClassPaintEvent =
+    std::function<void(void* Sender, TWPRTFEngineBasis* Memo, kesto::platform::Canvas* Canvas,
+                       TWPTextObjectClass* ObjClass, TWPTextObj* TextObj, const QRect& R,
+                       int32_t BaseLine, int32_t XRes, int32_t YRes)>;
 
 // The mouse over an object of the class: Kind-free, one event per stage;
 // Button is 0 left, 1 right, 2 middle, Shift the modifier bits of the
 // editor's shift state; set Handled to take the event.
-using TWPTextObjectClassMouseEvent =
-    std::function<void(void* Editor, TWPRTFEngineBasis* Memo, bool& Handled, int32_t Button,
-                       uint64_t Shift, int32_t X, int32_t Y, TWPTextObj* TextObj,
-                       TWPTextObjectClass* ObjClass)>;
+using TWPTextObjectClassMouseEvent = std::function<void(
+    void* Editor, TWPRTFEngineBasis* Memo, bool& Handled, int32_t Button, uint64_t Shift, int32_t X,
+    int32_t Y, TWPTextObj* TextObj, TWPTextObjectClass* ObjClass)>;
 
 class TWPTextObjectClass : public kesto::platform::CollectionItem {
 public:

@@ -20,7 +20,6 @@ namespace verbora {
 
 namespace {
 
-
 bool Is(const TWPCSSParserAtom* a, const char* word) {
     return a && a->IsText() && WPCSSSameText(a->sValue, QLatin1String(word));
 }
@@ -134,8 +133,10 @@ QString FontFamilyOf(const TWPCSSParserStyleElement& e) {
     QChar quote;
     for (QChar c : v) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else name += c;
+            if (c == quote)
+                quote = QChar();
+            else
+                name += c;
             continue;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
@@ -157,9 +158,11 @@ struct ListStyleName {
 };
 // Names that stand twice keep their first entry: "decimal" 1, "square" 15.
 constexpr ListStyleName kListStyles[] = {
-    {"none", 0},    {"circle", 24},      {"disc", 19},         {"decimal", 1},
-    {"upper-roman", 2}, {"lower-roman", 3}, {"upper-alpha", 4}, {"lower-alpha", 5},
-    {"square", 15}, {"decimal-leading-zero", 23},
+    {"none", 0},        {"circle", 24},
+    {"disc", 19},       {"decimal", 1},
+    {"upper-roman", 2}, {"lower-roman", 3},
+    {"upper-alpha", 4}, {"lower-alpha", 5},
+    {"square", 15},     {"decimal-leading-zero", 23},
 };
 
 } // namespace
@@ -211,8 +214,8 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
         }
         sideWidth(e, s);
     };
-    auto boxTo = [&](const TWPCSSParserStyleElement& e, uint8_t top, uint8_t right,
-                     uint8_t bottom, uint8_t left) {
+    auto boxTo = [&](const TWPCSSParserStyleElement& e, uint8_t top, uint8_t right, uint8_t bottom,
+                     uint8_t left) {
         int32_t v[4];
         if (!BoxValues(e, v, true)) return;
         target->ASet(top, v[0]);
@@ -250,22 +253,28 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             target->ASet(WPAT_CharFontSize, FontSizeOf(e.GetTwipValue(0, 220, wp_ptValue)));
             break;
         case wpcss_font_style:
-            if (Is(a0, "normal")) target->ASetCharStyle(false, WPSTY_ITALIC);
-            else if (Is(a0, "italic") || Is(a0, "oblique")) target->ASetCharStyle(true, WPSTY_ITALIC);
+            if (Is(a0, "normal"))
+                target->ASetCharStyle(false, WPSTY_ITALIC);
+            else if (Is(a0, "italic") || Is(a0, "oblique"))
+                target->ASetCharStyle(true, WPSTY_ITALIC);
             break;
         case wpcss_font_variant:
-            if (Is(a0, "normal")) target->ASetCharStyle(false, WPSTY_SMALLCAPS);
-            else if (Is(a0, "small-caps")) target->ASetCharStyle(true, WPSTY_SMALLCAPS);
+            if (Is(a0, "normal"))
+                target->ASetCharStyle(false, WPSTY_SMALLCAPS);
+            else if (Is(a0, "small-caps"))
+                target->ASetCharStyle(true, WPSTY_SMALLCAPS);
             break;
         case wpcss_font_weight:
-            if (Is(a0, "normal")) target->ASetCharStyle(false, WPSTY_BOLD);
-            else if (Is(a0, "bold") || Is(a0, "bolder")) target->ASetCharStyle(true, WPSTY_BOLD);
+            if (Is(a0, "normal"))
+                target->ASetCharStyle(false, WPSTY_BOLD);
+            else if (Is(a0, "bold") || Is(a0, "bolder"))
+                target->ASetCharStyle(true, WPSTY_BOLD);
             break;
         case wpcss_line_height:
             if (!a0) break;
             if (a0->IsNumber()) {
-                target->ASet(WPAT_LineHeight, int32_t(std::nearbyint(
-                                                  std::clamp(a0->fValue * 100, -1e6, 1e6))));
+                target->ASet(WPAT_LineHeight,
+                             int32_t(std::nearbyint(std::clamp(a0->fValue * 100, -1e6, 1e6))));
                 target->ADel(WPAT_SpaceBetween);
             } else if (a0->Typ == wp_PHValue) {
                 target->ASet(WPAT_LineHeight,
@@ -277,10 +286,14 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             }
             break;
         case wpcss_text_align:
-            if (Is(a0, "left")) target->ASet(WPAT_Alignment, 0);
-            else if (Is(a0, "right")) target->ASet(WPAT_Alignment, 2);
-            else if (Is(a0, "center")) target->ASet(WPAT_Alignment, 1);
-            else if (Is(a0, "justify")) target->ASet(WPAT_Alignment, 3);
+            if (Is(a0, "left"))
+                target->ASet(WPAT_Alignment, 0);
+            else if (Is(a0, "right"))
+                target->ASet(WPAT_Alignment, 2);
+            else if (Is(a0, "center"))
+                target->ASet(WPAT_Alignment, 1);
+            else if (Is(a0, "justify"))
+                target->ASet(WPAT_Alignment, 3);
             break;
         case wpcss_text_decoration:
             if (Is(a0, "normal") || Is(a0, "none")) {
@@ -346,8 +359,8 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
                     setMask(0);
                 } else if (style == 0 || style == 4 || style == 5 || style == 6) {
                     target->ADel(WPAT_BorderType);
-                    for (uint8_t c : {WPAT_BorderTypeL, WPAT_BorderTypeT, WPAT_BorderTypeR,
-                                      WPAT_BorderTypeB})
+                    for (uint8_t c :
+                         {WPAT_BorderTypeL, WPAT_BorderTypeT, WPAT_BorderTypeR, WPAT_BorderTypeB})
                         target->ASet(c, style);
                     target->ASet(WPAT_BorderFlags, 15);
                     setMask(15);
@@ -423,8 +436,7 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             break;
         case wpcss_height:
             if (par && a0 && a0->Typ != wp_PHValue && par->prop.contains(paprIsTable)) {
-                if (TParagraph* row = par->ParentRow())
-                    row->ASet(WPAT_BoxMinHeight, a0->AsTwips());
+                if (TParagraph* row = par->ParentRow()) row->ASet(WPAT_BoxMinHeight, a0->AsTwips());
             }
             break;
         case wpcss_width:
@@ -458,7 +470,7 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
         case wpcss_tabstop_right:
         case wpcss_tabstop_center:
         case wpcss_tabstop_decimal: {
-            const TTabKind kind = e.FCSSType == wpcss_tabstop_right    ? tkRight
+            const TTabKind kind = e.FCSSType == wpcss_tabstop_right     ? tkRight
                                   : e.FCSSType == wpcss_tabstop_center  ? tkCenter
                                   : e.FCSSType == wpcss_tabstop_decimal ? tkDecimal
                                                                         : tkLeft;
@@ -517,16 +529,22 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
             record.SetCode(WPAT_CharFontSize, FontSizeOf(e.GetTwipValue(0, 220, wp_ptValue)));
             break;
         case wpcss_font_style:
-            if (Is(a0, "normal")) style(WPSTY_ITALIC, false);
-            else if (Is(a0, "italic") || Is(a0, "oblique")) style(WPSTY_ITALIC, true);
+            if (Is(a0, "normal"))
+                style(WPSTY_ITALIC, false);
+            else if (Is(a0, "italic") || Is(a0, "oblique"))
+                style(WPSTY_ITALIC, true);
             break;
         case wpcss_font_variant:
-            if (Is(a0, "normal")) style(WPSTY_SMALLCAPS, false);
-            else if (Is(a0, "small-caps")) style(WPSTY_SMALLCAPS, true);
+            if (Is(a0, "normal"))
+                style(WPSTY_SMALLCAPS, false);
+            else if (Is(a0, "small-caps"))
+                style(WPSTY_SMALLCAPS, true);
             break;
         case wpcss_font_weight:
-            if (Is(a0, "normal")) style(WPSTY_BOLD, false);
-            else if (Is(a0, "bold") || Is(a0, "bolder")) style(WPSTY_BOLD, true);
+            if (Is(a0, "normal"))
+                style(WPSTY_BOLD, false);
+            else if (Is(a0, "bold") || Is(a0, "bolder"))
+                style(WPSTY_BOLD, true);
             break;
         case wpcss_text_decoration:
             if (Is(a0, "none")) style(WPSTY_UNDERLINE, false);
@@ -534,14 +552,19 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
             if (e.HasValue(QStringLiteral("line-through"))) style(WPSTY_STRIKEOUT, true);
             break;
         case wpcss_text_transform:
-            if (Is(a0, "none") || Is(a0, "lowercase")) style(WPSTY_UPPERCASE, false);
-            else if (Is(a0, "uppercase") || Is(a0, "capitalize")) style(WPSTY_UPPERCASE, true);
+            if (Is(a0, "none") || Is(a0, "lowercase"))
+                style(WPSTY_UPPERCASE, false);
+            else if (Is(a0, "uppercase") || Is(a0, "capitalize"))
+                style(WPSTY_UPPERCASE, true);
             break;
         case wpcss_vertical_align:
             if (!IsCharStyle) break;
-            if (Is(a0, "super")) style(WPSTY_SUPERSCRIPT, true);
-            else if (Is(a0, "sub")) style(WPSTY_SUBSCRIPT, true);
-            else if (Is(a0, "normal")) style(WPSTY_SUPERSCRIPT | WPSTY_SUBSCRIPT, false);
+            if (Is(a0, "super"))
+                style(WPSTY_SUPERSCRIPT, true);
+            else if (Is(a0, "sub"))
+                style(WPSTY_SUBSCRIPT, true);
+            else if (Is(a0, "normal"))
+                style(WPSTY_SUPERSCRIPT | WPSTY_SUBSCRIPT, false);
             break;
         case wpcss_background_color:
             if (IsCharStyle)
@@ -626,20 +649,20 @@ void TWPCSSParserStyleWP::GetWPValues(kesto::platform::StringList& lines) {
             alignLine("VertAlign", a0, {{"top", 0}, {"middle", 1}, {"bottom", 2}});
             break;
         case wpcss_background_color:
-            line("Color", a0 ? (a0->IsText() ? a0->sValue : a0->AsString())
-                             : QStringLiteral("white"));
+            line("Color",
+                 a0 ? (a0->IsText() ? a0->sValue : a0->AsString()) : QStringLiteral("white"));
             break;
         case wpcss_color:
-            line("FontColor", a0 ? (a0->IsText() ? a0->sValue : a0->AsString())
-                                 : QStringLiteral("black"));
+            line("FontColor",
+                 a0 ? (a0->IsText() ? a0->sValue : a0->AsString()) : QStringLiteral("black"));
             break;
         case wpcss_border_width:
         case wpcss_border_left_width:
         case wpcss_border_top_width:
         case wpcss_border_right_width:
         case wpcss_border_bottom_width:
-            num("BrdWidth", int64_t(e.GetTwipValue(0, 0, wp_ptValue)) * WPScreenPixelsPerInch /
-                                WPTwipsPerInch);
+            num("BrdWidth",
+                int64_t(e.GetTwipValue(0, 0, wp_ptValue)) * WPScreenPixelsPerInch / WPTwipsPerInch);
             break;
         case wpcss_margin: {
             int32_t v[4];

@@ -20,29 +20,120 @@ namespace verbora {
 namespace {
 
 constexpr std::array<const char*, WPCSSNameCount> kNames = {
-    "direction", "font", "font-family", "font-size", "font-style", "font-variant",
-    "font-weight", "ime-mode", "layout-grid", "layout-grid-char", "layout-grid-line",
-    "layout-grid-mode", "layout-grid-type", "letter-spacing", "line-break", "line-height",
-    "min-height", "ruby-align", "ruby-overhang", "ruby-position", "text-align",
-    "text-autospace", "text-decoration", "text-indent", "text-justify", "text-kashida-space",
-    "text-overflow", "text-transform", "text-underline-position", "unicode-bidi",
-    "vertical-align", "white-space", "word-break", "word-spacing", "word-wrap", "writing-mode",
-    "background", "background-attachment", "background-color", "background-image",
-    "background-position", "background-position-x", "background-position-y",
-    "background-repeat", "color", "border", "border-bottom", "border-bottom-color",
-    "border-bottom-style", "border-bottom-width", "border-collapse", "border-color",
-    "border-left", "border-left-color", "border-left-style", "border-left-width",
-    "border-right", "border-right-color", "border-right-style", "border-right-width",
-    "border-style", "border-top", "border-top-color", "border-top-style", "border-top-width",
-    "border-width", "clear", "float", "layout-flow", "margin", "margin-bottom", "margin-left",
-    "margin-right", "margin-top", "padding", "padding-bottom", "padding-left", "padding-right",
-    "padding-top", "scrollbar-3dlight-color", "scrollbar-arrow-color", "scrollbar-base-color",
-    "scrollbar-darkshadow-color", "scrollbar-face-color", "scrollbar-highlight-color",
-    "scrollbar-shadow-color", "table-layout", "zoom", "list-style", "list-style-image",
-    "list-style-position", "list-style-type", "clip", "height", "left", "overflow",
-    "overflow-x", "overflow-y", "position", "right", "top", "visibility", "width", "z-index",
-    "page-break-after", "page-break-before", "tabstop", "tabstop-left", "tabstop-right",
-    "tabstop-center", "tabstop-decimal", "page-rotate", "mso-style-next", "mso-style-parent",
+    "direction",
+    "font",
+    "font-family",
+    "font-size",
+    "font-style",
+    "font-variant",
+    "font-weight",
+    "ime-mode",
+    "layout-grid",
+    "layout-grid-char",
+    "layout-grid-line",
+    "layout-grid-mode",
+    "layout-grid-type",
+    "letter-spacing",
+    "line-break",
+    "line-height",
+    "min-height",
+    "ruby-align",
+    "ruby-overhang",
+    "ruby-position",
+    "text-align",
+    "text-autospace",
+    "text-decoration",
+    "text-indent",
+    "text-justify",
+    "text-kashida-space",
+    "text-overflow",
+    "text-transform",
+    "text-underline-position",
+    "unicode-bidi",
+    "vertical-align",
+    "white-space",
+    "word-break",
+    "word-spacing",
+    "word-wrap",
+    "writing-mode",
+    "background",
+    "background-attachment",
+    "background-color",
+    "background-image",
+    "background-position",
+    "background-position-x",
+    "background-position-y",
+    "background-repeat",
+    "color",
+    "border",
+    "border-bottom",
+    "border-bottom-color",
+    "border-bottom-style",
+    "border-bottom-width",
+    "border-collapse",
+    "border-color",
+    "border-left",
+    "border-left-color",
+    "border-left-style",
+    "border-left-width",
+    "border-right",
+    "border-right-color",
+    "border-right-style",
+    "border-right-width",
+    "border-style",
+    "border-top",
+    "border-top-color",
+    "border-top-style",
+    "border-top-width",
+    "border-width",
+    "clear",
+    "float",
+    "layout-flow",
+    "margin",
+    "margin-bottom",
+    "margin-left",
+    "margin-right",
+    "margin-top",
+    "padding",
+    "padding-bottom",
+    "padding-left",
+    "padding-right",
+    "padding-top",
+    "scrollbar-3dlight-color",
+    "scrollbar-arrow-color",
+    "scrollbar-base-color",
+    "scrollbar-darkshadow-color",
+    "scrollbar-face-color",
+    "scrollbar-highlight-color",
+    "scrollbar-shadow-color",
+    "table-layout",
+    "zoom",
+    "list-style",
+    "list-style-image",
+    "list-style-position",
+    "list-style-type",
+    "clip",
+    "height",
+    "left",
+    "overflow",
+    "overflow-x",
+    "overflow-y",
+    "position",
+    "right",
+    "top",
+    "visibility",
+    "width",
+    "z-index",
+    "page-break-after",
+    "page-break-before",
+    "tabstop",
+    "tabstop-left",
+    "tabstop-right",
+    "tabstop-center",
+    "tabstop-decimal",
+    "page-rotate",
+    "mso-style-next",
+    "mso-style-parent",
 };
 
 bool IsBlank(QChar c) {
@@ -386,9 +477,10 @@ TColor TWPCSSParserAtom::AsColor() const {
 }
 
 int64_t TWPCSSParserAtom::AsInteger() const {
-    if (Typ == wp_IValue || Typ == wp_FValue) return int64_t(std::nearbyint(
-        std::clamp(fValue, double(std::numeric_limits<int32_t>::min()),
-                   double(std::numeric_limits<int32_t>::max()))));
+    if (Typ == wp_IValue || Typ == wp_FValue)
+        return int64_t(
+            std::nearbyint(std::clamp(fValue, double(std::numeric_limits<int32_t>::min()),
+                                      double(std::numeric_limits<int32_t>::max()))));
     throw kesto::platform::EWPException(QLatin1String(WPCSSWrongValueType) +
                                         QString::number(int(Typ)));
 }
@@ -660,8 +752,7 @@ TWPCSSParserStyleElement* TWPCSSParserStyle::GetProperty(TWPCSSName kind, bool a
 
 void TWPCSSParserStyle::DeleteElement(const QString& name) {
     for (size_t i = 0; i < FElemements.size(); ++i)
-        if (FElemements[i]->Typ == wpCSStyle &&
-            WPCSSSameText(FElemements[i]->Name(), name)) {
+        if (FElemements[i]->Typ == wpCSStyle && WPCSSSameText(FElemements[i]->Name(), name)) {
             FElemements.erase(FElemements.begin() + qsizetype(i));
             return;
         }
@@ -671,8 +762,7 @@ void TWPCSSParserStyle::Delete(int index) {
     if (index >= 0 && index < ElementCount()) FElemements.erase(FElemements.begin() + index);
 }
 
-bool TWPCSSParserStyle::HasValue(const QString& prefix, const QString* accepted,
-                                 int count) const {
+bool TWPCSSParserStyle::HasValue(const QString& prefix, const QString* accepted, int count) const {
     for (const auto& e : FElemements) {
         if (e->Typ != wpCSStyle || !e->Name().startsWith(prefix, Qt::CaseInsensitive)) continue;
         for (int i = 0; i < count; ++i)
@@ -724,7 +814,7 @@ TWPCSSParserStyle* TWPCSSParser::GetAStyle(int index) const {
 
 TWPCSSParserStyle* TWPCSSParser::GetStyle(const QString& nameSpace, const QString& className,
                                           const QString& id, const QString& name) {
-        for (const auto& st : FStyles)
+    for (const auto& st : FStyles)
         if (!st->IsComment && WPCSSSameText(st->aNameSpace, nameSpace) &&
             WPCSSSameText(st->aClass, className) && WPCSSSameText(st->aID, id) &&
             WPCSSSameText(st->aName, name))

@@ -54,7 +54,9 @@ constexpr char32_t kZeroWidthJoiner = 0x200D, kFemaleSign = 0x2640, kMaleSign = 
 constexpr char32_t kEmojiSelector = 0xFE0F;
 constexpr int32_t kFemaleBit = 0x100, kMaleBit = 0x200;
 
-bool IsCodePoint(uint32_t cp) { return cp != 0 && cp <= 0x10FFFF && !QChar::isSurrogate(cp); }
+bool IsCodePoint(uint32_t cp) {
+    return cp != 0 && cp <= 0x10FFFF && !QChar::isSurrogate(cp);
+}
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // UTF-8 and code pages, entities, raw and collected text, BBCode brackets
 // and the open-element stack that repairs missing closing tags.
 #include "engine/formats/html_reader.h"
-#include "engine/formats/html_reader_p.h"
 #include "engine/formats/html_open_elements_p.h"
+#include "engine/formats/html_reader_p.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/markup_tag.h"
@@ -49,27 +49,84 @@ struct CharsetRow {
 // In plain alphabetical order: the first row whose name begins the value
 // wins, so "iso-8859-15" is taken by "iso-8859-1".
 constexpr CharsetRow kCharsets[] = {
-    {"ansi_x3.4-1968", 1252}, {"ansi_x3.4-1986", 1252}, {"ascii", 1252},
-    {"big5", 950}, {"chinese", 936}, {"cp367", 1252}, {"cp819", 1252}, {"csascii", 1252},
-    {"csbig5", 950}, {"cseuckr", 949}, {"csgb2312", 936}, {"csiso2022kr", 50225},
-    {"csiso58gb231280", 936}, {"csisolatin2", 28592}, {"csisolatinhebrew", 1255},
-    {"cskoi8r", 20866}, {"csksc56011987", 949}, {"csshiftjis", 932}, {"euc-kr", 949},
-    {"gb2312", 936}, {"gb_2312-80", 936}, {"hebrew", 1255}, {"hz-gb-2312", 936},
-    {"ibm367", 1252}, {"ibm819", 1252}, {"ibm852", 852}, {"ibm866", 866},
-    {"iso-2022-kr", 50225}, {"iso-8859-1", 1252}, {"iso-8859-2", 28592}, {"iso-8859-8", 1255},
-    {"iso-ir-100", 1252}, {"iso-ir-101", 28592}, {"iso-ir-138", 1255}, {"iso-ir-149", 949},
-    {"iso-ir-58", 936}, {"iso-ir-6", 1252}, {"iso646-us", 1252}, {"iso8859-1", 1252},
-    {"iso8859-2", 28592}, {"iso_646.irv:1991", 1252}, {"iso_8859-1", 1252},
-    {"iso_8859-1:1987", 1252}, {"iso_8859-2", 28592}, {"iso_8859-2:1987", 28592},
-    {"iso_8859-8", 1255}, {"iso_8859-8:1988", 1255}, {"koi8-r", 20866}, {"korean", 949},
-    {"ks-c-5601", 949}, {"ks-c-5601-1987", 949}, {"ks_c_5601", 949}, {"ks_c_5601-1987", 949},
-    {"ks_c_5601-1989", 949}, {"ksc-5601", 949}, {"ksc5601", 949}, {"ksc_5601", 949},
-    {"l2", 28592}, {"latin1", 1252}, {"latin2", 28592}, {"ms_kanji", 932},
-    {"shift-jis", 932}, {"shift_jis", 932}, {"us", 1252}, {"us-ascii", 1252},
-    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
-    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
-    {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
-    {"windows-874", 874}, {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-sjis", 932},
+    {"ansi_x3.4-1968", 1252},
+    {"ansi_x3.4-1986", 1252},
+    {"ascii", 1252},
+    {"big5", 950},
+    {"chinese", 936},
+    {"cp367", 1252},
+    {"cp819", 1252},
+    {"csascii", 1252},
+    {"csbig5", 950},
+    {"cseuckr", 949},
+    {"csgb2312", 936},
+    {"csiso2022kr", 50225},
+    {"csiso58gb231280", 936},
+    {"csisolatin2", 28592},
+    {"csisolatinhebrew", 1255},
+    {"cskoi8r", 20866},
+    {"csksc56011987", 949},
+    {"csshiftjis", 932},
+    {"euc-kr", 949},
+    {"gb2312", 936},
+    {"gb_2312-80", 936},
+    {"hebrew", 1255},
+    {"hz-gb-2312", 936},
+    {"ibm367", 1252},
+    {"ibm819", 1252},
+    {"ibm852", 852},
+    {"ibm866", 866},
+    {"iso-2022-kr", 50225},
+    {"iso-8859-1", 1252},
+    {"iso-8859-2", 28592},
+    {"iso-8859-8", 1255},
+    {"iso-ir-100", 1252},
+    {"iso-ir-101", 28592},
+    {"iso-ir-138", 1255},
+    {"iso-ir-149", 949},
+    {"iso-ir-58", 936},
+    {"iso-ir-6", 1252},
+    {"iso646-us", 1252},
+    {"iso8859-1", 1252},
+    {"iso8859-2", 28592},
+    {"iso_646.irv:1991", 1252},
+    {"iso_8859-1", 1252},
+    {"iso_8859-1:1987", 1252},
+    {"iso_8859-2", 28592},
+    {"iso_8859-2:1987", 28592},
+    {"iso_8859-8", 1255},
+    {"iso_8859-8:1988", 1255},
+    {"koi8-r", 20866},
+    {"korean", 949},
+    {"ks-c-5601", 949},
+    {"ks-c-5601-1987", 949},
+    {"ks_c_5601", 949},
+    {"ks_c_5601-1987", 949},
+    {"ks_c_5601-1989", 949},
+    {"ksc-5601", 949},
+    {"ksc5601", 949},
+    {"ksc_5601", 949},
+    {"l2", 28592},
+    {"latin1", 1252},
+    {"latin2", 28592},
+    {"ms_kanji", 932},
+    {"shift-jis", 932},
+    {"shift_jis", 932},
+    {"us", 1252},
+    {"us-ascii", 1252},
+    {"windows-1250", 1250},
+    {"windows-1251", 1251},
+    {"windows-1252", 1252},
+    {"windows-1253", 1253},
+    {"windows-1254", 1254},
+    {"windows-1255", 1255},
+    {"windows-1256", 1256},
+    {"windows-1257", 1257},
+    {"windows-1258", 1258},
+    {"windows-874", 874},
+    {"x-cp1250", 1250},
+    {"x-cp1251", 1251},
+    {"x-sjis", 932},
     {"x-x-big5", 950},
 };
 
@@ -122,8 +179,8 @@ struct CommonEntities {
     };
     std::array<Entry, 12> entries;
     CommonEntities() {
-        static const char* const kNames[] = {"amp",  "lt",    "gt",    "quot", "nbsp", "ndash",
-                                             "mdash", "auml", "ouml",  "uuml", "szlig", "apos"};
+        static const char* const kNames[] = {"amp",   "lt",   "gt",   "quot", "nbsp",  "ndash",
+                                             "mdash", "auml", "ouml", "uuml", "szlig", "apos"};
         for (size_t k = 0; k < entries.size(); ++k)
             entries[k] = {PackedEntityName(kNames[k], qsizetype(std::strlen(kNames[k]))),
                           HtmlEntityToCode(QByteArrayView(kNames[k]))};
@@ -177,10 +234,9 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             // Bytes above 127 count as negative: below " " as well.
             const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
-            const __m128i ends = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
-                _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+            const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
             const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(low, ends)));
             const unsigned allBlanks =
                 unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
@@ -272,7 +328,8 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                     if (cp < 0xA0) return i;
                 } else {
                     if ((p[i + 2] & 0xC0) != 0x80) return i;
-                    cp = char16_t(((ch & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                    cp = char16_t(((ch & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) |
+                                  (p[i + 2] & 0x3F));
                     if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
                 }
                 if (space) {
@@ -422,9 +479,10 @@ template <bool kPopCount, bool kWide = false>
         // visible character that follows blanks.
         if (n - i >= 16 && !mode.pre && !afterBreak) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i ends = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
-                _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, lineEnd)));
+            const __m128i ends =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, lineEnd)));
             const unsigned endMask = unsigned(_mm_movemask_epi8(ends));
             const int k = endMask ? __builtin_ctz(endMask) : 16;
             if (k > 0) {
@@ -465,7 +523,8 @@ template <bool kPopCount, bool kWide = false>
                 // A comment or declaration: nothing of it is text.
                 const bool comment = k + 2 < n && p[k + 1] == '-' && p[k + 2] == '-';
                 k += comment ? 3 : 1;
-                while (k < n && !(p[k] == '>' && (!comment || (p[k - 1] == '-' && p[k - 2] == '-'))))
+                while (k < n &&
+                       !(p[k] == '>' && (!comment || (p[k - 1] == '-' && p[k - 2] == '-'))))
                     ++k;
                 if (k >= n) break;
                 i = k + 1;
@@ -534,11 +593,11 @@ template <bool kPopCount, bool kWide = false>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("popcnt")]] int32_t CountCharsAheadPopCount(const uint8_t* p, int32_t n,
-                                                         const TWPHTMLLookAhead& mode) {
+                                                          const TWPHTMLLookAhead& mode) {
     return CountCharsAhead<true>(p, n, mode);
 }
 [[gnu::target("avx2,popcnt")]] int32_t CountCharsAheadWide(const uint8_t* p, int32_t n,
-                                                          const TWPHTMLLookAhead& mode) {
+                                                           const TWPHTMLLookAhead& mode) {
     return CountCharsAhead<true, true>(p, n, mode);
 }
 #endif
@@ -548,9 +607,12 @@ template <bool kPopCount, bool kWide = false>
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
 #if defined(__x86_64__) && defined(__GNUC__)
     switch (WPHTMLTextScan()) {
-    case TWPHTMLTextScan::Wide: return CountCharsAheadWide(p, n, mode);
-    case TWPHTMLTextScan::PopCount: return CountCharsAheadPopCount(p, n, mode);
-    default: break;
+    case TWPHTMLTextScan::Wide:
+        return CountCharsAheadWide(p, n, mode);
+    case TWPHTMLTextScan::PopCount:
+        return CountCharsAheadPopCount(p, n, mode);
+    default:
+        break;
     }
 #endif
     return CountCharsAhead<false>(p, n, mode);
@@ -562,8 +624,15 @@ namespace {
 // shared one.
 bool AlwaysEmpty(TWPMarkupName id) {
     switch (id) {
-    case wpmn_img: case wpmn_br: case wpmn_meta: case wpmn_input: case wpmn_pagenr:
-    case wpmn_tab: case wpmn_page: case wpmn_pagecount: case wpmn_hr:
+    case wpmn_img:
+    case wpmn_br:
+    case wpmn_meta:
+    case wpmn_input:
+    case wpmn_pagenr:
+    case wpmn_tab:
+    case wpmn_page:
+    case wpmn_pagecount:
+    case wpmn_hr:
         return true;
     default:
         return false;
@@ -609,25 +678,44 @@ int32_t WPHTMLCharsetToCodePage(const QString& value) {
 
 const char* WPHTMLCodePageDecoderName(int32_t codePage) {
     switch (codePage) {
-    case 28592: return "ISO-8859-2";
-    case 20866: return "KOI8-R";
-    case 50225: return "ISO-2022-KR";
-    case 852: return "IBM852";
-    case 866: return "IBM866";
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "EUC-KR";
-    case 950: return "Big5";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    default: return "";
+    case 28592:
+        return "ISO-8859-2";
+    case 20866:
+        return "KOI8-R";
+    case 50225:
+        return "ISO-2022-KR";
+    case 852:
+        return "IBM852";
+    case 866:
+        return "IBM866";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "EUC-KR";
+    case 950:
+        return "Big5";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1254:
+        return "windows-1254";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    default:
+        return "";
     }
 }
 
@@ -659,7 +747,7 @@ TWPHTMLReader::TWPHTMLReader(TWPRTFDataCollectionBase* RTFDataCollection)
 TWPHTMLReader::~TWPHTMLReader() = default;
 
 bool TWPHTMLReader::AcceptsFormatName(const QString& Name) {
-        return AcceptsFormatNameBase(QLatin1String(kClassName), Name) ||
+    return AcceptsFormatNameBase(QLatin1String(kClassName), Name) ||
            WPCSSSameText(Name, QLatin1String("HTML")) || WPCSSSameText(Name, QLatin1String("HTM"));
 }
 
@@ -682,8 +770,8 @@ bool TWPHTMLReader::AcceptsContents(const QByteArray& Head) {
             open = false;
         } else if (open) {
             ++count;
-            const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == ' ' ||
-                            ch == '/';
+            const bool ok =
+                (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == ' ' || ch == '/';
             if (!ok) plain = false;
         }
     }
@@ -718,7 +806,8 @@ void TWPHTMLReader::SetOptions(const QString& optstr) {
         FOptIgnoreEmptySpan = has("-ignoreemptyspan,");
         FOptOnlyInBodyTag = has("-onlyinbodytag,");
     }
-    FLoadDIVTree = FRTFDataCollection && FRTFDataCollection->FormatOptionsEx2().contains(wpUseDIVTree);
+    FLoadDIVTree =
+        FRTFDataCollection && FRTFDataCollection->FormatOptionsEx2().contains(wpUseDIVTree);
     TWPCustomTextReader::SetOptions(optstr);
 }
 
@@ -791,8 +880,7 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
             ahead.append(char(c));
         }
         UnreadChars(int32_t(ahead.size()));
-        FWaiting = ahead.contains("StartFragment") ||
-                   ahead.toLower().contains("startfragment");
+        FWaiting = ahead.contains("StartFragment") || ahead.toLower().contains("startfragment");
     }
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
     if (!bodyOnly) {
@@ -1008,8 +1096,9 @@ void TWPHTMLReader::ReadRawChar(int32_t c) {
             // "</scripts" is no end: the name must end here.
             const int32_t next = ReadChar();
             if (next >= 0) UnreadChars(1);
-            const bool nameGoesOn = next >= 0 && next < 128 && (QChar(char16_t(next)).isLetterOrNumber() ||
-                                                              next == '-' || next == '_');
+            const bool nameGoesOn =
+                next >= 0 && next < 128 &&
+                (QChar(char16_t(next)).isLetterOrNumber() || next == '-' || next == '_');
             if (!nameGoesOn) {
                 UnreadChars(int32_t(FRawEnd.size()));
                 FRaw = false;
@@ -1334,8 +1423,18 @@ bool TWPHTMLReader::KeepsRun(const TWPCustomHTMLTag& tag) const {
     const bool span = id == wpmn_span;
     if (span && !SpanReadAsFont()) return false;
     switch (id) {
-    case wpmn_b: case wpmn_i: case wpmn_u: case wpmn_s: case wpmn_em: case wpmn_strong:
-    case wpmn_strike: case wpmn_sub: case wpmn_sup: case wpmn_super: case wpmn_font: case wpmn_span:
+    case wpmn_b:
+    case wpmn_i:
+    case wpmn_u:
+    case wpmn_s:
+    case wpmn_em:
+    case wpmn_strong:
+    case wpmn_strike:
+    case wpmn_sub:
+    case wpmn_sup:
+    case wpmn_super:
+    case wpmn_font:
+    case wpmn_span:
         break;
     default:
         return false;
@@ -1390,8 +1489,8 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     // with the attribute of its last part; the parts before it then get
     // their own attributes where the paragraph keeps attributes at all.
     const int32_t start = par->CharCount;
-    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()),
-                                              qsizetype(FRun.size()));
+    const QString text =
+        QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), qsizetype(FRun.size()));
     par->InsertQuickly(start, text, FRunAttr);
     if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax) &&
         par->CharCount == start + n) {

@@ -44,7 +44,9 @@ enum TLoadHTMLOption : int {
     loIgnoreTextOutsideOfHTMLTag,
     loIgnoreTextOutsideOfBodyTag,
 };
-constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) { return 1u << int(o); }
+constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) {
+    return 1u << int(o);
+}
 
 // The characters of a text run. Its room grows without being filled first,
 // since the plain-text loop writes whole stretches into it at once.
@@ -237,8 +239,8 @@ private:
     void EnsureParagraph();
     void FlushPendingSpace();
     bool IsOutsideTableFrame() const;
-    void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls,
-                         int level, const QString& id);
+    void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls, int level,
+                         const QString& id);
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target, bool skipAlign);
     // The same for a paragraph, with the tag's class when it is known.
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target, bool skipAlign,
@@ -257,7 +259,8 @@ private:
     QString DecodeBytes(const QByteArray& bytes) const;
     // The rule of the tag's style text (shared with other tags of the same
     // text, read as character attributes when `charStyle`), or none.
-    std::shared_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag, bool charStyle = false) const;
+    std::shared_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag,
+                                                 bool charStyle = false) const;
     void Report(const char* msg);
 
     // ---- tables, lists, images, links (html_tables.cpp)

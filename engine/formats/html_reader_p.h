@@ -34,8 +34,14 @@ inline bool IsParagraphLike(const QString& n) {
 // name is a shared one.
 inline bool IsParagraphLike(TWPMarkupName id) {
     switch (id) {
-    case wpmn_p: case wpmn_li: case wpmn_h1: case wpmn_h2: case wpmn_h3: case wpmn_h4:
-    case wpmn_h5: case wpmn_h6:
+    case wpmn_p:
+    case wpmn_li:
+    case wpmn_h1:
+    case wpmn_h2:
+    case wpmn_h3:
+    case wpmn_h4:
+    case wpmn_h5:
+    case wpmn_h6:
         return true;
     default:
         return false;

@@ -33,7 +33,6 @@ using html_reader::ParamL;
 
 namespace {
 
-
 // Spans as browsers cap them.
 constexpr int32_t kMaxColSpan = 1000;
 constexpr int32_t kMaxRowSpan = 65534;
@@ -89,15 +88,16 @@ TParagraph* CellAt(TParagraph* row, int32_t col) {
 } // namespace
 
 int32_t TWPHTMLReader::PixelsToTwips(int32_t px) const {
-    return int32_t(std::clamp<int64_t>(int64_t(px) * 1440 / std::max(1, FPixelsPerInch), -0x7FFFFF,
-                                       0x7FFFFF));
+    return int32_t(
+        std::clamp<int64_t>(int64_t(px) * 1440 / std::max(1, FPixelsPerInch), -0x7FFFFF, 0x7FFFFF));
 }
 
 bool TWPHTMLReader::SizeValue(const QString& text, double& value, bool& percent) {
     const QString t = text.trimmed();
     percent = t.endsWith(QLatin1Char('%'));
     qsizetype n = 0;
-    while (n < t.size() && (t[n].isDigit() || t[n] == QLatin1Char('.'))) ++n;
+    while (n < t.size() && (t[n].isDigit() || t[n] == QLatin1Char('.')))
+        ++n;
     if (n == 0) return false;
     const qsizetype used = std::min<qsizetype>(n, 12);
     // Whole numbers of ASCII digits (nearly every width) without the
@@ -165,7 +165,8 @@ void TWPHTMLReader::FillRowSpanCells() {
     TWPHTMLReaderTableDef* t = FCurrentTable.get();
     TParagraph* row = FCurrentParagraph;
     if (!t || !row || row->ParagraphType() != wpIsTableRow) return;
-    while (t->ColNr >= 0 && size_t(t->ColNr) < t->RowSpan.size() && t->RowSpan[size_t(t->ColNr)] >= 1) {
+    while (t->ColNr >= 0 && size_t(t->ColNr) < t->RowSpan.size() &&
+           t->RowSpan[size_t(t->ColNr)] >= 1) {
         --t->RowSpan[size_t(t->ColNr)];
         TParagraph* cell = AppendPlaceholderCell(row);
         cell->prop.insert(paprRowMerge);
@@ -204,7 +205,8 @@ void TWPHTMLReader::FillColSpanCells() {
         if (row->Style() > 0) cell->ASetBaseStyle(row->Style());
         if (!rowHasWidth) {
             int32_t w = 0;
-            if (TParagraph* above = CellAt(prevRow, t->ColNr); above && above->AGet(WPAT_COLWIDTH, w))
+            if (TParagraph* above = CellAt(prevRow, t->ColNr);
+                above && above->AGet(WPAT_COLWIDTH, w))
                 cell->ASet(WPAT_COLWIDTH, w);
         }
         ++t->ColNr;
@@ -259,8 +261,7 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
         t->ASet(WPAT_BorderWidth, PixelsToTwips(std::min(border, 1000)));
     }
     if (auto rule = StyleOf(tag)) {
-        if (TWPCSSParserStyleElement* w = rule->GetProperty(wpcss_width, false);
-            w && w->Atoms(0)) {
+        if (TWPCSSParserStyleElement* w = rule->GetProperty(wpcss_width, false); w && w->Atoms(0)) {
             const TWPCSSParserAtom* a = w->Atoms(0);
             if (a->Typ == wp_PHValue) {
                 const int32_t pc = int32_t(std::nearbyint(a->fValue));
@@ -367,7 +368,8 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
         TParagraph* prevRow = row ? row->PrevPar() : nullptr;
         int32_t w = 0;
         if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
-            if (TParagraph* above = CellAt(prevRow, t->ColNr); above && above->AGet(WPAT_COLWIDTH, w))
+            if (TParagraph* above = CellAt(prevRow, t->ColNr);
+                above && above->AGet(WPAT_COLWIDTH, w))
                 cell->ASet(WPAT_COLWIDTH, w);
     } else if (SizeValue(Value(tag, wpmn_width), v, percent) && v > 0) {
         if (percent)
@@ -385,8 +387,8 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
 void TWPHTMLReader::DropUnusedCellParagraph() {
     TParagraph* cur = FCurrentParagraph;
     if (!cur || cur != FAutoCreatedParagraph || !FUntouched || !cur->IsEmpty() ||
-        cur->ParagraphType() != wpIsSTDPar || cur->prop.contains(paprNewPage) ||
-        IsCellPar(cur) || !CellOf(cur))
+        cur->ParagraphType() != wpIsSTDPar || cur->prop.contains(paprNewPage) || IsCellPar(cur) ||
+        !CellOf(cur))
         return;
     TParagraph* before = cur->PrevPar() ? cur->PrevPar() : cur->ParentPar();
     ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
@@ -399,9 +401,8 @@ void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     (void)tag;
     DropUnusedCellParagraph();
     TParagraph* cur = FCurrentParagraph;
-    if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
-        FLastTagWasTable && cur->PrevPar() &&
-        cur->PrevPar()->ParagraphType() == wpIsTable) {
+    if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() && FLastTagWasTable &&
+        cur->PrevPar() && cur->PrevPar()->ParagraphType() == wpIsTable) {
         TParagraph* table = cur->PrevPar();
         ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
         cur->DeleteParagraph();
@@ -467,8 +468,10 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
 
 void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
     if (closing) {
-        if (ordered) FOpenOL = std::max(0, FOpenOL - 1);
-        else FOpenUL = std::max(0, FOpenUL - 1);
+        if (ordered)
+            FOpenOL = std::max(0, FOpenOL - 1);
+        else
+            FOpenUL = std::max(0, FOpenUL - 1);
         if (!FListStack.empty()) FListStack.pop_back();
         if (!FListFirstNumber.empty()) FListFirstNumber.pop_back();
         if (FLoadDIVTree) CloseContainer(tag);
@@ -484,21 +487,28 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
         } else {
             const QString type = ParamL(tag, wpmn_type);
             TWPNumberStyle kind = wp_1;
-            if (type == QLatin1String("A")) kind = wp_lg_a;
-            else if (type == QLatin1String("a")) kind = wp_a;
-            else if (type == QLatin1String("I")) kind = wp_lg_i;
-            else if (type == QLatin1String("i")) kind = wp_i;
+            if (type == QLatin1String("A"))
+                kind = wp_lg_a;
+            else if (type == QLatin1String("a"))
+                kind = wp_a;
+            else if (type == QLatin1String("I"))
+                kind = wp_lg_i;
+            else if (type == QLatin1String("i"))
+                kind = wp_i;
             else if (type == QLatin1String("bullet") || type == QLatin1String("disk") ||
                      type == QLatin1String("square"))
                 kind = wp_bullet;
-            else if (type == QLatin1String("circle")) kind = wp_circle;
+            else if (type == QLatin1String("circle"))
+                kind = wp_circle;
             // "1." as every browser shows an ordered list.
             nr = numbers->AddNumberStyle(kind, QString(), QStringLiteral("."), QString(), 360, 0,
                                          false, 0, 0);
         }
     }
-    if (ordered) ++FOpenOL;
-    else ++FOpenUL;
+    if (ordered)
+        ++FOpenOL;
+    else
+        ++FOpenUL;
     FListStack.push_back(ordered ? -nr : nr);
     // Each "ol" counts on its own from 1 or from its "start", never on from
     // the list before it. A start that is no number, or one out of any
@@ -637,14 +647,17 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     FUntouched = false;
     TWPTextObj* obj = nullptr;
     if (HasParamL(tag, wpmn_name))
-        obj = AppendTextObject(wpobjBookmark, Value(tag, wpmn_name), false, true, Value(tag, wpmn_title));
+        obj = AppendTextObject(wpobjBookmark, Value(tag, wpmn_name), false, true,
+                               Value(tag, wpmn_title));
     else
-        obj = AppendTextObject(wpobjHyperlink, Value(tag, wpmn_title), false, true, Value(tag, wpmn_href));
+        obj = AppendTextObject(wpobjHyperlink, Value(tag, wpmn_title), false, true,
+                               Value(tag, wpmn_href));
     if (tag.Typ() == wpXMLClosedTag) {
         // "<a name=x/>": an empty bookmark closes at once.
         if (obj) {
             obj->NewTag();
-            if (TWPTextObj* end = AppendTextObject(wpobjBookmark, obj->Name(), true, true, obj->Source()))
+            if (TWPTextObj* end =
+                    AppendTextObject(wpobjBookmark, obj->Name(), true, true, obj->Source()))
                 end->SetTag(obj->Tag());
         }
         return;
@@ -713,8 +726,8 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
         return;
     }
     if (tag.Typ() == wpXMLClosedTag) return;
-    const bool bare = !HasParamL(tag, wpmn_style) && !HasParamL(tag, wpmn_class) &&
-                      !HasParamL(tag, wpmn_id);
+    const bool bare =
+        !HasParamL(tag, wpmn_style) && !HasParamL(tag, wpmn_class) && !HasParamL(tag, wpmn_id);
     if (FOptIgnoreEmptySpan && bare) {
         // Its closing tag must not close an outer span.
         FOpenSpans.push_back(nullptr);
@@ -723,8 +736,8 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
     EnsureParagraph();
     FlushPendingSpace();
     FUntouched = false;
-    TWPTextObj* obj =
-        AppendTextObject(wpobjSPANStyle, Value(tag, wpmn_name), false, true, Value(tag, wpmn_style));
+    TWPTextObj* obj = AppendTextObject(wpobjSPANStyle, Value(tag, wpmn_name), false, true,
+                                       Value(tag, wpmn_style));
     FOpenSpans.push_back(obj);
     if (!obj) return;
     obj->NewTag();
@@ -796,14 +809,22 @@ bool TWPHTMLReader::ProcessBBCode(const QString& text, std::unique_ptr<TWPCustom
         tag = std::make_unique<TWPCustomHTMLTag>(QLatin1String(name),
                                                  closing ? wpXMLClosingTag : wpXMLOpeningTag);
     };
-    if (Is(code, "b") || Is(code, "k")) CharStyle(WPSTY_BOLD, 0);
-    else if (Is(code, "/b") || Is(code, "/k")) CharStyleOff(WPSTY_BOLD);
-    else if (Is(code, "i")) CharStyle(WPSTY_ITALIC, 0);
-    else if (Is(code, "/i")) CharStyleOff(WPSTY_ITALIC);
-    else if (Is(code, "u")) CharStyle(WPSTY_UNDERLINE, 0);
-    else if (Is(code, "/u")) CharStyleOff(WPSTY_UNDERLINE);
-    else if (Is(code, "s")) CharStyle(WPSTY_STRIKEOUT, 0);
-    else if (Is(code, "/s")) CharStyleOff(WPSTY_STRIKEOUT);
+    if (Is(code, "b") || Is(code, "k"))
+        CharStyle(WPSTY_BOLD, 0);
+    else if (Is(code, "/b") || Is(code, "/k"))
+        CharStyleOff(WPSTY_BOLD);
+    else if (Is(code, "i"))
+        CharStyle(WPSTY_ITALIC, 0);
+    else if (Is(code, "/i"))
+        CharStyleOff(WPSTY_ITALIC);
+    else if (Is(code, "u"))
+        CharStyle(WPSTY_UNDERLINE, 0);
+    else if (Is(code, "/u"))
+        CharStyleOff(WPSTY_UNDERLINE);
+    else if (Is(code, "s"))
+        CharStyle(WPSTY_STRIKEOUT, 0);
+    else if (Is(code, "/s"))
+        CharStyleOff(WPSTY_STRIKEOUT);
     else if (Is(code, "color")) {
         make("font", false);
         tag->AddParam(QStringLiteral("color"), value);
@@ -838,7 +859,8 @@ bool TWPHTMLReader::ProcessBBCode(const QString& text, std::unique_ptr<TWPCustom
         if (!value.isEmpty()) tag->AddParam(QStringLiteral("href"), value);
     } else if (Is(code, "email")) {
         make("a", false);
-        if (!value.isEmpty()) tag->AddParam(QStringLiteral("href"), QStringLiteral("mailto:") + value);
+        if (!value.isEmpty())
+            tag->AddParam(QStringLiteral("href"), QStringLiteral("mailto:") + value);
         tag->AddParam(QStringLiteral("class"), QStringLiteral("maillink"));
     } else if (Is(code, "/url") || Is(code, "/email")) {
         make("a", true);

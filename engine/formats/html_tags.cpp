@@ -45,7 +45,6 @@ using html_reader::ParamL;
 
 namespace {
 
-
 constexpr char kTitleVariable[] = "Title";
 constexpr char kPreFont[] = "Courier New";
 constexpr int kPreFontSize = 1000; // 10 pt
@@ -82,8 +81,9 @@ inline bool SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
     // The values as two blocks of sixteen bytes each.
     const __m128i* x = reinterpret_cast<const __m128i*>(a.Values);
     const __m128i* y = reinterpret_cast<const __m128i*>(b.Values);
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
-                                       _mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
     return _mm_movemask_epi8(same) == 0xFFFF;
 #else
     // The values as four words each, compared in line.
@@ -134,7 +134,8 @@ QString TWPHTMLReader::ValueAt(TWPCustomHTMLTag& tag, int at) const {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
             refs |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(c, _mm_set1_epi16(short('&')))));
             high |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
-                        _mm_subs_epu16(c, _mm_set1_epi16(0x7F)), _mm_setzero_si128()))) ^ 0xFFFFu;
+                        _mm_subs_epu16(c, _mm_set1_epi16(0x7F)), _mm_setzero_si128()))) ^
+                    0xFFFFu;
         }
         reference = refs != 0;
         if (high) any = 0x80;
@@ -182,7 +183,7 @@ QString TWPHTMLReader::ValueAt(TWPCustomHTMLTag& tag, int at) const {
 }
 
 std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag,
-                                                         bool charStyle) const {
+                                                            bool charStyle) const {
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
     const int at = html_reader::ParamAt(tag, wpmn_style);
     if (at < 0) return nullptr;
@@ -284,7 +285,8 @@ void TWPHTMLReader::AttrChanged() {
     size_t slot = kSlots;
     if (FAttrMemoCount < kSlots) {
         for (size_t k = 0; k < kSlots && slot == kSlots; ++k)
-            if (FAttrMemo[(start + k) & (kSlots - 1)].ca.IsEmpty()) slot = (start + k) & (kSlots - 1);
+            if (FAttrMemo[(start + k) & (kSlots - 1)].ca.IsEmpty())
+                slot = (start + k) & (kSlots - 1);
         ++FAttrMemoCount;
     }
     if (slot == kSlots) {
@@ -350,8 +352,7 @@ void TWPHTMLReader::FlushPendingSpace() {
     // next block must not leave it at the end of the last one).
     if (!FCurrentParagraph || FNeedPar) return;
     // Visible text in the run: the paragraph is not empty.
-    if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' &&
-        RunTakes(u' ')) {
+    if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' && RunTakes(u' ')) {
         AppendToRun(u' ');
         return;
     }
@@ -422,8 +423,8 @@ void TWPHTMLReader::KeepFoundStyle(char kind, const QString& tag, const QString&
     FFoundStyles.push_back({kind, tag, cls, id, style});
 }
 
-void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
-                                    const QString& cls, int level, const QString& id) {
+void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls,
+                                    int level, const QString& id) {
     if (!style) return;
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     if (!styles) return;
@@ -466,8 +467,8 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
     ApplyParagraphParamsTo(tag, target, dynamic_cast<TParagraph*>(target), skipAlign, nullptr);
 }
 
-void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target,
-                                         bool skipAlign, const QString* knownClass) {
+void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target, bool skipAlign,
+                                         const QString* knownClass) {
     ApplyParagraphParamsTo(tag, target, target, skipAlign, knownClass);
 }
 
@@ -482,22 +483,31 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
             const QString align = ParamL(tag, wpmn_align).toLower();
             const bool table = par && par->ParagraphType() == wpIsTable;
             int a = -1;
-            if (Is(align, "left")) a = 0;
-            else if (Is(align, "center")) a = 1;
-            else if (Is(align, "right")) a = 2;
-            else if (Is(align, "justify") && !table) a = 3;
+            if (Is(align, "left"))
+                a = 0;
+            else if (Is(align, "center"))
+                a = 1;
+            else if (Is(align, "right"))
+                a = 2;
+            else if (Is(align, "justify") && !table)
+                a = 3;
             if (a >= 0) {
-                if (table) target->ASet(WPAT_Box_Align, a == 0 ? 2 : a == 1 ? 8 : 16);
-                else target->ASet(WPAT_Alignment, a);
+                if (table)
+                    target->ASet(WPAT_Box_Align, a == 0 ? 2 : a == 1 ? 8 : 16);
+                else
+                    target->ASet(WPAT_Alignment, a);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
         }
         if (!skipAlign && HasParamL(tag, wpmn_valign)) {
             const QString valign = ParamL(tag, wpmn_valign).toLower();
             int v = -1;
-            if (Is(valign, "top")) v = 0;
-            else if (Is(valign, "middle")) v = 1;
-            else if (Is(valign, "bottom")) v = 2;
+            if (Is(valign, "top"))
+                v = 0;
+            else if (Is(valign, "middle"))
+                v = 1;
+            else if (Is(valign, "bottom"))
+                v = 2;
             if (v >= 0) {
                 target->ASet(WPAT_VertAlignment, v);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
@@ -563,33 +573,45 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     case wpmn_tr:
         closing ? CloseRow(tag) : (tag.Typ() == wpXMLClosedTag ? void() : RowTag(tag));
         return;
-    case wpmn_td: case wpmn_th: case wpmn_tdx:
+    case wpmn_td:
+    case wpmn_th:
+    case wpmn_tdx:
         closing ? CloseCell(tag)
                 : (tag.Typ() == wpXMLClosedTag ? void() : CellTag(tag, tag.LowercaseName()));
         return;
-    case wpmn_b: case wpmn_strong:
+    case wpmn_b:
+    case wpmn_strong:
         closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
         return;
-    case wpmn_i: case wpmn_em:
+    case wpmn_i:
+    case wpmn_em:
         closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
         return;
     case wpmn_u:
         closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
         return;
-    case wpmn_s: case wpmn_strike:
+    case wpmn_s:
+    case wpmn_strike:
         closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
         return;
     case wpmn_sub:
         closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
         return;
-    case wpmn_sup: case wpmn_super:
+    case wpmn_sup:
+    case wpmn_super:
         closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
         return;
     case wpmn_font:
         FontTag(tag, closing);
         return;
-    case wpmn_p: case wpmn_li: case wpmn_h1: case wpmn_h2: case wpmn_h3: case wpmn_h4:
-    case wpmn_h5: case wpmn_h6:
+    case wpmn_p:
+    case wpmn_li:
+    case wpmn_h1:
+    case wpmn_h2:
+    case wpmn_h3:
+    case wpmn_h4:
+    case wpmn_h5:
+    case wpmn_h6:
         // The paragraph-like tags.
         if (!closing && tag.Typ() == wpXMLClosedTag) {
             if (id == wpmn_p) {
@@ -629,9 +651,12 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         bool objectTag = false;
         if (closing) {
             // Only a closing tag that closes an open object writes one.
-            if (id == wpmn_a && !FOpenLinks.empty()) opener = FOpenLinks.back();
-            else if (spanObject && !FOpenSpans.empty()) opener = FOpenSpans.back();
-            else if (id == wpmn_mergefield) opener = FMergeField;
+            if (id == wpmn_a && !FOpenLinks.empty())
+                opener = FOpenLinks.back();
+            else if (spanObject && !FOpenSpans.empty())
+                opener = FOpenSpans.back();
+            else if (id == wpmn_mergefield)
+                opener = FMergeField;
             objectTag = opener != nullptr;
         } else if (id == wpmn_input) {
             objectTag = WPCSSSameText(ParamL(tag, wpmn_type), QLatin1String("image"));
@@ -669,8 +694,8 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     }
     if (id == wpmn_html) {
         if (!closing) {
-            FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||
-                          FOptOnlyInBodyTag;
+            FIgnoreText =
+                (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) || FOptOnlyInBodyTag;
         } else {
             FIgnoreText = html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfHTMLTag);
             FHasSPC = false;
@@ -781,7 +806,8 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
                 NewHTMLParagraph();
             }
             FUntouched = false;
-            ApplyClassStyle(FCurrentParagraph, name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
+            ApplyClassStyle(FCurrentParagraph, name, Value(tag, wpmn_class), 0,
+                            Value(tag, wpmn_id));
         } else if (closing) {
             if (id == wpmn_blockquote) FInBlockQuote = false;
             if (FLoadDIVTree) CloseContainer(tag);
@@ -791,7 +817,8 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing && !empty) {
             TParagraph* cur = FCurrentParagraph;
             const bool tableWithCells =
-                cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
+                cur &&
+                (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
                 cur->ChildPar();
             if (!tableWithCells && !(cur && FUntouched && cur->IsEmpty())) NewHTMLParagraph();
             FNeedPar = false;
@@ -812,8 +839,8 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing) {
             EnsureParagraph();
             FlushPendingSpace();
-            TWPTextObj* obj = AppendTextObject(wpobjMergeField, Value(tag, wpmn_name), false, !empty,
-                                               Value(tag, "command"));
+            TWPTextObj* obj = AppendTextObject(wpobjMergeField, Value(tag, wpmn_name), false,
+                                               !empty, Value(tag, "command"));
             if (obj && !empty) {
                 obj->NewTag();
                 FMergeField = obj;
@@ -827,8 +854,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     } else if (id == wpmn_img) {
         if (!closing) ReadImageTag(tag);
     } else if (id == wpmn_input) {
-        if (!closing && WPCSSSameText(ParamL(tag, wpmn_type),
-                                      QLatin1String("image")))
+        if (!closing && WPCSSSameText(ParamL(tag, wpmn_type), QLatin1String("image")))
             ReadImageTag(tag);
     } else if (id == wpmn_br) {
         if (closing || !IsOutsideTableFrame()) return;
@@ -888,7 +914,7 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     if (carried) {
         par = cur;
     } else if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
-        cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow) {
+               cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow) {
         // In a cell: its first paragraph is the cell itself.
         if (FJustEnteredCell && cur->IsEmpty()) {
             par = cur;
@@ -926,8 +952,7 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
         par->ASet(WPAT_BorderFlags, 15);
     if (Is(name, "li") && !FListStack.empty()) {
         int32_t own = 0;
-        if (!par->AGet(WPAT_IndentLeft, own))
-            par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * 360);
+        if (!par->AGet(WPAT_IndentLeft, own)) par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * 360);
         par->ASet(WPAT_IndentFirst, -360);
         par->ASet(WPAT_NumberStyle, std::abs(FListStack.back()));
         if (FListStack.back() < 0) par->ASet(WPAT_NumberLevel, FOpenOL);
@@ -969,8 +994,8 @@ void TWPHTMLReader::CloseParagraphTag() {
     FNLIsNotSPC = true;
 }
 
-void TWPHTMLReader::OpenContainer(TWPCustomHTMLTag& tag, const QString& name,
-                                  TWPParagraphType type, bool classStyle) {
+void TWPHTMLReader::OpenContainer(TWPCustomHTMLTag& tag, const QString& name, TWPParagraphType type,
+                                  bool classStyle) {
     TParagraph* cur = FCurrentParagraph;
     TParagraph* par = nullptr;
     if (cur && FUntouched && cur == FAutoCreatedParagraph && cur->IsEmpty() &&
@@ -1023,8 +1048,7 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
         LeavePageDiv();
         return true;
     }
-    if (closing || FLoadBodyOnly || OptOnlyBody() || FInTextBox || FCurrentTable ||
-        FLoadDIVTree)
+    if (closing || FLoadBodyOnly || OptOnlyBody() || FInTextBox || FCurrentTable || FLoadDIVTree)
         return false;
     const QString title = Value(tag, wpmn_title).trimmed();
     const QString id = Value(tag, wpmn_id).trimmed();
@@ -1042,10 +1066,9 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
         // The note's paragraphs are read into a block of their own and
         // become the note's text at the end of the element.
         FNoteObject = FNoteMarks.take(id);
-        SetTextBlock(FRTFDataCollection->Append(wpIsFootnote, wpraNamed,
-                                                FRTFDataCollection->UniqueName(wpIsFootnote,
-                                                                               QStringLiteral("note")),
-                                                0));
+        SetTextBlock(FRTFDataCollection->Append(
+            wpIsFootnote, wpraNamed,
+            FRTFDataCollection->UniqueName(wpIsFootnote, QStringLiteral("note")), 0));
         FNoteBlock = FWorkRTFData;
     } else {
         SelectTextBlock(kind, wpraOnAllPages, QString());
@@ -1089,8 +1112,8 @@ void TWPHTMLReader::LeavePageDiv() {
         // no line of the header or footer.
         TParagraph* last = FWorkRTFData->LastPar();
         if (last && last->IsEmpty() && !last->HasChildren() && !last->ParentPar() &&
-            last->ParagraphType() == wpIsSTDPar && last->PrevPar() &&
-            last != FListItemPar && last != FCarriedItem && last != FRunPar) {
+            last->ParagraphType() == wpIsSTDPar && last->PrevPar() && last != FListItemPar &&
+            last != FCarriedItem && last != FRunPar) {
             if (last == FAutoCreatedParagraph) FAutoCreatedParagraph = nullptr;
             ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
             last->DeleteParagraph();
@@ -1165,9 +1188,9 @@ void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool clos
         auto block = std::make_unique<TWPTextStyle>(FRTFProps);
         ApplyClassStyle(block.get(), name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
         TParagraph* cur = FCurrentParagraph;
-        const bool emptyHere =
-            cur && cur->IsEmpty() && cur->ParagraphType() != wpIsTable &&
-            cur->ParagraphType() != wpIsTableRow && (FUntouched || cur->prop.contains(paprIsTable));
+        const bool emptyHere = cur && cur->IsEmpty() && cur->ParagraphType() != wpIsTable &&
+                               cur->ParagraphType() != wpIsTableRow &&
+                               (FUntouched || cur->prop.contains(paprIsTable));
         FNeedPar = !emptyHere;
         ApplyParagraphParams(tag, block.get(), false);
         if (Is(name, "center")) block->ASet(WPAT_Alignment, 1);
@@ -1264,7 +1287,8 @@ void TWPHTMLReader::MetaTag(TWPCustomHTMLTag& tag) {
         const qsizetype at = content.indexOf(QLatin1String("charset"));
         if (at < 0) return;
         qsizetype i = at + 7;
-        while (i < content.size() && (content[i] == QLatin1Char(' ') || content[i] == QLatin1Char('=')))
+        while (i < content.size() &&
+               (content[i] == QLatin1Char(' ') || content[i] == QLatin1Char('=')))
             ++i;
         choose(content.mid(i));
     } else if (HasParamL(tag, wpmn_charset)) {
@@ -1281,7 +1305,8 @@ void TWPHTMLReader::HrTag(TWPCustomHTMLTag& tag) {
         cur->ASetAdd(WPAT_BorderFlags, 2);
         return;
     }
-    if (!(cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() && !cur->prop.contains(paprIsTable)))
+    if (!(cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
+          !cur->prop.contains(paprIsTable)))
         NewHTMLParagraph();
     FTableIsClosed = false;
     FNeedPar = false;
@@ -1295,7 +1320,8 @@ void TWPHTMLReader::HrTag(TWPCustomHTMLTag& tag) {
     double v = 0;
     bool percent = false;
     if (SizeValue(Value(tag, wpmn_width), v, percent) && v > 0)
-        obj->SetWidth(percent ? int32_t(std::min(v, 100.0) * textWidth / 100) : PixelsToTwips(int32_t(v)));
+        obj->SetWidth(percent ? int32_t(std::min(v, 100.0) * textWidth / 100)
+                              : PixelsToTwips(int32_t(v)));
     if (HasParamL(tag, wpmn_size))
         obj->SetHeight(std::clamp(tag.ParamValue(QStringLiteral("size"), 0), 0, 10000) * 20);
     else if (SizeValue(Value(tag, wpmn_height), v, percent) && v > 0 && !percent)
@@ -1316,11 +1342,16 @@ void TWPHTMLReader::TabTag(TWPCustomHTMLTag& tag) {
             continue;
         }
         TTabKind kind;
-        if (Is(n, "left")) kind = tkLeft;
-        else if (Is(n, "right")) kind = tkRight;
-        else if (Is(n, "center")) kind = tkCenter;
-        else if (Is(n, "decimal")) kind = tkDecimal;
-        else continue;
+        if (Is(n, "left"))
+            kind = tkLeft;
+        else if (Is(n, "right"))
+            kind = tkRight;
+        else if (Is(n, "center"))
+            kind = tkCenter;
+        else if (Is(n, "decimal"))
+            kind = tkDecimal;
+        else
+            continue;
         par->TabstopAdd(tag.ParamValue(i, 0), kind);
     }
 }
@@ -1405,7 +1436,8 @@ void TWPHTMLReader::PageTag(TWPCustomHTMLTag& tag, bool section) {
             const QString v = e->GetStringValue(QString());
             if (WPCSSSameText(v, QLatin1String("yes")) || WPCSSSameText(v, QLatin1String("true")))
                 props->SetLandscape(true);
-            else if (WPCSSSameText(v, QLatin1String("no")) || WPCSSSameText(v, QLatin1String("false")))
+            else if (WPCSSSameText(v, QLatin1String("no")) ||
+                     WPCSSSameText(v, QLatin1String("false")))
                 props->SetLandscape(false);
             break;
         }

@@ -896,8 +896,7 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
         !FSectionPar->ChildPar())
         par = FSectionPar;
     else
-        par =
-            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(0) : NewChildParagraph(0);
+        par = !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(0) : NewChildParagraph(0);
     FSectionPar = nullptr;
     if (!par) return;
     FOpenElementPars.insert(par);

@@ -425,8 +425,7 @@ bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPT
     if (obj)
         ok = ok && WriteQuoted("classname", obj->ObjClass(), true) &&
              WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
-             WriteQuoted("type", ObjectTypeName(obj->ObjRef()), true) &&
-             WriteObjectAttributes(obj);
+             WriteQuoted("type", ObjectTypeName(obj->ObjRef()), true) && WriteObjectAttributes(obj);
     else
         ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
              WriteQuoted("classname", editor->InplaceClass(), true);
@@ -516,9 +515,9 @@ bool TVERBORAWriter::WriteEmbeddedData(TWPTextObj* obj) {
     QBuffer buf(&stream);
     buf.open(QIODevice::ReadOnly);
     return WriteQuoted("data", QLatin1String(WPNativeDataVCL), false) &&
-           WriteQuoted("type", ObjectTypeName(embedded), true) && WriteString('>') &&
-           WriteCRLF() && WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") &&
-           WriteCRLF() && WriteString("</txtobj>");
+           WriteQuoted("type", ObjectTypeName(embedded), true) && WriteString('>') && WriteCRLF() &&
+           WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
+           WriteString("</txtobj>");
 }
 
 } // namespace verbora

@@ -15,7 +15,8 @@ QString WPSyncBandParagraph(TParagraph* par) {
     if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));
     // The band variables' text form travels in BANDPAR_2.
     nr = 0;
-    const QString storedVars = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+    const QString storedVars =
+        par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
     const QString vars = band->GetExtraAsString();
     if (vars != storedVars) {
         if (vars.isEmpty())

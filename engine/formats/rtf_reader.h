@@ -686,7 +686,6 @@ private:
     QByteArray FWrittenByGenerator;
     double FWrittenByVerboraVersion = 0;
 
-
     // ---- paragraphs, bookmarks and breaks (rtf_reader_paragraphs.cpp)
     // Whether dest holds exactly what Assign(source) would give it.
     static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
@@ -786,7 +785,6 @@ private:
     bool FHasOpenBookmark = false;
     OpenBookmark FLastOpenBookmark;
     bool FIsBookmarkStart = false;
-
 
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
@@ -988,7 +986,6 @@ private:
     TWPCurrentPNGroup FPNGroup;
     QString FPNTEXTA, FPNTEXTB;
 
-
     // ---- font and colour tables (rtf_reader_fonts_colors.cpp)
     void AddFontTableEntry(int32_t c);
     void EndFontTableEntry();
@@ -1022,7 +1019,6 @@ private:
     int32_t last_red = 0, last_green = 0;
     std::array<int32_t, 1026> FColorMapTable{};
     std::array<bool, 1026> FColorMapTableDefined{};
-
 
     // ---- attribute clean-up at the end of a parse (rtf_reader_attr_cleanup.cpp)
     void FixAttributes();

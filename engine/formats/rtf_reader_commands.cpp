@@ -151,21 +151,18 @@ void TWPRTFReader::LineSpacing(int32_t id, int32_t value) {
 
 void TWPRTFReader::Border(int32_t id, int32_t value) {
     static constexpr int32_t kSideFlag[] = {1, 2, 4, 8, 128, 256, 16, 32, 64};
-    static constexpr uint8_t kType[] = {WPAT_BorderTypeL,      WPAT_BorderTypeT,
-                                        WPAT_BorderTypeR,      WPAT_BorderTypeB,
-                                        WPAT_BorderTypeV,      WPAT_BorderTypeH,
-                                        WPAT_BorderTypeDiaTLBR, WPAT_BorderTypeDiaTRBL,
-                                        WPAT_BorderTypeBar};
-    static constexpr uint8_t kWidth[] = {WPAT_BorderWidthL,      WPAT_BorderWidthT,
-                                         WPAT_BorderWidthR,      WPAT_BorderWidthB,
-                                         WPAT_BorderWidthV,      WPAT_BorderWidthH,
-                                         WPAT_BorderWidthDiaTLBR, WPAT_BorderWidthDiaTRBL,
-                                         WPAT_BorderWidthBar};
-    static constexpr uint8_t kColor[] = {WPAT_BorderColorL,      WPAT_BorderColorT,
-                                         WPAT_BorderColorR,      WPAT_BorderColorB,
-                                         WPAT_BorderColorV,      WPAT_BorderColorH,
-                                         WPAT_BorderColorDiaTLBR, WPAT_BorderColorDiaTRBL,
-                                         WPAT_BorderColorBar};
+    static constexpr uint8_t kType[] = {
+        WPAT_BorderTypeL,       WPAT_BorderTypeT,       WPAT_BorderTypeR,
+        WPAT_BorderTypeB,       WPAT_BorderTypeV,       WPAT_BorderTypeH,
+        WPAT_BorderTypeDiaTLBR, WPAT_BorderTypeDiaTRBL, WPAT_BorderTypeBar};
+    static constexpr uint8_t kWidth[] = {
+        WPAT_BorderWidthL,       WPAT_BorderWidthT,       WPAT_BorderWidthR,
+        WPAT_BorderWidthB,       WPAT_BorderWidthV,       WPAT_BorderWidthH,
+        WPAT_BorderWidthDiaTLBR, WPAT_BorderWidthDiaTRBL, WPAT_BorderWidthBar};
+    static constexpr uint8_t kColor[] = {
+        WPAT_BorderColorL,       WPAT_BorderColorT,       WPAT_BorderColorR,
+        WPAT_BorderColorB,       WPAT_BorderColorV,       WPAT_BorderColorH,
+        WPAT_BorderColorDiaTLBR, WPAT_BorderColorDiaTRBL, WPAT_BorderColorBar};
     const bool box = ReadingBorder == 11;
     const bool side = ReadingBorder >= 0 && ReadingBorder <= 8;
     const bool v4 = int(FWrittenByVerboraVersion) == 4;
@@ -257,16 +254,20 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
         const int32_t n = std::clamp(value, 0, 750);
         if (ReadingBorderRange != 0 || n == 0) return;
         uint8_t code = WPAT_BorderWidth;
-        if (!old && side) code = kWidth[ReadingBorder];
-        else if (!old && !box) return;
+        if (!old && side)
+            code = kWidth[ReadingBorder];
+        else if (!old && !box)
+            return;
         setPar(code, n);
         return;
     }
     case rtfaBrdrcf: { // colour
         if (value == 0 || ReadingBorderRange != 0) return;
         uint8_t code = WPAT_BorderColor;
-        if (!old && side) code = kColor[ReadingBorder];
-        else if (!old && !box) return;
+        if (!old && side)
+            code = kColor[ReadingBorder];
+        else if (!old && !box)
+            return;
         setPar(code, MapColor(value));
         return;
     }
@@ -280,11 +281,20 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
             code = WPAT_PaddingAll;
         } else {
             switch (ReadingBorder) {
-            case 0: code = WPAT_PaddingLeft; break;
-            case 1: code = WPAT_PaddingTop; break;
-            case 2: code = WPAT_PaddingRight; break;
-            case 3: code = WPAT_PaddingBottom; break;
-            default: break;
+            case 0:
+                code = WPAT_PaddingLeft;
+                break;
+            case 1:
+                code = WPAT_PaddingTop;
+                break;
+            case 2:
+                code = WPAT_PaddingRight;
+                break;
+            case 3:
+                code = WPAT_PaddingBottom;
+                break;
+            default:
+                break;
             }
         }
         if (n != 0 && code != 0 && ReadingBorderRange == 0) setPar(code, n);
@@ -298,8 +308,8 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
 void TWPRTFReader::InsertUnicodeObject(int32_t code) {
     PrepareParagraph();
     FlushHighSurrogate(); // a lone half stays before the object
-    if (TWPTextObj* o = AppendTextObject(wpobjTextObject, QStringLiteral("UNICODEC"), false, false,
-                                         QString()))
+    if (TWPTextObj* o =
+            AppendTextObject(wpobjTextObject, QStringLiteral("UNICODEC"), false, false, QString()))
         o->SetCParam(code);
 }
 
@@ -312,8 +322,7 @@ void TWPRTFReader::InsertFieldObject(const char* name) {
 void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
     PrepareParagraph();
     FlushHighSurrogate(); // a lone half stays before the object
-    if (TWPTextObj* o =
-            AppendTextObject(wpobjHorizontalLine, QString(), false, false, QString())) {
+    if (TWPTextObj* o = AppendTextObject(wpobjHorizontalLine, QString(), false, false, QString())) {
         o->SetHeight(heightTwips);
         o->SetWidth(FHorzLineWidth);
         o->SetIParam(FHorzLineColor);
@@ -348,7 +357,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     FRunReady.Par = nullptr;
     if (FRunPar)
         PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? RunRoomKind::Exact
-                                                                              : RunRoomKind::Grow);
+                                                                          : RunRoomKind::Grow);
     lastTagActionID = ActionID;
     if (Dest() == rdsSkip && ActionID != rtfaBin) return;
     const int32_t v = Value;
@@ -642,7 +651,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             PutRTFChar('#', false);
         break;
     case rtfaShading:
-        if (v != 0) SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));
+        if (v != 0)
+            SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));
         break;
     case rtfaCbpat: {
         int32_t color;
@@ -656,8 +666,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     }
     case rtfaCfpat: {
-        const int32_t color = (v < 0 || MapColor(v) == 0) ? FRTFProps->AddColor(0, 0, 0)
-                                                          : MapColor(v);
+        const int32_t color =
+            (v < 0 || MapColor(v) == 0) ? FRTFProps->AddColor(0, 0, 0) : MapColor(v);
         SetParAttrNeutral(FSwapParColors ? WPAT_BGColor : WPAT_FGColor, color);
         break;
     }
@@ -686,9 +696,9 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case rtfaWpparflg:
         PrepareParagraph();
         if (FCurrentParagraph)
-            FCurrentParagraph->ASet(ActionID == rtfaWpparid ? WPAT_ParID
+            FCurrentParagraph->ASet(ActionID == rtfaWpparid    ? WPAT_ParID
                                     : ActionID == rtfaWpparflg ? WPAT_ParFlags
-                                                     : WPAT_paresK,
+                                                               : WPAT_paresK,
                                     v);
         break;
     case rtfaWpparnowwrap:

@@ -310,8 +310,7 @@ void TWPRTFReader::EndField() {
             const QString target = HyperlinkTarget(b, number);
             // Both halves of a link carry its name.
             made = AppendTextObject(wpobjHyperlink,
-                                    FCurrentExString.isEmpty() ? b->FOpeningName
-                                                               : FCurrentExString,
+                                    FCurrentExString.isEmpty() ? b->FOpeningName : FCurrentExString,
                                     true, true, target);
             if (made) {
                 if (number) made->SetCParam(number);
@@ -507,8 +506,8 @@ void TWPRTFReader::EndFootnote() {
     // The blank or tab after the number in the note's text went with it.
     if (FFootnoteNumberInText) {
         qsizetype lead = 0;
-        while (lead < FCurrentString.size() &&
-               (FCurrentString[lead] == QLatin1Char(' ') || FCurrentString[lead] == QLatin1Char('\t')))
+        while (lead < FCurrentString.size() && (FCurrentString[lead] == QLatin1Char(' ') ||
+                                                FCurrentString[lead] == QLatin1Char('\t')))
             ++lead;
         FCurrentString.remove(0, lead);
         FFootnoteNumberInText = false;

@@ -448,7 +448,9 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case rtfaFfname:
     case rtfaFfdeftext:
     case rtfaFfformat:
-        SetDest(ActionID == rtfaFfname ? rdsffname : ActionID == rtfaFfdeftext ? rdsffdeftext : rdsffformat);
+        SetDest(ActionID == rtfaFfname      ? rdsffname
+                : ActionID == rtfaFfdeftext ? rdsffdeftext
+                                            : rdsffformat);
         FCurrentExString.clear();
         break;
     case rtfaFalt: // falt: the alternative name of a font-table entry

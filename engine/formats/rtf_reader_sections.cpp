@@ -8,9 +8,9 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
-#include "engine/document/text_block.h"
 
 #include <algorithm>
 
@@ -167,8 +167,10 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     if (intField || boolField) {
         const bool pageWord = id <= rtfaLandscape;
         if (FLoadInHeaderFooter && pageWord) return true;
-        const bool neverDefault = id == rtfaDeftab || id == rtfaMargh || id == rtfaMargf || id == rtfaTitlepg;
-        const bool inSection = sectionRule(id == rtfaDeftab ? loIgnoreDefaultTabstop : loIgnorePageSize);
+        const bool neverDefault =
+            id == rtfaDeftab || id == rtfaMargh || id == rtfaMargf || id == rtfaTitlepg;
+        const bool inSection =
+            sectionRule(id == rtfaDeftab ? loIgnoreDefaultTabstop : loIgnorePageSize);
         if (intField) {
             if (!sectionWord && !neverDefault) DefLayout.*intField = v;
             if (inSection) section->_Layout.*intField = v;

@@ -28,20 +28,34 @@ int32_t Sat(int64_t v) {
 
 TWPNumberStyle NumberStyleOfMode(int32_t mode) {
     switch (mode) {
-    case 1: return wp_1;
-    case 2: return wp_lg_i;
-    case 3: return wp_i;
-    case 4: return wp_lg_a;
-    case 5: return wp_a;
-    case 6: return wp_1st;
-    case 7: return wp_One;
-    case 8: return wp_First;
-    case 15: return wp_unicode;
-    case 16: return wp_char;
-    case 19: return wp_circle;
-    case 23: return wp_01;
-    case 24: return wp_bullet;
-    default: return wp_none;
+    case 1:
+        return wp_1;
+    case 2:
+        return wp_lg_i;
+    case 3:
+        return wp_i;
+    case 4:
+        return wp_lg_a;
+    case 5:
+        return wp_a;
+    case 6:
+        return wp_1st;
+    case 7:
+        return wp_One;
+    case 8:
+        return wp_First;
+    case 15:
+        return wp_unicode;
+    case 16:
+        return wp_char;
+    case 19:
+        return wp_circle;
+    case 23:
+        return wp_01;
+    case 24:
+        return wp_bullet;
+    default:
+        return wp_none;
     }
 }
 
@@ -83,9 +97,9 @@ int32_t TWPRTFReadList::Get(TWPRTFProps* props, int32_t level) {
             }
         }
         for (size_t k = 1; k <= FListLevel.size(); ++k) {
-            TWPRTFNumberingStyle* e = group > 0
-                                          ? nums->AddOutlineStyle(group, int32_t(k))
-                                          : static_cast<TWPRTFNumberingStyle*>(nums->Add(QString()));
+            TWPRTFNumberingStyle* e =
+                group > 0 ? nums->AddOutlineStyle(group, int32_t(k))
+                          : static_cast<TWPRTFNumberingStyle*>(nums->Add(QString()));
             if (!e) continue;
             e->_RTF_ID = FListID;
             e->SetGroup(group);
@@ -137,21 +151,42 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
     if (Dest() == rdsListLevel && FCurrentList && FCurrentList->CurrentStyle()) {
         TWPTextStyle* level = FCurrentList->CurrentStyle();
         switch (id) {
-        case rtfaLevelstartat: level->ASet(WPAT_Number_STARTAT, v); break;
-        case rtfaLevelnfc: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
-        case rtfaLeveljc: level->ASet(WPAT_Number_ALIGN, v); break;
-        case rtfaLevelindent: level->ASet(WPAT_NumberINDENT, v); break;
-        case rtfaLevelspace: level->ASet(WPAT_Number_SPACE, v); break;
-        case rtfaLevelold: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
-        case rtfaLevelprev: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
-        case rtfaLevelprevspace: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
-        case rtfaLevellegal: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
-        case rtfaLevelnorestart: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
+        case rtfaLevelstartat:
+            level->ASet(WPAT_Number_STARTAT, v);
+            break;
+        case rtfaLevelnfc:
+            level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1));
+            break;
+        case rtfaLeveljc:
+            level->ASet(WPAT_Number_ALIGN, v);
+            break;
+        case rtfaLevelindent:
+            level->ASet(WPAT_NumberINDENT, v);
+            break;
+        case rtfaLevelspace:
+            level->ASet(WPAT_Number_SPACE, v);
+            break;
+        case rtfaLevelold:
+            if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1);
+            break;
+        case rtfaLevelprev:
+            if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2);
+            break;
+        case rtfaLevelprevspace:
+            if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4);
+            break;
+        case rtfaLevellegal:
+            if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32);
+            break;
+        case rtfaLevelnorestart:
+            if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64);
+            break;
         case rtfaLevelfollow:
             if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, 8);
             if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, 16);
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -315,10 +350,10 @@ bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code) {
 } // namespace
 
 void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
-    TWPRTFReadStyle* entry = FReadingStyle && FStyleSheet && FStack->InStyleDef &&
-                                     Dest() == rdsStyleSheet
-                                 ? FStyleSheet->Last()
-                                 : nullptr;
+    TWPRTFReadStyle* entry =
+        FReadingStyle && FStyleSheet && FStack->InStyleDef && Dest() == rdsStyleSheet
+            ? FStyleSheet->Last()
+            : nullptr;
     switch (id) {
     case rtfaS:
         if (entry) {
@@ -367,8 +402,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
         if (entry) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 2;
-        } else if (!FReadingStyle && !FOptNoCharStyles && !LoadOpt(loNoCharStyles) &&
-                   FStyleSheet) {
+        } else if (!FReadingStyle && !FOptNoCharStyles && !LoadOpt(loNoCharStyles) && FStyleSheet) {
             CharRec().SetCharStyleSheet(FStyleSheet->Get(value));
             ApplyCharAttr();
         }
@@ -386,7 +420,9 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
     case rtfaShidden:
     case rtfaAutoupd:
         if (entry && value >= 1)
-            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == rtfaAdditive ? 512 : id == rtfaShidden ? 64 : 32);
+            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == rtfaAdditive  ? 512
+                                                     : id == rtfaShidden ? 64
+                                                                         : 32);
         break;
     default: // "ds", "fn"
         break;

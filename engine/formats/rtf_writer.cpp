@@ -80,7 +80,6 @@ private:
     TParagraph *FFrom, *FTo;
 };
 
-
 constexpr char kClassName[] = "TWPRTFWriter";
 // The character set a font entry carries when its font names none.
 constexpr int kDefaultCharset = 1;
@@ -223,7 +222,8 @@ void TWPRTFWriter::MarkStyle(TWPRTFStyleElement* e, int depth) {
     int32_t num = 0;
     if (ts->AGet(WPAT_NumberStyle, num)) MarkNumberStyle(num);
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
-    if (ts->Style() > 0 && ts->Style() != e->id()) MarkStyle(styles->GetStyle(ts->Style()), depth + 1);
+    if (ts->Style() > 0 && ts->Style() != e->id())
+        MarkStyle(styles->GetStyle(ts->Style()), depth + 1);
     const QString next = e->NextStyleName();
     if (!next.isEmpty()) MarkStyle(styles->GetStyle(next), depth + 1);
 }
@@ -296,7 +296,8 @@ void TWPRTFWriter::PrepareWriting() {
                 numbered = true;
             }
             if (p->Style() > 0 && styles && styleTable)
-                if (TWPRTFStyleElement* e = styles->GetStyle(p->Style())) FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+                if (TWPRTFStyleElement* e = styles->GetStyle(p->Style()))
+                    FStyleMarks[e] = std::max(FStyleMarks[e], 1);
             if (range && p == par_e) break;
         }
     }
@@ -309,7 +310,8 @@ void TWPRTFWriter::PrepareWriting() {
         TWPAttrCache* cache = FRTFProps->Attributes();
         for (int32_t i = 1; i < cache->CacheCount(); ++i) {
             TWPCharAttr rec;
-            if (!cache->GetCharAttr(uint32_t(i), rec) || !rec.HasCode(WPAT_CharStyleSheet)) continue;
+            if (!cache->GetCharAttr(uint32_t(i), rec) || !rec.HasCode(WPAT_CharStyleSheet))
+                continue;
             if (TWPRTFStyleElement* e = styles->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet))))
                 FStyleMarks[e] = std::max(FStyleMarks[e], 1);
         }
@@ -358,7 +360,8 @@ void TWPRTFWriter::BuildFontTable() {
             FDefaultFontEntry =
                 FontList.AddObject(defaultFont, StringList::IntToObject(kDefaultCharset));
     }
-    FEmojiFontEntry = FontList.AddObject(QLatin1String(WPEmojiFontName), StringList::IntToObject(0));
+    FEmojiFontEntry =
+        FontList.AddObject(QLatin1String(WPEmojiFontName), StringList::IntToObject(0));
 }
 
 int32_t TWPRTFWriter::FontEntryOfName(const QString& name) const {
@@ -369,7 +372,8 @@ int32_t TWPRTFWriter::FontEntryOfName(const QString& name) const {
 
 void TWPRTFWriter::NoteColor(int32_t paletteIndex) {
     if (paletteIndex < 0 || paletteIndex > TWPRTFProps::MaxPaletteIndex) return;
-    if (size_t(paletteIndex) >= FBaseColorMap.size()) FBaseColorMap.resize(size_t(paletteIndex) + 1, -1);
+    if (size_t(paletteIndex) >= FBaseColorMap.size())
+        FBaseColorMap.resize(size_t(paletteIndex) + 1, -1);
     if (FBaseColorMap[size_t(paletteIndex)] >= 0) return;
     FBaseColorMap[size_t(paletteIndex)] = int32_t(FUsedColors.size());
     FUsedColors.push_back(paletteIndex);
@@ -470,12 +474,14 @@ bool TWPRTFWriter::WriteHeader() {
     const bool startTags = !OptNoStartTags() && !FStoreOptions.contains(soNoRTFStartTags);
     if (startTags) {
         ok = Raw("{\\rtf1\\ansi\\deff0");
-        if (!FOptUnicode && !FStoreOptions.contains(soUseUnicode)) ok = ok && Word("\\uc1\\ansicpg", FCodePage);
+        if (!FOptUnicode && !FStoreOptions.contains(soUseUnicode))
+            ok = ok && Word("\\uc1\\ansicpg", FCodePage);
         ok = ok && Word("\\deftab", header ? header->DefaultTabstop() : 0);
     }
     if (!FStoreOptions.contains(soNoFontTable)) ok = ok && WriteFontTable();
     if (!FStoreOptions.contains(soNoColorTableInRTF)) ok = ok && WriteColorTable();
-    if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF)) ok = ok && WritePageFormat();
+    if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF))
+        ok = ok && WritePageFormat();
     if (!OptOnlyBody() && !FStoreOptions.contains(soNoHeaderText)) {
         DecideHeaderFooter();
         ok = ok && Word("\\endnhere\\sectdefaultcl");
@@ -523,8 +529,7 @@ bool TWPRTFWriter::WriteFontTable() {
         // reader that lacks the font.
         if (ok && FRTFProps && i != FEmojiFontEntry) {
             const QString alt = FontAltNameOf(FRTFProps, name);
-            if (!alt.isEmpty())
-                ok = Raw("{\\*\\falt ") && WriteTranslatedString(alt) && Raw("}");
+            if (!alt.isEmpty()) ok = Raw("{\\*\\falt ") && WriteTranslatedString(alt) && Raw("}");
         }
         ok = ok && Raw(";}");
     }
@@ -574,9 +579,10 @@ bool TWPRTFWriter::WritePageFormat() {
     if (frame.contains(wppag_Enabled)) {
         if (frame.contains(wppag_Header)) ok = ok && Word("\\pgbrdrhead");
         if (frame.contains(wppag_Footer)) ok = ok && Word("\\pgbrdrfoot");
-        const std::pair<TWPPageFramePropsItem, const char*> sides[] = {
-            {wppag_Top, "\\pgbrdrt"}, {wppag_Bottom, "\\pgbrdrb"},
-            {wppag_Left, "\\pgbrdrl"}, {wppag_Right, "\\pgbrdrr"}};
+        const std::pair<TWPPageFramePropsItem, const char*> sides[] = {{wppag_Top, "\\pgbrdrt"},
+                                                                       {wppag_Bottom, "\\pgbrdrb"},
+                                                                       {wppag_Left, "\\pgbrdrl"},
+                                                                       {wppag_Right, "\\pgbrdrr"}};
         for (const auto& [item, word] : sides)
             if (frame.contains(item)) ok = ok && Raw(word) && Word("\\brdrw10\\brsp480");
         ok = ok && Word("\\pgbrdropt32");
@@ -620,9 +626,9 @@ bool TWPRTFWriter::WriteInfo() {
         if (v->SubType() == wpxNumber) type = 3;
         if (v->SubType() == wpxBoolean) type = 11;
         if (v->SubType() == wpxDate) type = 64;
-        ok = ok && Raw("{\\propname ") && WriteTranslatedString(v->Name().toLower()) &&
-             Raw("}") && Word("\\proptype", type) && Raw("{\\staticval ") &&
-             WriteTranslatedString(v->text()) && Raw("}") && CRLF();
+        ok = ok && Raw("{\\propname ") && WriteTranslatedString(v->Name().toLower()) && Raw("}") &&
+             Word("\\proptype", type) && Raw("{\\staticval ") && WriteTranslatedString(v->text()) &&
+             Raw("}") && CRLF();
     }
     if (open) ok = ok && Raw("}");
     open = false;
@@ -632,8 +638,8 @@ bool TWPRTFWriter::WriteInfo() {
         if (!open) ok = Raw("{\\*\\wpbininfo");
         open = true;
         QByteArray data = v->DataBytes();
-        ok = ok && Raw("{\\wpbinname ") && WriteTranslatedString(v->Name().toLower()) &&
-             Raw("}") && Word("\\proptype", 30) && Raw("{\\wpbindata ") &&
+        ok = ok && Raw("{\\wpbinname ") && WriteTranslatedString(v->Name().toLower()) && Raw("}") &&
+             Word("\\proptype", 30) && Raw("{\\wpbindata ") &&
              WriteBuffer(data.constData(), data.size(), true) && Raw("}") && CRLF();
     }
     if (open) ok = ok && Raw("}");
@@ -672,7 +678,8 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
         ok = ok && Raw(";}{\\levelnumbers") && Raw(numbers) && Raw(";}");
     } else {
         const QString before = e->TextB().left(120), after = e->TextA().left(120);
-        ok = ok && Raw("{\\leveltext") && Raw(RTFHexEscape(int(before.size() + after.size() + 1))) &&
+        ok = ok && Raw("{\\leveltext") &&
+             Raw(RTFHexEscape(int(before.size() + after.size() + 1))) &&
              WriteTranslatedString(before) && Raw(RTFHexEscape(std::clamp(level - 1, 0, 8))) &&
              WriteTranslatedString(after) && Raw(";}{\\levelnumbers") &&
              Raw(RTFHexEscape(int(before.size() + 1))) && Raw(";}");
@@ -741,14 +748,14 @@ bool TWPRTFWriter::WriteStyleSheet() {
         ok = CRLF() && Word("{\\s", nr) && WriteParAttrs(ts, ParMode::StyleEntry, false) &&
              WriteShading(ts, false, ParMode::StyleEntry) && WriteStyleCharAttrs(ts);
         int32_t outline = 0;
-        if (ts->AGet(WPAT_ParIsOutline, outline) && outline > 0)
-            ok = ok && Word("\\toc", outline);
+        if (ts->AGet(WPAT_ParIsOutline, outline) && outline > 0) ok = ok && Word("\\toc", outline);
         if (e->IsDefault()) ok = ok && Word("\\sdefault", 1);
         if (ts->Style() > 0 && ts->Style() != e->id())
             if (const int32_t base = StyleNumber(ts->Style())) ok = ok && Word("\\sbasedon", base);
         const QString next = e->NextStyleName();
         if (!next.isEmpty())
-            if (const int32_t n = StyleNumber(styles->GetStyle(next))) ok = ok && Word("\\snext", n);
+            if (const int32_t n = StyleNumber(styles->GetStyle(next)))
+                ok = ok && Word("\\snext", n);
         ok = ok && Raw(" ") && WriteTranslatedString(e->Name()) && Raw(";}");
     }
     FCharValid = false;
@@ -760,7 +767,8 @@ bool TWPRTFWriter::WriteStyleSheet() {
 void TWPRTFWriter::DecideHeaderFooter() {
     SpecialPG = TitlePG = FacingPG = false;
     odd_pages_def = even_pages_def = false;
-    FStandardHeadFoot = FOptOnlyStandardHeadFoot || FStoreOptions.contains(soNoVerboraHeaderFooterRTF);
+    FStandardHeadFoot =
+        FOptOnlyStandardHeadFoot || FStoreOptions.contains(soNoVerboraHeaderFooterRTF);
     bool oddEven = false;
     for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
         TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
@@ -792,7 +800,8 @@ bool TWPRTFWriter::StartElement(TWPRTFDataBlock* Block) {
     if (kind != wpIsHeader && kind != wpIsFooter) return false;
     if (OptOnlyBody()) return false;
     if (FStoreOptions.contains(kind == wpIsHeader ? soNoHeaderText : soNoFooterText)) return false;
-    if (Block->UsedForSectionID() != FWritingSection && Block->UsedForSectionID() != 0) return false;
+    if (Block->UsedForSectionID() != FWritingSection && Block->UsedForSectionID() != 0)
+        return false;
     if (Block->UsedForSectionID() == 0 && FWritingSection != 0 && !FWrittenBody) {
         // The document's own headers belong before the first section.
     }
@@ -954,9 +963,10 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t se
         if (sel.contains(wpsec_ResetOutlineNums) && !FOptNoVerboraProps)
             ok = ok && Word("\\wpresoutl1");
         if (sel.contains(wpsec_Margins))
-            ok = ok && Word("\\marglsxn", s->LeftMargin()) && Word("\\margrsxn", s->RightMargin()) &&
-                 Word("\\margtsxn", s->TopMargin()) && Word("\\margbsxn", s->BottomMargin()) &&
-                 Word("\\headery", s->MarginHeader()) && Word("\\footery", s->MarginFooter());
+            ok = ok && Word("\\marglsxn", s->LeftMargin()) &&
+                 Word("\\margrsxn", s->RightMargin()) && Word("\\margtsxn", s->TopMargin()) &&
+                 Word("\\margbsxn", s->BottomMargin()) && Word("\\headery", s->MarginHeader()) &&
+                 Word("\\footery", s->MarginFooter());
         bool ownBlocks = false, firstPage = false;
         if (sel.contains(wpsec_SelectHeaderFooter)) {
             for (int i = 0; i < FRTFDataCollection->Count(); ++i) {

@@ -81,21 +81,21 @@ public:
 private:
     // ---- the character state that differential writing compares -------
     struct CharState {
-        int32_t Font = 0;        // font table entry
-        int32_t Size = 1200;     // 1/100 pt
-        uint16_t Styles = 0;     // WPSTY bits that are on
+        int32_t Font = 0;    // font table entry
+        int32_t Size = 1200; // 1/100 pt
+        uint16_t Styles = 0; // WPSTY bits that are on
         bool DoubleStrike = false;
-        int32_t Color = -1;      // colour table index, -1 none
+        int32_t Color = -1; // colour table index, -1 none
         int32_t BGColor = -1;
         int32_t UlColor = -1;
         int32_t UlMode = 0;
-        int32_t Width = 0;       // percent, 0 none
+        int32_t Width = 0; // percent, 0 none
         int32_t Level = 0;
         int32_t Spacing = 0;
         int32_t Effect = 0;
         int32_t Highlight = 0;
         int32_t Lang = 0;
-        int32_t CharStyle = 0;   // style sheet number in the file
+        int32_t CharStyle = 0; // style sheet number in the file
         bool Button = false, Protected = false, User = false;
     };
 

@@ -125,7 +125,8 @@ bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     if (align == 2) ok = ok && Word("\\trqr");
     if (!nested) {
         const int32_t all = row->AGetDefInherited(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
-        const int32_t l = row->AGetDef(WPAT_PaddingLeft, all), r = row->AGetDef(WPAT_PaddingRight, all);
+        const int32_t l = row->AGetDef(WPAT_PaddingLeft, all),
+                      r = row->AGetDef(WPAT_PaddingRight, all);
         if (l == r) ok = ok && Word("\\trgaph", l);
     }
     return ok;
@@ -150,7 +151,7 @@ bool TWPRTFWriter::WriteRowProps(TParagraph* row) {
     TWPTextStyle* bs = row->AGetDef(WPAT_BorderFlags, 0) ? static_cast<TWPTextStyle*>(row) : t;
     const int32_t flags = bs->AGetDef(WPAT_BorderFlags, 0);
     const std::pair<TWPBrdLine, const char*> sides[] = {
-        {brdLeft, "\\trbrdrl"},    {brdRight, "\\trbrdrr"},   {brdTop, "\\trbrdrt"},
+        {brdLeft, "\\trbrdrl"},   {brdRight, "\\trbrdrr"},   {brdTop, "\\trbrdrt"},
         {brdBottom, "\\trbrdrb"}, {brdInsideV, "\\trbrdrv"}, {brdInsideH, "\\trbrdrh"}};
     for (const auto& [side, word] : sides)
         if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(bs, side, word);
@@ -242,7 +243,8 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
             ok = ok && Word("\\clvmgf");
         if (colMerge && prev)
             ok = ok && Word("\\clmrg");
-        else if (next && (cell->prop.contains(paprColMergeFirst) || next->prop.contains(paprColMerge)))
+        else if (next &&
+                 (cell->prop.contains(paprColMergeFirst) || next->prop.contains(paprColMerge)))
             ok = ok && Word("\\clmgf");
         // A vertically merged cell takes paddings and alignment from the
         // first cell of its span.
@@ -343,7 +345,8 @@ bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool star
         FNeedPard = false;
         ok = ok && WriteParAttrs(cellpar, ParMode::Full, true);
         if (cellpar->CharCount == 0 && !cellpar->ChildPar() && cellpar->LoadedCharAttr() != 0)
-            ok = ok && WriteCharState(StateOf(cellpar->LoadedCharAttr(), cellpar->ABaseStyle()), false);
+            ok = ok &&
+                 WriteCharState(StateOf(cellpar->LoadedCharAttr(), cellpar->ABaseStyle()), false);
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = cellpar->AGetDef(WPAT_BorderFlags, 0);
@@ -368,8 +371,7 @@ bool TWPRTFWriter::IsEmojiSymbol(TWPTextObj* obj) const {
 }
 
 bool TWPRTFWriter::IsCodePointSymbol(TWPTextObj* obj) {
-    if (!obj || obj->ObjType() != wpobjTextObject || !NameIs(obj, WPSymbolObjectName))
-        return false;
+    if (!obj || obj->ObjType() != wpobjTextObject || !NameIs(obj, WPSymbolObjectName)) return false;
     bool number = false;
     const uint32_t cp = obj->StoredSource().toUInt(&number);
     return number && cp >= 0xFFFF && cp <= 0x10FFFF;
@@ -391,7 +393,8 @@ bool TWPRTFWriter::WriteSymbolObject(TWPTextObj* obj, bool emojiGroup) {
             NoteOtherText();
         } else {
             const char32_t first = text.front();
-            if (first == kJoiner || first == kSelector || (first >= kFirstTone && first <= kLastTone))
+            if (first == kJoiner || first == kSelector ||
+                (first >= kFirstTone && first <= kLastTone))
                 ok = ok && EndSymbolBefore();
             // A joined sequence ends with U+FE0F, which nothing joins after.
             FJoin.LastSymbol = true;
@@ -442,8 +445,7 @@ bool TWPRTFWriter::WriteMergeField(TWPTextObj* obj) {
     FFieldIsFormField = obj->Mode().contains(wpobjWithinEditable);
     bool ok = Raw(FFieldIsFormField ? "{\\formfield" : "{\\field");
     if (FFieldIsFormField) {
-        const int32_t maxLength =
-            obj->GetExtraProp(QLatin1String(WPFormFieldMaxLength)).toInt();
+        const int32_t maxLength = obj->GetExtraProp(QLatin1String(WPFormFieldMaxLength)).toInt();
         if (maxLength > 0) ok = ok && Word("\\ffmaxlen", maxLength);
     }
     if (NameIs(obj, kTocFieldName)) {
@@ -655,7 +657,9 @@ bool TWPRTFWriter::WriteLinkedImage(TWPTextObj* obj) {
     if (obj->Width() > 0) ok = ok && Word(" \\\\w", obj->Width());
     if (obj->Height() > 0) ok = ok && Word(" \\\\h", obj->Height());
     const TWPTextObjModes m = obj->Mode();
-    const int pm = m.contains(wpobjRelativeToPage) ? 2 : m.contains(wpobjRelativeToParagraph) ? 1 : 0;
+    const int pm = m.contains(wpobjRelativeToPage)        ? 2
+                   : m.contains(wpobjRelativeToParagraph) ? 1
+                                                          : 0;
     if (pm) {
         ok = ok && Word(" \\\\pm", pm) && Word(" \\\\px", std::max(obj->RelX(), 0)) &&
              Word(" \\\\py", std::max(obj->RelY(), 0));
@@ -695,7 +699,8 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     // The closing half of a pair repeats nothing of its opening half.
     if (!FOptNoVerboraProps && !txtobj->IsClosing()) {
         if (txtobj->IParam()) ok = Word("\\wpiparam", txtobj->IParam());
-        if (int(txtobj->RenderMode().bits())) ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
+        if (int(txtobj->RenderMode().bits()))
+            ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
         // A picture keeps them in its own object data, or, linked to a
         // file, before its field.
         if (txtobj->ObjType() != wpobjImage) ok = ok && WriteFrameAndModeWords(txtobj);
@@ -728,8 +733,8 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         // it too; an endnote says so.
         const QString params = txtobj->Params();
         const bool numbered = params.isEmpty() || params == QLatin1String("#");
-        const char* kind = txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt"
-                                                                : "{\\*\\footnote";
+        const char* kind =
+            txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt" : "{\\*\\footnote";
         if (numbered)
             ok = ok && Raw("{\\super\\chftn") && Raw(kind) &&
                  Raw("\\pard\\plain\\widctlpar{\\super\\chftn} ");

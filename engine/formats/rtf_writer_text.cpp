@@ -162,16 +162,19 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
     bool ok = true;
     CharState cur = FCurrChar;
     // Values that have no "off" word of their own are undone by \plain.
-    const bool lost = (cur.Color >= 0 && want.Color < 0) || (cur.BGColor >= 0 && want.BGColor < 0) ||
+    const bool lost = (cur.Color >= 0 && want.Color < 0) ||
+                      (cur.BGColor >= 0 && want.BGColor < 0) ||
                       (cur.UlColor >= 0 && want.UlColor < 0) || (cur.Width && !want.Width) ||
-                      ((cur.Effect & kEffectCustomMask) && !(want.Effect & kEffectCustomMask)) || (cur.Highlight && !want.Highlight) ||
-                      (cur.Lang && !want.Lang) || (cur.CharStyle && !want.CharStyle);
+                      ((cur.Effect & kEffectCustomMask) && !(want.Effect & kEffectCustomMask)) ||
+                      (cur.Highlight && !want.Highlight) || (cur.Lang && !want.Lang) ||
+                      (cur.CharStyle && !want.CharStyle);
     if (force || FNeedPlain || !FCharValid || lost) {
         ok = Word("\\plain");
         FNeedPlain = false;
         cur = PlainState();
     }
-    if (want.CharStyle != cur.CharStyle && want.CharStyle > 0) ok = ok && Word("\\cs", want.CharStyle);
+    if (want.CharStyle != cur.CharStyle && want.CharStyle > 0)
+        ok = ok && Word("\\cs", want.CharStyle);
     if (want.Font != cur.Font) ok = ok && Word("\\f", want.Font);
     if (want.Size != cur.Size) ok = ok && Word("\\fs", want.Size / 50);
     if (want.Color != cur.Color && want.Color >= 0) ok = ok && Word("\\cf", want.Color);
@@ -341,9 +344,11 @@ bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     };
     int32_t v = 0;
     bool has = get(WPAT_FGColor, v);
-    if (changed(WPAT_FGColor, has, v) && has) ok = Word(cell ? "\\clcfpat" : "\\cfpat", ColorIndex(v));
+    if (changed(WPAT_FGColor, has, v) && has)
+        ok = Word(cell ? "\\clcfpat" : "\\cfpat", ColorIndex(v));
     has = get(WPAT_BGColor, v);
-    if (changed(WPAT_BGColor, has, v) && has) ok = ok && Word(cell ? "\\clcbpat" : "\\cbpat", ColorIndex(v));
+    if (changed(WPAT_BGColor, has, v) && has)
+        ok = ok && Word(cell ? "\\clcbpat" : "\\cbpat", ColorIndex(v));
     has = get(WPAT_ShadingValue, v);
     if (changed(WPAT_ShadingValue, has, v) && has && !(cell && v == 100))
         ok = ok && Word(cell ? "\\clshdng" : "\\shading", int64_t(v) * 100);
@@ -448,8 +453,10 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     if (onOnly & 4) ok = ok && Word("\\keepn");
     if (onOnly & 2) ok = ok && Word("\\keep");
     const bool noWrap = get(WPAT_NoWrap, v) && v;
-    if (noWrap) ok = ok && Word("\\nowwrap1");
-    else if (FLastNoWrap && diff) ok = ok && Word("\\nowwrap0");
+    if (noWrap)
+        ok = ok && Word("\\nowwrap1");
+    else if (FLastNoWrap && diff)
+        ok = ok && Word("\\nowwrap0");
     FLastNoWrap = noWrap;
     return ok;
 }
@@ -504,10 +511,9 @@ bool TWPRTFWriter::WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const
         if (entry >= 0) ok = ok && Word("\\f", entry);
     }
     // Else the size of the paragraph's first characters.
-    const uint32_t first = par->CharCount > 0 && !par->CharAttr.empty() ? par->CharAttr[0]
-                                                                        : par->LoadedCharAttr();
-    const int32_t size =
-        num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase).Size;
+    const uint32_t first =
+        par->CharCount > 0 && !par->CharAttr.empty() ? par->CharAttr[0] : par->LoadedCharAttr();
+    const int32_t size = num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase).Size;
     // The group's words end with it: the state outside stays as it was.
     return ok && Word("\\fs", size / 50) && Raw(" ") && WriteTranslatedString(text) &&
            Word("\\tab") && Raw("}");
@@ -630,8 +636,8 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         } else if (par->prop.contains(paprNewPage) && FFirstParWritten && !OptNoPageBreaks() &&
                    FWritingTable == 0) {
             ok = Word("\\page");
-        } else if (par->prop.contains(paprNewColumn) && FFirstParWritten &&
-                   !OptNoPageBreaks() && FWritingTable == 0) {
+        } else if (par->prop.contains(paprNewColumn) && FFirstParWritten && !OptNoPageBreaks() &&
+                   FWritingTable == 0) {
             ok = Word("\\column");
         }
     }
@@ -642,9 +648,9 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         ok = ok && Group("{\\*\\wpmergepar{", settings, "}}");
         // The band's variable text is kept in the string store.
         int32_t nr = 0;
-        const QString var = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
-        if (!var.isEmpty())
-            ok = ok && Group("{\\*\\wpmergevar{", var, "}}");
+        const QString var =
+            par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+        if (!var.isEmpty()) ok = ok && Group("{\\*\\wpmergevar{", var, "}}");
         ok = ok && Word("\\wpmergestart");
     }
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
@@ -697,10 +703,13 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                     if (borders & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(par, side, word);
             }
         }
-        if (par->prop.contains(paprHidden) && !FOptNoVerboraProps) ok = ok && Word("\\wpparhide", 1);
+        if (par->prop.contains(paprHidden) && !FOptNoVerboraProps)
+            ok = ok && Word("\\wpparhide", 1);
         const bool rtl = par->prop.contains(paprRightToLeft);
-        if (rtl) ok = ok && Word("\\rtlpar");
-        else if (FLastWasRTL) ok = ok && Word("\\ltrpar");
+        if (rtl)
+            ok = ok && Word("\\rtlpar");
+        else if (FLastWasRTL)
+            ok = ok && Word("\\ltrpar");
         FLastWasRTL = rtl;
         if (styleNr > 0) {
             ok = ok && Word("\\plain\\s", styleNr);
@@ -910,8 +919,7 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
     const size_t font = size_t(std::max(FCurrChar.Font, 0));
     const bool foreignFont = aChar >= 128 && FCharValid && font < FFontForeignCodePage.size() &&
                              FFontForeignCodePage[font] != 0;
-    if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode && !foreignFont)
-        return Raw("\\'80");
+    if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode && !foreignFont) return Raw("\\'80");
     // U+0080..U+009F are controls that cp1252 has no byte for: "\'80" would
     // read back as the euro sign.
     const bool c1 = aChar >= 0x80 && aChar < 0xA0;
@@ -923,8 +931,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
             bool lossy = false;
             const char* name = kesto::platform::CodePageName(FCodePage);
             const QChar one{char16_t(aChar)};
-            const QByteArray b =
-                kesto::platform::EncodeCodePage(QStringView(&one, 1), name ? name : "windows-1252", &lossy);
+            const QByteArray b = kesto::platform::EncodeCodePage(
+                QStringView(&one, 1), name ? name : "windows-1252", &lossy);
             if (!lossy && b.size() == 1 && uchar(b[0]) == aChar) {
                 if (FNeedSpace && !WriteString(' ')) return false;
                 FNeedSpace = false;
@@ -975,8 +983,7 @@ bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
                 if (name) {
                     lossy = false;
                     b = kesto::platform::EncodeCodePage(QStringView(&one, 1), name, &lossy);
-                }
-                else if (const int cp = kesto::platform::UnicodeToCp1252(c); cp >= 0) {
+                } else if (const int cp = kesto::platform::UnicodeToCp1252(c); cp >= 0) {
                     b = QByteArray(1, char(cp));
                     lossy = false;
                 }

@@ -2,10 +2,10 @@
 // capitalisation, hidden state and the special-text styles in force, and
 // the canvas font, brush and text colour that follow from them.
 #include "engine/document/custom_syntax.h"
-#include "engine/document/text_defaults.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/document/text_defaults.h"
 #include "engine/layout/paragraph_char_props.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/attr_cache.h"

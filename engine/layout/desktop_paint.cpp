@@ -95,7 +95,8 @@ void PaintDesktopPageFrame(Canvas& canvas, const TWPDesktopPageFrame& frame) {
     const bool gap = frame.Style == TWPDesktopFrameStyle::Gap;
     int el = l, et = t, er = right, eb = b; // the page with its shadow
     if (pages) {
-        if (!frame.DontPaintPageFrame) Outline(canvas, Edges(l - 1, t - 1, right + 1, b + 1), Black, 1);
+        if (!frame.DontPaintPageFrame)
+            Outline(canvas, Edges(l - 1, t - 1, right + 1, b + 1), Black, 1);
         if (r.width() > 5) {
             if (frame.PageShade) {
                 // The shade routine draws the page with its paper and its

@@ -236,7 +236,8 @@ bool DrawColorFontText(Canvas* Canvas, int32_t X, int32_t Y, const QRect& R, con
 bool ColorEmojiFontInstalled(const FontResolver& fonts) {
     const QString file = fonts.tableFile(QString::fromLatin1(WPEmojiFontName), false, false);
     if (file.isEmpty()) return false;
-    const QString path = QFileInfo(file).isAbsolute() ? file : QDir(fonts.fontRoot()).filePath(file);
+    const QString path =
+        QFileInfo(file).isAbsolute() ? file : QDir(fonts.fontRoot()).filePath(file);
     return QFileInfo::exists(path);
 }
 

@@ -31,10 +31,9 @@ void PaintParShading(TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
 // The object painter: decoded images are drawn by the painter (resampled,
 // turned); data the PDF should receive as stored and objects without a
 // decoded image go to the painter this one replaced.
-void PaintObjectGDIPlus(TWPObject* obj, kesto::platform::Canvas* toCanvas,
-                        const QRect& BoundCanvas, TWPTextObj* ParentTxtObj,
-                        TWPTextObjectPaintModes PaintMode, int32_t xres, int32_t yres,
-                        TWPRTFEngineBasis* Memo);
+void PaintObjectGDIPlus(TWPObject* obj, kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+                        TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode, int32_t xres,
+                        int32_t yres, TWPRTFEngineBasis* Memo);
 // The rectangle grown by one pixel filled with an opaque gradient at 75
 // degrees from Color1 to Color2 ($BBGGRR), framed in the button shadow.
 void PaintGradientRect(kesto::platform::Canvas* Canvas, const QRect& R, uint32_t Color1,

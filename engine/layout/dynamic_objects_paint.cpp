@@ -59,8 +59,8 @@ TWPDynamicObject* FindOrAddDynamicObject(TWPPaintEngineLink& engine, TWPVirtPage
         TWPDynamicObject* o = page->DynamicObject(i);
         if (o && o->Owner == owner && o->ObjType == type && (!par || o->Par == par)) return o;
     }
-    auto made = std::make_unique<TWPDynamicObject>(
-        [alive = engine.AliveToken()](TWPDynamicObject* o) {
+    auto made =
+        std::make_unique<TWPDynamicObject>([alive = engine.AliveToken()](TWPDynamicObject* o) {
             if (auto e = alive.lock()) (*e)->DoFreeNotifyDynamicObject(o);
         });
     made->Owner = owner;
@@ -112,8 +112,8 @@ void TWPPagePainter::PrepareRowSymbols(TWPVirtPage* page, const TWPVirtPageImage
     TParagraph* next = row->NextPar();
     const bool nextHidden = next && next->prop.contains(paprHidden);
     const auto* tpl = dynamic_cast<const TParagraph*>(row->SourceTemplate());
-    const bool header = row->prop.contains(paprIsHeader) ||
-                        (tpl && tpl->prop.contains(paprIsHeader));
+    const bool header =
+        row->prop.contains(paprIsHeader) || (tpl && tpl->prop.contains(paprIsHeader));
     IWPEditLinkCheck* link = nullptr;
     if (!row->AHasAttrib(WPAT_GROUPLEVEL) && header && par->GetEditLink(link) && link)
         bits |= link->SortState(par) == 2 ? RowSymbolSort | RowSymbolSortUp : RowSymbolSort;
@@ -147,12 +147,14 @@ void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex)
     };
     auto place = [&](TWPDynmicObjectType type, int32_t pos) {
         const int32_t screen = FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
-        const int32_t size = MulDiv(DragMarkerScreenSize, std::max(1, page->XPixelsPerInch()), screen);
+        const int32_t size =
+            MulDiv(DragMarkerScreenSize, std::max(1, page->XPixelsPerInch()), screen);
         int32_t x = rec->x + rec->txoff;
         for (int32_t i = start; i <= pos && i < par->CharCount && size_t(i) < par->CharPos.size();
              ++i)
             x += par->CharPos[size_t(i)].xoff;
-        if (pos >= par->CharCount && par->CharCount > 0 && size_t(par->CharCount - 1) < par->CharPos.size())
+        if (pos >= par->CharCount && par->CharCount > 0 &&
+            size_t(par->CharCount - 1) < par->CharPos.size())
             x += par->CharPos[size_t(par->CharCount - 1)].Width;
         TWPDynamicObject* obj = FindOrAddDynamicObject(FEngine, page, FBasis, type, par);
         // The marker being dragged is this one now, also when the paint made
@@ -235,7 +237,8 @@ void TWPPagePainter::PrintDynamicObjects(TWPVirtPage* page) {
             FCanvas->setBrush(Brush{color, BrushStyle::Solid});
             const int32_t tip = o->PaintType == wpObjArrowLeft ? r.left() : r.right();
             const int32_t back = o->PaintType == wpObjArrowLeft ? r.right() : r.left();
-            FCanvas->polygon({{back, r.top()}, {tip, r.top() + r.height() / 2}, {back, r.bottom()}});
+            FCanvas->polygon(
+                {{back, r.top()}, {tip, r.top() + r.height() / 2}, {back, r.bottom()}});
             break;
         }
         case wpObjArrowDown:

@@ -9,11 +9,11 @@
 #include "engine/layout/paint_link.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/document_link.h"
 #include "engine/model/gdi_comments.h"
 #include "engine/model/inplace_editor_base.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
-#include "engine/model/document_link.h"
 #include "platform/codepage.h"
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
@@ -89,10 +89,14 @@ uint16_t CanvasFontStyle(const kesto::platform::Font& f) {
 
 QString PDFFontName(TWPOEditControlPDFFont font) {
     switch (font) {
-    case wpecTimes: return QStringLiteral("Times");
-    case wpecCourier: return QStringLiteral("Cour");
-    case wpecZapfDingbats: return QStringLiteral("ZaDb");
-    case wpecHelvetica: break;
+    case wpecTimes:
+        return QStringLiteral("Times");
+    case wpecCourier:
+        return QStringLiteral("Cour");
+    case wpecZapfDingbats:
+        return QStringLiteral("ZaDb");
+    case wpecHelvetica:
+        break;
     }
     return QStringLiteral("Helv");
 }
@@ -139,17 +143,29 @@ std::vector<TWPObjectProperty> TWPOEditControl::MoreProperties() {
     text.SetStrings = [this](const QStringList& v) { SetText(v); };
     return {
         text,
-        {"Multiline", K::Boolean, [this] { return int64_t(FMultiline); },
-         [this](int64_t v) { FMultiline = v != 0; }, {}, [this] { return FMultiline; }},
-        {"FontSize", K::Integer, [this] { return int64_t(FFontSize); },
-         [this](int64_t v) { SetFontSize(int32_t(v)); }, {}, [this] { return FFontSize != 0; }},
-        {"PDFFont", K::Enumeration, [this] { return int64_t(FPDFFont); },
+        {"Multiline",
+         K::Boolean,
+         [this] { return int64_t(FMultiline); },
+         [this](int64_t v) { FMultiline = v != 0; },
+         {},
+         [this] { return FMultiline; }},
+        {"FontSize",
+         K::Integer,
+         [this] { return int64_t(FFontSize); },
+         [this](int64_t v) { SetFontSize(int32_t(v)); },
+         {},
+         [this] { return FFontSize != 0; }},
+        {"PDFFont",
+         K::Enumeration,
+         [this] { return int64_t(FPDFFont); },
          [this](int64_t v) { FPDFFont = TWPOEditControlPDFFont(v); },
          {"wpecHelvetica", "wpecTimes", "wpecCourier", "wpecZapfDingbats"},
          [this] { return FPDFFont != wpecHelvetica; }},
         // Written after FontSize, whose setter may take wpecAutosizeFont
         // out, so the set read back is the one written.
-        {"PDFOptions", K::Set, [this] { return int64_t(FPDFOptions.bits()); },
+        {"PDFOptions",
+         K::Set,
+         [this] { return int64_t(FPDFOptions.bits()); },
          [this](int64_t v) { FPDFOptions = TWPOEditControlPDF::fromBits(uint64_t(v) & 0xF); },
          {"wpecAutosizeFont", "wpecAlignRight", "wpecAlignCenter", "wpecDrawBorder"}},
     };
@@ -315,8 +331,7 @@ void PaintFormFieldPDF(Canvas* Canvas, TWPTextObj* Obj, const QRect& R, bool& Ha
         const QString font = Canvas->font().name;
         const QString lower = font.toLower();
         Option(*Canvas, gcFieldProperty, kOptReset);
-        WriteGdiComment(*Canvas, gcFieldFontName, QRect(),
-                        Quoted(kesto::platform::ToCp1252(font)));
+        WriteGdiComment(*Canvas, gcFieldFontName, QRect(), Quoted(kesto::platform::ToCp1252(font)));
         if (lower.contains(QLatin1String("courier")))
             Option(*Canvas, gcFieldFont, kFamilyCourier);
         else if (lower.contains(QLatin1String("times")) || lower.contains(QLatin1String("serif")))

@@ -317,7 +317,8 @@ void TWPFootnoteArea::PlaceEndnotes() {
     };
     int32_t y = page->margintop();
     for (int32_t i = 0; i < page->LineCount(); ++i)
-        if (const TWPVirtPageImageLineRef* l = page->LineAt(i)) y = std::max(y, l->Y + l->h + l->extrah);
+        if (const TWPVirtPageImageLineRef* l = page->LineAt(i))
+            y = std::max(y, l->Y + l->h + l->extrah);
     y += SeparatorSpace();
     int32_t limit = limitOf(page, SeparatorSpace());
     bool onPage = false;
@@ -373,7 +374,8 @@ void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& 
     std::sort(frames.begin(), frames.end());
     const int32_t yres = std::max(1, page->YPixelsPerInch());
     const int32_t thick = std::max(1, yres / SeparatorThicknessDiv);
-    const int32_t w = (page->Width() - page->marginleft() - page->marginright()) / SeparatorWidthDiv;
+    const int32_t w =
+        (page->Width() - page->marginleft() - page->marginright()) / SeparatorWidthDiv;
     int32_t bottom = INT32_MIN;
     for (const auto& [top, end] : frames) {
         if (top > bottom) {

@@ -190,8 +190,7 @@ bool WritePngStream(png_structp png, png_infop info, PngPlan& plan, png_bytep* r
     png_set_write_fn(png, out, PngWriteData, PngFlush);
     png_set_compression_buffer_size(png, size_t(plan.MaxIdat));
     png_set_IHDR(png, info, png_uint_32(plan.Width), png_uint_32(plan.Height), plan.BitDepth,
-                 plan.ColorType,
-                 plan.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 plan.ColorType, plan.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (plan.ColorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, plan.Palette.data(), int(plan.Palette.size()));
@@ -228,7 +227,8 @@ bool WritePngRaw(PngPlan& plan, QByteArray* out) {
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    const bool ok = WritePngStream(png, info, plan, rows.data(), texts.data(), int(texts.size()), out);
+    const bool ok =
+        WritePngStream(png, info, plan, rows.data(), texts.data(), int(texts.size()), out);
     png_destroy_write_struct(&png, &info);
     return ok;
 }
@@ -266,8 +266,7 @@ QByteArray CutBitmapFile(const QByteArray& file) {
     // Only uncompressed bits (plain or bit fields) have rows of fixed length.
     if (compression != 0 && compression != 3) return file;
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    if (width <= 0 || rowBytes <= 0 || rowBytes > std::numeric_limits<int32_t>::max())
-        return file;
+    if (width <= 0 || rowBytes <= 0 || rowBytes > std::numeric_limits<int32_t>::max()) return file;
     const int64_t stated = rowBytes * (height < 0 ? -height : height);
     const int64_t offset = qFromLittleEndian<uint32_t>(file.constData() + 10);
     const int64_t present = std::max<int64_t>(int64_t(file.size()) - offset, 0);
@@ -450,9 +449,9 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
     }
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const bool ok = WriteJpegRaw(rows.constBits(), rows.width(), rows.height(),
-                                 int(rows.bytesPerLine()), grey ? 1 : 3, std::clamp(quality, 1, 100),
-                                 &out, &outSize);
+    const bool ok =
+        WriteJpegRaw(rows.constBits(), rows.width(), rows.height(), int(rows.bytesPerLine()),
+                     grey ? 1 : 3, std::clamp(quality, 1, 100), &out, &outSize);
     QByteArray result;
     if (ok && out) result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
     std::free(out);
@@ -487,8 +486,8 @@ QByteArray EncodePng(const QImage& image, const PngWriteOptions& options) {
         plan.BitDepth = bits;
         for (int i = 0; i < entries; ++i) {
             const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
-            plan.Palette.push_back(png_color{png_byte(qRed(c)), png_byte(qGreen(c)),
-                                             png_byte(qBlue(c))});
+            plan.Palette.push_back(
+                png_color{png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
         }
         if (options.TransparentColor) {
             int last = -1;

@@ -266,11 +266,18 @@ std::vector<TWPObjectProperty> TWPOCustomImage::MoreProperties() {
     // Rotation always, through the base's setter that normalises it.
     const auto transparent = [this] { return Transparent(); };
     return {
-        {"Transparent", TWPObjectPropertyKind::Boolean, [this] { return int64_t(Transparent()); },
-         [this](int64_t v) { SetTransparent(v != 0); }, {}, transparent},
-        {"TransparentColor", TWPObjectPropertyKind::Color,
+        {"Transparent",
+         TWPObjectPropertyKind::Boolean,
+         [this] { return int64_t(Transparent()); },
+         [this](int64_t v) { SetTransparent(v != 0); },
+         {},
+         transparent},
+        {"TransparentColor",
+         TWPObjectPropertyKind::Color,
          [this] { return int64_t(FTransparentColor); },
-         [this](int64_t v) { FTransparentColor = uint32_t(v); }, {}, transparent},
+         [this](int64_t v) { FTransparentColor = uint32_t(v); },
+         {},
+         transparent},
         {"Rotation", TWPObjectPropertyKind::Integer, [this] { return int64_t(Rotation()); },
          [this](int64_t v) { SetRotation(int32_t(v)); }},
     };
@@ -505,7 +512,8 @@ bool TWPOCustomImage::SaveToStream(QIODevice* Dest) const {
     const bool holder = HasPicture() || kind != TWPImageGraphicKind::None;
     const bool bitmap = kind == TWPImageGraphicKind::Bitmap;
     if ((holder && kind == TWPImageGraphicKind::None) ||
-        (FHasStoredData && ((bitmap && ext == u"JPG") || ext == u"JPEG" || (bitmap && ext == u"PNG")))) {
+        (FHasStoredData &&
+         ((bitmap && ext == u"JPG") || ext == u"JPEG" || (bitmap && ext == u"PNG")))) {
         if (!FHasStoredData || ext.isEmpty()) return false;
         return WriteAll(Dest, FCompressedStream);
     }
@@ -593,7 +601,8 @@ QString TWPOCustomImage::SaveToFile(const QString& path, const QString& FileName
             if (!fresh.isEmpty() && !freshExt.isEmpty()) {
                 bytes = fresh;
                 saveExt = freshExt;
-            } else if (FHasStoredData && !FCompressedStream.isEmpty() && !FileExtension().isEmpty()) {
+            } else if (FHasStoredData && !FCompressedStream.isEmpty() &&
+                       !FileExtension().isEmpty()) {
                 bytes = FCompressedStream;
                 saveExt = FileExtension();
             } else if (GraphicKind() != TWPImageGraphicKind::None && !FileExtension().isEmpty()) {

@@ -53,9 +53,9 @@ void TWPOCustomImage::CompressEx(QString& aFileExtension, QByteArray& aCompresse
         if (bits == 1 || bits == 4 || bits == 8) {
             // 8-bit pictures become truecolour; 1- and 4-bit ones keep their
             // own colour table, since PNG has no truecolour at those depths.
-            const PngWriteOptions options =
-                bits == 8 ? CompressedPngOptions(PngColorType::Truecolor8, 0)
-                          : CompressedPngOptions(PngColorType::Palette, bits);
+            const PngWriteOptions options = bits == 8
+                                                ? CompressedPngOptions(PngColorType::Truecolor8, 0)
+                                                : CompressedPngOptions(PngColorType::Palette, bits);
             QImage source = *holder;
             if (bits == 1) source = source.convertToFormat(QImage::Format_Indexed8);
             aCompressedStream = EncodePng(source, options);

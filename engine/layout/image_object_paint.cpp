@@ -60,9 +60,9 @@ int32_t Div2(int32_t v) {
 
 } // namespace
 
-void TWPOCustomImage::PaintEx(Canvas* toCanvas, const QRect& BoundCanvas,
-                              TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode,
-                              int32_t xres, int32_t yres, TWPRTFEngineBasis* Memo) {
+void TWPOCustomImage::PaintEx(Canvas* toCanvas, const QRect& BoundCanvas, TWPTextObj* ParentTxtObj,
+                              TWPTextObjectPaintModes PaintMode, int32_t xres, int32_t yres,
+                              TWPRTFEngineBasis* Memo) {
     CanvasStateGuard state(toCanvas);
     PaintMode = WithPrinterDefault(PaintMode);
     if (toCanvas) toCanvas->intersectClip(BoundCanvas);
@@ -144,8 +144,8 @@ void TWPOCustomImage::Paint(Canvas* toCanvas, const QRect& BoundCanvas, TWPTextO
                 if (contents == MetafileContents::Damaged) {
                     // Records that cannot be played: the frame that says so,
                     // without giving up on the picture for good.
-                    toCanvas->setPen(Pen{QColor::fromRgba(kFailedMetafileFrame), 0,
-                                         PenStyle::Solid});
+                    toCanvas->setPen(
+                        Pen{QColor::fromRgba(kFailedMetafileFrame), 0, PenStyle::Solid});
                     toCanvas->rectangle(r);
                     toCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
                 } else {
@@ -241,7 +241,8 @@ void TWPOCustomImage::DrawBitmapBits(Canvas* canvas, const QRect& r, const QImag
 void TWPOCustomImage::FlattenPng(Canvas* canvas, QRect r, QSize size) {
     const QImage* png = TWPObject::GetGraphic();
     const QSize s(std::abs(size.width()), std::abs(size.height()));
-    if (!png || s.isEmpty() || int64_t(s.width()) * s.height() > (int64_t(kImageDecodeLimitMiB) << 18))
+    if (!png || s.isEmpty() ||
+        int64_t(s.width()) * s.height() > (int64_t(kImageDecodeLimitMiB) << 18))
         return;
     QImage bitmap(s, QImage::Format_RGB888);
     bitmap.fill(Qt::white);

@@ -462,8 +462,7 @@ int32_t TWPOCustomImage::AlignedRowBytes(int32_t i) {
 // ----------------------------------------------------------------------
 // Reading
 
-bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t mapmode,
-                                  int32_t h) {
+bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t mapmode, int32_t h) {
     const bool logical = mapmode >= 6 && mapmode <= 8;
     if (mapmode == 6) {
         SetWidthTW(w);
@@ -479,8 +478,8 @@ bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t ma
     // The bits stay as they came; a placeable header in front makes them a
     // Windows-metafile file that knows its size, and the writer leaves it
     // out again, so a read picture is written back byte for byte.
-    const QByteArray header = logical ? PlaceableHeader(WidthTW(), HeightTW(), kTwipsPerInch)
-                                      : PlaceableHeader(w, h, 96);
+    const QByteArray header =
+        logical ? PlaceableHeader(WidthTW(), HeightTW(), kTwipsPerInch) : PlaceableHeader(w, h, 96);
     ReleaseStoredData();
     FGPImage.reset();
     SetGraphicData(TWPImageGraphicKind::Metafile, QImage(), header + bytes);

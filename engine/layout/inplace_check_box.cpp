@@ -39,8 +39,8 @@ void ForEachCheckBox(TParagraph* par, bool withAttached,
         TWPTextObj* t = par->ObjectSlot(i);
         TWPObject* o = t ? t->ObjRef() : nullptr;
         auto* holder = dynamic_cast<IWPInplaceEditorHolder*>(o);
-        if (auto* cb = holder ? dynamic_cast<TVerboraInplaceCheckBox*>(holder->InplaceEditor())
-                              : nullptr)
+        if (auto* cb =
+                holder ? dynamic_cast<TVerboraInplaceCheckBox*>(holder->InplaceEditor()) : nullptr)
             visit(cb);
     }
     if (withAttached)
@@ -77,10 +77,13 @@ void ForEachInDocument(TParagraph* start, const std::function<void(TParagraph*)>
     TParagraph* first = block ? block->FirstPar() : nullptr;
     if (!first) {
         first = start;
-        while (first->ParentPar()) first = first->ParentPar();
-        while (first->PrevPar()) first = first->PrevPar();
+        while (first->ParentPar())
+            first = first->ParentPar();
+        while (first->PrevPar())
+            first = first->PrevPar();
     }
-    for (TParagraph* p = first; p; p = p->Next()) visit(p);
+    for (TParagraph* p = first; p; p = p->Next())
+        visit(p);
 }
 
 // The square styles 0 to 6 in `box`, with the pen's colour for fills.
@@ -208,12 +211,16 @@ bool TVerboraInplaceCheckBox::HandleClick(int32_t x, int32_t y, TWPTextObj* pare
             ForEachInTree(start, true, setGroup);
             break;
         case 3:
-            if (cell) ForEachInTree(cell, true, setGroup);
-            else ForEachInTree(start, false, setGroup);
+            if (cell)
+                ForEachInTree(cell, true, setGroup);
+            else
+                ForEachInTree(start, false, setGroup);
             break;
         case 4:
-            if (row) ForEachInTree(row, true, setGroup);
-            else ForEachInTree(start, false, setGroup);
+            if (row)
+                ForEachInTree(row, true, setGroup);
+            else
+                ForEachInTree(start, false, setGroup);
             break;
         case 5: {
             // The cells of the same column in every row of the table.
@@ -229,14 +236,19 @@ bool TVerboraInplaceCheckBox::HandleClick(int32_t x, int32_t y, TWPTextObj* pare
             break;
         }
         case 6:
-            if (table) ForEachInTree(table, true, setGroup);
-            else ForEachInTree(start, false, setGroup);
+            if (table)
+                ForEachInTree(table, true, setGroup);
+            else
+                ForEachInTree(start, false, setGroup);
             break;
         case 7: {
             TParagraph* outer = table;
-            while (outer && outer->ParentTable()) outer = outer->ParentTable();
-            if (outer) ForEachInTree(outer, true, setGroup);
-            else ForEachInTree(start, false, setGroup);
+            while (outer && outer->ParentTable())
+                outer = outer->ParentTable();
+            if (outer)
+                ForEachInTree(outer, true, setGroup);
+            else
+                ForEachInTree(start, false, setGroup);
             break;
         }
         case 8:
@@ -260,9 +272,8 @@ QRect TVerboraInplaceCheckBox::BoxRect(const QRect& Bounds) const {
     const int32_t v = std::max(0, GUIPropInt(WPINPL_MARGIN_V, 0));
     const int32_t h = std::max(0, GUIPropInt(WPINPL_MARGIN_H, 0));
     const int32_t pos = GUIPropInt(WPINPL_BOXPOS, 0);
-    const int64_t side64 =
-        std::min<int64_t>(int64_t(Bounds.height()) - 2 * int64_t(v),
-                          int64_t(Bounds.width()) - 2 * int64_t(h));
+    const int64_t side64 = std::min<int64_t>(int64_t(Bounds.height()) - 2 * int64_t(v),
+                                             int64_t(Bounds.width()) - 2 * int64_t(h));
     if (side64 <= 0) return QRect();
     const int32_t S = int32_t(side64);
     const int32_t left = Bounds.x(), right = Bounds.x() + Bounds.width(), top = Bounds.y();
@@ -270,7 +281,8 @@ QRect TVerboraInplaceCheckBox::BoxRect(const QRect& Bounds) const {
     // margin larger than the vertical one the box would reach below its
     // rectangle.
     if (pos == 2) return QRect(right - h - S, top + v, S, S);
-    if (pos == 1) return QRect(int32_t((int64_t(left) + right - S - 2 * int64_t(h)) / 2), top + v, S, S);
+    if (pos == 1)
+        return QRect(int32_t((int64_t(left) + right - S - 2 * int64_t(h)) / 2), top + v, S, S);
     return QRect(left + h, top + v, S, S);
 }
 
@@ -292,8 +304,8 @@ bool TVerboraInplaceCheckBox::InternalPaint(Canvas* Canvas, QRect& Bounds, int32
     if (!FCaption.isEmpty()) {
         const bool boxRight = GUIPropInt(WPINPL_BOXPOS, 0) == 2;
         const int32_t h = std::max(0, GUIPropInt(WPINPL_MARGIN_H, 0));
-        const int32_t x = boxRight || box.isEmpty() ? Bounds.x() + h + 2
-                                                    : box.x() + box.width() + 2;
+        const int32_t x =
+            boxRight || box.isEmpty() ? Bounds.x() + h + 2 : box.x() + box.width() + 2;
         Canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
         Canvas->drawText(x, Bounds.y() + BaseLine, FCaption);
     }

@@ -114,8 +114,10 @@ TWPEmbedableCombobox::TWPEmbedableCombobox() {
 }
 
 void TWPEmbedableCombobox::SetControlProp(int32_t id, int32_t value) {
-    if (id == 1) setVisible(value == 0);
-    else if (id == 2 && value != 0 && testAttribute(Qt::WA_WState_Created)) setFocus();
+    if (id == 1)
+        setVisible(value == 0);
+    else if (id == 2 && value != 0 && testAttribute(Qt::WA_WState_Created))
+        setFocus();
     // 3, 6 to 19, 100 and 101 are accepted and change nothing here.
 }
 
@@ -127,7 +129,8 @@ void TWPEmbedableCombobox::showPopup() {
         items.SetCommaText(cv.OwnerEditor->ReadSelectableItems());
         const QString text = currentText();
         clear();
-        for (int i = 0; i < items.Count(); ++i) addItem(items.Strings(i));
+        for (int i = 0; i < items.Count(); ++i)
+            addItem(items.Strings(i));
         setEditText(text);
     }
     QComboBox::showPopup();

@@ -63,16 +63,15 @@ struct TWPEmbedableEvents {
     std::function<void(QWidget*)> OnMouseEnter, OnMouseLeave;
     std::function<void(QWidget*, Qt::KeyboardModifiers, int, int)> OnMouseMove;
     std::function<void(QWidget*, int /*delta*/, bool& handled)> OnMouseWheel;
-    std::function<void(QWidget*, bool& handled)> OnMouseWheelDown, OnMouseWheelUp;
+    std::function<void(QWidget*, bool&handled)> OnMouseWheelDown, OnMouseWheelUp;
     std::function<void(QWidget*)> OnEnter, OnExit;
-    std::function<void(QWidget*, int& key, Qt::KeyboardModifiers)> OnKeyDown, OnKeyUp;
+    std::function<void(QWidget*, int&key, Qt::KeyboardModifiers)> OnKeyDown, OnKeyUp;
     std::function<void(QWidget*, QChar& key)> OnKeyPress;
 };
 
 // What every embeddable control shares: the state record, the events and
 // painting like the editor. `W` is the widget class it derives from.
-template <class W>
-class TWPEmbedable : public W, public IVerboraInplaceEditorAccess {
+template <class W> class TWPEmbedable : public W, public IVerboraInplaceEditorAccess {
 public:
     TWPEmbedable() {
         // The control paints its whole area itself: no background erasing.

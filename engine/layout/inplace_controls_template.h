@@ -35,13 +35,11 @@ bool TWPEmbedable<W>::ArrangeControl(QWidget* aOwner, bool Hide, int32_t Left, i
     return false;
 }
 
-template <class W>
-void TWPEmbedable<W>::ValueChanged() {
+template <class W> void TWPEmbedable<W>::ValueChanged() {
     if (cv.OwnerEditor) cv.OwnerEditor->DataWasChanged(this);
 }
 
-template <class W>
-bool TWPEmbedable<W>::event(QEvent* e) {
+template <class W> bool TWPEmbedable<W>::event(QEvent* e) {
     QWidget* self = this;
     switch (e->type()) {
     case QEvent::ChildAdded:
@@ -120,22 +118,19 @@ bool TWPEmbedable<W>::event(QEvent* e) {
     return W::event(e);
 }
 
-template <class W>
-bool TWPEmbedable<W>::PaintsLikeEditor() const {
+template <class W> bool TWPEmbedable<W>::PaintsLikeEditor() const {
     // Unfocused, the control looks like the editor on the page; focused it
     // shows itself, so that the user sees the real control.
     if (!cv.OwnerEditor || this->width() <= 0 || this->height() <= 0) return false;
     return AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
 }
 
-template <class W>
-void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
+template <class W> void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
     if (PaintsLikeEditor() && PaintInplaceControlLikeEditor(this, cv.OwnerEditor)) return;
     W::paintEvent(e);
 }
 
-template <class W>
-bool TWPEmbedable<W>::eventFilter(QObject* watched, QEvent* e) {
+template <class W> bool TWPEmbedable<W>::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Paint) {
         auto* child = qobject_cast<QWidget*>(watched);
         if (child && !child->isWindow() && child->parentWidget() == this && PaintsLikeEditor())

@@ -160,31 +160,51 @@ void TVerboraBaseWinControlInplaceEditor::InitializeControl(QWidget* aControl) {
     auto mine = [this, guard]() { return guard && faControl == guard; };
     TWPEmbedableEvents* ev = access->EmbedableEvents();
     if (!ev) return;
-    ev->OnClick = [this, mine](QWidget* s) { if (mine()) ControlClick(s); };
-    ev->OnContextPopup = [this, mine](QWidget* s) { if (mine()) ControlContextPopup(s); };
-    ev->OnDblClick = [this, mine](QWidget* s) { if (mine()) ControlDblClick(s); };
+    ev->OnClick = [this, mine](QWidget* s) {
+        if (mine()) ControlClick(s);
+    };
+    ev->OnContextPopup = [this, mine](QWidget* s) {
+        if (mine()) ControlContextPopup(s);
+    };
+    ev->OnDblClick = [this, mine](QWidget* s) {
+        if (mine()) ControlDblClick(s);
+    };
     ev->OnMouseDown = [this, mine](QWidget* s, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         if (mine()) ControlMouseDown(s);
     };
-    ev->OnMouseEnter = [this, mine](QWidget* s) { if (mine()) ControlMouseEnter(s); };
-    ev->OnMouseLeave = [this, mine](QWidget* s) { if (mine()) ControlMouseLeave(s); };
+    ev->OnMouseEnter = [this, mine](QWidget* s) {
+        if (mine()) ControlMouseEnter(s);
+    };
+    ev->OnMouseLeave = [this, mine](QWidget* s) {
+        if (mine()) ControlMouseLeave(s);
+    };
     ev->OnMouseMove = [this, mine](QWidget* s, Qt::KeyboardModifiers, int, int) {
         if (mine()) ControlMouseMove(s);
     };
     ev->OnMouseUp = [this, mine](QWidget* s, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         if (mine()) ControlMouseUp(s);
     };
-    ev->OnMouseWheel = [this, mine](QWidget* s, int, bool&) { if (mine()) ControlMouseWheel(s); };
+    ev->OnMouseWheel = [this, mine](QWidget* s, int, bool&) {
+        if (mine()) ControlMouseWheel(s);
+    };
     ev->OnMouseWheelDown = [this, mine](QWidget* s, bool&) {
         if (mine()) ControlMouseWheelDown(s);
     };
-    ev->OnMouseWheelUp = [this, mine](QWidget* s, bool&) { if (mine()) ControlMouseWheelUp(s); };
-    ev->OnEnter = [this, mine](QWidget* s) { if (mine()) ControlEnter(s); };
-    ev->OnExit = [this, mine](QWidget* s) { if (mine()) ControlExit(s); };
+    ev->OnMouseWheelUp = [this, mine](QWidget* s, bool&) {
+        if (mine()) ControlMouseWheelUp(s);
+    };
+    ev->OnEnter = [this, mine](QWidget* s) {
+        if (mine()) ControlEnter(s);
+    };
+    ev->OnExit = [this, mine](QWidget* s) {
+        if (mine()) ControlExit(s);
+    };
     ev->OnKeyDown = [this, mine](QWidget* s, int&, Qt::KeyboardModifiers) {
         if (mine()) ControlKeyDown(s);
     };
-    ev->OnKeyPress = [this, mine](QWidget* s, QChar&) { if (mine()) ControlKeyPress(s); };
+    ev->OnKeyPress = [this, mine](QWidget* s, QChar&) {
+        if (mine()) ControlKeyPress(s);
+    };
     ev->OnKeyUp = [this, mine](QWidget* s, int&, Qt::KeyboardModifiers) {
         if (mine()) ControlKeyUp(s);
     };
@@ -293,9 +313,8 @@ void TVerboraBaseWinControlInplaceEditor::Paint(TWPRTFEngineBasis* Engine, Canva
             if (c->parentWidget() != parent) c->setParent(parent);
             if (c->x() != r.scRect.x() || c->y() != r.scRect.y() || !c->isVisible()) {
                 const bool arranged =
-                    access && access->ArrangeControl(host.Window, false, r.scRect.x(),
-                                                     r.scRect.y(), r.scRect.width(),
-                                                     r.scRect.height());
+                    access && access->ArrangeControl(host.Window, false, r.scRect.x(), r.scRect.y(),
+                                                     r.scRect.width(), r.scRect.height());
                 if (!arranged) {
                     c->setGeometry(r.scRect);
                     if (!(access && access->GetEditorState()->isHidden)) c->show();
@@ -313,10 +332,10 @@ void TVerboraBaseWinControlInplaceEditor::Paint(TWPRTFEngineBasis* Engine, Canva
     }
     if (!Canvas || host.PaintStageOnDblBuffer) return;
     Canvas->save();
-    const QRect bounds(QPoint(TruncHalf(r.X * r.scXMult) + r.XOff + 1,
-                              TruncHalf(r.Y * r.scYMult) + r.YOff + 1),
-                       QPoint(int32_t(std::trunc((r.X + r.W) * r.scXMult)) + r.XOff - 1,
-                              int32_t(std::trunc((r.Y + r.H) * r.scYMult)) + r.YOff - 1));
+    const QRect bounds(
+        QPoint(TruncHalf(r.X * r.scXMult) + r.XOff + 1, TruncHalf(r.Y * r.scYMult) + r.YOff + 1),
+        QPoint(int32_t(std::trunc((r.X + r.W) * r.scXMult)) + r.XOff - 1,
+               int32_t(std::trunc((r.Y + r.H) * r.scYMult)) + r.YOff - 1));
     if (r.CanvasFontHeight != 0) {
         kesto::platform::Font f = Canvas->font();
         f.height = std::abs(r.CanvasFontHeight);
@@ -403,8 +422,10 @@ void TVerboraBaseWinControlInplaceEditor::SetGUIProp(int32_t id, uint32_t Value)
 }
 
 void TVerboraBaseWinControlInplaceEditor::SetGUIStrProp(int32_t id, const QString& Value) {
-    if (id == WPINPL_TEXT) FText = Value;
-    else if (id == WPINPL_CAPTION) FCaption = Value;
+    if (id == WPINPL_TEXT)
+        FText = Value;
+    else if (id == WPINPL_CAPTION)
+        FCaption = Value;
     if (IVerboraInplaceEditorAccess* a = ControlAccess()) a->SetControlStrProp(id, Value);
 }
 
@@ -441,17 +462,40 @@ QString QtInputMask(const QString& windowsMask) {
             continue;
         }
         switch (ch.unicode()) {
-        case u'\\': escaped = true; break;
-        case u'L': out += u'A'; break;
-        case u'l': out += u'a'; break;
-        case u'A': out += u'N'; break;
-        case u'a': out += u'n'; break;
-        case u'C': out += u'X'; break;
-        case u'c': out += u'x'; break;
-        case u'0': out += u'9'; break;
-        case u'9': out += u'0'; break;
-        case u'#': out += u'#'; break;
-        case u'>': case u'<': out += ch; break;
+        case u'\\':
+            escaped = true;
+            break;
+        case u'L':
+            out += u'A';
+            break;
+        case u'l':
+            out += u'a';
+            break;
+        case u'A':
+            out += u'N';
+            break;
+        case u'a':
+            out += u'n';
+            break;
+        case u'C':
+            out += u'X';
+            break;
+        case u'c':
+            out += u'x';
+            break;
+        case u'0':
+            out += u'9';
+            break;
+        case u'9':
+            out += u'0';
+            break;
+        case u'#':
+            out += u'#';
+            break;
+        case u'>':
+        case u'<':
+            out += ch;
+            break;
         default:
             // Letters and digits Qt reads as mask characters stay literals.
             if (QStringLiteral("ANXaxn90DdHhBb#![]{}").contains(ch)) out += u'\\';
@@ -459,8 +503,8 @@ QString QtInputMask(const QString& windowsMask) {
             break;
         }
     }
-    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1)
-                                                                 : QStringLiteral("_");
+    const QString blank =
+        parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
     return out + u';' + blank;
 }
 
@@ -653,7 +697,8 @@ const std::vector<const TVerboraInplaceEditorAbstractBaseClass*>& InplaceEditorC
     };
     static const std::vector<const TVerboraInplaceEditorAbstractBaseClass*> list = [] {
         std::vector<const TVerboraInplaceEditorAbstractBaseClass*> v;
-        for (const auto& c : classes) v.push_back(&c);
+        for (const auto& c : classes)
+            v.push_back(&c);
         return v;
     }();
     return list;
@@ -662,13 +707,15 @@ const std::vector<const TVerboraInplaceEditorAbstractBaseClass*>& InplaceEditorC
 void RegisterInplaceEditors() {
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
-    for (const auto* c : InplaceEditorClasses()) env->RegisterParEditor({c});
+    for (const auto* c : InplaceEditorClasses())
+        env->RegisterParEditor({c});
 }
 
 void UnregisterInplaceEditors() {
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
-    for (const auto* c : InplaceEditorClasses()) env->UnRegisterParEditor({c});
+    for (const auto* c : InplaceEditorClasses())
+        env->UnRegisterParEditor({c});
 }
 
 } // namespace verbora

@@ -100,8 +100,8 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
     // Table borders the user hid for this kind of device.
     const TWPHideTableBordersMode hide = F.FHideTableBorders;
     const bool hidden =
-        isCell && (hide == wpHideAlways ||
-                   (OnDesktop() ? hide == wpHideOnScreen : hide == wpHideOnPrinter));
+        isCell &&
+        (hide == wpHideAlways || (OnDesktop() ? hide == wpHideOnScreen : hide == wpHideOnPrinter));
     if (hidden) on.fill(false);
     // Where the cell has a border of its own; grid lines go where not.
     const std::array<bool, 4> own = on;
@@ -185,10 +185,10 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
     std::array<int32_t, 4> thick{};
     for (size_t s = 0; s < 4; ++s) {
         const bool vertical = s == 0 || s == 2;
-        thick[s] = on[s] ? LineThickness(b.BorderType[lines[s]], b.BorderWidth[lines[s]],
-                                         vertical ? res.x : res.y,
-                                         vertical ? r.width() : r.height())
-                         : 0;
+        thick[s] = on[s]
+                       ? LineThickness(b.BorderType[lines[s]], b.BorderWidth[lines[s]],
+                                       vertical ? res.x : res.y, vertical ? r.width() : r.height())
+                       : 0;
     }
     for (size_t s = 0; s < 4; ++s) {
         if (!on[s]) continue;

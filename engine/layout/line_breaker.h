@@ -11,8 +11,8 @@ class TParagraph;
 class TWPRTFDataCollectionBase;
 
 // Option bits of the breaker.
-inline constexpr int32_t WPBreakFixedWidth = 1;   // lines re-broken to maxw, records grown here
-inline constexpr int32_t WPBreakLenient = 2;      // taller characters go on, justify as left
+inline constexpr int32_t WPBreakFixedWidth = 1; // lines re-broken to maxw, records grown here
+inline constexpr int32_t WPBreakLenient = 2;    // taller characters go on, justify as left
 inline constexpr int32_t WPBreakMeasureObjects = 16;
 // Records added at a time in fixed-width mode.
 inline constexpr int32_t WPBreakLineGrowth = 20;

@@ -89,12 +89,11 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
         const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
         const int32_t indent = MulDiv(obj->RelX(), xres, 1440);
         const int32_t x1 = xpos + indent;
-        const int32_t x2 = obj->Width() > 0 ? xpos + MulDiv(obj->Width(), xres, 1440)
-                                            : L.x + L.w - indent;
+        const int32_t x2 =
+            obj->Width() > 0 ? xpos + MulDiv(obj->Width(), xres, 1440) : L.x + L.w - indent;
         const int32_t thick = std::max(1, MulDiv(obj->Height(), F.FCurrentYPixelsPerInch, 1440));
-        const QColor color = FCanvas->brush().style == BrushStyle::Clear
-                                 ? FCanvas->font().color
-                                 : FCanvas->brush().color;
+        const QColor color = FCanvas->brush().style == BrushStyle::Clear ? FCanvas->font().color
+                                                                         : FCanvas->brush().color;
         const int32_t y = FBaseY - height / 2;
         if (thick > HorizontalLineBar)
             FCanvas->fillRect(QRect(x1, FBaseY - height, std::max(0, x2 - x1), height), color);
@@ -128,9 +127,8 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     bool lockWidth = false;
     const int32_t pageNr = FieldPageNr(FLinePage, FRec.RTFPageNr);
     const QString text = FBasis->MeasureObject(
-        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
-        L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
-        FLinePage ? FLinePage->SectionID() : 0, lockWidth);
+        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr, L.x, L.x + L.w, L.Y, L.Y + L.h,
+        FLinePage, w, h, paintObject, FCanvas, FLinePage ? FLinePage->SectionID() : 0, lockWidth);
     if (text.isEmpty() || P.IsHidden) return;
     PaintObjectText(pos, obj, text, selected);
 }
@@ -203,14 +201,16 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
         ~Back() { c->restore(); }
     } back{FCanvas};
     FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
-    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setTextAlign(
+        {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
 
     // Colour glyphs through the colour-font hook.
-    const bool colourFont = WPColorFontTextProc() && WPColorEmojiFontAvailable() &&
-                            (obj->RenderMode().contains(wpPrintTextUsingD2D) ||
-                             (FBasis->ViewOptionsEx2().contains(wpPaintSymbolTextObjectsUsingD2D) &&
-                              obj->ObjType() == wpobjTextObject &&
-                              obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0));
+    const bool colourFont =
+        WPColorFontTextProc() && WPColorEmojiFontAvailable() &&
+        (obj->RenderMode().contains(wpPrintTextUsingD2D) ||
+         (FBasis->ViewOptionsEx2().contains(wpPaintSymbolTextObjectsUsingD2D) &&
+          obj->ObjType() == wpobjTextObject &&
+          obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0));
     if (colourFont) {
         const int32_t top = std::max(L.Y, FBaseY - (cp.BASE < height ? height * 4 / 5 : cp.BASE));
         PaintColourGlyphs(text, QRect(xpos, top, width + 1, height + 1), selected);
@@ -230,10 +230,10 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
         f.orientation = turn;
         FCanvas->setFont(f);
         FCanvas->intersectClip(QRect(xpos, L.Y, width, L.h));
-        const int32_t tx = turn == 900 ? xpos + (width + std::abs(P.CurrFontHeight)) / 2
+        const int32_t tx = turn == 900    ? xpos + (width + std::abs(P.CurrFontHeight)) / 2
                            : turn == 2700 ? xpos + (width - std::abs(P.CurrFontHeight)) / 2
                                           : xpos + width;
-        const int32_t ty = turn == 1800 ? L.Y + (L.h - height) / 2 + height - cp.BASE
+        const int32_t ty = turn == 1800  ? L.Y + (L.h - height) / 2 + height - cp.BASE
                            : turn == 900 ? L.Y + L.h
                                          : L.Y;
         FCanvas->drawText(tx, ty, text);
@@ -241,8 +241,8 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
     }
     // Lines as wide as "n" or "m".
     if (text.at(0).unicode() == 0x07DD || text.at(0).unicode() == 0x07DE) {
-        const int32_t lw =
-            FCanvas->textWidth(text.at(0).unicode() == 0x07DD ? QStringLiteral("n") : QStringLiteral("m"));
+        const int32_t lw = FCanvas->textWidth(text.at(0).unicode() == 0x07DD ? QStringLiteral("n")
+                                                                             : QStringLiteral("m"));
         const int32_t ly = y - std::abs(P.CurrFontHeight) / 3;
         FCanvas->setPen(Pen{FCanvas->font().color, std::max(1, std::abs(P.CurrFontHeight) / 15),
                             PenStyle::Solid});
@@ -303,16 +303,15 @@ void TWPPagePainter::PaintOwnPainterContent(int32_t pos, TWPTextObj* obj, const 
     bool lockWidth = false;
     const int32_t pageNr = FieldPageNr(FLinePage, FRec.RTFPageNr);
     const QString text = FBasis->MeasureObject(
-        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
-        L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
-        FLinePage ? FLinePage->SectionID() : 0, lockWidth);
+        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr, L.x, L.x + L.w, L.Y, L.Y + L.h,
+        FLinePage, w, h, paintObject, FCanvas, FLinePage ? FLinePage->SectionID() : 0, lockWidth);
     if (!text.isEmpty()) {
         // Right-aligned in the object's width.
-        FCanvas->setTextAlign({kesto::platform::TextAlignH::Right,
-                               kesto::platform::TextAlignV::Baseline});
+        FCanvas->setTextAlign(
+            {kesto::platform::TextAlignH::Right, kesto::platform::TextAlignV::Baseline});
         FCanvas->drawText(xpos + width, FBaseY, text);
-        FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
-                               kesto::platform::TextAlignV::Baseline});
+        FCanvas->setTextAlign(
+            {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
     }
 }
 
@@ -326,9 +325,8 @@ bool TWPPagePainter::ClassPaintsObject(int32_t pos, TWPTextObj* obj, const QRect
     // Asked once, in the first pass that reaches the object: a class that
     // paints the object itself does so once.
     dontFill = false;
-    const bool handled = FEngine.ObjectClassPaintBefore(obj, FCanvas, r, FBaseY,
-                                                        F.FCurrentXPixelsPerInch,
-                                                        F.FCurrentYPixelsPerInch, dontFill);
+    const bool handled = FEngine.ObjectClassPaintBefore(
+        obj, FCanvas, r, FBaseY, F.FCurrentXPixelsPerInch, F.FCurrentYPixelsPerInch, dontFill);
     FClassAnswers.push_back({pos, handled, dontFill});
     return handled;
 }
@@ -353,9 +351,9 @@ void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool
         FEngine.aEmojiBitmapColor != back) {
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(ColorToQColor(back));
-        kesto::platform::PainterCanvas target(bitmap, int(std::lround(xres * zoom)),
-                                              int(std::lround(std::max(1, F.FCurrentYPixelsPerInch) *
-                                                              zoom)));
+        kesto::platform::PainterCanvas target(
+            bitmap, int(std::lround(xres * zoom)),
+            int(std::lround(std::max(1, F.FCurrentYPixelsPerInch) * zoom)));
         Font f = FCanvas->font();
         f.height = int(std::lround(f.height * zoom));
         target.setFont(f);
@@ -368,8 +366,7 @@ void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool
     FCanvas->drawImage(r, bitmap);
 }
 
-void TWPPagePainter::PaintTurnedTextAsBitmap(const QString& text, const QRect& box,
-                                             int32_t turn) {
+void TWPPagePainter::PaintTurnedTextAsBitmap(const QString& text, const QRect& box, int32_t turn) {
     // The text upright on a clear bitmap, drawn turned about the box's centre.
     const int32_t w = FCanvas->textWidth(text);
     const int32_t h = std::abs(FCanvas->font().height);
@@ -380,8 +377,7 @@ void TWPPagePainter::PaintTurnedTextAsBitmap(const QString& text, const QRect& b
         kesto::platform::PainterCanvas target(bitmap, std::max(1, F.FCurrentXPixelsPerInch),
                                               std::max(1, F.FCurrentYPixelsPerInch));
         target.setFont(FCanvas->font());
-        target.setTextAlign(
-            {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+        target.setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
         target.drawText(0, 0, text);
     }
     // Orientation turns counter-clockwise, the image primitive clockwise.
@@ -402,8 +398,8 @@ void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bo
     const int32_t x1 = xpos, x2 = xpos + width - 1;
     const int32_t d = (y2 - y1) / 4;
     FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Solid});
-    FCanvas->setBrush(Brush{ColorToQColor(selected ? F.FHighLightColor : TagBoxColor),
-                            BrushStyle::Solid});
+    FCanvas->setBrush(
+        Brush{ColorToQColor(selected ? F.FHighLightColor : TagBoxColor), BrushStyle::Solid});
     if (mergeField) {
         const int32_t corner = std::max(1, F.FCurrentXPixelsPerInch / 30);
         FCanvas->roundRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), corner, corner);
@@ -435,7 +431,8 @@ void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bo
         FCanvas->drawText(x1 + (width - FCanvas->textWidth(shown)) / 2, ty, shown);
     else
         FCanvas->drawText(xpos + 2 * d, ty, shown);
-    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setTextAlign(
+        {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
     FCanvas->setFont(savedFont);
     FCanvas->setBrush(savedBrush);
 }

@@ -209,8 +209,8 @@ void TWPPagePainter::PaintSectionMarker() {
         r.right = 5 * n - FLineDX;
         r.bottom = bottom - FYOff - FLineDY;
         FLinePage->AddLinkRect(r, FBasis, wpSectionLink);
-        if (TWPPageHoverRects* link = FLinePage->FindLinkXY(r.left, r.top, FBasis, wpSectionLink,
-                                                           false))
+        if (TWPPageHoverRects* link =
+                FLinePage->FindLinkXY(r.left, r.top, FBasis, wpSectionLink, false))
             link->FTag = FPar->SectionID;
     }
 }
@@ -233,13 +233,14 @@ void TWPPagePainter::PaintOutlineTag() {
     FCanvas->setTextAlign({kesto::platform::TextAlignH::Right, kesto::platform::TextAlignV::Top});
     FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     FCanvas->drawText(L.x, L.Y + (L.h - font.height) / 2, tag);
-    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setTextAlign(
+        {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
     FCanvas->setFont(saved);
 }
 
 void TWPPagePainter::PaintAnnotations() {
-    if (!FBasis || L.LineNr != 0 || (L.lineflags & (LineFlagBox | LineFlagMarker)) ||
-        ToPrinter() || ToPdf())
+    if (!FBasis || L.LineNr != 0 || (L.lineflags & (LineFlagBox | LineFlagMarker)) || ToPrinter() ||
+        ToPdf())
         return;
     const TWPViewOptions view = FBasis->ViewOptions();
     if (!view.contains(wpShowParCalcNames) && !view.contains(wpShowParNames) &&
@@ -283,7 +284,8 @@ void TWPPagePainter::PaintAnnotations() {
         FCanvas->drawText(L.x + yres / 15, L.Y + L.h - h, text);
     }
     FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
-    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setTextAlign(
+        {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
     FCanvas->setFont(savedFont);
     FCanvas->setBrush(savedBrush);
 }
@@ -463,8 +465,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
     }
     FillAllParBackgroundBefore();
-    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker))
-        PaintNumberText(xpos);
+    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker)) PaintNumberText(xpos);
     WritePDFContinuedLink();
     PaintCharacters();
 }
@@ -592,9 +593,9 @@ void TWPPagePainter::PaintTab(int32_t pos) {
     const int32_t levelX = size_t(L.LineNr) < FPar->Lines.size()
                                ? FPar->Lines[size_t(L.LineNr)].PartXoff + FXOff + FLineDX
                                : L.x;
-    const int index = FPar->TabstopGetNext(MulDiv(end - levelX, 1440, xres) - 10,
-                                           MulDiv(L.x + L.w - levelX, 1440, xres) + 10, 0, kind,
-                                           stopPos);
+    const int index =
+        FPar->TabstopGetNext(MulDiv(end - levelX, 1440, xres) - 10,
+                             MulDiv(L.x + L.w - levelX, 1440, xres) + 10, 0, kind, stopPos);
     if (index >= 0 && index < WPTabDefaultStopResult)
         FPar->TabstopGet(index, stopPos, fillColor, fill, kind);
     // The tab area is filled like a run's background, or highlighted.
@@ -674,8 +675,7 @@ void TWPPagePainter::FillAllParBackgroundBefore() {
     // The first character's leading offset.
     if (FLineStart < FPar->CharCount && size_t(FLineStart) < FPar->CharPos.size()) {
         const int32_t lead = FPar->CharPos[size_t(FLineStart)].xoff;
-        if (lead > 0)
-            FCanvas->fillRect(QRect(xpos, L.Y, lead, L.h), ColorToQColor(FParColor));
+        if (lead > 0) FCanvas->fillRect(QRect(xpos, L.Y, lead, L.h), ColorToQColor(FParColor));
     }
     // The spacing below a paragraph outside cells, on its last line.
     const int32_t lines = int32_t(FPar->Lines.size());
@@ -693,12 +693,11 @@ void TWPPagePainter::FillAllParBackgroundBefore() {
     }
     const int32_t h = space < 0 ? 5 * PixelUnit() : MulDiv(space, yres, 1440);
     if (h <= 0) return;
-    const int32_t right = FPageMode.contains(wpNoXMargins) || !FLinePage
-                              ? 65535
-                              : FXOff + FLinePage->Width();
-    FCanvas->fillRect(QRect(QPoint(FXOff, L.Y + L.h + L.extrah),
-                            QPoint(right - 1, L.Y + L.h + L.extrah + h - 1)),
-                      ColorToQColor(PaperColor()));
+    const int32_t right =
+        FPageMode.contains(wpNoXMargins) || !FLinePage ? 65535 : FXOff + FLinePage->Width();
+    FCanvas->fillRect(
+        QRect(QPoint(FXOff, L.Y + L.h + L.extrah), QPoint(right - 1, L.Y + L.h + L.extrah + h - 1)),
+        ColorToQColor(PaperColor()));
 }
 
 void TWPPagePainter::FillCharacterGaps(int32_t pos, int32_t advance) {
@@ -711,7 +710,8 @@ void TWPPagePainter::FillCharacterGaps(int32_t pos, int32_t advance) {
     const int32_t top = FBaseY - cp.BASE, bottom = top + cp.Height;
     const QColor color = ColorToQColor(FParColor);
     if (top > L.Y) FCanvas->fillRect(QRect(xpos, L.Y, advance, top - L.Y), color);
-    if (bottom < L.Y + L.h) FCanvas->fillRect(QRect(xpos, bottom, advance, L.Y + L.h - bottom), color);
+    if (bottom < L.Y + L.h)
+        FCanvas->fillRect(QRect(xpos, bottom, advance, L.Y + L.h - bottom), color);
 }
 
 void TWPPagePainter::FillAllParBackgroundAfter() {
@@ -836,9 +836,8 @@ void TWPPagePainter::CollectInplacePopups(TWPVirtPage* page, int32_t lineIndex) 
 
 void TWPPagePainter::AddInplacePopup(TWPVirtPage* page, int32_t lineIndex,
                                      TCustomParagraphObj* editor, TWPTextObj* obj, int32_t pos) {
-    const bool virtually =
-        editor->CanPaintVirtually(FBasis, nullptr, FXOff + FLineDX, FYOff + FLineDY, QRect(),
-                                  FPar, pos);
+    const bool virtually = editor->CanPaintVirtually(FBasis, nullptr, FXOff + FLineDX,
+                                                     FYOff + FLineDY, QRect(), FPar, pos);
     TWPPopupParagraphObjRect r;
     if (!editor->CheckPopup(FBasis, FPar, page, lineIndex, r, pos)) return;
     // From the page's pixels to the screen's: the mapping of the canvas.
@@ -853,17 +852,17 @@ void TWPPagePainter::AddInplacePopup(TWPVirtPage* page, int32_t lineIndex,
     const int32_t top = int32_t(std::lround(topLeft.y()));
     // Left rounded, right rounded up; a negative size counts from the left
     // or top edge.
-    const int32_t right = w < 0 ? left + int32_t(std::lround(-w))
-                                : int32_t(std::ceil(topLeft.x() + w));
-    const int32_t bottom = h < 0 ? top + int32_t(std::lround(-h))
-                                 : int32_t(std::ceil(topLeft.y() + h));
+    const int32_t right =
+        w < 0 ? left + int32_t(std::lround(-w)) : int32_t(std::ceil(topLeft.x() + w));
+    const int32_t bottom =
+        h < 0 ? top + int32_t(std::lround(-h)) : int32_t(std::ceil(topLeft.y() + h));
     r.scRect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     const kesto::platform::Font& font = FCanvas->font();
     r.CanvasFontName = font.name;
     r.CanvasFontHeight = int32_t(std::lround(font.height * r.scYMult));
-    r.CanvasFontStyle = uint16_t((font.bold ? WPSTY_BOLD : 0) | (font.italic ? WPSTY_ITALIC : 0) |
-                                 (font.underline ? WPSTY_UNDERLINE : 0) |
-                                 (font.strikeOut ? WPSTY_STRIKEOUT : 0));
+    r.CanvasFontStyle =
+        uint16_t((font.bold ? WPSTY_BOLD : 0) | (font.italic ? WPSTY_ITALIC : 0) |
+                 (font.underline ? WPSTY_UNDERLINE : 0) | (font.strikeOut ? WPSTY_STRIKEOUT : 0));
     r.ParagraphObj = editor;
     r.ParentTextObject = obj;
     r.OnPageLevel = dynamic_cast<TVerboraInplaceEditorAbstractBase*>(editor) != nullptr;

@@ -86,10 +86,10 @@ bool ReadMetafileHeader(QByteArrayView d, MetafileHeader& header) {
         header.Kind = MetafileKind::Enhanced;
         header.MMWidth = Positive(int64_t(I32(d, 32)) - I32(d, 24));
         header.MMHeight = Positive(int64_t(I32(d, 36)) - I32(d, 28));
-        header.Width = kesto::platform::MulDiv(header.MMWidth, ScreenPixelsPerInch,
-                                               HundredthMMPerInch);
-        header.Height = kesto::platform::MulDiv(header.MMHeight, ScreenPixelsPerInch,
-                                                HundredthMMPerInch);
+        header.Width =
+            kesto::platform::MulDiv(header.MMWidth, ScreenPixelsPerInch, HundredthMMPerInch);
+        header.Height =
+            kesto::platform::MulDiv(header.MMHeight, ScreenPixelsPerInch, HundredthMMPerInch);
         return true;
     }
     if (d.size() >= PlaceableHeaderSize + WmfHeaderSize && U32(d, 0) == PlaceableKey) {

@@ -48,12 +48,11 @@ void TWPPagePainter::PaintNumberHighlight(const QString& text) {
     const Brush saved = FCanvas->brush();
     if (id) {
         // The one number: a framed box.
-        FCanvas->setPen(kesto::platform::Pen{ColorToQColor(F.FHighLightTextColor == clNoColor
-                                                               ? 0
-                                                               : F.FHighLightTextColor),
-                                             0, kesto::platform::PenStyle::Solid});
-        FCanvas->setBrush(Brush{ColorToQColor(MixWithWhitePercent(F.FHighLightColor, 80)),
-                                BrushStyle::Solid});
+        FCanvas->setPen(kesto::platform::Pen{
+            ColorToQColor(F.FHighLightTextColor == clNoColor ? 0 : F.FHighLightTextColor), 0,
+            kesto::platform::PenStyle::Solid});
+        FCanvas->setBrush(
+            Brush{ColorToQColor(MixWithWhitePercent(F.FHighLightColor, 80)), BrushStyle::Solid});
         FCanvas->rectangle(QRect(QPoint(L.x - 1, L.Y - 1), QPoint(L.x + w + 2, L.Y + L.h + 2)));
     } else {
         FCanvas->fillRect(QRect(L.x, L.Y, w, L.h),
@@ -109,8 +108,7 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
     }
     if (FMode.contains(wppPaintAllParBackground) && (FPass & 1)) {
         const QRect area(QPoint(textX - hanging, L.Y), QPoint(L.x + L.txoff - 1, L.Y + L.h - 1));
-        if (area.width() > 0)
-            FCanvas->fillRect(area, ColorToQColor(FParColor));
+        if (area.width() > 0) FCanvas->fillRect(area, ColorToQColor(FParColor));
     }
     if (!text.isEmpty() && (FPass & 2)) {
         const bool rtl = FPar->prop.contains(paprRightToLeft);

@@ -117,10 +117,10 @@ void TWPPaintEngineLink::PaintSizerHandle(Canvas* canvas, int32_t index, const Q
 }
 
 void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUnit, int32_t xoff,
-                                         int32_t yoff, TWPVirtPage* page,
-                                         TWPVirtPageImage& image, const QRect& clip,
-                                         Canvas* canvas, bool underLayer, TWPTextObj* selected,
-                                         const TWPPaintExtraParams& attr, QPoint pagePos) {
+                                         int32_t yoff, TWPVirtPage* page, TWPVirtPageImage& image,
+                                         const QRect& clip, Canvas* canvas, bool underLayer,
+                                         TWPTextObj* selected, const TWPPaintExtraParams& attr,
+                                         QPoint pagePos) {
     (void)clip;
     TWPTextObj* obj = image.textobj;
     if (!canvas || !obj || image.Mode.contains(wpImageUnderPage) != underLayer) return;
@@ -162,15 +162,16 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
                                             : vx.contains(wpAlwaysDrawImageAnchors));
         if (obj->PositionMode() != wpotChar && PaintMode.contains(wppShowSymbolsOptional) &&
             !vo.contains(wpDontDrawObjectAnchors) && wantsAnchor &&
-            !obj->Mode().contains(wpobjLockedPos) && (!image.AnchorPage || image.AnchorPage == page))
+            !obj->Mode().contains(wpobjLockedPos) &&
+            (!image.AnchorPage || image.AnchorPage == page))
             PaintObjectAnchor(*canvas, r, QPoint(image.AnchorX + xoff, image.AnchorY + yoff), unit,
                               selected == obj);
         if (PaintMode.contains(wppPaintAllParBackground) && IsMetafileObject(embedded))
             FillRectFlush(*canvas, r);
         if (desktop && engine && page) {
             // Where the object shows on the screen, for hit tests.
-            const int32_t screen = engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch
-                                                                   : 96;
+            const int32_t screen =
+                engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch : 96;
             const int32_t xr = std::max(1, page->XPixelsPerInch());
             const int32_t yr = std::max(1, page->YPixelsPerInch());
             image.screenx = pagePos.x() + int32_t(std::lround(image.x * screen * zoom / xr));
@@ -219,9 +220,9 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
         !PaintMode.contains(wppOutputToPrinter) && !PaintMode.contains(wppOutputToPDF)) {
         const int32_t screen =
             engine && engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch : 96;
-        int32_t s = std::max(
-            1, kesto::platform::MulDiv(HandleScreenPixels, std::max(1, f.FCurrentXPixelsPerInch),
-                                       screen));
+        int32_t s =
+            std::max(1, kesto::platform::MulDiv(HandleScreenPixels,
+                                                std::max(1, f.FCurrentXPixelsPerInch), screen));
         if (zoom < 1.0) s = int32_t(s / zoom);
         const int32_t in = std::max(1, f.FCurrentXPixelsPerInch / 60);
         const bool sizing = !obj->Mode().contains(wpobjSizingDisabled);

@@ -9,10 +9,9 @@
 
 namespace verbora {
 
-void DefaultPaintObject(TWPObject* obj, kesto::platform::Canvas* toCanvas,
-                        const QRect& BoundCanvas, TWPTextObj* ParentTxtObj,
-                        TWPTextObjectPaintModes PaintMode, int32_t xres, int32_t yres,
-                        TWPRTFEngineBasis* Memo);
+void DefaultPaintObject(TWPObject* obj, kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+                        TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode, int32_t xres,
+                        int32_t yres, TWPRTFEngineBasis* Memo);
 void InstallDefaultObjectPainter();
 // Removes the hook only while it is still this painter.
 void RemoveDefaultObjectPainter();

@@ -167,8 +167,8 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
         r.IsColumn = n > 1 ? i + 1 : 0;
         // The column count and space go with every column; the
         // rectangle's Flags stay the formatter's.
-        r.columnflags = (ColumnSpaceOf(setting) << 16) | (n << 8) |
-                        (setting.line ? WPColFlagLineBetween : 0);
+        r.columnflags =
+            (ColumnSpaceOf(setting) << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
         r.Options = ColumnRectMark | (n << 16); // the columns made
         rects.push_back(r);
     }

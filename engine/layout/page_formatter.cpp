@@ -1,18 +1,18 @@
-#include "engine/layout/page_formatter_p.h"
-#include "engine/layout/line_breaker.h"
-#include "engine/layout/inplace_editors.h"
 #include "engine/layout/edit_control_object.h"
-#include "engine/layout/object_paint.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/inplace_editors.h"
+#include "engine/layout/line_breaker.h"
+#include "engine/layout/object_paint.h"
+#include "engine/layout/page_formatter_p.h"
 
+#include "engine/layout/footnote_area.h"
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_columns.h"
-#include "engine/layout/footnote_area.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
+#include "engine/layout/page_formatter_numbering.h"
 #include "engine/layout/paragraph_objects.h"
 #include "engine/layout/tab_stops.h"
-#include "engine/layout/page_formatter_numbering.h"
 #include "engine/layout/table_format.h"
 
 #include "engine/document/document_collection.h"
@@ -211,7 +211,7 @@ void FormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
 }
 
 void FormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                            int32_t level) {
+                           int32_t level) {
     if (NeedsPageBreakBefore(par, prop)) {
         HardBreak(par, prop);
         if (FOverflow) return;
@@ -296,8 +296,7 @@ void FormatRun::ResetNumbersForSection(TParagraph* par) {
         FNumbering.ClearCounters();
 }
 
-void FormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
-                                        bool keepPageSection) {
+void FormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop, bool keepPageSection) {
     TWPVirtPage* page = Page(prop);
     const bool startsPage = page->LineCount() == 0;
     if (!FBlock->FInSpecialReformat && par->prop.contains(paprNewSection) && par->SectionID != 0) {
@@ -630,8 +629,8 @@ void FormatRun::BalanceColumns(TReformatProp& prop, TParagraph* next) {
         TReformatProp tableprop;
         FormatBlock(from.state.StartPar, prop, tableprop, 0);
         FBalancing = false;
-        const bool fits = !FOverflow && prop.pagenr == from.groupPage &&
-                          prop.rectnr >= first && prop.rectnr < first + count;
+        const bool fits = !FOverflow && prop.pagenr == from.groupPage && prop.rectnr >= first &&
+                          prop.rectnr < first + count;
         return fits;
     };
     // The least height that holds the text: between an even share of it
@@ -820,7 +819,7 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
 }
 
 void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
-                         int32_t rectLines) {
+                        int32_t rectLines) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
@@ -846,7 +845,7 @@ void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images
 }
 
 void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                             int32_t level) {
+                            int32_t level) {
     int32_t steps = FirstStep;
     TParagraph* p = par;
     for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
@@ -1149,8 +1148,10 @@ void FormatPass(TWPRTFDataBlock* block, const PassSetup& setup, PassResult& resu
 void PlaceFootnotes(TWPRTFDataBlock* block) {
     if (block->FInSpecialReformat) return;
     const TWPRTFProps* props = block->RTFProps();
-    const int32_t xres = props && props->FXPixelsPerInchCache > 0 ? props->FXPixelsPerInchCache : 96;
-    const int32_t yres = props && props->FYPixelsPerInchCache > 0 ? props->FYPixelsPerInchCache : 96;
+    const int32_t xres =
+        props && props->FXPixelsPerInchCache > 0 ? props->FXPixelsPerInchCache : 96;
+    const int32_t yres =
+        props && props->FYPixelsPerInchCache > 0 ? props->FYPixelsPerInchCache : 96;
     TWPFootnoteArea(block, xres, yres).Place();
 }
 

@@ -17,8 +17,8 @@
 
 #include <QHash>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 

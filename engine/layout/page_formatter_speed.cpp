@@ -207,8 +207,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const FormatMemo* memo) {
         if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
             const PageStartState& st = memo->Starts[size_t(nextStart)];
             const bool chained = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
-            if (!chained && consumed == before[size_t(nextStart)] + st.PageLines)
-                best = nextStart;
+            if (!chained && consumed == before[size_t(nextStart)] + st.PageLines) best = nextStart;
             ++nextStart;
         }
         prevTop = p;

@@ -3,9 +3,9 @@
 // reformat of the pages that changed, and a full reformat that resumes at
 // the first page touched by an edit; and what a pass needs to start at a
 // page other than the first. Internal to the layout library.
-#include "engine/layout/page_formatter.h"
 #include "engine/document/virt_page.h"
 #include "engine/layout/page_columns.h"
+#include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include <cstdint>

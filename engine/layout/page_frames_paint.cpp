@@ -1,9 +1,9 @@
 // The frames of other text blocks on a page (headers, footers, footnotes,
 // text boxes), the positioned objects of a page and of its frames, the
 // markers of report bands and the borders of paragraphs and cell boxes.
-#include "engine/layout/page_paint.h"
 #include "engine/layout/footnote_area.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_paint.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -89,10 +89,10 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
             page->DeleteRTFData(i--);
             continue;
         }
-        F.fbPaintInGray = FMode.contains(wppGrayAll) ||
-                          (FMode.contains(wppGrayHeaderFooter) && OnDesktop() && FEditedBlock &&
-                           FEditedBlock != block &&
-                           (IsHeaderOrFooter(block) || IsHeaderOrFooter(FEditedBlock)));
+        F.fbPaintInGray =
+            FMode.contains(wppGrayAll) ||
+            (FMode.contains(wppGrayHeaderFooter) && OnDesktop() && FEditedBlock &&
+             FEditedBlock != block && (IsHeaderOrFooter(block) || IsHeaderOrFooter(FEditedBlock)));
         int32_t offx = 0, offy = 0;
         TWPVirtPage* fpage = page->ElementPage(i, offx, offy);
         // A block laid out on no page of its own shows nothing but, when
@@ -119,8 +119,8 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         if (block->Kind() == wpIsHeader) FHeaderRect = frameRect;
         if (block->Kind() == wpIsFooter) FFooterRect = frameRect;
         if (FEngine.OnCustomLinePaintBefore)
-            fpage->LineCallback(FEngine.OnCustomLinePaintBefore, host, FBasis, OnDesktop(),
-                                FCanvas, FRec.RTFPageNr, FXOff + offx, FYOff + offy, false);
+            fpage->LineCallback(FEngine.OnCustomLinePaintBefore, host, FBasis, OnDesktop(), FCanvas,
+                                FRec.RTFPageNr, FXOff + offx, FYOff + offy, false);
         // Headers and footers are artifacts of a tagged PDF.
         if (TaggedPdf() && IsHeaderOrFooter(block)) {
             WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, 12, 0, 0, QRect(),
@@ -128,8 +128,8 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
             layoutOpen = true;
         }
         if (!allPar) PaintPageObjects(offx, offy, fpage, false);
-        FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
-                               kesto::platform::TextAlignV::Baseline});
+        FCanvas->setTextAlign(
+            {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
         std::vector<int32_t> boxes;
         for (int32_t j = 0; j < fpage->LineCount(); ++j) {
             const TWPVirtPageImageLineRef* line = fpage->LineAt(j);
@@ -190,7 +190,7 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
 void TWPPagePainter::PaintFrameObjects(TWPVirtPage* page) {
     if (!page) return;
     struct Back {
-        bool& f, old;
+        bool &f, old;
         ~Back() { f = old; }
     } back{FPaintingFrames, FPaintingFrames};
     FPaintingFrames = true;
@@ -218,8 +218,8 @@ void TWPPagePainter::PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page,
         if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
         if (deleted && std::find(deleted->begin(), deleted->end(), img->textobj) != deleted->end())
             continue;
-        const QRect clip = R.ClipY >= 0 && R.ClipH >= 0 ? QRect(0, R.ClipY, INT32_MAX / 2, R.ClipH)
-                                                        : QRect();
+        const QRect clip =
+            R.ClipY >= 0 && R.ClipH >= 0 ? QRect(0, R.ClipY, INT32_MAX / 2, R.ClipH) : QRect();
         FEngine.PaintTextObject(FMode, unit, FXOff + dx, FYOff + dy, page, *img, clip, FCanvas,
                                 !frontLayer, FSelectedObject, P, QPoint(R.x, R.y));
     }

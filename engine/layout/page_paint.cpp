@@ -1,8 +1,8 @@
 // Painting a page: set-up, device mapping, the page decoration and the
 // layers and passes of the content.
 #include "engine/layout/page_paint.h"
-#include "engine/layout/page_columns.h"
 #include "engine/layout/footnote_area.h"
+#include "engine/layout/page_columns.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -23,8 +23,8 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cmath>
+#include <unordered_set>
 
 namespace verbora {
 
@@ -698,8 +698,8 @@ void TWPPagePainter::FillEndedCellBoxes() {
     const int32_t yres = std::max(1, FPage->YPixelsPerInch());
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
-        if (!line || !line->Par || (line->lineflags & (LineFlagBox | LineFlagMarker)) !=
-                                       (LineFlagBox | LineFlagMarker))
+        if (!line || !line->Par ||
+            (line->lineflags & (LineFlagBox | LineFlagMarker)) != (LineFlagBox | LineFlagMarker))
             continue;
         // A box carried over from an earlier page whose cell shows no text
         // here: its text ended on an earlier page.
@@ -715,8 +715,7 @@ void TWPPagePainter::FillEndedCellBoxes() {
         TBorder border;
         cell->AGetBorder(border, true, true, false);
         if (border.LineType.contains(BlEnabled) && border.LineType.contains(BLBottom)) {
-            const int32_t strip =
-                std::max(1, MulDiv(border.BorderWidth[brdBottom], yres, 1440));
+            const int32_t strip = std::max(1, MulDiv(border.BorderWidth[brdBottom], yres, 1440));
             if (right > left) FCanvas->fillRect(QRect(left, bottom, right - left, strip), paper);
         }
     }

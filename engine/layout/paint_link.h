@@ -351,8 +351,7 @@ public:
     TWPPrepareParForPaintEvent OnPrepareParForPaint;
 
 private:
-    std::shared_ptr<TWPPaintEngineLink*> FAliveToken =
-        std::make_shared<TWPPaintEngineLink*>(this);
+    std::shared_ptr<TWPPaintEngineLink*> FAliveToken = std::make_shared<TWPPaintEngineLink*>(this);
 };
 
 } // namespace verbora

@@ -114,8 +114,7 @@ void TWPPagePainter::BeginPDFLayout() {
     TParagraph* open = FPdfTagPar;
     ClosePDFParTag();
     FPdfTagPar = open; // reopened after the artifact
-    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagLayout, 0, 0, QRect(), TagLayoutName,
-                       {});
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagLayout, 0, 0, QRect(), TagLayoutName, {});
 }
 
 void TWPPagePainter::EndPDFLayout() {
@@ -198,8 +197,7 @@ void TWPPagePainter::WritePDFContinuedLink() {
     const int32_t x = L.x + L.txoff;
     int32_t end = -1;
     if (FLineStart <= FLineEnd && FLineStart < FPar->CharCount)
-        end = ClosingLinkX(FPar, FLineStart, FLineEnd,
-                           x + FPar->CharPos[size_t(FLineStart)].xoff,
+        end = ClosingLinkX(FPar, FLineStart, FLineEnd, x + FPar->CharPos[size_t(FLineStart)].xoff,
                            FEngine.FPaintLastHyperlinkTag, false);
     if (end < 0) end = std::max(x, L.x + L.w);
     WritePDFLink(QRect(QPoint(x, L.Y), QPoint(end - 1, L.Y + L.h - 1)),

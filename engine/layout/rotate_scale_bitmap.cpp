@@ -26,12 +26,11 @@ inline uint32_t BlendChannel(uint32_t a, uint32_t b, uint32_t w) {
 inline uint32_t BlendWord(uint32_t a, uint32_t b, uint32_t w) {
     if (w == 0 || a == b) return a;
     if (w >= 255) return b;
-    const uint32_t even = (((a & 0x00FF00FF) * (255 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8) &
-                          0x00FF00FF;
-    const uint32_t odd = ((((a >> 8) & 0x00FF00FF) * (255 - w) + ((b >> 8) & 0x00FF00FF) * w +
-                           0x00800080) >>
-                          8) &
-                         0x00FF00FF;
+    const uint32_t even =
+        (((a & 0x00FF00FF) * (255 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8) & 0x00FF00FF;
+    const uint32_t odd =
+        ((((a >> 8) & 0x00FF00FF) * (255 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8) &
+        0x00FF00FF;
     return even | (odd << 8);
 }
 
@@ -73,8 +72,7 @@ void RotateScaleBitmap(const QImage& Source, QImage& Target, TColor Background, 
         th = int64_t(std::ceil((std::fabs(sw * s) + std::fabs(sh * c)) * std::fabs(Scale) - 1e-9));
     }
     if (tw < 0 || th < 0 || tw * th > kMaxTargetPixels) tw = th = 0;
-    if (Target.width() != tw || Target.height() != th ||
-        Target.format() != QImage::Format_ARGB32) {
+    if (Target.width() != tw || Target.height() != th || Target.format() != QImage::Format_ARGB32) {
         Target = QImage(int(tw), int(th), QImage::Format_ARGB32);
     }
     if (tw == 0 || th == 0) return;

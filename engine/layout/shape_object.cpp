@@ -70,16 +70,10 @@ void TWPOCustomShape::Paint(Canvas* toCanvas, const QRect& BoundsRect, TWPTextOb
             canvas.ellipse(figure);
             break;
         case stParenteseLeft:
-            canvas.polyline({{X, Y},
-                             {X + W - 1, Y},
-                             {X + W - 1, Y + H - pw},
-                             {X, Y + H - pw}});
+            canvas.polyline({{X, Y}, {X + W - 1, Y}, {X + W - 1, Y + H - pw}, {X, Y + H - pw}});
             break;
         case stParenteseRight:
-            canvas.polyline({{X + W - 1, Y},
-                             {X, Y},
-                             {X, Y + H - pw},
-                             {X + W - 1, Y + H - pw}});
+            canvas.polyline({{X + W - 1, Y}, {X, Y}, {X, Y + H - pw}, {X + W - 1, Y + H - pw}});
             break;
         }
     }
@@ -183,17 +177,23 @@ std::vector<TWPObjectProperty> TWPOShape::MoreProperties() {
     return {
         {"Color", K::Color, [this] { return int64_t(Color()); },
          [this](int64_t v) { SetColor(uint32_t(v)); }},
-        {"Brush.Color", K::Color, [this] { return int64_t(ShapeColorValue(Brush().color)); },
+        {"Brush.Color",
+         K::Color,
+         [this] { return int64_t(ShapeColorValue(Brush().color)); },
          [brush](int64_t v) { brush([v](auto& b) { b.color = ShapeColor(uint32_t(v)); }); },
-         {}, [this] { return Brush().color != kNewBrush.color; }},
+         {},
+         [this] { return Brush().color != kNewBrush.color; }},
         {"Brush.Style", K::Enumeration,
          [this] { return int64_t(Brush().style == BrushStyle::Clear ? 1 : 0); },
          [brush](int64_t v) {
              brush([v](auto& b) { b.style = v == 1 ? BrushStyle::Clear : BrushStyle::Solid; });
          },
          kBrushStyleNames, [this] { return Brush().style != kNewBrush.style; }},
-        {"Pen.Color", K::Color, [this] { return int64_t(ShapeColorValue(Pen().color)); },
-         [pen](int64_t v) { pen([v](auto& p) { p.color = ShapeColor(uint32_t(v)); }); }, {},
+        {"Pen.Color",
+         K::Color,
+         [this] { return int64_t(ShapeColorValue(Pen().color)); },
+         [pen](int64_t v) { pen([v](auto& p) { p.color = ShapeColor(uint32_t(v)); }); },
+         {},
          [this] { return Pen().color != kNewPen.color; }},
         {"Pen.Mode", K::Enumeration,
          [this] { return Pen().mode == PenMode::Mask ? kPenModeMask : kPenModeCopy; },
@@ -208,8 +208,13 @@ std::vector<TWPObjectProperty> TWPOShape::MoreProperties() {
                  pen([v](auto& p) { p.style = kPenStyles[v]; });
          },
          kPenStyleNames, [this] { return Pen().style != kNewPen.style; }},
-        {"Pen.Width", K::Integer, [this] { return int64_t(Pen().width); },
-         [pen](int64_t v) { pen([v](auto& p) { p.width = int(std::clamp<int64_t>(v, 0, 32767)); }); }, {},
+        {"Pen.Width",
+         K::Integer,
+         [this] { return int64_t(Pen().width); },
+         [pen](int64_t v) {
+             pen([v](auto& p) { p.width = int(std::clamp<int64_t>(v, 0, 32767)); });
+         },
+         {},
          [this] { return Pen().width != kNewPen.width; }},
         {"Shape", K::Enumeration, [this] { return int64_t(Shape()); },
          [this](int64_t v) {

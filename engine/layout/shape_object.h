@@ -54,8 +54,8 @@ public:
         if (value != FShape) FShape = value;
     }
 
-    void Paint(kesto::platform::Canvas* toCanvas, const QRect& BoundsRect,
-               TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode) override;
+    void Paint(kesto::platform::Canvas* toCanvas, const QRect& BoundsRect, TWPTextObj* ParentTxtObj,
+               TWPTextObjectPaintModes PaintMode) override;
 
 protected:
     std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {

@@ -94,8 +94,7 @@ TWPTabResult AdvanceToTabStop(const TWPTabContext& ctx, int32_t pos, int32_t x,
     // stands.
     const bool hanging =
         !fo.contains(wpfDontTabToIndentFirst) &&
-        (pos == 0 ||
-         (fo.contains(wpfHangingIndentWithTab) && ctx.firstLine && firstTabOfLine) ||
+        (pos == 0 || (fo.contains(wpfHangingIndentWithTab) && ctx.firstLine && firstTabOfLine) ||
          x < ctx.indentX) &&
         par->AGet(WPAT_IndentFirst, indentFirst) && indentFirst < 0;
     if (hanging) {
@@ -119,7 +118,8 @@ TWPTabResult AdvanceToTabStop(const TWPTabContext& ctx, int32_t pos, int32_t x,
         if (ctx.paddingLeft > 0) ahead = ctx.inCell ? ctx.paddingLeft + 2 : 6;
         TTabKind k = tkLeft;
         int32_t p = 0;
-        const int index = par->TabstopGetNext(ToTw(rel + ahead, xres), untilTw, ctx.defaultTab, k, p);
+        const int index =
+            par->TabstopGetNext(ToTw(rel + ahead, xres), untilTw, ctx.defaultTab, k, p);
         if (isStop(index, k, p)) {
             haveStop = true;
             kind = k;
@@ -159,8 +159,8 @@ TWPTabResult AdvanceToTabStop(const TWPTabContext& ctx, int32_t pos, int32_t x,
 
 int32_t WPAutoDecimalTabShift(const TWPTabContext& ctx, int32_t lineX) {
     TParagraph* par = ctx.par;
-    if (!par || !par->prop.contains(paprIsTable) || par->CharCount <= 0 ||
-        par->CharItem.empty() || par->CharItem[0] == 9)
+    if (!par || !par->prop.contains(paprIsTable) || par->CharCount <= 0 || par->CharItem.empty() ||
+        par->CharItem[0] == 9)
         return 0;
     if (ctx.doc && ctx.doc->FormatOptionsEx().contains(wpfNoAutoDecTabInTable)) return 0;
     if (par->TabstopCount() != 1) return 0;

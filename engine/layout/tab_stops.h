@@ -21,10 +21,10 @@ char16_t WPDecimalTabChar(TWPRTFDataCollectionBase* doc);
 struct TWPTabContext {
     TWPRTFDataCollectionBase* doc = nullptr;
     TParagraph* par = nullptr;
-    int32_t levelX = 0;     // the level's left edge (free rectangle x + area_x)
-    int32_t levelWidth = 0; // the level's usable width (area_w)
-    int32_t textRight = 0;  // level's right end less right indent and padding
-    int32_t indentX = 0;    // where lines after the first start (left indent)
+    int32_t levelX = 0;       // the level's left edge (free rectangle x + area_x)
+    int32_t levelWidth = 0;   // the level's usable width (area_w)
+    int32_t textRight = 0;    // level's right end less right indent and padding
+    int32_t indentX = 0;      // where lines after the first start (left indent)
     int32_t indentLeftTw = 0; // the left indent, twips
     int32_t paddingLeft = 0;
     bool inCell = false;

@@ -540,8 +540,8 @@ void TWPTextMeasure::MeasureNumberOnlyAtStart(TWPRTFDataBlock* block, TParagraph
     ParState st;
     st.count = std::clamp<int32_t>(par->CharCount, 0, int32_t(par->CharItem.size()));
     const int32_t fixedTwips = FixedLineHeightTwips(par->ParagraphType());
-    st.fixedHeight = fixedTwips ? Clamp16(TwipsToPixels(fixedTwips, props->FYPixelsPerInchCache))
-                                : 0;
+    st.fixedHeight =
+        fixedTwips ? Clamp16(TwipsToPixels(fixedTwips, props->FYPixelsPerInchCache)) : 0;
     TWPCharAttrStack stack(doc);
     st.stack = &stack;
     if (st.count == 0)
@@ -558,8 +558,7 @@ void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) 
     const QString text = FEngine.GetNumberText(par, style);
     TWPRTFDataCollectionBase* doc = Document();
     TWPRTFProps* props = RTFProps();
-    const bool byStyles =
-        doc && doc->FormatOptionsEx().contains(wpfNumberingControlledByStyles);
+    const bool byStyles = doc && doc->FormatOptionsEx().contains(wpfNumberingControlledByStyles);
     int32_t gap = style ? style->AGetDef(WPAT_Number_SPACE, 0) : 0;
     if (gap == 0) gap = WPDefaultNumberSpace;
     // A style that names no font or size takes those of the paragraph's
@@ -578,9 +577,10 @@ void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) 
         in.Font = font;
         MeasureFont mf;
         mf.name = FontNameOfInput(in);
-        mf.charset = props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
-                         ? WPSymbolCharset
-                         : WPDefaultCharset;
+        mf.charset =
+            props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
+                ? WPSymbolCharset
+                : WPDefaultCharset;
         mf.height = -RoundHalfEven((long double)size * F.FCurrentYPixelsPerInch / 7200);
         FDevice->selectFont(mf);
         FHasSelection = false; // the device no longer holds the last request's font
@@ -649,7 +649,8 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     TWPRTFDataCollectionBase* doc = Document();
     int32_t index = 0;
     if (par->HasAttr()) {
-        uint32_t word = size_t(pos) < par->CharAttr.size() ? std::as_const(par->CharAttr)[size_t(pos)] : 0;
+        uint32_t word =
+            size_t(pos) < par->CharAttr.size() ? std::as_const(par->CharAttr)[size_t(pos)] : 0;
         if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
             word = F._AbstractCustomSyntax->CalcAttr(word, par);
         index = int32_t(word & WPCharAttrIndexBits);

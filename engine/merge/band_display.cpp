@@ -39,7 +39,9 @@ struct Strips {
 };
 std::unique_ptr<Strips> g_strips;
 
-QColor C(TColor c) { return ColorToQColor(c); }
+QColor C(TColor c) {
+    return ColorToQColor(c);
+}
 
 const QColor BtnShadow(0xA0, 0xA0, 0xA0);
 const QColor DarkGreen(0x00, 0x80, 0x00);
@@ -60,19 +62,26 @@ void WPBandPaintStartup() {
     g_strips->condF.load(QStringLiteral(":/report/MRGCONDF.png"));
 }
 
-void WPBandPaintShutdown() { g_strips.reset(); }
+void WPBandPaintShutdown() {
+    g_strips.reset();
+}
 
 const QImage* WPBandIconStrip(TWPBandIconStrip strip) {
     if (!g_strips) return nullptr;
     switch (strip) {
-    case TWPBandIconStrip::Show: return &g_strips->show;
-    case TWPBandIconStrip::Cond: return &g_strips->cond;
-    case TWPBandIconStrip::CondFooter: return &g_strips->condF;
+    case TWPBandIconStrip::Show:
+        return &g_strips->show;
+    case TWPBandIconStrip::Cond:
+        return &g_strips->cond;
+    case TWPBandIconStrip::CondFooter:
+        return &g_strips->condF;
     }
     return nullptr;
 }
 
-QRect WPBandShowCell(int32_t n) { return QRect(40 * n, 0, 40, 14); }
+QRect WPBandShowCell(int32_t n) {
+    return QRect(40 * n, 0, 40, 14);
+}
 
 QRect WPBandCondCell(int32_t n) {
     const int32_t s = n <= 4 ? 0 : n == 5 ? 1 : 2;
@@ -81,14 +90,13 @@ QRect WPBandCondCell(int32_t n) {
     return QRect(x0, 0, x1 - x0, 14);
 }
 
-void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagraph* par,
-                              QRect& r, int32_t PaintBandMode, int32_t PaintModes) {
+void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagraph* par, QRect& r,
+                              int32_t PaintBandMode, int32_t PaintModes) {
     if (!toCanvas || !par) return;
     TWPBand* band = GetParagraphBand(par);
     if (!band) return;
     Canvas& cv = *toCanvas;
-    const bool desktop =
-        TWPPaintModes::fromBits(uint32_t(PaintModes)).contains(wppInPaintDesktop);
+    const bool desktop = TWPPaintModes::fromBits(uint32_t(PaintModes)).contains(wppInPaintDesktop);
     const int32_t screen = Memo && Memo->ScreenPixelsPerInch > 0 ? Memo->ScreenPixelsPerInch : 96;
     // The rectangle is in the document's painting pixels, which the canvas
     // may scale to its device (the editor's screen): the measures follow the
@@ -159,7 +167,8 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
                     cv.setBrush(Brush{C(WPSystemButtonFaceColor()), BrushStyle::Solid});
                     cv.setPen(Pen{BtnShadow});
                 } else {
-                    cv.setBrush(Brush{cursorIn ? C(highlight) : QColor(Qt::white), BrushStyle::Solid});
+                    cv.setBrush(
+                        Brush{cursorIn ? C(highlight) : QColor(Qt::white), BrushStyle::Solid});
                     cv.setPen(Pen{Qt::black});
                 }
                 cv.rectangle(cb);
@@ -189,17 +198,25 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         const int32_t h = bot - top, k = h / 3;
         cv.setBrush(Brush{Qt::black, BrushStyle::Solid});
         cv.setPen(Pen{Qt::black});
-        cv.polygon({{cx - tw / 2 - k, top + k}, {cx - tw / 2, top}, {cx + tw / 2, top},
-                    {cx + tw / 2 + k, top + k}, {cx + tw / 2 + k, bot - k}, {cx + tw / 2, bot},
-                    {cx - tw / 2, bot}, {cx - tw / 2 - k, bot - k}, {cx - tw / 2 - k, top + k}});
+        cv.polygon({{cx - tw / 2 - k, top + k},
+                    {cx - tw / 2, top},
+                    {cx + tw / 2, top},
+                    {cx + tw / 2 + k, top + k},
+                    {cx + tw / 2 + k, bot - k},
+                    {cx + tw / 2, bot},
+                    {cx - tw / 2, bot},
+                    {cx - tw / 2 - k, bot - k},
+                    {cx - tw / 2 - k, top + k}});
         cv.setTextAlign(TextAlign{TextAlignH::Left, TextAlignV::Top});
-        cv.drawText(cx - cv.textWidth(caption) / 2, box.top() + (box.height() - fontH) / 2, caption);
+        cv.drawText(cx - cv.textWidth(caption) / 2, box.top() + (box.height() - fontH) / 2,
+                    caption);
         Font plus = font;
         plus.bold = true;
         plus.color = Qt::black;
         cv.setFont(plus);
         cv.drawText(box.left() + ppi / 8, box.top() + (box.height() - fontH) / 2,
-                    par->prop.contains(paprIsCollapsed) ? QStringLiteral("+") : QStringLiteral("-"));
+                    par->prop.contains(paprIsCollapsed) ? QStringLiteral("+")
+                                                        : QStringLiteral("-"));
         return;
     }
 
@@ -230,9 +247,9 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         capW = std::max(capW, box.width() / 4);
         capBox = QRect(col.right() + 1, box.top(), capW, box.height());
         if (capBox.right() < box.right())
-            cv.fillRect(QRect(capBox.right() + 1, box.top(), box.right() - capBox.right(),
-                              box.height()),
-                        C(paper));
+            cv.fillRect(
+                QRect(capBox.right() + 1, box.top(), box.right() - capBox.right(), box.height()),
+                C(paper));
         cv.fillRect(capBox, C(kindColor));
     } else {
         if (desktop) {
@@ -259,7 +276,8 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         if (PaintBandMode == wpBandClosed || par->prop.contains(paprIsCollapsed))
             tri = {{x, y}, {x + s, y + s / 2}, {x, y + s}};
         else if (PaintBandMode == wpBandEnd)
-            tri = {{x, capBox.bottom()}, {x + s / 2, capBox.bottom() - s}, {x + s, capBox.bottom()}};
+            tri = {
+                {x, capBox.bottom()}, {x + s / 2, capBox.bottom() - s}, {x + s, capBox.bottom()}};
         else
             tri = {{x, y}, {x + s, y}, {x + s / 2, y + s}};
         cv.setBrush(Brush{QColor(v, v, v), BrushStyle::Solid});
@@ -289,7 +307,8 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         if (!group) {
             if (!templ) {
                 cv.setPen(Pen{C(kindColor)});
-                cv.line(QPoint(capBox.left(), capBox.bottom()), QPoint(capBox.right(), capBox.bottom()));
+                cv.line(QPoint(capBox.left(), capBox.bottom()),
+                        QPoint(capBox.right(), capBox.bottom()));
             }
             int32_t x = after + U(4);
             const bool pageBand = depth == 0 && (kind == wpmHeader || kind == wpmFooter);
@@ -337,7 +356,8 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
             cv.line(QPoint(full.left(), ay), QPoint(full.left() + U(8), ay));
             cv.setPen(Pen{Qt::black});
             cv.setBrush(Brush{Qt::black, BrushStyle::Solid});
-            cv.polygon({{full.left() + U(8), ay - U(3)}, {full.left() + U(12), ay},
+            cv.polygon({{full.left() + U(8), ay - U(3)},
+                        {full.left() + U(12), ay},
                         {full.left() + U(8), ay + U(3)}});
         }
     }
@@ -378,8 +398,10 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         cv.line(QPoint(full.left(), full.bottom()), QPoint(full.right(), full.bottom()));
         cv.line(QPoint(full.right(), full.top()), QPoint(full.right(), full.bottom()));
         cv.setPen(Pen{BtnShadow});
-        cv.line(QPoint(full.left(), full.bottom() + U(1)), QPoint(full.right() + U(1), full.bottom() + U(1)));
-        cv.line(QPoint(full.right() + U(1), full.top()), QPoint(full.right() + U(1), full.bottom() + U(1)));
+        cv.line(QPoint(full.left(), full.bottom() + U(1)),
+                QPoint(full.right() + U(1), full.bottom() + U(1)));
+        cv.line(QPoint(full.right() + U(1), full.top()),
+                QPoint(full.right() + U(1), full.bottom() + U(1)));
     }
 }
 

@@ -19,9 +19,9 @@ constexpr TWPPossibleEvalVarTypes kS = EvalTypeBit(wpevString);
 constexpr TWPPossibleEvalVarTypes kF = EvalTypeBit(wpevFloat);
 constexpr TWPPossibleEvalVarTypes kFI = EvalTypeBit(wpevFloat) | EvalTypeBit(wpevInteger);
 constexpr TWPPossibleEvalVarTypes kB = EvalTypeBit(wpevBool);
-constexpr TWPPossibleEvalVarTypes kAnyType =
-    EvalTypeBit(wpevFloat) | EvalTypeBit(wpevString) | EvalTypeBit(wpevInteger) |
-    EvalTypeBit(wpevBool) | EvalTypeBit(wpevDate);
+constexpr TWPPossibleEvalVarTypes kAnyType = EvalTypeBit(wpevFloat) | EvalTypeBit(wpevString) |
+                                             EvalTypeBit(wpevInteger) | EvalTypeBit(wpevBool) |
+                                             EvalTypeBit(wpevDate);
 
 // The loop stack of the program a loop runs in: the loop's break flag is on
 // it while the loop runs, also when the body raises.
@@ -67,7 +67,8 @@ void EvalWhile(TWPEvalFunction* f) {
         if (!f->GetParams(1)->GetBoolValue()) break;
         if (brk) break;
         Yield(f);
-        for (int32_t k = 2; k <= f->ParamCount(); ++k) f->SetValue(f->GetParams(k));
+        for (int32_t k = 2; k <= f->ParamCount(); ++k)
+            f->SetValue(f->GetParams(k));
     }
 }
 
@@ -116,7 +117,8 @@ void EvalCopy(TWPEvalFunction* f) {
         f->SetStringValue(QString());
         return;
     }
-    f->SetStringValue(text.mid(qsizetype(start - 1), qsizetype(std::min<int64_t>(count, text.size()))));
+    f->SetStringValue(
+        text.mid(qsizetype(start - 1), qsizetype(std::min<int64_t>(count, text.size()))));
 }
 
 void EvalFillStr(TWPEvalFunction* f) {
@@ -131,7 +133,8 @@ void EvalFillStr(TWPEvalFunction* f) {
     QString fill = f->ParamCount() >= 3 ? f->GetParams(3)->GetStringValue() : QString();
     if (fill.isEmpty()) fill = QStringLiteral(" ");
     text.reserve(length + fill.size());
-    while (text.size() < length) text += fill;
+    while (text.size() < length)
+        text += fill;
     f->SetStringValue(text.left(length));
 }
 
@@ -234,8 +237,12 @@ void EvalRememberBox(TWPEvalFunction* f) {
     f->SetStringValue(answer);
 }
 
-void EvalSin(TWPEvalFunction* f) { f->SetFloatValue(std::sin(f->GetParams(1)->GetFloatValue())); }
-void EvalCos(TWPEvalFunction* f) { f->SetFloatValue(std::cos(f->GetParams(1)->GetFloatValue())); }
+void EvalSin(TWPEvalFunction* f) {
+    f->SetFloatValue(std::sin(f->GetParams(1)->GetFloatValue()));
+}
+void EvalCos(TWPEvalFunction* f) {
+    f->SetFloatValue(std::cos(f->GetParams(1)->GetFloatValue()));
+}
 
 void EvalMin(TWPEvalFunction* f) {
     const double a = f->GetParams(1)->GetFloatValue();
@@ -249,15 +256,21 @@ void EvalMax(TWPEvalFunction* f) {
     f->SetFloatValue(a > b ? a : b);
 }
 
-void EvalAbs(TWPEvalFunction* f) { f->SetFloatValue(std::fabs(f->GetParams(1)->GetFloatValue())); }
+void EvalAbs(TWPEvalFunction* f) {
+    f->SetFloatValue(std::fabs(f->GetParams(1)->GetFloatValue()));
+}
 
 void EvalSqr(TWPEvalFunction* f) {
     const double x = f->GetParams(1)->GetFloatValue();
     f->SetFloatValue(x * x);
 }
 
-void EvalSetEuroRate(TWPEvalFunction* f) { EvalEuroRate() = f->GetParams(1)->GetFloatValue(); }
-void EvalSetVATRate(TWPEvalFunction* f) { EvalVATRate() = f->GetParams(1)->GetFloatValue(); }
+void EvalSetEuroRate(TWPEvalFunction* f) {
+    EvalEuroRate() = f->GetParams(1)->GetFloatValue();
+}
+void EvalSetVATRate(TWPEvalFunction* f) {
+    EvalVATRate() = f->GetParams(1)->GetFloatValue();
+}
 
 void EvalEuro(TWPEvalFunction* f) {
     const long double x = f->GetParams(1)->GetFloatValue();

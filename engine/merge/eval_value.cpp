@@ -1,7 +1,7 @@
 #include "engine/merge/eval_value.h"
 
-#include "engine/merge/eval_engine.h"
 #include "engine/document/document_startup.h"
+#include "engine/merge/eval_engine.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/numbers.h"
@@ -48,8 +48,7 @@ int32_t Negate32(int32_t v) {
 QString RemoveLeading(QString text, const QString& part) {
     if (part.isEmpty()) return text;
     int32_t start = 0;
-    while (text.size() - start >= part.size() &&
-           QStringView(text).mid(start, part.size()) == part)
+    while (text.size() - start >= part.size() && QStringView(text).mid(start, part.size()) == part)
         start += int32_t(part.size());
     return text.mid(start);
 }
@@ -129,9 +128,11 @@ QString EvalFloatToStr(double value) {
     QByteArray digits;
     digits += p[0];
     const char* q = p + 2;
-    while (*q && *q != 'e') digits += *q++;
+    while (*q && *q != 'e')
+        digits += *q++;
     const int exponent = std::atoi(q + 1);
-    while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
     QString out = negative ? QStringLiteral("-") : QString();
     if (exponent >= 15 || std::fabs(value) < 0.00001) {
         out += QChar(digits[0]);
@@ -158,7 +159,8 @@ QString EvalFloatToStr(double value) {
 
 QString EvalFloatToCurr(double value, int32_t Precision, int32_t Digits) {
     const QString currency = WPEngineFormatSettings().CurrencyString;
-    if (std::isnan(value) || std::isinf(value)) return EvalFloatToStr(value) + QLatin1Char(' ') + currency;
+    if (std::isnan(value) || std::isinf(value))
+        return EvalFloatToStr(value) + QLatin1Char(' ') + currency;
     Precision = std::clamp<int32_t>(Precision, 1, 18);
     Digits = std::clamp<int32_t>(Digits, 0, 18);
     // Rounded to the precision first, then to the decimals (Qt's number
@@ -176,7 +178,8 @@ QString EvalFloatToCurr(double value, int32_t Precision, int32_t Digits) {
 bool EvalTryStrToInt(const QString& text, int32_t& value) {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         negative = text[i] == QLatin1Char('-');
@@ -222,20 +225,25 @@ bool EvalTryStrToFloat(const QString& text, double& value) {
     if (t.isEmpty()) return false;
     qsizetype i = 0;
     const qsizetype n = t.size();
-    auto digit = [&](qsizetype k) { return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
+    auto digit = [&](qsizetype k) {
+        return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9');
+    };
     if (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')) ++i;
     bool any = false;
-    while (digit(i)) ++i, any = true;
+    while (digit(i))
+        ++i, any = true;
     if (i < n && t[i] == QLatin1Char('.')) {
         ++i;
-        while (digit(i)) ++i, any = true;
+        while (digit(i))
+            ++i, any = true;
     }
     if (!any) return false;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         ++i;
         if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
         if (!digit(i)) return false;
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
     }
     if (i != n) return false;
     bool ok = false;
@@ -301,18 +309,42 @@ void TWPEvalType::SyncValues() {
     }
 }
 
-double TWPEvalType::GetFloatValue() { Error(2); }
-QString TWPEvalType::GetStringValue() { Error(2); }
-int32_t TWPEvalType::GetIntValue() { Error(2); }
-bool TWPEvalType::GetBoolValue() { Error(2); }
-double TWPEvalType::GetDateValue() { Error(2); }
-void TWPEvalType::SetFloatValue(double) { Error(1); }
-void TWPEvalType::SetStringValue(const QString&) { Error(1); }
-void TWPEvalType::SetIntValue(int32_t) { Error(1); }
-void TWPEvalType::SetBoolValue(bool) { Error(1); }
-void TWPEvalType::SetDateValue(double) { Error(1); }
-TWPEvalVarType TWPEvalType::GetLastType() { return FLastType; }
-void TWPEvalType::SetLastType(TWPEvalVarType x) { FLastType = x; }
+double TWPEvalType::GetFloatValue() {
+    Error(2);
+}
+QString TWPEvalType::GetStringValue() {
+    Error(2);
+}
+int32_t TWPEvalType::GetIntValue() {
+    Error(2);
+}
+bool TWPEvalType::GetBoolValue() {
+    Error(2);
+}
+double TWPEvalType::GetDateValue() {
+    Error(2);
+}
+void TWPEvalType::SetFloatValue(double) {
+    Error(1);
+}
+void TWPEvalType::SetStringValue(const QString&) {
+    Error(1);
+}
+void TWPEvalType::SetIntValue(int32_t) {
+    Error(1);
+}
+void TWPEvalType::SetBoolValue(bool) {
+    Error(1);
+}
+void TWPEvalType::SetDateValue(double) {
+    Error(1);
+}
+TWPEvalVarType TWPEvalType::GetLastType() {
+    return FLastType;
+}
+void TWPEvalType::SetLastType(TWPEvalVarType x) {
+    FLastType = x;
+}
 
 void TWPEvalType::SetValue(TWPEvalType* Source) {
     FLastType = Source->GetLastType();
@@ -324,12 +356,23 @@ void TWPEvalType::SetValue(TWPEvalType* Source) {
 
 void TWPEvalType::Assign(TWPEvalType* Source) {
     switch (FLastType) {
-    case wpevFloat: SetFloatValue(Source->GetFloatValue()); break;
-    case wpevString: SetStringValue(Source->GetStringValue()); break;
-    case wpevInteger: SetIntValue(Source->GetIntValue()); break;
-    case wpevBool: SetBoolValue(Source->GetBoolValue()); break;
-    case wpevDate: SetFloatValue(Source->GetDateValue()); break;
-    case wpevUndef: break;
+    case wpevFloat:
+        SetFloatValue(Source->GetFloatValue());
+        break;
+    case wpevString:
+        SetStringValue(Source->GetStringValue());
+        break;
+    case wpevInteger:
+        SetIntValue(Source->GetIntValue());
+        break;
+    case wpevBool:
+        SetBoolValue(Source->GetBoolValue());
+        break;
+    case wpevDate:
+        SetFloatValue(Source->GetDateValue());
+        break;
+    case wpevUndef:
+        break;
     }
 }
 
@@ -362,7 +405,8 @@ void WPRaiseEvalError(TWPCustomEvalEngine* engine, int32_t ErrorID, int32_t Pos,
                 }
             }
             qsizetype end = start;
-            while (end < src.size() && src[end].unicode() > 13) ++end;
+            while (end < src.size() && src[end].unicode() > 13)
+                ++end;
             e.Line = src.mid(start, end - start);
         }
         if (engine->OnError) engine->OnError(engine, Pos, ErrorID, e.Msg, e.Line);
@@ -407,17 +451,26 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
         switch (Op) {
         case wpeoAssign:
             switch (t) {
-            case wpevFloat: both(&TWPEvalType::SetFloatValue, Right->GetFloatValue()); break;
-            case wpevInteger: both(&TWPEvalType::SetIntValue, Right->GetIntValue()); break;
-            case wpevString: both(&TWPEvalType::SetStringValue, Right->GetStringValue()); break;
-            case wpevBool: both(&TWPEvalType::SetBoolValue, Right->GetBoolValue()); break;
+            case wpevFloat:
+                both(&TWPEvalType::SetFloatValue, Right->GetFloatValue());
+                break;
+            case wpevInteger:
+                both(&TWPEvalType::SetIntValue, Right->GetIntValue());
+                break;
+            case wpevString:
+                both(&TWPEvalType::SetStringValue, Right->GetStringValue());
+                break;
+            case wpevBool:
+                both(&TWPEvalType::SetBoolValue, Right->GetBoolValue());
+                break;
             case wpevDate: {
                 const double d = Right->GetDateValue();
                 R->SetDateValue(d);
                 SetFloatValue(d);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             break;
         case wpeoAssignAdd:
@@ -445,7 +498,8 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
                 both(&TWPEvalType::SetStringValue, add ? l + r : RemoveLeading(l, r));
                 break;
             }
-            default: R->Error(3);
+            default:
+                R->Error(3);
             }
             break;
         }
@@ -479,7 +533,8 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
                 R->SetIntValue(r == -1 ? 0 : l % r);
                 break;
             }
-            default: R->Error(3);
+            default:
+                R->Error(3);
             }
             break;
         case wpeoAdd:
@@ -517,7 +572,8 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
                 R->SetFloatValue(double(add ? l + r : l - r));
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             break;
         }
@@ -540,13 +596,26 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
             }
             bool v = false;
             switch (Op) {
-            case wpeoNotEqual: v = c != 0; break;
-            case wpeoEqual: v = c == 0; break;
-            case wpeoLarger: v = c == 1; break;
-            case wpeoEqLarger: v = c == 1 || c == 0; break;
-            case wpeoSmaller: v = c == -1; break;
-            case wpeoEqSmaller: v = c == -1 || c == 0; break;
-            default: break;
+            case wpeoNotEqual:
+                v = c != 0;
+                break;
+            case wpeoEqual:
+                v = c == 0;
+                break;
+            case wpeoLarger:
+                v = c == 1;
+                break;
+            case wpeoEqLarger:
+                v = c == 1 || c == 0;
+                break;
+            case wpeoSmaller:
+                v = c == -1;
+                break;
+            case wpeoEqSmaller:
+                v = c == -1 || c == 0;
+                break;
+            default:
+                break;
             }
             R->SetBoolValue(v);
             break;
@@ -573,10 +642,12 @@ void TWPEvalType::Modify(TWPEvalType* R, TWPEvalType* Right, TWPEvalOpCode Op) {
                     R->SetBoolValue(l != Right->GetBoolValue());
                 }
                 break;
-            default: R->Error(3);
+            default:
+                R->Error(3);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     } catch (const EWPEvalMathError& e) {
         EvalLastErrorText() = e.Message();
@@ -621,14 +692,21 @@ double TWPEvalVar::GetFloatValue() {
     TWPEvalType* r = ReadSource();
     double v = 0;
     switch (r->FLastType) {
-    case wpevUndef: Error(9);
+    case wpevUndef:
+        Error(9);
     case wpevFloat:
-    case wpevDate: v = r->FFloatValue; break;
+    case wpevDate:
+        v = r->FFloatValue;
+        break;
     case wpevString:
         if (!EvalTryStrToFloat(r->FStringValue, v)) throw EWPEvalConvertError(r->FStringValue);
         break;
-    case wpevInteger: v = r->FIntValue; break;
-    case wpevBool: v = r->FBoolValue ? 1 : 0; break;
+    case wpevInteger:
+        v = r->FIntValue;
+        break;
+    case wpevBool:
+        v = r->FBoolValue ? 1 : 0;
+        break;
     }
     if (FNegative && r->FLastType != wpevDate) v = -v;
     return v;
@@ -642,10 +720,18 @@ QString TWPEvalVar::GetStringValue() {
         r->FLastType = wpevString;
         r->FStringValue.clear();
         Error(9);
-    case wpevFloat: v = EvalFloatToStr(r->FFloatValue); break;
-    case wpevString: v = r->FStringValue; break;
-    case wpevInteger: v = QString::number(r->FIntValue); break;
-    case wpevBool: v = r->FBoolValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+    case wpevFloat:
+        v = EvalFloatToStr(r->FFloatValue);
+        break;
+    case wpevString:
+        v = r->FStringValue;
+        break;
+    case wpevInteger:
+        v = QString::number(r->FIntValue);
+        break;
+    case wpevBool:
+        v = r->FBoolValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        break;
     case wpevDate:
         return kp::FormatDateTime(kp::GermanFormatSettings().ShortDateFormat, r->FFloatValue);
     }
@@ -657,14 +743,21 @@ int32_t TWPEvalVar::GetIntValue() {
     TWPEvalType* r = ReadSource();
     int32_t v = 0;
     switch (r->FLastType) {
-    case wpevUndef: Error(9);
+    case wpevUndef:
+        Error(9);
     case wpevFloat:
-    case wpevDate: v = FloatToInt32(r->FFloatValue); break;
+    case wpevDate:
+        v = FloatToInt32(r->FFloatValue);
+        break;
     case wpevString:
         if (!EvalTryStrToInt(r->FStringValue, v)) throw EWPEvalConvertError(r->FStringValue);
         break;
-    case wpevInteger: v = r->FIntValue; break;
-    case wpevBool: v = r->FBoolValue ? 1 : 0; break;
+    case wpevInteger:
+        v = r->FIntValue;
+        break;
+    case wpevBool:
+        v = r->FBoolValue ? 1 : 0;
+        break;
     }
     if (FNegative && r->FLastType != wpevDate) v = Negate32(v);
     return v;
@@ -674,12 +767,20 @@ bool TWPEvalVar::GetBoolValue() {
     TWPEvalType* r = ReadSource();
     bool v = false;
     switch (r->FLastType) {
-    case wpevUndef: Error(9);
-    case wpevFloat: v = r->FFloatValue != 0; break;
+    case wpevUndef:
+        Error(9);
+    case wpevFloat:
+        v = r->FFloatValue != 0;
+        break;
     case wpevString:
-    case wpevDate: Error(2);
-    case wpevInteger: v = r->FIntValue != 0; break;
-    case wpevBool: v = r->FBoolValue; break;
+    case wpevDate:
+        Error(2);
+    case wpevInteger:
+        v = r->FIntValue != 0;
+        break;
+    case wpevBool:
+        v = r->FBoolValue;
+        break;
     }
     return FNegative ? !v : v;
 }
@@ -750,11 +851,20 @@ void TWPEvalVar::StoreValue() {
     if (TWPEvalVar* g = FEngine->FindGlobal(up)) {
         switch (FLastType) {
         case wpevFloat:
-        case wpevDate: g->FFloatValue = FFloatValue; break;
-        case wpevString: g->FStringValue = FStringValue; break;
-        case wpevInteger: g->FIntValue = FIntValue; break;
-        case wpevBool: g->FBoolValue = FBoolValue; break;
-        case wpevUndef: break;
+        case wpevDate:
+            g->FFloatValue = FFloatValue;
+            break;
+        case wpevString:
+            g->FStringValue = FStringValue;
+            break;
+        case wpevInteger:
+            g->FIntValue = FIntValue;
+            break;
+        case wpevBool:
+            g->FBoolValue = FBoolValue;
+            break;
+        case wpevUndef:
+            break;
         }
         g->FLastType = FLastType;
         if (FLastType != wpevUndef) {
@@ -834,14 +944,20 @@ TWPEvalVarType TWPEvalOperation::GetLastType() {
         switch (FOpCode) {
         case wpeoAssign:
         case wpeoAssignAdd:
-        case wpeoAssignSub: t = FRight->GetLastType(); break;
-        case wpeoDiv: t = wpevFloat; break;
+        case wpeoAssignSub:
+            t = FRight->GetLastType();
+            break;
+        case wpeoDiv:
+            t = wpevFloat;
+            break;
         case wpeoNotEqual:
         case wpeoEqual:
         case wpeoLarger:
         case wpeoEqLarger:
         case wpeoSmaller:
-        case wpeoEqSmaller: t = wpevBool; break;
+        case wpeoEqSmaller:
+            t = wpevBool;
+            break;
         default: {
             const TWPEvalVarType l = FLeft->GetLastType();
             const TWPEvalVarType r = FRight->GetLastType();

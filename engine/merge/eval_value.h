@@ -26,7 +26,9 @@ enum TWPEvalVarType : uint8_t {
 
 // A set of TWPEvalVarType, one bit per ordinal.
 using TWPPossibleEvalVarTypes = uint8_t;
-constexpr TWPPossibleEvalVarTypes EvalTypeBit(TWPEvalVarType t) { return uint8_t(1u << t); }
+constexpr TWPPossibleEvalVarTypes EvalTypeBit(TWPEvalVarType t) {
+    return uint8_t(1u << t);
+}
 
 enum TWPEvalOpCode : uint8_t {
     wpeoEnd = 0,
@@ -81,8 +83,7 @@ public:
 // Modify turns it into error 0 with this message in EvalLastErrorText.
 class EWPEvalMathError : public kesto::platform::EWPException {
 public:
-    explicit EWPEvalMathError(const char* message)
-        : EWPException(QString::fromLatin1(message)) {}
+    explicit EWPEvalMathError(const char* message) : EWPException(QString::fromLatin1(message)) {}
 };
 
 // The other failures of the evaluator ("Illegal Recursion", "Internal

@@ -32,8 +32,7 @@ namespace {
 // Surrounding quotes removed and doubled quotes inside reduced to one; a
 // text without its closing quote stays as it is.
 QString Dequote(const QString& s) {
-    if (s.size() < 2 || !s.startsWith(QLatin1Char('"')) || !s.endsWith(QLatin1Char('"')))
-        return s;
+    if (s.size() < 2 || !s.startsWith(QLatin1Char('"')) || !s.endsWith(QLatin1Char('"'))) return s;
     QString inner = s.mid(1, s.size() - 2);
     inner.replace(QLatin1String("\"\""), QLatin1String("\""));
     return inner;

@@ -322,8 +322,7 @@ bool IsFormattedMergeValue(const QString& value) {
 }
 
 QString MergeTrimValue(const QString& value, TWPMailMergeContinueOptions options) {
-    if (value.isEmpty() ||
-        !(options.contains(mmMergeTrim) || options.contains(mmMergeTrimSpaces)))
+    if (value.isEmpty() || !(options.contains(mmMergeTrim) || options.contains(mmMergeTrimSpaces)))
         return value;
     QString s = value;
     if (options.contains(mmMergeTrim)) {

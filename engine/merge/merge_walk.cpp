@@ -163,7 +163,8 @@ bool MergeWalk::Run(const TWPMMInsertTextContentsClass& contentsClass) {
     if (!FBlock) return false;
     FDoc = FBlock->DataCollection();
     if (!FDoc) return false;
-    if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment()) FEnvEvent = env->OnMailMergeGetText;
+    if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment())
+        FEnvEvent = env->OnMailMergeGetText;
     TParagraph* first = FBlock->_FFirstPar();
     const bool empty = !first || (!first->NextPar() && !first->ChildPar() && first->CharCount == 0);
     if ((!FEnvEvent && !FCallBack) || empty) return false;
@@ -562,11 +563,11 @@ TWPRTFDataBlock* MergeWalk::ReadFormatted(QIODevice* source, const QString& base
     auto* reader = dynamic_cast<TWPCustomTextReader*>(made.get());
     if (!reader) return nullptr;
     reader->SetOptions(format);
-    reader->TakeEngineLoadOptions(
-        WPLoadOptionBit(loIgnorePageSize) | WPLoadOptionBit(loIgnoreHeaderFooter) |
-            WPLoadOptionBit(loDontLoadRTFVariables) |
-            WPLoadOptionBit(loDontOverwriteExistingStyles),
-        kHTMLDoNotCreateSPANObjects);
+    reader->TakeEngineLoadOptions(WPLoadOptionBit(loIgnorePageSize) |
+                                      WPLoadOptionBit(loIgnoreHeaderFooter) |
+                                      WPLoadOptionBit(loDontLoadRTFVariables) |
+                                      WPLoadOptionBit(loDontOverwriteExistingStyles),
+                                  kHTMLDoNotCreateSPANObjects);
     reader->FParamObj = &H;
     reader->SetCurrentCharAttr(A);
     reader->DestParagraphStyle = par->ParagraphType() == wpIsSTDPar ? par : nullptr;
@@ -607,8 +608,7 @@ void MergeWalk::PlaceLoaded(TWPRTFDataBlock* loaded) {
     if (lastPar) FCur->MoveTo(lastPar, last, false);
 }
 
-void MergeWalk::RemoveFieldObject(TWPTextObj* obj, bool opening, TParagraph*& par,
-                                  int32_t& pos) {
+void MergeWalk::RemoveFieldObject(TWPTextObj* obj, bool opening, TParagraph*& par, int32_t& pos) {
     TParagraph* p = obj->ParentPar();
     if (!p) return;
     const int32_t i = obj->ParentPosInPar();
@@ -689,7 +689,8 @@ void DoMergeAfterLoadText(TWPRTFDataCollectionBase* RTFData, QIODevice* Stream,
         if (o.contains(mmDontUseLoadedParStyle)) p->SetStyle(M->Style());
         if (chr)
             for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharAttr.size(); ++i)
-                p->CharAttr[size_t(i)] = (p->CharAttr[size_t(i)] & 0xFF000000u) | H->FirstCharAttr();
+                p->CharAttr[size_t(i)] =
+                    (p->CharAttr[size_t(i)] & 0xFF000000u) | H->FirstCharAttr();
     }
 }
 

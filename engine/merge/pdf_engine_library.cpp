@@ -1,13 +1,13 @@
 // The PDF exporters' binding to the PDF engine library: finding and loading
 // it once for the process, binding and probing its entry points, counting the
 // exporters that use it, and the callback through which it reports back.
-#include "engine/merge/merge_startup.h"
 #include "engine/merge/band_display.h"
 #include "engine/merge/eval_value.h"
 #include "engine/merge/merge_field_command.h"
+#include "engine/merge/merge_startup.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/merge/report_fields.h"
 #include "engine/merge/report_functions.h"
-#include "engine/merge/pdf_export.h"
 
 #include "platform/app_folders.h"
 #include "platform/wp_exception.h"
@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-
 
 #include <memory>
 
@@ -104,8 +103,8 @@ bool Bind(QLibrary& lib, TWPPDFEntryPoints& e, int32_t& version) {
     // From version 4 on the older name stands in for a missing action entry.
     if (!e.Action && version >= 4)
         e.Action = reinterpret_cast<WPPDF_ActionProc>(lib.resolve("WPPDF_Do"));
-    return e.Initialize && e.Finalize && e.SetIProp && e.SetSProp && e.Action &&
-           e.InitializePage && e.VRBEXEC;
+    return e.Initialize && e.Finalize && e.SetIProp && e.SetSProp && e.Action && e.InitializePage &&
+           e.VRBEXEC;
 }
 
 // The library by its name as the system finds it, else the file of that
@@ -272,7 +271,8 @@ void TWPCustomPDFExport::PDFEngineCallback(void* user, int32_t kind, int32_t num
         } else if (self->OnReadInputPDF) {
             const bool processes = self->FDLLOK && self->EntryPoints().ProcessPDF;
             const TWPPDFReadMode mode = self->PDFReadMode;
-            if (mode == wpReadBitmap || (processes && (mode == wpReadText || mode == wpReadMetafile)))
+            if (mode == wpReadBitmap ||
+                (processes && (mode == wpReadText || mode == wpReadMetafile)))
                 throw EWPException(kNoImport);
         }
         if (self->FAborted && data) static_cast<int32_t*>(data)[2] = 1;

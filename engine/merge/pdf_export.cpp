@@ -15,10 +15,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
-#include <QWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
+#include <QWidget>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -47,7 +47,8 @@ const QString kOtherReason = QStringLiteral("Die Datei lässt sich nicht schreib
 // What went wrong at the end of an export, in German, with the file.
 const QString kNoPages =
     QStringLiteral("Die PDF-Datei \"%1\" wurde nicht gespeichert: das Dokument hat keine Seite.");
-const QString kCannotSave = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht gespeichert werden: %2");
+const QString kCannotSave =
+    QStringLiteral("Die PDF-Datei \"%1\" konnte nicht gespeichert werden: %2");
 const QString kStartPageOutside =
     QStringLiteral("StartPage is only allowed within StartDoc and EndDoc!");
 const QString kStartPageRequired = QStringLiteral("StartPage() is required!");
@@ -241,8 +242,9 @@ void TWPCustomPDFExport::Assign(const TWPCustomPDFExport& from) {
 
 void TWPCustomPDFExport::SetPDFAMode(const TWPPDFAMode& v) {
     PDFAMode.FValue = v;
-    if (v == wpPDFALevelA && (FontMode == wpUseTrueTypeFonts || FontMode == wpEmbedSymbolTrueTypeFonts ||
-                              FontMode == wpUseBase14Type1Fonts))
+    if (v == wpPDFALevelA &&
+        (FontMode == wpUseTrueTypeFonts || FontMode == wpEmbedSymbolTrueTypeFonts ||
+         FontMode == wpUseBase14Type1Fonts))
         FontMode = wpEmbedTrueTypeFonts;
 }
 
@@ -307,8 +309,7 @@ void TWPCustomPDFExport::EngineSetSProp(int32_t id, const QString& value) {
     if (FUniCodeMode && e.SetSPropW)
         e.SetSPropW(pdf_env, id, reinterpret_cast<const char16_t*>(value.utf16()));
     else
-        e.SetSProp(pdf_env, id,
-                   (Info.IsUTF8 ? value.toUtf8() : kp::ToCp1252(value)).constData());
+        e.SetSProp(pdf_env, id, (Info.IsUTF8 ? value.toUtf8() : kp::ToCp1252(value)).constData());
 }
 
 void TWPCustomPDFExport::EngineSetSProp8(int32_t id, const QByteArray& value) {
@@ -357,7 +358,8 @@ void TWPCustomPDFExport::SendEngineSettings() {
     iprop(WPPDF_IPROP_MODES, int32_t(Modes.value().bits()));
     iprop(WPPDF_IPROP_OPTIONS, int32_t(Options.value().bits()));
     iprop(WPPDF_IPROP_PDFREADMODE, PDFReadMode);
-    iprop(WPPDF_IPROP_INPUTFILEMODE, PDFReadMode != wpReadNone ? kInputFromReadMode : InputfileMode);
+    iprop(WPPDF_IPROP_INPUTFILEMODE,
+          PDFReadMode != wpReadNone ? kInputFromReadMode : InputfileMode);
     iprop(WPPDF_IPROP_EMBEDFONTMSG, ExtraMessages.contains(wpOnEmbedFonts) ? 1 : 0);
     // Strings go as UTF-16 when the library takes them so.
     if (FVersion >= 4)
@@ -415,8 +417,9 @@ int32_t TWPCustomPDFExport::StartEngineDocument() {
         if ((InMemoryMode && Stream) || Filename.isEmpty())
             return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0, nullptr);
         if (FUniCodeMode)
-            return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0,
-                            const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
+            return e.Action(
+                pdf_env, WPPDF_ACT_STARTDOC, 0,
+                const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
         QByteArray name = QFile::encodeName(Filename);
         return e.Action(pdf_env, WPPDF_ACT_STARTDOC, 0, name.data());
     } catch (...) {
@@ -524,8 +527,8 @@ void TWPCustomPDFExport::InternStartPage(bool asPage, const QString& formName) {
         FLastPageH = FPageH;
         Action(WPPDF_ACT_STARTPAGE, 0, nullptr);
         if (InputPageCount > 0 && InputfileMode == wpUseInputAsWatermark)
-            watermark = QStringLiteral("inpage") +
-                        QString::number(std::min(FPageNumber, InputPageCount));
+            watermark =
+                QStringLiteral("inpage") + QString::number(std::min(FPageNumber, InputPageCount));
     } else {
         PDFCommandRecord cmd{};
         cmd.w = FPageW;
@@ -633,8 +636,9 @@ int32_t TWPCustomPDFExport::EndEngineDocument() {
     }
     if (save && !Filename.isEmpty()) {
         if (FUniCodeMode) {
-            result = Action(WPPDF_ACT_SAVE, 0,
-                            const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
+            result =
+                Action(WPPDF_ACT_SAVE, 0,
+                       const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Filename.utf16())));
         } else {
             QByteArray name = QFile::encodeName(Filename);
             result = Action(WPPDF_ACT_SAVE, 0, name.data());
@@ -671,7 +675,7 @@ void TWPCustomPDFExport::EndDoc() {
         QString reason = Filename.isEmpty() ? QString() : KnownUnwritable(Filename);
         if (reason.isEmpty())
             reason = kOtherReason.arg(FEngineMessage.isEmpty() ? QStringLiteral("%1").arg(saved)
-                                                                : FEngineMessage);
+                                                               : FEngineMessage);
         throw EWPException(kCannotSave.arg(QDir::toNativeSeparators(Filename), reason));
     }
     if (AutoLaunch && !Filename.isEmpty() && PDFReadMode == wpReadNone && PDFLaunchHook())
@@ -683,9 +687,8 @@ void TWPCustomPDFExport::DebugWrite(const QByteArray& stream) {
                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/Debug")
                                : DebugMetafilePath;
     QDir().mkpath(folder);
-    const QString file =
-        QDir(folder).filePath(QStringLiteral("Page") + QString::number(FPageNumber) +
-                              QStringLiteral(".EMF"));
+    const QString file = QDir(folder).filePath(
+        QStringLiteral("Page") + QString::number(FPageNumber) + QStringLiteral(".EMF"));
     QFile f(file);
     const bool ok = f.open(QIODevice::WriteOnly) && f.write(stream) == stream.size();
     if (OnError) OnError(this, 0, (ok ? kWroteDebug : kDebugFailed) + file);
@@ -796,7 +799,7 @@ int32_t TWPCustomPDFExport::DrawJPEG(int32_t x, int32_t y, int32_t w, int32_t h,
     rec.h = h;
     rec.data = Buffer;
     rec.datalen = BufLen;
-    rec.kind = ColorMode == 1 ? WPPDF_IMAGE_JPEG_GRAY
+    rec.kind = ColorMode == 1   ? WPPDF_IMAGE_JPEG_GRAY
                : ColorMode == 2 ? WPPDF_IMAGE_JPEG_CMYK
                                 : WPPDF_IMAGE_JPEG;
     rec.srcw = SourceW;
@@ -906,7 +909,8 @@ int32_t TWPCustomPDFExport::DrawGraphicFile(int32_t x, int32_t y, int32_t w, int
     QImage image;
     if (!image.loadFromData(bytes)) return -1;
     TGraphic g;
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")) {
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
+        ext == QLatin1String("jpe")) {
         g.ClassName = QStringLiteral("TJPEGImage");
         g.Jpeg = bytes;
         g.Width = image.width();
@@ -1037,9 +1041,9 @@ void TWPCustomPDFExport::UseXFormEx(const QString& Name, int32_t x, int32_t y, i
 void TWPCustomPDFExport::WriteGDIComment(int32_t Comm, const QRect& r, const void* data,
                                          int32_t datalen) {
     const WPGdiRect rect = r.isNull() ? WPGdiRect{0, 0, 0, 0} : WPGdiRect::FromQRect(r);
-    const QByteArray record = MakeGdiCommentRecord(
-        Comm, WPGdiCommentMagicAnsi, rect,
-        QByteArrayView(static_cast<const char*>(data), std::max(0, datalen)));
+    const QByteArray record =
+        MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect,
+                             QByteArrayView(static_cast<const char*>(data), std::max(0, datalen)));
     Canvas()->comment(Comm, r, record);
 }
 
@@ -1093,7 +1097,8 @@ void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,
 void TWPCustomPDFExport::DrawCheckbox(const QRect& R, bool Value, const QString& FieldName,
                                       const QString& Hint) {
     WriteGDICommentStr(gcCheckBox, R,
-                       FieldName + u'=' + (Value ? u'1' : u'0') + QStringLiteral("@@HINT@@") + Hint);
+                       FieldName + u'=' + (Value ? u'1' : u'0') + QStringLiteral("@@HINT@@") +
+                           Hint);
 }
 
 void TWPCustomPDFExport::SetColorEx(TWPColorSelect Select, TWPColorMode Mode, double RC, double GM,
@@ -1166,7 +1171,8 @@ constexpr int32_t kNextSiblingOf = 5;
 int32_t TWPCustomPDFExport::SetOutline(const QString& Caption, const QString& BookMarkName,
                                        int32_t aPrevious, int32_t aParent) {
     if (!FPrinting) return 0;
-    if (aPrevious != 0) return OutlineAction(Caption, BookMarkName, 0, 0, kNextSiblingOf, aPrevious);
+    if (aPrevious != 0)
+        return OutlineAction(Caption, BookMarkName, 0, 0, kNextSiblingOf, aPrevious);
     return OutlineAction(Caption, BookMarkName, 0, 0, kFirstChildOf, aParent);
 }
 
@@ -1259,8 +1265,7 @@ int32_t TWPCustomPDFExport::DrawAnnotation(int32_t mode, const QByteArray& type,
 }
 
 int32_t TWPCustomPDFExport::DrawAnnotation(int32_t mode, const QByteArray& type,
-                                           const QStringList& params,
-                                           const QStringList& appearance,
+                                           const QStringList& params, const QStringList& appearance,
                                            const std::vector<QPoint>& points, int32_t popup,
                                            const void*, int32_t) {
     // The appearance texts follow the parameters, each marked with "#";
@@ -1398,8 +1403,8 @@ void TWPCustomPDFExport::EmbedData(const QString& aName, const QRect& r, TWPEmbe
     std::memcpy(record.data() + f + 12, sub.constData(), size_t(sub.size()));
     // Dates as days since 30 December 1899 with the time as the fraction.
     const QDateTime now = QDateTime::currentDateTime();
-    const double days = QDate(1899, 12, 30).daysTo(now.date()) +
-                        now.time().msecsSinceStartOfDay() / 86400000.0;
+    const double days =
+        QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
     qToLittleEndian<double>(days, record.data() + f + 52);
     qToLittleEndian<double>(days, record.data() + f + 60);
     PutI32(record, f + 68, packed ? 1 : 0);
@@ -1435,7 +1440,8 @@ void TWPCustomPDFExport::PrintForm(QWidget* form, bool screenshotmode) {
             kp::Canvas* c = Canvas();
             c->fillRect(QRect(0, top, size.width(), size.height() - top),
                         form->palette().color(form->backgroundRole()));
-            shot = shot.copy(0, 0, shot.width(), std::max(1, top * shot.height() / std::max(1, size.height())));
+            shot = shot.copy(0, 0, shot.width(),
+                             std::max(1, top * shot.height() / std::max(1, size.height())));
             if (top > 0) c->drawImage(QRect(0, 0, size.width(), top), shot);
         } else {
             Canvas()->drawImage(QRect(QPoint(0, 0), size), shot);

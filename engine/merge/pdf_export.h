@@ -269,8 +269,7 @@ public:
     // TrueType fonts.
     TWPPDFSetting<TWPPDFAMode> PDFAMode{this, &TWPCustomPDFExport::SetPDFAMode, wpPDFAOff};
     TWPPDFSetting<int32_t> PreselectedCJK{this, &TWPCustomPDFExport::SetPreselectedCJK, 128};
-    TWPPDFSetting<TWPJPEGQuality> JPEGQuality{this, &TWPCustomPDFExport::SetJPEGQuality,
-                                              wpNoJPEG};
+    TWPPDFSetting<TWPJPEGQuality> JPEGQuality{this, &TWPCustomPDFExport::SetJPEGQuality, wpNoJPEG};
     TWPEncodeStreamMethod EncodeStreamMethod = wpEncodeNone;
     TWPCompressStreamMethod CompressStreamMethod = wpCompressNone;
     TWPPDFPageMode PageMode = pwUseNone;
@@ -308,7 +307,7 @@ public:
     void Assign(const TWPCustomPDFExport& from);
 
     // Events around the document's start and end.
-    std::function<void(TWPCustomPDFExport* Sender)> BeforeBeginDoc, AfterBeginDoc, BeforeEndDoc,
+    std::function<void(TWPCustomPDFExport*Sender)> BeforeBeginDoc, AfterBeginDoc, BeforeEndDoc,
         AfterEndDoc;
     std::function<void(TWPCustomPDFExport* Sender, int32_t position)> OnUpdateGauge;
     // Asked at every page start: a recorded page to use as the page's
@@ -429,8 +428,7 @@ public:
     void UseWatermarkEx(const QString& Name, int32_t Width, int32_t Height, int32_t Angle);
     void UsePDFWatermark(int32_t InputPageNo);
     void UseXForm(const QString& Name, int32_t x, int32_t y, int32_t w, int32_t h);
-    void UseXFormEx(const QString& Name, int32_t x, int32_t y, int32_t w, int32_t h,
-                    int32_t angle);
+    void UseXFormEx(const QString& Name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t angle);
 
     // --- drawing -------------------------------------------------------------
     // A recorded page drawn at x, y (its own size), or into w x h.
@@ -492,11 +490,9 @@ public:
                            int32_t popup = 0, const void* AnnotData = nullptr,
                            int32_t AnnotDataLen = 0);
     bool AddFileAttachment(const QString& Name, const QString& Description,
-                           const QDateTime& ModDate, const QString& FileName,
-                           const QString& Type);
+                           const QDateTime& ModDate, const QString& FileName, const QString& Type);
     bool AddFileAttachment(const QString& Name, const QString& Description,
-                           const QDateTime& ModDate, const QByteArray& Data,
-                           const QString& Type);
+                           const QDateTime& ModDate, const QByteArray& Data, const QString& Type);
     // The file under its own name, with its date and the media type of its
     // extension (AttachmentType).
     bool AddFileAttachment(const QString& FileName);

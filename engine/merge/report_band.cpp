@@ -112,11 +112,16 @@ bool g_inGroupSelect = false;
 
 QString DefaultBandCaption(TWPMrgStyle kind) {
     switch (kind) {
-    case wpmGroup: return QStringLiteral("Group");
-    case wpmData: return QStringLiteral("Data");
-    case wpmHeader: return QStringLiteral("Header");
-    case wpmFooter: return QStringLiteral("Footer");
-    case wpmSection: return QStringLiteral("Section");
+    case wpmGroup:
+        return QStringLiteral("Group");
+    case wpmData:
+        return QStringLiteral("Data");
+    case wpmHeader:
+        return QStringLiteral("Header");
+    case wpmFooter:
+        return QStringLiteral("Footer");
+    case wpmSection:
+        return QStringLiteral("Section");
     }
     return QString();
 }
@@ -130,8 +135,10 @@ TParagraph* BandBlockFirst(TParagraph* par) {
     if (!par) return nullptr;
     if (par->BlockLink() && par->BlockLink()->FirstPar()) return par->BlockLink()->FirstPar();
     TParagraph* p = par;
-    while (p->ParentPar()) p = p->ParentPar();
-    while (p->PrevPar()) p = p->PrevPar();
+    while (p->ParentPar())
+        p = p->ParentPar();
+    while (p->PrevPar())
+        p = p->PrevPar();
     return p;
 }
 
@@ -196,12 +203,20 @@ void TWPBandVar::SetText(const QString& x) {
 }
 
 QString TWPBandVar::AsString() const {
-    const QString fields[11] = {FName,         QString::number(FMode), QString::number(FWidthTW),
-                                EvalFloatToStr(FValue), FTitle,         FDescription,
-                                FStartFormula, FLoopFormula,           FGetTextFormula,
-                                FParStyle,     FFormat};
+    const QString fields[11] = {FName,
+                                QString::number(FMode),
+                                QString::number(FWidthTW),
+                                EvalFloatToStr(FValue),
+                                FTitle,
+                                FDescription,
+                                FStartFormula,
+                                FLoopFormula,
+                                FGetTextFormula,
+                                FParStyle,
+                                FFormat};
     QString out;
-    for (const QString& f : fields) out += HexUtf8(f) + QLatin1Char(';');
+    for (const QString& f : fields)
+        out += HexUtf8(f) + QLatin1Char(';');
     return out;
 }
 
@@ -239,7 +254,8 @@ void TWPBandVar::Assign(const TWPBandVar& Source) {
     FWidthTW = Source.FWidthTW;
     FTextAssigned = Source.FTextAssigned;
     FText = Source.FText;
-    for (const auto& e : Source.FElements) FElements.push_back(std::make_unique<TWPBandVarEle>(*e));
+    for (const auto& e : Source.FElements)
+        FElements.push_back(std::make_unique<TWPBandVarEle>(*e));
 }
 
 void TWPBandVar::ApplyFormula(TWPSuperMerge* SuperMerge, const QString& F) {
@@ -298,24 +314,34 @@ QString TWPBand::GetAsString() const {
     QStringList f;
     f << QLatin1String(kinds[FStyle <= wpmSection ? FStyle : 0]) << QString::number(FTag)
       << QString::number(int(FShowOnPage)) << QString::number(FCond & 15)
-      << QString::number(FOptions & 15) << HexAnsi(FName) << HexAnsi(FAlias)
-      << HexAnsi(FStartCode) << HexAnsi(FPrepareCode) << HexAnsi(FFinishCode)
-      << HexAnsi(FDisplayName) << HexAnsi(FDisplayAlias) << HexAnsi(FBookmark)
-      << QString::number(FGroupRadioNr) << QString::number(FGroupSiblingNr)
-      << QString::number(FSelected ? 1 : 0);
+      << QString::number(FOptions & 15) << HexAnsi(FName) << HexAnsi(FAlias) << HexAnsi(FStartCode)
+      << HexAnsi(FPrepareCode) << HexAnsi(FFinishCode) << HexAnsi(FDisplayName)
+      << HexAnsi(FDisplayAlias) << HexAnsi(FBookmark) << QString::number(FGroupRadioNr)
+      << QString::number(FGroupSiblingNr) << QString::number(FSelected ? 1 : 0);
     return f.join(QLatin1Char(';'));
 }
 
 void TWPBand::SetAsString(const QString& value) {
     FieldReader r(value);
     switch (r.Number()) {
-    case 0: FStyle = wpmGroup; break;
+    case 0:
+        FStyle = wpmGroup;
+        break;
     case 1:
-    case 2: FStyle = wpmData; break;
-    case 3: FStyle = wpmHeader; break;
-    case 4: FStyle = wpmFooter; break;
-    case 5: FStyle = wpmSection; break;
-    default: break; // an unknown kind keeps the one the band has
+    case 2:
+        FStyle = wpmData;
+        break;
+    case 3:
+        FStyle = wpmHeader;
+        break;
+    case 4:
+        FStyle = wpmFooter;
+        break;
+    case 5:
+        FStyle = wpmSection;
+        break;
+    default:
+        break; // an unknown kind keeps the one the band has
     }
     FTag = r.Number();
     const int32_t show = r.Number();
@@ -337,13 +363,15 @@ void TWPBand::SetAsString(const QString& value) {
 
 QString TWPBand::GetExtraAsString() const {
     QStringList parts;
-    for (const auto& v : FVars) parts << v->AsString();
+    for (const auto& v : FVars)
+        parts << v->AsString();
     return parts.join(QLatin1Char(','));
 }
 
 void TWPBand::SetExtraAsString(const QString& value) {
     if (value.isEmpty()) return;
-    for (const QString& item : value.split(QLatin1Char(','))) VarAdd()->SetAsString(item);
+    for (const QString& item : value.split(QLatin1Char(',')))
+        VarAdd()->SetAsString(item);
 }
 
 TWPBandVar* TWPBand::VarAdd() {
@@ -382,7 +410,8 @@ void TWPBand::VarClear() {
 }
 
 void TWPBand::VarClearAllValues() {
-    for (auto& v : FVars) v->ElementsClear();
+    for (auto& v : FVars)
+        v->ElementsClear();
 }
 
 TWPBand* TWPBand::GetParentGroup() const {
@@ -445,16 +474,23 @@ TWPBand* GetParagraphBand(TParagraph* par) {
         else
             made->FShowOnPage = wpmShowAll;
         nr = 0;
-        const QString vars = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+        const QString vars =
+            par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
         if (!vars.isEmpty()) made->SetExtraAsString(vars);
         band = made.release();
         par->ParagraphObjAdd(band);
     }
     if (!band) return nullptr; // an object of that type that is no band
     switch (par->ParagraphType()) {
-    case wpIsReportHeaderBand: band->FStyle = wpmHeader; break;
-    case wpIsReportFooterBand: band->FStyle = wpmFooter; break;
-    case wpIsReportDataBand: band->FStyle = wpmData; break;
+    case wpIsReportHeaderBand:
+        band->FStyle = wpmHeader;
+        break;
+    case wpIsReportFooterBand:
+        band->FStyle = wpmFooter;
+        break;
+    case wpIsReportDataBand:
+        band->FStyle = wpmData;
+        break;
     case wpIsReportGroup: {
         int32_t flags = 0;
         band->FStyle = par->AGet(WPAT_ParFlags, flags) && (flags & WPParFlagSectionGroup)
@@ -462,7 +498,8 @@ TWPBand* GetParagraphBand(TParagraph* par) {
                            : wpmGroup;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return band;
 }

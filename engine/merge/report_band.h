@@ -21,7 +21,13 @@ class TParagraph;
 class TWPBand;
 class TWPSuperMerge;
 
-enum TWPMrgStyle : uint8_t { wpmGroup = 0, wpmData = 1, wpmHeader = 2, wpmFooter = 3, wpmSection = 4 };
+enum TWPMrgStyle : uint8_t {
+    wpmGroup = 0,
+    wpmData = 1,
+    wpmHeader = 2,
+    wpmFooter = 3,
+    wpmSection = 4
+};
 
 enum TWPMergeShowOptions : uint8_t {
     wpmShowAll = 0,
@@ -52,7 +58,9 @@ enum TWPOneMergeCondition : uint8_t {
 // A set of TWPOneMergeCondition, one bit per ordinal.
 using TWPMergeConditions = uint8_t;
 
-constexpr uint8_t MergeBit(uint8_t ordinal) { return uint8_t(1u << ordinal); }
+constexpr uint8_t MergeBit(uint8_t ordinal) {
+    return uint8_t(1u << ordinal);
+}
 
 // ParFlags bit of a group paragraph that stands for a section group.
 inline constexpr int32_t WPParFlagSectionGroup = 0x1000;
@@ -185,8 +193,7 @@ TWPBand* GetParagraphBand(TParagraph* par);
 
 // Calls fn for every paragraph of types 11 to 14 of the text block that
 // holds par, in document order.
-template <class Fn>
-void ForEachBandParagraph(TParagraph* first, Fn fn);
+template <class Fn> void ForEachBandParagraph(TParagraph* first, Fn fn);
 
 // The first top-level paragraph of the block or chain that holds par.
 TParagraph* BandBlockFirst(TParagraph* par);
@@ -195,8 +202,7 @@ TParagraph* BandBlockFirst(TParagraph* par);
 TParagraph* BandWalkNext(TParagraph* p);
 bool IsBandParagraph(const TParagraph* p);
 
-template <class Fn>
-void ForEachBandParagraph(TParagraph* first, Fn fn) {
+template <class Fn> void ForEachBandParagraph(TParagraph* first, Fn fn) {
     for (TParagraph* p = first; p; p = BandWalkNext(p))
         if (IsBandParagraph(p)) fn(p);
 }

@@ -15,7 +15,9 @@ namespace verbora {
 
 namespace {
 
-uint32_t FirstCharAttr(TParagraph* p) { return p->CharCount > 0 ? p->CharAttr[0] : 0; }
+uint32_t FirstCharAttr(TParagraph* p) {
+    return p->CharCount > 0 ? p->CharAttr[0] : 0;
+}
 
 // The first text paragraph of a row or table (its first cell).
 TParagraph* FirstLeaf(TParagraph* p) {
@@ -170,8 +172,7 @@ bool TWPReportRun::BandTest(TParagraph* bandPar, bool Outside) {
     // A hidden top-level header or footer band goes to the named block of
     // its name; any other hidden top-level band is left out.
     if (topLevel)
-        return band->FShowOnPage != wpmHide ||
-               bandPar->ParagraphType() == wpIsReportHeaderBand ||
+        return band->FShowOnPage != wpmHide || bandPar->ParagraphType() == wpIsReportHeaderBand ||
                bandPar->ParagraphType() == wpIsReportFooterBand;
     if (band->FShowOnPage == wpmHide || !Outside) return false;
     return (band->FCond & MergeBit(wpmOutsideData)) ||
@@ -220,8 +221,7 @@ void TWPReportRun::EmitBand(TParagraph* bandPar) {
             MergeReportBlocks();
         }
     }
-    if (BandCode())
-        M.RunBandCode(&TWPBand::FFinishCode, &TWPBand::FFinishCodeSuspend, band, true);
+    if (BandCode()) M.RunBandCode(&TWPBand::FFinishCode, &TWPBand::FFinishCodeSuspend, band, true);
     CloseBand(level);
     if (band->FOptions & MergeBit(wppDontContinueTable)) M.FNeedANewTable = true;
     level->FCurrentBandPar = saved;
@@ -243,8 +243,8 @@ void TWPReportRun::SetBookmark(const QString& name, TParagraph* first, TParagrap
     TParagraph* b = last && last->HasChildren() ? last->LastInnerChild() : last;
     if (!a || !b) return;
     TWPTextObj* opening = a->InsertNewObject(0, wpobjBookmark, true, false, FirstCharAttr(a));
-    TWPTextObj* closing = opening ? b->AppendNewObject(wpobjBookmark, true, true, FirstCharAttr(b))
-                                  : nullptr;
+    TWPTextObj* closing =
+        opening ? b->AppendNewObject(wpobjBookmark, true, true, FirstCharAttr(b)) : nullptr;
     if (!opening || !closing) return;
     opening->SetName(name);
     closing->SetName(name);
@@ -262,7 +262,8 @@ void TWPSuperMerge::SnapColumnWidths(TParagraph* Row) {
     if (Options & SuperMergeBit(wpFixAllColumnWidth)) Row->FixAllCellWidths(0);
     if ((Options & SuperMergeBit(wpDontSnapColWidths)) || ColumnWidthSnapValue <= 0) return;
     TParagraph* prev = Row->PrevPar();
-    if (!prev || prev->ParagraphType() != wpIsTableRow || prev->ChildrenCount() != Row->ChildrenCount())
+    if (!prev || prev->ParagraphType() != wpIsTableRow ||
+        prev->ChildrenCount() != Row->ChildrenCount())
         return;
     int32_t leftPrev = 0, leftThis = 0;
     for (TParagraph *a = prev->ChildPar(), *b = Row->ChildPar(); a && b;

@@ -69,9 +69,8 @@ public:
         // place: recorded from the last place down, they come back from
         // the first place up and every place is right when it is taken.
         std::vector<TWPRTFDataBlock*> blocks = freedBlocks;
-        std::sort(blocks.begin(), blocks.end(), [](TWPRTFDataBlock* a, TWPRTFDataBlock* b) {
-            return a->Index() > b->Index();
-        });
+        std::sort(blocks.begin(), blocks.end(),
+                  [](TWPRTFDataBlock* a, TWPRTFDataBlock* b) { return a->Index() > b->Index(); });
         for (TWPRTFDataBlock* b : blocks)
             TWPBlockUndoObject::RecordRemoval(FDoc, b);
         FDoc->UndoDisable();

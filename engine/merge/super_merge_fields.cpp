@@ -110,7 +110,8 @@ void TWPSuperMerge::DoMergeGetText(void* Sender, const QString& inspname,
             (plus && (UseEvalEngine & SuperMergeBit(wpeFieldsWith_PLUS_Sign))) ||
             (at && (UseEvalEngine & SuperMergeBit(wpeFieldsWith_AT_Sign)))) {
             void* key = Contents->StartInspObject();
-            if (key && std::find(FSuspendList.begin(), FSuspendList.end(), key) != FSuspendList.end()) {
+            if (key &&
+                std::find(FSuspendList.begin(), FSuspendList.end(), key) != FSuspendList.end()) {
                 Contents->SetStringValue(QString::fromLatin1(WPMergeErrorValue));
             } else {
                 const QString formula =
@@ -150,7 +151,8 @@ bool TWPSuperMerge::CheckBandConditions(TWPBand* Band, int32_t Count) {
     for (const QString& line : Band->FBandOptions) {
         QString name, value;
         bool isEqual = true;
-        if (!line.startsWith(QLatin1Char('?')) || !ParseMergeConditionLine(line, name, value, isEqual))
+        if (!line.startsWith(QLatin1Char('?')) ||
+            !ParseMergeConditionLine(line, name, value, isEqual))
             continue;
         if (!holder) holder = GetContentsClass(FSource);
         holder->SetName(name);
@@ -171,8 +173,9 @@ void TWPSuperMerge::DoPrepareBand(int32_t Kind, TWPBand* Band, int32_t Count,
         return;
     }
     const TWPMrgStyle style = Band ? Band->FStyle : wpmData;
-    const TWPPrepareBand& ev =
-        style == wpmHeader ? OnPrepareHeader : style == wpmFooter ? OnPrepareFooter : OnPrepareText;
+    const TWPPrepareBand& ev = style == wpmHeader   ? OnPrepareHeader
+                               : style == wpmFooter ? OnPrepareFooter
+                                                    : OnPrepareText;
     if (ev) ev(this, Band, Count, ParProps, Abort);
 }
 
@@ -183,7 +186,8 @@ void TWPSuperMerge::DoBeforeProcessGroup(TWPBand* Band, int32_t Count, bool& IsL
         ProcessGroup = false;
         return;
     }
-    if (BeforeProcessGroup) BeforeProcessGroup(this, Band, Count, CustomData, ProcessGroup, IsLastRun);
+    if (BeforeProcessGroup)
+        BeforeProcessGroup(this, Band, Count, CustomData, ProcessGroup, IsLastRun);
     if (Count == 1) Band->VarClearAllValues();
     if (ProcessGroup)
         for (int32_t i = 0; i < Band->VarCount(); ++i)

@@ -32,8 +32,7 @@ public:
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
             FMerge.RequestUserBreak();
         return QObject::eventFilter(o, e);
     }
@@ -52,14 +51,23 @@ bool OnlyBlanks(const TParagraph* p) {
 
 TWPPagePropertyRange RangeOf(TWPMergeShowOptions show, bool& firstPageNote) {
     switch (show) {
-    case wpmShowOdd: return wpraOnOddPages;
-    case wpmShowEven: return wpraOnEvenPages;
-    case wpmShowFirst: return wpraOnFirstPage;
-    case wpmShowAllNotFirst: firstPageNote = true; return wpraOnAllPages;
-    case wpmShowOddNotFirst: firstPageNote = true; return wpraOnOddPages;
-    case wpmHide: return wpraNamed;
+    case wpmShowOdd:
+        return wpraOnOddPages;
+    case wpmShowEven:
+        return wpraOnEvenPages;
+    case wpmShowFirst:
+        return wpraOnFirstPage;
+    case wpmShowAllNotFirst:
+        firstPageNote = true;
+        return wpraOnAllPages;
+    case wpmShowOddNotFirst:
+        firstPageNote = true;
+        return wpraOnOddPages;
+    case wpmHide:
+        return wpraNamed;
     case wpmShowAll:
-    default: return wpraOnAllPages;
+    default:
+        return wpraOnAllPages;
     }
 }
 
@@ -82,7 +90,8 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     FSuspendList.clear();
     FUserBreak = false;
     FNeedANewTable = false;
-    if (!FSource || !FDestination) throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
+    if (!FSource || !FDestination)
+        throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
     if (FSource == FDestination) throw EWPException(QString::fromLatin1(WPMsgSameSourceAndDest));
     if (InitPage) {
         FDestination->Assign(FSource);
@@ -246,9 +255,15 @@ void TWPReportRun::HandleGroup(TParagraph* P) {
     M.DoBeforeProcessGroup(band, 1, lvl->FIsLastRun, process, lvl->FDataObject);
     for (TParagraph* c = P->ChildPar(); c; c = c->NextPar()) {
         switch (c->ParagraphType()) {
-        case wpIsReportHeaderBand: lvl->FHeaderList.push_back(c); break;
-        case wpIsReportFooterBand: lvl->FFooterList.push_back(c); break;
-        case wpIsReportDataBand: lvl->FDataList.push_back(c); break;
+        case wpIsReportHeaderBand:
+            lvl->FHeaderList.push_back(c);
+            break;
+        case wpIsReportFooterBand:
+            lvl->FFooterList.push_back(c);
+            break;
+        case wpIsReportDataBand:
+            lvl->FDataList.push_back(c);
+            break;
         default:
             if (c == P->ChildPar()) lvl->FDataList.push_back(c);
             break;
@@ -424,7 +439,8 @@ bool TWPReportRun::EndOfGroup() {
         --depth;
         return true;
     }
-    if (BandCode()) M.RunBandCode(&TWPBand::FPrepareCode, &TWPBand::FPrepareCodeSuspend, band, true);
+    if (BandCode())
+        M.RunBandCode(&TWPBand::FPrepareCode, &TWPBand::FPrepareCodeSuspend, band, true);
     lvl->FCurrentParagraph = group->ChildPar();
     lvl->FCurrentBandPar = nullptr;
     if (lvl->FPagebreakAtGroupEnd) newPage = true;

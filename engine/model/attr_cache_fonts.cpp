@@ -48,8 +48,8 @@ void RecordCharset(TWPRTFProps* props, TWPTextStyle* set) {
 }
 } // namespace
 
-void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* names,
-                                      int32_t options, std::vector<int32_t>& map) {
+void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* names, int32_t options,
+                                      std::vector<int32_t>& map) {
     if (!names || int64_t(map.size()) < int64_t(FCacheCount) + 1)
         throw EWPException(kWrongParameters);
     names->Clear();
@@ -75,14 +75,15 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
                 continue;
             }
             const int font = int16_t(rec.Value(WPAT_CharFont));
-            const int charset = rec.HasCode(WPAT_CharCharset) ? rec.Value(WPAT_CharCharset)
-                                                              : kDefaultCharset;
+            const int charset =
+                rec.HasCode(WPAT_CharCharset) ? rec.Value(WPAT_CharCharset) : kDefaultCharset;
             if (font == defaultFont && (charset == kDefaultCharset || charset == defaultCharset))
                 map[size_t(i)] = defaultEntry;
             else
                 map[size_t(i)] = EntryOf(*names, props->GetFontName(font), charset);
         }
-        for (int f = 0; f < props->FontMaxAnz(); ++f) props->Font(f)->CharSetCount = 0;
+        for (int f = 0; f < props->FontMaxAnz(); ++f)
+            props->Font(f)->CharSetCount = 0;
     }
 
     if (document)
@@ -108,17 +109,18 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
             if (!present) names->AddObject(font->Name, StringList::IntToObject(kDefaultCharset));
             continue;
         }
-        for (int c = 0; c < font->CharSetCount; ++c) EntryOf(*names, font->Name, font->Charsets[c]);
+        for (int c = 0; c < font->CharSetCount; ++c)
+            EntryOf(*names, font->Name, font->Charsets[c]);
     }
 }
 
-void TWPAttrCache::GetFontFavorites(TWPDocumentLink* document, QStringList* names,
-                                    int32_t count) {
+void TWPAttrCache::GetFontFavorites(TWPDocumentLink* document, QStringList* names, int32_t count) {
     FUsedFontList.clear();
     FUsedFontCounts.clear();
     TWPRTFProps* props = FRTFProps;
     if (!props) return;
-    for (int f = 0; f < props->FontMaxAnz(); ++f) props->Font(f)->UseCount = 0;
+    for (int f = 0; f < props->FontMaxAnz(); ++f)
+        props->Font(f)->UseCount = 0;
 
     auto countFont = [&](int font) {
         if (TWPRTFFont* f = props->Font(font); f && f->UseCount < INT32_MAX) ++f->UseCount;
@@ -167,7 +169,8 @@ void TWPAttrCache::GetFontFavorites(TWPDocumentLink* document, QStringList* name
     }
     if (!names) return;
     const int n = std::min<int64_t>(std::max<int32_t>(count, 0), FUsedFontList.size());
-    for (int i = 0; i < n; ++i) names->append(FUsedFontList.at(i));
+    for (int i = 0; i < n; ++i)
+        names->append(FUsedFontList.at(i));
 }
 
 } // namespace verbora

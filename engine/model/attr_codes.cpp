@@ -2,6 +2,8 @@
 
 namespace verbora {
 
+// One row a line, with its code number at the end.
+// clang-format off
 const TWPCodeNameRec WPCodeNames[WPAT_CodeCount] = {
     {"CharFont", "cF", wpexFONT, "index of the font in the format tables' font list"}, // 1
     {"CharCharset", "cCS", wpexCHARSET, "character set of the font"}, // 2
@@ -183,13 +185,19 @@ const TWPCodeNameRec WPCodeNames[WPAT_CodeCount] = {
     {"CellUIOpt", "cUIOpt", wpexInteger, "user-interface option of the cell (e.g. drop-down)"}, // 178
     {"CellRes2", "cResB", wpexInteger, "reserved"}, // 179
 };
+// clang-format on
 
 const TWPWPSTYNameRec WPSTYNames[WPSTYNameCount] = {
-    {"Bold", "Bold", 0x0001},           {"Italic", "Italic", 0x0002},
-    {"Underline", "Underline", 0x0004}, {"Strike", "Strike", 0x0008},
-    {"Superscript", "Superscript", 0x0010}, {"Subscript", "Subscript", 0x0020},
-    {"Hidden", "Hidden", 0x0040},       {"Uppercase", "Uppercase", 0x0080},
-    {"Smallcaps", "Smallcaps", 0x0100}, {"Lowercase", "Lowercase", 0x0200},
+    {"Bold", "Bold", 0x0001},
+    {"Italic", "Italic", 0x0002},
+    {"Underline", "Underline", 0x0004},
+    {"Strike", "Strike", 0x0008},
+    {"Superscript", "Superscript", 0x0010},
+    {"Subscript", "Subscript", 0x0020},
+    {"Hidden", "Hidden", 0x0040},
+    {"Uppercase", "Uppercase", 0x0080},
+    {"Smallcaps", "Smallcaps", 0x0100},
+    {"Lowercase", "Lowercase", 0x0200},
     {"Protected", "Protected", 0x2000},
 };
 

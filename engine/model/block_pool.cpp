@@ -379,8 +379,9 @@ void SmallBlockPool::Slab::Cache::Refill(SmallBlockPool& pool, size_t cls) {
                 ++taken;
             }
             if (n + taken < kBatch) {
-                char* base = Base(slab) +
-                             size_t(slab - reinterpret_cast<Chunk*>(Base(slab))->Slabs) * kSlabBytes;
+                char* base =
+                    Base(slab) +
+                    size_t(slab - reinterpret_cast<Chunk*>(Base(slab))->Slabs) * kSlabBytes;
                 const uint32_t fit = (slab->End - slab->Bump) / size;
                 const uint32_t carve = std::min(kBatch - n - taken, fit);
                 char* p = base + slab->Bump;

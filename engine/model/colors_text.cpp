@@ -203,7 +203,8 @@ TColor ShadeColor(TColor color, int percent) {
     auto channel = [percent](int c) {
         return 255 - kesto::platform::MulDiv(percent, 255 - c, 100);
     };
-    return MakeColorValue(channel(ColorRed(rgb)), channel(ColorGreen(rgb)), channel(ColorBlue(rgb)));
+    return MakeColorValue(channel(ColorRed(rgb)), channel(ColorGreen(rgb)),
+                          channel(ColorBlue(rgb)));
 }
 
 TColor ColorToRGB(TColor color) {

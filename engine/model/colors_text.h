@@ -29,9 +29,15 @@ extern const char* const WPThemeColors[WPThemeColorCount];
 
 TColor MakeColorValue(int red, int green, int blue);
 // The channels of a $00BBGGRR colour.
-inline int ColorRed(TColor c) { return c & 0xFF; }
-inline int ColorGreen(TColor c) { return (c >> 8) & 0xFF; }
-inline int ColorBlue(TColor c) { return (c >> 16) & 0xFF; }
+inline int ColorRed(TColor c) {
+    return c & 0xFF;
+}
+inline int ColorGreen(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+inline int ColorBlue(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 
 // "clRed" and the other identifiers of the class library, else "$" and
 // eight upper-case hexadecimal digits.

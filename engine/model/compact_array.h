@@ -135,7 +135,9 @@ public:
         std::destroy_n(Elements(FHead), FHead->size);
         FHead->size = 0;
     }
-    void resize(size_t n) { ResizeWith(n, [](T* p) { ::new (static_cast<void*>(p)) T(); }); }
+    void resize(size_t n) {
+        ResizeWith(n, [](T* p) { ::new (static_cast<void*>(p)) T(); });
+    }
     void resize(size_t n, const T& value) {
         ResizeWith(n, [&value](T* p) { ::new (static_cast<void*>(p)) T(value); });
     }

@@ -266,7 +266,8 @@ void TWPRTFNumberingStyle::DrawTo(kesto::platform::Canvas* toCanvas, int32_t Num
     const int32_t size = Size();
     // Points to device pixels; a size too large for any page is kept at a
     // height the font engine can still handle.
-    if (size > 0) font.height = std::clamp(kesto::platform::MulDiv(size, toCanvas->dpiY(), 72), 1, 32767);
+    if (size > 0)
+        font.height = std::clamp(kesto::platform::MulDiv(size, toCanvas->dpiY(), 72), 1, 32767);
     TColor color = GetTextStyle()->AGetColor(WPAT_CharColor);
     if (color == clNoColor) color = clWindowText;
     font.color = ColorToQColor(color);

@@ -52,7 +52,8 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
     if (par.CharItem.size() != max || par.CharItem.capacity() != max) return false;
     if (!par.CharAttr.empty() || !NoAttrUse(par.RTFProps())) {
         if (par.CharAttr.size() != max) return false;
-        if (!par.CharAttr.IsUniform() && (par.CharAttr.capacity() != max || !NotUniform(par.CharAttr)))
+        if (!par.CharAttr.IsUniform() &&
+            (par.CharAttr.capacity() != max || !NotUniform(par.CharAttr)))
             return false;
     }
     return par._CharObjectIndex.size() <= max && par._CharObjectIndex.capacity() <= max + 1;

@@ -265,8 +265,7 @@ struct GridRun {
         // record but follows this level's rows, or is handed further up.
         TParagraph* pending = nullptr;
         const bool sequentialGroups = Has(wpAllowSequentialGroups) && !RowMode();
-        if (sequentialGroups && group && group->AGetDef(WPAT_GROUPLEVEL, 0) <= L)
-            pending = group;
+        if (sequentialGroups && group && group->AGetDef(WPAT_GROUPLEVEL, 0) <= L) pending = group;
         // Moves to the next record; false ends the loop.
         auto advance = [&]() -> bool {
             if (RowMode()) return false;
@@ -338,8 +337,8 @@ struct GridRun {
                         Clients[id] = std::make_unique<TWPGridUpdateClientRows>(current);
                 } else {
                     TParagraph* up = nullptr;
-                    current = Nested(L + 1, group, key, fill, current,
-                                     sequentialGroups ? &up : nullptr);
+                    current =
+                        Nested(L + 1, group, key, fill, current, sequentialGroups ? &up : nullptr);
                     if (up && !pending) pending = up;
                 }
             }

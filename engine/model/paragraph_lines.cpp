@@ -321,8 +321,7 @@ namespace {
 int32_t AddParagraphRelativeObjects(TParagraph* p, int32_t h) {
     if (!p->HasObjects() || p->CharPos.empty()) return h;
     TWPDocumentLink* doc = p->BlockLink() ? p->BlockLink()->DocumentLink() : nullptr;
-    const bool keepNImages =
-        doc && doc->HasFormatOption(TWPDocFormatOption::KeepNUsesParImages);
+    const bool keepNImages = doc && doc->HasFormatOption(TWPDocFormatOption::KeepNUsesParImages);
     const int32_t measured = std::min<int32_t>(p->CharCount, int32_t(p->CharPos.size()));
     int32_t result = h;
     for (int32_t i = 0; i < measured; ++i) {

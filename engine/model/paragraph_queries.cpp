@@ -302,8 +302,8 @@ int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsL
     const int32_t p =
         FindChars(chars, CharCount, Chars(text), before, CompareAsLowercase, StartPos);
     if (p < 0) return -1;
-    const int32_t q = FindChars(chars, CharCount, Chars(text) + wild + 1, after,
-                                CompareAsLowercase, p + before);
+    const int32_t q =
+        FindChars(chars, CharCount, Chars(text) + wild + 1, after, CompareAsLowercase, p + before);
     if (q <= 0) return -1;
     len = q - p + after;
     return p;

@@ -1,8 +1,8 @@
 #include "engine/model/rtf_props.h"
 
 #include "engine/model/attr_cache.h"
-#include "engine/model/colors_text.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/environment_link.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -358,7 +358,8 @@ void TWPRTFProps::SetPreselectedFonts(const QStringList& fonts) {
         bool listed = false;
         for (const QString& entry : FPreselectedFonts) {
             const qsizetype eq = entry.indexOf(QLatin1Char('='));
-            if (AsciiSameText(eq >= 0 ? QStringView(entry).left(eq) : QStringView(entry), f->Name)) {
+            if (AsciiSameText(eq >= 0 ? QStringView(entry).left(eq) : QStringView(entry),
+                              f->Name)) {
                 listed = true;
                 break;
             }
@@ -544,9 +545,8 @@ void TWPRTFProps::RemoveReferencedObject(TWPObject* object) {
 }
 
 bool TWPRTFProps::VerifyWPObject(const TWPObject* object) const {
-    return object &&
-           std::find(FReferencedObjects.begin(), FReferencedObjects.end(), object) !=
-               FReferencedObjects.end();
+    return object && std::find(FReferencedObjects.begin(), FReferencedObjects.end(), object) !=
+                         FReferencedObjects.end();
 }
 
 void TWPRTFProps::ClearAllWPObjects() {
@@ -575,7 +575,8 @@ QStringList TWPRTFProps::StylesheetWPCSS() const {
     QString text = FParStyles->GetWPCSS();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -586,8 +587,8 @@ void TWPRTFProps::SetStylesheetWPCSS(const QStringList& lines) {
 // ---------------------------------------------------------------------------
 // Backgrounds
 
-TColor TWPRTFProps::AParColor(TWPTextStyle* par, TColor overrideColor, int& alpha,
-                              int& shadingType, TColor& background) {
+TColor TWPRTFProps::AParColor(TWPTextStyle* par, TColor overrideColor, int& alpha, int& shadingType,
+                              TColor& background) {
     constexpr TColor kWhite = 0xFFFFFF;
     alpha = 0;
     background = clNoColor;
@@ -661,7 +662,8 @@ void TWPRTFProps::ReformatAll() {
 }
 
 void TWPRTFProps::BroadcastToEngines(int msg) {
-    for (TWPDocumentLink* doc : FAttachedRTFDataCollections) doc->BroadcastToEngines(msg);
+    for (TWPDocumentLink* doc : FAttachedRTFDataCollections)
+        doc->BroadcastToEngines(msg);
 }
 
 } // namespace verbora

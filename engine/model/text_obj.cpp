@@ -4,8 +4,8 @@
 #include "engine/model/text_obj.h"
 
 #include "engine/model/block_link.h"
-#include "engine/model/guarded_text_obj.h"
 #include "engine/model/document_link.h"
+#include "engine/model/guarded_text_obj.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"

@@ -18,8 +18,9 @@ void AttrChanged() {
 }
 } // namespace
 
-void WPAttrGenerationBump() { AttrChanged(); }
-
+void WPAttrGenerationBump() {
+    AttrChanged();
+}
 
 namespace {
 const QString kTextstructureProblem = QStringLiteral("Textstructure problem");
@@ -312,7 +313,9 @@ QString TWPTextStyle::NameFirstPart() const {
     return p < 0 ? name : name.left(p);
 }
 
-QString TWPTextStyle::WPATName() { return AGetDefStringProp(WPAT_PAR_NAME, QString()); }
+QString TWPTextStyle::WPATName() {
+    return AGetDefStringProp(WPAT_PAR_NAME, QString());
+}
 
 void TWPTextStyle::SetWPATName(const QString& value) {
     if (value.isEmpty())
@@ -321,7 +324,9 @@ void TWPTextStyle::SetWPATName(const QString& value) {
         ASetStringProp(WPAT_PAR_NAME, value);
 }
 
-QString TWPTextStyle::WPATCaption() { return AGetDefStringProp(WPAT_ParCaption, QString()); }
+QString TWPTextStyle::WPATCaption() {
+    return AGetDefStringProp(WPAT_ParCaption, QString());
+}
 
 void TWPTextStyle::SetWPATCaption(const QString& value) {
     if (value.isEmpty())
@@ -469,8 +474,12 @@ void TWPTextStyle::ASetDelCharStyle(uint16_t styleBits) {
 
 void TWPTextStyle::ASetCharStyle(TThreeState state, uint16_t styleBits) {
     switch (state) {
-    case tsTRUE: ASetAddCharStyle(styleBits); break;
-    case tsFALSE: ASetDelCharStyle(styleBits); break;
+    case tsTRUE:
+        ASetAddCharStyle(styleBits);
+        break;
+    case tsFALSE:
+        ASetDelCharStyle(styleBits);
+        break;
     case tsIgnore:
         ASetDel(WPAT_CharStyleMask, styleBits);
         ASetDel(WPAT_CharStyleON, styleBits);
@@ -573,7 +582,9 @@ void TWPTextStyle::ADelAllFromTo(uint8_t firstCode, uint8_t lastCode) {
     ANeedUpdateProps();
 }
 
-void TWPTextStyle::AClearCharAttr() { ADelAllFromTo(1, 16); }
+void TWPTextStyle::AClearCharAttr() {
+    ADelAllFromTo(1, 16);
+}
 
 void TWPTextStyle::ClearCharAttributes(bool WithParagraph) {
     ADelAllFromTo(1, WithParagraph ? 59 : 16);
@@ -646,9 +657,8 @@ void TWPTextStyle::ADeleteEqualSettings(TWPTextStyle* source) {
     if (!source) return;
     const auto& other = source->FParAttrVal;
     const size_t before = FParAttrVal.size();
-    erase_if(FParAttrVal, [&](uint32_t w) {
-        return std::find(other.begin(), other.end(), w) != other.end();
-    });
+    erase_if(FParAttrVal,
+             [&](uint32_t w) { return std::find(other.begin(), other.end(), w) != other.end(); });
     if (FParAttrVal.size() != before) ANeedUpdateProps();
 }
 
@@ -657,9 +667,8 @@ void TWPTextStyle::ADeleteDifferentSettings(TWPTextStyle* source) {
     const TWPCompactArray<uint32_t> none;
     const auto& other = source ? source->FParAttrVal : none;
     const size_t before = FParAttrVal.size();
-    erase_if(FParAttrVal, [&](uint32_t w) {
-        return std::find(other.begin(), other.end(), w) == other.end();
-    });
+    erase_if(FParAttrVal,
+             [&](uint32_t w) { return std::find(other.begin(), other.end(), w) == other.end(); });
     if (FParAttrVal.size() != before) ANeedUpdateProps();
 }
 
@@ -738,14 +747,16 @@ void TWPTextStyle::ANeedUpdateProps() {
 
 void TWPTextStyle::AUpdateProps() {
     uint32_t words[4] = {0, 0, 0, 0};
-    const uint8_t codes[4] = {WPAT_BorderFlags, WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst};
+    const uint8_t codes[4] = {WPAT_BorderFlags, WPAT_IndentLeft, WPAT_IndentRight,
+                              WPAT_IndentFirst};
     for (uint32_t w : FParAttrVal)
         for (int k = 0; k < 4; ++k)
             if (WPAttrCode(w) == codes[k]) words[k] = w;
     if (words[0] & 0x7F) {
         uint8_t bytes[16];
         for (int k = 0; k < 4; ++k)
-            for (int b = 0; b < 4; ++b) bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
         FBrdHash = AttrValuesHash(bytes, 16);
     } else {
         FBrdHash = 0;

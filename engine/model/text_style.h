@@ -87,8 +87,9 @@ enum TParVertAlign : int { paralVertTop, paralVertCenter, paralVertBottom, paprV
 enum TWPTextStyleApplyRecOp : uint8_t;
 
 class TWPTextStyle;
-using TWPRecordTextStyleChange = std::function<void(TWPTextStyle* Sender, TWPTextStyleApplyRecOp Op,
-                                                    int32_t AValue, uint32_t BValue, int32_t CValue)>;
+using TWPRecordTextStyleChange =
+    std::function<void(TWPTextStyle* Sender, TWPTextStyleApplyRecOp Op, int32_t AValue,
+                       uint32_t BValue, int32_t CValue)>;
 using TWPTextStyleGetParentEvent =
     std::function<void(TWPTextStyle* Sender, int Code, TWPTextStyle*& ParentStyle)>;
 
@@ -96,7 +97,9 @@ using TWPTextStyleGetParentEvent =
 constexpr uint32_t WPAttrWord(uint8_t code, int32_t value) {
     return (uint32_t(code) << 24) | (uint32_t(value) & 0xFFFFFFu);
 }
-constexpr uint8_t WPAttrCode(uint32_t word) { return uint8_t(word >> 24); }
+constexpr uint8_t WPAttrCode(uint32_t word) {
+    return uint8_t(word >> 24);
+}
 constexpr int32_t WPAttrValue(uint32_t word) {
     const uint32_t v = word & 0xFFFFFFu;
     return (v & 0x800000u) ? int32_t(v | 0xFF000000u) : int32_t(v);
@@ -172,7 +175,9 @@ public:
     void ASetAddCharStyle(uint16_t styleBits);
     void ASetDelCharStyle(uint16_t styleBits);
     void ASetCharStyle(TThreeState state, uint16_t styleBits);
-    void ASetCharStyle(bool on, uint16_t styleBits) { ASetCharStyle(on ? tsTRUE : tsFALSE, styleBits); }
+    void ASetCharStyle(bool on, uint16_t styleBits) {
+        ASetCharStyle(on ? tsTRUE : tsFALSE, styleBits);
+    }
     void ASetColor(uint8_t code, TColor color);
     void ASetColorString(uint8_t code, const QString& colorName);
     void ASetFontName(const QString& fontName);
@@ -197,8 +202,10 @@ public:
     virtual void Clear();
 
     virtual void SetStyle(int32_t styleNr, bool ClearParAttr = false, bool ClearCharAttr = false);
-    virtual void SetStyle(TWPRTFStyleElement* style, bool ClearParAttr = false, bool ClearCharAttr = false);
-    virtual void SetStyle(const QString& styleName, bool ClearParAttr = false, bool ClearCharAttr = false);
+    virtual void SetStyle(TWPRTFStyleElement* style, bool ClearParAttr = false,
+                          bool ClearCharAttr = false);
+    virtual void SetStyle(const QString& styleName, bool ClearParAttr = false,
+                          bool ClearCharAttr = false);
     int32_t Style() const { return FStyle; }
 
     virtual void Refresh() {}
@@ -233,15 +240,18 @@ public:
     // then on the set itself; find and equal answer from the set itself; the
     // other operations work on the template only.
     int TabstopCount();
-    bool TabstopGet(int index, int32_t& position, int32_t& fillColor, TTabFill& fill, TTabKind& kind);
+    bool TabstopGet(int index, int32_t& position, int32_t& fillColor, TTabFill& fill,
+                    TTabKind& kind);
     int TabstopFind(int32_t position);
     int32_t TabstopGetFirstPos();
     int TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t defaultTabstop, TTabKind& kind,
                        int32_t& position);
-    int TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t defaultTabstop, TTabKind& kind);
+    int TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t defaultTabstop,
+                       TTabKind& kind);
     bool TabstopEqual(TWPTextStyle* other);
     bool TabstopSet(int32_t position, uint32_t flags);
-    bool TabstopAdd(int32_t position, TTabKind kind, TTabFill fill = tkNoFill, int32_t fillColor = 0);
+    bool TabstopAdd(int32_t position, TTabKind kind, TTabFill fill = tkNoFill,
+                    int32_t fillColor = 0);
     bool TabstopAddRightMost(TTabFill fill = tkNoFill);
     bool TabstopDelete(int32_t position);
     bool TabstopMove(int32_t oldPosition, int32_t newPosition);
@@ -261,7 +271,8 @@ public:
 
     // Numbering. The element is the numbering style element, the returned
     // set its visual attribute set.
-    virtual TWPTextStyle* GetNumberStyleEx(int32_t& level, bool& skipNumber, TWPRTFStyleElement*& element);
+    virtual TWPTextStyle* GetNumberStyleEx(int32_t& level, bool& skipNumber,
+                                           TWPRTFStyleElement*& element);
     TWPTextStyle* GetNumberStyle(int32_t& level, bool& skipNumber);
     TWPRTFStyleElement* GetNumberStyleEle();
     bool IsNumbered();
@@ -274,8 +285,8 @@ public:
 
     // Queued changes, applied in list order: entries 0..highIndex, at most
     // `count` of them (all when negative).
-    void ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex, bool charAttr,
-                      int count = -1);
+    void ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex,
+                      bool charAttr, int count = -1);
 
     TWPObject* BackgroundImage() const {
         return FStyleRare ? FStyleRare->BackgroundImage : nullptr;
@@ -287,7 +298,8 @@ public:
         StyleRare().BackgroundImageMode = mode;
     }
     void SetBackgroundImage(TWPObject* image);
-    int BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath, const QString& url);
+    int BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath,
+                            const QString& url);
 
 protected:
     // The document this set belongs to: the first document attached to the

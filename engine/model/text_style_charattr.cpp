@@ -39,8 +39,8 @@ bool TWPTextStyle::AGetCharProps(TWPCharAttr& record, bool useInherited, bool ov
     if (useInherited) {
         // Up the base chain; a loop ends the walk instead of recursing forever.
         std::vector<TWPTextStyle*> chain;
-        for (TWPTextStyle* b = ABaseStyle(); b && b != this &&
-                                             std::find(chain.begin(), chain.end(), b) == chain.end();
+        for (TWPTextStyle* b = ABaseStyle();
+             b && b != this && std::find(chain.begin(), chain.end(), b) == chain.end();
              b = b->ABaseStyle())
             chain.push_back(b);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)

@@ -102,7 +102,6 @@ int WriteWords(TWPTextStyle& style, StringList& list, TWPStyleAsIniOptions optio
     return lines;
 }
 
-
 int32_t IniInteger(const QString& text) {
     const auto v = ParseInteger(QStringView(text).trimmed());
     return (v && *v >= INT32_MIN && *v <= INT32_MAX) ? int32_t(*v) : 0;

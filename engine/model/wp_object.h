@@ -140,9 +140,8 @@ TWPObjectPaintProc& WPObjectPaintProc();
 // Nothing in the program installs it; a host may.
 class TWPVirtPage;
 using TWPTextObjectPaintCalcProc = std::function<bool(
-    TWPRTFEngineBasis* Engine, TWPTextObj* pobj, TParagraph* Par, TWPVirtPage* Page,
-    int32_t pagenr, TWPRTFDataBlock* textbody, QString& ResultText,
-    kesto::platform::Canvas* PaintCanvas)>;
+    TWPRTFEngineBasis* Engine, TWPTextObj* pobj, TParagraph* Par, TWPVirtPage* Page, int32_t pagenr,
+    TWPRTFDataBlock* textbody, QString& ResultText, kesto::platform::Canvas* PaintCanvas)>;
 TWPTextObjectPaintCalcProc& WPTextObjectPaintCalcProc();
 
 // The other painting hooks of the engine, empty until the drawing hooks,
@@ -227,7 +226,6 @@ public:
     // breaks of the hex form are the caller's.
     virtual void WriteBytes(const char* data, int64_t len, bool AsHex) = 0;
 };
-
 
 // ---- Typed published properties of object classes
 // A published property that is not a text, as the component stream keeps

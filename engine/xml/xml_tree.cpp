@@ -1,6 +1,6 @@
 // Nodes of the XML tree: structure, lookups and creation by path.
-#include "engine/xml/xml_comma_text.h"
 #include "engine/xml/xml_tree.h"
+#include "engine/xml/xml_comma_text.h"
 
 #include "platform/ascii_case.h"
 

@@ -1,9 +1,9 @@
 // Write primitives of the XML interface: header, tags, escaping.
 #include "engine/xml/xml_entities.h"
-#include "platform/save_file.h"
-#include "platform/streams.h"
 #include "engine/xml/xml_parser.h"
 #include "platform/ascii_case.h"
+#include "platform/save_file.h"
+#include "platform/streams.h"
 
 #include <QIODevice>
 

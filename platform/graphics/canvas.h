@@ -297,8 +297,7 @@ protected:
     virtual void doFocusRect(const QRect& r) = 0;
     virtual void doInvert(const QRect& r) = 0;
     virtual void doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) = 0;
-    virtual void doGradient(const QRect& r, const QColor& from, const QColor& to,
-                            double angle) = 0;
+    virtual void doGradient(const QRect& r, const QColor& from, const QColor& to, double angle) = 0;
     // Told whenever the clip, the transform or the saved-state stack changes.
     virtual void clipChanged(const std::optional<QRegion>& clip) {}
     virtual void transformChanged() {}

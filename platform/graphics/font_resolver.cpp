@@ -96,16 +96,16 @@ struct SymbolEntry {
 // Pictures DejaVu Sans lacks come from the emoji font of the fallback
 // chain. Sorted by code.
 constexpr SymbolEntry WingdingsTable[] = {
-    {0x21, U'\u270F'}, // pencil
-    {0x22, U'\u2702'}, // black scissors
-    {0x23, U'\u2701'}, // upper blade scissors
+    {0x21, U'\u270F'},     // pencil
+    {0x22, U'\u2702'},     // black scissors
+    {0x23, U'\u2701'},     // upper blade scissors
     {0x24, U'\U0001F453'}, // eyeglasses
     {0x25, U'\U0001F514'}, // bell
     {0x26, U'\U0001F4D6'}, // open book
     {0x27, U'\U0001F56F'}, // candle
-    {0x28, U'\u260E'}, // black telephone
-    {0x29, U'\u2706'}, // telephone location sign
-    {0x2A, U'\u2709'}, // envelope
+    {0x28, U'\u260E'},     // black telephone
+    {0x29, U'\u2706'},     // telephone location sign
+    {0x2A, U'\u2709'},     // envelope
     {0x2B, U'\U0001F4E9'}, // envelope with arrow
     {0x2C, U'\U0001F4EA'}, // closed mailbox with lowered flag
     {0x2D, U'\U0001F4EB'}, // closed mailbox with raised flag
@@ -117,106 +117,106 @@ constexpr SymbolEntry WingdingsTable[] = {
     {0x33, U'\U0001F4C3'}, // page with curl
     {0x34, U'\U0001F4D1'}, // bookmark tabs
     {0x35, U'\U0001F5C4'}, // file cabinet
-    {0x36, U'\u231B'}, // hourglass
-    {0x37, U'\u2328'}, // keyboard
+    {0x36, U'\u231B'},     // hourglass
+    {0x37, U'\u2328'},     // keyboard
     {0x38, U'\U0001F5B1'}, // computer mouse
     {0x39, U'\U0001F5B2'}, // trackball
     {0x3A, U'\U0001F4BB'}, // personal computer
     {0x3B, U'\U0001F4BD'}, // minidisc
     {0x3C, U'\U0001F4BE'}, // floppy disk
     {0x3D, U'\U0001F4BE'}, // floppy disk
-    {0x3E, U'\u2707'}, // tape drive
-    {0x3F, U'\u270D'}, // writing hand
-    {0x40, U'\u270D'}, // writing hand
-    {0x41, U'\u270C'}, // victory hand
+    {0x3E, U'\u2707'},     // tape drive
+    {0x3F, U'\u270D'},     // writing hand
+    {0x40, U'\u270D'},     // writing hand
+    {0x41, U'\u270C'},     // victory hand
     {0x42, U'\U0001F44C'}, // ok hand sign
     {0x43, U'\U0001F44D'}, // thumbs up
     {0x44, U'\U0001F44E'}, // thumbs down
-    {0x45, U'\u261C'}, // white left pointing index
-    {0x46, U'\u261E'}, // white right pointing index
-    {0x47, U'\u261D'}, // white up pointing index
-    {0x48, U'\u261F'}, // white down pointing index
-    {0x49, U'\u270B'}, // raised hand
-    {0x4A, U'\u263A'}, // white smiling face
+    {0x45, U'\u261C'},     // white left pointing index
+    {0x46, U'\u261E'},     // white right pointing index
+    {0x47, U'\u261D'},     // white up pointing index
+    {0x48, U'\u261F'},     // white down pointing index
+    {0x49, U'\u270B'},     // raised hand
+    {0x4A, U'\u263A'},     // white smiling face
     {0x4B, U'\U0001F610'}, // neutral face
-    {0x4C, U'\u2639'}, // white frowning face
+    {0x4C, U'\u2639'},     // white frowning face
     {0x4D, U'\U0001F4A3'}, // bomb
-    {0x4E, U'\u2620'}, // skull and crossbones
+    {0x4E, U'\u2620'},     // skull and crossbones
     {0x4F, U'\U0001F3F3'}, // waving white flag
-    {0x50, U'\u2690'}, // white flag
-    {0x51, U'\u2708'}, // airplane
-    {0x52, U'\u263C'}, // white sun with rays
+    {0x50, U'\u2690'},     // white flag
+    {0x51, U'\u2708'},     // airplane
+    {0x52, U'\u263C'},     // white sun with rays
     {0x53, U'\U0001F4A7'}, // droplet
-    {0x54, U'\u2744'}, // snowflake
-    {0x55, U'\u271D'}, // latin cross
-    {0x56, U'\u271E'}, // shadowed white latin cross
-    {0x57, U'\u2719'}, // outlined greek cross
-    {0x58, U'\u2720'}, // maltese cross
-    {0x59, U'\u2721'}, // star of david
-    {0x5A, U'\u262A'}, // star and crescent
-    {0x5B, U'\u262F'}, // yin yang
-    {0x5C, U'\u0950'}, // om
-    {0x5D, U'\u2638'}, // wheel of dharma
-    {0x5E, U'\u2648'}, // aries
-    {0x5F, U'\u2649'}, // taurus
-    {0x60, U'\u264A'}, // gemini
-    {0x61, U'\u264B'}, // cancer
-    {0x62, U'\u264C'}, // leo
-    {0x63, U'\u264D'}, // virgo
-    {0x64, U'\u264E'}, // libra
-    {0x65, U'\u264F'}, // scorpius
-    {0x66, U'\u2650'}, // sagittarius
-    {0x67, U'\u2651'}, // capricorn
-    {0x68, U'\u2652'}, // aquarius
-    {0x69, U'\u2653'}, // pisces
-    {0x6C, U'\u25CF'}, // black circle
-    {0x6D, U'\u274D'}, // shadowed white circle
-    {0x6E, U'\u25A0'}, // black square
-    {0x6F, U'\u25A1'}, // white square
-    {0x70, U'\u2610'}, // ballot box (unchecked check box)
-    {0x71, U'\u2751'}, // lower right shadowed white square
-    {0x72, U'\u2752'}, // upper right shadowed white square
-    {0x73, U'\u2B27'}, // black medium lozenge
-    {0x74, U'\u29EB'}, // black lozenge
-    {0x75, U'\u25C6'}, // black diamond
-    {0x76, U'\u2756'}, // black diamond minus white x
-    {0x77, U'\u2B25'}, // black medium diamond
-    {0x78, U'\u2327'}, // x in a rectangle box
-    {0x7A, U'\u2318'}, // place of interest sign
-    {0x7B, U'\u2740'}, // white florette
-    {0x7C, U'\u273F'}, // black florette
-    {0x7D, U'\u275D'}, // heavy double turned comma quotation mark
-    {0x7E, U'\u275E'}, // heavy double comma quotation mark
-    {0x81, U'\u2460'}, // circled digit 1
-    {0x82, U'\u2461'}, // circled digit 2
-    {0x83, U'\u2462'}, // circled digit 3
-    {0x84, U'\u2463'}, // circled digit 4
-    {0x85, U'\u2464'}, // circled digit 5
-    {0x86, U'\u2465'}, // circled digit 6
-    {0x87, U'\u2466'}, // circled digit 7
-    {0x88, U'\u2467'}, // circled digit 8
-    {0x89, U'\u2468'}, // circled digit 9
-    {0x8A, U'\u2469'}, // circled number ten
-    {0x8C, U'\u2776'}, // dingbat negative circled digit 1
-    {0x8D, U'\u2777'}, // dingbat negative circled digit 2
-    {0x8E, U'\u2778'}, // dingbat negative circled digit 3
-    {0x8F, U'\u2779'}, // dingbat negative circled digit 4
-    {0x90, U'\u277A'}, // dingbat negative circled digit 5
-    {0x91, U'\u277B'}, // dingbat negative circled digit 6
-    {0x92, U'\u277C'}, // dingbat negative circled digit 7
-    {0x93, U'\u277D'}, // dingbat negative circled digit 8
-    {0x94, U'\u277E'}, // dingbat negative circled digit 9
-    {0x95, U'\u277F'}, // dingbat negative circled number ten
-    {0x9E, U'\u00B7'}, // middle dot
-    {0x9F, U'\u2022'}, // bullet
-    {0xA0, U'\u25AA'}, // black small square
-    {0xA1, U'\u25CB'}, // white circle (radio off)
-    {0xA4, U'\u25C9'}, // fisheye (radio on)
-    {0xA5, U'\u25CE'}, // bullseye
-    {0xA7, U'\u25AA'}, // black small square
-    {0xA8, U'\u25FB'}, // white medium square
-    {0xAA, U'\u2726'}, // black four pointed star
-    {0xAB, U'\u2605'}, // black star
+    {0x54, U'\u2744'},     // snowflake
+    {0x55, U'\u271D'},     // latin cross
+    {0x56, U'\u271E'},     // shadowed white latin cross
+    {0x57, U'\u2719'},     // outlined greek cross
+    {0x58, U'\u2720'},     // maltese cross
+    {0x59, U'\u2721'},     // star of david
+    {0x5A, U'\u262A'},     // star and crescent
+    {0x5B, U'\u262F'},     // yin yang
+    {0x5C, U'\u0950'},     // om
+    {0x5D, U'\u2638'},     // wheel of dharma
+    {0x5E, U'\u2648'},     // aries
+    {0x5F, U'\u2649'},     // taurus
+    {0x60, U'\u264A'},     // gemini
+    {0x61, U'\u264B'},     // cancer
+    {0x62, U'\u264C'},     // leo
+    {0x63, U'\u264D'},     // virgo
+    {0x64, U'\u264E'},     // libra
+    {0x65, U'\u264F'},     // scorpius
+    {0x66, U'\u2650'},     // sagittarius
+    {0x67, U'\u2651'},     // capricorn
+    {0x68, U'\u2652'},     // aquarius
+    {0x69, U'\u2653'},     // pisces
+    {0x6C, U'\u25CF'},     // black circle
+    {0x6D, U'\u274D'},     // shadowed white circle
+    {0x6E, U'\u25A0'},     // black square
+    {0x6F, U'\u25A1'},     // white square
+    {0x70, U'\u2610'},     // ballot box (unchecked check box)
+    {0x71, U'\u2751'},     // lower right shadowed white square
+    {0x72, U'\u2752'},     // upper right shadowed white square
+    {0x73, U'\u2B27'},     // black medium lozenge
+    {0x74, U'\u29EB'},     // black lozenge
+    {0x75, U'\u25C6'},     // black diamond
+    {0x76, U'\u2756'},     // black diamond minus white x
+    {0x77, U'\u2B25'},     // black medium diamond
+    {0x78, U'\u2327'},     // x in a rectangle box
+    {0x7A, U'\u2318'},     // place of interest sign
+    {0x7B, U'\u2740'},     // white florette
+    {0x7C, U'\u273F'},     // black florette
+    {0x7D, U'\u275D'},     // heavy double turned comma quotation mark
+    {0x7E, U'\u275E'},     // heavy double comma quotation mark
+    {0x81, U'\u2460'},     // circled digit 1
+    {0x82, U'\u2461'},     // circled digit 2
+    {0x83, U'\u2462'},     // circled digit 3
+    {0x84, U'\u2463'},     // circled digit 4
+    {0x85, U'\u2464'},     // circled digit 5
+    {0x86, U'\u2465'},     // circled digit 6
+    {0x87, U'\u2466'},     // circled digit 7
+    {0x88, U'\u2467'},     // circled digit 8
+    {0x89, U'\u2468'},     // circled digit 9
+    {0x8A, U'\u2469'},     // circled number ten
+    {0x8C, U'\u2776'},     // dingbat negative circled digit 1
+    {0x8D, U'\u2777'},     // dingbat negative circled digit 2
+    {0x8E, U'\u2778'},     // dingbat negative circled digit 3
+    {0x8F, U'\u2779'},     // dingbat negative circled digit 4
+    {0x90, U'\u277A'},     // dingbat negative circled digit 5
+    {0x91, U'\u277B'},     // dingbat negative circled digit 6
+    {0x92, U'\u277C'},     // dingbat negative circled digit 7
+    {0x93, U'\u277D'},     // dingbat negative circled digit 8
+    {0x94, U'\u277E'},     // dingbat negative circled digit 9
+    {0x95, U'\u277F'},     // dingbat negative circled number ten
+    {0x9E, U'\u00B7'},     // middle dot
+    {0x9F, U'\u2022'},     // bullet
+    {0xA0, U'\u25AA'},     // black small square
+    {0xA1, U'\u25CB'},     // white circle (radio off)
+    {0xA4, U'\u25C9'},     // fisheye (radio on)
+    {0xA5, U'\u25CE'},     // bullseye
+    {0xA7, U'\u25AA'},     // black small square
+    {0xA8, U'\u25FB'},     // white medium square
+    {0xAA, U'\u2726'},     // black four pointed star
+    {0xAB, U'\u2605'},     // black star
     {0xB7, U'\U0001F550'}, // clock face 1 oclock
     {0xB8, U'\U0001F551'}, // clock face 2 oclock
     {0xB9, U'\U0001F552'}, // clock face 3 oclock
@@ -229,17 +229,17 @@ constexpr SymbolEntry WingdingsTable[] = {
     {0xC0, U'\U0001F559'}, // clock face 10 oclock
     {0xC1, U'\U0001F55A'}, // clock face 11 oclock
     {0xC2, U'\U0001F55B'}, // clock face 12 oclock
-    {0xC3, U'\u21B2'}, // downwards arrow with tip leftwards (line break)
-    {0xD8, U'\u27A2'}, // three-d top-lighted rightwards arrowhead
-    {0xE8, U'\u2794'}, // heavy wide-headed rightwards arrow
-    {0xEF, U'\u21E6'}, // leftwards white arrow
-    {0xF0, U'\u21E8'}, // rightwards white arrow
-    {0xF1, U'\u21E7'}, // upwards white arrow
-    {0xF2, U'\u21E9'}, // downwards white arrow
-    {0xFB, U'\u2717'}, // ballot x
-    {0xFC, U'\u2713'}, // check mark
-    {0xFD, U'\u2612'}, // ballot box with x (checked check box)
-    {0xFE, U'\u2611'}, // ballot box with check
+    {0xC3, U'\u21B2'},     // downwards arrow with tip leftwards (line break)
+    {0xD8, U'\u27A2'},     // three-d top-lighted rightwards arrowhead
+    {0xE8, U'\u2794'},     // heavy wide-headed rightwards arrow
+    {0xEF, U'\u21E6'},     // leftwards white arrow
+    {0xF0, U'\u21E8'},     // rightwards white arrow
+    {0xF1, U'\u21E7'},     // upwards white arrow
+    {0xF2, U'\u21E9'},     // downwards white arrow
+    {0xFB, U'\u2717'},     // ballot x
+    {0xFC, U'\u2713'},     // check mark
+    {0xFD, U'\u2612'},     // ballot box with x (checked check box)
+    {0xFE, U'\u2611'},     // ballot box with check
 };
 
 // The Symbol font's codes: Greek letters, mathematical signs and the bullet
@@ -361,8 +361,8 @@ FontResolver::~FontResolver() = default;
 QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const {
     const QString family = CleanFamily(name);
     if (family.isEmpty()) return QString();
-    const QString key = FamilyKey(family) + u'|' + QChar(bold ? u'b' : u'-') +
-                        QChar(italic ? u'i' : u'-');
+    const QString key =
+        FamilyKey(family) + u'|' + QChar(bold ? u'b' : u'-') + QChar(italic ? u'i' : u'-');
     std::lock_guard<std::mutex> lock(FSystem->mutex);
     const auto it = FSystem->files.constFind(key);
     if (it != FSystem->files.constEnd()) return it.value();

@@ -136,8 +136,9 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
     // the turned baseline.
     const double a = t.font.orientation / 10.0 * M_PI / 180.0;
     const double sx = t.shift.x(), sy = t.shift.y();
-    const QPoint base = t.run.origin + QPoint(int(std::lround(sx * std::cos(a) + sy * std::sin(a))),
-                                              int(std::lround(-sx * std::sin(a) + sy * std::cos(a))));
+    const QPoint base =
+        t.run.origin + QPoint(int(std::lround(sx * std::cos(a) + sy * std::sin(a))),
+                              int(std::lround(-sx * std::sin(a) + sy * std::cos(a))));
     std::optional<QRect> opaque = t.run.opaqueRect;
     if (!opaque && t.backgroundMode == BackgroundMode::Opaque && t.font.orientation == 0)
         opaque = QRect(base.x(), base.y() - t.ascent, t.width, t.ascent + t.descent);
@@ -183,25 +184,44 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
 
 int PageStreamKind(CanvasOp op) {
     switch (op) {
-    case CanvasOp::FillRect: return WPPDF_PS_FILLRECT;
-    case CanvasOp::Rectangle: return WPPDF_PS_RECTANGLE;
-    case CanvasOp::Line: return WPPDF_PS_LINE;
-    case CanvasOp::Pixel: return WPPDF_PS_PIXEL;
-    case CanvasOp::Ellipse: return WPPDF_PS_ELLIPSE;
-    case CanvasOp::Image: return WPPDF_PS_IMAGE;
-    case CanvasOp::Comment: return WPPDF_PS_COMMENT;
-    case CanvasOp::Text: return WPPDF_PS_TEXT;
-    case CanvasOp::Clip: return WPPDF_PS_CLIP;
-    case CanvasOp::Save: return WPPDF_PS_SAVE;
-    case CanvasOp::Restore: return WPPDF_PS_RESTORE;
-    case CanvasOp::RoundRect: return WPPDF_PS_ROUNDRECT;
-    case CanvasOp::Polyline: return WPPDF_PS_POLYLINE;
-    case CanvasOp::Polygon: return WPPDF_PS_POLYGON;
-    case CanvasOp::FocusRect: return WPPDF_PS_FOCUSRECT;
-    case CanvasOp::Invert: return WPPDF_PS_INVERT;
-    case CanvasOp::Transform: return WPPDF_PS_TRANSFORM;
-    case CanvasOp::RotatedImage: return WPPDF_PS_ROTIMAGE;
-    case CanvasOp::Gradient: return WPPDF_PS_GRADIENT;
+    case CanvasOp::FillRect:
+        return WPPDF_PS_FILLRECT;
+    case CanvasOp::Rectangle:
+        return WPPDF_PS_RECTANGLE;
+    case CanvasOp::Line:
+        return WPPDF_PS_LINE;
+    case CanvasOp::Pixel:
+        return WPPDF_PS_PIXEL;
+    case CanvasOp::Ellipse:
+        return WPPDF_PS_ELLIPSE;
+    case CanvasOp::Image:
+        return WPPDF_PS_IMAGE;
+    case CanvasOp::Comment:
+        return WPPDF_PS_COMMENT;
+    case CanvasOp::Text:
+        return WPPDF_PS_TEXT;
+    case CanvasOp::Clip:
+        return WPPDF_PS_CLIP;
+    case CanvasOp::Save:
+        return WPPDF_PS_SAVE;
+    case CanvasOp::Restore:
+        return WPPDF_PS_RESTORE;
+    case CanvasOp::RoundRect:
+        return WPPDF_PS_ROUNDRECT;
+    case CanvasOp::Polyline:
+        return WPPDF_PS_POLYLINE;
+    case CanvasOp::Polygon:
+        return WPPDF_PS_POLYGON;
+    case CanvasOp::FocusRect:
+        return WPPDF_PS_FOCUSRECT;
+    case CanvasOp::Invert:
+        return WPPDF_PS_INVERT;
+    case CanvasOp::Transform:
+        return WPPDF_PS_TRANSFORM;
+    case CanvasOp::RotatedImage:
+        return WPPDF_PS_ROTIMAGE;
+    case CanvasOp::Gradient:
+        return WPPDF_PS_GRADIENT;
     }
     return -1;
 }
@@ -211,8 +231,8 @@ QByteArray WritePageStream(const RecordingCanvas& canvas, const QString& fallbac
                            fallbackFont);
 }
 
-QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX,
-                           int dpiY, const QString& fallbackFont) {
+QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX, int dpiY,
+                           const QString& fallbackFont) {
     QByteArray stream(WPPDF_PAGESTREAM_MAGIC);
     Out head;
     head.i32(size.width());

@@ -15,8 +15,8 @@ namespace kesto::platform {
 // (empty: the font resolver's first fallback face).
 QByteArray WritePageStream(const RecordingCanvas& canvas, const QString& fallbackFont = QString());
 // The same for records of a page of the given size and resolution.
-QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX,
-                           int dpiY, const QString& fallbackFont = QString());
+QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX, int dpiY,
+                           const QString& fallbackFont = QString());
 
 // The page-stream record kind of a canvas operation; -1 for an operation
 // without one (there is none: a test walks every operation).

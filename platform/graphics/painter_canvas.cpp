@@ -10,8 +10,8 @@
 #include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QtEndian>
 #include <QTextLayout>
+#include <QtEndian>
 #include <QtMath>
 
 #include <cmath>
@@ -118,10 +118,9 @@ struct ColorGlyph {
 };
 ColorGlyph ColorGlyphAt(const QRawFont& raw, int strike, quint32 glyph) {
     static auto* const drawn = new QHash<QPair<QString, quint32>, ColorGlyph>();
-    const QPair<QString, quint32> key(
-        raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
-            QString::number(strike),
-        glyph);
+    const QPair<QString, quint32> key(raw.familyName() + QLatin1Char('\n') + raw.styleName() +
+                                          QLatin1Char('\n') + QString::number(strike),
+                                      glyph);
     const auto it = drawn->constFind(key);
     if (it != drawn->constEnd()) return it.value();
     if (drawn->size() >= 256) drawn->clear();
@@ -163,9 +162,9 @@ void DrawColorGlyphs(QPainter& painter, const QRawFont& raw, int strike,
     for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
         const ColorGlyph glyph = ColorGlyphAt(raw, strike, glyphs[g]);
         if (glyph.image.isNull()) continue;
-        painter.drawImage(QRectF(positions[g] + glyph.box.topLeft() * scale,
-                                 glyph.box.size() * scale),
-                          glyph.image);
+        painter.drawImage(
+            QRectF(positions[g] + glyph.box.topLeft() * scale, glyph.box.size() * scale),
+            glyph.image);
     }
     painter.restore();
 }
@@ -351,14 +350,12 @@ void PainterCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& imag
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, smoothImages());
     FPainter->translate(centre);
     FPainter->rotate(angle);
-    FPainter->drawImage(QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(),
-                               size.height()),
-                        image);
+    FPainter->drawImage(
+        QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(), size.height()), image);
     FPainter->restore();
 }
 
-void PainterCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to,
-                               double angle) {
+void PainterCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to, double angle) {
     const double a = qDegreesToRadians(angle);
     const double dx = std::cos(a), dy = std::sin(a);
     // The gradient line runs through the centre and reaches the corners.
@@ -481,7 +478,8 @@ void PainterCanvas::drawShapedRightToLeft(const PlacedText& t) {
             FPainter->strokePath(path, FPainter->pen());
         } else if (const int strike = ColorStrikeSize(run.rawFont())) {
             QList<QPointF> positions = run.positions();
-            for (QPointF& p : positions) p += at;
+            for (QPointF& p : positions)
+                p += at;
             DrawColorGlyphs(*FPainter, run.rawFont(), strike, run.glyphIndexes(), positions);
         } else {
             FPainter->setPen(QPen(t.font.color));

@@ -93,13 +93,11 @@ QString TransformText(const Mapping& m, const QTransform& w) {
 
 namespace {
 // What a record of another kind answers for a part it does not carry.
-template <typename T>
-const T& Empty() {
+template <typename T> const T& Empty() {
     static const T empty{};
     return empty;
 }
-template <typename T, typename Detail>
-const T& Part(const std::shared_ptr<const Detail>& detail) {
+template <typename T, typename Detail> const T& Part(const std::shared_ptr<const Detail>& detail) {
     if (detail)
         if (const T* part = std::get_if<T>(detail.get())) return *part;
     return Empty<T>();
@@ -186,7 +184,7 @@ QString CanvasRecord::text() const {
         return clip() ? QStringLiteral("clip %1 in %2 rects")
                             .arg(RectText(clip()->boundingRect()))
                             .arg(clip()->rectCount())
-                    : QStringLiteral("clip none");
+                      : QStringLiteral("clip none");
     case CanvasOp::Save:
         return QStringLiteral("save");
     case CanvasOp::Restore:
@@ -416,8 +414,7 @@ void RecordingCanvas::doFocusRect(const QRect& r) {
     rec.rect = r;
 }
 
-void RecordingCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image,
-                                     double angle) {
+void RecordingCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::RotatedImage;
     rec.from = centre;

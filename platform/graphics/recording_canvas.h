@@ -80,8 +80,8 @@ private:
         Mapping mapping;
         QTransform world;
     };
-    using Detail =
-        std::variant<PlacedText, std::vector<QPoint>, QByteArray, std::optional<QRegion>, Transform>;
+    using Detail = std::variant<PlacedText, std::vector<QPoint>, QByteArray, std::optional<QRegion>,
+                                Transform>;
     template <typename T, typename... Args>
     static std::shared_ptr<const Detail> MakeDetail(Args&&... args) {
         return std::make_shared<const Detail>(std::in_place_type<T>, std::forward<Args>(args)...);

@@ -38,8 +38,8 @@ unsigned Byte(hb_blob_t* blob, unsigned at) {
 
 bool IsFontFileName(const std::string& name) {
     const std::string l = Lower(name);
-    return l.size() > 4 && (l.compare(l.size() - 4, 4, ".ttf") == 0 ||
-                            l.compare(l.size() - 4, 4, ".otf") == 0);
+    return l.size() > 4 &&
+           (l.compare(l.size() - 4, 4, ".ttf") == 0 || l.compare(l.size() - 4, 4, ".otf") == 0);
 }
 
 std::string Folder(const std::string& file) {
@@ -75,7 +75,8 @@ bool DescribeFace(const std::string& path, CatalogFace& out) {
     // (9 is monospaced); fsSelection: italic and bold.
     const unsigned serifStyle = Byte(os2, 33), proportion = Byte(os2, 35);
     const unsigned selection = Byte(os2, 62) << 8 | Byte(os2, 63);
-    const bool fixedPitch = (Byte(post, 12) | Byte(post, 13) | Byte(post, 14) | Byte(post, 15)) != 0;
+    const bool fixedPitch =
+        (Byte(post, 12) | Byte(post, 13) | Byte(post, 14) | Byte(post, 15)) != 0;
     out.mono = fixedPitch || proportion == 9;
     const bool namedSerif = (out.family.find("serif") != std::string::npos &&
                              out.family.find("sans") == std::string::npos) ||
@@ -88,8 +89,8 @@ bool DescribeFace(const std::string& path, CatalogFace& out) {
     hb_blob_destroy(post);
     hb_font_t* font = hb_font_create(face);
     hb_codepoint_t g = 0;
-    out.dingbats = hb_font_get_nominal_glyph(font, 0x2714, &g) &&
-                   hb_font_get_nominal_glyph(font, 0x2713, &g);
+    out.dingbats =
+        hb_font_get_nominal_glyph(font, 0x2714, &g) && hb_font_get_nominal_glyph(font, 0x2713, &g);
     hb_font_destroy(font);
     hb_face_destroy(face);
     return true;

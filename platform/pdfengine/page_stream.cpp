@@ -23,8 +23,8 @@ public:
     }
     uint32_t u32() {
         if (!need(4)) return 0;
-        uint32_t v = uint32_t(FP[0]) | uint32_t(FP[1]) << 8 | uint32_t(FP[2]) << 16 |
-                     uint32_t(FP[3]) << 24;
+        uint32_t v =
+            uint32_t(FP[0]) | uint32_t(FP[1]) << 8 | uint32_t(FP[2]) << 16 | uint32_t(FP[3]) << 24;
         advance(4);
         return v;
     }

@@ -245,10 +245,10 @@ int32_t Document::endPage() {
                        " /Contents " + Ref(info.contents);
     if (info.rotation) page += " /Rotate " + Int(info.rotation);
     if (FThumb) {
-        const int thumb = FStore.addStream(
-            "/Width " + Int(FThumb->width()) + " /Height " + Int(FThumb->height()) +
-                " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-            FThumb->rgb(), true);
+        const int thumb = FStore.addStream("/Width " + Int(FThumb->width()) + " /Height " +
+                                               Int(FThumb->height()) +
+                                               " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                           FThumb->rgb(), true);
         page += " /Thumb " + Ref(thumb);
         FThumb.reset();
         FAnyThumbnail = true;
@@ -303,8 +303,8 @@ int32_t Document::save(const void* name) {
         return 1;
     }
     if (!WriteFileSafely(target, FOutput)) {
-        report(WPPDF_ERR_WRITE, "The file " + target + " could not be written: " +
-                                    std::strerror(errno));
+        report(WPPDF_ERR_WRITE,
+               "The file " + target + " could not be written: " + std::strerror(errno));
         return 1;
     }
     FSaved = true;
@@ -432,11 +432,10 @@ std::string Document::pdfaParts(const std::string& infoId) {
     const std::string producer = InfoString(FStrings, WPPDF_SPROP_PRODUCER);
     const std::string created = XmpDate(InfoString(FStrings, WPPDF_SPROP_CREATIONDATE));
     const std::string modified = XmpDate(InfoString(FStrings, WPPDF_SPROP_MODDATE));
-    std::string x =
-        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+    std::string x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
     x += ">\n<dc:format>application/pdf</dc:format>\n";
     if (!title.empty())
         x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscape(title) +
@@ -468,8 +467,7 @@ std::string Document::pdfaParts(const std::string& infoId) {
     if (extraIt != FStrings.end()) x += Utf16ToUtf8(extraIt->second) + "\n";
     x += "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
     (void)infoId;
-    const int metadata =
-        FStore.add(ObjectStore::stream("/Type /Metadata /Subtype /XML", x, false));
+    const int metadata = FStore.add(ObjectStore::stream("/Type /Metadata /Subtype /XML", x, false));
     std::string parts = " /Metadata " + Ref(metadata);
     if (FPdfA != PdfA::Off) {
         const int icc = FStore.addStream(
@@ -509,8 +507,10 @@ void Document::finish() {
 
     std::string info = "<<";
     static const std::pair<int32_t, const char*> infoKeys[] = {
-        {WPPDF_SPROP_TITLE, "Title"},       {WPPDF_SPROP_AUTHOR, "Author"},
-        {WPPDF_SPROP_SUBJECT, "Subject"},   {WPPDF_SPROP_KEYWORDS, "Keywords"},
+        {WPPDF_SPROP_TITLE, "Title"},
+        {WPPDF_SPROP_AUTHOR, "Author"},
+        {WPPDF_SPROP_SUBJECT, "Subject"},
+        {WPPDF_SPROP_KEYWORDS, "Keywords"},
         {WPPDF_SPROP_PRODUCER, "Producer"},
         // The program that made the pages is the one that hands them over.
         {WPPDF_SPROP_PRODUCER, "Creator"},
@@ -524,7 +524,8 @@ void Document::finish() {
          {std::pair<int32_t, const char*>{WPPDF_SPROP_CREATIONDATE, "CreationDate"},
           {WPPDF_SPROP_MODDATE, "ModDate"}}) {
         const std::string d = InfoString(FStrings, id);
-        if (!XmpDate(d).empty()) info += std::string(" /") + key + ' ' + LiteralString(d.substr(0, 16));
+        if (!XmpDate(d).empty())
+            info += std::string(" /") + key + ' ' + LiteralString(d.substr(0, 16));
     }
     info += " >>";
     const int infoId = FStore.add(info);
@@ -553,8 +554,8 @@ void Document::finish() {
     }
 }
 
-std::string Document::serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
-                                std::string& id) const {
+std::string Document::serialize(int catalogId, int infoId, int encryptId,
+                                const std::string* fixedId, std::string& id) const {
     const bool three = FPdfA == PdfA::Level3B;
     std::string out = three ? "%PDF-1.7\n" : "%PDF-1.4\n";
     out += "%\xE2\xE3\xCF\xD3\n";

@@ -25,13 +25,13 @@ enum class PdfA { Off = 0, LevelA = 1, LevelB = 2, Level3B = 3 };
 // Drawing under way: a page's or a form's content and the resources it uses.
 struct Content {
     std::string ops;
-    std::set<int> fonts;              // font resource index -> object through FontSet
+    std::set<int> fonts;                 // font resource index -> object through FontSet
     std::map<std::string, int> xobjects; // resource name -> object
     std::map<std::string, int> shadings;
     std::map<std::string, int> extGStates; // constant alpha
-    double width = 0, height = 0;     // points
+    double width = 0, height = 0;          // points
     double xres = 72, yres = 72;
-    int pageIndex = -1;               // -1: a form
+    int pageIndex = -1; // -1: a form
 };
 
 // The resource dictionary of a page's or form's content.
@@ -135,7 +135,7 @@ private:
         FontEntry* font = nullptr;
         uint32_t glyph = 0;
         double x = 0, y = 0; // device units from the baseline start, y downwards
-        std::u16string text;  // what the glyph stands for
+        std::u16string text; // what the glyph stands for
     };
     // Draws the glyphs of a run with its colour, background and lines;
     // `width` is the run's width in device units.
@@ -215,8 +215,8 @@ private:
     std::map<int32_t, std::u16string> FStrings;
 
     // State.
-    bool FOpen = false;      // between 4533 and 4539
-    bool FEnded = false;     // 4534 done, the bytes made
+    bool FOpen = false;  // between 4533 and 4539
+    bool FEnded = false; // 4534 done, the bytes made
     bool FSaved = false;
     bool FMemory = false;
     bool FPageOpen = false;
@@ -264,30 +264,30 @@ private:
         FStrokeColor.clear();
         FLineState.clear();
     }
-    std::map<uint32_t, int> FAlphaStates;         // alpha * 2 + stroke -> object
+    std::map<uint32_t, int> FAlphaStates; // alpha * 2 + stroke -> object
     std::string FFallbackFont;
 
-    std::map<int32_t, Image> FJpegs;            // by image number of the page comments
-    std::map<int32_t, std::string> FJpegData;     // their bytes, kept for thumbnails
+    std::map<int32_t, Image> FJpegs;                     // by image number of the page comments
+    std::map<int32_t, std::string> FJpegData;            // their bytes, kept for thumbnails
     std::map<int32_t, std::vector<uint32_t>> FJpegSmall; // decoded small, with the size
     std::map<int32_t, std::pair<int, int>> FJpegSmallSize;
-    std::unique_ptr<Thumbnail> FThumb;            // of the open page, when asked for
-    bool FThumbnails = false;                     // property 25
+    std::unique_ptr<Thumbnail> FThumb; // of the open page, when asked for
+    bool FThumbnails = false;          // property 25
     bool FAnyThumbnail = false;
     int32_t FPageMode = 0;
     struct ColorGlyphImage {
-        int object = 0;                         // 0: no picture
-        double box[4] = {0, 0, 0, 0};           // font units from the pen, y up
+        int object = 0;               // 0: no picture
+        double box[4] = {0, 0, 0, 0}; // font units from the pen, y up
     };
     std::map<std::pair<const FontEntry*, uint32_t>, ColorGlyphImage> FColorGlyphs;
-    std::map<uint64_t, int> FImagesByHash;       // ARGB images drawn before
-    std::map<int32_t, Image> FImages;            // by id of 4549
-    std::map<int, std::string> FImageNames;      // object -> resource name
+    std::map<uint64_t, int> FImagesByHash;  // ARGB images drawn before
+    std::map<int32_t, Image> FImages;       // by id of 4549
+    std::map<int, std::string> FImageNames; // object -> resource name
     int FShadings = 0;
 
-    std::map<std::string, std::string> FDests;   // name -> destination array
-    std::string FLastPointsLink;                 // target of the link just given in points
-    std::vector<OutlineItem> FOutlines;          // id = index + 1
+    std::map<std::string, std::string> FDests; // name -> destination array
+    std::string FLastPointsLink;               // target of the link just given in points
+    std::vector<OutlineItem> FOutlines;        // id = index + 1
     std::vector<int> FTopOutlines;
     std::set<int> FAcroFonts;
     std::vector<int> FFields;

@@ -108,8 +108,9 @@ Encryption::Encryption(int32_t flags, bool strong, const std::string& userPasswo
     if (FRevision == 2) {
         FU = Rc4(FKey, std::string(reinterpret_cast<const char*>(kPadding), 32));
     } else {
-        FU = Rc4Rounds(FKey, Rc4(FKey, Md5(std::string(reinterpret_cast<const char*>(kPadding), 32) +
-                                           firstId)));
+        FU = Rc4Rounds(
+            FKey,
+            Rc4(FKey, Md5(std::string(reinterpret_cast<const char*>(kPadding), 32) + firstId)));
         FU.append(16, '\0');
     }
 }
@@ -148,15 +149,26 @@ std::string Encryption::encryptObject(int object, const std::string& body) const
                 if (d == '\\' && i < n) {
                     const char e = body[i++];
                     switch (e) {
-                    case 'n': bytes += '\n'; break;
-                    case 'r': bytes += '\r'; break;
-                    case 't': bytes += '\t'; break;
-                    case 'b': bytes += '\b'; break;
-                    case 'f': bytes += '\f'; break;
+                    case 'n':
+                        bytes += '\n';
+                        break;
+                    case 'r':
+                        bytes += '\r';
+                        break;
+                    case 't':
+                        bytes += '\t';
+                        break;
+                    case 'b':
+                        bytes += '\b';
+                        break;
+                    case 'f':
+                        bytes += '\f';
+                        break;
                     case '\r':
                         if (i < n && body[i] == '\n') ++i;
                         break;
-                    case '\n': break;
+                    case '\n':
+                        break;
                     default:
                         if (e >= '0' && e <= '7') {
                             int v = e - '0';
@@ -205,7 +217,8 @@ std::string Encryption::encryptObject(int object, const std::string& body) const
             // "endstream" that closes the body.
             static const std::string kEnd = "\nendstream";
             const size_t start = i + 7;
-            const size_t end = n >= kEnd.size() && n - kEnd.size() >= start ? n - kEnd.size() : start;
+            const size_t end =
+                n >= kEnd.size() && n - kEnd.size() >= start ? n - kEnd.size() : start;
             out += "stream\n" + Rc4(key, body.substr(start, end - start)) + body.substr(end);
             return out;
         }

@@ -66,7 +66,8 @@ bool HasSymbolMap(hb_face_t* face) {
         const unsigned n = unsigned(d[2]) << 8 | d[3];
         for (unsigned i = 0; i < n && 4 + i * 8 + 4 <= len; ++i) {
             const uint8_t* r = d + 4 + i * 8;
-            if ((unsigned(r[0]) << 8 | r[1]) == 3 && (unsigned(r[2]) << 8 | r[3]) == 0) symbol = true;
+            if ((unsigned(r[0]) << 8 | r[1]) == 3 && (unsigned(r[2]) << 8 | r[3]) == 0)
+                symbol = true;
         }
     }
     hb_blob_destroy(cmap);
@@ -182,10 +183,9 @@ std::string PostScriptName(hb_face_t* face, const std::string& path) {
 
 // A ToUnicode map of codes of `bytes` bytes to the texts they stand for.
 std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used, int bytes) {
-    std::string s =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+    std::string s = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
     s += bytes == 2 ? "<0000> <FFFF>\n" : "<00> <FF>\n";
     s += "endcodespacerange\n";
     std::vector<std::pair<uint32_t, std::u16string>> entries;
@@ -330,8 +330,10 @@ FaceMetrics MetricsOf(hb_face_t* face, hb_font_t* font, int unitsPerEm) {
     m.yMax = Be16(head, 42) * scale;
     hb_blob_destroy(head);
     hb_position_t ascender = 0, descender = 0, capHeight = 0;
-    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
-    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
+    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER,
+                                             &ascender);
+    hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER,
+                                             &descender);
     hb_ot_metrics_get_position_with_fallback(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight);
     m.ascent = ascender * scale;
     m.descent = descender * scale;
@@ -412,11 +414,11 @@ void FontSet::writeCid(FontEntry& font, bool compress, int64_t& subsetMicros) {
         widths += Int(entry.first) + " [" +
                   Int(int64_t(std::nearbyint(f->advance1000(entry.first)))) + "] ";
     widths += "]";
-    const int cidFont = FStore.add(
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
-        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-        " /FontDescriptor " +
-        Ref(descriptor) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
+    const int cidFont =
+        FStore.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
+                   " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                   " /FontDescriptor " +
+                   Ref(descriptor) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
     const int toUnicode = FStore.addStream("", ToUnicodeCMap(used, 2), compress);
     FStore.set(f->FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +
                                " /Encoding /Identity-H /DescendantFonts [" + Ref(cidFont) +

@@ -6,8 +6,8 @@
 
 #include <png.h>
 // libjpeg's header wants the standard types first.
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <jpeglib.h>
 
 #include <cstring>
@@ -201,10 +201,10 @@ int Document::addArgbImage(const uint32_t* pixels, int w, int h) {
     std::string dict = "/Type /XObject /Subtype /Image /Width " + Int(w) + " /Height " + Int(h) +
                        " /ColorSpace /DeviceRGB /BitsPerComponent 8";
     if (transparent && !compose) {
-        const int mask = FStore.addStream("/Type /XObject /Subtype /Image /Width " + Int(w) +
-                                              " /Height " + Int(h) +
-                                              " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                                          alpha, true);
+        const int mask =
+            FStore.addStream("/Type /XObject /Subtype /Image /Width " + Int(w) + " /Height " +
+                                 Int(h) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                             alpha, true);
         dict += " /SMask " + Ref(mask);
     }
     const int id = FStore.addStream(dict, rgb, true);
@@ -217,7 +217,7 @@ int Document::addJpeg(const std::string& jpeg, int declaredW, int declaredH, int
     if (!ReadJpegInfo(jpeg, info)) return -1;
     if ((declaredW > 0 && declaredW != info.width) || (declaredH > 0 && declaredH != info.height))
         return -2;
-    const char* space = info.components == 1 ? "/DeviceGray"
+    const char* space = info.components == 1   ? "/DeviceGray"
                         : info.components == 4 ? "/DeviceCMYK"
                                                : "/DeviceRGB";
     (void)colorKind;
@@ -279,17 +279,18 @@ int32_t Document::imageAction(PDFImageRecord* rec) {
             if (rec->data && rec->datalen > 0 && rec->kind == WPPDF_IMAGE_PNG) {
                 std::vector<uint32_t> pixels;
                 int pw = 0, ph = 0;
-                if (DecodePng(std::string(static_cast<const char*>(rec->data), size_t(rec->datalen)),
-                              pixels, pw, ph))
+                if (DecodePng(
+                        std::string(static_cast<const char*>(rec->data), size_t(rec->datalen)),
+                        pixels, pw, ph))
                     t->image(pixels.data(), pw, ph, m);
             } else if (rec->bits && rec->kind == WPPDF_IMAGE_ARGB && !rec->data) {
                 t->image(static_cast<const uint32_t*>(rec->bits), rec->srcw, rec->srch, m);
             } else if (rec->data && rec->datalen > 0) {
                 std::vector<uint32_t> pixels;
                 int pw = 0, ph = 0;
-                if (DecodeJpegSmall(std::string(static_cast<const char*>(rec->data),
-                                                size_t(rec->datalen)),
-                                    pixels, pw, ph))
+                if (DecodeJpegSmall(
+                        std::string(static_cast<const char*>(rec->data), size_t(rec->datalen)),
+                        pixels, pw, ph))
                     t->image(pixels.data(), pw, ph, m);
             }
         }

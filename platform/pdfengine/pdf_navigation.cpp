@@ -128,8 +128,8 @@ void Document::paintComment(const PsRecord& r) {
         // height.
         const int object = addJpeg(c.data, c.right, c.bottom, c.top);
         if (object <= 0) {
-            report(WPPDF_ERR_IMAGEDATA, "Image " + std::to_string(c.left) +
-                                            " holds no JPEG data of the declared size");
+            report(WPPDF_ERR_IMAGEDATA,
+                   "Image " + std::to_string(c.left) + " holds no JPEG data of the declared size");
             break;
         }
         FJpegs[c.left] = Image{object, c.right, c.bottom};
@@ -255,8 +255,8 @@ int32_t Document::autoParagraph() {
 }
 
 void Document::addBookmark(const std::string& name, int page, double x, double y) {
-    FDests[name] = "[" + Ref(FPages[size_t(page)].object) + " /XYZ " + Num(x) + ' ' + Num(y) +
-                   " 0]";
+    FDests[name] =
+        "[" + Ref(FPages[size_t(page)].object) + " /XYZ " + Num(x) + ' ' + Num(y) + " 0]";
 }
 
 int Document::addLink(int page, double x0, double y0, double x1, double y1,
@@ -324,9 +324,11 @@ std::string Document::outlines() {
                                                                   int parentObject) {
         for (size_t i = 0; i < list.size(); ++i) {
             OutlineItem& item = FOutlines[size_t(list[i] - 1)];
-            std::string body = "<< /Title " + TextString(item.title) + " /Parent " + Ref(parentObject);
+            std::string body =
+                "<< /Title " + TextString(item.title) + " /Parent " + Ref(parentObject);
             if (i > 0) body += " /Prev " + Ref(FOutlines[size_t(list[i - 1] - 1)].object);
-            if (i + 1 < list.size()) body += " /Next " + Ref(FOutlines[size_t(list[i + 1] - 1)].object);
+            if (i + 1 < list.size())
+                body += " /Next " + Ref(FOutlines[size_t(list[i + 1] - 1)].object);
             if (!item.children.empty()) {
                 body += " /First " + Ref(FOutlines[size_t(item.children.front() - 1)].object) +
                         " /Last " + Ref(FOutlines[size_t(item.children.back() - 1)].object) +
@@ -343,9 +345,10 @@ std::string Document::outlines() {
     int total = 0;
     for (int id : FTopOutlines)
         total += 1 + count(id);
-    FStore.set(root, "<< /Type /Outlines /First " + Ref(FOutlines[size_t(FTopOutlines.front() - 1)].object) +
-                         " /Last " + Ref(FOutlines[size_t(FTopOutlines.back() - 1)].object) +
-                         " /Count " + Int(total) + " >>");
+    FStore.set(root, "<< /Type /Outlines /First " +
+                         Ref(FOutlines[size_t(FTopOutlines.front() - 1)].object) + " /Last " +
+                         Ref(FOutlines[size_t(FTopOutlines.back() - 1)].object) + " /Count " +
+                         Int(total) + " >>");
     return " /Outlines " + Ref(root);
 }
 
@@ -366,10 +369,10 @@ int32_t Document::formAction(int32_t id, const PDFCommandRecord* cmd) {
     if (id == WPPDF_ACT_ENDFORM) {
         if (!FForm) return -1;
         std::unique_ptr<Content> form = std::move(FForm);
-        const int object = FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " +
-                                                Num(form->width) + ' ' + Num(form->height) +
-                                                "] /Resources " + ResourceDict(*form),
-                                            form->ops, FCompress);
+        const int object =
+            FStore.addStream("/Type /XObject /Subtype /Form /BBox [0 0 " + Num(form->width) + ' ' +
+                                 Num(form->height) + "] /Resources " + ResourceDict(*form),
+                             form->ops, FCompress);
         FForms[FFormName] = FormXObject{object, form->width, form->height};
         return 0;
     }
@@ -423,8 +426,8 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
     const double x0 = devX(c.left), x1 = devX(c.right), y0 = devY(c.bottom), y1 = devY(c.top);
     const double w = std::max(1.0, x1 - x0), h = std::max(1.0, y1 - y0);
     const bool border = FField.props.count("BORDER") && FField.props["BORDER"] == "1";
-    std::string borderOps = border ? "0 G 1 w 0.5 0.5 " + Num(w - 1) + ' ' + Num(h - 1) + " re S\n"
-                                   : std::string();
+    std::string borderOps =
+        border ? "0 G 1 w 0.5 0.5 " + Num(w - 1) + ' ' + Num(h - 1) + " re S\n" : std::string();
     std::string annot = "<< /Type /Annot /Subtype /Widget /Rect " + Rect(x0, y0, x1, y1) +
                         " /F 4 /P " + Ref(FPages[size_t(page)].object) + " /T " +
                         TextString(Utf8ToUtf16(name));
@@ -436,7 +439,8 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
                                   Num(w * 0.8) + ' ' + Num(h * 0.8) + " l S " + Num(w * 0.2) + ' ' +
                                   Num(h * 0.8) + " m " + Num(w * 0.8) + ' ' + Num(h * 0.2) +
                                   " l S Q\n";
-        const std::string bbox = "/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' + Num(h) + "]";
+        const std::string bbox =
+            "/Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' + Num(h) + "]";
         const int yes = FStore.addStream(bbox, cross, FCompress);
         const int off = FStore.addStream(bbox, box, FCompress);
         annot += " /FT /Btn /V /" + std::string(on ? "Yes" : "Off") + " /AS /" +
@@ -516,9 +520,8 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
 
 int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
     if (!rec || !rec->type || FPages.empty() || !FOpen || FEnded) return -1;
-    static const char* const known[] = {"Text",      "FreeText", "Line",     "Square",
-                                        "Circle",    "Highlight", "Underline", "StrikeOut",
-                                        "Squiggly",  "Popup"};
+    static const char* const known[] = {"Text",      "FreeText",  "Line",      "Square",   "Circle",
+                                        "Highlight", "Underline", "StrikeOut", "Squiggly", "Popup"};
     const std::string type = rec->type;
     if (std::find_if(std::begin(known), std::end(known),
                      [&](const char* k) { return type == k; }) == std::end(known))
@@ -537,13 +540,14 @@ int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
     }
     if (maxX - minX < 1) maxX = minX + 20;
     if (maxY - minY < 1) minY = maxY - 20;
-    std::string annot = "<< /Type /Annot /Subtype /" + type + " /Rect " +
-                        Rect(minX, minY, maxX, maxY);
+    std::string annot =
+        "<< /Type /Annot /Subtype /" + type + " /Rect " + Rect(minX, minY, maxX, maxY);
     if ((rec->mode & 1) || FPdfA != PdfA::Off) annot += " /F 4";
     if (type == "Line") annot += " /L [" + points + "]";
     if (type == "Highlight" || type == "Underline" || type == "StrikeOut" || type == "Squiggly")
-        annot += " /QuadPoints [" + Num(minX) + ' ' + Num(maxY) + ' ' + Num(maxX) + ' ' + Num(maxY) +
-                 ' ' + Num(minX) + ' ' + Num(minY) + ' ' + Num(maxX) + ' ' + Num(minY) + "]";
+        annot += " /QuadPoints [" + Num(minX) + ' ' + Num(maxY) + ' ' + Num(maxX) + ' ' +
+                 Num(maxY) + ' ' + Num(minX) + ' ' + Num(minY) + ' ' + Num(maxX) + ' ' + Num(minY) +
+                 "]";
     if (type == "Popup") {
         if (!FAnnotIds.count(rec->popup)) return -1;
         annot += " /Parent " + Ref(FAnnotIds[rec->popup]);
@@ -610,8 +614,7 @@ int32_t Document::embedAction(const PDFEmbedRecord* rec) {
     const int stream = FStore.addStream(dict + " /Params << " + params + " >>", data, true);
     std::string spec = "<< /Type /Filespec /F " + TextString(name) + " /UF " + TextString(name) +
                        " /EF << /F " + Ref(stream) + " /UF " + Ref(stream) + " >>";
-    if (rec->description && *rec->description)
-        spec += " /Desc " + TextString(rec->description);
+    if (rec->description && *rec->description) spec += " /Desc " + TextString(rec->description);
     if (FPdfA == PdfA::Level3B) spec += " /AFRelationship /Unspecified";
     spec += " >>";
     FEmbedded.emplace_back(name, FStore.add(spec));

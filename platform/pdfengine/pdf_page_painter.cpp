@@ -85,8 +85,8 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     FOffX = x;
     FOffY = y;
     FSavedClips.clear();
-    c.ops += "q " + Num(sx) + " 0 0 " + Num(-sy) + ' ' + Num(x) + ' ' + Num(c.height - y) +
-             " cm\nq\n";
+    c.ops +=
+        "q " + Num(sx) + " 0 0 " + Num(-sy) + ' ' + Num(x) + ' ' + Num(c.height - y) + " cm\nq\n";
     const double identity[6] = {1, 0, 0, 1, 0, 0};
     std::memcpy(FMatrix, identity, sizeof FMatrix);
     FHasClip = false;
@@ -199,14 +199,21 @@ bool Document::setPen(const PsPen& pen) {
     std::string line = Num(width) + " w ";
     const double u = width;
     switch (pen.style) {
-    case 1: line += "[" + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
-    case 2: line += "[" + Num(3 * u) + ' ' + Num(u) + "] 0 d\n"; break;
-    case 4: line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + "] 0 d\n"; break;
-    case 5:
-        line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) +
-                ' ' + Num(u) + "] 0 d\n";
+    case 1:
+        line += "[" + Num(u) + ' ' + Num(u) + "] 0 d\n";
         break;
-    default: line += "[] 0 d\n";
+    case 2:
+        line += "[" + Num(3 * u) + ' ' + Num(u) + "] 0 d\n";
+        break;
+    case 4:
+        line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + "] 0 d\n";
+        break;
+    case 5:
+        line += "[" + Num(3 * u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' + Num(u) + ' ' +
+                Num(u) + "] 0 d\n";
+        break;
+    default:
+        line += "[] 0 d\n";
     }
     if (line != FLineState) {
         c.ops += line;
@@ -280,15 +287,15 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
                 const double rx = std::min(w / 2, r.x2 / 2.0), ry = std::min(h / 2, r.y2 / 2.0);
                 const double kx = rx * kKappa, ky = ry * kKappa;
                 o += Num(x + rx) + ' ' + Num(y) + " m " + Num(x + w - rx) + ' ' + Num(y) + " l\n";
-                o += Num(x + w - rx + kx) + ' ' + Num(y) + ' ' + Num(x + w) + ' ' + Num(y + ry - ky) +
-                     ' ' + Num(x + w) + ' ' + Num(y + ry) + " c " + Num(x + w) + ' ' +
-                     Num(y + h - ry) + " l\n";
+                o += Num(x + w - rx + kx) + ' ' + Num(y) + ' ' + Num(x + w) + ' ' +
+                     Num(y + ry - ky) + ' ' + Num(x + w) + ' ' + Num(y + ry) + " c " + Num(x + w) +
+                     ' ' + Num(y + h - ry) + " l\n";
                 o += Num(x + w) + ' ' + Num(y + h - ry + ky) + ' ' + Num(x + w - rx + kx) + ' ' +
                      Num(y + h) + ' ' + Num(x + w - rx) + ' ' + Num(y + h) + " c " + Num(x + rx) +
                      ' ' + Num(y + h) + " l\n";
-                o += Num(x + rx - kx) + ' ' + Num(y + h) + ' ' + Num(x) + ' ' + Num(y + h - ry + ky) +
-                     ' ' + Num(x) + ' ' + Num(y + h - ry) + " c " + Num(x) + ' ' + Num(y + ry) +
-                     " l\n";
+                o += Num(x + rx - kx) + ' ' + Num(y + h) + ' ' + Num(x) + ' ' +
+                     Num(y + h - ry + ky) + ' ' + Num(x) + ' ' + Num(y + h - ry) + " c " + Num(x) +
+                     ' ' + Num(y + ry) + " l\n";
                 o += Num(x) + ' ' + Num(y + ry - ky) + ' ' + Num(x + rx - kx) + ' ' + Num(y) + ' ' +
                      Num(x + rx) + ' ' + Num(y) + " c h\n";
             }
@@ -320,7 +327,8 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
         if (!fill && !stroke) break;
         const double off = (!polygon && r.pen.width <= 1) ? 0.5 : 0;
         for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-            o += Num(r.points[i] + off) + ' ' + Num(r.points[i + 1] + off) + (i == 0 ? " m\n" : " l\n");
+            o += Num(r.points[i] + off) + ' ' + Num(r.points[i + 1] + off) +
+                 (i == 0 ? " m\n" : " l\n");
         if (polygon) o += "h ";
         // Polygons fill by the alternate rule, as the device does by default.
         o += fill ? (stroke ? "B*\n" : "f*\n") : "S\n";
@@ -353,11 +361,11 @@ void Document::paintRecord(const PageStream& page, const PsRecord& r) {
         const double cx = r.rect.x + r.rect.w / 2.0, cy = r.rect.y + r.rect.h / 2.0;
         const double half = std::fabs(r.rect.w / 2.0 * dx) + std::fabs(r.rect.h / 2.0 * dy);
         const std::string c0 = Rgb(r.color), c1 = Rgb(r.color2);
-        const int shading = FStore.add(
-            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + Num(cx - dx * half) + ' ' +
-            Num(cy - dy * half) + ' ' + Num(cx + dx * half) + ' ' + Num(cy + dy * half) +
-            "] /Function << /FunctionType 2 /Domain [0 1] /C0 [" + c0 + "] /C1 [" + c1 +
-            "] /N 1 >> /Extend [true true] >>");
+        const int shading =
+            FStore.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + Num(cx - dx * half) +
+                       ' ' + Num(cy - dy * half) + ' ' + Num(cx + dx * half) + ' ' +
+                       Num(cy + dy * half) + "] /Function << /FunctionType 2 /Domain [0 1] /C0 [" +
+                       c0 + "] /C1 [" + c1 + "] /N 1 >> /Extend [true true] >>");
         const std::string name = "Sh" + Int(++FShadings);
         c.shadings[name] = shading;
         opaqueFill();

@@ -77,12 +77,20 @@ std::vector<int> Levels(const std::vector<char32_t>& cps) {
     std::vector<int> levels(n, 1);
     for (size_t i = 0; i < n; ++i) {
         switch (kinds[i]) {
-        case Kind::R: levels[i] = 1; break;
+        case Kind::R:
+            levels[i] = 1;
+            break;
         case Kind::L:
-        case Kind::Number: levels[i] = 2; break;
-        case Kind::Mark: levels[i] = i > 0 ? levels[i - 1] : 1; break;
+        case Kind::Number:
+            levels[i] = 2;
+            break;
+        case Kind::Mark:
+            levels[i] = i > 0 ? levels[i - 1] : 1;
+            break;
         case Kind::Neutral: {
-            auto strong = [&](size_t k) { return kinds[k] != Kind::Neutral && kinds[k] != Kind::Mark; };
+            auto strong = [&](size_t k) {
+                return kinds[k] != Kind::Neutral && kinds[k] != Kind::Mark;
+            };
             size_t before = i, after = i + 1;
             while (before > 0 && !strong(before - 1))
                 --before;
@@ -257,9 +265,9 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
             bool firstGlyph = true;
             for (; g < count && info[g].cluster == cluster; ++g) {
                 if (info[g].codepoint != 0 && chars[cluster].cp >= 0x20) {
-                    glyphs.push_back({font, info[g].codepoint,
-                                      anchor + (advance + pos[g].x_offset) * scale,
-                                      -pos[g].y_offset * scale, firstGlyph ? text : std::u16string()});
+                    glyphs.push_back(
+                        {font, info[g].codepoint, anchor + (advance + pos[g].x_offset) * scale,
+                         -pos[g].y_offset * scale, firstGlyph ? text : std::u16string()});
                     firstGlyph = false;
                 }
                 advance += pos[g].x_advance;
@@ -298,9 +306,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         o += "f\n";
     }
-    const bool anyText = std::any_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& p) {
-        return !p.font->colorBitmaps();
-    });
+    const bool anyText = std::any_of(glyphs.begin(), glyphs.end(),
+                                     [](const PlacedGlyph& p) { return !p.font->colorBitmaps(); });
     if (anyText) {
         const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
         if (outline) {
@@ -331,10 +338,20 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         };
         auto put = [&](unsigned char b) {
             switch (b) {
-            case '(': case ')': case '\\': run += '\\'; run += char(b); break;
-            case '\r': run += "\\r"; break;
-            case '\n': run += "\\n"; break;
-            default: run += char(b);
+            case '(':
+            case ')':
+            case '\\':
+                run += '\\';
+                run += char(b);
+                break;
+            case '\r':
+                run += "\\r";
+                break;
+            case '\n':
+                run += "\\n";
+                break;
+            default:
+                run += char(b);
             }
         };
         int currentFont = 0;
@@ -453,8 +470,8 @@ void Document::drawColorGlyph(const PsRecord& r, const PlacedGlyph& p) {
         const GlyphCode code = text->encode(blank, u" ");
         c.fonts.insert(code.object);
         // Stretched to the colour glyph's advance.
-        const double stretch = 100.0 * p.font->advance1000(p.glyph) /
-                               std::max(1.0, text->advance1000(blank));
+        const double stretch =
+            100.0 * p.font->advance1000(p.glyph) / std::max(1.0, text->advance1000(blank));
         const double x = r.x1 + p.y * sn + p.x * cs, y = r.y1 + p.y * cs - p.x * sn;
         o += "BT 3 Tr /F" + Int(code.object) + " 1 Tf " + Num(stretch) + " Tz " + Num(size * cs) +
              ' ' + Num(-size * sn) + ' ' + Num(-size * sn) + ' ' + Num(-size * cs) + ' ' + Num(x) +

@@ -142,7 +142,8 @@ void Thumbnail::toRaster(double x, double y, double& rx, double& ry) const {
     ry = (FM[1] * x + FM[3] * y + FM[5]) * FScale;
 }
 
-void Thumbnail::fill(const std::vector<std::vector<double>>& contours, uint32_t argb, bool evenOdd) {
+void Thumbnail::fill(const std::vector<std::vector<double>>& contours, uint32_t argb,
+                     bool evenOdd) {
     fillPolygons(contours, argb, evenOdd, false);
 }
 
@@ -167,7 +168,8 @@ void Thumbnail::fillPolygons(const std::vector<std::vector<double>>& contours, u
             }
             // Whatever a page stream says: nothing that is no number, and
             // nothing far off the raster.
-            if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+            if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) ||
+                !std::isfinite(by))
                 continue;
             ax = std::clamp(ax, -1e7, 1e7);
             bx = std::clamp(bx, -1e7, 1e7);
@@ -208,7 +210,8 @@ void Thumbnail::fillPolygons(const std::vector<std::vector<double>>& contours, u
     }
 }
 
-void Thumbnail::stroke(const std::vector<double>& points, double width, uint32_t argb, bool closed) {
+void Thumbnail::stroke(const std::vector<double>& points, double width, uint32_t argb,
+                       bool closed) {
     const size_t n = points.size() / 2;
     if (n < 2) return;
     // Each segment as a quadrilateral in raster pixels, at least one
@@ -245,16 +248,20 @@ void Thumbnail::image(const uint32_t* pixels, int w, int h, const double m[6]) {
     if (!Invert(full, inv)) return;
     double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
     for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
-        const double x = full[0] * u + full[2] * v + full[4], y = full[1] * u + full[3] * v + full[5];
+        const double x = full[0] * u + full[2] * v + full[4],
+                     y = full[1] * u + full[3] * v + full[5];
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY))
         return;
-    const int x0 = int(std::max(0.0, std::floor(minX))), x1 = int(std::min(FRW - 1.0, std::ceil(maxX)));
-    const int y0 = int(std::max(0.0, std::floor(minY))), y1 = int(std::min(FRH - 1.0, std::ceil(maxY)));
+    const int x0 = int(std::max(0.0, std::floor(minX))),
+              x1 = int(std::min(FRW - 1.0, std::ceil(maxX)));
+    const int y0 = int(std::max(0.0, std::floor(minY))),
+              y1 = int(std::min(FRH - 1.0, std::ceil(maxY)));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5, py = y + 0.5;
@@ -278,7 +285,8 @@ void Thumbnail::gradient(double x, double y, double w, double h, uint32_t from, 
     for (int j = 0; j < kSteps; ++j)
         for (int i = 0; i < kSteps; ++i) {
             const double px = x + (i + 0.5) * w / kSteps, py = y + (j + 0.5) * h / kSteps;
-            const double t = std::clamp(((px - cx) * dx + (py - cy) * dy) / (2 * half) + 0.5, 0.0, 1.0);
+            const double t =
+                std::clamp(((px - cx) * dx + (py - cy) * dy) / (2 * half) + 0.5, 0.0, 1.0);
             auto ch = [&](int shift) {
                 const double f = (from >> shift) & 0xFF, g = (to >> shift) & 0xFF;
                 return uint32_t(std::lround(f + (g - f) * t)) << shift;

@@ -39,7 +39,8 @@ public:
     void gradient(double x, double y, double w, double h, uint32_t from, uint32_t to, double angle);
     // A glyph of `font` (its scale the units per em) whose em square the
     // text matrix `tm` maps to logical units (PDF's a b c d e f).
-    void glyph(hb_font_t* font, uint32_t glyph, double unitsPerEm, const double tm[6], uint32_t argb);
+    void glyph(hb_font_t* font, uint32_t glyph, double unitsPerEm, const double tm[6],
+               uint32_t argb);
 
     int width() const { return FW; }
     int height() const { return FH; }

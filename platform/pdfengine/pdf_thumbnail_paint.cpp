@@ -36,13 +36,14 @@ void Document::thumbnailState() {
     if (!t) return;
     // Logical units through the page stream's transform onto device
     // pixels, and those onto points of the page.
-    const double m[6] = {FScaleX * FMatrix[0], FScaleY * FMatrix[1], FScaleX * FMatrix[2],
-                         FScaleY * FMatrix[3], FOffX + FScaleX * FMatrix[4],
-                         FOffY + FScaleY * FMatrix[5]};
+    const double m[6] = {FScaleX * FMatrix[0],         FScaleY * FMatrix[1],
+                         FScaleX * FMatrix[2],         FScaleY * FMatrix[3],
+                         FOffX + FScaleX * FMatrix[4], FOffY + FScaleY * FMatrix[5]};
     t->setMatrix(m);
     std::vector<Thumbnail::Rect> clip;
     for (const PsRect& r : FClip)
-        clip.push_back({FOffX + r.x * FScaleX, FOffY + r.y * FScaleY, r.w * FScaleX, r.h * FScaleY});
+        clip.push_back(
+            {FOffX + r.x * FScaleX, FOffY + r.y * FScaleY, r.w * FScaleX, r.h * FScaleY});
     t->setClip(FHasClip, clip);
 }
 
@@ -67,8 +68,9 @@ void Document::thumbnailRecord(const PsRecord& r) {
         break;
     }
     case WPPDF_PS_LINE:
-        if (pen) t->stroke({double(r.x1), double(r.y1), double(r.x2), double(r.y2)}, penWidth,
-                           r.pen.color, false);
+        if (pen)
+            t->stroke({double(r.x1), double(r.y1), double(r.x2), double(r.y2)}, penWidth,
+                      r.pen.color, false);
         break;
     case WPPDF_PS_PIXEL:
         t->fill({RectPoints(r.x1, r.y1, 1, 1)}, r.color, false);
@@ -92,8 +94,12 @@ void Document::thumbnailRecord(const PsRecord& r) {
         // centre, as the content draws it.
         const double a = r.angle * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
         const double w = r.x2, h = r.y2;
-        const double m[6] = {cs * w, sn * w, -sn * h, cs * h,
-                             r.x1 + cs * (-w / 2) - sn * (-h / 2), r.y1 + sn * (-w / 2) + cs * (-h / 2)};
+        const double m[6] = {cs * w,
+                             sn * w,
+                             -sn * h,
+                             cs * h,
+                             r.x1 + cs * (-w / 2) - sn * (-h / 2),
+                             r.y1 + sn * (-w / 2) + cs * (-h / 2)};
         t->image(r.pixels.data(), r.iw, r.ih, m);
         break;
     }

@@ -35,11 +35,21 @@ std::string LiteralString(std::string_view bytes) {
     std::string s = "(";
     for (unsigned char c : bytes) {
         switch (c) {
-        case '(': s += "\\("; break;
-        case ')': s += "\\)"; break;
-        case '\\': s += "\\\\"; break;
-        case '\r': s += "\\r"; break;
-        case '\n': s += "\\n"; break;
+        case '(':
+            s += "\\(";
+            break;
+        case ')':
+            s += "\\)";
+            break;
+        case '\\':
+            s += "\\\\";
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        case '\n':
+            s += "\\n";
+            break;
         default:
             if (c < 32 || c >= 127) {
                 char buf[8];
@@ -82,7 +92,8 @@ std::string TextString(const std::u16string& text) {
 std::string Name(std::string_view name) {
     std::string s = "/";
     for (unsigned char c : name) {
-        if (c <= 32 || c >= 127 || std::string_view("#()<>[]{}/%").find(char(c)) != std::string_view::npos) {
+        if (c <= 32 || c >= 127 ||
+            std::string_view("#()<>[]{}/%").find(char(c)) != std::string_view::npos) {
             char buf[4];
             std::snprintf(buf, sizeof buf, "#%02X", c);
             s += buf;
@@ -203,11 +214,20 @@ std::string XmlEscape(std::string_view utf8) {
     std::string s;
     for (char c : utf8) {
         switch (c) {
-        case '<': s += "&lt;"; break;
-        case '>': s += "&gt;"; break;
-        case '&': s += "&amp;"; break;
-        case '"': s += "&quot;"; break;
-        default: s += c;
+        case '<':
+            s += "&lt;";
+            break;
+        case '>':
+            s += "&gt;";
+            break;
+        case '&':
+            s += "&amp;";
+            break;
+        case '"':
+            s += "&quot;";
+            break;
+        default:
+            s += c;
         }
     }
     return s;

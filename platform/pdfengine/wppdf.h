@@ -109,7 +109,7 @@ enum {
     WPPDF_IPROP_PRESELECTEDCJK = 29,
     WPPDF_IPROP_PUBLICDOMAIN = 30,
     WPPDF_IPROP_MODESEX = 31,
-    WPPDF_IPROP_PDFAMODE = 50, /* 0 off, 1 level A, 2 level B, 3 level 3B */
+    WPPDF_IPROP_PDFAMODE = 50,    /* 0 off, 1 level A, 2 level B, 3 level 3B */
     WPPDF_IPROP_CIDFONTMODE = 51, /* 1: CID-keyed fonts, 2: for symbol fonts */
     WPPDF_IPROP_INFOUTF8 = 53,
     WPPDF_PROBE_VERSION4 = 1001,
@@ -200,20 +200,20 @@ typedef struct TWPPDF_InitRec {
 typedef struct PDFCommandRecord {
     int32_t reserved0;
     int32_t reserved4;
-    int32_t x;          /* or the left edge */
-    int32_t y;          /* or the top edge */
+    int32_t x; /* or the left edge */
+    int32_t y; /* or the top edge */
     int32_t w;
     int32_t h;
-    int32_t angle;      /* forms; horizontal resolution for a page */
-    int32_t yres;       /* vertical resolution for a page */
-    char name[256];     /* watermark or form name, outline caption (8-bit) */
-    char bookmark[256]; /* bookmark name (8-bit) */
-    int32_t relation;   /* outlines: 4 first child of, 5 next sibling of */
-    int32_t reference;  /* the reference outline id */
+    int32_t angle;       /* forms; horizontal resolution for a page */
+    int32_t yres;        /* vertical resolution for a page */
+    char name[256];      /* watermark or form name, outline caption (8-bit) */
+    char bookmark[256];  /* bookmark name (8-bit) */
+    int32_t relation;    /* outlines: 4 first child of, 5 next sibling of */
+    int32_t reference;   /* the reference outline id */
     int32_t captionkind; /* 2: the caption is `wcaption` */
     int32_t reserved556;
     const char16_t* wcaption;
-    const void* data;   /* page stream bytes (drawing from memory) */
+    const void* data; /* page stream bytes (drawing from memory) */
     int32_t datalen;
     int32_t reserved580;
 } PDFCommandRecord;
@@ -232,12 +232,12 @@ typedef struct PDFImageRecord {
     int32_t y;
     int32_t w;
     int32_t h;
-    int32_t id;         /* result: the image id, or below 0 */
+    int32_t id; /* result: the image id, or below 0 */
     int32_t reserved20;
-    void* handle;       /* an image id to draw again when data is null */
+    void* handle; /* an image id to draw again when data is null */
     const void* info;
     const void* bits;
-    const void* data;   /* compressed data, or the UTF-16 name of a PNG file */
+    const void* data; /* compressed data, or the UTF-16 name of a PNG file */
     int32_t datalen;
     int32_t kind;
     int32_t srcw;
@@ -246,14 +246,14 @@ typedef struct PDFImageRecord {
 
 /* Annotations: up to four points in the record, more behind it. */
 typedef struct PDFAnnotationRecord {
-    int32_t mode;       /* bit 0: printed */
+    int32_t mode; /* bit 0: printed */
     int32_t reserved4;
-    const char* type;   /* "Text", "Square", "Circle", "Line", "Highlight", ... */
+    const char* type;       /* "Text", "Square", "Circle", "Line", "Highlight", ... */
     const char16_t* params; /* comma text: "Contents=...", "Title=...", "Color=RRGGBB" */
-    int32_t popup;      /* id of an annotation this one is the popup of, or 0 */
+    int32_t popup;          /* id of an annotation this one is the popup of, or 0 */
     int32_t reserved[4];
-    int32_t count;      /* twice the number of points */
-    int32_t points[8];  /* x, y pairs in device units of the current page */
+    int32_t count;     /* twice the number of points */
+    int32_t points[8]; /* x, y pairs in device units of the current page */
 } PDFAnnotationRecord;
 
 /* Embedded data (4557, 4565): a named byte block; an attachment may add a

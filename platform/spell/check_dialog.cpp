@@ -100,8 +100,12 @@ void TSpellCheckDialog::reject() {
     QDialog::reject();
 }
 
-QString TSpellCheckDialog::NotFoundWord() const { return FWord->text(); }
-QString TSpellCheckDialog::CaptionText() const { return FCaption->text(); }
+QString TSpellCheckDialog::NotFoundWord() const {
+    return FWord->text();
+}
+QString TSpellCheckDialog::CaptionText() const {
+    return FCaption->text();
+}
 
 QStringList TSpellCheckDialog::Suggestions() const {
     QStringList out;
@@ -112,12 +116,18 @@ QStringList TSpellCheckDialog::Suggestions() const {
 
 QPushButton* TSpellCheckDialog::Button(TSpellDialogAction action) const {
     switch (action) {
-    case TSpellDialogAction::Ignore: return FIgnore;
-    case TSpellDialogAction::IgnoreAll: return FIgnoreAll;
-    case TSpellDialogAction::Add: return FAdd;
-    case TSpellDialogAction::Change: return FChange;
-    case TSpellDialogAction::ChangeAll: return FChangeAll;
-    case TSpellDialogAction::Cancel: return FCancel;
+    case TSpellDialogAction::Ignore:
+        return FIgnore;
+    case TSpellDialogAction::IgnoreAll:
+        return FIgnoreAll;
+    case TSpellDialogAction::Add:
+        return FAdd;
+    case TSpellDialogAction::Change:
+        return FChange;
+    case TSpellDialogAction::ChangeAll:
+        return FChangeAll;
+    case TSpellDialogAction::Cancel:
+        return FCancel;
     }
     return nullptr;
 }

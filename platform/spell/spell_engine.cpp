@@ -26,13 +26,11 @@ const QString kNotFound = QStringLiteral("Nicht im Wörterbuch:");
 const QString kRepeated = QStringLiteral("Doppeltes Wort:");
 const QString kDoubleCapital = QStringLiteral("Großbuchstaben am Wortanfang:");
 const QString kDone = QStringLiteral("Die Rechtschreibprüfung ist abgeschlossen.");
-const QString kMissing =
-    QStringLiteral("Das Wörterbuch „%1“ wurde nicht gefunden. Gesucht in: %2");
+const QString kMissing = QStringLiteral("Das Wörterbuch „%1“ wurde nicht gefunden. Gesucht in: %2");
 const QString kUnreadable = QStringLiteral(
     "Die Wörterliste „%1“ kann nicht gelesen werden. Sie bleibt unverändert; neue Wörter "
     "gelten nur bis zum Programmende.");
-const QString kNotWritten =
-    QStringLiteral("Die Wörterliste „%1“ konnte nicht geschrieben werden.");
+const QString kNotWritten = QStringLiteral("Die Wörterliste „%1“ konnte nicht geschrieben werden.");
 
 // The cache is a speed-up only; a run over a huge text must not grow it
 // without end.
@@ -43,11 +41,11 @@ struct OptionKey {
     const char* Key;
 };
 constexpr OptionKey kOptionKeys[] = {
-    {soLiveSpelling, "LiveSpelling"},   {soLiveCorrect, "LiveCorrect"},
-    {soUpcase, "IgnoreUpperCase"},      {soNumbers, "IgnoreNumbers"},
-    {soHTML, "IgnoreHTML"},             {soInternet, "IgnoreInternet"},
-    {soQuoted, "IgnoreQuoted"},         {soAbbreviations, "IgnoreAbbreviations"},
-    {soPrimaryOnly, "PrimaryOnly"},     {soRepeated, "ReportRepeated"},
+    {soLiveSpelling, "LiveSpelling"}, {soLiveCorrect, "LiveCorrect"},
+    {soUpcase, "IgnoreUpperCase"},    {soNumbers, "IgnoreNumbers"},
+    {soHTML, "IgnoreHTML"},           {soInternet, "IgnoreInternet"},
+    {soQuoted, "IgnoreQuoted"},       {soAbbreviations, "IgnoreAbbreviations"},
+    {soPrimaryOnly, "PrimaryOnly"},   {soRepeated, "ReportRepeated"},
     {soDUalCaps, "ReportDoubleCaps"},
 };
 
@@ -63,7 +61,9 @@ bool IsWordChar(char16_t c) {
     return q.isLetterOrNumber() || q.isMark();
 }
 
-bool IsInnerChar(char16_t c) { return c == u'-' || c == u'\'' || c == 0x2019; }
+bool IsInnerChar(char16_t c) {
+    return c == u'-' || c == u'\'' || c == 0x2019;
+}
 
 } // namespace
 
@@ -85,7 +85,7 @@ void TAddictSpell::SetConfig(const TKtSpellConfig& config) {
 }
 
 TSpellOptions TAddictSpell::DefaultOptions() {
-    return {soLiveSpelling, soLiveCorrect, soUpcase,        soNumbers, soHTML,
+    return {soLiveSpelling, soLiveCorrect, soUpcase,        soNumbers,  soHTML,
             soInternet,     soQuoted,      soAbbreviations, soRepeated, soDUalCaps};
 }
 
@@ -125,7 +125,8 @@ void TAddictSpell::Load() {
                             : folder + u'/' + list;
         QByteArray bytes;
         switch (LoadWordFile(FUserListFile, bytes)) {
-        case TWordFileLoad::Missing: break;
+        case TWordFileLoad::Missing:
+            break;
         case TWordFileLoad::Unreadable:
             FUserListWritable = false;
             ShowErrorMessage(kUnreadable.arg(FUserListFile));
@@ -142,7 +143,8 @@ void TAddictSpell::Load() {
     if (!FConfig.LearningDictionary.isEmpty()) {
         QByteArray bytes;
         switch (LoadWordFile(FConfig.LearningDictionary, bytes)) {
-        case TWordFileLoad::Missing: break;
+        case TWordFileLoad::Missing:
+            break;
         case TWordFileLoad::Unreadable:
             FLearningWritable = false;
             ShowErrorMessage(kUnreadable.arg(FConfig.LearningDictionary));
@@ -218,9 +220,12 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
 bool TAddictSpell::WordAcceptable(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength) return true;
     switch (ApplyWordRules(word, FOptions)) {
-    case TWordRule::Accept: return true;
-    case TWordRule::Report: return false;
-    case TWordRule::Check: break;
+    case TWordRule::Accept:
+        return true;
+    case TWordRule::Report:
+        return false;
+    case TWordRule::Check:
+        break;
     }
     if (IsIgnored(word)) return true;
     return DictionaryKnows(word);
@@ -311,8 +316,7 @@ bool TAddictSpell::AddAutoCorrection(const QString& word, const QString& correct
 }
 
 void TAddictSpell::SetConfigurationOptions(TSpellOptions options) {
-    const bool primaryChanged =
-        options.contains(soPrimaryOnly) != FOptions.contains(soPrimaryOnly);
+    const bool primaryChanged = options.contains(soPrimaryOnly) != FOptions.contains(soPrimaryOnly);
     FOptions = options;
     if (primaryChanged && FHunspell)
         for (const QString& w : FUserWords) {
@@ -349,7 +353,9 @@ void TAddictSpell::RemoveConfigurationChanged(const void* key) {
 void TAddictSpell::AddCustomIgnore(const void* key, TListener listener) {
     SetListener(FCustomIgnore, key, std::move(listener));
 }
-void TAddictSpell::RemoveCustomIgnore(const void* key) { RemoveListener(FCustomIgnore, key); }
+void TAddictSpell::RemoveCustomIgnore(const void* key) {
+    RemoveListener(FCustomIgnore, key);
+}
 
 void TAddictSpell::FireConfigurationChanged() {
     // A listener may take itself off the list.
@@ -409,9 +415,15 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
     };
     std::vector<Range> ranges;
     switch (checkType) {
-    case ctAll: ranges.push_back({0, -1}); break;
-    case ctSelected: ranges.push_back({selStart, -1}); break;
-    case ctCurrent: ranges.push_back({cursor, -1}); break;
+    case ctAll:
+        ranges.push_back({0, -1});
+        break;
+    case ctSelected:
+        ranges.push_back({selStart, -1});
+        break;
+    case ctCurrent:
+        ranges.push_back({cursor, -1});
+        break;
     case ctSmart:
         if (selEnd > selStart)
             ranges.push_back({selStart, selEnd});
@@ -429,7 +441,7 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
         parser.SetPosition(range.From, 0, ptCurrent);
         parser.SetPosition(range.To < 0 ? INT_MAX : range.To, 0, ptEnd);
         QString previous;
-        int gap = 0;          // characters between the previous word and this one
+        int gap = 0; // characters between the previous word and this one
         bool blanksOnly = false;
         bool atEnd = false;
         while (!atEnd && !cancelled && parser.GetControl()) {
@@ -519,7 +531,9 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
                 break;
             }
             switch (a.Action) {
-            case TSpellDialogAction::Ignore: parser.IgnoreWord(10); break;
+            case TSpellDialogAction::Ignore:
+                parser.IgnoreWord(10);
+                break;
             case TSpellDialogAction::IgnoreAll:
                 IgnoreAll(word);
                 parser.IgnoreWord(11);
@@ -542,7 +556,9 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
                 if (a.Replacement != word) changeAll.emplace_back(word, a.Replacement);
                 parser.ReplaceWord(a.Replacement, 0);
                 break;
-            case TSpellDialogAction::Cancel: cancelled = true; break;
+            case TSpellDialogAction::Cancel:
+                cancelled = true;
+                break;
             }
         }
     }

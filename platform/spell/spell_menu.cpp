@@ -34,8 +34,7 @@ TSpellPopupOption TAddictSpell::ShowPopupMenu(TControlParser2& parser, TSpellPop
         });
         return a;
     };
-    if (suggestions.isEmpty())
-        menu.addAction(kNoSuggestions)->setEnabled(false);
+    if (suggestions.isEmpty()) menu.addAction(kNoSuggestions)->setEnabled(false);
     for (const QString& s : suggestions)
         entry(&menu, s, spReplace, s);
     menu.addSeparator();
@@ -57,14 +56,21 @@ TSpellPopupOption TAddictSpell::ShowPopupMenu(TControlParser2& parser, TSpellPop
     // The control may have gone while the menu was open.
     if (!control) return spCancel;
     switch (chosen) {
-    case spReplace: parser.ReplaceWord(replacement, 0); break;
+    case spReplace:
+        parser.ReplaceWord(replacement, 0);
+        break;
     case spAutoCorrect:
         AddAutoCorrection(word, replacement);
         parser.ReplaceWord(replacement, 0);
         break;
-    case spIgnoreAll: IgnoreAll(word); break;
-    case spAdd: AddToUserDictionary(word); break;
-    default: break;
+    case spIgnoreAll:
+        IgnoreAll(word);
+        break;
+    case spAdd:
+        AddToUserDictionary(word);
+        break;
+    default:
+        break;
     }
     return chosen;
 }

@@ -91,13 +91,14 @@ void TThesaurusDialog::ShowMeaning(int row) {
     if (FSynonyms->count() > 0) FSynonyms->setCurrentRow(0);
 }
 
-QString TThesaurusDialog::Replacement() const { return FReplaceWith->text().trimmed(); }
+QString TThesaurusDialog::Replacement() const {
+    return FReplaceWith->text().trimmed();
+}
 
 TAddictThesaurus::TAddictThesaurus(QObject* parent)
     : TAddictThesaurus({kSystemThesauri}, kGermanThesaurus, parent) {}
 
-TAddictThesaurus::TAddictThesaurus(const QStringList& folders, const QString& name,
-                                   QObject* parent)
+TAddictThesaurus::TAddictThesaurus(const QStringList& folders, const QString& name, QObject* parent)
     : QObject(parent) {
     for (const QString& folder : folders) {
         const QString base = QDir::cleanPath(folder + u'/' + name);

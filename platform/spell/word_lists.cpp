@@ -100,8 +100,7 @@ TWordFileLoad LoadWordFile(const QString& path, QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return TWordFileLoad::Unreadable;
     QByteArray data = f.read(kMaxWordListFileSize + 1);
-    if (data.size() > kMaxWordListFileSize || data.contains('\0'))
-        return TWordFileLoad::Unreadable;
+    if (data.size() > kMaxWordListFileSize || data.contains('\0')) return TWordFileLoad::Unreadable;
     bytes = std::move(data);
     return TWordFileLoad::Ok;
 }

@@ -206,10 +206,10 @@ TEST(Streams, ReadToEndIsCappedAndHoldsOnlyWhatArrived) {
         qint64 max;
         bool fits;
     } cases[] = {
-        {Kind::Buffer, 0, 100000, true},       {Kind::Buffer, 0, 99999, false},
-        {Kind::Buffer, 0, qint64(1) << 26, true}, {Kind::Buffer, 40000, 60000, true},
-        {Kind::Buffer, 40000, 59999, false},    {Kind::Buffer, 100000, 0, true},
-        {Kind::Trickle, 0, 100000, true},      {Kind::Trickle, 0, 99999, false},
+        {Kind::Buffer, 0, 100000, true},           {Kind::Buffer, 0, 99999, false},
+        {Kind::Buffer, 0, qint64(1) << 26, true},  {Kind::Buffer, 40000, 60000, true},
+        {Kind::Buffer, 40000, 59999, false},       {Kind::Buffer, 100000, 0, true},
+        {Kind::Trickle, 0, 100000, true},          {Kind::Trickle, 0, 99999, false},
         {Kind::Trickle, 0, qint64(1) << 26, true}, {Kind::Buffer, 0, -1, false},
     };
     for (const Case& c : cases) {

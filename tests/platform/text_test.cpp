@@ -19,7 +19,8 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
 
 TEST(CodePage, Cp1252RoundTripsEveryByte) {
     QByteArray all;
-    for (int i = 0; i < 256; ++i) all.append(char(i));
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
     const QString text = FromCp1252(all);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(text[0x80], QChar(0x20AC));

@@ -104,7 +104,8 @@ protected:
         ASSERT_TRUE(command);
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            auto* f = dynamic_cast<TfrmKtVUVTabelleAnkreuzfelder*>(QApplication::activeModalWidget());
+            auto* f =
+                dynamic_cast<TfrmKtVUVTabelleAnkreuzfelder*>(QApplication::activeModalWidget());
             if (!f) return;
             seen = true;
             act(*f);
@@ -226,7 +227,8 @@ TEST(CheckBoxTableRules, ClipboardTitleRowAndEntryFile) {
     e.Titel = "Größe";
     e.Texts = QStringList{"Äpfel\nund Birnen", "süß"};
     const QByteArray file = KtCheckBoxEntryFile(e, 2);
-    EXPECT_EQ(file, QByteArray("Gr\xF6\xDF" "e\r\n\xC4pfel und Birnen\r\ns\xFC\xDF\r\n"));
+    EXPECT_EQ(file, QByteArray("Gr\xF6\xDF"
+                               "e\r\n\xC4pfel und Birnen\r\ns\xFC\xDF\r\n"));
     TKtCheckBoxGrid read;
     ASSERT_TRUE(KtReadCheckBoxEntryFile(file, read, rows));
     EXPECT_EQ(rows, 2);
@@ -648,8 +650,8 @@ TEST_F(CheckBoxTableTest, BothTablesThroughThePdfExport) {
     ASSERT_TRUE(QFileInfo::exists(target));
     EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
     const QString text = PdfText(target);
-    for (const char* word : {"Deutsch", "Mathematik", "Physik", "AKTB_Lesen", "Kriterium",
-                             "lesen", "schreiben", "[X]", "[ ]"})
+    for (const char* word : {"Deutsch", "Mathematik", "Physik", "AKTB_Lesen", "Kriterium", "lesen",
+                             "schreiben", "[X]", "[ ]"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word << "\n" << text.toStdString();
     QFile::remove("/tmp/mw_png/tabellen.pdf");
     QFile::copy(target, "/tmp/mw_png/tabellen.pdf");
@@ -659,7 +661,7 @@ TEST_F(CheckBoxTableTest, GridMenuRowsAndEntryFile) {
     const QString entryFile = Root() + "/kriterien.txt";
     QStringList folders;
     TfrmKtVUVTabelleAnkreuzfelder::FileDialog() = [&](QWidget*, const QString&,
-                                                     const QString& folder, bool) {
+                                                      const QString& folder, bool) {
         folders << folder;
         return entryFile;
     };

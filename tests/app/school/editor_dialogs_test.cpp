@@ -245,7 +245,9 @@ TEST(LinkDialog, ReturnsTrueOnlyWithOkAndBothTexts) {
         const char* link;
         bool ok;
         bool result;
-    } cases[] = {{"a", "b", true, true}, {"a", "", true, false}, {"", "b", true, false},
+    } cases[] = {{"a", "b", true, true},
+                 {"a", "", true, false},
+                 {"", "b", true, false},
                  {"a", "b", false, false}};
     for (const auto& c : cases) {
         TfrmKtVUVHyperlink form;
@@ -309,8 +311,8 @@ TEST_F(EditorDialogsTest, LineAndPageBreakControlOnSeveralParagraphs) {
     Editor()->SetSelLength(8);
     bool keepShown = false;
     WhenModal<TfrmKtVUVAbsatzkontrolle>([&](TfrmKtVUVAbsatzkontrolle& f) {
-        keepShown = f.cbAKKeepN->isChecked() && f.cbAKKeep->isChecked() &&
-                    f.cbAKOrphans->isChecked();
+        keepShown =
+            f.cbAKKeepN->isChecked() && f.cbAKKeep->isChecked() && f.cbAKOrphans->isChecked();
         f.cbAKOrphans->setChecked(false);
         f.cbAKKeepN->setChecked(false);
         f.cbAKKeep->setChecked(false);
@@ -434,11 +436,10 @@ TEST_F(EditorDialogsTest, FormBackgroundReadsAndWritesTheVariables) {
 TEST_F(EditorDialogsTest, TablePropertiesInCentimetres) {
     OpenText({QStringLiteral("x")});
     Editor()->BeginTable("Liste", 0, 0, 0);
-    Editor()->TableAdd(2, 2, TWPTableAddOptions{}, nullptr,
-                       [](int32_t, int32_t, TParagraph* cell) {
-                           cell->ASet(WPAT_COLWIDTH, CmToTwips(3.25));
-                           if (TParagraph* t = cell->ParentTable()) t->ASet(WPAT_BoxWidth, CmToTwips(6.5));
-                       });
+    Editor()->TableAdd(2, 2, TWPTableAddOptions{}, nullptr, [](int32_t, int32_t, TParagraph* cell) {
+        cell->ASet(WPAT_COLWIDTH, CmToTwips(3.25));
+        if (TParagraph* t = cell->ParentTable()) t->ASet(WPAT_BoxWidth, CmToTwips(6.5));
+    });
     Editor()->EndTable();
     Editor()->ReformatAll(true, true);
     TParagraph* table = nullptr;

@@ -79,7 +79,8 @@ TEST_F(FieldDialogsTest, DataFieldDialogOffersTheVocabularyAndInsertsMergedField
     TWPRTFDataCollectionBase* doc = Editor()->GetRTData();
     doc->Get(wpIsHeader, wpraOnAllPages, QString())
         ->RtfText()
-        ->SetAsString("<!Verbora_Format V=800/><div><mergefield name=\"Datum\">alt</mergefield></div>");
+        ->SetAsString(
+            "<!Verbora_Format V=800/><div><mergefield name=\"Datum\">alt</mergefield></div>");
     // Display switches of the protection setting: off during the walk, back
     // afterwards.
     const TProtectProp protection{ppIsInsertpoint, ppIsMergedText};
@@ -90,8 +91,8 @@ TEST_F(FieldDialogsTest, DataFieldDialogOffersTheVocabularyAndInsertsMergedField
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" Datenfeld einfügen"));
-    EXPECT_EQ(Items(d->cbDatenquelle), (QStringList{"schule", "schueler", "zeugnis", "adressbuch",
-                                                    "adresse", "brief"}));
+    EXPECT_EQ(Items(d->cbDatenquelle),
+              (QStringList{"schule", "schueler", "zeugnis", "adressbuch", "adresse", "brief"}));
     EXPECT_EQ(d->cbDatenquelle->currentText(), QStringLiteral("schueler"));
     QStringList pupil;
     for (const TKtFieldSource& s : KtFieldSources())
@@ -210,8 +211,9 @@ TEST_F(FieldDialogsTest, CheckBoxDialogInsertsMarkedObjects) {
         ASSERT_EQ(b->cbFormatAKF->currentText(), QString::fromUtf8(entry));
         b->eFeldName->clear();
         b->btEinfuegen->click();
-        EXPECT_EQ(Objects(), QStringList{QStringLiteral("7:ANKREUZFELD:%1:false")
-                                             .arg(QString::fromUtf8(source))});
+        EXPECT_EQ(
+            Objects(),
+            QStringList{QStringLiteral("7:ANKREUZFELD:%1:false").arg(QString::fromUtf8(source))});
     }
     OpenText({QStringLiteral("Aufgabe")});
     Editor()->SetCPPosition(7);

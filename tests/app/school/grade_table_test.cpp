@@ -7,12 +7,12 @@
 #include "app/school/grade_table_dialog.h"
 #include "app/shell/main_window_fixture.h"
 #include "engine/merge/pdf_export.h"
-#include "pdf_tools.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
+#include "pdf_tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,8 +182,8 @@ TEST(GradeEntries, HostileEntryFiles) {
         size_t cells;
     } cases[] = {
         {"far column and row",
-         Utf16("6,3\ncw 10000,5\n10000,1,x\n1,1000000,y\n1,1,Deutsch\n-1,1,z\n1,-2,w\n"), true,
-         3, 1},
+         Utf16("6,3\ncw 10000,5\n10000,1,x\n1,1000000,y\n1,1,Deutsch\n-1,1,z\n1,-2,w\n"), true, 3,
+         1},
         {"huge counts", Utf16("100000,1000000\n1,1,a\n1,49,b\n1,50,c\n1,51,d\n"), true, 51, 3},
         {"no header", Utf16("hallo\n1,1,a\n"), false, 11, 0},
         {"empty", QByteArray(), false, 11, 0},
@@ -291,8 +291,8 @@ TEST_F(GradeTableTest, BordersTabsAndFonts) {
     const struct {
         bool noten, fach;
         int32_t gradeFlags, subjectFlags;
-    } borders[] = {{false, false, -1, -1}, {true, false, 15, -1}, {false, true, 8, 8},
-                   {true, true, 8, 8}};
+    } borders[] = {
+        {false, false, -1, -1}, {true, false, 15, -1}, {false, true, 8, 8}, {true, true, 8, 8}};
     for (const auto& b : borders) {
         TKtGradeTableSettings s;
         s.RahmenNoten = b.noten;
@@ -340,8 +340,8 @@ TEST_F(GradeTableTest, DialogFontsEntriesAndMainWindowCommand) {
     const QString entryFile = Root() + "/eintraege.txt";
     int fileDialogs = 0;
     QString startFolder;
-    TfrmKtVUVNotentabelleInsert::FileDialog() = [&](QWidget*, const QString&,
-                                                   const QString& folder, bool) {
+    TfrmKtVUVNotentabelleInsert::FileDialog() = [&](QWidget*, const QString&, const QString& folder,
+                                                    bool) {
         ++fileDialogs;
         startFolder = folder;
         return entryFile;
@@ -434,10 +434,10 @@ TEST_F(GradeTableTest, ExportedThroughTheMainWindowsPdfExport) {
     // The grade fields are shaded at 20 %, not filled black: beside the
     // text, hardly any pixel of the page is dark.
     const QString png = Root() + "/seite";
-    ASSERT_EQ(RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", "-f", "1", "-l", "1", target,
-                                   png})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", "-f", "1", "-l", "1", target, png})
+            .ExitCode,
+        0);
     const QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
     qint64 dark = 0, grey = 0;

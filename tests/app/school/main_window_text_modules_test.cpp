@@ -74,7 +74,8 @@ protected:
         for (QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(Editor(), &press);
-            QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier,
+                              QString(c));
             QCoreApplication::sendEvent(Editor(), &release);
         }
         Editor()->FlushInputBuffer();
@@ -103,8 +104,7 @@ TEST_F(MainWindowTextModulesTest, F12InsertsTheExpandedModulesOfTheCodesTyped) {
     });
     Menus().mnuTextbausteinEinfuegen->trigger();
     EXPECT_EQ(Body(), QStringLiteral("Hallo Er grüßt herzlich.!"));
-    EXPECT_EQ(KtTextbausteine()->ListeLetzteBausteine,
-              QStringList{"<Er/Sie> grüßt herzlich."});
+    EXPECT_EQ(KtTextbausteine()->ListeLetzteBausteine, QStringList{"<Er/Sie> grüßt herzlich."});
 }
 
 TEST_F(MainWindowTextModulesTest, F11InsertsTheModuleChosenInThePickWindow) {

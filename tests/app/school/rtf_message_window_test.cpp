@@ -53,9 +53,9 @@ TEST_F(HelpWindowTest, ShowsTheHelpDocumentReadOnly) {
     ASSERT_TRUE(w.Prepare(QStringLiteral("RFT_INFOTEXTBAUSTEINE"), QStringLiteral(" Hilfe")));
     EXPECT_EQ(w.windowTitle(), KtProg()->PName + QStringLiteral(" - ") + QStringLiteral(" Hilfe"));
     const QString text = Text(w);
-    for (const char* part : {"Textbausteine", "Textbausteinsammlung bearbeiten",
-                             "Einzelne Textbausteine markieren",
-                             "Textbausteine beim Schreiben einfügen", "Textbausteine austauschen"})
+    for (const char* part :
+         {"Textbausteine", "Textbausteinsammlung bearbeiten", "Einzelne Textbausteine markieren",
+          "Textbausteine beim Schreiben einfügen", "Textbausteine austauschen"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Textbausteine")));
     EXPECT_TRUE(w.Editor()->Readonly());
@@ -73,8 +73,8 @@ TEST_F(HelpWindowTest, ShowsTheHelpDocumentReadOnly) {
     // The resource name's letter case does not matter.
     TfrmKtRTFMessageVUV other;
     EXPECT_TRUE(other.Prepare(QStringLiteral("RFT_InfoTextbausteine"), QString()));
-    EXPECT_EQ(other.windowTitle(), KtProg()->PName + QStringLiteral(" - ") +
-                                       TfrmKtRTFMessageVUV::kDesignCaption);
+    EXPECT_EQ(other.windowTitle(),
+              KtProg()->PName + QStringLiteral(" - ") + TfrmKtRTFMessageVUV::kDesignCaption);
     w.resize(640, 560);
     w.show();
     QApplication::processEvents();

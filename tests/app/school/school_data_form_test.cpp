@@ -75,10 +75,13 @@ TEST_F(SchoolFormTest, GridDatesFollowTheState) {
         School().LoadData(QString());
         TfrmSchuldaten form;
         QString shown, label;
-        Run(form, [&](TfrmSchuldaten& f) {
-            shown = Cell(f, 0);
-            label = f.lbBundesland->text();
-        }, false);
+        Run(
+            form,
+            [&](TfrmSchuldaten& f) {
+                shown = Cell(f, 0);
+                label = f.lbBundesland->text();
+            },
+            false);
         EXPECT_EQ(shown, QString::fromLatin1(c.shown));
         EXPECT_EQ(label, BundeslandText(QString::fromLatin1(c.land)));
     }
@@ -93,18 +96,21 @@ TEST_F(SchoolFormTest, OkWritesBackAndSaves) {
     School().Halbjahr = 1;
     TfrmSchuldaten form;
     QString anrede, name;
-    ASSERT_TRUE(Run(form, [&](TfrmSchuldaten& f) {
-        anrede = f.cbLeitungAnrede->currentText();
-        name = f.eLeitungName->text();
-        f.eSchulname1->setText("GS Süd");
-        f.eStufeVon->setText("x");
-        f.eStufeBis->setText("");
-        f.eOrt->setText("Musterstadt");
-        f.cbHalbjahr->setCurrentIndex(1);
-        f.sgTermine->item(2, 1)->setText("2.2.2027");   // first day, half-year 2
-        f.sgTermine->item(7, 1)->setText("20.1.2027");  // conference, half-year 2
-        f.sgTermine->item(8, 1)->setText("29.01.2027"); // issue, half-year 2
-    }, true));
+    ASSERT_TRUE(Run(
+        form,
+        [&](TfrmSchuldaten& f) {
+            anrede = f.cbLeitungAnrede->currentText();
+            name = f.eLeitungName->text();
+            f.eSchulname1->setText("GS Süd");
+            f.eStufeVon->setText("x");
+            f.eStufeBis->setText("");
+            f.eOrt->setText("Musterstadt");
+            f.cbHalbjahr->setCurrentIndex(1);
+            f.sgTermine->item(2, 1)->setText("2.2.2027");   // first day, half-year 2
+            f.sgTermine->item(7, 1)->setText("20.1.2027");  // conference, half-year 2
+            f.sgTermine->item(8, 1)->setText("29.01.2027"); // issue, half-year 2
+        },
+        true));
     EXPECT_EQ(anrede, "Frau");
     EXPECT_EQ(name, "Dr. Muster");
     const TKtSchule& s = School();
@@ -131,8 +137,8 @@ TEST_F(SchoolFormTest, NameWithoutSalutationDoesNotGrow) {
     for (int i = 0; i < 2; ++i) {
         TfrmSchuldaten form;
         QString anrede;
-        ASSERT_TRUE(Run(form, [&](TfrmSchuldaten& f) { anrede = f.cbLeitungAnrede->currentText(); },
-                        true));
+        ASSERT_TRUE(Run(
+            form, [&](TfrmSchuldaten& f) { anrede = f.cbLeitungAnrede->currentText(); }, true));
         EXPECT_EQ(anrede, QString());
         EXPECT_EQ(School().LeitungName, "Dr. Muster");
     }
@@ -141,7 +147,8 @@ TEST_F(SchoolFormTest, NameWithoutSalutationDoesNotGrow) {
 TEST_F(SchoolFormTest, CancelChangesNothing) {
     School().schulname1 = "Alt";
     TfrmSchuldaten form;
-    EXPECT_FALSE(Run(form, [](TfrmSchuldaten& f) { f.eSchulname1->setText("Neu"); }, false));
+    EXPECT_FALSE(Run(
+        form, [](TfrmSchuldaten& f) { f.eSchulname1->setText("Neu"); }, false));
     EXPECT_EQ(School().schulname1, "Alt");
     EXPECT_FALSE(QFileInfo::exists(School().datafile));
 }
@@ -170,10 +177,13 @@ TEST_F(SchoolFormTest, UnknownYearAndStateAreKept) {
     School().bundesland = "XX";
     TfrmSchuldaten form;
     QString year, land;
-    ASSERT_TRUE(Run(form, [&](TfrmSchuldaten& f) {
-        year = f.cbSchuljahr->currentText();
-        land = f.cbBundesland->currentText();
-    }, true));
+    ASSERT_TRUE(Run(
+        form,
+        [&](TfrmSchuldaten& f) {
+            year = f.cbSchuljahr->currentText();
+            land = f.cbBundesland->currentText();
+        },
+        true));
     EXPECT_EQ(year, "2031/2032");
     EXPECT_EQ(land, "XX");
     EXPECT_EQ(School().Schuljahr, "2031/2032");
@@ -188,16 +198,19 @@ TEST_F(SchoolFormTest, ChoosingAYearReloadsItsDates) {
     School().LoadData(QString());
     TfrmSchuldaten form;
     QString before, after, first, afterEmptyYear;
-    Run(form, [&](TfrmSchuldaten& f) {
-        before = Cell(f, 4);
-        const int i = f.cbSchuljahr->findText("2019/2020");
-        f.cbSchuljahr->setCurrentIndex(i);
-        emit f.cbSchuljahr->activated(i);
-        after = Cell(f, 4);
-        first = Cell(f, 0);
-        f.SchuljahrChosen("2018/2019");
-        afterEmptyYear = Cell(f, 0);
-    }, false);
+    Run(
+        form,
+        [&](TfrmSchuldaten& f) {
+            before = Cell(f, 4);
+            const int i = f.cbSchuljahr->findText("2019/2020");
+            f.cbSchuljahr->setCurrentIndex(i);
+            emit f.cbSchuljahr->activated(i);
+            after = Cell(f, 4);
+            first = Cell(f, 0);
+            f.SchuljahrChosen("2018/2019");
+            afterEmptyYear = Cell(f, 0);
+        },
+        false);
     EXPECT_EQ(before, "29.08.2020");
     EXPECT_EQ(after, "10.08.2019");
     EXPECT_EQ(first, "01.08.2019");
@@ -212,18 +225,21 @@ TEST_F(SchoolFormTest, DateCellsAreClearedButNoneAdded) {
     TfrmSchuldaten form;
     QString minus, key, kept;
     int rows = 0;
-    Run(form, [&](TfrmSchuldaten& f) {
-        f.sgTermine->setCurrentCell(4, 1);
-        f.btTerminMinus->click();
-        minus = Cell(f, 4);
-        f.sgTermine->setCurrentCell(11, 0);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.sgTermine, &release);
-        key = Cell(f, 11);
-        kept = Cell(f, 9);
-        f.btTerminPlus->click();
-        rows = f.sgTermine->rowCount();
-    }, true);
+    Run(
+        form,
+        [&](TfrmSchuldaten& f) {
+            f.sgTermine->setCurrentCell(4, 1);
+            f.btTerminMinus->click();
+            minus = Cell(f, 4);
+            f.sgTermine->setCurrentCell(11, 0);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.sgTermine, &release);
+            key = Cell(f, 11);
+            kept = Cell(f, 9);
+            f.btTerminPlus->click();
+            rows = f.sgTermine->rowCount();
+        },
+        true);
     EXPECT_EQ(minus, QString());
     EXPECT_EQ(key, QString());
     EXPECT_EQ(kept, "01.07.2027");

@@ -207,7 +207,9 @@ TEST_F(SchoolStoreTest, EncodingOfTheFileIsKept) {
     School().LoadData(QString());
     EXPECT_EQ(School().ort, QStringLiteral("München"));
     ASSERT_TRUE(School().SaveData());
-    EXPECT_TRUE(ReadFile(School().datafile).contains("Ort=M\xFC" "nchen"));
+    EXPECT_TRUE(ReadFile(School().datafile)
+                    .contains("Ort=M\xFC"
+                              "nchen"));
     // UTF-16 with a BOM stays UTF-16.
     WriteFile(School().datafile,
               QByteArray("\xFF\xFE") +

@@ -21,7 +21,9 @@ TDateTime D(int y, int m, int d) {
 // Today is fixed at 12 December 2026 (half-year 1 of 2026/2027).
 class SchoolDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTodayProvider([] { return QDate(2026, 12, 12); }); }
+    void SetUp() override {
+        SetTodayProvider([] { return QDate(2026, 12, 12); });
+    }
     void TearDown() override { SetTodayProvider({}); }
 };
 
@@ -172,8 +174,8 @@ TEST_F(SchoolDataTest, ConstructionDefaultsAndClear) {
     EXPECT_EQ(card.Ausstellungsdatum, 0);
     EXPECT_EQ(card.Name, QString());
     EXPECT_EQ(card.UnterschriftSL, QString());
-    for (const QString* s : {&card.Schulname1, &card.Schulname2, &card.Schulname3,
-                             &card.Bundesland, &card.UnterschriftSTL})
+    for (const QString* s : {&card.Schulname1, &card.Schulname2, &card.Schulname3, &card.Bundesland,
+                             &card.UnterschriftSTL})
         EXPECT_EQ(*s, QStringLiteral("x"));
     EXPECT_EQ(card.SchuelerID, 12);
 
@@ -214,8 +216,8 @@ TEST_F(SchoolDataTest, PupilFieldTexts) {
         {"Schüler/Schülerin", [](TKtSchueler& p) { p.Geschlecht = "M"; }, "Schüler"},
         // A name that went through a wrong code page.
         {"Sch\u00C3\u00BCler/Sch\u00C3\u00BClerin", none, "Schülerin"},
-        {"Sch\u00EF\u00BF\u00BDler/Sch\u00EF\u00BF\u00BDlerin", [](TKtSchueler& p) { p.Geschlecht = "M"; },
-         "Schüler"},
+        {"Sch\u00EF\u00BF\u00BDler/Sch\u00EF\u00BF\u00BDlerin",
+         [](TKtSchueler& p) { p.Geschlecht = "M"; }, "Schüler"},
         {"Geburtsjahr", none, "1899"},
         {"Geburtsdatum", none, ""},
         {"Geburtsdatum", [](TKtSchueler& p) { p.Geburtsdatum = D(2011, 2, 10); }, "10.02.2011"},
@@ -260,7 +262,8 @@ TEST_F(SchoolDataTest, PupilFieldTexts) {
              p.EB1Anrede = "Frau", p.EB1Name = "Berg", p.EB2Anrede = "Herr", p.EB2Name = "Tal";
          },
          "Sehr geehrter Herr Tal,|sehr geehrte Frau Berg"},
-        {"AnredeEB", [](TKtSchueler& p) { p.MVJ = true, p.Name = "Berg"; }, "Sehr geehrte Frau Berg"},
+        {"AnredeEB", [](TKtSchueler& p) { p.MVJ = true, p.Name = "Berg"; },
+         "Sehr geehrte Frau Berg"},
         {"NameVornameEB",
          [](TKtSchueler& p) {
              p.EB1Vorname = "Eva", p.EB1Name = "Berg", p.EB2Vorname = "Jan", p.EB2Name = "Berg";
@@ -268,7 +271,9 @@ TEST_F(SchoolDataTest, PupilFieldTexts) {
          "Berg, Jan und Eva"},
         {"Telefon", [](TKtSchueler& p) { p.Telefon = "1", p.Telefon3 = "3"; }, "1, 3"},
         {"Postanschrift",
-         [](TKtSchueler& p) { p.Vorname = "Anna", p.Name = "Berg", p.PLZ = "12345", p.Ort = "Dorf"; },
+         [](TKtSchueler& p) {
+             p.Vorname = "Anna", p.Name = "Berg", p.PLZ = "12345", p.Ort = "Dorf";
+         },
          "Anna Berg|12345 Dorf"},
         {"AG2", [](TKtSchueler& p) { p.AG = "CH,FB,TH"; }, "FB"},
         {"AG5", [](TKtSchueler& p) { p.AG = "CH,FB,TH"; }, ""},
@@ -461,10 +466,18 @@ TEST_F(SchoolDataStoreTest, EveryOfferedNameAnswersOnDefaultObjects) {
     for (const TKtFieldSource& s : KtFieldSources())
         for (const QString& name : s.Names) {
             SCOPED_TRACE((s.Source + ":" + name).toStdString());
-            if (s.Source == u"schule") { EXPECT_NO_THROW(KtSchule()->GetFieldText(name, "", "\n")); }
-            if (s.Source == u"schueler") { EXPECT_NO_THROW(pupil.GetFieldText(name, "", "\n")); }
-            if (s.Source == u"zeugnis") { EXPECT_NO_THROW(KtZeugnis()->GetFieldText(name, "", "\n")); }
-            if (s.Source == u"brief") { EXPECT_NO_THROW(KtBrief()->GetFieldText(name, "")); }
+            if (s.Source == u"schule") {
+                EXPECT_NO_THROW(KtSchule()->GetFieldText(name, "", "\n"));
+            }
+            if (s.Source == u"schueler") {
+                EXPECT_NO_THROW(pupil.GetFieldText(name, "", "\n"));
+            }
+            if (s.Source == u"zeugnis") {
+                EXPECT_NO_THROW(KtZeugnis()->GetFieldText(name, "", "\n"));
+            }
+            if (s.Source == u"brief") {
+                EXPECT_NO_THROW(KtBrief()->GetFieldText(name, ""));
+            }
         }
     // The names no object answers leave the old text.
     for (const char* n : {"Zugangklasse", "Abgangklasse"})
@@ -498,23 +511,42 @@ TEST_F(SchoolDataTest, GradeAndSchoolRoutines) {
     EXPECT_EQ(SchulbesuchsjahrAusJahr(2026, 2020), 7);
     EXPECT_EQ(SchulbesuchsjahrAusDatum(2026, D(2020, 8, 1)), 7);
 
-    const std::pair<const char*, const char*> states[] = {
-        {"NI", "Niedersachsen"}, {"BE", "Berlin"}, {"HE", "Hessen"}, {"TH", "Thüringen"},
-        {"NW", "Nordrhein Westfalen"}, {"RP", "Rheinland-Pfalz"}, {"MV", "Mecklenburg-Vorpommern"},
-        {"SH", "Schleswig-Holstein"}, {"HH", "Hamburg"}, {"SN", "Sachsen"},
-        {"ST", "Sachsen-Anhalt"}, {"BY", "Bayern"}, {"BB", "Brandenburg"}, {"HB", "Bremen"},
-        {"BW", "Baden-Württemberg"}, {"SL", "Saarland"}, {"A", "Österreich"},
-        {"CH", "Schweiz"}, {"--", "Sonstiges"}, {"ni", ""}, {"XX", ""}};
+    const std::pair<const char*, const char*> states[] = {{"NI", "Niedersachsen"},
+                                                          {"BE", "Berlin"},
+                                                          {"HE", "Hessen"},
+                                                          {"TH", "Thüringen"},
+                                                          {"NW", "Nordrhein Westfalen"},
+                                                          {"RP", "Rheinland-Pfalz"},
+                                                          {"MV", "Mecklenburg-Vorpommern"},
+                                                          {"SH", "Schleswig-Holstein"},
+                                                          {"HH", "Hamburg"},
+                                                          {"SN", "Sachsen"},
+                                                          {"ST", "Sachsen-Anhalt"},
+                                                          {"BY", "Bayern"},
+                                                          {"BB", "Brandenburg"},
+                                                          {"HB", "Bremen"},
+                                                          {"BW", "Baden-Württemberg"},
+                                                          {"SL", "Saarland"},
+                                                          {"A", "Österreich"},
+                                                          {"CH", "Schweiz"},
+                                                          {"--", "Sonstiges"},
+                                                          {"ni", ""},
+                                                          {"XX", ""}};
     for (const auto& [code, text] : states)
         EXPECT_EQ(BundeslandText(QString::fromUtf8(code)), QString::fromUtf8(text)) << code;
-    const std::pair<const char*, const char*> branches[] = {
-        {"GS", "Grundschulzweig"}, {"HS", "Hauptschulzweig"}, {"RS", "Realschulzweig"},
-        {"OBS", "Gymnasialzweig"}, {"FÖS", "Förderschulzweig"}, {"gs", ""}, {"GY", ""}};
+    const std::pair<const char*, const char*> branches[] = {{"GS", "Grundschulzweig"},
+                                                            {"HS", "Hauptschulzweig"},
+                                                            {"RS", "Realschulzweig"},
+                                                            {"OBS", "Gymnasialzweig"},
+                                                            {"FÖS", "Förderschulzweig"},
+                                                            {"gs", ""},
+                                                            {"GY", ""}};
     for (const auto& [code, text] : branches)
         EXPECT_EQ(SchulzweigText(QString::fromUtf8(code)), QString::fromUtf8(text)) << code;
-    const std::pair<const char*, const char*> forms[] = {
-        {"Herr", "geehrter Herr"}, {"Frau", "geehrte Frau"}, {"Dr.", "geehrte(r) Frau/Herr"},
-        {"", "geehrte(r) Frau/Herr"}};
+    const std::pair<const char*, const char*> forms[] = {{"Herr", "geehrter Herr"},
+                                                         {"Frau", "geehrte Frau"},
+                                                         {"Dr.", "geehrte(r) Frau/Herr"},
+                                                         {"", "geehrte(r) Frau/Herr"}};
     for (const auto& [form, text] : forms)
         EXPECT_EQ(AnredeAdjektiv(QString::fromUtf8(form)), QString::fromUtf8(text)) << form;
 

@@ -4,24 +4,24 @@
 #include "pdf_tools.h"
 #include "school_test_support.h"
 
+#include "app/school/rtf_message_window.h"
 #include "app/school/tb_list_preview.h"
 #include "app/school/tb_list_report.h"
-#include "app/school/rtf_message_window.h"
 #include "app/school/tb_table_rules.h"
 #include "app/school/tb_table_window.h"
 #include "app/shell/kt_date.h"
 #include "app/shell/main_program.h"
-#include "engine/editor/editor_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/editor_startup.h"
 #include "engine/editor/preview.h"
+#include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
-#include "engine/editor/rich_text.h"
-#include "engine/editor/rtf_edit.h"
-#include "engine/merge/pdf_export.h"
 #include "platform/print/qt_print_device.h"
 
 #include <QAction>
@@ -170,7 +170,8 @@ TEST_F(TBListTest, ReportVariablesAsTable) {
     TWPRTFDataCollection dest;
     dest.MakeRTFProps();
     RunTBListReport({plain}, Store(), dest);
-    EXPECT_EQ(BlockLines(dest.Body()), QStringList{"[Kürzel|Text|Fachbereich/gut|Arbeitet gut.|Deutsch|3]"});
+    EXPECT_EQ(BlockLines(dest.Body()),
+              QStringList{"[Kürzel|Text|Fachbereich/gut|Arbeitet gut.|Deutsch|3]"});
 }
 
 TEST_F(TBListTest, PageHeaderNamesTheAreaFilter) {
@@ -204,9 +205,8 @@ TEST_F(TBListTest, TheTemplateIsABandTemplateOfTheReportEngine) {
         top.push_back(p->ParagraphType());
         if (p->ParagraphType() == wpIsReportGroup) group = p;
     }
-    EXPECT_EQ(top, (std::vector<TWPParagraphType>{wpIsReportHeaderBand, wpIsSTDPar,
-                                                  wpIsReportGroup, wpIsSTDPar,
-                                                  wpIsReportFooterBand, wpIsSTDPar}));
+    EXPECT_EQ(top, (std::vector<TWPParagraphType>{wpIsReportHeaderBand, wpIsSTDPar, wpIsReportGroup,
+                                                  wpIsSTDPar, wpIsReportFooterBand, wpIsSTDPar}));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(GetParagraphBand(group)->FName, kTBListGroup);
     for (TParagraph* p = group->ChildPar(); p; p = p->NextPar())
@@ -235,9 +235,11 @@ TEST_F(TBListTest, TheReportRunsTheGroupOncePerModule) {
     const Case cases[] = {
         {{}, {""}},
         {{{"a1", "Eins", "", "Deutsch", 0}}, {"[Kürzel|Text|Fach/a1|Eins|Deutsch|]"}},
-        {{{"a1", "Eins", "", "Deutsch", 0}, {"b2", "Zwei {\\rtf1 x}", "", "Mathe", 2},
+        {{{"a1", "Eins", "", "Deutsch", 0},
+          {"b2", "Zwei {\\rtf1 x}", "", "Mathe", 2},
           {"c3", "Drei", "RTF", "Mathe", 9}},
-         {"[Kürzel|Text|Fach/a1|Eins|Deutsch|/b2|[Textblock] b2|Mathe|2/c3|[Textblock] c3|Mathe|9]"}},
+         {"[Kürzel|Text|Fach/a1|Eins|Deutsch|/b2|[Textblock] b2|Mathe|2/c3|[Textblock] "
+          "c3|Mathe|9]"}},
     };
     for (const Case& c : cases) {
         TWPRTFDataCollection dest;

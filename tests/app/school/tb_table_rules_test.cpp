@@ -29,9 +29,11 @@ TEST(TBTableRules, CellTexts) {
         EXPECT_EQ(TBGridText(code, text, format), QString::fromUtf8(c.grid));
         EXPECT_EQ(TBListText(code, text, format), QString::fromUtf8(c.list));
     }
-    const std::tuple<const char*, int, const char*> areas[] = {
-        {"Deutsch", 0, "Deutsch"}, {"Deutsch", 3, "Deutsch.3"}, {"", 2, ".2"},
-        {"Mathe", -1, "Mathe.-1"}, {"", 0, ""}};
+    const std::tuple<const char*, int, const char*> areas[] = {{"Deutsch", 0, "Deutsch"},
+                                                               {"Deutsch", 3, "Deutsch.3"},
+                                                               {"", 2, ".2"},
+                                                               {"Mathe", -1, "Mathe.-1"},
+                                                               {"", 0, ""}};
     for (const auto& [area, rating, cell] : areas)
         EXPECT_EQ(TBAreaCell(QString::fromUtf8(area), rating), QString::fromUtf8(cell));
 }
@@ -63,7 +65,8 @@ TEST(TBTableRules, QueriesByFilter) {
          "SELECT * FROM Textbausteine WHERE (ID IS Not Null)\nAND SammlungID = :Sammlung\nAND "
          "Wertung =:Wertung",
          "SELECT * FROM Textbausteine WHERE SammlungID=:ASammlung\nAND Wertung = :AWertung"},
-        {1, "", -1, "SELECT * FROM Textbausteine WHERE (ID IS Not Null)\nAND SammlungID = :Sammlung",
+        {1, "", -1,
+         "SELECT * FROM Textbausteine WHERE (ID IS Not Null)\nAND SammlungID = :Sammlung",
          "SELECT * FROM Textbausteine WHERE SammlungID=:ASammlung"},
     };
     for (const Case& c : cases) {
@@ -93,9 +96,9 @@ TEST(TBTableRules, FiltersStatusAndQuestions) {
     EXPECT_TRUE(TBDeleteCollectionContent(5).startsWith(QString::fromUtf8(
         "<b>Bausteinsammlung Nr. 5</b><br><br><b>Durch Ausführen dieser Funktion wird die "
         "komplette Bausteinsammlung Nr. 5 gelöscht.</b><br><br>")));
-    EXPECT_TRUE(TBDeleteAllContent().startsWith(QString::fromUtf8(
-        "Durch Ausführen dieser Funktion wird die komplette Textbausteinsammlung "
-        "gelöscht.<br><br>")));
+    EXPECT_TRUE(TBDeleteAllContent().startsWith(
+        QString::fromUtf8("Durch Ausführen dieser Funktion wird die komplette Textbausteinsammlung "
+                          "gelöscht.<br><br>")));
     EXPECT_EQ(TBDeleteGroupContent("Mathe"),
               QString::fromUtf8("Alle Textbausteine der Gruppe <B>\"Mathe\"</B> werden gelöscht."));
 
@@ -120,14 +123,19 @@ TEST(TBTableRules, GridKeys) {
         TTBGridKey command;
         int rating;
     };
-    const Case cases[] = {
-        {Qt::Key_5, "5", TTBGridKey::Rating, 5},    {Qt::Key_0, "0", TTBGridKey::Rating, 0},
-        {Qt::Key_9, "9", TTBGridKey::Rating, 9},    {Qt::Key_X, "x", TTBGridKey::Edit, -1},
-        {Qt::Key_Space, " ", TTBGridKey::Edit, -1}, {Qt::Key_Return, "\r", TTBGridKey::Edit, -1},
-        {Qt::Key_Enter, "\r", TTBGridKey::Edit, -1}, {Qt::Key_Delete, "", TTBGridKey::Delete, -1},
-        {Qt::Key_Down, "", TTBGridKey::None, -1},   {Qt::Key_Tab, "\t", TTBGridKey::None, -1},
-        {Qt::Key_Escape, "\x1b", TTBGridKey::None, -1}, {0, "ä", TTBGridKey::Edit, -1},
-        {Qt::Key_Shift, "", TTBGridKey::None, -1}};
+    const Case cases[] = {{Qt::Key_5, "5", TTBGridKey::Rating, 5},
+                          {Qt::Key_0, "0", TTBGridKey::Rating, 0},
+                          {Qt::Key_9, "9", TTBGridKey::Rating, 9},
+                          {Qt::Key_X, "x", TTBGridKey::Edit, -1},
+                          {Qt::Key_Space, " ", TTBGridKey::Edit, -1},
+                          {Qt::Key_Return, "\r", TTBGridKey::Edit, -1},
+                          {Qt::Key_Enter, "\r", TTBGridKey::Edit, -1},
+                          {Qt::Key_Delete, "", TTBGridKey::Delete, -1},
+                          {Qt::Key_Down, "", TTBGridKey::None, -1},
+                          {Qt::Key_Tab, "\t", TTBGridKey::None, -1},
+                          {Qt::Key_Escape, "\x1b", TTBGridKey::None, -1},
+                          {0, "ä", TTBGridKey::Edit, -1},
+                          {Qt::Key_Shift, "", TTBGridKey::None, -1}};
     for (const Case& c : cases) {
         const TTBGridKeyAction a = TBGridKeyCommand(c.key, QString::fromUtf8(c.text));
         EXPECT_EQ(a.Command, c.command) << c.text;
@@ -225,8 +233,12 @@ TEST(TBPasteRules, ColumnsByHeadingAndRows) {
         int rating;
     };
     const Case cases[] = {
-        {{" a1 ", " Deutsch ", " [Vorname] liest. ", "3"}, true, "a1", "Deutsch",
-         " <Schülervorname> liest. ", 3},
+        {{" a1 ", " Deutsch ", " [Vorname] liest. ", "3"},
+         true,
+         "a1",
+         "Deutsch",
+         " <Schülervorname> liest. ",
+         3},
         {{"a2", "", "Text", "x"}, true, "a2", "", "Text", 0},
         {{"a3", "M", "Text", " 7 "}, true, "a3", "M", "Text", 7},
         {{"", "M", "Text", "1"}, false, "", "M", "Text", 1},

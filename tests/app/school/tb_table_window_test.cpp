@@ -150,13 +150,13 @@ TEST_F(TBTableWindowTest, GridColumnsTextBlocksStarsAndStatus) {
     EXPECT_EQ(w->sgTB->horizontalHeaderItem(2)->text(), QStringLiteral("Fachbereich"));
     // Ordered by area, then code; collection 1 only.
     EXPECT_EQ(Column(w->sgTB, 0), (QStringList{"gut", "lob", "rtf", "geo", "rec", "spo"}));
-    EXPECT_EQ(Column(w->sgTB, 1),
-              (QStringList{"<Schülervorname> arbeitet stets gut mit.",
-                           "<Er/Sie> hat sich sehr bemüht.", "[Textblock]  rtf",
-                           "Erkennt geometrische Formen.", "Rechnet sicher im Zahlenraum bis 100.",
-                           "[Textblock]  spo"}));
-    EXPECT_EQ(Column(w->sgTB, 2), (QStringList{"Deutsch.2", "Deutsch.1", "Deutsch.3", "Mathe.5",
-                                               "Mathe.3", "Sport"}));
+    EXPECT_EQ(
+        Column(w->sgTB, 1),
+        (QStringList{"<Schülervorname> arbeitet stets gut mit.", "<Er/Sie> hat sich sehr bemüht.",
+                     "[Textblock]  rtf", "Erkennt geometrische Formen.",
+                     "Rechnet sicher im Zahlenraum bis 100.", "[Textblock]  spo"}));
+    EXPECT_EQ(Column(w->sgTB, 2),
+              (QStringList{"Deutsch.2", "Deutsch.1", "Deutsch.3", "Mathe.5", "Mathe.3", "Sport"}));
     QStringList marks;
     for (int r = 0; r < w->sgTB->rowCount(); ++r)
         if (w->sgTB->item(r, 2)->data(TfrmTBTabelle::kMarkRole).toBool())

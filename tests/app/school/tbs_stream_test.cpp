@@ -56,9 +56,8 @@ TEST(TbsStream, IntegersTakeTheShortestForm) {
         const char* hex;
     };
     const Case cases[] = {
-        {5, "0205"},         {-128, "0280"},           {127, "027f"},
-        {200, "03c800"},     {-129, "037fff"},         {32767, "03ff7f"},
-        {70000, "0470110100"}, {-70000, "0490eefeff"},
+        {5, "0205"},      {-128, "0280"},    {127, "027f"},         {200, "03c800"},
+        {-129, "037fff"}, {32767, "03ff7f"}, {70000, "0470110100"}, {-70000, "0490eefeff"},
     };
     for (const Case& c : cases) {
         TTbsWriter w;
@@ -106,9 +105,10 @@ TEST(TbsStream, ModuleWritesItsSixValues) {
     m.GruppeBis = 13;
     TTbsWriter w;
     m.TBS_Save(w);
-    EXPECT_EQ(w.Data().toHex(),
-              (Hex("06026b7a") + Hex("0604") + "Text" + Hex("1200000000") + Hex("020302050" "20d"))
-                  .toHex());
+    EXPECT_EQ(w.Data().toHex(), (Hex("06026b7a") + Hex("0604") + "Text" + Hex("1200000000") +
+                                 Hex("020302050"
+                                     "20d"))
+                                    .toHex());
     TTbsReader r(w.Data());
     TKtTextbaustein back;
     back.TBS_Load(r);

@@ -38,10 +38,9 @@ TEST_F(DbaseExchangeTest, ExportWritesTheLayoutInCodePage850) {
         char type;
         int width;
     };
-    const Field fields[] = {{"M", 'L', 1},           {"SAMMLUNG", 'N', 9}, {"GRUPPE", 'N', 9},
-                            {"NUMMER", 'N', 9},      {"FACHBEREIC", 'C', 100},
-                            {"KZ", 'C', 20},         {"WERTUNG", 'N', 9},  {"TITEL", 'C', 200},
-                            {"TEXT", 'M', 10}};
+    const Field fields[] = {{"M", 'L', 1},       {"SAMMLUNG", 'N', 9},     {"GRUPPE", 'N', 9},
+                            {"NUMMER", 'N', 9},  {"FACHBEREIC", 'C', 100}, {"KZ", 'C', 20},
+                            {"WERTUNG", 'N', 9}, {"TITEL", 'C', 200},      {"TEXT", 'M', 10}};
     int recordLength = 1;
     for (int i = 0; i < 9; ++i) {
         const QByteArray d = dbf.mid(32 + 32 * i, 32);
@@ -58,7 +57,8 @@ TEST_F(DbaseExchangeTest, ExportWritesTheLayoutInCodePage850) {
     EXPECT_EQ(record.mid(29, 3), QByteArray("B\x84r")); // "ä" in code page 850
     EXPECT_EQ(record.mid(129, 20), longCode.left(20).toLatin1());
     EXPECT_TRUE(dbf.endsWith('\x1A'));
-    EXPECT_TRUE(dbt.contains(QByteArray("Gr\x94\xe1" "e \x84")));
+    EXPECT_TRUE(dbt.contains(QByteArray("Gr\x94\xe1"
+                                        "e \x84")));
 }
 
 TEST_F(DbaseExchangeTest, ExportThenImportKeepsCodesTextsAndRatings) {
@@ -110,11 +110,12 @@ TEST_F(DbaseExchangeTest, TableMadeByAnotherProgramImports) {
                          "/tests/platform/exchange_files/textbausteine_dbase.dbf";
     Insert(3, "dbf1", "alt");
     Store().ImportDBF(file, 0, 0, {});
-    EXPECT_EQ(Rows(),
-              QStringList({QString::fromUtf8("3|dbf1|Der Schüler <Er/Sie> liest flüssig vor.||2"),
-                           "3|DBF2|" +
-                               QString::fromUtf8("Größere Aufgaben gelingen öfter; Übung hilft. ")
-                                   .repeated(30) +
-                               "||1"}));
+    EXPECT_EQ(
+        Rows(),
+        QStringList(
+            {QString::fromUtf8("3|dbf1|Der Schüler <Er/Sie> liest flüssig vor.||2"),
+             "3|DBF2|" +
+                 QString::fromUtf8("Größere Aufgaben gelingen öfter; Übung hilft. ").repeated(30) +
+                 "||1"}));
     EXPECT_TRUE(Ui.Tasks.empty());
 }

@@ -103,9 +103,7 @@ protected:
         q.BindText("K", code);
         q.ExecSQL();
     }
-    void BreakTable() {
-        Data->DBConnection.ExecSQL("ALTER TABLE Textbausteine RENAME TO Weg");
-    }
+    void BreakTable() { Data->DBConnection.ExecSQL("ALTER TABLE Textbausteine RENAME TO Weg"); }
 };
 
 } // namespace
@@ -113,9 +111,9 @@ protected:
 TEST(TextModuleKeys, RulesAsTables) {
     // code entry
     const std::pair<char16_t, char16_t> entry[] = {
-        {u',', u'+'}, {u'-', u'+'}, {u'.', u'+'}, {u'/', u'+'}, {9, u'+'}, {u' ', u'+'},
-        {u'!', u'+'}, {u'*', u'+'}, {u'+', u'+'}, {u'a', u'a'}, {u'1', u'1'}, {u'Ä', u'Ä'},
-        {8, 8},       {43, 43},     {u':', u':'}};
+        {u',', u'+'}, {u'-', u'+'}, {u'.', u'+'}, {u'/', u'+'}, {9, u'+'},
+        {u' ', u'+'}, {u'!', u'+'}, {u'*', u'+'}, {u'+', u'+'}, {u'a', u'a'},
+        {u'1', u'1'}, {u'Ä', u'Ä'}, {8, 8},       {43, 43},     {u':', u':'}};
     for (const auto& [in, out] : entry)
         EXPECT_EQ(TBNummerKeyChar(QChar(in)), QChar(out)) << int(in);
     // editor code field
@@ -127,8 +125,8 @@ TEST(TextModuleKeys, RulesAsTables) {
     for (const auto& [c, ok] : code)
         EXPECT_EQ(TBCodeKeyAccepted(QChar(c)), ok) << int(c);
     // rating keys
-    const std::pair<int, int> rating[] = {{Qt::Key_0, 0}, {Qt::Key_3, 3}, {Qt::Key_9, 9},
-                                          {Qt::Key_A, -1}, {Qt::Key_Return, -1}};
+    const std::pair<int, int> rating[] = {
+        {Qt::Key_0, 0}, {Qt::Key_3, 3}, {Qt::Key_9, 9}, {Qt::Key_A, -1}, {Qt::Key_Return, -1}};
     for (const auto& [key, r] : rating)
         EXPECT_EQ(TBRatingKey(key), r) << key;
 }
@@ -175,7 +173,8 @@ TEST_F(TextModuleWindowsTest, PickWindowFollowsTheFilters) {
         TfrmTBSelect w(Store());
         EXPECT_EQ(TfrmTBSelect::Current(), &w);
         EXPECT_TRUE(w.windowTitle().endsWith("[Bausteinsammlung Nr. 1]"));
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Textbausteine auswählen  [Bausteinsammlung Nr. 1]"));
+        EXPECT_EQ(w.windowTitle(),
+                  QStringLiteral("Textbausteine auswählen  [Bausteinsammlung Nr. 1]"));
         ASSERT_EQ(w.sgTB->rowCount(), 10);
         // ordered by subject area, then code
         EXPECT_EQ(Column(w.sgTB, 1), (QStringList{"blk", "gut", "les", "lob", "rtf", "kun", "geo",
@@ -283,12 +282,18 @@ TEST_F(TextModuleWindowsTest, PickWindowChoosesAndRemembersItsPlace) {
 TEST_F(TextModuleWindowsTest, PickWindowPicture) {
     // A dozen modules of one subject area, two of them formatted blocks.
     const char* texts[] = {
-        "<Schülervorname> arbeitet stets gut mit.", "<Er/Sie> hat sich sehr bemüht.",
+        "<Schülervorname> arbeitet stets gut mit.",
+        "<Er/Sie> hat sich sehr bemüht.",
         "<Schülervorname> liest flüssig und sinnentnehmend, auch längere Texte, und gibt "
         "deren Inhalt mit eigenen Worten wieder.",
-        "{\\rtf1\\ansi Fett}", "<!Verbora_Format=1>Block", "Schreibt sauber und leserlich.",
-        "Hört aufmerksam zu.", "Erzählt lebendig.", "Beherrscht die Rechtschreibung sicher.",
-        "Trägt Gedichte ausdrucksvoll vor.", "Arbeitet gern in der Gruppe.",
+        "{\\rtf1\\ansi Fett}",
+        "<!Verbora_Format=1>Block",
+        "Schreibt sauber und leserlich.",
+        "Hört aufmerksam zu.",
+        "Erzählt lebendig.",
+        "Beherrscht die Rechtschreibung sicher.",
+        "Trägt Gedichte ausdrucksvoll vor.",
+        "Arbeitet gern in der Gruppe.",
         "Findet Fehler in eigenen Texten."};
     int i = 0;
     for (const char* t : texts) {
@@ -409,12 +414,28 @@ TEST_F(TextModuleWindowsTest, EditorStaysOpenWhenSavingFails) {
 TEST_F(TextModuleWindowsTest, EditorPlaceholderMenu) {
     const std::pair<const char*, QStringList> expected[] = {
         {"Schüler",
-         {"<Schülername>", "<Schülervorname>", "<Schülervorname1>", "<Schülernames>",
-          "<Schülervornames>", "<SchülerGeburtsjahr>", "<SchülerGeburtsdatum>",
-          "<SchülerGeburtsort>", "<SchülerSchulform>", "<SchülerStufe>", "<SchülerNeueStufe>",
-          "<SchülerKlasse>", "<SchülerEinschuljahr>", "<SchülerZugangdatum>",
-          "<SchülerAbgangdatum>", "<SchülerAbgangjahr>", "<SchülerZugangjahr>",
-          "<SchülerAbschluss>", "<SchülerAusbildungsberuf>", "-", "<Er/Sie>", "<Sein/Ihr>",
+         {"<Schülername>",
+          "<Schülervorname>",
+          "<Schülervorname1>",
+          "<Schülernames>",
+          "<Schülervornames>",
+          "<SchülerGeburtsjahr>",
+          "<SchülerGeburtsdatum>",
+          "<SchülerGeburtsort>",
+          "<SchülerSchulform>",
+          "<SchülerStufe>",
+          "<SchülerNeueStufe>",
+          "<SchülerKlasse>",
+          "<SchülerEinschuljahr>",
+          "<SchülerZugangdatum>",
+          "<SchülerAbgangdatum>",
+          "<SchülerAbgangjahr>",
+          "<SchülerZugangjahr>",
+          "<SchülerAbschluss>",
+          "<SchülerAusbildungsberuf>",
+          "-",
+          "<Er/Sie>",
+          "<Sein/Ihr>",
           "<Text-Junge/Text-Mädchen>"}},
         {"Schule",
          {"<Schuljahr>", "<Halbjahr>", "<DatumZeugniskonferenz>", "<DatumZeugnisausgabe>",
@@ -471,8 +492,8 @@ TEST_F(TextModuleWindowsTest, HelpTexts) {
     TfrmTBSelect w(Store());
     w.ShowHelp();
     w.lbSammlungIDClick();
-    EXPECT_EQ(Ui.Instructions, (QStringList{"Textbausteine aus Liste auswählen",
-                                            "Baustensammlung auswählen"}));
+    EXPECT_EQ(Ui.Instructions,
+              (QStringList{"Textbausteine aus Liste auswählen", "Baustensammlung auswählen"}));
     ASSERT_EQ(Ui.Contents.size(), 2);
     EXPECT_TRUE(Ui.Contents[0].startsWith("<b>Einzelbaustein einfügen:</b><br><br>Auswahl"));
     EXPECT_TRUE(Ui.Contents[0].endsWith("vergrößern und verschieben)"));

@@ -24,8 +24,8 @@ protected:
     }
     // Sets the export dialog's choices, presses " Speichern" and answers
     // the save dialog with `file`; returns what the save dialog proposed.
-    void Drive(const QString& sammlung, const QString& bereich, const QString& wertung,
-               bool marked, const QString& file, QString* proposed = nullptr) {
+    void Drive(const QString& sammlung, const QString& bereich, const QString& wertung, bool marked,
+               const QString& file, QString* proposed = nullptr) {
         QTimer::singleShot(0, [=] {
             auto* d = dynamic_cast<TfrmDLGTBExport*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 using namespace kesto;
@@ -88,13 +88,15 @@ TEST_F(ExchangeFileTest, StreamFileLayoutAndRoundTrip) {
     Store().ExportTBS(Path("out.tbs"));
     Store().QY.Close();
     const QByteArray bytes = ReadFile(Path("out.tbs"));
-    const QByteArray expected = TbsFile({Module("a", QString::fromUtf8("Käse mit <Er/Sie>"),
-                                                "Deutsch", 200),
-                                         Module("b", "Zweiter", "Mathe", 2)},
-                                        "Textbausteine - V1");
+    const QByteArray expected =
+        TbsFile({Module("a", QString::fromUtf8("Käse mit <Er/Sie>"), "Deutsch", 200),
+                 Module("b", "Zweiter", "Mathe", 2)},
+                "Textbausteine - V1");
     EXPECT_EQ(bytes.toHex(), expected.toHex());
     ASSERT_TRUE(bytes.startsWith(QByteArray::fromHex("0612") + "Textbausteine - V1" + '\x01'));
-    EXPECT_TRUE(bytes.endsWith(QByteArray("\x00\x06\x04" "ENDE", 7)));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x00\x06\x04"
+                                          "ENDE",
+                                          7)));
 
     Store().DeleteAll(-1);
     Store().ImportTBS(Path("out.tbs"), 1, 0, {});
@@ -118,19 +120,39 @@ TEST_F(ExchangeFileTest, StreamImportCases) {
         QStringList rows, plain;
         bool raises;
     };
-    const QByteArray good = TbsFile({Module("x", "eins", "A", 1), Module("Y", "zwei", "", 0),
-                                     Module("z", "", "", 0)},
-                                    "Textbausteine - V1");
+    const QByteArray good =
+        TbsFile({Module("x", "eins", "A", 1), Module("Y", "zwei", "", 0), Module("z", "", "", 0)},
+                "Textbausteine - V1");
     // Before each case: "X" in collection 9 and "y" in collection 1.
     const Case cases[] = {
-        {"into collection 3 with an area", good, 3, "Fach",
-         {"9|X|alt||0", "1|y|alt||0", "3|x|eins|Fach|1", "3|Y|zwei|Fach|0"}, {}, false},
-        {"collection 0 means 1, existing code updated", good, 0, "",
-         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"}, {}, false},
-        {"wrong head", TbsFile({Module("x", "eins")}, "Textbausteine - V2"), 1, "",
-         {"9|X|alt||0", "1|y|alt||0"}, {"Ungültiges Format der Textbausteindatei"}, false},
-        {"cut in the middle keeps the modules before", good.left(good.size() - 20), 1, "",
-         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"}, {}, true},
+        {"into collection 3 with an area",
+         good,
+         3,
+         "Fach",
+         {"9|X|alt||0", "1|y|alt||0", "3|x|eins|Fach|1", "3|Y|zwei|Fach|0"},
+         {},
+         false},
+        {"collection 0 means 1, existing code updated",
+         good,
+         0,
+         "",
+         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"},
+         {},
+         false},
+        {"wrong head",
+         TbsFile({Module("x", "eins")}, "Textbausteine - V2"),
+         1,
+         "",
+         {"9|X|alt||0", "1|y|alt||0"},
+         {"Ungültiges Format der Textbausteindatei"},
+         false},
+        {"cut in the middle keeps the modules before",
+         good.left(good.size() - 20),
+         1,
+         "",
+         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         Store().DeleteAll(-1);
@@ -166,10 +188,10 @@ TEST_F(ExchangeFileTest, SQLiteExportWritesAPlainFileWithTheTenColumns) {
     for (q.Open(); !q.Eof(); q.Next())
         cols << q.FieldAsString("name") + u' ' + q.FieldAsString("type");
     q.Close();
-    EXPECT_EQ(cols, QStringList({"ID INTEGER", "M BOOLEAN", "SammlungID INTEGER",
-                                 "GruppeID INTEGER", "Nummer INTEGER", "Fachbereich VARCHAR(100)",
-                                 "Text TEXT", "KZ VARCHAR(40)", "Format VARCHAR(8)",
-                                 "Wertung INTEGER"}));
+    EXPECT_EQ(cols,
+              QStringList({"ID INTEGER", "M BOOLEAN", "SammlungID INTEGER", "GruppeID INTEGER",
+                           "Nummer INTEGER", "Fachbereich VARCHAR(100)", "Text TEXT",
+                           "KZ VARCHAR(40)", "Format VARCHAR(8)", "Wertung INTEGER"}));
     q.SetSQL("SELECT SammlungID, KZ, Text, Fachbereich, Wertung, Nummer, M FROM Textbausteine");
     q.Open();
     ASSERT_FALSE(q.Eof());
@@ -193,11 +215,17 @@ TEST_F(ExchangeFileTest, SQLiteImportCases) {
         QStringList rows;
     };
     const Case cases[] = {
-        {"keeps each row's collection", -1, "",
+        {"keeps each row's collection",
+         -1,
+         "",
          {"5|ABC|alt||0", "2|abc|neu A||3", "4|d|neu D|Bio|1"}},
-        {"collection field empty counts as 0", 0, "",
+        {"collection field empty counts as 0",
+         0,
+         "",
          {"5|ABC|alt||0", "2|abc|neu A||3", "4|d|neu D|Bio|1"}},
-        {"all into 5, codes matched without ASCII case", 5, "Fach",
+        {"all into 5, codes matched without ASCII case",
+         5,
+         "Fach",
          {"5|abc|neu A|Fach|3", "5|d|neu D|Fach|1"}},
     };
     MakeExchange(Path("in.kttbs"), fileRows);
@@ -301,8 +329,7 @@ namespace {
 
 // Runs `write` in a child process whose files may not grow beyond `limit`
 // bytes; the exit code is the child's.
-template <typename F>
-int WithFileSizeLimit(rlim_t limit, F write) {
+template <typename F> int WithFileSizeLimit(rlim_t limit, F write) {
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG
@@ -338,7 +365,8 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
     };
     const QByteArray old = QByteArray("earlier file, must survive");
     for (const Case& c : cases) {
-        for (const QString& f : c.files) WriteFile(Path(f), old + f.toUtf8());
+        for (const QString& f : c.files)
+            WriteFile(Path(f), old + f.toUtf8());
         const QString dbFile = DatabaseFile();
         const QString target = Path(c.files[0]);
         const auto writer = c.writer;
@@ -361,17 +389,21 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
         EXPECT_EQ(rc, 3) << c.name; // the failure was shown or raised
         QStringList sorted = c.files;
         sorted.sort();
-        for (const QString& f : c.files) EXPECT_EQ(ReadFile(Path(f)), old + f.toUtf8()) << c.name;
+        for (const QString& f : c.files)
+            EXPECT_EQ(ReadFile(Path(f)), old + f.toUtf8()) << c.name;
         EXPECT_EQ(FilesIn(Root() + "/x"), sorted) << c.name;
-        for (const QString& f : c.files) QFile::remove(Path(f));
+        for (const QString& f : c.files)
+            QFile::remove(Path(f));
     }
     // Without a limit the same exports replace the files.
     for (const Case& c : cases) {
-        for (const QString& f : c.files) WriteFile(Path(f), old);
+        for (const QString& f : c.files)
+            WriteFile(Path(f), old);
         Store().OpenExportSelection(0, {}, 0, false);
         (Store().*c.writer)(Path(c.files[0]));
         Store().QY.Close();
-        for (const QString& f : c.files) EXPECT_NE(ReadFile(Path(f)), old) << c.name << " " << f.toStdString();
+        for (const QString& f : c.files)
+            EXPECT_NE(ReadFile(Path(f)), old) << c.name << " " << f.toStdString();
         // Bigger than the limit that stopped the child.
         EXPECT_GT(QFileInfo(Path(c.files.back())).size(), 64 * 1024) << c.name;
     }
@@ -389,15 +421,16 @@ TEST_F(ExchangeFileTest, TextExportInCp1252WithSemicolonsReplaced) {
     Store().ExportCSV(Path("out.csv"));
     Store().QY.Close();
     const QByteArray expected = QByteArray("K\xfcrzel;Text;Gruppe;Wertung\r\n"
-                                           "c;Gr\xf6\xdf" "e, gut;;\r\n"
+                                           "c;Gr\xf6\xdf"
+                                           "e, gut;;\r\n"
                                            "a,b;Zeile eins\r\nZeile zwei;Deutsch;2\r\n");
     EXPECT_EQ(ReadFile(Path("out.csv")), expected);
 }
 
 TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
     Insert(1, "alt", "bleibt");
-    WriteFile(Path("in.tbs"), TbsFile({Module("neu", "eins"), Module("neu2", "zwei")},
-                                      "Textbausteine - V1"));
+    WriteFile(Path("in.tbs"),
+              TbsFile({Module("neu", "eins"), Module("neu2", "zwei")}, "Textbausteine - V1"));
     {
         kp::XlsSheet s;
         s.Name = "Textbausteine";

@@ -4,9 +4,9 @@
 #include "school_test_support.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -60,8 +60,8 @@ TEST_F(ImportDialogTest, FieldsAndTheDeleteBoxFollowTheCollection) {
         bool deleteEnabled;
     };
     const Case cases[] = {
-        {"a.tbs", 0, "1", true},    {"a.tbs", 1, "1", true}, {"a.tbs", 3, "3", true},
-        {"a.KTTBS", 3, "", false},  {"a.kttbs", 1, "", false},
+        {"a.tbs", 0, "1", true},   {"a.tbs", 1, "1", true},   {"a.tbs", 3, "3", true},
+        {"a.KTTBS", 3, "", false}, {"a.kttbs", 1, "", false},
     };
     for (const Case& c : cases) {
         TfrmDLGTBImport d(nullptr, c.sammlung, {"Deutsch"}, "Fachbereich");
@@ -139,9 +139,10 @@ TEST_F(ImportDialogTest, EachImporterFollowsItsOwnRuleForCollectionZero) {
     {
         kp::SqlConnection c;
         c.Open(kttbs);
-        c.ExecSQL("CREATE TABLE Textbausteine (SammlungID INTEGER, KZ TEXT, Text TEXT, "
-                  "Fachbereich TEXT, Wertung INTEGER, Format TEXT, GruppeID INTEGER);"
-                  "INSERT INTO Textbausteine (SammlungID, KZ, Text) VALUES (7, 'sq', 'aus SQLite')");
+        c.ExecSQL(
+            "CREATE TABLE Textbausteine (SammlungID INTEGER, KZ TEXT, Text TEXT, "
+            "Fachbereich TEXT, Wertung INTEGER, Format TEXT, GruppeID INTEGER);"
+            "INSERT INTO Textbausteine (SammlungID, KZ, Text) VALUES (7, 'sq', 'aus SQLite')");
     }
     const QString xls = Root() + "/x/in.xls";
     kp::XlsSheet sheet;

@@ -106,8 +106,8 @@ TEST_F(TextModuleLookupTest, PlaceholdersAlternativesAndLineBreaks) {
         {"native block unchanged", none, "<!Verbora_Format>x <Er/Sie># <Datum>\r\n",
          "<!Verbora_Format>x <Er/Sie># <Datum>\r\n"},
         {"rtf block unchanged", none, "a {\\rtf1 <Schülername>#}", "a {\\rtf1 <Schülername>#}"},
-        {"genitive s", [](TKtSchueler& p, TKtSchule&) { p.Vorname = "Hans"; },
-         "<Schülervornames>", "Hans\u2019"},
+        {"genitive s", [](TKtSchueler& p, TKtSchule&) { p.Vorname = "Hans"; }, "<Schülervornames>",
+         "Hans\u2019"},
         {"genitive", [](TKtSchueler& p, TKtSchule&) { p.Vorname = "Anna"; }, "<Schülervornames>",
          "Annas"},
         {"genitive empty", none, "<Schülervornames>", "s"},
@@ -116,15 +116,15 @@ TEST_F(TextModuleLookupTest, PlaceholdersAlternativesAndLineBreaks) {
         {"first name", [](TKtSchueler& p, TKtSchule&) { p.Vorname = "Anna Lena"; },
          "<Schülervorname1>|<Schülervorname>", "Anna|Anna Lena"},
         {"no birth date", none, "[<SchülerGeburtsdatum>][<SchülerGeburtsjahr>]", "[][]"},
-        {"birth date", [](TKtSchueler& p, TKtSchule&) { p.Geburtsdatum = DateToDateTime(QDate(2011, 2, 10)); },
+        {"birth date",
+         [](TKtSchueler& p, TKtSchule&) { p.Geburtsdatum = DateToDateTime(QDate(2011, 2, 10)); },
          "<SchülerGeburtsdatum> <SchülerGeburtsjahr>", "10.02.2011 2011"},
         {"next level", [](TKtSchueler& p, TKtSchule&) { p.Stufe = 4; },
          "<SchülerStufe>/<SchülerNeueStufe>/<NeueStufe>", "4/5/5"},
         {"occupation W",
          [](TKtSchueler& p, TKtSchule&) { p.AusbildungsberufKZ = "KO", p.Geschlecht = "W"; },
          "<SchülerAusbildungsberuf>", "Köchin"},
-        {"occupation m",
-         [](TKtSchueler& p, TKtSchule&) { p.AusbildungsberufKZ = "KO"; },
+        {"occupation m", [](TKtSchueler& p, TKtSchule&) { p.AusbildungsberufKZ = "KO"; },
          "<SchülerAusbildungsberuf>", "Koch"},
         {"dates", none, "<Jahr>|<Monat>|<Tag>|<Datum>", "2026|Dezember|Samstag|12.12.2026"},
         {"school", [](TKtSchueler&, TKtSchule& s) { s.schulname1 = "GS Nord", s.ort = "Dorf"; },
@@ -182,7 +182,8 @@ TEST_F(TextModuleLookupTest, ContinuingTheSearchGivesTheSameAsStartingAgain) {
                 t += alphabet[int(rng.bounded(int(alphabet.size())))];
         }
         for (const char* sex : {"M", "w"}) {
-            ASSERT_EQ(ReplaceAlternatives(t, sex), RestartingAlternatives(t, QString(sex).toUpper() == u"M"))
+            ASSERT_EQ(ReplaceAlternatives(t, sex),
+                      RestartingAlternatives(t, QString(sex).toUpper() == u"M"))
                 << t.toStdString() << " " << sex;
             ++compared;
         }
@@ -197,7 +198,7 @@ TEST_F(TextModuleLookupTest, HostileTextsEnd) {
     const QString texts[] = {
         QString(10000, u'<'),
         QString(10000, u'>') + "<Er/Sie>",
-        QStringLiteral("<a/b><a/b><<a/b>>/>") .repeated(2000),
+        QStringLiteral("<a/b><a/b><<a/b>>/>").repeated(2000),
         QStringLiteral("<</>").repeated(3000),
         QStringLiteral("<x>").repeated(5000) + "<Er/Sie>",
         QStringLiteral("#\r\r\n# ").repeated(3000),

@@ -179,11 +179,23 @@ TEST_F(TextModuleStoreTest, SavingTheWorkingRecord) {
     const Case cases[] = {
         {"empty text stores nothing", "abc", "", 2, false, {"2|ABC|alt||0", "2|Ä|alt2||0"}},
         {"ASCII case matches", "abc", "neu", 2, true, {"2|abc|neu|B|4", "2|Ä|alt2||0"}},
-        {"umlaut case differs", "ä", "neu", 2, true,
+        {"umlaut case differs",
+         "ä",
+         "neu",
+         2,
+         true,
          {"2|ABC|alt||0", "2|Ä|alt2||0", "2|ä|neu|B|4"}},
-        {"other collection inserts", "abc", "neu", 5, true,
+        {"other collection inserts",
+         "abc",
+         "neu",
+         5,
+         true,
          {"2|ABC|alt||0", "2|Ä|alt2||0", "5|abc|neu|B|4"}},
-        {"collection 0 becomes 1", "", "neu", 0, true,
+        {"collection 0 becomes 1",
+         "",
+         "neu",
+         0,
+         true,
          {"2|ABC|alt||0", "2|Ä|alt2||0", "1||neu|B|4"}},
     };
     for (const Case& c : cases) {
@@ -222,7 +234,10 @@ TEST_F(TextModuleStoreTest, UpsertByCodeOrByText) {
     const Case cases[] = {
         // the update writes the record's (empty) code too
         {"same text updates", "", "gleich", 1, {"1||gleich||0", "2||gleich||0"}},
-        {"other text inserts", "", "anders", 1,
+        {"other text inserts",
+         "",
+         "anders",
+         1,
          {"1|neu|gleich||0", "2||gleich||0", "1||anders||0"}},
         {"code matches without case", "NEU", "x", 1, {"1|NEU|x||0", "2||gleich||0"}},
     };

@@ -134,7 +134,8 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
              bytes.replace(100, 400, RandomBytes(400, 2)); // the schema page behind the header
              WriteFile(f, bytes);
          },
-         QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt.\nDatei: %1")},
+         QStringLiteral(
+             "Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt.\nDatei: %1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +167,8 @@ TEST_F(DataModuleTest, DataFolderThatCannotHoldTheFile) {
     Data->DBOpen();
     EXPECT_FALSE(KtProg()->DBOpen);
     EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
-                                     "angelegt werden.\nDatei: " + DatabaseFile()}));
+                                     "angelegt werden.\nDatei: " +
+                                     DatabaseFile()}));
 }
 
 TEST_F(DataModuleTest, NoDataFolderMakesNoDatabaseInTheCurrentFolder) {
@@ -189,7 +191,10 @@ TEST_F(DataModuleTest, NoDataFolderMakesNoDatabaseInTheCurrentFolder) {
         EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
                   QStringLiteral("Vorgabe"));
         EXPECT_TRUE(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
-            << QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+            << QDir(here)
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .join(' ')
+                   .toStdString();
         TearDown();
         Ui = TRecordingUi();
         SetUp();
@@ -355,7 +360,8 @@ TEST_F(DataModuleTest, PermissionsOfFileAndFolder) {
     Data->DBOpen();
     EXPECT_FALSE(KtProg()->DBOpen);
     EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
-                                     "angelegt werden.\nDatei: " + DatabaseFile()}));
+                                     "angelegt werden.\nDatei: " +
+                                     DatabaseFile()}));
     QFile::setPermissions(KtProg()->DataDir(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

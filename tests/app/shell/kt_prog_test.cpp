@@ -2,10 +2,10 @@
 #include "app/shell/kt_file.h"
 #include "shell_test_support.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 using namespace kesto;
@@ -285,11 +285,15 @@ TEST_F(KtProgTest, WindowPlacementIsPulledBackOnScreen) {
 TEST(WindowPlacement, FirstWindowIsAGoodShareOfTheFreeAreaCentred) {
     const QSize minimum(550, 300);
     const QRect areas[] = {QRect(0, 0, 1600, 1200), QRect(0, 0, 1024, 768),
-                           QRect(0, 27, 1920, 1053), // a panel at the top
+                           QRect(0, 27, 1920, 1053),   // a panel at the top
                            QRect(1920, 0, 1280, 1024), // the second of two screens
-                           QRect(0, 0, 600, 320)}; // hardly bigger than the minimum
+                           QRect(0, 0, 600, 320)};     // hardly bigger than the minimum
     for (const QRect& a : areas) {
-        SCOPED_TRACE(QString("%1,%2 %3x%4").arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+        SCOPED_TRACE(QString("%1,%2 %3x%4")
+                         .arg(a.x())
+                         .arg(a.y())
+                         .arg(a.width())
+                         .arg(a.height())
                          .toStdString());
         const QRect r = FirstWindowGeometry(a, minimum);
         EXPECT_TRUE(a.contains(r));
@@ -320,8 +324,7 @@ TEST(WindowPlacement, StoredPlacementIsPulledOntoTheScreensThereAre) {
          QRect(1920, 100, 800, 600)},
         {"left of everything", QRect(-700, 100, 800, 600), QRect(0, 100, 800, 600)},
         {"above the top", QRect(100, -300, 800, 600), QRect(100, 0, 800, 600)},
-        {"on a third screen that is gone", QRect(3500, 200, 800, 600),
-         QRect(2400, 200, 800, 600)},
+        {"on a third screen that is gone", QRect(3500, 200, 800, 600), QRect(2400, 200, 800, 600)},
         {"larger than its screen", QRect(2000, 0, 1600, 1200), QRect(1920, 0, 1280, 1024)},
     };
     for (const Case& c : cases)

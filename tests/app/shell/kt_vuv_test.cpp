@@ -91,7 +91,8 @@ TEST_F(KtVUVTest, KeptWordCountFollowsEdits) {
         int words;
     } rows[] = {
         {"typed at the caret", [&] { ed->InputString(QStringLiteral("null ")); }, 4},
-        {"same-length replace of a blank", [&] { ed->FirstPar()->ReplaceW(4, 1, QStringLiteral("x")); }, 3},
+        {"same-length replace of a blank",
+         [&] { ed->FirstPar()->ReplaceW(4, 1, QStringLiteral("x")); }, 3},
         {"overwrite in place", [&] { ed->FirstPar()->Overwrite(0, QStringLiteral("a b "), 0); }, 5},
         {"one character set", [&] { ed->FirstPar()->SetANSIChr(1, 'x'); }, 4},
         {"new paragraph typed", [&] { ed->InputString(QStringLiteral("\rneu")); }, 5},
@@ -104,8 +105,7 @@ TEST_F(KtVUVTest, KeptWordCountFollowsEdits) {
         EXPECT_EQ(KtCountWords(ed), r.words) << r.edit << " (was " << before << ")";
         EXPECT_EQ(Text("WORTZAHL"), QString::number(r.words)) << r.edit;
         Window->UpdateStatus();
-        EXPECT_TRUE(Window->StatusText(3).startsWith(
-            QStringLiteral(" Wörter: %1 ").arg(r.words)))
+        EXPECT_TRUE(Window->StatusText(3).startsWith(QStringLiteral(" Wörter: %1 ").arg(r.words)))
             << r.edit << ": " << Window->StatusText(3).toStdString();
     }
     EXPECT_EQ(KtCountWords(nullptr), 0);
@@ -205,8 +205,8 @@ TEST_F(KtVUVTest, PaintingManyWordCountFieldsCountsOnce) {
     int asked = 0;
     QStringList shown;
     ed->Memo()->FOnTextObjGetText = [&](kesto::platform::MeasureDevice*, TWPTextObj* obj,
-                                        QString& text, int32_t&, int32_t&, TWPTextObj*&,
-                                        int32_t, int32_t) {
+                                        QString& text, int32_t&, int32_t&, TWPTextObj*&, int32_t,
+                                        int32_t) {
         ++asked;
         TextObjGetText(ed, nullptr, obj, text);
         shown << text;

@@ -253,7 +253,7 @@ TEST_F(MainWindowEvents, ImagePopupAsATableOverItsTags) {
         TTextObjType position;
         TTextObjWrap wrap;
     } const cases[] = {
-        {2, wpotPar, wpwrAutomatic}, {3, wpotPar, wpwrBoth}, {4, wpotPage, wpwrNone},
+        {2, wpotPar, wpwrAutomatic}, {3, wpotPar, wpwrBoth},  {4, wpotPage, wpwrNone},
         {5, wpotPage, wpwrBoth},     {1, wpotChar, wpwrBoth},
     };
     for (const Case& k : cases) {
@@ -344,9 +344,8 @@ TEST_F(MainWindowEvents, SelectionTextFieldOffersItsChoicesBelowItsFirstCharacte
     ASSERT_EQ(Popups.size(), 1u);
     EXPECT_EQ(Popups[0].Menu, Window->HyperPopup());
     EXPECT_EQ(Popups[0].Entries, (QStringList{"Hallo", "Tach", "Moin Moin"}));
-    const QPoint top =
-        Editor()->viewport()->mapToGlobal(Editor()->GetPointFromParLin(field->ParentPar(),
-                                                                       field->ParentPosInPar() + 1));
+    const QPoint top = Editor()->viewport()->mapToGlobal(
+        Editor()->GetPointFromParLin(field->ParentPar(), field->ParentPosInPar() + 1));
     EXPECT_EQ(Popups[0].At.x(), top.x());
     EXPECT_GT(Popups[0].At.y(), top.y() + 5) << "below the character";
     EXPECT_EQ(field->EmbeddedText(), QStringLiteral("Tach"));
@@ -366,7 +365,8 @@ TEST_F(MainWindowEvents, ChoiceMenuOnlyForAFieldThatIsStillThere) {
         std::function<void()> between;
     } const cases[] = {
         {"document cleared", [this] { Editor()->Clear(); }},
-        {"field deleted", [this] {
+        {"field deleted",
+         [this] {
              Editor()->SelectAll();
              Editor()->ClearSelection();
          }},
@@ -454,11 +454,8 @@ TEST_F(MainWindowEvents, TypographicQuotes) {
         bool flag;
         const char16_t* text;
     } rows[] = {
-        {"\"", true, u"\u201E"},
-        {"a \"", true, u"a \u201E"},
-        {"a\"", true, u"a\u201D"},
-        {"a\"", false, u"a\""},
-        {"\"", false, u"\""},
+        {"\"", true, u"\u201E"}, {"a \"", true, u"a \u201E"}, {"a\"", true, u"a\u201D"},
+        {"a\"", false, u"a\""},  {"\"", false, u"\""},
     };
     OpenText();
     for (const auto& r : rows) {
@@ -543,7 +540,8 @@ TEST_F(MainWindowEvents, KeysWhileAModalDialogIsOpenDoNothing) {
 
 TEST_F(MainWindowEvents, StatusContextPanel) {
     OpenText("Text \\par");
-    TWPTextObj* field = Editor()->InputMergeField(QStringLiteral("Schueler.Name"), QStringLiteral("Max"));
+    TWPTextObj* field =
+        Editor()->InputMergeField(QStringLiteral("Schueler.Name"), QStringLiteral("Max"));
     ASSERT_TRUE(field);
     const QPoint p = PointOf(field);
     ASSERT_TRUE(Editor()->OnMouseMove);
@@ -598,7 +596,8 @@ TEST_F(MainWindowEvents, ZoomDecidesTheScrollBars) {
     const struct {
         TWPAutoZoom zoom;
         TScrollStyle bars;
-    } rows[] = {{wpAutoZoomFullPage, ssVertical}, {wpAutoZoomWidth, ssVertical}, {wpAutoZoomOff, ssBoth}};
+    } rows[] = {
+        {wpAutoZoomFullPage, ssVertical}, {wpAutoZoomWidth, ssVertical}, {wpAutoZoomOff, ssBoth}};
     for (const auto& r : rows) {
         Editor()->SetAutoZoom(r.zoom);
         if (r.zoom == wpAutoZoomOff) Editor()->SetZooming(75);
@@ -633,8 +632,8 @@ TEST_F(MainWindowEvents, StyleDialogRequestsGoToTheDialogCollection) {
     OpenText();
     RecordingDialogs dialogs;
     Editor()->SetWPDialogCollection(&dialogs);
-    for (TWPCustomRtfEditDialog kind : {wpdiaEditCurrentStyle, wpdiaCreateNewStyle,
-                                        wpdiaEditStyleSheet, wpdiaPrint}) {
+    for (TWPCustomRtfEditDialog kind :
+         {wpdiaEditCurrentStyle, wpdiaCreateNewStyle, wpdiaEditStyleSheet, wpdiaPrint}) {
         bool handled = false;
         Editor()->OnOpenDialog(Editor(), kind, handled);
         EXPECT_EQ(handled, kind != wpdiaPrint) << int(kind);
@@ -650,7 +649,8 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     QMenu* popup = Window->pmnuText();
     // The text-module entry lives in the text-module commands; its
     // enabling is decided here.
-    QAction* saveAsTB = popup->addAction(QStringLiteral("Markierten Text als Textbaustein speichern"));
+    QAction* saveAsTB =
+        popup->addAction(QStringLiteral("Markierten Text als Textbaustein speichern"));
     const auto action = [&](const char* caption) -> QAction* {
         for (QAction* a : popup->actions())
             if (a->text() == QString::fromUtf8(caption)) return a;

@@ -12,10 +12,10 @@
 #include "engine/document/text_block.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
-#include "engine/model/paragraph.h"
-#include "engine/model/style_sheet.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/pdf_export.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/style_sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -349,13 +349,13 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) 
             const bool fails = *c.reason != 0;
             EXPECT_EQ(KtProg()->AFileName(), fails ? QString() : file);
             EXPECT_EQ(Editor()->LastFileName(), fails ? QString() : file);
-            EXPECT_EQ(Window->windowTitle(),
-                      fails ? QString("Kesto Text [neues Dokument]")
-                            : "Kesto Text [" + QString(c.name) + "]");
+            EXPECT_EQ(Window->windowTitle(), fails ? QString("Kesto Text [neues Dokument]")
+                                                   : "Kesto Text [" + QString(c.name) + "]");
             if (fails) {
                 ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
                 const QString shown = Ui.AllShown().first();
-                EXPECT_TRUE(shown.startsWith("Die Datei „" + file + "“ kann nicht geöffnet "
+                EXPECT_TRUE(shown.startsWith("Die Datei „" + file +
+                                             "“ kann nicht geöffnet "
                                              "werden."))
                     << shown.toStdString();
                 EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
@@ -750,8 +750,8 @@ TEST_F(MainWindowFilesTest, InsertedFilesOfEveryFormatFormTheLastSection) {
             ++pars;
             if (p->CurrentSectionID() == first) ++inFirst;
         }
-        EXPECT_EQ(inFirst, 1) << "only \"Original\" stays in the first section, of " << pars
-                              << "\n" << Editor()->AsANSIString("VERBORA").toStdString();
+        EXPECT_EQ(inFirst, 1) << "only \"Original\" stays in the first section, of " << pars << "\n"
+                              << Editor()->AsANSIString("VERBORA").toStdString();
         EXPECT_TRUE(Editor()->text().contains("Ende"));
     }
 }
@@ -886,7 +886,8 @@ namespace {
 
 // A document of a heading and a table of 12 rows, in the format.
 QByteArray TableDocument(const QString& format) {
-    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Noten der Klasse 7b\\par ";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Noten der Klasse 7b\\par ";
     for (int i = 1; i <= 12; ++i)
         rtf += "\\trowd\\cellx3000\\cellx6000\\intbl Sch\\'fcler " + QByteArray::number(i) +
                "\\cell Note " + QByteArray::number(i % 6 + 1) + "\\cell\\row ";
@@ -943,16 +944,16 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool laidOut;         // false: the layout gives up, nothing opens
-        const char* message;  // what the message says beside the file's name
-        const char* kept;     // text that is read (laid out files)
-        const char* lost;     // text after the damage, not read
+        bool laidOut;        // false: the layout gives up, nothing opens
+        const char* message; // what the message says beside the file's name
+        const char* kept;    // text that is read (laid out files)
+        const char* lost;    // text after the damage, not read
     };
     const Case cases[] = {
         {"gekuerzt.kestodoc", CutInRow(native, 6), true, "nicht vollständig geladen",
          "Noten der Klasse 7b", "Ende der Liste"},
-        {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen",
-         "Noten der Klasse 7b", "Ende der Liste"},
+        {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen", "Noten der Klasse 7b",
+         "Ende der Liste"},
         {"bildbombe.rtf", bomb, true, "Ein Bild ist beschädigt", "Ende", nullptr},
         {"endlos.txt", lines, false, "nicht in Seiten aufteilen", nullptr, nullptr},
     };
@@ -978,7 +979,9 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
         EXPECT_EQ(Editor()->LastFileName(), c.laidOut ? file : QString());
         if (c.laidOut) {
             EXPECT_TRUE(Editor()->text().contains(QString::fromUtf8(c.kept)));
-            if (c.lost) { EXPECT_FALSE(Editor()->text().contains(QString::fromUtf8(c.lost))); }
+            if (c.lost) {
+                EXPECT_FALSE(Editor()->text().contains(QString::fromUtf8(c.lost)));
+            }
         } else {
             EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
             // Something typed, then saved under the same name.
@@ -991,8 +994,9 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
         save->trigger();
         ASSERT_EQ(Ui.Tasks.size(), 1u);
         EXPECT_EQ(Ui.Tasks[0].Instruction,
-                  "„" + file + "“ wurde nicht vollständig geladen. Trotzdem speichern und die "
-                               "Datei ersetzen?");
+                  "„" + file +
+                      "“ wurde nicht vollständig geladen. Trotzdem speichern und die "
+                      "Datei ersetzen?");
         EXPECT_EQ(Ui.Tasks[0].DefaultButton, kTaskFirstCommandLink + 1) << "No by default";
         EXPECT_EQ(ReadFile(file), c.bytes);
         Ui.TaskAnswer = kTaskFirstCommandLink + 1;
@@ -1021,8 +1025,7 @@ TEST_F(MainWindowFilesTest, ReaderNotesAreShownInGerman) {
         const char* note;
     } cases[] = {
         {"abgeschnitten.kestodoc", CutInRow(native, 6), "Die Datei endet mitten im Element <"},
-        {"abgeschnitten.rtf", CutInRow(TableDocument("RTF"), 6),
-         "Die Datei endet vorzeitig ("},
+        {"abgeschnitten.rtf", CutInRow(TableDocument("RTF"), 6), "Die Datei endet vorzeitig ("},
         {"tabelle.htm", "<html><body><table><td>x</td></table><p>Ende</p></body></html>",
          "Tabellen waren falsch geschlossen"},
     };
@@ -1086,15 +1089,14 @@ TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
         const char* name;
         const char* format; // empty: the window's Save
     };
-    const Case cases[] = {{"brief.kestodoc", ""}, {"brief.rtf", ""},
-                          {"brief.html", ""},     {"brief.txt", ""},
+    const Case cases[] = {{"brief.kestodoc", ""},    {"brief.rtf", ""},
+                          {"brief.html", ""},        {"brief.txt", ""},
                           {"utf8.txt", "ANSI-utf8"}, {"utf16.txt", "UNICODE"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = Docs() + "gespeichert/" + c.name;
         QDir().mkpath(Docs() + "gespeichert");
-        const QString format =
-            *c.format ? QString::fromLatin1(c.format) : FormatByExtension(file);
+        const QString format = *c.format ? QString::fromLatin1(c.format) : FormatByExtension(file);
         const auto save = [&] {
             if (*c.format) {
                 Editor()->SaveToFile(file, false, format);
@@ -1170,8 +1172,7 @@ TEST_F(MainWindowFilesTest, TheDialogsOfACutFileAsTheUserSeesThem) {
     OpenAnswer = file;
     Window->mnuFileOpenClick();
     EXPECT_TRUE(shownText.contains("„" + file + "“")) << shownText.toStdString();
-    EXPECT_TRUE(shownText.contains("Die Datei endet vorzeitig ("))
-        << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains("Die Datei endet vorzeitig (")) << shownText.toStdString();
     EXPECT_FALSE(shownText.contains("READER")) << shownText.toStdString();
     Grab("open_cut_file_window");
     QString defaultButton;

@@ -14,12 +14,12 @@
 #include "engine/model/text_block_names.h"
 #include "engine/model/wp_messages.h"
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/insert_table_dialog.h"
@@ -444,8 +444,7 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
         {"Forma&t › Nummerierung und Aufzählung...", wpdkBulletAndOutlineDialog, QString()},
         {"Forma&t › &Rahmen und Schattierung...", wpdkBorderDialog, QString()},
         {"Forma&t › Ta&bulator...", wpdkTabDialog, QString()},
-        {"Forma&t › Stilvorlagen...", wpdkStylesheetDialog,
-         QString::fromLatin1(kStyleDialogParam)},
+        {"Forma&t › Stilvorlagen...", wpdkStylesheetDialog, QString::fromLatin1(kStyleDialogParam)},
         {"Forma&t › &Seite einrichten...", wpdkPageDialog,
          QString::fromLatin1(kSectionPageSetupParam)},
         {"E&xtras › &Tabellen › Tabelle einfügen...", wpdkTableDialog, QString()},
@@ -562,9 +561,8 @@ TEST_F(MainWindowMenusTest, StyleRequestsOpenTheStyleDefinitionByKind) {
     const QByteArray before = styles->GetWPCSSBytes();
     const int count = styles->Count();
     const bool modified = Editor()->Modified();
-    for (auto [kind, name] :
-         {std::pair{wpdiaCreateNewStyle, GetEngineMessage(meNewStyleName)},
-          std::pair{wpdiaEditCurrentStyle, QStringLiteral("Anrede")}}) {
+    for (auto [kind, name] : {std::pair{wpdiaCreateNewStyle, GetEngineMessage(meNewStyleName)},
+                              std::pair{wpdiaEditCurrentStyle, QStringLiteral("Anrede")}}) {
         QString shown;
         bool formIsTheComponents = false;
         OnNextModal([&](QWidget* w) {

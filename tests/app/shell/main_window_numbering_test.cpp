@@ -33,7 +33,8 @@ protected:
 
 TEST_F(MainWindowNumberingTest, GalleryFromTheMenuCancelsAndFromTheEditorNumbers) {
     OpenText({"Eins", "Zwei"});
-    auto* gallery = dynamic_cast<TWPBulletDlg*>(Window->WPDialogCollection.BulletAndOutlineDialog());
+    auto* gallery =
+        dynamic_cast<TWPBulletDlg*>(Window->WPDialogCollection.BulletAndOutlineDialog());
     ASSERT_NE(gallery, nullptr);
     EXPECT_FALSE(gallery->HideOutlineTab);
     EXPECT_FALSE(gallery->DontEditOutline);

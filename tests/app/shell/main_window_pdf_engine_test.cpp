@@ -1,23 +1,23 @@
 // The main window's PDF export end to end through the PDF engine library:
 // a letter with a table, a link, a form field, a JPEG picture in the header
 // and umlauts, checked with the PDF tools and looked at as a picture.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/main_window_export.h"
-#include "app/shell/kt_date.h"
 #include "engine/layout/edit_control_object.h"
 #include "engine/merge/pdf_export.h"
 #include "engine/model/text_obj.h"
+#include "main_window_fixture.h"
+#include "pdf_tools.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QPalette>
-#include <QWidget>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPalette>
 #include <QRegularExpression>
+#include <QWidget>
 
 namespace {
 
@@ -56,14 +56,16 @@ QByteArray Letter() {
 }
 
 // The value of a dictionary key of the objects qpdf lists, any object.
-int CountObjects(const QJsonObject& objects,
-                 const std::function<bool(const QJsonObject&)>& match) {
+int CountObjects(const QJsonObject& objects, const std::function<bool(const QJsonObject&)>& match) {
     int n = 0;
     for (auto it = objects.begin(); it != objects.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         QJsonObject dict = o.value(QStringLiteral("value")).toObject();
         if (dict.isEmpty())
-            dict = o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
+            dict = o.value(QStringLiteral("stream"))
+                       .toObject()
+                       .value(QStringLiteral("dict"))
+                       .toObject();
         if (!dict.isEmpty() && match(dict)) ++n;
     }
     return n;
@@ -150,8 +152,8 @@ TEST_F(MainWindowPdfEngineTest, ALetterWithTablePictureLinkAndFieldIsATaggedPdfA
     ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
     QStringList objects;
     for (const QString& line : images) {
-        const QStringList cols = line.split(QRegularExpression(QStringLiteral("\\s+")),
-                                            Qt::SkipEmptyParts);
+        const QStringList cols =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         ASSERT_GE(cols.size(), 12);
         EXPECT_EQ(cols[2], QStringLiteral("image"));
         EXPECT_EQ(cols[3], QStringLiteral("64"));
@@ -193,11 +195,12 @@ TEST_F(MainWindowPdfEngineTest, ALetterWithTablePictureLinkAndFieldIsATaggedPdfA
     EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
 
     // Page 1 as a picture, kept for a look.
-    const TToolRun png = RunTool(QStringLiteral("pdftoppm"),
-                                 {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                  QStringLiteral("1"), QStringLiteral("-singlefile"), target,
-                                  QStringLiteral("/tmp/mw_png/pdf_engine_letter_page1")});
+    const TToolRun png =
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), target,
+                 QStringLiteral("/tmp/mw_png/pdf_engine_letter_page1")});
     EXPECT_EQ(png.ExitCode, 0) << png.Output.toStdString();
     const QImage page(QStringLiteral("/tmp/mw_png/pdf_engine_letter_page1.png"));
     ASSERT_FALSE(page.isNull());
@@ -221,8 +224,8 @@ TEST_F(MainWindowPdfEngineTest, ALetterWithTablePictureLinkAndFieldIsATaggedPdfA
     EXPECT_FALSE(QFile::exists(Root() + QStringLiteral("/out/nie.pdf")));
     ASSERT_TRUE(f.seek(0));
     const QByteArray written = f.readAll();
-    EXPECT_TRUE(memory.data() == written) << "memory " << memory.data().size() << " bytes, file "
-                                          << written.size();
+    EXPECT_TRUE(memory.data() == written)
+        << "memory " << memory.data().size() << " bytes, file " << written.size();
     WriteFile(QStringLiteral("/tmp/mw_png/pdf_engine_letter_memory.pdf"), memory.data());
 }
 
@@ -249,9 +252,9 @@ TEST_F(MainWindowPdfEngineTest, PrintFormWritesTheFormAsAPage) {
         EXPECT_NEAR(pages[0].Width, 150, 0.5);
         EXPECT_NEAR(pages[0].Height, 75, 0.5);
         const QString png = QStringLiteral("/tmp/mw_png/print_form_%1").arg(screenshot);
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("48"),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                             pdf.Filename, png});
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), pdf.Filename, png});
         const QImage page(png + QStringLiteral(".png"));
         ASSERT_FALSE(page.isNull());
         const QColor mid = page.pixelColor(page.width() / 2, page.height() / 2);
@@ -286,7 +289,8 @@ TEST_F(MainWindowPdfEngineTest, HostileDocumentsGiveValidPdfs) {
         {"damaged JPEG",
          "\\pard Bild {\\pict\\jpegblip\\picw64\\pich48\\picwgoal1920\\pichgoal1440 " + damaged +
              "} Ende\\par ",
-         "Ende", {}},
+         "Ende",
+         {}},
         {"form field with a long name and brackets", "\\pard Feld: \\par ", "Feld",
          [&] {
              Editor()->SetCPPosition(6);
@@ -302,7 +306,8 @@ TEST_F(MainWindowPdfEngineTest, HostileDocumentsGiveValidPdfs) {
         {"link of 10,000 characters",
          "\\pard {\\field{\\*\\fldinst HYPERLINK \"https://example.org/" + QByteArray(10000, 'a') +
              "\"}{\\fldrslt Verweis}}\\par ",
-         "Verweis", {}},
+         "Verweis",
+         {}},
         {"table nested 20 deep", nested, "innen", {}},
         {"300 pages", many, "Seite 300", {}},
     };

@@ -35,10 +35,10 @@ QString PlainText(TParagraph* p) {
 
 // What a reader of the letter looks at.
 struct LetterFacts {
-    QStringList body;     // paragraphs outside tables
-    QStringList numbered; // paragraphs with a number or bullet
-    QStringList rows;     // table rows, cells joined by "|"
-    QString header;       // the header of all pages
+    QStringList body;                       // paragraphs outside tables
+    QStringList numbered;                   // paragraphs with a number or bullet
+    QStringList rows;                       // table rows, cells joined by "|"
+    QString header;                         // the header of all pages
     int32_t pictureW = 0, pictureH = 0;     // twips
     int32_t pictureWPx = 0, pictureHPx = 0; // the picture's own pixels
     QString fieldName, fieldText;
@@ -74,8 +74,7 @@ struct LetterFacts {
                 }
             }
         }
-        TWPRTFDataBlock* h =
-            editor->GetRTData()->Find(wpIsHeader, wpraOnAllPages, QString());
+        TWPRTFDataBlock* h = editor->GetRTData()->Find(wpIsHeader, wpraOnAllPages, QString());
         if (h && h->FirstPar()) f.header = PlainText(h->FirstPar());
         return f;
     }
@@ -146,9 +145,9 @@ protected:
 TEST_F(MainWindowRoundTripTest, ALetterComesBackWithWhatEachFormatHolds) {
     struct Row {
         const char* file;
-        bool rich;          // lists, tables, pictures and fields
-        bool header;        // a header of its own (HTML writes it as text first)
-        bool formField;     // a field stays one to fill in (HTML: a plain field)
+        bool rich;      // lists, tables, pictures and fields
+        bool header;    // a header of its own (HTML writes it as text first)
+        bool formField; // a field stays one to fill in (HTML: a plain field)
     };
     const Row rows[] = {
         {"brief.kestodoc", true, true, true},
@@ -184,7 +183,8 @@ TEST_F(MainWindowRoundTripTest, ALetterComesBackWithWhatEachFormatHolds) {
             for (const char* t : {"Liebe Eltern,", "Sportzeug", "Trinkflasche", "Fach\tNote",
                                   "Mathematik\t1", "Unterschrift: Name", "Mit freundlichen Grüßen"})
                 EXPECT_TRUE(back.body.contains(QString::fromUtf8(t)))
-                    << t << "\n" << back.body.join('\n').toStdString();
+                    << t << "\n"
+                    << back.body.join('\n').toStdString();
             continue;
         }
         QStringList body = back.body;

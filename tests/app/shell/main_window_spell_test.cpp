@@ -108,8 +108,9 @@ TEST_F(MainWindowSpellTest, TypingMarksTheMisspeltWordOnly) {
     OpenText({""});
     Type(QString::fromUtf8("Das Hsus ist groß, die Straße nass "));
     Type(QString::fromUtf8("Klassenarbeit der Schülerinnen "));
-    EXPECT_EQ(Par(0)->Text(),
-              QString::fromUtf8("Das Hsus ist groß, die Straße nass Klassenarbeit der Schülerinnen "));
+    EXPECT_EQ(
+        Par(0)->Text(),
+        QString::fromUtf8("Das Hsus ist groß, die Straße nass Klassenarbeit der Schülerinnen "));
     EXPECT_EQ(Misspelt(), QStringList{"Hsus"});
     Editor()->viewport()->repaint();
     Grab("spell_marks");

@@ -4,17 +4,17 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/kt_file.h"
-#include "engine/model/edit_units.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
+#include "engine/model/edit_units.h"
 
+#include "engine/accessories/language_control.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/layout/tab_stops.h"
-#include "engine/accessories/language_control.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -92,9 +92,9 @@ TEST_F(MainWindowTest, CommandLineFilesThatOpenNoDocumentAreSaidSo) {
         EXPECT_LT(took.elapsed(), 20000) << "no waiting on the file";
         EXPECT_TRUE(Editor()->IsEmpty());
         const bool fails = *c.reason != 0;
-        EXPECT_EQ(Window->windowTitle(),
-                  fails ? QString("Kesto Text [neues Dokument]")
-                        : "Kesto Text [" + QFileInfo(c.file).fileName() + "]");
+        EXPECT_EQ(Window->windowTitle(), fails
+                                             ? QString("Kesto Text [neues Dokument]")
+                                             : "Kesto Text [" + QFileInfo(c.file).fileName() + "]");
         EXPECT_EQ(KtProg()->AFileName(), fails ? QString() : c.file);
         if (fails) {
             ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
@@ -141,17 +141,17 @@ TEST_F(MainWindowTest, EditorSetUp) {
         {"code colour 255", marks->CodeTextColor() == 255},
         {"load format AUTO", e->TextLoadFormat() == "AUTO"},
         {"save format VERBORA", e->TextSaveFormat() == "VERBORA"},
-        {"header and footer margins 567",
-         h->MarginHeader() == 567 && h->MarginFooter() == 567 &&
-             h->DefaultMarginHeader() == 567 && h->DefaultMarginFooter() == 567},
+        {"header and footer margins 567", h->MarginHeader() == 567 && h->MarginFooter() == 567 &&
+                                              h->DefaultMarginHeader() == 567 &&
+                                              h->DefaultMarginFooter() == 567},
         {"A4", h->PageSize() == wp_DinA4 && h->PageWidth() == 11906 && h->PageHeight() == 16838},
         {"side margins 1440", h->LeftMargin() == 1440 && h->RightMargin() == 1440},
         {"edit options",
          e->EditOptions() - TWPEditOptionsSet{wpTableRowResizing, wpObjectDeletion} ==
              TWPEditOptionsSet{wpTableResizing, wpTableColumnResizing, wpClearAttrOnStyleChange,
-                               wpNoAutoWordSelection, wpObjectResizingWidth,
-                               wpObjectResizingHeight, wpObjectResizingKeepRatio,
-                               wpObjectSelecting, wpSpreadsheetCursorMovement, wpAutoInsertRow,
+                               wpNoAutoWordSelection, wpObjectResizingWidth, wpObjectResizingHeight,
+                               wpObjectResizingKeepRatio, wpObjectSelecting,
+                               wpSpreadsheetCursorMovement, wpAutoInsertRow,
                                wpBreakTableOnReturnInRow, wpActivateUndo, wpActivateUndoHotkey,
                                wpMoveCPOnPageUpDown, wpDontSelectCompleteField}},
         {"text view adds row resizing and deletion",
@@ -162,30 +162,27 @@ TEST_F(MainWindowTest, EditorSetUp) {
              TWPEditOptionsEx{wpNoAutoWordStartEndFieldSelection, wpDblClickCreateHeaderFooter,
                               wpSetDefaultAttrInNew, wpDisableXPosLineUpDown,
                               wpDontSelectCellOnSpreadsheetMovement, wpZoomWithMouseWheel}},
-        {"format options", e->FormatOptions() == TWPFormatOptions{wpDisableAutosizeTables,
-                                                                   wpfDontBreakTableRows,
-                                                                   wpfAvoidWidows,
-                                                                   wpfAvoidOrphans,
-                                                                   wpUseHyphenation}},
+        {"format options",
+         e->FormatOptions() == TWPFormatOptions{wpDisableAutosizeTables, wpfDontBreakTableRows,
+                                                wpfAvoidWidows, wpfAvoidOrphans, wpUseHyphenation}},
         {"extended format options",
-         e->FormatOptionsEx2() == TWPFormatOptionsEx2{wpfSectionsRestartPageNumbers,
-                                                      wpfUseKerning, wpfNewKeepNSupport}},
-        {"protection", e->Memo()->ProtectedProp() == TProtectProp{ppProtected, ppHidden,
-                                                                  ppIsInvisible}},
-        {"data model view options",
-         e->ViewOptions().contains(wpTraditionalMisspellMarkers) &&
-             e->ViewOptions().contains(wpCenterPaintPages)},
+         e->FormatOptionsEx2() ==
+             TWPFormatOptionsEx2{wpfSectionsRestartPageNumbers, wpfUseKerning, wpfNewKeepNSupport}},
+        {"protection",
+         e->Memo()->ProtectedProp() == TProtectProp{ppProtected, ppHidden, ppIsInvisible}},
+        {"data model view options", e->ViewOptions().contains(wpTraditionalMisspellMarkers) &&
+                                        e->ViewOptions().contains(wpCenterPaintPages)},
         {"decimal tab", DefaultDecimalTabChar() == u','},
         {"default tab stop 850", h->DefaultTabstop() == 850},
         {"zoom page width", e->AutoZoom() == wpAutoZoomWidth},
         {"merge source and destination",
          Window->WPSuperMerge.GetSource() == doc && Window->WPSuperMerge.GetDestination() == doc},
-        {"merge settings", Window->WPSuperMerge.Mode == wpIgnorePageHeightMode &&
-                               Window->WPSuperMerge.Bands.FBandHeightTW == 283 &&
-                               Window->WPSuperMerge.Bands.Font().family() == "Arial" &&
-                               Window->WPSuperMerge.Bands.Font().pixelSize() == 15 &&
-                               Window->WPSuperMerge.Databases ==
-                                   QStringList{"Schueler", "Zeugnis"}},
+        {"merge settings",
+         Window->WPSuperMerge.Mode == wpIgnorePageHeightMode &&
+             Window->WPSuperMerge.Bands.FBandHeightTW == 283 &&
+             Window->WPSuperMerge.Bands.Font().family() == "Arial" &&
+             Window->WPSuperMerge.Bands.Font().pixelSize() == 15 &&
+             Window->WPSuperMerge.Databases == QStringList{"Schueler", "Zeugnis"}},
         {"toolbar bound",
          Window->WPToolBar()->RtfEdit() == e && e->WPToolBar() == Window->WPToolBar()},
         {"toolbar configuration",
@@ -250,8 +247,8 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
         EXPECT_EQ(e->EditOptions().contains(wpTableRowResizing), !form);
         EXPECT_EQ(e->EditOptions().contains(wpObjectDeletion), !form);
         EXPECT_TRUE(e->EditOptions().contains(wpDontSelectCompleteField));
-        for (auto o : {wpDisableEditOfNonBodyDataBlocks, wpTABMovesToNextEditField,
-                       wpRepaintOnFieldMove})
+        for (auto o :
+             {wpDisableEditOfNonBodyDataBlocks, wpTABMovesToNextEditField, wpRepaintOnFieldMove})
             EXPECT_EQ(e->EditOptionsEx().contains(o), form);
         EXPECT_EQ(e->EditOptionsEx().contains(wpDblClickCreateHeaderFooter), !form);
         EXPECT_TRUE(e->EditOptionsEx().contains(wpZoomWithMouseWheel));
@@ -262,7 +259,8 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
                            Menus().mnuLueckentext, Menus().mnuTextmarke})
             EXPECT_EQ(a->isEnabled(), !form) << a->text().toStdString();
         // A hidden entry answers disabled; its own switch follows the view.
-        EXPECT_EQ(Menus().mnuFeldLoeschen->isEnabled(), !form && Menus().mnuFeldLoeschen->isVisible());
+        EXPECT_EQ(Menus().mnuFeldLoeschen->isEnabled(),
+                  !form && Menus().mnuFeldLoeschen->isVisible());
         if (form) {
             EXPECT_FALSE(Menus().mnuKopfFuss->isChecked());
         }
@@ -298,8 +296,8 @@ TEST_F(MainWindowTest, RefreshViewFollowsTheFlagsInTextView) {
         bool formatzeichen, leerzeichen, gitterlinien, feldmarkierungen, textmarken;
     };
     const Case cases[] = {
-        {true, true, true, true, true},     {true, false, false, false, false},
-        {false, true, true, false, true},   {false, false, false, true, false},
+        {true, true, true, true, true},   {true, false, false, false, false},
+        {false, true, true, false, true}, {false, false, false, true, false},
         {true, true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -354,7 +352,8 @@ TEST_F(MainWindowTest, CaptionAndShowEntries) {
 }
 
 TEST_F(MainWindowTest, StatusBarShowsDatePageAndCounts) {
-    const QString file = WriteRtf("drei.rtf", "Eins zwei\\par\\page Drei\\par\\page Vier f\\'fcnf\\par");
+    const QString file =
+        WriteRtf("drei.rtf", "Eins zwei\\par\\page Drei\\par\\page Vier f\\'fcnf\\par");
     Open({file});
     ASSERT_EQ(Editor()->PageCount(), 3);
     Editor()->SetCPPage(1);
@@ -412,9 +411,12 @@ TEST_F(MainWindowTest, HostileCommandLineFiles) {
         const char* name;
         bool said;
     };
-    const Case cases[] = {{"ordner.rtf", true},   {"fifo.rtf", true},
-                          {"leer.rtf", false},    {"kaputt.rtf", true},
-                          {"gesperrt.rtf", geteuid() != 0}, {"mod.kestodoc", false}};
+    const Case cases[] = {{"ordner.rtf", true},
+                          {"fifo.rtf", true},
+                          {"leer.rtf", false},
+                          {"kaputt.rtf", true},
+                          {"gesperrt.rtf", geteuid() != 0},
+                          {"mod.kestodoc", false}};
     for (const auto& [name, said] : cases) {
         SCOPED_TRACE(name);
         const QString path = Root() + "/docs/" + name;
@@ -498,13 +500,14 @@ TEST_F(MainWindowTest, TheViewRefreshAfterALoadLaysOutOnlyWhatChanged) {
         int layouts; // by the refresh of the view
     } cases[] = {
         {"nothing changed", [](TfrmText&) {}, 0},
-        {"a paragraph's text", [](TfrmText& w) {
+        {"a paragraph's text",
+         [](TfrmText& w) {
              w.Editor()->Memo()->Body()->FirstPar()->SetText(QStringLiteral("Neu"));
-         }, 1},
+         },
+         1},
         {"a reformat asked for", [](TfrmText& w) { w.Editor()->DelayedReformat(); }, 1},
-        {"the page width", [](TfrmText& w) {
-             w.Editor()->GetRTData()->Header()->SetPageWidth(10000);
-         }, 1},
+        {"the page width",
+         [](TfrmText& w) { w.Editor()->GetRTData()->Header()->SetPageWidth(10000); }, 1},
         {"a second refresh", [](TfrmText& w) { w.RefreshView(); }, 1},
     };
     for (const Case& c : cases) {

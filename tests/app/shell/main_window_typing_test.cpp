@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMenuBar>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QRegion>
@@ -89,9 +89,9 @@ protected:
     // Posts a key to the editor as the window system does and runs the
     // event loop until its paint is done.
     void PostKey(QChar c) {
-        QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyPress,
-                                                            int(c.toUpper().unicode()),
-                                                            Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(Editor(),
+                                    new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
+                                                  Qt::NoModifier, QString(c)));
         PumpEvents(20);
     }
     // The editor's pixels as the screen holds them (not painted anew).
@@ -133,7 +133,8 @@ TEST_F(MainWindowTyping, AKeyRepaintsOnlyTheLinesItChanged) {
     // margin for what reaches out of them.
     EXPECT_LE(painted.height(), 8 * before.height())
         << "painted " << painted.height() << " of " << view.height() << " pixels in height";
-    EXPECT_LT(int64_t(painted.width()) * painted.height(), int64_t(view.width()) * view.height() / 4);
+    EXPECT_LT(int64_t(painted.width()) * painted.height(),
+              int64_t(view.width()) * view.height() / 4);
 
     // What the screen shows after the partial paint is what a full paint
     // shows.
@@ -164,19 +165,28 @@ TEST_F(MainWindowTyping, WordCountReadsOnlyTheParagraphsTypedInto) {
         std::function<void()> apply;
         bool otherParagraphs; // the edit links or unlinks paragraphs
     } rows[] = {
-        {"a word typed", [&] { for (QChar c : QStringLiteral("neu ")) PostKey(c); }, false},
-        {"a word split", [&] {
+        {"a word typed",
+         [&] {
+             for (QChar c : QStringLiteral("neu "))
+                 PostKey(c);
+         },
+         false},
+        {"a word split",
+         [&] {
              ed->CPMoveBack();
              ed->CPMoveBack();
              PostKey(QLatin1Char(' '));
-         }, false},
+         },
+         false},
         {"the split taken back", [&] { ed->InputString(QString(QChar(8))); }, false},
         {"a new paragraph", [&] { ed->InputString(QStringLiteral("\rnoch ein Absatz")); }, true},
-        {"typed into another paragraph", [&] {
+        {"typed into another paragraph",
+         [&] {
              ed->TextCursor()->MoveTo(Par(10), 0);
              PostKey(QLatin1Char('x'));
              PostKey(QLatin1Char(' '));
-         }, false},
+         },
+         false},
     };
     for (const auto& r : rows) {
         const long long read = KtWordCountParagraphs();

@@ -108,8 +108,8 @@ TEST_F(MainWindowViewTest, FirstStartCentresAGoodShareOfTheScreen) {
     const QRect area = Window->screen()->availableGeometry();
     const QRect frame = Window->frameGeometry();
     Grab("first_start");
-    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
-                                      << "x" << frame.height();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     // Centred: the gaps left and right, above and below differ by a pixel
     // at most, and by the frame the window system adds once it shows.
     const QRect inside = Window->geometry();
@@ -136,13 +136,12 @@ TEST_F(MainWindowViewTest, ASavedPlacementComesBackOnTheScreen) {
         {QRect(area.left() + 10, area.top() - 200, 600, 400), false},
     };
     for (const Case& c : cases) {
-        WriteFile(KtProg()->RegistryFile(),
-                  QStringLiteral("[Ansicht]\r\nfrmText=%1,%2,%3,%4,0\r\n")
-                      .arg(c.stored.x())
-                      .arg(c.stored.y())
-                      .arg(c.stored.width())
-                      .arg(c.stored.height())
-                      .toUtf8());
+        WriteFile(KtProg()->RegistryFile(), QStringLiteral("[Ansicht]\r\nfrmText=%1,%2,%3,%4,0\r\n")
+                                                .arg(c.stored.x())
+                                                .arg(c.stored.y())
+                                                .arg(c.stored.width())
+                                                .arg(c.stored.height())
+                                                .toUtf8());
         Open();
         const QRect g = Window->frameGeometry();
         const QRect inside = Window->geometry();
@@ -196,7 +195,9 @@ TEST_F(MainWindowViewTest, FileDialogsStartInTheLastFolderElseTheDocumentsFolder
     };
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "documents folder exists" : "no documents folder");
-        if (exists) { ASSERT_TRUE(QDir().mkpath(documents)); }
+        if (exists) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
         Open();
         asked.clear();
         Click(QStringLiteral("&Datei › Text öf&fnen..."));

@@ -66,8 +66,10 @@ QString Describe(const kp::CanvasRecord& r) {
             .arg(r.string(), r.placed().font.name)
             .arg(r.placed().font.height)
             .arg(r.placed().font.color.name());
-    case kp::CanvasOp::Image: return QStringLiteral("image %1").arg(box(r.rect));
-    default: return {};
+    case kp::CanvasOp::Image:
+        return QStringLiteral("image %1").arg(box(r.rect));
+    default:
+        return {};
     }
 }
 
@@ -105,16 +107,23 @@ Painted Paint(const TKtPageBackgroundVars& v, int res, bool onScreen = true, int
 }
 
 QString Rect(int l, int t, int r, int b, const QString& pen, int width) {
-    return QStringLiteral("rect %1,%2,%3,%4 pen %5/%6 clear").arg(l).arg(t).arg(r).arg(b).arg(pen).arg(
-        width);
+    return QStringLiteral("rect %1,%2,%3,%4 pen %5/%6 clear")
+        .arg(l)
+        .arg(t)
+        .arg(r)
+        .arg(b)
+        .arg(pen)
+        .arg(width);
 }
 QString Line(int x1, int y, int x2) {
     return QStringLiteral("line %1,%2-%3,%2 pen #000000/0").arg(x1).arg(y).arg(x2);
 }
 
-TKtPageBackgroundVars Vars(std::initializer_list<std::pair<QString TKtPageBackgroundVars::*, const char*>> set) {
+TKtPageBackgroundVars
+Vars(std::initializer_list<std::pair<QString TKtPageBackgroundVars::*, const char*>> set) {
     TKtPageBackgroundVars v;
-    for (const auto& [field, value] : set) v.*field = QString::fromUtf8(value);
+    for (const auto& [field, value] : set)
+        v.*field = QString::fromUtf8(value);
     return v;
 }
 
@@ -177,7 +186,8 @@ TEST(PageBackground, VariablesAsACaseTableAt96And600Dpi) {
          [](const Conv&) { return QStringList{}; }},
         {"not set", TKtPageBackgroundVars{}, true, 0, [](const Conv&) { return QStringList{}; }},
         {"in order", Vars({{&V::RM, "100"}, {&V::RM4, "200;200;200;200"}, {&V::FLZMK, ""}}), true,
-         0, [&](const Conv& c) {
+         0,
+         [&](const Conv& c) {
              return QStringList{frame(c, 1, 1, 1, 1), frame(c, 2, 2, 2, 2)} + folds(c, 10.5, 21);
          }},
     };
@@ -189,8 +199,8 @@ TEST(PageBackground, VariablesAsACaseTableAt96And600Dpi) {
 }
 
 TEST(PageBackground, ValuesOutOfAllProportionDrawNothingUnreasonable) {
-    const char* values[] = {"2147483647", "-2147483648", "9223372036854775807", "-5", "1e308",
-                            "99999999999999999999999"};
+    const char* values[] = {"2147483647", "-2147483648", "9223372036854775807",
+                            "-5",         "1e308",       "99999999999999999999999"};
     for (int res : {96, 600})
         for (const char* value : values) {
             TKtPageBackgroundVars v;
@@ -204,7 +214,8 @@ TEST(PageBackground, ValuesOutOfAllProportionDrawNothingUnreasonable) {
                                 3 * c.page(kA4H) + 1);
             for (const kp::CanvasRecord& r : p.canvas->records()) {
                 if (r.op == kp::CanvasOp::Rectangle) {
-                    EXPECT_TRUE(allowed.contains(r.rect)) << value << " " << Describe(r).toStdString();
+                    EXPECT_TRUE(allowed.contains(r.rect))
+                        << value << " " << Describe(r).toStdString();
                 }
                 if (r.op == kp::CanvasOp::Line) {
                     EXPECT_TRUE(allowed.contains(r.from) && allowed.contains(r.to)) << value;
@@ -318,10 +329,8 @@ TEST_F(PageBackgroundPicture, PartsOfThePlaceThatAreNoNumbersCountZero) {
         const char* hg;
         double l, t, w, h; // in cm
     } const cases[] = {
-        {"logo.bmp;links;200;500;300", 0, 2, 5, 3},
-        {"logo.bmp;100;oben;500;300", 1, 0, 5, 3},
-        {"logo.bmp; 100 ;2,5;500;300", 1, 0, 5, 3},
-        {"logo.bmp;;;500;300", 0, 0, 5, 3},
+        {"logo.bmp;links;200;500;300", 0, 2, 5, 3}, {"logo.bmp;100;oben;500;300", 1, 0, 5, 3},
+        {"logo.bmp; 100 ;2,5;500;300", 1, 0, 5, 3}, {"logo.bmp;;;500;300", 0, 0, 5, 3},
         {"logo.bmp;x;y;500;300;mehr", 0, 0, 5, 3},
     };
     for (int res : {96, 600})
@@ -346,15 +355,16 @@ TEST_F(PageBackgroundPicture, PicturesThatAreNoneAreSkippedAndTheRestIsDrawn) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "/fifo.bmp").constData(), 0600), 0);
     QDir(Docs()).mkdir(QStringLiteral("ordner.bmp"));
     {
-        const int fd = ::open(QFile::encodeName(Docs() + "/gross.bmp").constData(),
-                              O_CREAT | O_WRONLY, 0600);
+        const int fd =
+            ::open(QFile::encodeName(Docs() + "/gross.bmp").constData(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
         ::close(fd);
     }
-    const char* names[] = {"fehlt.bmp", "leer.bmp", "kaputt.bmp", "..\\x.bmp", "../x.bmp",
-                           "bilder/../../x.bmp", "/etc/passwd", "C:\\x.bmp", "riesig.bmp",
-                           "fifo.bmp", "ordner.bmp", "gross.bmp", "", ";;;"};
+    const char* names[] = {
+        "fehlt.bmp",          "leer.bmp",    "kaputt.bmp", "..\\x.bmp",  "../x.bmp",
+        "bilder/../../x.bmp", "/etc/passwd", "C:\\x.bmp",  "riesig.bmp", "fifo.bmp",
+        "ordner.bmp",         "gross.bmp",   "",           ";;;"};
     QElapsedTimer t;
     t.start();
     for (const char* name : names) {
@@ -425,22 +435,24 @@ TEST_F(PageBackgroundPicture, MetafileShowsItsPlaceholderInTheRectangle) {
     u16(10, 2880);
     u16(12, 1440);
     u16(14, 1440);
-    u16(22, 1);      // in memory
-    u16(24, 9);      // header words
-    u16(26, 0x300);  // version
-    u32(28, 12);     // words in all
-    u32(34, 3);      // largest record
-    u32(40, 3);      // end-of-file record: 3 words, function 0
+    u16(22, 1);     // in memory
+    u16(24, 9);     // header words
+    u16(26, 0x300); // version
+    u32(28, 12);    // words in all
+    u32(34, 3);     // largest record
+    u32(40, 3);     // end-of-file record: 3 words, function 0
     WriteFile(Docs() + "/LOGO.WMF", wmf);
     for (bool screen : {true, false}) {
         TKtPageBackgroundVars v;
         v.HG = QStringLiteral("logo.wmf;100;200;500;300");
         const Painted p = Paint(v, 96, screen, 0, Docs(), Images());
         const Conv c{96};
-        const QRect target(QPoint(c.d(1), c.d(2)), QPoint(c.d(1) + c.d(5) - 1, c.d(2) + c.d(3) - 1));
+        const QRect target(QPoint(c.d(1), c.d(2)),
+                           QPoint(c.d(1) + c.d(5) - 1, c.d(2) + c.d(3) - 1));
         bool inRect = false;
         for (const kp::CanvasRecord& r : p.canvas->records())
-            if ((r.op == kp::CanvasOp::Rectangle || r.op == kp::CanvasOp::Image) && r.rect == target)
+            if ((r.op == kp::CanvasOp::Rectangle || r.op == kp::CanvasOp::Image) &&
+                r.rect == target)
                 inRect = true;
         EXPECT_TRUE(inRect) << screen << " " << p.drawn.join(" | ").toStdString();
     }

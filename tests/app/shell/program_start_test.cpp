@@ -3,13 +3,13 @@
 // language module.
 #include "main_window_fixture.h"
 
-#include "app/shell/kt_ftp.h"
 #include "app/shell/data_module.h"
+#include "app/shell/kt_ftp.h"
 #include "app/shell/language_module.h"
 #include "app/shell/splash_window.h"
-#include "engine/model/edit_units.h"
 #include "engine/accessories/language_control.h"
 #include "engine/editor/links_find_types.h"
+#include "engine/model/edit_units.h"
 #include "engine/model/wp_messages.h"
 
 #include <QApplication>
@@ -42,7 +42,9 @@ std::vector<QString> Strings(std::initializer_list<const char*> list) {
 TEST_F(ProgramStartTest, UnitsStartInOrderAndShutDownInReverse) {
     std::vector<QString> calls;
     TKtUnitEntries& e = KtUnitEntries();
-    const auto rec = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
+    const auto rec = [&calls](const char* name) {
+        return [&calls, name] { calls.push_back(name); };
+    };
     e.ZeugnisStartup = rec("+Zeugnis");
     e.SchuleStartup = rec("+Schule");
     e.TextbausteineStartup = rec("+Textbausteine");
@@ -176,7 +178,8 @@ TEST_F(ProgramStartTest, QtDialogsAndEngineMessagesSpeakGermanWhileTheProgramRun
         TKtMainBlock block;
         block.Start({});
         for (const Text& t : qtTexts)
-            EXPECT_EQ(QCoreApplication::translate(t.context, t.english), QString::fromUtf8(t.german))
+            EXPECT_EQ(QCoreApplication::translate(t.context, t.english),
+                      QString::fromUtf8(t.german))
                 << t.english;
         // The engine's messages the user meets while finding and replacing.
         EXPECT_EQ(GetEngineMessage(meTextNotFound), QStringLiteral("Text nicht gefunden"));
@@ -217,7 +220,8 @@ TEST_F(ProgramStartTest, LanguageModuleKeepsItsStoredSettingsAndFreesTheInterfac
         // the mended action elements beside the others.
         QString text;
         int cs = 0;
-        EXPECT_TRUE(WPLocalizationInterface()->LoadString(QStringLiteral("WPString/meUnitCm"), text, cs));
+        EXPECT_TRUE(
+            WPLocalizationInterface()->LoadString(QStringLiteral("WPString/meUnitCm"), text, cs));
         EXPECT_EQ(text, QStringLiteral("CM"));
         QStringList entries;
         EXPECT_TRUE(WPLocalizationInterface()->LoadStrings(QStringLiteral("WPAction/wpaParKeep"),

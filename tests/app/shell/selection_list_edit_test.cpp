@@ -148,11 +148,10 @@ TEST_F(SelectionListEditTest, EnterMovesOnAndAddsARowAtTheEnd) {
         int wantRows;            // the grid's rows after it
     };
     const Case cases[] = {
-        {0, 1, 0, 2, 3}, // code -> description
-        {0, 2, 1, 1, 3}, // description -> the next row's code
-        {1, 0, 1, 1, 3}, // the handle -> the code
-        {2, 1, 2, 2, 3},
-        {2, 2, 3, 1, 4}, // past the last cell: a new row at the end
+        {0, 1, 0, 2, 3},                  // code -> description
+        {0, 2, 1, 1, 3},                  // description -> the next row's code
+        {1, 0, 1, 1, 3},                  // the handle -> the code
+        {2, 1, 2, 2, 3}, {2, 2, 3, 1, 4}, // past the last cell: a new row at the end
     };
     Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
         for (const Case& c : cases) {
@@ -209,17 +208,16 @@ TEST_F(SelectionListEditTest, EnterInACellKeepsTheTextAndGoesOn) {
 
 TEST_F(SelectionListEditTest, ARowDroppedWithTheMouseMovesAndIsSaved) {
     struct Case {
-        int from;        // the dragged row
-        int onto;        // the row it is dropped on
-        bool upperHalf;  // above that row's middle (else below it)
+        int from;       // the dragged row
+        int onto;       // the row it is dropped on
+        bool upperHalf; // above that row's middle (else below it)
         QStringList want;
     };
     const Case cases[] = {
         {0, 2, false, {"B", "C", "A"}}, // first to the end
         {2, 0, true, {"C", "A", "B"}},  // last to the top
         {0, 1, true, {"A", "B", "C"}},  // onto its own place: nothing moves
-        {2, 1, true, {"A", "C", "B"}},
-        {0, 1, false, {"B", "A", "C"}},
+        {2, 1, true, {"A", "C", "B"}},  {0, 1, false, {"B", "A", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << "->" << c.onto << (c.upperHalf ? "^" : "v"));

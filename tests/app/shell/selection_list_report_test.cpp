@@ -103,9 +103,9 @@ TEST_F(SelectionListReportTest, RowFieldsByValueType) {
                    AuswahldatenReportValue("Einstellungen.Bezeichnung", &q) + "|" +
                    AuswahldatenReportValue("Einstellungen.VS", &q);
     q.Close();
-    EXPECT_EQ(got, QStringList({"Liste/bf=|", "Liste/bt=X|", "Liste/dt=24.12.2024|",
-                                "Liste/dt0=|", "Liste/f=2,5|", "Liste/i=42|",
-                                "Liste/o=Beschreibung|", "Liste/s=Text|", "Liste/x=X|"}));
+    EXPECT_EQ(got, QStringList({"Liste/bf=|", "Liste/bt=X|", "Liste/dt=24.12.2024|", "Liste/dt0=|",
+                                "Liste/f=2,5|", "Liste/i=42|", "Liste/o=Beschreibung|",
+                                "Liste/s=Text|", "Liste/x=X|"}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
     std::vector<Question> Asked;
     TKtAnswer YesNoCancelAnswer = TKtAnswer::Cancel;
     std::function<void()> OnAsk; // runs while the question is open
-    QStringList Inputs; // "caption|prompt" of every input box
+    QStringList Inputs;          // "caption|prompt" of every input box
     bool InputQuery(QWidget*, const QString& caption, const QString& prompt,
                     QString& value) override {
         Inputs << caption + "|" + prompt;

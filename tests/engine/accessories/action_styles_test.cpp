@@ -1,8 +1,8 @@
-#include "german_texts.h"
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/model/wp_messages.h"
+#include "german_texts.h"
 
 #include <QFile>
 #include <QSet>
@@ -49,8 +49,12 @@ TEST_F(ActionStylesTest, CaptionsByCommandPair) {
         const char* caption;
     };
     const Case cases[] = {
-        {2816, 86, true, "Paragraph Style"}, {256, 22, false, ""}, {1280, 5, true, "Zoom In"},
-        {1280, 6, true, "Zoom Out"},         {768, 1, true, "Copy"}, {1280, 16, true, "Page Setup"},
+        {2816, 86, true, "Paragraph Style"},
+        {256, 22, false, ""},
+        {1280, 5, true, "Zoom In"},
+        {1280, 6, true, "Zoom Out"},
+        {768, 1, true, "Copy"},
+        {1280, 16, true, "Page Setup"},
         {256, 16, false, ""},
     };
     for (const Case& c : cases) {
@@ -70,7 +74,8 @@ TEST_F(ActionStylesTest, TablesHaveNoRepeatedPairsCodesOrNames) {
     QSet<QPair<int, int>> pairs;
     for (int i = 0; i < WPActionStyleCount; ++i) {
         EXPECT_EQ(WPActionGroup(i) % 256, 0) << i;
-        EXPECT_FALSE(pairs.contains({WPActionGroup(i), WPActionCommand(i)})) << WPActionKey(i).toStdString();
+        EXPECT_FALSE(pairs.contains({WPActionGroup(i), WPActionCommand(i)}))
+            << WPActionKey(i).toStdString();
         pairs.insert({WPActionGroup(i), WPActionCommand(i)});
     }
     QSet<QString> codes, names;
@@ -174,7 +179,6 @@ TEST_F(ActionStylesTest, ProgramDataLocalisesTheMendedActions) {
     EXPECT_EQ(WPActionCaption(wpaFontBKColorSelection), QStringLiteral("Zeichenhintergrund"));
     EXPECT_EQ(WPActionCaption(wpaZoomOut), QStringLiteral("Zoom +"));
 }
-
 
 // The strip the icon unit draws from the icon sheet at build time: every
 // button's row has a drawing in its normal half.

@@ -40,12 +40,12 @@ TEST(BorderDialogRules, TypeItemsMapBothWays) {
         int32_t type;
         int item;
     };
-    const Case toItem[] = {{1, 0}, {0, 1}, {2, 2}, {3, 3}, {4, 4},
+    const Case toItem[] = {{1, 0}, {0, 1}, {2, 2},  {3, 3},   {4, 4},
                            {5, 5}, {6, 6}, {7, -1}, {28, -1}, {-1, -1}};
     for (const Case& c : toItem)
         EXPECT_EQ(BorderTypeItemIndex(c.type), c.item) << c.type;
     // Back from the item: the number before "=", "NONE" and no item give -1.
-    const Case fromItem[] = {{-1, 0}, {0, 1}, {2, 2}, {3, 3}, {4, 4},
+    const Case fromItem[] = {{-1, 0}, {0, 1}, {2, 2},   {3, 3}, {4, 4},
                              {5, 5},  {6, 6}, {-1, -1}, {-1, 7}};
     for (const Case& c : fromItem)
         EXPECT_EQ(BorderTypeOfItem(c.item), c.type) << c.item;
@@ -60,17 +60,24 @@ TEST(BorderDialogRules, CommonValuesOfTheBox) {
     const Case cases[] = {
         {"nothing set", {}, {-1, -1, -1}},
         {"four different widths are mixed",
-         {{WPAT_BorderWidthL, 15}, {WPAT_BorderWidthT, 30}, {WPAT_BorderWidthR, 45},
+         {{WPAT_BorderWidthL, 15},
+          {WPAT_BorderWidthT, 30},
+          {WPAT_BorderWidthR, 45},
           {WPAT_BorderWidthB, 60}},
          {-1, 0, -1}},
         {"four equal widths",
-         {{WPAT_BorderWidthL, 30}, {WPAT_BorderWidthT, 30}, {WPAT_BorderWidthR, 30},
+         {{WPAT_BorderWidthL, 30},
+          {WPAT_BorderWidthT, 30},
+          {WPAT_BorderWidthR, 30},
           {WPAT_BorderWidthB, 30}},
          {-1, 30, -1}},
         {"one side only", {{WPAT_BorderWidthB, 45}, {WPAT_BorderColorT, 3}}, {-1, 45, 3}},
         {"the all-sides value leads", {{WPAT_BorderType, 2}, {WPAT_BorderWidth, 20}}, {2, 20, -1}},
         {"a side against the all-sides value",
-         {{WPAT_BorderType, 2}, {WPAT_BorderTypeR, 5}, {WPAT_BorderColor, 4}, {WPAT_BorderColorL, 4}},
+         {{WPAT_BorderType, 2},
+          {WPAT_BorderTypeR, 5},
+          {WPAT_BorderColor, 4},
+          {WPAT_BorderColorL, 4}},
          {1, -1, 4}},
         {"mixed colours", {{WPAT_BorderColorL, 2}, {WPAT_BorderColorB, 5}}, {-1, -1, 0}},
     };
@@ -363,7 +370,8 @@ TEST_F(BorderDialogTest, UndoAndRedoOfATableApply) {
         for (TParagraph* p = table; p && (p == table || p->HasParent(table)); p = p->Next()) {
             QStringList own;
             for (int code = 1; code <= 179; ++code)
-                if (int32_t v = 0; p->AGet(uint8_t(code), v)) own << QStringLiteral("%1=%2").arg(code).arg(v);
+                if (int32_t v = 0; p->AGet(uint8_t(code), v))
+                    own << QStringLiteral("%1=%2").arg(code).arg(v);
             out << own.join(',');
         }
         return out;
@@ -388,8 +396,10 @@ TEST_F(BorderDialogTest, UndoAndRedoOfATableApply) {
     for (TWPUndoObject* o : Doc()->UndoStack()->UndoObjects())
         if (auto* e = dynamic_cast<TVerboraUndoObject*>(o); e && e->Typ() != wpuStoreCursorPos) {
             ++entries;
-            paths.insert(
-                QStringLiteral("%1.%2.%3").arg(e->FirstLevelNr).arg(e->SecondLevelNr).arg(e->ChildNr));
+            paths.insert(QStringLiteral("%1.%2.%3")
+                             .arg(e->FirstLevelNr)
+                             .arg(e->SecondLevelNr)
+                             .arg(e->ChildNr));
         }
     EXPECT_EQ(entries, paths.size());
     EXPECT_LE(entries, 1 + 3 + 9);
@@ -452,11 +462,11 @@ TEST_F(BorderDialogTest, MarkingOfTheEditorFollowsTheTargetAndIsRestored) {
                 EXPECT_EQ(ex.contains(o), o == c.on) << int(c.target) << "/" << int(o);
             // The inner markers: none for a column's vertical, a row's
             // horizontal line.
-            EXPECT_EQ(f->PaintBox->MarkerVisible(wpblInnerV), c.target == wpapRow ||
-                                                                  c.target == wpapTable)
+            EXPECT_EQ(f->PaintBox->MarkerVisible(wpblInnerV),
+                      c.target == wpapRow || c.target == wpapTable)
                 << int(c.target);
-            EXPECT_EQ(f->PaintBox->MarkerVisible(wpblInnerH), c.target == wpapColumn ||
-                                                                  c.target == wpapTable)
+            EXPECT_EQ(f->PaintBox->MarkerVisible(wpblInnerH),
+                      c.target == wpapColumn || c.target == wpapTable)
                 << int(c.target);
         }
     });
@@ -499,9 +509,10 @@ TEST_F(BorderDialogTest, ColourPicksForLinesAndBackground) {
     EXPECT_TRUE(Run(dlg, [&](TWPParagraphBord2* f) {
         f->AllSelectedArrowClick();
         // A cancelled line colour changes nothing.
-        QTimer::singleShot(0, qApp, [escape] { escape(QApplication::activePopupWidget()
-                                                             ? QApplication::activePopupWidget()
-                                                             : QApplication::activeModalWidget()); });
+        QTimer::singleShot(0, qApp, [escape] {
+            escape(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                     : QApplication::activeModalWidget());
+        });
         f->BtnLineColor->click();
         EXPECT_TRUE(f->FState->fCurrMode.empty());
         EXPECT_EQ(f->FState->fCurrColor, -1);
@@ -519,9 +530,10 @@ TEST_F(BorderDialogTest, ColourPicksForLinesAndBackground) {
         f->BtnLineColor->click();
         EXPECT_TRUE(f->FState->fCurrMode.contains(wpSetBorderColor));
         // A cancelled background colour deletes the background.
-        QTimer::singleShot(0, qApp, [escape] { escape(QApplication::activePopupWidget()
-                                                             ? QApplication::activePopupWidget()
-                                                             : QApplication::activeModalWidget()); });
+        QTimer::singleShot(0, qApp, [escape] {
+            escape(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                     : QApplication::activeModalWidget());
+        });
         f->BtnParColor->click();
         EXPECT_TRUE(f->FState->fCurrMode.contains(wpSetParColor));
         f->ButOK->click();

@@ -4,10 +4,10 @@
 
 #include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/bullet_style_dialog.h"
-#include "engine/document/format_options.h"
 #include "engine/accessories/outline_def_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/document/data_cursor.h"
+#include "engine/document/format_options.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
@@ -37,14 +37,14 @@ TEST(BulletGalleryRules, TabsOfTheStyleKinds) {
         TWPGalleryTab tab;
     };
     const Case cases[] = {
-        {wp_bullet, 0, true, TWPGalleryTab::Bullets},   {wp_bullet, 0, false, TWPGalleryTab::None},
-        {wp_circle, 0, true, TWPGalleryTab::Bullets},   {wp_unicode, 0, true, TWPGalleryTab::Bullets},
-        {wp_char, 0, false, TWPGalleryTab::None},       {wp_char, 0, true, TWPGalleryTab::Bullets},
-        {wp_1, 0, false, TWPGalleryTab::Numbers},       {wp_lg_i, 0, true, TWPGalleryTab::Numbers},
-        {wp_a, 0, true, TWPGalleryTab::Numbers},        {wp_01, 0, false, TWPGalleryTab::Numbers},
-        {wp_none, 0, false, TWPGalleryTab::Numbers},    {wp_1st, 0, true, TWPGalleryTab::None},
-        {wp_One, 0, true, TWPGalleryTab::None},         {wp_First, 0, true, TWPGalleryTab::None},
-        {wp_1, 2, true, TWPGalleryTab::None},           {wp_bullet, 1, true, TWPGalleryTab::None},
+        {wp_bullet, 0, true, TWPGalleryTab::Bullets}, {wp_bullet, 0, false, TWPGalleryTab::None},
+        {wp_circle, 0, true, TWPGalleryTab::Bullets}, {wp_unicode, 0, true, TWPGalleryTab::Bullets},
+        {wp_char, 0, false, TWPGalleryTab::None},     {wp_char, 0, true, TWPGalleryTab::Bullets},
+        {wp_1, 0, false, TWPGalleryTab::Numbers},     {wp_lg_i, 0, true, TWPGalleryTab::Numbers},
+        {wp_a, 0, true, TWPGalleryTab::Numbers},      {wp_01, 0, false, TWPGalleryTab::Numbers},
+        {wp_none, 0, false, TWPGalleryTab::Numbers},  {wp_1st, 0, true, TWPGalleryTab::None},
+        {wp_One, 0, true, TWPGalleryTab::None},       {wp_First, 0, true, TWPGalleryTab::None},
+        {wp_1, 2, true, TWPGalleryTab::None},         {wp_bullet, 1, true, TWPGalleryTab::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GalleryTabOfStyle(c.kind, c.group, c.text), c.tab) << c.kind << " " << c.group;
@@ -52,10 +52,12 @@ TEST(BulletGalleryRules, TabsOfTheStyleKinds) {
 
 TEST(BulletGalleryRules, PressingPlacingAndWhatOkWrites) {
     // Two no-numbering items (0, 2) and two style items (1, 3).
-    std::vector<TWPGalleryItemState> items{{false, false}, {true, false}, {false, false}, {true, false}};
+    std::vector<TWPGalleryItemState> items{
+        {false, false}, {true, false}, {false, false}, {true, false}};
     auto downs = [&] {
         std::vector<bool> d;
-        for (const auto& i : items) d.push_back(i.Down);
+        for (const auto& i : items)
+            d.push_back(i.Down);
         return d;
     };
     EXPECT_TRUE(GalleryPress(items, 1));
@@ -78,10 +80,11 @@ TEST(BulletGalleryRules, PressingPlacingAndWhatOkWrites) {
         int width96;
         QPoint at;
     };
-    const Place places[] = {{{2, 2}, 300, {2, 2}},     {{188, 2}, 300, {188, 2}},
-                            {{250, 2}, 300, {2, 86}},  {{250, 86}, 318, {250, 86}},
+    const Place places[] = {{{2, 2}, 300, {2, 2}},      {{188, 2}, 300, {188, 2}},
+                            {{250, 2}, 300, {2, 86}},   {{250, 86}, 318, {250, 86}},
                             {{250, 86}, 317, {2, 170}}, {{2, 2}, 10, {2, 2}}};
-    for (const Place& p : places) EXPECT_EQ(GalleryItemPlace(p.next, p.width96), p.at) << p.width96;
+    for (const Place& p : places)
+        EXPECT_EQ(GalleryItemPlace(p.next, p.width96), p.at) << p.width96;
     EXPECT_EQ(GalleryWidthAt96(600, 192), 300);
     EXPECT_EQ(GalleryWidthAt96(300, 96), 300);
     EXPECT_EQ(GalleryWidthAt96(300, 0), 300);
@@ -102,7 +105,8 @@ TEST(BulletGalleryRules, PressingPlacingAndWhatOkWrites) {
         {5, false, 0, 0, 2, {5, {}, true, 0, 0, true}},
     };
     for (const Rule& r : rules)
-        EXPECT_EQ(GalleryApplyRule(r.id, r.own, r.group, r.level, r.flags, 360), r.a) << r.id << " " << r.flags;
+        EXPECT_EQ(GalleryApplyRule(r.id, r.own, r.group, r.level, r.flags, 360), r.a)
+            << r.id << " " << r.flags;
 }
 
 // --- the form ------------------------------------------------------------------------
@@ -114,7 +118,8 @@ struct GalleryFixture {
                       {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei"),
                        QStringLiteral("vier")},
                       12240, 15840, &device);
-        for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar()) pars.push_back(p);
+        for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            pars.push_back(p);
         numbers = edit->NumberStyles();
         dlg.SetEditBox(edit.get());
     }
@@ -141,7 +146,8 @@ struct GalleryFixture {
     }
     QString StyleIds() {
         QStringList ids;
-        for (int i = 0; i < numbers->Count(); ++i) ids << QString::number(numbers->Items(i)->id());
+        for (int i = 0; i < numbers->Count(); ++i)
+            ids << QString::number(numbers->Items(i)->id());
         return ids.join(QLatin1Char(','));
     }
     bool Run(const std::function<void(TWPBulletDialog*)>& act) {
@@ -212,7 +218,8 @@ TEST(BulletGallery, NoNumberingAfterAStyleAndOkWithoutPressing) {
         TWPRTFNumberingStyle* other = f.Single(wp_a);
         d->ItemClick(GalleryFixture::ItemOf(d, other));
         d->ItemClick(d->ItemsOf(d->TabSheet1).front());
-        for (TWPBulletDialogBtn* b : d->FAllOptions) downs.push_back(b->Down());
+        for (TWPBulletDialogBtn* b : d->FAllOptions)
+            downs.push_back(b->Down());
         for (size_t i = 0; i < downs.size(); ++i)
             EXPECT_EQ(downs[i], d->FAllOptions[i]->NumberStyle() == nullptr) << i;
         d->btnOk->click();
@@ -465,11 +472,13 @@ TEST(BulletGallery, ItemsWrapAtTheScrollBoxWidth) {
         for (int width : {300, 460}) {
             d->resize(width, 360);
             d->FormShow();
-            const int client = GalleryWidthAt96(d->ScrollBox1->viewport()->width(), d->logicalDpiX());
+            const int client =
+                GalleryWidthAt96(d->ScrollBox1->viewport()->width(), d->logicalDpiX());
             const std::vector<TWPBulletDialogBtn*> items = d->ItemsOf(d->TabSheet1);
             ASSERT_GT(items.size(), 4u);
             int perRow = 0;
-            while (size_t(perRow) < items.size() && items[size_t(perRow)]->y() == 2) ++perRow;
+            while (size_t(perRow) < items.size() && items[size_t(perRow)]->y() == 2)
+                ++perRow;
             // As many as fit: the next would reach beyond the width less 8.
             EXPECT_LE(2 + (perRow - 1) * 62 + 60, client - 8) << width;
             if (size_t(perRow) < items.size()) {
@@ -490,7 +499,8 @@ TEST(BulletGallery, GermanTabsWithTheirPictures) {
     QString add, edit;
     f.Run([&](TWPBulletDialog* d) {
         d->resize(420, 380);
-        for (int i = 0; i < d->PageControl1->count(); ++i) tabs << d->PageControl1->tabText(i);
+        for (int i = 0; i < d->PageControl1->count(); ++i)
+            tabs << d->PageControl1->tabText(i);
         add = d->btnAdd->text();
         edit = d->btnCustomize->text();
         const char* names[] = {"gallery_bullets", "gallery_numbers", "gallery_outline"};
@@ -503,8 +513,8 @@ TEST(BulletGallery, GermanTabsWithTheirPictures) {
             testing::GrabToPng(d, QString::fromLatin1(names[i]));
         }
     });
-    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Aufzählungszeichen"), QStringLiteral("Nummerierung"),
-                                 QStringLiteral("Gliederung")}));
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Aufzählungszeichen"),
+                                 QStringLiteral("Nummerierung"), QStringLiteral("Gliederung")}));
     EXPECT_EQ(add, QStringLiteral("Hinzufügen"));
     EXPECT_EQ(edit, QStringLiteral("Bearbeiten"));
 }

@@ -1,6 +1,6 @@
+#include "../editor/rtf_edit_fixture.h"
 #include "german_texts.h"
 #include "modal_dialogs.h"
-#include "../editor/rtf_edit_fixture.h"
 
 #include "engine/accessories/bullet_style_dialog.h"
 #include "engine/accessories/outline_def_dialog.h"
@@ -27,18 +27,19 @@ TEST(BulletStyleRules, TypeItemsModesAndTheBullet) {
         std::optional<int32_t> mode;
         int item;
     };
-    const ItemCase items[] = {{std::nullopt, 0}, {0, 0},   {1, 3},  {3, 5},   {5, 7},  {24, 1},
-                              {19, 2},           {7, -1},  {15, -1}, {23, -1}, {9, 0}, {25, 0},
-                              {-3, 0}};
+    const ItemCase items[] = {
+        {std::nullopt, 0}, {0, 0},   {1, 3},   {3, 5}, {5, 7},  {24, 1}, {19, 2},
+        {7, -1},           {15, -1}, {23, -1}, {9, 0}, {25, 0}, {-3, 0}};
     for (const ItemCase& c : items)
         EXPECT_EQ(BulletStyleItemOfMode(c.mode), c.item) << c.mode.value_or(-99);
     struct ModeCase {
         int item;
         int32_t stored, written;
     };
-    const ModeCase modes[] = {{0, 5, 0}, {1, 0, 24}, {2, 0, 19}, {3, 0, 1}, {4, 0, 2},
+    const ModeCase modes[] = {{0, 5, 0}, {1, 0, 24}, {2, 0, 19}, {3, 0, 1},  {4, 0, 2},
                               {5, 0, 3}, {6, 0, 4},  {7, 0, 5},  {-1, 7, 7}, {-1, 23, 23}};
-    for (const ModeCase& c : modes) EXPECT_EQ(BulletStyleModeOfItem(c.item, c.stored), c.written) << c.item;
+    for (const ModeCase& c : modes)
+        EXPECT_EQ(BulletStyleModeOfItem(c.item, c.stored), c.written) << c.item;
     const QString bullet(QChar(u'\u2022'));
     EXPECT_EQ(BulletStyleTextBeforeForItem(1, QString()), bullet);
     EXPECT_EQ(BulletStyleTextBeforeForItem(2, QString()), bullet);
@@ -118,7 +119,8 @@ TEST(BulletStyleForm, UnchangedOkWritesTheSameCodesBack) {
     EXPECT_EQ(fx.record.AGetDef(WPAT_NumberMode, 0), 3);
     EXPECT_EQ(fx.Str(WPAT_NumberTEXTB), QStringLiteral("("));
     EXPECT_EQ(fx.Str(WPAT_NumberTEXTA), QStringLiteral(")"));
-    EXPECT_EQ(fx.props.GetFontName(fx.record.AGetDef(WPAT_NumberFONT, -1)), QStringLiteral("Wingdings"));
+    EXPECT_EQ(fx.props.GetFontName(fx.record.AGetDef(WPAT_NumberFONT, -1)),
+              QStringLiteral("Wingdings"));
     EXPECT_EQ(fx.record.AGetDef(WPAT_NumberFONTSIZE, 0), 1200);
     EXPECT_EQ(fx.record.AGetColor(WPAT_NumberFONTColor), TColor(0x0000FF));
     EXPECT_EQ(fx.record.AGetDef(WPAT_NumberINDENT, 0), 360);
@@ -211,7 +213,8 @@ TEST(BulletStyleForm, SymbolAndColourButtons) {
         f->btnOK->click();
     }));
     EXPECT_EQ(fx.Str(WPAT_NumberTEXTB), QString(QChar(0xB7)));
-    EXPECT_EQ(fx.props.GetFontName(fx.record.AGetDef(WPAT_NumberFONT, -1)), QStringLiteral("Symbol"));
+    EXPECT_EQ(fx.props.GetFontName(fx.record.AGetDef(WPAT_NumberFONT, -1)),
+              QStringLiteral("Symbol"));
     EXPECT_EQ(ColorToQColor(fx.record.AGetColor(WPAT_NumberFONTColor)), QColor(0, 128, 0));
     EXPECT_EQ(fx.record.AGetDef(WPAT_NumberMode, 0), 24);
 }

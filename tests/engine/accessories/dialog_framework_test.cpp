@@ -128,7 +128,9 @@ TEST(DialogFrameworkTest, ExecuteParentedMakesTheFormAChildOfTheWindowForOneCall
     QWidget window;
     TestDialog dlg(4, QStringLiteral("TWPTabDlg"));
     QWidget* parentSeen = nullptr;
-    dlg.OnShowDialog = [&](QObject* form) { parentSeen = static_cast<QWidget*>(form)->parentWidget(); };
+    dlg.OnShowDialog = [&](QObject* form) {
+        parentSeen = static_cast<QWidget*>(form)->parentWidget();
+    };
     DialogEditorFixture f;
     dlg.SetEditBox(f.edit.get());
     dlg.WithForm = true;
@@ -353,8 +355,8 @@ TEST(DialogCollectionTest, TheEditorOpensEachKindThroughItsSlot) {
         if (c.kind == wpdiaFind || c.kind == wpdiaReplace) continue;
         EXPECT_FALSE(collection.ExecuteFor(c.kind, f.edit.get(), QString())) << c.kind;
     }
-    for (auto [kind, dialog] : {std::pair{wpdiaFind, &WPFindDialog},
-                                std::pair{wpdiaReplace, &WPReplaceDialog}}) {
+    for (auto [kind, dialog] :
+         {std::pair{wpdiaFind, &WPFindDialog}, std::pair{wpdiaReplace, &WPReplaceDialog}}) {
         f.edit->OpenDialog(kind, QStringLiteral("text"));
         TWPFindDialog* own = dialog(false);
         ASSERT_NE(own, nullptr) << kind;

@@ -56,8 +56,9 @@ int RowOf(const QListWidget* list, const TWPRTFDataBlock* block) {
 class HeaderFooterManagerTest : public ::testing::Test, public DialogEditorFixture {
 protected:
     HeaderFooterManagerTest() {
-        testing::FillAndFormat(*edit, {QStringLiteral("Erster Absatz"), QStringLiteral("Zweiter Absatz")},
-                      12240, 15840, &device);
+        testing::FillAndFormat(*edit,
+                               {QStringLiteral("Erster Absatz"), QStringLiteral("Zweiter Absatz")},
+                               12240, 15840, &device);
         kesto::platform::SetMessagePresenter(&messages);
     }
     ~HeaderFooterManagerTest() override { kesto::platform::SetMessagePresenter(nullptr); }
@@ -85,10 +86,10 @@ TEST_F(HeaderFooterManagerTest, ParametersAndTheAddMenuWithAndWithoutSections) {
     EXPECT_TRUE(form->btnForSection->isHidden());
     // Without sections the ranges stand in the menu itself, in range order.
     const QStringList ranges{
-        QStringLiteral("All pages"),          QStringLiteral("Odd pages"),
-        QStringLiteral("Even pages"),         QStringLiteral("First page only"),
-        QStringLiteral("Last page only"),     QStringLiteral("Not on first or last pages"),
-        QStringLiteral("Not on last page"),   QStringLiteral("Not on first page")};
+        QStringLiteral("All pages"),        QStringLiteral("Odd pages"),
+        QStringLiteral("Even pages"),       QStringLiteral("First page only"),
+        QStringLiteral("Last page only"),   QStringLiteral("Not on first or last pages"),
+        QStringLiteral("Not on last page"), QStringLiteral("Not on first page")};
     EXPECT_EQ(Entries(form->BuildAddMenu(1)), ranges);
 
     // A section started at the second paragraph: the document entry and one
@@ -98,8 +99,7 @@ TEST_F(HeaderFooterManagerTest, ParametersAndTheAddMenuWithAndWithoutSections) {
     const int32_t id = second->StartNewSection(false);
     ASSERT_NE(id, 0);
     QMenu* menu = form->BuildAddMenu(2);
-    EXPECT_EQ(Entries(menu),
-              (QStringList{QStringLiteral("..."), QStringLiteral("(%1)").arg(id)}));
+    EXPECT_EQ(Entries(menu), (QStringList{QStringLiteral("..."), QStringLiteral("(%1)").arg(id)}));
     EXPECT_EQ(Entries(menu->actions().at(1)->menu()), ranges);
 
     // A section entry makes the footer of that section, which gets headers
@@ -162,9 +162,8 @@ TEST_F(HeaderFooterManagerTest, ReadOnlyAndVanishedTextsAreNotOpened) {
     header->SetReadonly(true);
     TWPRTFDataBlock* footer = Doc()->Get(wpIsFooter, wpraOnOddPages, QString());
     TWPManageHeaderFooter* form = Open();
-    EXPECT_EQ(ListTexts(form->AllHeaderFooter),
-              (QStringList{QStringLiteral("Header All pages #"),
-                           QStringLiteral("Footer Odd pages ")}));
+    EXPECT_EQ(ListTexts(form->AllHeaderFooter), (QStringList{QStringLiteral("Header All pages #"),
+                                                             QStringLiteral("Footer Odd pages ")}));
     form->AllHeaderFooter->setCurrentRow(RowOf(form->AllHeaderFooter, header));
     EXPECT_FALSE(form->OpenSelectedText());
     EXPECT_EQ(messages.Plain, QStringList{QStringLiteral("This text is readonly!")});
@@ -178,8 +177,7 @@ TEST_F(HeaderFooterManagerTest, ReadOnlyAndVanishedTextsAreNotOpened) {
     Doc()->DeleteRTFData(footer);
     EXPECT_FALSE(form->OpenSelectedText());
     EXPECT_EQ(messages.Plain.last(), QStringLiteral("Cannot find this text"));
-    EXPECT_EQ(ListTexts(form->AllHeaderFooter),
-              QStringList{QStringLiteral("Header All pages #")});
+    EXPECT_EQ(ListTexts(form->AllHeaderFooter), QStringList{QStringLiteral("Header All pages #")});
 }
 
 TEST_F(HeaderFooterManagerTest, DeleteCopyAndReplace) {

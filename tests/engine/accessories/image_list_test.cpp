@@ -20,7 +20,8 @@ namespace {
 // The glyph numbers of the toolbar's button table.
 std::vector<int> ButtonGlyphs() {
     std::vector<int> glyphs;
-    for (int i = 0; i < WPToolButtonCount; ++i) glyphs.push_back(WPToolButtonStyles()[i].icnr);
+    for (int i = 0; i < WPToolButtonCount; ++i)
+        glyphs.push_back(WPToolButtonStyles()[i].icnr);
     return glyphs;
 }
 
@@ -124,8 +125,7 @@ TEST(ImageListItem, SizesFromResourceAndFileNames) {
     EXPECT_EQ(QSize(d.Width(), d.Height()), QSize(10, 24));
 
     TWPImageListItem missing;
-    EXPECT_THROW(missing.LoadFromResource("NOSUCHICONS16", -1, -1),
-                 kesto::platform::EWPException);
+    EXPECT_THROW(missing.LoadFromResource("NOSUCHICONS16", -1, -1), kesto::platform::EWPException);
     EXPECT_THROW(missing.LoadFromFile(dir.filePath("none.png"), -1, -1),
                  kesto::platform::EWPException);
     EXPECT_THROW(missing.LoadFromFile(dir.filePath("icons16.gif"), -1, -1),
@@ -179,8 +179,7 @@ TEST(ImageListItem, DisplayName) {
     item.SetImage(TWPGlyphGraphic::FromBitmap(CellPicture(48, 16, 16).Image));
     item.SetWidth(16);
     item.SetHeight(16);
-    EXPECT_EQ(item.DisplayName(),
-              "Bitmap: 3 Icons 16x16 (used if VerboraBar.Buttonheight >= 16)");
+    EXPECT_EQ(item.DisplayName(), "Bitmap: 3 Icons 16x16 (used if VerboraBar.Buttonheight >= 16)");
     EXPECT_EQ(TWPImageListItem().DisplayName(),
               "Invalid - please add glyph bitmap and set width and height according to glyph "
               "size.");
@@ -234,8 +233,8 @@ TEST(ImageList, BuiltInSheetRendersOncePerSizeAndPurges) {
 
 TEST(ImageList, EveryButtonGlyphHasInkInSheetAndStrip) {
     TWPImageList list;
-    ASSERT_TRUE(list.LoadSVGFromResource(kIconSheetResource, true, kIconSheetColumns,
-                                         kIconSheetRows));
+    ASSERT_TRUE(
+        list.LoadSVGFromResource(kIconSheetResource, true, kIconSheetColumns, kIconSheetRows));
     TWPImageListItem* set = list.GetImage(48, 48, false, false, false, false);
     ASSERT_NE(set, nullptr);
     const QImage& sheet = set->Image().Image;
@@ -331,16 +330,14 @@ TEST(DrawGlyph, PngLooks) {
          qRgb(120, 120, 120)},
         {"disabled light keeps background", qRgba(200, 200, 200, 255), true, false, false, 0,
          back.rgb()},
-        {"disabled faint keeps background", qRgba(0, 0, 0, 100), true, false, false, 0,
-         back.rgb()},
+        {"disabled faint keeps background", qRgba(0, 0, 0, 100), true, false, false, 0, back.rgb()},
         {"opaque copied", qRgba(10, 20, 30, 255), false, false, false, 0, qRgb(10, 20, 30)},
         {"selected darker by 304", qRgba(200, 100, 50, 255), false, true, false, 0,
          qRgb(168, 84, 42)},
         {"half alpha blends", qRgba(255, 0, 0, 128), false, false, false, 0, qRgb(128, 0, 127)},
         {"black recoloured", qRgba(0, 0, 0, 255), false, false, false, TColor(0x00FF00),
          qRgb(0, 255, 0)},
-        {"mask grey 255 - alpha", qRgba(10, 10, 10, 200), false, false, true, 0,
-         qRgb(55, 55, 55)},
+        {"mask grey 255 - alpha", qRgba(10, 10, 10, 200), false, false, true, 0, qRgb(55, 55, 55)},
     };
     for (const Case& c : cases) {
         QImage src(1, 1, QImage::Format_ARGB32);
@@ -360,8 +357,8 @@ TEST(DrawGlyph, TargetsBoundsAndKinds) {
     QImage src(2, 2, QImage::Format_ARGB32);
     src.fill(qRgba(10, 20, 30, 77));
     QImage target;
-    DrawGlyph(nullptr, 0, 0, 8, 8, TWPGlyphGraphic::FromPng(src), 0, 0, 2, 2, true, true, 0,
-              false, &target);
+    DrawGlyph(nullptr, 0, 0, 8, 8, TWPGlyphGraphic::FromPng(src), 0, 0, 2, 2, true, true, 0, false,
+              &target);
     ASSERT_EQ(target.size(), QSize(2, 2));
     // Into a target, colour and alpha are copied unchanged.
     EXPECT_EQ(target.pixel(1, 1), qRgba(10, 20, 30, 77));

@@ -8,11 +8,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ struct SmallForm {
         group = new TWPRadioGroup(&form);
         group->setObjectName(QStringLiteral("Orientation"));
         group->setTitle(QStringLiteral("Orientation"));
-        group->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape"),
-                         QStringLiteral("Square")});
+        group->SetItems(
+            {QStringLiteral("Portrait"), QStringLiteral("Landscape"), QStringLiteral("Square")});
         menu = new QMenu(&form);
         menu->setObjectName(QStringLiteral("Menu1"));
         open = menu->addAction(QStringLiteral("Open"));
@@ -209,13 +209,12 @@ TEST(LanguageControlTest, LocaleIdsOfLanguageAndTerritory) {
 
 TEST(LanguageControlTest, LoadFormAppliesTheStoredTexts) {
     TWPLanguageControl store;
-    store.LoadFromString(
-        "<loc><DE><VRBDlg><WPSmall C=\"Klein\" CS=\"0\">"
-        "<Label1 H=\"Hinweis\"/><Button1 C=\"Name\"/>"
-        "<Orientation C=\"Ausrichtung\" I0=\"Hoch\" I1=\"Quer\"/>"
-        "<Menu1><mnuOpen C=\"&#214;ffnen\"/></Menu1>"
-        "<Missing C=\"nothing\"/>"
-        "</WPSmall></VRBDlg></DE></loc>");
+    store.LoadFromString("<loc><DE><VRBDlg><WPSmall C=\"Klein\" CS=\"0\">"
+                         "<Label1 H=\"Hinweis\"/><Button1 C=\"Name\"/>"
+                         "<Orientation C=\"Ausrichtung\" I0=\"Hoch\" I1=\"Quer\"/>"
+                         "<Menu1><mnuOpen C=\"&#214;ffnen\"/></Menu1>"
+                         "<Missing C=\"nothing\"/>"
+                         "</WPSmall></VRBDlg></DE></loc>");
     store.SetGlobalLanguage(QStringLiteral("DE"));
     SmallForm f;
     store.LoadForm(QStringLiteral("VRBDlg/WPSmall"), &f.form, true, false, false);
@@ -254,7 +253,7 @@ TEST(LanguageControlTest, LoadFormEventsAndMissingForms) {
     store.LoadForm(QStringLiteral("VRBDlg/NoSuchForm"), &f.form, true, true, true);
     EXPECT_EQ(f.label->text(), QStringLiteral("Label"));
     EXPECT_EQ(after, (std::vector<std::pair<QString, bool>>{{QStringLiteral("WPSmall"), true},
-                                                             {QStringLiteral("WPSmall"), false}}));
+                                                            {QStringLiteral("WPSmall"), false}}));
 }
 
 TEST(LanguageControlTest, SaveFormThenLoadFormRestoresTheTexts) {
@@ -341,7 +340,7 @@ TEST_F(EngineTextsTest, TheFirstMessageChoosesTheDialogUnit) {
         TWPEditUnit before, after;
     };
     const Case cases[] = {
-        {"inch", euCm, euInch}, {"INCH", euCm, euInch}, {"cm", euInch, euCm},
+        {"inch", euCm, euInch}, {"INCH", euCm, euInch},   {"cm", euInch, euCm},
         {"CM", euInch, euCm},   {"Zoll", euInch, euInch}, {"Zoll", euPt, euPt},
     };
     for (const Case& c : cases) {
@@ -409,8 +408,9 @@ TEST(LanguageFileTest, HostileFilesLeaveTheBuiltInTexts) {
         {"fifo", fifo, false},
         {"not XML", write(QStringLiteral("garbage.xml"), QByteArray("\x00\xff<<>>&&;\x01", 10)),
          true},
-        {"no loc", write(QStringLiteral("noloc.xml"), "<x><DE><WPString><meReady>a</meReady>"
-                                                      "</WPString></DE></x>"),
+        {"no loc",
+         write(QStringLiteral("noloc.xml"), "<x><DE><WPString><meReady>a</meReady>"
+                                            "</WPString></DE></x>"),
          true},
         {"100 MB text", write(QStringLiteral("huge.xml"), huge), false},
         {"10,000 nested", write(QStringLiteral("nested.xml"), nested), true},
@@ -428,7 +428,8 @@ TEST(LanguageFileTest, HostileFilesLeaveTheBuiltInTexts) {
         TWPLanguageControl store;
         store.SetGlobalLanguage(QStringLiteral("DE"));
         EXPECT_EQ(store.LoadLanguageFile(c.file), c.read) << c.what;
-        auto previous = SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(store));
+        auto previous =
+            SetWPLocalizationInterface(std::make_unique<TWPLocalizationInterface>(store));
         LoadLocalizedVCLStrings();
         EXPECT_EQ(GetEngineMessage(meReady), QStringLiteral("Ready")) << c.what;
         EXPECT_EQ(GetTextBlockKindName(0), QStringLiteral("Body")) << c.what;

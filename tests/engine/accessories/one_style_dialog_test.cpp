@@ -35,9 +35,9 @@
 namespace verbora {
 namespace {
 
+using kesto::platform::StringList;
 using testing::FillAndFormat;
 using testing::ShownEditor;
-using kesto::platform::StringList;
 
 const QString kHeading = QStringLiteral("Überschrift");
 
@@ -50,11 +50,11 @@ TEST(OneStyleRules, SizeTextsAndKeys) {
         int32_t value;
     };
     const Case cases[] = {
-        {"12", TWPStyleSizeChange::Set, 1200},      {"10,5", TWPStyleSizeChange::Set, 1050},
-        {"10.5", TWPStyleSizeChange::Set, 1050},    {" 9 ", TWPStyleSizeChange::Set, 900},
-        {"", TWPStyleSizeChange::Delete, 0},        {"  ", TWPStyleSizeChange::Delete, 0},
-        {"abc", TWPStyleSizeChange::Keep, 0},       {"0", TWPStyleSizeChange::Keep, 0},
-        {"1,2,3", TWPStyleSizeChange::Keep, 0},     {"12,345", TWPStyleSizeChange::Set, 1234},
+        {"12", TWPStyleSizeChange::Set, 1200},   {"10,5", TWPStyleSizeChange::Set, 1050},
+        {"10.5", TWPStyleSizeChange::Set, 1050}, {" 9 ", TWPStyleSizeChange::Set, 900},
+        {"", TWPStyleSizeChange::Delete, 0},     {"  ", TWPStyleSizeChange::Delete, 0},
+        {"abc", TWPStyleSizeChange::Keep, 0},    {"0", TWPStyleSizeChange::Keep, 0},
+        {"1,2,3", TWPStyleSizeChange::Keep, 0},  {"12,345", TWPStyleSizeChange::Set, 1234},
     };
     for (const Case& c : cases) {
         const TWPStyleSizeChange got = StyleSizeFromText(QString::fromUtf8(c.text));
@@ -89,15 +89,17 @@ TEST(OneStyleRules, NamesOverwriteBoxAndThreeStates) {
     struct Box {
         bool show, protect, def, visible;
     };
-    const Box boxes[] = {{true, false, false, true},  {false, false, false, false},
-                         {true, true, false, false},  {true, false, true, false},
+    const Box boxes[] = {{true, false, false, true},
+                         {false, false, false, false},
+                         {true, true, false, false},
+                         {true, false, true, false},
                          {false, true, true, false}};
     for (const Box& b : boxes)
         EXPECT_EQ(StyleOverwriteBoxVisible(b.show, b.protect, b.def), b.visible)
             << b.show << b.protect << b.def;
-    for (auto [check, state] : {std::pair{int(Qt::Checked), tsTRUE},
-                                std::pair{int(Qt::Unchecked), tsFALSE},
-                                std::pair{int(Qt::PartiallyChecked), tsIgnore}}) {
+    for (auto [check, state] :
+         {std::pair{int(Qt::Checked), tsTRUE}, std::pair{int(Qt::Unchecked), tsFALSE},
+          std::pair{int(Qt::PartiallyChecked), tsIgnore}}) {
         EXPECT_EQ(StyleCheckToState(check), state);
         EXPECT_EQ(StyleStateToCheck(state), check);
     }
@@ -129,8 +131,8 @@ TEST(OneStyleRules, ValueListLinesKeepQuotedFontNames) {
 
 TEST(OneStyleRules, BaseStylesThatCloseALoop) {
     // A is based on B, B on C, C on nothing; D and E on each other.
-    const std::map<QString, QString> bases = {{"a", "B"}, {"b", "C"}, {"c", ""},
-                                              {"d", "E"}, {"e", "D"}};
+    const std::map<QString, QString> bases = {
+        {"a", "B"}, {"b", "C"}, {"c", ""}, {"d", "E"}, {"e", "D"}};
     const auto baseOf = [&](const QString& n) {
         const auto it = bases.find(n.toLower());
         return it == bases.end() ? QString() : it->second;
@@ -140,9 +142,9 @@ TEST(OneStyleRules, BaseStylesThatCloseALoop) {
         bool loop;
     };
     const Case cases[] = {
-        {"C", "A", true},  {"c", "b", true},   {"A", "A", true},  {"A", "C", false},
-        {"X", "A", false}, {"C", "", false},   {"X", "D", false}, {"D", "E", true},
-        {"Neu", "Fehlt", false},
+        {"C", "A", true},  {"c", "b", true},  {"A", "A", true},
+        {"A", "C", false}, {"X", "A", false}, {"C", "", false},
+        {"X", "D", false}, {"D", "E", true},  {"Neu", "Fehlt", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StyleBaseMakesLoop(QString::fromUtf8(c.name), QString::fromUtf8(c.base), baseOf),
@@ -152,7 +154,7 @@ TEST(OneStyleRules, BaseStylesThatCloseALoop) {
 
 // A numbering collection whose outline group 1 has the given levels only.
 std::array<TWPRTFNumberingStyle*, 9> GroupOne(TWPRTFNumberStyleCollection* numbers,
-                                             std::initializer_list<int> keep) {
+                                              std::initializer_list<int> keep) {
     numbers->Clear();
     std::vector<TWPRTFNumberingStyle*> made(9, nullptr);
     EXPECT_EQ(numbers->AddOutlineGroup(made, 0), 1);
@@ -176,14 +178,11 @@ TEST(OneStyleRules, NumberLevelTakesTheOutlineLevelOnlyWithoutANumbering) {
     const auto levels = GroupOne(numbers, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     struct Case {
         int item;
-        int32_t ownStyle; // 0: none
+        int32_t ownStyle;     // 0: none
         int32_t level, style; // -1: not set
     };
     const Case cases[] = {
-        {2, 0, 2, levels[1]->id()},
-        {9, 0, 9, levels[8]->id()},
-        {2, 4711, 2, 4711},
-        {0, 0, -1, -1},
+        {2, 0, 2, levels[1]->id()}, {9, 0, 9, levels[8]->id()}, {2, 4711, 2, 4711}, {0, 0, -1, -1},
         {0, 4711, -1, 4711},
     };
     for (const Case& c : cases) {
@@ -217,7 +216,8 @@ TEST(OneStyleRules, NumberLevelTakesTheOutlineLevelOnlyWithoutANumbering) {
 struct StyleFixture {
     StyleFixture() {
         edit = ShownEditor::Make<TWPCustomRichText>();
-        FillAndFormat(*edit, {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
+        FillAndFormat(*edit,
+                      {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
                       12240, 15840, &device);
         body = edit->Memo()->Body();
         p1 = body->FirstPar();
@@ -226,8 +226,10 @@ struct StyleFixture {
         TWPTextStyle* heading = edit->ParStyles()->AddStyle(kHeading);
         heading->ASet(WPAT_CharFontSize, 1600);
         heading->ASetCharStyle(tsTRUE, 2);
-        for (TParagraph* p : {p1, p3}) p->SetStyle(kHeading);
-        for (TParagraph* p : {p1, p2, p3}) p->ASetAttrInAllCharsAttr(WPAT_CharFontSize, 2400);
+        for (TParagraph* p : {p1, p3})
+            p->SetStyle(kHeading);
+        for (TParagraph* p : {p1, p2, p3})
+            p->ASetAttrInAllCharsAttr(WPAT_CharFontSize, 2400);
         edit->ReformatAll(true, true);
         dlg.SetEditBox(edit.get());
         Put(p1);
@@ -405,7 +407,8 @@ TEST(OneStyleDialog, ValueListIsEditedAndNoStyleChanges) {
         EXPECT_TRUE(okEnabled);
         TWPTextStyle back(f.edit->GetRTData()->RTFProps());
         QStringList lines;
-        for (int i = 0; i < f.dlg.StyleDef.Count(); ++i) lines << f.dlg.StyleDef.Strings(i);
+        for (int i = 0; i < f.dlg.StyleDef.Count(); ++i)
+            lines << f.dlg.StyleDef.Strings(i);
         back.ASetWPSS(StyleDefTextFromLines(lines));
         EXPECT_EQ(back.AGetDef(WPAT_CharFontSize, 0), ok ? 2000 : 1200);
         EXPECT_EQ(back.AGetFontName(), QStringLiteral("Times New Roman"));
@@ -457,10 +460,12 @@ TEST(OneStyleDialog, ThreeStateBoxesWriteOnOffOrNotSet) {
         {&TWPOneStyleDefinition::UnderCheck, 4, Qt::Checked, tsTRUE},
     };
     EXPECT_TRUE(f.Run([&](TWPOneStyleDefinition* form) {
-        for (const Case& c : cases) (form->*c.box)->setCheckState(c.set);
+        for (const Case& c : cases)
+            (form->*c.box)->setCheckState(c.set);
         form->btnOK->click();
     }));
-    for (const Case& c : cases) EXPECT_EQ(style->AGetCharStyle(c.bit), c.expected) << c.bit;
+    for (const Case& c : cases)
+        EXPECT_EQ(style->AGetCharStyle(c.bit), c.expected) << c.bit;
 }
 
 TEST(OneStyleDialog, FontColourLevelAndOutlineReachTheStyle) {
@@ -619,7 +624,8 @@ TEST(OneStyleDialog, StyleSheetStyleIsEditedAndANewOneAdded) {
     EXPECT_FALSE(editable);
     TWPTextStyle back(&props);
     StringList values;
-    for (int i = 0; i < brief->Values().Count(); ++i) values.Add(brief->Values().Strings(i));
+    for (int i = 0; i < brief->Values().Count(); ++i)
+        values.Add(brief->Values().Strings(i));
     back.ASetAsINI(values, {wpINI_CharAttr, wpINI_ParAttr}, nullptr);
     EXPECT_EQ(back.AGetDef(WPAT_CharFontSize, 0), 1500);
     EXPECT_EQ(back.AGetDef(WPAT_IndentLeft, 0), 720);
@@ -675,7 +681,8 @@ TEST(OneStyleDialog, FormatMenuRunsTheCollectionsDialogsOnThePreview) {
     EXPECT_EQ(paragraph.EditBox(), f.edit.get());
     EXPECT_EQ(f.Style(kHeading)->AGetDef(WPAT_IndentLeft, 0), 567);
     // The document's paragraphs got nothing of their own.
-    for (TParagraph* p : {f.p1, f.p2, f.p3}) EXPECT_FALSE(p->AHasAttrib(WPAT_IndentLeft));
+    for (TParagraph* p : {f.p1, f.p2, f.p3})
+        EXPECT_FALSE(p->AHasAttrib(WPAT_IndentLeft));
     EXPECT_EQ(borders.Runs, 1);
     EXPECT_EQ(borders.Last.EditBox, preview);
 }
@@ -735,7 +742,8 @@ TEST(OneStyleDialog, FormatMenuWithoutDialogsChangesNothing) {
     EXPECT_TRUE(f.Run([&](TWPOneStyleDefinition* form) {
         shown = form;
         // (The numbering entry opens the form's own gallery.)
-        for (QAction* a : {form->mnuParagraph, form->mnuBorders, form->mnuTabs}) a->trigger();
+        for (QAction* a : {form->mnuParagraph, form->mnuBorders, form->mnuTabs})
+            a->trigger();
         modalAfter = QApplication::activeModalWidget();
         form->btnOK->click();
     }));
@@ -755,7 +763,8 @@ TEST(OneStyleDialog, GermanFormWithItsPreview) {
         format = form->ModifyEntry->text();
         overwrite = form->ckOverwriteParProps->text();
         bold = form->BoldCheck->text();
-        for (QAction* a : form->FormatMenu->actions()) menu << a->text();
+        for (QAction* a : form->FormatMenu->actions())
+            menu << a->text();
         form->BtnBkColor->setFocus();
         testing::Pump(5);
         testing::GrabToPng(form, QStringLiteral("one-style"));
@@ -766,10 +775,10 @@ TEST(OneStyleDialog, GermanFormWithItsPreview) {
     EXPECT_EQ(format, QStringLiteral("&Format"));
     EXPECT_EQ(overwrite, QStringLiteral("Absatzformatierung überschreiben"));
     EXPECT_EQ(bold, QStringLiteral("Fett:"));
-    EXPECT_EQ(menu, (QStringList{QStringLiteral("Einzüge und Abstände"),
-                                 QStringLiteral("Rahmen und Schattierung"),
-                                 QStringLiteral("Tabulatoren"),
-                                 QStringLiteral("Nummerierung und Aufzählung")}));
+    EXPECT_EQ(menu,
+              (QStringList{QStringLiteral("Einzüge und Abstände"),
+                           QStringLiteral("Rahmen und Schattierung"), QStringLiteral("Tabulatoren"),
+                           QStringLiteral("Nummerierung und Aufzählung")}));
 }
 
 } // namespace

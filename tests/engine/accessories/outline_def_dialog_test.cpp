@@ -1,6 +1,6 @@
+#include "../editor/rtf_edit_fixture.h"
 #include "german_texts.h"
 #include "modal_dialogs.h"
-#include "../editor/rtf_edit_fixture.h"
 
 #include "engine/accessories/outline_def_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
@@ -33,10 +33,10 @@ TEST(OutlineDefRules, TypeItemTablesOverEveryMode) {
         int shown;
     };
     const Case cases[] = {
-        {0, 0, 0},   {1, 3, 3},   {2, 4, 4},   {3, 5, 5},    {4, 6, 6},   {5, 7, 7},  {6, 8, -1},
-        {7, 9, -1},  {8, 10, -1}, {9, 0, 0},   {10, 0, 0},   {11, 0, 0},  {12, 0, 0}, {13, 0, 0},
-        {14, 0, 0},  {15, 11, -1}, {16, 12, -1}, {17, 0, 0}, {18, 0, 0},  {19, 2, 2}, {20, 0, 0},
-        {21, 0, 0},  {22, 0, 0},  {23, 13, -1}, {24, 1, 1},
+        {0, 0, 0},  {1, 3, 3},    {2, 4, 4},    {3, 5, 5},  {4, 6, 6},  {5, 7, 7},  {6, 8, -1},
+        {7, 9, -1}, {8, 10, -1},  {9, 0, 0},    {10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0},
+        {14, 0, 0}, {15, 11, -1}, {16, 12, -1}, {17, 0, 0}, {18, 0, 0}, {19, 2, 2}, {20, 0, 0},
+        {21, 0, 0}, {22, 0, 0},   {23, 13, -1}, {24, 1, 1},
     };
     ASSERT_EQ(std::size(cases), 25u);
     for (const Case& c : cases) {
@@ -56,7 +56,8 @@ TEST(OutlineDefRules, TypeItemTablesOverEveryMode) {
     EXPECT_EQ(WPNumberTypeItemMode(14), 0);
     // The form writes " " as 7 and no item as "1 2 3".
     const int32_t written[] = {7, 24, 19, 1, 2, 3, 4, 5};
-    for (int item = 0; item < 8; ++item) EXPECT_EQ(OutlineModeOfTypeItem(item), written[item]);
+    for (int item = 0; item < 8; ++item)
+        EXPECT_EQ(OutlineModeOfTypeItem(item), written[item]);
     EXPECT_EQ(OutlineModeOfTypeItem(-1), 1);
     EXPECT_EQ(OutlineModeOfTypeItem(8), 1);
 }
@@ -69,11 +70,13 @@ TEST(OutlineDefRules, NumberTextsLegalTextsSizesAndFonts) {
         {QString(kL1) + u'.' + kL2 + u'.', QStringLiteral("{1}.{2}.")},
         {QStringLiteral("(") + QChar(char16_t(8)) + u')', QStringLiteral("({9})")},
         // Codes above 8 are literal characters.
-        {QString(QChar(char16_t(9))) + QChar(char16_t(31)), QString(QChar(char16_t(9))) + QChar(char16_t(31))},
+        {QString(QChar(char16_t(9))) + QChar(char16_t(31)),
+         QString(QChar(char16_t(9))) + QChar(char16_t(31))},
         {QStringLiteral("{1}"), QStringLiteral("{1}")},
         {QString(), QString()},
     };
-    for (const TextCase& c : texts) EXPECT_EQ(NumberTextForEdit(c.stored), c.shown) << c.shown.toStdString();
+    for (const TextCase& c : texts)
+        EXPECT_EQ(NumberTextForEdit(c.stored), c.shown) << c.shown.toStdString();
     const QString longText(10000, kL3);
     EXPECT_EQ(NumberTextForEdit(longText).size(), 30000);
 
@@ -86,19 +89,21 @@ TEST(OutlineDefRules, NumberTextsLegalTextsSizesAndFonts) {
         const char* text;
         std::optional<int32_t> size;
     };
-    const SizeCase sizes[] = {{"0", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-                              {"  ", std::nullopt}, {"12", 1200},         {" 9 ", 900},
+    const SizeCase sizes[] = {{"0", std::nullopt},    {"abc", std::nullopt}, {"", std::nullopt},
+                              {"  ", std::nullopt},   {"12", 1200},          {" 9 ", 900},
                               {"10,5", std::nullopt}, {"72", 7200}};
-    for (const SizeCase& c : sizes) EXPECT_EQ(FontSizeOfText(QString::fromLatin1(c.text)), c.size) << c.text;
+    for (const SizeCase& c : sizes)
+        EXPECT_EQ(FontSizeOfText(QString::fromLatin1(c.text)), c.size) << c.text;
 
     struct FontCase {
         const char* name;
         bool symbol;
     };
-    const FontCase fonts[] = {{"Symbol", true},      {"symbol", true},      {"Webdings", true},
-                              {"Wingdings", true},   {"WINGDINGS 3", true}, {"Arial", false},
-                              {"Symbola", false},    {"", false},           {"My Wingdings", false}};
-    for (const FontCase& c : fonts) EXPECT_EQ(IsSymbolFontName(QString::fromLatin1(c.name)), c.symbol) << c.name;
+    const FontCase fonts[] = {{"Symbol", true},    {"symbol", true},      {"Webdings", true},
+                              {"Wingdings", true}, {"WINGDINGS 3", true}, {"Arial", false},
+                              {"Symbola", false},  {"", false},           {"My Wingdings", false}};
+    for (const FontCase& c : fonts)
+        EXPECT_EQ(IsSymbolFontName(QString::fromLatin1(c.name)), c.symbol) << c.name;
 }
 
 TEST(OutlineDefRules, PreviewTexts) {
@@ -114,7 +119,8 @@ TEST(OutlineDefRules, PreviewTexts) {
     starts[2] = 28;
     EXPECT_EQ(LevelPreviewText(QStringLiteral("[{3}]"), modes, starts), QStringLiteral("[ab]"));
     // Only "{1}".."{9}" are placeholders.
-    EXPECT_EQ(LevelPreviewText(QStringLiteral("{10}{0}{"), modes, starts), QStringLiteral("{10}{0}{"));
+    EXPECT_EQ(LevelPreviewText(QStringLiteral("{10}{0}{"), modes, starts),
+              QStringLiteral("{10}{0}{"));
     // A bullet mode has no number text.
     modes[0] = 24;
     EXPECT_EQ(LevelPreviewText(QStringLiteral("{1}-"), modes, starts), QStringLiteral("-"));
@@ -131,9 +137,11 @@ TEST(OutlineDefRules, LevelTextsFromRecords) {
     const Case cases[] = {
         {3, QStringLiteral("("), QStringLiteral(")"), QString(), 5, QStringLiteral("({5})")},
         {1, QString(), QStringLiteral("."), QString(), 1, QStringLiteral("{1}.")},
-        {1, QStringLiteral("x"), QString(), QString(kL1) + u'.' + kL2, 2, QStringLiteral("{1}.{2}")},
+        {1, QStringLiteral("x"), QString(), QString(kL1) + u'.' + kL2, 2,
+         QStringLiteral("{1}.{2}")},
         // Symbol modes keep the stored text as it is, or join before and after.
-        {24, QStringLiteral("\u2022"), QStringLiteral(" "), QString(), 1, QStringLiteral("\u2022 ")},
+        {24, QStringLiteral("\u2022"), QStringLiteral(" "), QString(), 1,
+         QStringLiteral("\u2022 ")},
         {7, QString(), QString(), QString(kL1), 1, QString(kL1)},
         {19, QStringLiteral("+"), QString(), QString(), 3, QStringLiteral("+")},
     };
@@ -363,11 +371,13 @@ TEST(OutlineDefForm, HostileCollections) {
     // A group with levels 1 and 9 only.
     {
         OutlineFormFixture fx;
-        for (int l = 2; l <= 8; ++l) ASSERT_TRUE(fx.numbers->DeleteElement(fx.GroupLevel(1, l)));
+        for (int l = 2; l <= 8; ++l)
+            ASSERT_TRUE(fx.numbers->DeleteElement(fx.GroupLevel(1, l)));
         auto f = fx.Form(1);
         EXPECT_TRUE(f->LevelExists(1));
         EXPECT_TRUE(f->LevelExists(9));
-        for (int l = 2; l <= 8; ++l) EXPECT_FALSE(f->LevelExists(l));
+        for (int l = 2; l <= 8; ++l)
+            EXPECT_FALSE(f->LevelExists(l));
         f->SetrgLevelItemIndex(9);
         f->chLegalNumbering->setChecked(true);
         EXPECT_EQ(f->LevelPreview_Text(9), QStringLiteral("I.1.1.1.1.1.1.1.1."));

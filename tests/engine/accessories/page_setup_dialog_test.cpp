@@ -262,7 +262,8 @@ TEST(PageSetupDialog, UnitOfOneEditSwitchesAllEight) {
     f.Run([&](TWPPageProp* d) {
         d->MB->SetUnitType(euInch);
         all = true;
-        for (int i = 0; i < 8; ++i) all = all && d->AllEdits()[i]->UnitType() == euInch;
+        for (int i = 0; i < 8; ++i)
+            all = all && d->AllEdits()[i]->UnitType() == euInch;
     });
     EXPECT_TRUE(all);
     EXPECT_EQ(DefaultDialogUnit(), euInch);

@@ -84,7 +84,7 @@ TEST(ParagraphDialogRules, WritingTheLineSpacingByType) {
         AttrLog log;
         WriteParagraphPropValues(v, log.Access());
         EXPECT_EQ(log.set.count(WPAT_LineHeight) ? std::optional<int32_t>(log.set[WPAT_LineHeight])
-                                                  : std::nullopt,
+                                                 : std::nullopt,
                   c.lineHeight)
             << c.what;
         EXPECT_EQ(log.set.count(WPAT_SpaceBetween)
@@ -150,7 +150,8 @@ TEST(ParagraphDialogRules, LengthsListsAndReading) {
 struct ParFixture {
     ParFixture() {
         edit = ShownEditor::Make<TWPCustomRichText>();
-        FillAndFormat(*edit, {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
+        FillAndFormat(*edit,
+                      {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
                       12240, 15840, &device);
         body = edit->Memo()->Body();
         p1 = body->FirstPar();
@@ -357,7 +358,8 @@ TEST(ParagraphDialog, PreviewHoldsThreeFillerParagraphsAndTheMiddleFollows) {
     int32_t demo = -1;
     bool demoIsMiddle = false;
     f.Run([&](TWPParagraphProp* form) {
-        for (TParagraph* p = form->FPreview->Memo()->Body()->FirstPar(); p; p = p->NextPar()) ++pars;
+        for (TParagraph* p = form->FPreview->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            ++pars;
         TParagraph* first = form->FPreview->Memo()->Body()->FirstPar();
         demoIsMiddle = first && form->FDemoPar == first->NextPar();
         form->RightIndent->SetValueAndNotify(1134);

@@ -1,8 +1,8 @@
 // The colour pop-up, the table grid pop-up and the insert-table dialog, on
 // a real rich-text editor shown off screen; the pop-ups are driven by real
 // mouse and key events.
-#include "german_texts.h"
 #include "dialog_test_fixture.h"
+#include "german_texts.h"
 #include "modal_dialogs.h"
 
 #include "engine/accessories/accessories_startup.h"
@@ -69,8 +69,9 @@ QString Shape(TWPCustomRtfEdit& e) {
     QStringList parts;
     for (TParagraph* p = e.Memo()->Body()->FirstPar(); p; p = p->NextPar()) {
         if (p->ParagraphType() == wpIsTable)
-            parts << QStringLiteral("%1x%2").arg(p->RowCount()).arg(
-                         p->ChildPar() ? p->ChildPar()->ColCount() : 0);
+            parts << QStringLiteral("%1x%2")
+                         .arg(p->RowCount())
+                         .arg(p->ChildPar() ? p->ChildPar()->ColCount() : 0);
         else
             parts << QLatin1Char('"') + p->Text() + QLatin1Char('"');
     }
@@ -214,10 +215,8 @@ TEST_F(PickersTest, PopupsStayOnTheScreen) {
         QPoint wanted, placed;
     };
     const Case cases[] = {
-        {{10, 20}, {10, 20}},
-        {{800, 600}, {800 - 213, 600 - 159}},
-        {{700, 30}, {800 - 213, 30}},
-        {{30, 550}, {30, 600 - 159}},
+        {{10, 20}, {10, 20}},         {{800, 600}, {800 - 213, 600 - 159}},
+        {{700, 30}, {800 - 213, 30}}, {{30, 550}, {30, 600 - 159}},
         {{-40, -5}, {0, 0}},
     };
     for (const Case& c : cases)
@@ -312,7 +311,9 @@ TEST_F(PickersTest, TableGridEndsWithOkCancelOrNothing) {
          },
          QStringLiteral("\"text\" 2x3 \"\"")},
         {"a click left of the first column's middle",
-         [](TWPTableSelect* f) { QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, {3, 3}); },
+         [](TWPTableSelect* f) {
+             QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, {3, 3});
+         },
          QStringLiteral("\"text\"")},
         {"Escape", [](TWPTableSelect* f) { QTest::keyClick(f, Qt::Key_Escape); },
          QStringLiteral("\"text\"")},
@@ -541,9 +542,9 @@ TEST_F(InsertTableDialogTest, CountsAndWidthAreKeptInRangeWhileTyping) {
             const char* typed;
             int32_t value;
         };
-        const Case cases[] = {{f->seRows, "0", 1},     {f->seColumns, "0", 1},
-                              {f->seRows, "7", 7},     {f->seWidth, "150", 100},
-                              {f->seWidth, "80", 80},  {f->seColumns, "12", 12}};
+        const Case cases[] = {{f->seRows, "0", 1},    {f->seColumns, "0", 1},
+                              {f->seRows, "7", 7},    {f->seWidth, "150", 100},
+                              {f->seWidth, "80", 80}, {f->seColumns, "12", 12}};
         for (const Case& c : cases) {
             c.edit->selectAll();
             QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
@@ -603,16 +604,19 @@ TEST_F(InsertTableDialogTest, NestedTableBoxFollowsOptionsAndCursor) {
          true,
          true,
          true},
-        {"default outside a table", {wpAllowTableInTable, wpDefaultTableInTable}, false, false,
-         false, false},
+        {"default outside a table",
+         {wpAllowTableInTable, wpDefaultTableInTable},
+         false,
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dlg.SetOptions(c.options);
         edit->SetEditOptions(c.editAllows ? TWPEditOptionsSet{wpAllowCreateTableInTable}
                                           : TWPEditOptionsSet{});
-        edit->TextCursor()->active_paragraph =
-            c.inTable ? cell : edit->Memo()->Body()->FirstPar();
+        edit->TextCursor()->active_paragraph = c.inTable ? cell : edit->Memo()->Body()->FirstPar();
         edit->TextCursor()->active_posinpar = 0;
         OnPopup([&](QWidget* w) {
             auto* f = dynamic_cast<TWPTableDialog*>(w);
@@ -669,9 +673,8 @@ TEST(InsertTableDialogMargins, CentreAndRightAlignAtEveryWidth) {
         int32_t margin;
     };
     const Case cases[] = {
-        {10000, 50, wptaCenter, 2500}, {10000, 50, wptaRight, 5000},
-        {10000, 60, wptaCenter, 2000}, {10000, 60, wptaRight, 4000},
-        {10000, 60, wptaLeft, 0},      {10000, 100, wptaRight, 0},
+        {10000, 50, wptaCenter, 2500}, {10000, 50, wptaRight, 5000}, {10000, 60, wptaCenter, 2000},
+        {10000, 60, wptaRight, 4000},  {10000, 60, wptaLeft, 0},     {10000, 100, wptaRight, 0},
         {9999, 33, wptaCenter, 3350},  {10000, 150, wptaCenter, 0},
     };
     for (const Case& c : cases)

@@ -109,8 +109,12 @@ TEST_F(SpellCouplingTest, CheckingMarksTheWordsTheDictionaryLacks) {
     const struct {
         int pos, len;
         const char* marks;
-    } words[] = {{0, 3, "iii"},  {4, 4, "iiii"},           {9, 4, "mmmm"},
-                 {14, 12, "iiiiiiiiiiii"}, {27, 13, "iiiiiiiiiiiii"}, {41, 4, "iiii"}};
+    } words[] = {{0, 3, "iii"},
+                 {4, 4, "iiii"},
+                 {9, 4, "mmmm"},
+                 {14, 12, "iiiiiiiiiiii"},
+                 {27, 13, "iiiiiiiiiiiii"},
+                 {41, 4, "iiii"}};
     for (const auto& w : words)
         EXPECT_EQ(Marks(0, w.pos, w.len), QString::fromLatin1(w.marks)) << w.pos;
     // The blanks between carry no mark.
@@ -129,9 +133,9 @@ TEST_F(SpellCouplingTest, LiveSpellingPerInstanceAndByTheOptions) {
     EXPECT_EQ(Marks(1, 4, 6), QStringLiteral("mmmmmm"));
 
     // The options of the engine rule while LiveSpellingOptions is on.
-    Spell->SetConfigurationOptions(Spell->ConfigurationOptions() -
-                                   TSpellOptions{kesto::platform::soLiveSpelling,
-                                                 kesto::platform::soLiveCorrect});
+    Spell->SetConfigurationOptions(
+        Spell->ConfigurationOptions() -
+        TSpellOptions{kesto::platform::soLiveSpelling, kesto::platform::soLiveCorrect});
     EXPECT_FALSE(Coupling.LiveSpelling());
     EXPECT_FALSE(Coupling.LiveCorrect());
     EXPECT_FALSE(instance->LiveSpell());
@@ -163,8 +167,8 @@ TEST_F(SpellCouplingTest, LinkingTwiceKeepsOneInstanceAndUnlinkingGivesTheEvents
                                                   TWPSpellHyphenPositions&, TParagraph*,
                                                   int32_t) { ++own; };
     edit->_3RDParty_OnMouseDownWord = [&](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t,
-                                          int32_t, TParagraph*, int32_t, int32_t, int32_t,
-                                          QString&, uint32_t&, bool&) { own += 100; };
+                                          int32_t, TParagraph*, int32_t, int32_t, int32_t, QString&,
+                                          uint32_t&, bool&) { own += 100; };
     edit->_3RDParty_AfterCompleteWord = [&](TWPCustomRtfEdit*, char16_t&, bool&) { own += 1000; };
     Coupling.SetAddictSpell(Spell.get());
     Coupling.AddLiveControl(edit.get());
@@ -185,8 +189,7 @@ TEST_F(SpellCouplingTest, LinkingTwiceKeepsOneInstanceAndUnlinkingGivesTheEvents
     EXPECT_TRUE(r.empty());
     uint32_t attr = 0;
     bool abort = false;
-    edit->_3RDParty_OnMouseDownWord(edit.get(), mbRight, {}, 0, 0, Top(0), 0, 0, 4, w, attr,
-                                    abort);
+    edit->_3RDParty_OnMouseDownWord(edit.get(), mbRight, {}, 0, 0, Top(0), 0, 0, 4, w, attr, abort);
     char16_t c = u' ';
     edit->_3RDParty_AfterCompleteWord(edit.get(), c, abort);
     EXPECT_EQ(own, 1101);
@@ -233,8 +236,9 @@ TEST_F(SpellCouplingTest, TheParserSkipsUncheckedParagraphsAndHiddenText) {
     EXPECT_EQ(driver.Asked, (QStringList{"Hsus", "Mzus"}));
     // Hidden characters read as blanks.
     TVerboraControlParser parser(edit.get());
-    parser.SetPosition(int(QString("Eins Hsus").size() + 1 + QString("Zwei Gsrten").size() + 1 + 10),
-                       0, kesto::platform::ptCurrent);
+    parser.SetPosition(
+        int(QString("Eins Hsus").size() + 1 + QString("Zwei Gsrten").size() + 1 + 10), 0,
+        kesto::platform::ptCurrent);
     EXPECT_EQ(parser.GetChar(), u' ');
     EXPECT_TRUE(parser.AtHiddenChar());
 }

@@ -75,10 +75,12 @@ TEST_F(StyleCollectionTest, IniSectionsLinesBeforeTheFirstAndAppending) {
     EXPECT_EQ(c.Find(QStringLiteral("Stray")), nullptr);
 
     // Appending keeps the earlier lines of a style ahead of the new ones.
-    c.AppendFromString(QStringLiteral("[VERBORA-STYLES]\r\n[Body]\r\nIndentRight=360\r\n[New]\r\nA=1"));
+    c.AppendFromString(
+        QStringLiteral("[VERBORA-STYLES]\r\n[Body]\r\nIndentRight=360\r\n[New]\r\nA=1"));
     ASSERT_EQ(c.StyleCount(), 3);
     EXPECT_EQ(LinesOf(c.Find(QStringLiteral("Body"))),
-              QStringLiteral("IndentLeft=720\r\nno equals sign\r\nSpaceAfter=120\r\nIndentRight=360\r\n"));
+              QStringLiteral(
+                  "IndentLeft=720\r\nno equals sign\r\nSpaceAfter=120\r\nIndentRight=360\r\n"));
     // Loading without appending starts afresh.
     c.SetAsString(QStringLiteral("[VERBORA-STYLES]\r\n[Only]\r\n"));
     ASSERT_EQ(c.StyleCount(), 1);
@@ -322,7 +324,9 @@ TEST_F(StyleCollectionTest, AssignCopiesAStyle) {
     TWPStyleCollection c;
     std::vector<QString> log;
     c.OnChangeStyleList = [&](TWPStyleCollection*) { log.push_back(QStringLiteral("list")); };
-    c.OnChangeStyle = [&](TWPStyleCollection*, TWPParStyle*) { log.push_back(QStringLiteral("style")); };
+    c.OnChangeStyle = [&](TWPStyleCollection*, TWPParStyle*) {
+        log.push_back(QStringLiteral("style"));
+    };
     TWPParStyle* src = c.Add(QStringLiteral("Src"));
     src->SetBasedOnStyle(QStringLiteral("Normal"));
     src->SetNextStyle(QStringLiteral("Body"));
@@ -470,7 +474,8 @@ TEST_F(StyleCollectionTest, TabStopsSurviveTheWayThroughTheCollection) {
             int32_t pos;
             TTabKind kind;
             TTabFill fill;
-        } const want[] = {{720, tkLeft, tkDots}, {2880, tkRight, tkNoFill}, {4000, tkDecimal, tkUnderline}};
+        } const want[] = {
+            {720, tkLeft, tkDots}, {2880, tkRight, tkNoFill}, {4000, tkDecimal, tkUnderline}};
         for (int i = 0; i < 3; ++i) {
             int32_t pos = 0, color = 0;
             TTabFill fill = tkNoFill;
@@ -553,7 +558,8 @@ TEST_F(StyleCollectionTest, IniSaveAndLoadGiveTheSameStylesAndLines) {
         const QByteArray bytes = ReadFile(Path(name));
         EXPECT_TRUE(bytes.startsWith("[VERBORA-STYLES]\r\n["));
         // 8-bit text: the umlaut is one byte.
-        EXPECT_TRUE(bytes.contains("[\xDC" "berschrift]\r\n"));
+        EXPECT_TRUE(bytes.contains("[\xDC"
+                                   "berschrift]\r\n"));
         TWPStyleCollection d;
         d.LoadFromFile(Path(name));
         ASSERT_EQ(d.StyleCount(), c.StyleCount());
@@ -610,8 +616,9 @@ TEST_F(StyleCollectionTest, CssSaveLeavesOutStylesTheEditorLacksAndReadsBackToTh
     d.Update(dest.GetRTData()->RTFProps(), false);
 
     // Paragraphs of the two documents in the same style look alike.
-    const uint8_t codes[] = {WPAT_CharFontSize, WPAT_CharStyleON, WPAT_SpaceBefore, WPAT_SpaceAfter,
-                             WPAT_Alignment,    WPAT_IndentLeft,  WPAT_IndentFirst, WPAT_IndentRight};
+    const uint8_t codes[] = {WPAT_CharFontSize, WPAT_CharStyleON, WPAT_SpaceBefore,
+                             WPAT_SpaceAfter,   WPAT_Alignment,   WPAT_IndentLeft,
+                             WPAT_IndentFirst,  WPAT_IndentRight};
     for (const char* name : {"Head", "Body"}) {
         SCOPED_TRACE(name);
         TParagraph* p1 = source.Memo()->Body()->FirstPar();
@@ -632,8 +639,9 @@ TEST_F(StyleCollectionTest, CssSaveLeavesOutStylesTheEditorLacksAndReadsBackToTh
 
 TEST_F(StyleCollectionTest, CssTextLoadsRulesAsStyles) {
     TWPStyleCollection c;
-    c.SetAsString(QStringLiteral("/* a comment */\r\nNormal.Quote{margin-left:1in;font-weight:bold}\r\n"
-                                 "p{font-size:12pt}"));
+    c.SetAsString(
+        QStringLiteral("/* a comment */\r\nNormal.Quote{margin-left:1in;font-weight:bold}\r\n"
+                       "p{font-size:12pt}"));
     ASSERT_EQ(c.StyleCount(), 2);
     TWPParStyle* quote = c.Styles()->Items(0);
     EXPECT_EQ(quote->Name(), QStringLiteral("Normal.Quote"));

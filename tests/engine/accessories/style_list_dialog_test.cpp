@@ -63,7 +63,8 @@ TEST(StyleListRules, FormOfAStyleFileByItsFirstBytes) {
         {"{ after 300 bytes", "Normal=SZ:1000;" + QByteArray(300, ' ') + "{", own},
         {"empty", "", sheet},
     };
-    for (const Case& c : cases) EXPECT_EQ(DetectStyleFileForm(c.head), c.form) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectStyleFileForm(c.head), c.form) << c.what;
 }
 
 TEST(StyleListRules, TextCheckAndSaveForms) {
@@ -82,8 +83,8 @@ TEST(StyleListRules, TextCheckAndSaveForms) {
     const auto own = TWPStyleFileForm::OwnForm;
     const auto sheet = TWPStyleFileForm::StyleSheet;
     const Case cases[] = {
-        {"/tmp/a.wpcss", false, own}, {"/tmp/a.WPCSS", false, own}, {"/tmp/a.wpcss", true, own},
-        {"/tmp/a.css", false, sheet}, {"/tmp/a.CSS", true, own},    {"/tmp/a.sty", true, sheet},
+        {"/tmp/a.wpcss", false, own}, {"/tmp/a.WPCSS", false, own},    {"/tmp/a.wpcss", true, own},
+        {"/tmp/a.css", false, sheet}, {"/tmp/a.CSS", true, own},       {"/tmp/a.sty", true, sheet},
         {"/tmp/a", false, sheet},     {"/tmp/a.css.txt", true, sheet},
     };
     for (const Case& c : cases)
@@ -137,7 +138,8 @@ TEST(StyleListRules, EachFormLoadsThroughItsReader) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DetectStyleFileForm(c.bytes) == TWPStyleFileForm::OwnForm,
-                  QByteArray(c.what) == "own form") << c.bytes.toStdString();
+                  QByteArray(c.what) == "own form")
+            << c.bytes.toStdString();
         LoadFixture f;
         const QString path = f.Write("styles.sty", c.bytes);
         EXPECT_NO_THROW(WPLoadStyleFile(&f.props, path)) << c.what;
@@ -162,7 +164,8 @@ TEST(StyleListRules, RefusedFilesLeaveTheStylesAsTheyWere) {
     const QString fifo = f.dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     // Text at the start, then 100 MB of nothing (a sparse file).
-    const QString huge = f.Write("huge.sty", QByteArray("Zitat=SZ:1300;\r\n") + QByteArray(400, ' '));
+    const QString huge =
+        f.Write("huge.sty", QByteArray("Zitat=SZ:1300;\r\n") + QByteArray(400, ' '));
     {
         QFile h(huge);
         ASSERT_TRUE(h.resize(qint64(100) * 1024 * 1024));
@@ -206,7 +209,8 @@ struct ListFixture {
                        QStringLiteral("vier")},
                       12240, 15840, &device);
         TParagraph* p = edit->Memo()->Body()->FirstPar();
-        for (int i = 0; i < 4; ++i, p = p->NextPar()) pars[i] = p;
+        for (int i = 0; i < 4; ++i, p = p->NextPar())
+            pars[i] = p;
         TWPTextStyle* title = edit->ParStyles()->AddStyle(kTitle);
         title->ASet(WPAT_CharFontSize, 1800);
         title->ASet(WPAT_IndentLeft, 360);
@@ -251,7 +255,8 @@ struct ListFixture {
 
 QStringList Entries(QListWidget* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
 
@@ -374,13 +379,14 @@ TEST(StyleListDialog, LocateWalksThroughTheStylesParagraphsAndStartsAgainAtTheTo
             visited.push_back(f.edit->ActiveParagraph());
         }
     });
-    EXPECT_EQ(visited, (std::vector<TParagraph*>{f.pars[0], f.pars[2], f.pars[0], f.pars[2],
-                                                  f.pars[0]}));
+    EXPECT_EQ(visited,
+              (std::vector<TParagraph*>{f.pars[0], f.pars[2], f.pars[0], f.pars[2], f.pars[0]}));
 }
 
 TEST(StyleListDialog, NormalizingActsAtOnceAndStaysAfterCancel) {
     ListFixture f;
-    for (TParagraph* p : f.pars) p->ASetAttrInAllCharsAttr(WPAT_CharFontSize, 3000);
+    for (TParagraph* p : f.pars)
+        p->ASetAttrInAllCharsAttr(WPAT_CharFontSize, 3000);
     f.edit->TextCursor()->MoveTo(f.pars[1], 0);
     EXPECT_FALSE(f.Run([&](TWPStyleDefinition* form) {
         form->mnuNormalizeThis->trigger();
@@ -439,9 +445,9 @@ TEST(StyleListDialog, LoadAndSaveThroughTheForm) {
     EXPECT_TRUE(f.messages.Errors[0].contains(bad));
     EXPECT_TRUE(afterGood.contains(QStringLiteral("Anlage")));
     ASSERT_NE(f.edit->ParStyles()->FindTextStyle(QStringLiteral("Anlage")), nullptr);
-    EXPECT_EQ(f.edit->ParStyles()->FindTextStyle(QStringLiteral("Anlage"))->AGetDef(
-                  WPAT_IndentLeft, 0),
-              283);
+    EXPECT_EQ(
+        f.edit->ParStyles()->FindTextStyle(QStringLiteral("Anlage"))->AGetDef(WPAT_IndentLeft, 0),
+        283);
     auto read = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -485,7 +491,8 @@ TEST(StyleListDialog, TheCollectionsWordsHoldForOneRun) {
         valueShown = f.dlg.Form()->ValueLines->isVisible();
         f.dlg.Form()->btnCancel->click();
     });
-    dialogs.ExecuteFor(wpdiaEditStyleSheet, f.edit.get(), QStringLiteral("novaluelist,nocss,nooverwrite"));
+    dialogs.ExecuteFor(wpdiaEditStyleSheet, f.edit.get(),
+                       QStringLiteral("novaluelist,nocss,nooverwrite"));
     EXPECT_FALSE(during[0]);
     EXPECT_FALSE(during[1]);
     EXPECT_FALSE(during[2]);
@@ -546,8 +553,9 @@ TEST(StyleListDialog, StyleSheetAndFormatTablesAsSources) {
         form->btnOK->click();
     });
     EXPECT_TRUE(tables.Execute());
-    EXPECT_EQ(props.ParStyles()->FindTextStyle(QStringLiteral("Kopf"))->AGetDef(WPAT_CharFontSize, 0),
-              1600);
+    EXPECT_EQ(
+        props.ParStyles()->FindTextStyle(QStringLiteral("Kopf"))->AGetDef(WPAT_CharFontSize, 0),
+        1600);
 }
 
 TEST(StyleListDialog, ABaseLoopIsRefusedAndTheCopyKept) {

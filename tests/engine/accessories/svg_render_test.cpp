@@ -29,8 +29,7 @@ QImage Render(const QByteArray& svg, int w = 100, int h = 100,
 }
 
 QByteArray Doc(const char* body, const char* size = "width=\"100\" height=\"100\"") {
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + size + ">" + body +
-           "</svg>";
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + size + ">" + body + "</svg>";
 }
 
 QColor At(const QImage& img, int x, int y) {
@@ -53,9 +52,8 @@ bool IsDark(const QColor& c) {
 } // namespace
 
 TEST(SvgRender, ViewBoxScalesWhenStretchingOnly) {
-    const QByteArray svg =
-        Doc("<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\" fill=\"red\"/>",
-            "viewBox=\"0 0 48 48\"");
+    const QByteArray svg = Doc("<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\" fill=\"red\"/>",
+                               "viewBox=\"0 0 48 48\"");
     const QImage stretched = Render(svg, 24, 24);
     ASSERT_EQ(stretched.size(), QSize(24, 24));
     EXPECT_TRUE(IsColor(At(stretched, 6, 6), 255, 0, 0));
@@ -93,10 +91,18 @@ TEST(SvgRender, ColourTexts) {
         const char* text;
         uint32_t color; // $00BBGGRR
     } cases[] = {
-        {"#f80", 0x0088FF},     {"red", 0x0000FF},        {"clRed", 0x0000FF},
-        {"#12", 0x000012},      {"rgb(0,128,255)", 0xFF8000}, {"#0000ff", 0xFF0000},
-        {"$00ff00", 0x00FF00},  {"unknownword", def},     {"none", def},
-        {"transparent", def},   {"", def},                {"#zz0000", 0x0000FF},
+        {"#f80", 0x0088FF},
+        {"red", 0x0000FF},
+        {"clRed", 0x0000FF},
+        {"#12", 0x000012},
+        {"rgb(0,128,255)", 0xFF8000},
+        {"#0000ff", 0xFF0000},
+        {"$00ff00", 0x00FF00},
+        {"unknownword", def},
+        {"none", def},
+        {"transparent", def},
+        {"", def},
+        {"#zz0000", 0x0000FF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SvgStrToColor(QString::fromLatin1(c.text), def), c.color) << c.text;
@@ -153,13 +159,14 @@ TEST(SvgRender, TransformLists) {
     };
     for (const Case& c : cases) {
         bool changed = false;
-        const QPointF p = SvgParseTransform(QString::fromLatin1(c.list), nullptr, changed).map(c.in);
+        const QPointF p =
+            SvgParseTransform(QString::fromLatin1(c.list), nullptr, changed).map(c.in);
         EXPECT_NEAR(p.x(), c.out.x(), 1e-4) << c.list;
         EXPECT_NEAR(p.y(), c.out.y(), 1e-4) << c.list;
     }
-    const QImage img = Render(
-        Doc("<rect transform=\"translate(10,0) scale(2)\" x=\"1\" y=\"1\" width=\"5\" "
-            "height=\"5\" fill=\"blue\"/>"));
+    const QImage img =
+        Render(Doc("<rect transform=\"translate(10,0) scale(2)\" x=\"1\" y=\"1\" width=\"5\" "
+                   "height=\"5\" fill=\"blue\"/>"));
     EXPECT_TRUE(IsColor(At(img, 13, 4), 0, 0, 255));
     EXPECT_TRUE(IsWhite(At(img, 11, 4)));
 }
@@ -211,11 +218,11 @@ TEST(SvgRender, ArcFlags) {
         EXPECT_NEAR(p.pointAtPercent(0.5).y(), c.apex.y(), 0.3) << d.toStdString();
         EXPECT_NEAR(p.currentPosition().x(), 30, 1e-3);
         // On the pixels: the apex moved down by 20 is inked.
-        const QImage img = Render(
-            Doc(QStringLiteral("<path transform=\"translate(0,20)\" d=\"%1\" fill=\"none\" "
-                               "stroke=\"black\" stroke-width=\"3\"/>")
-                    .arg(d)
-                    .toLatin1()));
+        const QImage img =
+            Render(Doc(QStringLiteral("<path transform=\"translate(0,20)\" d=\"%1\" fill=\"none\" "
+                                      "stroke=\"black\" stroke-width=\"3\"/>")
+                           .arg(d)
+                           .toLatin1()));
         EXPECT_TRUE(IsDark(At(img, int(c.apex.x()), int(std::lround(c.apex.y() + 20)))))
             << d.toStdString();
     }
@@ -232,10 +239,10 @@ TEST(SvgRender, SwitchRendersLastChildOnly) {
 }
 
 TEST(SvgRender, LinearGradientWithTwoStops) {
-    const QImage img = Render(Doc(
-        "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\">"
-        "<stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" stop-color=\"#0000ff\"/>"
-        "</linearGradient></defs><rect width=\"100\" height=\"100\" fill=\"url(#g)\"/>"));
+    const QImage img = Render(
+        Doc("<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\">"
+            "<stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" stop-color=\"#0000ff\"/>"
+            "</linearGradient></defs><rect width=\"100\" height=\"100\" fill=\"url(#g)\"/>"));
     const QColor left = At(img, 2, 50), mid = At(img, 50, 50), right = At(img, 97, 50);
     EXPECT_GT(left.red(), 240);
     EXPECT_LT(left.blue(), 15);
@@ -246,20 +253,21 @@ TEST(SvgRender, LinearGradientWithTwoStops) {
 }
 
 TEST(SvgRender, ClipPath) {
-    const QImage img = Render(
-        Doc("<clipPath id=\"c\"><rect width=\"50\" height=\"50\"/></clipPath>"
-            "<rect width=\"100\" height=\"100\" fill=\"blue\" clip-path=\"url(#c)\"/>"));
+    const QImage img =
+        Render(Doc("<clipPath id=\"c\"><rect width=\"50\" height=\"50\"/></clipPath>"
+                   "<rect width=\"100\" height=\"100\" fill=\"blue\" clip-path=\"url(#c)\"/>"));
     EXPECT_TRUE(IsColor(At(img, 25, 25), 0, 0, 255));
     EXPECT_TRUE(IsWhite(At(img, 75, 75)));
     EXPECT_TRUE(IsWhite(At(img, 25, 75)));
     // The clip node itself paints nothing.
-    const QImage only = Render(Doc("<clipPath id=\"c\"><rect width=\"50\" height=\"50\"/></clipPath>"));
+    const QImage only =
+        Render(Doc("<clipPath id=\"c\"><rect width=\"50\" height=\"50\"/></clipPath>"));
     EXPECT_TRUE(IsWhite(At(only, 25, 25)));
 }
 
 TEST(SvgRender, EvenOddRule) {
-    const QImage img = Render(
-        Doc("<path d=\"M10,10 h80 v80 h-80 z M30,30 h40 v40 h-40 z\" fill=\"black\"/>"));
+    const QImage img =
+        Render(Doc("<path d=\"M10,10 h80 v80 h-80 z M30,30 h40 v40 h-40 z\" fill=\"black\"/>"));
     EXPECT_TRUE(IsDark(At(img, 20, 20)));
     EXPECT_TRUE(IsWhite(At(img, 50, 50)));
     // A self-intersecting star leaves its centre open.
@@ -284,7 +292,8 @@ TEST(SvgRender, TspanContinuesAfterText) {
         return -1;
     };
     const char* size = "width=\"200\" height=\"40\"";
-    const QImage ab = Render(Doc("<text x=\"10\" y=\"30\" font-size=\"24\">AB</text>", size), 200, 40);
+    const QImage ab =
+        Render(Doc("<text x=\"10\" y=\"30\" font-size=\"24\">AB</text>", size), 200, 40);
     const QImage abc =
         Render(Doc("<text x=\"10\" y=\"30\" font-size=\"24\">ABC</text>", size), 200, 40);
     const QImage split = Render(
@@ -400,10 +409,13 @@ TEST(SvgRenderHostile, SelfReferencesRenderOnce) {
 
 TEST(SvgRenderHostile, DeepNestingDoesNotExhaustTheStack) {
     QByteArray body;
-    for (int i = 0; i < 10000; ++i) body += "<g>";
+    for (int i = 0; i < 10000; ++i)
+        body += "<g>";
     body += "<rect width=\"100\" height=\"100\"/>";
-    for (int i = 0; i < 10000; ++i) body += "</g>";
-    const QImage img = Render(Doc(QByteArray("<rect width=\"10\" height=\"10\" fill=\"red\"/>") + body));
+    for (int i = 0; i < 10000; ++i)
+        body += "</g>";
+    const QImage img =
+        Render(Doc(QByteArray("<rect width=\"10\" height=\"10\" fill=\"red\"/>") + body));
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(IsColor(At(img, 5, 5), 255, 0, 0));
 }
@@ -442,12 +454,18 @@ TEST(SvgRender, LengthUnits) {
         TWPReadSVGValue mode;
         double value;
     } cases[] = {
-        {"a", wpreadX, 2 / 2.54 * 96}, {"b", wpreadX, 10 / 25.4 * 96},
-        {"c", wpreadX, 96},            {"d", wpreadX, 96},
-        {"e", wpreadX, 150},           {"e", wpreadY, 200},
-        {"e", wpreadStandard, 250},    {"e", wpreadPC, 50},
-        {"f", wpreadX, 7},             {"g", wpreadX, 3},
-        {"h", wpreadX, -1},            {"missing", wpreadX, -1},
+        {"a", wpreadX, 2 / 2.54 * 96},
+        {"b", wpreadX, 10 / 25.4 * 96},
+        {"c", wpreadX, 96},
+        {"d", wpreadX, 96},
+        {"e", wpreadX, 150},
+        {"e", wpreadY, 200},
+        {"e", wpreadStandard, 250},
+        {"e", wpreadPC, 50},
+        {"f", wpreadX, 7},
+        {"g", wpreadX, 3},
+        {"h", wpreadX, -1},
+        {"missing", wpreadX, -1},
         {"s", wpreadX, 384},
     };
     for (const Case& c : cases)

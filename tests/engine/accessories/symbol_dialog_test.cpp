@@ -5,13 +5,13 @@
 
 #include "engine/accessories/font_cmap.h"
 #include "engine/accessories/symbol_dialog.h"
-#include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/attr_emulator.h"
+#include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
-#include "engine/model/wp_object.h"
-#include "platform/graphics/canvas.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
+#include "platform/graphics/canvas.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -43,7 +43,8 @@ TEST(SymbolDialogRules, SubsetTable) {
         return x.Name.startsWith(QStringLiteral("Chinese, Japanese"));
     });
     ASSERT_NE(cjk, s.end());
-    EXPECT_EQ(cjk->Name, QStringLiteral("Chinese, Japanese, and Korean (CJK) Symbols and Punctuation"));
+    EXPECT_EQ(cjk->Name,
+              QStringLiteral("Chinese, Japanese, and Korean (CJK) Symbols and Punctuation"));
 }
 
 TEST(SymbolDialogRules, SubsetsNamedByTheFontsRanges) {
@@ -68,7 +69,8 @@ TEST(SymbolDialogRules, SubsetsNamedByTheFontsRanges) {
         const TWPSymbolListing l = ListForRanges(c.ranges, subsets);
         EXPECT_EQ(l.SubsetNames, c.names) << c.what;
         size_t total = 0;
-        for (const auto& r : c.ranges) total += r.Count;
+        for (const auto& r : c.ranges)
+            total += r.Count;
         EXPECT_EQ(l.CodePoints.size(), total) << c.what;
         for (int i = 0; i < c.names.size(); ++i) {
             const auto it = std::find_if(subsets.begin(), subsets.end(),
@@ -99,7 +101,8 @@ TEST(SymbolDialogRules, LabelsEmojiAndRecentList) {
     }
 
     QStringList list;
-    for (int i = 0; i < 14; ++i) AddRecentLine(list, RecentLine(QStringLiteral("Arial"), 0x41 + i));
+    for (int i = 0; i < 14; ++i)
+        AddRecentLine(list, RecentLine(QStringLiteral("Arial"), 0x41 + i));
     EXPECT_EQ(list.size(), 14);
     AddRecentLine(list, RecentLine(QStringLiteral("Arial"), 0x100));
     EXPECT_EQ(list.size(), 14);
@@ -114,7 +117,10 @@ TEST(SymbolDialogRules, LabelsEmojiAndRecentList) {
 QByteArray Format4Table(const std::vector<std::pair<uint16_t, uint16_t>>& segs) {
     QByteArray b;
     auto u16 = [&b](uint16_t v) { b.append(char(v >> 8)).append(char(v & 0xFF)); };
-    auto u32 = [&](uint32_t v) { u16(uint16_t(v >> 16)); u16(uint16_t(v)); };
+    auto u32 = [&](uint32_t v) {
+        u16(uint16_t(v >> 16));
+        u16(uint16_t(v));
+    };
     u16(0);
     u16(1);
     u16(3);
@@ -130,11 +136,15 @@ QByteArray Format4Table(const std::vector<std::pair<uint16_t, uint16_t>>& segs) 
     u16(0);
     u16(0);
     u16(0);
-    for (auto& s : all) u16(s.second);
+    for (auto& s : all)
+        u16(s.second);
     u16(0);
-    for (auto& s : all) u16(s.first);
-    for (size_t i = 0; i < all.size(); ++i) u16(0);
-    for (size_t i = 0; i < all.size(); ++i) u16(0);
+    for (auto& s : all)
+        u16(s.first);
+    for (size_t i = 0; i < all.size(); ++i)
+        u16(0);
+    for (size_t i = 0; i < all.size(); ++i)
+        u16(0);
     return b;
 }
 
@@ -158,7 +168,8 @@ TEST(FontCmap, ReadsFormatFourAndTwelveAndRefusesDamage) {
     const std::vector<TWPUnicodeRange>& r = FontUnicodeRanges(family);
     ASSERT_FALSE(r.empty());
     uint64_t covered = 0;
-    for (const auto& x : r) covered += x.Count;
+    for (const auto& x : r)
+        covered += x.Count;
     EXPECT_GT(covered, 3000u);
     EXPECT_EQ(&FontUnicodeRanges(family), &r) << "kept per family";
 }
@@ -170,11 +181,11 @@ struct SymFixture {
         par = edit->Memo()->Body()->FirstPar();
         edit->TextCursor()->MoveTo(par, 1);
         dlg.SetEditBox(edit.get());
-        const int id = QFontDatabase::addApplicationFont(
-            ::TestFontPath("noto/NotoColorEmoji.ttf"));
+        const int id = QFontDatabase::addApplicationFont(::TestFontPath("noto/NotoColorEmoji.ttf"));
         emojiFamily = QFontDatabase::applicationFontFamilies(id).value(0);
         QFont::insertSubstitution(QString::fromLatin1(WPEmojiFontName), emojiFamily);
-        const int dejavu = QFontDatabase::addApplicationFont(::TestFontPath("dejavu/DejaVuSans.ttf"));
+        const int dejavu =
+            QFontDatabase::addApplicationFont(::TestFontPath("dejavu/DejaVuSans.ttf"));
         textFamily = QFontDatabase::applicationFontFamilies(dejavu).value(0);
     }
     testing::EditingEngineUnit unit;
@@ -231,7 +242,8 @@ TEST(SymbolDialog, EmojiFontBySymbolOrAsText) {
             form->CharacterGrid->PaintCells(p);
         }
         EXPECT_EQ(int(form->CharacterGrid->FBitmapCache.size()), kept);
-        EXPECT_EQ(form->CharacterGrid->FBitmapCache[list[0]].width(), 1) << "taken, not drawn again";
+        EXPECT_EQ(form->CharacterGrid->FBitmapCache[list[0]].width(), 1)
+            << "taken, not drawn again";
         form->close();
     }
     {
@@ -263,7 +275,8 @@ TEST(SymbolDialog, RecentRowBackspaceAndTheCodeLabel) {
     TWPSymbolDialogEx* form = f.dlg.Form();
     const auto& list = form->CharacterGrid->CodePoints();
     ASSERT_GE(list.size(), 20u);
-    for (int i = 0; i < 14; ++i) form->DoubleClickCell(i);
+    for (int i = 0; i < 14; ++i)
+        form->DoubleClickCell(i);
     EXPECT_EQ(f.dlg.FMRUList.size(), 14);
     EXPECT_EQ(form->LastCharGrid->CodePoints().size(), 13u);
     EXPECT_EQ(form->LastCharGrid->CodePoints().back(), list[13]);
@@ -279,7 +292,8 @@ TEST(SymbolDialog, RecentRowBackspaceAndTheCodeLabel) {
     ASSERT_TRUE(g.dlg.Execute());
     TWPSymbolDialogEx* h = g.dlg.Form();
     const QString start = g.par->Text();
-    for (int i = 0; i < 3; ++i) h->DoubleClickCell(i);
+    for (int i = 0; i < 3; ++i)
+        h->DoubleClickCell(i);
     int presses = 0;
     while (h->BackSpace->isEnabled() && presses < 10) {
         h->BackSpace->click();

@@ -28,9 +28,9 @@ TEST(TabDialogRules, InsertAllowedOnlyAwayFromListedStops) {
         bool allowed;
     };
     const std::vector<int32_t> listed{1000, 2000};
-    const Case cases[] = {{true, 500, false},   {false, 0, false},    {false, -5, false},
-                          {false, 1003, false}, {false, 997, false},  {false, 1004, true},
-                          {false, 996, true},   {false, 1500, true},  {false, 32767, true}};
+    const Case cases[] = {{true, 500, false},   {false, 0, false},   {false, -5, false},
+                          {false, 1003, false}, {false, 997, false}, {false, 1004, true},
+                          {false, 996, true},   {false, 1500, true}, {false, 32767, true}};
     for (const Case& c : cases)
         EXPECT_EQ(TabInsertAllowed(c.empty, c.value, listed), c.allowed) << c.value;
     EXPECT_TRUE(TabInsertAllowed(false, 1, {}));
@@ -52,13 +52,15 @@ TEST(TabDialogRules, EntryTextsAndSymbols) {
         {tkDecimal, {QLine(17, 24, 17, 34), QLine(14, 34, 20, 34), QLine(20, 25, 20, 26)}},
         {tkBarTab, {QLine(14, 21, 14, 35)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TabKindSymbolLines(c.kind, L, T, B), c.lines) << c.kind;
+    for (const Case& c : cases)
+        EXPECT_EQ(TabKindSymbolLines(c.kind, L, T, B), c.lines) << c.kind;
 }
 
 struct TabFixture {
     TabFixture() {
         edit = ShownEditor::Make<TWPCustomRichText>();
-        FillAndFormat(*edit, {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
+        FillAndFormat(*edit,
+                      {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")},
                       12240, 15840, &device);
         p1 = edit->Memo()->Body()->FirstPar();
         p2 = p1->NextPar();
@@ -93,9 +95,7 @@ struct TabFixture {
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, text);
     }
-    static void Pick(TWPRadioGroup* g, int i) {
-        g->findChildren<QRadioButton*>().at(i)->click();
-    }
+    static void Pick(TWPRadioGroup* g, int i) { g->findChildren<QRadioButton*>().at(i)->click(); }
     testing::EditingEngineUnit unit;
     testing::LayoutUnit layout;
     kesto::platform::FixedMetricMeasureDevice device;

@@ -184,13 +184,13 @@ TEST(ToolbarConfigString, WithoutDropsTheNamedButtonsOnly) {
     } const cases[] = {
         {"B4H1B5", "B4B5"},
         {"F7F8F9Fa", "F9Fa"},
-        {"B4|H1H3|B5", "B4|B5"},         // a group gone leaves one gap
-        {"B4||B5", "B4||B5"},            // gaps of the string itself stay
-        {"[H1]H1", "[H1]"},             // an action name is no code
-        {"ZZH1", "ZZ"},                 // unknown codes stay
-        {"B4 ;H1", "B4 ;"},             // blanks and ";" stay
-        {"B4H", "B4H"},                 // the unread last character stays
-        {"1a1bH1", "1a1b"},             // combo codes are no buttons
+        {"B4|H1H3|B5", "B4|B5"}, // a group gone leaves one gap
+        {"B4||B5", "B4||B5"},    // gaps of the string itself stay
+        {"[H1]H1", "[H1]"},      // an action name is no code
+        {"ZZH1", "ZZ"},          // unknown codes stay
+        {"B4 ;H1", "B4 ;"},      // blanks and ";" stay
+        {"B4H", "B4H"},          // the unread last character stays
+        {"1a1bH1", "1a1b"},      // combo codes are no buttons
         {"", ""},
     };
     for (const Case& c : cases)

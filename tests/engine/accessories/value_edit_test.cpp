@@ -10,9 +10,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFocusEvent>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -42,7 +42,8 @@ protected:
         QApplication::sendEvent(w, &press);
     }
     void Type(const QString& text) {
-        for (QChar c : text) Key(&edit, 0, QString(c));
+        for (QChar c : text)
+            Key(&edit, 0, QString(c));
     }
     void Wheel(QWidget* w, int delta) {
         QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -64,7 +65,7 @@ TEST_F(ValueEditTest, TextReadsAsValueInEveryUnit) {
         int32_t value;
         const char* textAfter; // nullptr: the text stays
     } const cases[] = {
-        {euCm, false, "2,5", 1417, nullptr},        // Round(2.5 x 566.929)
+        {euCm, false, "2,5", 1417, nullptr}, // Round(2.5 x 566.929)
         {euCm, false, "2,00 cm", 1134, nullptr},
         {euInch, false, "1,5 in", 2160, nullptr},
         {euPt, false, "12abc", 240, nullptr},
@@ -73,12 +74,12 @@ TEST_F(ValueEditTest, TextReadsAsValueInEveryUnit) {
         {euTwips, false, "0", 0, nullptr},
         {euTwips, false, "1e5", 1, nullptr},
         {euMultiple, false, "1,0", 240, nullptr},
-        {euMultiple, false, "0,5", 240, nullptr},   // at least one line
+        {euMultiple, false, "0,5", 240, nullptr}, // at least one line
         {euMultiple, false, "1,5", 360, nullptr},
         {euPercent, false, "150 %", 100, nullptr},
-        {euPercent, true, "-3", 0, nullptr},        // 0..100 also with negatives
-        {euCm, false, "-5", 0, nullptr},            // "-" ends the number
-        {euCm, true, "-5", -2835, nullptr},         // Round(-5 x 566.929)
+        {euPercent, true, "-3", 0, nullptr}, // 0..100 also with negatives
+        {euCm, false, "-5", 0, nullptr},     // "-" ends the number
+        {euCm, true, "-5", -2835, nullptr},  // Round(-5 x 566.929)
         {euTwips, true, "-7 tw", -7, nullptr},
         {euStandard, false, "42", 42, nullptr},
         {euTwips, false, "99999999999", INT32_MAX, nullptr},
@@ -110,19 +111,14 @@ TEST_F(ValueEditTest, ValueShowsAsTextOfTheUnit) {
         const char* text;
         int32_t readBack;
     } const cases[] = {
-        {euCm, 2, false, 1134, "2,00 cm", 1134},   // 1134 / 566.929 = 2.0003
-        {euCm, 1, false, 1134, "2,0 cm", 1134},
-        {euCm, 3, false, 567, "1,000 cm", 567},
-        {euInch, 2, false, 1440, "1,00 in", 1440},
-        {euPt, 2, false, 250, "12 pt", 240},       // div 20
-        {euTwips, 2, false, 100, "100 tw", 100},
-        {euTwips, 2, true, 100, "100", 100},
-        {euPercent, 2, false, 50, "50 %", 50},
-        {euPercent, 2, false, 120, "100 %", 100},
-        {euMultiple, 2, false, 100, "1,0", 240},    // at least 240
-        {euMultiple, 2, false, 360, "1,5", 360},
-        {euStandard, 2, false, 7, "7", 7},
-        {euCm, 2, false, -50, "0,00 cm", 0},         // no negatives
+        {euCm, 2, false, 1134, "2,00 cm", 1134}, // 1134 / 566.929 = 2.0003
+        {euCm, 1, false, 1134, "2,0 cm", 1134},    {euCm, 3, false, 567, "1,000 cm", 567},
+        {euInch, 2, false, 1440, "1,00 in", 1440}, {euPt, 2, false, 250, "12 pt", 240}, // div 20
+        {euTwips, 2, false, 100, "100 tw", 100},   {euTwips, 2, true, 100, "100", 100},
+        {euPercent, 2, false, 50, "50 %", 50},     {euPercent, 2, false, 120, "100 %", 100},
+        {euMultiple, 2, false, 100, "1,0", 240}, // at least 240
+        {euMultiple, 2, false, 360, "1,5", 360},   {euStandard, 2, false, 7, "7", 7},
+        {euCm, 2, false, -50, "0,00 cm", 0}, // no negatives
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -285,7 +281,8 @@ TEST_F(ValueEditTest, UnitMenuListsTheAvailableUnitsWithTheCurrentChecked) {
     auto items = [&] {
         std::vector<Item> v;
         if (QMenu* m = edit.UnitMenu())
-            for (QAction* a : m->actions()) v.push_back({a->text(), a->isChecked()});
+            for (QAction* a : m->actions())
+                v.push_back({a->text(), a->isChecked()});
         return v;
     };
     std::vector<Item> got = items();
@@ -465,7 +462,8 @@ TEST_F(ValueEditTest, AnActivatedTwipsFieldGetsTheMeasurementEditAndHearsItsChan
     EXPECT_EQ(control->text(), QStringLiteral("2,10 cm"));
     EXPECT_EQ(field.Text(), QStringLiteral("1191"));
     control->setText(QString());
-    for (QChar c : QStringLiteral("3,5")) Key(control, 0, QString(c));
+    for (QChar c : QStringLiteral("3,5"))
+        Key(control, 0, QString(c));
     EXPECT_EQ(field.Text(), QStringLiteral("1984"));
     // Arranged for 26 pixels the font is 20 pixels high.
     control->ArrangeControl(nullptr, false, 0, 0, 100, 26);
@@ -502,7 +500,8 @@ TEST(ValueEditLooks, UnitMenuOpenBelowTheEdit) {
     QMenu* menu = edit.UnitMenu();
     ASSERT_NE(menu, nullptr);
     menu->popup(edit.mapToGlobal(QPoint(20, edit.height() - 4)));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     ASSERT_TRUE(menu->isVisible());
     QImage shot = host.grab().toImage();
     {

@@ -117,7 +117,8 @@ TEST_F(CursorAttr, CaretInterfaceReadsAndWritesOneCharacter) {
     ci->SetIntValue(WPAT_CharFontSize, 1400);
     ASSERT_NE(empty->LoadedCharAttr(), 0u);
     TWPCharAttr stored;
-    ASSERT_TRUE(cur->RTFData()->RTFProps()->Attributes()->GetCharAttr(empty->LoadedCharAttr(), stored));
+    ASSERT_TRUE(
+        cur->RTFData()->RTFProps()->Attributes()->GetCharAttr(empty->LoadedCharAttr(), stored));
     EXPECT_EQ(stored.Value(WPAT_CharFontSize), 1400);
     cur->active_paragraph = nullptr;
     EXPECT_FALSE(ci->GetIntValue(WPAT_CharFontSize, v));

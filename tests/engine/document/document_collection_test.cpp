@@ -290,13 +290,41 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
         std::function<void()> set;
     };
     const Case cases[] = {
-        {TWPDocFormatOption::UseDIVTree, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpUseDIVTree}); }},
-        {TWPDocFormatOption::DontInheritCellAttr, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontInheritCellAttr}); }},
-        {TWPDocFormatOption::HideParagraphWithHiddenText, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfHideParagraphWithHiddenText}); }},
-        {TWPDocFormatOption::IgnoreHardPagebreaks, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfIgnoreHardPagebreaks}); }},
-        {TWPDocFormatOption::DontUseSPANStyles, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontUseSPANStyles}); }},
-        {TWPDocFormatOption::KeepNUsesParImages, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpfKeepNUsesParImages}); }},
-        {TWPDocFormatOption::CodeObjectCheckParStyles, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfCodeObjectCheckParStyles}); }},
+        {TWPDocFormatOption::UseDIVTree,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpUseDIVTree});
+         }},
+        {TWPDocFormatOption::DontInheritCellAttr,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpDontInheritCellAttr});
+         }},
+        {TWPDocFormatOption::HideParagraphWithHiddenText,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfHideParagraphWithHiddenText});
+         }},
+        {TWPDocFormatOption::IgnoreHardPagebreaks,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfIgnoreHardPagebreaks});
+         }},
+        {TWPDocFormatOption::DontUseSPANStyles,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpDontUseSPANStyles});
+         }},
+        {TWPDocFormatOption::KeepNUsesParImages,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpfKeepNUsesParImages});
+         }},
+        {TWPDocFormatOption::CodeObjectCheckParStyles,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfCodeObjectCheckParStyles});
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(link->HasFormatOption(c.option)) << int(c.option);
@@ -318,7 +346,7 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
     EXPECT_EQ(link->SectionTextAreaWidth(id), 9000);
     const int before = f.doc.SectionPropertyCount();
     EXPECT_EQ(link->SectionTextAreaWidth(4711), 9500); // unknown: the page defaults
-    EXPECT_EQ(f.doc.SectionPropertyCount(), before);    // and nothing was created
+    EXPECT_EQ(f.doc.SectionPropertyCount(), before);   // and nothing was created
 
     TWPCharAttr plain;
     EXPECT_FALSE(link->PlainTextCharAttr(plain));

@@ -2,10 +2,10 @@
 // calls are undone to the exact starting tree and redone to the edited one;
 // entries find their paragraphs by index path; the recording switches.
 #include "doc_fixture.h"
-#include "picture_object_fixture.h"
 #include "engine/document/undo_object_doc.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/undo_stack.h"
+#include "picture_object_fixture.h"
 #include "qt_printers.h"
 
 #include <QSet>
@@ -216,10 +216,8 @@ TEST_F(DocumentUndo, ALevelRecordsEachParagraphOnce) {
         auto* e = dynamic_cast<TVerboraUndoObject*>(o);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->Typ(), wpuUpdateAttr);
-        paths.insert(QStringLiteral("%1.%2.%3")
-                         .arg(e->FirstLevelNr)
-                         .arg(e->SecondLevelNr)
-                         .arg(e->ChildNr));
+        paths.insert(
+            QStringLiteral("%1.%2.%3").arg(e->FirstLevelNr).arg(e->SecondLevelNr).arg(e->ChildNr));
     }
     EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 16u);
     EXPECT_EQ(paths.size(), 16);

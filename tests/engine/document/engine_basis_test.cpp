@@ -630,8 +630,8 @@ TEST(EngineBasis, PaintTimeSpellCheckFollowsHandEdits) {
         bool edited;
         bool marked;
     } cases[] = {
-        {wpspCheckInInit, false, false},         {wpspCheckInPaint, false, true},
-        {wpspCheckInPaint, true, true},          {wpspCheckInInitAndPaint, false, true},
+        {wpspCheckInInit, false, false},        {wpspCheckInPaint, false, true},
+        {wpspCheckInPaint, true, true},         {wpspCheckInInitAndPaint, false, true},
         {wpspCheckInInitAndPaint, true, false},
     };
     for (const Case& c : cases) {

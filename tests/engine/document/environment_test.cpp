@@ -1,9 +1,9 @@
-#include "engine/document/environment.h"
-#include "engine/document/reader_writer_base.h"
-#include "engine/model/wp_units.h"
 #include "doc_fixture.h"
 #include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/document/reader_writer_base.h"
 #include "engine/model/inplace_editor_base.h"
+#include "engine/model/wp_units.h"
 #include "reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,8 @@ TEST(Environment, DocumentBlocksFindEditorsRegisteredWithTheEnvironment) {
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     ASSERT_NE(env, nullptr);
     env->RegisterParEditor({&cls});
-    TVerboraInplaceEditorAbstractBase* editor = par->CreateInplaceEditor(QStringLiteral("doc.edit"));
+    TVerboraInplaceEditorAbstractBase* editor =
+        par->CreateInplaceEditor(QStringLiteral("doc.edit"));
     env->UnRegisterParEditor({&cls});
     if (!started) VerboraDocumentShutdown();
     ASSERT_NE(editor, nullptr);

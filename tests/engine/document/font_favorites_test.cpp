@@ -44,7 +44,8 @@ TEST(FontFavorites, CountsBodyHeaderAndFooterMostUsedFirst) {
 
     QStringList names;
     f.cache()->GetFontFavorites(&f.doc, &names, 2);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Courier New")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Courier New")}));
     const QStringList& used = f.cache()->UsedFontList();
     ASSERT_EQ(used.size(), 3);
     EXPECT_EQ(used.at(2), QStringLiteral("Verdana"));

@@ -559,7 +559,9 @@ TEST(MarkupTagReuse, ValuesOfEveryLengthInTheRoomOfTheEarlierOnes) {
         EXPECT_EQ(tag.ParamRawValue(1), QString::fromLatin1(b)) << n;
         EXPECT_EQ(tag.ParamRawValue(1).constData()[n], QChar(0)) << n;
         if (n == 20) kept = tag.ParamRawValue(1);
-        if (!kept.isNull()) { EXPECT_EQ(kept, QString(20, QLatin1Char('0'))) << n; }
+        if (!kept.isNull()) {
+            EXPECT_EQ(kept, QString(20, QLatin1Char('0'))) << n;
+        }
     }
     TWPCustomHTMLTag byHand(QStringLiteral("p"), wpXMLOpeningTag);
     byHand.AddParam(QStringLiteral("a"), QString::fromLatin1("xyz"));

@@ -2,9 +2,9 @@
 // defaults and the copy of print settings.
 #include "doc_fixture.h"
 #include "engine/document/custom_syntax.h"
-#include "engine/model/dataset_adapter.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/model/dataset_adapter.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -406,8 +406,23 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
     // Edits of every kind alternate with position questions near the last
     // answer (where the cache is used) and anywhere; each answer must match
     // a walk from the block start.
-    enum Edit { Type, Delete, Split, Join, Shorten, Clear, Move, Relink, AddRow, DropRow,
-                NewPar, DropPar, MoveChars, NewTable, EditCount };
+    enum Edit {
+        Type,
+        Delete,
+        Split,
+        Join,
+        Shorten,
+        Clear,
+        Move,
+        Relink,
+        AddRow,
+        DropRow,
+        NewPar,
+        DropPar,
+        MoveChars,
+        NewTable,
+        EditCount
+    };
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         DocumentFixture f;
@@ -439,14 +454,20 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
             }
             case Delete: {
                 TParagraph* q = pick([](TParagraph* x) { return x->CharCount > 0; });
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 const int32_t from = int32_t(rng() % uint32_t(q->CharCount));
                 q->DeleteChars(from, 1 + int32_t(rng() % uint32_t(q->CharCount - from)));
                 break;
             }
             case Split: {
                 TParagraph* q = pick(IsPlain);
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 q->SplitAt(at(q), false);
                 break;
             }
@@ -454,19 +475,28 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
                 TParagraph* q = pick([](TParagraph* x) {
                     return IsPlain(x) && x->NextPar() && IsPlain(x->NextPar());
                 });
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 done = q->DeleteParagraphEnd();
                 break;
             }
             case Shorten: {
                 TParagraph* q = pick([](TParagraph* x) { return x->CharCount > 0; });
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 q->LastChar(true, u' ');
                 break;
             }
             case Clear: {
                 TParagraph* q = pick(IsPlain);
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 if (rng() % 2)
                     q->ClearText(false);
                 else
@@ -475,7 +505,10 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
             }
             case Move: {
                 TParagraph* q = pick([](TParagraph* x) { return !x->ParentPar() && x->PrevPar(); });
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 if (rng() % 2)
                     q->SwapWithPrevPar();
                 else
@@ -487,13 +520,19 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
                 TParagraph* q = pick([](TParagraph* x) {
                     return IsPlain(x) && x->PrevPar() && IsPlain(x->PrevPar());
                 });
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 q->AsChildOfPreviousPar();
                 break;
             }
             case AddRow: {
                 TParagraph* t = pick([](TParagraph* x) { return x->ParagraphType() == wpIsTable; });
-                if (!t) { done = false; break; }
+                if (!t) {
+                    done = false;
+                    break;
+                }
                 TParagraph* row = t->AppendNewRow(true);
                 for (int c = 0; c < 2; ++c)
                     row->AppendNewCell(true)->SetText(QStringLiteral("z%1").arg(c));
@@ -503,7 +542,10 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
                 TParagraph* row = pick([](TParagraph* x) {
                     return x->ParagraphType() == wpIsTableRow && (x->PrevPar() || x->NextPar());
                 });
-                if (!row) { done = false; break; }
+                if (!row) {
+                    done = false;
+                    break;
+                }
                 row->DeleteParagraph();
                 break;
             }
@@ -514,21 +556,31 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
                 break;
             }
             case DropPar: {
-                TParagraph* q = pick([&](TParagraph* x) { return x != b->FirstPar() && !x->ParentPar(); });
-                if (!q) { done = false; break; }
+                TParagraph* q =
+                    pick([&](TParagraph* x) { return x != b->FirstPar() && !x->ParentPar(); });
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 q->DeleteParagraph();
                 break;
             }
             case MoveChars: {
                 TParagraph* from = pick([](TParagraph* x) { return x->CharCount > 1; });
                 TParagraph* to = pick(IsPlain);
-                if (!from || !to || from == to) { done = false; break; }
+                if (!from || !to || from == to) {
+                    done = false;
+                    break;
+                }
                 from->MoveChar(0, 1 + int32_t(rng() % uint32_t(from->CharCount - 1)), to, at(to));
                 break;
             }
             case NewTable: {
                 TParagraph* q = pick(IsPlain);
-                if (!q) { done = false; break; }
+                if (!q) {
+                    done = false;
+                    break;
+                }
                 AddTable(q, 1 + int(rng() % 2), 2, 0);
                 break;
             }
@@ -544,8 +596,8 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
             const size_t start = rng() % all.size();
             const bool forward = rng() % 2;
             for (size_t k = 0; k < 4; ++k) {
-                const size_t i = forward ? std::min(all.size() - 1, start + k)
-                                         : (start >= k ? start - k : 0);
+                const size_t i =
+                    forward ? std::min(all.size() - 1, start + k) : (start >= k ? start - k : 0);
                 TParagraph* q = all[i];
                 const int32_t inpar = at(q);
                 const int32_t want = WalkedPosition(b, q, inpar);
@@ -562,7 +614,8 @@ TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
                 const int32_t target = int32_t(rng() % uint32_t(total + 3));
                 int32_t got = -1, wantIn = -1;
                 TParagraph* wantPar = WalkedSetPosition(b, target, wantIn);
-                ASSERT_EQ(b->SetPosition(target, got), wantPar) << "edit " << kind << " step " << step;
+                ASSERT_EQ(b->SetPosition(target, got), wantPar)
+                    << "edit " << kind << " step " << step;
                 ASSERT_EQ(got, wantIn);
                 TParagraph* q = all[rng() % all.size()];
                 ASSERT_EQ(b->GetPosition(q, 0), WalkedPosition(b, q, 0));

@@ -199,7 +199,8 @@ TEST(TextBlock, LastParFollowsEveryChange) {
             if (last->PrevPar()) last->DeleteParagraph();
             break;
         case 4:
-            if (TParagraph* prev = last->PrevPar()) TParagraph::FreeChain(prev->DetatchNextPar(other));
+            if (TParagraph* prev = last->PrevPar())
+                TParagraph::FreeChain(prev->DetatchNextPar(other));
             break;
         case 5:
             if (rng() % 20 == 0) b->Clear(true);

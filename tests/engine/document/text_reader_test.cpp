@@ -11,8 +11,8 @@
 
 #include <QBuffer>
 #include <QTemporaryFile>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -419,9 +419,9 @@ TEST_F(ReaderDocument, AppendedCharactersKeepTheArraysAsInsertingDoes) {
         EXPECT_EQ(p->CharMax, twin.CharMax);
         EXPECT_EQ(std::as_const(p->CharAttr), std::as_const(twin.CharAttr));
         EXPECT_EQ(p->CharPos.size(), twin.CharPos.size());
-        EXPECT_EQ(std::vector<uint16_t>(p->_CharObjectIndex.begin(), p->_CharObjectIndex.end()),
-                  std::vector<uint16_t>(twin._CharObjectIndex.begin(),
-                                        twin._CharObjectIndex.end()));
+        EXPECT_EQ(
+            std::vector<uint16_t>(p->_CharObjectIndex.begin(), p->_CharObjectIndex.end()),
+            std::vector<uint16_t>(twin._CharObjectIndex.begin(), twin._CharObjectIndex.end()));
         EXPECT_EQ(p->prop, twin.prop);
     }
 }

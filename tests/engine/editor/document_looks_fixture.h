@@ -49,9 +49,8 @@ public:
 
     // Page `page` painted at 96 dpi onto a recording canvas (as the screen
     // draws it, or `modes` as the printer does).
-    std::unique_ptr<kesto::platform::RecordingCanvas> Paint(int32_t page = 0,
-                                                            TWPPaintModes modes = {},
-                                                            const QString& pngName = QString()) {
+    std::unique_ptr<kesto::platform::RecordingCanvas>
+    Paint(int32_t page = 0, TWPPaintModes modes = {}, const QString& pngName = QString()) {
         auto canvas = std::make_unique<kesto::platform::RecordingCanvas>(QSize(794, 1123), 96, 96);
         FEdit->PaintPageOnCanvas(page, 0, 0, 0, 0, canvas.get(), modes, 96, 96);
         const QString dir = qEnvironmentVariable("KESTO_LOOKS_PNG");

@@ -132,10 +132,10 @@ TEST(DocumentLooks, FontsOtherThanTheWindowsNamesAreDrawnFromTheirOwnFiles) {
         std::minmax_element(mono[0].advances.begin(), mono[0].advances.end());
     EXPECT_LE(*most - *least, 1); // rounding to pixels; the sans face spreads 3 to 12
 
-    const char* rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Gibt Es Nicht Serif;}"
-        "{\\f1\\fmodern Gibt Es Nicht Mono;}{\\f2\\fswiss Gibt Es Nicht Sans;}"
-        "{\\f3\\fnil Gibt Es Nicht;}}\\pard\\f0 eins\\par\\f1 zwei\\par\\f2 drei\\par\\f3 vier\\par}";
+    const char* rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Gibt Es Nicht Serif;}"
+                      "{\\f1\\fmodern Gibt Es Nicht Mono;}{\\f2\\fswiss Gibt Es Nicht Sans;}"
+                      "{\\f3\\fnil Gibt Es Nicht;}}\\pard\\f0 eins\\par\\f1 zwei\\par\\f2 "
+                      "drei\\par\\f3 vier\\par}";
     const Case classes[] = {
         {"eins", "LiberationSerif-Regular.ttf"},
         {"zwei", "LiberationMono-Regular.ttf"},
@@ -211,7 +211,9 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
         const auto with = RunsWith(DrawnTexts(*page), QString::fromLatin1(c.word));
         ASSERT_EQ(with.size(), 1u);
         EXPECT_EQ(with[0].file, QString::fromLatin1(c.file));
-        if (c.height) { EXPECT_EQ(with[0].height, c.height); }
+        if (c.height) {
+            EXPECT_EQ(with[0].height, c.height);
+        }
     }
 }
 
@@ -296,7 +298,9 @@ TEST(DocumentLooks, TheDefaultFontHoldsWhereverTheCaretStands) {
             EXPECT_EQ(with[0].file, QString::fromLatin1(e.file));
             // The copy is laid out at the resolution of its own making; the
             // export gives it the source's (its own test).
-            if (!c.nativeCopy) { EXPECT_EQ(with[0].height, e.height); }
+            if (!c.nativeCopy) {
+                EXPECT_EQ(with[0].height, e.height);
+            }
         }
     }
 }
@@ -314,9 +318,10 @@ TEST(DocumentLooks, PicturesInTheTextStandOnTheBaseline) {
         ASSERT_TRUE(image.save(&out, "PNG"));
     }
     // Half an inch high: 48 pixels, three times the 12 pt letters.
-    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
-                           "\\pard\\fs24 Vor {\\pict\\pngblip\\picw4\\pich4\\picwgoal1440\\pichgoal720 " +
-                           png.toHex() + "} nach\\par Unter\\par}";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+        "\\pard\\fs24 Vor {\\pict\\pngblip\\picw4\\pich4\\picwgoal1440\\pichgoal720 " +
+        png.toHex() + "} nach\\par Unter\\par}";
     LoadedDocument doc(rtf, QStringLiteral("RTF"));
     ASSERT_TRUE(doc.loaded());
     auto page = doc.Paint(0, {}, QStringLiteral("picture-baseline"));
@@ -352,15 +357,18 @@ TEST(DocumentLooks, PicturesInTheTextStandOnTheBaseline) {
 TEST(DocumentLooks, ManualLineBreaksKeepTheLastLetter) {
     for (const char* align : {"\\ql", "\\qc", "\\qr", "\\qj", ""}) {
         SCOPED_TRACE(align);
-        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard") +
-                               align + " abc\\line def\\line ghi\\par}";
+        const QByteArray rtf =
+            QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard") + align +
+            " abc\\line def\\line ghi\\par}";
         LoadedDocument doc(rtf, QStringLiteral("RTF"));
         const auto runs = DrawnTexts(*doc.Paint());
         EXPECT_EQ(Letters(runs), QStringLiteral("abcdefghi"));
         // Every letter has room: none is written over by the next.
         for (const Drawn& d : runs)
             for (qsizetype i = 0; i < d.text.size(); ++i)
-                if (!d.text[i].isSpace()) { EXPECT_GT(d.advances[size_t(i)], 0) << d.text.toStdString(); }
+                if (!d.text[i].isSpace()) {
+                    EXPECT_GT(d.advances[size_t(i)], 0) << d.text.toStdString();
+                }
     }
     LoadedDocument doc(Looks("line-break-keeps-last-letter.rtf"), QStringLiteral("RTF"));
     EXPECT_EQ(Letters(DrawnTexts(*doc.Paint())), QStringLiteral("abcdefghiabcdefghi"));
@@ -489,9 +497,7 @@ TEST(DocumentLooks, CharacterShadingIsDrawnBehindTheRun) {
     const struct {
         const char* what;
         TWPPaintModes modes;
-    } outputs[] = {{"screen", {}},
-                   {"printer", {wppOutputToPrinter}},
-                   {"pdf", {wppOutputToPDF}}};
+    } outputs[] = {{"screen", {}}, {"printer", {wppOutputToPrinter}}, {"pdf", {wppOutputToPDF}}};
     for (const auto& o : outputs) {
         SCOPED_TRACE(o.what);
         auto page = doc.Paint(0, o.modes);

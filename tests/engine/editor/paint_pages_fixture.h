@@ -23,8 +23,7 @@ inline std::vector<int32_t> DefaultLastLines(int pages) {
     return ys;
 }
 
-template <typename Engine = TWPRTFEnginePaint>
-struct A4Pages {
+template <typename Engine = TWPRTFEnginePaint> struct A4Pages {
     explicit A4Pages(int pages = 3) : A4Pages(DefaultLastLines(pages)) {}
     explicit A4Pages(const std::vector<int32_t>& lastLines) {
         f.doc.RTFProps()->FXPixelsPerInchCache = 600;

@@ -161,8 +161,7 @@ TEST_F(ChangeFrame, TheEditLinkIsLookedForOnlyWhereItWouldBeAsked) {
         edit.SetReadonly(c.readonly);
         edit.SetModified(false);
         edit.OnChange = nullptr;
-        if (c.clearInOnChange)
-            edit.OnChange = [](TWPCustomRtfEdit* e) { e->SetModified(false); };
+        if (c.clearInOnChange) edit.OnChange = [](TWPCustomRtfEdit* e) { e->SetModified(false); };
         edit.Lookups = 0;
         const std::string what = c.what;
         if (what.rfind("Changing", 0) == 0)
@@ -207,8 +206,7 @@ TEST_F(ChangeFrame, TheEditLinkVetoesChangesAndHearsOfAppliedOnes) {
         link.allow = c.allow;
         edit.SetReadonly(c.readonly);
         edit.OnChange = nullptr;
-        if (c.clearInOnChange)
-            edit.OnChange = [](TWPCustomRtfEdit* e) { e->SetModified(false); };
+        if (c.clearInOnChange) edit.OnChange = [](TWPCustomRtfEdit* e) { e->SetModified(false); };
         const std::string what = c.what;
         bool result = true;
         if (what == "Changing")

@@ -180,15 +180,15 @@ TEST_F(BindingTest, InitializeRTFDataObjectAsksTheHandler) {
         bool answerDoc;
         bool wantForeign;
     };
-    for (const Case& c : {Case{"no handler", false, false, false},
-                          Case{"handler answers nil", true, false, false},
-                          Case{"handler answers a document", true, true, true}}) {
+    for (const Case& c :
+         {Case{"no handler", false, false, false}, Case{"handler answers nil", true, false, false},
+          Case{"handler answers a document", true, true, true}}) {
         SCOPED_TRACE(c.what);
         TWPCustomRtfEdit edit;
         int calls = 0;
         if (c.handler)
-            edit.OnInitializeRTFDataObject = [&](TWPCustomRtfEdit* s,
-                                                 TWPRTFDataCollectionBase*& d, TWPRTFProps*& p) {
+            edit.OnInitializeRTFDataObject = [&](TWPCustomRtfEdit* s, TWPRTFDataCollectionBase*& d,
+                                                 TWPRTFProps*& p) {
                 ++calls;
                 EXPECT_EQ(s, &edit);
                 EXPECT_EQ(d, nullptr);
@@ -289,9 +289,9 @@ TEST_F(BindingTest, WritingTheActiveTextDependsOnTheLayout) {
         TWPLayoutMode layout;
         bool onlyCursor;
     };
-    for (const Case& c : {Case{wplayFullLayout, true}, Case{wpDualPageView, true},
-                          Case{wpThumbNailView, true}, Case{wplayNormal, false},
-                          Case{wplayShowManualPageBreaks, false}}) {
+    for (const Case& c :
+         {Case{wplayFullLayout, true}, Case{wpDualPageView, true}, Case{wpThumbNailView, true},
+          Case{wplayNormal, false}, Case{wplayShowManualPageBreaks, false}}) {
         SCOPED_TRACE(int(c.layout));
         TWPCustomRtfEdit edit;
         edit.CheckHasBody();
@@ -442,8 +442,8 @@ TEST_F(BindingTest, GetTextBufNeverWritesPastBufSize) {
         std::string want;
     };
     const Case cases[] = {
-        {0, ""},          {1, "a"},           {2, "ab"},          {3, "abc"},
-        {4, "ab\rc"},     {5, "ab\rcd"},      {7, "ab\rcd\rx"},   {100, "ab\rcd\rx\r"},
+        {0, ""},      {1, "a"},      {2, "ab"},        {3, "abc"},
+        {4, "ab\rc"}, {5, "ab\rcd"}, {7, "ab\rcd\rx"}, {100, "ab\rcd\rx\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

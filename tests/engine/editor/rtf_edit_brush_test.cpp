@@ -20,9 +20,9 @@ namespace verbora {
 namespace {
 
 using testing::EditorTextTest;
+using testing::FillAndFormat;
 using testing::Pump;
 using testing::ShownEditor;
-using testing::FillAndFormat;
 
 class BrushTest : public EditorTextTest {
 protected:
@@ -61,7 +61,8 @@ TEST_F(BrushTest, ClipboardTextHasThreeFieldsAndLeavesOutWhatIsNotAskedFor) {
     Doc()->RTFProps()->ParStyles()->AddStyle(QStringLiteral("Überschrift"));
     Top(0)->SetABaseStyleName(QStringLiteral("Überschrift"));
     ASSERT_EQ(Top(0)->ABaseStyleName(), QStringLiteral("Überschrift"));
-    const QByteArray style("\xDC" "berschrift");
+    const QByteArray style("\xDC"
+                           "berschrift");
     struct AttrCase {
         TWPFormatBrushMode mode;
         QByteArray text;
@@ -99,9 +100,10 @@ TEST_F(BrushTest, ABrushTakenInOneEditorFormatsTheSelectionInAnother) {
     for (bool continues : {false, true}) {
         SCOPED_TRACE(continues);
         auto other = ShownEditor::Make();
-        FillAndFormat(*other, {QStringLiteral("ziel eins"), QStringLiteral("ziel zwei"),
-                               QStringLiteral("danach")},
-                      12240, 15840, &device);
+        FillAndFormat(
+            *other,
+            {QStringLiteral("ziel eins"), QStringLiteral("ziel zwei"), QStringLiteral("danach")},
+            12240, 15840, &device);
         // The style is known in both documents.
         Doc()->RTFProps()->ParStyles()->AddStyle(QStringLiteral("Zitat"));
         other->GetRTData()->RTFProps()->ParStyles()->AddStyle(QStringLiteral("Zitat"));

@@ -644,14 +644,14 @@ TEST_F(CodesTest, InplaceEditFieldsNeedTheirClass) {
     Make();
     // Without the edit-field class nothing is inserted.
     GlobalVerboraEnvironment()->UnRegisterWPObject({TWPOEditControl::Class()});
-    EXPECT_EQ(edit->InputInplaceEdit(QStringLiteral("f"), QStringLiteral("inkmoor.edit"), 1000,
-                                     300, QStringLiteral("t"), QString(), QString()),
+    EXPECT_EQ(edit->InputInplaceEdit(QStringLiteral("f"), QStringLiteral("inkmoor.edit"), 1000, 300,
+                                     QStringLiteral("t"), QString(), QString()),
               nullptr);
     EXPECT_EQ(Par(0)->CharCount, 0);
     GlobalVerboraEnvironment()->RegisterWPObject({TWPOEditControl::Class()});
-    TWPTextObj* obj = edit->InputInplaceEdit(QStringLiteral("Name"), QStringLiteral("inkmoor.edit"),
-                                             1500, -1, QStringLiteral("Max"),
-                                             QStringLiteral("cmd"), QStringLiteral("p=1"));
+    TWPTextObj* obj =
+        edit->InputInplaceEdit(QStringLiteral("Name"), QStringLiteral("inkmoor.edit"), 1500, -1,
+                               QStringLiteral("Max"), QStringLiteral("cmd"), QStringLiteral("p=1"));
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->ObjClass(), QStringLiteral("inkmoor.edit"));
     EXPECT_EQ(obj->Name(), QStringLiteral("Name"));

@@ -300,7 +300,8 @@ TEST_F(RtfEditCursorTest, TheInvertedCaretMarkSurvivesEveryPaint) {
         SCOPED_TRACE(int(c.mode));
         TWPRTFEnginePaint* memo = edit->Memo();
         memo->FHasLastCaret = true;
-        memo->FLastCaretRect = c.mode == wpInvertedRect ? mark : QRect(mark.topLeft(), QSize(1, 21));
+        memo->FLastCaretRect =
+            c.mode == wpInvertedRect ? mark : QRect(mark.topLeft(), QSize(1, 21));
         memo->FHasLastCaretMode = c.mode;
         // Twice: a second paint must not take the mark back.
         for (int paint = 0; paint < 2; ++paint) {

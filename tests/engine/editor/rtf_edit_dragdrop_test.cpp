@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
-#include <QDrag>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -107,7 +107,7 @@ protected:
     static QPoint PointOf(TWPCustomRtfEdit& e, TParagraph* par, int32_t pos) {
         int32_t k = -1, x = 0, y = 0;
         EXPECT_TRUE(e.Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
-                                                  {wpUseBaseline, wpCalcScrolling}));
+                                                 {wpUseBaseline, wpCalcScrolling}));
         return QPoint(x + 1, y - 3);
     }
     static void Select(TWPCustomRtfEdit& e, int par, int32_t s, int32_t end) {
@@ -252,8 +252,8 @@ TEST_F(DragDropTest, RefusedDropsChangeNothing) {
     const Row rows[] = {
         {"read-only destination", [&] { b->SetReadonly(true); }, false},
         {"no drag and drop", [&] { b->SetClipboardOptions({wpcoNoInternalDragAndDrop}); }, false},
-        {"nothing from outside",
-         [&] { b->SetClipboardOptions({wpcoNoDragAndDropFromOutside}); }, false},
+        {"nothing from outside", [&] { b->SetClipboardOptions({wpcoNoDragAndDropFromOutside}); },
+         false},
         {"protected target",
          [&] {
              Par(*b, 0)->ASet(WPAT_ParProtected, 1);
@@ -375,7 +375,8 @@ TEST_F(DragDropTest, ACrossBlockDropLandsInTheHeaderOnlyWithTheOption) {
         const char* header;
         const char* body;
     };
-    const Row rows[] = {{false, "Kopf", "Text im Rumpf eins"}, {true, "Kopfeins", "Text im Rumpf "}};
+    const Row rows[] = {{false, "Kopf", "Text im Rumpf eins"},
+                        {true, "Kopfeins", "Text im Rumpf "}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.option);
         Fill(*a, {QStringLiteral("Text im Rumpf eins")});
@@ -593,8 +594,9 @@ TEST_F(DragDropTest, WithFieldNamesShownAFieldIsDraggedWhole) {
         a->ReformatAll(true, false);
         Pump();
         a->Memo()->_sf = true;
-        a->Memo()->SetEditOptionsEx2(r.disabled ? TWPEditOptionsEx2{wpDisableDragDropInShowFieldsMode}
-                                                : TWPEditOptionsEx2{});
+        a->Memo()->SetEditOptionsEx2(r.disabled
+                                         ? TWPEditOptionsEx2{wpDisableDragDropInShowFieldsMode}
+                                         : TWPEditOptionsEx2{});
         int drags = 0;
         QString selected;
         TWPCustomRtfEdit::DragExec() = [&](QDrag*) {

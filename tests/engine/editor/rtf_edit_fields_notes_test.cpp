@@ -32,13 +32,14 @@ TEST(RtfEditFieldsAndNotes, LockedDateAndFootnoteNumbersShowOnThePage) {
     kesto::platform::ManualDateTimeClock clock(45400.5); // 18.04.2024
     std::unique_ptr<TWPCustomRtfEdit> e = TWPCustomRtfEdit::CreateDynamic();
     e->LoadFromString(
-        QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
-                   "\\pard Musterstadt, {\\field\\fldlock{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}"
-                   "{\\fldrslt 15.03.2024}}\\par"
-                   "\\pard Heute: {\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}"
-                   "{\\fldrslt 01.01.2000}}\\par"
-                   "\\pard Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Erste "
-                   "Fu\\'dfnote.} und Satz{\\super\\chftn}{\\footnote{\\super\\chftn} Zweite.}\\par}"),
+        QByteArray(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+            "\\pard Musterstadt, {\\field\\fldlock{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}"
+            "{\\fldrslt 15.03.2024}}\\par"
+            "\\pard Heute: {\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}"
+            "{\\fldrslt 01.01.2000}}\\par"
+            "\\pard Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Erste "
+            "Fu\\'dfnote.} und Satz{\\super\\chftn}{\\footnote{\\super\\chftn} Zweite.}\\par}"),
         QStringLiteral("RTF"), true);
     e->ReformatAll(true, false);
     e->Memo()->InitializePaintPages();

@@ -492,8 +492,8 @@ TEST_F(FieldsTest, RefusedLeavingKeepsTheCursorInItsField) {
     ex2.insert(wpAlwaysTriggerFieldFocusEvent);
     edit->Memo()->SetEditOptionsEx2(ex2);
     QStringList events;
-    edit->OnEditFieldFocus = [&](TWPCustomRtfEdit*, const QString& name, bool enter,
-                                 TWPTextObj*, bool& abort) {
+    edit->OnEditFieldFocus = [&](TWPCustomRtfEdit*, const QString& name, bool enter, TWPTextObj*,
+                                 bool& abort) {
         events << name + (enter ? QStringLiteral("+") : QStringLiteral("-"));
         abort = !enter; // A may not be left
     };

@@ -66,8 +66,8 @@ TEST_F(FindTest, FindTextMethodStartsWhereTheOptionsSay) {
     };
     const Case cases[] = {
         {{}, 1, 1, true, 3, 3},
-        {{}, 3, 5, true, 6, 6},                   // behind the selection
-        {{wpedFindBackwards}, 6, 8, true, 3, 5},  // before the selection, cursor behind
+        {{}, 3, 5, true, 6, 6},                  // behind the selection
+        {{wpedFindBackwards}, 6, 8, true, 3, 5}, // before the selection, cursor behind
         {{wpedFindBackwards}, 4, 4, true, 0, 2},
         {{wpedFindFromStart}, 4, 8, true, 0, 0},
         {{wpedFindBackwards}, 0, 0, false, -1, 0},
@@ -272,9 +272,9 @@ TEST_F(FindTest, ConvertingOptionsWrapEachReplacementUnlessAlreadyInsideOne) {
 TEST_F(FindTest, DontReplaceTextStyleAndAttributeOptions) {
     Make({QStringLiteral("rot und rot")});
     // The text stays; with a converting option it is still wrapped.
-    EXPECT_EQ(edit->ReplaceTextMethod(QStringLiteral("rot"), QStringLiteral("blau"),
-                                      {wpedReplaceAll, wpedFromStart, wpedDontReplaceText,
-                                       wpedConvertToBookmark}),
+    EXPECT_EQ(edit->ReplaceTextMethod(
+                  QStringLiteral("rot"), QStringLiteral("blau"),
+                  {wpedReplaceAll, wpedFromStart, wpedDontReplaceText, wpedConvertToBookmark}),
               2);
     EXPECT_EQ(Shape(Par(0)), QStringLiteral("{rot} und {rot}"));
 
@@ -330,9 +330,9 @@ TEST_F(FindTest, TheCountIsFormattedIntoTheMessageSafely) {
         {QStringLiteral("ohne Zahl"), QStringLiteral("ohne Zahl")},
     };
     for (const Case& c : cases) {
-        SetEngineMessage(meTextFoundAndReplaced,
-                         c.localised.isEmpty() ? DefaultEngineMessage(meTextFoundAndReplaced)
-                                               : c.localised);
+        SetEngineMessage(meTextFoundAndReplaced, c.localised.isEmpty()
+                                                     ? DefaultEngineMessage(meTextFoundAndReplaced)
+                                                     : c.localised);
         Make({QStringLiteral("x y x")});
         Handler h;
         Attach(h);

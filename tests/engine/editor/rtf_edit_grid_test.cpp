@@ -30,12 +30,10 @@ public:
     }
     void TemplateUpdateCell(void*, int32_t index, void*, int32_t Row,
                             TWPAdapterCellStates& State) override {
-        updates << QStringLiteral("%1@%2%3")
-                       .arg(index)
-                       .arg(Row)
-                       .arg(QLatin1String(State.contains(wpstIsHeader)   ? "h"
-                                          : State.contains(wpstIsFooter) ? "f"
-                                                                         : ""));
+        updates << QStringLiteral("%1@%2%3").arg(index).arg(Row).arg(
+            QLatin1String(State.contains(wpstIsHeader)   ? "h"
+                          : State.contains(wpstIsFooter) ? "f"
+                                                         : ""));
         const bool dataRow = !State.contains(wpstIsHeader) && !State.contains(wpstIsFooter);
         if (dataRow && removed.count(index)) State.insert(wpstRemoveThisCell);
         if (dataRow && labels.count(index)) State.insert(wpstIsLabel);
@@ -83,13 +81,14 @@ public:
 
 TEST_F(DynamicGridTest, TheTemplateTakesItsCellsFromTheColumns) {
     std::vector<int> prepared;
-    TParagraph* grid = Grid(QStringLiteral("Schueler"), {wptblCreateHeaderRow}, nullptr, nullptr,
-                            nullptr, [&](TWPCustomRtfEdit* e, TParagraph* g, int32_t nr, TParagraph* row) {
-                                EXPECT_EQ(e, edit.get());
-                                EXPECT_EQ(g->ParagraphType(), wpIsTable);
-                                EXPECT_EQ(row->ParentPar(), g);
-                                prepared.push_back(nr);
-                            });
+    TParagraph* grid =
+        Grid(QStringLiteral("Schueler"), {wptblCreateHeaderRow}, nullptr, nullptr, nullptr,
+             [&](TWPCustomRtfEdit* e, TParagraph* g, int32_t nr, TParagraph* row) {
+                 EXPECT_EQ(e, edit.get());
+                 EXPECT_EQ(g->ParagraphType(), wpIsTable);
+                 EXPECT_EQ(row->ParentPar(), g);
+                 prepared.push_back(nr);
+             });
     ASSERT_TRUE(grid);
     EXPECT_EQ(TopTexts(), QStringList({"vor", "<table>", "nach"}));
     ASSERT_EQ(grid->RowCount(), 2);
@@ -123,8 +122,12 @@ TEST_F(DynamicGridTest, TheAdapterLabelsAndRemovesCells) {
     };
     const CellCase cases[] = {
         {"a removed cell", {1}, {}, {"", ""}, {"name", "geburt"}, {0, 0}},
-        {"a label names the cell before it", {}, {2}, {"", "Geburtstag", ""},
-         {"name", "klasse", "geburt"}, {0, 2, 0}},
+        {"a label names the cell before it",
+         {},
+         {2},
+         {"", "Geburtstag", ""},
+         {"name", "klasse", "geburt"},
+         {0, 2, 0}},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,17 +146,17 @@ TEST_F(DynamicGridTest, TheAdapterLabelsAndRemovesCells) {
 
 TEST_F(DynamicGridTest, AFieldListChoosesTheColumns) {
     const QStringList fields = {"geburt", "name"};
-    TParagraph* grid = Grid(QStringLiteral("Schueler"), {wptblCreateHeaderRow}, nullptr, nullptr,
-                            &fields);
+    TParagraph* grid =
+        Grid(QStringLiteral("Schueler"), {wptblCreateHeaderRow}, nullptr, nullptr, &fields);
     ASSERT_TRUE(grid);
     EXPECT_EQ(RowTexts(grid->rows(0)), QStringList({"Geburtstag", "Name"}));
     EXPECT_EQ(Names(grid->rows(1)), QStringList({"geburt", "name"}));
 
     // Without any adapter the list alone builds the template.
     cur->MoveTo(Top(0), 0);
-    TParagraph* plain = edit->AddDynamicGrid(QStringLiteral("Liste"), nullptr, nullptr, 200, {},
-                                             &fields, 0, nullptr, nullptr, nullptr, nullptr,
-                                             nullptr);
+    TParagraph* plain =
+        edit->AddDynamicGrid(QStringLiteral("Liste"), nullptr, nullptr, 200, {}, &fields, 0,
+                             nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(plain);
     EXPECT_EQ(Names(plain->rows(0)), QStringList({"geburt", "name"}));
     EXPECT_EQ(adapter.begun, 1);
@@ -181,8 +184,7 @@ TEST_F(DynamicGridTest, ASubGridGoesIntoItsParentsTemplateAsARowGroup) {
     // A third grid enters the group of the second first and leaves it last.
     adapter.calls.clear();
     Grid(QStringLiteral("Schueler"), {}, parent);
-    EXPECT_EQ(adapter.calls,
-              QStringList({"enter Noten ", "enter Schueler ", "exit", "exit"}));
+    EXPECT_EQ(adapter.calls, QStringList({"enter Noten ", "enter Schueler ", "exit", "exit"}));
     EXPECT_EQ(adapter.begun, adapter.ended);
 }
 
@@ -225,9 +227,9 @@ TEST_F(DynamicGridTest, MisuseRaisesTheFixedTextsAndLeavesTheGroups) {
 
 TEST_F(DynamicGridTest, TheEditorsOwnAdapterStandsIn) {
     edit->SetWPDataSetAdapter(&adapter);
-    TParagraph* grid = edit->AddDynamicGrid(QStringLiteral("Noten"), nullptr, nullptr, 0, {},
-                                            nullptr, 0, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr);
+    TParagraph* grid =
+        edit->AddDynamicGrid(QStringLiteral("Noten"), nullptr, nullptr, 0, {}, nullptr, 0, nullptr,
+                             nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(grid);
     EXPECT_EQ(Names(grid->rows(0)), QStringList({"fach", "note"}));
     EXPECT_EQ(adapter.ended, 1);
@@ -299,12 +301,18 @@ TEST_F(DynamicGridTest, AnAdapterThatRaisesEndsTheBuildWithItsGroupsLeft) {
         int endCalls, exitCalls;
     };
     const FailCase cases[] = {
-        {"BeginGroupAPI", false, 0, 0},  {"EnterGroup", false, 1, 0},
-        {"Options", false, 1, 0},        {"GetColumnCount", false, 1, 1},
-        {"GetColFieldname", false, 1, 1}, {"TemplateUpdateCell", false, 1, 1},
-        {"GetColFieldindex", false, 1, 1}, {"AfterTemplateGridCreation", false, 1, 1},
-        {"ExitGroup", false, 1, 1},      {"EndGroupAPI", false, 1, 1},
-        {"*", false, 0, 0},              {"TemplateUpdateCell", true, 1, 1},
+        {"BeginGroupAPI", false, 0, 0},
+        {"EnterGroup", false, 1, 0},
+        {"Options", false, 1, 0},
+        {"GetColumnCount", false, 1, 1},
+        {"GetColFieldname", false, 1, 1},
+        {"TemplateUpdateCell", false, 1, 1},
+        {"GetColFieldindex", false, 1, 1},
+        {"AfterTemplateGridCreation", false, 1, 1},
+        {"ExitGroup", false, 1, 1},
+        {"EndGroupAPI", false, 1, 1},
+        {"*", false, 0, 0},
+        {"TemplateUpdateCell", true, 1, 1},
         {"AfterTemplateGridCreation", true, 1, 1},
     };
     for (const FailCase& c : cases) {

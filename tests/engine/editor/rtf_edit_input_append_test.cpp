@@ -70,14 +70,34 @@ TEST_F(AppendTest, FastAppendTextCopiesTheSourceParagraphs) {
     const QStringList source{QStringLiteral("s1"), QStringLiteral("s2")};
     const Case cases[] = {
         {"empty", {QString()}, false, {}, source, false, false},
-        {"filled", {QStringLiteral("t")}, false, {}, {QStringLiteral("t"), QStringLiteral("s1"),
-                                                    QStringLiteral("s2")}, false, false},
-        {"new page", {QStringLiteral("t")}, false, {TWPCustomRtfEdit::wpCreateNewPage},
-         {QStringLiteral("t"), QStringLiteral("s1"), QStringLiteral("s2")}, true, false},
-        {"new page, empty", {QString()}, false, {TWPCustomRtfEdit::wpCreateNewPage}, source, false,
+        {"filled",
+         {QStringLiteral("t")},
+         false,
+         {},
+         {QStringLiteral("t"), QStringLiteral("s1"), QStringLiteral("s2")},
+         false,
          false},
-        {"section", {QStringLiteral("t")}, true, {},
-         {QStringLiteral("t"), QStringLiteral("s1"), QStringLiteral("s2")}, false, true},
+        {"new page",
+         {QStringLiteral("t")},
+         false,
+         {TWPCustomRtfEdit::wpCreateNewPage},
+         {QStringLiteral("t"), QStringLiteral("s1"), QStringLiteral("s2")},
+         true,
+         false},
+        {"new page, empty",
+         {QString()},
+         false,
+         {TWPCustomRtfEdit::wpCreateNewPage},
+         source,
+         false,
+         false},
+        {"section",
+         {QStringLiteral("t")},
+         true,
+         {},
+         {QStringLiteral("t"), QStringLiteral("s1"), QStringLiteral("s2")},
+         false,
+         true},
         {"section, empty", {QString()}, true, {}, source, false, false},
     };
     for (const Case& c : cases) {
@@ -101,7 +121,8 @@ TEST_F(AppendTest, FastAppendTextCopiesTheSourceParagraphs) {
             EXPECT_EQ(first->SectionID, section->SectionID());
         } else {
             // Into an empty editor: the document's first section.
-            EXPECT_EQ(section, sections > 0 ? Doc()->SectionProperty(0) : Doc()->GetSectionProps(0));
+            EXPECT_EQ(section,
+                      sections > 0 ? Doc()->SectionProperty(0) : Doc()->GetSectionProps(0));
         }
         ExpectCursorAtEnd();
     }
@@ -139,7 +160,8 @@ TEST_F(AppendTest, FastAppendTextCombinesTablesAndReusesTheLastParagraph) {
     src->Memo()->Cursor()->MoveTo(row->ChildPar(), 0);
     EXPECT_EQ(edit->FastAppendText(src.get(), false, {TWPCustomRtfEdit::wpCombineTableIfPossible}),
               nullptr);
-    EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("vor"), QStringLiteral("<table>"), QString()}));
+    EXPECT_EQ(TopTexts(),
+              (QStringList{QStringLiteral("vor"), QStringLiteral("<table>"), QString()}));
     QStringList rows;
     for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())
         rows << RowTexts(r).join(QLatin1Char(','));
@@ -161,8 +183,8 @@ TEST_F(AppendTest, FastAppendTextCombinesTablesAndReusesTheLastParagraph) {
     edit->FastAppendText(first.get(), false, {TWPCustomRtfEdit::wpReuseLastPar});
     EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("t"), QStringLiteral("eins"), QString()}));
     edit->FastAppendText(second.get(), false, {});
-    EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("t"), QStringLiteral("eins"),
-                                       QStringLiteral("zwei")}));
+    EXPECT_EQ(TopTexts(),
+              (QStringList{QStringLiteral("t"), QStringLiteral("eins"), QStringLiteral("zwei")}));
     // Without the mode the empty paragraph stays.
     Make({QStringLiteral("t")});
     auto plain = Source({QStringLiteral("eins"), QString()});
@@ -187,8 +209,8 @@ TEST_F(AppendTest, FastAppendKeepsCharacterAttributesAcrossDocuments) {
     TParagraph* copy = Top(1);
     ASSERT_EQ(copy->Text(), QStringLiteral("rot"));
     TWPCharAttr got;
-    ASSERT_TRUE(Doc()->RTFProps()->Attributes()->GetCharAttr(copy->CharAttr[0] & WPCharAttrIndexBits,
-                                                             got));
+    ASSERT_TRUE(
+        Doc()->RTFProps()->Attributes()->GetCharAttr(copy->CharAttr[0] & WPCharAttrIndexBits, got));
     EXPECT_EQ(Doc()->RTFProps()->GetColor(got.Value(WPAT_CharColor)), TColor(0x0000FF));
     EXPECT_EQ(Doc()->RTFProps()->GetFontName(got.Value(WPAT_CharFont)),
               QStringLiteral("Liberation Mono"));
@@ -206,9 +228,9 @@ TEST_F(AppendTest, FastAppendByParagraphId) {
         SCOPED_TRACE(protect);
         Make({QStringLiteral("t")});
         edit->FastAppendTextParID(src.get(), 42, protect);
-        EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("t"), QStringLiteral("a"),
-                                           QStringLiteral("<table>"), QStringLiteral("b"),
-                                           QStringLiteral("c")}));
+        EXPECT_EQ(TopTexts(),
+                  (QStringList{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("<table>"),
+                               QStringLiteral("b"), QStringLiteral("c")}));
         EXPECT_EQ(Attr(Top(0), WPAT_ParID), -1);
         for (TParagraph* p = Top(1); p; p = p->Next()) {
             EXPECT_EQ(Attr(p, WPAT_ParID), 42) << p->Text().toStdString();
@@ -219,7 +241,8 @@ TEST_F(AppendTest, FastAppendByParagraphId) {
     // Only the paragraphs of one id.
     Make({QStringLiteral("t")});
     edit->FastAppendTextWithParID(src.get(), 7);
-    EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(TopTexts(),
+              (QStringList{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("c")}));
     edit->FastAppendTextWithParID(src.get(), 99);
     EXPECT_EQ(TopTexts().size(), 3);
     ExpectCursorAtEnd();
@@ -251,8 +274,8 @@ TEST_F(AppendTest, AppendAsSectionAddsTheOtherDocument) {
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(Doc()->SectionPropertyCount(), sections + 1);
     EXPECT_EQ(section->PageWidth(), 9000);
-    EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("t"), QStringLiteral("eins"),
-                                       QStringLiteral("zwei")}));
+    EXPECT_EQ(TopTexts(),
+              (QStringList{QStringLiteral("t"), QStringLiteral("eins"), QStringLiteral("zwei")}));
     EXPECT_TRUE(Top(1)->prop.contains(paprNewSection));
     EXPECT_TRUE(Top(1)->prop.contains(paprNewPage));
     EXPECT_EQ(Top(1)->SectionID, section->SectionID());
@@ -392,7 +415,13 @@ TEST_F(FormMoveTest, MovesOnlyVisitEditFields) {
         {"to previous", 7, wpmCLeft, true, true, 0, 2, {QStringLiteral("+F1")}},
         // Out of F2 to the right: no edit field follows in this paragraph,
         // F3 in the next one does.
-        {"next paragraph", 8, wpmCRight, true, true, 1, 2,
+        {"next paragraph",
+         8,
+         wpmCRight,
+         true,
+         true,
+         1,
+         2,
          {QStringLiteral("-F2"), QStringLiteral("+F3")}},
         // Straight down into F3: the field left and the field entered.
         {"down", 2, wpmCDown, false, true, 1, 2, {QStringLiteral("-F1"), QStringLiteral("+F3")}},

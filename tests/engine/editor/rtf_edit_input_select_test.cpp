@@ -111,11 +111,18 @@ TEST_F(EditorTextTest, InputSectionStartsASection) {
     };
     const Case cases[] = {
         {{}, 1, {QStringLiteral("eins"), QStringLiteral("zwei")}, false},
-        {{TWPCustomRtfEdit::wpStartNewPage}, 1, {QStringLiteral("eins"), QStringLiteral("zwei")}, true},
-        {{TWPCustomRtfEdit::wpCreateParAtStartOfText}, 0,
-         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")}, false},
-        {{TWPCustomRtfEdit::wpCreateParAtStartOfText, TWPCustomRtfEdit::wpWithoutUNDO}, 0,
-         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")}, false},
+        {{TWPCustomRtfEdit::wpStartNewPage},
+         1,
+         {QStringLiteral("eins"), QStringLiteral("zwei")},
+         true},
+        {{TWPCustomRtfEdit::wpCreateParAtStartOfText},
+         0,
+         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")},
+         false},
+        {{TWPCustomRtfEdit::wpCreateParAtStartOfText, TWPCustomRtfEdit::wpWithoutUNDO},
+         0,
+         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode.bits());
@@ -208,8 +215,8 @@ TEST_F(EditorTextTest, SelectWordTakesTheWordAtOrJustBeforeTheCursor) {
         QString word;
     };
     const Case cases[] = {
-        {0, QStringLiteral("ein")}, {2, QStringLiteral("ein")},   {3, QStringLiteral("ein")},
-        {4, QStringLiteral("word")}, {8, QStringLiteral("word")}, {6, QStringLiteral("word")},
+        {0, QStringLiteral("ein")},   {2, QStringLiteral("ein")},  {3, QStringLiteral("ein")},
+        {4, QStringLiteral("word")},  {8, QStringLiteral("word")}, {6, QStringLiteral("word")},
         {13, QStringLiteral("ende")},
     };
     for (const Case& c : cases) {

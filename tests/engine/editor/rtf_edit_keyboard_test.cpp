@@ -490,14 +490,8 @@ TEST_F(KeyboardTest, UndoAndRedoHotkeys) {
     } cases[] = {
         {"Ctrl+Z, Ctrl+Y", all, Qt::Key_Z, kCtrl, Qt::Key_Y, kCtrl, true, true},
         {"Ctrl+Z, Shift+Ctrl+Z", all, Qt::Key_Z, kCtrl, Qt::Key_Z, kShiftCtrl, true, true},
-        {"Alt+Backspace, Alt+Shift+Backspace",
-         all,
-         Qt::Key_Backspace,
-         kAlt,
-         Qt::Key_Backspace,
-         kAlt | kShift,
-         true,
-         true},
+        {"Alt+Backspace, Alt+Shift+Backspace", all, Qt::Key_Backspace, kAlt, Qt::Key_Backspace,
+         kAlt | kShift, true, true},
         // Undo records nothing for redo unless asked to, whatever the
         // document was told before.
         {"without redo recording",
@@ -1323,12 +1317,9 @@ TEST_F(KeyboardTest, KeysOverASelectionIntoAProtectedParagraphKeepIt) {
         const char* text;
     };
     const Row rows[] = {
-        {"typing", Qt::Key_X, kNone, "x"},
-        {"backspace", Qt::Key_Backspace, kNone, ""},
-        {"delete", Qt::Key_Delete, kNone, ""},
-        {"tab", Qt::Key_Tab, kNone, ""},
-        {"return", Qt::Key_Return, kNone, ""},
-        {"paste", Qt::Key_V, kCtrl, ""},
+        {"typing", Qt::Key_X, kNone, "x"},     {"backspace", Qt::Key_Backspace, kNone, ""},
+        {"delete", Qt::Key_Delete, kNone, ""}, {"tab", Qt::Key_Tab, kNone, ""},
+        {"return", Qt::Key_Return, kNone, ""}, {"paste", Qt::Key_V, kCtrl, ""},
         {"cut", Qt::Key_X, kCtrl, ""},
     };
     const QStringList start = {QStringLiteral("Erste Zeile"), QStringLiteral("geschuetzter Absatz"),

@@ -40,7 +40,7 @@ TEST_F(LinksTest, InputHyperlinkOnALinksTextChangesItsTargetElseWrapsTheSelectio
         bool sameLink;
     };
     const Case cases[] = {
-        {2, 6, QStringLiteral("x{text}y ab"), true},  // exactly the link's text
+        {2, 6, QStringLiteral("x{text}y ab"), true},     // exactly the link's text
         {9, 11, QStringLiteral("x{text}y {ab}"), false}, // plain text is wrapped
     };
     for (const Case& c : cases) {
@@ -54,8 +54,10 @@ TEST_F(LinksTest, InputHyperlinkOnALinksTextChangesItsTargetElseWrapsTheSelectio
         EXPECT_EQ(Shape(Par(0)), c.shape) << c.from;
         EXPECT_EQ(got == open["L"], c.sameLink) << c.from;
         EXPECT_EQ(got->Source(), QStringLiteral("neu")) << c.from;
-        if (c.sameLink) EXPECT_EQ(closing["L"]->Source(), QStringLiteral("neu"));
-        else EXPECT_EQ(open["L"]->Source(), QStringLiteral("alt"));
+        if (c.sameLink)
+            EXPECT_EQ(closing["L"]->Source(), QStringLiteral("neu"));
+        else
+            EXPECT_EQ(open["L"]->Source(), QStringLiteral("alt"));
     }
 }
 
@@ -76,7 +78,7 @@ TEST_F(LinksTest, ReadHyperlinkAndHyperlinkAtCPReportTheInnermostLink) {
         {0, false, "", "", nullptr},
         {2, true, "bcd", "aussen", open["L1"]},
         {4, true, "c", "innen", open["L2"]},
-        {5, true, "c", "innen", open["L2"]},   // on the inner closing object
+        {5, true, "c", "innen", open["L2"]},    // on the inner closing object
         {3, true, "bcd", "aussen", open["L2"]}, // on the inner opening object
         {8, false, "", "", nullptr},
     };
@@ -111,7 +113,7 @@ TEST_F(LinksTest, DeleteHyperlinkKeepsOrRemovesTheText) {
     const Case cases[] = {
         {false, 3, QStringLiteral("a link b")},
         {true, 3, QStringLiteral("a  b")},
-        {false, 7, QStringLiteral("a link b")}, // on the closing object
+        {false, 7, QStringLiteral("a link b")},  // on the closing object
         {true, 0, QStringLiteral("a {link} b")}, // outside any link: nothing
     };
     for (const Case& c : cases) {
@@ -247,7 +249,7 @@ TEST_F(LinksTest, BookmarkDeleteWithAndWithoutTextAndMarks) {
     const Case cases[] = {
         {"*ALL*", false, false, QStringLiteral("a b c|d")}, // markers only, all of them
         {"M1", false, false, QStringLiteral("a b {c|}d")},
-        {"M1", true, true, QStringLiteral("a  {c|}d")},   // text and marks
+        {"M1", true, true, QStringLiteral("a  {c|}d")},    // text and marks
         {"M1", false, true, QStringLiteral("a {} {c|}d")}, // text only
         {"M2", true, true, QStringLiteral("a {b} d")},     // across paragraphs
         {"fehlt", true, true, QStringLiteral("a {b} {c|}d")},
@@ -293,12 +295,9 @@ TEST_F(LinksTest, BookmarkForceInParNamesANewBookmarkByTheFormat) {
         QString expected; // "T" stands for the tag
     };
     const Case cases[] = {
-        {"BM%d", QStringLiteral("BMT")},
-        {"%s%d", QStringLiteral("%sT")},
-        {"%n-%d-%d", QStringLiteral("%n-T-%d")},
-        {"ohne", QStringLiteral("ohne")},
-        {"100%%_%d", QStringLiteral("100%_T")},
-        {"%", QStringLiteral("%")},
+        {"BM%d", QStringLiteral("BMT")},         {"%s%d", QStringLiteral("%sT")},
+        {"%n-%d-%d", QStringLiteral("%n-T-%d")}, {"ohne", QStringLiteral("ohne")},
+        {"100%%_%d", QStringLiteral("100%_T")},  {"%", QStringLiteral("%")},
     };
     for (const Case& c : cases) {
         Make({QStringLiteral("Kapitel"), QString()});
@@ -402,7 +401,8 @@ TEST_F(LinksTest, FootnoteInsertStoresCharacterAndText) {
     for (const Case& c : cases) {
         Make({QStringLiteral("Text")});
         cur->MoveTo(Par(0), 2);
-        TWPTextObj* fn = c.kind == 0   ? edit->FootNoteInsert(QLatin1Char('C'), 7, QStringLiteral("Fuss"))
+        TWPTextObj* fn = c.kind == 0
+                             ? edit->FootNoteInsert(QLatin1Char('C'), 7, QStringLiteral("Fuss"))
                          : c.kind == 1 ? edit->FootNoteInsert(7, QStringLiteral("Fuss"))
                          : c.kind == 2 ? edit->InputFootnote(QStringLiteral("Fuss"))
                                        : edit->InputFootnote(true, true, QStringLiteral("Fuss"));
@@ -429,12 +429,8 @@ TEST_F(LinksTest, FootnoteFindNextAndPriorReturnToTheStartWhenNothingIsFound) {
         int toPar, toPos;
     };
     const Case cases[] = {
-        {true, 0, 1, true, 1, 2},
-        {true, 1, 2, true, 1, 5},
-        {true, 1, 5, false, 1, 5},
-        {false, 1, 5, true, 1, 2},
-        {false, 1, 2, false, 1, 2},
-        {false, 2, 1, true, 1, 5},
+        {true, 0, 1, true, 1, 2},  {true, 1, 2, true, 1, 5},   {true, 1, 5, false, 1, 5},
+        {false, 1, 5, true, 1, 2}, {false, 1, 2, false, 1, 2}, {false, 2, 1, true, 1, 5},
     };
     for (const Case& c : cases) {
         cur->MoveTo(Par(c.fromPar), c.fromPos);

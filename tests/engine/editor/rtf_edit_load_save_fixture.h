@@ -49,9 +49,10 @@ inline std::unique_ptr<TVerboraReaderWriterClass> MakeFailingWriterClass(const Q
 
 // A writer of the test format that records every format name the writer
 // choice asks it about.
-inline std::unique_ptr<TVerboraReaderWriterClass>
-MakeRecordingWriterClass(const QString& className, QStringList accepted, QStringList* asked,
-                         const QString& prefix) {
+inline std::unique_ptr<TVerboraReaderWriterClass> MakeRecordingWriterClass(const QString& className,
+                                                                           QStringList accepted,
+                                                                           QStringList* asked,
+                                                                           const QString& prefix) {
     auto cls = MakeWriterClass(className, accepted, prefix);
     auto inner = cls->AcceptsFormatName;
     cls->AcceptsFormatName = [inner, asked](const QString& n) {

@@ -94,7 +94,7 @@ TEST_F(LoadSaveTest, FilesThatCannotBeReadChangeNothing) {
         bool clearedAfter; // the reader failed after the clear
     };
     const Case cases[] = {
-        {"fehlt.txt", true, false},  {"ordner", true, false},     {"fifo", true, false},
+        {"fehlt.txt", true, false},    {"ordner", true, false},      {"fifo", true, false},
         {"gesperrt.txt", true, false}, {"kaputt.txt", false, false}, {"kaputt.txt", true, true},
     };
     for (const Case& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(LoadSaveTest, StreamLoadsNameNothingAndMayDropNumberStyles) {
     ASSERT_NE(numbers->GetStyle(77), nullptr);
     for (const bool all : {false, true}) {
         in.seek(0);
-        edit->LoadFromStream(&in, all ? QStringLiteral("TAG-allnumberstyles") : QStringLiteral("TAG"),
-                             false);
+        edit->LoadFromStream(
+            &in, all ? QStringLiteral("TAG-allnumberstyles") : QStringLiteral("TAG"), false);
         EXPECT_EQ(numbers->GetStyle(77) == nullptr, all);
     }
 }
@@ -274,8 +274,7 @@ TEST_F(LoadSaveTest, CellsAsParagraphsIsForOneSaveOnly) {
     const TStoreOptions before = edit->Memo()->StoreOptions();
     std::vector<bool> during;
     Doc()->BeforeSaveToStream = [&](TWPRTFDataCollectionBase*, TWPCustomTextWriter* w, QIODevice*,
-                                    TWPRTFDataBlock*, TParagraph*, TParagraph*, int32_t,
-                                    int32_t) {
+                                    TWPRTFDataBlock*, TParagraph*, TParagraph*, int32_t, int32_t) {
         during.push_back(w->FStoreOptions.contains(soWriteCellsAsParagraphs));
     };
     edit->AsANSIString(QStringLiteral("ANSI"), false, false);

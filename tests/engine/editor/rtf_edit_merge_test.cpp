@@ -256,8 +256,7 @@ TEST_F(MergeTest, MergedLetterWithFormattedValuesGoesToPdf) {
             contents->SetStringValue(
                 QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Frau Berger}"));
         else
-            contents->SetStringValue(
-                QStringLiteral("<html><body><i>gut</i> (Zwei)</body></html>"));
+            contents->SetStringValue(QStringLiteral("<html><body><i>gut</i> (Zwei)</body></html>"));
     };
     ASSERT_TRUE(edit->MergeText(QString(), true));
     EXPECT_EQ(Shapes(), QStringLiteral("Liebe {Frau Berger},|Note: {gut (Zwei)}"));
@@ -275,18 +274,27 @@ TEST_F(MergeTest, MergedLetterWithFormattedValuesGoesToPdf) {
     EXPECT_TRUE(kesto::test::PdfChecks(pdf.Filename, &report)) << report.toStdString();
     const QString text = kesto::test::PdfText(pdf.Filename);
     // The shown editor marks its fields with "«" and "»".
-    EXPECT_TRUE(text.contains(QStringLiteral("Liebe \u00ABFrau Berger\u00BB,"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Note: \u00ABgut (Zwei)\u00BB"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Liebe \u00ABFrau Berger\u00BB,")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Note: \u00ABgut (Zwei)\u00BB")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("[Name]")));
     QFile::copy(pdf.Filename, QDir::temp().filePath(QStringLiteral("kesto_merged_letter.pdf")));
 }
 
 TEST(MergeValue, FormattedValuesAreKnownByTheirStart) {
     const std::pair<const char*, bool> cases[] = {
-        {"{\\rtf1 a}", true},        {"{\\RTF", true},        {"<html><p>a", true},
-        {"<HTML>", true},            {"<!Verbora_Format V=800/>", true},
-        {"<!verbora_format", true},  {"{\\rt", false},        {" {\\rtf", false},
-        {"<htm", false},             {"", false},             {"Datum", false},
+        {"{\\rtf1 a}", true},
+        {"{\\RTF", true},
+        {"<html><p>a", true},
+        {"<HTML>", true},
+        {"<!Verbora_Format V=800/>", true},
+        {"<!verbora_format", true},
+        {"{\\rt", false},
+        {" {\\rtf", false},
+        {"<htm", false},
+        {"", false},
+        {"Datum", false},
     };
     for (const auto& [value, formatted] : cases)
         EXPECT_EQ(IsFormattedMergeValue(QString::fromLatin1(value)), formatted) << value;

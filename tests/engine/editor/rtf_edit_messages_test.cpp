@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace verbora {

@@ -2,8 +2,8 @@
 // the window (press, move, release, double click), the tick from a manual
 // clock, a document measured with the fixed-metric device.
 #include "../document/doc_fixture.h"
-#include "rtf_edit_fixture.h"
 #include "../document/picture_object_fixture.h"
+#include "rtf_edit_fixture.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -14,17 +14,17 @@
 #include "engine/editor/draw_frame_var.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
-#include "engine/model/rtf_props.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/paragraph_obj.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -34,11 +34,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <cmath>
-#include <vector>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace verbora {
 namespace {
@@ -197,7 +197,7 @@ TEST_F(MouseTest, DraggingSelectsFromThePressToTheRelease) {
     };
     const Row rows[] = {
         {0, 2, 0, 8, "cdefgh"},
-        {0, 8, 0, 2, "cdefgh"},         // backwards
+        {0, 8, 0, 2, "cdefgh"},              // backwards
         {0, 11, 1, 6, "klmnopqrst\rzweite"}, // over a paragraph end
     };
     for (const Row& r : rows) {
@@ -324,7 +324,7 @@ TEST_F(MouseTest, DoubleClickInTheMarginSelectsThePageWithTheOption) {
     for (bool option : {false, true}) {
         SCOPED_TRACE(option);
         edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpSelectPageOnDblClick}
-                                              : TWPEditOptionsEx2{});
+                                               : TWPEditOptionsEx2{});
         Cur()->HideSelection();
         clock->Advance(2000);
         DClick(margin);
@@ -371,9 +371,8 @@ TEST_F(MouseTest, DoubleClickOnAReportGroupMarkerFoldsItWhenBandsArePainted) {
         group->prop.erase(paprIsCollapsed);
         edit->GetRTData()->_InternalPaintBand = nullptr;
         if (r.bands)
-            edit->GetRTData()->_InternalPaintBand = [](TWPRTFEngineBasis*,
-                                                       kesto::platform::Canvas*, TParagraph*,
-                                                       QRect, int32_t, int32_t) {};
+            edit->GetRTData()->_InternalPaintBand = [](TWPRTFEngineBasis*, kesto::platform::Canvas*,
+                                                       TParagraph*, QRect, int32_t, int32_t) {};
         clock->Advance(2000);
         DClick(r.at);
         EXPECT_EQ(group->prop.contains(paprIsCollapsed), r.folds);
@@ -385,7 +384,7 @@ TEST_F(MouseTest, TheFormatBrushFormatsTheNextSelectionAndEnds) {
     struct Row {
         const char* what;
         TWPFormatBrushMode mode;
-        bool paragraph; // the indent goes over
+        bool paragraph;  // the indent goes over
         bool characters; // the font size goes over
         bool stays;
     };
@@ -424,8 +423,7 @@ TEST_F(MouseTest, TheFormatBrushFormatsTheNextSelectionAndEnds) {
         EXPECT_EQ(Par(1)->AGetDef(WPAT_IndentLeft, 0), r.paragraph ? 720 : 0);
         auto sizeAt = [&](TParagraph* par, int i) {
             TWPCharAttr ca;
-            edit->GetRTData()->RTFProps()->Attributes()->GetCharAttr(par->CharAttr[size_t(i)],
-                                                                     ca);
+            edit->GetRTData()->RTFProps()->Attributes()->GetCharAttr(par->CharAttr[size_t(i)], ca);
             return ca.Value(WPAT_CharFontSize);
         };
         ASSERT_EQ(sizeAt(Par(0), 1), 1800);
@@ -482,7 +480,6 @@ TEST_F(MouseTest, SelectingAboveTheWindowScrollsByAThirdOfTheDistance) {
         EXPECT_EQ(edit->AutoScrollSpeed(), r.step);
     }
 }
-
 
 // ---------------------------------------------------------------------------
 // Tables: shapes over the borders and border drags
@@ -568,22 +565,54 @@ TEST_F(MouseTableTest, TheShapeOverTheBordersTellsWhatAPressWouldDo) {
     };
     const Row rows[] = {
         {"inside a cell", c00.center(), {}, wpNoAutoScroll, false, crDefault},
-        {"the single-cell corner", QPoint(c10.left() + 2, c10.top() - 1), {}, wpNoAutoScroll,
-         false, crWPArrowTopRight},
-        {"left of the table", QPoint(c00.left() - 8, c00.center().y()), {}, wpNoAutoScroll, false,
+        {"the single-cell corner",
+         QPoint(c10.left() + 2, c10.top() - 1),
+         {},
+         wpNoAutoScroll,
+         false,
+         crWPArrowTopRight},
+        {"left of the table",
+         QPoint(c00.left() - 8, c00.center().y()),
+         {},
+         wpNoAutoScroll,
+         false,
          crWPArrowRight},
-        {"above the table", QPoint(c00.center().x(), c00.top() - 1), {}, wpNoAutoScroll, false,
+        {"above the table",
+         QPoint(c00.center().x(), c00.top() - 1),
+         {},
+         wpNoAutoScroll,
+         false,
          crWPArrowDown},
-        {"the left edge", QPoint(c00.left() - 1, c00.center().y()), {}, wpNoAutoScroll, false,
+        {"the left edge",
+         QPoint(c00.left() - 1, c00.center().y()),
+         {},
+         wpNoAutoScroll,
+         false,
          crSizeWE},
-        {"the right edge", QPoint(c01.right() + 1, c01.center().y()), {}, wpNoAutoScroll, false,
+        {"the right edge",
+         QPoint(c01.right() + 1, c01.center().y()),
+         {},
+         wpNoAutoScroll,
+         false,
          crSizeWE},
-        {"the inner column line", QPoint(c00.right(), c00.center().y()), {}, wpNoAutoScroll, false,
+        {"the inner column line",
+         QPoint(c00.right(), c00.center().y()),
+         {},
+         wpNoAutoScroll,
+         false,
          crHSplit},
-        {"the line between the rows", QPoint(c00.center().x(), c00.bottom() - 3), {},
-         wpNoAutoScroll, false, crVSplit},
-        {"the row line, Ctrl needed, up", QPoint(c00.center().x(), c00.bottom() - 3), {},
-         wpNoAutoScroll, true, crDefault},
+        {"the line between the rows",
+         QPoint(c00.center().x(), c00.bottom() - 3),
+         {},
+         wpNoAutoScroll,
+         false,
+         crVSplit},
+        {"the row line, Ctrl needed, up",
+         QPoint(c00.center().x(), c00.bottom() - 3),
+         {},
+         wpNoAutoScroll,
+         true,
+         crDefault},
         {"the row line, Ctrl needed, down", QPoint(c00.center().x(), c00.bottom() - 3),
          Qt::ControlModifier, wpNoAutoScroll, true, crVSplit},
     };
@@ -615,7 +644,11 @@ TEST_F(MouseTableTest, DraggingTheRowLineSetsTheRowHeightByTheOptions) {
         {"minimum ignored", {wpfIgnoreMinimumRowheight}, {}, 48, Removed, Set},
         {"maximum ignored", {wpfIgnoreMaximumRowheight}, {}, 48, Set, Removed},
         {"both ignored: no line to drag",
-         {wpfIgnoreMinimumRowheight, wpfIgnoreMaximumRowheight}, {}, 48, Kept, Kept},
+         {wpfIgnoreMinimumRowheight, wpfIgnoreMaximumRowheight},
+         {},
+         48,
+         Kept,
+         Kept},
         {"at the row's top", {}, {}, 0, Removed, Removed},
     };
     for (const Case& r : rows) {
@@ -688,10 +721,10 @@ TEST_F(MouseTableTest, EdgeDragsFixTheCellWidthsToTheTable) {
     struct Row {
         const char* what;
         bool leftEdge;
-        int32_t to;        // right edge: the table width it is dragged to (twips);
-                           // left edge: pixels it moves
+        int32_t to; // right edge: the table width it is dragged to (twips);
+                    // left edge: pixels it moves
         bool ctrl;
-        int32_t boxWidth;  // set before the drag, -1 none
+        int32_t boxWidth;      // set before the drag, -1 none
         int32_t first, second; // COLWIDTH afterwards
     };
     const Row rows[] = {
@@ -770,7 +803,7 @@ TEST_F(MouseTest, DoubleClickInAnEmptyMarginAsksForAHeaderOrFooter) {
         TWPPagePropertyKind kind = wpIsBody;
         TWPPagePropertyRange range = wpraTemporary;
         edit->OnClickCreateHeaderFooter = [&](TWPCustomRtfEdit*, TWPPagePropertyKind k,
-                                             TWPPagePropertyRange& rg) {
+                                              TWPPagePropertyRange& rg) {
             ++asked;
             kind = k;
             range = rg;
@@ -839,9 +872,8 @@ TEST_F(MouseTest, OneClickHyperlinksReportTheLink) {
     open->SetSource(QStringLiteral("https://example.org/"));
     Reformat();
     std::vector<std::pair<QString, QString>> reports;
-    edit->HyperLinkEvent = [&](TWPCustomRtfEdit*, const QString& text, const QString& url, int32_t) {
-        reports.emplace_back(text, url);
-    };
+    edit->HyperLinkEvent = [&](TWPCustomRtfEdit*, const QString& text, const QString& url,
+                               int32_t) { reports.emplace_back(text, url); };
     struct Row {
         bool oneClick;
         int32_t pos;
@@ -886,9 +918,9 @@ TEST_F(MouseTest, TheWordEventMayReplaceTheWordAndItsAttribute) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         int32_t start = -1, len = -1;
-        edit->OnMouseDownWord = [&](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t,
-                                    int32_t, TParagraph*, int32_t pos, int32_t, int32_t l,
-                                    QString& text, uint32_t& a, bool& abort) {
+        edit->OnMouseDownWord = [&](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t, int32_t,
+                                    TParagraph*, int32_t pos, int32_t, int32_t l, QString& text,
+                                    uint32_t& a, bool& abort) {
             start = pos;
             len = l;
             text = r.text;
@@ -1367,11 +1399,10 @@ TEST_F(MouseTest, ALongTouchSelectsTheWordAShortOneIsAClick) {
     Fill({QStringLiteral("eins zwei drei")});
     testing::GiveFocus(edit.get());
     QPointingDevice finger(QStringLiteral("finger"), 77, QInputDevice::DeviceType::TouchScreen,
-                           QPointingDevice::PointerType::Finger,
-                           QInputDevice::Capability::Position, 1, 0);
+                           QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position,
+                           1, 0);
     auto touch = [&](QEvent::Type type, QPoint p) {
-        QMouseEvent e(type, QPointF(p), QPointF(edit->viewport()->mapToGlobal(p)),
-                      Qt::LeftButton,
+        QMouseEvent e(type, QPointF(p), QPointF(edit->viewport()->mapToGlobal(p)), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {},
                       &finger);
         QCoreApplication::sendEvent(edit->viewport(), &e);
@@ -1409,7 +1440,11 @@ TEST_F(MouseTest, HandlersThatThrowLeaveTheMouseStateAsItWas) {
     const QPoint at = PointOf(Par(0), 2);
     const Row rows[] = {
         {"press",
-         [&] { edit->OnMouseDown = [](auto*, auto, auto, auto, auto) { throw std::runtime_error("x"); }; },
+         [&] {
+             edit->OnMouseDown = [](auto*, auto, auto, auto, auto) {
+                 throw std::runtime_error("x");
+             };
+         },
          [&] { edit->MouseDown(mbLeft, {ssLeft}, at.x(), at.y()); }},
         {"double click",
          [&] {
@@ -1564,10 +1599,10 @@ protected:
 TEST_F(MouseMarkerTest, TheSortSymbolSortsByItsColumnAndTurnsTheOrder) {
     struct Row {
         const char* what;
-        int32_t option;       // of the header cell before the click
-        int markerColumn;     // the header cell the symbol stands in
-        const char* header1;  // a name of the header cell (empty: none)
-        const char* want;     // the second column afterwards
+        int32_t option;      // of the header cell before the click
+        int markerColumn;    // the header cell the symbol stands in
+        const char* header1; // a name of the header cell (empty: none)
+        const char* want;    // the second column afterwards
         int32_t optionAfter;
     };
     const Row rows[] = {
@@ -1760,7 +1795,7 @@ TEST_F(MouseTest, ATextObjectStaysWhereTheTargetIsProtectedOrTheEditorReadOnly) 
             edit->Memo()->SetProtectedProp({ppParProtected});
         }
         // A form check box: a text object with a width of its own.
-    const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
+        const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
         const QPoint target = PointOf(Par(1), 7);
         clock->Advance(2000);
         Hover(at);
@@ -1907,7 +1942,8 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         auto randomPoint = [&](QPoint& at) {
             const std::vector<TParagraph*> pars = leaves();
             TParagraph* par = pars[rng() % pars.size()];
-            const int32_t pos = par->CharCount > 0 ? int32_t(rng() % uint32_t(par->CharCount + 1)) : 0;
+            const int32_t pos =
+                par->CharCount > 0 ? int32_t(rng() % uint32_t(par->CharCount + 1)) : 0;
             int32_t k = -1, x = 0, y = 0;
             if (!edit->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
                                                   {wpUseBaseline, wpCalcScrolling}))

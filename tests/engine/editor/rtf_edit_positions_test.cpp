@@ -58,9 +58,17 @@ TEST_F(PositionsTest, WritingCPPositionPlacesTheCursor) {
         int par, pos;
     };
     const Case cases[] = {
-        {3, 1, 0}, {0, 0, 0}, {2, 0, 2}, {4, 1, 1}, {5, 1, 2},
+        {3, 1, 0},
+        {0, 0, 0},
+        {2, 0, 2},
+        {4, 1, 1},
+        {5, 1, 2},
         // Hostile values: below zero the start, beyond the end the end.
-        {-5, 0, 0}, {INT_MIN, 0, 0}, {6, 1, 2}, {1000, 1, 2}, {INT_MAX, 1, 2},
+        {-5, 0, 0},
+        {INT_MIN, 0, 0},
+        {6, 1, 2},
+        {1000, 1, 2},
+        {INT_MAX, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -298,9 +306,12 @@ TEST_F(PositionsTest, CPWordReadsTheWordAtOrBeforeTheCursor) {
         bool space;
     };
     const Case cases[] = {
-        {"one two", 7, "two", 4, true},  {"one two", 5, "two", 4, true},
-        {"one two", 3, "one", 0, false}, {"one two", 4, "two", 4, true},
-        {"word", 0, "word", 0, false},   {"word", 2, "word", 0, false},
+        {"one two", 7, "two", 4, true},
+        {"one two", 5, "two", 4, true},
+        {"one two", 3, "one", 0, false},
+        {"one two", 4, "two", 4, true},
+        {"word", 0, "word", 0, false},
+        {"word", 2, "word", 0, false},
         // Nothing but the paragraph end: the empty word after it.
         {"", 0, "", 1, true},
     };
@@ -552,11 +563,7 @@ TEST_F(FormattedPositionsTest, CPLineNrCountsLinesOfTheActiveText) {
         int par, pos;
     };
     const Case cases[] = {
-        {0, 0, 0},
-        {1, 1, 0},
-        {2, 1, pars[1]->LineOffset(1)},
-        {1 + long_lines, 2, 0},
-        {1000, 3, 1},
+        {0, 0, 0}, {1, 1, 0}, {2, 1, pars[1]->LineOffset(1)}, {1 + long_lines, 2, 0}, {1000, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -156,9 +156,8 @@ TEST_F(LoadSaveTest, ASaveKeepsPermissionsAndRestoresTheSaveFileName) {
     Doc()->_SaveFilenameAndPath = QStringLiteral("vorher");
     QString during;
     Doc()->BeforeSaveToStream = [&](TWPRTFDataCollectionBase* d, TWPCustomTextWriter*, QIODevice*,
-                                    TWPRTFDataBlock*, TParagraph*, TParagraph*, int32_t, int32_t) {
-        during = d->_SaveFilenameAndPath;
-    };
+                                    TWPRTFDataBlock*, TParagraph*, TParagraph*, int32_t,
+                                    int32_t) { during = d->_SaveFilenameAndPath; };
     ASSERT_TRUE(edit->SaveToFile(Path(QStringLiteral("a.txt")), false, QStringLiteral("ANSI")));
     EXPECT_EQ(during, Path(QStringLiteral("a.txt")));
     EXPECT_EQ(Doc()->_SaveFilenameAndPath, QStringLiteral("vorher"));

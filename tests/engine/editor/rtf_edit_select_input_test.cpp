@@ -24,9 +24,11 @@ TEST_F(LinksTest, FieldAtCPInsideAtAndBehindAField) {
         TWPTextObj* onlyInside; // FieldAtCP(true)
     };
     const Case cases[] = {
-        {0, nullptr, nullptr}, {1, F, nullptr}, // on the opening object
-        {2, F, F},             {4, F, F},       // on the closing object
-        {5, nullptr, nullptr},                  // just behind the field
+        {0, nullptr, nullptr},
+        {1, F, nullptr}, // on the opening object
+        {2, F, F},
+        {4, F, F},             // on the closing object
+        {5, nullptr, nullptr}, // just behind the field
     };
     for (const Case& c : cases) {
         cur->MoveTo(Par(0), c.pos);
@@ -43,9 +45,8 @@ TEST_F(LinksTest, SelectFieldAtCPWithAndWithoutTheObjects) {
         int from, to; // selection
     };
     const Case cases[] = {
-        {false, false, 3, true, 2, 4}, {true, false, 3, true, 1, 5},
-        {false, true, 3, true, 2, 4},  {true, true, 1, true, 1, 5},
-        {false, false, 0, false, 0, 0}, // outside any field
+        {false, false, 3, true, 2, 4}, {true, false, 3, true, 1, 5},   {false, true, 3, true, 2, 4},
+        {true, true, 1, true, 1, 5},   {false, false, 0, false, 0, 0}, // outside any field
     };
     for (const Case& c : cases) {
         Make();

@@ -20,7 +20,9 @@ using testing::EditorTextTest;
 
 class TableAddTest : public EditorTextTest {
 protected:
-    void SetUp() override { Make({QStringLiteral("vor"), QStringLiteral(""), QStringLiteral("nach")}); }
+    void SetUp() override {
+        Make({QStringLiteral("vor"), QStringLiteral(""), QStringLiteral("nach")});
+    }
     // The table TableAdd made: the only one of the top level.
     TParagraph* NewTable() {
         for (TParagraph* p = Body()->FirstPar(); p; p = p->NextPar())
@@ -57,8 +59,11 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
         p->SetName(QStringLiteral("%1/%2").arg(r).arg(c));
     };
     const TableAddCase cases[] = {
-        {"header and footer make four rows; the callback sees -1, 1, 2, -2", 3, 2,
-         {wptblCreateHeaderRow, wptblCreateFooterRow}, nameCell,
+        {"header and footer make four rows; the callback sees -1, 1, 2, -2",
+         3,
+         2,
+         {wptblCreateHeaderRow, wptblCreateFooterRow},
+         nameCell,
          [](TableAddTest&, TParagraph* t, TParagraph* result, const auto& calls) {
              ASSERT_EQ(t->RowCount(), 4);
              std::vector<int> rowsSeen;
@@ -72,20 +77,30 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_EQ(Names(t->rows(3)), QStringList({"-2/1", "-2/2", "-2/3"}));
              EXPECT_EQ(result, t->rows(0)->cols(0)); // the first cell made
          }},
-        {"three columns share 10000 as 3333, 3333, 3334", 3, 1, {}, nullptr,
+        {"three columns share 10000 as 3333, 3333, 3334",
+         3,
+         1,
+         {},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              ASSERT_EQ(t->RowCount(), 1);
              EXPECT_EQ(Widths(t->rows(0)), (std::vector<int32_t>{3333, 3333, 3334}));
              EXPECT_FALSE(t->rows(0)->cols(0)->AHasAttrib(WPAT_COLWIDTH));
          }},
-        {"an indent column of 200 takes its width from the first cell", 2, 1,
-         {wptblCreateIndentColumn}, nullptr,
+        {"an indent column of 200 takes its width from the first cell",
+         2,
+         1,
+         {wptblCreateIndentColumn},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              EXPECT_EQ(Widths(t->rows(0)), (std::vector<int32_t>{200, 4800, 5000}));
              EXPECT_EQ(t->rows(0)->cols(0)->AGetDef(WPAT_CELLFlags, 0), 4);
          }},
-        {"the first cell after an indent column keeps at least 200", 50, 1,
-         {wptblCreateIndentColumn}, nullptr,
+        {"the first cell after an indent column keeps at least 200",
+         50,
+         1,
+         {wptblCreateIndentColumn},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              const std::vector<int32_t> w = Widths(t->rows(0));
              ASSERT_EQ(w.size(), 51u);
@@ -95,7 +110,10 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_EQ(w[1], w[0]);
              EXPECT_EQ(w[2], w[0]);
          }},
-        {"cells marked as errors are dropped, the others stay in their rows", 4, 2, {},
+        {"cells marked as errors are dropped, the others stay in their rows",
+         4,
+         2,
+         {},
          [](TWPCustomRtfEdit*, int32_t r, int32_t c, TParagraph* p) {
              p->SetText(QStringLiteral("%1.%2").arg(r).arg(c));
              if (c % 2 == 0) {
@@ -111,7 +129,10 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_EQ(RowTexts(t->rows(1)), QStringList({"2.1", "2.3"}));
              EXPECT_EQ(result, t->rows(0)->cols(0));
          }},
-        {"a dropped first cell is not the result", 2, 1, {},
+        {"a dropped first cell is not the result",
+         2,
+         1,
+         {},
          [](TWPCustomRtfEdit*, int32_t, int32_t c, TParagraph* p) {
              if (c == 1) {
                  TParOneParStateSet s = p->State();
@@ -123,7 +144,10 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              ASSERT_EQ(t->rows(0)->ColCount(), 1);
              EXPECT_EQ(result, t->rows(0)->cols(0));
          }},
-        {"a level end continues the row in a new one", 4, 1, {},
+        {"a level end continues the row in a new one",
+         4,
+         1,
+         {},
          [](TWPCustomRtfEdit*, int32_t, int32_t c, TParagraph* p) {
              p->SetText(QString::number(c));
              if (c == 2) {
@@ -137,7 +161,10 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_EQ(RowTexts(t->rows(0)), QStringList({"1", "2"}));
              EXPECT_EQ(RowTexts(t->rows(1)), QStringList({"3", "4"}));
          }},
-        {"an abort in the first data row still makes the footer", 2, 3, {wptblCreateFooterRow},
+        {"an abort in the first data row still makes the footer",
+         2,
+         3,
+         {wptblCreateFooterRow},
          [](TWPCustomRtfEdit* e, int32_t r, int32_t, TParagraph*) {
              if (r == 1) e->FAbortTableAdd = true;
          },
@@ -147,15 +174,21 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_TRUE(t->rows(1)->prop.contains(paprIsFooter));
              EXPECT_EQ(calls.back().first, -2);
          }},
-        {"an abort without a footer ends the table", 2, 3, {},
+        {"an abort without a footer ends the table",
+         2,
+         3,
+         {},
          [](TWPCustomRtfEdit* e, int32_t r, int32_t, TParagraph*) {
              if (r == 2) e->FAbortTableAdd = true;
          },
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              EXPECT_EQ(t->RowCount(), 2);
          }},
-        {"borders: left and top everywhere, right on the last cell, bottom on the last row", 3,
-         2, {wptblActivateBorders}, nullptr,
+        {"borders: left and top everywhere, right on the last cell, bottom on the last row",
+         3,
+         2,
+         {wptblActivateBorders},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              auto flags = [&](int r) {
                  std::vector<int32_t> out;
@@ -167,16 +200,22 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
              EXPECT_EQ(flags(1), (std::vector<int32_t>{11, 11, 15}));
              EXPECT_EQ(t->rows(0)->cols(1)->AGetDef(WPAT_BorderWidth, 0), 10);
          }},
-        {"collapsible rows carry the group level below the header's", 1, 2,
-         {wptblCreateCollapsibleRows, wptblCreateHeaderRow}, nullptr,
+        {"collapsible rows carry the group level below the header's",
+         1,
+         2,
+         {wptblCreateCollapsibleRows, wptblCreateHeaderRow},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              ASSERT_EQ(t->RowCount(), 3);
              EXPECT_FALSE(t->rows(0)->AHasAttrib(WPAT_GROUPLEVEL));
              EXPECT_EQ(t->rows(1)->AGetDef(WPAT_GROUPLEVEL, -1), 1);
              EXPECT_EQ(t->rows(2)->AGetDef(WPAT_GROUPLEVEL, -1), 1);
          }},
-        {"sub-headers and summary footers count as header and footer rows", 1, 1,
-         {wptblCreateHeaderRow, wptblCreateSubHeader, wptblCreateSummaryFooter}, nameCell,
+        {"sub-headers and summary footers count as header and footer rows",
+         1,
+         1,
+         {wptblCreateHeaderRow, wptblCreateSubHeader, wptblCreateSummaryFooter},
+         nameCell,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto& calls) {
              ASSERT_EQ(t->RowCount(), 4);
              std::vector<int> rowsSeen;
@@ -184,8 +223,11 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
                  rowsSeen.push_back(r);
              EXPECT_EQ(rowsSeen, (std::vector<int>{-1, -1, 1, -2}));
          }},
-        {"the writing attributes go to every cell unless left out", 2, 1,
-         {wptblDontApplyWritingAttr}, nullptr,
+        {"the writing attributes go to every cell unless left out",
+         2,
+         1,
+         {wptblDontApplyWritingAttr},
+         nullptr,
          [](TableAddTest&, TParagraph* t, TParagraph*, const auto&) {
              EXPECT_EQ(t->rows(0)->cols(0)->LoadedCharAttr(), 0u);
          }},
@@ -226,8 +268,8 @@ TEST_F(TableAddTest, EachKindOfRowTakesItsStyleAndTheGroupLevel) {
         SetUp();
         cur->MoveTo(Top(1), 0);
         edit->TableAdd(2, 2, {wptblCreateHeaderRow, wptblCreateFooterRow}, &cells, nullptr,
-                       c.withHeaderStyle ? &header : nullptr,
-                       c.withFooterStyle ? &footer : nullptr, nullptr, 4);
+                       c.withHeaderStyle ? &header : nullptr, c.withFooterStyle ? &footer : nullptr,
+                       nullptr, 4);
         TParagraph* t = NewTable();
         ASSERT_TRUE(t);
         ASSERT_EQ(t->RowCount(), 4);
@@ -265,36 +307,60 @@ TEST_F(TableAddTest, WhereTheTableGoesAndWhereTheCursorEnds) {
         std::function<void(TableAddTest&, TParagraph* result)> check;
     };
     const PlaceCase cases[] = {
-        {"in the middle of a paragraph it is split there", 0, 1, {},
+        {"in the middle of a paragraph it is split there",
+         0,
+         1,
+         {},
          {"v", "<table>", "or", "", "nach"},
          [](TableAddTest& t, TParagraph* result) {
              EXPECT_EQ(result, t.Top(1)->rows(0)->cols(0));
          }},
-        {"at the start of a paragraph the table goes before its text", 2, 0, {},
-         {"vor", "", "<table>", "nach"}, nullptr},
-        {"at the end of a paragraph it follows it", 0, 3, {}, {"vor", "<table>", "", "nach"},
+        {"at the start of a paragraph the table goes before its text",
+         2,
+         0,
+         {},
+         {"vor", "", "<table>", "nach"},
          nullptr},
-        {"appended at the end, the result is the table", 0, 1, {wptblAppendTableAtEnd},
+        {"at the end of a paragraph it follows it",
+         0,
+         3,
+         {},
+         {"vor", "<table>", "", "nach"},
+         nullptr},
+        {"appended at the end, the result is the table",
+         0,
+         1,
+         {wptblAppendTableAtEnd},
          {"vor", "", "nach", "<table>"},
          [](TableAddTest& t, TParagraph* result) { EXPECT_EQ(result, t.Top(3)); }},
-        {"the cursor after the table", 1, 0, {wptblPutCursorAfterTable},
+        {"the cursor after the table",
+         1,
+         0,
+         {wptblPutCursorAfterTable},
          {"vor", "<table>", "nach"},
          [](TableAddTest& t, TParagraph*) {
              EXPECT_EQ(t.cur->active_paragraph, t.Top(2));
              EXPECT_EQ(t.cur->active_posinpar, 0);
          }},
-        {"the cursor after the last table gets a paragraph of its own", 2, 4,
-         {wptblPutCursorAfterTable}, {"vor", "", "nach", "<table>", ""},
-         [](TableAddTest& t, TParagraph*) {
-             EXPECT_EQ(t.cur->active_paragraph, t.Top(4));
-         }},
-        {"the cursor in the last cell", 1, 0, {wptblPlaceCursorInLastCell},
+        {"the cursor after the last table gets a paragraph of its own",
+         2,
+         4,
+         {wptblPutCursorAfterTable},
+         {"vor", "", "nach", "<table>", ""},
+         [](TableAddTest& t, TParagraph*) { EXPECT_EQ(t.cur->active_paragraph, t.Top(4)); }},
+        {"the cursor in the last cell",
+         1,
+         0,
+         {wptblPlaceCursorInLastCell},
          {"vor", "<table>", "nach"},
          [](TableAddTest& t, TParagraph*) {
              TParagraph* table = t.Top(1);
              EXPECT_EQ(t.cur->active_paragraph, table->rows(1)->cols(1));
          }},
-        {"the created table as the result", 1, 0, {wptblReturnCreatedTableObject},
+        {"the created table as the result",
+         1,
+         0,
+         {wptblReturnCreatedTableObject},
          {"vor", "<table>", "nach"},
          [](TableAddTest& t, TParagraph* result) { EXPECT_EQ(result, t.Top(1)); }},
     };
@@ -392,7 +458,8 @@ TEST_F(TableAddTest, OneUndoGivesBackTheTextAsItWas) {
     };
     const UndoCase cases[] = {
         {"split paragraph", [](TableAddTest& t) { t.cur->MoveTo(t.Top(0), 1); }, {}},
-        {"empty paragraph taken over", [](TableAddTest& t) { t.cur->MoveTo(t.Top(1), 0); },
+        {"empty paragraph taken over",
+         [](TableAddTest& t) { t.cur->MoveTo(t.Top(1), 0); },
          {wptblActivateBorders}},
         {"after the last paragraph with a new one for the cursor",
          [](TableAddTest& t) { t.cur->MoveTo(t.Top(2), 4); },
@@ -403,7 +470,8 @@ TEST_F(TableAddTest, OneUndoGivesBackTheTextAsItWas) {
              t.cur->MoveTo(table->rows(0)->cols(0), 0);
          },
          {}},
-        {"appended at the end", [](TableAddTest& t) { t.cur->MoveTo(t.Top(0), 0); },
+        {"appended at the end",
+         [](TableAddTest& t) { t.cur->MoveTo(t.Top(0), 0); },
          {wptblAppendTableAtEnd}},
     };
     for (const UndoCase& c : cases) {
@@ -453,10 +521,10 @@ TEST_F(TableAddTest, AddTableKeepsTheParagraphIndentsWithinLimits) {
 
 TEST_F(TableAddTest, ACallbackThatRaisesLeavesAWholeTree) {
     cur->MoveTo(Top(1), 0);
-    EXPECT_THROW(edit->TableAdd(3, 2, {},
-                                nullptr,
+    EXPECT_THROW(edit->TableAdd(3, 2, {}, nullptr,
                                 [](int32_t r, int32_t c, TParagraph*) {
-                                    if (r == 2 && c == 2) throw EWPException(QStringLiteral("kaputt"));
+                                    if (r == 2 && c == 2)
+                                        throw EWPException(QStringLiteral("kaputt"));
                                 }),
                  EWPException);
     TParagraph* t = NewTable();

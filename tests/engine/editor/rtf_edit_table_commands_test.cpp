@@ -472,8 +472,8 @@ TEST_F(TableCommandsTest, RemovingATableAloneInItsBlockLeavesAParagraph) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTable(c.rows, 1);
-        Body()->FirstPar()->DeleteParagraph();   // "vor"
-        table->NextPar()->DeleteParagraph();     // "nach"
+        Body()->FirstPar()->DeleteParagraph(); // "vor"
+        table->NextPar()->DeleteParagraph();   // "nach"
         Reformat();
         ASSERT_EQ(TopTexts(), QStringList({"<table>"}));
         StartRecording();

@@ -25,9 +25,8 @@ protected:
     void MakeDoc(const QStringList& spec) {
         QStringList texts;
         for (const QString& s : spec)
-            texts << (s.startsWith(QLatin1Char('#')) || s.startsWith(QLatin1Char('='))
-                          ? s.mid(1)
-                          : s);
+            texts << (s.startsWith(QLatin1Char('#')) || s.startsWith(QLatin1Char('=')) ? s.mid(1)
+                                                                                       : s);
         Make(texts);
         for (int i = 0; i < spec.size(); ++i) {
             if (spec[i].startsWith(QLatin1Char('#'))) Par(i)->ASet(WPAT_ParIsOutline, 1);
@@ -74,9 +73,9 @@ protected:
 TEST_F(TocTest, EntriesFromOutlineParagraphsWithNewBookmarks) {
     MakeDoc({QString(), QStringLiteral("#Einleitung"), QStringLiteral("Text"),
              QStringLiteral("#Hauptteil"), QStringLiteral("Mehr")});
-    const int32_t n = edit->CreateTableOfContents(
-        QStringLiteral("Inhalt"), QStringLiteral("_Toc"),
-        {wptocUseParIsOutline, wptocCreateOutlineBookmarks});
+    const int32_t n =
+        edit->CreateTableOfContents(QStringLiteral("Inhalt"), QStringLiteral("_Toc"),
+                                    {wptocUseParIsOutline, wptocCreateOutlineBookmarks});
     EXPECT_EQ(n, 2);
     // The contents: opening field, two entries, closing field.
     EXPECT_EQ(Shapes(),
@@ -109,16 +108,18 @@ TEST_F(TocTest, WhichParagraphsBecomeEntriesAsACaseTable) {
     // bookmark bB, "C" plain with bookmark xC, "#D" outline without one.
     const Case cases[] = {
         {{wptocUseParIsOutline}, QString(), {QStringLiteral("bA")}},
-        {{wptocUseOUTLINELEVEL}, QString(), {QStringLiteral("bA"), QStringLiteral("bB"),
-                                             QStringLiteral("xC")}},
+        {{wptocUseOUTLINELEVEL},
+         QString(),
+         {QStringLiteral("bA"), QStringLiteral("bB"), QStringLiteral("xC")}},
         {{}, QString(), {QStringLiteral("bA"), QStringLiteral("bB"), QStringLiteral("xC")}},
         {{}, QStringLiteral("b"), {QStringLiteral("bA"), QStringLiteral("bB")}},
-        {{wptocUseParIsOutline, wptocCreateOutlineBookmarks}, QStringLiteral("b"),
+        {{wptocUseParIsOutline, wptocCreateOutlineBookmarks},
+         QStringLiteral("b"),
          {QStringLiteral("bA"), QStringLiteral("b5000")}},
     };
     for (const Case& c : cases) {
-        MakeDoc({QString(), QStringLiteral("#"), QStringLiteral("="), QString(),
-                 QStringLiteral("#D")});
+        MakeDoc(
+            {QString(), QStringLiteral("#"), QStringLiteral("="), QString(), QStringLiteral("#D")});
         Build(Par(1), wpobjBookmark, "{bA .A }bA");
         Build(Par(2), wpobjBookmark, "{bB .B }bB");
         Build(Par(3), wpobjBookmark, "{xC .C }xC");
@@ -241,10 +242,10 @@ TEST_F(TocTest, TitleTextAndOneUndoStream) {
     edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
     Doc()->UndoClear();
     const QString before = FullDump(Body());
-    EXPECT_EQ(edit->CreateTableOfContents(QString(), QStringLiteral("bm"),
-                                          {wptocUseParIsOutline, wptocCreateOutlineBookmarks,
-                                           wptocCreateHyperlinks},
-                                          nullptr, QStringLiteral("Inhalt")),
+    EXPECT_EQ(edit->CreateTableOfContents(
+                  QString(), QStringLiteral("bm"),
+                  {wptocUseParIsOutline, wptocCreateOutlineBookmarks, wptocCreateHyperlinks},
+                  nullptr, QStringLiteral("Inhalt")),
               1);
     EXPECT_EQ(Shapes(), QStringLiteral("{Inhalt|{Kapitel\t#}|}|{Kapitel}"));
     EXPECT_FALSE(Doc()->UndoLocked());

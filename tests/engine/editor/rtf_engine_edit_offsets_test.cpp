@@ -209,7 +209,7 @@ TEST(RtfEngineEditOffsets, PageNumberWithColumnsScrollsLeft) {
     A4Pages<> s;
     s.engine.SetPageColumns(2);
     s.Arrange();
-    s.engine.SetPageNumber(1); // the right column
+    s.engine.SetPageNumber(1);                                           // the right column
     EXPECT_EQ(s.engine.LeftOffset(), s.engine._PaintPages[1].Left - 72); // XOffset as stored
     EXPECT_EQ(s.engine.TopOffset(), s.engine._PaintPages[1].Top);
 }

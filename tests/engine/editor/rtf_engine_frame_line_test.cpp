@@ -38,7 +38,7 @@ TEST(RtfEngineFrameLine, StartTimeAndMoves) {
     // A new line, moved within 100 ms of appearing: not moved; later away
     // from its start: moved; back at its start: not moved.
     const Step steps[] = {
-        {2000, wpNoFrameLine, 0, false},  {3000, wpHorzFrameLine, 50, false},
+        {2000, wpNoFrameLine, 0, false},    {3000, wpHorzFrameLine, 50, false},
         {3050, wpHorzFrameLine, 58, false}, {3100, wpHorzFrameLine, 60, false},
         {3101, wpHorzFrameLine, 61, true},  {3300, wpHorzFrameLine, 50, false},
         {3400, wpHorzFrameLine, 40, true},

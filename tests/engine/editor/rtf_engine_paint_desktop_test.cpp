@@ -37,8 +37,8 @@ public:
         (void)rtfpage;
         EXPECT_EQ(DestXRes, ScreenPixelsPerInch);
         EXPECT_EQ(DestYRes, ScreenPixelsPerInch);
-        Calls.push_back({PaintPageNr, x, y, pw, ph, ClipY, ClipH, PaintMode, PaintPageMode,
-                         DestCanvas});
+        Calls.push_back(
+            {PaintPageNr, x, y, pw, ph, ClipY, ClipH, PaintMode, PaintPageMode, DestCanvas});
         DestCanvas->fillRect(QRect(x, y, pw, ph), Qt::white);
         DestCanvas->fillRect(QRect(x, y, pw, 20), Qt::gray);
     }
@@ -216,8 +216,7 @@ TEST(RtfEnginePaintDesktop, NoFormatterWarning) {
         RecordingCanvas& screen = d.Paint();
         int found = 0;
         for (const CanvasRecord& r : screen.records())
-            if (r.op == CanvasOp::Text &&
-                r.string() == QLatin1String(WPNoFormatterWarning)) {
+            if (r.op == CanvasOp::Text && r.string() == QLatin1String(WPNoFormatterWarning)) {
                 ++found;
                 EXPECT_EQ(r.from, QPoint(10, 10));
                 EXPECT_EQ(r.font().color, QColor(Qt::red));
@@ -273,8 +272,7 @@ TEST(RtfEnginePaintDesktop, SelectedHoverAndNumberedPages) {
     for (const CanvasRecord& r : d.screen->records()) {
         if (r.op == CanvasOp::Rectangle && r.pen.color == QColor(0, 0, 255) && r.pen.width == 2)
             ++blue;
-        if (r.op == CanvasOp::Rectangle && r.pen.color == ColorToQColor(WPPageHoverColor))
-            ++hover;
+        if (r.op == CanvasOp::Rectangle && r.pen.color == ColorToQColor(WPPageHoverColor)) ++hover;
         if (r.op == CanvasOp::Text) {
             numbers << r.string();
             EXPECT_EQ(r.font().name, QStringLiteral("Tahoma"));
@@ -367,10 +365,10 @@ TEST(RtfEnginePaintDesktop, PaintedWindowShowsPageOnDesk) {
     if (qEnvironmentVariableIsSet("KESTO_DESKTOP_PNG"))
         window.save(qEnvironmentVariable("KESTO_DESKTOP_PNG"));
     EXPECT_EQ(window.pixelColor(2, 300), QColor(0, 0x80, 0x80)); // desk left of the page
-    EXPECT_EQ(window.pixelColor(4, 300), QColor(Qt::black));    // the page frame
-    EXPECT_EQ(window.pixelColor(200, 300), QColor(Qt::white));  // the page
-    EXPECT_EQ(window.pixelColor(200, 10), QColor(Qt::gray));    // its top band
-    EXPECT_EQ(window.pixelColor(402, 300), QColor(Qt::black));  // its right frame
+    EXPECT_EQ(window.pixelColor(4, 300), QColor(Qt::black));     // the page frame
+    EXPECT_EQ(window.pixelColor(200, 300), QColor(Qt::white));   // the page
+    EXPECT_EQ(window.pixelColor(200, 10), QColor(Qt::gray));     // its top band
+    EXPECT_EQ(window.pixelColor(402, 300), QColor(Qt::black));   // its right frame
     EXPECT_EQ(window.pixelColor(600, 300), QColor(0, 0x80, 0x80));
     EXPECT_EQ(window.pixelColor(200, 568), QColor(0, 0x80, 0x80)); // between pages
 }
@@ -502,11 +500,11 @@ public:
             bool page, visible, paint;
             QRect where;
         } const asks[] = {
-            {true, true, true, QRect(100, 100, 40, 20)},   // into the buffer
-            {false, true, true, QRect(200, 100, 40, 20)},  // onto the screen
-            {true, false, true, QRect(300, 100, 40, 20)},  // not visible
-            {true, true, false, QRect(400, 100, 40, 20)},  // paints itself
-            {false, true, true, QRect(900, 100, 40, 20)},  // outside the window
+            {true, true, true, QRect(100, 100, 40, 20)},  // into the buffer
+            {false, true, true, QRect(200, 100, 40, 20)}, // onto the screen
+            {true, false, true, QRect(300, 100, 40, 20)}, // not visible
+            {true, true, false, QRect(400, 100, 40, 20)}, // paints itself
+            {false, true, true, QRect(900, 100, 40, 20)}, // outside the window
         };
         // More than the list's first 20 entries.
         for (int round = 0; round < 5; ++round)

@@ -375,8 +375,8 @@ TEST(RtfEnginePaintMeasure, ObjectClassesPaintTheirObjects) {
         noFill = true;
     };
     cls->OnObjectClassPaint = [&](void*, TWPRTFEngineBasis*, kesto::platform::Canvas*,
-                                  TWPTextObjectClass*, TWPTextObj* o, const QRect& rr,
-                                  int32_t base, int32_t, int32_t) {
+                                  TWPTextObjectClass*, TWPTextObj* o, const QRect& rr, int32_t base,
+                                  int32_t, int32_t) {
         after = {o, rr, base, after.calls + 1};
     };
     s.engine.SetWPTextObjectClasses(&classes);

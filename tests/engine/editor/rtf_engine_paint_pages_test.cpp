@@ -360,7 +360,6 @@ TEST(RtfEnginePaintPages, BroadcastsBuildAndPlaceTheList) {
     EXPECT_GT(s.engine.DeskHeight(), s.engine._PaintPages[1].Bottom);
 }
 
-
 // ---------------------------------------------------------------------
 // Three A4 pages in an 800 x 600 window, every layout mode and zoom
 
@@ -446,14 +445,16 @@ TEST(RtfEnginePaintPages, ArrangementsWorkedByHand) {
          1.0,
          708,
          3072 + 20 + 5,
-         {{5, 0, 703, 1344, -96, -96}, {5, 1344, 703, 2688, -96, -96},
+         {{5, 0, 703, 1344, -96, -96},
+          {5, 1344, 703, 2688, -96, -96},
           {5, 2688, 703, 3072, -96, -96}}},
         {wplayPageGap,
          wpAutoZoomOff,
          1.0,
          708,
          3103 + 5 + 13,
-         {{5, 5, 703, 1349, -96, -96}, {5, 1362, 703, 2706, -96, -96},
+         {{5, 5, 703, 1349, -96, -96},
+          {5, 1362, 703, 2706, -96, -96},
           {5, 2719, 703, 3103, -96, -96}}},
     };
     for (const Case& c : cases) {
@@ -508,7 +509,8 @@ TEST(RtfEnginePaintPages, PageNumbersInTheGapWidenIt) {
         const auto& p = s.engine._PaintPages;
         const std::string name = std::to_string(int(c.mode)) + "/" + std::to_string(c.gapTw);
         // The last gap closes the desktop in every mode.
-        EXPECT_EQ(s.engine.DeskHeight() - p[2].Bottom - (c.mode <= wplayShowManualPageBreaks ? 20 : 0),
+        EXPECT_EQ(s.engine.DeskHeight() - p[2].Bottom -
+                      (c.mode <= wplayShowManualPageBreaks ? 20 : 0),
                   c.gap)
             << name;
         if (c.mode >= wplayPageGap && c.mode != wpDualPageView) {

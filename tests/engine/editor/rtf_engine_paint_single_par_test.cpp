@@ -8,8 +8,8 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
-#include "engine/model/rtf_props.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
@@ -95,7 +95,7 @@ TEST(RtfEnginePaintSinglePar, MeasuringOnly) {
         QRect r;
         int32_t yres, height;
     } const cases[] = {
-        {0, false, QRect(), 96, 15 + 2},          // 11 pt = 14.67 px
+        {0, false, QRect(), 96, 15 + 2}, // 11 pt = 14.67 px
         {2400, false, QRect(5, 5, 0, 0), 96, 32 + 2},
         {2400, true, QRect(5, 5, 100, 0), 96, 32 + 2 + 12},
         {1100, false, QRect(0, 0, 0, 30), 600, 92 + 2},
@@ -121,7 +121,7 @@ TEST(RtfEnginePaintSinglePar, PreviewSizes) {
         const char* what;
         bool borders;
         QRect r;
-        int32_t height;         // the answer
+        int32_t height;           // the answer
         int32_t fontMin, fontMax; // the text's font height; 0: nothing checked
     } const cases[] = {
         // 11 pt at 96 dpi: a font of 15 pixels.
@@ -156,8 +156,8 @@ TEST(RtfEnginePaintSinglePar, PreviewSizes) {
 TEST(RtfEnginePaintSinglePar, NumberingIndentsTheText) {
     PreviewSetup s;
     TWPRTFNumberStyleCollection* numbers = s.f.doc.RTFProps()->NumberStyles();
-    const int32_t decimal = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
-                                                    0, 0, false, 0, 0);
+    const int32_t decimal =
+        numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 0, 0, false, 0, 0);
     auto style = s.Style(1100);
     style->ASet(WPAT_NumberStyle, decimal);
     ASSERT_TRUE(style->IsNumbered());
@@ -206,9 +206,8 @@ TEST(RtfEnginePaintSinglePar, EngineLeftAsItWas) {
     EXPECT_FALSE(s.engine.FPaintSinglePar);
     s.engine.OnInternPaintPar = [](void*, TWPInternPaintParStage, void*, TWPVirtPageImageLineRef&,
                                    TWPVirtPage*, TParagraph*, int32_t, kesto::platform::Canvas*,
-                                   TColor&, TColor&, bool&, bool&) {
-        throw std::runtime_error("paint event failed");
-    };
+                                   TColor&, TColor&, bool&,
+                                   bool&) { throw std::runtime_error("paint event failed"); };
     EXPECT_THROW(s.engine.PaintSinglePar(style.get(), &canvas, QRect(0, 0, 300, 30), 144, 144,
                                          QStringLiteral("a"), false),
                  std::runtime_error);

@@ -2,14 +2,14 @@
 
 #include "engine/document/section_props.h"
 #include "engine/document/virt_page.h"
-#include "engine/model/colors_text.h"
-#include "engine/model/wp_units.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
-#include "engine/layout/page_formatter.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/layout/page_formatter.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/wp_units.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/recording_canvas.h"
 
@@ -586,8 +586,8 @@ TEST(RtfEnginePaint, ALongParagraphIsLaidOutAndPaintedWhole) {
         int64_t painted = 0;
         for (int32_t page = 0; page < pages; ++page) {
             kesto::platform::RecordingCanvas canvas;
-            engine.PaintRTFPage(page, 0, 0, 0, 0, &canvas, {wppOutputToPrinter}, 96, 96, -1, -1,
-                                {}, nullptr);
+            engine.PaintRTFPage(page, 0, 0, 0, 0, &canvas, {wppOutputToPrinter}, 96, 96, -1, -1, {},
+                                nullptr);
             for (const kesto::platform::CanvasRecord& r : canvas.records())
                 if (r.op == kesto::platform::CanvasOp::Text) painted += letters(r.string());
         }

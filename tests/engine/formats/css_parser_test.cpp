@@ -180,11 +180,21 @@ TEST(CSSParser, ColourForms) {
         const char* text;
         TColor color;
     } cases[] = {
-        {"#FF0000", red},      {"rgb(255,0,0)", red},     {"rgb(255, 0, 0)", red},
-        {"red", red},          {"RED", red},              {"$000000FF", red},
-        {"clRed", red},        {"#ff0000", red},          {"rgb(99999,0,0)", red},
-        {"#F", clNoColor},     {"#GG0000", 0},            {"#FG0000", 0x0F},
-        {"nocolour", clNoColor}, {"12pt", clNoColor},     {"255", 255},
+        {"#FF0000", red},
+        {"rgb(255,0,0)", red},
+        {"rgb(255, 0, 0)", red},
+        {"red", red},
+        {"RED", red},
+        {"$000000FF", red},
+        {"clRed", red},
+        {"#ff0000", red},
+        {"rgb(99999,0,0)", red},
+        {"#F", clNoColor},
+        {"#GG0000", 0},
+        {"#FG0000", 0x0F},
+        {"nocolour", clNoColor},
+        {"12pt", clNoColor},
+        {"255", 255},
         {"'blue'", MakeColorValue(0, 0, 255)},
     };
     for (const auto& c : cases) {
@@ -477,13 +487,13 @@ TEST(CSSParser, HooksFollowTheFormatUnit) {
         style.ASet_CSS(QStringLiteral("text-align:center"), false);
         EXPECT_EQ(style.AGetDef(WPAT_IndentLeft, -1), -1);
 
-        EXPECT_EQ(props.ParStyles()->SetCSS("p{font-size:14pt} h1, h2{font-weight:bold} /* c */",
-                                            false),
-                  3);
+        EXPECT_EQ(
+            props.ParStyles()->SetCSS("p{font-size:14pt} h1, h2{font-weight:bold} /* c */", false),
+            3);
         ASSERT_NE(props.ParStyles()->FindTextStyle(QStringLiteral("p")), nullptr);
-        EXPECT_EQ(props.ParStyles()->FindTextStyle(QStringLiteral("p"))->AGetDef(
-                      WPAT_CharFontSize, 0),
-                  1400);
+        EXPECT_EQ(
+            props.ParStyles()->FindTextStyle(QStringLiteral("p"))->AGetDef(WPAT_CharFontSize, 0),
+            1400);
         EXPECT_NE(props.ParStyles()->FindTextStyle(QStringLiteral("h2")), nullptr);
         EXPECT_EQ(props.ParStyles()->Count(), 3);
     }

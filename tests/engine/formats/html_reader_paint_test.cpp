@@ -100,7 +100,8 @@ TEST(HTMLReaderPaint, ALetterShowsItsPartsInOrder) {
         TWPPagePaintRequest r = f.Request(&canvas, {wppWhiteIsTransparent});
         TWPPagePainter(f.link).PaintRTFPage(r);
     }
-    img.scaledToWidth(1200, Qt::SmoothTransformation).save(QStringLiteral("/tmp/kesto_html_letter.png"));
+    img.scaledToWidth(1200, Qt::SmoothTransformation)
+        .save(QStringLiteral("/tmp/kesto_html_letter.png"));
 
     // The cell's shading is a light red.
     auto red = [](QColor c) {
@@ -137,7 +138,8 @@ TEST(HTMLReaderPaint, ALetterShowsItsPartsInOrder) {
     const QRect below(shaded.left(), shaded.bottom() - 2, shaded.width(), 16);
     EXPECT_GT(Count(img, below, grey), shaded.width() / 2);
     // What follows the table.
-    const QRect rest(left, shaded.bottom() + 16, textRight - left, img.height() - shaded.bottom() - 16);
+    const QRect rest(left, shaded.bottom() + 16, textRight - left,
+                     img.height() - shaded.bottom() - 16);
     const QRect listBox = BoxOf(img.copy(rest), dark);
     ASSERT_FALSE(listBox.isEmpty());
     // The second row and two list items: three lines of text, 105 pixels

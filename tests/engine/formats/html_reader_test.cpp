@@ -1,6 +1,7 @@
 // The HTML reader: small HTML texts read into a document and compared as a
 // compact dump (paragraph kinds, spans, text with bold/italic runs and
 // objects), plus direct checks of attributes the dump leaves out.
+#include "../document/reader_fixture.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/html_reader.h"
@@ -14,18 +15,17 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "format_fixture.h"
-#include "../document/reader_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <map>
-#include <set>
-#include <tuple>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace verbora {
 namespace {
@@ -227,9 +227,11 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"x&shy;y", "P:x~y"},
         {"&unknown;x", "P:&unknown;x"},
         {"&#65;&#x42;&#0000000067;", "P:ABC"},
-        {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "P:&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
+        {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;",
+         "P:&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
         {"  a \t\r\n  b  ", "P:a b "},
-        {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>", "P:one two three & four [x] five;six"},
+        {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>",
+         "P:one two three & four [x] five;six"},
         {"<p>  a</p>", "P:a"},
         {"a<br>\n  b", "P:a|b"},
         // A line break written as a reference: no blank after it either.
@@ -267,15 +269,62 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
 // tags at every place.
 TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
     const char* const pieces[] = {
-        "Wort", "x", " ", "  ", "\t", "\r\n", " \n ", "\x01", "\x7F", "\xC3\xBC", "&amp;", "&", "&quot;",
-        "&ndash;", "&lt;;", "&#10;", "&#x20AC;", "&#xD800;", "&shy;", "&#0000000067;", "&bogus;", "&#128;",
-        "\xE2\x82\xAC", "\xC2\x85", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xC3",
-        "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
-        "</a>", "<p>", "</p>", "<br>", "<p class = x >", "[", "<", "abcdefghijklmnopqrstuvwxyz",
+        "Wort",
+        "x",
+        " ",
+        "  ",
+        "\t",
+        "\r\n",
+        " \n ",
+        "\x01",
+        "\x7F",
+        "\xC3\xBC",
+        "&amp;",
+        "&",
+        "&quot;",
+        "&ndash;",
+        "&lt;;",
+        "&#10;",
+        "&#x20AC;",
+        "&#xD800;",
+        "&shy;",
+        "&#0000000067;",
+        "&bogus;",
+        "&#128;",
+        "\xE2\x82\xAC",
+        "\xC2\x85",
+        "\xED\xA0\x80",
+        "\xF0\x9F\x98\x80",
+        "\xC3",
+        "<b>",
+        "</b>",
+        "<i>",
+        "</i>",
+        "<span style=\"color:red\">",
+        "</span>",
+        "<a href=\"u\">",
+        "</a>",
+        "<p>",
+        "</p>",
+        "<br>",
+        "<p class = x >",
+        "[",
+        "<",
+        "abcdefghijklmnopqrstuvwxyz",
         "Die Sch\xC3\xBCler der Klasse 5a haben im M\xC3\xA4rz an der Projektwoche teilgenommen ",
-        "a b c d e f g h i j k l m n o p q r s t u v w x y z", "0123456789abcdef 0123456789abcde",
-        "<u>", "</u>", "<sub>", "</sub>", "<font color=green>", "</font>", "<strong>", "</strong>",
-        "<b><i>xy</i></b>", "<font size=5>", "</font>",
+        "a b c d e f g h i j k l m n o p q r s t u v w x y z",
+        "0123456789abcdef 0123456789abcde",
+        "<u>",
+        "</u>",
+        "<sub>",
+        "</sub>",
+        "<font color=green>",
+        "</font>",
+        "<strong>",
+        "</strong>",
+        "<b><i>xy</i></b>",
+        "<font size=5>",
+        "</font>",
     };
     QByteArray html = "<html><head><meta charset=utf-8></head><body>";
     uint32_t seed = 7;
@@ -321,11 +370,31 @@ TEST(HTMLReader, BlankBeforeTagAfterTextAndObjects) {
 // stands at every position of a step, after a visible character or blank.
 TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
     const QByteArray letters[] = {
-        "\xC3\xBC", "\xC3\x9F", "\xC3\xA4\xC3\xB6", "\xC2\xA0", "\xDF\xBF", "\xC2\x85",
-        "\xC2\x9F", "\xC3", "\xC3 ", "\xC3\xC3\xBC", "\xBC", "\xC1\xBC", "\xE2\x80\x93",
-        "\xC3\xBC\xE2\x82\xAC", " \xC3\xBC", "  \xC3\xBC", "\xC3\xBC ", "\xC3\xBC  ",
-        "\xC3\xBC\r\n", "\xC3\xBC&amp;", "\xC3\xBC<b>x</b>", "\xC3\xBC[", "\xC3\xBC\t",
-        "\xC3\xBC\x01", QByteArray("\xC3\xBC\0x", 4),
+        "\xC3\xBC",
+        "\xC3\x9F",
+        "\xC3\xA4\xC3\xB6",
+        "\xC2\xA0",
+        "\xDF\xBF",
+        "\xC2\x85",
+        "\xC2\x9F",
+        "\xC3",
+        "\xC3 ",
+        "\xC3\xC3\xBC",
+        "\xBC",
+        "\xC1\xBC",
+        "\xE2\x80\x93",
+        "\xC3\xBC\xE2\x82\xAC",
+        " \xC3\xBC",
+        "  \xC3\xBC",
+        "\xC3\xBC ",
+        "\xC3\xBC  ",
+        "\xC3\xBC\r\n",
+        "\xC3\xBC&amp;",
+        "\xC3\xBC<b>x</b>",
+        "\xC3\xBC[",
+        "\xC3\xBC\t",
+        "\xC3\xBC\x01",
+        QByteArray("\xC3\xBC\0x", 4),
     };
     auto read = [](const QByteArray& html, int chunk) { return ReadWithAttrs(html, chunk); };
     // In UTF-8 and in windows-1252 (where the bytes are letters of their own).
@@ -339,7 +408,8 @@ TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
         for (const QByteArray& letter : letters) {
             for (int at = 0; at < 34; ++at)
                 for (const char* before : {"x", " "})
-                    html += QByteArray(at, 'a') + before + letter + "bcdefghijklmnopqrstuvwxyz</p><p>";
+                    html +=
+                        QByteArray(at, 'a') + before + letter + "bcdefghijklmnopqrstuvwxyz</p><p>";
         }
         html += "</p>";
         SCOPED_TRACE(head);
@@ -356,11 +426,43 @@ TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
 // included.
 TEST(HTMLReader, TextAfterLinksReadAsAfterAComment) {
     const char* const pieces[] = {
-        "Wort", "x", " ", "  ", "\t", "\r\n", "\xC3\xBC", "&amp;", "&nbsp;", "&#32;", "&shy;", "&",
-        "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
-        "<a href=\"v\" title=\"t\">", "<a name=m>", "<a name=n/>", "</a>", "<p>", "</p>", "<br>",
-        "<table><tr><td>", "</td></tr></table>", "<pre>", "</pre>", "<title>", "</title>",
-        "Die Sch\xC3\xBCler der Klasse 5a ", "<font color=green>", "</font>", "<li>", "[",
+        "Wort",
+        "x",
+        " ",
+        "  ",
+        "\t",
+        "\r\n",
+        "\xC3\xBC",
+        "&amp;",
+        "&nbsp;",
+        "&#32;",
+        "&shy;",
+        "&",
+        "<b>",
+        "</b>",
+        "<i>",
+        "</i>",
+        "<span style=\"color:red\">",
+        "</span>",
+        "<a href=\"u\">",
+        "<a href=\"v\" title=\"t\">",
+        "<a name=m>",
+        "<a name=n/>",
+        "</a>",
+        "<p>",
+        "</p>",
+        "<br>",
+        "<table><tr><td>",
+        "</td></tr></table>",
+        "<pre>",
+        "</pre>",
+        "<title>",
+        "</title>",
+        "Die Sch\xC3\xBCler der Klasse 5a ",
+        "<font color=green>",
+        "</font>",
+        "<li>",
+        "[",
     };
     uint32_t seed = 11;
     for (int round = 0; round < 20; ++round) {
@@ -371,7 +473,8 @@ TEST(HTMLReader, TextAfterLinksReadAsAfterAComment) {
         }
         html += "</body></html>";
         QByteArray commented = html;
-        for (const char* tag : {"</a>", "<a href=\"u\">", "<a href=\"v\" title=\"t\">", "<a name=m>"})
+        for (const char* tag :
+             {"</a>", "<a href=\"u\">", "<a href=\"v\" title=\"t\">", "<a name=m>"})
             commented.replace(tag, QByteArray(tag) + "<!---->");
         auto read = [](const QByteArray& input) {
             Html h(input);
@@ -398,35 +501,60 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         const char* options;
         TWPHTMLLookAhead mode;
     } cases[] = {
-        {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt", "HTML", {.utf8 = true}},
+        {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt",
+         "HTML",
+         {.utf8 = true}},
         {"a &quot;b&quot; &ndash; c &amp;&amp; d &lt;;e", "HTML", {.utf8 = true}},
         {"x &shy;y &unknown; &#65;&#x42; & z", "HTML", {.utf8 = true}},
         // Reference names around the longest a name may be, known and not.
         {"a &aaaaaaaaaaaaaaaaaaaaaaaaaaaaa; b &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; c "
-         "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; d &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; e", "HTML", {.utf8 = true}},
+         "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; d &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; e",
+         "HTML",
+         {.utf8 = true}},
         {"a &#00000000000000000000000000065; b &#000000000000000000000000000065; c "
-         "&#0000000000000000000000000000065; d &#00000000000000000000000000000065; e", "HTML", {.utf8 = true}},
+         "&#0000000000000000000000000000065; d &#00000000000000000000000000000065; e",
+         "HTML",
+         {.utf8 = true}},
         {"a  \t\r\n  b \n\n c   ", "HTML", {.utf8 = true}},
         {"text <b> bold</b> more <i>it </i> end", "HTML", {.utf8 = true}},
         {"a<br>  b<br>c <br> d", "HTML", {.utf8 = true}},
-        {"see <a href=\"https://schule.example/x\" title=t>the link</a>. next", "HTML", {.utf8 = true}},
+        {"see <a href=\"https://schule.example/x\" title=t>the link</a>. next",
+         "HTML",
+         {.utf8 = true}},
         {"m<a name=x></a>n <a name=y/>o", "HTML", {.utf8 = true}},
-        {"a <span style=\"color:#336699\">blue</span> b <font size=3>f</font>", "HTML", {.utf8 = true}},
-        {"a <span style=\"color:red\">span objects</span> b", "HTML-spanobjects", {.utf8 = true, .spanObjects = true}},
+        {"a <span style=\"color:#336699\">blue</span> b <font size=3>f</font>",
+         "HTML",
+         {.utf8 = true}},
+        {"a <span style=\"color:red\">span objects</span> b",
+         "HTML-spanobjects",
+         {.utf8 = true, .spanObjects = true}},
         {"emoji \xF0\x9F\x98\x80 end \xE2\x82\xAC", "HTML", {.utf8 = true}},
         {"a < b <> c <\\ d", "HTML", {.utf8 = true}},
         {"x <!-- a comment <b> --> y <!doctype z> w", "HTML", {.utf8 = true}},
         {"quote <span title=\"a>b\" class='c>d'>q</span> r", "HTML", {.utf8 = true}},
         {"Wort Wort  Wort\tWort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort "
-         "Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort", "HTML", {.utf8 = true}},
+         "Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort",
+         "HTML",
+         {.utf8 = true}},
         {"cp1252 \xE4\xF6\xFC bytes", "HTML", {}},
         // Stretches longer than 32 bytes with a blank, a UTF-8 sequence, a
         // run of blanks and a tag at and around the 32nd byte.
-        {"abcdefghijklmnopqrstuvwxyz01234 56789abcdefghijklmnopqrstuvwxyz0123456789 x", "HTML", {.utf8 = true}},
-        {"abcdefghijklmnopqrstuvwxyz01234\xC3\xBC" "56789abcdefghijklmnopqrstuvwxyz012345 x", "HTML", {.utf8 = true}},
-        {"abcdefghijklmnopqrstuvwxyz012   \t  456789abcdefghijklmnopqrstuvwxyz01234 <b>x</b> y", "HTML", {.utf8 = true}},
-        {"abcdefghijklmnopqrstuvwxyz01234<b>56789abcdefghijklmnopqrstuvwxyz0123456789</b> x", "HTML", {.utf8 = true}},
-        {"abcdefghijklmnopqrstuvwxyz \xE4\xF6\xFC abcdefghijklmnopqrstuvwxyz \xE4\xF6 end", "HTML", {}},
+        {"abcdefghijklmnopqrstuvwxyz01234 56789abcdefghijklmnopqrstuvwxyz0123456789 x",
+         "HTML",
+         {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234\xC3\xBC"
+         "56789abcdefghijklmnopqrstuvwxyz012345 x",
+         "HTML",
+         {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz012   \t  456789abcdefghijklmnopqrstuvwxyz01234 <b>x</b> y",
+         "HTML",
+         {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234<b>56789abcdefghijklmnopqrstuvwxyz0123456789</b> x",
+         "HTML",
+         {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz \xE4\xF6\xFC abcdefghijklmnopqrstuvwxyz \xE4\xF6 end",
+         "HTML",
+         {}},
         {"a  b\tc <b>d</b>  e", "HTML", {.utf8 = true, .pre = true}},
         {"x<pagenr>/<pagecount> <tab> y", "HTML", {.utf8 = true}},
     };
@@ -435,7 +563,8 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         const QByteArray text(c.text);
         const bool pre = c.mode.pre;
         QByteArray html = QByteArray(c.mode.utf8 ? "<meta charset=utf-8>" : "") +
-                          (pre ? "<pre>" : "<p>") + text + (pre ? "</pre>" : "</p>") + "<p>next</p>";
+                          (pre ? "<pre>" : "<p>") + text + (pre ? "</pre>" : "</p>") +
+                          "<p>next</p>";
         Html h(html, QString::fromLatin1(c.options));
         ASSERT_GE(h.pars.size(), 2u);
         TParagraph* par = h.pars[0];
@@ -481,7 +610,8 @@ TEST(HTMLReader, FaultsMended) {
     {
         Html h(QByteArray("<head><title>A &amp; B</title></head><body>"
                           "<textobj name=n>x&lt;y</textobj></body>"));
-        EXPECT_EQ(h.d.doc.RTFVariables()->GetString(QStringLiteral("Title")), QStringLiteral("A & B"));
+        EXPECT_EQ(h.d.doc.RTFVariables()->GetString(QStringLiteral("Title")),
+                  QStringLiteral("A & B"));
         ASSERT_FALSE(h.pars.empty());
         TWPTextObj* o = h.pars[0]->GetObjectRef(0);
         ASSERT_NE(o, nullptr);
@@ -544,10 +674,11 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
 // A style text written as the one before takes that one's rule; one of the
 // same length with other characters is a text of its own.
 TEST(HTMLReader, RepeatedStyleTextsReadAsWritten) {
-    Html h(QByteArray("<span style=\"font-size:10pt\">a</span><span style=\"font-size:12pt\">b</span>"
-                      "<span style=\"font-size:12pt\">c</span><span style='font-size:12pt'>d</span>"
-                      "<span style=\"font-size:10pt\">e</span><span style=\"font-size:14pt\">f</span>"
-                      "<font style=\"font-size:14pt\">g</font><span style=\"font-size:14pt\">h</span>"));
+    Html h(QByteArray(
+        "<span style=\"font-size:10pt\">a</span><span style=\"font-size:12pt\">b</span>"
+        "<span style=\"font-size:12pt\">c</span><span style='font-size:12pt'>d</span>"
+        "<span style=\"font-size:10pt\">e</span><span style=\"font-size:14pt\">f</span>"
+        "<font style=\"font-size:14pt\">g</font><span style=\"font-size:14pt\">h</span>"));
     ASSERT_EQ(h.pars.size(), 1u);
     const int sizes[] = {1000, 1200, 1200, 1200, 1000, 1400, 1400, 1400};
     ASSERT_EQ(h.pars[0]->CharCount, int(std::size(sizes)));
@@ -715,8 +846,8 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
         {"shorthand of one value", "@PAGE{margin:1in}", "HTML", -1, -1, 1440, 1440, 1440, 1440},
         {"only one margin", "@page { margin-top: 1in }", "HTML", -1, -1, 360, 360, 1440, 360},
         {"no rule", "p { margin-top: 1in }", "HTML", -1, -1, 360, 360, 360, 360},
-        {"no lengths a page can have", "@page { size: -5in 99999in; margin-left: 300in }",
-         "HTML", -1, -1, 360, 360, 360, 360},
+        {"no lengths a page can have", "@page { size: -5in 99999in; margin-left: 300in }", "HTML",
+         -1, -1, 360, 360, 360, 360},
         {"unclosed rule", "@page { margin-left: 1in", "HTML", -1, -1, 360, 360, 360, 360},
     };
     for (const Case& c : cases) {
@@ -744,13 +875,10 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
 
 TEST(HTMLReader, Tables) {
     RunCases({
-        {"<table><tr><td>a</td><td>b</td></tr></table>x",
-         "T:\n  R:\n    C:a\n    C:b\nP:x"},
-        {"<table><tr><td colspan=2>a</td></tr></table>",
-         "T:\n  R:\n    C:a\n    C[cm]:"},
+        {"<table><tr><td>a</td><td>b</td></tr></table>x", "T:\n  R:\n    C:a\n    C:b\nP:x"},
+        {"<table><tr><td colspan=2>a</td></tr></table>", "T:\n  R:\n    C:a\n    C[cm]:"},
         // Attribute names in any case.
-        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>",
-         "T:\n  R:\n    C:a\n    C[cm]:"},
+        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>", "T:\n  R:\n    C:a\n    C[cm]:"},
         {"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
          "T:\n  R:\n    C:a\n    C:b\n  R:\n    C[rm]:\n    C:c"},
         {"<table><tr><td colspan=2 rowspan=2>a</td></tr><tr></tr></table>",
@@ -824,14 +952,12 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
         {"<table><pagenr><tr><td>x</td></tr><pagecount></table>z",
          "P:{text PAGE}{text NUMPAGES}\nT:\n  R:\n    C:x\nP:z"},
         // After text: the paragraph comes between the text and the table.
-        {"a<table><tr><td>x</td></tr><tab></table>",
-         "P:a\nP:\t\nT:\n  R:\n    C:x"},
+        {"a<table><tr><td>x</td></tr><tab></table>", "P:a\nP:\t\nT:\n  R:\n    C:x"},
         // A span object directly in a row.
         {"<table><tr><span style=\"color:red\">s</span><td>x</td></tr></table>",
          "P:{span>color:red}{/span}\nT:\n  R:\n    C:x", "HTML-spanobjects"},
         // After a closed table the object starts the paragraph after it.
-        {"<table><tr><td>x</td></tr></table><pagenr>z",
-         "T:\n  R:\n    C:x\nP:{text PAGE}z"},
+        {"<table><tr><td>x</td></tr></table><pagenr>z", "T:\n  R:\n    C:x\nP:{text PAGE}z"},
         // A link opened in a cell and closed in the row ends beside it.
         {"<table><tr><td><a href=u>x</td></a><td>y</td></tr></table>",
          "T:\n  R:\n    C:{link>u}x{/link}\n    C:y"},
@@ -891,13 +1017,13 @@ TEST(HTMLReader, OpenLinksEndBeforeATable) {
 }
 
 TEST(HTMLReader, Lists) {
-    Html h(QByteArray("<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
-                      "</li></ul></li></ul>"));
+    Html h(QByteArray(
+        "<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
+        "</li></ul></li></ul>"));
     ASSERT_GE(h.pars.size(), 4u);
     TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
     auto numberOf = [&](TParagraph* p) {
-        return static_cast<TWPRTFNumberingStyle*>(
-            nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+        return static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
     };
     TWPRTFNumberingStyle* roman = numberOf(h.pars[0]);
     ASSERT_NE(roman, nullptr);
@@ -923,7 +1049,8 @@ TEST(HTMLReader, OrderedListsStartWhereTheySay) {
     };
     const ListCase cases[] = {
         {"<ol><li>a</li><li>b</li></ol>", "1.|2."},
-        {"<ol start=\"5\"><li>F\xC3\xBC" "nf</li><li>Sechs</li></ol><ol><li>Neustart eins</li></ol>",
+        {"<ol start=\"5\"><li>F\xC3\xBC"
+         "nf</li><li>Sechs</li></ol><ol><li>Neustart eins</li></ol>",
          "5.|6.|1."},
         {"<ol type=\"a\" start=\"3\"><li>c</li><li>d</li></ol>", "c.|d."},
         {"<ol type=\"I\" start=\"4\"><li>IV</li></ol>", "IV."},
@@ -940,7 +1067,8 @@ TEST(HTMLReader, OrderedListsStartWhereTheySay) {
         for (TParagraph* p : h.pars) {
             if (p->CharCount == 0) continue;
             numbering.Count(p, {}, {});
-            const QString label = p->AGetDef(WPAT_NumberStyle, 0) ? p->GetNumberText(false) : QString();
+            const QString label =
+                p->AGetDef(WPAT_NumberStyle, 0) ? p->GetNumberText(false) : QString();
             labels << (label.isEmpty() ? QStringLiteral("-") : label);
         }
         EXPECT_EQ(labels.join(QLatin1Char('|')).toStdString(), c.labels);
@@ -954,12 +1082,14 @@ TEST(HTMLReader, OrderedListsStartWhereTheySay) {
 // mark a note object that shows its number.
 TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     const QByteArray page =
-        "<html><head><meta charset=\"utf-8\"></head><body><div title=\"header\"><p>Kopfzeile der Schule</p></div>"
+        "<html><head><meta charset=\"utf-8\"></head><body><div title=\"header\"><p>Kopfzeile der "
+        "Schule</p></div>"
         "<p>Text<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" href=\"#sdfootnote1sym\">"
         "<sup>1</sup></a> und mehr<a class=\"sdendnoteanc\" name=\"sdendnote1anc\" "
         "href=\"#sdendnote1sym\"><sup>i</sup></a>.</p>"
         "<p>Zweiter Absatz</p>"
-        "<div title=\"footer\"><p>Seite <sdfield type=PAGE>1</sdfield></p><div><p>innen</p></div></div>"
+        "<div title=\"footer\"><p>Seite <sdfield "
+        "type=PAGE>1</sdfield></p><div><p>innen</p></div></div>"
         "<div id=\"sdfootnote1\"><p class=\"sdfootnote\"><a class=\"sdfootnotesym\" "
         "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote.</p>"
         "<p>Zweite Zeile</p></div>"
@@ -1024,8 +1154,7 @@ TEST(HTMLReader, ParagraphsInListItemsAndCells) {
         {"<ol><li><li><p>x</p></ol>", "P#:\nP#:x"},
         // A "p" or "li" after a "p" in an item is no carry.
         {"<ol><li><p>x</p><li><p>y</ol>", "P#:x\nP#:y"},
-        {"<table><tr><td><ol><li><p>x</p></li></ol></td></tr></table>",
-         "T:\n  R:\n    C#:x"},
+        {"<table><tr><td><ol><li><p>x</p></li></ol></td></tr></table>", "T:\n  R:\n    C#:x"},
         // Cells: one paragraph for one "p".
         {"<table><tr><td><p>x</p></td><td><p>y</p>\n</td></tr></table>",
          "T:\n  R:\n    C:x\n    C:y"},
@@ -1056,8 +1185,8 @@ TEST(HTMLReader, ParagraphsInListItemsAndCells) {
 
 TEST(HTMLReader, Images) {
     // A 2 x 1 PNG.
-    const QByteArray png =
-        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+                           "wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
     FormatUnits units;
     struct ImageUnit {
         ImageUnit() { VerboraImageObjectStartup(); }
@@ -1163,8 +1292,8 @@ TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
         {"a long one taken", "<span style=\"" + longest + "\">Text</span>", true, 0},
         {"a little longer", "<span style=\"" + overlong + "\">Text</span>", false, 1},
         {"two of them, said once",
-         "<span style=\"" + overlong + "\">Text</span><span style=\"" + overlong + "\">Text</span>", false,
-         1},
+         "<span style=\"" + overlong + "\">Text</span><span style=\"" + overlong + "\">Text</span>",
+         false, 1},
         {"ten megabytes", "<span style=\"" + styled(10 << 20) + "\">Text</span>", false, 1},
     };
     for (const Case& c : cases) {
@@ -1348,8 +1477,7 @@ TEST(HTMLReader, LibreOfficeFileParts) {
             p->ParentPar()->ParagraphType() != wpIsTableRow)
             continue;
         EXPECT_EQ(p->ChildPar(), nullptr);
-        const bool placeholder =
-            p->prop.contains(paprColMerge) || p->prop.contains(paprRowMerge);
+        const bool placeholder = p->prop.contains(paprColMerge) || p->prop.contains(paprRowMerge);
         EXPECT_EQ(p->CharCount > 0, !placeholder);
     }
     // The table: the first cell spans two columns, the last one two rows.
@@ -1453,7 +1581,6 @@ TEST(HTMLReader, TextBoxesAndMissingImages) {
         EXPECT_TRUE(h.pars[0]->Text().endsWith(QStringLiteral("[missing:voll.png]")));
     }
 }
-
 
 } // namespace
 } // namespace verbora

@@ -1444,7 +1444,8 @@ TEST(CharacterShadingWritten, ComesBackFromRtfAndHtml) {
             a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
             int32_t v = 0;
             out << (a.GetBGColorNr(v) && v > 0
-                        ? QStringLiteral("%1").arg(d.props()->GetColorTable(v), 6, 16, QLatin1Char('0'))
+                        ? QStringLiteral("%1").arg(d.props()->GetColorTable(v), 6, 16,
+                                                   QLatin1Char('0'))
                         : QStringLiteral("-"));
         }
         return out.join(QLatin1Char(' ')).toStdString();

@@ -119,7 +119,8 @@ TEST(RtfColumnsBoxesPaint, AColumnBreakMovesTheTextToTheSecondColumn) {
     ASSERT_EQ(at.count(QStringLiteral("Rechts oben")), 1u);
     EXPECT_EQ(at[QStringLiteral("Links oben")].x(), 300);
     EXPECT_EQ(at[QStringLiteral("Links darunter")].x(), 300);
-    EXPECT_EQ(at[QStringLiteral("Rechts oben")], QPoint(300 + 1330 + 236, at[QStringLiteral("Links oben")].y()));
+    EXPECT_EQ(at[QStringLiteral("Rechts oben")],
+              QPoint(300 + 1330 + 236, at[QStringLiteral("Links oben")].y()));
     const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_column_break.png"));
     // Ink at the top of the second column.
     EXPECT_GT(DarkRun(img, QPoint(300 + 1330 + 236, at[QStringLiteral("Links oben")].y() + 30),
@@ -188,17 +189,20 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
 // columns on the same page.
 TEST(RtfColumnsBoxesPaint, FootnoteTextsArePainted) {
     FormatUnits units;
-    const QByteArray rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
-        "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green221\\blue221;}"
-        "{\\*\\ftnsep\\chftnsep}\\pard\\plain\\fs24 Ein Satz mit Fussnote"
-        "{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain \\fs20{\\super\\chftn}{\\tab Die erste "
-        "Fussnote.}}}}.\\par"
-        "\\pard\\plain\\fs24\\box\\brdrs\\brdrw10\\brdrcf1\\brsp113\\cbpat2 Ein Absatz im Kasten.\\par"
-        "\\sect\\sectd\\cols2\\linebetcol\\colsx566\\sbknone\\pard\\plain\\fs24 Spalte Spalte Spalte "
-        "Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte "
-        "Spalte Spalte Spalte Spalte Spalte Spalte Spalte.\\par"
-        "\\sect\\sectd\\sbknone\\pard\\plain\\fs24 Danach.\\par}";
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                           "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green221\\blue221;}"
+                           "{\\*\\ftnsep\\chftnsep}\\pard\\plain\\fs24 Ein Satz mit Fussnote"
+                           "{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain "
+                           "\\fs20{\\super\\chftn}{\\tab Die erste "
+                           "Fussnote.}}}}.\\par"
+                           "\\pard\\plain\\fs24\\box\\brdrs\\brdrw10\\brdrcf1\\brsp113\\cbpat2 Ein "
+                           "Absatz im Kasten.\\par"
+                           "\\sect\\sectd\\cols2\\linebetcol\\colsx566\\sbknone\\pard\\plain\\fs24 "
+                           "Spalte Spalte Spalte "
+                           "Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte "
+                           "Spalte Spalte Spalte "
+                           "Spalte Spalte Spalte Spalte Spalte Spalte Spalte.\\par"
+                           "\\sect\\sectd\\sbknone\\pard\\plain\\fs24 Danach.\\par}";
     RtfPage f(rtf);
     ASSERT_NE(f.body, nullptr);
     ASSERT_EQ(f.body->_PageListCount(), 1);

@@ -21,9 +21,9 @@ using testing::ReadAs;
 using testing::WriteAs;
 
 // The body's text as code points written in hexadecimal: characters as
-// they are (halves of pairs without their partner as such), a symbol object as the characters it stands for (in square
-// brackets, so that it shows where a sequence was joined), other objects
-// as "{name}" ("{/}" for the closing half of a pair). Paragraphs are separated by "|".
+// they are (halves of pairs without their partner as such), a symbol object as the characters it
+// stands for (in square brackets, so that it shows where a sequence was joined), other objects as
+// "{name}" ("{/}" for the closing half of a pair). Paragraphs are separated by "|".
 QString Units(TWPRTFDataBlock* block) {
     QString out;
     for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
@@ -36,11 +36,13 @@ QString Units(TWPRTFDataBlock* block) {
                 if (symbol.empty()) {
                     // The closing half of a field says nothing of its own.
                     const bool closing = o->IsClosing() && o->Mode().contains(wpobjUsedPairwise);
-                    out += closing ? QStringLiteral(" {/}") : QStringLiteral(" {%1}").arg(o->Name());
+                    out +=
+                        closing ? QStringLiteral(" {/}") : QStringLiteral(" {%1}").arg(o->Name());
                     continue;
                 }
                 out += QLatin1String(" [");
-                for (char32_t c : symbol) out += QStringLiteral(" %1").arg(uint(c), 0, 16);
+                for (char32_t c : symbol)
+                    out += QStringLiteral(" %1").arg(uint(c), 0, 16);
                 out += QLatin1String(" ]");
                 continue;
             }
@@ -100,13 +102,13 @@ TEST_F(RtfEmojiReread, TextComesBackWhole) {
         {"lone first half before a font change", Rtf("b\\u-10179?{\\f1\\{}"), "", " 62 d83d 7b"},
         {"lone second half after an emoji", Rtf("{\\f1 \\u-10179?\\u-8704?\\u-8704?}b"), "",
          " [ 1f600 ] de00 62"},
-        {"two first halves, then the font changes",
-         Rtf("b\\u-10179\\79\\u-9704 c{\\f1\\{\\d}"), "", " 62 d83d da18 7b"},
+        {"two first halves, then the font changes", Rtf("b\\u-10179\\79\\u-9704 c{\\f1\\{\\d}"), "",
+         " 62 d83d da18 7b"},
         {"lone first half at the end of a paragraph", Rtf("{\\f1 \\u-10179?}\\par x"), "",
          " d83d | 78"},
         // Joiners and variation selectors after a symbol that has ended.
-        {"joiner after an ended emoji",
-         Rtf("{\\f1 \\u-10179?\\u-8704?\\u-497?\\u8205?}b"), "", " [ 1f600 ] [ 200d ] 62"},
+        {"joiner after an ended emoji", Rtf("{\\f1 \\u-10179?\\u-8704?\\u-497?\\u8205?}b"), "",
+         " [ 1f600 ] [ 200d ] 62"},
         {"variation selector after an ended emoji",
          Rtf("{\\f1 \\u-10179?\\u-8704?\\u-497?\\u-497?}b"), "", " [ 1f600 ] [ fe0f ] 62"},
         {"skin tone after an emoji with its own tone",
@@ -165,17 +167,15 @@ TEST_F(RtfEmojiReread, SymbolsEndedOnlyWhereSomethingWouldJoin) {
          Rtf("{\\f1 \\u-10179?\\u-8704?\\u8205?\\u-10179?\\u-8704?\\u-497?\\u8205?}"), 1},
         {"letter in the emoji font, then a joiner", Rtf("{\\f1 a\\u8205?}"), 0},
         {"joiner after an ended emoji", Rtf("{\\f1 \\u-10179?\\u-8704?\\u-497?\\u8205?}"), 1},
-        {"Greek letter in the emoji font, then a joiner", Rtf("{\\f1 \\u937?\\u-497?\\u8205?}"),
-         1},
+        {"Greek letter in the emoji font, then a joiner", Rtf("{\\f1 \\u937?\\u-497?\\u8205?}"), 1},
     };
     for (const Case& c : cases) {
         Document doc;
         TWPRTFDataBlock* first = ReadAs(doc.doc, c.rtf, QStringLiteral("RTF"));
         ASSERT_TRUE(first) << c.what;
         const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
-        EXPECT_EQ(int(written.count("\\u-497")), c.selectors)
-            << c.what << "\n"
-            << written.toStdString();
+        EXPECT_EQ(int(written.count("\\u-497")), c.selectors) << c.what << "\n"
+                                                              << written.toStdString();
     }
 }
 

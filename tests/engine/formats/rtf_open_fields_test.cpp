@@ -32,7 +32,8 @@ QString Shape(TWPRTFDataBlock* block) {
     QString out;
     for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
         int depth = 0;
-        for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar()) ++depth;
+        for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar())
+            ++depth;
         out += QStringLiteral("[%1/%2] ").arg(int(p->ParagraphType())).arg(depth);
         for (int32_t i = 0; i < p->CharCount; ++i)
             if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
@@ -100,8 +101,8 @@ TEST_F(RtfOpenFields, FieldOpenAcrossNestedTable) {
         Document again;
         TWPRTFDataBlock* back = ReadAs(again.doc, rtf, QStringLiteral("RTF"));
         ASSERT_TRUE(back) << input;
-        EXPECT_EQ(Shape(back).toStdString(), shape.toStdString())
-            << input << "\n" << rtf.toStdString();
+        EXPECT_EQ(Shape(back).toStdString(), shape.toStdString()) << input << "\n"
+                                                                  << rtf.toStdString();
         // The field closes before the mark of the paragraph the table follows.
         EXPECT_TRUE(rtf.contains("}}}\\par")) << input << "\n" << rtf.toStdString();
     }
@@ -129,7 +130,7 @@ TEST_F(RtfOpenFields, FootnoteMarkDoesNotGrowTheText) {
             TWPRTFDataBlock* block = ReadAs(back.doc, rtf, QStringLiteral("RTF"));
             ASSERT_TRUE(block) << c.what;
             EXPECT_EQ(Texts(block).toStdString(), "ab\n") << c.what << " round " << round << "\n"
-                                                           << rtf.toStdString();
+                                                          << rtf.toStdString();
             TParagraph* q = block->FirstPar();
             ASSERT_TRUE(q && q->CharCount == 3 && q->IsCharObject(1)) << c.what;
             EXPECT_EQ(q->GetObjectRef(1)->Params().toStdString(), std::string(c.back)) << c.what;

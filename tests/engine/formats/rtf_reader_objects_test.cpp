@@ -688,9 +688,11 @@ TEST_F(RTFReaderObjects, FormFieldsKeepTheirMaximumLength) {
         for (const char* format : {"RTF", "VERBORA"}) {
             const QByteArray written = testing::WriteAs(doc->doc, QLatin1String(format));
             Document again;
-            EXPECT_EQ(S(lengths(Objects(testing::ReadAs(again.doc, written, QLatin1String(format))))),
-                      c.lengths)
-                << c.what << " through " << format << "\n" << written.constData();
+            EXPECT_EQ(
+                S(lengths(Objects(testing::ReadAs(again.doc, written, QLatin1String(format))))),
+                c.lengths)
+                << c.what << " through " << format << "\n"
+                << written.constData();
         }
     }
 }

@@ -225,23 +225,39 @@ TEST_F(RTFReader, ControlWordRowsCarryTheirValues) {
         int32_t named;
     };
     const Named named[] = {
-        {"bin", 1, rtfaBin},           {"plain", 5, rtfaPlain},
-        {"f", 11, rtfaF},              {"v", 18, rtfaV},
-        {"fonttbl", 18, rtfaFonttbl},  {"colortbl", 19, rtfaColortbl},
-        {"pict", 3, rtfaPict},         {"wppicname", 75, rtfaWppicname},
-        {"header", 32, rtfaHeader},    {"footerr", 33, rtfaFooter},
-        {"brdrl", 59, rtfaBrdrl},      {"brdrs", 63, rtfaBrdrs},
-        {"tblstart", 198, rtfaTblstart}, {"cellx", 212, rtfaCellx},
-        {"trpaddfl", 229, rtfaTrpaddfl}, {"clpadfl", 245, rtfaClpadfl},
-        {"clftswidth", 251, rtfaClftswidth}, {"landscape", 305, rtfaLandscape},
-        {"lndscpsxn", 305, rtfaLandscape}, {"par", 318, rtfaPar},
-        {"cols", 341, rtfaCols},       {"linebetcol", 343, rtfaLinebetcol},
-        {"colno", 344, rtfaColno},     {"colw", 345, rtfaColw},
+        {"bin", 1, rtfaBin},
+        {"plain", 5, rtfaPlain},
+        {"f", 11, rtfaF},
+        {"v", 18, rtfaV},
+        {"fonttbl", 18, rtfaFonttbl},
+        {"colortbl", 19, rtfaColortbl},
+        {"pict", 3, rtfaPict},
+        {"wppicname", 75, rtfaWppicname},
+        {"header", 32, rtfaHeader},
+        {"footerr", 33, rtfaFooter},
+        {"brdrl", 59, rtfaBrdrl},
+        {"brdrs", 63, rtfaBrdrs},
+        {"tblstart", 198, rtfaTblstart},
+        {"cellx", 212, rtfaCellx},
+        {"trpaddfl", 229, rtfaTrpaddfl},
+        {"clpadfl", 245, rtfaClpadfl},
+        {"clftswidth", 251, rtfaClftswidth},
+        {"landscape", 305, rtfaLandscape},
+        {"lndscpsxn", 305, rtfaLandscape},
+        {"par", 318, rtfaPar},
+        {"cols", 341, rtfaCols},
+        {"linebetcol", 343, rtfaLinebetcol},
+        {"colno", 344, rtfaColno},
+        {"colw", 345, rtfaColw},
         {"colsr", 346, rtfaColsr},
-        {"cs", 501, rtfaCs},           {"listid", 512, rtfaListid},
-        {"ilvl", 532, rtfaIlvl},       {"pnlvl", 533, rtfaPnlvl},
-        {"pnseclvl", 533, rtfaPnseclvl}, {"pnlvlcont", 540, rtfaPnlvlcont},
-        {"u", 544, rtfaU},             {"fldlock", 550, rtfaFldlock},
+        {"cs", 501, rtfaCs},
+        {"listid", 512, rtfaListid},
+        {"ilvl", 532, rtfaIlvl},
+        {"pnlvl", 533, rtfaPnlvl},
+        {"pnseclvl", 533, rtfaPnseclvl},
+        {"pnlvlcont", 540, rtfaPnlvlcont},
+        {"u", 544, rtfaU},
+        {"fldlock", 550, rtfaFldlock},
         {"froman", 590, rtfaFnil},
     };
     for (const Named& n : named) {
@@ -1293,9 +1309,10 @@ TEST_F(RTFReader, ACutFileSaysSoOnceAndKeepsWhatWasRead) {
         QBuffer in(&copy);
         in.open(QIODevice::ReadOnly);
         EXPECT_TRUE(d.doc.LoadFromStream(&in, QStringLiteral("RTF")));
-        EXPECT_EQ(messages, c.open ? QStringList({QString::fromLatin1(WPMsgRTFInputEndsInsideGroups)
-                                                      .arg(c.open)})
-                                   : QStringList());
+        EXPECT_EQ(
+            messages,
+            c.open ? QStringList({QString::fromLatin1(WPMsgRTFInputEndsInsideGroups).arg(c.open)})
+                   : QStringList());
         if (c.open != 3) {
             EXPECT_TRUE(Text(d.body()).startsWith("Erste Zeile")) << S(Text(d.body()));
         }
@@ -1344,12 +1361,13 @@ TEST_F(RTFReader, MergeMarksOnlyMarkParagraphsOfTheText) {
          "RTF--onlybody,", 0},
         {"list table", "{{\\listtable{\\list\\par\\listlevel\\wpmergepar 0}\\wpmergestart\\par}\\}",
          "RTF", 0},
-        {"font table", "{\\rtf1{\\fonttbl{\\f0{\\*\\wpmergepar{0}}\\wpmergestart Arial;}}x\\par y\\par}",
-         "RTF", 0},
+        {"font table",
+         "{\\rtf1{\\fonttbl{\\f0{\\*\\wpmergepar{0}}\\wpmergestart Arial;}}x\\par y\\par}", "RTF",
+         0},
         {"colour table", "{\\rtf1{\\colortbl{\\*\\wpmergepar{0}}\\wpmergestart;}x\\par y\\par}",
          "RTF", 0},
-        {"information", "{\\rtf1{\\info{\\title{\\*\\wpmergepar{0}}\\wpmergestart T}}x\\par y\\par}",
-         "RTF", 0},
+        {"information",
+         "{\\rtf1{\\info{\\title{\\*\\wpmergepar{0}}\\wpmergestart T}}x\\par y\\par}", "RTF", 0},
         {"body", "{\\rtf1 x\\par{\\*\\wpmergepar{0}}\\wpmergestart\\par y\\par}", "RTF", 1},
     };
     for (const Case& c : cases) {

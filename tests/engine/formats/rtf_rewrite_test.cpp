@@ -364,7 +364,8 @@ TEST_F(RtfRewrite, TextInTheDefaultFontKeepsIt) {
             TWPRTFDataBlock* body = ReadAs(back.doc, rtf, QStringLiteral("RTF"));
             ASSERT_TRUE(body && body->FirstPar()) << c.what;
             EXPECT_EQ(ShownFont(back, body->FirstPar(), 0).toStdString(), c.defaultFont)
-                << c.what << " round " << round << "\n" << rtf.toStdString();
+                << c.what << " round " << round << "\n"
+                << rtf.toStdString();
             rtf = WriteAs(back.doc, QStringLiteral("RTF"), body);
         }
     }

@@ -60,7 +60,8 @@ struct Effective {
         if (a.GetFontName(font) && !font.isEmpty() && font != QLatin1String("Arial"))
             t += QStringLiteral(" font=") + font;
         float size = 0;
-        if (a.GetFontSize(size) && size > 0 && size != 11) t += QStringLiteral(" size=%1").arg(size);
+        if (a.GetFontSize(size) && size > 0 && size != 11)
+            t += QStringLiteral(" size=%1").arg(size);
         WrtStyle on, mask;
         a.GetStylesEx(on, mask);
         int32_t ul = 0;
@@ -108,11 +109,13 @@ struct Effective {
         // Indents, spacing, alignment, shading, borders and cell widths.
         for (int code = WPAT_IndentLeft; code <= WPAT_VertAlignment; ++code) {
             int32_t v = 0;
-            if (p->AGetInherited(uint8_t(code), v) && v != 0) t += QStringLiteral(" a%1=%2").arg(code).arg(v);
+            if (p->AGetInherited(uint8_t(code), v) && v != 0)
+                t += QStringLiteral(" a%1=%2").arg(code).arg(v);
         }
         for (uint8_t code : {WPAT_ParProtected, WPAT_ParKeep, WPAT_ParKeepN}) {
             int32_t v = 0;
-            if (p->AGetInherited(code, v) && v != 0) t += QStringLiteral(" a%1=%2").arg(code).arg(v);
+            if (p->AGetInherited(code, v) && v != 0)
+                t += QStringLiteral(" a%1=%2").arg(code).arg(v);
         }
         // The four sides by what they draw: a side's own type, width and
         // colour, else those of all sides.
@@ -121,7 +124,8 @@ struct Effective {
         // Bit 512 draws all four lines, as the four side bits do.
         if (flags & 512) flags = (flags & ~512) | 15;
         for (int side = brdLeft; side <= brdBottom; ++side) {
-            for (const uint8_t* codes : {WPBrdLineTypeCodes, WPBrdLineWidthCodes, WPBrdLineColorCodes})
+            for (const uint8_t* codes :
+                 {WPBrdLineTypeCodes, WPBrdLineWidthCodes, WPBrdLineColorCodes})
                 sideCode[codes[side]] = true;
             if (!(flags & WPBrdLineFlags[side])) continue;
             int32_t type = 0, width = 0;
@@ -130,10 +134,10 @@ struct Effective {
             if (!p->AGetInherited(WPBrdLineWidthCodes[side], width))
                 p->AGetInherited(WPAT_BorderWidth, width);
             int32_t c = 0;
-            const uint8_t colour =
-                p->AGetInherited(WPBrdLineColorCodes[side], c) ? WPBrdLineColorCodes[side]
-                : p->AGetInherited(WPAT_BorderColor, c)        ? WPAT_BorderColor
-                                                                : 0;
+            const uint8_t colour = p->AGetInherited(WPBrdLineColorCodes[side], c)
+                                       ? WPBrdLineColorCodes[side]
+                                   : p->AGetInherited(WPAT_BorderColor, c) ? WPAT_BorderColor
+                                                                           : 0;
             t += QStringLiteral(" side%1(%2 %3 %4)")
                      .arg(side)
                      .arg(type)
@@ -203,14 +207,16 @@ struct Effective {
                    .arg(o->CParam())
                    .arg(int(o->Frame().bits()));
         TWPTextObjModes m = o->Mode();
-        for (TWPTextObjMode k : {wpobjWithinEditable, wpobjObjectUnderText, wpobjPositionAtRight,
-                                 wpobjPositionAtCenter, wpobjPositionInMargin, wpobjLockedPos,
-                                 wpobjSizingDisabled, wpobjSizingAspectRatio,
-                                 wpobjReadSourceFromEmbeddedText})
+        for (TWPTextObjMode k :
+             {wpobjWithinEditable, wpobjObjectUnderText, wpobjPositionAtRight,
+              wpobjPositionAtCenter, wpobjPositionInMargin, wpobjLockedPos, wpobjSizingDisabled,
+              wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText})
             if (m.contains(k)) out += QStringLiteral(" m%1").arg(int(k));
         if (m.contains(wpobjUsedPairwise)) {
             auto [it, added] = pairs.emplace(o->Tag(), int(pairs.size()));
-            out += QStringLiteral(" %1%2").arg(o->IsOpening() ? QStringLiteral("open") : QStringLiteral("close")).arg(it->second);
+            out += QStringLiteral(" %1%2")
+                       .arg(o->IsOpening() ? QStringLiteral("open") : QStringLiteral("close"))
+                       .arg(it->second);
         }
         if (o->ObjType() == wpobjImage) {
             // A picture by its size, place and what its object holds.
@@ -397,17 +403,17 @@ protected:
         const QByteArray rtf = WriteAs(src->doc, QStringLiteral("RTF") + options);
         Document back;
         QStringList problems;
-        ASSERT_TRUE(ReadAs(back.doc, rtf, QStringLiteral("RTF"), &problems,
-                           testing::PageWords::ToDocument))
+        ASSERT_TRUE(
+            ReadAs(back.doc, rtf, QStringLiteral("RTF"), &problems, testing::PageWords::ToDocument))
             << what.toStdString();
         EXPECT_EQ(EffectiveDump(back.doc).toStdString(), EffectiveDump(src->doc).toStdString())
             << what.toStdString() << "\n"
             << (qEnvironmentVariableIsSet("KESTO_SHOW_RTF") ? rtf.toStdString() : std::string());
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         // Each case is also a fixture of the peer check.
-        QString name = QLatin1String(
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       QLatin1Char('-') + what;
+        QString name =
+            QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            QLatin1Char('-') + what;
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
         EXPECT_TRUE(testing::KeepForPeers(name, rtf, src->body())) << what.toStdString();
     }
@@ -477,7 +483,6 @@ TEST_F(RtfRoundTrip, TextUnderCodePages) {
         ExpectRoundTrip(QString::fromLatin1(c.what), QString::fromLatin1(c.options));
     }
 }
-
 
 // ---- paragraphs, styles, numbering -------------------------------------------------
 
@@ -573,8 +578,8 @@ int32_t FreshGroup(TWPRTFProps* props) {
         const int32_t g = props->NewOutlineGroup();
         bool taken = false;
         for (int i = 0; i < props->NumberStyles()->Count() && !taken; ++i)
-            taken = props->NumberStyles()->Items(i) &&
-                    props->NumberStyles()->Items(i)->Group() == g;
+            taken =
+                props->NumberStyles()->Items(i) && props->NumberStyles()->Items(i)->Group() == g;
         if (!taken) return g;
     }
 }
@@ -595,10 +600,10 @@ TEST_F(RtfRoundTrip, NumberingKinds) {
     Fresh();
     TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
     const int32_t group = FreshGroup(props());
-    const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360,
-                                            0, false, group, 1);
-    const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(), 720,
-                                            0, false, group, 2);
+    const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360, 0,
+                                            false, group, 1);
+    const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(), 720, 0,
+                                            false, group, 2);
     First()->SetText(QStringLiteral("erster"));
     First()->ASet(WPAT_NumberStyle, l1);
     First()->ASet(WPAT_NumberLevel, 1);
@@ -627,9 +632,11 @@ TParagraph* AddTable(TParagraph* after, int rows, int cols, int width) {
 
 TParagraph* CellAt(TParagraph* table, int r, int c) {
     TParagraph* row = table->ChildPar();
-    for (int i = 0; i < r; ++i) row = row->NextPar();
+    for (int i = 0; i < r; ++i)
+        row = row->NextPar();
     TParagraph* cell = row->ChildPar();
-    for (int i = 0; i < c; ++i) cell = cell->NextPar();
+    for (int i = 0; i < c; ++i)
+        cell = cell->NextPar();
     return cell;
 }
 
@@ -711,8 +718,8 @@ TEST_F(RtfRoundTrip, TextObjectsAndFootnotes) {
         {"symbol", wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Wingdings 74"),
          QString(), 0},
         // The shown page number is the reference's source.
-        {"page reference", wpobjReference, QStringLiteral("Marke"), QStringLiteral("12"),
-         QString(), 0},
+        {"page reference", wpobjReference, QStringLiteral("Marke"), QStringLiteral("12"), QString(),
+         0},
         {"page reference not laid out", wpobjReference, QStringLiteral("Marke 2"), QString(),
          QString(), 0},
         {"footnote", wpobjFootnote, QString(), QStringLiteral("Fu\u00dfnote {x}"),
@@ -776,7 +783,8 @@ TEST_F(RtfRoundTrip, MergeFieldsInTableCells) {
     TParagraph* table = AddTable(First(), 2, 2, 2000);
     for (int r = 0; r < 2; ++r) {
         TParagraph* cell = CellAt(table, r, 1);
-        TWPTextObj* open = cell->Append(wpobjMergeField, false, QStringLiteral("Feld"), QString(), 0);
+        TWPTextObj* open =
+            cell->Append(wpobjMergeField, false, QStringLiteral("Feld"), QString(), 0);
         open->NewTag();
         cell->InsertQuickly(cell->CharCount, QStringLiteral("Wert"), 0);
         cell->Append(wpobjMergeField, true, QStringLiteral("Feld"), QString(), 0)
@@ -831,7 +839,8 @@ TEST_F(RtfRoundTrip, Sections) {
     };
     const Case cases[] = {
         {"plain", [](auto&, TParagraph*, TWPRTFSectionProps*) {}},
-        {"no page break", [](auto&, TParagraph* p, TWPRTFSectionProps*) { p->SetIsNewPage(false); }},
+        {"no page break",
+         [](auto&, TParagraph* p, TWPRTFSectionProps*) { p->SetIsNewPage(false); }},
         {"page size",
          [&](auto&, TParagraph*, TWPRTFSectionProps* s) {
              select(s, wpsec_PageSize);
@@ -880,7 +889,9 @@ TEST_F(RtfRoundTrip, Sections) {
         page->SetLeftMargin(1418);
         page->SetRightMargin(1134);
         // The document's own header, before the sections.
-        src->doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+        src->doc.Get(wpIsHeader, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Kopf"));
         TParagraph* p1 = First();
         p1->SetText(QStringLiteral("eins"));
         TParagraph* p2 = p1->AppendNewPar(true);
@@ -1012,8 +1023,8 @@ TEST_F(RtfRoundTrip, LinkedPictureWithoutItsFile) {
         // Named as the reader names a linked picture: by the file name as
         // its field states it, backslashes doubled.
         const QString file = QString::fromLatin1(c.file);
-        TWPTextObj* o =
-            p->Append(wpobjImage, QString(file).replace(QLatin1String("\\"), QLatin1String("\\\\")), 0);
+        TWPTextObj* o = p->Append(
+            wpobjImage, QString(file).replace(QLatin1String("\\"), QLatin1String("\\\\")), 0);
         o->SetSource(file);
         o->SetWidth(1440);
         o->SetHeight(720);
@@ -1031,7 +1042,8 @@ TEST_F(RtfRoundTrip, EngineObjects) {
         bool pair;
     };
     const Case cases[] = {
-        {"code", wpobjCode, QStringLiteral("Code"), QStringLiteral("x"), QStringLiteral("1"), false},
+        {"code", wpobjCode, QStringLiteral("Code"), QStringLiteral("x"), QStringLiteral("1"),
+         false},
         {"code pair", wpobjCode, QStringLiteral("Block"), QString(), QString(), true},
         {"custom", wpobjCustom, QStringLiteral("Eigen"), QString(), QStringLiteral("a=1"), false},
         // Texts the object text form carries (it pads double brackets).
@@ -1044,8 +1056,8 @@ TEST_F(RtfRoundTrip, EngineObjects) {
         TParagraph* p = First();
         p->SetText(QStringLiteral("a"));
         auto add = [&](bool closing, const QString& name) {
-            TWPTextObj* o = c.pair ? p->Append(c.type, closing, name, c.source, 0)
-                                   : p->Append(c.type, name, 0);
+            TWPTextObj* o =
+                c.pair ? p->Append(c.type, closing, name, c.source, 0) : p->Append(c.type, name, 0);
             o->SetSource(c.source);
             o->SetParams(c.params);
             return o;

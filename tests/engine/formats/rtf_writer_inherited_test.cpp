@@ -71,13 +71,18 @@ TEST_F(RtfWriterInherited, DeeplyNestedTablesAnswerAsAsked) {
     const Case cases[] = {
         {"nothing set above", 20, {}},
         {"keep with next at the top", 20, {{1, "\\keepn\\wpparprot1"}}},
-        {"values at several levels", 30,
-         {{2, "\\keepn"}, {7, "\\li400\\sb120"}, {15, "\\wpparprot1\\qr"}, {29, "\\sl360\\slmult1"}}},
+        {"values at several levels",
+         30,
+         {{2, "\\keepn"},
+          {7, "\\li400\\sb120"},
+          {15, "\\wpparprot1\\qr"},
+          {29, "\\sl360\\slmult1"}}},
         {"values only deep down", 40, {{38, "\\keepn\\ri200"}}},
     };
     for (const Case& c : cases) {
         Document doc;
-        TWPRTFDataBlock* block = ReadAs(doc.doc, NestedTables(c.depth, c.words), QStringLiteral("RTF"));
+        TWPRTFDataBlock* block =
+            ReadAs(doc.doc, NestedTables(c.depth, c.words), QStringLiteral("RTF"));
         ASSERT_TRUE(block) << c.what;
         int paragraphs = 0;
         ExpectSameAsAsked(block, c.what, paragraphs);

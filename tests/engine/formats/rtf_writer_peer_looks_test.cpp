@@ -31,8 +31,8 @@ int32_t FreshGroup(TWPRTFProps* props) {
         const int32_t g = props->NewOutlineGroup();
         bool taken = false;
         for (int i = 0; i < props->NumberStyles()->Count() && !taken; ++i)
-            taken = props->NumberStyles()->Items(i) &&
-                    props->NumberStyles()->Items(i)->Group() == g;
+            taken =
+                props->NumberStyles()->Items(i) && props->NumberStyles()->Items(i)->Group() == g;
         if (!taken) return g;
     }
 }
@@ -86,7 +86,8 @@ std::string Looks(Document& d, TWPRTFDataBlock* block) {
             TWPStoredCharAttrInterface a(d.props());
             a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
             int32_t v = 0;
-            const int32_t bg = a.GetBGColorNr(v) && v > 0 ? int32_t(d.props()->GetColorTable(v)) : -1;
+            const int32_t bg =
+                a.GetBGColorNr(v) && v > 0 ? int32_t(d.props()->GetColorTable(v)) : -1;
             if (bg != shown) {
                 if (bg >= 0)
                     line += QStringLiteral("[#%1%2%3]")
@@ -123,8 +124,7 @@ TEST(RtfPeerLooks, NumbersMergesAndShadingComeBack) {
              p = Numbered(p->AppendNewPar(true), "Zweiter", l1, 1);
              Numbered(p->AppendNewPar(true), "Dritter", l1, 1);
          },
-         "1. Erster|2. Zweiter|3. Dritter",
-         "txt\t1. Erster\ntxt\t2. Zweiter\ntxt\t3. Dritter\n"},
+         "1. Erster|2. Zweiter|3. Dritter", "txt\t1. Erster\ntxt\t2. Zweiter\ntxt\t3. Dritter\n"},
         {"outline",
          [](Document& d) {
              const int32_t group = FreshGroup(d.props());
@@ -159,8 +159,7 @@ TEST(RtfPeerLooks, NumbersMergesAndShadingComeBack) {
              CellAt(table, 1, 0)->SetText(QString());
              CellAt(table, 1, 0)->prop.insert(paprRowMerge);
          },
-         "Plan|Z00|Z01|^|Z11|Z20|Z21|Ende",
-         "html\trowspan=\"2\"\n"},
+         "Plan|Z00|Z01|^|Z11|Z20|Z21|Ende", "html\trowspan=\"2\"\n"},
         {"shaded_characters",
          [](Document& d) {
              TWPStoredCharAttrInterface black(d.props()), yellow(d.props());

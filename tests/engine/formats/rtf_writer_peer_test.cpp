@@ -13,9 +13,9 @@
 #include "engine/model/text_obj.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <cctype>
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ int32_t FreshGroup(TWPRTFProps* props) {
         const int32_t g = props->NewOutlineGroup();
         bool taken = false;
         for (int i = 0; i < props->NumberStyles()->Count() && !taken; ++i)
-            taken = props->NumberStyles()->Items(i) &&
-                    props->NumberStyles()->Items(i)->Group() == g;
+            taken =
+                props->NumberStyles()->Items(i) && props->NumberStyles()->Items(i)->Group() == g;
         if (!taken) return g;
     }
 }
@@ -86,11 +86,13 @@ QString VisibleText(const QByteArray& rtf) {
             continue;
         }
         qsizetype j = i + 1;
-        while (j < rtf.size() && std::isalpha(uchar(rtf[j]))) ++j;
+        while (j < rtf.size() && std::isalpha(uchar(rtf[j])))
+            ++j;
         const QByteArray word = rtf.mid(i + 1, j - i - 1);
         qsizetype k = j;
         if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(uchar(rtf[k])))) ++k;
-        while (k < rtf.size() && std::isdigit(uchar(rtf[k]))) ++k;
+        while (k < rtf.size() && std::isdigit(uchar(rtf[k])))
+            ++k;
         const int value = rtf.mid(j, k - j).toInt();
         if (k < rtf.size() && rtf[k] == ' ') ++k;
         i = k - 1;
@@ -98,12 +100,10 @@ QString VisibleText(const QByteArray& rtf) {
             i += value;
             continue;
         }
-        static const QByteArrayList destinations = {"fonttbl",  "colortbl", "stylesheet",
-                                                    "fldinst",  "info",
-                                                    "header",   "footer",   "headerf",
-                                                    "headerl",  "headerr",  "footerf",
-                                                    "footerl",  "footerr",  "pict",
-                                                    "footnote", "nesttableprops"};
+        static const QByteArrayList destinations = {
+            "fonttbl", "colortbl", "stylesheet", "fldinst",       "info",    "header",
+            "footer",  "headerf",  "headerl",    "headerr",       "footerf", "footerl",
+            "footerr", "pict",     "footnote",   "nesttableprops"};
         if (destinations.contains(word)) skip.back() = true;
         if (skip.back()) continue;
         if (word == "u") {
@@ -245,7 +245,8 @@ TEST(RtfPeerFixtures, BodyWordsAreCarried) {
         const QStringList want = testing::PeerBodyWords(d.body());
         ASSERT_FALSE(want.isEmpty()) << f.name;
         const QStringList got =
-            VisibleText(rtf).normalized(QString::NormalizationForm_C)
+            VisibleText(rtf)
+                .normalized(QString::NormalizationForm_C)
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         EXPECT_EQ(got, want) << f.name << "\n" << rtf.toStdString();
         EXPECT_TRUE(testing::KeepForPeers(QLatin1String(f.name), rtf, d.body())) << f.name;

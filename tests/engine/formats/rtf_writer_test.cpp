@@ -32,8 +32,8 @@ int32_t FreshGroup(TWPRTFProps* props) {
         const int32_t g = props->NewOutlineGroup();
         bool taken = false;
         for (int i = 0; i < props->NumberStyles()->Count() && !taken; ++i)
-            taken = props->NumberStyles()->Items(i) &&
-                    props->NumberStyles()->Items(i)->Group() == g;
+            taken =
+                props->NumberStyles()->Items(i) && props->NumberStyles()->Items(i)->Group() == g;
         if (!taken) return g;
     }
 }
@@ -130,7 +130,8 @@ TEST_F(RtfWriter, HeaderFontAndColourTables) {
     // The emoji entry closes the table and carries character set 0.
     const qsizetype emoji = rtf.indexOf("\\fnil\\fcharset0 Segoe UI Emoji;}}");
     ASSERT_GT(emoji, 0);
-    EXPECT_EQ(rtf.indexOf("{\\colortbl"), emoji + qsizetype(strlen("\\fnil\\fcharset0 Segoe UI Emoji;}}")));
+    EXPECT_EQ(rtf.indexOf("{\\colortbl"),
+              emoji + qsizetype(strlen("\\fnil\\fcharset0 Segoe UI Emoji;}}")));
     // Only the used colour is listed; the run refers to it by its table index.
     EXPECT_TRUE(rtf.contains("{\\colortbl\\red255\\green0\\blue0;}"));
     EXPECT_TRUE(rtf.contains("\\cf0 rot"));
@@ -191,7 +192,8 @@ TEST_F(RtfWriter, PageFormatAndFrame) {
     EXPECT_FALSE(rtf.contains("\\pgbrdr"));
     h->SetPageFrame({wppag_Enabled, wppag_Top, wppag_Left});
     rtf = Rtf();
-    EXPECT_TRUE(rtf.contains("\\pgbrdrt\\brdrw10\\brsp480\\pgbrdrl\\brdrw10\\brsp480\\pgbrdropt32"));
+    EXPECT_TRUE(
+        rtf.contains("\\pgbrdrt\\brdrw10\\brsp480\\pgbrdrl\\brdrw10\\brsp480\\pgbrdropt32"));
     EXPECT_FALSE(Rtf(QStringLiteral("-nopageinfo")).contains("\\paperw"));
 }
 
@@ -255,7 +257,9 @@ TEST_F(RtfWriter, CharactersUnderCodePages) {
         {"", QString::fromUcs4(U"\U0001F600"), "a\\u-10179 ?\\u-8704 ?b"},
         // A C1 control has no cp1252 byte ("\'85" would be an ellipsis).
         {"", QStringLiteral("\u0085"), "a\\u133 ?b"},
-        {"-codepage1250", QStringLiteral("\u00df"), "a\xdf" "b"},
+        {"-codepage1250", QStringLiteral("\u00df"),
+         "a\xdf"
+         "b"},
         {"-codepage1250", QStringLiteral("\u20ac"), "a\\u8364 ?b"},
         {"-asciimode", QStringLiteral("\u00fc"), "a\\u252 ?b"},
         {"-asciimode", QStringLiteral("\u20ac"), "a\\u8364 ?b"},
@@ -263,8 +267,8 @@ TEST_F(RtfWriter, CharactersUnderCodePages) {
     for (const Case& c : cases) {
         First()->SetText(QStringLiteral("a") + c.ch + QStringLiteral("b"));
         const QByteArray rtf = Rtf(QLatin1String(c.options));
-        EXPECT_TRUE(rtf.contains(c.want))
-            << c.options << " " << c.ch.toStdString() << "\n" << rtf.toStdString();
+        EXPECT_TRUE(rtf.contains(c.want)) << c.options << " " << c.ch.toStdString() << "\n"
+                                          << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf));
     }
     First()->SetText(QStringLiteral("x"));
@@ -293,7 +297,8 @@ TEST_F(RtfWriter, NamesAndTextsAreTranslated) {
         d.doc.RTFVariables()->AddString(QStringLiteral("Title"), c.text, false);
         First()->SetText(QStringLiteral("x"));
         const QByteArray rtf = Rtf(QLatin1String(c.options));
-        EXPECT_TRUE(rtf.contains("{\\*\\title " + c.want + "}")) << c.options << "\n" << rtf.toStdString();
+        EXPECT_TRUE(rtf.contains("{\\*\\title " + c.want + "}")) << c.options << "\n"
+                                                                 << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf));
     }
 }
@@ -456,10 +461,10 @@ TEST_F(RtfWriter, CharacterBackgroundsHaveAColourAboveNought) {
 TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
     TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
     const int32_t group = FreshGroup(props());
-    const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360,
-                                            0, false, group, 1);
-    const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(), 720,
-                                            0, false, group, 2);
+    const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360, 0,
+                                            false, group, 1);
+    const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(), 720, 0,
+                                            false, group, 2);
     const int32_t single = nums->AddNumberStyle(wp_lg_i, QStringLiteral("("), QStringLiteral(")"),
                                                 QString(), 360, 0, false, 0, 0);
     TParagraph* p1 = First();
@@ -535,8 +540,8 @@ TEST_F(RtfWriter, LevelNumbersListEveryNumberOfTheText) {
 
 TEST_F(RtfWriter, AParagraphAfterAListLeavesIt) {
     TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
-    const int32_t bullet = nums->AddNumberStyle(wp_bullet, QString(), QString(), QString(), 360,
-                                                0, false, 0, 0);
+    const int32_t bullet =
+        nums->AddNumberStyle(wp_bullet, QString(), QString(), QString(), 360, 0, false, 0, 0);
     TParagraph* p1 = First();
     p1->SetText(QStringLiteral("Eins"));
     p1->ASet(WPAT_NumberStyle, bullet);
@@ -558,12 +563,12 @@ TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
     // The ordinal, cardinal-text, ordinal-text and leading-zero kinds keep
     // words of their own instead of turning into bullets.
     const std::pair<TWPNumberStyle, int> cases[] = {
-        {wp_1, 0},   {wp_lg_i, 1}, {wp_i, 2},      {wp_lg_a, 3},   {wp_a, 4},     {wp_1st, 5},
-        {wp_One, 6}, {wp_First, 7}, {wp_01, 22},   {wp_bullet, 23}, {wp_circle, 23}};
+        {wp_1, 0},   {wp_lg_i, 1},  {wp_i, 2},   {wp_lg_a, 3},    {wp_a, 4},      {wp_1st, 5},
+        {wp_One, 6}, {wp_First, 7}, {wp_01, 22}, {wp_bullet, 23}, {wp_circle, 23}};
     for (const auto& [kind, want] : cases) {
         props()->NumberStyles()->Clear();
-        const int32_t id = props()->NumberStyles()->AddNumberStyle(
-            kind, QString(), QString(), QString(), 360, 0, false, 0, 0);
+        const int32_t id = props()->NumberStyles()->AddNumberStyle(kind, QString(), QString(),
+                                                                   QString(), 360, 0, false, 0, 0);
         First()->SetText(QStringLiteral("x"));
         First()->ASet(WPAT_NumberStyle, id);
         const QByteArray rtf = Rtf();
@@ -593,7 +598,8 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
     QByteArray rtf = Rtf();
     EXPECT_TRUE(rtf.contains("{\\stylesheet\r\n{\\s1\\li0\\fi0\\ri0\\sb0\\sa120 Standard;}"
                              "\r\n{\\s2\\li360\\fi0\\ri0\\sb0\\sa0\\b\\sbasedon1\\snext1 "
-                             "\xdc" "berschrift;}}\r\n"))
+                             "\xdc"
+                             "berschrift;}}\r\n"))
         << rtf.toStdString();
     EXPECT_FALSE(rtf.contains("Unbenutzt"));
     EXPECT_TRUE(rtf.contains("\\plain\\s2"));
@@ -687,8 +693,9 @@ TEST_F(RtfWriter, SectionBreaks) {
     p2->prop.insert(paprPagenrRestart);
     p2->SectionID = s->SectionID();
     const QByteArray rtf = Rtf();
-    EXPECT_TRUE(rtf.contains("\\sect}\\sectd\\ltrsect\\sbkpage\\pgnrestart\\pgwsxn16838\\pghsxn11906"
-                             "\\marglsxn1000"))
+    EXPECT_TRUE(
+        rtf.contains("\\sect}\\sectd\\ltrsect\\sbkpage\\pgnrestart\\pgwsxn16838\\pghsxn11906"
+                     "\\marglsxn1000"))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\sectdefaultcl{"));
     EXPECT_TRUE(Balanced(rtf));
@@ -854,9 +861,11 @@ TParagraph* AddTable(TParagraph* after, int rows, int cols, int width = 0) {
 
 TParagraph* CellAt(TParagraph* table, int r, int c) {
     TParagraph* row = table->ChildPar();
-    for (int i = 0; i < r; ++i) row = row->NextPar();
+    for (int i = 0; i < r; ++i)
+        row = row->NextPar();
     TParagraph* cell = row->ChildPar();
-    for (int i = 0; i < c; ++i) cell = cell->NextPar();
+    for (int i = 0; i < c; ++i)
+        cell = cell->NextPar();
     return cell;
 }
 
@@ -872,7 +881,8 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
                              "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx4000"))
         << rtf.toStdString();
     // Cells are written in full.
-    EXPECT_TRUE(rtf.contains("\\pard\\intbl\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\cell"));
+    EXPECT_TRUE(
+        rtf.contains("\\pard\\intbl\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\cell"));
     EXPECT_EQ(CountOf(rtf, "\\cell\\"), 4);
     EXPECT_EQ(CountOf(rtf, "\\row}"), 2);
     EXPECT_TRUE(Balanced(rtf));
@@ -890,7 +900,8 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     // The last cell reaches the right margin: 12240 - 2 * 1880 twips.
     rtf = Rtf(QStringLiteral("-cellmaxwidth"));
     EXPECT_TRUE(rtf.contains("\\trftsWidth2\\trwWidth5000"));
-    EXPECT_TRUE(rtf.contains("\\clftsWidth3\\clwWidth7660\\clvertalt\\cellx8480")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\clftsWidth3\\clwWidth7660\\clvertalt\\cellx8480"))
+        << rtf.toStdString();
     EXPECT_FALSE(Rtf(QStringLiteral("-ignoretablesetags")).contains("\\tblstart"));
 }
 
@@ -928,7 +939,7 @@ TEST_F(RtfWriter, VerticalMergesStartAboveTheMergedCells) {
         qsizetype from = at;
         for (qsizetype x = end; x >= 0 && row.size() < 3; x = rtf.indexOf("\\cellx", x + 1)) {
             const QByteArray cell = rtf.mid(from, x - from);
-            row += cell.contains("\\clvmgf") ? QLatin1Char('f')
+            row += cell.contains("\\clvmgf")   ? QLatin1Char('f')
                    : cell.contains("\\clvmrg") ? QLatin1Char('m')
                                                : QLatin1Char('-');
             from = x + 1;
@@ -1011,7 +1022,8 @@ TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
             open->Style()->ASetAddCharStyle(WPSTY_BOLD);
             p->InsertQuickly(p->CharCount, QStringLiteral("danach"), 0);
             const QByteArray styled = Rtf();
-            EXPECT_TRUE(styled.contains("}}}\\b Inhalt{\\field{\\wpfclose")) << styled.toStdString();
+            EXPECT_TRUE(styled.contains("}}}\\b Inhalt{\\field{\\wpfclose"))
+                << styled.toStdString();
             EXPECT_TRUE(styled.contains("VERBORAOBJ}}}\\b0 danach"));
             EXPECT_TRUE(rtf.contains("{\\field{\\wpfopen")) << rtf.toStdString();
             EXPECT_TRUE(rtf.contains("\\*\\wpfldinst{VERBORAOBJ}}}"));
@@ -1037,7 +1049,8 @@ TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
     const Case cases[] = {
         {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2013, "a\\endash b"},
         {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2022, "a\\bullet b"},
-        {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x0416, "a\\u1046\\'3fb"},
+        {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x0416,
+         "a\\u1046\\'3fb"},
         {wpobjTextObject, QStringLiteral("PAGE"), QString(), QStringLiteral("3"), 0,
          "a{\\field{\\*\\fldinst{PAGE}}{\\*\\fldrslt{3}}}b"},
         {wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Wingdings 74"), QString(), 0,
@@ -1047,7 +1060,8 @@ TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
         {wpobjReference, QStringLiteral("Marke"), QStringLiteral("7"), QString(), 0,
          "{\\field{\\*\\fldinst{PAGEREF Marke \\\\h}}{\\fldrslt{7}}}"},
         {wpobjFootnote, QStringLiteral("FN"), QStringLiteral("Fu\u00dfnote {x}"),
-         QStringLiteral("1"), 0, "{\\super 1{\\*\\footnote\\pard\\plain\\widctlpar Fu\xdfnote \\{x\\}}}"},
+         QStringLiteral("1"), 0,
+         "{\\super 1{\\*\\footnote\\pard\\plain\\widctlpar Fu\xdfnote \\{x\\}}}"},
         {wpobjHorizontalLine, QStringLiteral("HR"), QString(), QString(), 0,
          "\\wphzlinc0\\wphzlino0\\wphzlinw0\\wphzlinetw0"},
         {wpobjCode, QStringLiteral("Code"), QString(), QString(), 0,
@@ -1212,7 +1226,9 @@ TEST_F(RtfWriter, StoreOptionsLeaveOutParts) {
         {soDontSaveListText, {"{\\listtext"}, {"{\\*\\listtable", "\\ls1"}},
         {soNoHeaderText, {"Kopf", "Letzte", "\\endnhere"}, {"Fuss"}},
         {soNoFooterText, {"Fuss"}, {"Kopf", "Letzte"}},
-        {soNoVerboraHeaderFooterRTF, {"Letzte", "\\wpheader"}, {"{\\header{\\pard\\plain\\fs22 Kopf"}},
+        {soNoVerboraHeaderFooterRTF,
+         {"Letzte", "\\wpheader"},
+         {"{\\header{\\pard\\plain\\fs22 Kopf"}},
         {soNoCharacterAttributes, {"\\b Fett", "\\cf"}, {"Fett"}},
         {soNoSectionFormatInRTF, {"\\sect}", "\\sectd\\ltrsect"}, {"Abschnitt"}},
         {soWriteDefaultBorderProps, {}, {"\\brdrl\\brdrs\\brdrw15\\brdrcf"}},
@@ -1236,8 +1252,8 @@ TEST_F(RtfWriter, StoreOptionsLeaveOutParts) {
 
 TEST_F(RtfWriter, OldNumberingGroupsParagraphsOfOneList) {
     TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
-    const int32_t decimal = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
-                                                 360, 0, false, 0, 0);
+    const int32_t decimal =
+        nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360, 0, false, 0, 0);
     const int32_t bullet = nums->AddNumberStyle(wp_bullet, QStringLiteral("-"), QString(),
                                                 QString(), 720, 0, false, 0, 0);
     TParagraph* p = First();
@@ -1318,8 +1334,12 @@ TEST_F(RtfWriter, CharacterEffectsHaveTheirWords) {
         int32_t effect;
         const char* want;
     } cases[] = {
-        {5, "\\wpcustcs5 x"},   {64, "\\shad1 x"},        {128, "\\embo1 x"},
-        {256, "\\impr1 x"},     {512, "\\outl x"},         {3 << 11, "\\animtext3 x"},
+        {5, "\\wpcustcs5 x"},
+        {64, "\\shad1 x"},
+        {128, "\\embo1 x"},
+        {256, "\\impr1 x"},
+        {512, "\\outl x"},
+        {3 << 11, "\\animtext3 x"},
         {64 | 128, "\\shad1\\embo1 x"},
     };
     TParagraph* p = First();
@@ -1337,7 +1357,8 @@ TEST_F(RtfWriter, CharacterEffectsHaveTheirWords) {
     p->InsertQuickly(0, QStringLiteral("s"), Attr([](auto& a) { a.SetCharEffect(64); }));
     p->InsertQuickly(1, QStringLiteral("e"), Attr([](auto& a) { a.SetCharEffect(128); }));
     const QByteArray rtf = Rtf();
-    EXPECT_TRUE(rtf.contains("\\shad1 s\\embo1\\shad0 e") || rtf.contains("\\shad1 s\\shad0\\embo1 e"))
+    EXPECT_TRUE(rtf.contains("\\shad1 s\\embo1\\shad0 e") ||
+                rtf.contains("\\shad1 s\\shad0\\embo1 e"))
         << rtf.toStdString();
 }
 
@@ -1366,8 +1387,8 @@ TEST_F(RtfWriter, ColumnWidthsOfASectionComeBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray rtf = "{\\rtf1\\ansi\\sectd" + c.words +
-                               " Spalten\\par\\sect\\sectd\\sbknone Danach\\par}";
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\sectd" + c.words + " Spalten\\par\\sect\\sectd\\sbknone Danach\\par}";
         testing::Document doc;
         TWPRTFDataBlock* read = testing::ReadAs(doc.doc, rtf, QStringLiteral("RTF"));
         ASSERT_NE(read, nullptr);

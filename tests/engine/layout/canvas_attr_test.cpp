@@ -433,8 +433,8 @@ TEST(CanvasAttr, ObjectsChangedAfterAScanAreSeen) {
         f.Measure(p);
         auto linked = [&](TParagraph* par, int32_t pos) {
             TWPPaintExtraParams params;
-            TWPTextMeasure(f.engine).SetCanvasAttr(par, pos, nullptr, false, false, params,
-                                                   nullptr, false, false, u'x');
+            TWPTextMeasure(f.engine).SetCanvasAttr(par, pos, nullptr, false, false, params, nullptr,
+                                                   false, false, u'x');
             return params.SpecialTextFlags.contains(wpHyperlink);
         };
         EXPECT_EQ(linked(p, 2500), c.linkBefore);

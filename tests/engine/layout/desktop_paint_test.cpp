@@ -32,10 +32,8 @@ TEST(DesktopPaint, BufferIsTheWindowPlusItsMarginAtTheDeviceRatio) {
         QSize pixels;
     };
     const std::vector<Case> cases = {
-        {{800, 600}, 1.0, {832, 632}},
-        {{800, 600}, 2.0, {1664, 1264}},
-        {{800, 600}, 1.5, {1248, 948}},
-        {{0, 0}, 1.0, {32, 32}},
+        {{800, 600}, 1.0, {832, 632}},  {{800, 600}, 2.0, {1664, 1264}},
+        {{800, 600}, 1.5, {1248, 948}}, {{0, 0}, 1.0, {32, 32}},
         {{100, 50}, 0.0, {132, 82}}, // no ratio: 1
     };
     for (const Case& c : cases) {
@@ -53,8 +51,8 @@ TEST(DesktopPaint, BufferCoversTheWindowOnlyStrictlyInside) {
         bool covers;
     };
     const std::vector<Case> cases = {
-        {{0, 100}, true},   {{0, 105}, true},  {{31, 131}, true}, {{32, 100}, false},
-        {{0, 132}, false},  {{0, 99}, false},  {{-1, 100}, false}, {{10, 120}, true},
+        {{0, 100}, true},  {{0, 105}, true}, {{31, 131}, true},  {{32, 100}, false},
+        {{0, 132}, false}, {{0, 99}, false}, {{-1, 100}, false}, {{10, 120}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DesktopBufferCovers(b, origin, c.scroll, QSize(800, 600)), c.covers)
@@ -97,19 +95,41 @@ TEST(DesktopPaint, PageFramesByStyle) {
     const QColor blue(0, 0, 255), hover = ColorToQColor(WPPageHoverColor);
     const std::vector<Case> cases = {
         {"a page gets a black frame one pixel outside",
-         TWPDesktopFrameStyle::Pages, false, false, false,
-         {{Qt::black, 1, QRect(QPoint(99, 49), QPoint(300, 350))}}, 0},
+         TWPDesktopFrameStyle::Pages,
+         false,
+         false,
+         false,
+         {{Qt::black, 1, QRect(QPoint(99, 49), QPoint(300, 350))}},
+         0},
         {"no frame asked for", TWPDesktopFrameStyle::Pages, true, false, false, {}, 0},
         {"the selected page: blue, 2 wide, 2 outside the shadow",
-         TWPDesktopFrameStyle::Pages, true, true, false,
-         {{blue, 2, QRect(QPoint(97, 47), QPoint(302, 352))}}, 0},
-        {"the hover page: one pixel inside", TWPDesktopFrameStyle::Pages, true, false, true,
-         {{hover, 1, QRect(QPoint(101, 51), QPoint(298, 348))}}, 0},
+         TWPDesktopFrameStyle::Pages,
+         true,
+         true,
+         false,
+         {{blue, 2, QRect(QPoint(97, 47), QPoint(302, 352))}},
+         0},
+        {"the hover page: one pixel inside",
+         TWPDesktopFrameStyle::Pages,
+         true,
+         false,
+         true,
+         {{hover, 1, QRect(QPoint(101, 51), QPoint(298, 348))}},
+         0},
         {"thumbnails: shadow lines, selection on the shadow",
-         TWPDesktopFrameStyle::Thumbnails, true, true, false,
-         {{blue, 2, QRect(QPoint(99, 49), QPoint(300, 350))}}, 2},
-        {"page gaps: lines across the window", TWPDesktopFrameStyle::Gap, false, false, false,
-         {}, 2},
+         TWPDesktopFrameStyle::Thumbnails,
+         true,
+         true,
+         false,
+         {{blue, 2, QRect(QPoint(99, 49), QPoint(300, 350))}},
+         2},
+        {"page gaps: lines across the window",
+         TWPDesktopFrameStyle::Gap,
+         false,
+         false,
+         false,
+         {},
+         2},
         {"strips: nothing", TWPDesktopFrameStyle::None, false, false, false, {}, 0},
     };
     for (const Case& c : cases) {
@@ -265,8 +285,9 @@ TEST(DesktopPaint, NoFormatterWarningIsRedOnYellowAtTenTen) {
     PaintNoFormatterWarning(canvas);
     const auto texts = Ops(canvas, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].string(),
-              QStringLiteral(" ROZUrarEziz: Please link unit WPRTEFormatA.pas or other formatter! "));
+    EXPECT_EQ(
+        texts[0].string(),
+        QStringLiteral(" ROZUrarEziz: Please link unit WPRTEFormatA.pas or other formatter! "));
     EXPECT_EQ(texts[0].from, QPoint(10, 10));
     EXPECT_EQ(texts[0].font().color, QColor(Qt::red));
     EXPECT_EQ(texts[0].placed().backgroundMode, kesto::platform::BackgroundMode::Opaque);

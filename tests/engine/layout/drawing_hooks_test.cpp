@@ -113,8 +113,8 @@ TEST(DrawingHooks, ObjectsGoToTheHookOrToThePreviousPainter) {
         EXPECT_EQ(pic.OwnPaints, c.previous ? 1 : 0) << c.ext << " " << c.modes.bits();
         const CanvasRecord* image = First(canvas, CanvasOp::Image);
         EXPECT_EQ(image != nullptr, !c.previous) << c.ext;
-        if (image && (c.modes.contains(wpPaintObjDestIsPDF) ||
-                      c.modes.contains(wpPaintObjDestIsPrinter))) {
+        if (image &&
+            (c.modes.contains(wpPaintObjDestIsPDF) || c.modes.contains(wpPaintObjDestIsPrinter))) {
             // Paper gets a bitmap of the target size, not resampled again.
             EXPECT_EQ(image->image().size(), QSize(40, 20)) << c.ext;
             EXPECT_FALSE(image->smooth);
@@ -147,8 +147,8 @@ TEST(DrawingHooks, ImagesAreSharpAtNaturalSizeAndSmoothedWhenZoomed) {
         RecordingCanvas canvas(QSize(200, 200));
         pic.PaintEx(&canvas, QRect(QPoint(0, 0), c.drawn), nullptr, {wpPaintObjInEditor}, 96, 96,
                     &f.engine);
-        const CanvasRecord* image = First(canvas, c.rotation ? CanvasOp::RotatedImage
-                                                             : CanvasOp::Image);
+        const CanvasRecord* image =
+            First(canvas, c.rotation ? CanvasOp::RotatedImage : CanvasOp::Image);
         ASSERT_NE(image, nullptr) << c.zoom;
         EXPECT_EQ(image->smooth, c.smooth) << c.zoom << " " << c.drawn.width();
         // The canvas's own setting comes back.
@@ -259,7 +259,8 @@ TEST(DrawingHooks, GradientRectAndColourGlyphs) {
     font.bold = true;
     text.setFont(font);
     ASSERT_TRUE(WPColorFontTextProc());
-    EXPECT_TRUE(WPColorFontTextProc()(&text, 5, 6, QRect(0, 0, 50, 40), QStringLiteral("\U0001F600")));
+    EXPECT_TRUE(
+        WPColorFontTextProc()(&text, 5, 6, QRect(0, 0, 50, 40), QStringLiteral("\U0001F600")));
     const CanvasRecord* t = First(text, CanvasOp::Text);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->placed().font.name, QString::fromLatin1(WPEmojiFontName));

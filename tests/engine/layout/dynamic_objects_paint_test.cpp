@@ -48,12 +48,17 @@ TEST(DynamicObjectsPaint, SelectionAndCursorMarkers) {
         TWPViewOptionsEx options;
         std::vector<TWPDynmicObjectType> types;
     } const cases[] = {
-        {"selection in one line", false, {wppInteractiveSelectionMarker},
+        {"selection in one line",
+         false,
+         {wppInteractiveSelectionMarker},
          {wpObjSelStart, wpObjSelEnd}},
-        {"selection, both marker kinds on", false,
+        {"selection, both marker kinds on",
+         false,
          {wppInteractiveSelectionMarker, wppInteractiveCursor},
          {wpObjSelStart, wpObjSelEnd}},
-        {"selected image", true, {wppInteractiveSelectionMarker, wppInteractiveCursor},
+        {"selected image",
+         true,
+         {wppInteractiveSelectionMarker, wppInteractiveCursor},
          {wpObjCPPos}},
         {"selected image without the cursor marker", true, {wppInteractiveSelectionMarker}, {}},
         {"no markers asked for", false, {}, {}},
@@ -89,7 +94,8 @@ TEST(DynamicObjectsPaint, SelectionAndCursorMarkers) {
         if (c.types.size() == 2) {
             // Side by side at the selection's ends.
             EXPECT_EQ((markers[1]->X + markers[1]->X1) / 2 - (markers[0]->X + markers[0]->X1) / 2,
-                      4 * 10) << c.what;
+                      4 * 10)
+                << c.what;
         }
     }
 }

@@ -23,8 +23,8 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <algorithm>
 #include <QLineEdit>
+#include <algorithm>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -80,7 +80,8 @@ std::vector<Comment> Comments(const RecordingCanvas& c) {
 
 QStringList KindsAndTexts(const std::vector<Comment>& cs) {
     QStringList out;
-    for (const Comment& c : cs) out << QString::number(c.kind) + u' ' + c.text;
+    for (const Comment& c : cs)
+        out << QString::number(c.kind) + u' ' + c.text;
     return out;
 }
 
@@ -104,7 +105,7 @@ TEST(EditControlObject, FontSizeSwitchesAutomaticSizeOff) {
         int32_t heightTW;
         const char* size; // the SIZE option written, or nullptr for none
     } const cases[] = {
-        {true, 12, 0, "SIZE=12"},  {false, 0, 480, "SIZE=20"}, {true, 0, 480, nullptr},
+        {true, 12, 0, "SIZE=12"},     {false, 0, 480, "SIZE=20"}, {true, 0, 480, nullptr},
         {false, -3, 1200, "SIZE=50"}, {false, 0, 0, "SIZE=0"},
     };
     for (const Case& c : cases) {
@@ -134,12 +135,13 @@ TEST(EditControlObject, DefinitionCommentsInOrder) {
     field.SetHint(QStringLiteral("Klasse eintragen"));
     const QRect at(40, 50, 300, 60);
     const auto cs = PdfDefinition(field, at);
-    EXPECT_EQ(KindsAndTexts(cs),
-              (QStringList{"518 RESET=1", "516 Cour", "517 2", "518 BORDER=1", "518 MULTI=1",
-                           "518 SIZE=10",
-                           "519 @Klasse=7b\r\nRaum 12\r\n@@HINT@@Klasse eintragen"}));
+    EXPECT_EQ(
+        KindsAndTexts(cs),
+        (QStringList{"518 RESET=1", "516 Cour", "517 2", "518 BORDER=1", "518 MULTI=1",
+                     "518 SIZE=10", "519 @Klasse=7b\r\nRaum 12\r\n@@HINT@@Klasse eintragen"}));
     // Options have an empty rectangle, the field its own, in UTF-8.
-    for (size_t i = 0; i + 1 < cs.size(); ++i) EXPECT_TRUE(cs[i].rect.isNull()) << i;
+    for (size_t i = 0; i + 1 < cs.size(); ++i)
+        EXPECT_TRUE(cs[i].rect.isNull()) << i;
     EXPECT_EQ(cs.back().rect, at);
     EXPECT_EQ(cs.back().magic, WPGdiCommentMagicUTF8);
 }
@@ -151,8 +153,9 @@ TEST(EditControlObject, FontsAndAlignmentOptions) {
         QStringList expected;
     } const cases[] = {
         {wpecHelvetica, {wpecAutosizeFont}, {"518 RESET=1", "519 @F="}},
-        {wpecTimes, {wpecAutosizeFont, wpecAlignCenter}, {"518 RESET=1", "516 Times", "517 1",
-                                                          "519 @F="}},
+        {wpecTimes,
+         {wpecAutosizeFont, wpecAlignCenter},
+         {"518 RESET=1", "516 Times", "517 1", "519 @F="}},
         {wpecZapfDingbats, {wpecAutosizeFont}, {"518 RESET=1", "516 ZaDb", "519 @F="}},
     };
     for (const Case& c : cases) {
@@ -312,7 +315,8 @@ TEST(EditControlObject, PaintedThroughTheEditorWhileAnEngineDraws) {
     Units units;
     MeasureFixture f;
     TWPOEditControl field(&f.doc);
-    auto* e = static_cast<TVerboraInplaceEdit*>(field.InplaceEditor(QStringLiteral("inkmoor.edit")));
+    auto* e =
+        static_cast<TVerboraInplaceEdit*>(field.InplaceEditor(QStringLiteral("inkmoor.edit")));
     ASSERT_NE(e, nullptr);
     e->AssignValueText(QStringLiteral("Wert"));
     const QRect at(30, 40, 200, 24);
@@ -414,10 +418,21 @@ TEST(EditControlObject, EveryPublishedPropertyStreams) {
         {"defaults", {}, false, 0, wpecHelvetica, {wpecAutosizeFont}},
         {"value with umlauts and Polish letters",
          {QStringLiteral("M\u00FCller"), QStringLiteral("\u0141\u00F3d\u017A"), QString()},
-         true, 0, wpecCourier, {wpecAutosizeFont, wpecDrawBorder}},
-        {"fixed size", {QStringLiteral("a=b@@HINT@@c")}, false, 12, wpecZapfDingbats,
+         true,
+         0,
+         wpecCourier,
+         {wpecAutosizeFont, wpecDrawBorder}},
+        {"fixed size",
+         {QStringLiteral("a=b@@HINT@@c")},
+         false,
+         12,
+         wpecZapfDingbats,
          {wpecAlignCenter}},
-        {"size with the automatic size put back", {QStringLiteral("x")}, false, 9, wpecTimes,
+        {"size with the automatic size put back",
+         {QStringLiteral("x")},
+         false,
+         9,
+         wpecTimes,
          {wpecAutosizeFont, wpecAlignRight}},
         {"no options at all", {}, true, 0, wpecHelvetica, {}},
     };
@@ -455,8 +470,8 @@ TEST(FormFieldPDF, CheckBoxes) {
         const char* state;
         bool on;
     } const cases[] = {
-        {"Yes", true}, {"x", false}, {"t", true},  {"T", true},     {"on", true},
-        {"off", false}, {"1", true}, {"true", true}, {"01", false}, {"", false},
+        {"Yes", true},  {"x", false}, {"t", true},    {"T", true},   {"on", true},
+        {"off", false}, {"1", true},  {"true", true}, {"01", false}, {"", false},
     };
     for (const Case& c : cases) {
         TWPTextObj obj;
@@ -495,14 +510,22 @@ TEST(FormFieldPDF, EditFields) {
         int height; // pixels at 96 dpi
         QStringList expected;
     } const cases[] = {
-        {"Courier New", 16, {"518 RESET=1", "530 Courier New", "516 cour", "518 SIZE=12",
-                             "518 CODEPAGE=1252", "519 @Name=Max@@HINT@@Vorname"}},
-        {"Times New Roman", 20, {"518 RESET=1", "530 Times New Roman", "516 times", "518 SIZE=15",
-                                 "518 CODEPAGE=1252", "519 @Name=Max@@HINT@@Vorname"}},
-        {"DejaVu Serif", 12, {"518 RESET=1", "530 DejaVu Serif", "516 times", "518 SIZE=9",
-                              "518 CODEPAGE=1252", "519 @Name=Max@@HINT@@Vorname"}},
-        {"Arial", 16, {"518 RESET=1", "530 Arial", "518 SIZE=12", "518 CODEPAGE=1252",
-                       "519 @Name=Max@@HINT@@Vorname"}},
+        {"Courier New",
+         16,
+         {"518 RESET=1", "530 Courier New", "516 cour", "518 SIZE=12", "518 CODEPAGE=1252",
+          "519 @Name=Max@@HINT@@Vorname"}},
+        {"Times New Roman",
+         20,
+         {"518 RESET=1", "530 Times New Roman", "516 times", "518 SIZE=15", "518 CODEPAGE=1252",
+          "519 @Name=Max@@HINT@@Vorname"}},
+        {"DejaVu Serif",
+         12,
+         {"518 RESET=1", "530 DejaVu Serif", "516 times", "518 SIZE=9", "518 CODEPAGE=1252",
+          "519 @Name=Max@@HINT@@Vorname"}},
+        {"Arial",
+         16,
+         {"518 RESET=1", "530 Arial", "518 SIZE=12", "518 CODEPAGE=1252",
+          "519 @Name=Max@@HINT@@Vorname"}},
     };
     for (const Case& c : cases) {
         TWPTextObj obj;
@@ -531,8 +554,10 @@ TEST(FormFieldPDF, OtherObjectsAreNotHandled) {
     struct Case {
         const char* name;
         TWPTextObjType type;
-    } const cases[] = {{"DATE", wpobjTextObject},        {"formcheckbox", wpobjTextObject},
-                       {"", wpobjTextObject},            {"FORMCHECKBOX", wpobjMergeField},
+    } const cases[] = {{"DATE", wpobjTextObject},
+                       {"formcheckbox", wpobjTextObject},
+                       {"", wpobjTextObject},
+                       {"FORMCHECKBOX", wpobjMergeField},
                        {"FORMEDITFIELD", wpobjMergeField}};
     for (const Case& c : cases) {
         const char* name = c.name;
@@ -665,8 +690,8 @@ TEST(EditControlObject, AFieldOnAPdfPage) {
         image.w = 240;
         image.h = 80;
         RecordingCanvas canvas(QSize(1200, 1200), 600, 600, CanvasOutput::Pdf);
-        f.link.PaintTextObject({wppOutputToPDF}, 1.0, 0, 0, nullptr, image, QRect(), &canvas,
-                               false, nullptr, TWPPaintExtraParams(), QPoint());
+        f.link.PaintTextObject({wppOutputToPDF}, 1.0, 0, 0, nullptr, image, QRect(), &canvas, false,
+                               nullptr, TWPPaintExtraParams(), QPoint());
         obj.SetObjRef(nullptr);
         const auto cs = Comments(canvas);
         if (withEditor) {

@@ -88,10 +88,11 @@ TEST(EmojiPagePaint, TextAndSymbolObjectsAtSeveralSizes) {
         const char* font;
         int32_t size; // 1/100 pt
     } lines[] = {
-        {"Segoe UI Emoji", 600}, {"Segoe UI Emoji", 1100}, {"Segoe UI Emoji", 1308},
+        {"Segoe UI Emoji", 600},  {"Segoe UI Emoji", 1100}, {"Segoe UI Emoji", 1308},
         {"Segoe UI Emoji", 2400}, {"Segoe UI Emoji", 3000},
     };
-    for (const auto& l : lines) f.AddLine(QString::fromLatin1(l.font), l.size);
+    for (const auto& l : lines)
+        f.AddLine(QString::fromLatin1(l.font), l.size);
     f.Layout();
     auto canvas = f.Paint();
     QImage page(3496, 2400, QImage::Format_RGB32);

@@ -92,10 +92,10 @@ TEST(FootnoteArea, NotesStandAtTheFootOfThePageOfTheirMarks) {
 TEST(FootnoteArea, TheNotesRoomComesOffThePage) {
     struct Case {
         const char* name;
-        int notePar;   // 1-based paragraph holding the note (0: none)
-        int pars;      // one-line paragraphs
-        int onFirst;   // of them on the first page
-        int notePage;  // the page of the note
+        int notePar;  // 1-based paragraph holding the note (0: none)
+        int pars;     // one-line paragraphs
+        int onFirst;  // of them on the first page
+        int notePage; // the page of the note
     };
     // 30 lines fill a page. A note takes its line (20) and the separator
     // (75): a page with one note holds 25 lines; a mark in the 26th line

@@ -6,5 +6,6 @@
 #include <QApplication>
 
 namespace {
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QApplication>);
+const auto* const g_env =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QApplication>);
 }

@@ -24,9 +24,9 @@ TEST(ImageCodecs, PngOptionsReachTheFile) {
     const std::vector<PngChunk> chunks = PngChunks(png);
     ASSERT_FALSE(chunks.empty());
     ASSERT_EQ(chunks[0].Type, "IHDR");
-    EXPECT_EQ(uint8_t(chunks[0].Data[8]), 16);  // bits a sample
-    EXPECT_EQ(uint8_t(chunks[0].Data[9]), 2);   // truecolour
-    EXPECT_EQ(uint8_t(chunks[0].Data[12]), 1);  // Adam7
+    EXPECT_EQ(uint8_t(chunks[0].Data[8]), 16); // bits a sample
+    EXPECT_EQ(uint8_t(chunks[0].Data[9]), 2);  // truecolour
+    EXPECT_EQ(uint8_t(chunks[0].Data[12]), 1); // Adam7
     bool trns = false;
     for (const PngChunk& c : chunks) {
         if (c.Type == "tRNS") {
@@ -166,8 +166,8 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
         {"BMP stating 8,388,612 rows and holding none", noRows, QSize()},
         {"BMP whose header runs past its end stating 8,388,612 rows", longHeader(8388612),
          QSize(5, 1)},
-        {"top-down BMP whose header runs past its end stating 8,388,612 rows",
-         longHeader(-8388612), QSize(5, 1)},
+        {"top-down BMP whose header runs past its end stating 8,388,612 rows", longHeader(-8388612),
+         QSize(5, 1)},
         {"PNG stating 8192 x 8000 in 142 bytes", forgedPng, QSize()},
         {"JPEG stating 8000 x 8000 in a few hundred bytes", forgedJpeg, QSize()},
         {"BMP a row short keeps its size", BmpBytes(24, 5, 3).chopped(8), QSize(5, 3)},

@@ -160,7 +160,8 @@ TEST_F(ImageCompressTest, DecodedOnlyPicturesBecomeJpegAt200Dpi) {
 
 TEST_F(ImageCompressTest, MetafilesAreKept) {
     const QByteArray raster = EmfBytes(2540, 2540, {{81, QByteArray(20, '\0')}});
-    const QByteArray drawing = EmfBytes(2540, 2540, {{4, QByteArray(24, '\0')}, {84, QByteArray(8, '\0')}});
+    const QByteArray drawing =
+        EmfBytes(2540, 2540, {{4, QByteArray(24, '\0')}, {84, QByteArray(8, '\0')}});
     auto r = Loaded(raster, "emf");
     auto d = Loaded(drawing, "EMF");
     EXPECT_TRUE(r->MetafileIsRasterOnly());

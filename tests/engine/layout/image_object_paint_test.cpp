@@ -81,9 +81,8 @@ TEST_F(ImagePaintTest, PaintExNarrowsTheClipAndSetsTheOptions) {
     QRegion clip;
     TWPTextObjectPaintOptions options;
     TWPTextObjectPaintModes modes;
-    WPObjectPaintProc() = [&](TWPObject* obj, kesto::platform::Canvas* c, const QRect&,
-                              TWPTextObj*, TWPTextObjectPaintModes m, int32_t, int32_t,
-                              TWPRTFEngineBasis*) {
+    WPObjectPaintProc() = [&](TWPObject* obj, kesto::platform::Canvas* c, const QRect&, TWPTextObj*,
+                              TWPTextObjectPaintModes m, int32_t, int32_t, TWPRTFEngineBasis*) {
         clip = c->deviceClip().value_or(QRegion());
         options = obj->PaintOptions();
         modes = m;
@@ -99,8 +98,7 @@ TEST_F(ImagePaintTest, PaintExNarrowsTheClipAndSetsTheOptions) {
     EXPECT_FALSE(canvas.hasClip()) << "the state comes back";
 
     img->SetTransparent(true);
-    img->PaintEx(&canvas, QRect(0, 0, 5, 5), nullptr, Modes({wpPaintObjInEditor}), 96, 96,
-                 nullptr);
+    img->PaintEx(&canvas, QRect(0, 0, 5, 5), nullptr, Modes({wpPaintObjInEditor}), 96, 96, nullptr);
     EXPECT_FALSE(options.contains(wpPaintObj_AutoAntialias));
     EXPECT_FALSE(modes.contains(wpPaintObjDestIsPrinter));
     WPObjectPaintProc() = saved;

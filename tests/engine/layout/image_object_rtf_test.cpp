@@ -185,8 +185,8 @@ TEST_F(ImageRTFTest, ReadSizesFollowGoalsScalesCropsAndKinds) {
          0, 0, 50, 0, 0, 0, 0, pngW / 2, pngH},
         {"png size from the data", wpreadPictPNG, PngBytes(64, 32), 0, 0, false, 0, 0, 0, 0, 0, 0,
          0, pngW, pngH},
-        {"scaled goal", wpreadPictJPEG, JpegBytes(40, 20), 0, 0, false, 1000, 600, 50, 200, 0, 0,
-         0, 500, 1200},
+        {"scaled goal", wpreadPictJPEG, JpegBytes(40, 20), 0, 0, false, 1000, 600, 50, 200, 0, 0, 0,
+         500, 1200},
         {"anisotropic metafile takes picw as twips", wpreadPictWMetafile, WmfBits(), 2540, 1270,
          true, 0, 0, 0, 0, 0, 0, 8, 2540, 1270},
         {"metafile in twips", wpreadPictWMetafile, WmfBits(), 2880, 1440, false, 0, 0, 0, 0, 0, 0,
@@ -197,8 +197,8 @@ TEST_F(ImageRTFTest, ReadSizesFollowGoalsScalesCropsAndKinds) {
          0, 0, 0, 0, 0, 8, 1440, 720},
         {"metafile in pixels", wpreadPictWMetafile, WmfBits(), 100, 50, false, 0, 0, 0, 0, 0, 0, 1,
          MulDiv(100, res, 96), MulDiv(50, res, 96)},
-        {"device-independent bitmap", wpreadPictDBitmap, Dib24(4, 2), 0, 0, false, 0, 0, 0, 0, 0,
-         0, 0, MulDiv(4, 1440, res), MulDiv(2, 1440, res)},
+        {"device-independent bitmap", wpreadPictDBitmap, Dib24(4, 2), 0, 0, false, 0, 0, 0, 0, 0, 0,
+         0, MulDiv(4, 1440, res), MulDiv(2, 1440, res)},
         {"bitmap file", wpreadPictBMPFile, BmpBytes(24, 8, 4), 8, 4, false, 0, 0, 0, 0, 0, 0, 0,
          MulDiv(8, 1440, res), MulDiv(4, 1440, res)},
     };
@@ -332,8 +332,8 @@ TEST_F(ImageRTFTest, ReadRotationKindsAndFallbacks) {
     struct Sizes {
         int32_t goalW, goalH;
     };
-    for (const Sizes s : {Sizes{1440, -720}, Sizes{-1440, 720}, Sizes{1440, 2000000000},
-                          Sizes{2000000000, 720}}) {
+    for (const Sizes s :
+         {Sizes{1440, -720}, Sizes{-1440, 720}, Sizes{1440, 2000000000}, Sizes{2000000000, 720}}) {
         Fill(wpreadPictPNG, PngBytes(64, 32));
         pict->pGoalWidth = s.goalW;
         pict->pGoalHeight = s.goalH;
@@ -389,8 +389,8 @@ TEST_F(ImageRTFTest, HostilePictureRecords) {
          dibHeader(4, 7471106, 24, 65) + QByteArray(64, '\0'), 0, 0, 0, 0, 0, true, false},
         {"bits a row short are kept", wpreadPictDBitmap, Dib24(4, 2).chopped(12), 0, 0, 0, 0, 0,
          true, true},
-        {"colour table past the data", wpreadPictDBitmap, dibHeader(4, 4, 8, 200000), 0, 0, 0, 0,
-         0, true, false},
+        {"colour table past the data", wpreadPictDBitmap, dibHeader(4, 4, 8, 200000), 0, 0, 0, 0, 0,
+         true, false},
         {"negative height is top-down", wpreadPictDBitmap, topDown, 0, 0, 0, 0, 0, true, true},
         {"bit count 0", wpreadPictDBitmap, dibHeader(4, 4, 0, 0) + QByteArray(64, 'x'), 0, 0, 0, 0,
          0, true, false},
@@ -405,8 +405,8 @@ TEST_F(ImageRTFTest, HostilePictureRecords) {
         {"metafile bits of 0 bytes", wpreadPictWMetafile, QByteArray(), 0, 0, 0, 0, 0, false,
          false},
         {"bitmap of 0 bytes", wpreadPictDBitmap, QByteArray(), 0, 0, 0, 0, 0, false, false},
-        {"metafile bits that are no metafile", wpreadPictWMetafile, QByteArray(40, 'x'), 0, 0, 0,
-         0, 0, true, false},
+        {"metafile bits that are no metafile", wpreadPictWMetafile, QByteArray(40, 'x'), 0, 0, 0, 0,
+         0, true, false},
         {"damaged png", wpreadPictPNG, PngHeaderOnly(100000, 100000), 0, 0, 0, 0, 0, true, false},
         {"scale 0", wpreadPictPNG, PngBytes(8, 8), 0, 0, 0, 0, 0, true, true},
         {"negative scale", wpreadPictPNG, PngBytes(8, 8), 1440, 720, -50, 0, 0, true, true},
@@ -501,9 +501,9 @@ TEST_F(ImageRTFTest, NoCompressionWritesTheJpegAsDeviceIndependentBitmap) {
     const int bits = qFromLittleEndian<uint16_t>(dib.constData() + 14);
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, 4);
-    const QByteArray words = "\\dibitmap0\\wbmbitspixel" + QByteArray::number(bits) +
-                             "\\wbmplanes1\\wbmwidthbytes" + QByteArray::number((8 * bits + 7) / 8) +
-                             "\\picw8\\pich4\\picwgoal1440\\pichgoal720\r\n";
+    const QByteArray words =
+        "\\dibitmap0\\wbmbitspixel" + QByteArray::number(bits) + "\\wbmplanes1\\wbmwidthbytes" +
+        QByteArray::number((8 * bits + 7) / 8) + "\\picw8\\pich4\\picwgoal1440\\pichgoal720\r\n";
     EXPECT_TRUE(out.contains(words)) << out.left(120).toStdString();
 }
 
@@ -511,12 +511,13 @@ TEST_F(ImageRTFTest, PngAndGifWritePngBlip) {
     const QByteArray png = PngBytes(30, 10);
     auto img = Loaded(png, "png");
     Obj(900, 300);
-    EXPECT_EQ(Write(*img, false), "{\\pict\\pngblip\\picw450\\pich150\\picwgoal900\\pichgoal300\r\n" +
-                                      Hex(png) + "}");
+    EXPECT_EQ(Write(*img, false),
+              "{\\pict\\pngblip\\picw450\\pich150\\picwgoal900\\pichgoal300\r\n" + Hex(png) + "}");
 
     // GIF bytes under \pngblip would not decode: the picture goes out as
     // a PNG of the same pixels, and the image keeps its GIF.
-    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
+    const QByteArray gif =
+        QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
     if (DecodeImageData(gif).isNull()) GTEST_SKIP() << "no GIF reader";
     auto g = Loaded(gif, "GIF");
     const QByteArray out = Write(*g, true);
@@ -537,8 +538,7 @@ TEST_F(ImageRTFTest, MetafilesWriteTheirOwnKind) {
     auto img = Loaded(wmf, "WMF");
     ASSERT_EQ(img->GraphicKind(), TWPImageGraphicKind::Metafile);
     EXPECT_EQ(Write(*img, true), "{\\pict\\wmetafile8" + words + "\\bin" +
-                                     QByteArray::number(wmf.size() - 22) + " " + wmf.mid(22) +
-                                     "}");
+                                     QByteArray::number(wmf.size() - 22) + " " + wmf.mid(22) + "}");
     // An enhanced metafile keeps its bytes under \emfblip.
     const QByteArray emf = EmfBytes(2540, 1270, {});
     img = Loaded(emf, "EMF");
@@ -621,19 +621,38 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
     };
     const QByteArray pib = "{\\sp{\\sn pib}{\\sv{";
     const QByteArray type75 = "{\\sp{\\sn shapeType}{\\sv 75}}";
-    const QByteArray start = "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1540\\shpbottom920";
+    const QByteArray start =
+        "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1540\\shpbottom920";
     const Case cases[] = {
-        {wpobjRelativeToParagraph, wpwrAutomatic, {}, false,
+        {wpobjRelativeToParagraph,
+         wpwrAutomatic,
+         {},
+         false,
          start + "\\shpbypara\\shpbxpage" + type75 + pib + "\\shpwr2\\shpwrk3"},
-        {wpobjRelativeToPage, wpwrLeft, {wpobjPositionInMargin}, false,
+        {wpobjRelativeToPage,
+         wpwrLeft,
+         {wpobjPositionInMargin},
+         false,
          start + "\\shpbxpage\\shpbypage" + type75 + pib + "\\shpwr2\\shpwrk1\\wpshppos1"},
-        {wpobjRelativeToPage, wpwrRight, {wpobjPositionAtCenter}, true,
+        {wpobjRelativeToPage,
+         wpwrRight,
+         {wpobjPositionAtCenter},
+         true,
          start + "\\shpbxpage\\shpbypage" + pib + "\\shpwr2\\shpwrk2\\wpshppos2"},
-        {wpobjRelativeToParagraph, wpwrNone, {wpobjPositionAtRight}, false,
+        {wpobjRelativeToParagraph,
+         wpwrNone,
+         {wpobjPositionAtRight},
+         false,
          start + "\\shpbypara\\shpbxpage" + type75 + pib + "\\shpwr3\\wpshppos3"},
-        {wpobjRelativeToParagraph, wpwrBoth, {wpobjPositionAtRight, wpobjPositionInMargin}, false,
+        {wpobjRelativeToParagraph,
+         wpwrBoth,
+         {wpobjPositionAtRight, wpobjPositionInMargin},
+         false,
          start + "\\shpbypara\\shpbxpage" + type75 + pib + "\\shpwr2\\shpwrk0\\wpshppos1"},
-        {wpobjRelativeToParagraph, wpwrUseWholeLine, {}, false,
+        {wpobjRelativeToParagraph,
+         wpwrUseWholeLine,
+         {},
+         false,
          start + "\\shpbypara\\shpbxpage" + type75 + pib + "\\shpwr1"},
     };
     for (const Case& c : cases) {
@@ -644,7 +663,8 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
         obj.SetWrap(c.wrap);
         obj.SetFrame(c.framed ? TWPTextObjFrames{wpframe1pt} : TWPTextObjFrames{});
         const QByteArray out = Write(*img, false);
-        EXPECT_EQ(out, c.want + "\\pict\\jpegblip\\picw1440\\pich720\\picwgoal1440\\pichgoal720\r\n" +
+        EXPECT_EQ(out, c.want +
+                           "\\pict\\jpegblip\\picw1440\\pich720\\picwgoal1440\\pichgoal720\r\n" +
                            Hex(jpeg) + "}}}}}");
         EXPECT_TRUE(Balanced(out));
     }
@@ -654,8 +674,9 @@ TEST_F(ImageRTFTest, LinkedPictureWritesAnIncludePictureField) {
     auto img = Loaded(JpegBytes(8, 4), "JPG");
     Obj(1440, 720);
     obj.SetSource(QStringLiteral("C:\\Bilder\\a.png"));
-    const QByteArray field = "\r{\\field{\\*\\fldinst{INCLUDEPICTURE "
-                             "\"C:\\\\\\\\Bilder\\\\\\\\a.png\" MERGEFORMAT \\\\d \\\\w1440 \\\\h720";
+    const QByteArray field =
+        "\r{\\field{\\*\\fldinst{INCLUDEPICTURE "
+        "\"C:\\\\\\\\Bilder\\\\\\\\a.png\" MERGEFORMAT \\\\d \\\\w1440 \\\\h720";
     EXPECT_EQ(Write(*img, false), field + "}}}");
 
     obj.SetPositionMode(wpotPar);
@@ -695,8 +716,9 @@ TEST_F(ImageRTFTest, PictureWithoutBytesWritesNothing) {
     StoredImage junkWmf(&doc);
     junkWmf.Store(QByteArray(40, 'x'), QStringLiteral("WMF"));
     auto none = Make();
-    for (TWPOImage* img : {static_cast<TWPOImage*>(none.get()), static_cast<TWPOImage*>(&tiff),
-                           static_cast<TWPOImage*>(&emptyJpeg), static_cast<TWPOImage*>(&junkWmf)}) {
+    for (TWPOImage* img :
+         {static_cast<TWPOImage*>(none.get()), static_cast<TWPOImage*>(&tiff),
+          static_cast<TWPOImage*>(&emptyJpeg), static_cast<TWPOImage*>(&junkWmf)}) {
         EXPECT_EQ(Write(*img, false), QByteArray());
         EXPECT_EQ(Write(*img, true), QByteArray());
     }
@@ -706,8 +728,8 @@ TEST_F(ImageRTFTest, PictureWithoutBytesWritesNothing) {
 }
 
 TEST(ImageRTFRows, AlignedRowBytes) {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 4}, {24, 4}, {32, 4}, {33, 8},
-                                                 {24 * 3, 12}, {INT32_MAX, 268435456}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 0}, {1, 4}, {24, 4}, {32, 4}, {33, 8}, {24 * 3, 12}, {INT32_MAX, 268435456}};
     for (const auto& [bits, bytes] : cases)
         EXPECT_EQ(TWPOCustomImage::AlignedRowBytes(bits), bytes) << bits;
 }

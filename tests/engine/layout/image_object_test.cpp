@@ -4,9 +4,9 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_block.h"
+#include "engine/document/wp_object_factory.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
-#include "engine/document/wp_object_factory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,9 +101,9 @@ TEST_F(ImageObjectTest, UseForExtension) {
         const char* ext;
         bool want;
     };
-    const Case cases[] = {{"WMF", true}, {"emf", true},  {"Bmp", true},      {"png", true},
-                          {"JPG", true}, {"jpeg", true}, {"TWPOImage", true}, {"GIF", false},
-                          {"tif", false}, {"", false},   {".png", false}};
+    const Case cases[] = {{"WMF", true},  {"emf", true},  {"Bmp", true},       {"png", true},
+                          {"JPG", true},  {"jpeg", true}, {"TWPOImage", true}, {"GIF", false},
+                          {"tif", false}, {"", false},    {".png", false}};
     for (const Case& c : cases)
         EXPECT_EQ(TWPOImage::UseForExtension(QString::fromLatin1(c.ext)), c.want) << c.ext;
 }
@@ -207,7 +207,8 @@ TEST_F(ImageObjectTest, AStreamWithoutExtensionKeepsTheFormatOfItsBytes) {
         EXPECT_EQ(img->FileExtensionField(), c.ext);
         EXPECT_EQ(img->StoredData(), c.bytes);
         if (c.ext.isEmpty()) continue;
-        const QString saved = img->SaveToFile(dir.filePath(c.name), "bild", QString(), true, nullptr);
+        const QString saved =
+            img->SaveToFile(dir.filePath(c.name), "bild", QString(), true, nullptr);
         EXPECT_EQ(saved, dir.filePath(c.name) + "/bild." + c.ext);
         EXPECT_EQ(ReadFile(saved), c.bytes) << "written as it came, not converted";
     }
@@ -243,7 +244,8 @@ TEST_F(ImageObjectTest, Sizes) {
         int dpi;
         int w, h;
     };
-    for (const Case& c : {Case{96, 48, 24}, Case{192, 48, 24}, Case{300, 300, 150}, Case{72, 7, 5}}) {
+    for (const Case& c :
+         {Case{96, 48, 24}, Case{192, 48, 24}, Case{300, 300, 150}, Case{72, 7, 5}}) {
         SCOPED_TRACE(c.dpi);
         auto img = Loaded(PngBytes(c.w, c.h, c.dpi), "png");
         int32_t w = 0, h = 0;
@@ -294,13 +296,15 @@ TEST_F(ImageObjectTest, SaveToStreamCases) {
              return i;
          },
          png, "PNG"},
-        {"bitmap graphic", [&] {
+        {"bitmap graphic",
+         [&] {
              auto i = Make();
              i->AssignBitmap(TwoColourImage(3, 3));
              return i;
          },
          "BMP", "BMP"},
-        {"empty holder without data", [&] {
+        {"empty holder without data",
+         [&] {
              auto i = Make();
              i->Picture();
              i->SetFileExtension("png");
@@ -308,7 +312,8 @@ TEST_F(ImageObjectTest, SaveToStreamCases) {
          },
          "<false>", "PNG"},
         {"nothing at all", [&] { return Make(); }, "<false>", ""},
-        {"stored data without extension", [&] {
+        {"stored data without extension",
+         [&] {
              auto i = Loaded(png, "png");
              i->SetFileExtension(QString());
              return i;
@@ -558,8 +563,8 @@ TEST_F(ImageObjectTest, TransparencyAndRotationGoThroughTheObjectStream) {
         int32_t rotation;
         bool colorStored;
     } const cases[] = {
-        {true, 0x00FFFFFF, 90, true},   // clWhite, written as its identifier
-        {true, 0x00123456, 0, true},    // no identifier: an integer
+        {true, 0x00FFFFFF, 90, true},    // clWhite, written as its identifier
+        {true, 0x00123456, 0, true},     // no identifier: an integer
         {false, 0x00123456, 270, false}, // stored only for a transparent image
     };
     for (const Case& c : cases) {

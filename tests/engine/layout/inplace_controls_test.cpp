@@ -382,14 +382,15 @@ TEST(InplaceControls, WindowsEditMasksInQtsLanguage) {
         const char* qt;
     } const cases[] = {
         {">LL00 aaaa;0; ", ">AA99 nnnn; "},
-        {"!90:00;1;_", "09:99;_"},     // "!" is a Windows-only switch: kept as a literal below
-        {"CcLl;0", "XxAa;_"},          // no blank given: Qt's default
-        {"\\L0", "\\L9;_"},            // an escaped character stays a literal
-        {"Nr. 000", "\\Nr. 999;_"},    // mask letters of Qt's own language as literals
+        {"!90:00;1;_", "09:99;_"},  // "!" is a Windows-only switch: kept as a literal below
+        {"CcLl;0", "XxAa;_"},       // no blank given: Qt's default
+        {"\\L0", "\\L9;_"},         // an escaped character stays a literal
+        {"Nr. 000", "\\Nr. 999;_"}, // mask letters of Qt's own language as literals
     };
     for (const Case& c : cases) {
         QString expected = QString::fromLatin1(c.qt);
-        if (QString::fromLatin1(c.windows).startsWith(u'!')) expected.prepend(QStringLiteral("\\!"));
+        if (QString::fromLatin1(c.windows).startsWith(u'!'))
+            expected.prepend(QStringLiteral("\\!"));
         EXPECT_EQ(QtInputMask(QString::fromLatin1(c.windows)), expected) << c.windows;
     }
 }
@@ -399,8 +400,7 @@ TEST(InplaceControls, WindowsEditMasksInQtsLanguage) {
 namespace {
 
 // An editor that notes what its controls tell it and how it is painted.
-template <class E>
-class ProbeEditor : public E {
+template <class E> class ProbeEditor : public E {
 public:
     ProbeEditor() : E(WPPAROBJ_INPLACEDITOR) {}
     void DataWasChanged(void* Sender) override {
@@ -420,7 +420,7 @@ public:
 };
 
 const std::vector<TVerboraInplaceEditorPaintStage> kAllStages = {
-    wpPaintInitialization, wpPaintBackground, wpPaintRectangle, wpPaintData,
+    wpPaintInitialization, wpPaintBackground, wpPaintRectangle,   wpPaintData,
     wpPaintControls,       wpPaintFrame,      wpPaintFinalization};
 
 QImage Rendered(QWidget* w) {
@@ -480,7 +480,7 @@ TEST(InplaceControls, IbanFieldKeepsTheMasksRules) {
     EXPECT_FALSE(line->hasAcceptableInput()); // two digits are required
     Type(line, QStringLiteral("9"));
     EXPECT_TRUE(line->hasAcceptableInput()); // the rest is optional
-    Type(line, QStringLiteral("ab-c1")); // alphanumerics only, upper case
+    Type(line, QStringLiteral("ab-c1"));     // alphanumerics only, upper case
     EXPECT_EQ(iban.Text(), QStringLiteral("DE89ABC1"));
 }
 
@@ -530,7 +530,8 @@ TEST(InplaceControls, OnlyTheComboBoxTakesControlProperties) {
     edit->SetControlProp(1, 1);
     EXPECT_TRUE(edit->isVisible());
     // Accepted without effect.
-    for (int id : {3, 6, 19, 100, 101}) combo->SetControlProp(id, 1);
+    for (int id : {3, 6, 19, 100, 101})
+        combo->SetControlProp(id, 1);
     EXPECT_TRUE(combo->isVisible());
     combo->SetControlProp(2, 0);
     EXPECT_FALSE(combo->hasFocus());
@@ -555,9 +556,7 @@ TEST(InplaceControls, EveryValueChangeReachesTheOwner) {
         {"clicked", [] { return new TWPEmbedableCheckBox; },
          [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); }},
         {"date", [] { return new TWPEmbedableDateEdit; },
-         [](QWidget* w) {
-             static_cast<QDateTimeEdit*>(w)->setDate(QDate(2026, 12, 13));
-         }},
+         [](QWidget* w) { static_cast<QDateTimeEdit*>(w)->setDate(QDate(2026, 12, 13)); }},
     };
     for (const Case& c : cases) {
         ProbeEditor<TVerboraBaseWinControlInplaceEditor> owner;

@@ -42,7 +42,8 @@ std::vector<TVerboraInplaceCheckBox*> AddBoxes(TParagraph* par, std::initializer
 
 QString States(const std::vector<TVerboraInplaceCheckBox*>& boxes) {
     QString s;
-    for (auto* b : boxes) s += b->Checked() ? u'x' : u'-';
+    for (auto* b : boxes)
+        s += b->Checked() ? u'x' : u'-';
     return s;
 }
 
@@ -52,11 +53,12 @@ TEST(InplaceEditors, ElevenClassesRegisterInOrderWithTheirIdentifiers) {
         LayoutStarted layout;
         const auto& list = GlobalVerboraEnvironment()->ParEditorList();
         const QStringList expected = {
-            "inkmoor.edit",       "inkmoor.check",        "inkmoor.combo",     "inkmoor.numberedit",
-            "inkmoor.realedit",   "inkmoor.dateedit",     "inkmoor.datetimeedit",
-            "inkmoor.timeedit",   "inkmoor.ibanedit",     "inkmoor.twipsedit", "inkmoor.coloredit"};
+            "inkmoor.edit",     "inkmoor.check",     "inkmoor.combo",        "inkmoor.numberedit",
+            "inkmoor.realedit", "inkmoor.dateedit",  "inkmoor.datetimeedit", "inkmoor.timeedit",
+            "inkmoor.ibanedit", "inkmoor.twipsedit", "inkmoor.coloredit"};
         QStringList ids;
-        for (const auto* c : list) ids << c->InplaceClass;
+        for (const auto* c : list)
+            ids << c->InplaceClass;
         EXPECT_EQ(ids, expected);
         const auto* check = GlobalVerboraEnvironment()->FindParEditor("inkmoor.check");
         ASSERT_NE(check, nullptr);
@@ -66,7 +68,8 @@ TEST(InplaceEditors, ElevenClassesRegisterInOrderWithTheirIdentifiers) {
         // A paragraph makes the editor its attribute names.
         FormatFixture f;
         TParagraph* p = f.AddPar(QStringLiteral("Feld"));
-        TVerboraInplaceEditorAbstractBase* e = p->CreateInplaceEditor(QStringLiteral("inkmoor.check"));
+        TVerboraInplaceEditorAbstractBase* e =
+            p->CreateInplaceEditor(QStringLiteral("inkmoor.check"));
         ASSERT_NE(dynamic_cast<TVerboraInplaceCheckBox*>(e), nullptr);
         EXPECT_EQ(e->ParentPar(), p);
     }
@@ -90,8 +93,8 @@ TEST(InplaceEditors, CheckBoxStateIsItsText) {
     struct Case {
         const char* text;
         bool checked;
-    } const cases[] = {{"X", true}, {"true", true}, {"True", false}, {"x", false},
-                       {" ", false}, {"", false},   {"1", false}};
+    } const cases[] = {{"X", true},  {"true", true}, {"True", false}, {"x", false},
+                       {" ", false}, {"", false},    {"1", false}};
     for (const Case& c : cases) {
         TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
         cb.AssignValueText(QString::fromLatin1(c.text));
@@ -163,7 +166,8 @@ TEST(InplaceEditors, RadioScopesInATable) {
             ASSERT_NE(p, nullptr);
             boxes.push_back(AddBoxes(p, {1}, c.scope)[0]);
         }
-        for (auto* b : boxes) b->AssignChecked(true);
+        for (auto* b : boxes)
+            b->AssignChecked(true);
         boxes[0]->AssignChecked(c.scope == 1); // a toggle then clears it
         boxes[0]->HandleClick(0, 0, nullptr);
         EXPECT_EQ(States(boxes), QString::fromLatin1(c.expected)) << "scope " << c.scope;
@@ -196,9 +200,7 @@ TEST(InplaceEditors, RadioScopesOutsideATableFallBackToTheParagraph) {
 // edit-field object does.
 class CheckFieldObject : public TWPObject, public IWPInplaceEditorHolder {
 public:
-    explicit CheckFieldObject(TWPDocumentLink* doc, int g) : TWPObject(doc) {
-        Box.group = g;
-    }
+    explicit CheckFieldObject(TWPDocumentLink* doc, int g) : TWPObject(doc) { Box.group = g; }
     TVerboraInplaceEditorAbstractBase* InplaceEditor() const override {
         return const_cast<TVerboraInplaceCheckBox*>(&Box);
     }
@@ -234,11 +236,13 @@ TEST(InplaceEditors, BoxesOfTextObjectsInTheClickedParagraph) {
             fields.back()->Box.SetGUIProp(WPINPL_ONLYCHECKED, c.onlyChecked);
         }
         boxes.push_back(AddBoxes(p, {1}, c.scope)[0]);
-        for (auto* b : boxes) b->AssignChecked(true);
+        for (auto* b : boxes)
+            b->AssignChecked(true);
         boxes[1]->AssignChecked(c.onlyChecked == 0 && c.scope == 0);
         boxes[1]->HandleClick(0, 0, texts[1]);
         EXPECT_EQ(States(boxes), QString::fromLatin1(c.expected)) << c.scope << c.onlyChecked;
-        for (TWPTextObj* t : texts) t->SetObjRef(nullptr);
+        for (TWPTextObj* t : texts)
+            t->SetObjRef(nullptr);
     }
 }
 
@@ -296,7 +300,8 @@ TEST(InplaceEditors, FrameAndMarkStyles) {
         QVariant data;
         cb.InternalPaint(&canvas, bounds, 10, wpPaintData, data, 1.0, 1.0);
         int all = 0;
-        for (CanvasOp op : drawing) all += int(Ops(canvas, op).size());
+        for (CanvasOp op : drawing)
+            all += int(Ops(canvas, op).size());
         EXPECT_EQ(all, c.count) << c.style;
         const auto rec = Ops(canvas, c.op);
         ASSERT_EQ(int(rec.size()), c.count) << c.style;
@@ -465,7 +470,8 @@ TEST(InplaceEditors, HostilePropsXml) {
         {"empty", "", 0},
     };
     QByteArray many = "<props><gui>";
-    for (int i = 1; i <= 10000; ++i) many += "<p id=\"" + QByteArray::number(i % 500 + 1) + "\" ival=\"1\"/>";
+    for (int i = 1; i <= 10000; ++i)
+        many += "<p id=\"" + QByteArray::number(i % 500 + 1) + "\" ival=\"1\"/>";
     many += "</gui></props>";
     for (const Case& c : cases) {
         TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);

@@ -134,8 +134,8 @@ TEST(LineBorders, ParagraphBoxes) {
     for (const Case& c : cases) {
         BorderFixture f;
         TParagraph* a = f.Par(QStringLiteral("Erster Absatz"), FullBorder(f.red, c.type));
-        TParagraph* b = f.Par(QStringLiteral("Zweiter Absatz"),
-                              FullBorder(f.red, c.type, c.secondWidth));
+        TParagraph* b =
+            f.Par(QStringLiteral("Zweiter Absatz"), FullBorder(f.red, c.type, c.secondWidth));
         for (const char* name : {"A", "B"})
             f.props()->ParStyles()->AddStyle(QLatin1String(name));
         if (c.firstStyle) a->SetStyle(QLatin1String(c.firstStyle));
@@ -210,11 +210,19 @@ TEST(LineBorders, CellSides) {
         // equal neighbour follows, bottom only in the last row.
         {"shared sides once", wpDontHide, {}, false, 2 * 4 + 2 + 2, 0},
         {"unequal neighbour keeps its right side", wpDontHide, {}, true, 2 * 4 + 2 + 2 + 2, 0},
-        {"hidden on screen, painted on the desktop", wpHideOnScreen, {wppInPaintDesktop}, false, 0,
+        {"hidden on screen, painted on the desktop",
+         wpHideOnScreen,
+         {wppInPaintDesktop},
+         false,
+         0,
          0},
         {"hidden on screen, printed", wpHideOnScreen, {wppOutputToPrinter}, false, 12, 0},
         {"hidden on the printer, printed", wpHideOnPrinter, {wppOutputToPrinter}, false, 0, 0},
-        {"hidden on the printer, on the desktop", wpHideOnPrinter, {wppInPaintDesktop}, false, 12,
+        {"hidden on the printer, on the desktop",
+         wpHideOnPrinter,
+         {wppInPaintDesktop},
+         false,
+         12,
          0},
         {"always hidden", wpHideAlways, {}, false, 0, 0},
         {"hidden with grid lines", wpHideAlways, {wppShowGridlines}, false, 0, 16},
@@ -302,9 +310,9 @@ TEST(LineBorders, DoubleLinesMeetAtTheirInnerLines) {
         const TWPVirtPageImageLineRef* line = f.Line(0, 0);
         const QRect box(line->x, line->Y, line->w, line->h + line->extrah);
         // The band thickness o and one line's thickness t as drawn.
-        const int o = std::max(1, std::min(kesto::platform::MulDivTrunc(
-                                               BorderLineMinWidth(type, 30), 600, 1440),
-                                           box.height()));
+        const int o = std::max(
+            1, std::min(kesto::platform::MulDivTrunc(BorderLineMinWidth(type, 30), 600, 1440),
+                        box.height()));
         const int t = type == 2 ? std::max(1, o / 3) : std::max(1, o / 5);
         const int inset = o - t;
         bool outerLeft = false, innerLeft = false, outerTop = false, innerTop = false;
@@ -312,10 +320,11 @@ TEST(LineBorders, DoubleLinesMeetAtTheirInnerLines) {
             if (r.left() == box.left() && r.width() == t && r.top() == box.top() &&
                 r.height() == box.height())
                 outerLeft = true;
-            if (r.left() == box.left() + inset && r.width() == t &&
-                r.top() == box.top() + inset && r.height() == box.height() - 2 * inset)
+            if (r.left() == box.left() + inset && r.width() == t && r.top() == box.top() + inset &&
+                r.height() == box.height() - 2 * inset)
                 innerLeft = true;
-            if (r.top() == box.top() && r.height() == t && r.width() == box.width()) outerTop = true;
+            if (r.top() == box.top() && r.height() == t && r.width() == box.width())
+                outerTop = true;
             if (r.top() == box.top() + inset && r.left() == box.left() + inset &&
                 r.width() == box.width() - 2 * inset)
                 innerTop = true;

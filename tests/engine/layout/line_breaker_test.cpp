@@ -42,7 +42,7 @@ QString LineOffsets(const TParagraph* p) {
     QStringList out;
     for (const TLine& l : p->Lines)
         out << QString::number(l.CharStart < p->CharCount ? p->CharPos[size_t(l.CharStart)].xoff
-                                                           : -1);
+                                                          : -1);
     return out.join(' ');
 }
 
@@ -140,23 +140,48 @@ TEST(LineBreaker, RulesAsACaseTable) {
     };
     const auto tall = [](FormatFixture&, TParagraph* p) { p->CharPos[2].Height = 30; };
     const Case cases[] = {
-        {"long word breaks before the overflowing character", "abcdefghijklmno", {2, 100}, 0,
-         "abcdefghij|klmno", {}},
+        {"long word breaks before the overflowing character",
+         "abcdefghijklmno",
+         {2, 100},
+         0,
+         "abcdefghij|klmno",
+         {}},
         {"blanks hang over the edge", "abcdefghij    klm", {2, 100}, 0, "abcdefghij    |klm", {}},
         {"break after a hyphen", "abcdef-ghijkl", {2, 100}, 0, "abcdef-|ghijkl", {}},
-        {"break after a dash", QString::fromUtf16(u"abcdef\u2013ghijkl"), {2, 100}, 0,
-         "abcdef\u2013|ghijkl", {}},
+        {"break after a dash",
+         QString::fromUtf16(u"abcdef\u2013ghijkl"),
+         {2, 100},
+         0,
+         "abcdef\u2013|ghijkl",
+         {}},
         {"no break before a digit", "abcdef-1234567", {2, 100}, 0, "abcdef-123|4567", {}},
-        {"maximum line length", QString(15, QChar(u'a')), {2, 600}, 0, "aaaaaaaaaa|aaaaa",
+        {"maximum line length",
+         QString(15, QChar(u'a')),
+         {2, 600},
+         0,
+         "aaaaaaaaaa|aaaaa",
          [](FormatFixture&, TParagraph* p) { p->ASet(WPAT_paresK, 10); }},
-        {"the document's maximum line length", QString(15, QChar(u'a')), {2, 600}, 0,
-         "aaaaaaaaaa|aaaaa", [](FormatFixture& f, TParagraph*) { f.doc.FMaxParLength = 10; }},
-        {"a character wider than the line keeps a line", "Wab", {2, 100}, 0, "W|ab",
+        {"the document's maximum line length",
+         QString(15, QChar(u'a')),
+         {2, 600},
+         0,
+         "aaaaaaaaaa|aaaaa",
+         [](FormatFixture& f, TParagraph*) { f.doc.FMaxParLength = 10; }},
+        {"a character wider than the line keeps a line",
+         "Wab",
+         {2, 100},
+         0,
+         "W|ab",
          [](FormatFixture&, TParagraph* p) { p->CharPos[0].Width = 150; }},
         {"line feed ends its line", "abc\ndef", {2, 600}, 0, "abc~|def", {}},
         {"more lines than records", QString(25, QChar(u'a')), {2, 100}, 1, "", {}},
         {"character taller than its line", "abcdef", {1, 600}, 1, "", tall},
-        {"taller characters go on when lenient", "abcdef", {1, 600}, 0, "abcdef", tall,
+        {"taller characters go on when lenient",
+         "abcdef",
+         {1, 600},
+         0,
+         "abcdef",
+         tall,
          WPBreakLenient},
     };
     for (const Case& c : cases) {
@@ -323,8 +348,7 @@ TEST(LineBreaker, EligibilityAsACaseTable) {
              f.Measure(p);
          },
          true},
-        {"graphics", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprHasGraphics); },
-         false},
+        {"graphics", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprHasGraphics); }, false},
         {"hyphenation", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprHasHyphenation); },
          false},
         {"tab stops", [](FormatFixture&, TParagraph* p) { p->TabstopAdd(720, tkLeft, tkNoFill); },
@@ -408,8 +432,7 @@ TEST(LineBreaker, FixedWidthTabsReachTheirStops) {
         {"centre stop takes half of it", "ab\tcd", 720, tkCenter, 720, 0, 270},
         {"the text runs to the next tab", "ab\tcd\tef", 720, tkRight, 720, 0, 260},
         {"the section's default stop", "ab\tcd", 0, tkLeft, 360, 0, 130},
-        {"the next default stop after one passed", "abcdefghijklmnopq\tc", 0, tkLeft, 360, 0,
-         130},
+        {"the next default stop after one passed", "abcdefghijklmnopq\tc", 0, tkLeft, 360, 0, 130},
         {"no stop within the width keeps the measured width", "ab\tcd", 0, tkLeft, 0, 0, 10},
     };
     for (const Case& c : cases) {

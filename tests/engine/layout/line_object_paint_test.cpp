@@ -171,14 +171,34 @@ TEST(LineObjectPaint, CodeObjectsAsTagsAndMergeFieldNames) {
         CanvasOp shape;
         bool redSquare;
     } const cases[] = {
-        {"opening code tag", wpobjCode, {wpobjIsOpening}, 5, QStringLiteral("Table."),
-         CanvasOp::Polygon, true},
-        {"closing code tag", wpobjCode, {wpobjIsClosing}, 0, QStringLiteral("TableOfContents"),
-         CanvasOp::Polygon, false},
-        {"single code object", wpobjCode, {}, 20, QStringLiteral("TableOfContents"),
-         CanvasOp::Polygon, false},
-        {"merge field name", wpobjMergeField, {wpobjIsOpening}, 5, QStringLiteral("Table."),
-         CanvasOp::RoundRect, false},
+        {"opening code tag",
+         wpobjCode,
+         {wpobjIsOpening},
+         5,
+         QStringLiteral("Table."),
+         CanvasOp::Polygon,
+         true},
+        {"closing code tag",
+         wpobjCode,
+         {wpobjIsClosing},
+         0,
+         QStringLiteral("TableOfContents"),
+         CanvasOp::Polygon,
+         false},
+        {"single code object",
+         wpobjCode,
+         {},
+         20,
+         QStringLiteral("TableOfContents"),
+         CanvasOp::Polygon,
+         false},
+        {"merge field name",
+         wpobjMergeField,
+         {wpobjIsOpening},
+         5,
+         QStringLiteral("Table."),
+         CanvasOp::RoundRect,
+         false},
     };
     for (const Case& c : cases) {
         ObjectLine f;
@@ -283,7 +303,7 @@ TEST(LineObjectPaint, APictureMovesWithItsLine) {
 TEST(LineObjectPaint, TheObjectsClassPaintsBeforeAndAfter) {
     struct Case {
         const char* what;
-        bool ownPainter;   // wpobjUseFixedWidthAndPaintObj with an OnPaint
+        bool ownPainter; // wpobjUseFixedWidthAndPaintObj with an OnPaint
         bool handled, dontFill;
         bool filled, ownPaint, textShown;
         int after;

@@ -77,11 +77,10 @@ TEST(LinePaint, TabFillsEndOnePixelBeforeTheTabEnd) {
 // (the margin at 300), not from the indented line (at 500).
 TEST(LinePaint, TabFillsOfAnIndentedParagraphComeFromTheStopsTheTabsReach) {
     struct Case {
-        TTabFill first, second; // the stops at 600 and 680
+        TTabFill first, second;           // the stops at 600 and 680
         int firstDotsFrom, lastDotBefore; // where the dots may stand; -1: none
-    } const cases[] = {{tkDots, tkNoFill, 510, 600},
-                       {tkNoFill, tkDots, 610, 680},
-                       {tkNoFill, tkNoFill, -1, -1}};
+    } const cases[] = {
+        {tkDots, tkNoFill, 510, 600}, {tkNoFill, tkDots, 610, 680}, {tkNoFill, tkNoFill, -1, -1}};
     for (const Case& k : cases) {
         PaintFixture f;
         TParagraph* p = f.AddPar(QStringLiteral("a\tb\tc"), f.Attr(QStringLiteral("Arial")));
@@ -281,7 +280,7 @@ TEST(LinePaint, SectionMarkerOnTheFirstLineOfANewSection) {
         const char* what;
         TWPPaintModes modes;
         int32_t highlighted;
-        int lines;   // lines of the marker drawn
+        int lines; // lines of the marker drawn
         QColor color;
     };
     const Case cases[] = {
@@ -374,7 +373,8 @@ TEST(LinePaint, DragMarkersOfTheCursorAndTheSelection) {
     EXPECT_EQ(m->Owner, static_cast<const void*>(&f.engine));
     // Centred on the cursor's character, from the line top to one marker
     // below the line.
-    const int32_t x = l->x + l->txoff + p->CharPos[0].xoff + p->CharPos[1].xoff + p->CharPos[2].xoff;
+    const int32_t x =
+        l->x + l->txoff + p->CharPos[0].xoff + p->CharPos[1].xoff + p->CharPos[2].xoff;
     EXPECT_EQ((m->X + m->X1) / 2, x);
     EXPECT_EQ(m->Y, l->Y);
     EXPECT_EQ(m->Y1, l->Y + l->h + m->relY);
@@ -415,7 +415,9 @@ TEST(LinePaint, RowSymbolsOfADataTable) {
     } const cases[] = {
         {0x01, 0, false, {{wpObjSort, wpObjArrowDown}}},
         {0x03, 0, false, {{wpObjSort, wpObjArrowUp}}},
-        {0x2D, 0, true,
+        {0x2D,
+         0,
+         true,
          {{wpObjSort, wpObjArrowDown},
           {wpObjCollapse, wpObjArrowDown},
           {wpObjFilter, wpObjDrawFilter},

@@ -101,7 +101,7 @@ public:
     TWPGetAttrColorEvent FOnGetAttrColor;
     QString ObjectText;
     int32_t ObjectWidth = -1; // the width the object measured its text at (its own font)
-    QString ClassText; // what the object class shows for a field; empty: no class
+    QString ClassText;        // what the object class shows for a field; empty: no class
     std::unique_ptr<TCharacterAttr> EventAttr = std::make_unique<TCharacterAttr>();
 
     kesto::platform::MeasureDevice* Device = nullptr;

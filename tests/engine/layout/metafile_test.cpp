@@ -59,8 +59,7 @@ TEST(Metafile, RecordWalk) {
         {"1 x 1 pixel", EmfBytes(26, 26, {}), MetafileContents::RasterOnly},
         {"WMF with a bitmap", WmfBytes(100, 100, 1440, {{0x0F43, 12}}),
          MetafileContents::RasterOnly},
-        {"WMF with a polyline", WmfBytes(100, 100, 1440, {{0x0325, 5}}),
-         MetafileContents::Drawing},
+        {"WMF with a polyline", WmfBytes(100, 100, 1440, {{0x0325, 5}}), MetafileContents::Drawing},
         {"WMF declaring a huge size", WmfBytes(32767, 32767, 1, {}), MetafileContents::RasterOnly},
         {"not a metafile", QByteArray("hello world, no header here"), MetafileContents::Damaged},
     };
@@ -77,8 +76,8 @@ TEST(Metafile, RecordWalk) {
 TEST(Metafile, PlaceholderIsAFrameWithADiagonal) {
     kesto::platform::RecordingCanvas canvas;
     DrawMetafilePlaceholder(canvas, QRect(10, 20, 30, 40));
-    const QStringList d = canvas.dump({kesto::platform::CanvasOp::Rectangle,
-                                       kesto::platform::CanvasOp::Line});
+    const QStringList d =
+        canvas.dump({kesto::platform::CanvasOp::Rectangle, kesto::platform::CanvasOp::Line});
     ASSERT_EQ(d.size(), 2);
     EXPECT_TRUE(d[0].startsWith("rect 10,20 30x40")) << d[0].toStdString();
     EXPECT_TRUE(d[1].contains("10,20") && d[1].contains("39,59")) << d[1].toStdString();
@@ -88,7 +87,8 @@ TEST(Metafile, PlaceholderIsAFrameWithADiagonal) {
     image.fill(Qt::white);
     DrawMetafilePlaceholder(image);
     EXPECT_NE(image.pixel(0, 5), qRgb(255, 255, 255)) << "left edge";
-    EXPECT_TRUE(image.pixel(10, 4) != qRgb(255, 255, 255) || image.pixel(10, 5) != qRgb(255, 255, 255))
+    EXPECT_TRUE(image.pixel(10, 4) != qRgb(255, 255, 255) ||
+                image.pixel(10, 5) != qRgb(255, 255, 255))
         << "diagonal";
     EXPECT_EQ(image.pixel(15, 2), qRgb(255, 255, 255)) << "inside";
 }

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 using namespace verbora;
 using verbora::testing::TestMeasuringEngine;
@@ -392,7 +392,8 @@ TEST_F(ObjectMeasure, FootnotesShowTheirNumbers) {
     const Case cases[] = {{"#", "1"}, {"", "2"}, {"*", "*"}, {"#", "3"}, {"a", "a"}, {"", "4"}};
     std::vector<TWPTextObj*> notes;
     for (const Case& c : cases)
-        notes.push_back(Put(wpobjFootnote, QString(), QStringLiteral("Text"), QString::fromUtf8(c.mark)));
+        notes.push_back(
+            Put(wpobjFootnote, QString(), QStringLiteral("Text"), QString::fromUtf8(c.mark)));
     for (size_t i = 0; i < notes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Layout(notes[i]), QString::fromUtf8(cases[i].shown));

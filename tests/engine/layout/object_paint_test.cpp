@@ -94,8 +94,8 @@ public:
 TEST(ObjectPaint, AnObjectIsPaintedOnlyInItsLayer) {
     struct Case {
         bool underPage, underLayer, painted;
-    } const cases[] = {{false, false, true}, {false, true, false}, {true, true, true},
-                       {true, false, false}};
+    } const cases[] = {
+        {false, false, true}, {false, true, false}, {true, true, true}, {true, false, false}};
     for (const Case& c : cases) {
         ObjectPaintFixture f;
         FillObject* o = f.Embed();
@@ -148,8 +148,13 @@ TEST(ObjectPaint, HandlesOfTheSelectedObjectByResizingOptions) {
         std::vector<QPoint> centres;
     } const cases[] = {
         {{wpObjectResizingWidth, wpObjectResizingHeight, wpObjectResizingKeepRatio},
-         {{100, 200}, {340 - in, 200}, {100, 320 - in}, {340 - in, 320 - in}, {220, 200},
-          {220, 320 - in}, {340 - in, 260}}},
+         {{100, 200},
+          {340 - in, 200},
+          {100, 320 - in},
+          {340 - in, 320 - in},
+          {220, 200},
+          {220, 320 - in},
+          {340 - in, 260}}},
         {{wpObjectResizingKeepRatio},
          {{100, 200}, {340 - in, 200}, {100, 320 - in}, {340 - in, 320 - in}}},
         {{}, {}},
@@ -250,16 +255,31 @@ TEST(ObjectPaint, FloatingTextBoxShowsItsAnchorWhenAsked) {
         TWPPaintModes modes;
         bool pin;
     } const cases[] = {
-        {"text box, option", QString::fromLatin1(WPTextBoxClassName),
-         {wpAlwaysDrawTextboxAnchors}, {wppShowSymbolsOptional}, true},
-        {"text box, no symbols", QString::fromLatin1(WPTextBoxClassName),
-         {wpAlwaysDrawTextboxAnchors}, {}, false},
-        {"text box, no option", QString::fromLatin1(WPTextBoxClassName), {},
-         {wppShowSymbolsOptional}, false},
-        {"image, text box option", QStringLiteral("TWPObject"), {wpAlwaysDrawTextboxAnchors},
-         {wppShowSymbolsOptional}, false},
-        {"image, image option", QStringLiteral("TWPObject"), {wpAlwaysDrawImageAnchors},
-         {wppShowSymbolsOptional}, true},
+        {"text box, option",
+         QString::fromLatin1(WPTextBoxClassName),
+         {wpAlwaysDrawTextboxAnchors},
+         {wppShowSymbolsOptional},
+         true},
+        {"text box, no symbols",
+         QString::fromLatin1(WPTextBoxClassName),
+         {wpAlwaysDrawTextboxAnchors},
+         {},
+         false},
+        {"text box, no option",
+         QString::fromLatin1(WPTextBoxClassName),
+         {},
+         {wppShowSymbolsOptional},
+         false},
+        {"image, text box option",
+         QStringLiteral("TWPObject"),
+         {wpAlwaysDrawTextboxAnchors},
+         {wppShowSymbolsOptional},
+         false},
+        {"image, image option",
+         QStringLiteral("TWPObject"),
+         {wpAlwaysDrawImageAnchors},
+         {wppShowSymbolsOptional},
+         true},
     };
     for (const Case& c : cases) {
         ObjectPaintFixture f;
@@ -348,9 +368,9 @@ TEST(ObjectPaint, GridLinesAreMaskedAndTheFillUsesTheBrush) {
     DrawGridLine(canvas, QPoint(5, 6), QPoint(50, 6), 0x00C0C0C0);
     const auto lines = PaintFixture::Records(canvas, CanvasOp::Line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->pen, (kesto::platform::Pen{QColor(0xC0, 0xC0, 0xC0), 0,
-                                                   kesto::platform::PenStyle::Solid,
-                                                   kesto::platform::PenMode::Mask}));
+    EXPECT_EQ(lines[0]->pen,
+              (kesto::platform::Pen{QColor(0xC0, 0xC0, 0xC0), 0, kesto::platform::PenStyle::Solid,
+                                    kesto::platform::PenMode::Mask}));
     EXPECT_EQ(canvas.pen().mode, kesto::platform::PenMode::Copy);
     // A system colour goes through the palette like every other colour.
     DrawGridLine(canvas, QPoint(5, 6), QPoint(5, 60), clBtnFace);
@@ -467,8 +487,8 @@ TEST(ObjectPaint, DefaultPainterSmoothsAndFitsAQuarterTurn) {
     // Without the screen optimisation the object paints itself as it is.
     pic->SetPaintOptions({});
     RecordingCanvas plain(QSize(800, 800), 96, 96);
-    DefaultPaintObject(pic.get(), &plain, QRect(10, 20, 200, 100), &f.obj, {wpPaintObjInEditor},
-                       96, 96, nullptr);
+    DefaultPaintObject(pic.get(), &plain, QRect(10, 20, 200, 100), &f.obj, {wpPaintObjInEditor}, 96,
+                       96, nullptr);
     EXPECT_TRUE(PaintFixture::Records(plain, CanvasOp::Image).empty());
 }
 
@@ -491,8 +511,8 @@ TEST(ObjectPaint, AnimatedObjectsBecomeDrawRectsOfAnEngineWithItsOwnBuffer) {
     ani.SetPaintOptions({wpPaintObj_AutoScreenOptimation});
     auto paint = [&](TWPRTFEngineBasis* memo) {
         RecordingCanvas canvas(QSize(800, 800), 96, 96);
-        DefaultPaintObject(&ani, &canvas, QRect(10, 20, 192, 96), &f.obj, {wpPaintObjInEditor},
-                           96, 96, memo);
+        DefaultPaintObject(&ani, &canvas, QRect(10, 20, 192, 96), &f.obj, {wpPaintObjInEditor}, 96,
+                           96, memo);
         return PaintFixture::Records(canvas, CanvasOp::FillRect).size();
     };
     // Without its own double buffer an engine keeps no rectangles.

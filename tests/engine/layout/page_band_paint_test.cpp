@@ -34,7 +34,8 @@ TEST(PageBandPaint, BandLinesGoToTheInstalledPainter) {
     std::vector<BandCall> calls;
     f.doc._InternalPaintBand = [&](TWPRTFEngineBasis*, kesto::platform::Canvas* c, TParagraph* p,
                                    QRect r, int32_t mode, int32_t modes) {
-        calls.push_back({p, r, mode, TWPPaintModes::fromBits(uint32_t(modes)).contains(wppInPaintDesktop)});
+        calls.push_back(
+            {p, r, mode, TWPPaintModes::fromBits(uint32_t(modes)).contains(wppInPaintDesktop)});
         c->fillRect(r, QColor(1, 2, 3));
     };
     ASSERT_TRUE(f.doc.PaintBandHandled());

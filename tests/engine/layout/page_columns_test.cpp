@@ -208,7 +208,8 @@ TEST(PageColumns, AColumnBreakStartsTheNextColumn) {
         SCOPED_TRACE(c.name);
         PaintFixture f;
         f.body->FirstPar()->SetText(QStringLiteral("Einleitung"), TWPCharAttr{});
-        if (c.linesBefore > 0) AskColumns(f.AddPar(ColumnLines(c.linesBefore)), c.columns, 58, false);
+        if (c.linesBefore > 0)
+            AskColumns(f.AddPar(ColumnLines(c.linesBefore)), c.columns, 58, false);
         TParagraph* broken = f.AddPar(ColumnLines(2));
         AskColumns(broken, c.columns, 58, false);
         broken->prop.insert(paprNewColumn);
@@ -232,8 +233,7 @@ TEST(PageColumns, AColumnBreakStartsTheNextColumn) {
 namespace {
 
 // How many lines of `par` stand at each x on `page`.
-std::map<int32_t, int> LinesPerColumn(const FormatFixture& f, const TParagraph* par,
-                                      int32_t page) {
+std::map<int32_t, int> LinesPerColumn(const FormatFixture& f, const TParagraph* par, int32_t page) {
     std::map<int32_t, int> n;
     const TWPVirtPage* pg = f.body->GetAPage(page);
     for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
@@ -261,7 +261,12 @@ TEST(PageColumns, TheLastColumnsOfASectionEndLevel) {
     // lines); 29 lines a column below the introduction, 30 on a page.
     const Case cases[] = {
         {"at the document's end", 2, 10, false, false, 0, {{300, 5}, {612, 5}}},
-        {"odd count, before a paragraph without columns", 2, 11, true, false, 0,
+        {"odd count, before a paragraph without columns",
+         2,
+         11,
+         true,
+         false,
+         0,
          {{300, 6}, {612, 5}}},
         {"three columns", 3, 7, true, false, 0, {{300, 5}, {516, 5}, {732, 4}}},
         {"on the second page of the columns", 2, 70, true, false, 1, {{300, 6}, {612, 6}}},
@@ -313,7 +318,7 @@ TEST(PageColumns, TheLastColumnsOfASectionEndLevel) {
 TEST(PageColumns, ColumnsOfTheirOwnWidths) {
     struct Case {
         const char* name;
-        TWPColumnWidths widths; // twips
+        TWPColumnWidths widths;                          // twips
         std::vector<std::pair<int32_t, int32_t>> places; // x, w in pixels
     };
     // The text area: 600 pixels from x 300 (1440 twips at 600 dpi).

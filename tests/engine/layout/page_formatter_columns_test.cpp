@@ -155,8 +155,13 @@ TEST(FormatColumns, KeepRulesMoveToTheNextColumn) {
         // The last line alone would start the next column: one more goes.
         {"orphan", Orphans, 7, 4, 0, {300, 440}, {610, 320}},
         {"keep with next", KeepWithNext, 7, 1, 3, {610, 300}, {610, 300}},
-        {"keep with next, a chain taller than the column", KeepWithNext, 7, 1, 12,
-         {300, 440}, {300, 440}},
+        {"keep with next, a chain taller than the column",
+         KeepWithNext,
+         7,
+         1,
+         12,
+         {300, 440},
+         {300, 440}},
         {"keep outline with next", KeepOutline, 8, 1, 3, {610, 300}, {610, 300}},
     };
     auto lines = [](int n) { return QStringLiteral("x\n").repeated(n - 1) + QStringLiteral("x"); };

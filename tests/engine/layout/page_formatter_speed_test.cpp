@@ -572,8 +572,8 @@ TEST(IncrementalReformat, ResumesAfterNumberedParagraphs) {
     TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
     TWPRTFNumberingStyle* outline = numbers->AddOutlineStyle(1, 1);
     outline->SetStyle(wp_1);
-    const int32_t list = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
-                                                 0, 0, false, 0, 0);
+    const int32_t list =
+        numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 0, 0, false, 0, 0);
     for (int i = 0; i < 30; ++i) {
         TParagraph* p = f.AddPar(Lines(1 + (i * 5) % 7));
         if (i % 4 == 0) {
@@ -630,8 +630,8 @@ TEST(IncrementalReformat, StopsWhereTheLayoutMeetsTheOldOne) {
          [](FormatFixture& f) { Par(f, 10)->Insert(0, QStringLiteral("abcdefghi "), 0); }, 3},
         {"a line more, taken up by a hard break",
          [](FormatFixture& f) { Par(f, 33)->Insert(0, Lines(1), 0); }, 7},
-        {"a line more up to the end",
-         [](FormatFixture& f) { Par(f, 47)->Insert(0, Lines(1), 0); }, -1},
+        {"a line more up to the end", [](FormatFixture& f) { Par(f, 47)->Insert(0, Lines(1), 0); },
+         -1},
         {"a paragraph after the change deleted",
          [](FormatFixture& f) {
              Retype(Par(f, 10));

@@ -408,8 +408,8 @@ TEST(PageFormatter, TheStepLimitGrowsWithTheParagraphsOfTheBlock) {
         bool raises;
     };
     for (const Case& c : {Case{400, WPDefaultReformatStepsPerParagraph, false},
-                          Case{40, WPDefaultReformatStepsPerParagraph, false},
-                          Case{400, 1, true}, Case{400, 0, true}}) {
+                          Case{40, WPDefaultReformatStepsPerParagraph, false}, Case{400, 1, true},
+                          Case{400, 0, true}}) {
         LimitGuard per(WPReformatStepsPerParagraph(), c.perParagraph);
         FormatFixture f;
         for (int i = 0; i < c.pars; ++i)

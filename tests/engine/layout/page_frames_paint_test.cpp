@@ -144,7 +144,8 @@ TEST(PageFramesPaint, ParagraphBordersMakeOneBoxOfEqualNeighbours) {
         TParagraph* a = f.AddPar(QStringLiteral("Erster Absatz"));
         TParagraph* b = f.AddPar(QStringLiteral("Zweiter Absatz"));
         const uint8_t widthCode = WPBrdLineWidthCodes[WPBrdAllLinesEntry];
-        for (TParagraph* p : {a, b}) p->ASet(WPAT_BorderFlags, 15);
+        for (TParagraph* p : {a, b})
+            p->ASet(WPAT_BorderFlags, 15);
         a->ASet(widthCode, 10);
         b->ASet(widthCode, c.secondWidth);
         f.Layout();
@@ -156,8 +157,7 @@ TEST(PageFramesPaint, ParagraphBordersMakeOneBoxOfEqualNeighbours) {
         for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line)) {
             if (r->from.y() == r->to.y()) {
                 if (r->from.y() == la->Y || r->from.y() == lb->Y) ++tops;
-                if (r->from.y() == la->Y + la->h - 1 || r->from.y() == lb->Y + lb->h - 1)
-                    ++bottoms;
+                if (r->from.y() == la->Y + la->h - 1 || r->from.y() == lb->Y + lb->h - 1) ++bottoms;
             } else if (r->from.x() == r->to.x()) {
                 ++sides;
                 const bool atA = r->from.x() == la->x || r->from.x() == la->x + la->w - 1;
@@ -211,18 +211,27 @@ TEST(PageFramesPaint, ObjectsPlacedOnThePage) {
         std::function<void(FramesFixture&, TWPTextObj*)> change;
         TWPPaintModes modes;
         int32_t clipY, clipH;
-        bool image;  // the picture is drawn into its place
-        bool cross;  // the red cross of a missing linked picture
+        bool image; // the picture is drawn into its place
+        bool cross; // the red cross of a missing linked picture
     };
     const Case cases[] = {
         {"positioned on the page", nullptr, {}, -1, -1, true, false},
         {"no images", nullptr, {wppNoImages}, -1, -1, false, false},
         {"above the clip band", nullptr, {}, 900, 100, false, false},
         {"lately deleted",
-         [](FramesFixture& f, TWPTextObj* o) { f.doc.LatelyDeletedObjects().push_back(o); }, {},
-         -1, -1, false, false},
-        {"linked file missing", [](FramesFixture&, TWPTextObj* o) { o->SetObjRef(nullptr); }, {},
-         -1, -1, false, true},
+         [](FramesFixture& f, TWPTextObj* o) { f.doc.LatelyDeletedObjects().push_back(o); },
+         {},
+         -1,
+         -1,
+         false,
+         false},
+        {"linked file missing",
+         [](FramesFixture&, TWPTextObj* o) { o->SetObjRef(nullptr); },
+         {},
+         -1,
+         -1,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         FramesFixture f;
@@ -315,8 +324,8 @@ TEST(PageFramesPaint, TheSelectedObjectShowsItsHandles) {
         bool select;
         size_t handles;
     };
-    const TWPEditOptionsSet all{wpObjectSelecting, wpObjectResizingKeepRatio,
-                                wpObjectResizingWidth, wpObjectResizingHeight};
+    const TWPEditOptionsSet all{wpObjectSelecting, wpObjectResizingKeepRatio, wpObjectResizingWidth,
+                                wpObjectResizingHeight};
     const Case cases[] = {
         {"corners, edges and sides", all, {}, true, 8},
         {"corners only", {wpObjectSelecting, wpObjectResizingKeepRatio}, {}, true, 4},
@@ -370,9 +379,11 @@ public:
         table = body->FirstPar();
         table->SetParagraphType(wpIsTable);
         for (int r = 0; r < 2; ++r)
-            TableFixture::AddRow(table, 2, [r](int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); });
+            TableFixture::AddRow(table, 2,
+                                 [r](int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); });
         for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 2; ++c) TableFixture::Cell(table, r, c)->ASet(WPAT_BorderFlags, 15);
+            for (int c = 0; c < 2; ++c)
+                TableFixture::Cell(table, r, c)->ASet(WPAT_BorderFlags, 15);
     }
     // The cell boxes of the first page.
     std::vector<const TWPVirtPageImageLineRef*> CellBoxes() const {
@@ -399,10 +410,13 @@ TEST(PageFramesPaint, CellBoxesGetTheirBordersInTheBorderPass) {
         {"all cells", nullptr, {}, 4},
         {"no paragraph lines", nullptr, {wppNoParLines}, 0},
         {"a cell merged with its left neighbour shows no line between them",
-         [](TablePaint& t) { TableFixture::Cell(t.table, 0, 1)->prop.insert(paprColMerge); }, {},
+         [](TablePaint& t) { TableFixture::Cell(t.table, 0, 1)->prop.insert(paprColMerge); },
+         {},
          3},
-        {"hidden cell", [](TablePaint& t) { TableFixture::Cell(t.table, 1, 1)->prop.insert(paprHidden); },
-         {}, 3},
+        {"hidden cell",
+         [](TablePaint& t) { TableFixture::Cell(t.table, 1, 1)->prop.insert(paprHidden); },
+         {},
+         3},
     };
     for (const Case& c : cases) {
         TablePaint f;
@@ -562,7 +576,7 @@ TEST(PageFramesPaint, HighlightedNumberingGroupAndNumber) {
         }
         f.Layout();
         for (TParagraph* p : pars)
-            p->SetNumGroup(3); // one numbering group
+            p->SetNumGroup(3);            // one numbering group
         f.link.HighLightColor = 0x000080; // dark red ($BBGGRR)
         f.link.PaintNumberMode = c.modes;
         f.link.PaintNumberGroup = c.groupMatches ? pars[0]->NumGroup() : pars[0]->NumGroup() + 7;
@@ -572,8 +586,10 @@ TEST(PageFramesPaint, HighlightedNumberingGroupAndNumber) {
         f.link.PaintNumberID = c.idMatches ? e->id() : e->id() + 100;
         auto canvas = f.Paint();
         // Red mixed with white at 40 and 80 per cent.
-        const QColor light(255 - (255 - 128) * 40 / 100, 255 - 255 * 40 / 100, 255 - 255 * 40 / 100);
-        const QColor strong(255 - (255 - 128) * 80 / 100, 255 - 255 * 80 / 100, 255 - 255 * 80 / 100);
+        const QColor light(255 - (255 - 128) * 40 / 100, 255 - 255 * 40 / 100,
+                           255 - 255 * 40 / 100);
+        const QColor strong(255 - (255 - 128) * 80 / 100, 255 - 255 * 80 / 100,
+                            255 - 255 * 80 / 100);
         int fills = 0, boxes = 0;
         for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
             if (r->color == light) ++fills;
@@ -595,7 +611,8 @@ TEST(PageFramesPaint, HeaderAndFooterAreLayoutArtifactsOfATaggedPdf) {
     auto canvas = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
     std::vector<QByteArray> tags;
     for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Comment))
-        if (r->kind == gcBeginMarkedContent || r->kind == gcEndMarkedContent) tags.push_back(r->bytes());
+        if (r->kind == gcBeginMarkedContent || r->kind == gcEndMarkedContent)
+            tags.push_back(r->bytes());
     // Two frames open "Layout" (sub-kind 12), the layer closes it (4),
     // then the body paragraph's own tag.
     ASSERT_GE(tags.size(), 3u);

@@ -108,8 +108,9 @@ public:
         No = Put(boxes, Field(QStringLiteral("inkmoor.check"), QString()), 300, 300);
 
         TParagraph* fields = AddPar(QStringLiteral("Name: "), Attr(arial, 1100));
-        Name = Put(fields, Field(QStringLiteral("inkmoor.edit"), QStringLiteral("Anna M\u00FCller")),
-                   2600, 320);
+        Name =
+            Put(fields, Field(QStringLiteral("inkmoor.edit"), QStringLiteral("Anna M\u00FCller")),
+                2600, 320);
         fields->Append(QStringLiteral(" Klasse: "), 0);
         Bare = Put(fields, std::make_unique<TWPOEditControl>(&doc), 1000, 320);
         Layout();
@@ -126,7 +127,8 @@ public:
     // The object as a character at the end of the paragraph.
     TWPTextObj* Put(TParagraph* par, std::unique_ptr<TWPObject> obj, int32_t w, int32_t h) {
         const int32_t at = par->CharCount;
-        par->InsertQuickly(at, QString(QChar(WPObjCharSingle)), par->CharCount ? par->CharAttr[at - 1] : 0);
+        par->InsertQuickly(at, QString(QChar(WPObjCharSingle)),
+                           par->CharCount ? par->CharAttr[at - 1] : 0);
         auto* t = new TWPTextObj();
         par->SetObjectRef(at, t);
         t->SetObjRef(obj.release());
@@ -173,9 +175,9 @@ TEST(PageObjectsPaint, AFormPageShowsEveryObjectInItsPlace) {
         .scaledToWidth(1200, Qt::SmoothTransformation)
         .save(QStringLiteral("/tmp/kesto_form_page.png"));
 
-    const QRect photo = Place(f, f.Photo), turned = Place(f, f.Turned),
-                circle = Place(f, f.Circle), yes = Place(f, f.Yes), no = Place(f, f.No),
-                name = Place(f, f.Name), bare = Place(f, f.Bare);
+    const QRect photo = Place(f, f.Photo), turned = Place(f, f.Turned), circle = Place(f, f.Circle),
+                yes = Place(f, f.Yes), no = Place(f, f.No), name = Place(f, f.Name),
+                bare = Place(f, f.Bare);
     for (const QRect& r : {photo, turned, circle, yes, no, name, bare})
         ASSERT_FALSE(r.isEmpty());
     // The photograph: sky in the corner, the sun in the middle.
@@ -185,8 +187,7 @@ TEST(PageObjectsPaint, AFormPageShowsEveryObjectInItsPlace) {
     auto red = [](QColor c) { return c.red() > 200 && c.blue() < 60 && c.green() < 60; };
     auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
     const QRect top(turned.left(), turned.top(), turned.width(), turned.height() / 2);
-    const QRect bottom(turned.left(), turned.center().y() + 1, turned.width(),
-                       turned.height() / 2);
+    const QRect bottom(turned.left(), turned.center().y() + 1, turned.width(), turned.height() / 2);
     EXPECT_GT(Count(img, top, red), Count(img, top, blue));
     EXPECT_GT(Count(img, bottom, blue), Count(img, bottom, red));
     // The circle: its pen on the left and right of the middle row, the fill

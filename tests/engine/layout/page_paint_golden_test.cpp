@@ -90,7 +90,8 @@ public:
             ->SetText(QStringLiteral("Grundschule am See \u2013 Sekretariat"), Attr(arial, 900));
         doc.Get(wpIsFooter, wpraOnAllPages, QString())
             ->FirstPar()
-            ->SetText(QStringLiteral("Seestra\u00dfe 4 \u00b7 12345 Musterstadt"), Attr(arial, 800));
+            ->SetText(QStringLiteral("Seestra\u00dfe 4 \u00b7 12345 Musterstadt"),
+                      Attr(arial, 800));
         AddPar(QStringLiteral("Elternbrief zur Klassenfahrt"), Attr(arial, 1600, Bold));
         TParagraph* box = AddPar(QStringLiteral("Bitte geben Sie den Abschnitt bis Freitag, "
                                                 "den 15. M\u00e4rz, bei der Klassenleitung ab."),
@@ -119,8 +120,8 @@ public:
                 cell->ASet(WPAT_BorderFlags, 15);
             }
         }
-        TParagraph* pic = AddPar(QStringLiteral("Mit freundlichen Gr\u00fc\u00dfen"),
-                                 Attr(arial, 1100));
+        TParagraph* pic =
+            AddPar(QStringLiteral("Mit freundlichen Gr\u00fc\u00dfen"), Attr(arial, 1100));
         QImage picture(60, 40, QImage::Format_ARGB32);
         picture.fill(QColor(0x30, 0x80, 0xD0));
         for (int y = 0; y < 40; ++y)

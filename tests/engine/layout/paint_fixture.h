@@ -46,8 +46,8 @@ public:
         return true;
     }
 
-    bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas*, const QRect& r,
-                                int32_t, int32_t, int32_t, bool& dontFill) override {
+    bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas*, const QRect& r, int32_t,
+                                int32_t, int32_t, bool& dontFill) override {
         return ClassBefore ? ClassBefore(obj, r, dontFill) : false;
     }
     void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas*, const QRect& r, int32_t,
@@ -86,7 +86,9 @@ public:
         if (HoverObject == Sender) HoverObject = nullptr;
         if (PressedObject == Sender) PressedObject = nullptr;
     }
-    void SetPressedDynamicObject(TWPDynamicObject* obj) override { HoverObject = PressedObject = obj; }
+    void SetPressedDynamicObject(TWPDynamicObject* obj) override {
+        HoverObject = PressedObject = obj;
+    }
     std::vector<const TWPDynamicObject*> Freed;
 };
 

@@ -104,11 +104,14 @@ TEST(FormatPositionedObjects, ObjectsMoveTheTextBelowOrBesideOrTheParagraphOn) {
         int32_t page; // where the object's paragraph goes
         TTextObjWrap wrap;
     };
-    const Case cases[] = {{0, 240, 0, wpwrUseWholeLine},  {20, 120, 0, wpwrUseWholeLine},
-                          {28, 480, 1, wpwrUseWholeLine}, {26, 240, 1, wpwrUseWholeLine},
+    const Case cases[] = {{0, 240, 0, wpwrUseWholeLine},
+                          {20, 120, 0, wpwrUseWholeLine},
+                          {28, 480, 1, wpwrUseWholeLine},
+                          {26, 240, 1, wpwrUseWholeLine},
                           // Any object beside the text that would reach below the page
                           // takes its paragraph on.
-                          {26, 240, 1, wpwrRight},        {20, 120, 0, wpwrRight}};
+                          {26, 240, 1, wpwrRight},
+                          {20, 120, 0, wpwrRight}};
     for (const Case& c : cases) {
         FormatFixture f;
         TParagraph* first = f.body->FirstPar();
@@ -150,9 +153,8 @@ TEST(PlaceParagraphObjects, WholeLineObjectsAndTheFirstLinesNeeds) {
         int32_t moveDown;
     };
     // The rectangle is 600 pixels high; the object 200 pixels.
-    const Case cases[] = {{0, 0, 20, false, 200},   {500, 0, 20, true, 0},
-                          {399, 0, 20, false, 200}, {0, 0, 0, false, 0},
-                          {0, 48, 20, false, 0},    {0, 40, 20, false, 217},
+    const Case cases[] = {{0, 0, 20, false, 200}, {500, 0, 20, true, 0}, {399, 0, 20, false, 200},
+                          {0, 0, 0, false, 0},    {0, 48, 20, false, 0}, {0, 40, 20, false, 217},
                           {100, 960, 20, true, 0}};
     for (const Case& c : cases) {
         page->FreeImages();

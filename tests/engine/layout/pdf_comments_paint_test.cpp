@@ -62,8 +62,8 @@ public:
     }
     static std::vector<Tag> Tags(const RecordingCanvas& c) {
         std::vector<Tag> out;
-        for (const auto* r : Comments(c, {gcStructElement, gcBeginMarkedContent,
-                                          gcEndMarkedContent}))
+        for (const auto* r :
+             Comments(c, {gcStructElement, gcBeginMarkedContent, gcEndMarkedContent}))
             out.push_back(Decode(*r));
         return out;
     }
@@ -118,9 +118,9 @@ TEST(PdfCommentsPaint, TableStructureOncePerTaggedRun) {
     // row below the table, the cell below the row.
     const auto structure = PdfFixture::Comments(*first, {gcStructElement});
     ASSERT_GE(structure.size(), 3u);
-    EXPECT_EQ(structure[0]->bytes(),
-              MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(f.table->IDPTR()), 0, {},
-                                      "Table", {}));
+    EXPECT_EQ(
+        structure[0]->bytes(),
+        MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(f.table->IDPTR()), 0, {}, "Table", {}));
     EXPECT_EQ(structure[1]->bytes(),
               MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(row->IDPTR()),
                                       int32_t(f.table->IDPTR()), {}, "TR", {}));
@@ -173,10 +173,10 @@ TEST(PdfCommentsPaint, ParagraphTagCarriesItsStyleNumber) {
     const auto marked = PdfFixture::Comments(*c, {gcBeginMarkedContent});
     ASSERT_EQ(marked.size(), 2u);
     EXPECT_EQ(marked[0]->bytes(), MakeGdiCommentTagRecord(gcBeginMarkedContent, 8,
-                                                        int32_t(plain->IDPTR()), 0, {}, "P", {}));
+                                                          int32_t(plain->IDPTR()), 0, {}, "P", {}));
     EXPECT_EQ(marked[1]->bytes(),
-              MakeGdiCommentTagRecord(gcBeginMarkedContent, 8, int32_t(styled->IDPTR()), 0, {},
-                                      "P", "/StyNo 3;"));
+              MakeGdiCommentTagRecord(gcBeginMarkedContent, 8, int32_t(styled->IDPTR()), 0, {}, "P",
+                                      "/StyNo 3;"));
     EXPECT_TRUE(PdfFixture::Balanced(PdfFixture::Tags(*c)));
     // Plain paragraphs are marked written in this run.
     EXPECT_EQ(plain->RunID(), 1);
@@ -213,8 +213,8 @@ TEST(PdfCommentsPaint, UnderlineIsALayoutArtifactInsideItsParagraph) {
     const auto& recs = c->records();
     int layoutAt = -1, lineAt = -1, endAt = -1;
     for (int i = 0; i < int(recs.size()); ++i) {
-        if (recs[size_t(i)].op == CanvasOp::Comment && recs[size_t(i)].kind == gcBeginMarkedContent &&
-            Decode(recs[size_t(i)]).sub == 4)
+        if (recs[size_t(i)].op == CanvasOp::Comment &&
+            recs[size_t(i)].kind == gcBeginMarkedContent && Decode(recs[size_t(i)]).sub == 4)
             layoutAt = i;
         if (layoutAt >= 0 && lineAt < 0 && recs[size_t(i)].op == CanvasOp::Line) lineAt = i;
         if (lineAt >= 0 && endAt < 0 && recs[size_t(i)].op == CanvasOp::Comment &&
@@ -290,7 +290,8 @@ TEST(PdfCommentsPaint, HyperlinksPerLineAndBookmarks) {
 
     // The screen gets no link comments.
     auto screen = f.Paint();
-    EXPECT_TRUE(PdfFixture::Comments(*screen, {gcHyperlink, gcHyperlinkPoints, gcBookmark}).empty());
+    EXPECT_TRUE(
+        PdfFixture::Comments(*screen, {gcHyperlink, gcHyperlinkPoints, gcBookmark}).empty());
 }
 
 TEST(PdfCommentsPaint, HostileStructures) {

@@ -15,12 +15,12 @@ TEST(RotateScaleBitmap, BlendColorWeighsEachChannel) {
         int32_t w;
         TColor expected;
     } const cases[] = {
-        {0x000000, 0xFFFFFF, 0, 0x000000},    // weight 0: the first colour
-        {0x123456, 0xABCDEF, 255, 0xABCDEF},  // 255: the second
-        {0x204060, 0x204060, 100, 0x204060},  // equal channels: the first
-        {0x000000, 0xFFFFFF, 128, 0x808080},  // (0 * 127 + 255 * 128 + 128) / 256 = 128
-        {0x0000FF, 0xFF0000, 64, 0x4000BE},   // red (255 * 191 + 128) / 256 = 190, blue 64
-        {0x102030, 0x302010, 1, 0x102030},    // one step moves no channel
+        {0x000000, 0xFFFFFF, 0, 0x000000},   // weight 0: the first colour
+        {0x123456, 0xABCDEF, 255, 0xABCDEF}, // 255: the second
+        {0x204060, 0x204060, 100, 0x204060}, // equal channels: the first
+        {0x000000, 0xFFFFFF, 128, 0x808080}, // (0 * 127 + 255 * 128 + 128) / 256 = 128
+        {0x0000FF, 0xFF0000, 64, 0x4000BE},  // red (255 * 191 + 128) / 256 = 190, blue 64
+        {0x102030, 0x302010, 1, 0x102030},   // one step moves no channel
         {0x000010, 0x0000F0, 200, 0x0000BF}, // (16 * 55 + 240 * 200 + 128) / 256 = 191
     };
     for (const Case& c : cases) {
@@ -42,12 +42,10 @@ TEST(RotateScaleBitmap, TargetSizeFollowsTheSizeMode) {
         double scale, angle;
         QSize before, expected;
     } const cases[] = {
-        {0, 1.0, 45, {17, 13}, {17, 13}},   // keeps the target's size
-        {2, 1.0, 0, {1, 1}, {50, 50}},      // a square of the diagonal (50)
-        {2, 2.0, 10, {1, 1}, {100, 100}},
-        {1, 1.0, 90, {1, 1}, {30, 40}},     // the turned bounding box
-        {1, 0.5, 0, {1, 1}, {20, 15}},
-        {3, 1.0, 180, {1, 1}, {40, 30}},
+        {0, 1.0, 45, {17, 13}, {17, 13}}, // keeps the target's size
+        {2, 1.0, 0, {1, 1}, {50, 50}},    // a square of the diagonal (50)
+        {2, 2.0, 10, {1, 1}, {100, 100}}, {1, 1.0, 90, {1, 1}, {30, 40}}, // the turned bounding box
+        {1, 0.5, 0, {1, 1}, {20, 15}},    {3, 1.0, 180, {1, 1}, {40, 30}},
     };
     for (const Case& c : cases) {
         QImage target(c.before, QImage::Format_RGB32);
@@ -85,7 +83,8 @@ TEST(RotateScaleBitmap, QuarterTurnMovesPixelsClockwise) {
     QImage src(20, 10, QImage::Format_ARGB32);
     src.fill(qRgb(255, 255, 255));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) src.setPixel(x, y, qRgb(0, 0, 0));
+        for (int x = 0; x < 10; ++x)
+            src.setPixel(x, y, qRgb(0, 0, 0));
     QImage target;
     RotateScaleBitmap(src, target, 0x808080, 1, 1.0, 90);
     ASSERT_EQ(target.size(), QSize(10, 20));

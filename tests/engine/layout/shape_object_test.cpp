@@ -64,11 +64,24 @@ TEST_F(ShapeTest, FiguresInTheBox) {
         {stCircle, 1, CanvasOp::Ellipse, QRect(60, 20, 100, 100), 0, {}},
         {stCircle, 0, CanvasOp::Ellipse, QRect(60, 20, 100, 100), 0, {}},
         // Open on the left: top, right side, bottom.
-        {stParenteseLeft, 1, CanvasOp::Polyline, QRect(), 0, {{10, 20}, {209, 20}, {209, 119}, {10, 119}}},
+        {stParenteseLeft,
+         1,
+         CanvasOp::Polyline,
+         QRect(),
+         0,
+         {{10, 20}, {209, 20}, {209, 119}, {10, 119}}},
         // Open on the right: top, left side, bottom.
-        {stParenteseRight, 1, CanvasOp::Polyline, QRect(), 0,
+        {stParenteseRight,
+         1,
+         CanvasOp::Polyline,
+         QRect(),
+         0,
          {{209, 20}, {10, 20}, {10, 119}, {209, 119}}},
-        {stParenteseLeft, 2, CanvasOp::Polyline, QRect(), 0,
+        {stParenteseLeft,
+         2,
+         CanvasOp::Polyline,
+         QRect(),
+         0,
          {{11, 21}, {209, 21}, {209, 118}, {11, 118}}},
     };
     for (const Case& c : cases) {
@@ -106,7 +119,7 @@ TEST_F(ShapeTest, BoxIsFilledWithColorUnlessTransparent) {
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].rect, box);
     EXPECT_EQ(fills[0].color, QColor(Qt::black)); // Color never set
-    shape->SetColor(0x00FF8000);                     // blue 255, green 128
+    shape->SetColor(0x00FF8000);                  // blue 255, green 128
     canvas.clear();
     shape->Paint(&canvas, box, nullptr, {});
     fills = Of(canvas, CanvasOp::FillRect);
@@ -237,9 +250,9 @@ TEST_F(ShapeTest, PaintedPixels) {
     }
     image.save(QDir::temp().filePath(QStringLiteral("kesto_shapes.png")));
     const int ellipse = 10 + stEllipse * 110;
-    EXPECT_EQ(image.pixel(ellipse + 1, 11), qRgb(0, 0, 0));           // corner: the box colour
-    EXPECT_EQ(image.pixel(ellipse + 50, 30), qRgb(255, 230, 120));    // inside: the brush
-    EXPECT_EQ(image.pixel(ellipse - 3, 60), kBackground);     // outside: untouched
+    EXPECT_EQ(image.pixel(ellipse + 1, 11), qRgb(0, 0, 0));        // corner: the box colour
+    EXPECT_EQ(image.pixel(ellipse + 50, 30), qRgb(255, 230, 120)); // inside: the brush
+    EXPECT_EQ(image.pixel(ellipse - 3, 60), kBackground);          // outside: untouched
     const int left = 10 + stParenteseLeft * 110;
     const int right = 10 + stParenteseRight * 110;
     // The left bracket has its right side drawn and its left side open.
@@ -299,13 +312,24 @@ TEST_F(ShapeTest, PublishedPropertiesStreamAndLoadBackEqual) {
     using kesto::platform::PenMode;
     using kesto::platform::PenStyle;
     const Case cases[] = {
-        {"named colours", stCircle, 0x0000FF, {Qt::red, 3, PenStyle::Dash, PenMode::Copy},
-         {Qt::yellow, BrushStyle::Solid}, QStringLiteral("Kreis")},
-        {"colour values", stParenteseRight, 0x123456,
+        {"named colours",
+         stCircle,
+         0x0000FF,
+         {Qt::red, 3, PenStyle::Dash, PenMode::Copy},
+         {Qt::yellow, BrushStyle::Solid},
+         QStringLiteral("Kreis")},
+        {"colour values",
+         stParenteseRight,
+         0x123456,
          {QColor(1, 2, 3), 0, PenStyle::DashDotDot, PenMode::Mask},
-         {QColor(200, 100, 50), BrushStyle::Clear}, QStringLiteral("Klammer äöü \u20ac")},
-        {"every shape value", stRoundSquare, 0, {Qt::black, 40, PenStyle::Clear, PenMode::Copy},
-         {Qt::white, BrushStyle::Clear}, QString::fromUtf8("Zeichen \xF0\x9F\x98\x80")},
+         {QColor(200, 100, 50), BrushStyle::Clear},
+         QStringLiteral("Klammer äöü \u20ac")},
+        {"every shape value",
+         stRoundSquare,
+         0,
+         {Qt::black, 40, PenStyle::Clear, PenMode::Copy},
+         {Qt::white, BrushStyle::Clear},
+         QString::fromUtf8("Zeichen \xF0\x9F\x98\x80")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,9 +17,7 @@ namespace {
 class TabTable : public TableFixture {
 public:
     // The x where character `k` of a cell starts.
-    int32_t X(TParagraph* cell, int32_t k) const {
-        return CharX(*this, cell, k);
-    }
+    int32_t X(TParagraph* cell, int32_t k) const { return CharX(*this, cell, k); }
 };
 
 } // namespace
@@ -35,9 +33,8 @@ TEST(FormatDecimalInCells, FiguresLineUpAtTheirCommaUnlessSwitchedOff) {
         } guard;
         DefaultDecimalTabChar() = u'.'; // the comma counts as a separator only
         if (off) f.SetOption(wpfNoAutoDecTabInTable);
-        TParagraph* t = f.AddTable(4, 2, [&](int r, int c) {
-            return c == 0 ? QStringLiteral("Fach") : figures[r];
-        });
+        TParagraph* t = f.AddTable(
+            4, 2, [&](int r, int c) { return c == 0 ? QStringLiteral("Fach") : figures[r]; });
         for (int r = 0; r < 4; ++r)
             TableFixture::Cell(t, r, 1)->TabstopAdd(360, tkDecimal); // 150 pixels
         f.Format();
@@ -65,9 +62,8 @@ TEST(FormatDecimalInCells, FiguresLineUpAtTheirCommaUnlessSwitchedOff) {
 
 TEST(FormatTabs, ATabInACellReachesAStopMeasuredFromTheCell) {
     TabTable f;
-    TParagraph* t = f.AddTable(1, 2, [](int, int c) {
-        return c == 0 ? QStringLiteral("a\tb") : QStringLiteral("c\td");
-    });
+    TParagraph* t = f.AddTable(
+        1, 2, [](int, int c) { return c == 0 ? QStringLiteral("a\tb") : QStringLiteral("c\td"); });
     for (int c = 0; c < 2; ++c)
         TableFixture::Cell(t, 0, c)->TabstopAdd(240, tkLeft); // 100 pixels
     f.Format();

@@ -46,9 +46,9 @@ TEST(FormatTabs, WhereTheTextAfterATabStands) {
         std::vector<Stop> stops;
         int32_t indentLeft, indentFirst; // twips
         char16_t docDecimal, engineDecimal;
-        TWPFormatOption option;          // wpfXMLOutlineMode: none
-        int32_t at;                      // the character checked
-        int32_t x;                       // where it starts
+        TWPFormatOption option; // wpfXMLOutlineMode: none
+        int32_t at;             // the character checked
+        int32_t x;              // where it starts
     };
     const TWPFormatOption none = wpfXMLOutlineMode;
     const Case cases[] = {
@@ -57,38 +57,149 @@ TEST(FormatTabs, WhereTheTextAfterATabStands) {
         {"right stop", "a\tbcd", {{1200, tkRight}}, 0, 0, 0, '.', none, 2, 770},
         {"centre stop", "a\tbcd", {{1200, tkCenter}}, 0, 0, 0, '.', none, 2, 785},
         {"decimal stop, the document's character",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, '.', ',', none, 3, 800},
+         "a\t1.5,25",
+         {{1200, tkDecimal}},
+         0,
+         0,
+         '.',
+         ',',
+         none,
+         3,
+         800},
         {"decimal stop, the engine's character",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, 0, ',', none, 5, 800},
+         "a\t1.5,25",
+         {{1200, tkDecimal}},
+         0,
+         0,
+         0,
+         ',',
+         none,
+         5,
+         800},
         {"decimal stop, a document character of 32 is none",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, ' ', ',', none, 5, 800},
+         "a\t1.5,25",
+         {{1200, tkDecimal}},
+         0,
+         0,
+         ' ',
+         ',',
+         none,
+         5,
+         800},
         {"decimal stop without the character aligns right",
-         "a\t125", {{1200, tkDecimal}}, 0, 0, ',', '.', none, 2, 770},
+         "a\t125",
+         {{1200, tkDecimal}},
+         0,
+         0,
+         ',',
+         '.',
+         none,
+         2,
+         770},
         {"right stop, too long: up to the last space",
-         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbb ccc", {{720, tkRight}}, 0, 0, 0, '.', none, 26, 570},
+         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbb ccc",
+         {{720, tkRight}},
+         0,
+         0,
+         0,
+         '.',
+         none,
+         26,
+         570},
         {"right stop, too long without a space: no width",
-         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbbbbbb", {{720, tkRight}}, 0, 0, 0, '.', none, 26, 550},
+         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbbbbbb",
+         {{720, tkRight}},
+         0,
+         0,
+         0,
+         '.',
+         none,
+         26,
+         550},
         {"hanging indent: the first tab ends at the left indent",
-         "\tabc", {}, 720, -720, 0, '.', none, 1, 600},
+         "\tabc",
+         {},
+         720,
+         -720,
+         0,
+         '.',
+         none,
+         1,
+         600},
         {"hanging indent after a number", "1.\tabc", {}, 720, -720, 0, '.', none, 3, 600},
         {"hanging indent: a stop before the indent is used",
-         "\tabc", {{360, tkLeft}}, 720, -720, 0, '.', none, 1, 450},
+         "\tabc",
+         {{360, tkLeft}},
+         720,
+         -720,
+         0,
+         '.',
+         none,
+         1,
+         450},
         {"hanging indent: a right stop beyond the indent is used",
-         "\tabc", {{1200, tkRight}}, 720, -720, 0, '.', none, 1, 770},
+         "\tabc",
+         {{1200, tkRight}},
+         720,
+         -720,
+         0,
+         '.',
+         none,
+         1,
+         770},
         {"hanging indent: a left stop beyond the indent is not",
-         "\tabc", {{1200, tkLeft}}, 720, -720, 0, '.', none, 1, 600},
+         "\tabc",
+         {{1200, tkLeft}},
+         720,
+         -720,
+         0,
+         '.',
+         none,
+         1,
+         600},
         // Left indent 1000 twips = 417 pixels: the default stop at 600 is
         // passed over for the indent, unless the option says otherwise.
         {"hanging indent to an indent off the default stops",
-         "\tabc", {}, 1000, -1000, 0, '.', none, 1, 717},
-        {"wpfDontTabToIndentFirst", "\tabc", {}, 1000, -1000, 0, '.', wpfDontTabToIndentFirst, 1, 600},
+         "\tabc",
+         {},
+         1000,
+         -1000,
+         0,
+         '.',
+         none,
+         1,
+         717},
+        {"wpfDontTabToIndentFirst",
+         "\tabc",
+         {},
+         1000,
+         -1000,
+         0,
+         '.',
+         wpfDontTabToIndentFirst,
+         1,
+         600},
         // The first line's first tab, right of the indent (x 660).
         {"hanging indent: a tab past the indent takes the next stop",
-         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx", {{1200, tkLeft}}, 720, -720, 0, '.', none,
-         37, 800},
+         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx",
+         {{1200, tkLeft}},
+         720,
+         -720,
+         0,
+         '.',
+         none,
+         37,
+         800},
         {"wpfHangingIndentWithTab: the first tab is the hanging one",
-         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx", {{1200, tkLeft}}, 720, -720, 0, '.',
-         wpfHangingIndentWithTab, 37, 660},
+         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx",
+         {{1200, tkLeft}},
+         720,
+         -720,
+         0,
+         '.',
+         wpfHangingIndentWithTab,
+         37,
+         660},
     };
     for (const Case& c : cases) {
         FormatFixture f;
@@ -121,7 +232,8 @@ TEST(FormatTabs, TheNextStopIsSearchedTwoPixelsAhead) {
     for (const Case& c : cases) {
         FormatFixture f;
         f.device.setCharWidth(c.narrow, c.width);
-        TParagraph* p = f.AddPar(QString(29, QChar(u'a')) + QChar(c.narrow) + QStringLiteral("\tb"));
+        TParagraph* p =
+            f.AddPar(QString(29, QChar(u'a')) + QChar(c.narrow) + QStringLiteral("\tb"));
         p->TabstopAdd(720, tkLeft);
         p->TabstopAdd(1200, tkLeft);
         f.Format();
@@ -155,13 +267,13 @@ TEST(FormatTabs, ATabWithoutStopBeyondTheWidthBreaksTheLineUnlessIgnored) {
 TEST(FormatTabs, TextAfterARightStopAtTheEdgeRunsOn) {
     struct Case {
         TTabKind kind;
-        int32_t pos;  // twips; 1440 is the right text edge
+        int32_t pos; // twips; 1440 is the right text edge
         int32_t lines;
     };
     // 70 characters after the tab do not fit the line: elsewhere they go
     // on the next two lines.
-    const Case cases[] = {{tkRight, 1440, 1}, {tkRight, 1200, 3}, {tkLeft, 1440, 3},
-                          {tkCenter, 1440, 3}};
+    const Case cases[] = {
+        {tkRight, 1440, 1}, {tkRight, 1200, 3}, {tkLeft, 1440, 3}, {tkCenter, 1440, 3}};
     for (const Case& c : cases) {
         FormatFixture f;
         TParagraph* p = f.AddPar(QStringLiteral("a\t") + QString(70, QChar(u'b')));
@@ -192,7 +304,11 @@ TEST(TabStopAdvance, PaddingsMoveTheSearchAndWidthsAreClipped) {
         {"cell: padding + 2 ahead", 94, 1, true, {{100, tkLeft}, {110, tkLeft}}, 6},
         {"cell: padding + 2 passes the stop", 94, 4, true, {{100, tkLeft}, {110, tkLeft}}, 16},
         {"outside a cell: 6 ahead", 94, 1, false, {{100, tkLeft}, {110, tkLeft}}, 16},
-        {"outside a cell: 6 ahead, short of the stop", 93, 1, false, {{100, tkLeft}, {110, tkLeft}},
+        {"outside a cell: 6 ahead, short of the stop",
+         93,
+         1,
+         false,
+         {{100, tkLeft}, {110, tkLeft}},
          7},
         // 16-bit clip rule of the stored width.
         {"32766 becomes 1000", 0, 0, false, {{32766, tkLeft}}, 1000},

@@ -704,9 +704,8 @@ TEST(TableLayout, NestedTableRepeatsItsOwnHeaderRows) {
     };
     for (const Case& c : cases) {
         TableFixture f;
-        TParagraph* outer = f.AddTable(2, 1, [](int r, int) {
-            return r == 0 ? QStringLiteral("head") : QString();
-        });
+        TParagraph* outer = f.AddTable(
+            2, 1, [](int r, int) { return r == 0 ? QStringLiteral("head") : QString(); });
         for (int r = 0; r < c.outerHeaders; ++r)
             TableFixture::Row(outer, r)->prop.insert(paprIsHeader);
         TParagraph* inner = TableFixture::Cell(outer, 1, 0)->AppendNewTable(true);

@@ -181,8 +181,7 @@ TEST(TableRows, VerticalAlignmentOfAMergedCell) {
         auto lines = f.LinesOf(0, merged);
         ASSERT_EQ(lines.size(), 1u) << c.align;
         // The text stands at the bottom of its line box.
-        EXPECT_EQ(lines[0]->Y + lines[0]->h - TableFixture::LineH - frame->Y, c.textTop)
-            << c.align;
+        EXPECT_EQ(lines[0]->Y + lines[0]->h - TableFixture::LineH - frame->Y, c.textTop) << c.align;
     }
 }
 

@@ -45,10 +45,10 @@ TEST(TextMeasure, NumberOnlyTestMode) {
         bool testMode;
         int32_t number;
         std::function<void(NumberFixture&, TWPTextStyle* list, TParagraph*)> setUp;
-        int32_t width;         // the block's test width afterwards
-        QString font;          // the font the number was measured in; empty: none
-        int32_t height = 0;    // its height
-        int32_t charset = 1;   // its character set
+        int32_t width;       // the block's test width afterwards
+        QString font;        // the font the number was measured in; empty: none
+        int32_t height = 0;  // its height
+        int32_t charset = 1; // its character set
         bool charsMeasured = false;
     };
     const QString arial = QStringLiteral("Arial");

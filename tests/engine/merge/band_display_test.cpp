@@ -144,7 +144,8 @@ TEST_F(BandDisplayTest, GroupMarkersGreyByDepth) {
         ASSERT_EQ(pt.size(), 3u);
         EXPECT_EQ(pt[0].y(), pt[1].y());
         EXPECT_GT(pt[2].y(), pt[0].y());
-        const auto up = Only(Paint(g, 96, QRect(0, 0, 600, 20), Desktop, wpBandEnd), CanvasOp::Polygon);
+        const auto up =
+            Only(Paint(g, 96, QRect(0, 0, 600, 20), Desktop, wpBandEnd), CanvasOp::Polygon);
         ASSERT_EQ(up.size(), 1u);
         EXPECT_LT(up[0].points()[1].y(), up[0].points()[0].y());
     }
@@ -183,7 +184,8 @@ TEST_F(BandDisplayTest, IconCellsComeFromTheirStripRectangles) {
         TParagraph* h = Band(wpIsReportHeaderBand);
         for (int n = 0; n <= 6; ++n) {
             GetParagraphBand(h)->FShowOnPage = TWPMergeShowOptions(n);
-            const auto images = Only(Paint(h, dpi, QRect(0, 0, 6 * dpi, U(20, dpi))), CanvasOp::Image);
+            const auto images =
+                Only(Paint(h, dpi, QRect(0, 0, 6 * dpi, U(20, dpi))), CanvasOp::Image);
             ASSERT_EQ(images.size(), 1u) << n;
             EXPECT_EQ(images[0].image(), show->copy(WPBandShowCell(n))) << n;
             EXPECT_EQ(images[0].rect.size(), QSize(U(40, dpi), U(14, dpi)));
@@ -194,11 +196,13 @@ TEST_F(BandDisplayTest, IconCellsComeFromTheirStripRectangles) {
             TWPMergeConditions cond;
             int a, b;
         };
-        for (const Case& c : {Case{0, 1, 3}, Case{MergeBit(wpmOutsideData), 0, 3},
-                              Case{MergeBit(wpmBetweenData), 1, 2},
-                              Case{uint8_t(MergeBit(wpmOutsideData) | MergeBit(wpmBetweenData)), 0, 2}}) {
+        for (const Case& c :
+             {Case{0, 1, 3}, Case{MergeBit(wpmOutsideData), 0, 3},
+              Case{MergeBit(wpmBetweenData), 1, 2},
+              Case{uint8_t(MergeBit(wpmOutsideData) | MergeBit(wpmBetweenData)), 0, 2}}) {
             GetParagraphBand(f)->FCond = c.cond;
-            const auto images = Only(Paint(f, dpi, QRect(0, 0, 6 * dpi, U(20, dpi))), CanvasOp::Image);
+            const auto images =
+                Only(Paint(f, dpi, QRect(0, 0, 6 * dpi, U(20, dpi))), CanvasOp::Image);
             ASSERT_EQ(images.size(), 3u);
             EXPECT_EQ(images[0].image(), condF->copy(WPBandCondCell(c.a)));
             EXPECT_EQ(images[1].image(), condF->copy(WPBandCondCell(c.b)));
@@ -246,15 +250,17 @@ TEST_F(BandDisplayTest, ATemplatesBandsPaintedIntoAnImage) {
     {
         kesto::platform::PainterCanvas c(img, 96, 96);
         int y = 10;
-        for (auto [p, mode] : {std::pair{top, int32_t(wpBandNormal)}, std::pair{h, int32_t(wpBandNormal)},
-                               std::pair{d, int32_t(wpBandNormal)}, std::pair{f, int32_t(wpBandNormal)},
-                               std::pair{top, int32_t(wpBandEnd)}}) {
+        for (auto [p, mode] :
+             {std::pair{top, int32_t(wpBandNormal)}, std::pair{h, int32_t(wpBandNormal)},
+              std::pair{d, int32_t(wpBandNormal)}, std::pair{f, int32_t(wpBandNormal)},
+              std::pair{top, int32_t(wpBandEnd)}}) {
             QRect r(20, y, 600, 22);
             merge.PaintBand(nullptr, &c, p, r, mode, Desktop);
             y += 24;
         }
     }
-    if (qEnvironmentVariableIsSet("KESTO_BAND_PNG")) img.save(qEnvironmentVariable("KESTO_BAND_PNG"));
+    if (qEnvironmentVariableIsSet("KESTO_BAND_PNG"))
+        img.save(qEnvironmentVariable("KESTO_BAND_PNG"));
     // The data band's caption box is in the data colour.
     const QColor data = ColorToQColor(merge.Bands.FDataColor);
     int dataPixels = 0;

@@ -93,7 +93,8 @@ TEST_F(MergeLinesTest, ConditionsDecideWhetherTheFieldIsFilled) {
             h->SetIsNull(c.name.isNull);
         };
         Walk();
-        EXPECT_EQ(open["F"]->EmbeddedText(), c.filled ? QStringLiteral("neu") : QStringLiteral("alt"));
+        EXPECT_EQ(open["F"]->EmbeddedText(),
+                  c.filled ? QStringLiteral("neu") : QStringLiteral("alt"));
         EXPECT_EQ(seen.back().inspname, QStringLiteral("F")) << "the field's own events still run";
     }
 }
@@ -153,7 +154,8 @@ TEST_F(MergeLinesTest, CommandLinesThroughTheHook) {
     };
     for (bool installed : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.lines.join(QLatin1Char(',')).toStdString() + (installed ? "" : " no hook"));
+            SCOPED_TRACE(c.lines.join(QLatin1Char(',')).toStdString() +
+                         (installed ? "" : " no hook"));
             std::unique_ptr<HookInstalled> hook;
             if (installed) hook = std::make_unique<HookInstalled>();
             recording->AcceptsFormatName = [](const QString& n) {
@@ -181,8 +183,8 @@ TEST_F(MergeLinesTest, CommandLinesThroughTheHook) {
             };
             Walk(false, {}, {}, nullptr, nullptr, keep);
             const bool removed = !Shape(Par(0)).contains(QLatin1Char('{'));
-            QString text = removed ? Shape(Par(0)).mid(1, Shape(Par(0)).size() - 2)
-                                   : f->EmbeddedText();
+            QString text =
+                removed ? Shape(Par(0)).mid(1, Shape(Par(0)).size() - 2) : f->EmbeddedText();
             if (installed) {
                 EXPECT_EQ(text, QString::fromLatin1(c.text));
                 for (TWPMailMergeContinueOption o : c.options)

@@ -69,7 +69,8 @@ protected:
         recording->AcceptsFormatName = [](const QString& n) {
             return n.compare(QLatin1String("REC"), Qt::CaseInsensitive) == 0;
         };
-        recording->Create = [](TWPRTFDataCollectionBase* d) -> std::unique_ptr<TVerboraReaderWriter> {
+        recording->Create =
+            [](TWPRTFDataCollectionBase* d) -> std::unique_ptr<TVerboraReaderWriter> {
             return std::make_unique<RecordingReader>(d);
         };
         // The recording reader first, so that it answers for the names it

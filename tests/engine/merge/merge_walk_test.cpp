@@ -22,7 +22,9 @@ TEST_F(MergeWalkTest, FieldsWithoutClosingEmptyBlocksAndNoEventCreateNothing) {
         ++made;
         return std::make_unique<TWPMMInsertTextContents>(d);
     };
-    answer = [](const QString&, TWPMMInsertTextContents* c) { c->SetStringValue(QStringLiteral("v")); };
+    answer = [](const QString&, TWPMMInsertTextContents* c) {
+        c->SetStringValue(QStringLiteral("v"));
+    };
     // An empty block: no holder, no event.
     EXPECT_FALSE(Walk(false, {}, {}, nullptr, nullptr, counting));
     EXPECT_EQ(made, 0);
@@ -36,7 +38,9 @@ TEST_F(MergeWalkTest, FieldsWithoutClosingEmptyBlocksAndNoEventCreateNothing) {
     // and keeps its text; the next field is filled.
     Par(0)->ClearText(true);
     Build(Par(0), ".a {Lost .x {B .y }B");
-    Par(0)->Append(wpobjBookmark, true, QStringLiteral("Lost"), QString(), 0)->SetTag(open["Lost"]->Tag());
+    Par(0)
+        ->Append(wpobjBookmark, true, QStringLiteral("Lost"), QString(), 0)
+        ->SetTag(open["Lost"]->Tag());
     for (bool readonly : {true, false}) {
         SCOPED_TRACE(readonly);
         seen.clear();
@@ -77,11 +81,14 @@ TEST_F(MergeWalkTest, NameCommandTypeAndFlagFilters) {
             open["Other"]->SetMode(m);
             const QString before = testing::FullDump(Body());
             seen.clear();
-            answer = [](const QString& n, TWPMMInsertTextContents* h) { h->SetStringValue(n.toUpper()); };
+            answer = [](const QString& n, TWPMMInsertTextContents* h) {
+                h->SetStringValue(n.toUpper());
+            };
             TWPMergeTextOptions o;
             if (c.requireFlag) o.insert(wprequireMergeFlag);
-            const bool changed = Walk(readonly, QString::fromLatin1(c.name),
-                                      QString::fromLatin1(c.command), nullptr, nullptr, {}, c.type, o);
+            const bool changed =
+                Walk(readonly, QString::fromLatin1(c.name), QString::fromLatin1(c.command), nullptr,
+                     nullptr, {}, c.type, o);
             EXPECT_EQ(SeenNames(), c.seen);
             EXPECT_EQ(changed, !readonly);
             if (readonly) {
@@ -132,16 +139,16 @@ TEST_F(MergeWalkTest, ValuesGoIntoTheirField) {
     };
     const Case cases[] = {
         {"no change", [](auto*) {}, "x", false, "a{x}b"},
-        {"no change, field removed",
-         [](auto* h) { h->Options.insert(mmDeleteThisField); }, "", false, "axb"},
+        {"no change, field removed", [](auto* h) { h->Options.insert(mmDeleteThisField); }, "",
+         false, "axb"},
         {"null keeps the old text",
          [](auto* h) {
              h->SetStringValue(QStringLiteral("v"));
              h->SetIsNull(wpFieldIsNull);
          },
          "x", false, "a{x}b"},
-        {"8-bit, code page 0", [](auto* h) { h->SetStringValue(QByteArray("\xA5")); }, "\u00A5", true,
-         "a{\u00A5}b"},
+        {"8-bit, code page 0", [](auto* h) { h->SetStringValue(QByteArray("\xA5")); }, "\u00A5",
+         true, "a{\u00A5}b"},
         {"8-bit, code page 1252",
          [](auto* h) {
              h->SetCodePage(1252);
@@ -190,10 +197,12 @@ TEST_F(MergeWalkTest, ValuesGoIntoTheirField) {
              h->SetHyperlinkName(QStringLiteral("Link"));
          },
          "{hier}", true, "a{{hier}}b"},
-        {"the event's readonly", [](auto* h) {
+        {"the event's readonly",
+         [](auto* h) {
              h->SetStringValue(QStringLiteral("v"));
              h->SetReadonly(true);
-         }, "x", false, "a{x}b"},
+         },
+         "x", false, "a{x}b"},
     };
     for (const Case& c : cases) {
         for (bool readonly : {true, false}) {
@@ -366,7 +375,13 @@ TEST_F(MergeWalkTest, AfterLoadAdjustsTheFieldParagraphAndTheLoadedOnes) {
         {"nothing", {}, "a", 100, 0, 0, 720, 2400},
         {"first props", {mmUseFirstLoadedParProps}, "a", 720, 0, 0, 720, 2400},
         {"first props with borders",
-         {mmUseFirstLoadedParProps, mmUseFirst_AlsoBorders}, "a", 720, 15, 1, 720, 2400},
+         {mmUseFirstLoadedParProps, mmUseFirst_AlsoBorders},
+         "a",
+         720,
+         15,
+         1,
+         720,
+         2400},
         {"auto after blanks", {mmUseFirstLoadedParPropsAuto}, "_", 720, 15, 1, 720, 2400},
         {"auto after text", {mmUseFirstLoadedParPropsAuto}, "a", 100, 0, 0, 720, 2400},
         {"keep par attributes", {mmIgnoreNewParAttr}, "a", 100, 0, 0, 100, 2400},
@@ -414,7 +429,9 @@ TEST_F(MergeWalkTest, DeletingFieldsTakesEmptyParagraphsAndMovesTheirPageBreak) 
     TParagraph* cell = table->AppendNewRow()->AppendNewCell();
     Build(cell, "{C }C");
     TParagraph* start = Par(0);
-    answer = [](const QString&, TWPMMInsertTextContents* h) { h->Options.insert(mmDeleteThisField); };
+    answer = [](const QString&, TWPMMInsertTextContents* h) {
+        h->Options.insert(mmDeleteThisField);
+    };
     bool deletedStart = false;
     EXPECT_FALSE(MergeBlockText(Body(), this, event, false, {}, {}, start, nullptr, {},
                                 wpobjMergeField, {}, &deletedStart))
@@ -482,8 +499,8 @@ TEST_F(MergeWalkTest, HostileDocuments) {
         {"two openings with one tag",
          [this] {
              Build(Par(0), "{A .a");
-             TWPTextObj* second = Par(0)->Append(wpobjMergeField, false, QStringLiteral("A2"),
-                                                 QString(), 0);
+             TWPTextObj* second =
+                 Par(0)->Append(wpobjMergeField, false, QStringLiteral("A2"), QString(), 0);
              second->SetTag(open["A"]->Tag());
              Build(Par(0), ".b }A");
          },
@@ -500,7 +517,9 @@ TEST_F(MergeWalkTest, HostileDocuments) {
         {"ten thousand unclosed openings",
          [this] {
              for (int i = 0; i < 10000; ++i)
-                 Par(0)->Append(wpobjMergeField, false, QStringLiteral("L"), QString(), 0)->NewTag();
+                 Par(0)
+                     ->Append(wpobjMergeField, false, QStringLiteral("L"), QString(), 0)
+                     ->NewTag();
              Build(Par(0), "{F .f }F");
          },
          {"F"}},
@@ -511,7 +530,9 @@ TEST_F(MergeWalkTest, HostileDocuments) {
         open.clear();
         seen.clear();
         c.build();
-        answer = [](const QString& n, TWPMMInsertTextContents* h) { h->SetStringValue(n.toLower()); };
+        answer = [](const QString& n, TWPMMInsertTextContents* h) {
+            h->SetStringValue(n.toLower());
+        };
         Walk();
         EXPECT_EQ(SeenNames(), c.seen) << Shapes().toStdString();
         CheckParagraphs();

@@ -36,8 +36,7 @@ public:
 };
 
 // The message a call raises; empty when it raises nothing.
-template <typename F>
-QString Raised(F&& f) {
+template <typename F> QString Raised(F&& f) {
     try {
         f();
     } catch (const EWPException& e) {
@@ -142,12 +141,14 @@ TEST_F(PdfEngineBindingTest, MissingLibraryAndTheProgramFolder) {
     for (const QString& name :
          {QStringLiteral("libnosuchpdf.so.1"), QStringLiteral("{hkcu}Software\\Nowhere\\PdfDll")}) {
         e.SetDLLName(name);
-        EXPECT_EQ(Raised([&] { e.LoadPDFEngine(); }),
-                  QStringLiteral("DLL \"%1\" was not found. PDF Export is not possible.").arg(name));
+        EXPECT_EQ(
+            Raised([&] { e.LoadPDFEngine(); }),
+            QStringLiteral("DLL \"%1\" was not found. PDF Export is not possible.").arg(name));
         EXPECT_FALSE(PDFEngineLoaded());
     }
     // A bare name that only the program's folder holds.
-    const QString bare = QStringLiteral("libtestpdflocal%1.so").arg(QCoreApplication::applicationPid());
+    const QString bare =
+        QStringLiteral("libtestpdflocal%1.so").arg(QCoreApplication::applicationPid());
     const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(bare);
     ASSERT_TRUE(QFile::copy(Engine("full"), local));
     e.SetDLLName(bare);
@@ -233,12 +234,14 @@ TEST_F(PdfEngineBindingTest, Callback) {
     e.OnReadInputPDF = [](TWPCustomPDFExport*) {};
     e.PDFReadMode = wpReadBitmap;
     int32_t info[4] = {};
-    EXPECT_EQ(Raised([&] { TWPCustomPDFExport::PDFEngineCallback(&e, WPPDF_CB_EXTRAINFO, 0, info); }),
-              QStringLiteral("PDF Import is not supported"));
+    EXPECT_EQ(
+        Raised([&] { TWPCustomPDFExport::PDFEngineCallback(&e, WPPDF_CB_EXTRAINFO, 0, info); }),
+        QStringLiteral("PDF Import is not supported"));
     // The library has no WPPDF_ProcessPDF: the text read mode raises nothing.
     e.PDFReadMode = wpReadText;
-    EXPECT_TRUE(Raised([&] { TWPCustomPDFExport::PDFEngineCallback(&e, WPPDF_CB_EXTRAINFO, 0, info); })
-                    .isEmpty());
+    EXPECT_TRUE(Raised([&] {
+                    TWPCustomPDFExport::PDFEngineCallback(&e, WPPDF_CB_EXTRAINFO, 0, info);
+                }).isEmpty());
 
     QTemporaryDir dir;
     e.Filename = dir.filePath(QStringLiteral("m.pdf"));
@@ -281,9 +284,9 @@ TEST_F(PdfEngineBindingTest, RegistryReferences) {
     const Case cases[] = {
         {QStringLiteral("{hkcu}Software\\X\\PdfDll"), "full"},
         {QStringLiteral("{HKLM}Software\\Kestel Software\\Kesto\\PDF\\PdfDll"), "do4"},
-        {QStringLiteral("{hkcu}Software\\Y\\PdfDll"), nullptr},      // no file
-        {QStringLiteral("{hkcu}Software\\X\\Fehlt"), nullptr},       // no value
-        {QStringLiteral("{hkcu}Programme\\X\\PdfDll"), nullptr},     // a key of another form
+        {QStringLiteral("{hkcu}Software\\Y\\PdfDll"), nullptr},  // no file
+        {QStringLiteral("{hkcu}Software\\X\\Fehlt"), nullptr},   // no value
+        {QStringLiteral("{hkcu}Programme\\X\\PdfDll"), nullptr}, // a key of another form
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -295,7 +298,8 @@ TEST_F(PdfEngineBindingTest, RegistryReferences) {
             EXPECT_EQ(e.LoadedDLLName(), QFileInfo(Engine(c.loads)).fileName());
         } else {
             EXPECT_EQ(message,
-                      QStringLiteral("DLL \"%1\" was not found. PDF Export is not possible.").arg(c.name));
+                      QStringLiteral("DLL \"%1\" was not found. PDF Export is not possible.")
+                          .arg(c.name));
         }
         e.UnloadPDFEngine();
     }

@@ -101,8 +101,8 @@ protected:
         QStringList out;
         for (const QString& l : Rec->Lines()) {
             const QStringList parts = l.split(u' ');
-            if (parts.size() >= 2 && (parts[0] == "I" || parts[0] == "S" || parts[0] == "W" ||
-                                      parts[0] == "A"))
+            if (parts.size() >= 2 &&
+                (parts[0] == "I" || parts[0] == "S" || parts[0] == "W" || parts[0] == "A"))
                 out << parts[0] + parts[1];
         }
         return out;
@@ -120,22 +120,25 @@ TEST_F(PdfExportComponentTest, BeginDocSendsTheSettingsInTheirOrder) {
         bool withLines;
         QStringList expected;
     };
-    const QStringList head{"I1",  "I2",  "I3",  "I14", "I4",  "I6",  "I7",  "I51", "I50",
-                           "I29", "W20", "W19", "I31", "I15", "I12", "I25", "I26", "I27",
-                           "I9",  "I8",  "I21"};
+    const QStringList head{"I1",  "I2",  "I3",  "I14", "I4",  "I6",  "I7",
+                           "I51", "I50", "I29", "W20", "W19", "I31", "I15",
+                           "I12", "I25", "I26", "I27", "I9",  "I8",  "I21"};
     const QStringList tail{"S11", "S10", "S14", "I10", "A4533"};
     const Case cases[] = {
         {"rec", false,
-         head + QStringList{"I28", "I53", "S2", "S3", "W1", "W4", "W5", "W6", "W7", "W9", "W12",
-                            "W17", "W18", "W21"} +
+         head +
+             QStringList{"I28", "I53", "S2", "S3", "W1", "W4", "W5", "W6", "W7", "W9", "W12", "W17",
+                         "W18", "W21"} +
              tail},
         {"rec", true,
-         head + QStringList{"I28", "I53", "S2", "S3", "W1", "W4", "W5", "W6", "W7", "W9", "W12",
-                            "W16", "W17", "W18", "W21"} +
+         head +
+             QStringList{"I28", "I53", "S2", "S3", "W1", "W4", "W5", "W6", "W7", "W9", "W12", "W16",
+                         "W17", "W18", "W21"} +
              tail},
         {"rec8", true,
-         head + QStringList{"I53", "S2", "S3", "S1", "S4", "S5", "S6", "S17", "S18", "I30", "S21",
-                            "S7", "S9", "S12", "S16"} +
+         head +
+             QStringList{"I53", "S2", "S3", "S1", "S4", "S5", "S6", "S17", "S18", "I30", "S21",
+                         "S7", "S9", "S12", "S16"} +
              tail},
     };
     for (const Case& c : cases) {
@@ -151,7 +154,9 @@ TEST_F(PdfExportComponentTest, BeginDocSendsTheSettingsInTheirOrder) {
         EXPECT_TRUE(Rec->Lines().contains(QStringLiteral("I 10 400")));
         EXPECT_TRUE(Rec->Lines().contains(QStringLiteral("S 2 D:20250305103015")));
         // UTF-16 keeps the umlaut; the 8-bit branch writes cp1252.
-        EXPECT_EQ(Rec->Lines(QStringLiteral("W 1 ")).size() + Rec->Lines(QStringLiteral("S 1 ")).size(), 1);
+        EXPECT_EQ(Rec->Lines(QStringLiteral("W 1 ")).size() +
+                      Rec->Lines(QStringLiteral("S 1 ")).size(),
+                  1);
         EXPECT_TRUE(pdf.Printing());
         pdf.Abort();
         pdf.EndDoc();
@@ -230,7 +235,8 @@ TEST_F(PdfExportComponentTest, ThePageCycle) {
         EXPECT_EQ(lines[0], p.record);
         EXPECT_EQ(lines[1], QStringLiteral("A 4535"));
         EXPECT_TRUE(lines[2].startsWith(QStringLiteral("A 4544 stream=")));
-        EXPECT_TRUE(lines[2].endsWith(QStringLiteral("x=0 y=0 w=0 h=0 a=96 r=96"))) << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].endsWith(QStringLiteral("x=0 y=0 w=0 h=0 a=96 r=96")))
+            << lines[2].toStdString();
         EXPECT_EQ(lines[3], QStringLiteral("A 4536"));
     }
     EXPECT_EQ(pdf.PageNumber(), 3);
@@ -259,11 +265,14 @@ TEST_F(PdfExportComponentTest, AnAbortedOrUnsavedDocumentIsEndedButNeitherSavedN
     const QString target = File(QStringLiteral("brief.pdf"));
     const Case cases[] = {
         {"aborted", true, 0, QString(), 0, {"A4544", "A4536", "A4534", "A4555", "A4539"}},
-        {"save refused", false, 1,
+        {"save refused",
+         false,
+         1,
          QStringLiteral("Die PDF-Datei \"%1\" konnte nicht gespeichert werden: Die Datei lässt "
                         "sich nicht schreiben (1).")
              .arg(target),
-         2, {"A4544", "A4536", "A4534", "A4555", "A4538", "A4539"}},
+         2,
+         {"A4544", "A4536", "A4534", "A4555", "A4538", "A4539"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,8 +355,8 @@ TEST_F(PdfExportComponentTest, SettersAndTheirEffectsOnAnOpenDocument) {
     pdf.ModesEx = TWPDeviceModesEx{wpWriteNeedAppearances};
     pdf.PreselectedCJK = 134;
     pdf.MergeStart = QByteArray("<<");
-    EXPECT_EQ(Rec->Lines(), (QStringList{"I 12 4", "I 26 32", "I 27 2", "I 31 2", "I 29 134",
-                                         "S 14 <<"}));
+    EXPECT_EQ(Rec->Lines(),
+              (QStringList{"I 12 4", "I 26 32", "I 27 2", "I 31 2", "I 29 134", "S 14 <<"}));
     pdf.Abort();
     pdf.EndDoc();
 }
@@ -356,11 +365,11 @@ TEST_F(PdfExportComponentTest, SettersAndTheirEffectsOnAnOpenDocument) {
 // data as text.
 QStringList Comments(kp::Canvas* canvas) {
     QStringList out;
-    for (const kp::CanvasRecord& r :
-         static_cast<kp::RecordingCanvas*>(canvas)->records()) {
+    for (const kp::CanvasRecord& r : static_cast<kp::RecordingCanvas*>(canvas)->records()) {
         if (r.op != kp::CanvasOp::Comment) continue;
         WPGdiCommentRecord c;
-        if (r.bytes().size() == 28 && qFromLittleEndian<int32_t>(r.bytes().constData() + 4) == 291100) {
+        if (r.bytes().size() == 28 &&
+            qFromLittleEndian<int32_t>(r.bytes().constData() + 4) == 291100) {
             out << QString::number(r.kind) + ' ' + QString::fromLatin1(r.bytes().toHex());
             continue;
         }
@@ -392,16 +401,15 @@ TEST_F(PdfExportComponentTest, FormFieldsAndColoursArePageComments) {
                           TWPOEditControlPDF{wpecAlignCenter, wpecDrawBorder, wpecIsCombobox},
                           wpecCourier, 0xFFFFFF, QStringLiteral("A,B"));
         pdf.DrawTextField(QStringLiteral("x"), r, QString(), QStringLiteral("Tipp"), 9,
-                          TWPOEditControlPDF{wpecAlignRight}, wpecHelvetica, 0x1FFFFFFF,
-                          QString());
+                          TWPOEditControlPDF{wpecAlignRight}, wpecHelvetica, 0x1FFFFFFF, QString());
         pdf.DrawCheckbox(QRect(5, 5, 10, 10), true, QStringLiteral("Ja"), QStringLiteral("h"));
         EXPECT_EQ(Comments(pdf.Canvas()),
                   (QStringList{"518 120270 0,0,0,0 RESET=1", "516 120270 0,0,0,0 Cour",
                                "517 120270 0,0,0,0 1", "518 120270 0,0,0,0 BORDER=1",
                                "518 120270 0,0,0,0 SIZE=20", "518 120270 0,0,0,0 BGCOLOR=16777215",
-                               "518 120270 0,0,0,0 ITEMS=A,B", "519 120270 10,20,130,44 @FIELD1=Anna",
-                               "518 120270 0,0,0,0 RESET=1", "517 120270 0,0,0,0 2",
-                               "518 120270 0,0,0,0 SIZE=9",
+                               "518 120270 0,0,0,0 ITEMS=A,B",
+                               "519 120270 10,20,130,44 @FIELD1=Anna", "518 120270 0,0,0,0 RESET=1",
+                               "517 120270 0,0,0,0 2", "518 120270 0,0,0,0 SIZE=9",
                                "519 120270 10,20,130,44 @FIELD2=x@@HINT@@Tipp",
                                "515 120270 5,5,15,15 Ja=1@@HINT@@h"}));
         pdf.Abort();
@@ -414,9 +422,10 @@ TEST_F(PdfExportComponentTest, FormFieldsAndColoursArePageComments) {
     pdf.SetColorEx(wpPenColor, wpRGBMode, 1, 0.5, 0, 0);
     pdf.SelectColorMode(wpFontColor, wpGrayMode);
     // Select + 1, the marker 291100, the mode, four singles.
-    EXPECT_EQ(Comments(pdf.Canvas()),
-              (QStringList{"2 020000001c7104000100000000" "00803f0000003f0000000000000000",
-                           "-1 ffffffff1c71040004000000" "00000000000000000000000000000000"}));
+    EXPECT_EQ(Comments(pdf.Canvas()), (QStringList{"2 020000001c7104000100000000"
+                                                   "00803f0000003f0000000000000000",
+                                                   "-1 ffffffff1c71040004000000"
+                                                   "00000000000000000000000000000000"}));
     pdf.Abort();
     pdf.EndDoc();
 }
@@ -443,8 +452,8 @@ TEST_F(PdfExportComponentTest, ImagesAndGraphicFiles) {
     for (const QString& l : Rec->Lines(QStringLiteral("A 4549")))
         kinds << l.section(u' ', 6, 6);
     EXPECT_EQ(kinds, (QStringList{"kind=2", "kind=7", "kind=6", "kind=4", "kind=2"}));
-    EXPECT_EQ(Comments(pdf.Canvas()), (QStringList{"3021 120269 10,20,40,60 bytes",
-                                                   "3022 120269 10,20,40,60 bytes"}));
+    EXPECT_EQ(Comments(pdf.Canvas()),
+              (QStringList{"3021 120269 10,20,40,60 bytes", "3022 120269 10,20,40,60 bytes"}));
     // Graphic files by extension, ignoring case.
     QImage png(4, 4, QImage::Format_RGB32);
     png.fill(Qt::blue);
@@ -479,7 +488,8 @@ TEST_F(PdfExportComponentTest, OutlinesBookmarksAndLinks) {
     pdf.StartPage(794, 1123, 96, 96, 0);
     Rec->Clear();
     const int32_t first = pdf.SetOutline(QStringLiteral("Kapitel"), QStringLiteral("k1"), 0, 0);
-    const int32_t child = pdf.SetOutline(QStringLiteral("Abschnitt"), QStringLiteral("k2"), 0, first);
+    const int32_t child =
+        pdf.SetOutline(QStringLiteral("Abschnitt"), QStringLiteral("k2"), 0, first);
     const int32_t next = pdf.SetOutlineW(QStringLiteral("Übung"), QStringLiteral("k3"), first, 0);
     pdf.SetBookmark(QStringLiteral("k1"), 10, 20);
     pdf.SetLinkArea(QStringLiteral("k1"), QRect(1, 2, 30, 40));
@@ -507,8 +517,8 @@ TEST_F(PdfExportComponentTest, WatermarksAreRecordedOnceAndUsedOnEveryPage) {
     const Case cases[] = {
         {"the same handle", [&](const kp::RecordingCanvas*& h, QString&) { h = &mark; }, 1, 3},
         {"a file that cannot be read",
-         [&](const kp::RecordingCanvas*&, QString& f) { f = File(QStringLiteral("fehlt.wmf")); },
-         0, 0},
+         [&](const kp::RecordingCanvas*&, QString& f) { f = File(QStringLiteral("fehlt.wmf")); }, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,9 +625,10 @@ TEST_F(PdfExportComponentTest, AnnotationsAttachmentsAndEmbeddedData) {
     Rec->Clear();
     // Five points: one more than the record holds.
     const std::vector<QPoint> points{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
-    pdf.DrawAnnotation(1, "Text", QStringList{QStringLiteral("Contents=Gut gemacht"),
-                                              QStringLiteral("Color=FF0000")},
-                       points, 0);
+    pdf.DrawAnnotation(
+        1, "Text",
+        QStringList{QStringLiteral("Contents=Gut gemacht"), QStringLiteral("Color=FF0000")}, points,
+        0);
     pdf.DrawAnnotation(0, "Square", QStringList{QStringLiteral("Title=A")},
                        QStringList{QStringLiteral("q1"), QStringLiteral("q2")}, {{1, 1}}, 7);
     EXPECT_EQ(Rec->Lines(),
@@ -630,8 +641,10 @@ TEST_F(PdfExportComponentTest, AnnotationsAttachmentsAndEmbeddedData) {
         const char* file;
         const char* type;
     };
-    const Case cases[] = {{"foto.JPG", "image/jpeg"}, {"daten.XML", "text/xml"},
-                          {"bild.png", "image/png"},  {"brief.pdf", "text/pdf"},
+    const Case cases[] = {{"foto.JPG", "image/jpeg"},
+                          {"daten.XML", "text/xml"},
+                          {"bild.png", "image/png"},
+                          {"brief.pdf", "text/pdf"},
                           {"notiz.txt", "text/ansi"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -644,8 +657,9 @@ TEST_F(PdfExportComponentTest, AnnotationsAttachmentsAndEmbeddedData) {
         EXPECT_TRUE(pdf.AddFileAttachment(file));
         const QStringList lines = Rec->Lines();
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("A 4565 name=%1 len=4 desc=%1 type=%2 date=D:")
-                                            .arg(QLatin1String(c.file), QLatin1String(c.type))))
+        EXPECT_TRUE(
+            lines[0].startsWith(QStringLiteral("A 4565 name=%1 len=4 desc=%1 type=%2 date=D:")
+                                    .arg(QLatin1String(c.file), QLatin1String(c.type))))
             << lines[0].toStdString();
     }
     Rec->Answer(WPPDF_ACT_ATTACHMENT, -1);

@@ -269,7 +269,8 @@ TEST_F(PdfExportTest, MisuseRaisesTheExporterMessages) {
     pdf.BeginDoc();
     EXPECT_EQ(pdf.LastError(), 0);
     EXPECT_EQ(RaisedBy([&] { pdf.EndDoc(); }),
-              QStringLiteral("Die PDF-Datei \"%1\" wurde nicht gespeichert: das Dokument hat keine Seite.")
+              QStringLiteral(
+                  "Die PDF-Datei \"%1\" wurde nicht gespeichert: das Dokument hat keine Seite.")
                   .arg(QDir::toNativeSeparators(pdf.Filename)));
     EXPECT_FALSE(QFile::exists(pdf.Filename));
     EXPECT_TRUE(Launched.isEmpty());
@@ -367,8 +368,8 @@ TEST_F(PdfExportTest, TwoExportersAlternatePageByPage) {
     }
     a.EndDoc();
     b.EndDoc();
-    for (const auto& [file, letter] : {std::pair{a.Filename, QStringLiteral("A")},
-                                       std::pair{b.Filename, QStringLiteral("B")}}) {
+    for (const auto& [file, letter] :
+         {std::pair{a.Filename, QStringLiteral("A")}, std::pair{b.Filename, QStringLiteral("B")}}) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(PdfChecks(file));
         EXPECT_EQ(PdfPages(file).size(), 3u);

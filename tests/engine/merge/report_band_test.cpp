@@ -6,6 +6,8 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_reader.h"
+#include "engine/document/text_writer.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/eval_value.h"
@@ -14,8 +16,6 @@
 #include "engine/merge/super_merge.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
-#include "engine/document/text_reader.h"
-#include "engine/document/text_writer.h"
 
 #include <QBuffer>
 
@@ -71,7 +71,8 @@ protected:
         return QByteArray();
     }
 
-    TWPRTFDataBlock* Read(TWPRTFDataCollectionBase& d, const QByteArray& data, const QString& format) {
+    TWPRTFDataBlock* Read(TWPRTFDataCollectionBase& d, const QByteArray& data,
+                          const QString& format) {
         for (const TVerboraReaderWriterClass* c : GlobalVerboraEnvironment()->ReaderList()) {
             if (!c->DoAcceptsFormatName(format)) continue;
             std::unique_ptr<TVerboraReaderWriter> rw = c->Create(&d);
@@ -140,8 +141,8 @@ TEST_F(ReportBandTest, KindCodesOfTheTextForm) {
         TWPMrgStyle before;
         TWPMrgStyle after;
     } cases[] = {
-        {"0", wpmData, wpmGroup},   {"1", wpmGroup, wpmData},     {"2", wpmGroup, wpmData},
-        {"3", wpmGroup, wpmHeader}, {"4", wpmGroup, wpmFooter},   {"5", wpmGroup, wpmSection},
+        {"0", wpmData, wpmGroup},    {"1", wpmGroup, wpmData},     {"2", wpmGroup, wpmData},
+        {"3", wpmGroup, wpmHeader},  {"4", wpmGroup, wpmFooter},   {"5", wpmGroup, wpmSection},
         {"9", wpmHeader, wpmHeader}, {"-1", wpmFooter, wpmFooter},
     };
     for (const auto& c : cases) {
@@ -203,8 +204,8 @@ TEST_F(ReportBandTest, HostileTextFormsByCase) {
     } cases[] = {
         // forty digits wrap in 32 bits
         {"2;1234567890123456789012345678901234567890", -834729262, QString()},
-        {"2;--5x;0;0;0;414", 5, QStringLiteral("A")},       // odd last digit dropped
-        {"2;0;0;0;0;4G44", 0, QStringLiteral("DD")},        // "G" counts as the 4 before it
+        {"2;--5x;0;0;0;414", 5, QStringLiteral("A")},         // odd last digit dropped
+        {"2;0;0;0;0;4G44", 0, QStringLiteral("DD")},          // "G" counts as the 4 before it
         {"2;0;0;0;0;zz41", 0, QString::fromLatin1("\0A", 2)}, // no digit yet counts as 0
         {"", 0, QString()},
         {";;;;;;;;;;;;;;;;;;;;;;;", 0, QString()},
@@ -520,8 +521,9 @@ TEST_F(ReportBandTest, TemplatesSurviveRtfAndTheNativeFormat) {
         for (TParagraph* p = first; p; p = BandWalkNext(p))
             if (IsBandParagraph(p) && !p->prop.contains(paprIsMergeCommandEnd)) {
                 TWPBand* b = GetParagraphBand(p);
-                out << QStringLiteral("%1 %2 %3|%4").arg(int(p->ParagraphType())).arg(b->FName,
-                                                          b->GetAsString(), b->GetExtraAsString());
+                out << QStringLiteral("%1 %2 %3|%4")
+                           .arg(int(p->ParagraphType()))
+                           .arg(b->FName, b->GetAsString(), b->GetExtraAsString());
             }
         return out.join(QLatin1Char('\n')).toStdString();
     };

@@ -103,9 +103,8 @@ TEST(ReportPages, TheTemplatesBandsAndTheReportsPage) {
     const QStringList names{QStringLiteral("Anna Berger"), QStringLiteral("Ben Cakir"),
                             QStringLiteral("Clara Dietz")};
     merge.BeforeProcessGroup = [&](TWPSuperMerge*, TWPBand*, int32_t Count,
-                                   std::unique_ptr<TWPReportDataObject>&, bool&, bool& IsLastRun) {
-        IsLastRun = Count >= names.size();
-    };
+                                   std::unique_ptr<TWPReportDataObject>&, bool&,
+                                   bool& IsLastRun) { IsLastRun = Count >= names.size(); };
     merge.OnMailMergeGetText = [&](void*, const QString& name, TWPMMInsertTextContents* c) {
         if (name == QLatin1String("Name")) c->SetStringValue(names[merge.Stack()->FCount - 1]);
     };
@@ -126,10 +125,11 @@ TEST(ReportPages, TheTemplatesBandsAndTheReportsPage) {
     QStringList texts;
     for (TParagraph* p = out.doc.Body()->_FFirstPar(); p; p = p->NextPar())
         texts << p->Text().remove(QRegularExpression(QStringLiteral("[^ -~]")));
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Schuelerliste"), QStringLiteral("Name: Anna Berger"),
-                                  QStringLiteral("Name: Ben Cakir"), QStringLiteral("Name: Clara Dietz"),
-                                  QStringLiteral("Ende der Liste"),
-                                  QStringLiteral("Mit freundlichen Gruessen")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Schuelerliste"), QStringLiteral("Name: Anna Berger"),
+                           QStringLiteral("Name: Ben Cakir"), QStringLiteral("Name: Clara Dietz"),
+                           QStringLiteral("Ende der Liste"),
+                           QStringLiteral("Mit freundlichen Gruessen")}));
     merge.SetSourceDest(nullptr, nullptr);
 }
 

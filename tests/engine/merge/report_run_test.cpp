@@ -7,17 +7,17 @@
 #include "engine/formats/formats_startup.h"
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/field_merge_block.h"
-#include "engine/model/owned_char_attr_interface.h"
-#include "engine/model/rtf_props.h"
 #include "engine/merge/merge_startup.h"
 #include "engine/merge/report_band.h"
 #include "engine/merge/super_merge.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_messages.h"
-#include "report_fixture.h"
 #include "platform/wp_exception.h"
+#include "report_fixture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -74,9 +74,8 @@ TEST_F(ReportRunTest, GroupRunsAsOftenAsTheApplicationAsks) {
         if (name == QLatin1String("Nr")) c->SetStringValue(QString::number(merge->Stack()->FCount));
     };
     merge->BeforeProcessGroup = [&](TWPSuperMerge*, TWPBand*, int32_t Count,
-                                    std::unique_ptr<TWPReportDataObject>&, bool&, bool&) {
-        counts.push_back(Count);
-    };
+                                    std::unique_ptr<TWPReportDataObject>&, bool&,
+                                    bool&) { counts.push_back(Count); };
     merge->Execute(true);
     EXPECT_EQ(DestBody(), QStringLiteral("Anfang ; Zeile 1 ; Ende"));
     EXPECT_EQ(counts, (std::vector<int32_t>{1}));
@@ -199,7 +198,8 @@ TEST_F(ReportRunTest, CopiedRowsSnapToTheRowAbove) {
         TParagraph* t = Table(nullptr, {QStringLiteral("a|b"), QStringLiteral("c|d")});
         TParagraph* r1 = t->ChildPar();
         TParagraph* r2 = r1->NextPar();
-        for (TParagraph* cell : {r1->ChildPar(), r1->ChildPar()->NextPar(), r2->ChildPar()->NextPar()})
+        for (TParagraph* cell :
+             {r1->ChildPar(), r1->ChildPar()->NextPar(), r2->ChildPar()->NextPar()})
             cell->ASet(WPAT_COLWIDTH, 2000);
         r2->ChildPar()->ASet(WPAT_COLWIDTH, 2000 + c.offset);
         merge->Execute(true);
@@ -227,8 +227,8 @@ TEST_F(ReportRunTest, AllColumnWidthsAreFixedBeforeTheSnap) {
     for (const Case& c : cases) {
         ReportRunTest::TearDown();
         ReportRunTest::SetUp();
-        TParagraph* t = Table(nullptr, {QStringLiteral("a|b"), QStringLiteral("c|d"),
-                                        QStringLiteral("e|f")});
+        TParagraph* t =
+            Table(nullptr, {QStringLiteral("a|b"), QStringLiteral("c|d"), QStringLiteral("e|f")});
         TParagraph* r1 = t->ChildPar();
         TParagraph* r2 = r1->NextPar();
         TParagraph* r3 = r2->NextPar();
@@ -263,7 +263,8 @@ TEST_F(ReportRunTest, TheDestinationTakesTheTemplatesPlainTextAttributes) {
         dst->RTFProps()->AddFontName(QStringLiteral("Arial"));
         dst->ANSITextAttr()->SetIntValue(WPAT_CharFontSize, 900);
         TWPOwnedCharAttrInterface* plain = src->ANSITextAttr();
-        plain->SetIntValue(WPAT_CharFont, src->RTFProps()->AddFontName(QStringLiteral("Courier New")));
+        plain->SetIntValue(WPAT_CharFont,
+                           src->RTFProps()->AddFontName(QStringLiteral("Courier New")));
         plain->SetIntValue(WPAT_CharFontSize, 1400);
         Add(nullptr, wpIsSTDPar, QStringLiteral("x"));
         merge->Execute(true);
@@ -291,7 +292,8 @@ TEST_F(ReportRunTest, FieldsAreFilledOnlyInBlocksOfTheEditingEnginesClass) {
         const char* body;
         const char* header;
     };
-    for (const Case& c : {Case{true, "Name: Anna", "Kopf Anna"}, Case{false, "Name: ?", "Kopf ?"}}) {
+    for (const Case& c :
+         {Case{true, "Name: Anna", "Kopf Anna"}, Case{false, "Name: ?", "Kopf ?"}}) {
         std::unique_ptr<TWPRTFDataCollectionBase> d;
         if (c.editing)
             d = std::make_unique<TWPRTFDataCollection>();
@@ -454,7 +456,8 @@ TEST_F(ReportRunTest, BandConditionsPrepareEventsAndVariables) {
         if (name == QLatin1String("Klasse")) c->SetStringValue(klasse);
         if (name == QLatin1String("Note")) c->SetIsNull(wpFieldIsNull);
     };
-    merge->OnPrepareText = [&](TWPSuperMerge*, TWPBand* b, int32_t, TParagraphProperty*&, bool& Abort) {
+    merge->OnPrepareText = [&](TWPSuperMerge*, TWPBand* b, int32_t, TParagraphProperty*&,
+                               bool& Abort) {
         if (b == BandOf(d3)) Abort = true;
     };
     RunsOf(2);
@@ -508,7 +511,8 @@ TEST_F(ReportRunTest, BookmarksAndPostProcessingOfBands) {
     (void)d;
     QStringList post;
     merge->OnPostProcessBandData = [&](TWPSuperMerge*, TWPBand* b, TParagraph* s, TParagraph* e) {
-        post << DefaultBandCaption(b->FStyle) + QLatin1Char(':') + Text(s) + QLatin1Char('-') + Text(e);
+        post << DefaultBandCaption(b->FStyle) + QLatin1Char(':') + Text(s) + QLatin1Char('-') +
+                    Text(e);
     };
     merge->Execute(true);
     EXPECT_EQ(DestBody(), QStringLiteral("eins ; zwei ; Fuß"));

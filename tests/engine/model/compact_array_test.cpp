@@ -90,14 +90,33 @@ void ExpectSame(const Array& a, const std::vector<T>& v, const std::string& wher
 // Scripts that cross the boundaries that matter: the inline room of the
 // small array (8 bytes), growth from empty, shrinking back, and filling.
 const std::vector<std::vector<Step>> kScripts = {
-    {{Op::PushBack, 0, 1}, {Op::PushBack, 0, 2}, {Op::PushBack, 0, 3}, {Op::PushBack, 0, 4},
-     {Op::PushBack, 0, 5}, {Op::PopBack}, {Op::Shrink}, {Op::PushBack, 0, 6}},
-    {{Op::Resize, 3}, {Op::ResizeFill, 9, 7}, {Op::Shrink}, {Op::Resize, 2}, {Op::Shrink},
+    {{Op::PushBack, 0, 1},
+     {Op::PushBack, 0, 2},
+     {Op::PushBack, 0, 3},
+     {Op::PushBack, 0, 4},
+     {Op::PushBack, 0, 5},
+     {Op::PopBack},
+     {Op::Shrink},
+     {Op::PushBack, 0, 6}},
+    {{Op::Resize, 3},
+     {Op::ResizeFill, 9, 7},
+     {Op::Shrink},
+     {Op::Resize, 2},
+     {Op::Shrink},
      {Op::ResizeFill, 4, 8}},
     {{Op::Assign, 100, 5}, {Op::Resize, 1}, {Op::Shrink}, {Op::Copy}, {Op::ResizeFill, 3, 9}},
-    {{Op::Reserve, 50}, {Op::PushBack, 0, 1}, {Op::Shrink}, {Op::Clear}, {Op::Shrink},
+    {{Op::Reserve, 50},
+     {Op::PushBack, 0, 1},
+     {Op::Shrink},
+     {Op::Clear},
+     {Op::Shrink},
      {Op::PushBack, 0, 2}},
-    {{Op::Assign, 2, 1}, {Op::Move}, {Op::Assign, 20, 3}, {Op::Move}, {Op::Copy}, {Op::Clear},
+    {{Op::Assign, 2, 1},
+     {Op::Move},
+     {Op::Assign, 20, 3},
+     {Op::Move},
+     {Op::Copy},
+     {Op::Clear},
      {Op::Copy}},
 };
 
@@ -197,10 +216,10 @@ TEST(CompactArray, ShrinkingWithinTheBlockClassKeepsTheBlock) {
     // uint16_t elements after an eight-byte header: 8 + 2n bytes in classes
     // of eight bytes.
     const Case cases[] = {
-        {22, 21, true},   // 52 and 50 bytes: one class
-        {24, 21, true},   // 56 and 50 bytes
-        {21, 20, false},  // 50 and 48 bytes: the next class down
-        {102, 20, false}, // a reader's first room trimmed to its text
+        {22, 21, true},    // 52 and 50 bytes: one class
+        {24, 21, true},    // 56 and 50 bytes
+        {21, 20, false},   // 50 and 48 bytes: the next class down
+        {102, 20, false},  // a reader's first room trimmed to its text
         {300, 299, false}, // 608 bytes come from malloc, not from a class
     };
     for (const Case& c : cases) {

@@ -46,7 +46,8 @@ TEST_F(GuardedTextObjTest, EveryWayOfFreeingAnObjectEmptiesItsGuards) {
          }},
         {"deleting the slot", [](TParagraph* p, TWPTextObj*) { p->DeleteWPTextObj(1); }},
         {"freeing all slots", [](TParagraph* p, TWPTextObj*) { p->FreeObjectRefs(); }},
-        {"clearing the text", [](TParagraph* p, TWPTextObj*) {
+        {"clearing the text",
+         [](TParagraph* p, TWPTextObj*) {
              p->ClearText(true);
              p->OptimizeObjectRefs();
          }},

@@ -258,10 +258,9 @@ TEST(NumberStyles, OutlineListOfMixedGroups) {
         bool abstract;
     };
     const Element elements[] = {
-        {2, 1, wp_1, true},     {3, 2, wp_a, false},    {2, 2, wp_lg_i, false},
-        {0, 1, wp_1, false},    {3, 1, wp_1, false},    {3, 1, wp_lg_a, false},
-        {4, 1, wp_1, true},     {5, 1, wp_1, false},    {6, 12, wp_1, false},
-        {2, 3, wp_lg_a, false},
+        {2, 1, wp_1, true},   {3, 2, wp_a, false},    {2, 2, wp_lg_i, false}, {0, 1, wp_1, false},
+        {3, 1, wp_1, false},  {3, 1, wp_lg_a, false}, {4, 1, wp_1, true},     {5, 1, wp_1, false},
+        {6, 12, wp_1, false}, {2, 3, wp_lg_a, false},
     };
     std::vector<TWPRTFNumberingStyle*> made;
     for (const Element& x : elements) {

@@ -151,7 +151,7 @@ TEST_F(ParagraphEdit, InsertQuicklyGrowsWithoutLeavingStaleRoom) {
     const Case cases[] = {
         {"", 0, false, 0, "abc", 0, "abc"},
         {"ab", 5, false, 2, "cdefghijklmnopqrstuvwxyz", 5, "abcdefghijklmnopqrstuvwxyz"},
-        {"ab", 5, false, 2, "cdefghij", 6, "abcdefghij"},    // attributes on the heap
+        {"ab", 5, false, 2, "cdefghij", 6, "abcdefghij"},     // attributes on the heap
         {"abcdef", 5, false, 3, "XYZUVW", 6, "abcXYZUVWdef"}, // the tail moves into new room
         {"abcdef", 5, true, 6, "ghijklmnop", 5, "abcdefghijklmnop"},
         {"abcdef", 5, true, 0, "0123456789", 7, "0123456789abcdef"},
@@ -223,9 +223,8 @@ TEST_F(ParagraphEdit, OptimizeOfAnExactParagraphCompactsItsAttributeWords) {
         bool uniformAfter;
     };
     const Case cases[] = {
-        {{5, 5, 5, 0}, true},  {{5, 5, 0, 0}, true},  {{0, 0, 0, 0}, true},
-        {{5, 7, 5, 0}, false}, {{5, 0, 5, 0}, false}, {{0, 5, 5, 0}, false},
-        {{5, 5, 7, 0}, false}, {{5, 5, 5, 5}, true},
+        {{5, 5, 5, 0}, true},  {{5, 5, 0, 0}, true},  {{0, 0, 0, 0}, true},  {{5, 7, 5, 0}, false},
+        {{5, 0, 5, 0}, false}, {{0, 5, 5, 0}, false}, {{5, 5, 7, 0}, false}, {{5, 5, 5, 5}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -349,7 +348,9 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
              appendOneByOne(p, "Zeile", A);
              p->Optimize();
          },
-         "Zeile", {A, A, A, A, A}, true},
+         "Zeile",
+         {A, A, A, A, A},
+         true},
         {"typed at the start, inside and at the end",
          [&](TParagraph* p) {
              p->Insert(0, "bd", A);
@@ -357,7 +358,9 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
              p->Insert(2, "c", A);
              p->Insert(4, "e", A);
          },
-         "abcde", {A, A, A, A, A}, true},
+         "abcde",
+         {A, A, A, A, A},
+         true},
         {"deleted at the start, inside and at the end",
          [&](TParagraph* p) {
              p->Insert(0, "abcdef", A);
@@ -365,33 +368,43 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
              p->DeleteChars(1, 2);
              p->DeleteChar(p->CharCount - 1);
          },
-         "be", {A, A}, true},
+         "be",
+         {A, A},
+         true},
         {"split one by one and in bulk",
          [&](TParagraph* p) {
              p->Insert(0, "abcdefgh", A);
              p->SplitAt(6, false, TWPSplitMoveMode::OneByOne);
              p->SplitAt(3, false, TWPSplitMoveMode::Bulk);
          },
-         "abc", {A, A, A}, true},
+         "abc",
+         {A, A, A},
+         true},
         {"spell marks cleared where there are none",
          [&](TParagraph* p) {
              p->Insert(0, "abc", A);
              p->DelFlagAttr(0, 3, WPCharFlagSpellChecked);
              p->SetCharAttr(1, A);
          },
-         "abc", {A, A, A}, true},
+         "abc",
+         {A, A, A},
+         true},
         {"another attribute inside",
          [&](TParagraph* p) {
              p->Insert(0, "abc", A);
              p->SetCharAttr(1, B);
          },
-         "abc", {A, B, A}, false},
+         "abc",
+         {A, B, A},
+         false},
         {"a flag on one character",
          [&](TParagraph* p) {
              p->Insert(0, "abc", A);
              p->AddFlagAttr(2, 3, WPCharFlagHyphenPoint);
          },
-         "abc", {A, A, A | WPCharFlagHyphenPoint}, false},
+         "abc",
+         {A, A, A | WPCharFlagHyphenPoint},
+         false},
         {"the other attribute gone again and trimmed",
          [&](TParagraph* p) {
              p->Insert(0, "abc", A);
@@ -399,13 +412,17 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
              p->SetCharAttr(1, A);
              p->Optimize();
          },
-         "abc", {A, A, A}, true},
+         "abc",
+         {A, A, A},
+         true},
         {"a writable reference",
          [&](TParagraph* p) {
              p->Insert(0, "ab", A);
              p->CharAttr[0] |= 0;
          },
-         "ab", {A, A}, false},
+         "ab",
+         {A, A},
+         false},
     };
     for (const Case& c : cases) {
         TParagraph* p = block.Append();
@@ -422,7 +439,6 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
         EXPECT_ARRAYS_OK(p);
     }
 }
-
 
 // A reader's paragraph: room made ahead, the text put in run by run, each
 // run shifted in with its first part's attribute and its other parts
@@ -448,10 +464,15 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
         // The run and the default words after it: the one-value form.
         {"a text that ends in the default format", 100, {{{6, A}, {30, 0}}}, true},
         {"the first attribute again after the default one",
-         100, {{{6, A}, {9, 0}, {5, A}, {30, 0}}}, false},
+         100,
+         {{{6, A}, {9, 0}, {5, A}, {30, 0}}},
+         false},
         {"the default format first", 100, {{{12, 0}, {8, B}}}, false},
         {"parts that give one attribute after all", 100, {{{10, A}, {30, A}}, {{5, A}}}, true},
-        {"runs that outgrow the room", 16, {{{10, A}, {10, B}}, {{30, C}, {30, 0}}, {{7, B}}}, false},
+        {"runs that outgrow the room",
+         16,
+         {{{10, A}, {10, B}}, {{30, C}, {30, 0}}, {{7, B}}},
+         false},
     };
     for (const Case& c : cases) {
         TParagraph* p = block.Append();

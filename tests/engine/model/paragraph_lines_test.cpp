@@ -226,7 +226,7 @@ TEST_F(ParagraphLines, ObjectsPlacedRelativeToTheParagraph) {
         TTextObjWrap wrap;
         int32_t relY, height; // twips
         bool keepNImages;
-        int32_t expected;     // pixels
+        int32_t expected; // pixels
     };
     const Case cases[] = {
         {"whole lines, below the character", wpwrUseWholeLine, 300, 450, false, 20 + 30 + 20},
@@ -236,7 +236,8 @@ TEST_F(ParagraphLines, ObjectsPlacedRelativeToTheParagraph) {
         {"an object inside the lines changes nothing", wpwrBoth, 0, 150, true, 20},
     };
     for (const Case& c : cases) {
-        TParagraph* p = Formatted(QString(QChar(WPObjCharSingle)) + QStringLiteral("x"), {Line(0, 2, 20)});
+        TParagraph* p =
+            Formatted(QString(QChar(WPObjCharSingle)) + QStringLiteral("x"), {Line(0, 2, 20)});
         auto* obj = new TWPTextObj();
         obj->SetObjType(wpobjImage);
         p->SetObjectRef(0, obj);

@@ -136,7 +136,11 @@ TEST(ParagraphLinkNew, SetNextParPlacesANewNodeLikeAnyOther) {
         TParagraph* b = block.Append("b");
         TParagraph* c = block.Append("c");
         const QString name = QString::fromLatin1(cs.anchor);
-        TParagraph* anchor = name == "a" ? a : name == "a1" ? a1 : name == "a2" ? a2 : name == "b" ? b : c;
+        TParagraph* anchor = name == "a"    ? a
+                             : name == "a1" ? a1
+                             : name == "a2" ? a2
+                             : name == "b"  ? b
+                                            : c;
         auto* n = new TParagraph(cs.otherBlock ? static_cast<TWPBlockLink*>(&other) : &block);
         n->InsertQuickly(0, "n", 0);
         if (cs.withChild) n->AppendChild()->InsertQuickly(0, "k", 0);

@@ -328,7 +328,8 @@ TEST_F(ParagraphObjects, RandomOperationsKeepArraysConsistent) {
             p->DeleteWPTextObj(pick(p->ObjectSlotCount()));
             break;
         case 13:
-            if (TWPTextObj* obj = p->ObjectSlot(1 + pick(p->ObjectSlotCount() - 1))) delete obj->Unlink();
+            if (TWPTextObj* obj = p->ObjectSlot(1 + pick(p->ObjectSlotCount() - 1)))
+                delete obj->Unlink();
             break;
         case 14:
             p->SetText(QStringLiteral("text %1").arg(step));

@@ -1,14 +1,14 @@
 #include "engine/model/attr_cache.h"
-#include "engine/model/number_styles.h"
-#include "engine/model/wp_object.h"
-#include "engine/model/environment_link.h"
-#include "platform/graphics/fixed_metric_measure_device.h"
-#include "platform/string_list.h"
 #include "engine/model/document_link.h"
+#include "engine/model/environment_link.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
+#include "platform/string_list.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,8 @@ TEST(FormatTables, PreselectedFonts) {
     EXPECT_EQ(props.AddFontName(QStringLiteral(" Garamond , Times ")), 0);
 
     TWPRTFProps mapped;
-    mapped.SetPreselectedFonts(
-        {QStringLiteral("Arial"), QStringLiteral("Helvetica=Arial"), QStringLiteral("Courier New")});
+    mapped.SetPreselectedFonts({QStringLiteral("Arial"), QStringLiteral("Helvetica=Arial"),
+                                QStringLiteral("Courier New")});
     EXPECT_EQ(mapped.AddFontName(QStringLiteral("helvetica")), 0);
     const int courier = mapped.AddFontName(QStringLiteral("courier new"));
     EXPECT_GT(courier, 0);
@@ -120,11 +120,13 @@ TEST(FormatTables, PreselectedFonts) {
 }
 
 TEST(FormatTables, SymbolFonts) {
-    struct Case { const char* name; bool symbol; };
-    const Case cases[] = {{"Symbol", true},        {"symbol", true},
-                          {"Wingdings 2", true},   {"WEBDINGS", true},
-                          {"Textil-Symbole A", true}, {"Symbolic", false},
-                          {"Arial", false},        {"My Wingdings", false}};
+    struct Case {
+        const char* name;
+        bool symbol;
+    };
+    const Case cases[] = {{"Symbol", true},   {"symbol", true},           {"Wingdings 2", true},
+                          {"WEBDINGS", true}, {"Textil-Symbole A", true}, {"Symbolic", false},
+                          {"Arial", false},   {"My Wingdings", false}};
     for (const Case& c : cases)
         EXPECT_EQ(TWPRTFProps::_FontIsSymbol(QString::fromLatin1(c.name)), c.symbol) << c.name;
     TWPRTFProps props;
@@ -140,7 +142,8 @@ TEST(FormatTables, DefaultColoursAndAddColor) {
     const TColor expected[16] = {0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFF00FF,
                                  0x800080, 0x000080, 0x00FF00, 0xFFFF00, 0x808000, 0x800000,
                                  0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(props.GetColorTable(i), expected[i]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(props.GetColorTable(i), expected[i]) << i;
     EXPECT_EQ(props.BlackColorIndex, 15);
     EXPECT_EQ(props.GetColorTable(16), clNoColor);
     EXPECT_EQ(props.GetColorTable(256), clNoColor);
@@ -172,7 +175,8 @@ TEST(FormatTables, DefaultColoursAndAddColor) {
 TEST(FormatTables, FullColourTableGrowsAndNeverLosesAColour) {
     TWPRTFProps props;
     // Fill indexes 16..255.
-    for (int i = 0; i < 240; ++i) ASSERT_EQ(props.AddColor(0x100000 + i), 16 + i);
+    for (int i = 0; i < 240; ++i)
+        ASSERT_EQ(props.AddColor(0x100000 + i), 16 + i);
     EXPECT_EQ(props.NumPaletteEntries, 255);
     // The next colour gets the next index, the table grows by 100.
     EXPECT_EQ(props.AddColor(0x200000), 256);
@@ -190,7 +194,8 @@ TEST(FormatTables, ColourTableStopsAtTheHighestIndexARecordCanHold) {
     int last = 0;
     for (int i = 1; i <= TWPRTFProps::MaxPaletteIndex; ++i) {
         last = props.AddColor(0x010000 + i * 7);
-        if (props.NumPaletteEntries == TWPRTFProps::MaxPaletteIndex && last == TWPRTFProps::MaxPaletteIndex)
+        if (props.NumPaletteEntries == TWPRTFProps::MaxPaletteIndex &&
+            last == TWPRTFProps::MaxPaletteIndex)
             break;
     }
     ASSERT_EQ(props.NumPaletteEntries, TWPRTFProps::MaxPaletteIndex);
@@ -231,8 +236,10 @@ TEST(FormatTables, StringStore) {
 TEST(FormatTables, DocumentSlots) {
     TWPRTFProps props;
     std::vector<std::unique_ptr<FakeDocument>> docs;
-    for (int i = 0; i < 32; ++i) docs.push_back(std::make_unique<FakeDocument>());
-    for (int i = 0; i < 31; ++i) EXPECT_EQ(props.RegisterDataCollection(docs[i].get()), 1u << i);
+    for (int i = 0; i < 32; ++i)
+        docs.push_back(std::make_unique<FakeDocument>());
+    for (int i = 0; i < 31; ++i)
+        EXPECT_EQ(props.RegisterDataCollection(docs[i].get()), 1u << i);
     EXPECT_EQ(props.RegisterDataCollection(docs[5].get()), 1u << 5); // already there
     EXPECT_EQ(props.RegisterDataCollection(docs[31].get()), 0u);     // attached without a slot
     EXPECT_EQ(props.AttachedRTFDataCount(), 32);
@@ -245,7 +252,8 @@ TEST(FormatTables, DocumentSlots) {
     EXPECT_EQ(docs[0]->reformats, 1);
     EXPECT_EQ(docs[0]->messages, (std::vector<int>{WPBROADCAST_REFORMAT, 1042}));
     EXPECT_EQ(props.AttachedRTFData(99), nullptr);
-    for (auto& d : docs) props.DetachRTFData(d.get());
+    for (auto& d : docs)
+        props.DetachRTFData(d.get());
 }
 
 TEST(FormatTables, AssignCopiesTablesOnlyWithoutAttachedDocuments) {
@@ -286,7 +294,8 @@ TEST(FormatTables, AssignCopiesTablesOnlyWithoutAttachedDocuments) {
     EXPECT_EQ(target.Attributes()->CacheCount(), 1); // cleared
     EXPECT_NE(target.FStateID, stateBefore);
     ASSERT_EQ(target.ParStyles()->Count(), 2);
-    EXPECT_EQ(target.ParStyles()->Items(1)->TextStyle()->ABaseStyleName(), QStringLiteral("Normal"));
+    EXPECT_EQ(target.ParStyles()->Items(1)->TextStyle()->ABaseStyleName(),
+              QStringLiteral("Normal"));
     EXPECT_EQ(target.ParStyles()->Items(0)->TextStyle()->AGetDef(17, 0), 5);
 }
 
@@ -345,17 +354,18 @@ TEST(FormatTables, CacheListFindsHashedEntriesInListOrder) {
         bool addUnhashed;
     };
     const Case cases[] = {
-        {{{1, 0}, {2, 1}, {1, 2}}, 1, 0, false},   // first equal entry wins
-        {{{1, 0}, {2, 1}, {1, 2}}, 2, 1, false},   // same bucket, other key
-        {{{1, 0}, {2, 1}}, 3, -1, false},          // same bucket, no match
-        {{{1, 0}, {25, 1}}, 25, 1, false},         // other bucket
-        {{{1, 0}}, 40, -1, false},                 // empty bucket
-        {{{2, 0}, {1, 1}, {2, 2}}, 2, 0, true},    // scan while unhashed ones exist
+        {{{1, 0}, {2, 1}, {1, 2}}, 1, 0, false}, // first equal entry wins
+        {{{1, 0}, {2, 1}, {1, 2}}, 2, 1, false}, // same bucket, other key
+        {{{1, 0}, {2, 1}}, 3, -1, false},        // same bucket, no match
+        {{{1, 0}, {25, 1}}, 25, 1, false},       // other bucket
+        {{{1, 0}}, 40, -1, false},               // empty bucket
+        {{{2, 0}, {1, 1}, {2, 2}}, 2, 0, true},  // scan while unhashed ones exist
         {{{1, 0}, {1, 1}}, 1, 0, true},
     };
     for (const Case& c : cases) {
         TWPCacheList list;
-        for (const auto& [key, tag] : c.entries) list.Add(std::make_unique<HashedKeyObject>(key, tag));
+        for (const auto& [key, tag] : c.entries)
+            list.Add(std::make_unique<HashedKeyObject>(key, tag));
         if (c.addUnhashed) list.Add(std::make_unique<KeyObject>(99));
         HashedKeyObject request(c.request);
         const int before = list.FUsageNr;
@@ -390,14 +400,19 @@ TEST(StyleCollection, IdsNamesAndLookups) {
     EXPECT_EQ(intro->LowercaseName(), QStringLiteral("intro"));
     EXPECT_EQ(pBody->LowercaseName(), QStringLiteral("p.body"));
 
-    struct Case { const char* name; const char* cls; TWPRTFStyleElement* expected; };
+    struct Case {
+        const char* name;
+        const char* cls;
+        TWPRTFStyleElement* expected;
+    };
     const Case cases[] = {
         {"Heading 1", "", heading}, {"heading 1", "", heading}, {".Intro", "", intro},
         {"intro", "", intro},       {"Body", "p", pBody},       {"Body", "", body},
         {"BODY", "div", body},      {"Nothing", "", nullptr},   {"", "", nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(styles->FindStyle(QString::fromLatin1(c.name), QString::fromLatin1(c.cls)), c.expected)
+        EXPECT_EQ(styles->FindStyle(QString::fromLatin1(c.name), QString::fromLatin1(c.cls)),
+                  c.expected)
             << c.name << "/" << c.cls;
     EXPECT_EQ(styles->CurrID(), 0);
 
@@ -417,7 +432,8 @@ TEST(StyleCollection, FailedLookupCacheIsEmptiedByAdd) {
     TWPRTFStyleCollection* styles = props.ParStyles();
     styles->Set_OptimizedSearch(true);
     EXPECT_EQ(styles->FindStyle(QStringLiteral("Later")), nullptr);
-    TWPRTFStyleElement* later = styles->AddStyle(QStringLiteral("Later")) ? styles->SelectedStyle() : nullptr;
+    TWPRTFStyleElement* later =
+        styles->AddStyle(QStringLiteral("Later")) ? styles->SelectedStyle() : nullptr;
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(styles->FindStyle(QStringLiteral("Later")), later);
     EXPECT_EQ(styles->FindStyle(QStringLiteral("Missing")), nullptr);
@@ -469,7 +485,8 @@ TEST(FormatTables, ParagraphBackgroundColour) {
         {"shading 0 % shows the background", yellow, blue, 0, 0, clNoColor, 0x00FFFF, 0},
         {"type 2 without percentage", yellow, -1, -1, 2, clNoColor, 0xFFFFFF, 0},
         {"type 2 with percentage counts as 0", yellow, -1, 30, 2, clNoColor, 0x00FFFF, 76},
-        {"background equal to shading colour is none", blue, blue, -1, -1, clNoColor, 0xFF0000, 255},
+        {"background equal to shading colour is none", blue, blue, -1, -1, clNoColor, 0xFF0000,
+         255},
         {"override wins", yellow, -1, -1, -1, 0x112233, 0x112233, 255},
         {"override on an empty paragraph", -1, -1, -1, -1, 0x112233, 0x112233, 255},
     };
@@ -588,7 +605,9 @@ TEST(FormatTables, StyleSheetTextAndCollectionCopies) {
     ASSERT_FALSE(lines.isEmpty());
     b.SetStylesheetWPCSS(lines);
     ASSERT_NE(b.ParStyles()->GetStyle(QStringLiteral("Zitat")), nullptr);
-    EXPECT_EQ(b.ParStyles()->GetStyle(QStringLiteral("Zitat"))->TextStyle()->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(
+        b.ParStyles()->GetStyle(QStringLiteral("Zitat"))->TextStyle()->AGetDef(WPAT_IndentLeft, 0),
+        720);
     EXPECT_EQ(b.StylesheetWPCSS(), lines);
 
     TWPRTFProps c;
@@ -629,10 +648,14 @@ TEST(FormatTables, EnvironmentDecidesPrintColoursAndResolution) {
     EXPECT_EQ(props.FXPixelsPerInchCache, 600);
     EXPECT_EQ(props.FYPixelsPerInchCache, 600);
 
-    struct Case { bool printing, allBlack; int index; TColor expected; };
+    struct Case {
+        bool printing, allBlack;
+        int index;
+        TColor expected;
+    };
     const Case cases[] = {
         {false, true, 3, 0xFF0000}, {true, false, 3, 0xFF0000}, {true, true, 3, 0},
-        {true, true, 12, 0xFFFFFF}, {true, true, 0, 0},        {true, true, 99, clNoColor},
+        {true, true, 12, 0xFFFFFF}, {true, true, 0, 0},         {true, true, 99, clNoColor},
     };
     for (const Case& c : cases) {
         env.printing = c.printing;

@@ -193,8 +193,8 @@ TEST(ApplyChanges, ListBoundsTabsStylesAndShortCodeText) {
     // The short-code text replaces what came before it; later entries apply.
     TWPTextStyle css(&props);
     props.FCurrentWPCSS = QStringLiteral("IL:720;");
-    css.ApplyChanges(
-        {Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)}, 3, false);
+    css.ApplyChanges({Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)},
+                     3, false);
     EXPECT_EQ(WordsOf(css), (Words{{17, 720}, {22, 6}}));
 }
 

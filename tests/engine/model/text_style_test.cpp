@@ -1,9 +1,9 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
-#include "engine/model/stored_char_attr_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,12 @@ uint32_t OnlyWord(TWPTextStyle& s) {
 } // namespace
 
 TEST(AttrCodes, TableRowsThatMatter) {
-    struct Row { int code; const char* name; const char* abr; TWPExpectedValueForCode exp; };
+    struct Row {
+        int code;
+        const char* name;
+        const char* abr;
+        TWPExpectedValueForCode exp;
+    };
     const Row rows[] = {
         {1, "CharFont", "cF", wpexFONT},
         {3, "CharFontSize", "cS", wpexPT},
@@ -172,7 +177,9 @@ TEST(TextStyle, AttributeGenerationMovesWithEachChange) {
         [&] { s.ASet(17, 100); },
         [&] { s.ASet(17, 200); },
         [&] { s.ASet(18, 1), s.ASet(19, 2), s.ADel(18); },
-        [&] { s.ADelAllIn({17, 19}); },
+        [&] {
+            s.ADelAllIn({17, 19});
+        },
         [] { WPAttrGenerationBump(); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -365,7 +372,8 @@ TEST(TextStyle, CharStyleBits) {
 TEST(TextStyle, CopyAndMerge) {
     TWPRTFProps props;
     TWPTextStyle wide(&props);
-    for (int c = 1; c <= 255; ++c) wide.ASet(uint8_t(c), c);
+    for (int c = 1; c <= 255; ++c)
+        wide.ASet(uint8_t(c), c);
     TWPTextStyle many(&props);
     many.ACopy(&wide, 0, 255);
     EXPECT_EQ(many._AGetWPAT_Count(), 255);

@@ -362,15 +362,15 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
         bool quick; // kept in the run form
     };
     const Case cases[] = {
-        {10, 0, 0, 0, 7, true},   // the first character starts the run
-        {10, 0, 0, 0, 0, true},   // default into defaults
-        {10, 3, 7, 3, 7, true},   // extends the run
-        {10, 3, 7, 3, 0, true},   // a default value past the run
-        {10, 3, 7, 5, 0, true},   // ... anywhere past it
-        {10, 3, 7, 3, 8, false},  // another value: the run breaks
-        {10, 3, 7, 5, 7, false},  // past the run with a gap
-        {10, 3, 7, 2, 7, false},  // inside the run
-        {10, 9, 7, 9, 7, true},   // the last element
+        {10, 0, 0, 0, 7, true},  // the first character starts the run
+        {10, 0, 0, 0, 0, true},  // default into defaults
+        {10, 3, 7, 3, 7, true},  // extends the run
+        {10, 3, 7, 3, 0, true},  // a default value past the run
+        {10, 3, 7, 5, 0, true},  // ... anywhere past it
+        {10, 3, 7, 3, 8, false}, // another value: the run breaks
+        {10, 3, 7, 5, 7, false}, // past the run with a gap
+        {10, 3, 7, 2, 7, false}, // inside the run
+        {10, 9, 7, 9, 7, true},  // the last element
     };
     for (const Case& c : cases) {
         Words a;
@@ -595,8 +595,8 @@ TEST(UniformArray, AppendInsideIfSizedMatchesInsertShift) {
                 std::vector<uint32_t> expected(std::as_const(a).begin(), std::as_const(a).end());
                 if (named == c.size) InsertShift(expected, c.at, 1, c.at, c.value);
                 a.AppendInsideIfSized(c.at, uint32_t(named), c.value);
-                EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " form "
-                                       << form << " named " << named;
+                EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " form " << form
+                                       << " named " << named;
                 EXPECT_EQ(a.size(), c.size);
                 if (heap) {
                     EXPECT_FALSE(a.IsUniform());

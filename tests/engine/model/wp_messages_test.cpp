@@ -57,9 +57,12 @@ TEST(EngineMessages, TableHoldsTheLiteralTexts) {
     EXPECT_EQ(int(wpThumbnails) + 1, WPVCLStringCount);
     // Only the decimal separator and the "no undo" caption are empty.
     for (int i = 0; i < WPVCLStringCount; ++i)
-        EXPECT_EQ(GetEngineMessage(TWPVCLString(i)).isEmpty(), i == meDecimalSeperator || i == meutNone) << i;
+        EXPECT_EQ(GetEngineMessage(TWPVCLString(i)).isEmpty(),
+                  i == meDecimalSeperator || i == meutNone)
+            << i;
     EXPECT_EQ(GetEngineMessage(meFilter),
-              "RTF files (*.rtf)|*.RTF|HTML files (*.htm,*.html)|*.HTM;*.HTML|Text files (*.txt)|*.TXT|Native "
+              "RTF files (*.rtf)|*.RTF|HTML files (*.htm,*.html)|*.HTM;*.HTML|Text files "
+              "(*.txt)|*.TXT|Native "
               "Files (*.VRB)|*.VRB|All files (*.*)|*.*");
     EXPECT_EQ(GetEngineMessage(TWPVCLString(115)), QString());
     EXPECT_EQ(GetEngineMessage(TWPVCLString(-1)), QString());

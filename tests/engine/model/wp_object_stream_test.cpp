@@ -212,14 +212,24 @@ protected:
         return {
             {"Number", TWPObjectPropertyKind::Integer, get(&number),
              [this](int64_t v) { number = int32_t(v); }},
-            {"Flag", TWPObjectPropertyKind::Boolean, get(&flag),
-             [this](int64_t v) { flag = v != 0; }, {}, [this] { return storeFlag; }},
+            {"Flag",
+             TWPObjectPropertyKind::Boolean,
+             get(&flag),
+             [this](int64_t v) { flag = v != 0; },
+             {},
+             [this] { return storeFlag; }},
             {"Brush.Color", TWPObjectPropertyKind::Color, get(&color),
              [this](int64_t v) { color = v; }},
-            {"Shape", TWPObjectPropertyKind::Enumeration, get(&shape),
-             [this](int64_t v) { shape = v; }, {"stRectangle", "stSquare", "stEllipse"}},
-            {"Options", TWPObjectPropertyKind::Set, get(&options),
-             [this](int64_t v) { options = v; }, {"opA", "opB", "opC"}},
+            {"Shape",
+             TWPObjectPropertyKind::Enumeration,
+             get(&shape),
+             [this](int64_t v) { shape = v; },
+             {"stRectangle", "stSquare", "stEllipse"}},
+            {"Options",
+             TWPObjectPropertyKind::Set,
+             get(&options),
+             [this](int64_t v) { options = v; },
+             {"opA", "opB", "opC"}},
         };
     }
 };
@@ -233,11 +243,16 @@ TEST(ObjectProperties, TypedPropertiesRoundTripByKind) {
         int64_t options;
         QByteArray mustHold; // a piece of the written block
     } cases[] = {
-        {0, false, 0x0000FF, 0, 0, QByteArray("\x0B" "Brush.Color\x07\x05" "clRed", 19)},
+        {0, false, 0x0000FF, 0, 0,
+         QByteArray("\x0B"
+                    "Brush.Color\x07\x05"
+                    "clRed",
+                    19)},
         {-5, true, 0x123456, 2, 5, QByteArray("\x05Shape\x07\x09stEllipse", 17)},
         {70000, true, int64_t(uint32_t(0xFF00000A)), 1, 2,
          QByteArray("\x07Options\x0B\x03opB\x00", 14)},
-        {-200, false, int64_t(uint32_t(clNoColor)), 0, 7, QByteArray("\x03opA\x03opB\x03opC\x00", 13)},
+        {-200, false, int64_t(uint32_t(clNoColor)), 0, 7,
+         QByteArray("\x03opA\x03opB\x03opC\x00", 13)},
     };
     for (const Case& c : cases) {
         TypedObject src(nullptr);
@@ -287,7 +302,10 @@ TEST(ObjectProperties, StringListsAsListsOfTexts) {
         QByteArray mustHold; // a piece of the written block, or nothing written
     } cases[] = {
         {{}, QByteArray()},
-        {{QStringLiteral("a")}, QByteArray("\x0CText.Strings\x01\x06\x01" "a\x00", 18)},
+        {{QStringLiteral("a")},
+         QByteArray("\x0CText.Strings\x01\x06\x01"
+                    "a\x00",
+                    18)},
         {{QString(), QStringLiteral("zwei")}, QByteArray("\x01\x06\x00\x06\x04zwei\x00", 10)},
         {{QStringLiteral("Gr\u00FC\u00DFe"), QStringLiteral("\u0141\u00F3d\u017A")},
          QByteArray("\x12\x04\x00\x00\x00\x41\x01", 7)},
@@ -311,8 +329,12 @@ TEST(ObjectProperties, StringListsAsListsOfTexts) {
     }
     // A list holding something other than texts, or cut short, ends the
     // block without touching the list.
-    for (const QByteArray& body : {QByteArray("\x01\x06\x01" "a\x02\x05\x00", 7),
-                                   QByteArray("\x01\x06\x01" "a", 4)}) {
+    for (const QByteArray& body : {QByteArray("\x01\x06\x01"
+                                              "a\x02\x05\x00",
+                                              7),
+                                   QByteArray("\x01\x06\x01"
+                                              "a",
+                                              4)}) {
         QByteArray block("TPF0\x0ATWPOListOb\x00\x0CText.Strings", 29);
         block += body;
         QBuffer b(&block);
@@ -330,7 +352,9 @@ TEST(ObjectProperties, TypedPropertiesStoredRuleAndWrongKinds) {
     src.storeFlag = false;
     EXPECT_FALSE(Props(src).contains("Flag"));
     src.storeFlag = true;
-    EXPECT_TRUE(Props(src).contains(QByteArray("\x04" "Flag\x09", 6)));
+    EXPECT_TRUE(Props(src).contains(QByteArray("\x04"
+                                               "Flag\x09",
+                                               6)));
     // An enumeration value without an identifier is not written.
     src.shape = 7;
     EXPECT_FALSE(Props(src).contains("Shape"));

@@ -488,16 +488,18 @@ TEST(RecordingCanvas, GradientsAndImagesRecordAndReplay) {
     QImage pic(4, 2, QImage::Format_RGB32);
     pic.fill(Qt::green);
     RecordingCanvas rec(QSize(100, 100));
-    rec.gradientFill(QRect(1, 2, 30, 40), QColor(176, 176, 176, 100), QColor(160, 160, 160, 30), 60);
+    rec.gradientFill(QRect(1, 2, 30, 40), QColor(176, 176, 176, 100), QColor(160, 160, 160, 30),
+                     60);
     rec.setSmoothImages(true);
     rec.drawImage(QRect(0, 0, 8, 4), pic);
     rec.drawRotatedImage(QPoint(50, 50), QSize(20, 10), pic, 45);
     rec.save();
     rec.setSmoothImages(false);
     EXPECT_TRUE(rec.restore());
-    EXPECT_TRUE(rec.smoothImages()); // part of the saved state
+    EXPECT_TRUE(rec.smoothImages());                            // part of the saved state
     rec.gradientFill(QRect(5, 5, 0, 10), Qt::red, Qt::blue, 0); // empty: nothing
-    const QStringList dump = rec.dump({CanvasOp::Gradient, CanvasOp::Image, CanvasOp::RotatedImage});
+    const QStringList dump =
+        rec.dump({CanvasOp::Gradient, CanvasOp::Image, CanvasOp::RotatedImage});
     ASSERT_EQ(dump.size(), 3);
     EXPECT_EQ(dump[0], QStringLiteral("gradient 1,2 30x40 #b0b0b0@100 to #a0a0a0@30 at 60"));
     EXPECT_EQ(dump[1], QStringLiteral("image 0,0 8x4 from 4x2 smooth"));

@@ -437,9 +437,9 @@ TEST(CanvasText, PdfEmbedsTheFontOnceInsteadOfOutlines) {
         PainterCanvas c(writer, CanvasOutput::Pdf);
         for (int line = 0; line < 120; ++line) {
             c.setFont(Sans(line % 2 ? 60 : 80));
-            c.drawText(100, 100 + line * 50,
-                       QStringLiteral("Die Schülerinnen und Schüler übten Größen und Maße %1")
-                           .arg(line));
+            c.drawText(
+                100, 100 + line * 50,
+                QStringLiteral("Die Schülerinnen und Schüler übten Größen und Maße %1").arg(line));
         }
     }
     QFile file(path);

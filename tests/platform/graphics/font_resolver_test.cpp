@@ -236,8 +236,14 @@ TEST(FontResolver, NamesThatAreNoFamilyGoToTheFallbacks) {
     const QString controls = QString::fromUtf16(u"\u0001\u0002\t\r\n\u007F");
     const QString withNul = QStringLiteral("Liberation Serif") + QChar(0) + QStringLiteral("x");
     const QString loneSurrogate = QString(QChar(0xD800));
-    const QString cases[] = {QString(), QStringLiteral("   "), longName,  longFamily,
-                             controls,  withNul, loneSurrogate, QStringLiteral("Gibt Es Nicht Sans"),
+    const QString cases[] = {QString(),
+                             QStringLiteral("   "),
+                             longName,
+                             longFamily,
+                             controls,
+                             withNul,
+                             loneSurrogate,
+                             QStringLiteral("Gibt Es Nicht Sans"),
                              QStringLiteral("Comic Sans MS")};
     FontResolver r;
     for (const QString& name : cases) {
@@ -262,10 +268,10 @@ TEST(FontResolver, AsksFontconfigOncePerFamilyWeightAndSlant) {
         bool bold, italic;
         int lookups; // after this request
     } steps[] = {
-        {"DejaVu Serif", false, false, 1}, {"DejaVu Serif", false, false, 1},
-        {"dejavu serif", false, false, 1}, {"DejaVuSerif", false, false, 1},
-        {"DejaVu Serif", true, false, 2},  {"DejaVu Serif", false, true, 3},
-        {"DejaVu Serif", true, true, 4},   {"Carlito", false, false, 5},
+        {"DejaVu Serif", false, false, 1},  {"DejaVu Serif", false, false, 1},
+        {"dejavu serif", false, false, 1},  {"DejaVuSerif", false, false, 1},
+        {"DejaVu Serif", true, false, 2},   {"DejaVu Serif", false, true, 3},
+        {"DejaVu Serif", true, true, 4},    {"Carlito", false, false, 5},
         {"Gibt Es Nicht", false, false, 6}, {"Gibt Es Nicht", false, false, 6},
     };
     for (const auto& s : steps) {

@@ -31,7 +31,6 @@ namespace {
 
 const QSize kPage(794, 1123);
 
-
 class PdfEngineContentTest : public ::testing::Test {
 protected:
     QTemporaryDir FDir;
@@ -52,7 +51,8 @@ std::vector<int> AdjustmentsPerTextArray(const QByteArray& pdf) {
                     if (pdf[i] == '\\') ++i;
             } else if (c == '-' || (c >= '0' && c <= '9')) {
                 ++numbers;
-                while (i + 1 < pdf.size() && (pdf[i + 1] == '.' || (pdf[i + 1] >= '0' && pdf[i + 1] <= '9')))
+                while (i + 1 < pdf.size() &&
+                       (pdf[i + 1] == '.' || (pdf[i + 1] >= '0' && pdf[i + 1] <= '9')))
                     ++i;
             }
         }
@@ -102,8 +102,10 @@ TEST_F(PdfEngineContentTest, TextAdjustsOnlyWhereTheSpacingDiffers) {
     // Yet every word starts where the layout put it, within one dot of the
     // 600-dpi page (0.12 pt).
     const std::vector<int32_t> advances = canvas.textAdvances(natural);
-    const TToolRun boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    const TToolRun boxes =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
     const QStringList words = natural.split(QLatin1Char(' '));
     int at = 0, checked = 0;
     double x = 600;
@@ -114,7 +116,8 @@ TEST_F(PdfEngineContentTest, TextAdjustsOnlyWhereTheSpacingDiffers) {
         const qsizetype start = natural.indexOf(w, at);
         for (; at < start; ++at)
             x += advances[size_t(at)];
-        EXPECT_NEAR(m.captured(1).toDouble(), x * 72.0 / 600.0, 72.0 / 600.0 + 0.005) << w.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), x * 72.0 / 600.0, 72.0 / 600.0 + 0.005)
+            << w.toStdString();
         ++checked;
     }
     EXPECT_EQ(checked, words.size()) << boxes.Output.toStdString();
@@ -126,7 +129,8 @@ TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     ASSERT_EQ(doc.start(file), 0);
     RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
     Text(canvas, 100, QStringLiteral("Zur Webseite"));
-    verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 84, 120, 20), "https://example.org");
+    verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 84, 120, 20),
+                             "https://example.org");
     TWPPDF_InitRec init{};
     init.pagew = kPage.width();
     init.pageh = kPage.height();
@@ -172,18 +176,25 @@ TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
         if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Catalog")) catalog = d;
         if (d.value(QStringLiteral("/Subtype")).toString() != QStringLiteral("/Link")) continue;
         const QJsonObject action = d.value(QStringLiteral("/A")).toObject();
-        if (action.value(QStringLiteral("/URI")).toString() == QStringLiteral("u:https://example.org")) ++uriLinks;
-        if (d.value(QStringLiteral("/Dest")).toString() == QStringLiteral("u:Kapitel1")) ++gotoLinks;
+        if (action.value(QStringLiteral("/URI")).toString() ==
+            QStringLiteral("u:https://example.org"))
+            ++uriLinks;
+        if (d.value(QStringLiteral("/Dest")).toString() == QStringLiteral("u:Kapitel1"))
+            ++gotoLinks;
     }
     EXPECT_EQ(uriLinks, 1);
     EXPECT_EQ(gotoLinks, 1);
-    const QJsonArray dests = catalog.value(QStringLiteral("/Names")).toObject()
-                                 .value(QStringLiteral("/Dests")).toObject()
-                                 .value(QStringLiteral("/Names")).toArray();
+    const QJsonArray dests = catalog.value(QStringLiteral("/Names"))
+                                 .toObject()
+                                 .value(QStringLiteral("/Dests"))
+                                 .toObject()
+                                 .value(QStringLiteral("/Names"))
+                                 .toArray();
     ASSERT_EQ(dests.size(), 2);
     EXPECT_EQ(dests.at(0).toString(), QStringLiteral("u:Kapitel1"));
 
-    const QJsonObject root = Value(objects, catalog.value(QStringLiteral("/Outlines")).toString().chopped(0));
+    const QJsonObject root =
+        Value(objects, catalog.value(QStringLiteral("/Outlines")).toString().chopped(0));
     const QJsonObject first = Value(objects, root.value(QStringLiteral("/First")).toString());
     EXPECT_EQ(first.value(QStringLiteral("/Title")).toString(), QStringLiteral("u:Teil A"));
     EXPECT_FALSE(first.contains(QStringLiteral("/Next")));
@@ -238,7 +249,8 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     EXPECT_EQ(PdfText(file).count(QStringLiteral("ENTWURF")), 2);
-    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
+    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF"))
+        QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
 
     const QJsonObject objects = PdfObjects(file);
     int watermarks = 0;
@@ -254,7 +266,8 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
             EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Name"));
             EXPECT_EQ(d.value(QStringLiteral("/V")).toString(), QStringLiteral("u:Anna"));
             EXPECT_EQ(d.value(QStringLiteral("/TU")).toString(), QStringLiteral("u:Vorname"));
-            EXPECT_TRUE(d.value(QStringLiteral("/DA")).toString().contains(QStringLiteral(" 10 Tf")));
+            EXPECT_TRUE(
+                d.value(QStringLiteral("/DA")).toString().contains(QStringLiteral(" 10 Tf")));
         }
         if (d.value(QStringLiteral("/FT")).toString() == QStringLiteral("/Btn")) {
             check = true;
@@ -377,7 +390,8 @@ TEST_F(PdfEngineContentTest, AnnotationsAndEmbeddedFiles) {
         for (const QJsonObject& d : Dicts(PdfObjects(file)))
             if (d.value(QStringLiteral("/Subtype")).toString() == QStringLiteral("/Square")) {
                 ++squares;
-                EXPECT_EQ(d.value(QStringLiteral("/Contents")).toString(), QStringLiteral("u:Bitte prüfen"));
+                EXPECT_EQ(d.value(QStringLiteral("/Contents")).toString(),
+                          QStringLiteral("u:Bitte prüfen"));
                 EXPECT_EQ(d.value(QStringLiteral("/T")).toString(), QStringLiteral("u:Lehrer"));
             }
         EXPECT_EQ(squares, 1);
@@ -411,7 +425,8 @@ TEST_F(PdfEngineContentTest, ImagesAlphaPngAndJpegOnTwoPages) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().contains("/SMask"), mode == 0);
-        EXPECT_EQ(PdfImageList(file).size(), mode == 0 ? 2 : 1) << PdfImageList(file).join('\n').toStdString();
+        EXPECT_EQ(PdfImageList(file).size(), mode == 0 ? 2 : 1)
+            << PdfImageList(file).join('\n').toStdString();
     }
 
     // PNG data through action 4549, and data that is no image.
@@ -465,7 +480,8 @@ TEST_F(PdfEngineContentTest, ImagesAlphaPngAndJpegOnTwoPages) {
     QStringList jpegObjects;
     for (const QString& line : images) {
         const QStringList cols = line.simplified().split(QLatin1Char(' '));
-        if (cols.size() > 10 && cols[8] == QStringLiteral("jpeg")) jpegObjects << cols[0] + ':' + cols[10];
+        if (cols.size() > 10 && cols[8] == QStringLiteral("jpeg"))
+            jpegObjects << cols[0] + ':' + cols[10];
         if (cols.size() > 10 && cols[8] != QStringLiteral("jpeg")) {
             EXPECT_EQ(cols[8], QStringLiteral("image")) << line.toStdString(); // deflated
         }
@@ -722,18 +738,20 @@ TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
 
     using namespace kesto::pdfengine;
     const int32_t kinds[] = {
-        verbora::gcHyperlink,       verbora::gcBookmark,          verbora::gcBookmarkGlobal,
-        verbora::gcCheckBox,        verbora::gcFieldFont,         verbora::gcFieldAlignment,
-        verbora::gcFieldProperty,   verbora::gcField,             verbora::gcSaveDC,
-        verbora::gcRestoreDC,       verbora::gcFieldFontName,     verbora::gcCharSpacingBegin,
-        verbora::gcCharSpacingEnd,  verbora::gcPageStart,         verbora::gcImagePlacement,
-        verbora::gcHyperlinkPoints, verbora::gcImageData,         verbora::gcStructElement,
+        verbora::gcHyperlink,          verbora::gcBookmark,        verbora::gcBookmarkGlobal,
+        verbora::gcCheckBox,           verbora::gcFieldFont,       verbora::gcFieldAlignment,
+        verbora::gcFieldProperty,      verbora::gcField,           verbora::gcSaveDC,
+        verbora::gcRestoreDC,          verbora::gcFieldFontName,   verbora::gcCharSpacingBegin,
+        verbora::gcCharSpacingEnd,     verbora::gcPageStart,       verbora::gcImagePlacement,
+        verbora::gcHyperlinkPoints,    verbora::gcImageData,       verbora::gcStructElement,
         verbora::gcBeginMarkedContent, verbora::gcEndMarkedContent};
     for (int32_t kind : kinds) {
-        const bool handled = std::find(std::begin(kHandledCommentKinds), std::end(kHandledCommentKinds), kind) !=
-                             std::end(kHandledCommentKinds);
-        const bool readOver = std::find(std::begin(kReadOverCommentKinds), std::end(kReadOverCommentKinds), kind) !=
-                              std::end(kReadOverCommentKinds);
+        const bool handled =
+            std::find(std::begin(kHandledCommentKinds), std::end(kHandledCommentKinds), kind) !=
+            std::end(kHandledCommentKinds);
+        const bool readOver =
+            std::find(std::begin(kReadOverCommentKinds), std::end(kReadOverCommentKinds), kind) !=
+            std::end(kReadOverCommentKinds);
         EXPECT_TRUE(handled != readOver) << "comment kind " << kind;
     }
 }

@@ -28,17 +28,17 @@ const QSize kPageSize(794, 1123); // A4 at 96 dpi
 // and a table's structure. Page 2: text and the same picture again.
 void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool writeImage) {
     if (page == 1) {
-        verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 100, 0, QRect(),
-                                    "Table", {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 100, 0, QRect(), "Table",
+                                    {});
         verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 101, 100, QRect(), "TR",
                                     {});
         verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, 102, 101, QRect(), "TD",
                                     {});
-        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 102, 0, QRect(),
-                                    "TD", {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 102, 0, QRect(), "TD",
+                                    {});
     } else {
-        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 200, 0, QRect(),
-                                    "P", {});
+        verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 200, 0, QRect(), "P",
+                                    {});
     }
     Font sans;
     sans.name = QStringLiteral("Arial");
@@ -46,8 +46,8 @@ void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool w
     canvas.setFont(sans);
     canvas.drawText(96, 120, kText);
     verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
-    verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, page == 1 ? 103 : 201,
-                                0, QRect(), "P", {});
+    verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, page == 1 ? 103 : 201, 0,
+                                QRect(), "P", {});
     Font serif;
     serif.name = QStringLiteral("Times New Roman");
     serif.height = 20;
@@ -60,8 +60,7 @@ void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool w
     canvas.rectangle(QRect(90, 200, 300, 80));
     canvas.setPen(Pen{Qt::black, 0, PenStyle::Dot});
     canvas.line(QPoint(96, 300), QPoint(600, 300));
-    if (writeImage)
-        verbora::WriteGdiCommentImageData(canvas, kImageNumber, 2, 120, 80, jpeg);
+    if (writeImage) verbora::WriteGdiCommentImageData(canvas, kImageNumber, 2, 120, 80, jpeg);
     verbora::WriteGdiComment(canvas, verbora::gcImagePlacement, QRect(420, 200, 240, 160),
                              QByteArray("VerboraJIF_") + QByteArray::number(kImageNumber));
 }
@@ -72,7 +71,8 @@ struct TDocumentSetup {
 
 // Writes the two-page document to `file`; the save's result.
 int32_t WriteReferenceDocument(const QString& file, const TDocumentSetup& setup,
-                               const QByteArray& jpeg, std::vector<TEngineMessage>* messages = nullptr) {
+                               const QByteArray& jpeg,
+                               std::vector<TEngineMessage>* messages = nullptr) {
     TEngineDoc doc;
     doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
     doc.iprop(WPPDF_IPROP_PDFAMODE, setup.PdfA);
@@ -91,7 +91,6 @@ int32_t WriteReferenceDocument(const QString& file, const TDocumentSetup& setup,
     if (messages) *messages = doc.messages();
     return r;
 }
-
 
 // The value of an object given as "N 0 R".
 QJsonValue Deref(const QJsonObject& objects, const QJsonValue& ref) {
@@ -117,10 +116,12 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
             ++pageStarts;
             continue;
         }
-        ADD_FAILURE() << m.Kind << " " << m.Number << " " << QString::fromStdU16String(m.Text).toStdString();
+        ADD_FAILURE() << m.Kind << " " << m.Number << " "
+                      << QString::fromStdU16String(m.Text).toStdString();
     }
     EXPECT_EQ(pageStarts, 2);
-    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
+    if (qEnvironmentVariableIsSet("KESTO_KEEP_PDF"))
+        QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PDF"));
 
     QString report;
     EXPECT_TRUE(PdfChecks(file, &report)) << report.toStdString();
@@ -133,8 +134,10 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
         names << f.Name;
         EXPECT_TRUE(f.Embedded && f.Subset && f.Unicode) << f.Name.toStdString();
     }
-    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSans")).size() == 1) << names.join(' ').toStdString();
-    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSerif")).size() == 1) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSans")).size() == 1)
+        << names.join(' ').toStdString();
+    EXPECT_TRUE(names.filter(QStringLiteral("LiberationSerif")).size() == 1)
+        << names.join(' ').toStdString();
 
     const QString text = PdfText(file);
     EXPECT_EQ(text.count(kText), 4) << text.toStdString();
@@ -161,10 +164,15 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
         if (v.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Catalog")) catalog = v;
     }
     ASSERT_FALSE(catalog.isEmpty());
-    EXPECT_TRUE(catalog.value(QStringLiteral("/MarkInfo")).toObject().value(QStringLiteral("/Marked")).toBool());
+    EXPECT_TRUE(catalog.value(QStringLiteral("/MarkInfo"))
+                    .toObject()
+                    .value(QStringLiteral("/Marked"))
+                    .toBool());
     EXPECT_EQ(catalog.value(QStringLiteral("/Lang")).toString(), QStringLiteral("u:de-DE"));
-    const QJsonObject treeRoot = Deref(objects, catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
-    EXPECT_EQ(treeRoot.value(QStringLiteral("/Type")).toString(), QStringLiteral("/StructTreeRoot"));
+    const QJsonObject treeRoot =
+        Deref(objects, catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
+    EXPECT_EQ(treeRoot.value(QStringLiteral("/Type")).toString(),
+              QStringLiteral("/StructTreeRoot"));
     const TPdfStructure tree = PdfStructure(file);
     ASSERT_TRUE(tree.Read);
     EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
@@ -177,7 +185,8 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
     ASSERT_EQ(intents.size(), 1);
     const QJsonObject intent = Deref(objects, intents.at(0)).toObject();
     EXPECT_EQ(intent.value(QStringLiteral("/S")).toString(), QStringLiteral("/GTS_PDFA1"));
-    const QJsonObject profile = Deref(objects, intent.value(QStringLiteral("/DestOutputProfile"))).toObject();
+    const QJsonObject profile =
+        Deref(objects, intent.value(QStringLiteral("/DestOutputProfile"))).toObject();
     EXPECT_EQ(profile.value(QStringLiteral("/N")).toInt(), 3);
     EXPECT_TRUE(bytes.contains("<pdfaid:part>1</pdfaid:part>"));
     EXPECT_TRUE(bytes.contains("<pdfaid:conformance>A</pdfaid:conformance>"));
@@ -240,10 +249,11 @@ void PaintMarks(TEngineDoc& doc, const QString& steps) {
             verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 4, 0, 0, QRect(),
                                         "Layout", {});
         } else if (step == QLatin1String("e")) {
-            verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {},
+                                        {});
         } else if (step.startsWith(QLatin1Char('p'))) {
-            verbora::WriteGdiCommentTag(*canvas, verbora::gcBeginMarkedContent, 8, step.mid(1).toInt(),
-                                        0, QRect(), "P", {});
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcBeginMarkedContent, 8,
+                                        step.mid(1).toInt(), 0, QRect(), "P", {});
         } else if (step == QLatin1String("t")) {
             y += 30;
             canvas->drawText(96, y, QStringLiteral("Zeile %1").arg(y));
@@ -272,7 +282,12 @@ TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
         // A page's header and footer frames each open an artifact, their
         // layer closes it once.
         {"frames of a layer", "b12 t b12 t e4 p300 t e", onePar, 1, 1, {1}},
-        {"frames on two pages", "b12 t b12 t e4 p300 t e / b12 t b12 t e4 p300 t e", onePar, 2, 2, {1, 1}},
+        {"frames on two pages",
+         "b12 t b12 t e4 p300 t e / b12 t b12 t e4 p300 t e",
+         onePar,
+         2,
+         2,
+         {1, 1}},
         {"an underline inside a paragraph", "p300 t e b4 l e p300 t e", onePar, 2, 1, {1}},
         {"an underline in a footer", "b12 t b4 l e t e4 p300 t e", onePar, 1, 2, {1}},
         {"two paragraphs", "p300 t t e p301 t e", {"/Document", "/P", "/P"}, 2, 0, {2}},
@@ -293,7 +308,8 @@ TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
         EXPECT_TRUE(PdfChecks(file)) << c.what;
         const TPdfStructure tree = PdfStructure(file);
         ASSERT_TRUE(tree.Read) << c.what;
-        EXPECT_TRUE(tree.Errors.isEmpty()) << c.what << ": " << tree.Errors.join('\n').toStdString();
+        EXPECT_TRUE(tree.Errors.isEmpty())
+            << c.what << ": " << tree.Errors.join('\n').toStdString();
         EXPECT_EQ(tree.Roles, c.roles) << c.what << ": " << tree.Roles.join(' ').toStdString();
         EXPECT_EQ(tree.MarkedContent, c.marked) << c.what;
         EXPECT_EQ(tree.Artifacts, c.artifacts) << c.what;
@@ -317,12 +333,15 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
     const QJsonObject objects = PdfObjects(file);
     std::vector<QJsonObject> pages, paragraphs;
     for (const QJsonObject& d : Dicts(objects)) {
-        if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Page")) pages.push_back(d);
-        if (d.value(QStringLiteral("/S")).toString() == QStringLiteral("/P")) paragraphs.push_back(d);
+        if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Page"))
+            pages.push_back(d);
+        if (d.value(QStringLiteral("/S")).toString() == QStringLiteral("/P"))
+            paragraphs.push_back(d);
     }
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(paragraphs.size(), 2u);
-    const QJsonObject& single = paragraphs[0].value(QStringLiteral("/K")).isDouble() ? paragraphs[0] : paragraphs[1];
+    const QJsonObject& single =
+        paragraphs[0].value(QStringLiteral("/K")).isDouble() ? paragraphs[0] : paragraphs[1];
     const QJsonObject& spread = &single == &paragraphs[0] ? paragraphs[1] : paragraphs[0];
     EXPECT_EQ(single.value(QStringLiteral("/K")).toInt(), 0);
     EXPECT_TRUE(single.value(QStringLiteral("/Pg")).isString());
@@ -334,7 +353,8 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
     const QJsonObject mcr = kids.at(2).toObject();
     EXPECT_EQ(mcr.value(QStringLiteral("/Type")).toString(), QStringLiteral("/MCR"));
     EXPECT_EQ(mcr.value(QStringLiteral("/MCID")).toInt(), 0);
-    EXPECT_NE(mcr.value(QStringLiteral("/Pg")).toString(), spread.value(QStringLiteral("/Pg")).toString());
+    EXPECT_NE(mcr.value(QStringLiteral("/Pg")).toString(),
+              spread.value(QStringLiteral("/Pg")).toString());
     for (const QJsonObject& p : paragraphs)
         EXPECT_FALSE(p.contains(QStringLiteral("/Type"))) << "an element is known by its place";
     // The two pages use the same fonts: the dictionary met again is an

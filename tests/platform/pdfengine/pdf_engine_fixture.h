@@ -2,10 +2,10 @@
 // Drives the PDF engine library through its C entry points, as the program
 // does, with pages recorded on the platform canvas and written as page
 // streams. Every message the library reports is collected.
+#include "pdf_tools.h"
 #include "platform/graphics/page_stream_writer.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/pdfengine/wppdf.h"
-#include "pdf_tools.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -123,7 +123,10 @@ inline std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
         const QJsonObject o = it.value().toObject();
         out.push_back(o.contains(QStringLiteral("value"))
                           ? o.value(QStringLiteral("value")).toObject()
-                          : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject());
+                          : o.value(QStringLiteral("stream"))
+                                .toObject()
+                                .value(QStringLiteral("dict"))
+                                .toObject());
     }
     return out;
 }
@@ -152,8 +155,8 @@ inline QImage RenderPdfPage(const QString& file, int dpi, int page = 1,
                             const QString& password = QString()) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
-    QStringList args{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+    QStringList args{QStringLiteral("-r"),   QString::number(dpi),         QStringLiteral("-f"),
+                     QString::number(page),  QStringLiteral("-l"),         QString::number(page),
                      QStringLiteral("-png"), QStringLiteral("-singlefile")};
     if (!password.isEmpty()) args << QStringLiteral("-upw") << password;
     args << file << base;

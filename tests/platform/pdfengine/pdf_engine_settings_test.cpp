@@ -62,11 +62,14 @@ TEST_F(PdfEngineSettingsTest, HalfTransparentColoursShowWhatLiesBeneathUnlessPdf
 
         bool fillAlpha = false, strokeAlpha = false;
         for (const QJsonObject& d : Dicts(PdfObjects(file))) {
-            if (d.value(QStringLiteral("/Type")).toString() != QStringLiteral("/ExtGState")) continue;
+            if (d.value(QStringLiteral("/Type")).toString() != QStringLiteral("/ExtGState"))
+                continue;
             if (d.contains(QStringLiteral("/ca")))
-                fillAlpha = fillAlpha || std::abs(d.value(QStringLiteral("/ca")).toDouble() - 0.502) < 0.01;
+                fillAlpha =
+                    fillAlpha || std::abs(d.value(QStringLiteral("/ca")).toDouble() - 0.502) < 0.01;
             if (d.contains(QStringLiteral("/CA")))
-                strokeAlpha = strokeAlpha || std::abs(d.value(QStringLiteral("/CA")).toDouble() - 0.502) < 0.01;
+                strokeAlpha = strokeAlpha ||
+                              std::abs(d.value(QStringLiteral("/CA")).toDouble() - 0.502) < 0.01;
         }
         EXPECT_EQ(fillAlpha, c.Transparent);
         EXPECT_EQ(strokeAlpha, c.Transparent);
@@ -74,7 +77,7 @@ TEST_F(PdfEngineSettingsTest, HalfTransparentColoursShowWhatLiesBeneathUnlessPdf
         // At 24 dpi a device pixel of the page is a quarter pixel.
         const QImage png = RenderPdfPage(file, 24);
         ASSERT_FALSE(png.isNull());
-        const QRgb overlap = png.pixel(60, 60);  // (240, 240) on the page
+        const QRgb overlap = png.pixel(60, 60);   // (240, 240) on the page
         const QRgb overWhite = png.pixel(84, 84); // (336, 336)
         EXPECT_TRUE(Near(overWhite, 255, 127, 127)) << std::hex << overWhite;
         if (c.Transparent)
@@ -122,7 +125,8 @@ TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
     };
     const QStringList lines = ManyCharacters(300, 50);
     for (const TCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.FontMode).arg(c.CidMode).arg(c.PdfA).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1/%2/%3").arg(c.FontMode).arg(c.CidMode).arg(c.PdfA).toStdString());
         const QString file = path(QStringLiteral("fonts.pdf"));
         TEngineDoc doc;
         doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
@@ -200,7 +204,8 @@ std::vector<bool> Ink(const QImage& image, int top, int bottom) {
     std::vector<bool> ink;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < 794; ++x)
-            ink.push_back(x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 140);
+            ink.push_back(x < image.width() && y < image.height() &&
+                          qGray(image.pixel(x, y)) < 140);
     return ink;
 }
 
@@ -271,10 +276,10 @@ TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
         // Text extraction gives the words and the number back, the lam-alef
         // ligature as its two letters.
         const QString text = PdfText(file);
-        for (const QString& word : {QStringLiteral("سلام"), QStringLiteral("عليكم"),
-                                    QStringLiteral("שלום"), QStringLiteral("עולם"),
-                                    QStringLiteral("123"), QStringLiteral("طالبا"),
-                                    QStringLiteral("42")})
+        for (const QString& word :
+             {QStringLiteral("سلام"), QStringLiteral("عليكم"), QStringLiteral("שלום"),
+              QStringLiteral("עולם"), QStringLiteral("123"), QStringLiteral("طالبا"),
+              QStringLiteral("42")})
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
     }
 }
@@ -289,21 +294,34 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         // What qpdf says; empty: not encrypted.
         QStringList Shown;
     } const cases[] = {
-        {0, 1 | 2 | 8 | 256, 1, "schule", "lehrer",
+        {0,
+         1 | 2 | 8 | 256,
+         1,
+         "schule",
+         "lehrer",
          {"R = 3", "extract for any purpose: allowed", "print high resolution: allowed",
           "extract for accessibility: allowed", "modify document assembly: not allowed",
           "modify other: not allowed"}},
-        {0, 1 | 2 | 32 | 64, 1, "", "lehrer",
+        {0,
+         1 | 2 | 32 | 64,
+         1,
+         "",
+         "lehrer",
          {"R = 3", "print low resolution: allowed", "print high resolution: not allowed",
           "modify document assembly: allowed", "extract for any purpose: not allowed"}},
-        {0, 1 | 8, 0, "", "", {"R = 2", "extract for any purpose: allowed",
-                               "print low resolution: not allowed"}},
+        {0,
+         1 | 8,
+         0,
+         "",
+         "",
+         {"R = 2", "extract for any purpose: allowed", "print low resolution: not allowed"}},
         {0, 2 | 8, 1, "schule", "lehrer", {}}, // no encryption asked for
         {2, 1 | 2, 1, "schule", "lehrer", {}}, // PDF/A: none, and said so
         {3, 1, 0, "schule", "", {}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.PdfA).arg(c.Flags).arg(c.Security).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1/%2/%3").arg(c.PdfA).arg(c.Flags).arg(c.Security).toStdString());
         const QString file = path(QStringLiteral("secret.pdf"));
         TEngineDoc doc;
         doc.iprop(WPPDF_IPROP_PDFAMODE, c.PdfA);
@@ -320,7 +338,8 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         canvas.rectangle(QRect(96, 140, 200, 40));
         verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 80, 200, 24),
                                  "https://example.org/noten");
-        verbora::WriteGdiComment(canvas, verbora::gcField, QRect(96, 200, 200, 24), "@Note=sehr gut");
+        verbora::WriteGdiComment(canvas, verbora::gcField, QRect(96, 200, 200, 24),
+                                 "@Note=sehr gut");
         ASSERT_EQ(doc.page(canvas), 0);
         ASSERT_EQ(doc.finish(), 0);
         KeepForLooking(file);
@@ -342,11 +361,13 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         if (!password.isEmpty()) check << QStringLiteral("--password=") + password;
         const TToolRun qpdf = RunTool(QStringLiteral("qpdf"), check << file);
         EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Output.toStdString();
-        const TToolRun shown = RunTool(QStringLiteral("qpdf"),
-                                       {QStringLiteral("--show-encryption"),
-                                        QStringLiteral("--password=") + QString::fromLatin1(c.Owner), file});
+        const TToolRun shown =
+            RunTool(QStringLiteral("qpdf"),
+                    {QStringLiteral("--show-encryption"),
+                     QStringLiteral("--password=") + QString::fromLatin1(c.Owner), file});
         for (const QString& line : c.Shown)
-            EXPECT_TRUE(shown.Output.contains(line)) << line.toStdString() << "\n" << shown.Output.toStdString();
+            EXPECT_TRUE(shown.Output.contains(line)) << line.toStdString() << "\n"
+                                                     << shown.Output.toStdString();
         if (!encrypted) {
             EXPECT_TRUE(shown.Output.contains(QStringLiteral("File is not encrypted")));
         }
@@ -357,13 +378,15 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         for (const QString& pw : {password, QString::fromLatin1(c.Owner)}) {
             if (encrypted && pw.isEmpty() && !password.isEmpty()) continue;
             QStringList args;
-            if (!pw.isEmpty()) args << (pw == password ? QStringLiteral("-upw") : QStringLiteral("-opw")) << pw;
-            const TToolRun text =
-                RunTool(QStringLiteral("pdftotext"), QStringList(args) << file << QStringLiteral("-"));
+            if (!pw.isEmpty())
+                args << (pw == password ? QStringLiteral("-upw") : QStringLiteral("-opw")) << pw;
+            const TToolRun text = RunTool(QStringLiteral("pdftotext"),
+                                          QStringList(args) << file << QStringLiteral("-"));
             EXPECT_TRUE(text.Output.contains(QStringLiteral("Zeugnisnoten für Anna Müller")))
                 << text.Output.toStdString();
             const TToolRun info = RunTool(QStringLiteral("pdfinfo"), QStringList(args) << file);
-            EXPECT_TRUE(info.Output.contains(QStringLiteral("Geheime Noten"))) << info.Output.toStdString();
+            EXPECT_TRUE(info.Output.contains(QStringLiteral("Geheime Noten")))
+                << info.Output.toStdString();
         }
         const QImage png = RenderPdfPage(file, 24, 1, password);
         ASSERT_FALSE(png.isNull());
@@ -385,8 +408,9 @@ QImage PageThumbnail(const QString& file, const QJsonObject& objects, const QStr
     const int w = dict.value(QStringLiteral("/Width")).toInt();
     const int h = dict.value(QStringLiteral("/Height")).toInt();
     QProcess p;
-    p.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + thumb.section(QLatin1Char(' '), 0, 0),
-                                     QStringLiteral("--filtered-stream-data"), file});
+    p.start(QStringLiteral("qpdf"),
+            {QStringLiteral("--show-object=") + thumb.section(QLatin1Char(' '), 0, 0),
+             QStringLiteral("--filtered-stream-data"), file});
     if (!p.waitForFinished(30000)) return QImage();
     const QByteArray rgb = p.readAllStandardOutput();
     if (w <= 0 || h <= 0 || rgb.size() != qsizetype(w) * h * 3) return QImage();
@@ -406,10 +430,15 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
         bool Property;
         bool PerPage[2];
         int32_t PdfA;
-    } const cases[] = {{true, {false, false}, 0}, {false, {false, true}, 2}, {false, {false, false}, 0}};
+    } const cases[] = {
+        {true, {false, false}, 0}, {false, {false, true}, 2}, {false, {false, false}, 0}};
     const QByteArray jpeg = TestJpeg(160, 120);
     for (const TCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2%3").arg(c.Property).arg(c.PerPage[0]).arg(c.PerPage[1]).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2%3")
+                         .arg(c.Property)
+                         .arg(c.PerPage[0])
+                         .arg(c.PerPage[1])
+                         .toStdString());
         const QString file = path(QStringLiteral("thumbs.pdf"));
         TEngineDoc doc;
         doc.iprop(WPPDF_IPROP_THUMBNAILS, c.Property ? 1 : 0);
@@ -426,8 +455,8 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
                 canvas.setFont(big);
                 canvas.drawText(96, 500, QStringLiteral("Mathe"));
                 verbora::WriteGdiCommentImageData(canvas, 3, 2, 160, 120, jpeg);
-                verbora::WriteGdiComment(canvas, verbora::gcImagePlacement, QRect(400, 700, 320, 240),
-                                         "VerboraJIF_3");
+                verbora::WriteGdiComment(canvas, verbora::gcImagePlacement,
+                                         QRect(400, 700, 320, 240), "VerboraJIF_3");
             } else {
                 canvas.setPen(Pen{Qt::black, 0, PenStyle::Clear});
                 canvas.setBrush(Brush{QColor(230, 0, 0)});
@@ -448,10 +477,15 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
         QString report;
         ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
         const QJsonObject objects = PdfObjects(file);
-        const QJsonObject trailer = objects.value(QStringLiteral("trailer")).toObject().value(QStringLiteral("value")).toObject();
-        const QJsonObject catalog = Value(objects, trailer.value(QStringLiteral("/Root")).toString());
+        const QJsonObject trailer = objects.value(QStringLiteral("trailer"))
+                                        .toObject()
+                                        .value(QStringLiteral("value"))
+                                        .toObject();
+        const QJsonObject catalog =
+            Value(objects, trailer.value(QStringLiteral("/Root")).toString());
         const QJsonArray kids = Value(objects, catalog.value(QStringLiteral("/Pages")).toString())
-                                    .value(QStringLiteral("/Kids")).toArray();
+                                    .value(QStringLiteral("/Kids"))
+                                    .toArray();
         ASSERT_EQ(kids.size(), 2);
         bool any = false;
         for (int page = 0; page < 2; ++page) {
@@ -461,7 +495,8 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
             ASSERT_EQ(!thumb.isNull(), wanted) << page;
             if (!wanted) continue;
             if (qEnvironmentVariableIsSet("KESTO_KEEP_DIR"))
-                thumb.save(qEnvironmentVariable("KESTO_KEEP_DIR") + QStringLiteral("/thumb%1.png").arg(page));
+                thumb.save(qEnvironmentVariable("KESTO_KEEP_DIR") +
+                           QStringLiteral("/thumb%1.png").arg(page));
             // An A4 page: 128 pixels high, 91 wide; a thumbnail pixel is
             // 8.7 device pixels of the page.
             EXPECT_EQ(thumb.height(), 128);
@@ -484,7 +519,9 @@ TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
                 EXPECT_TRUE(Near(at(215, 315), 255, 255, 255)) << std::hex << at(215, 315);
             }
         }
-        EXPECT_EQ(catalog.value(QStringLiteral("/PageMode")).toString() == QStringLiteral("/UseThumbs"), any);
+        EXPECT_EQ(catalog.value(QStringLiteral("/PageMode")).toString() ==
+                      QStringLiteral("/UseThumbs"),
+                  any);
         if (c.PdfA != 0) {
             const TToolRun valid = ValidatePdfA1b(file);
             if (valid.ExitCode != -1) {

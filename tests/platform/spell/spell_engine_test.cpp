@@ -67,10 +67,9 @@ TEST_F(SpellEngineTest, AnswersOfTheGermanDictionary) {
     const struct {
         const char* word;
         bool acceptable;
-    } cases[] = {{"Haus", true},         {"Hsus", false},        {"Klassenarbeit", true},
-                 {"Schülerinnen", true}, {"Straße", true},       {"groß", true},
-                 {"nass", true},         {"Hsusarbeit", false},  {"HSUS", true},
-                 {"Hsus2", true},        {"www.hsus.de", true},  {"HAus", false},
+    } cases[] = {{"Haus", true},   {"Hsus", false}, {"Klassenarbeit", true}, {"Schülerinnen", true},
+                 {"Straße", true}, {"groß", true},  {"nass", true},          {"Hsusarbeit", false},
+                 {"HSUS", true},   {"Hsus2", true}, {"www.hsus.de", true},   {"HAus", false},
                  {"z.B.", true}};
     for (const auto& c : cases)
         EXPECT_EQ(spell.WordAcceptable(QString::fromUtf8(c.word)), c.acceptable) << c.word;
@@ -209,7 +208,8 @@ TEST_F(SpellEngineTest, WithoutADictionaryNothingIsMarkedAndTheCheckSaysWhich) {
 
 TEST_F(SpellEngineTest, TheCheckDialogWalk) {
     TAddictSpell spell(Config());
-    StringParser parser(QString::fromUtf8("Das Hsus ist schön, das das Hsus Kesto Hsus. Ende Gsrten"));
+    StringParser parser(
+        QString::fromUtf8("Das Hsus ist schön, das das Hsus Kesto Hsus. Ende Gsrten"));
     SpellDriver driver;
     QStringList captions;
     int step = 0;
@@ -231,14 +231,16 @@ TEST_F(SpellEngineTest, TheCheckDialogWalk) {
         case 3: // "Kesto": add (the last "Hsus" changes without a question)
             d.Button(TSpellDialogAction::Add)->click();
             break;
-        default: d.Button(TSpellDialogAction::Cancel)->click();
+        default:
+            d.Button(TSpellDialogAction::Cancel)->click();
         }
     };
     spell.CheckParser(parser, ctAll);
     EXPECT_EQ(driver.Asked, (QStringList{"Hsus", "das", "Hsus", "Kesto", "Gsrten"}));
     EXPECT_EQ(captions.value(0), QString::fromUtf8("Nicht im Wörterbuch:"));
     EXPECT_EQ(captions.value(1), QStringLiteral("Doppeltes Wort:"));
-    EXPECT_EQ(parser.Text, QString::fromUtf8("Das Haus ist schön, das Maus Kesto Maus. Ende Gsrten"));
+    EXPECT_EQ(parser.Text,
+              QString::fromUtf8("Das Haus ist schön, das Maus Kesto Maus. Ende Gsrten"));
     EXPECT_EQ(parser.Ignored, QStringList{"12:Kesto"});
     EXPECT_TRUE(spell.WordAcceptable("Kesto"));
     // Cancelled: no message at the end.
@@ -265,7 +267,8 @@ TEST_F(SpellEngineTest, SmartCheckTakesTheSelectionOrWrapsAround) {
         EXPECT_EQ(driver.Asked, (QStringList{"Gsrten", "Mzus", "Hsus"}));
     }
     // Finished, not cancelled: the end is told.
-    EXPECT_EQ(Messages.Plain.value(0), QString::fromUtf8("Die Rechtschreibprüfung ist abgeschlossen."));
+    EXPECT_EQ(Messages.Plain.value(0),
+              QString::fromUtf8("Die Rechtschreibprüfung ist abgeschlossen."));
 }
 
 TEST_F(SpellEngineTest, SuggestionMenu) {
@@ -283,9 +286,9 @@ TEST_F(SpellEngineTest, SuggestionMenu) {
     StringParser parser("Das Hsus");
     parser.Pos = parser.SelStart = 4;
     parser.SelEnd = 8;
-    EXPECT_EQ(spell.ShowPopupMenu(parser, {spIgnoreAll, spAdd, spAutoCorrect, spDialog}, 0, 0,
-                                  "Hsus"),
-              spReplace);
+    EXPECT_EQ(
+        spell.ShowPopupMenu(parser, {spIgnoreAll, spAdd, spAutoCorrect, spDialog}, 0, 0, "Hsus"),
+        spReplace);
     EXPECT_EQ(parser.Text, QStringLiteral("Das Haus"));
     EXPECT_TRUE(entries.contains("Haus"));
     EXPECT_FALSE(entries.contains("Ignorieren"));

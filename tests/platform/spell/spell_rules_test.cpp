@@ -23,20 +23,48 @@ void RunTable(const char* name, bool (*rule)(QStringView), std::initializer_list
 
 TEST(SpellRules, EachKindOfWord) {
     RunTable("capitals", IsAllCapitals,
-             {{"HSUS", true}, {"EU", true}, {"ÄRGER", true}, {"A", false}, {"Haus", false},
-              {"HAus", false}, {"K2", false}, {"ABC1", true}});
+             {{"HSUS", true},
+              {"EU", true},
+              {"ÄRGER", true},
+              {"A", false},
+              {"Haus", false},
+              {"HAus", false},
+              {"K2", false},
+              {"ABC1", true}});
     RunTable("digits", HasDigit, {{"A4", true}, {"2025", true}, {"Haus", false}, {"", false}});
     RunTable("html", IsHtmlCode,
-             {{"<b>", true}, {"</p>", true}, {"<br/>", true}, {"&nbsp;", true}, {"&#228;", true},
-              {"<>", false}, {"<1>", false}, {"&;", false}, {"a<b>", false}, {"&a b;", false}});
+             {{"<b>", true},
+              {"</p>", true},
+              {"<br/>", true},
+              {"&nbsp;", true},
+              {"&#228;", true},
+              {"<>", false},
+              {"<1>", false},
+              {"&;", false},
+              {"a<b>", false},
+              {"&a b;", false}});
     RunTable("internet", IsInternetAddress,
-             {{"http://kesto.de", true}, {"HTTPS://x.de/a", true}, {"www.schule.de", true},
-              {"anna@schule.de", true}, {"mailto:a@b.de", true}, {"@schule.de", false},
-              {"anna@schule", false}, {"www.", false}, {"Haus", false}});
+             {{"http://kesto.de", true},
+              {"HTTPS://x.de/a", true},
+              {"www.schule.de", true},
+              {"anna@schule.de", true},
+              {"mailto:a@b.de", true},
+              {"@schule.de", false},
+              {"anna@schule", false},
+              {"www.", false},
+              {"Haus", false}});
     RunTable("abbreviation", IsAbbreviation,
-             {{"z.B.", true}, {"z.B", true}, {"usw.", true}, {"Nr.", true}, {"d.h.", true},
-              {"Haus.", false}, {"Schule.", false}, {"usw", false}, {"..", false},
-              {"1.2.", false}, {"a..b", false}});
+             {{"z.B.", true},
+              {"z.B", true},
+              {"usw.", true},
+              {"Nr.", true},
+              {"d.h.", true},
+              {"Haus.", false},
+              {"Schule.", false},
+              {"usw", false},
+              {"..", false},
+              {"1.2.", false},
+              {"a..b", false}});
     RunTable("double capital", HasDoubleCapital,
              {{"HAus", true}, {"SChule", true}, {"HSUS", false}, {"Haus", false}, {"HA", false}});
 }
@@ -45,8 +73,8 @@ TEST(SpellRules, QuotedLines) {
     const struct {
         const char* line;
         bool quoted;
-    } cases[] = {{"> Zitat", true}, {"   >Zitat", true}, {"\t> x", true}, {"Text > x", false},
-                 {"", false}, {"   ", false}};
+    } cases[] = {{"> Zitat", true},   {"   >Zitat", true}, {"\t> x", true},
+                 {"Text > x", false}, {"", false},         {"   ", false}};
     for (const auto& c : cases)
         EXPECT_EQ(LineIsQuoted(QString::fromUtf8(c.line), u'>'), c.quoted) << c.line;
 }
@@ -58,8 +86,8 @@ TEST(SpellRules, OptionsDecideBeforeTheDictionary) {
         TSpellOption option;
         TWordRule with;
     } cases[] = {
-        {"HSUS", soUpcase, TWordRule::Accept},     {"A4", soNumbers, TWordRule::Accept},
-        {"<b>", soHTML, TWordRule::Accept},         {"www.a.de", soInternet, TWordRule::Accept},
+        {"HSUS", soUpcase, TWordRule::Accept},        {"A4", soNumbers, TWordRule::Accept},
+        {"<b>", soHTML, TWordRule::Accept},           {"www.a.de", soInternet, TWordRule::Accept},
         {"z.B.", soAbbreviations, TWordRule::Accept}, {"HAus", soDUalCaps, TWordRule::Report},
     };
     for (const auto& c : cases) {

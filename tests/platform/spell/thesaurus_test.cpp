@@ -36,10 +36,14 @@ TEST(Thesaurus, RemarksInBracketsAreNoPartOfTheWord) {
     const struct {
         const char* synonym;
         const char* word;
-    } cases[] = {{"Gebäude (Oberbegriff)", "Gebäude"}, {"Bude (ugs.)", "Bude"},
-                 {"(eingeschossiges) Haus", "Haus"}, {"Haus", "Haus"}, {"a (b (c)) d", "a d"}};
+    } cases[] = {{"Gebäude (Oberbegriff)", "Gebäude"},
+                 {"Bude (ugs.)", "Bude"},
+                 {"(eingeschossiges) Haus", "Haus"},
+                 {"Haus", "Haus"},
+                 {"a (b (c)) d", "a d"}};
     for (const auto& c : cases)
-        EXPECT_EQ(ThesaurusReplacementText(QString::fromUtf8(c.synonym)), QString::fromUtf8(c.word));
+        EXPECT_EQ(ThesaurusReplacementText(QString::fromUtf8(c.synonym)),
+                  QString::fromUtf8(c.word));
 }
 
 TEST(Thesaurus, TheDialogReplacesTheWord) {

@@ -46,7 +46,8 @@ std::string Cmd(const void* data) {
                     " a=" + std::to_string(c->angle) + " r=" + std::to_string(c->yres);
     if (c->name[0]) s += " name=" + std::string(c->name);
     if (c->bookmark[0]) s += " bm=" + std::string(c->bookmark);
-    if (c->relation) s += " rel=" + std::to_string(c->relation) + " ref=" + std::to_string(c->reference);
+    if (c->relation)
+        s += " rel=" + std::to_string(c->relation) + " ref=" + std::to_string(c->reference);
     if (c->captionkind == 2) s += " wcaption=" + Narrow(c->wcaption);
     return s;
 }
@@ -86,8 +87,8 @@ int32_t DoAction(void* env, int32_t id, intptr_t value, void* data) {
                 " params=" + Narrow(r->params) + " popup=" + std::to_string(r->popup) +
                 " count=" + std::to_string(r->count);
         // Points past the fourth follow the record.
-        const int32_t* xy = reinterpret_cast<const int32_t*>(
-            reinterpret_cast<const char*>(r) + offsetof(PDFAnnotationRecord, points));
+        const int32_t* xy = reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(r) +
+                                                             offsetof(PDFAnnotationRecord, points));
         for (int32_t i = 0; i < r->count; ++i)
             line += " " + std::to_string(xy[i]);
         break;
@@ -227,8 +228,8 @@ WPPDF_EXPORT void WPPDF_InitializePage(void*, int32_t, const void* rec) {
 #ifdef TEST_RECORD
     const auto* r = static_cast<const TWPPDF_InitRec*>(rec);
     Log("Page " + std::to_string(r->pagew) + "x" + std::to_string(r->pageh) + " " +
-        std::to_string(r->xres) + "x" + std::to_string(r->yres) + " rot=" +
-        std::to_string(r->rotation));
+        std::to_string(r->xres) + "x" + std::to_string(r->yres) +
+        " rot=" + std::to_string(r->rotation));
 #else
     (void)rec;
 #endif
