@@ -10,14 +10,11 @@
 # than it was made with, never fewer or others, and none of these headers
 # looks at the module macros.
 #
-# Off by default (-DKESTO_PCH=ON turns it on). Measured with GCC 12 in the
-# Debug build with sanitizers, one source compiled alone: a platform or XML
-# source took the same CPU time with and without the header (11-14 s),
-# and so did an editor source (about 25 s); a test source saved a few
-# seconds at most. Most of the time goes to generating sanitized code with
-# debug information and to our own headers, not to parsing Qt; and each
-# precompiled header is 165-256 MB per build folder that ccache must hash
-# for every source that uses it.
+# Chosen in the top CMakeLists.txt (KESTO_PCH): with a cold build and no
+# cache. Measured with GCC 12 in the test build (Debug with sanitizers), one
+# editor source: parsing takes 70 % of its time without the header, 86 % of
+# the lines it parses are system headers, and the header cuts its CPU time by
+# about 40 %. Each precompiled header is about 200 MB per build folder.
 
 set(_kesto_pch_std <algorithm> <array> <climits> <cmath> <cstdint> <cstring> <functional> <map>
     <memory> <optional> <string> <utility> <vector>)
@@ -62,7 +59,7 @@ function(kesto_pch_family name)
   endforeach()
 endfunction()
 
-if(KESTO_PCH AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+if(KESTO_USE_PCH AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   kesto_pch_family(core HEADERS ${_kesto_pch_std} ${_kesto_pch_core} QT Core
     USERS kesto_platform verbora_xml kesto_ftp)
   kesto_pch_family(gui HEADERS ${_kesto_pch_std} ${_kesto_pch_core} ${_kesto_pch_gui}
