@@ -70,7 +70,9 @@ TEST(SaveFile, AnAbandonedSaveLeavesNothingBehind) {
             ASSERT_EQ(save.write("neu"), 3);
             if (end == End::Cancel) save.cancelWriting();
             if (end == End::Close) save.close();
-            if (end != End::Destroy) EXPECT_FALSE(save.commit());
+            if (end != End::Destroy) {
+                EXPECT_FALSE(save.commit());
+            }
         }
         EXPECT_EQ(Bytes(target), "alt");
         EXPECT_EQ(kesto::test::FilesBeside(target), QStringList());

@@ -139,7 +139,9 @@ TEST(TBTableRules, GridKeys) {
     for (const Case& c : cases) {
         const TTBGridKeyAction a = TBGridKeyCommand(c.key, QString::fromUtf8(c.text));
         EXPECT_EQ(a.Command, c.command) << c.text;
-        if (c.command == TTBGridKey::Rating) EXPECT_EQ(a.Rating, c.rating) << c.text;
+        if (c.command == TTBGridKey::Rating) {
+            EXPECT_EQ(a.Rating, c.rating) << c.text;
+        }
     }
 }
 

@@ -128,7 +128,6 @@ TEST_F(ActionStylesTest, AStripThatFailsIsNotTriedAgain) {
     EXPECT_EQ(StripLoads, 1);
 }
 
-int g_hookCalls = 0;
 QStringList g_hookOrder;
 TWPLocalizeProc g_savedHook = nullptr;
 void ToolbarHook() {

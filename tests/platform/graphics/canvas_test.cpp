@@ -14,6 +14,16 @@
 using namespace kesto::platform;
 
 namespace {
+
+// A text run with the given advances and nothing else set.
+TextRun TextAt(QPoint origin, const QString& text, std::vector<int> advances = {}) {
+    TextRun run;
+    run.origin = origin;
+    run.text = text;
+    run.advances = std::move(advances);
+    return run;
+}
+
 QImage WhiteImage(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -385,7 +395,7 @@ TEST(PainterCanvas, PdfWriterPagesOfTheSizeAsked) {
         f.name = QStringLiteral("Arial");
         f.height = 50;
         c.setFont(f);
-        c.drawTextRun({QPoint(100, 800), QStringLiteral("Kesto"), {40, 40, 40, 40, 40}});
+        c.drawTextRun(TextAt(QPoint(100, 800), QStringLiteral("Kesto"), {40, 40, 40, 40, 40}));
         EXPECT_TRUE(c.newPage());
         c.fillRect(QRect(0, 0, 10, 10), Qt::blue);
     }

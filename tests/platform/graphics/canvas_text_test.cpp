@@ -16,6 +16,15 @@ using namespace kesto::platform;
 
 namespace {
 
+// A text run with the given advances and nothing else set.
+TextRun TextAt(QPoint origin, const QString& text, std::vector<int> advances = {}) {
+    TextRun run;
+    run.origin = origin;
+    run.text = text;
+    run.advances = std::move(advances);
+    return run;
+}
+
 Font Sans(int height) {
     Font f;
     f.name = TestSansFamily();
@@ -202,7 +211,7 @@ TEST(CanvasText, RunsRecordTheirPlacementAndState) {
     const Case cases[] = {
         {"advances as given",
          [](Canvas& c) {
-             c.drawTextRun({QPoint(10, 20), QStringLiteral("ab"), {7, 9}});
+             c.drawTextRun(TextAt(QPoint(10, 20), QStringLiteral("ab"), {7, 9}));
          },
          "text 10,20 \"ab\" font liberation2/LiberationSans-Regular.ttf px20 #000000 dx 7,9"},
         {"right and top alignment, opaque background in the brush colour",
@@ -221,7 +230,7 @@ TEST(CanvasText, RunsRecordTheirPlacementAndState) {
              f.italic = true;
              c.setFont(f);
              c.setPen({Qt::red, 1, PenStyle::Solid});
-             TextRun run{QPoint(1, 2), QStringLiteral("o")};
+             TextRun run = TextAt(QPoint(1, 2), QStringLiteral("o"));
              run.opaqueRect = QRect(0, 0, 20, 25);
              run.outline = true;
              c.drawTextRun(run);
@@ -230,7 +239,7 @@ TEST(CanvasText, RunsRecordTheirPlacementAndState) {
          "0,0 20x25 #ffffff outline pen #ff0000 w1 solid"},
         {"right-to-left runs are shaped: their advances do not apply",
          [](Canvas& c) {
-             TextRun run{QPoint(0, 30), QString::fromUtf8("שלום"), {1, 1, 1, 1}};
+             TextRun run = TextAt(QPoint(0, 30), QString::fromUtf8("שלום"), {1, 1, 1, 1});
              run.rightToLeft = true;
              c.drawTextRun(run);
          },
@@ -269,7 +278,7 @@ TEST(CanvasText, GlyphsStandWhereTheAdvancesSay) {
         c.drawText(10, 40, QStringLiteral("I"));
         PainterCanvas r(run, 96, 96);
         r.setFont(Sans(30));
-        r.drawTextRun({QPoint(10, 40), QStringLiteral("III"), {30, 50, 10}});
+        r.drawTextRun(TextAt(QPoint(10, 40), QStringLiteral("III"), {30, 50, 10}));
     }
     const std::vector<int> single = InkStarts(one);
     ASSERT_EQ(single.size(), 1u);
@@ -283,7 +292,7 @@ TEST(CanvasText, GlyphsStandWhereTheAdvancesSay) {
         const std::vector<int> adv = c.textAdvances(QStringLiteral("III"));
         ASSERT_EQ(adv.size(), 3u);
         EXPECT_EQ(c.textWidth(QStringLiteral("III")), adv[0] + adv[1] + adv[2]);
-        c.drawTextRun({QPoint(10, 40), QStringLiteral("III"), {adv[0]}});
+        c.drawTextRun(TextAt(QPoint(10, 40), QStringLiteral("III"), {adv[0]}));
         EXPECT_EQ(InkStarts(natural),
                   (std::vector<int>{10 + lsb, 10 + adv[0] + lsb, 10 + adv[0] + adv[1] + lsb}));
     }
@@ -345,7 +354,7 @@ TEST(CanvasText, OutlineTextStrokesTheGlyphs) {
         PainterCanvas o(outline, 96, 96);
         o.setFont(Sans(70));
         o.setPen({Qt::red, 1, PenStyle::Solid});
-        TextRun run{QPoint(10, 70), QStringLiteral("O")};
+        TextRun run = TextAt(QPoint(10, 70), QStringLiteral("O"));
         run.outline = true;
         o.drawTextRun(run);
     }
@@ -373,8 +382,8 @@ TEST(CanvasText, FallbackAndHostileCharactersNeverCrash) {
     const QString text = QString(QChar(0x2612)) + QChar(0xD800) + QStringLiteral("a") +
                          QChar(0xDC00) + QString::fromUcs4(U"\U0010FFFD");
     c.drawText(5, 40, text);
-    c.drawTextRun({QPoint(5, 40), text, {1, 2, 3}}); // fewer advances than characters
-    c.drawTextRun({QPoint(5, 40), QStringLiteral("x"), {5, 6, 7}}); // more
+    c.drawTextRun(TextAt(QPoint(5, 40), text, {1, 2, 3})); // fewer advances than characters
+    c.drawTextRun(TextAt(QPoint(5, 40), QStringLiteral("x"), {5, 6, 7})); // more
     EXPECT_FALSE(InkBox(img).isEmpty());
     EXPECT_EQ(c.textAdvances(text).size(), size_t(text.size()));
 }
@@ -387,7 +396,7 @@ TEST(CanvasText, RightToLeftRunsAreReorderedFromTheOrigin) {
     {
         PainterCanvas r(rtl, 96, 96);
         r.setFont(Sans(30));
-        TextRun run{QPoint(20, 40), QString::fromUtf8("אב")};
+        TextRun run = TextAt(QPoint(20, 40), QString::fromUtf8("אב"));
         run.rightToLeft = true;
         r.drawTextRun(run);
         PainterCanvas l(ltr, 96, 96);

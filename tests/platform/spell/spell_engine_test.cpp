@@ -143,7 +143,9 @@ TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
         EXPECT_FALSE(spell.UserWordListWritable());
         EXPECT_EQ(Messages.Errors.size(), c.message ? 1 : 0);
         // The readable lines are used.
-        if (!c.folder && !c.message) EXPECT_EQ(spell.UserWords(), QStringList{"Anna"});
+        if (!c.folder && !c.message) {
+            EXPECT_EQ(spell.UserWords(), QStringList{"Anna"});
+        }
         // The word counts for the run, the file stays as it was.
         EXPECT_FALSE(spell.AddToUserDictionary("Kesto"));
         EXPECT_TRUE(spell.WordAcceptable("Kesto"));
