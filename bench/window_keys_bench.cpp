@@ -76,9 +76,17 @@ struct Program {
     std::map<int, std::unique_ptr<TfrmText>> windows;
 };
 
-Program& TheProgram() {
-    static Program p;
+// Made in main after the application object and gone before it: the
+// program's units close their windows and dialogs, and the engine frees
+// what it registered, while the application that owns the widgets still
+// stands, as in the program itself.
+std::unique_ptr<Program>& ProgramHolder() {
+    static std::unique_ptr<Program> p;
     return p;
+}
+
+Program& TheProgram() {
+    return *ProgramHolder();
 }
 
 TfrmText& Window(int paragraphs) {
@@ -214,14 +222,56 @@ double ThreadCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Keys through the whole window, as a user meets them: each key event is
+// What one key through the window cost.
+struct WindowKey {
+    double paintMs = 0; // wall time until the viewport was painted
+    double doneMs = 0;  // wall time until no put-off update was pending
+    double cpuMs = 0;   // main-thread CPU time until then
+    int paints = 0;
+    int64_t pixels = 0;
+};
+
+// One key through the whole window, as a user meets it: the key event is
 // posted to the editor and the event loop runs until the editor's viewport
 // has been painted after the reformat the key asked for and no update the
-// window put off is pending (its status bar). The caret's page is in view.
+// window put off is pending (its status bar). While only a timer is due,
+// the loop sleeps until it fires, so the CPU time is the program's own.
+// Not inlined: a profiler collects just this (callgrind's
+// --toggle-collect='*OneWindowKey*').
+[[gnu::noinline]] WindowKey OneWindowKey(QWidget& window, QWidget* editor, QChar c,
+                                         const PaintCounter& counter, const bool& reformatted) {
+    WindowKey k;
+    const int paintsBefore = counter.paints;
+    const int64_t pixelsBefore = counter.pixels;
+    int paintsAfterReformat = 0;
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = ThreadCpuMs();
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
+                                                      Qt::NoModifier, QString(c)));
+    double paintMs = -1;
+    while (t.elapsed() < 5000) {
+        const int before = counter.paints;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (reformatted && counter.paints > before) ++paintsAfterReformat;
+        if (paintMs < 0 && paintsAfterReformat > 0) paintMs = double(t.nsecsElapsed()) / 1e6;
+        if (paintMs >= 0 && !DeferredWorkPending(window)) break;
+        // Waits (without spinning) for the next event: the timer's.
+        if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    k.doneMs = double(t.nsecsElapsed()) / 1e6;
+    k.cpuMs = ThreadCpuMs() - cpu0;
+    k.paintMs = paintMs < 0 ? k.doneMs : paintMs;
+    k.paints = counter.paints - paintsBefore;
+    k.pixels = counter.pixels - pixelsBefore;
+    return k;
+}
+
+// Keys through the whole window (OneWindowKey), the caret's page in view.
 // Reported per key: the median and 95th percentile of the wall time until
-// the paint ("paint_ms") and until the window is done ("done_ms"), the
-// median main-thread CPU time until done ("cpu_ms": waiting for a timer
-// costs nothing), the paints and painted pixels per key, and the
+// the paint ("paint_ms") and until the window is done ("done_ms", which
+// holds the status bar's put-off wait), the median main-thread CPU time
+// until done ("cpu_ms"), the paints and painted pixels per key, and the
 // reformat passes per key. `wrapAtLineStart`: the keys go in at the start
 // of a line in the middle of the paragraph, so that the words move to the
 // line before and the lines after are broken anew on every key.
@@ -275,32 +325,13 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
             reformatted = false;
-            const int paintsBefore = counter.paints;
-            const int64_t pixelsBefore = counter.pixels;
-            int paintsAfterReformat = 0;
-            QElapsedTimer t;
-            t.start();
-            const double cpu0 = ThreadCpuMs();
-            QCoreApplication::postEvent(e,
-                                        new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
-                                                      Qt::NoModifier, QString(c)));
-            double paintMs = -1;
-            while (t.elapsed() < 5000) {
-                const int before = counter.paints;
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                if (reformatted && counter.paints > before) ++paintsAfterReformat;
-                if (paintMs < 0 && paintsAfterReformat > 0)
-                    paintMs = double(t.nsecsElapsed()) / 1e6;
-                if (paintMs >= 0 && !DeferredWorkPending(w)) break;
-                if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            }
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            cpu.push_back(ThreadCpuMs() - cpu0);
-            paint.push_back(paintMs < 0 ? ms : paintMs);
-            done.push_back(ms);
-            paints += counter.paints - paintsBefore;
-            pixels += double(counter.pixels - pixelsBefore);
-            total += ms;
+            const WindowKey k = OneWindowKey(w, e, c, counter, reformatted);
+            cpu.push_back(k.cpuMs);
+            paint.push_back(k.paintMs);
+            done.push_back(k.doneMs);
+            paints += k.paints;
+            pixels += double(k.pixels);
+            total += k.doneMs;
         }
         state.SetIterationTime(total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, Keystrokes);
@@ -387,10 +418,10 @@ BENCHMARK(BM_LiveSpellKeystroke)
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TheProgram();
+    ProgramHolder() = std::make_unique<Program>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TheProgram().windows.clear();
+    ProgramHolder().reset();
     return 0;
 }
