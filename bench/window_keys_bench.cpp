@@ -208,11 +208,21 @@ private:
     QPointer<QWidget> FWidget;
 };
 
-// A single-shot timer of the window is running: an update the window put
-// off (the status bar after typing, say) is still to come.
-bool DeferredWorkPending(QWidget& w) {
+// The single-shot timers of a window: while one runs, an update the window
+// put off (the status bar after typing, say) is still to come. Gathered
+// once, so that looking costs the keys nothing.
+using WindowTimers = std::vector<QPointer<QTimer>>;
+
+WindowTimers SingleShotTimers(QWidget& w) {
+    WindowTimers timers;
     for (QTimer* t : w.findChildren<QTimer*>())
-        if (t->isActive() && t->isSingleShot()) return true;
+        if (t->isSingleShot()) timers.emplace_back(t);
+    return timers;
+}
+
+bool DeferredWorkPending(const WindowTimers& timers) {
+    for (const QPointer<QTimer>& t : timers)
+        if (t && t->isActive()) return true;
     return false;
 }
 
@@ -238,7 +248,7 @@ struct WindowKey {
 // the loop sleeps until it fires, so the CPU time is the program's own.
 // Not inlined: a profiler collects just this (callgrind's
 // --toggle-collect='*OneWindowKey*').
-[[gnu::noinline]] WindowKey OneWindowKey(QWidget& window, QWidget* editor, QChar c,
+[[gnu::noinline]] WindowKey OneWindowKey(const WindowTimers& timers, QWidget* editor, QChar c,
                                          const PaintCounter& counter, const bool& reformatted) {
     WindowKey k;
     const int paintsBefore = counter.paints;
@@ -255,7 +265,7 @@ struct WindowKey {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (reformatted && counter.paints > before) ++paintsAfterReformat;
         if (paintMs < 0 && paintsAfterReformat > 0) paintMs = double(t.nsecsElapsed()) / 1e6;
-        if (paintMs >= 0 && !DeferredWorkPending(window)) break;
+        if (paintMs >= 0 && !DeferredWorkPending(timers)) break;
         // Waits (without spinning) for the next event: the timer's.
         if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -305,6 +315,7 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         }
     };
     PaintCounter counter(e->viewport());
+    const WindowTimers timers = SingleShotTimers(w);
     std::vector<double> paint, done, cpu;
     double paints = 0, pixels = 0;
     for (auto _ : state) {
@@ -325,7 +336,7 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
             reformatted = false;
-            const WindowKey k = OneWindowKey(w, e, c, counter, reformatted);
+            const WindowKey k = OneWindowKey(timers, e, c, counter, reformatted);
             cpu.push_back(k.cpuMs);
             paint.push_back(k.paintMs);
             done.push_back(k.doneMs);
