@@ -184,7 +184,8 @@ void Click(benchmark::State& state, int paragraphs) {
     state.counters["pages"] = e->Memo()->Body()->_PageListCount();
 }
 
-// Counts the paint events of one widget and the area they covered.
+// Counts the paint events of one widget, the area they covered and when
+// the last one came (on `clock`, when set).
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
@@ -193,6 +194,8 @@ public:
     }
     int paints = 0;
     int64_t pixels = 0;
+    const QElapsedTimer* clock = nullptr;
+    int64_t lastPaintNs = -1;
 
 protected:
     bool eventFilter(QObject* o, QEvent* ev) override {
@@ -200,12 +203,30 @@ protected:
             ++paints;
             for (const QRect& r : static_cast<QPaintEvent*>(ev)->region())
                 pixels += int64_t(r.width()) * r.height();
+            if (clock) lastPaintNs = clock->nsecsElapsed();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> FWidget;
+};
+
+// Counts every event the application delivers: a turn of the event loop
+// that delivered none found the program idle.
+class EventCounter : public QObject {
+public:
+    EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+    int64_t events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++events;
+        return false;
+    }
 };
 
 // The single-shot timers of a window: while one runs, an update the window
@@ -234,44 +255,45 @@ double ThreadCpuMs() {
 
 // What one key through the window cost.
 struct WindowKey {
-    double paintMs = 0; // wall time until the viewport was painted
-    double doneMs = 0;  // wall time until no put-off update was pending
+    double paintMs = 0; // wall time until the viewport's last paint
+    double doneMs = 0;  // wall time until nothing was left to do
     double cpuMs = 0;   // main-thread CPU time until then
     int paints = 0;
     int64_t pixels = 0;
 };
 
 // One key through the whole window, as a user meets it: the key event is
-// posted to the editor and the event loop runs until the editor's viewport
-// has been painted after the reformat the key asked for and no update the
-// window put off is pending (its status bar). While only a timer is due,
-// the loop sleeps until it fires, so the CPU time is the program's own.
-// Not inlined: a profiler collects just this (callgrind's
-// --toggle-collect='*OneWindowKey*').
+// posted to the editor and the event loop runs until the program is idle
+// (a turn delivers no event: the key, its text, the reformat and the
+// editor's paint are done) and no update the window put off is pending
+// (its status bar). While only a timer is due, the loop sleeps until it
+// fires, so the CPU time is the program's own. The paint time is that of
+// the viewport's last paint. Not inlined: a profiler collects just this
+// (callgrind's --toggle-collect='*OneWindowKey*').
 [[gnu::noinline]] WindowKey OneWindowKey(const WindowTimers& timers, QWidget* editor, QChar c,
-                                         const PaintCounter& counter, const bool& reformatted) {
+                                         PaintCounter& counter, const EventCounter& events) {
     WindowKey k;
     const int paintsBefore = counter.paints;
     const int64_t pixelsBefore = counter.pixels;
-    int paintsAfterReformat = 0;
     QElapsedTimer t;
     t.start();
+    counter.clock = &t;
+    counter.lastPaintNs = -1;
     const double cpu0 = ThreadCpuMs();
     QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
                                                       Qt::NoModifier, QString(c)));
-    double paintMs = -1;
     while (t.elapsed() < 5000) {
-        const int before = counter.paints;
+        const int64_t before = events.events;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (reformatted && counter.paints > before) ++paintsAfterReformat;
-        if (paintMs < 0 && paintsAfterReformat > 0) paintMs = double(t.nsecsElapsed()) / 1e6;
-        if (paintMs >= 0 && !DeferredWorkPending(timers)) break;
+        if (events.events != before) continue;
+        if (!DeferredWorkPending(timers)) break;
         // Waits (without spinning) for the next event: the timer's.
-        if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     k.doneMs = double(t.nsecsElapsed()) / 1e6;
     k.cpuMs = ThreadCpuMs() - cpu0;
-    k.paintMs = paintMs < 0 ? k.doneMs : paintMs;
+    counter.clock = nullptr;
+    k.paintMs = counter.lastPaintNs < 0 ? k.doneMs : double(counter.lastPaintNs) / 1e6;
     k.paints = counter.paints - paintsBefore;
     k.pixels = counter.pixels - pixelsBefore;
     return k;
@@ -307,14 +329,12 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     QApplication::setActiveWindow(&w);
     e->setFocus();
     int passes = 0;
-    bool reformatted = false;
     e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
-        if (code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat) {
-            ++passes;
-            reformatted = true;
-        }
+        passes +=
+            code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
     };
     PaintCounter counter(e->viewport());
+    const EventCounter events;
     const WindowTimers timers = SingleShotTimers(w);
     std::vector<double> paint, done, cpu;
     double paints = 0, pixels = 0;
@@ -335,8 +355,7 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         double total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
-            reformatted = false;
-            const WindowKey k = OneWindowKey(timers, e, c, counter, reformatted);
+            const WindowKey k = OneWindowKey(timers, e, c, counter, events);
             cpu.push_back(k.cpuMs);
             paint.push_back(k.paintMs);
             done.push_back(k.doneMs);
