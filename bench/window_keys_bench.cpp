@@ -76,9 +76,17 @@ struct Program {
     std::map<int, std::unique_ptr<TfrmText>> windows;
 };
 
-Program& TheProgram() {
-    static Program p;
+// Made in main after the application object and gone before it: the
+// program's units close their windows and dialogs, and the engine frees
+// what it registered, while the application that owns the widgets still
+// stands, as in the program itself.
+std::unique_ptr<Program>& ProgramHolder() {
+    static std::unique_ptr<Program> p;
     return p;
+}
+
+Program& TheProgram() {
+    return *ProgramHolder();
 }
 
 TfrmText& Window(int paragraphs) {
@@ -176,7 +184,8 @@ void Click(benchmark::State& state, int paragraphs) {
     state.counters["pages"] = e->Memo()->Body()->_PageListCount();
 }
 
-// Counts the paint events of one widget and the area they covered.
+// Counts the paint events of one widget, the area they covered and when
+// the last one came (on `clock`, when set).
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
@@ -185,6 +194,8 @@ public:
     }
     int paints = 0;
     int64_t pixels = 0;
+    const QElapsedTimer* clock = nullptr;
+    int64_t lastPaintNs = -1;
 
 protected:
     bool eventFilter(QObject* o, QEvent* ev) override {
@@ -192,6 +203,7 @@ protected:
             ++paints;
             for (const QRect& r : static_cast<QPaintEvent*>(ev)->region())
                 pixels += int64_t(r.width()) * r.height();
+            if (clock) lastPaintNs = clock->nsecsElapsed();
         }
         return false;
     }
@@ -200,11 +212,38 @@ private:
     QPointer<QWidget> FWidget;
 };
 
-// A single-shot timer of the window is running: an update the window put
-// off (the status bar after typing, say) is still to come.
-bool DeferredWorkPending(QWidget& w) {
+// Counts every event the application delivers: a turn of the event loop
+// that delivered none found the program idle.
+class EventCounter : public QObject {
+public:
+    EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+    int64_t events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++events;
+        return false;
+    }
+};
+
+// The single-shot timers of a window: while one runs, an update the window
+// put off (the status bar after typing, say) is still to come. Gathered
+// once, so that looking costs the keys nothing.
+using WindowTimers = std::vector<QPointer<QTimer>>;
+
+WindowTimers SingleShotTimers(QWidget& w) {
+    WindowTimers timers;
     for (QTimer* t : w.findChildren<QTimer*>())
-        if (t->isActive() && t->isSingleShot()) return true;
+        if (t->isSingleShot()) timers.emplace_back(t);
+    return timers;
+}
+
+bool DeferredWorkPending(const WindowTimers& timers) {
+    for (const QPointer<QTimer>& t : timers)
+        if (t && t->isActive()) return true;
     return false;
 }
 
@@ -214,14 +253,57 @@ double ThreadCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Keys through the whole window, as a user meets them: each key event is
-// posted to the editor and the event loop runs until the editor's viewport
-// has been painted after the reformat the key asked for and no update the
-// window put off is pending (its status bar). The caret's page is in view.
+// What one key through the window cost.
+struct WindowKey {
+    double paintMs = 0; // wall time until the viewport's last paint
+    double doneMs = 0;  // wall time until nothing was left to do
+    double cpuMs = 0;   // main-thread CPU time until then
+    int paints = 0;
+    int64_t pixels = 0;
+};
+
+// One key through the whole window, as a user meets it: the key event is
+// posted to the editor and the event loop runs until the program is idle
+// (a turn delivers no event: the key, its text, the reformat and the
+// editor's paint are done) and no update the window put off is pending
+// (its status bar). While only a timer is due, the loop sleeps until it
+// fires, so the CPU time is the program's own. The paint time is that of
+// the viewport's last paint. Not inlined: a profiler collects just this
+// (callgrind's --toggle-collect='*OneWindowKey*').
+[[gnu::noinline]] WindowKey OneWindowKey(const WindowTimers& timers, QWidget* editor, QChar c,
+                                         PaintCounter& counter, const EventCounter& events) {
+    WindowKey k;
+    const int paintsBefore = counter.paints;
+    const int64_t pixelsBefore = counter.pixels;
+    QElapsedTimer t;
+    t.start();
+    counter.clock = &t;
+    counter.lastPaintNs = -1;
+    const double cpu0 = ThreadCpuMs();
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
+                                                      Qt::NoModifier, QString(c)));
+    while (t.elapsed() < 5000) {
+        const int64_t before = events.events;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (events.events != before) continue;
+        if (!DeferredWorkPending(timers)) break;
+        // Waits (without spinning) for the next event: the timer's.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    k.doneMs = double(t.nsecsElapsed()) / 1e6;
+    k.cpuMs = ThreadCpuMs() - cpu0;
+    counter.clock = nullptr;
+    k.paintMs = counter.lastPaintNs < 0 ? k.doneMs : double(counter.lastPaintNs) / 1e6;
+    k.paints = counter.paints - paintsBefore;
+    k.pixels = counter.pixels - pixelsBefore;
+    return k;
+}
+
+// Keys through the whole window (OneWindowKey), the caret's page in view.
 // Reported per key: the median and 95th percentile of the wall time until
-// the paint ("paint_ms") and until the window is done ("done_ms"), the
-// median main-thread CPU time until done ("cpu_ms": waiting for a timer
-// costs nothing), the paints and painted pixels per key, and the
+// the paint ("paint_ms") and until the window is done ("done_ms", which
+// holds the status bar's put-off wait), the median main-thread CPU time
+// until done ("cpu_ms"), the paints and painted pixels per key, and the
 // reformat passes per key. `wrapAtLineStart`: the keys go in at the start
 // of a line in the middle of the paragraph, so that the words move to the
 // line before and the lines after are broken anew on every key.
@@ -247,14 +329,13 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     QApplication::setActiveWindow(&w);
     e->setFocus();
     int passes = 0;
-    bool reformatted = false;
     e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
-        if (code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat) {
-            ++passes;
-            reformatted = true;
-        }
+        passes +=
+            code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
     };
     PaintCounter counter(e->viewport());
+    const EventCounter events;
+    const WindowTimers timers = SingleShotTimers(w);
     std::vector<double> paint, done, cpu;
     double paints = 0, pixels = 0;
     for (auto _ : state) {
@@ -274,33 +355,13 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         double total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
-            reformatted = false;
-            const int paintsBefore = counter.paints;
-            const int64_t pixelsBefore = counter.pixels;
-            int paintsAfterReformat = 0;
-            QElapsedTimer t;
-            t.start();
-            const double cpu0 = ThreadCpuMs();
-            QCoreApplication::postEvent(e,
-                                        new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
-                                                      Qt::NoModifier, QString(c)));
-            double paintMs = -1;
-            while (t.elapsed() < 5000) {
-                const int before = counter.paints;
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                if (reformatted && counter.paints > before) ++paintsAfterReformat;
-                if (paintMs < 0 && paintsAfterReformat > 0)
-                    paintMs = double(t.nsecsElapsed()) / 1e6;
-                if (paintMs >= 0 && !DeferredWorkPending(w)) break;
-                if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            }
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            cpu.push_back(ThreadCpuMs() - cpu0);
-            paint.push_back(paintMs < 0 ? ms : paintMs);
-            done.push_back(ms);
-            paints += counter.paints - paintsBefore;
-            pixels += double(counter.pixels - pixelsBefore);
-            total += ms;
+            const WindowKey k = OneWindowKey(timers, e, c, counter, events);
+            cpu.push_back(k.cpuMs);
+            paint.push_back(k.paintMs);
+            done.push_back(k.doneMs);
+            paints += k.paints;
+            pixels += double(k.pixels);
+            total += k.doneMs;
         }
         state.SetIterationTime(total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, Keystrokes);
@@ -387,10 +448,10 @@ BENCHMARK(BM_LiveSpellKeystroke)
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TheProgram();
+    ProgramHolder() = std::make_unique<Program>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TheProgram().windows.clear();
+    ProgramHolder().reset();
     return 0;
 }
