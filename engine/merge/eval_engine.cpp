@@ -539,9 +539,16 @@ void TWPEvalFunction::Calculate(TWPEvalVarType Requested) {
         return;
     }
     if (FLocalWorkVariables) FLocalWorkVariables->clear();
-    for (TWPEvalType* p : FParams) {
+    const size_t count = FParams.size();
+    for (size_t k = 0; k < count; ++k) {
+        TWPEvalType* p = FParams[k];
         if (p == this) throw EWPEvalError("Internal Error");
-        switch (Requested) {
+        // Only the last item gives the list its value; the items before it
+        // run for what they do ("s:='ab', n:=n+1" asked for as a number).
+        // They are read as text, the form every value has, so an earlier
+        // text is never converted into the number asked of the list.
+        const TWPEvalVarType want = k + 1 < count ? wpevString : Requested;
+        switch (want) {
         case wpevFloat:
             SetFloatValue(p->GetFloatValue());
             break;

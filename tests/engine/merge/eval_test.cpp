@@ -103,6 +103,77 @@ TEST_F(EvalTest, ATextVariableTakesPartInArithmeticAsTheNumberItHolds) {
     EXPECT_EQ(x->FIntValue, 12);
 }
 
+// A list's items before the last run for what they do; only the last is
+// read in the type asked of the list. A loop's step, a branch or a bracket
+// asked for as a number, a truth value or a float may assign texts first.
+enum class AskedAs { Text, Float, Bool };
+
+struct ListCase {
+    const char* source;
+    AskedAs asked;
+    const char* value;
+};
+
+TEST_F(EvalTest, AListsEarlierItemsKeepTheirOwnTypeByCase) {
+    E.OnProcessMessages = [](TWPCustomEvalEngine*) {};
+    const ListCase cases[] = {
+        // loop steps, bodies, starts and conditions (asked for as the type
+        // of their last item)
+        {"s:=''; n:=0; for(i:=1; i <= 3; s:=copy(fillstr('ab', 8, 'xy'), 2, 4), n:=n+1, i:=i+1); "
+         "s + n",
+         AskedAs::Text, "bxyx3"},
+        {"x:=0.5; for(i:=0; i < 2; t:='a', x:=x+1, i:=i+1); t + x", AskedAs::Text, "a2.5"},
+        {"for(s:='', i:=0; i < 2; s:=s+'z', i:=i+1); s", AskedAs::Text, "zz"},
+        {"n:=0; for(i:=0; s:='c', i < 3; i:=i+1, n:=n+1); s + n", AskedAs::Text, "c3"},
+        {"s:=''; i:=0; while(i < 3; s:=s+'a', i:=i+1); s", AskedAs::Text, "aaa"},
+        {"s:=''; i:=0; while(i < 2; s:=s+'b', i:=i+0.5); s + i", AskedAs::Text, "bbbb2"},
+        // branches
+        {"if(1 < 2; s:='ja', 5; 0)", AskedAs::Text, "5"},
+        {"if(1 > 2; 0; s:='nein', true)", AskedAs::Text, "TRUE"},
+        {"toggle(1, (s:='x', 7), 0) * 2", AskedAs::Text, "14"},
+        // brackets read as integer, float and truth value by an operator
+        {"(s:='ab', 7) % 4", AskedAs::Text, "3"},
+        {"(s:='ab', 3) * 2", AskedAs::Text, "6"},
+        {"(s:='ab', 1 < 2) & true", AskedAs::Text, "TRUE"},
+        {"x:=(s:='ab', 7) % 4; s + x", AskedAs::Text, "ab3"},
+        // the program asked for as float and as truth value
+        {"s:='ab'; 2.5", AskedAs::Float, "2.5"},
+        {"s:='ab', b:=s = 'ab'; 1.5 * 2", AskedAs::Float, "3"},
+        {"s:='ab'; 1 < 2", AskedAs::Bool, "TRUE"},
+        {"s:='ab'; s = 'ab'", AskedAs::Bool, "TRUE"},
+        // the value is still the last item's, also when it is text
+        {"1, 2, 'drei'", AskedAs::Text, "drei"},
+        {"(2, 'x', 4) + 1", AskedAs::Text, "5"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = QString::fromUtf8(c.source);
+        QString value;
+        try {
+            switch (c.asked) {
+            case AskedAs::Text:
+                value = E.EvaluateAsString(source);
+                break;
+            case AskedAs::Float:
+                value = EvalFloatToStr(E.EvaluateAsFloat(source));
+                break;
+            case AskedAs::Bool:
+                value = E.EvaluateAsBool(source, false) ? QStringLiteral("TRUE")
+                                                        : QStringLiteral("FALSE");
+                break;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(value, QString::fromUtf8(c.value));
+    }
+    // The last item is read in the type asked: a text that is no number
+    // still fails as one.
+    EXPECT_THROW(E.EvaluateAsFloat(QStringLiteral("1; 'abc'")), EWPEvalConvertError);
+    EXPECT_THROW(E.EvaluateAsString(QStringLiteral("(1, 'abc') % 2")), EWPEvalConvertError);
+    EXPECT_THROW(E.EvaluateAsBool(QStringLiteral("2; 'abc'"), false), TWPEvalException);
+}
+
 struct ErrorCase {
     const char* source;
     int32_t id;
