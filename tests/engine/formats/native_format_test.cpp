@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "engine/document/column_widths.h"
 #include "engine/document/document_variables.h"
 #include "engine/formats/native_format.h"
 #include "engine/model/attr_codes.h"
@@ -1185,6 +1186,64 @@ TEST_F(NativeFormat, OlderElementsAndWrongBlockParameters) {
         ASSERT_NE(props, nullptr);
         EXPECT_TRUE(props->Landscape());
         EXPECT_FALSE(d.doc.Header()->Landscape());
+    }
+}
+
+// Text columns of their own widths, kept with the paragraphs of their
+// section, come back from the program's own format as they were read from
+// RTF: count, space, the line between and each column's width and space;
+// equal columns stay equal, and the paragraphs after the section keep none.
+TEST_F(NativeFormat, ColumnsOfTheirOwnWidthsComeBack) {
+    struct Case {
+        const char* name;
+        QByteArray words;
+        int32_t count;
+        TWPColumnWidths widths; // empty: equal columns
+    };
+    const Case cases[] = {
+        {"two columns with a line between",
+         "\\cols2\\colsx567\\linebetcol\\colno1\\colw2000\\colsr567\\colno2\\colw4383",
+         2,
+         {{2000, 567}, {4383, 0}}},
+        {"three columns, the widest and widest space kept",
+         "\\cols3\\colno1\\colw16383\\colsr1023\\colno2\\colw1\\colsr0\\colno3\\colw700",
+         3,
+         {{16383, 1023}, {1, 0}, {700, 0}}},
+        {"equal columns", "\\cols2\\colsx720", 2, {}},
+        {"four columns (more than keep their widths)",
+         "\\cols4\\colno1\\colw1000\\colno2\\colw1100\\colno3\\colw1200\\colno4\\colw1300",
+         4,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi\\sectd" + c.words +
+                               "\\pard Eins\\par Zwei\\par\\sect\\sectd\\sbknone\\pard "
+                               "Danach\\par}";
+        Document read;
+        TWPRTFDataBlock* block = ReadAs(read.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(block, nullptr);
+        const QByteArray out = WriteAs(read.doc, QStringLiteral("VERBORA"));
+        if (!c.widths.empty()) EXPECT_TRUE(out.contains("COLRES1:")) << out.constData();
+        Document back;
+        TWPRTFDataBlock* again = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+        ASSERT_NE(again, nullptr);
+        TParagraph* p = block->FirstPar();
+        TParagraph* q = again->FirstPar();
+        int n = 0;
+        for (; p && q; p = p->NextPar(), q = q->NextPar(), ++n) {
+            SCOPED_TRACE(p->Text().toStdString());
+            EXPECT_EQ(q->Text(), p->Text());
+            const bool inSection = n < 2;
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMNS, 1), inSection ? c.count : 1);
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMN_X, -1), p->AGetDef(WPAT_COLUMN_X, -1));
+            EXPECT_EQ(q->AGetDef(WPAT_COLFLAGS, 0), p->AGetDef(WPAT_COLFLAGS, 0));
+            EXPECT_EQ(WPColumnWidthsOf(q, c.count), inSection ? c.widths : TWPColumnWidths{});
+            EXPECT_EQ(WPColumnWidthsOf(p, c.count), WPColumnWidthsOf(q, c.count));
+        }
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(q, nullptr);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// An RTF document read into a paint fixture and laid out on an A5 landscape
-// page with margins of half an inch (300 pixels at 600 dpi), measured with
-// the font files, so that what a test paints does not depend on the fonts
-// the machine would pick.
+// An RTF document (or one in another format the readers know) read into a
+// paint fixture and laid out on an A5 landscape page with margins of half an
+// inch (300 pixels at 600 dpi), measured with the font files, so that what a
+// test paints does not depend on the fonts the machine would pick.
 #include "../layout/paint_fixture.h"
 #include "format_fixture.h"
 
@@ -12,8 +12,9 @@ namespace verbora::testing {
 
 class RtfA5Page : public PaintFixture {
 public:
-    explicit RtfA5Page(const QByteArray& rtf, PageWords page = PageWords::ReaderOnly) {
-        TWPRTFDataBlock* read = ReadAs(doc, rtf, QStringLiteral("RTF"), nullptr, page);
+    explicit RtfA5Page(const QByteArray& rtf, PageWords page = PageWords::ReaderOnly,
+                       const QString& format = QStringLiteral("RTF")) {
+        TWPRTFDataBlock* read = ReadAs(doc, rtf, format, nullptr, page);
         if (read && read != body) {
             body = read;
             engine.SetDisplayedText(body);

@@ -26,7 +26,8 @@ namespace {
 // The page of the document, read with the section's page words.
 class RtfPage : public RtfA5Page {
 public:
-    explicit RtfPage(const QByteArray& rtf) : RtfA5Page(rtf, PageWords::ToDocument) {}
+    explicit RtfPage(const QByteArray& data, const QString& format = QStringLiteral("RTF"))
+        : RtfA5Page(data, PageWords::ToDocument, format) {}
     QImage Image(const QString& file) {
         QImage img(3496, 2480, QImage::Format_ARGB32);
         img.fill(Qt::white);
@@ -230,7 +231,9 @@ TEST(RtfColumnsBoxesPaint, FootnoteTextsArePainted) {
 // A section of two columns of their own widths that ends on the page (a
 // continuous section break): the narrow column at the left, the wide one
 // beside it, both ending about level, the text after them below across the
-// page. Painted to PNG and PDF as /tmp/kesto_rtf_unequal_columns.*.
+// page; as read from RTF and after a round trip through the program's own
+// format. Painted to PNG and PDF as /tmp/kesto_rtf_unequal_columns.* and
+// /tmp/kesto_native_unequal_columns.*.
 TEST(RtfColumnsBoxesPaint, ColumnsOfTheirOwnWidthsEndLevel) {
     FormatUnits units;
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
@@ -239,43 +242,65 @@ TEST(RtfColumnsBoxesPaint, ColumnsOfTheirOwnWidthsEndLevel) {
     for (int i = 0; i < 24; ++i)
         rtf += "Wort" + QByteArray::number(i) + " steht in der Spalte. ";
     rtf += "\\par\\sect\\sectd\\sbknone\\pard\\plain\\fs24 Nach den Spalten\\par}";
-    RtfPage f(rtf);
-    ASSERT_NE(f.body, nullptr);
-    ASSERT_EQ(f.body->_PageListCount(), 1);
-    TParagraph* par = f.body->FirstPar();
-    TParagraph* after = par ? par->NextPar() : nullptr;
-    ASSERT_NE(after, nullptr);
-    // 2000 twips (833 pixels) wide, 567 (236) apart; the second column the
-    // rest of the 2896 pixels.
-    const int32_t x2 = 300 + 833 + 236;
-    std::map<int32_t, int32_t> bottom; // x: lowest line bottom
-    std::map<int32_t, int32_t> widest;
-    int32_t lineH = 0;
-    const TWPVirtPage* pg = f.body->GetAPage(0);
-    for (int32_t i = 0; i < pg->LineCount(); ++i) {
-        const TWPVirtPageImageLineRef* l = pg->LineAt(i);
-        if (l->Par != par) continue;
-        bottom[l->x] = std::max(bottom[l->x], l->Y + l->h);
-        widest[l->x] = std::max(widest[l->x], l->w);
-        lineH = std::max(lineH, l->h);
+    QByteArray native;
+    {
+        Document d;
+        ASSERT_NE(ReadAs(d.doc, rtf, QStringLiteral("RTF"), nullptr, PageWords::ToDocument),
+                  nullptr);
+        native = WriteAs(d.doc, QStringLiteral("VERBORA"));
     }
-    ASSERT_EQ(bottom.size(), 2u);
-    EXPECT_EQ(bottom.begin()->first, 300);
-    EXPECT_EQ(std::next(bottom.begin())->first, x2);
-    EXPECT_LE(widest[300], 833);
-    EXPECT_GT(widest[x2], 833);
-    EXPECT_LE(widest[x2], 300 + 2896 - x2);
-    // Level: the columns end within about a line of each other (a line
-    // of the narrow column is less than a line of the wide one).
-    EXPECT_LE(std::abs(bottom[300] - bottom[x2]), 2 * lineH);
-    // The text after the section across the page, below both columns.
-    ASSERT_EQ(after->LineCount(), 1);
-    for (int32_t i = 0; i < pg->LineCount(); ++i)
-        if (pg->LineAt(i)->Par == after) {
-            EXPECT_EQ(pg->LineAt(i)->x, 300);
-            EXPECT_GE(pg->LineAt(i)->Y, std::max(bottom[300], bottom[x2]));
+    struct Case {
+        const char* name;
+        const QByteArray& data;
+        QString format;
+        QString png;
+    };
+    const Case cases[] = {
+        {"as read from RTF", rtf, QStringLiteral("RTF"),
+         QStringLiteral("/tmp/kesto_rtf_unequal_columns.png")},
+        {"after a round trip through the own format", native, QStringLiteral("VERBORA"),
+         QStringLiteral("/tmp/kesto_native_unequal_columns.png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtfPage f(c.data, c.format);
+        ASSERT_NE(f.body, nullptr);
+        ASSERT_EQ(f.body->_PageListCount(), 1);
+        TParagraph* par = f.body->FirstPar();
+        TParagraph* after = par ? par->NextPar() : nullptr;
+        ASSERT_NE(after, nullptr);
+        // 2000 twips (833 pixels) wide, 567 (236) apart; the second column
+        // the rest of the 2896 pixels.
+        const int32_t x2 = 300 + 833 + 236;
+        std::map<int32_t, int32_t> bottom; // x: lowest line bottom
+        std::map<int32_t, int32_t> widest;
+        int32_t lineH = 0;
+        const TWPVirtPage* pg = f.body->GetAPage(0);
+        for (int32_t i = 0; i < pg->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+            if (l->Par != par) continue;
+            bottom[l->x] = std::max(bottom[l->x], l->Y + l->h);
+            widest[l->x] = std::max(widest[l->x], l->w);
+            lineH = std::max(lineH, l->h);
         }
-    const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_unequal_columns.png"));
-    // The line between the columns in the middle of their gap.
-    EXPECT_GT(DarkRun(img, QPoint(300 + 833 + 118, 330), QPoint(0, 1), 200), 190);
+        ASSERT_EQ(bottom.size(), 2u);
+        EXPECT_EQ(bottom.begin()->first, 300);
+        EXPECT_EQ(std::next(bottom.begin())->first, x2);
+        EXPECT_LE(widest[300], 833);
+        EXPECT_GT(widest[x2], 833);
+        EXPECT_LE(widest[x2], 300 + 2896 - x2);
+        // Level: the columns end within about a line of each other (a line
+        // of the narrow column is less than a line of the wide one).
+        EXPECT_LE(std::abs(bottom[300] - bottom[x2]), 2 * lineH);
+        // The text after the section across the page, below both columns.
+        ASSERT_EQ(after->LineCount(), 1);
+        for (int32_t i = 0; i < pg->LineCount(); ++i)
+            if (pg->LineAt(i)->Par == after) {
+                EXPECT_EQ(pg->LineAt(i)->x, 300);
+                EXPECT_GE(pg->LineAt(i)->Y, std::max(bottom[300], bottom[x2]));
+            }
+        const QImage img = f.Image(c.png);
+        // The line between the columns in the middle of their gap.
+        EXPECT_GT(DarkRun(img, QPoint(300 + 833 + 118, 330), QPoint(0, 1), 200), 190);
+    }
 }
