@@ -14,10 +14,17 @@
 //
 //   startup_bench [PARAGRAPHS]     (default 2,500: about 300 pages)
 //
+// The font files of family names the resolver's table does not know are
+// asked of fontconfig once per family, weight and slant. The start with the
+// document is measured a second time with fontconfig asked at every use (the
+// cache off), and both again with the document in "Liberation Serif", a
+// family fontconfig answers: each line says how often fontconfig was asked
+// and how long that took, and its share of the start.
+//
 // For profiling one start by hand: `startup_bench --document FILE
-// [PARAGRAPHS]` writes the generated document, and `startup_bench --start
-// FOLDER [FILE]` starts the program on FOLDER once and quits after the
-// first paint.
+// [PARAGRAPHS] [FONT]` writes the generated document, and `startup_bench
+// --start FOLDER [FILE]` (or --start-uncached, with the cache off) starts
+// the program on FOLDER once and quits after the first paint.
 #include "school_document.h"
 
 #include "app/shell/app_units.h"
@@ -26,6 +33,7 @@
 #include "app/shell/main_window.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rich_text.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace kesto;
@@ -44,10 +53,21 @@ namespace {
 
 constexpr int kRuns = 5;
 
+// The generated document with `font` as its one font.
+QByteArray SchoolDocument(int paragraphs, const QByteArray& font) {
+    QByteArray rtf = verbora::bench::SchoolRtf(paragraphs);
+    if (!font.isEmpty()) rtf.replace("{\\f0\\fswiss Arial;}", "{\\f0\\froman " + font + ";}");
+    return rtf;
+}
+
 // Child: start the program and say "painted" when the main window has
-// painted for the first time.
-int ChildStart(int argc, char** argv, const QString& root, const QStringList& args) {
+// painted for the first time; at the end, how often fontconfig was asked
+// and for how many nanoseconds ("fontconfig N NS"). With `uncached` the
+// font resolver asks fontconfig at every use.
+int ChildStart(int argc, char** argv, const QString& root, const QStringList& args, bool uncached) {
     QApplication app(argc, argv);
+    platform::FontResolver& fonts = platform::FontResolver::Instance();
+    if (uncached) fonts.setSystemCaching(false);
     KtEngineStartup();
     int rc = 1;
     if (KtUnitsStartup(std::make_unique<TKtProg>(root + QStringLiteral("/prog/kesto")))) {
@@ -78,6 +98,8 @@ int ChildStart(int argc, char** argv, const QString& root, const QStringList& ar
         KtUnitsShutdown();
     }
     KtEngineShutdown();
+    std::printf("fontconfig %d %lld\n", fonts.systemLookups(),
+                static_cast<long long>(fonts.systemLookupNanoseconds()));
     return rc;
 }
 
@@ -111,9 +133,15 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// What a started child said of fontconfig.
+struct FontconfigUse {
+    int lookups = 0;
+    double ms = 0;
+};
+
 // Milliseconds from starting the child to its answer line.
 double RunChild(const QString& self, const QStringList& args, const QProcessEnvironment& env,
-                QString* answer = nullptr) {
+                QString* answer = nullptr, FontconfigUse* fontconfig = nullptr) {
     QProcess p;
     p.setProcessEnvironment(env);
     QElapsedTimer t;
@@ -124,18 +152,47 @@ double RunChild(const QString& self, const QStringList& args, const QProcessEnvi
     const QString line = QString::fromUtf8(p.readLine()).trimmed();
     if (answer) *answer = line;
     p.waitForFinished(120000);
+    if (fontconfig) {
+        const QStringList rest = QString::fromUtf8(p.readAll()).split(u'\n');
+        for (const QString& l : rest) {
+            const QStringList w = l.trimmed().split(u' ');
+            if (w.size() == 3 && w[0] == QLatin1String("fontconfig")) {
+                fontconfig->lookups = w[1].toInt();
+                fontconfig->ms = w[2].toDouble() / 1e6;
+            }
+        }
+    }
     return ms;
 }
+
+// Starts of one kind: times and what fontconfig cost in each.
+struct Starts {
+    std::vector<double> ms, fontconfigMs;
+    int lookups = 0;
+    void Run(const QString& self, const QStringList& args, const QProcessEnvironment& env) {
+        FontconfigUse use;
+        ms.push_back(RunChild(self, args, env, nullptr, &use));
+        fontconfigMs.push_back(use.ms);
+        lookups = use.lookups;
+    }
+    void Print(const char* what) const {
+        const double m = Median(ms), f = Median(fontconfigMs);
+        std::printf("  %-44s %8.1f ms (fontconfig asked %6d times, %7.1f ms, %4.1f%%)\n", what, m,
+                    lookups, f, m > 0 ? f / m * 100.0 : 0.0);
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 3 && std::strcmp(argv[1], "--start") == 0) {
+    if (argc >= 3 &&
+        (std::strcmp(argv[1], "--start") == 0 || std::strcmp(argv[1], "--start-uncached") == 0)) {
         QStringList args;
         for (int i = 3; i < argc; ++i)
             args << QString::fromLocal8Bit(argv[i]);
-        return ChildStart(argc, argv, QString::fromLocal8Bit(argv[2]), args);
+        return ChildStart(argc, argv, QString::fromLocal8Bit(argv[2]), args,
+                          std::strcmp(argv[1], "--start-uncached") == 0);
     }
     if (argc >= 3 && std::strcmp(argv[1], "--bare") == 0)
         return ChildBare(argc, argv, QString::fromLocal8Bit(argv[2]), false);
@@ -147,17 +204,19 @@ int main(int argc, char** argv) {
         if (argv[i][0] != '-') paragraphs = std::atoi(argv[i]);
     if (argc >= 3 && std::strcmp(argv[1], "--document") == 0) {
         paragraphs = argc >= 4 ? std::atoi(argv[3]) : 2500;
+        const QByteArray font = argc >= 5 ? QByteArray(argv[4]) : QByteArray();
         QFile f(QString::fromLocal8Bit(argv[2]));
-        return f.open(QIODevice::WriteOnly) && f.write(verbora::bench::SchoolRtf(paragraphs)) >= 0
-                   ? 0
-                   : 1;
+        return f.open(QIODevice::WriteOnly) && f.write(SchoolDocument(paragraphs, font)) >= 0 ? 0
+                                                                                              : 1;
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     const QString file = root.path() + QStringLiteral("/school.rtf");
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(verbora::bench::SchoolRtf(paragraphs)) < 0)
+    const QString serifFile = root.path() + QStringLiteral("/school-serif.rtf");
+    for (const auto& [path, font] :
+         {std::pair{file, QByteArray()}, std::pair{serifFile, QByteArray("Liberation Serif")}}) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(SchoolDocument(paragraphs, font)) < 0)
             return 1;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -166,18 +225,24 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString self = QCoreApplication::applicationFilePath();
 
-    std::vector<double> empty, withDoc, bare, bareOptions;
-    RunChild(self, {QStringLiteral("--start"), root.path()}, env); // first run makes the folders
+    std::vector<double> bare, bareOptions;
+    Starts empty, withDoc, withDocUncached, serif, serifUncached;
+    const QString start = QStringLiteral("--start"), uncached = QStringLiteral("--start-uncached");
+    RunChild(self, {start, root.path()}, env); // first run makes the folders
     for (int i = 0; i < kRuns; ++i) {
-        empty.push_back(RunChild(self, {QStringLiteral("--start"), root.path()}, env));
-        withDoc.push_back(RunChild(self, {QStringLiteral("--start"), root.path(), file}, env));
+        empty.Run(self, {start, root.path()}, env);
+        withDoc.Run(self, {start, root.path(), file}, env);
+        withDocUncached.Run(self, {uncached, root.path(), file}, env);
+        serif.Run(self, {start, root.path(), serifFile}, env);
+        serifUncached.Run(self, {uncached, root.path(), serifFile}, env);
         QString ms;
         RunChild(self, {QStringLiteral("--bare"), file}, env, &ms);
         bare.push_back(ms.toDouble());
         RunChild(self, {QStringLiteral("--bare-window-options"), file}, env, &ms);
         bareOptions.push_back(ms.toDouble());
     }
-    const double e = Median(empty), d = Median(withDoc), b = Median(bare), bo = Median(bareOptions);
+    const double e = Median(empty.ms), d = Median(withDoc.ms), b = Median(bare),
+                 bo = Median(bareOptions);
     // The window formats with its own options: the budget is taken from
     // the bare editor that formats with the same ones.
     const double budget = (bo + e) * 1.1;
@@ -189,5 +254,12 @@ int main(int argc, char** argv) {
     std::printf("  budget (bare with window's options + empty) + 10%% %6.1f ms -> %s, %+.1f%%\n",
                 budget, d <= budget ? "within" : "OVER", (d / budget - 1.0) * 100.0);
     std::printf("  window beyond bare load and format + empty   %8.1f ms\n", d - bo - e);
+    std::printf("fontconfig in a start (median of %d; fontconfig's time is inside the start's)\n",
+                kRuns);
+    empty.Print("empty start");
+    withDoc.Print("with document (Arial), cache on");
+    withDocUncached.Print("with document (Arial), fontconfig every use");
+    serif.Print("with document (Liberation Serif), cache on");
+    serifUncached.Print("with document (Liberation Serif), every use");
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 
@@ -341,6 +342,8 @@ struct FontResolver::SystemCache {
     // a tenth of a whole export.
     QHash<QString, bool> present;
     int lookups = 0;
+    int64_t nanoseconds = 0;
+    bool caching = true;
 };
 
 bool FontResolver::fileExists(const QString& path) const {
@@ -364,9 +367,12 @@ QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const
     const QString key =
         FamilyKey(family) + u'|' + QChar(bold ? u'b' : u'-') + QChar(italic ? u'i' : u'-');
     std::lock_guard<std::mutex> lock(FSystem->mutex);
-    const auto it = FSystem->files.constFind(key);
-    if (it != FSystem->files.constEnd()) return it.value();
+    if (FSystem->caching) {
+        const auto it = FSystem->files.constFind(key);
+        if (it != FSystem->files.constEnd()) return it.value();
+    }
     ++FSystem->lookups;
+    const auto start = std::chrono::steady_clock::now();
     QString file = MatchFamily(family, bold, italic);
     if (!file.isEmpty()) {
         // A test folder holds what it holds: files from elsewhere do not count.
@@ -377,6 +383,9 @@ QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const
     // Measuring and painting must both read the file: one the measuring
     // cannot load is no answer.
     if (!file.isEmpty() && !FontFile::Load(file)) file.clear();
+    FSystem->nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
     if (FSystem->files.size() >= MaxCachedFamilies) FSystem->files.clear();
     FSystem->files.insert(key, file);
     return file;
@@ -385,6 +394,16 @@ QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const
 int FontResolver::systemLookups() const {
     std::lock_guard<std::mutex> lock(FSystem->mutex);
     return FSystem->lookups;
+}
+
+int64_t FontResolver::systemLookupNanoseconds() const {
+    std::lock_guard<std::mutex> lock(FSystem->mutex);
+    return FSystem->nanoseconds;
+}
+
+void FontResolver::setSystemCaching(bool on) {
+    std::lock_guard<std::mutex> lock(FSystem->mutex);
+    FSystem->caching = on;
 }
 
 FontResolver& FontResolver::Instance() {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
 
 namespace kesto::platform {
@@ -70,8 +71,13 @@ public:
     // when the file cannot be read.
     static QString fileVersion(const QString& path);
 
-    // How many times fontconfig was asked (a test sees the cache work).
+    // How many times fontconfig was asked (a test sees the cache work), and
+    // the time those questions took, in nanoseconds.
     int systemLookups() const;
+    int64_t systemLookupNanoseconds() const;
+    // With the cache off, every question goes to fontconfig again (the
+    // answers stay the same): for measuring what the cache saves.
+    void setSystemCaching(bool on);
 
 private:
     // QFileInfo::exists, remembered per path for the resolver's life.

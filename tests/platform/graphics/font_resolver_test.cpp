@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace kesto::platform;
 
 namespace {
@@ -279,6 +281,33 @@ TEST(FontResolver, AsksFontconfigOncePerFamilyWeightAndSlant) {
         r.chain(QString::fromUtf8(s.name), s.bold, s.italic);
         EXPECT_EQ(r.systemLookups(), s.lookups);
     }
+}
+
+// With the cache off (for measuring what it saves) every question goes to
+// fontconfig again and gets the cached answer; the time asked is counted.
+TEST(FontResolver, WithoutTheCacheEveryQuestionIsAskedAndAnsweredAlike) {
+    FontResolver cached, uncached;
+    uncached.setSystemCaching(false);
+    const char* names[] = {"DejaVu Serif", "Carlito", "Gibt Es Nicht", "Arial"};
+    int asked = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : names)
+            for (int face = 0; face < 4; ++face) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(face));
+                const bool bold = face & 1, italic = face & 2;
+                const QString n = QString::fromUtf8(name);
+                EXPECT_EQ(uncached.chain(n, bold, italic), cached.chain(n, bold, italic));
+                // The table's names are never asked, cached or not.
+                if (!uncached.tableFile(n, bold, italic).isEmpty()) continue;
+                EXPECT_EQ(uncached.systemLookups(), ++asked);
+            }
+    EXPECT_EQ(asked, 2 * 3 * 4);
+    EXPECT_EQ(cached.systemLookups(), 3 * 4);
+    EXPECT_GT(uncached.systemLookupNanoseconds(), 0);
+    // On again, the answers given meanwhile are kept.
+    uncached.setSystemCaching(true);
+    uncached.chain(u"Carlito", true, false);
+    EXPECT_EQ(uncached.systemLookups(), asked);
 }
 
 // A folder of its own (as the tests give) takes no file from elsewhere.
