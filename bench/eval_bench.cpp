@@ -5,10 +5,16 @@
 // terms (the operations stand in one chain grouped from the left).
 // BM_EvalWhile: a "while" of 100,000 and 200,000 passes that counts a
 // variable up; each pass yields to an empty host hook.
+// BM_EvalForCopyFillstr: a "for" of 100,000 and 200,000 passes whose step
+// assigns copy(fillstr(...)) to a text and counts two numbers up. Each pass
+// yields once to the host's hook; the hook's own time is summed apart
+// (yield_ms) and left out of the figure, which is the evaluator's alone.
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_startup.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace verbora;
 
@@ -46,6 +52,47 @@ void BM_EvalWhile(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * passes, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvalWhile)->Arg(100000)->Arg(200000)->ArgName("passes")->Unit(benchmark::kMillisecond);
+
+void BM_EvalForCopyFillstr(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    if (!VerboraMergeStarted()) VerboraMergeStartup();
+    const int passes = int(state.range(0));
+    TWPCustomEvalEngine e;
+    int64_t yields = 0;
+    Clock::duration inHook{};
+    e.OnProcessMessages = [&](TWPCustomEvalEngine*) {
+        const Clock::time_point start = Clock::now();
+        ++yields;
+        benchmark::ClobberMemory();
+        inHook += Clock::now() - start;
+    };
+    const QString source = QStringLiteral("s:=''; n:=0; for(i:=1; i <= %1; "
+                                          "s:=copy(fillstr('ab', 8, 'xy'), 2, 4), n:=n+1, "
+                                          "i:=i+1); s + n")
+                               .arg(passes);
+    const QString expected = QStringLiteral("bxyx") + QString::number(passes);
+    double hookSeconds = 0;
+    for (auto _ : state) {
+        yields = 0;
+        inHook = {};
+        const Clock::time_point start = Clock::now();
+        const QString r = e.EvaluateAsString(source);
+        const Clock::duration all = Clock::now() - start;
+        if (r != expected || yields != passes) state.SkipWithError("wrong result or yields");
+        benchmark::DoNotOptimize(r);
+        state.SetIterationTime(std::chrono::duration<double>(all - inHook).count());
+        hookSeconds += std::chrono::duration<double>(inHook).count();
+    }
+    state.counters["passes_per_s"] =
+        benchmark::Counter(double(state.iterations()) * passes, benchmark::Counter::kIsRate);
+    state.counters["yield_ms"] = hookSeconds * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_EvalForCopyFillstr)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->ArgName("passes")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
