@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace verbora {
 
@@ -42,6 +43,39 @@ TWPSelectedTextAttrInterface* TabSource(TWPCustomRtfEdit* ed) {
     cur->WritingTextAttr()->SetNeedReadAttributes(true);
     return cur->WritingTextAttr();
 }
+
+// The interface the editor's TabstopClear, TabstopDelete and TabstopAdd
+// write through: that of the selected text, else that of the writing mode.
+TWPSelectedTextAttrInterface* ChangeTarget(TWPCustomRtfEdit* ed) {
+    TWPRTFDataCursor* cur = ed ? ed->TextCursor() : nullptr;
+    if (!cur) return nullptr;
+    return ed->IsSelected() ? cur->SelectedTextAttr() : cur->WritingTextAttr();
+}
+
+// Collects the changes made through an interface and applies them as one
+// list at End. Left by an exception, it still closes the bracket, so that
+// the interface does not stay locked.
+class ChangeListBracket {
+public:
+    explicit ChangeListBracket(TWPSelectedTextAttrInterface* target) : FTarget(target) {
+        if (FTarget) FTarget->BeginUpdate();
+    }
+    ~ChangeListBracket() {
+        try {
+            End();
+        } catch (...) {
+        }
+    }
+    void End() {
+        TWPSelectedTextAttrInterface* target = std::exchange(FTarget, nullptr);
+        if (target) target->EndUpdate();
+    }
+    ChangeListBracket(const ChangeListBracket&) = delete;
+    ChangeListBracket& operator=(const ChangeListBracket&) = delete;
+
+private:
+    TWPSelectedTextAttrInterface* FTarget;
+};
 
 // Paints an entry from its record alone: the kind's symbol and the
 // position in the dialogs' unit.
@@ -365,11 +399,19 @@ void TWPTabDialog::btnOkClick() {
             ed->Memo()->ReformatAll(false, false, nullptr);
             ed->Invalidate();
         }
-        if (fHasClearAll) ed->TabstopClear();
-        for (int32_t pos : FDeleteList)
-            ed->TabstopDelete(pos);
-        for (const TWPTabDlgPrp& p : Entries())
-            ed->TabstopAdd(p.PosInTwips, p.kind, p.FillMode, p.FillColor);
+        {
+            // The editor's calls below write through this interface. Held
+            // in one update bracket they become one change list: each
+            // paragraph is changed and recorded for undo once, in one
+            // undo level, instead of once per tab stop.
+            ChangeListBracket bracket(ChangeTarget(ed));
+            if (fHasClearAll) ed->TabstopClear();
+            for (int32_t pos : FDeleteList)
+                ed->TabstopDelete(pos);
+            for (const TWPTabDlgPrp& p : Entries())
+                ed->TabstopAdd(p.PosInTwips, p.kind, p.FillMode, p.FillColor);
+            bracket.End();
+        }
         TabList->clear();
         ed->Refresh(false);
     }
