@@ -118,9 +118,13 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
         if (block) block->Reformat(-1, -1, nullptr);
         return;
     }
+    // Only a pass that initialises or spell-checks everything looks at each
+    // paragraph here: the reformat a key asks for must not walk the text.
+    const bool touchEach = InitializeAll || SpellcheckAll;
     for (int i = 0; i < doc->Count(); ++i) {
         TWPRTFDataBlock* b = doc->Items(i);
         b->SetNeedReformat(true);
+        if (!touchEach) continue;
         for (TParagraph* p = b->_FFirstPar(); p; p = p->Next()) {
             if (InitializeAll) {
                 p->prop.insert(paprMustInit);

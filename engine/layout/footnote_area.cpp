@@ -6,6 +6,7 @@
 #include "engine/layout/object_measure.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
@@ -59,7 +60,10 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
     // own keep it and do not count.
     int32_t n = 0, en = 0;
     std::unordered_map<const TWPTextObj*, int32_t> sizes;
-    for (TParagraph* p = body->_FFirstPar(); p; p = p->Next()) {
+    // While no note exists anywhere, the text is not read for one: a key
+    // in a long text without notes does not walk it.
+    TParagraph* first = WPNoteObjectsAlive() > 0 ? body->_FFirstPar() : nullptr;
+    for (TParagraph* p = first; p; p = p->Next()) {
         if (!p->HasObjects()) continue;
         for (int32_t i = 0; i < p->CharCount; ++i) {
             if (!p->IsCharObject(i)) continue;

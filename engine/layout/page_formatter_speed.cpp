@@ -9,12 +9,14 @@
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/note_census.h"
 #include "engine/model/rtf_props.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -60,7 +62,7 @@ uint64_t MixSection(uint64_t h, const TWPRTFSectionProps* s) {
 // The document-wide settings a layout depends on beyond its paragraphs:
 // options, resolution, the page set-up and default tab stop of the
 // sections in use, the kinds of text shown hidden, the text scaling, how
-// headers and footers are printed, label sheets.
+// headers and footers are printed, label sheets, the notes there are.
 uint64_t Fingerprint(TWPRTFDataBlock* block) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const TWPRTFProps* props = block->RTFProps();
@@ -74,6 +76,9 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
     h = Mix(h, uint64_t(doc->RTFEngineParams.Resizing));
     h = Mix(h, uint64_t(doc->PrintParameter() ? doc->PrintParameter()->PrintHeaderFooter() : 0));
     h = Mix(h, uint64_t(doc->LabelDef() && doc->LabelDef()->Active()));
+    // A note added or deleted takes or gives back room at the foot of pages
+    // the pass may not reach: the pages kept no longer hold.
+    h = Mix(h, uint64_t(WPNoteObjectsAlive()));
     h = MixSection(h, doc->Header());
     std::set<int32_t> ids;
     for (int32_t i = 0; i < block->_PageListCount(); ++i)
@@ -142,14 +147,6 @@ bool MemoHolds(TWPRTFDataBlock* block, const FormatMemo* memo) {
     return true;
 }
 
-// The last paragraph in document order that an edit marked for layout.
-const TParagraph* LastChanged(TWPRTFDataBlock* block) {
-    const TParagraph* last = nullptr;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-        if (Dirty(p)) last = p;
-    return last;
-}
-
 bool KeepsWithNext(TParagraph* p) {
     return p->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
 }
@@ -167,22 +164,41 @@ bool ChainReachesChange(TParagraph* par) {
     return false;
 }
 
-// The page on which a full reformat of the body can resume, at the first
-// top-level paragraph begun there (kept in the memo), for a memo that
-// holds; 0 when there is none: the line records of the kept pages no
-// longer name the paragraphs of the tree in order (a paragraph was
-// deleted) or a keep-with-next chain with a changed paragraph reaches back
-// over the resume point.
-// The numbering counters are kept with each page start.
-int32_t ResumePage(TWPRTFDataBlock* block, const FormatMemo* memo) {
+// Where a full reformat of the body can resume after an edit, for a memo
+// that holds, and the last paragraph the edit marked.
+struct ResumePoint {
+    // The page at whose first top-level paragraph (kept in the memo) the
+    // pass resumes; 0 when there is none: the line records of the kept
+    // pages no longer name the paragraphs of the tree in order (a
+    // paragraph was deleted) or a keep-with-next chain with a changed
+    // paragraph reaches back over the resume point.
+    int32_t Page = 0;
+    // The last paragraph in document order an edit marked for layout
+    // (nullptr: none).
+    const TParagraph* LastChanged = nullptr;
+};
+
+// One walk over the block's paragraphs: up to the first marked one it
+// looks for the last page start before it, and on to the end for the last
+// marked one. The numbering counters are kept with each page start.
+ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
+    ResumePoint found;
     const int32_t count = block->_PageListCount();
+    // While no paragraph was inserted, deleted or moved since the layout,
+    // its line records name the paragraphs in tree order: they need no
+    // check.
+    const bool sameTree =
+        memo->TreeGeneration != 0 && memo->TreeGeneration == TParagraph::TreeGeneration();
 
     // Records before each page: a resume point on page S after n lines
     // holds when exactly the records up to there belong to the paragraphs
     // before it, in tree order.
-    std::vector<int64_t> before(size_t(count) + 1, 0);
-    for (int32_t i = 0; i < count; ++i)
-        before[size_t(i) + 1] = before[size_t(i)] + block->GetAPage(i)->LineCount();
+    std::vector<int64_t> before;
+    if (!sameTree) {
+        before.assign(size_t(count) + 1, 0);
+        for (int32_t i = 0; i < count; ++i)
+            before[size_t(i) + 1] = before[size_t(i)] + block->GetAPage(i)->LineCount();
+    }
     int32_t page = 0, line = 0;
     int64_t consumed = 0;
     auto nextRecord = [&]() -> const TWPVirtPageImageLineRef* {
@@ -194,23 +210,28 @@ int32_t ResumePage(TWPRTFDataBlock* block, const FormatMemo* memo) {
         }
         return nullptr;
     };
-    int32_t best = 0;
     int32_t nextStart = 1; // the next page whose resume point may come
     TParagraph* prevTop = nullptr;
+    TParagraph* rest = nullptr; // the first top-level paragraph not passed
     SubtreePars subtree;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
-        // The walk ends at the first paragraph an edit changed or made (a
-        // cell's paragraph: at its table).
-        if (!subtree.Take(p)) break;
+        // The resume walk ends at the first paragraph an edit changed or
+        // made (a cell's paragraph: at its table).
+        if (!subtree.Take(p)) {
+            rest = p;
+            break;
+        }
         while (nextStart < count && !memo->Starts[size_t(nextStart)].StartPar)
             ++nextStart;
         if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
             const PageStartState& st = memo->Starts[size_t(nextStart)];
             const bool chained = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
-            if (!chained && consumed == before[size_t(nextStart)] + st.PageLines) best = nextStart;
+            if (!chained && (sameTree || consumed == before[size_t(nextStart)] + st.PageLines))
+                found.Page = nextStart;
             ++nextStart;
         }
         prevTop = p;
+        if (sameTree) continue;
         // The records of this paragraph (of its rows and cells, in the
         // order their lines were made) are the next ones; a record naming
         // a paragraph not met here (deleted) holds the walk back, so no
@@ -221,7 +242,9 @@ int32_t ResumePage(TWPRTFDataBlock* block, const FormatMemo* memo) {
             ++consumed;
         }
     }
-    return best;
+    for (TParagraph* p = rest; p; p = p->Next())
+        if (Dirty(p)) found.LastChanged = p;
+    return found;
 }
 
 // Cuts the block's pages back to what they held when the paragraph of
@@ -313,6 +336,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         // The memo of the last layout when it still describes the pages:
         // the pass may then stop where its layout meets the old one.
         const FormatMemo* kept = nullptr;
+        const TParagraph* lastChanged = nullptr;
         PageList oldPages;
         int32_t oldPagesFrom = 0;
         if (body && ToPage >= 0 && block->_PageListCount() > 0) {
@@ -348,7 +372,9 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 const auto* m = dynamic_cast<FormatMemo*>(memo.get());
                 if (MemoHolds(block, m)) {
                     kept = m;
-                    resumeAt = ResumePage(block, m);
+                    const ResumePoint point = FindResumePoint(block, m);
+                    resumeAt = point.Page;
+                    lastChanged = point.LastChanged;
                 }
             }
             FromPage = resumeAt;
@@ -358,9 +384,12 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         std::vector<PageStartState> starts;
         PageStartState resume;
         if (resumeAt > 0) {
-            const auto* m = static_cast<FormatMemo*>(memo.get());
-            starts.assign(m->Starts.begin(), m->Starts.begin() + resumeAt + 1);
+            // The states before the resume page are taken over (moved: the
+            // pass reads only the old states after it, and the memo goes).
+            auto* m = static_cast<FormatMemo*>(memo.get());
             resume = m->Starts[size_t(resumeAt)];
+            starts.assign(std::make_move_iterator(m->Starts.begin()),
+                          std::make_move_iterator(m->Starts.begin() + resumeAt + 1));
             startpar = resume.StartPar;
             // The page count a full pass compares with.
             block->SetLastPageCount(block->_PageListCount());
@@ -375,7 +404,6 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             oldPages = block->TakeVirtPages();
             oldPagesFrom = 0;
         }
-        const TParagraph* lastChanged = kept ? LastChanged(block) : nullptr;
         const bool twoPass = body && doc->FormatOptionsEx2().contains(wpfNewKeepNSupport);
 
         // The old layout weighed keep-with-next chains by the paragraphs'
@@ -462,8 +490,9 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 // hold.
                 const size_t at = size_t(result.MetOldLayoutAt);
                 starts.resize(at);
-                starts.insert(starts.end(), kept->Starts.begin() + ptrdiff_t(at),
-                              kept->Starts.end());
+                auto& old = static_cast<FormatMemo*>(memo.get())->Starts;
+                starts.insert(starts.end(), std::make_move_iterator(old.begin() + ptrdiff_t(at)),
+                              std::make_move_iterator(old.end()));
                 for (size_t i = at; i < starts.size(); ++i)
                     starts[i].Prop.StartLineNr += result.MetOldLayoutLineShift;
                 break;

@@ -6,6 +6,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/guarded_text_obj.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"
@@ -81,6 +82,21 @@ int32_t WPTextObjModeCode(TWPTextObjMode flag) {
 // ---------------------------------------------------------------------------
 // Lifetime
 
+namespace {
+std::atomic<int64_t> gNoteObjects{0};
+} // namespace
+
+int64_t WPNoteObjectsAlive() {
+    return gNoteObjects.load(std::memory_order_relaxed);
+}
+
+void WPSetCountedObjType(TWPTextObjType& field, TWPTextObjType value) {
+    if (field == value) return;
+    if (field == wpobjFootnote) gNoteObjects.fetch_sub(1, std::memory_order_relaxed);
+    if (value == wpobjFootnote) gNoteObjects.fetch_add(1, std::memory_order_relaxed);
+    field = value;
+}
+
 TWPTextObj::TWPTextObj() : FRunningNr(gRunningNr.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 TWPTextObj::~TWPTextObj() {
@@ -90,6 +106,7 @@ TWPTextObj::~TWPTextObj() {
     // The paragraph clears the parent before it frees an object; an object
     // freed by anyone else first leaves its paragraph.
     Unlink();
+    WPSetCountedObjType(FObjType, wpobjCustom);
 }
 
 void TWPTextObj::MarkParentMustInit() {
@@ -203,7 +220,7 @@ void TWPTextObj::SetHeight(int32_t value) {
 }
 
 void TWPTextObj::_SetObjType(TWPTextObjType value) {
-    FObjType = value;
+    WPSetCountedObjType(FObjType, value);
     if (value == wpobjTextProtection && !FObjMode.contains(wpobjWithinEditable))
         FObjMode.insert(wpobjWithinProtected);
 }
@@ -265,7 +282,7 @@ bool TWPTextObj::RegisterObject(TWPDocumentLink* doc, TWPObject* object) {
 }
 
 void TWPTextObj::SetObjRef(TWPObject* value) {
-    if (value && FObjType == wpobjCustom) FObjType = wpobjImage;
+    if (value && FObjType == wpobjCustom) WPSetCountedObjType(FObjType, wpobjImage);
     FObjRef = value;
     if (!value) return;
     if (value->ClassName().compare(QLatin1String(WPTextBoxClassName), Qt::CaseInsensitive) == 0)
@@ -546,14 +563,14 @@ void TWPTextObj::TakeObjectOf(const TWPTextObj* Source, TParagraph* ForParagraph
     std::unique_ptr<TWPObject> copy = object->CreateCopy(destDoc);
     if (!RegisterObject(destDoc, copy.get())) return;
     FObjRef = copy.release();
-    if (FObjType == wpobjCustom) FObjType = wpobjImage;
+    if (FObjType == wpobjCustom) WPSetCountedObjType(FObjType, wpobjImage);
     if (FObjRef->ClassName().compare(QLatin1String(WPTextBoxClassName), Qt::CaseInsensitive) == 0)
         FObjMode.erase(wpobjObjectUnderText);
 }
 
 TWPTextObj* TWPTextObj::CreateCopy(TParagraph* ForParentParagraph) const {
     std::unique_ptr<TWPTextObj> copy(NewInstance());
-    copy->FObjType = FObjType;
+    WPSetCountedObjType(copy->FObjType, FObjType);
     copy->FObjMode = FObjMode;
     copy->FName = FName;
     copy->SetSource(Source());
@@ -588,7 +605,7 @@ TWPTextObj* TWPTextObj::CreateCopy(TParagraph* ForParentParagraph) const {
 
 void TWPTextObj::Assign(TWPTextObj* Source) {
     if (!Source || Source == this) return;
-    FObjType = Source->FObjType;
+    WPSetCountedObjType(FObjType, Source->FObjType);
     FObjMode = Source->FObjMode;
     FName = Source->FName;
     SetSource(Source->Source());

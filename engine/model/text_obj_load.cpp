@@ -4,6 +4,7 @@
 #include "engine/model/base64_decode.h"
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
@@ -138,7 +139,7 @@ bool TWPTextObj::LoadObjFromGraphic(const QImage& Graphic, TWPDocumentLink* Data
         if (!RegisterObject(doc, object.get())) return false;
         TWPObject* loaded = object.release();
         FObjRef = loaded;
-        FObjType = wpobjImage;
+        WPSetCountedObjType(FObjType, wpobjImage);
         int32_t w = 0, h = 0;
         loaded->GetContentsWH(w, h, false);
         FWidth = w;

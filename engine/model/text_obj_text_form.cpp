@@ -1,6 +1,7 @@
 // Text objects: the one-line text form ("Type:12;Name:"x";Width:720;...")
 // that the native format, the RTF format and undo keep objects in.
 #include "engine/model/attr_text_forms.h"
+#include "engine/model/note_census.h"
 #include "engine/model/string_builder.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
@@ -138,7 +139,7 @@ void TWPTextObj::ASetWPSS(const QByteArray& aWPCSSString) {
         } else if (kind == wpcssValue) {
             const int32_t v = sb.CSSValue();
             if (KeyIs(name, kType))
-                FObjType = TWPTextObjType(uint8_t(v));
+                WPSetCountedObjType(FObjType, TWPTextObjType(uint8_t(v)));
             else if (KeyIs(name, kWrap))
                 FWrap = TTextObjWrap(uint8_t(v));
             else if (KeyIs(name, kRelX))

@@ -9,6 +9,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -800,6 +801,76 @@ TEST(IncrementalReformat, BalancedColumnsAsFromScratch) {
         f.Format();
         const SplitDump got = Split(LayoutDump(f.body));
         const SplitDump want = FromScratch(f);
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
+
+namespace {
+
+// The note frames each page shows.
+std::vector<int> NoteFramesPerPage(TWPRTFDataBlock* b) {
+    std::vector<int> n;
+    for (int32_t i = 0; i < b->_PageListCount(); ++i) {
+        int k = 0;
+        const TWPVirtPage* pg = b->GetAPage(i);
+        for (int32_t r = 0; r < pg->RTFDataFrameCount(); ++r)
+            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(r);
+                fr && fr->RTFData && fr->RTFData->Kind() == wpIsFootnote)
+                ++k;
+        n.push_back(k);
+    }
+    return n;
+}
+
+} // namespace
+
+// A text is read for notes only while notes exist: a note added to a text
+// laid out without any, keys typed while it stands, and the note deleted
+// again each give the layout from scratch, with the note's room and frame
+// on its page and on no page once it is gone.
+TEST(IncrementalReformat, NotesComeAndGoAsFromScratch) {
+    FormatFixture f;
+    Fill(f, 40, 3);
+    f.Format();
+    TParagraph* marked = Par(f, 20);
+    TWPTextObj* note = nullptr;
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int frames; // on all pages together
+    } steps[] = {
+        {"a note added",
+         [&] {
+             note = marked->AppendNewObject(wpobjFootnote, false, false, 0);
+             note->SetSource(Lines(2));
+             marked->prop.insert(paprMustInit);
+         },
+         1},
+        {"a key before the note", [&] { Retype(Par(f, 5)); }, 1},
+        {"a key after the note", [&] { Retype(Par(f, 30)); }, 1},
+        {"the note deleted",
+         [&] {
+             marked->DeleteChar(marked->CharCount - 1);
+             marked->prop.insert(paprMustInit);
+         },
+         0},
+        {"a key without notes", [&] { Retype(Par(f, 25)); }, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.edit();
+        f.Format();
+        const SplitDump got = Split(LayoutDump(f.body));
+        const std::vector<int> frames = NoteFramesPerPage(f.body);
+        const SplitDump want = FromScratch(f);
+        EXPECT_EQ(frames, NoteFramesPerPage(f.body));
+        int total = 0;
+        for (int k : frames)
+            total += k;
+        EXPECT_EQ(total, s.frames);
         ASSERT_EQ(got.pages.size(), want.pages.size());
         for (size_t i = 0; i < got.pages.size(); ++i)
             EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;

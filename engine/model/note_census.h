@@ -1,0 +1,20 @@
+#pragma once
+// How many note objects (footnotes and endnotes, opening or closing) exist
+// in the process: a layout looks for the notes of its text only while
+// there are any, so that a text without notes is not read through for
+// them on every key.
+#include "engine/model/text_obj.h"
+
+#include <cstdint>
+
+namespace verbora {
+
+// The note objects alive now, in any document, paragraph, undo record or
+// clipboard copy.
+int64_t WPNoteObjectsAlive();
+
+// Moves `field` to `value`, counting the notes (for the text object's own
+// type writes).
+void WPSetCountedObjType(TWPTextObjType& field, TWPTextObjType value);
+
+} // namespace verbora
