@@ -85,10 +85,11 @@ void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
 void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     const int32_t run = FEngine.FPDFTaggedRun;
     if (!ToPdf() || !par || par->RunID() >= run || depth > MaxStructureDepth) return;
-    if (!par->prop.contains(paprIsTable) || !par->ParentTable()) {
-        par->SetRunID(run);
-        return;
-    }
+    // A paragraph outside a table has no structure above it to write. It
+    // is not marked as visited either: the mark would give each of the
+    // document's paragraphs a block of layout values it has no other use
+    // for, and the test above is all a second visit costs.
+    if (!par->prop.contains(paprIsTable) || !par->ParentTable()) return;
     TParagraph* table = par->ParentTable();
     TParagraph* row = par->ParentRow();
     // A table inside a cell hangs below that cell: its elements first.

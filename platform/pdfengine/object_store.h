@@ -2,6 +2,16 @@
 // The numbered objects of a PDF file being written. Numbers are handed out
 // in order; an object may be reserved first and given its body later (a
 // page's parent, a font written at the end of the document).
+//
+// A long document's bodies (page contents, pictures, fonts, one structure
+// element per paragraph) would all wait in memory until the file is put
+// together at the end. Once a spill folder is set, every body of at least
+// the spill size, and every body given as final, waits in an anonymous
+// temporary file there instead and is read back when it is written out;
+// the small ones that are still changed (page dictionaries, annotations)
+// stay in memory. The file made is the same either way.
+#include "platform/pdfengine/temp_file.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,27 +21,59 @@ namespace kesto::pdfengine {
 
 class ObjectStore {
 public:
+    // Bodies of this many bytes or more wait in the temporary file.
+    static constexpr int64_t kDefaultSpillBytes = 1024;
+
     int reserve() {
-        FBodies.emplace_back();
-        return int(FBodies.size());
+        FEntries.emplace_back();
+        return int(FEntries.size());
     }
-    void set(int id, std::string body) { FBodies[size_t(id - 1)] = std::move(body); }
-    int add(std::string body) {
+    // Whether a body may still be changed: a final one goes to the
+    // temporary file whatever its size.
+    enum class Body { Open, Final };
+    void set(int id, std::string body, Body kind = Body::Open);
+    int add(std::string body, Body kind = Body::Open) {
         const int id = reserve();
-        set(id, std::move(body));
+        set(id, std::move(body), kind);
         return id;
     }
     // A stream object: `dict` holds the entries without Length and Filter.
     static std::string stream(std::string_view dict, std::string_view data, bool compress);
     int addStream(std::string_view dict, std::string_view data, bool compress) {
-        return add(stream(dict, data, compress));
+        return add(stream(dict, data, compress), Body::Final);
     }
-    size_t count() const { return FBodies.size(); }
-    const std::string& body(int id) const { return FBodies[size_t(id - 1)]; }
-    uint64_t contentHash() const;
+    size_t count() const { return FEntries.size(); }
+    // The body of object `id`; empty for one not given yet, and for one
+    // whose bytes cannot be read back (failed() then says so).
+    std::string body(int id) const;
+
+    // From now on bodies of at least `bytes` bytes (and final ones) wait
+    // in a temporary file in `folder`; a negative size keeps every body in
+    // memory. Bodies kept so far stay where they are.
+    void setSpill(const std::string& folder, int64_t bytes);
+    // Bytes of the bodies in the temporary file, and the most the bodies in
+    // memory ever held together.
+    int64_t spilledBytes() const { return FSpilledBytes; }
+    int64_t peakHeldBytes() const { return FPeakHeld; }
+    // A body could not be read back.
+    bool failed() const { return FFailed; }
 
 private:
-    std::vector<std::string> FBodies;
+    // Sixteen bytes an object: a document has one for every paragraph.
+    struct Entry {
+        uint64_t at = 0;     // in the temporary file: where
+        uint32_t length = 0; // and how long (0: not there)
+        uint32_t held = 0;   // in memory: index in FHeld + 1
+    };
+    std::vector<Entry> FEntries;
+    std::vector<std::string> FHeld;
+    std::vector<uint32_t> FFreeHeld;
+    TempFile FSpill;
+    std::string FSpillFolder;
+    int64_t FSpillBytes = -1;
+    bool FSpillTried = false;
+    int64_t FHeldBytes = 0, FPeakHeld = 0, FSpilledBytes = 0;
+    mutable bool FFailed = false;
 };
 
 inline std::string Ref(int id) {

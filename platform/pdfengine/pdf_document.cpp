@@ -4,6 +4,7 @@
 #include "platform/pdfengine/pdf_util.h"
 #include "platform/pdfengine/srgb_icc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,23 +30,32 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes the bytes through a temporary file in the target's folder, flushed
-// to disk, then renamed over the target; on any failure the temporary file
-// goes and the target stays as it was.
-bool WriteFileSafely(const std::string& target, const std::string& bytes) {
+// Writes the spooled bytes through a temporary file in the target's folder,
+// flushed to disk, then renamed over the target; on any failure the
+// temporary file goes and the target stays as it was.
+bool WriteFileSafely(const std::string& target, const Spool& bytes) {
+    if (bytes.failed()) return false;
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    size_t done = 0;
     bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+    std::string chunk;
+    for (uint64_t at = 0; ok && at < bytes.size(); at += chunk.size()) {
+        chunk.resize(size_t(std::min<uint64_t>(bytes.size() - at, 1 << 20)));
+        if (!bytes.read(at, chunk.size(), chunk.data())) {
             ok = false;
             break;
         }
-        done += size_t(n);
+        size_t done = 0;
+        while (done < chunk.size()) {
+            const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            done += size_t(n);
+        }
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     // The file gets the permissions a new file of the user gets.
@@ -57,6 +67,31 @@ bool WriteFileSafely(const std::string& target, const std::string& bytes) {
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }
+
+// Bytes on their way into a spool, gathered into larger writes, with the
+// hash of everything written.
+class SpoolWriter {
+public:
+    explicit SpoolWriter(Spool& out) : FOut(out) {}
+    ~SpoolWriter() { flush(); }
+    void put(std::string_view bytes) {
+        FBuffer += bytes;
+        if (FBuffer.size() >= (1 << 20)) flush();
+    }
+    uint64_t size() const { return FOut.size() + FBuffer.size(); }
+    void flush() {
+        FHash = Hash64(FBuffer, FHash);
+        FOut.append(FBuffer);
+        FBuffer.clear();
+    }
+    // The hash of the bytes put so far (after a flush).
+    uint64_t hash() const { return FHash; }
+
+private:
+    Spool& FOut;
+    std::string FBuffer;
+    uint64_t FHash = Hash64(std::string_view());
+};
 
 } // namespace
 
@@ -106,6 +141,10 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
         break;
     case WPPDF_IPROP_PDFAMODE:
         FPdfA = (value >= 0 && value <= 3) ? PdfA(value) : PdfA::Off;
+        break;
+    case WPPDF_IPROP_SPILLBYTES:
+        FSpillBytes = value;
+        if (FOpen) FStore.setSpill(spoolFolder(), FSpillBytes);
         break;
     case WPPDF_PROBE_VERSION4:
     case WPPDF_PROBE_VERSION5:
@@ -179,8 +218,15 @@ int32_t Document::startDoc(const void* name) {
         }
     }
     FOpen = true;
+    FStore.setSpill(spoolFolder(), FSpillBytes);
     FPagesId = FStore.reserve();
     return 0;
+}
+
+std::string Document::spoolFolder() const {
+    // Beside the target, where the file is going to need the room anyway;
+    // a document made in memory uses the temporary folder.
+    return FMemory ? TempFolder() : Dirname(FTarget);
 }
 
 int32_t Document::startPage() {
@@ -229,8 +275,7 @@ int32_t Document::endPage() {
     while (!FMarked.empty())
         endMarked();
     PageInfo& info = FPages.back();
-    std::string ops = FPage.ops;
-    info.contents = FStore.addStream("", ops, FCompress);
+    info.contents = FStore.addStream("", FPage.ops, FCompress);
     // Pages of one document mostly use the same fonts: a resource
     // dictionary met a second time becomes an object of its own that
     // every further page refers to.
@@ -280,9 +325,14 @@ int32_t Document::memoryOutput(intptr_t size, void* buffer) {
         return kFail;
     }
     if (!FEnded) endDoc();
-    if (!buffer) return int32_t(std::min<size_t>(FOutput.size(), INT32_MAX));
-    const size_t n = std::min<size_t>(size_t(std::max<intptr_t>(size, 0)), FOutput.size());
-    std::memcpy(buffer, FOutput.data(), n);
+    if (outputLost()) return kFail;
+    if (!buffer) return int32_t(std::min<uint64_t>(FOutput.size(), INT32_MAX));
+    const size_t n = size_t(std::min<uint64_t>(uint64_t(std::max<intptr_t>(size, 0)),
+                                               std::min<uint64_t>(FOutput.size(), INT32_MAX)));
+    if (!FOutput.read(0, n, static_cast<char*>(buffer))) {
+        report(WPPDF_ERR_WRITE, "The temporary file of the document could not be read");
+        return kFail;
+    }
     return int32_t(n);
 }
 
@@ -302,6 +352,7 @@ int32_t Document::save(const void* name) {
         report(WPPDF_ERR_WRITE, "No target file");
         return 1;
     }
+    if (outputLost()) return 1;
     if (!WriteFileSafely(target, FOutput)) {
         report(WPPDF_ERR_WRITE,
                "The file " + target + " could not be written: " + std::strerror(errno));
@@ -389,6 +440,8 @@ int32_t Document::action(int32_t id, intptr_t value, void* data) {
         stats->subsets = FFonts.subsets();
         stats->pages = int32_t(FPages.size());
         stats->objects = int32_t(FStore.count());
+        stats->spilledBytes = FStore.spilledBytes();
+        stats->peakHeldBytes = FStore.peakHeldBytes();
         return 0;
     }
     case WPPDF_ACT_PAGEFAILED:
@@ -540,56 +593,79 @@ void Document::finish() {
     // calls give the same file; an encrypted file is encrypted with the ID
     // of its plain form.
     std::string id;
-    FOutput = serialize(catalogId, infoId, 0, nullptr, id);
+    serialize(catalogId, infoId, 0, nullptr, id);
     if (encrypting()) {
         std::string firstId;
         for (size_t i = 1; i + 1 < id.size() - 1; i += 2)
             firstId += char(std::stoi(id.substr(i, 2), nullptr, 16));
         const Encryption crypt(FEncryption, FSecurity != 0, Latin1(WPPDF_SPROP_USERPASSWORD),
                                Latin1(WPPDF_SPROP_OWNERPASSWORD), firstId);
+        // Nothing changes an object after it is encrypted.
         for (size_t i = 1; i <= FStore.count(); ++i)
-            FStore.set(int(i), crypt.encryptObject(int(i), FStore.body(int(i))));
+            FStore.set(int(i), crypt.encryptObject(int(i), FStore.body(int(i))),
+                       ObjectStore::Body::Final);
         const int encryptId = FStore.add(crypt.dictionary());
-        FOutput = serialize(catalogId, infoId, encryptId, &id, id);
+        serialize(catalogId, infoId, encryptId, &id, id);
     }
 }
 
-std::string Document::serialize(int catalogId, int infoId, int encryptId,
-                                const std::string* fixedId, std::string& id) const {
+void Document::serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                         std::string& id) {
     const bool three = FPdfA == PdfA::Level3B;
-    std::string out = three ? "%PDF-1.7\n" : "%PDF-1.4\n";
-    out += "%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets(FStore.count() + 1, 0);
+    FOutput.reset(spoolFolder());
+    SpoolWriter out(FOutput);
+    out.put(three ? "%PDF-1.7\n" : "%PDF-1.4\n");
+    out.put("%\xE2\xE3\xCF\xD3\n");
+    std::vector<uint64_t> offsets(FStore.count() + 1, 0);
     for (size_t i = 1; i <= FStore.count(); ++i) {
         offsets[i] = out.size();
-        out += Int(int64_t(i)) + " 0 obj\n";
-        const std::string& body = FStore.body(int(i));
-        out += body.empty() ? std::string("null") : body;
-        out += "\nendobj\n";
+        out.put(Int(int64_t(i)) + " 0 obj\n");
+        const std::string body = FStore.body(int(i));
+        out.put(body.empty() ? std::string_view("null") : std::string_view(body));
+        out.put("\nendobj\n");
     }
-    const size_t xref = out.size();
-    out += "xref\n0 " + Int(int64_t(FStore.count() + 1)) + "\n0000000000 65535 f \n";
+    const uint64_t xref = out.size();
+    out.put("xref\n0 " + Int(int64_t(FStore.count() + 1)) + "\n0000000000 65535 f \n");
     char line[32];
     for (size_t i = 1; i <= FStore.count(); ++i) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[i]);
-        out += line;
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(offsets[i]));
+        out.put(line);
     }
+    out.flush();
     if (fixedId) {
         id = *fixedId;
     } else {
-        const uint64_t h1 = Hash64(out);
-        const uint64_t h2 = Hash64(out, h1 ^ 0x9e3779b97f4a7c15ull);
+        // Two hashes of everything so far; the second one, seeded with the
+        // first, reads the bytes once more.
+        const uint64_t h1 = out.hash();
+        uint64_t h2 = h1 ^ 0x9e3779b97f4a7c15ull;
+        std::string chunk;
+        for (uint64_t at = 0; at < FOutput.size(); at += chunk.size()) {
+            chunk.resize(size_t(std::min<uint64_t>(FOutput.size() - at, 1 << 20)));
+            if (!FOutput.read(at, chunk.size(), chunk.data())) {
+                FOutputLost = true;
+                break;
+            }
+            h2 = Hash64(chunk, h2);
+        }
         std::string idBytes;
         for (uint64_t h : {h1, h2})
             for (int k = 7; k >= 0; --k)
                 idBytes += char((h >> (k * 8)) & 0xFF);
         id = HexString(idBytes);
     }
-    out += "trailer\n<< /Size " + Int(int64_t(FStore.count() + 1)) + " /Root " + Ref(catalogId) +
-           " /Info " + Ref(infoId);
-    if (encryptId) out += " /Encrypt " + Ref(encryptId);
-    out += " /ID [" + id + ' ' + id + "] >>\nstartxref\n" + Int(int64_t(xref)) + "\n%%EOF\n";
-    return out;
+    std::string trailer = "trailer\n<< /Size " + Int(int64_t(FStore.count() + 1)) + " /Root " +
+                          Ref(catalogId) + " /Info " + Ref(infoId);
+    if (encryptId) trailer += " /Encrypt " + Ref(encryptId);
+    trailer += " /ID [" + id + ' ' + id + "] >>\nstartxref\n" + Int(int64_t(xref)) + "\n%%EOF\n";
+    out.put(trailer);
+}
+
+bool Document::outputLost() {
+    if (!FStore.failed() && !FOutput.failed() && !FOutputLost) return false;
+    report(WPPDF_ERR_WRITE, "The temporary file of the document could not be read");
+    return true;
 }
 
 bool Document::encrypting() {

@@ -8,6 +8,8 @@
 #include "platform/pdfengine/page_stream.h"
 #include "platform/pdfengine/pdf_fonts.h"
 #include "platform/pdfengine/pdf_thumbnail.h"
+#include "platform/pdfengine/struct_tree.h"
+#include "platform/pdfengine/temp_file.h"
 #include "platform/pdfengine/wppdf.h"
 
 #include <cstdint>
@@ -46,21 +48,6 @@ struct PageInfo {
     std::vector<int> annots;
     int structParents = -1;
     std::vector<int> mcidOwners; // element of each MCID
-};
-
-struct StructElem {
-    std::string tag;
-    int32_t parent = 0;
-    int object = 0;
-    // Kids in order: element ids (> 0 in `elems`) or marked content
-    // (page index, MCID).
-    struct Kid {
-        bool element = false;
-        int32_t id = 0;
-        int page = 0, mcid = 0;
-    };
-    std::vector<Kid> kids;
-    bool attached = false;
 };
 
 struct OutlineItem {
@@ -110,10 +97,16 @@ private:
     int32_t endPage();
     std::string fileName(const void* name) const;
     void finish();
-    // The file of the objects as they are; `id` is the document ID given,
-    // or made from the bytes when `fixedId` is null.
-    std::string serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
-                          std::string& id) const;
+    // The file of the objects as they are, into FOutput; `id` is the
+    // document ID given, or made from the bytes when `fixedId` is null.
+    void serialize(int catalogId, int infoId, int encryptId, const std::string* fixedId,
+                   std::string& id);
+    // Where the bytes of the document wait: beside the target file, or in
+    // the temporary folder for a document made in memory.
+    std::string spoolFolder() const;
+    // Bytes of the document could not be read back (reported): no file
+    // can be given out.
+    bool outputLost();
     // Whether the file is to be encrypted (never under PDF/A, reported).
     bool encrypting();
     // A string property as 8-bit text.
@@ -222,7 +215,12 @@ private:
     bool FPageOpen = false;
     bool FPageFailed = false;
     std::string FTarget;
-    std::string FOutput;
+    // The finished file.
+    Spool FOutput;
+    bool FOutputLost = false;
+    // Finished objects of at least this many bytes wait in a temporary
+    // file until the file is put together (WPPDF_IPROP_SPILLBYTES).
+    int32_t FSpillBytes = int32_t(ObjectStore::kDefaultSpillBytes);
     TWPPDF_InitRec FInit{};
     bool FHasInit = false;
 
@@ -293,7 +291,7 @@ private:
     std::vector<int> FFields;
     FieldState FField;
     FontCatalog FCatalog;
-    std::map<int32_t, StructElem> FElems;
+    StructTree FElems;
     std::vector<int32_t> FRootKids;
     int32_t FNextAutoId = -1;
     std::vector<std::pair<std::u16string, int>> FEmbedded;

@@ -161,14 +161,15 @@ void Document::paintComment(const PsRecord& r) {
     case kStructElement: {
         TagRecord t;
         if (!ReadTagRecord(c, t) || t.ownId == 0) break;
-        auto [it, inserted] = FElems.try_emplace(t.ownId);
-        StructElem& e = it->second;
-        e.tag = t.tag.empty() ? "P" : t.tag;
-        if (inserted || !e.attached) {
+        bool made = false;
+        StructTree::Elem& e = FElems.get(t.ownId, made);
+        FElems.setTag(e, t.tag.empty() ? "P" : t.tag);
+        if (made || !e.attached) {
             e.parent = t.parentId;
-            auto parent = FElems.find(t.parentId);
-            if (t.parentId != 0 && parent != FElems.end() && t.parentId != t.ownId)
-                parent->second.kids.push_back({true, t.ownId, 0, 0});
+            StructTree::Elem* parent =
+                t.parentId != 0 && t.parentId != t.ownId ? FElems.find(t.parentId) : nullptr;
+            if (parent)
+                FElems.addKid(*parent, {true, t.ownId, 0, 0});
             else
                 FRootKids.push_back(t.ownId);
             e.attached = true;
@@ -213,13 +214,14 @@ void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind
         return;
     }
     const int mcid = newMcid(element);
-    auto [it, inserted] = FElems.try_emplace(element);
-    if (inserted) {
-        it->second.tag = tag;
-        it->second.attached = true;
+    bool made = false;
+    StructTree::Elem& e = FElems.get(element, made);
+    if (made) {
+        FElems.setTag(e, tag);
+        e.attached = true;
         FRootKids.push_back(element);
     }
-    it->second.kids.push_back({false, 0, c.pageIndex, mcid});
+    FElems.addKid(e, {false, 0, c.pageIndex, mcid});
     c.ops += Name(tag) + "<</MCID " + Int(mcid) + ">>BDC\n";
     FMarked.push_back({false, kind});
 }
@@ -247,8 +249,9 @@ int Document::newMcid(int32_t element) {
 
 int32_t Document::autoParagraph() {
     const int32_t id = FNextAutoId--;
-    StructElem& e = FElems[id];
-    e.tag = "P";
+    bool made = false;
+    StructTree::Elem& e = FElems.get(id, made);
+    FElems.setTag(e, "P");
     e.attached = true;
     FRootKids.push_back(id);
     return id;
@@ -625,31 +628,32 @@ std::string Document::structureTree() {
     if (FElems.empty()) return std::string();
     const int root = FStore.reserve();
     const int document = FStore.reserve();
-    for (auto& [id, e] : FElems)
-        e.object = FStore.reserve();
-    auto parentObject = [&](const StructElem& e) {
-        auto it = FElems.find(e.parent);
-        return (e.parent != 0 && it != FElems.end()) ? it->second.object : document;
+    const std::vector<StructTree::Elem*> order = FElems.inIdOrder();
+    for (StructTree::Elem* e : order)
+        e->object = FStore.reserve();
+    auto parentObject = [&](const StructTree::Elem& e) {
+        const StructTree::Elem* parent = e.parent != 0 ? FElems.find(e.parent) : nullptr;
+        return parent ? parent->object : document;
     };
     // An element names the page of its first marked content (/Pg), and the
     // marked content on that page by its bare number; only content on
     // another page needs a reference dictionary. The optional /Type is
-    // left out: every element is reached as a structure element.
-    for (auto& [id, e] : FElems) {
+    // left out: every element is reached as a structure element. Nothing
+    // changes an element's body again: it need not wait in memory.
+    for (const StructTree::Elem* ep : order) {
+        const StructTree::Elem& e = *ep;
         int pg = -1;
-        for (const StructElem::Kid& k : e.kids)
-            if (!k.element) {
-                pg = k.page;
-                break;
-            }
+        FElems.forKids(e, [&](const StructTree::Kid& k) {
+            if (!k.element && pg < 0) pg = k.page;
+        });
         std::string kids;
         int count = 0;
-        for (const StructElem::Kid& k : e.kids) {
+        FElems.forKids(e, [&](const StructTree::Kid& k) {
             std::string kid;
             if (k.element) {
-                auto it = FElems.find(k.id);
-                if (it == FElems.end()) continue;
-                kid = Ref(it->second.object);
+                const StructTree::Elem* element = FElems.find(k.id);
+                if (!element) return;
+                kid = Ref(element->object);
             } else if (k.page == pg) {
                 kid = Int(k.mcid);
             } else {
@@ -658,20 +662,21 @@ std::string Document::structureTree() {
             }
             if (count++ > 0 && kids.back() != '>' && kid.front() != '<') kids += ' ';
             kids += kid;
-        }
-        std::string body = "<</S" + Name(e.tag) + "/P " + Ref(parentObject(e));
+        });
+        std::string body = "<</S" + Name(FElems.tag(e)) + "/P " + Ref(parentObject(e));
         if (pg >= 0) body += "/Pg " + Ref(FPages[size_t(pg)].object);
         if (count == 1)
             body += "/K " + kids;
         else if (count > 1)
             body += "/K[" + kids + ']';
         body += ">>";
-        FStore.set(e.object, std::move(body));
+        FStore.set(e.object, std::move(body), ObjectStore::Body::Final);
     }
     std::string top;
     for (int32_t id : FRootKids) {
+        const StructTree::Elem* e = FElems.find(id);
         if (!top.empty()) top += ' ';
-        top += Ref(FElems[id].object);
+        top += Ref(e ? e->object : 0);
     }
     FStore.set(document, "<</S/Document/P " + Ref(root) + "/K[" + top + "]>>");
     // The parent tree: for each page with marked content, the element of
@@ -686,8 +691,8 @@ std::string Document::structureTree() {
         for (int32_t owner : p.mcidOwners) {
             if (!first) nums += ' ';
             first = false;
-            auto it = FElems.find(owner);
-            nums += it == FElems.end() ? std::string("null") : Ref(it->second.object);
+            const StructTree::Elem* e = FElems.find(owner);
+            nums += e ? Ref(e->object) : std::string("null");
         }
         nums += ']';
         next = std::max(next, p.structParents + 1);

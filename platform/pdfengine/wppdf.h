@@ -112,6 +112,10 @@ enum {
     WPPDF_IPROP_PDFAMODE = 50,    /* 0 off, 1 level A, 2 level B, 3 level 3B */
     WPPDF_IPROP_CIDFONTMODE = 51, /* 1: CID-keyed fonts, 2: for symbol fonts */
     WPPDF_IPROP_INFOUTF8 = 53,
+    /* Finished objects (page contents, pictures, fonts) of at least this
+       many bytes wait in a temporary file until the document is written
+       (default 1024); -1 keeps every object in memory. */
+    WPPDF_IPROP_SPILLBYTES = 60,
     WPPDF_PROBE_VERSION4 = 1001,
     WPPDF_PROBE_VERSION5 = 1002,
     WPPDF_PROBE_VERSION6 = 1003,
@@ -177,6 +181,8 @@ typedef struct WPPDF_Statistics {
     int32_t subsets;      /* subsets made (one per font and document) */
     int32_t pages;
     int32_t objects;
+    int64_t spilledBytes;  /* bytes of objects that waited in a temporary file */
+    int64_t peakHeldBytes; /* the most bytes of objects held in memory at once */
 } WPPDF_Statistics;
 
 /* --- records ------------------------------------------------------------- */

@@ -178,8 +178,13 @@ TEST(PdfCommentsPaint, ParagraphTagCarriesItsStyleNumber) {
               MakeGdiCommentTagRecord(gcBeginMarkedContent, 8, int32_t(styled->IDPTR()), 0, {}, "P",
                                       "/StyNo 3;"));
     EXPECT_TRUE(PdfFixture::Balanced(PdfFixture::Tags(*c)));
-    // Plain paragraphs are marked written in this run.
-    EXPECT_EQ(plain->RunID(), 1);
+    // Paragraphs outside tables are not marked as written: the mark would
+    // give each of them a block of layout values, and no structure above
+    // them is written anyway.
+    EXPECT_EQ(plain->RunID(), 0);
+    EXPECT_EQ(styled->RunID(), 0);
+    auto again = f.PaintPdf(1);
+    EXPECT_EQ(PdfFixture::Tags(*again).size(), PdfFixture::Tags(*c).size());
 }
 
 TEST(PdfCommentsPaint, UnderlineIsALayoutArtifactInsideItsParagraph) {

@@ -1,0 +1,81 @@
+#include "platform/pdfengine/struct_tree.h"
+
+#include <algorithm>
+
+namespace kesto::pdfengine {
+
+namespace {
+
+size_t SlotOf(int32_t id, size_t mask) {
+    // Ids mostly come in runs; the multiplication spreads them.
+    return size_t((uint64_t(uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+} // namespace
+
+StructTree::Elem* StructTree::find(int32_t id) {
+    if (FSlots.empty()) return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t s = SlotOf(id, mask);; s = (s + 1) & mask) {
+        const uint32_t slot = FSlots[s];
+        if (slot == 0) return nullptr;
+        if (FElems[slot - 1].id == id) return &FElems[slot - 1];
+    }
+}
+
+StructTree::Elem& StructTree::get(int32_t id, bool& made) {
+    if (Elem* e = find(id)) {
+        made = false;
+        return *e;
+    }
+    made = true;
+    if ((FElems.size() + 1) * 2 > FSlots.size()) grow();
+    FElems.push_back(Elem{});
+    FElems.back().id = id;
+    const size_t mask = FSlots.size() - 1;
+    size_t s = SlotOf(id, mask);
+    while (FSlots[s] != 0)
+        s = (s + 1) & mask;
+    FSlots[s] = uint32_t(FElems.size());
+    return FElems.back();
+}
+
+void StructTree::grow() {
+    std::vector<uint32_t> slots(std::max<size_t>(64, FSlots.size() * 2), 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < FElems.size(); ++i) {
+        size_t s = SlotOf(FElems[i].id, mask);
+        while (slots[s] != 0)
+            s = (s + 1) & mask;
+        slots[s] = uint32_t(i + 1);
+    }
+    FSlots.swap(slots);
+}
+
+void StructTree::setTag(Elem& e, const std::string& tag) {
+    auto [it, added] = FTagIndex.try_emplace(tag, uint32_t(FTags.size()));
+    if (added) FTags.push_back(tag);
+    e.tag = it->second;
+}
+
+void StructTree::addKid(Elem& e, const Kid& kid) {
+    FKids.push_back({kid, kNone});
+    const uint32_t k = uint32_t(FKids.size() - 1);
+    if (e.lastKid == kNone)
+        e.firstKid = k;
+    else
+        FKids[e.lastKid].next = k;
+    e.lastKid = k;
+}
+
+std::vector<StructTree::Elem*> StructTree::inIdOrder() {
+    std::vector<Elem*> order;
+    order.reserve(FElems.size());
+    for (Elem& e : FElems)
+        order.push_back(&e);
+    std::sort(order.begin(), order.end(),
+              [](const Elem* a, const Elem* b) { return a->id < b->id; });
+    return order;
+}
+
+} // namespace kesto::pdfengine
