@@ -775,6 +775,10 @@ void TWPPagePainter::PaintFormattingMarks() {
         (!FPar->BlockLink() || FPar->BlockLink()->AsRTFDataBlock() != FEditedBlock))
         return;
     if (FPar->Hidden() || FPar->prop.contains(paprMustReformat)) return;
+    // A table's frame record ends no paragraph of text: its cells show their
+    // own marks. Marked as an empty paragraph, the table got a mark as tall
+    // as the table at its left edge, over its rows.
+    if (L.lineflags & LineFlagMarker) return;
     const TWPViewOptions view = FBasis->ViewOptions();
     const bool holdsLast = FLineEnd >= FPar->CharCount - 1;
     const bool softBreak =
