@@ -15,8 +15,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kesto {
 
@@ -29,6 +32,22 @@ struct CloseQueryAtExit {
     kp::SqlQuery& query;
     ~CloseQueryAtExit() { query.Close(); }
 };
+
+// Runs a query for at most one row with its text parameters; `take` reads
+// the row when there is one. The query is closed after, also when a step
+// throws. True when a row came.
+bool SelectOne(kp::SqlQuery& q, const QString& sql,
+               std::initializer_list<std::pair<QString, QString>> params,
+               const std::function<void(kp::SqlQuery&)>& take) {
+    q.SetSQL(sql);
+    for (const auto& [name, value] : params)
+        q.BindText(name, value);
+    const CloseQueryAtExit closeQuery{q};
+    q.Open();
+    if (q.Eof()) return false;
+    take(q);
+    return true;
+}
 
 const QString kCreateScript = QStringLiteral("SQL_SQLite_CreateTables_Einstellungen");
 const QString kNotSaved = QStringLiteral(": Daten konnten nicht gespeichert werden (");
@@ -222,21 +241,11 @@ void TKtOptions::WriteDBFileToBLB(const QString& k, const QString& n, const QStr
 bool TKtOptions::ReadValue(const QString& kategorie, const QString& name, const QString& column,
                            const std::function<void(kp::SqlQuery&)>& take) {
     if (!DatabaseOpen()) return false;
-    QY.SetSQL(QStringLiteral("SELECT %1 FROM Einstellungen WHERE Kategorie=:Kategorie AND "
-                             "Name=:Name")
-                  .arg(column));
-    QY.BindText(kKategorie, kategorie);
-    QY.BindText(kName, name);
-    bool found = false;
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) {
-            take(QY);
-            found = true;
-        }
-    }
-    return found;
+    return SelectOne(QY,
+                     QStringLiteral("SELECT %1 FROM Einstellungen WHERE Kategorie=:Kategorie AND "
+                                    "Name=:Name")
+                         .arg(column),
+                     {{kKategorie, kategorie}, {kName, name}}, take);
 }
 
 QString TKtOptions::ReadDBString(const QString& k, const QString& n, const QString& def) {
@@ -292,21 +301,14 @@ QString TKtOptions::ReadDBBLBToFile(const QString& k, const QString& n, const QS
     if (!DatabaseOpen()) return {};
     QString stored;
     QByteArray data;
-    bool found = false;
-    QY.SetSQL(QStringLiteral("SELECT VS, VBLB FROM Einstellungen WHERE Kategorie=:Kategorie AND "
-                             "Name=:Name"));
-    QY.BindText(kKategorie, k);
-    QY.BindText(kName, n);
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) {
-            found = true;
-            stored = QY.FieldAsString(kVS);
-            data = QY.FieldAsBlob(kVBLB);
-        }
-    }
-    if (!found) return {};
+    if (!SelectOne(QY,
+                   QStringLiteral("SELECT VS, VBLB FROM Einstellungen WHERE "
+                                  "Kategorie=:Kategorie AND Name=:Name"),
+                   {{kKategorie, k}, {kName, n}}, [&](kp::SqlQuery& q) {
+                       stored = q.FieldAsString(kVS);
+                       data = q.FieldAsBlob(kVBLB);
+                   }))
+        return {};
     // The stored name comes from the database: only its last part counts,
     // so it can never point outside the target folder.
     const QString storedName = QFileInfo(stored.replace(u'\\', u'/')).fileName();
@@ -328,62 +330,44 @@ QString TKtOptions::ReadDBBLBToFile(const QString& k, const QString& n, const QS
 // --- lookups ------------------------------------------------------------------------
 
 int64_t TKtOptions::GetIDFromName(const QString& k, const QString& n) {
-    QY.SetSQL(QStringLiteral("SELECT ID FROM Einstellungen WHERE Kategorie = :Kategorie  AND "
-                             "Name = :Name"));
-    QY.BindText(kKategorie, k);
-    QY.BindText(kName, n);
     int64_t id = -1;
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) id = QY.FieldAsInteger(kID);
-    }
+    SelectOne(QY,
+              QStringLiteral("SELECT ID FROM Einstellungen WHERE Kategorie = :Kategorie  AND "
+                             "Name = :Name"),
+              {{kKategorie, k}, {kName, n}}, [&](kp::SqlQuery& q) { id = q.FieldAsInteger(kID); });
     return id;
 }
 
 QString TKtOptions::GetBezeichnungFromName(const QString& k, const QString& n) {
-    QY.SetSQL(QStringLiteral("SELECT VS FROM Einstellungen WHERE Kategorie = :Kategorie AND "
-                             "Name = :Name"));
-    QY.BindText(kKategorie, k);
-    QY.BindText(kName, n);
     QString r = n;
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) r = QY.FieldAsString(kVS);
-    }
+    SelectOne(QY,
+              QStringLiteral("SELECT VS FROM Einstellungen WHERE Kategorie = :Kategorie AND "
+                             "Name = :Name"),
+              {{kKategorie, k}, {kName, n}}, [&](kp::SqlQuery& q) { r = q.FieldAsString(kVS); });
     return r;
 }
 
 QString TKtOptions::GetNameFromBezeichnung(const QString& k, const QString& bezeichnung) {
-    QY.SetSQL(QStringLiteral("SELECT Name FROM Einstellungen WHERE Kategorie = :Kategorie AND "
-                             "VS = :VS"));
-    QY.BindText(kKategorie, k);
-    QY.BindText(kVS, bezeichnung);
     QString r = bezeichnung;
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) r = QY.FieldAsString(kName);
-    }
+    SelectOne(QY,
+              QStringLiteral("SELECT Name FROM Einstellungen WHERE Kategorie = :Kategorie AND "
+                             "VS = :VS"),
+              {{kKategorie, k}, {kVS, bezeichnung}},
+              [&](kp::SqlQuery& q) { r = q.FieldAsString(kName); });
     return r;
 }
 
 int64_t TKtOptions::CountEinstellungenKategorie(const QString& k) {
-    if (k == kAllCategories) {
-        QY.SetSQL(QStringLiteral("SELECT COUNT (ID) AS Anzahl FROM Einstellungen"));
-    } else {
-        QY.SetSQL(QStringLiteral("SELECT COUNT (ID) AS Anzahl FROM Einstellungen WHERE "
-                                 "UPPER(Kategorie) =:Kategorie"));
-        // SQLite's UPPER folds ASCII letters only; so does the parameter.
-        QY.BindText(kKategorie, kp::AsciiUpper(k));
-    }
     int64_t count = 0;
-    {
-        const CloseQueryAtExit closeQY{QY};
-        QY.Open();
-        if (!QY.Eof()) count = QY.FieldAsInteger(QStringLiteral("Anzahl"));
-    }
+    const auto take = [&](kp::SqlQuery& q) { count = q.FieldAsInteger(QStringLiteral("Anzahl")); };
+    if (k == kAllCategories)
+        SelectOne(QY, QStringLiteral("SELECT COUNT (ID) AS Anzahl FROM Einstellungen"), {}, take);
+    else
+        // SQLite's UPPER folds ASCII letters only; so does the parameter.
+        SelectOne(QY,
+                  QStringLiteral("SELECT COUNT (ID) AS Anzahl FROM Einstellungen WHERE "
+                                 "UPPER(Kategorie) =:Kategorie"),
+                  {{kKategorie, kp::AsciiUpper(k)}}, take);
     return count;
 }
 

@@ -4,6 +4,7 @@
 // edit fields.
 #include "engine/editor/engine_charset_insert.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_rename_p.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -288,27 +289,35 @@ bool TWPCustomRtfEdit::CodeObjectAtXY(int32_t X, int32_t Y, TWPTextObj*& Code) {
            !Code->Mode().contains(wpobjRelativeToPage);
 }
 
+int32_t RenameObjects(TWPCustomRtfEdit& edit, TWPTextObjType type, const QString& oldName,
+                      const QString& newName, bool fromAllBlocks, bool caseSensitive,
+                      RenameCount count) {
+    TWPRTFEnginePaint* memo = edit.Memo();
+    if (!memo->HasData()) return 0;
+    TWPRTFDataBlock* only = nullptr;
+    if (!fromAllBlocks) {
+        // The displayed block; without one, nothing rather than everything.
+        only = memo->DisplayedText() ? memo->DisplayedText() : edit.GetActiveText();
+        if (!only) return 0;
+    }
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int32_t renamed = 0;
+    memo->RTFData()->LoopAllObj(
+        nullptr,
+        [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* obj, void*) {
+            if (!obj || obj->ObjType() != type || obj->Name().compare(oldName, cs) != 0) return;
+            obj->SetName(newName);
+            if (count == RenameCount::EveryObject || !obj->IsClosing()) ++renamed;
+        },
+        only);
+    return renamed;
+}
+
 int32_t TWPCustomRtfEdit::CodeRename(TWPTextObjType objtype, const QString& OldName,
                                      const QString& NewName, bool FromAllBlocks,
                                      bool CaseSensitive) {
-    if (!FMemo->HasData()) return 0;
-    TWPRTFDataBlock* only = nullptr;
-    if (!FromAllBlocks) {
-        // The displayed block; without one, nothing rather than everything.
-        only = FMemo->DisplayedText() ? FMemo->DisplayedText() : GetActiveText();
-        if (!only) return 0;
-    }
-    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    int32_t count = 0;
-    FMemo->RTFData()->LoopAllObj(
-        nullptr,
-        [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* obj, void*) {
-            if (obj && obj->ObjType() == objtype && obj->Name().compare(OldName, cs) == 0) {
-                obj->SetName(NewName);
-                ++count;
-            }
-        },
-        only);
+    const int32_t count = RenameObjects(*this, objtype, OldName, NewName, FromAllBlocks,
+                                        CaseSensitive, RenameCount::EveryObject);
     if (count > 0) SaveChanging();
     return count;
 }

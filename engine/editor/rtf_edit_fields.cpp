@@ -2,6 +2,7 @@
 // finding, renaming and deleting them, moving from field to field, tokens
 // turned into fields, and the field focus tracking.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_rename_p.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -368,24 +369,9 @@ void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool Par
 
 int32_t TWPCustomRtfEdit::FieldRename(const QString& OldName, const QString& NewName,
                                       bool FromAllBlocks, bool CaseSensitive) {
-    if (!FMemo->HasData()) return 0;
-    TWPRTFDataBlock* only = nullptr;
-    if (!FromAllBlocks) {
-        only = FMemo->DisplayedText() ? FMemo->DisplayedText() : GetActiveText();
-        if (!only) return 0;
-    }
-    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    int32_t count = 0;
     // Both tags take the name; the fields are counted by their opening tag.
-    FMemo->RTFData()->LoopAllObj(
-        nullptr,
-        [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* obj, void*) {
-            if (!obj || obj->ObjType() != wpobjMergeField || obj->Name().compare(OldName, cs) != 0)
-                return;
-            obj->SetName(NewName);
-            if (!obj->IsClosing()) ++count;
-        },
-        only);
+    const int32_t count = RenameObjects(*this, wpobjMergeField, OldName, NewName, FromAllBlocks,
+                                        CaseSensitive, RenameCount::Pairs);
     if (count > 0) SaveChanging();
     return count;
 }
