@@ -1,0 +1,1 @@
+kesto_bench(accessories_header_footer DEPS verbora_accessories)

@@ -1,0 +1,131 @@
+// The header and footer manager on a document of 100 and of 200 sections,
+// each with three headers and three footers of its own (600 and 1,200
+// texts).
+//
+// Opening: the component's ExecuteFor with the main window's parameters
+// (the form made and shown, its add menu built, its list filled and the
+// cursor's text selected). Filling: the list filled again, as a click on
+// "for section" or a text gone does. Add menu: the menu of "Add Header"
+// built again, one entry per section. Each in ms at both sizes and the
+// ratio large / small (linear work gives 2; the target is at most 2.2).
+#include "widget_bench_main.h"
+
+#include "engine/accessories/header_footer_manager.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/dialog_params.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rich_text.h"
+#include "engine/layout/page_formatter.h"
+#include "engine/model/paragraph.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QMenu>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace verbora;
+
+namespace {
+
+struct Units {
+    Units() {
+        VerboraEditingEngineStartup();
+        VerboraLayoutStartup();
+    }
+    ~Units() {
+        VerboraLayoutShutdown();
+        VerboraEditingEngineShutdown();
+    }
+};
+
+constexpr TWPPagePropertyRange kRanges[] = {wpraOnAllPages, wpraOnFirstPage, wpraOnEvenPages};
+
+// A body of one paragraph before the sections and one starting each
+// section, with the three headers and footers of every section.
+std::unique_ptr<TWPCustomRichText> MakeEditor(int sections) {
+    auto edit = std::make_unique<TWPCustomRichText>();
+    edit->resize(1000, 800);
+    TWPRTFDataBlock* body = edit->Memo()->Body();
+    TParagraph* p = body->FirstPar();
+    p->SetText(QStringLiteral("Zeugnis"));
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    for (int i = 0; i < sections; ++i) {
+        p = body->AppendNewPar(true);
+        p->SetText(QStringLiteral("Abschnitt %1").arg(i + 1));
+        const int32_t id = p->StartNewSection(false);
+        for (TWPPagePropertyRange range : kRanges)
+            for (TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter})
+                doc->Get(kind, range, id)
+                    ->FirstPar()
+                    ->SetText(QStringLiteral("Kopf- oder Fußzeile %1").arg(id));
+    }
+    edit->Memo()->SetDisplayedText(body);
+    edit->CheckHasBody();
+    edit->ReformatAll(true, false);
+    return edit;
+}
+
+struct Measured {
+    double open = 0, fill = 0, menu = 0;
+    int listed = 0, menuEntries = 0;
+};
+
+Measured Run(int sections) {
+    auto edit = MakeEditor(sections);
+    Measured m;
+    TWPManageHeaderFooterDlg dlg;
+    QElapsedTimer clock;
+    clock.start();
+    dlg.ExecuteFor(edit.get(), QString::fromLatin1(kHeaderFooterParam));
+    m.open = clock.nsecsElapsed() / 1e6;
+    TWPManageHeaderFooter* form = dlg.Form();
+    QCoreApplication::processEvents();
+    constexpr int rounds = 5;
+    clock.restart();
+    for (int k = 0; k < rounds; ++k)
+        form->FillTextList();
+    m.fill = clock.nsecsElapsed() / 1e6 / rounds;
+    m.listed = form->AllHeaderFooter->count();
+    clock.restart();
+    for (int k = 0; k < rounds; ++k)
+        form->BuildAddMenu(1);
+    m.menu = clock.nsecsElapsed() / 1e6 / rounds;
+    m.menuEntries = int(form->AddMenu->actions().size());
+    form->CloseManager();
+    return m;
+}
+
+void BM_HeaderFooterManagerList(benchmark::State& state) {
+    Units units;
+    Measured a, b;
+    for (auto _ : state) {
+        a = Run(100);
+        b = Run(200);
+        if (a.listed != 600 || b.listed != 1200 || b.menuEntries != 201)
+            state.SkipWithError("wrong list or menu");
+        state.SetIterationTime((a.open + b.open + a.fill + b.fill + a.menu + b.menu) / 1000.0);
+    }
+    state.counters["open_ms_100"] = a.open;
+    state.counters["open_ms_200"] = b.open;
+    state.counters["open_ratio"] = a.open > 0 ? b.open / a.open : 0;
+    state.counters["fill_ms_100"] = a.fill;
+    state.counters["fill_ms_200"] = b.fill;
+    state.counters["fill_ratio"] = a.fill > 0 ? b.fill / a.fill : 0;
+    state.counters["menu_ms_100"] = a.menu;
+    state.counters["menu_ms_200"] = b.menu;
+    state.counters["menu_ratio"] = a.menu > 0 ? b.menu / a.menu : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_HeaderFooterManagerList)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+KESTO_WIDGET_BENCHMARK_MAIN()
