@@ -262,7 +262,7 @@ TEST(TabDialog, OkIsOneUndoStepAndRedoesTheSame) {
     struct Case {
         const char* what;
         bool selectAll;
-        std::vector<QString> after; // the stops of the three paragraphs
+        QStringList after; // the stops of the three paragraphs
     };
     const QString added = QStringLiteral("1701/2/0 2268/4/0");
     const Case cases[] = {
@@ -284,8 +284,9 @@ TEST(TabDialog, OkIsOneUndoStepAndRedoesTheSame) {
         }
         f.Put(f.p2);
         f.edit->TabstopAdd(1134, tkRight, tkDots, 0);
+        // Readable in a failure report: one line of all three paragraphs.
         auto stops = [&] {
-            std::vector<QString> out;
+            QStringList out;
             for (TParagraph* p : {f.p1, f.p2, p3}) {
                 QStringList list;
                 for (int i = 0; i < p->TabstopCount(); ++i) {
@@ -295,11 +296,11 @@ TEST(TabDialog, OkIsOneUndoStepAndRedoesTheSame) {
                     p->TabstopGet(i, pos, color, fl, k);
                     list << QStringLiteral("%1/%2/%3").arg(pos).arg(int(k)).arg(int(fl));
                 }
-                out.push_back(list.join(u' '));
+                out << list.join(u' ');
             }
-            return out;
+            return out.join(QStringLiteral(" | ")).toStdString();
         };
-        const std::vector<QString> before = stops();
+        const std::string before = stops();
         if (c.selectAll) {
             f.edit->SelectAll();
             ASSERT_TRUE(f.edit->IsSelected());
@@ -316,14 +317,15 @@ TEST(TabDialog, OkIsOneUndoStepAndRedoesTheSame) {
             d->btnInsert->click();
             d->btnOk->click();
         }));
-        EXPECT_EQ(stops(), c.after);
+        const std::string after = c.after.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(stops(), after);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             ASSERT_TRUE(f.edit->Undo());
             EXPECT_EQ(stops(), before);
             EXPECT_FALSE(f.edit->CanUndo());
             ASSERT_TRUE(f.edit->Redo());
-            EXPECT_EQ(stops(), c.after);
+            EXPECT_EQ(stops(), after);
         }
     }
 }
