@@ -255,6 +255,81 @@ TEST(TabDialog, SelectionStopsAreListedAndChanged) {
     EXPECT_EQ(f.Stops(f.p2), (std::vector<int32_t>{567, 2268}));
 }
 
+// OK writes every deletion and insertion to each paragraph it works on;
+// the whole change is one step back and forward again, for a selection of
+// several paragraphs and for the cursor paragraph alone.
+TEST(TabDialog, OkIsOneUndoStepAndRedoesTheSame) {
+    struct Case {
+        const char* what;
+        bool selectAll;
+        QStringList after; // the stops of the three paragraphs
+    };
+    const QString added = QStringLiteral("1701/2/0 2268/4/0");
+    const Case cases[] = {
+        {"selection", true, {added, QStringLiteral("1134/1/1 ") + added, added}},
+        {"cursor paragraph",
+         false,
+         {QStringLiteral("567/0/0"), QStringLiteral("1134/1/1 ") + added,
+          QStringLiteral("567/0/0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabFixture f;
+        TParagraph* p3 = f.p2->NextPar();
+        ASSERT_NE(p3, nullptr);
+        f.edit->SetEditOptions({wpActivateUndo, wpActivateRedo});
+        for (TParagraph* p : {f.p1, f.p2, p3}) {
+            f.Put(p);
+            f.edit->TabstopAdd(567, tkLeft, tkNoFill, 0);
+        }
+        f.Put(f.p2);
+        f.edit->TabstopAdd(1134, tkRight, tkDots, 0);
+        // Readable in a failure report: one line of all three paragraphs.
+        auto stops = [&] {
+            QStringList out;
+            for (TParagraph* p : {f.p1, f.p2, p3}) {
+                QStringList list;
+                for (int i = 0; i < p->TabstopCount(); ++i) {
+                    int32_t pos = 0, color = 0;
+                    TTabKind k = tkLeft;
+                    TTabFill fl = tkNoFill;
+                    p->TabstopGet(i, pos, color, fl, k);
+                    list << QStringLiteral("%1/%2/%3").arg(pos).arg(int(k)).arg(int(fl));
+                }
+                out << list.join(u' ');
+            }
+            return out.join(QStringLiteral(" | ")).toStdString();
+        };
+        const std::string before = stops();
+        if (c.selectAll) {
+            f.edit->SelectAll();
+            ASSERT_TRUE(f.edit->IsSelected());
+        }
+        f.edit->GetRTData()->UndoClear();
+        EXPECT_TRUE(f.Run([&](TWPTabDialog* d) {
+            // The first listed stop (567) is selected at start.
+            d->btnDelete->click();
+            TabFixture::Type(d->veInsertTab, QStringLiteral("3"));
+            TabFixture::Pick(d->AlignmentGroup, tkCenter);
+            d->btnInsert->click();
+            TabFixture::Type(d->veInsertTab, QStringLiteral("4"));
+            TabFixture::Pick(d->AlignmentGroup, tkBarTab);
+            d->btnInsert->click();
+            d->btnOk->click();
+        }));
+        const std::string after = c.after.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(stops(), after);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(f.edit->Undo());
+            EXPECT_EQ(stops(), before);
+            EXPECT_FALSE(f.edit->CanUndo());
+            ASSERT_TRUE(f.edit->Redo());
+            EXPECT_EQ(stops(), after);
+        }
+    }
+}
+
 TEST(TabDialog, EdgePositionsAndNoEditor) {
     TWPTabDlg none;
     NoDialogGuard guard;
