@@ -27,7 +27,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,23 +117,46 @@ void BM_TableWindowRowSizing(benchmark::State& state) {
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The heap in use, bytes.
+double HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+double MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
+}
+
 // The list report as the preview lays it out: rows read, document built
-// and laid out on its pages.
+// and laid out on its pages. Beside the time: the page faults of a run and
+// the heap the laid-out report holds (twice the modules should take twice
+// of both).
 void BM_ListReport(benchmark::State& state) {
     KtEngineStartup();
     {
         ModuleDatabase db(int(state.range(0)));
         int32_t pages = 0;
+        double held = 0;
+        const double faults = MinorFaults();
         for (auto _ : state) {
+            const double before = HeapInUse();
             std::unique_ptr<verbora::TWPCustomRtfEdit> report =
                 verbora::TWPCustomRtfEdit::CreateDynamic();
             const auto rows = TBListRows(db.Store());
             benchmark::DoNotOptimize(LayOutTBListReport(rows, db.Store(), *report));
             pages = report->PageCount();
+            state.PauseTiming();
+            held = HeapInUse() - before;
+            state.ResumeTiming();
         }
         state.counters["pages"] = pages;
         state.counters["pages/s"] =
             benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["faults"] =
+            benchmark::Counter(MinorFaults() - faults, benchmark::Counter::kAvgIterations);
+        state.counters["heapMB"] = held / 1e6;
     }
     KtEngineShutdown();
 }

@@ -41,31 +41,32 @@ constexpr int kRowHalfPoints = 18, kHeaderHalfPoints = 28;
 // Frames: 1.5 point around the headings and at the table's edges.
 constexpr int kThick = 30, kThin = 5;
 
-bool Is(const QString& a, const QString& b) {
+// Names are compared in place: the report asks for four values per row,
+// and none of them needs a string of its own for the comparison.
+bool Is(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString RowValue(const QString& field, const TTBListRow* row, const TKtTextbausteine& store) {
-    if (Is(field, QStringLiteral("ABereich"))) return store.ABereich;
-    if (Is(field, QStringLiteral("DataFile"))) return {};
+QString RowValue(QStringView field, const TTBListRow* row, const TKtTextbausteine& store) {
+    if (Is(field, u"ABereich")) return store.ABereich;
+    if (Is(field, u"DataFile")) return {};
     if (!row) return {};
-    if (Is(field, QStringLiteral("KZ"))) return row->KZ;
-    if (Is(field, QStringLiteral("Text"))) return TBListText(row->KZ, row->Text, row->Format);
-    if (Is(field, QStringLiteral("Bereich"))) return row->Fachbereich;
-    if (Is(field, QStringLiteral("Wertung")))
-        return row->Wertung > 0 ? QString::number(row->Wertung) : QString();
+    if (Is(field, u"KZ")) return row->KZ;
+    if (Is(field, u"Text")) return TBListText(row->KZ, row->Text, row->Format);
+    if (Is(field, u"Bereich")) return row->Fachbereich;
+    if (Is(field, u"Wertung")) return row->Wertung > 0 ? QString::number(row->Wertung) : QString();
     return {};
 }
 
-QString Variable(const QString& name, const TKtTextbausteine& store) {
-    if (Is(name, QStringLiteral("Datum"))) return KtToday().toString(QStringLiteral("dd.MM.yyyy"));
-    if (Is(name, QStringLiteral("Jahr"))) return KtToday().toString(QStringLiteral("yyyy"));
-    if (Is(name, QStringLiteral("Monat"))) return KtToday().toString(QStringLiteral("MM"));
-    if (Is(name, QStringLiteral("TBGruppenbezeichnung"))) return store.Gruppenbezeichnung;
-    if (Is(name, QStringLiteral("TBBausteinsammlung"))) return QString::number(store.ASammlungID);
+QString Variable(QStringView name, const TKtTextbausteine& store) {
+    if (Is(name, u"Datum")) return KtToday().toString(QStringLiteral("dd.MM.yyyy"));
+    if (Is(name, u"Jahr")) return KtToday().toString(QStringLiteral("yyyy"));
+    if (Is(name, u"Monat")) return KtToday().toString(QStringLiteral("MM"));
+    if (Is(name, u"TBGruppenbezeichnung")) return store.Gruppenbezeichnung;
+    if (Is(name, u"TBBausteinsammlung")) return QString::number(store.ASammlungID);
     const TKtProg* prog = KtProg();
-    if (Is(name, QStringLiteral("PName"))) return prog ? prog->PName : QString();
-    if (Is(name, QStringLiteral("PVersion"))) return prog ? prog->PVersion : QString();
+    if (Is(name, u"PName")) return prog ? prog->PName : QString();
+    if (Is(name, u"PVersion")) return prog ? prog->PVersion : QString();
     return {};
 }
 
@@ -129,9 +130,10 @@ void AppendModuleRow(QByteArray& out) {
 QString TBListReportValue(const QString& name, const TTBListRow* row,
                           const TKtTextbausteine& store) {
     try {
-        const qsizetype dot = name.indexOf(u'.');
-        if (dot >= 0 && name.left(dot) == u"TB") return RowValue(name.mid(dot + 1), row, store);
-        return Variable(name, store);
+        const QStringView view(name);
+        const qsizetype dot = view.indexOf(u'.');
+        if (dot >= 0 && view.left(dot) == u"TB") return RowValue(view.mid(dot + 1), row, store);
+        return Variable(view, store);
     } catch (const std::exception&) {
         // A value that cannot be found prints as an empty field; the report
         // goes on.
