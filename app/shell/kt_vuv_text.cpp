@@ -108,12 +108,13 @@ const QHash<QString, Field>& Fields() {
 // the block shown tell the body from a header being edited. The words are
 // kept paragraph by paragraph: when the tree stayed and the paragraphs
 // whose text changed since are known (the change log), only those are
-// counted again. The lines depend on the layout as well: the line count is
-// kept only while the line generation (lines rebuilt by the formatter,
-// also without a text change: page size, margins) is the one it was taken
-// at; it adds up the line counts the paragraphs keep. The words stay valid
-// over a reformat ("WORTZAHL" fields are asked for their text in the
-// middle of one).
+// counted again. The lines depend on the layout as well (lines rebuilt by
+// the formatter, also without a text change: page size, margins): they
+// are kept paragraph by paragraph too, and while the tree stayed and the
+// paragraphs whose lines changed are known (the line log), only those are
+// read again; otherwise the line count is taken anew once the line
+// generation moved. The words stay valid over a reformat ("WORTZAHL"
+// fields are asked for their text in the middle of one).
 struct TextCountCache {
     const TWPCustomRtfEdit* editor = nullptr;
     const void* data = nullptr;
@@ -124,10 +125,13 @@ struct TextCountCache {
     int words = 0;
     bool valid = false;
     uint64_t lineGeneration = 0;
+    uint64_t lineTreeGeneration = 0;
     int lines = 0;
     bool linesValid = false;
     // The words of every paragraph counted.
     std::unordered_map<const TParagraph*, int32_t> parWords;
+    // The lines of every paragraph counted, while linesValid.
+    std::unordered_map<const TParagraph*, int32_t> parLines;
 
     bool SameText(const TextCountCache& o) const {
         return editor == o.editor && data == o.data && block == o.block &&
@@ -149,7 +153,8 @@ thread_local long long tWordCountParagraphs = 0;
 // The kept counts, brought up to date for `editor`: a text change counts
 // the words (and the lines when asked for), a reformat alone only the
 // lines. Each count is one walk; the words of a paragraph are read again
-// only when its text changed or the paragraphs are others.
+// only when its text changed or the paragraphs are others, its lines only
+// when they changed or the paragraphs are others.
 const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     TextCountCache key;
     key.editor = editor;
@@ -159,9 +164,11 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     key.treeGeneration = TParagraph::TreeGeneration();
     key.textGeneration = TParagraph::TextGeneration();
     TextCountCache& c = tTextCounts;
-    // Taken on every call: the log then holds what changed since this
+    // Taken on every call: the logs then hold what changed since this
     // count.
     const TWPTextChangeLog changes = TakeTextChangeLog();
+    const TWPLineChangeLog lineChanges = TakeLineChangeLog();
+    const bool samePars = c.valid && c.SameParagraphs(key);
     if (!c.valid || !c.SameText(key)) {
         ++tWordCountWalks;
         // Every write of characters moves the text generation; the log
@@ -169,7 +176,7 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
         // change it does not name may have changed any paragraph's words;
         // a change through the editor that wrote no text (attributes)
         // changed none.
-        const bool known = c.valid && c.SameParagraphs(key) && !changes.Overflow &&
+        const bool known = samePars && !changes.Overflow &&
                            (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
         if (known) {
             for (const TParagraph* p : changes.Pars) {
@@ -196,12 +203,33 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
         c.treeGeneration = key.treeGeneration;
         c.textGeneration = key.textGeneration;
         c.valid = true;
-        c.linesValid = false;
+    }
+    // The kept lines follow the paragraphs the line log names, as long as
+    // they are the counted paragraphs of the same tree (pointers of others
+    // are never followed).
+    if (c.linesValid) {
+        if (!samePars || c.lineTreeGeneration != key.treeGeneration || lineChanges.Overflow) {
+            c.linesValid = false;
+        } else {
+            for (const TParagraph* p : lineChanges.Pars) {
+                const auto it = c.parLines.find(p);
+                if (it == c.parLines.end()) continue;
+                const int32_t n = p->LineCount();
+                c.lines += n - it->second;
+                it->second = n;
+            }
+            c.lineGeneration = LineGeneration();
+        }
     }
     if (lines && (!c.linesValid || c.lineGeneration != LineGeneration())) {
         c.lineGeneration = LineGeneration();
+        c.lineTreeGeneration = key.treeGeneration;
         c.lines = editor->CountLines();
-        c.linesValid = true;
+        c.parLines.clear();
+        for (const auto& [p, words] : c.parWords)
+            c.parLines.emplace(p, p->LineCount());
+        // An empty text counts one line without a paragraph to follow.
+        c.linesValid = !c.parLines.empty();
         ++tLineCountWalks;
     }
     return c;

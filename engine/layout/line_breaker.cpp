@@ -84,7 +84,7 @@ public:
         if (FLine + 1 >= FPar->LineCount()) {
             if (!FFixed) return false;
             FPar->Lines.resize(FPar->Lines.size() + size_t(WPBreakLineGrowth));
-            LinesChanged();
+            LinesChangedOf(FPar);
         }
         ++FLine;
         return true;
@@ -211,7 +211,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     const int32_t n = par->CharCount;
     if (fixed && par->Lines.empty()) {
         par->Lines.resize(size_t(n / kCharsPerFirstRecord + 1));
-        LinesChanged();
+        LinesChangedOf(par);
     }
     if (par->CharPos.size() < size_t(n) || par->CharItem.size() < size_t(n) || par->Lines.empty())
         return kAskForFullReformat;
@@ -307,7 +307,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     if (used < par->LineCount()) {
         if (!fixed) {
             par->Lines.clear();
-            LinesChanged();
+            LinesChangedOf(par);
             return kAskForFullReformat;
         }
         par->LimitLines(used);
@@ -319,7 +319,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     last.BASE = uint16_t(std::clamp(maxB, 0, 0xFFFF));
     run.JustifyLine(x, true, n > 0 && par->CharItem[size_t(n - 1)] == kLineFeed);
     par->prop.erase(paprMustReformat);
-    LinesChanged();
+    LinesChangedOf(par);
     return kDone;
 }
 

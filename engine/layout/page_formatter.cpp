@@ -254,7 +254,7 @@ void FormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& 
         std::vector<TLine> opening = par->Lines;
         bandLine(WPLineFlagGroupEnd, 1);
         par->Lines = opening;
-        LinesChanged();
+        LinesChangedOf(par);
     }
 }
 

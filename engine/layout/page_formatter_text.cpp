@@ -392,14 +392,14 @@ void FormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReforma
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
-        LinesChanged();
+        LinesChangedOf(par);
         if (!NextFreeRect(prop, par, true) || FOverflow) return;
         FormatTextPar(par, prop, tableprop, level, withChildren);
     } else if (orphans && count >= 2 && onLast == 1) {
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
-        LinesChanged();
+        LinesChangedOf(par);
         FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
     }
 }

@@ -29,9 +29,10 @@ public:
             Walk(r);
     }
     ~SavedLines() {
-        for (auto& [p, lines] : FSaved)
+        for (auto& [p, lines] : FSaved) {
             p->Lines = std::move(lines);
-        LinesChanged();
+            LinesChangedOf(p);
+        }
     }
     SavedLines(const SavedLines&) = delete;
     SavedLines& operator=(const SavedLines&) = delete;

@@ -50,7 +50,7 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
             }
             ClearText(false);
             Lines.clear();
-            LinesChanged();
+            LinesChangedOf(this);
             const bool sameTables = src->FRTFProps == FRTFProps;
             const bool skipping = !SkipObjects.empty() && src->HasObjects();
             if (!sameTables || skipping) {

@@ -44,8 +44,39 @@ uint64_t LineGeneration() {
     return gLineGeneration.load(std::memory_order_relaxed);
 }
 
+namespace {
+// The paragraphs a line log keeps; a longer run (a layout of the whole
+// text) is only marked as one.
+constexpr size_t kLineLogSize = 256;
+thread_local TWPLineChangeLog tLineChangeLog;
+} // namespace
+
 void LinesChanged() {
     gLineGeneration.fetch_add(1, std::memory_order_relaxed);
+    TWPLineChangeLog& log = tLineChangeLog;
+    log.Overflow = true;
+    log.Pars.clear();
+    log.Last = nullptr;
+}
+
+void LinesChangedOf(const TParagraph* par) {
+    gLineGeneration.fetch_add(1, std::memory_order_relaxed);
+    TWPLineChangeLog& log = tLineChangeLog;
+    if (!par || log.Last == par || log.Overflow) return;
+    log.Last = par;
+    if (std::find(log.Pars.begin(), log.Pars.end(), par) != log.Pars.end()) return;
+    if (log.Pars.size() >= kLineLogSize) {
+        log.Overflow = true;
+        log.Pars.clear();
+        return;
+    }
+    log.Pars.push_back(par);
+}
+
+TWPLineChangeLog TakeLineChangeLog() {
+    TWPLineChangeLog log = std::move(tLineChangeLog);
+    tLineChangeLog = TWPLineChangeLog{};
+    return log;
 }
 
 int32_t TParagraph::GetLineCount(bool aThisPar, bool bChildrenPar) const {
@@ -67,7 +98,7 @@ void TParagraph::MakeLine(int32_t Index) {
     if (Index < 0 || Index >= kMaxLines) return;
     if (int32_t(Lines.size()) <= Index) {
         Lines.resize(size_t(Index) + 1);
-        LinesChanged();
+        LinesChangedOf(this);
     }
 }
 
@@ -79,7 +110,7 @@ void TParagraph::MakeLine(int32_t Index, const TLine& ParLineData) {
 
 void TParagraph::LimitLines(int32_t Count) {
     Lines.resize(size_t(std::clamp(Count, 0, kMaxLines)));
-    LinesChanged();
+    LinesChangedOf(this);
 }
 
 bool TParagraph::NextLine(int32_t& lin) const {

@@ -160,7 +160,7 @@ TEST_F(KtVUVTest, KeptLineCountFollowsTextAndLayout) {
         EXPECT_EQ(KtCountLines(ed), lines) << r.change;
         EXPECT_EQ(shownLines(), lines) << r.change;
         EXPECT_EQ(KtWordCountWalks() - wordWalks, r.textChanged ? 1 : 0) << r.change;
-        EXPECT_EQ(KtLineCountWalks() - lineWalks, 1) << r.change << ": one walk per change";
+        EXPECT_LE(KtLineCountWalks() - lineWalks, 1) << r.change << ": one walk per change";
     }
 
     // A click reads what was kept.

@@ -6,6 +6,7 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 
 #include "app/shell/kt_vuv.h"
@@ -200,6 +201,115 @@ TEST_F(MainWindowTyping, WordCountReadsOnlyTheParagraphsTypedInto) {
             EXPECT_GE(paragraphs, 300) << r.edit;
         else
             EXPECT_LE(paragraphs, 8) << r.edit << ": " << paragraphs << " paragraphs read";
+    }
+}
+
+// A key in a document of about 300 pages (chapters that begin pages), in
+// the middle of a line at page 150 and at the end of a paragraph near the
+// start where it makes the line wrap: the view is painted over the changed lines only (a wrap moves
+// the lines below it: the view below the caret), the formatter lays out
+// the paragraphs around the key, not the document, and the status bar
+// reads only the paragraph typed into for its word count and the
+// paragraphs laid out again for its line count.
+TEST_F(MainWindowTyping, AKeyInA300PageDocumentDoesNotWalkIt) {
+    Open();
+    Window->resize(1000, 800);
+    PumpEvents();
+    ROZUrarEziz* ed = Editor();
+    ed->Clear();
+    TWPRTFDataBlock* body = ed->Memo()->Body();
+    ASSERT_TRUE(body);
+    // Paragraphs of 60 words; every eighth a heading kept with the next
+    // that begins a page (a chapter): a line more on one page leaves the
+    // pages after it as they are.
+    for (int n = 0; n < 2400; ++n) {
+        TParagraph* p = n == 0 ? body->FirstPar() : body->AppendNewPar(true);
+        if (n % 8 == 0) {
+            p->Insert(0, QStringLiteral("Abschnitt %1").arg(n / 8), 0);
+            p->ASet(WPAT_ParKeepN, 1);
+            if (n > 0) p->prop.insert(paprNewPage);
+            continue;
+        }
+        QString text = QStringLiteral("Absatz %1:").arg(n);
+        for (int w = 0; w < 60; ++w)
+            text += QStringLiteral(" Wort%1").arg(w);
+        p->Insert(0, text, 0);
+    }
+    ed->ReformatAll(true, false);
+    ed->SetModified(false);
+    PumpEvents();
+    ASSERT_GE(ed->PageCount(), 250);
+    // The paragraph begun on a page, not a heading.
+    const auto onPage = [&](int page) -> TParagraph* {
+        for (TParagraph* p = body->FirstPar(); p; p = p->NextPar())
+            if (p->LineCount() > 2 && !p->Lines.empty() && p->Lines[0].PageNum >= page - 1)
+                return p;
+        return nullptr;
+    };
+    constexpr int32_t NotLaidOut = -5;
+    struct Case {
+        const char* name;
+        int page;
+        bool wrap; // typed at the paragraph's end until its lines grow
+    };
+    const Case cases[] = {{"mid-line at page 150", 150, false},
+                          {"wrapping near the start", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TParagraph* par = onPage(c.page);
+        ASSERT_TRUE(par);
+        const TLine& line = par->Lines[0];
+        int32_t pos = c.wrap ? par->CharCount : line.CharStart + line.CharPLen / 2;
+        while (!c.wrap && pos > line.CharStart && !par->IsSpace(pos - 1))
+            --pos;
+        ed->TextCursor()->MoveTo(par, pos);
+        ed->setFocus();
+        ed->ShowCursor();
+        PumpEvents();
+        ed->viewport()->repaint();
+        PumpEvents();
+        Window->UpdateStatus();
+        const int32_t lines = par->LineCount();
+        const QRect caret = CaretRect();
+        const QRect view = ed->viewport()->rect();
+        ASSERT_TRUE(view.intersects(caret)) << "the caret is in view";
+        // One key at a time: the second in the middle of the line, for the
+        // wrap until the paragraph has a line more. What the last key did
+        // is counted.
+        int laidOut = 0;
+        long long words = 0, lineWalks = 0;
+        QRegion painted;
+        for (int k = 0; k < 200; ++k) {
+            for (TParagraph* p = body->FirstPar(); p; p = p->Next())
+                p->pagenr = NotLaidOut;
+            const long long wordsBefore = KtWordCountParagraphs();
+            const long long lineWalksBefore = KtLineCountWalks();
+            PaintRecorder rec(ed->viewport());
+            PostKey(QLatin1Char('x'));
+            ed->FlushInputBuffer();
+            PumpEvents();
+            Window->UpdateStatus();
+            painted = rec.Painted;
+            laidOut = 0;
+            for (TParagraph* p = body->FirstPar(); p; p = p->Next())
+                laidOut += p->pagenr != NotLaidOut;
+            words = KtWordCountParagraphs() - wordsBefore;
+            lineWalks = KtLineCountWalks() - lineWalksBefore;
+            if (c.wrap ? par->LineCount() != lines : k == 1) break;
+        }
+        ASSERT_EQ(par->LineCount(), c.wrap ? lines + 1 : lines);
+        EXPECT_EQ(Window->StatusText(3).section(QLatin1Char(' '), 2, 2).toInt(), ed->CountWords());
+        EXPECT_LE(words, 2) << "paragraphs read for the word count";
+        EXPECT_EQ(Window->StatusText(3).section(QLatin1Char(' '), -1).toInt(), ed->CountLines());
+        EXPECT_EQ(lineWalks, 0) << "walks for the line count";
+        // The paragraphs of about two pages of some 2,400.
+        EXPECT_LE(laidOut, 40) << "paragraphs laid out";
+        const QRect box = painted.boundingRect();
+        EXPECT_TRUE(box.contains(caret.center())) << "the changed line is painted";
+        if (c.wrap)
+            EXPECT_GE(box.top(), caret.top() - 8 * caret.height()) << "painted above the caret";
+        else
+            EXPECT_LE(box.height(), 8 * caret.height()) << "painted " << box.height();
     }
 }
 
