@@ -1224,7 +1224,9 @@ TEST_F(NativeFormat, ColumnsOfTheirOwnWidthsComeBack) {
         TWPRTFDataBlock* block = ReadAs(read.doc, rtf, QStringLiteral("RTF"));
         ASSERT_NE(block, nullptr);
         const QByteArray out = WriteAs(read.doc, QStringLiteral("VERBORA"));
-        if (!c.widths.empty()) EXPECT_TRUE(out.contains("COLRES1:")) << out.constData();
+        if (!c.widths.empty()) {
+            EXPECT_TRUE(out.contains("COLRES1:")) << out.constData();
+        }
         Document back;
         TWPRTFDataBlock* again = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
         ASSERT_NE(again, nullptr);
