@@ -237,26 +237,26 @@ TEST(SmallBlockPoolTest, ArraysGrowAndShrinkAcrossThePoolsLargestBlock) {
                      size_t(300), size_t(1000)}) {
         TWPInlineArray<char16_t> text;
         TWPUniformArray<uint32_t> attr;
-        TWPCompactArray<uint16_t> slots;
+        TWPCompactArray<uint16_t> entries;
         for (size_t i = 0; i < n; ++i) {
             text.push_back(char16_t('a' + i % 26));
             attr.push_back(uint32_t(i));
-            slots.push_back(uint16_t(i));
+            entries.push_back(uint16_t(i));
         }
         text.shrink_to_fit();
         attr.shrink_to_fit();
-        slots.shrink_to_fit();
+        entries.shrink_to_fit();
         text.resize(n / 2);
         text.shrink_to_fit();
         attr.resize(n / 2);
         attr.shrink_to_fit();
-        slots.resize(n / 2);
-        slots.shrink_to_fit();
+        entries.resize(n / 2);
+        entries.shrink_to_fit();
         ASSERT_EQ(text.size(), n / 2);
         for (size_t i = 0; i < n / 2; ++i) {
             EXPECT_EQ(text[i], char16_t('a' + i % 26)) << n;
             EXPECT_EQ(std::as_const(attr)[i], uint32_t(i)) << n;
-            EXPECT_EQ(slots[i], uint16_t(i)) << n;
+            EXPECT_EQ(entries[i], uint16_t(i)) << n;
         }
         TWPInlineArray<char16_t> copy = text;
         copy.resize(n * 3);
