@@ -737,7 +737,7 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     if (ABereich.contains(u'<')) ABereich.clear();
     if (dlg.cbDelete->isChecked()) DeleteAll(ASammlungID);
     const QString ext = QFileInfo(AFile).suffix().toUpper();
-    const auto finish = [this] {
+    const auto finish = [] {
         KtUi().Beep();
         HideWait();
     };

@@ -101,7 +101,7 @@ private:
     bool FHot = false;
     bool FDisabled = false;
     bool FSelected = false;
-    TColor FBackgroundColor = 0;
+    [[maybe_unused]] TColor FBackgroundColor = 0;
     bool FIsAutomatic = false;
     int64_t FLastUse = 0;
     int _CreatedForW = 0;

@@ -132,6 +132,8 @@ public:
     // Takes over another document's blocks (and its styles when the two do
     // not share their format tables).
     void Assign(const TWPRTFDataCollectionBase* Source);
+    // The collection's copy of its items stays callable beside it.
+    using kesto::platform::OwnedCollectionBase::Assign;
 
     // ---------------------------------------------------------------
     // Format tables
@@ -210,8 +212,8 @@ public:
     TWPRTFEngineBasis* RTFEngine() const;
     int32_t RTFEngineCount() const { return int32_t(FRTFEngines.size()); }
     void BroadcastToEngines(int32_t Code, void* param, TWPRTFEngineBasis* ExceptFor = nullptr);
-    void NeedReformat(bool Value) { RTFEngineParams.NeedReformat = Value; }
-    void ReformatAll(bool InititializeAll);
+    void NeedReformat(bool Value) override { RTFEngineParams.NeedReformat = Value; }
+    void ReformatAll(bool InititializeAll) override;
     void BeginUpdate() override;
     void EndUpdate() override;
 

@@ -181,6 +181,8 @@ public:
     TParagraph* AppendText(const TWPRTFDataBlock* SourceRTFBlock);
     // Takes over the text of another block; nullptr clears completely.
     void Assign(const TWPRTFDataBlock* Source);
+    // The collection's copy of an item stays callable beside it.
+    using kesto::platform::CollectionItem::Assign;
     // A copy of `src` and its children (text, objects, names, kinds),
     // belonging to this block but linked nowhere, without selection marks.
     TParagraph* CopyParagraphTree(TParagraph* src) { return CopyTree(src, {}); }

@@ -240,7 +240,7 @@ public:
                            kesto::platform::FontResolver* resolver = nullptr);
 
     // The colour of a text object's frame: the default.
-    TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
+    TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) override {
         (void)obj;
         return DefaultColor;
     }

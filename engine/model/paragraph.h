@@ -556,7 +556,7 @@ public:
         // One test for all that InsertQuickly must do: no room left,
         // positions kept, or object slots at all (it finds out whether one
         // lies past the text).
-        if ((at + 1 >= CharMax) | CharPos.HasStorage() | _CharObjectIndex.HasStorage())
+        if (int(at + 1 >= CharMax) | int(CharPos.HasStorage()) | int(_CharObjectIndex.HasStorage()))
             return false;
         CharItem[size_t(at)] = c;
         CharAttr.AppendInsideIfSized(size_t(at), uint32_t(CharMax), CharAttrIndex);

@@ -772,7 +772,9 @@ TEST_F(MainWindowExportTest, ExportIntoAFolderThatCannotBeWrittenSaysSoAndWrites
     for (const auto& [target, reason] : targets) {
         SCOPED_TRACE(target.toStdString());
         Ui.Errors.clear();
-        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
+        PdfSaveDialog() = [file = target](QWidget*, const QString&, const QString&) {
+            return file;
+        };
         Menus().mnuSavePDF->trigger();
         EXPECT_EQ(Ui.Errors,
                   QStringList{QStringLiteral("Die PDF-Datei \"%1\" kann nicht angelegt werden: %2")
