@@ -95,7 +95,7 @@ public:
     void showPopup() override;
 
 private:
-    TWPOutlineDefDlg* FForm;
+    TWPOutlineDefDlg* FForm = nullptr;
 };
 
 // One row of the level group: paints the level's preview; a click selects
@@ -110,7 +110,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
-    TWPOutlineDefDlg* FForm;
+    TWPOutlineDefDlg* FForm = nullptr;
     int FLevel;
 };
 
@@ -124,33 +124,33 @@ public:
     int32_t OutlineGroup = 0;
     int32_t NumberStyleId = -1;
 
-    QGroupBox* gbType;
-    QRadioButton* rbSimpleList;
-    QRadioButton* rbHierarchicList;
-    QCheckBox* chUseParStyleLevel;
-    QGroupBox* gbDefinition;
-    QLabel* labType;
-    QComboBox* SelectType;
-    QLabel* labText;
-    QLineEdit* edNumberText;
-    TWPOutlineLevelChooser* cbInsertLevel;
-    QLabel* labFont;
-    QComboBox* SelectFont;
-    QLabel* labSize;
-    QComboBox* cbxFontSize;
-    QPushButton* btnSelectFont;
-    QPushButton* btnSymbol;
-    QLabel* labIndent;
-    TWPValueEdit* EditIndent;
-    QLabel* labSpace;
-    TWPValueEdit* EditSpace;
-    QLabel* labStartAt;
-    TWPValueEdit* EditStartAt;
-    QCheckBox* chLegalNumbering;
-    QGroupBox* rgLevel;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QColorDialog* ColorDialog;
+    QGroupBox* gbType = nullptr;
+    QRadioButton* rbSimpleList = nullptr;
+    QRadioButton* rbHierarchicList = nullptr;
+    QCheckBox* chUseParStyleLevel = nullptr;
+    QGroupBox* gbDefinition = nullptr;
+    QLabel* labType = nullptr;
+    QComboBox* SelectType = nullptr;
+    QLabel* labText = nullptr;
+    QLineEdit* edNumberText = nullptr;
+    TWPOutlineLevelChooser* cbInsertLevel = nullptr;
+    QLabel* labFont = nullptr;
+    QComboBox* SelectFont = nullptr;
+    QLabel* labSize = nullptr;
+    QComboBox* cbxFontSize = nullptr;
+    QPushButton* btnSelectFont = nullptr;
+    QPushButton* btnSymbol = nullptr;
+    QLabel* labIndent = nullptr;
+    TWPValueEdit* EditIndent = nullptr;
+    QLabel* labSpace = nullptr;
+    TWPValueEdit* EditSpace = nullptr;
+    QLabel* labStartAt = nullptr;
+    TWPValueEdit* EditStartAt = nullptr;
+    QCheckBox* chLegalNumbering = nullptr;
+    QGroupBox* rgLevel = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QColorDialog* ColorDialog = nullptr;
     std::array<QRadioButton*, 9> LevelRadio{};
     std::array<TWPOutlineLevelPreview*, 9> LevelPreview{};
     // Made and freed with the form; nothing reads it.

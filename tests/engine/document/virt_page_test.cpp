@@ -580,13 +580,15 @@ TEST(VirtPageImages, ImageListIsGoneWhileThePageIsDestroyed) {
         int32_t nr = 0;
         page.AddImage(nr, nullptr, 0, 0, 10, 10, {});
         TWPVirtPage* p = &page;
-        page.AddDynamicObject(std::make_unique<TWPDynamicObject>([&](TWPDynamicObject*) {
-            try {
-                seen = p->ImageRefCount();
-            } catch (const EWPException& e) {
-                raised = e.Message() == QLatin1String("Instance of TWPVirtPage is not valid!");
-            }
-        }));
+        // The page pointer by value: the callback runs in the page's destructor.
+        page.AddDynamicObject(
+            std::make_unique<TWPDynamicObject>([&seen, &raised, p](TWPDynamicObject*) {
+                try {
+                    seen = p->ImageRefCount();
+                } catch (const EWPException& e) {
+                    raised = e.Message() == QLatin1String("Instance of TWPVirtPage is not valid!");
+                }
+            }));
         EXPECT_EQ(page.ImageRefCount(), 1);
     }
     EXPECT_TRUE(raised);

@@ -107,9 +107,11 @@ TEST(ParagraphProps, SettersAndRecursiveChanges) {
 }
 
 TEST(ParagraphProps, ParagraphObjectChain) {
+    // Counted before the block exists: the block's paragraphs destroy the
+    // objects left in them when it goes.
+    int destroyed = 0;
     OptionsBlock block;
     TParagraph* p = block.Append("p");
-    int destroyed = 0;
     auto* a = new Counting(5, &destroyed);
     auto* b = new Counting(117, &destroyed);
     auto* c = new Counting(5, &destroyed);
