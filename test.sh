@@ -23,8 +23,11 @@ KESTO_JOBS="$jobs" ./scripts/check_format.sh
 
 # Line tables only (-g1): the sanitizers' reports name files and lines, and
 # each source compiles in about a fifth less time than with full debug data.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+# clang: with the sanitizers it compiles our sources in about two thirds of
+# GCC's time, and its precompiled headers load lazily (GCC reads its 200 MB
+# headers whole into every compiler process).
+cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DKESTO_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 

@@ -11,10 +11,10 @@
 # looks at the module macros.
 #
 # Chosen in the top CMakeLists.txt (KESTO_PCH): with a cold build and no
-# cache. Measured with GCC 12 in the test build (Debug with sanitizers), one
-# editor source: parsing takes 70 % of its time without the header, 86 % of
-# the lines it parses are system headers, and the header cuts its CPU time by
-# about 40 %. Each precompiled header is about 200 MB per build folder.
+# cache. With clang (the test build's compiler) a header is about 35 MB and
+# is read lazily; one editor source takes about a third less CPU time with it.
+# GCC's are about 200 MB and read whole into every compiler process: with
+# eight compilers at once the reading cost more than the parsing it saves.
 
 set(_kesto_pch_std <algorithm> <array> <climits> <cmath> <cstdint> <cstring> <functional> <map>
     <memory> <optional> <string> <utility> <vector>)
