@@ -147,7 +147,9 @@ public:
     QLabel* labStartAt;
     TWPValueEdit* EditStartAt;
     QCheckBox* chLegalNumbering;
-    QGroupBox* rgLevel;
+    // Read by eventFilter, which the base class installs on the application
+    // before this constructor has made the group: null until then.
+    QGroupBox* rgLevel = nullptr;
     QPushButton* btnOK;
     QPushButton* btnCancel;
     QColorDialog* ColorDialog;
