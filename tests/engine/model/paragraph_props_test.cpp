@@ -107,9 +107,11 @@ TEST(ParagraphProps, SettersAndRecursiveChanges) {
 }
 
 TEST(ParagraphProps, ParagraphObjectChain) {
+    // Declared before the block: the block's paragraphs still hold counting
+    // objects when it is destroyed at the end.
+    int destroyed = 0;
     OptionsBlock block;
     TParagraph* p = block.Append("p");
-    int destroyed = 0;
     auto* a = new Counting(5, &destroyed);
     auto* b = new Counting(117, &destroyed);
     auto* c = new Counting(5, &destroyed);
