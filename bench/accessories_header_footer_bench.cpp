@@ -8,6 +8,8 @@
 // "for section" or a text gone does. Add menu: the menu of "Add Header"
 // built again, one entry per section. Each in ms at both sizes and the
 // ratio large / small (linear work gives 2; the target is at most 2.2).
+// With KESTO_DIALOG_PNG_DIR set, the window and its add menu are saved
+// there as PNG files at both sizes.
 #include "widget_bench_main.h"
 
 #include "engine/accessories/header_footer_manager.h"
@@ -85,6 +87,16 @@ Measured Run(int sections) {
     m.open = clock.nsecsElapsed() / 1e6;
     TWPManageHeaderFooter* form = dlg.Form();
     QCoreApplication::processEvents();
+    // The window and its add menu as the user sees them, when asked for.
+    if (const QString shots = qEnvironmentVariable("KESTO_DIALOG_PNG_DIR"); !shots.isEmpty()) {
+        const QString size = QString::number(sections);
+        form->grab().save(shots + QStringLiteral("/header_footer_manager_%1.png").arg(size));
+        // At its own size: adjustSize would cut a top-level widget to two
+        // thirds of the screen.
+        QMenu* menu = form->BuildAddMenu(1);
+        menu->resize(menu->sizeHint());
+        menu->grab().save(shots + QStringLiteral("/header_footer_add_menu_%1.png").arg(size));
+    }
     constexpr int rounds = 5;
     clock.restart();
     for (int k = 0; k < rounds; ++k)

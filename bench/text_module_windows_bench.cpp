@@ -144,8 +144,8 @@ void BM_ListReport(benchmark::State& state) {
             const double before = HeapInUse();
             std::unique_ptr<verbora::TWPCustomRtfEdit> report =
                 verbora::TWPCustomRtfEdit::CreateDynamic();
-            const auto rows = TBListRows(db.Store());
-            benchmark::DoNotOptimize(LayOutTBListReport(rows, db.Store(), *report));
+            TTBListQuery query(db.Store());
+            benchmark::DoNotOptimize(LayOutTBListReport(query, db.Store(), *report));
             pages = report->PageCount();
             state.PauseTiming();
             held = HeapInUse() - before;
@@ -169,8 +169,8 @@ void BM_ListPdf(benchmark::State& state) {
         ModuleDatabase db(int(state.range(0)) * 45);
         std::unique_ptr<verbora::TWPCustomRtfEdit> report =
             verbora::TWPCustomRtfEdit::CreateDynamic();
-        const auto rows = TBListRows(db.Store());
-        LayOutTBListReport(rows, db.Store(), *report);
+        TTBListQuery query(db.Store());
+        LayOutTBListReport(query, db.Store(), *report);
         const QString file = db.Root() + QStringLiteral("/liste.pdf");
         double bytes = 0;
         for (auto _ : state) {

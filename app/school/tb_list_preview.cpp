@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <exception>
+#include <memory>
 
 namespace kesto {
 
@@ -32,6 +33,17 @@ TfrmKtAuswahldatenDBPrint::TListSettings ListSettings() {
 // The gaps of the filter boxes: the rating box 20 pixels left of the zoom
 // buttons, the area box 2 left of it, the collection box 5 left of that.
 constexpr int kRatingGap = 20, kAreaGap = 2, kCollectionGap = 5;
+
+// A failed read of the list's rows: the database's own errors have been
+// shown by the connection already, any other is shown here.
+void ShowQueryFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const kp::ESqlError&) {
+    } catch (const std::exception& e) {
+        kp::ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
 
 } // namespace
 
@@ -101,20 +113,25 @@ void TfrmTBPreviewFR::FillFilters() {
 void TfrmTBPreviewFR::RefreshReport() {
     FStore.ABereich = cbBereich->currentIndex() <= 0 ? QString() : cbBereich->currentText();
     FStore.AWertung = std::max(0, cbWertung->currentIndex());
-    std::vector<TTBListRow> rows;
+    // The rows are read as the report runs them. A selection that cannot
+    // be read, and one whose rows cannot all be read, shows an empty
+    // preview, never part of the list.
+    std::unique_ptr<TTBListQuery> query;
     try {
-        rows = TBListRows(FStore);
-    } catch (const kp::ESqlError&) {
-    } catch (const std::exception& e) {
-        kp::ShowErrorMessage(QString::fromUtf8(e.what()));
+        query = std::make_unique<TTBListQuery>(FStore);
+    } catch (...) {
+        ShowQueryFailure(std::current_exception());
     }
-    if (rows.empty()) {
+    if (!query || query->AtEnd()) {
         LayOut({});
         return;
     }
     LayOut([&](verbora::TWPCustomRtfEdit& report) {
-        return LayOutTBListReport(rows, FStore, report);
+        return LayOutTBListReport(*query, FStore, report);
     });
+    if (!query->Failed()) return;
+    LayOut({});
+    ShowQueryFailure(query->Error());
 }
 
 void TfrmTBPreviewFR::Prepare() {

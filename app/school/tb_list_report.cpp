@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kesto {
 
@@ -205,8 +206,8 @@ void BuildTBListTemplate(verbora::TWPSuperMerge& merge) {
     }
 }
 
-void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
-                     verbora::TWPRTFDataCollectionBase& dest) {
+int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& store,
+                        verbora::TWPRTFDataCollectionBase& dest) {
     using namespace verbora;
     // The template shares the destination's format tables: what it copies
     // needs no translation.
@@ -217,60 +218,127 @@ void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine
     BuildTBListTemplate(merge);
     // The printed list shows values, not fields.
     merge.Options = SuperMergeBit(wpDeleteFieldsInDestination);
-    // One run of the module group per row; the fields ask the report
-    // variables of the row being run.
-    size_t current = 0;
+    // The row being run and the one after it, read ahead so that a run
+    // knows whether it is the last. The fields read the row being run; what
+    // the report asks before the first run sees the first row.
+    TTBListRow now, ahead;
+    bool onRow = next(now);
+    bool haveAhead = onRow && next(ahead);
+    int32_t index = 0; // the run of `now`, from 0
+    int32_t runs = 0;
+    // One run of the module group per row. The group's runs count up by one
+    // from the first, and the rows are stepped along with them.
     merge.BeforeProcessGroup = [&](TWPSuperMerge*, TWPBand* band, int32_t Count,
                                    std::unique_ptr<TWPReportDataObject>&, bool& ProcessGroup,
                                    bool& IsLastRun) {
         if (!band || band->FName != kTBListGroup) return;
-        current = size_t(std::max(Count, 1) - 1);
-        if (current >= rows.size()) {
+        const int32_t wanted = std::max(Count, 1) - 1;
+        while (onRow && index < wanted) {
+            onRow = haveAhead;
+            if (!onRow) break;
+            std::swap(now, ahead);
+            ++index;
+            haveAhead = next(ahead);
+        }
+        if (!onRow || index != wanted) {
+            onRow = false;
             ProcessGroup = false;
             return;
         }
-        IsLastRun = current + 1 >= rows.size();
+        IsLastRun = !haveAhead;
+        ++runs;
     };
     merge.OnMailMergeGetText = [&](void*, const QString& name, TWPMMInsertTextContents* c) {
-        const TTBListRow* row = current < rows.size() ? &rows[current] : nullptr;
-        c->SetWideStringValue(TBListReportValue(name, row, store));
+        c->SetWideStringValue(TBListReportValue(name, onRow ? &now : nullptr, store));
     };
     merge.Execute(true);
     merge.SetSourceDest(nullptr, nullptr);
+    return runs;
 }
 
-std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
-    std::vector<TTBListRow> rows;
-    kp::SqlQuery& q = store.QY;
+void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+                     verbora::TWPRTFDataCollectionBase& dest) {
+    size_t at = 0;
+    RunTBListReport(
+        [&](TTBListRow& row) {
+            if (at >= rows.size()) return false;
+            row = rows[at++];
+            return true;
+        },
+        store, dest);
+}
+
+TTBListQuery::TTBListQuery(TKtTextbausteine& store) : FStore(store) {
+    kp::SqlQuery& q = FStore.QY;
     q.Close();
-    if (!q.Connection() || !q.Connection()->IsOpen()) return rows;
-    const TTBFilter filter{store.ASammlungID, store.ABereich, store.AWertung};
+    if (!q.Connection() || !q.Connection()->IsOpen()) return;
+    const TTBFilter filter{FStore.ASammlungID, FStore.ABereich, FStore.AWertung};
     q.SetSQL(TBListQuery(filter));
     q.BindInteger(QStringLiteral("ASammlung"), filter.Sammlung);
     if (!filter.Bereich.isEmpty()) q.BindText(QStringLiteral("AFachbereich"), filter.Bereich);
     if (filter.Wertung > 0) q.BindInteger(QStringLiteral("AWertung"), filter.Wertung);
+    FOpen = true;
     try {
-        for (q.Open(); !q.Eof(); q.Next())
-            rows.push_back({q.FieldAsString(QStringLiteral("KZ")),
-                            q.FieldAsString(QStringLiteral("Text")),
-                            q.FieldAsString(QStringLiteral("Format")),
-                            q.FieldAsString(QStringLiteral("Fachbereich")),
-                            int32_t(q.FieldAsInteger(QStringLiteral("Wertung")))});
+        q.Open();
     } catch (...) {
-        q.Close();
+        Close();
         throw;
     }
-    q.Close();
+    if (q.Eof()) Close();
+}
+
+TTBListQuery::~TTBListQuery() {
+    Close();
+}
+
+bool TTBListQuery::AtEnd() const {
+    return !FOpen || FStore.QY.Eof();
+}
+
+bool TTBListQuery::Next(TTBListRow& row) {
+    if (AtEnd()) return false;
+    kp::SqlQuery& q = FStore.QY;
+    try {
+        row.KZ = q.FieldAsString(QStringLiteral("KZ"));
+        row.Text = q.FieldAsString(QStringLiteral("Text"));
+        row.Format = q.FieldAsString(QStringLiteral("Format"));
+        row.Fachbereich = q.FieldAsString(QStringLiteral("Fachbereich"));
+        row.Wertung = int32_t(q.FieldAsInteger(QStringLiteral("Wertung")));
+        q.Next();
+    } catch (...) {
+        FError = std::current_exception();
+        Close();
+        return false;
+    }
+    if (q.Eof()) Close();
+    return true;
+}
+
+void TTBListQuery::Close() {
+    if (!FOpen) return;
+    FOpen = false;
+    FStore.QY.Close();
+}
+
+std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
+    std::vector<TTBListRow> rows;
+    TTBListQuery query(store);
+    for (TTBListRow row; query.Next(row);)
+        rows.push_back(std::move(row));
+    if (query.Failed()) std::rethrow_exception(query.Error());
     return rows;
 }
 
-int32_t LayOutTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+int32_t LayOutTBListReport(TTBListQuery& query, const TKtTextbausteine& store,
                            verbora::TWPCustomRtfEdit& editor) {
     editor.Clear();
+    int32_t listed = 0;
     if (verbora::TWPRTFDataCollectionBase* dest = editor.RTFData())
-        RunTBListReport(rows, store, *dest);
+        listed =
+            RunTBListReport([&query](TTBListRow& row) { return query.Next(row); }, store, *dest);
+    query.Close();
     editor.ReformatAll(true, false);
-    return int32_t(rows.size());
+    return listed;
 }
 
 } // namespace kesto

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <vector>
 
 namespace verbora {
@@ -47,17 +49,58 @@ QByteArray TBListTemplateRtf();
 // the module row.
 void BuildTBListTemplate(verbora::TWPSuperMerge& merge);
 
-// The report of `rows` run by the report engine into `dest`: one run of the
-// module group per row, the fields answered by TBListReportValue.
+// Hands the report its modules one after the other: fills `row` with the
+// next one and answers true, or answers false when none is left. It does
+// not raise (the report is running): a source that fails ends its rows and
+// keeps the error, as TTBListQuery does.
+using TTBListNextRow = std::function<bool(TTBListRow& row)>;
+
+// The report run by the report engine into `dest`: one run of the module
+// group per row, the rows asked of `next` as the group runs (the row being
+// run and the one after it are held, never the list), the fields answered
+// by TBListReportValue. Answers the rows listed.
+int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& store,
+                        verbora::TWPRTFDataCollectionBase& dest);
+// The same over rows at hand.
 void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
                      verbora::TWPRTFDataCollectionBase& dest);
 
-// The store's list selection (collection, area and rating filters) read
-// into rows; the store's query is closed afterwards.
+// The store's list selection (collection, area and rating filters) in the
+// store's query, read one row at a time: opened on its first row when made,
+// closed when read to its end, when a row cannot be read, by Close and when
+// destroyed. Opening raises what the query raises; a row that cannot be
+// read ends the rows, and Failed tells.
+class TTBListQuery {
+public:
+    explicit TTBListQuery(TKtTextbausteine& store);
+    ~TTBListQuery();
+    TTBListQuery(const TTBListQuery&) = delete;
+    TTBListQuery& operator=(const TTBListQuery&) = delete;
+
+    // No row is left (none at all when asked before the first Next).
+    bool AtEnd() const;
+    // The row the query stands on into `row`, and the query on to the next.
+    bool Next(TTBListRow& row);
+    void Close();
+    // A row could not be read; Error is what the query raised then.
+    bool Failed() const { return bool(FError); }
+    const std::exception_ptr& Error() const { return FError; }
+
+private:
+    TKtTextbausteine& FStore;
+    // The store's query is shared with its other windows: only the one this
+    // opened is closed.
+    bool FOpen = false;
+    std::exception_ptr FError;
+};
+
+// The store's list selection read into rows; the store's query is closed
+// afterwards.
 std::vector<TTBListRow> TBListRows(TKtTextbausteine& store);
 
-// The report loaded into `editor` and laid out; answers the rows.
-int32_t LayOutTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+// The report of the rows of `query` loaded into `editor` and laid out, the
+// query closed before the layout; answers the rows listed.
+int32_t LayOutTBListReport(TTBListQuery& query, const TKtTextbausteine& store,
                            verbora::TWPCustomRtfEdit& editor);
 
 } // namespace kesto

@@ -9,6 +9,7 @@
 #include "engine/document/text_block.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/text_block_names.h"
 #include "engine/model/wp_messages.h"
 #include "platform/streams.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <unordered_set>
 
 namespace verbora {
 
@@ -55,6 +58,25 @@ bool IsHeaderOrFooter(const TWPRTFDataBlock* block) {
 // A text of the form's localisation entry, else the built-in one.
 QString FormText(const char* key, const char* builtIn) {
     return LoadFormText(kFormName, key, builtIn);
+}
+
+// The ids of the sections that a paragraph of the body starts, found in one
+// walk: the add and section menus ask for every section of the document
+// whether it is in use, and UsedByPar walks the body for each one.
+std::unordered_set<int32_t> SectionsStartedInBody(TWPRTFDataCollectionBase* doc) {
+    std::unordered_set<int32_t> ids;
+    TWPRTFDataBlock* body = doc ? doc->Find(wpIsBody, wpraOnAllPages, QString()) : nullptr;
+    for (TParagraph* p = body ? body->_FFirstPar() : nullptr; p; p = p->Next())
+        if (p->prop.contains(paprNewSection)) ids.insert(p->SectionID);
+    return ids;
+}
+
+// QMenu::clear() drops a menu's actions but not the submenus that addMenu
+// made: they stay its children, one more set with every rebuild.
+void ClearMenuAndSubmenus(QMenu* menu) {
+    for (QMenu* old : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        delete old;
+    menu->clear();
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& caption) {
@@ -280,7 +302,7 @@ TWPRTFDataBlock* TWPManageHeaderFooter::SelectedText() const {
 
 QMenu* TWPManageHeaderFooter::BuildAddMenu(int kind) {
     FAddKind = kind;
-    AddMenu->clear();
+    ClearMenuAndSubmenus(AddMenu);
     auto addRanges = [&](QMenu* menu, int32_t sectionId, bool forSection) {
         for (int r = 0; r < WPPagePropertyRangeCount; ++r) {
             const auto range = static_cast<TWPPagePropertyRange>(r);
@@ -294,9 +316,10 @@ QMenu* TWPManageHeaderFooter::BuildAddMenu(int kind) {
     TWPRTFDataCollectionBase* doc = Document();
     if (doc && doc->SectionPropertyCount() > 0) {
         addRanges(AddMenu->addMenu(QStringLiteral("...")), 0, false);
+        const std::unordered_set<int32_t> used = SectionsStartedInBody(doc);
         for (int i = 0; i < doc->SectionPropertyCount(); ++i) {
             TWPRTFSectionProps* props = doc->SectionProperty(i);
-            if (!props || !props->UsedByPar()) continue;
+            if (!props || !used.count(props->SectionID())) continue;
             const int32_t id = props->SectionID();
             addRanges(AddMenu->addMenu(QStringLiteral("(") + QString::number(id) + u')'), id, true);
         }
@@ -522,18 +545,20 @@ bool TWPManageHeaderFooter::SelectSection(int32_t sectionId) {
 }
 
 QMenu* TWPManageHeaderFooter::BuildSectionMenu() {
-    SectionDropdown->clear();
+    ClearMenuAndSubmenus(SectionDropdown);
     QAction* fresh = SectionDropdown->addAction(labNewSection->text());
     connect(fresh, &QAction::triggered, this, &TWPManageHeaderFooter::NewSection);
     SectionDropdown->addSeparator();
-    if (TWPRTFDataCollectionBase* doc = Document())
+    if (TWPRTFDataCollectionBase* doc = Document()) {
+        const std::unordered_set<int32_t> used = SectionsStartedInBody(doc);
         for (int i = 0; i < doc->SectionPropertyCount(); ++i) {
             TWPRTFSectionProps* props = doc->SectionProperty(i);
-            if (!props || !props->UsedByPar()) continue;
+            if (!props || !used.count(props->SectionID())) continue;
             const int32_t id = props->SectionID();
             QAction* a = SectionDropdown->addAction(QString::number(id));
             connect(a, &QAction::triggered, this, [this, id] { SelectSection(id); });
         }
+    }
     return SectionDropdown;
 }
 

@@ -11,6 +11,10 @@ namespace {
 // Base styles asked in turn by TabstopGetNext before giving up; a loop of
 // base styles that slipped past the integrity check ends here.
 constexpr int kMaxBaseStyleDepth = 32;
+// Where the position starts in a packed tab-stop word (below it: kind, fill
+// and fill colour).
+constexpr int kTabPosShift = 14;
+static_assert(WPTabFlagMask == (1u << kTabPosShift) - 1);
 // The default stop of step d after (or before) a position; computed wide and
 // clamped so that large positions cannot overflow.
 int32_t DefaultStopAfter(int32_t after, int32_t d) {
@@ -53,10 +57,16 @@ bool TWPTextStyle::TabstopGet(int index, int32_t& position, int32_t& fillColor, 
 int TWPTextStyle::TabstopFind(int32_t position) {
     // The template is searched too, but the answer is the set's own.
     AnyTemplate();
-    const int32_t pos = WPTabClampPos(position);
-    for (int i = 0; i < int(ParTabs().size()); ++i)
-        if (WPTabPos(ParTabs()[i]) == pos) return i;
-    return -1;
+    // Every stop added asks this first (a tab dialog's OK adds each listed
+    // stop to each selected paragraph), so the loop is kept tight: the list
+    // fetched once and the position bits of each word compared as they are
+    // stored, without unpacking. The stops keep the order they were added
+    // in, so the search cannot halve its way through them.
+    const std::vector<uint32_t>& tabs = ParTabs();
+    const uint32_t key = WPTabWord(position, 0) >> kTabPosShift;
+    const auto found = std::find_if(tabs.begin(), tabs.end(),
+                                    [key](uint32_t word) { return (word >> kTabPosShift) == key; });
+    return found == tabs.end() ? -1 : int(found - tabs.begin());
 }
 
 bool TWPTextStyle::TabstopEqual(TWPTextStyle* other) {

@@ -35,7 +35,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "modal_dialogs.h"
 
@@ -273,6 +276,52 @@ TEST_F(TBListTest, RowsOfTheListAndTheirCells) {
     EXPECT_EQ(TBListReportValue("TB.Wertung", &rows[1], Store()), QString());
     EXPECT_EQ(TBListReportValue("TB.Wertung", &rows[2], Store()), "3");
     EXPECT_FALSE(Store().QY.Active());
+}
+
+TEST_F(TBListTest, TheReportAsksForEachRowAsItRunsIt) {
+    // Row k is asked for when the rows before k - 1 are listed: the report
+    // holds the row it runs and the one after it, never the whole list.
+    TWPRTFDataCollection dest;
+    dest.MakeRTFProps();
+    auto listed = [&dest] {
+        int n = 0;
+        for (TParagraph* p = dest.Body() ? dest.Body()->FirstPar() : nullptr; p; p = p->Next())
+            n += VisibleText(p).startsWith(QStringLiteral("Zeile ")) ? 1 : 0;
+        return n;
+    };
+    constexpr int kRows = 6;
+    std::vector<int> listedWhenAsked;
+    const int32_t runs = RunTBListReport(
+        [&](TTBListRow& row) {
+            const int k = int(listedWhenAsked.size());
+            if (k == kRows) return false;
+            listedWhenAsked.push_back(listed());
+            row = {QStringLiteral("z%1").arg(k), QStringLiteral("Zeile %1").arg(k), QString(),
+                   QStringLiteral("Deutsch"), k};
+            return true;
+        },
+        Store(), dest);
+    EXPECT_EQ(runs, kRows);
+    ASSERT_EQ(listedWhenAsked.size(), size_t(kRows));
+    for (int k = 0; k < kRows; ++k)
+        EXPECT_EQ(listedWhenAsked[size_t(k)], std::max(0, k - 1)) << k;
+    EXPECT_EQ(listed(), kRows);
+
+    // From the store's query: its rows in list order, the query closed
+    // before the layout.
+    Insert(1, "b", "Zweiter", "Deutsch", 2);
+    Insert(1, "a", "Erster", "Deutsch", 1);
+    Insert(2, "x", "andere Sammlung", "Deutsch", 1);
+    std::unique_ptr<TWPCustomRtfEdit> editor = TWPCustomRtfEdit::CreateDynamic();
+    TTBListQuery query(Store());
+    EXPECT_TRUE(Store().QY.Active());
+    EXPECT_FALSE(query.AtEnd());
+    EXPECT_EQ(LayOutTBListReport(query, Store(), *editor), 2);
+    EXPECT_FALSE(Store().QY.Active());
+    EXPECT_TRUE(query.AtEnd());
+    EXPECT_FALSE(query.Failed());
+    EXPECT_EQ(BlockLines(editor->RTFData()->Body()),
+              QStringList{"[Kürzel|Text|Fachbereich/a|Erster|Deutsch|1/b|Zweiter|Deutsch|2]"});
 }
 
 TEST_F(TBListTest, ManyModulesFillSeveralPagesEachWithHeadingsAndFooter) {

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace verbora {
 namespace {
 
@@ -112,6 +114,48 @@ TEST_F(HeaderFooterManagerTest, ParametersAndTheAddMenuWithAndWithoutSections) {
     EXPECT_TRUE(Doc()->GetSectionProps(id)->Select().contains(wpsec_SelectHeaderFooter));
     EXPECT_EQ(ListTexts(form->AllHeaderFooter),
               QStringList{QStringLiteral("Footer All pages  (%1)").arg(id)});
+}
+
+TEST_F(HeaderFooterManagerTest, RebuiltMenusListTheSectionsInUseAndKeepNoOldSubmenus) {
+    // Sections started at three paragraphs; the middle one's start is taken
+    // back, so its properties stay without a paragraph that uses them.
+    for (const QString& text : {QStringLiteral("Dritter Absatz"), QStringLiteral("Vierter Absatz")})
+        Doc()->Body()->AppendNewPar(true)->SetText(text);
+    std::vector<int32_t> ids;
+    for (TParagraph* q = Doc()->Body()->FirstPar()->NextPar(); q; q = q->NextPar())
+        ids.push_back(q->StartNewSection(false));
+    ASSERT_EQ(ids.size(), 3u);
+    Doc()->Body()->FirstPar()->NextPar()->NextPar()->prop.erase(paprNewSection);
+    // What the menus must list, as each section's own UsedByPar answers.
+    QStringList addEntries{QStringLiteral("...")}, sectionEntries{QStringLiteral("New Section")};
+    for (int i = 0; i < Doc()->SectionPropertyCount(); ++i)
+        if (TWPRTFSectionProps* props = Doc()->SectionProperty(i); props && props->UsedByPar()) {
+            addEntries << QStringLiteral("(%1)").arg(props->SectionID());
+            sectionEntries << QString::number(props->SectionID());
+        }
+    ASSERT_EQ(addEntries, (QStringList{QStringLiteral("..."), QStringLiteral("(%1)").arg(ids[0]),
+                                       QStringLiteral("(%1)").arg(ids[2])}));
+
+    TWPManageHeaderFooter* form = Open();
+    auto childMenus = [](const QMenu* menu) {
+        return menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+    };
+    auto childActions = [](const QMenu* menu) {
+        return menu->findChildren<QAction*>(Qt::FindDirectChildrenOnly).size();
+    };
+    qsizetype sectionActions = -1;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QMenu* add = form->BuildAddMenu(1 + round % 2);
+        EXPECT_EQ(Entries(add), addEntries);
+        // One submenu per entry, the ones of earlier builds gone.
+        EXPECT_EQ(childMenus(add), addEntries.size());
+        QMenu* sections = form->BuildSectionMenu();
+        EXPECT_EQ(Entries(sections), sectionEntries);
+        EXPECT_EQ(childMenus(sections), 0);
+        if (round == 0) sectionActions = childActions(sections);
+        EXPECT_EQ(childActions(sections), sectionActions);
+    }
 }
 
 TEST_F(HeaderFooterManagerTest, AddingARangeTwiceOpensTheExistingText) {

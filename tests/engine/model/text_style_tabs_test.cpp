@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace verbora;
@@ -137,6 +138,81 @@ TEST(TabStops, DeleteMoveSortAndEqual) {
     EXPECT_FALSE(s.TabstopEqual(&other));
     other.TabstopAssign(nullptr);
     EXPECT_EQ(other.TabstopCount(), 0);
+}
+
+TEST(TabStops, FindAnswersTheIndexOfTheStopAtExactlyThatPosition) {
+    // Every stop carries all flag bits (bar kind, arrow fill, colour 255),
+    // so that a search comparing more than the position finds nothing.
+    std::vector<int32_t> fifty, fiftyDown;
+    for (int i = 1; i <= 50; ++i) {
+        fifty.push_back(i * 200);
+        fiftyDown.push_back((51 - i) * 200);
+    }
+    struct Case {
+        const char* what;
+        std::vector<int32_t> stops; // added in this order
+        int32_t position;
+        int index;
+    };
+    const Case cases[] = {
+        {"empty list", {}, 720, -1},
+        {"empty list, position 0", {}, 0, -1},
+        {"before the first", {720, 1440, 2160}, 100, -1},
+        {"on the first", {720, 1440, 2160}, 720, 0},
+        {"one twip before a stop", {720, 1440, 2160}, 1439, -1},
+        {"one twip after a stop", {720, 1440, 2160}, 1441, -1},
+        {"on a middle stop", {720, 1440, 2160}, 1440, 1},
+        {"between two stops", {720, 1440, 2160}, 1800, -1},
+        {"on the last", {720, 1440, 2160}, 2160, 2},
+        {"after the last", {720, 1440, 2160}, 2161, -1},
+        {"far after the last", {720, 1440, 2160}, 200000, -1},
+        // Stops stay in the order they were added.
+        {"unordered: on the first", {2000, 500, 1000}, 2000, 0},
+        {"unordered: on the middle", {2000, 500, 1000}, 500, 1},
+        {"unordered: on the last", {2000, 500, 1000}, 1000, 2},
+        {"unordered: between", {2000, 500, 1000}, 700, -1},
+        {"unordered: before all", {2000, 500, 1000}, 100, -1},
+        {"unordered: after all", {2000, 500, 1000}, 3000, -1},
+        {"negative and zero positions", {-500, 0, 300}, 0, 1},
+        {"a negative position", {-500, 0, 300}, -500, 0},
+        // Positions outside the storable range are clamped as when set.
+        {"clamped above", {720, 247743}, 300000, 1},
+        {"clamped below", {-14400, 720}, -20000, 0},
+        {"clamped above, no stop at the limit", {247742}, 300000, -1},
+        // Setting a position twice keeps one stop.
+        {"set twice", {720, 720, 1440}, 1440, 1},
+        {"fifty ascending: first", fifty, 200, 0},
+        {"fifty ascending: middle", fifty, 5000, 24},
+        {"fifty ascending: last", fifty, 10000, 49},
+        {"fifty ascending: between", fifty, 5001, -1},
+        {"fifty ascending: after", fifty, 10200, -1},
+        {"fifty descending: first", fiftyDown, 10000, 0},
+        {"fifty descending: middle", fiftyDown, 5000, 25},
+        {"fifty descending: last", fiftyDown, 200, 49},
+        {"fifty descending: between", fiftyDown, 199, -1},
+    };
+    const uint32_t allFlags = WPTabFlags(tkBarTab, tkArrow, 255);
+    for (const Case& c : cases) {
+        TWPRTFProps props;
+        TWPTextStyle s(&props);
+        for (int32_t pos : c.stops)
+            s.TabstopSet(pos, allFlags);
+        EXPECT_EQ(s.TabstopFind(c.position), c.index) << c.what;
+    }
+
+    // Indexes follow deleting and sorting.
+    TWPRTFProps props;
+    TWPTextStyle s(&props);
+    AddStops(s, {{2000, tkLeft}, {500, tkRight}, {1000, tkCenter}, {3000, tkLeft}});
+    s.TabstopDelete(500);
+    EXPECT_EQ(s.TabstopFind(500), -1);
+    EXPECT_EQ(s.TabstopFind(1000), 1);
+    EXPECT_EQ(s.TabstopFind(3000), 2);
+    s.TabstopAdd(100, tkLeft);
+    s.TabStopSort();
+    const std::pair<int32_t, int> sorted[] = {{100, 0}, {1000, 1}, {2000, 2}, {3000, 3}};
+    for (const auto& [pos, index] : sorted)
+        EXPECT_EQ(s.TabstopFind(pos), index) << pos;
 }
 
 TEST(TabStops, GetNextCases) {

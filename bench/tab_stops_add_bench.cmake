@@ -1,0 +1,1 @@
+kesto_bench(tab_stops_add DEPS verbora_model)
