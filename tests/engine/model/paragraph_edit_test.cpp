@@ -299,7 +299,7 @@ TEST_F(ParagraphEdit, DeleteParagraphEndJoinsTheNextParagraph) {
     b->InsertQuickly(2, QString(QChar(WPObjCharSingle)), 3);
     b->SetObjectRef(2, obj);
     EXPECT_TRUE(a->DeleteParagraphEnd());
-    EXPECT_EQ(Dump(block.FirstPar()), "abcd");
+    EXPECT_EQ(DumpTree(block.FirstPar()), "abcd");
     EXPECT_EQ(a->GetObjectRef(4), obj);
     EXPECT_EQ(obj->ParentPar(), a);
     EXPECT_ARRAYS_OK(a);
@@ -316,7 +316,7 @@ TEST_F(ParagraphEdit, DeleteParagraphEndTakesUpTheFirstChild) {
     c->AppendChild()->InsertQuickly(0, "g2", 0);
     a->AppendChild()->InsertQuickly(0, "d", 0);
     EXPECT_TRUE(a->DeleteParagraphEnd());
-    EXPECT_EQ(Dump(block.FirstPar()), "ac| g1| g2| d");
+    EXPECT_EQ(DumpTree(block.FirstPar()), "ac| g1| g2| d");
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 }
 

@@ -39,7 +39,7 @@ protected:
 struct EditStep {
     const char* what;
     std::function<void(TParagraph*&)> op;
-    const char* text; // Dump of the walk from the block's first paragraph
+    const char* text; // DumpTree of the walk from the block's first paragraph
 };
 
 TEST_F(ParagraphEditText, EditSequencesKeepTheArraysInStep) {
@@ -287,7 +287,7 @@ TEST_F(ParagraphEditText, SetAllTextMakesChildren) {
     TParagraph* p = block.Append("alt");
     p->SetLoadedCharAttr(4);
     p->SetAllText("a\r\nb\rx\r\nc", -1);
-    EXPECT_EQ(Dump(p), "a| bx| c");
+    EXPECT_EQ(DumpTree(p), "a| bx| c");
     EXPECT_EQ(p->CharAttr[0], 4u);
     EXPECT_EQ(p->ChildPar()->LoadedCharAttr(), 4u);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Shared pieces of the paragraph tests: a text block that owns its tree and
 // records what the paragraphs tell it, a document link that records undo
-// entries, and helpers to build, dump and check trees.
+// entries, and helpers to build and check trees (document_dump.h shows them).
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 
+#include "document_dump.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -103,24 +104,6 @@ struct ChainOwner {
     TParagraph* first = nullptr;
     ~ChainOwner() { TParagraph::FreeChain(first); }
 };
-
-// Pre-order dump of a chain: one entry per node, "depth:text" with the kind
-// for structural nodes, so tests can compare whole trees.
-inline QString Dump(const TParagraph* first) {
-    QStringList out;
-    std::function<void(const TParagraph*, int)> walk = [&](const TParagraph* p, int depth) {
-        for (; p; p = p->NextPar()) {
-            QString tag = p->ParagraphType() == wpIsSTDPar
-                              ? (p->prop.contains(paprIsTable) ? "td" : "")
-                              : WPParagraphTypeTag(p->ParagraphType());
-            out << QStringLiteral("%1%2%3%4")
-                       .arg(QString(depth, u' '), tag, tag.isEmpty() ? "" : ":", p->Text());
-            walk(p->ChildPar(), depth + 1);
-        }
-    };
-    walk(first, 0);
-    return out.join(QLatin1Char('|'));
-}
 
 // Checks the link invariants of a chain and everything below it; returns
 // an empty text when they hold.

@@ -36,7 +36,7 @@ protected:
         return p;
     }
     void ExpectTree(const QString& dump) {
-        EXPECT_EQ(Dump(block.FirstPar()), dump);
+        EXPECT_EQ(DumpTree(block.FirstPar()), dump);
         EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
     }
     TestBlock block;
@@ -147,7 +147,7 @@ TEST(ParagraphLinkNew, SetNextParPlacesANewNodeLikeAnyOther) {
         (void)c->ParNr(); // a cached number that the placement must invalidate
         const uint64_t generation = TParagraph::TreeGeneration();
         anchor->SetNextPar(n);
-        EXPECT_EQ(Dump(block.FirstPar()), QString::fromLatin1(cs.tree));
+        EXPECT_EQ(DumpTree(block.FirstPar()), QString::fromLatin1(cs.tree));
         EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
         EXPECT_EQ(n->BlockLink(), &block);
         if (n->ChildPar()) {
@@ -200,7 +200,7 @@ TEST_F(ParagraphLink, MisuseRaisesExactTextsAndChangesNothing) {
          "AppendNewCell requires a cell or row paragraph!"},
         {"object list", [&] { b->GetObjList({}, nullptr); }, "We need a List : TList!"},
     };
-    const QString before = Dump(block.FirstPar());
+    const QString before = DumpTree(block.FirstPar());
     for (const auto& cs : cases) {
         try {
             cs.op();
@@ -208,9 +208,9 @@ TEST_F(ParagraphLink, MisuseRaisesExactTextsAndChangesNothing) {
         } catch (const EWPException& e) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(cs.text)) << cs.what;
         }
-        EXPECT_EQ(Dump(block.FirstPar()), before) << cs.what;
+        EXPECT_EQ(DumpTree(block.FirstPar()), before) << cs.what;
         EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString()) << cs.what;
-        EXPECT_EQ(Dump(otherBlock.FirstPar()), "foreign") << cs.what;
+        EXPECT_EQ(DumpTree(otherBlock.FirstPar()), "foreign") << cs.what;
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(ParagraphLink, AFreeChainThatHoldsTheTargetIsRefused) {
     } catch (const EWPException& e) {
         EXPECT_EQ(e.Message(), "Circular reference!");
     }
-    EXPECT_EQ(Dump(x), "x|y|z");
+    EXPECT_EQ(DumpTree(x), "x|y|z");
 }
 
 TEST_F(ParagraphLink, UnlinkKeepsChildrenAndRecordsUndo) {
@@ -234,7 +234,7 @@ TEST_F(ParagraphLink, UnlinkKeepsChildrenAndRecordsUndo) {
     owned.first = a->UnlinkParagraph();
     ExpectTree("b|c");
     EXPECT_EQ(block.FirstPar(), b);
-    EXPECT_EQ(Dump(a), "a| a1| a2");
+    EXPECT_EQ(DumpTree(a), "a| a1| a2");
     EXPECT_EQ(a->ParentPar(), nullptr);
     ASSERT_EQ(doc.entries.size(), 1u);
     EXPECT_EQ(doc.entries[0].style, a);
@@ -243,7 +243,7 @@ TEST_F(ParagraphLink, UnlinkKeepsChildrenAndRecordsUndo) {
     block.undoActive = false;
     ChainOwner second;
     second.first = a->ChildPar()->UnlinkParagraph();
-    EXPECT_EQ(Dump(a), "a| a2");
+    EXPECT_EQ(DumpTree(a), "a| a2");
     EXPECT_EQ(a2->PrevPar(), nullptr);
     EXPECT_EQ(doc.entries.size(), 1u);
 }
@@ -253,7 +253,7 @@ TEST_F(ParagraphLink, UnlinkParagraphListCutsTheChain) {
     EXPECT_EQ(b->UnlinkParagraphListGetNextPar(), c);
     owned.first = b;
     ExpectTree("a| a1| a2");
-    EXPECT_EQ(Dump(b), "b|c");
+    EXPECT_EQ(DumpTree(b), "b|c");
     EXPECT_EQ(c->ParentPar(), nullptr);
     ChainOwner kids;
     kids.first = a1->UnlinkParagraphList();
@@ -276,7 +276,7 @@ TEST_F(ParagraphLink, AppendTreeAfterANodeAndIntoACell) {
     TParagraph* var2 = a1; // linked: cut out with its following siblings
     cell->AppendTree(var2);
     EXPECT_EQ(var2, nullptr);
-    EXPECT_EQ(Dump(cell->ChildPar()), "a1|a2|old");
+    EXPECT_EQ(DumpTree(cell->ChildPar()), "a1|a2|old");
     EXPECT_FALSE(a->HasChildren());
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
     TParagraph* none = nullptr;

@@ -123,14 +123,14 @@ TEST_F(ParagraphPropertyGrid, OutsideACellRaises) {
                     std::function<void()>([&] {
                         plain->AppendPropertyGrid(wpSameLevel, "a", "a", {}, 1, "", nullptr);
                     })}) {
-        const QString before = Dump(block.FirstPar());
+        const QString before = DumpTree(block.FirstPar());
         try {
             op();
             ADD_FAILURE();
         } catch (const EWPException& e) {
             EXPECT_EQ(e.Message(), "Function must be called with table cell");
         }
-        EXPECT_EQ(Dump(block.FirstPar()), before);
+        EXPECT_EQ(DumpTree(block.FirstPar()), before);
     }
 }
 

@@ -22,7 +22,7 @@ protected:
                 p->AppendChild()->SetText(parts[i]);
         }
     }
-    QString Tree() { return Dump(block.FirstPar()); }
+    QString Tree() { return DumpTree(block.FirstPar()); }
     TestBlock block;
 };
 
@@ -81,7 +81,7 @@ TEST_F(ParagraphSequence, DeleteKeepingChildrenTable) {
         for (int i = 0; i < c.index; ++i)
             victim = victim->NextPar();
         victim->DeleteParagraphKeepChildren();
-        EXPECT_EQ(Dump(b2.FirstPar()), c.expected);
+        EXPECT_EQ(DumpTree(b2.FirstPar()), c.expected);
         EXPECT_EQ(CheckLinks(b2.FirstPar(), nullptr), QString());
     }
     // The first child of a parent keeps its place among the siblings.
@@ -106,7 +106,7 @@ TEST_F(ParagraphSequence, FreeNextParAndDetach) {
     TParagraph* detached = block.FirstPar()->DetatchNextPar(&other);
     ChainOwner owner{detached};
     EXPECT_EQ(Tree(), "a");
-    EXPECT_EQ(Dump(detached), "b| c|d");
+    EXPECT_EQ(DumpTree(detached), "b| c|d");
     EXPECT_EQ(detached->ChildPar()->BlockLink(), &other);
     EXPECT_EQ(detached->NextPar()->BlockLink(), &other);
     EXPECT_EQ(detached->PrevPar(), nullptr);
@@ -122,17 +122,17 @@ TEST_F(ParagraphSequence, CopyListsAndSwap) {
     a->SetName("na");
     a->ASet(WPAT_IndentLeft, 720);
     ChainOwner one{a->CreateCopyList(true, a, {})};
-    EXPECT_EQ(Dump(one.first), "a| a1");
+    EXPECT_EQ(DumpTree(one.first), "a| a1");
     EXPECT_EQ(one.first->Name(), "");
     EXPECT_EQ(one.first->AGetDef(WPAT_IndentLeft, 0), 720);
     TParagraph* c = a->NextPar()->NextPar();
     ChainOwner two{a->CreateCopyList(false, c, {wpParCopyName, wpAssignCopyToSourceTemplateRef})};
-    EXPECT_EQ(Dump(two.first), "| |");
+    EXPECT_EQ(DumpTree(two.first), "| |");
     EXPECT_EQ(two.first->Name(), "na");
     EXPECT_EQ(a->SourceTemplate(), two.first);
     EXPECT_EQ(two.first->ParentPar(), nullptr);
     ChainOwner all{a->CreateCopyList(true, nullptr, {})};
-    EXPECT_EQ(Dump(all.first), "a| a1|b|c");
+    EXPECT_EQ(DumpTree(all.first), "a| a1|b|c");
     a->SetSourceTemplate(nullptr);
 
     // Swapping: the block's first paragraph follows; the last does nothing.
@@ -172,7 +172,7 @@ TEST_F(ParagraphSequence, CreateCopyForAnotherBlockMatchesStylesByName) {
     other.RTFProps()->ParStyles()->Add("Vorher");
     TParagraph* copy = p->CreateCopy(&other, {}, false);
     ChainOwner owner{copy};
-    EXPECT_EQ(Dump(copy), "Hallo| Kind");
+    EXPECT_EQ(DumpTree(copy), "Hallo| Kind");
     EXPECT_EQ(copy->BlockLink(), &other);
     EXPECT_EQ(copy->ChildPar()->RTFProps(), other.RTFProps());
     TWPRTFStyleElement* there = other.RTFProps()->ParStyles()->GetStyle(copy->Style());
@@ -220,18 +220,18 @@ TEST_F(ParagraphSequence, TemplateListsRoundTrip) {
     TParagraph* table = TParagraph::CreateTable(block.Append("t"));
     for (const char* t : {"r1", "r2"})
         table->AppendNewRow(true)->AppendNewCell(true)->SetText(t);
-    const QString rows = Dump(table->ChildPar());
+    const QString rows = DumpTree(table->ChildPar());
     TParagraph* firstRow = table->ChildPar();
     EXPECT_EQ(table->MoveChildrenToTemplate(), firstRow);
     EXPECT_EQ(table->TemplatePar(), firstRow);
     // The table shows copies of its templates.
     ASSERT_NE(table->ChildPar(), nullptr);
     EXPECT_NE(table->ChildPar(), firstRow);
-    EXPECT_EQ(Dump(table->ChildPar()), rows);
+    EXPECT_EQ(DumpTree(table->ChildPar()), rows);
     table->MoveTemplateToChildren();
     EXPECT_EQ(table->ChildPar(), firstRow);
     EXPECT_EQ(table->TemplatePar(), nullptr);
-    EXPECT_EQ(Dump(table->ChildPar()), rows);
+    EXPECT_EQ(DumpTree(table->ChildPar()), rows);
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 
     // From another node, with a row group first.
@@ -240,7 +240,7 @@ TEST_F(ParagraphSequence, TemplateListsRoundTrip) {
     TParagraph* group = table->MoveChildrenToTemplate(source, true, 2);
     EXPECT_EQ(group->ParagraphType(), wpIsTableRowGroup);
     EXPECT_EQ(group->AGetDef(WPAT_GROUPLEVEL, -1), 2);
-    EXPECT_EQ(Dump(table->TemplatePar()), WPParagraphTypeTag(wpIsTableRowGroup) + ":|m");
+    EXPECT_EQ(DumpTree(table->TemplatePar()), WPParagraphTypeTag(wpIsTableRowGroup) + ":|m");
     EXPECT_EQ(source->ChildPar(), nullptr);
     EXPECT_EQ(table->TemplatePar()->NextPar()->ParentPar(), table);
     EXPECT_EQ(table->MoveChildrenToTemplate(source, false, 0), nullptr);

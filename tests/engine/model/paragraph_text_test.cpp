@@ -165,7 +165,7 @@ TEST_F(ParagraphText, TrimRemovesBlanksTabsAndEmptyTrailingChildren) {
     TParagraph* c2 = q->AppendChild();
     c2->InsertQuickly(0, " \t", 0);
     q->Trim();
-    EXPECT_EQ(Dump(q->ChildPar()), "one");
+    EXPECT_EQ(DumpTree(q->ChildPar()), "one");
     EXPECT_EQ(q->Text(), "head");
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 }

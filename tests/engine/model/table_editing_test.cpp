@@ -135,7 +135,7 @@ TEST_F(TableEditing, MergeCellKeepingTheColumn) {
     EXPECT_EQ(s->FIsWidth, 0);
     EXPECT_EQ(s->Text(), "");
     EXPECT_EQ(s->ChildPar(), nullptr);
-    EXPECT_EQ(Dump(c), "td:x| y| below|td:|td:z");
+    EXPECT_EQ(DumpTree(c), "td:x| y| below|td:|td:z");
     // Into an empty cell the text goes at its start.
     table->rows(1)->cols(0)->MergeCell(true);
     EXPECT_EQ(Texts(table), "x,,z|y,,");

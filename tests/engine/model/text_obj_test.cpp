@@ -615,7 +615,7 @@ TEST_F(TextObj, SetEmbeddedTextAcrossParagraphsJoinsThem) {
     TWPTextObj* close = Put(q, 1, wpobjHyperlink, wpobjClosing);
     (void)mid;
     open->SetEmbeddedText("new");
-    EXPECT_EQ(Dump(block.FirstPar()), QStringLiteral("anewd|z"));
+    EXPECT_EQ(DumpTree(block.FirstPar()), QStringLiteral("anewd|z"));
     EXPECT_EQ(open->EmbeddedText(), QStringLiteral("new"));
     EXPECT_EQ(open->EndTag(), close); // the closing object moved with its character
     EXPECT_EQ(close->ParentPar(), p);
