@@ -2,7 +2,10 @@
 # Large documents through the whole program path (not CI): each file is
 # opened, laid out and exported to PDF complete by bench/pdf_driver, which
 # reports its peak resident memory; printed beside it is that memory as a
-# multiple of the file's size (the aim: at most 8 times).
+# multiple of the file's size (the aim: at most 8 times). With it, the
+# driver's --memory report says after each stage (load, format, paint,
+# write) where the memory goes: the process, malloc, the paragraph pool and
+# a census of the paragraphs and pages.
 #
 #   ./bench/large_documents.sh [WORKDIR] [which...]
 #
@@ -55,7 +58,7 @@ for w in "${which[@]}"; do
   file="$(make_file "$w")"
   size=$(stat -c %s "$file")
   echo "== $w: $file ($size bytes)"
-  report="$(/usr/bin/time -f 'elapsed_s %e' build/bench/bench/pdf_driver "$file" "$work/$w.pdf" 2>&1)" || {
+  report="$(/usr/bin/time -f 'elapsed_s %e' build/bench/bench/pdf_driver --memory "$file" "$work/$w.pdf" 2>&1)" || {
     echo "$report"
     echo "pdf_driver failed on $file"
     exit 1

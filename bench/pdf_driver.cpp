@@ -6,8 +6,12 @@
 // total, pages per second and the peak resident memory. An error is
 // printed and ends the program with exit code 1. With --qpdfwriter the pages
 // are painted on Qt's PDF writer instead: the baseline to compare with.
+// With --memory it prints after each stage where the memory goes
+// (bench/memory_census.h); in a build with the address sanitizer also the
+// heap's largest owners by allocation stack, after formatting and painting.
 //
-//   pdf_driver [--qpdfwriter] FILE OUT.pdf
+//   pdf_driver [--qpdfwriter] [--memory] FILE OUT.pdf
+#include "bench/memory_census.h"
 #include "bench/pdf_driver_run.h"
 
 #include "engine/document/document_startup.h"
@@ -27,15 +31,30 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
+    bool memory = false;
     int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--qpdfwriter") == 0) {
-        path = bench::TPdfDriverPath::QPdfWriterBaseline;
-        first = 2;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--qpdfwriter") == 0) {
+            path = bench::TPdfDriverPath::QPdfWriterBaseline;
+        } else if (std::strcmp(argv[first], "--memory") == 0) {
+            memory = true;
+        } else {
+            std::fprintf(stderr, "pdf_driver: unknown option %s\n", argv[first]);
+            return 2;
+        }
     }
     if (argc < first + 2) {
-        std::fprintf(stderr, "usage: pdf_driver [--qpdfwriter] FILE OUT.pdf\n");
+        std::fprintf(stderr, "usage: pdf_driver [--qpdfwriter] [--memory] FILE OUT.pdf\n");
         return 2;
     }
+    bench::TPdfDriverStageHook onStage;
+    if (memory)
+        onStage = [](const char* stage, TWPRTFDataCollection& doc) {
+            bench::PrintMemoryStage(stdout, stage, &doc);
+            if (std::strcmp(stage, "format") == 0 || std::strcmp(stage, "paint") == 0)
+                bench::PrintHeapProfile();
+            std::fflush(stdout);
+        };
     VerboraDocumentStartup();
     VerboraFormatsStartup();
     VerboraEditingEngineStartup();
@@ -43,7 +62,7 @@ int main(int argc, char** argv) {
     VerboraDrawingHooksStartup();
     const int rc =
         bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
-                            QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path);
+                            QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path, onStage);
     VerboraDrawingHooksShutdown();
     VerboraLayoutShutdown();
     VerboraEditingEngineShutdown();

@@ -14,6 +14,7 @@
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace verbora::bench {
@@ -45,6 +47,10 @@ inline long PeakResidentKB() {
 // library), or, as the baseline to compare with, Qt's PDF writer painted at
 // 600 dpi.
 enum class TPdfDriverPath { Exporter, QPdfWriterBaseline };
+
+// Called after each stage of a run ("load", "format", "paint", "write")
+// with the document, for a report of the memory it holds then.
+using TPdfDriverStageHook = std::function<void(const char* stage, TWPRTFDataCollection& doc)>;
 
 // The pages painted straight onto Qt's PDF writer.
 inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const QString& out,
@@ -77,7 +83,11 @@ inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const 
 // Loads, lays out and writes the PDF; raises what the engine raises.
 // Returns false when the file cannot be loaded.
 inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures,
-                           TPdfDriverPath path = TPdfDriverPath::Exporter) {
+                           TPdfDriverPath path = TPdfDriverPath::Exporter,
+                           const TPdfDriverStageHook& onStage = {}) {
+    const auto stage = [&](const char* name, TWPRTFDataCollection& d) {
+        if (onStage) onStage(name, d);
+    };
     // Laid out at a printer's resolution, measured from the font files.
     constexpr int Res = 600;
     kesto::platform::FontFileMeasureDevice device;
@@ -98,6 +108,8 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     const bool loaded = doc.LoadFromFile(in, QString());
     figures.LoadMs = t.restart();
     if (!loaded) return false;
+    stage("load", doc);
+    t.restart();
     TWPRTFEnginePaint engine;
     engine.SetRTFDataOrProps(&doc, nullptr);
     // Showing the body formats the whole text once; a second ReformatAll
@@ -106,10 +118,13 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     engine.InitializePaintPages();
     const int32_t pages = engine.PaintPageCount();
     figures.FormatMs = t.restart();
+    stage("format", doc);
+    t.restart();
 
     if (path == TPdfDriverPath::QPdfWriterBaseline) {
         PaintWithQPdfWriter(engine, pages, out, figures);
         figures.PaintMs = t.restart();
+        stage("paint", doc);
         return true;
     }
     // A new export run, as the main window's export starts one: the
@@ -123,6 +138,12 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     pdf.JPEGQuality = wpJPEG_75;
     pdf.CompressStreamMethod = wpCompressFastFlate;
     pdf.PDFAMode = wpPDFALevelA;
+    // SOURCE_DATE_EPOCH, as reproducible builds read it, fixes the file's
+    // dates: two runs over one document then give the same bytes, so a
+    // change can be shown to leave the PDF as it was.
+    bool epochOk = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochOk);
+    if (epochOk) pdf.Info.Date = pdf.Info.ModDate = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
     pdf.BeginDoc();
     try {
         for (int32_t i = 0; i < pages; ++i) {
@@ -139,6 +160,8 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
             ++figures.Pages;
         }
         figures.PaintMs = t.restart();
+        stage("paint", doc);
+        t.restart();
         pdf.EndDoc();
     } catch (...) {
         // A failed run leaves no half-written file under the target's name.
@@ -148,18 +171,20 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
         throw;
     }
     figures.WriteMs = t.restart();
+    stage("write", doc);
     return true;
 }
 
 // The whole run with its report: the figures on `report`, any error on
 // `errors`. Returns the exit code: 0 after a PDF with pages, 1 otherwise.
 inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report, std::FILE* errors,
-                        TPdfDriverPath path = TPdfDriverPath::Exporter) {
+                        TPdfDriverPath path = TPdfDriverPath::Exporter,
+                        const TPdfDriverStageHook& onStage = {}) {
     QElapsedTimer total;
     total.start();
     TPdfDriverFigures f;
     try {
-        if (!WritePdfOfFile(in, out, f, path)) {
+        if (!WritePdfOfFile(in, out, f, path, onStage)) {
             std::fprintf(errors, "pdf_driver: cannot load %s\n", qPrintable(in));
             return 1;
         }

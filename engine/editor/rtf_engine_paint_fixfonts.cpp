@@ -10,6 +10,7 @@
 #include "platform/graphics/font_resolver.h"
 
 #include <QHash>
+#include <utility>
 
 namespace verbora {
 
@@ -66,7 +67,8 @@ int32_t TWPRTFEnginePaint::FixFontsOfText(const QStringList& RelacementFonts, in
                 if (QChar::isHighSurrogate(c) && i + 1 < p->CharCount &&
                     QChar::isLowSurrogate(p->CharItem[size_t(i + 1)]))
                     ch = QChar::surrogateToUcs4(c, p->CharItem[size_t(i + 1)]);
-                const uint32_t word = size_t(i) < p->CharAttr.size() ? p->CharAttr[size_t(i)] : 0;
+                const uint32_t word =
+                    size_t(i) < p->CharAttr.size() ? std::as_const(p->CharAttr)[size_t(i)] : 0;
                 TWPCharAttr attr;
                 cache->GetCharAttr(word, attr);
                 const QString font = attr.HasCode(WPAT_CharFont)
@@ -81,9 +83,9 @@ int32_t TWPRTFEnginePaint::FixFontsOfText(const QStringList& RelacementFonts, in
                     p->NeedAttr();
                     const uint32_t nr = uint32_t(props->AddFontName(other));
                     uint32_t newWord = cache->GetNewIndex(word, WPAT_CharFont, int32_t(nr));
-                    p->CharAttr[size_t(i)] = newWord;
+                    p->CharAttr.Set(size_t(i), newWord);
                     if (ch > 0xFFFF && size_t(i + 1) < p->CharAttr.size())
-                        p->CharAttr[size_t(i + 1)] = newWord;
+                        p->CharAttr.Set(size_t(i + 1), newWord);
                     p->prop.insert(paprMustInit);
                     fixed = true;
                     break;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace verbora {
 
@@ -495,8 +496,10 @@ void TWPPagePainter::PaintCharacters() {
         const char16_t c = FPar->CharItem[size_t(pos)];
         const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
         xpos += cp.xoff;
+        // Read through a const array: a writable reference would move the
+        // attribute words of every painted paragraph to the heap.
         const uint32_t raw = FPar->HasAttr() && size_t(pos) < FPar->CharAttr.size()
-                                 ? FPar->CharAttr[size_t(pos)]
+                                 ? std::as_const(FPar->CharAttr)[size_t(pos)]
                                  : FPar->LoadedCharAttr();
         const uint32_t word = raw & FAttrMask;
         // An object's kind (a merge field, a footnote mark) adds to the
@@ -750,7 +753,7 @@ void TWPPagePainter::FillAllParBackgroundAfter() {
 void TWPPagePainter::PaintSoftHyphen() {
     if (!(FPass & 2) || FLineEnd < 0 || FLineEnd >= FPar->CharCount - 1) return;
     const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) < FPar->CharAttr.size()
-                              ? FPar->CharAttr[size_t(FLineEnd)]
+                              ? std::as_const(FPar->CharAttr)[size_t(FLineEnd)]
                               : 0;
     const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & LineFlagSoftHyphen) ||
                         FPar->CharItem[size_t(FLineEnd)] == SoftHyphen;

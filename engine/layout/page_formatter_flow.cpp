@@ -4,6 +4,7 @@
 #include "engine/model/paragraph.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -28,7 +29,8 @@ bool WPHasVisibleText(TParagraph* par) {
     if (par->Hidden()) return false;
     for (int32_t i = 0; i < par->CharCount; ++i) {
         if (par->CharItem[size_t(i)] <= 31) continue;
-        if (size_t(i) < par->CharAttr.size() && (par->CharAttr[size_t(i)] & WPCharFlagHidden))
+        if (size_t(i) < par->CharAttr.size() &&
+            (std::as_const(par->CharAttr)[size_t(i)] & WPCharFlagHidden))
             continue;
         return true;
     }

@@ -1,14 +1,24 @@
 // The two forms of TWPCharPosArray and the list of live arrays.
 //
-// The code of a packed array, record by record, each compared with the one
-// before it (a zero record before the first):
-//   one byte below 0x80    the width; height and base line as before, the
-//                          offset equal to the width before (the character
-//                          stands right after the previous one);
+// The code of a packed array starts with the byte of its form. Records
+// are coded each compared with the one before it (a zero record before
+// the first); a record "follows" that one when it has the same height and
+// base line and its offset equals that one's width (the character stands
+// right after the previous one).
+//
+// Form 0, a byte code, record by record:
+//   one byte below 0x80    the width of a record that follows;
 //   0x80 | flags           then, in this order, the height (flag 1), the
 //                          base line (flag 2) and the offset (flag 4) as
 //                          two bytes each where they differ, and the width
 //                          in two bytes (flag 8) or in one.
+// Form 1, a width table, for text whose characters take few widths (a run
+// of one font: its letters share a handful of advances): the count k of
+// widths (1 to 15), the k widths in two bytes each, then a half byte for
+// every record (the low half first): 0 to k - 1 for a record that follows
+// and has that width, 15 for one coded as in form 0 in the bytes that
+// come after the half bytes, in the order of the records.
+// Packing writes the shorter of the two.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
 
@@ -91,47 +101,148 @@ uint16_t Get16(const uint8_t*& in) {
     return v;
 }
 
-// At most nine bytes per record.
-size_t Encode(const TWPCharPos* r, size_t n, uint8_t* out) {
+constexpr uint8_t kByteForm = 0;
+constexpr uint8_t kWidthForm = 1;
+constexpr uint8_t kEscape = 15;
+constexpr size_t kMaxWidths = 15;
+
+bool Follows(const TWPCharPos& e, const TWPCharPos& prev) {
+    return e.Height == prev.Height && e.BASE == prev.BASE && e.xoff == prev.Width;
+}
+
+// One record in the byte code, at most nine bytes.
+uint8_t* PutRecord(const TWPCharPos& e, const TWPCharPos& prev, uint8_t* out) {
+    const bool h = e.Height != prev.Height, b = e.BASE != prev.BASE, x = e.xoff != prev.Width;
+    if (!h && !b && !x && e.Width < 0x80) {
+        *out++ = uint8_t(e.Width);
+        return out;
+    }
+    const bool wide = e.Width > 0xFF;
+    *out++ = uint8_t(0x80 | (h ? 1 : 0) | (b ? 2 : 0) | (x ? 4 : 0) | (wide ? 8 : 0));
+    if (h) Put16(out, e.Height);
+    if (b) Put16(out, e.BASE);
+    if (x) Put16(out, e.xoff);
+    if (wide)
+        Put16(out, e.Width);
+    else
+        *out++ = uint8_t(e.Width);
+    return out;
+}
+
+TWPCharPos GetRecord(const uint8_t*& in, const TWPCharPos& prev) {
+    const uint8_t c = *in++;
+    TWPCharPos e = prev;
+    e.xoff = prev.Width;
+    if (c < 0x80) {
+        e.Width = c;
+    } else {
+        if (c & 1) e.Height = Get16(in);
+        if (c & 2) e.BASE = Get16(in);
+        if (c & 4) e.xoff = Get16(in);
+        e.Width = (c & 8) ? Get16(in) : *in++;
+    }
+    return e;
+}
+
+// The byte code: at most 1 + 9 n bytes.
+size_t EncodeBytes(const TWPCharPos* r, size_t n, uint8_t* out) {
     uint8_t* const start = out;
+    *out++ = kByteForm;
     TWPCharPos prev{};
     for (size_t i = 0; i < n; ++i) {
-        const TWPCharPos& e = r[i];
-        const bool h = e.Height != prev.Height, b = e.BASE != prev.BASE, x = e.xoff != prev.Width;
-        if (!h && !b && !x && e.Width < 0x80) {
-            *out++ = uint8_t(e.Width);
-        } else {
-            const bool wide = e.Width > 0xFF;
-            *out++ = uint8_t(0x80 | (h ? 1 : 0) | (b ? 2 : 0) | (x ? 4 : 0) | (wide ? 8 : 0));
-            if (h) Put16(out, e.Height);
-            if (b) Put16(out, e.BASE);
-            if (x) Put16(out, e.xoff);
-            if (wide)
-                Put16(out, e.Width);
-            else
-                *out++ = uint8_t(e.Width);
-        }
-        prev = e;
+        out = PutRecord(r[i], prev, out);
+        prev = r[i];
     }
     return size_t(out - start);
 }
 
-void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
+// The width table, or 0 when no record that follows is there to use one:
+// at most 2 + 2 kMaxWidths + (n + 1) / 2 + 9 n bytes.
+size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
+    // The widths of the records that follow, with their counts; a text of
+    // many widths is coded well enough by its most frequent first ones.
+    constexpr size_t kCounted = 64;
+    uint16_t widths[kCounted];
+    uint32_t counts[kCounted];
+    size_t distinct = 0;
     TWPCharPos prev{};
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = *in++;
-        TWPCharPos e = prev;
-        e.xoff = prev.Width;
-        if (c < 0x80) {
-            e.Width = c;
-        } else {
-            if (c & 1) e.Height = Get16(in);
-            if (c & 2) e.BASE = Get16(in);
-            if (c & 4) e.xoff = Get16(in);
-            e.Width = (c & 8) ? Get16(in) : *in++;
+        if (Follows(r[i], prev)) {
+            size_t w = 0;
+            while (w < distinct && widths[w] != r[i].Width)
+                ++w;
+            if (w < distinct) {
+                ++counts[w];
+            } else if (distinct < kCounted) {
+                widths[distinct] = r[i].Width;
+                counts[distinct++] = 1;
+            }
         }
-        r[i] = e;
+        prev = r[i];
+    }
+    if (distinct == 0) return 0;
+    // The most frequent first (a stable order: the same records always
+    // give the same code).
+    size_t order[kCounted];
+    for (size_t w = 0; w < distinct; ++w)
+        order[w] = w;
+    std::stable_sort(order, order + distinct,
+                     [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+    const size_t k = std::min(distinct, kMaxWidths);
+    uint16_t table[kMaxWidths];
+    uint8_t* const start = out;
+    *out++ = kWidthForm;
+    *out++ = uint8_t(k);
+    for (size_t w = 0; w < k; ++w) {
+        table[w] = widths[order[w]];
+        Put16(out, table[w]);
+    }
+    uint8_t* const halves = out;
+    uint8_t* escapes = halves + (n + 1) / 2;
+    std::memset(halves, 0, (n + 1) / 2);
+    prev = TWPCharPos{};
+    for (size_t i = 0; i < n; ++i) {
+        const TWPCharPos& e = r[i];
+        size_t w = k;
+        if (Follows(e, prev)) {
+            w = 0;
+            while (w < k && table[w] != e.Width)
+                ++w;
+        }
+        uint8_t half = kEscape;
+        if (w < k)
+            half = uint8_t(w);
+        else
+            escapes = PutRecord(e, prev, escapes);
+        halves[i / 2] |= uint8_t(half << ((i & 1) * 4));
         prev = e;
+    }
+    return size_t(escapes - start);
+}
+
+void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
+    TWPCharPos prev{};
+    if (*in++ == kByteForm) {
+        for (size_t i = 0; i < n; ++i)
+            prev = r[i] = GetRecord(in, prev);
+        return;
+    }
+    const size_t k = *in++;
+    uint16_t table[kMaxWidths];
+    for (size_t w = 0; w < k; ++w)
+        table[w] = Get16(in);
+    const uint8_t* halves = in;
+    const uint8_t* escapes = halves + (n + 1) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t half = uint8_t((halves[i / 2] >> ((i & 1) * 4)) & 0xF);
+        if (half == kEscape) {
+            prev = r[i] = GetRecord(escapes, prev);
+        } else {
+            TWPCharPos e = prev;
+            e.xoff = prev.Width;
+            e.Width = table[half];
+            prev = r[i] = e;
+        }
     }
 }
 
@@ -178,20 +289,25 @@ void TWPCharPosArray::Pack() {
         FBits = 0;
         return;
     }
+    // Both codes side by side, the shorter kept.
+    const size_t room = 2 + 2 * kMaxWidths + (n + 1) / 2 + 9 * n;
     static std::vector<uint8_t> scratch;
-    if (scratch.size() < n * 9) scratch.resize(n * 9);
-    const size_t bytes = Encode(Records(h), n, scratch.data());
+    if (scratch.size() < 2 * room) scratch.resize(2 * room);
+    const size_t byteCode = EncodeBytes(Records(h), n, scratch.data());
+    const size_t widthCode = EncodeWidths(Records(h), n, scratch.data() + room);
+    const bool widths = widthCode > 0 && widthCode < byteCode;
+    const size_t bytes = widths ? widthCode : byteCode;
     auto* p = static_cast<Packed*>(AllocateArrayBlock(PackedBytes(bytes)));
     if (!p) return;
     assert((reinterpret_cast<uintptr_t>(p) & 1u) == 0);
     p->size = uint32_t(n);
     p->bytes = uint32_t(bytes);
-    std::memcpy(p + 1, scratch.data(), bytes);
+    std::memcpy(p + 1, scratch.data() + (widths ? room : 0), bytes);
     FreeLive(h);
     FBits = reinterpret_cast<uintptr_t>(p) | 1u;
     ++gPackedCount;
     // A scratch block of a long paragraph is not kept for ever.
-    if (scratch.size() > (size_t(1) << 20)) std::vector<uint8_t>().swap(scratch);
+    if (scratch.size() > (size_t(1) << 21)) std::vector<uint8_t>().swap(scratch);
 }
 
 void TWPCharPosArray::Unpack() const {

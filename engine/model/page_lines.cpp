@@ -4,9 +4,27 @@
 
 namespace verbora {
 
+namespace {
+// The first storage of a page, and the least it grows by.
+constexpr int32_t kLineCapacityFirst = 8;
+} // namespace
+
+// A page of text holds some fifty lines, and a long document has tens of
+// thousands of pages: storage that grew in whole steps of LineCapacityStep
+// left about half of each page's records unused. Growing by a quarter
+// leaves at most a quarter, and the few copies a page makes on the way
+// are small. The storage is reserved exactly, as a vector would double
+// it; only a page of hundreds of lines, whose steps are cut to
+// LineCapacityStep, lets the vector double, so that its growth still
+// costs linear time.
 int32_t TWPVirtPageLines::AppendLine(const TWPVirtPageImageLineRef& lineData) {
-    if (iLineResCount >= LineCapacity())
-        fLineRes.resize(size_t(LineCapacity()) + size_t(LineCapacityStep));
+    if (iLineResCount >= LineCapacity()) {
+        const int32_t cap = LineCapacity();
+        const int32_t step = std::clamp(cap / 4, kLineCapacityFirst, LineCapacityStep);
+        const size_t grown = size_t(cap) + size_t(step);
+        if (step < LineCapacityStep) fLineRes.reserve(grown);
+        fLineRes.resize(grown);
+    }
     fLineRes[size_t(iLineResCount)] = lineData;
     return iLineResCount++;
 }

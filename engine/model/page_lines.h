@@ -37,7 +37,7 @@ struct TWPVirtPageImageLineRef {
 
 class TWPVirtPageLines {
 public:
-    // Storage grows in steps of this many records.
+    // Storage grows by a quarter, by at most this many records at a time.
     static constexpr int32_t LineCapacityStep = 100;
 
     // Appends a copy of the record and returns its index.

@@ -10,6 +10,7 @@
 // temporary file there instead and is read back when it is written out;
 // the small ones that are still changed (page dictionaries, annotations)
 // stay in memory. The file made is the same either way.
+#include "platform/pdfengine/block_list.h"
 #include "platform/pdfengine/temp_file.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
     static constexpr int64_t kDefaultSpillBytes = 1024;
 
     int reserve() {
-        FEntries.emplace_back();
+        FEntries.push_back(Entry{});
         return int(FEntries.size());
     }
     // Whether a body may still be changed: a final one goes to the
@@ -65,7 +66,7 @@ private:
         uint32_t length = 0; // and how long (0: not there)
         uint32_t held = 0;   // in memory: index in FHeld + 1
     };
-    std::vector<Entry> FEntries;
+    BlockList<Entry> FEntries;
     std::vector<std::string> FHeld;
     std::vector<uint32_t> FFreeHeld;
     TempFile FSpill;

@@ -628,9 +628,7 @@ std::string Document::structureTree() {
     if (FElems.empty()) return std::string();
     const int root = FStore.reserve();
     const int document = FStore.reserve();
-    const std::vector<StructTree::Elem*> order = FElems.inIdOrder();
-    for (StructTree::Elem* e : order)
-        e->object = FStore.reserve();
+    FElems.forInIdOrder([&](StructTree::Elem& e) { e.object = FStore.reserve(); });
     auto parentObject = [&](const StructTree::Elem& e) {
         const StructTree::Elem* parent = e.parent != 0 ? FElems.find(e.parent) : nullptr;
         return parent ? parent->object : document;
@@ -640,8 +638,7 @@ std::string Document::structureTree() {
     // another page needs a reference dictionary. The optional /Type is
     // left out: every element is reached as a structure element. Nothing
     // changes an element's body again: it need not wait in memory.
-    for (const StructTree::Elem* ep : order) {
-        const StructTree::Elem& e = *ep;
+    FElems.forInIdOrder([&](const StructTree::Elem& e) {
         int pg = -1;
         FElems.forKids(e, [&](const StructTree::Kid& k) {
             if (!k.element && pg < 0) pg = k.page;
@@ -671,8 +668,13 @@ std::string Document::structureTree() {
             body += "/K[" + kids + ']';
         body += ">>";
         FStore.set(e.object, std::move(body), ObjectStore::Body::Final);
-    }
+    });
+    // The two long arrays below name an object for every top-level
+    // element and every MCID: reserved at their largest ("9999999 0 R "),
+    // they are built without a copy as they grow.
+    constexpr size_t kRefText = 12;
     std::string top;
+    top.reserve(FRootKids.size() * kRefText);
     for (int32_t id : FRootKids) {
         const StructTree::Elem* e = FElems.find(id);
         if (!top.empty()) top += ' ';
@@ -682,6 +684,10 @@ std::string Document::structureTree() {
     // The parent tree: for each page with marked content, the element of
     // every MCID in order.
     std::string nums;
+    size_t mcids = 0;
+    for (const PageInfo& p : FPages)
+        mcids += p.mcidOwners.size() + 1;
+    nums.reserve(mcids * kRefText);
     int next = 0;
     for (const PageInfo& p : FPages) {
         if (p.structParents < 0) continue;

@@ -30,14 +30,15 @@ StructTree::Elem& StructTree::get(int32_t id, bool& made) {
     }
     made = true;
     if ((FElems.size() + 1) * 2 > FSlots.size()) grow();
-    FElems.push_back(Elem{});
-    FElems.back().id = id;
+    Elem fresh;
+    fresh.id = id;
+    Elem& e = FElems.push_back(fresh);
     const size_t mask = FSlots.size() - 1;
     size_t s = SlotOf(id, mask);
     while (FSlots[s] != 0)
         s = (s + 1) & mask;
     FSlots[s] = uint32_t(FElems.size());
-    return FElems.back();
+    return e;
 }
 
 void StructTree::grow() {
@@ -59,7 +60,7 @@ void StructTree::setTag(Elem& e, const std::string& tag) {
 }
 
 void StructTree::addKid(Elem& e, const Kid& kid) {
-    FKids.push_back({kid, kNone});
+    FKids.push_back(KidNode::of(kid));
     const uint32_t k = uint32_t(FKids.size() - 1);
     if (e.lastKid == kNone)
         e.firstKid = k;
@@ -68,13 +69,17 @@ void StructTree::addKid(Elem& e, const Kid& kid) {
     e.lastKid = k;
 }
 
-std::vector<StructTree::Elem*> StructTree::inIdOrder() {
-    std::vector<Elem*> order;
-    order.reserve(FElems.size());
-    for (Elem& e : FElems)
-        order.push_back(&e);
+std::vector<uint32_t> StructTree::idOrder() const {
+    bool sorted = true;
+    for (size_t i = 1; i < FElems.size() && sorted; ++i)
+        sorted = FElems[i - 1].id < FElems[i].id;
+    if (sorted) return {};
+    std::vector<uint32_t> order(FElems.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    // Ids are unique, so the order is that of a stable sort as well.
     std::sort(order.begin(), order.end(),
-              [](const Elem* a, const Elem* b) { return a->id < b->id; });
+              [this](uint32_t a, uint32_t b) { return FElems[a].id < FElems[b].id; });
     return order;
 }
 

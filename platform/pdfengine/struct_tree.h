@@ -2,9 +2,13 @@
 // The structure elements of a tagged document while its pages are drawn.
 // A document has one element for every paragraph, so an element is a small
 // record: its tag a number in a table of the tag names met, its kids in one
-// list shared by all elements, and the element found by its id through an
-// open hash table. Elements are visited in the order of their ids, as the
-// structure tree is written.
+// list shared by all elements (twelve bytes a kid), and the element found
+// by its id through an open hash table. Elements are visited in the order
+// of their ids, as the structure tree is written. The records of a long
+// document run into millions and are held until the file is written, so
+// they live in blocks (block_list.h).
+#include "platform/pdfengine/block_list.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -36,7 +40,7 @@ public:
     bool empty() const { return FElems.empty(); }
     size_t size() const { return FElems.size(); }
     // The element of `id` (not 0), made when missing; `made` says whether
-    // it was. The reference holds until the next element is made.
+    // it was.
     Elem& get(int32_t id, bool& made);
     Elem* find(int32_t id);
     const Elem* find(int32_t id) const { return const_cast<StructTree*>(this)->find(id); }
@@ -46,20 +50,42 @@ public:
     // Calls f(kid) for each kid of `e` in order.
     template <typename F> void forKids(const Elem& e, F f) const {
         for (uint32_t k = e.firstKid; k != kNone; k = FKids[k].next)
-            f(FKids[k].kid);
+            f(FKids[k].kid());
     }
-    // The elements in the order of their ids.
-    std::vector<Elem*> inIdOrder();
+    // Calls f(element) for each element in the order of their ids.
+    template <typename F> void forInIdOrder(F f) {
+        // Paragraphs are met in the order of their ids, mostly: then the
+        // elements are visited where they stand, without an index of them.
+        if (const std::vector<uint32_t> order = idOrder(); order.empty())
+            for (size_t i = 0; i < FElems.size(); ++i)
+                f(FElems[i]);
+        else
+            for (uint32_t i : order)
+                f(FElems[i]);
+    }
 
 private:
+    // A kid as stored: an element's id with kElementMark in `b`, or the
+    // page index and MCID (both below kElementMark).
     struct KidNode {
-        Kid kid;
+        static constexpr uint32_t kElementMark = 0x80000000u;
+        uint32_t a = 0, b = 0;
         uint32_t next = kNone;
+        static KidNode of(const Kid& kid) {
+            return kid.element ? KidNode{uint32_t(kid.id), kElementMark, kNone}
+                               : KidNode{uint32_t(kid.page), uint32_t(kid.mcid), kNone};
+        }
+        Kid kid() const {
+            return b == kElementMark ? Kid{true, int32_t(a), 0, 0} : Kid{false, 0, int(a), int(b)};
+        }
     };
     void grow();
+    // The element indices in the order of their ids; empty when the
+    // elements already stand in that order.
+    std::vector<uint32_t> idOrder() const;
 
-    std::vector<Elem> FElems;
-    std::vector<KidNode> FKids;
+    BlockList<Elem> FElems;
+    BlockList<KidNode> FKids;
     std::vector<std::string> FTags;
     std::unordered_map<std::string, uint32_t> FTagIndex;
     // Open addressing: element index + 1, 0 for a free slot; the size is a

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace verbora {
@@ -159,6 +160,37 @@ TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
         EXPECT_TRUE(errors.contains(c.In)) << errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+// Painting reads the attribute words; it must not move them to the heap. A
+// paragraph whose characters share one attribute keeps it in twelve bytes,
+// and a painted document of 100 MB of text held 400 MB more when every
+// painted paragraph's words were materialised.
+TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
+    QByteArray body = "\\paperw11906\\paperh16838 ";
+    for (int i = 0; i < 120; ++i)
+        body += "Die Klasse faehrt am Montag ins Schullandheim, Zeile " + QByteArray::number(i) +
+                ", und kommt am Freitag zurueck; die Eltern holen sie ab.\\par ";
+    const QString in = Write(QStringLiteral("kompakt.rtf"), kHead + body + "}");
+    const QString out = Dir.filePath(QStringLiteral("kompakt.pdf"));
+    std::vector<std::string> checked;
+    const auto onStage = [&](const char* stage, TWPRTFDataCollection& doc) {
+        int32_t paragraphs = 0, onHeap = 0;
+        for (TParagraph* p = TWPRTFDataBlock::_FirstPar(doc.Body()); p; p = p->NextPar()) {
+            ++paragraphs;
+            onHeap += p->CharAttr.IsUniform() ? 0 : 1;
+        }
+        EXPECT_GE(paragraphs, 120) << stage;
+        EXPECT_EQ(onHeap, 0) << stage;
+        checked.push_back(stage);
+    };
+    std::FILE* r = std::tmpfile();
+    std::FILE* e = std::tmpfile();
+    EXPECT_EQ(bench::RunPdfDriver(in, out, r, e, bench::TPdfDriverPath::Exporter, onStage), 0)
+        << ReadBack(e).toStdString();
+    ReadBack(r);
+    EXPECT_EQ(checked, (std::vector<std::string>{"load", "format", "paint", "write"}));
+    EXPECT_GE(PdfPages(out).size(), size_t(2));
 }
 
 } // namespace

@@ -69,6 +69,24 @@ std::vector<PackCase> PackCases() {
         mixed.push_back(c);
     }
     cases.push_back({"random", mixed});
+    // Lines of text in one font: its letters share a few widths (some past
+    // one byte), each line starting at offset 0.
+    const uint16_t letterWidths[] = {46, 23, 51, 18, 70, 200, 46, 46, 23, 51};
+    std::vector<TWPCharPos> text;
+    for (int i = 0; i < 1001; ++i) {
+        const uint16_t w = letterWidths[rnd() % std::size(letterWidths)];
+        const uint16_t x = i % 60 == 0 || text.empty() ? 0 : text.back().Width;
+        text.push_back({40, w, 32, x});
+    }
+    cases.push_back({"lines of text of few widths", text});
+    // More widths than a table holds, and a size change in between.
+    std::vector<TWPCharPos> many;
+    for (int i = 0; i < 400; ++i) {
+        const uint16_t x = many.empty() ? 0 : many.back().Width;
+        many.push_back({uint16_t(i < 200 ? 40 : 60), uint16_t(10 + i % 40), 32, x});
+    }
+    cases.push_back({"more widths than a table holds", many});
+    cases.push_back({"an odd count of one width", std::vector<TWPCharPos>(7, {40, 30, 32, 30})});
     return cases;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/model/page_lines.h"
 #include "paragraph_fixture.h"
 
+#include <algorithm>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -232,15 +234,21 @@ TEST(PageLines, StorageGrowsAndCountsStayInside) {
     for (int i = 0; i < 150; ++i) {
         rec.Y = i;
         EXPECT_EQ(lines.AppendLine(rec), i);
+        // A page's storage holds at most a quarter (or a few records) more
+        // than its lines: a document of tens of thousands of pages would
+        // otherwise hold as much unused as used.
+        const int n = i + 1;
+        EXPECT_LE(lines.LineCapacity(), n + std::max(n / 4, 8)) << n;
     }
     EXPECT_EQ(lines.LineCount(), 150);
-    EXPECT_EQ(lines.LineCapacity(), 200);
     TWPVirtPageImageLineRef out;
-    ASSERT_TRUE(lines.GetLine(149, out));
-    EXPECT_EQ(out.Y, 149);
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(lines.GetLine(i, out));
+        EXPECT_EQ(out.Y, i);
+    }
     EXPECT_FALSE(lines.GetLine(150, out));
     EXPECT_FALSE(lines.GetLine(-1, out));
-    lines.SetLineCount(201); // beyond the storage: refused
+    lines.SetLineCount(lines.LineCapacity() + 1); // beyond the storage: refused
     EXPECT_EQ(lines.LineCount(), 150);
     lines.SetLineCount(10);
     EXPECT_EQ(lines.LineCount(), 10);

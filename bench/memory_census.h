@@ -1,0 +1,181 @@
+#pragma once
+// Where the memory of a large document goes, for the whole-process driver
+// (pdf_driver --memory): after each stage the process's resident memory,
+// the heap the allocator holds, the paragraph pool, and a census of the
+// body's paragraphs and pages, each part with the bytes its heap blocks
+// take (the block sizes as the pool and glibc's malloc round them). The
+// census reads the paragraphs through their public arrays only; what it
+// cannot see from there (the layout values kept out of line, the objects
+// of the text, the PDF engine's own records) is the rest of the heap.
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/block_pool.h"
+#include "engine/model/char_pos_array.h"
+#include "engine/model/paragraph.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTO_CENSUS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_CENSUS_ASAN 1
+#endif
+#endif
+#ifdef KESTO_CENSUS_ASAN
+#include <sanitizer/common_interface_defs.h>
+// The sanitizer's allocator statistics (GCC ships no header for them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_heap_size();
+#else
+#include <malloc.h>
+#endif
+
+namespace verbora::bench {
+
+// The bytes a heap block of `bytes` takes: a class of the paragraph pool
+// (8-byte steps up to its largest block), else a glibc chunk (the size
+// word, 16-byte steps, at least 32 bytes).
+inline size_t BlockBytes(size_t bytes) {
+    if (bytes == 0) return 0;
+    if (bytes <= SmallBlockPool::kMaxBlock)
+        return (bytes + SmallBlockPool::kGranule - 1) / SmallBlockPool::kGranule *
+               SmallBlockPool::kGranule;
+    return std::max<size_t>(32, (bytes + 8 + 15) & ~size_t(15));
+}
+
+// VmRSS and VmHWM of /proc/self/status, in KiB.
+inline void ResidentKB(long& now, long& peak) {
+    now = peak = 0;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) now = std::atol(line + 6);
+        if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+    }
+    std::fclose(f);
+}
+
+struct TMemoryCensus {
+    size_t Paragraphs = 0, Chars = 0, Lines = 0;
+    size_t RecordBytes = 0;
+    size_t TextBytes = 0;
+    size_t AttrBytes = 0, AttrArrays = 0;
+    size_t PosLiveBytes = 0, PosLiveArrays = 0, PosPackedArrays = 0, PosPackedChars = 0;
+    size_t ObjIndexBytes = 0;
+    size_t LineBytes = 0;
+    size_t Pages = 0, PageLines = 0, PageLineBytesUsed = 0, PageLineBytesHeld = 0;
+
+    void Take(const TParagraph* p) {
+        ++Paragraphs;
+        Chars += size_t(std::max(0, p->CharCount));
+        RecordBytes += BlockBytes(sizeof(TParagraph));
+        if (p->CharItem.capacity() > TWPInlineArray<char16_t>::kInline)
+            TextBytes += BlockBytes(4 + p->CharItem.capacity() * sizeof(char16_t));
+        if (!p->CharAttr.IsUniform()) {
+            ++AttrArrays;
+            AttrBytes += BlockBytes(4 + p->CharAttr.HeapLength() * sizeof(uint32_t));
+        }
+        if (p->CharPos.IsPacked()) {
+            ++PosPackedArrays;
+            PosPackedChars += p->CharPos.size();
+        } else if (p->CharPos.HasStorage()) {
+            ++PosLiveArrays;
+            PosLiveBytes += BlockBytes(sizeof(char_pos_detail::Live) +
+                                       p->CharPos.capacity() * sizeof(TWPCharPos));
+        }
+        if (p->_CharObjectIndex.HasStorage())
+            ObjIndexBytes += BlockBytes(8 + p->_CharObjectIndex.capacity() * sizeof(uint16_t));
+        Lines += p->Lines.size();
+        if (p->Lines.HasStorage()) LineBytes += BlockBytes(8 + p->Lines.capacity() * sizeof(TLine));
+    }
+
+    // Every paragraph of the block, children and templates included; one
+    // top-level paragraph's subtree at a time, so that the walk itself
+    // adds nothing worth counting.
+    void TakeBlock(TWPRTFDataBlock* block) {
+        std::vector<const TParagraph*> pending;
+        for (const TParagraph* top = TWPRTFDataBlock::_FirstPar(block); top; top = top->NextPar()) {
+            pending.push_back(top);
+            while (!pending.empty()) {
+                const TParagraph* p = pending.back();
+                pending.pop_back();
+                Take(p);
+                for (const TParagraph* below : {p->ChildPar(), p->TemplatePar()})
+                    for (const TParagraph* c = below; c; c = c->NextPar())
+                        pending.push_back(c);
+            }
+        }
+        for (int32_t i = 0; i < block->PageCount(); ++i) {
+            const TWPVirtPage* page = block->GetAPage(i);
+            if (!page) continue;
+            ++Pages;
+            PageLines += size_t(page->LineCount());
+            PageLineBytesUsed += size_t(page->LineCount()) * sizeof(TWPVirtPageImageLineRef);
+            PageLineBytesHeld += size_t(page->LineCapacity()) * sizeof(TWPVirtPageImageLineRef);
+        }
+    }
+};
+
+// Prints one stage's figures to `out`, in MB (10^6 bytes, as the file
+// sizes are given), the census of the body when `doc` is given.
+inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollectionBase* doc) {
+    constexpr double MB = 1e6;
+    long rss = 0, hwm = 0;
+    ResidentKB(rss, hwm);
+#ifdef KESTO_CENSUS_ASAN
+    const size_t heapInUse = __sanitizer_get_current_allocated_bytes();
+    const size_t heapHeld = __sanitizer_get_heap_size();
+#else
+    const struct mallinfo2 mi = mallinfo2();
+    const size_t heapInUse = mi.uordblks + mi.hblkhd;
+    const size_t heapHeld = mi.arena + mi.hblkhd;
+#endif
+    const SmallBlockPool::Stats pool = ParagraphBlockPool().GetStats();
+    std::fprintf(out,
+                 "memory %s: rss %.1f peak %.1f | malloc in use %.1f held %.1f | paragraph pool "
+                 "in use %.1f chunks %.1f | positions live %.1f, %zu packed arrays\n",
+                 stage, rss * 1024.0 / MB, hwm * 1024.0 / MB, double(heapInUse) / MB,
+                 double(heapHeld) / MB, double(pool.BytesInUse) / MB,
+                 double(pool.Chunks * SmallBlockPool::kChunkBytes) / MB,
+                 double(WPCharPosLiveBytes()) / MB, WPCharPosPackedCount());
+    if (!doc || !doc->Body()) return;
+    TMemoryCensus c;
+    c.TakeBlock(doc->Body());
+    const auto row = [out](const char* what, size_t bytes, const char* note) {
+        std::fprintf(out, "  %-34s %9.1f MB  %s\n", what, double(bytes) / MB, note);
+    };
+    std::fprintf(out, "  body: %zu paragraphs, %zu characters, %zu lines, %zu pages\n",
+                 c.Paragraphs, c.Chars, c.Lines, c.Pages);
+    char note[128];
+    std::snprintf(note, sizeof note, "%zu bytes each", BlockBytes(sizeof(TParagraph)));
+    row("paragraph records", c.RecordBytes, note);
+    row("text", c.TextBytes, "");
+    std::snprintf(note, sizeof note, "%zu arrays on the heap", c.AttrArrays);
+    row("attribute words", c.AttrBytes, note);
+    std::snprintf(note, sizeof note, "%zu live arrays; %zu packed arrays of %zu characters",
+                  c.PosLiveArrays, c.PosPackedArrays, c.PosPackedChars);
+    row("character positions, live", c.PosLiveBytes, note);
+    row("object index", c.ObjIndexBytes, "");
+    row("line records of the paragraphs", c.LineBytes, "");
+    std::snprintf(note, sizeof note, "%zu records of %zu bytes; %.1f MB held", c.PageLines,
+                  sizeof(TWPVirtPageImageLineRef), double(c.PageLineBytesHeld) / MB);
+    row("line records of the pages, used", c.PageLineBytesUsed, note);
+}
+
+// Under the address sanitizer: the heap's largest owners by allocation
+// stack (the paragraph pool hands its blocks to operator new there, so
+// they are listed too). Nothing in other builds.
+inline void PrintHeapProfile() {
+#ifdef KESTO_CENSUS_ASAN
+    __sanitizer_print_memory_profile(95, 40);
+#endif
+}
+
+} // namespace verbora::bench

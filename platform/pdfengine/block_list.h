@@ -1,0 +1,34 @@
+#pragma once
+// An append-only list in blocks of a fixed count. The records a long
+// document makes for every paragraph and every object (structure elements,
+// their kids, the object table) run into millions and are held until the
+// file is written: a vector would double its storage as it grows, hold up
+// to half of it unused, and hold the old and the new copy at once while it
+// moves. Here an element never moves, and at most one block is partly
+// unused.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace kesto::pdfengine {
+
+template <typename T> class BlockList {
+public:
+    static constexpr size_t kBlock = 4096;
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    T& operator[](size_t i) { return FBlocks[i / kBlock][i % kBlock]; }
+    const T& operator[](size_t i) const { return FBlocks[i / kBlock][i % kBlock]; }
+    T& push_back(const T& value) {
+        if (FSize == FBlocks.size() * kBlock) FBlocks.push_back(std::make_unique<T[]>(kBlock));
+        T& slot = (*this)[FSize++];
+        slot = value;
+        return slot;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> FBlocks;
+    size_t FSize = 0;
+};
+
+} // namespace kesto::pdfengine
