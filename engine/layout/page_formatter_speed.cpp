@@ -245,6 +245,10 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
     };
     int32_t nextStart = 1; // the next page whose resume point may come
     size_t nextParState = 0;
+    // With no paragraph marked, the last page start is resumed at, as
+    // before paragraph states were kept: a change made without a mark
+    // still reaches the last page.
+    ResumePoint pageStart;
     TParagraph* prevTop = nullptr;
     TParagraph* rest = nullptr; // the first top-level paragraph not passed
     SubtreePars subtree;
@@ -284,6 +288,7 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
                 found.Page = nextStart;
                 found.ParState = -1;
                 found.ParStatesBefore = nextParState;
+                pageStart = found;
                 atPageStart = true;
             }
             ++nextStart;
@@ -309,6 +314,7 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
             ++consumed;
         }
     }
+    if (!rest) return pageStart;
     for (TParagraph* p = rest; p; p = p->Next())
         if (Dirty(p)) found.LastChanged = p;
     return found;
