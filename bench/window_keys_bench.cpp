@@ -14,6 +14,10 @@
 // pending, at page 3 of the 3-page document, at pages 5, 150 and 295 of
 // the long one, and at a line start near the start of the long one (every
 // key breaks the lines after it anew). See WindowKeys for the figures.
+// Wrapping keys: near the start of the long one, keys that each make the
+// paragraph a line longer or shorter, so that every later line of the
+// text (which has no page breaks) moves by a line: the layout meets the
+// old one only where a page absorbs the line (see WindowWrappingKeys).
 //
 // Click: the status update of a click into the unchanged document (word
 // and line counts of the whole document are read from what was kept).
@@ -24,6 +28,8 @@
 #include "engine/accessories/spell_coupling.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/rich_text.h"
 #include "engine/model/paragraph.h"
 #include "school_text.h"
@@ -125,6 +131,33 @@ double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+// The pages a key laid out anew: a page the formatter makes computes a
+// field of its own from its size that nothing else writes, so a mark left
+// there before the key shows the pages the layout kept (taken over where
+// it met the old layout).
+constexpr int32_t KeptPageMark = -777;
+
+void MarkPages(TWPRTFDataBlock* body) {
+    for (int32_t i = 0; i < body->_PageListCount(); ++i)
+        body->GetAPage(i)->Fmaxy_on_page_possible = KeptPageMark;
+}
+
+int NewPages(TWPRTFDataBlock* body) {
+    int made = 0;
+    for (int32_t i = 0; i < body->_PageListCount(); ++i)
+        made += body->GetAPage(i)->Fmaxy_on_page_possible != KeptPageMark;
+    return made;
+}
+
+// The mean shows what the median hides: the few keys of a run that lay
+// out many pages.
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
 }
 
 void Keys(benchmark::State& state, int paragraphs, int page) {
@@ -270,8 +303,9 @@ struct WindowKey {
 // fires, so the CPU time is the program's own. The paint time is that of
 // the viewport's last paint. Not inlined: a profiler collects just this
 // (callgrind's --toggle-collect='*OneWindowKey*').
-[[gnu::noinline]] WindowKey OneWindowKey(const WindowTimers& timers, QWidget* editor, QChar c,
-                                         PaintCounter& counter, const EventCounter& events) {
+[[gnu::noinline]] WindowKey OneWindowKey(const WindowTimers& timers, QWidget* editor, int key,
+                                         const QString& text, PaintCounter& counter,
+                                         const EventCounter& events) {
     WindowKey k;
     const int paintsBefore = counter.paints;
     const int64_t pixelsBefore = counter.pixels;
@@ -280,8 +314,7 @@ struct WindowKey {
     counter.clock = &t;
     counter.lastPaintNs = -1;
     const double cpu0 = ThreadCpuMs();
-    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()),
-                                                      Qt::NoModifier, QString(c)));
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
     while (t.elapsed() < 5000) {
         const int64_t before = events.events;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -303,8 +336,11 @@ struct WindowKey {
 // Reported per key: the median and 95th percentile of the wall time until
 // the paint ("paint_ms") and until the window is done ("done_ms", which
 // holds the status bar's put-off wait), the median main-thread CPU time
-// until done ("cpu_ms"), the paints and painted pixels per key, and the
-// reformat passes per key. `wrapAtLineStart`: the keys go in at the start
+// until done ("cpu_ms", with its mean and largest value: the few keys
+// that lay out many pages show there), the paints and painted pixels per
+// key, the reformat passes per key, and the pages laid out anew per key
+// (mean and largest: the pages after the one the layout resumed on, up to
+// where it met the old layout). `wrapAtLineStart`: the keys go in at the start
 // of a line in the middle of the paragraph, so that the words move to the
 // line before and the lines after are broken anew on every key.
 void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLineStart) {
@@ -336,7 +372,8 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     PaintCounter counter(e->viewport());
     const EventCounter events;
     const WindowTimers timers = SingleShotTimers(w);
-    std::vector<double> paint, done, cpu;
+    TWPRTFDataBlock* body = e->Memo()->Body();
+    std::vector<double> paint, done, cpu, newPages;
     double paints = 0, pixels = 0;
     for (auto _ : state) {
         const TLine& at = par->Lines[line];
@@ -355,7 +392,10 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         double total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
-            const WindowKey k = OneWindowKey(timers, e, c, counter, events);
+            MarkPages(body);
+            const WindowKey k =
+                OneWindowKey(timers, e, int(c.toUpper().unicode()), QString(c), counter, events);
+            newPages.push_back(NewPages(body));
             cpu.push_back(k.cpuMs);
             paint.push_back(k.paintMs);
             done.push_back(k.doneMs);
@@ -375,10 +415,108 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     state.counters["paint_p95"] = Percentile(paint, 0.95);
     state.counters["done_ms"] = Percentile(done, 0.5);
     state.counters["cpu_ms"] = Percentile(cpu, 0.5);
+    state.counters["cpu_mean"] = Mean(cpu);
+    state.counters["cpu_max"] = Percentile(cpu, 1.0);
     state.counters["paints/key"] = paints / double(done.size());
     state.counters["pixels/key"] = pixels / double(done.size());
     state.counters["passes/key"] = double(passes) / Keystrokes;
+    state.counters["new_pages"] = Mean(newPages);
+    state.counters["new_pages_max"] = Percentile(newPages, 1.0);
     WindowCpu()[{paragraphs, page, wrapAtLineStart}] = Percentile(cpu, 0.5);
+    const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
+    if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
+        state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
+}
+
+// Keys near the start of the long document of which each makes its
+// paragraph a line longer or shorter: at the paragraph's end a word of
+// x's is typed (untimed) until it wraps onto a line of its own; then the
+// timed keys alternate Backspace (the word fits the line before again)
+// and "x" (it wraps again). Every later line of the text moves by one
+// line each key. Reported as WindowKeys does, and "wraps/key": the share
+// of keys that changed the paragraph's line count.
+void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
+    TfrmText& w = Window(paragraphs);
+    TWPCustomRichText* e = w.Editor();
+    TParagraph* par = nullptr;
+    for (TParagraph* p = e->Memo()->Body()->FirstPar(); p && !par; p = p->NextPar())
+        if (p->Lines.size() >= 3 && p->Lines.back().PageNum == page - 1) par = p;
+    if (!par) {
+        state.SkipWithError("no paragraph of some lines ends on that page");
+        return;
+    }
+    QApplication::setActiveWindow(&w);
+    e->setFocus();
+    int passes = 0;
+    e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
+        passes +=
+            code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
+    };
+    PaintCounter counter(e->viewport());
+    const EventCounter events;
+    const WindowTimers timers = SingleShotTimers(w);
+    const QString x = QStringLiteral("x");
+    const QString back = QString(QChar(8));
+    TWPRTFDataBlock* body = e->Memo()->Body();
+    std::vector<double> paint, done, cpu, newPages;
+    double paints = 0, pixels = 0;
+    int wraps = 0;
+    for (auto _ : state) {
+        // The blank before the word stays at the paragraph's end.
+        const int32_t pos = par->CharCount;
+        e->TextCursor()->MoveTo(par, pos);
+        e->ShowCursor();
+        Pump();
+        int typed = 0;
+        const size_t lines = par->Lines.size();
+        OneWindowKey(timers, e, Qt::Key_Space, QStringLiteral(" "), counter, events);
+        ++typed;
+        while (par->Lines.size() == lines && typed < 200) {
+            OneWindowKey(timers, e, Qt::Key_X, x, counter, events);
+            ++typed;
+        }
+        if (par->Lines.size() == lines) {
+            state.SkipWithError("the word did not wrap");
+            break;
+        }
+        e->viewport()->repaint();
+        Pump();
+        passes = 0;
+        double total = 0;
+        for (int i = 0; i < Keystrokes; ++i) {
+            const size_t before = par->Lines.size();
+            const bool erase = i % 2 == 0;
+            MarkPages(body);
+            const WindowKey k =
+                erase ? OneWindowKey(timers, e, Qt::Key_Backspace, back, counter, events)
+                      : OneWindowKey(timers, e, Qt::Key_X, x, counter, events);
+            wraps += par->Lines.size() != before;
+            newPages.push_back(NewPages(body));
+            cpu.push_back(k.cpuMs);
+            paint.push_back(k.paintMs);
+            done.push_back(k.doneMs);
+            paints += k.paints;
+            pixels += double(k.pixels);
+            total += k.doneMs;
+        }
+        state.SetIterationTime(total / 1000.0 / Keystrokes);
+        par->DeleteChars(pos, typed);
+        e->GetRTData()->NeedReformat(true);
+        e->ReformatAll(false, false);
+        Pump();
+    }
+    e->AfterDelayedUpdate = nullptr;
+    state.counters["pages"] = e->Memo()->Body()->_PageListCount();
+    state.counters["paint_ms"] = Percentile(paint, 0.5);
+    state.counters["done_ms"] = Percentile(done, 0.5);
+    state.counters["cpu_ms"] = Percentile(cpu, 0.5);
+    state.counters["cpu_mean"] = Mean(cpu);
+    state.counters["cpu_max"] = Percentile(cpu, 1.0);
+    state.counters["paints/key"] = paints / std::max<double>(1, double(done.size()));
+    state.counters["passes/key"] = double(passes) / Keystrokes;
+    state.counters["wraps/key"] = double(wraps) / std::max<double>(1, double(done.size()));
+    state.counters["new_pages"] = Mean(newPages);
+    state.counters["new_pages_max"] = Percentile(newPages, 1.0);
     const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
     if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
         state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
@@ -398,6 +536,9 @@ void WindowKeysLong(benchmark::State& s) {
 }
 void WindowKeysWrapNearStart(benchmark::State& s) {
     WindowKeys(s, LongDoc, 2, true);
+}
+void WindowWrappingKeysNearStart(benchmark::State& s) {
+    WindowWrappingKeys(s, LongDoc, 2);
 }
 void ClickShort(benchmark::State& s) {
     Click(s, ShortDoc);
@@ -436,6 +577,10 @@ BENCHMARK(WindowKeysLong)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowKeysWrapNearStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowWrappingKeysNearStart)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickShort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickLong)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveSpellKeystroke)

@@ -489,6 +489,17 @@ void FormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st = TakeState(prop, par);
 }
 
+void FormatRun::NoteParState(const TReformatProp& prop, TParagraph* par) {
+    std::vector<PageStartState>* states = FSetup.ParStarts;
+    // Not inside columns: balancing lays their text out again from another
+    // paragraph.
+    if (!states || prop.pagenr < 0 || FBalancing || prop.pagenr <= FBalancedPage ||
+        FColumns.count > 1 || states->size() >= MaxParagraphStates)
+        return;
+    if (!FBlock->GetAPage(prop.pagenr)) return;
+    states->push_back(TakeState(prop, par));
+}
+
 PageStartState FormatRun::TakeState(const TReformatProp& prop, TParagraph* par) const {
     PageStartState st;
     const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
@@ -497,6 +508,11 @@ PageStartState FormatRun::TakeState(const TReformatProp& prop, TParagraph* par) 
     st.Prop = prop;
     st.PageLines = page->LineCount();
     st.PageImages = page->ImageRefCount();
+    if (prop.LastLinePage == prop.pagenr)
+        if (const TWPVirtPageImageLineRef* last = page->LineAt(prop.LastLineNr)) {
+            st.LastLineFlags = last->lineflags;
+            st.LastLineNext = last->NextLineNr;
+        }
     st.LastPrintedYPos = page->LastPrintedYPos();
     st.LastPrintedXPos = page->LastPrintedXPos();
     st.MaxYOnPage = page->Fmaxy_on_page;
@@ -676,6 +692,9 @@ void FormatRun::BalanceColumns(TReformatProp& prop, TParagraph* next) {
     FBalancedPage = from.groupPage;
     if (std::vector<PageStartState>* starts = FSetup.Starts)
         if (int32_t(starts->size()) > from.groupPage) (*starts)[size_t(from.groupPage)] = {};
+    if (std::vector<PageStartState>* states = FSetup.ParStarts)
+        while (!states->empty() && states->back().Prop.pagenr >= from.groupPage)
+            states->pop_back();
     FColumnStart.valid = false;
     FLastParStart.valid = false;
 }
@@ -721,12 +740,67 @@ bool SameFrames(TWPVirtPage* a, TWPVirtPage* b) {
     return true;
 }
 
+// Whether the old line records from a meeting point on name the
+// paragraphs from `par` on in document order, every one: a paragraph
+// deleted since (or moved) must not stay named on a page taken over.
+// Pointers are compared, never followed. `peek` gives the next record
+// (nullptr after the last), `advance` passes it.
+template <typename Peek, typename Advance>
+bool OldRecordsFollowTree(TParagraph* par, Peek peek, Advance advance) {
+    SubtreePars subtree;
+    for (TParagraph* q = par; q; q = q->NextPar()) {
+        subtree.Take(q);
+        while (const TWPVirtPageImageLineRef* rec = peek()) {
+            if (!subtree.Holds(rec->Par)) break;
+            advance();
+        }
+    }
+    return peek() == nullptr;
+}
+
+// The last line laid out before a meeting point leads on to the first
+// line taken over as the old one at its place did: its link, and whether
+// the text went on in the next rectangle.
+void LeadOnAsBefore(TWPVirtPageImageLineRef& last, const TWPVirtPageImageLineRef& was) {
+    last.NextLineNr = was.NextLineNr;
+    last.lineflags =
+        (last.lineflags & ~WPLineFlagContinues) | (was.lineflags & WPLineFlagContinues);
+}
+
+// The lines from `par` on are numbered on by `shift` (a line more or less
+// before them).
+void ShiftLineStarts(TParagraph* par, int32_t shift) {
+    if (shift == 0) return;
+    for (TParagraph* q = par; q; q = q->Next())
+        if (!q->Lines.empty()) q->SetLineStartNr(q->LineStartNr() + shift);
+}
+
 } // namespace
+
+bool FormatRun::SameAsOldState(const TReformatProp& prop, TWPVirtPage* page,
+                               const PageStartState& st) const {
+    if (!SameCursor(prop, st.Prop)) return false;
+    // Images placed on the page before the paragraph would have to be
+    // compared by place and size: pages that hold any are laid out on.
+    if (page->LineCount() != st.PageLines || st.PageImages != 0 || page->ImageRefCount() != 0)
+        return false;
+    if (page->LastPrintedYPos() != st.LastPrintedYPos ||
+        page->LastPrintedXPos() != st.LastPrintedXPos || page->Fmaxy_on_page != st.MaxYOnPage ||
+        page->IgnoreKeepN != st.IgnoreKeepN || !SameRects(page->FreePageRects(), st.Rects))
+        return false;
+    return FPageNrBase == st.PageNrBase && FDoc->NewSectionIDInReformat() == st.SectionID &&
+           FDoc->FNewSectionPageOffset == st.NewSectionPageOffset &&
+           FEmptyPagesBeyondLimit == st.EmptyPagesBeyondLimit && FKeepNPage == st.KeepNPage &&
+           FKeepNRect == st.KeepNRect && FPageNr == st.PageNr &&
+           FPageNrInSection == st.PageNrInSection && FNumbering == st.Numbering &&
+           FColumns == st.Columns;
+}
 
 bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     TWPVirtPageOwningList* oldPages = FSetup.OldPages;
     const std::vector<PageStartState>* oldStarts = FSetup.OldStarts;
     if (!oldPages || !oldStarts || !FPassedChanges || FSetup.Speed || FOverflow) return false;
+    if (MeetOldLayoutWithinPage(prop, par)) return true;
     const int32_t k = prop.pagenr;
     const int32_t slot = k - FSetup.OldPagesFrom;
     if (slot < 0 || slot >= int32_t(oldPages->size()) || k >= int32_t(oldStarts->size()))
@@ -738,36 +812,17 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     if (FSetup.Starts && int32_t(FSetup.Starts->size()) > k && (*FSetup.Starts)[size_t(k)].StartPar)
         return false;
     TWPVirtPage* page = FBlock->GetAPage(k);
-    if (!page) return false;
-    if (!SameCursor(prop, st.Prop)) return false;
-    // Images placed on the page before the paragraph would have to be
-    // compared by place and size: pages that hold any are laid out on.
-    if (page->LineCount() != st.PageLines || st.PageImages != 0 || page->ImageRefCount() != 0 ||
-        old->ImageRefCount() != 0)
-        return false;
-    if (page->LastPrintedYPos() != st.LastPrintedYPos ||
-        page->LastPrintedXPos() != st.LastPrintedXPos || page->Fmaxy_on_page != st.MaxYOnPage ||
-        page->IgnoreKeepN != st.IgnoreKeepN || !SameRects(page->FreePageRects(), st.Rects))
-        return false;
-    if (FPageNrBase != st.PageNrBase || FDoc->NewSectionIDInReformat() != st.SectionID ||
-        FDoc->FNewSectionPageOffset != st.NewSectionPageOffset ||
-        FEmptyPagesBeyondLimit != st.EmptyPagesBeyondLimit || FKeepNPage != st.KeepNPage ||
-        FKeepNRect != st.KeepNRect || FPageNr != st.PageNr ||
-        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering) ||
-        !(FColumns == st.Columns))
-        return false;
+    if (!page || old->ImageRefCount() != 0 || !SameAsOldState(prop, page, st)) return false;
     if (page->StartPar() != old->StartPar() || page->StartedWithFF() != old->StartedWithFF() ||
         page->SectionID() != old->SectionID() || !SameFrames(page, old) ||
         old->LineCount() < st.PageLines)
         return false;
 
-    // The old lines from here on must name the paragraphs from `par` on in
-    // document order, every one: a paragraph deleted since (or moved) must
-    // not stay named on a page taken over. Pointers are compared, never
-    // followed. While the tree is as it was for the old layout, they do.
+    // The old lines from here on name the paragraphs from `par` on in
+    // order while the tree is as it was for the old layout.
     if (FSetup.OldTreeGeneration == 0 || TParagraph::TreeGeneration() != FSetup.OldTreeGeneration) {
         int32_t at = slot, line = st.PageLines;
-        auto next = [&]() -> const TWPVirtPageImageLineRef* {
+        auto peek = [&]() -> const TWPVirtPageImageLineRef* {
             while (at < int32_t(oldPages->size())) {
                 const TWPVirtPage* pg = (*oldPages)[size_t(at)].get();
                 if (pg && line < pg->LineCount()) return pg->LineAt(line);
@@ -776,15 +831,7 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
             }
             return nullptr;
         };
-        SubtreePars subtree;
-        for (TParagraph* q = par; q; q = q->NextPar()) {
-            subtree.Take(q);
-            while (const TWPVirtPageImageLineRef* rec = next()) {
-                if (!subtree.Holds(rec->Par)) break;
-                ++line;
-            }
-        }
-        if (next()) return false;
+        if (!OldRecordsFollowTree(par, peek, [&] { ++line; })) return false;
     }
 
     // The old page's lines from the paragraph on follow the new ones; the
@@ -796,7 +843,7 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     if (prop.LastLinePage == k)
         if (TWPVirtPageImageLineRef* last = page->LineAt(prop.LastLineNr))
             if (const TWPVirtPageImageLineRef* was = old->LineAt(prop.LastLineNr))
-                last->NextLineNr = was->NextLineNr;
+                LeadOnAsBefore(*last, *was);
     page->SetFreeRectCount(old->FreeRectCount());
     for (int32_t r = 0; r < old->FreeRectCount(); ++r)
         if (TWPVirtPagePrintRect* to = page->GetFreeRect(r)) *to = old->FreePageRects()[size_t(r)];
@@ -807,14 +854,87 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     page->IgnoreKeepN = old->IgnoreKeepN;
     for (size_t i = size_t(slot) + 1; i < oldPages->size(); ++i)
         FBlock->AppendFormattedPage(std::move((*oldPages)[i]));
-    // A line more or less before here numbers the lines after it on.
     const int32_t shift = prop.StartLineNr - st.Prop.StartLineNr;
-    if (shift != 0)
-        for (TParagraph* q = par; q; q = q->Next())
-            if (!q->Lines.empty()) q->SetLineStartNr(q->LineStartNr() + shift);
+    ShiftLineStarts(par, shift);
     FResult.MetOldLayoutLineShift = shift;
     FResult.MetOldLayoutAt = k;
     FResult.MetOldLayoutPar = par;
+    return true;
+}
+
+bool FormatRun::MeetOldLayoutWithinPage(const TReformatProp& prop, TParagraph* par) {
+    const OldPageEnd* end = FSetup.ResumePageEnd;
+    const std::vector<PageStartState>* states = FSetup.OldParStarts;
+    const int32_t k = prop.pagenr;
+    if (!end || !states || end->Page != k || end->Images != 0 || FSetup.OldPagesFrom != k + 1 ||
+        FBlock->_PageListCount() != k + 1)
+        return false;
+    // The paragraph's state in the old layout: the states after the resume
+    // point are in document order, those of this page first.
+    size_t found = states->size();
+    for (size_t i = FSetup.OldParStartsFrom; i < states->size(); ++i) {
+        const PageStartState& st = (*states)[i];
+        if (st.Prop.pagenr > k) break;
+        if (st.StartPar == par && st.Prop.pagenr == k) {
+            found = i;
+            break;
+        }
+    }
+    if (found == states->size()) return false;
+    const PageStartState& st = (*states)[found];
+    TWPVirtPage* page = FBlock->GetAPage(k);
+    if (!page || st.PageLines > int32_t(end->Lines.size()) || !SameAsOldState(prop, page, st))
+        return false;
+    TWPVirtPageOwningList& oldPages = *FSetup.OldPages;
+    if (FSetup.OldTreeGeneration == 0 || TParagraph::TreeGeneration() != FSetup.OldTreeGeneration) {
+        // The rest of the old page, then the old pages after it.
+        size_t line = size_t(st.PageLines), at = 0;
+        int32_t pageLine = 0;
+        auto peek = [&]() -> const TWPVirtPageImageLineRef* {
+            if (line < end->Lines.size()) return &end->Lines[line];
+            while (at < oldPages.size()) {
+                const TWPVirtPage* pg = oldPages[at].get();
+                if (pg && pageLine < pg->LineCount()) return pg->LineAt(pageLine);
+                ++at;
+                pageLine = 0;
+            }
+            return nullptr;
+        };
+        auto advance = [&] {
+            if (line < end->Lines.size())
+                ++line;
+            else
+                ++pageLine;
+        };
+        if (!OldRecordsFollowTree(par, peek, advance)) return false;
+    }
+
+    // The old lines of the page from the paragraph on follow the new ones;
+    // the page ends as it did.
+    for (size_t i = size_t(st.PageLines); i < end->Lines.size(); ++i)
+        page->AppendLine(end->Lines[i]);
+    if (prop.LastLinePage == k && prop.LastLineNr >= 0 &&
+        size_t(prop.LastLineNr) < end->Lines.size())
+        if (TWPVirtPageImageLineRef* last = page->LineAt(prop.LastLineNr))
+            LeadOnAsBefore(*last, end->Lines[size_t(prop.LastLineNr)]);
+    page->SetFreeRectCount(int32_t(end->Rects.size()));
+    for (size_t r = 0; r < end->Rects.size(); ++r)
+        if (TWPVirtPagePrintRect* to = page->GetFreeRect(int32_t(r))) *to = end->Rects[r];
+    page->SetLastPrintedYPos(end->LastPrintedYPos);
+    page->SetLastPrintedXPos(end->LastPrintedXPos);
+    page->Fmaxy_on_page = end->MaxYOnPage;
+    page->SetLastTextPar(end->LastTextPar);
+    page->IgnoreKeepN = end->IgnoreKeepN;
+    for (auto& old : oldPages)
+        FBlock->AppendFormattedPage(std::move(old));
+    oldPages.clear();
+    const int32_t shift = prop.StartLineNr - st.Prop.StartLineNr;
+    ShiftLineStarts(par, shift);
+    FResult.MetOldLayoutLineShift = shift;
+    FResult.MetOldLayoutAt = k;
+    FResult.MetOldLayoutPar = par;
+    FResult.MetWithinPage = true;
+    FResult.MetOldParState = found;
     return true;
 }
 
@@ -858,7 +978,10 @@ void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp&
         if (level == 0 && !FBalancing) WPCharPosSafePoint();
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
-        if (level == 0) NoteStartState(prop, p);
+        if (level == 0) {
+            NoteStartState(prop, p);
+            NoteParState(prop, p);
+        }
         if (p->prop.contains(paprMustInit)) {
             FBlock->InitializePar(p);
         } else if (TWPRTFEngineBasis* e = FDoc->RTFEngine()) {

@@ -193,6 +193,9 @@ private:
     bool StepLimitReached(int32_t steps);
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
+    // Notes the state at the start of a top-level paragraph, when the pass
+    // keeps them.
+    void NoteParState(const TReformatProp& prop, TParagraph* par);
     // The run's state as `par` is about to be laid out at `prop`, and the
     // way back to it: the page cut back to what it held then, the pages
     // after it up to `lastPage` emptied.
@@ -215,6 +218,16 @@ private:
     // come out as it was. The old page's lines from there on and the old
     // pages after it are then taken over.
     bool MeetOldLayout(const TReformatProp& prop, TParagraph* par);
+    // The same within the page the pass resumed on: `par`, about to be laid
+    // out, stood there in the old layout at a state equal to the run's
+    // now. The old lines of that page from `par` on and the old pages
+    // after it are then taken over.
+    bool MeetOldLayoutWithinPage(const TReformatProp& prop, TParagraph* par);
+    // Whether the run at `prop` on `page` stands where the old layout stood
+    // at `st`: the cursor, what the page holds so far (no images) and the
+    // run's counters and settings.
+    bool SameAsOldState(const TReformatProp& prop, TWPVirtPage* page,
+                        const PageStartState& st) const;
 
     TWPRTFDataBlock* FBlock;
     TWPRTFDataCollectionBase* FDoc;

@@ -80,9 +80,14 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
     // the pass may not reach: the pages kept no longer hold.
     h = Mix(h, uint64_t(WPNoteObjectsAlive()));
     h = MixSection(h, doc->Header());
+    // Pages of one section follow each other: each run is entered once.
     std::set<int32_t> ids;
-    for (int32_t i = 0; i < block->_PageListCount(); ++i)
-        ids.insert(block->GetAPage(i)->SectionID());
+    int32_t last = 0;
+    for (int32_t i = 0; i < block->_PageListCount(); ++i) {
+        const int32_t id = block->GetAPage(i)->SectionID();
+        if (id != last) ids.insert(id);
+        last = id;
+    }
     for (int32_t id : ids)
         if (id != 0) h = MixSection(Mix(h, uint64_t(id)), doc->GetSectionProps(id));
     // The headers and footers there are: a text added or deleted changes
@@ -100,8 +105,10 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
 
 // Saves what the next call needs to resume: the pages and their start
 // states.
-void KeepMemo(TWPRTFDataBlock* block, std::vector<PageStartState> starts, bool keepNPass) {
+void KeepMemo(TWPRTFDataBlock* block, std::vector<PageStartState> starts, bool keepNPass,
+              std::vector<PageStartState> parStarts) {
     auto memo = std::make_unique<FormatMemo>();
+    memo->ParStarts = std::move(parStarts);
     memo->TreeGeneration = TParagraph::TreeGeneration();
     memo->KeepNPass = keepNPass;
     memo->Pages.reserve(size_t(block->_PageListCount()));
@@ -131,13 +138,20 @@ bool MemoHolds(TWPRTFDataBlock* block, const FormatMemo* memo) {
         doc->FormatOptions().contains(wpfCenterOnPageVert) || block->BookmarkList().Count() > 0 ||
         memo->Fingerprint != Fingerprint(block))
         return false;
-    // The headers and footers shown must be as laid out.
+    // The headers and footers shown must be as laid out. A page mostly
+    // shows what the page before it shows: those are not entered again.
     std::set<TWPRTFDataBlock*> shown;
+    const TWPVirtPage* prev = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         TWPVirtPage* pg = block->GetAPage(i);
-        for (int32_t f = 0; f < pg->RTFDataFrameCount(); ++f)
-            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(f))
-                if (fr->RTFData && fr->RTFData != block) shown.insert(fr->RTFData);
+        for (int32_t f = 0; f < pg->RTFDataFrameCount(); ++f) {
+            const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(f);
+            if (!fr || !fr->RTFData || fr->RTFData == block) continue;
+            const TWPVirtPageRTFDataFrame* was =
+                prev && f < prev->RTFDataFrameCount() ? prev->RTFDataFrame(f) : nullptr;
+            if (!was || was->RTFData != fr->RTFData) shown.insert(fr->RTFData);
+        }
+        prev = pg;
     }
     for (TWPRTFDataBlock* b : shown) {
         if (!doc->Verify(b)) return false;
@@ -173,14 +187,23 @@ struct ResumePoint {
     // paragraph was deleted) or a keep-with-next chain with a changed
     // paragraph reaches back over the resume point.
     int32_t Page = 0;
+    // The paragraph state of the memo (an index into its ParStarts) the
+    // pass resumes with, on page Page, instead of the page's start; -1:
+    // the page's start.
+    int32_t ParState = -1;
+    // The memo's paragraph states of the paragraphs before the resume
+    // point.
+    size_t ParStatesBefore = 0;
     // The last paragraph in document order an edit marked for layout
     // (nullptr: none).
     const TParagraph* LastChanged = nullptr;
 };
 
 // One walk over the block's paragraphs: up to the first marked one it
-// looks for the last page start before it, and on to the end for the last
-// marked one. The numbering counters are kept with each page start.
+// looks for the last page start, or the last paragraph state, before it
+// (the state at the marked paragraph itself counts: where a paragraph
+// begins depends only on the paragraphs before it), and on to the end for
+// the last marked one. The numbering counters are kept with each state.
 ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
     ResumePoint found;
     const int32_t count = block->_PageListCount();
@@ -189,6 +212,11 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
     // check.
     const bool sameTree =
         memo->TreeGeneration != 0 && memo->TreeGeneration == TParagraph::TreeGeneration();
+    // An outline paragraph kept with the text after it weighs paragraphs
+    // beyond the next one: only page starts are resumed at then.
+    const bool parResume =
+        !block->DataCollection()->FormatOptions().contains(wpfKeepOutlineWithNext);
+    const std::vector<PageStartState>& parStates = memo->ParStarts;
 
     // Records before each page: a resume point on page S after n lines
     // holds when exactly the records up to there belong to the paragraphs
@@ -210,25 +238,69 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
         }
         return nullptr;
     };
+    auto recordsMatch = [&](const PageStartState& st) {
+        if (sameTree) return true;
+        const int32_t at = st.Prop.pagenr;
+        return at >= 0 && at < count && consumed == before[size_t(at)] + st.PageLines;
+    };
     int32_t nextStart = 1; // the next page whose resume point may come
+    size_t nextParState = 0;
+    // With no paragraph marked, the last page start is resumed at, as
+    // before paragraph states were kept: a change made without a mark
+    // still reaches the last page.
+    ResumePoint pageStart;
     TParagraph* prevTop = nullptr;
     TParagraph* rest = nullptr; // the first top-level paragraph not passed
     SubtreePars subtree;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+        const PageStartState* parState =
+            nextParState < parStates.size() && parStates[nextParState].StartPar == p
+                ? &parStates[nextParState]
+                : nullptr;
         // The resume walk ends at the first paragraph an edit changed or
         // made (a cell's paragraph: at its table).
         if (!subtree.Take(p)) {
+            // Its own state holds unless the paragraph before it keeps with
+            // it: that one's chain was weighed by the old heights. (The
+            // first paragraph's is the fresh start.)
+            if (parState && parResume && prevTop && !KeepsWithNext(prevTop) &&
+                parState->Prop.pagenr >= found.Page && recordsMatch(*parState)) {
+                found.Page = parState->Prop.pagenr;
+                found.ParState = int32_t(nextParState);
+                found.ParStatesBefore = nextParState;
+            }
             rest = p;
             break;
         }
+        // Asked only at a state: the attribute look-up costs.
+        int chainedKnown = -1;
+        auto chained = [&] {
+            if (chainedKnown < 0)
+                chainedKnown = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
+            return chainedKnown == 1;
+        };
         while (nextStart < count && !memo->Starts[size_t(nextStart)].StartPar)
             ++nextStart;
+        bool atPageStart = false;
         if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
             const PageStartState& st = memo->Starts[size_t(nextStart)];
-            const bool chained = prevTop && KeepsWithNext(prevTop) && ChainReachesChange(p);
-            if (!chained && (sameTree || consumed == before[size_t(nextStart)] + st.PageLines))
+            if (!chained() && recordsMatch(st)) {
                 found.Page = nextStart;
+                found.ParState = -1;
+                found.ParStatesBefore = nextParState;
+                pageStart = found;
+                atPageStart = true;
+            }
             ++nextStart;
+        }
+        if (parState) {
+            if (!atPageStart && parResume && prevTop && parState->Prop.pagenr >= found.Page &&
+                !chained() && recordsMatch(*parState)) {
+                found.Page = parState->Prop.pagenr;
+                found.ParState = int32_t(nextParState);
+                found.ParStatesBefore = nextParState;
+            }
+            ++nextParState;
         }
         prevTop = p;
         if (sameTree) continue;
@@ -242,9 +314,55 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
             ++consumed;
         }
     }
+    if (!rest) return pageStart;
     for (TParagraph* p = rest; p; p = p->Next())
         if (Dirty(p)) found.LastChanged = p;
     return found;
+}
+
+// The page `at` as it stands, before it is cut back for a resume.
+OldPageEnd KeepPageEnd(TWPRTFDataBlock* block, int32_t at) {
+    OldPageEnd end;
+    const TWPVirtPage* pg = block->GetAPage(at);
+    if (!pg) return end;
+    end.Page = at;
+    end.Lines.reserve(size_t(pg->LineCount()));
+    for (int32_t i = 0; i < pg->LineCount(); ++i)
+        end.Lines.push_back(*pg->LineAt(i));
+    end.Rects = pg->FreePageRects();
+    end.LastPrintedYPos = pg->LastPrintedYPos();
+    end.LastPrintedXPos = pg->LastPrintedXPos();
+    end.MaxYOnPage = pg->Fmaxy_on_page;
+    end.Images = pg->ImageRefCount();
+    end.LastTextPar = pg->LastTextPar();
+    end.IgnoreKeepN = pg->IgnoreKeepN;
+    return end;
+}
+
+// The paragraph states the next layout may resume with: those of the old
+// layout before the resume point, those the pass noted, and where the pass
+// met the old layout, the old ones from there on (their lines numbered on
+// by `shift`). Near the change they count most: beyond the limit the
+// farthest old ones go.
+std::vector<PageStartState> MergeParStates(std::vector<PageStartState>& old, size_t before,
+                                           std::vector<PageStartState>& made, size_t afterFrom,
+                                           int32_t shift) {
+    constexpr size_t quarter = MaxParagraphStates / 4;
+    before = std::min(before, old.size());
+    afterFrom = std::clamp(afterFrom, before, old.size());
+    const size_t first = before > quarter ? before - quarter : 0;
+    const size_t last = std::min(old.size(), afterFrom + quarter);
+    std::vector<PageStartState> merged;
+    merged.reserve((before - first) + made.size() + (last - afterFrom));
+    for (size_t i = first; i < before; ++i)
+        merged.push_back(std::move(old[i]));
+    for (PageStartState& st : made)
+        merged.push_back(std::move(st));
+    for (size_t i = afterFrom; i < last; ++i) {
+        merged.push_back(std::move(old[i]));
+        merged.back().Prop.StartLineNr += shift;
+    }
+    return merged;
 }
 
 // Cuts the block's pages back to what they held when the paragraph of
@@ -265,6 +383,11 @@ void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const PageStartSt
     TWPVirtPage* pg = pages.back().get();
     pg->SetLineCount(resume.PageLines);
     pg->DeleteImageRefsUntil(resume.PageImages);
+    if (resume.Prop.LastLinePage == resumeAt)
+        if (TWPVirtPageImageLineRef* last = pg->LineAt(resume.Prop.LastLineNr)) {
+            last->lineflags = resume.LastLineFlags;
+            last->NextLineNr = resume.LastLineNext;
+        }
     pg->ClearLastPrintedYPos();
     pg->SetLastPrintedYPos(resume.LastPrintedYPos);
     pg->SetLastPrintedXPos(resume.LastPrintedXPos);
@@ -335,8 +458,12 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         std::unique_ptr<TWPFormatterMemo> memo = std::move(block->FFormatterMemo);
         // The memo of the last layout when it still describes the pages:
         // the pass may then stop where its layout meets the old one.
-        const FormatMemo* kept = nullptr;
+        FormatMemo* kept = nullptr;
         const TParagraph* lastChanged = nullptr;
+        // The paragraph state resumed with (-1: a page start) and the old
+        // paragraph states before the resume point.
+        int32_t parState = -1;
+        size_t parStatesBefore = 0;
         PageList oldPages;
         int32_t oldPagesFrom = 0;
         if (body && ToPage >= 0 && block->_PageListCount() > 0) {
@@ -369,11 +496,13 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         } else {
             if (body) {
                 doc->_LastReformatWasSpeedReformat = false;
-                const auto* m = dynamic_cast<FormatMemo*>(memo.get());
+                auto* m = dynamic_cast<FormatMemo*>(memo.get());
                 if (MemoHolds(block, m)) {
                     kept = m;
                     const ResumePoint point = FindResumePoint(block, m);
                     resumeAt = point.Page;
+                    parState = point.ParState;
+                    parStatesBefore = point.ParStatesBefore;
                     lastChanged = point.LastChanged;
                 }
             }
@@ -383,16 +512,24 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
 
         std::vector<PageStartState> starts;
         PageStartState resume;
-        if (resumeAt > 0) {
+        // A pass that resumes at a page start or at a paragraph's state
+        // (page 0's start is the fresh start).
+        const bool resuming = resumeAt > 0 || parState >= 0;
+        // The resume page as it was laid out: the pass may meet it again.
+        OldPageEnd resumePageEnd;
+        if (resuming) {
             // The states before the resume page are taken over (moved: the
             // pass reads only the old states after it, and the memo goes).
-            auto* m = static_cast<FormatMemo*>(memo.get());
-            resume = m->Starts[size_t(resumeAt)];
-            starts.assign(std::make_move_iterator(m->Starts.begin()),
-                          std::make_move_iterator(m->Starts.begin() + resumeAt + 1));
+            // The start of the resume page comes before a paragraph's state
+            // on it (or is that state).
+            resume =
+                parState >= 0 ? kept->ParStarts[size_t(parState)] : kept->Starts[size_t(resumeAt)];
+            starts.assign(std::make_move_iterator(kept->Starts.begin()),
+                          std::make_move_iterator(kept->Starts.begin() + resumeAt + 1));
             startpar = resume.StartPar;
             // The page count a full pass compares with.
             block->SetLastPageCount(block->_PageListCount());
+            resumePageEnd = KeepPageEnd(block, resumeAt);
             // Pages after the resume page go (kept aside: the pass takes
             // them over where it meets them); that page is cut back to
             // what it held when the paragraph began.
@@ -417,7 +554,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             heights.ToPage = ToPage;
             heights.KeepPages = true;
             heights.StartPar = startpar;
-            heights.Resume = resumeAt > 0 ? &resume : nullptr;
+            heights.Resume = resuming ? &resume : nullptr;
             heights.LastChanged = lastChanged;
             heights.StopAfterChanges = true;
             heights.ClearNumbers = true;
@@ -433,7 +570,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                     p->SetFormattedHeight(p->Height(true));
                     if (p == last) break;
                 }
-            if (resumeAt > 0) {
+            if (resuming) {
                 CutBackToResume(block, resumeAt, resume, nullptr);
             } else {
                 PageList made = block->TakeVirtPages();
@@ -444,15 +581,21 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
 
         bool again = false;
         int32_t lastPass = firstPass;
+        // The paragraph states the pass with the old layout noted, and
+        // where the old ones hold again after it (none: the pass did not
+        // meet the old layout).
+        std::vector<PageStartState> madeParStates;
+        size_t oldParStatesFrom = kept ? kept->ParStarts.size() : 0;
+        int32_t lineShift = 0;
         for (int32_t pass = firstPass;; ++pass) {
             lastPass = pass;
             PassSetup setup;
             setup.FromPage = FromPage;
             setup.ToPage = ToPage;
             setup.Speed = speed;
-            setup.KeepPages = speed || resumeAt > 0;
+            setup.KeepPages = speed || resuming;
             setup.StartPar = startpar;
-            setup.Resume = resumeAt > 0 ? &resume : nullptr;
+            setup.Resume = resuming ? &resume : nullptr;
             setup.Starts = speed ? nullptr : &starts;
             setup.PassNr = pass;
             // The numbers of the paragraphs the pass does not reach (it met
@@ -465,8 +608,12 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 setup.LastChanged = lastChanged;
                 setup.OldTreeGeneration = kept->TreeGeneration;
                 setup.KeepPages = true;
+                setup.ParStarts = &madeParStates;
+                if (resuming) setup.ResumePageEnd = &resumePageEnd;
+                setup.OldParStarts = &kept->ParStarts;
+                setup.OldParStartsFrom = parStatesBefore + (parState >= 0 ? 1 : 0);
             }
-            if (!speed && resumeAt == 0) starts.clear();
+            if (!speed && !resuming) starts.clear();
             PassResult result;
             try {
                 FormatPass(block, setup, result);
@@ -487,14 +634,25 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             }
             if (result.MetOldLayoutAt >= 0) {
                 // The rest of the layout is the old one: its page starts
-                // hold.
-                const size_t at = size_t(result.MetOldLayoutAt);
+                // hold (met within a page: from the next page on), and its
+                // paragraph states from the paragraph met on.
+                const size_t at = size_t(result.MetOldLayoutAt) + (result.MetWithinPage ? 1 : 0);
                 starts.resize(at);
-                auto& old = static_cast<FormatMemo*>(memo.get())->Starts;
+                auto& old = kept->Starts;
                 starts.insert(starts.end(), std::make_move_iterator(old.begin() + ptrdiff_t(at)),
                               std::make_move_iterator(old.end()));
                 for (size_t i = at; i < starts.size(); ++i)
                     starts[i].Prop.StartLineNr += result.MetOldLayoutLineShift;
+                lineShift = result.MetOldLayoutLineShift;
+                const std::vector<PageStartState>& oldPar = kept->ParStarts;
+                if (result.MetWithinPage) {
+                    oldParStatesFrom = result.MetOldParState;
+                } else {
+                    oldParStatesFrom = std::min(setup.OldParStartsFrom, oldPar.size());
+                    while (oldParStatesFrom < oldPar.size() &&
+                           oldPar[oldParStatesFrom].Prop.pagenr < result.MetOldLayoutAt)
+                        ++oldParStatesFrom;
+                }
                 break;
             }
             if (speed) {
@@ -527,6 +685,12 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             break;
         }
         FreePages(oldPages);
+        // The paragraph states hold only when the pass that noted them was
+        // the last.
+        std::vector<PageStartState> parStates;
+        if (kept && !speed && !again && lastPass == firstPass)
+            parStates = MergeParStates(kept->ParStarts, resuming ? parStatesBefore : 0,
+                                       madeParStates, oldParStatesFrom, lineShift);
         memo.reset();
         if (again) continue;
         if (speed) {
@@ -536,7 +700,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 continue;
             }
         } else if (body) {
-            KeepMemo(block, std::move(starts), lastPass >= 2);
+            KeepMemo(block, std::move(starts), lastPass >= 2, std::move(parStates));
         }
         return;
     }

@@ -15,13 +15,19 @@
 
 namespace verbora {
 
-// The block level at the start of the first top-level paragraph begun on
-// a page, with what the page held then: a pass can resume there, on that
-// page cut back to these lines.
+// The block level at the start of a top-level paragraph (kept for the
+// first one begun on each page, and for the paragraphs an incremental
+// pass laid out), with what the page held then: a pass can resume there,
+// on that page cut back to these lines.
 struct PageStartState {
     TParagraph* StartPar = nullptr; // nullptr: no paragraph begun on the page
     TReformatProp Prop;             // the block cursor
     int32_t PageLines = 0, PageImages = 0;
+    // The flags and the link of the page's last line then (when the
+    // cursor's last line is on the page): a pass that ran on from there
+    // may have marked it as continued or linked it on.
+    uint32_t LastLineFlags = 0;
+    uint16_t LastLineNext = 0;
     int32_t LastPrintedYPos = 0, LastPrintedXPos = 0, MaxYOnPage = 0;
     int32_t PageNrBase = 0;
     int32_t SectionID = 0;
@@ -42,6 +48,23 @@ struct PageStartState {
 
 using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
 
+// The page a pass resumes on as the last layout left it, before it is cut
+// back to the resume point: where the pass meets the old layout again on
+// that page, the old lines after the meeting point come back from here.
+struct OldPageEnd {
+    int32_t Page = -1; // -1: none kept
+    std::vector<TWPVirtPageImageLineRef> Lines;
+    std::vector<TWPVirtPagePrintRect> Rects;
+    int32_t LastPrintedYPos = 0, LastPrintedXPos = 0, MaxYOnPage = 0;
+    int32_t Images = 0;
+    TParagraph* LastTextPar = nullptr;
+    bool IgnoreKeepN = false;
+};
+
+// The most paragraph states a layout keeps: a pass that runs on through
+// the text stops noting them there.
+inline constexpr size_t MaxParagraphStates = 1024;
+
 // Where and how one pass starts.
 struct PassSetup {
     int32_t FromPage = 0;
@@ -56,6 +79,10 @@ struct PassSetup {
     const PageStartState* Resume = nullptr;
     // Filled with the state at each page start (index = page), when given.
     std::vector<PageStartState>* Starts = nullptr;
+    // Filled with the state at the start of each top-level paragraph the
+    // pass lays out, in document order (at most MaxParagraphStates), when
+    // given.
+    std::vector<PageStartState>* ParStarts = nullptr;
     // The pass of the call (1 for the first); the keep rules of a second
     // pass use the heights of the first.
     int32_t PassNr = 1;
@@ -68,6 +95,13 @@ struct PassSetup {
     TWPVirtPageOwningList* OldPages = nullptr;
     int32_t OldPagesFrom = 0;
     const std::vector<PageStartState>* OldStarts = nullptr;
+    // The page the pass resumes on as it was (OldPagesFrom - 1), and the
+    // states of the old layout at the paragraphs after the resume point
+    // (OldParStarts from OldParStartsFrom on): the pass may meet the old
+    // layout within that page.
+    const OldPageEnd* ResumePageEnd = nullptr;
+    const std::vector<PageStartState>* OldParStarts = nullptr;
+    size_t OldParStartsFrom = 0;
     // The last paragraph (in document order) an edit marked for layout:
     // the old layout can only be met after it. nullptr: none is marked.
     const TParagraph* LastChanged = nullptr;
@@ -109,6 +143,10 @@ struct PassResult {
     // took the old pages from there on; -1 when it did not.
     int32_t MetOldLayoutAt = -1;
     TParagraph* MetOldLayoutPar = nullptr;
+    // It met the old layout within the page it resumed on (MetOldLayoutAt),
+    // at the paragraph of the old paragraph state MetOldParState.
+    bool MetWithinPage = false;
+    size_t MetOldParState = 0;
     // How much further the lines are numbered there than in the old layout.
     int32_t MetOldLayoutLineShift = 0;
 };
@@ -127,6 +165,9 @@ public:
     // The pages as laid out (compared, never read through).
     std::vector<const TWPVirtPage*> Pages;
     std::vector<PageStartState> Starts;
+    // The states at top-level paragraphs the incremental passes since the
+    // last full layout laid out, in document order (see PassSetup).
+    std::vector<PageStartState> ParStarts;
     // The document-wide settings the layout was made with.
     uint64_t Fingerprint = 0;
     // The tree generation after the layout.

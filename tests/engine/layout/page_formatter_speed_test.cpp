@@ -877,3 +877,131 @@ TEST(IncrementalReformat, NotesComeAndGoAsFromScratch) {
         EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
     }
 }
+
+namespace {
+
+// The document of the key tests: 60 paragraphs of three full lines and a
+// short one (4 lines, 7.5 paragraphs a page), every third numbered, and
+// paragraph 40 after a hard break (it begins page 6). Paragraph 7 runs
+// from page 0 onto page 1, 15 begins page 2, 22 runs from page 2 onto 3.
+void FillKeyDocument(FormatFixture& f, bool keepRules) {
+    if (keepRules) {
+        TWPFormatOptions o = f.doc.FormatOptions();
+        o.insert(wpfAvoidWidows);
+        o.insert(wpfAvoidOrphans);
+        f.doc.SetFormatOptions(o);
+    }
+    TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+    const int32_t list =
+        numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 0, 0, false, 0, 0);
+    for (int i = 0; i < 60; ++i) {
+        TParagraph* p = f.AddPar(Lines(3) + QStringLiteral("abc "));
+        if (i % 3 == 0) p->ASet(WPAT_NumberStyle, list);
+        if (i == 40) p->prop.insert(paprNewPage);
+    }
+}
+
+// Each paragraph's number and the number of its first line.
+std::vector<std::pair<int32_t, int32_t>> Numbering(FormatFixture& f) {
+    std::vector<std::pair<int32_t, int32_t>> n;
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
+        n.emplace_back(p->Number, p->LineStartNr());
+    return n;
+}
+
+} // namespace
+
+// Keys typed one after another into one paragraph: from the second key on
+// the layout resumes at that paragraph (its state kept by the layout of
+// the key before) and meets the old layout again at the paragraph after
+// it, on the same page or at the next page's start, so that a key lays out
+// its own paragraph only. After every key the layout, numbers and line
+// numbers must be those laid out from scratch (a twin document laid out
+// anew each time), also when paragraphs before the key were deleted or
+// inserted between keys, when a line more moves every page after it, and
+// with the widow and orphan rules on.
+TEST(IncrementalReformat, KeysInOneParagraphLayOutThatParagraph) {
+    // The edit of key `k` (0 to 3) in document `f`.
+    using Key = std::function<void(FormatFixture & f, int k)>;
+    struct Case {
+        const char* name;
+        Key key;
+        // The paragraphs the second and later keys may lay out; -1: not
+        // counted (every later line moves).
+        int laidOut;
+    };
+    const auto retype = [](int par) {
+        return [par](FormatFixture& f, int) { Retype(Par(f, par)); };
+    };
+    const Case cases[] = {
+        {"in the middle of a page", retype(10), 1},
+        {"the paragraph that begins a page", retype(15), 1},
+        {"a paragraph running onto the next page", retype(22), 1},
+        {"a numbered paragraph", retype(12), 1},
+        {"the last paragraph", retype(59), 1},
+        {"the short last line grows",
+         [](FormatFixture& f, int) {
+             TParagraph* p = Par(f, 11);
+             p->Insert(p->CharCount, QStringLiteral("x"), 0);
+         },
+         1},
+        {"a line more every key", [](FormatFixture& f, int) { Par(f, 10)->Insert(0, Lines(1), 0); },
+         -1},
+        {"a line more, then a line less",
+         [](FormatFixture& f, int k) {
+             if (k % 2 == 0)
+                 Par(f, 10)->Insert(0, Lines(1), 0);
+             else
+                 Par(f, 10)->DeleteChars(0, int32_t(Lines(1).size()));
+         },
+         -1},
+        {"a paragraph before it deleted between keys",
+         [](FormatFixture& f, int k) {
+             if (k == 2) Par(f, 8)->DeleteParagraph();
+             Retype(Par(f, 10));
+         },
+         -1},
+        {"a paragraph inserted before it between keys",
+         [](FormatFixture& f, int k) {
+             if (k == 2) {
+                 TParagraph* p = f.body->InsertParEx(Par(f, 9), false);
+                 p->SetText(QStringLiteral("inserted"), TWPCharAttr{});
+             }
+             Retype(Par(f, 10));
+         },
+         -1},
+        {"the key moves between paragraphs of a page",
+         [](FormatFixture& f, int k) { Retype(Par(f, 9 + k)); }, 1},
+    };
+    for (const bool keepRules : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keepRules ? ", widow and orphan rules" : ""));
+            FormatFixture f, twin;
+            FillKeyDocument(f, keepRules);
+            FillKeyDocument(twin, keepRules);
+            f.Format();
+            ASSERT_EQ(f.body->_PageListCount(), 9);
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                c.key(f, k);
+                c.key(twin, k);
+                MarkNotLaidOut(f.body);
+                f.Format();
+                if (k > 0 && c.laidOut >= 0) {
+                    EXPECT_LE(CountLaidOut(f.body), c.laidOut);
+                }
+                EXPECT_EQ(CountMarkedForLayout(f.body), 0);
+                const auto numbered = Numbering(f);
+                const SplitDump got = Split(LayoutDump(f.body));
+                twin.body->ClearVirtPages();
+                twin.Format();
+                const SplitDump want = Split(LayoutDump(twin.body));
+                EXPECT_EQ(numbered, Numbering(twin));
+                ASSERT_EQ(got.pages.size(), want.pages.size());
+                for (size_t i = 0; i < got.pages.size(); ++i)
+                    ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+                ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+            }
+        }
+    }
+}
