@@ -8,7 +8,7 @@
 // "for section" or a text gone does. Add menu: the menu of "Add Header"
 // built again, one entry per section. Each in ms at both sizes and the
 // ratio large / small (linear work gives 2; the target is at most 2.2).
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/document/document_collection.h"
@@ -19,6 +19,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/model/paragraph.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -31,17 +32,6 @@
 using namespace verbora;
 
 namespace {
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 constexpr TWPPagePropertyRange kRanges[] = {wpraOnAllPages, wpraOnFirstPage, wpraOnEvenPages};
 
@@ -101,7 +91,8 @@ Measured Run(int sections) {
 }
 
 void BM_HeaderFooterManagerList(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     Measured a, b;
     for (auto _ : state) {
         a = Run(100);

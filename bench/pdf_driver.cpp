@@ -8,6 +8,7 @@
 // are painted on Qt's PDF writer instead: the baseline to compare with.
 //
 //   pdf_driver [--qpdfwriter] FILE OUT.pdf
+#include "bench/bench_app.h"
 #include "bench/pdf_driver_run.h"
 
 #include "engine/document/document_startup.h"
@@ -24,7 +25,7 @@
 using namespace verbora;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::ChooseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
     int first = 1;
@@ -36,18 +37,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pdf_driver [--qpdfwriter] FILE OUT.pdf\n");
         return 2;
     }
-    VerboraDocumentStartup();
-    VerboraFormatsStartup();
-    VerboraEditingEngineStartup();
-    VerboraLayoutStartup();
-    VerboraDrawingHooksStartup();
-    const int rc =
-        bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
-                            QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path);
-    VerboraDrawingHooksShutdown();
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
-    VerboraFormatsShutdown();
-    VerboraDocumentShutdown();
-    return rc;
+    const bench::StartedUnits units{{VerboraDocumentStartup, VerboraDocumentShutdown},
+                                    {VerboraFormatsStartup, VerboraFormatsShutdown},
+                                    {VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown},
+                                    {VerboraDrawingHooksStartup, VerboraDrawingHooksShutdown}};
+    return bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
+                               QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path);
 }
