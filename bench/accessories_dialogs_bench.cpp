@@ -15,7 +15,7 @@
 // family), in ms; one repaint of the grid with 1,000 and with 50,000
 // listed characters (only the visible cells are painted: the ratio should
 // stay near 1).
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/border_dialog.h"
 #include "engine/accessories/font_cmap.h"
@@ -32,9 +32,9 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -47,17 +47,6 @@
 using namespace verbora;
 
 namespace {
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs) {
     auto edit = std::make_unique<TWPCustomRichText>();
@@ -147,7 +136,8 @@ double BorderApply(int rows) {
 }
 
 void DialogOk(benchmark::State& state, double (*run)(int), int small, int large) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     double a = 0, b = 0;
     for (auto _ : state) {
         a = run(small);
@@ -171,9 +161,7 @@ void BM_BorderDialogApplyTable(benchmark::State& state) {
 }
 
 void BM_SymbolFontChange(benchmark::State& state) {
-    const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+    const QString family = bench::FontFamilyFromFile("dejavu/DejaVuSans.ttf");
     TWPSymbolDlgEx dlg;
     auto form = MakeWPForm<TWPSymbolDialogEx>(&dlg);
     form->resize(700, 500);

@@ -14,12 +14,13 @@
 // Measurement edit: a value written into the edit in centimetres and read
 // back from its text (SetValue, then Value): the time column is µs per
 // round trip.
+#include "bench_app.h"
 #include "engine/accessories/style_collection.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
-#include "widget_bench_main.h"
 
+#include <QApplication>
 #include <QBuffer>
 
 #include <benchmark/benchmark.h>

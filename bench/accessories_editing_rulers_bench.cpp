@@ -5,6 +5,7 @@
 // and painting itself into its buffer. Reported: µs per UpdateFrom for both
 // sizes and their ratio (linear work gives 2; the target is at most 2.2),
 // and ms per painting.
+#include "bench_app.h"
 #include "engine/accessories/rulers.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -12,8 +13,8 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/painter_canvas.h"
-#include "widget_bench_main.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 

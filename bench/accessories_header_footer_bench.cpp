@@ -10,7 +10,7 @@
 // ratio large / small (linear work gives 2; the target is at most 2.2).
 // With KESTO_DIALOG_PNG_DIR set, the window and its add menu are saved
 // there as PNG files at both sizes.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/document/document_collection.h"
@@ -21,6 +21,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/model/paragraph.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -33,17 +34,6 @@
 using namespace verbora;
 
 namespace {
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 constexpr TWPPagePropertyRange kRanges[] = {wpraOnAllPages, wpraOnFirstPage, wpraOnEvenPages};
 
@@ -113,7 +103,8 @@ Measured Run(int sections) {
 }
 
 void BM_HeaderFooterManagerList(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     Measured a, b;
     for (auto _ : state) {
         a = Run(100);

@@ -2,10 +2,11 @@
 // toolbar asks for (once per size at run time), and a request for a size
 // already rendered, which must not touch the sheet. Times are per render
 // (including loading the sheet, see BM_LoadSheet) and per cached request.
-#include "bench/widget_bench_main.h"
+#include "bench_app.h"
 #include "engine/accessories/image_list.h"
 #include "platform/clock.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>

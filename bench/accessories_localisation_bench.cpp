@@ -1,13 +1,14 @@
 // What a language load costs: the 155 action captions and hints reloaded,
 // and the texts of a dialog form loaded as it is made, on the program's
 // own data. Both run at start-up and at every language change.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/action_styles.h"
 #include "engine/accessories/language_control.h"
 #include "engine/accessories/localization_interface.h"
 #include "engine/accessories/radio_group.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // numbered paragraphs with undo recording (and the reformat that follows).
 // Each reports ms per size and the ratio large / small (linear work gives
 // 2; the target is at most 2.2).
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/bullet_dialog.h"
 #include "engine/document/data_cursor.h"
@@ -18,6 +18,7 @@
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -29,17 +30,6 @@
 using namespace verbora;
 
 namespace {
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs, int32_t numberStyle) {
     auto edit = std::make_unique<TWPCustomRichText>();
@@ -114,7 +104,8 @@ double ReplaceInText(int paragraphs) {
 }
 
 void Ratio(benchmark::State& state, double (*run)(int), int small, int large) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     // A first small run: fonts and caches a process loads once are not
     // part of what is measured.
     run(small / 10);

@@ -7,7 +7,7 @@
 // and the list's visible entries painted, ms each and the ratio (only the
 // visible entries are painted, one sample each: the target is at most
 // 1.2), with the number of samples painted.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/accessories/style_list_dialog.h"
 #include "engine/document/text_block.h"
@@ -18,6 +18,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -29,17 +30,6 @@
 using namespace verbora;
 
 namespace {
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 struct Measured {
     double fill = 0, selectPaint = 0;
@@ -87,7 +77,8 @@ Measured Run(int styles) {
 }
 
 void BM_StyleList(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     Measured a, b;
     for (auto _ : state) {
         a = Run(500);

@@ -5,13 +5,15 @@
 //
 // Reported: paragraphs per second (level when the command is linear in the
 // length of the text).
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -22,18 +24,11 @@ using namespace verbora;
 namespace {
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    TWPRTFDataBlock* body = nullptr;
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    TWPRTFDataBlock* body = edit->Memo()->Body();
 
-    Editor() {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        body = edit->Memo()->Body();
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
-    }
     void Fill(int paragraphs) {
         body->Clear();
         TParagraph* p = body->FirstPar();

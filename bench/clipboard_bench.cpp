@@ -6,8 +6,8 @@
 //
 // Reported: MB/s of the format written (copy) or read (paste), characters
 // per second for the case command, and ms per attribute update.
+#include "bench_app.h"
 #include "school_document.h"
-#include "widget_bench_main.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -33,20 +34,15 @@ using namespace verbora;
 
 namespace {
 
-constexpr int Paragraphs = 2'500;
+// The units a clipboard benchmark runs with: the formats read and write
+// the clipboard's texts.
+bench::StartedUnits Units() {
+    return {{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+            {VerboraLayoutStartup, VerboraLayoutShutdown},
+            {VerboraFormatsStartup, VerboraFormatsShutdown}};
+}
 
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        VerboraFormatsStartup();
-    }
-    ~Units() {
-        VerboraFormatsShutdown();
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
+constexpr int Paragraphs = 2'500;
 
 std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs) {
     auto edit = std::make_unique<TWPCustomRichText>();
@@ -70,7 +66,7 @@ bool HasWriter(const char* name) {
 // `writer`: a writer the format needs (asked once the units have started).
 void CopyPaste(benchmark::State& state, TWPClipboardOptions copyOptions, const QString& mime,
                const char* writer = nullptr) {
-    Units units;
+    const bench::StartedUnits units = Units();
     if (writer && !HasWriter(writer)) {
         state.SkipWithError("no writer registered for the format");
         return;
@@ -115,7 +111,7 @@ BENCHMARK(BM_CopyPasteHTML)->Arg(250)->Arg(Paragraphs)->Unit(benchmark::kMillise
 
 // Upper and lower case of the first N characters, with undo recording.
 void BM_ConvertCase(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units = Units();
     auto edit = MakeEditor(Paragraphs);
     edit->SetEditOptions({wpActivateUndo});
     TWPRTFDataCursor* cur = edit->Memo()->Cursor();
@@ -135,7 +131,7 @@ BENCHMARK(BM_ConvertCase)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond
 
 // The component's attribute update with everything selected.
 void BM_UpdateCharAttrAllSelected(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units = Units();
     auto edit = MakeEditor(int(state.range(0)));
     edit->SelectAll();
     for (auto _ : state)

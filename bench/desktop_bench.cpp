@@ -4,6 +4,8 @@
 // against a full repaint of the window. Reported: desktop paints per second
 // and the pages PaintRTFPage painted per paint (a step inside the buffer
 // paints none).
+#include "bench_app.h"
+
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -122,14 +124,4 @@ BENCHMARK(BM_DesktopFullRepaint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // Glyphs need a GUI application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_BENCHMARK_MAIN(QGuiApplication)

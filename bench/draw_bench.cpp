@@ -9,6 +9,8 @@
 //    second; the difference is the cost of the dynamic objects).
 // Documents are laid out by the standard formatter on the fixed-metric
 // reference device at 600 dpi; pages are 1200 x 1200 pixels with 30 lines.
+#include "bench_app.h"
+
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
@@ -23,7 +25,6 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -37,15 +38,8 @@ using namespace verbora;
 namespace {
 
 void EnsureApp() {
-    static std::unique_ptr<QGuiApplication> app;
-    if (QGuiApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "draw_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    VerboraEditingEngineStartup();
-    VerboraLayoutStartup();
+    bench::EnsureApplication();
+    static const bench::ProgramUnits units{VerboraEditingEngineStartup, VerboraLayoutStartup};
 }
 
 struct Document {

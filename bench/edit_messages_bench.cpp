@@ -9,14 +9,16 @@
 // end a carriage return.
 // All three should grow linearly with the text: bytes/s counts the UTF-16
 // bytes handed out; ms per call is what a screen reader waits.
+#include "bench_app.h"
 #include "school_document.h"
-#include "widget_bench_main.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/edit_control_messages.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +30,15 @@ using namespace verbora;
 namespace {
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
     explicit Editor(int paragraphs) {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
         edit->CheckHasBody();
         bench::FillSchoolDocument(*edit->GetRTData(), paragraphs);
         edit->Memo()->SetDisplayedText(edit->GetRTData()->Get(wpIsBody, wpraOnAllPages, QString()));
         edit->CheckHasBody();
         edit->SetHandleRichEditMsg(true);
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
     }
 };
 

@@ -7,13 +7,13 @@
 //
 // Reported: bursts per second, and per burst the reformats the window ran
 // (target: exactly 1) and the update events that reached it.
+#include "bench_app.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/model/paragraph.h"
-#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,13 +12,13 @@
 // editor's update lock keeps the final reformat out of the figure, so it
 // compares with BM_SortTableRows and BM_RelinkTableRows of
 // table_sort_bench; compares_per_pass shows the n log n growth.
+#include "bench_app.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj_list.h"
-#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,16 +32,10 @@ using namespace verbora;
 namespace {
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    Editor() {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        edit->CheckHasBody();
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
-    }
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    Editor() { edit->CheckHasBody(); }
     TWPRTFDataBlock* Body() { return edit->Memo()->Body(); }
 };
 

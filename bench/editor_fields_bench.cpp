@@ -10,6 +10,7 @@
 // BM_HelperReads: all of a body of 300 and 600 pages selected, then
 // FontName, Size, Style, Color and BKColor read once each; each read walks
 // the selection once, so the time grows linearly with the pages.
+#include "bench_app.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -18,7 +19,8 @@
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/set_mode_control.h"
 #include "engine/model/paragraph.h"
-#include "widget_bench_main.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -32,16 +34,10 @@ namespace {
 constexpr int kParsPerPage = 15;
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    Editor() {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        edit->CheckHasBody();
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
-    }
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    Editor() { edit->CheckHasBody(); }
     TWPRTFDataBlock* Body() { return edit->Memo()->Body(); }
     // pages x 15 paragraphs of 200 characters; tokens spread evenly.
     void Fill(int pages, int tokens) {

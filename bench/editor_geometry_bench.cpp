@@ -12,6 +12,7 @@
 // then SelRect and GetCPXYPoint. Compare page 1 with page 250: the
 // geometry should not depend on the page the cursor is on (target: within
 // 1.5 times).
+#include "bench_app.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -21,7 +22,6 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
-#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 //   BM_EditorSaveToFile                        the same into a file; the
 //                                              difference to SaveToStream is
 //                                              the write and flush to disk
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -24,6 +24,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,16 +37,9 @@ using namespace verbora;
 
 namespace {
 
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        VerboraFormatsStartup();
-    }
-};
-
 void StartUnits() {
-    static Units units;
+    static const bench::ProgramUnits units{VerboraEditingEngineStartup, VerboraLayoutStartup,
+                                           VerboraFormatsStartup};
 }
 
 const QString& Line() {

@@ -9,13 +9,15 @@
 // BM_CreateTableOfContents: the contents of 250 to 1,000 outline headings,
 // each followed by a text paragraph, bookmarks made on the first pass;
 // every further pass replaces the entries; items are headings.
+#include "bench_app.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
-#include "widget_bench_main.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -26,16 +28,10 @@ using namespace verbora;
 namespace {
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    Editor() {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        edit->CheckHasBody();
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
-    }
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    Editor() { edit->CheckHasBody(); }
     TWPRTFDataBlock* Body() { return edit->Memo()->Body(); }
 };
 

@@ -3,13 +3,13 @@
 // reading CPParNr at every paragraph in turn, and reading CPParNr
 // alternately with typing a paragraph break. Each runs at 10,000 and 20,000 paragraphs:
 // per-paragraph figures that stay flat show that no call walks from the block start.
+#include "bench_app.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
-#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

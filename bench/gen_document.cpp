@@ -5,6 +5,7 @@
 //   gen_document OUTDIR [PARAGRAPHS]     (2,500 paragraphs: about 300 pages)
 //
 // Files: OUTDIR/school-N.rtf and OUTDIR/school-N.verbora.
+#include "bench_app.h"
 #include "school_document.h"
 
 #include "engine/document/document_collection.h"
@@ -41,10 +42,10 @@ int main(int argc, char** argv) {
     }
     rtf.close();
 
-    VerboraDocumentStartup();
-    VerboraFormatsStartup();
     int rc = 0;
     {
+        const bench::StartedUnits units{{VerboraDocumentStartup, VerboraDocumentShutdown},
+                                        {VerboraFormatsStartup, VerboraFormatsShutdown}};
         TWPRTFDataCollectionBase doc;
         doc.MakeRTFProps();
         bench::FillSchoolDocument(doc, paragraphs);
@@ -55,8 +56,6 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
-    VerboraFormatsShutdown();
-    VerboraDocumentShutdown();
     if (rc == 0) std::printf("%s.rtf\n%s.verbora\n", qPrintable(base), qPrintable(base));
     return rc;
 }

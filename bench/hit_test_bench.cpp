@@ -15,6 +15,8 @@
 // PositionsAcross1000Pages: the paint page of a text position
 // (GetPageWithParEx) and its desktop point (GetXYPositionAtRTF) for
 // positions spread over all pages of a 1,000-page document.
+#include "bench_app.h"
+
 #include "engine/document/data_cursor.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
@@ -35,11 +37,6 @@
 using namespace verbora;
 
 namespace {
-
-struct LayoutUnit {
-    LayoutUnit() { VerboraLayoutStartup(); }
-    ~LayoutUnit() { VerboraLayoutShutdown(); }
-};
 
 // A body of paragraphs of three lines each, laid out and shown in the page
 // layout at 100 %.
@@ -106,7 +103,7 @@ struct Laid {
         }
     }
 
-    LayoutUnit layout;
+    const bench::StartedUnits layout{{VerboraLayoutStartup, VerboraLayoutShutdown}};
     kesto::platform::FixedMetricMeasureDevice device;
     TWPRTFDataCollection doc;
     TWPRTFEnginePaint engine;

@@ -4,6 +4,8 @@
 // linearly), a 1,000 x 20 table with row and column spans, and for
 // comparison a plain scan of the same bytes that counts "<" and ">".
 // CSS: a 100 KB and a 200 KB style sheet.
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -77,9 +79,8 @@ QByteArray StyleSheet(int kb) {
 }
 
 void ReadHtml(benchmark::State& state, const QByteArray& html) {
-    static bool started =
-        (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
-    (void)started;
+    static const verbora::bench::ProgramUnits units{verbora::VerboraDocumentStartup,
+                                                    verbora::VerboraFormatsStartup};
     // The read alone, as in the RTF benchmark: making the empty document
     // before it and freeing the document after it are not timed.
     for (auto _ : state) {

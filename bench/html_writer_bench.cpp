@@ -6,6 +6,7 @@
 // XHTML. Figures in MB/s of markup written; twice the input should take
 // about twice as long (compare the ms columns): the scan of a table for its
 // widest row and its border test stay linear in the cells.
+#include "bench_app.h"
 #include "bench_table.h"
 #include "school_document.h"
 
@@ -30,15 +31,8 @@ namespace {
 
 using namespace verbora;
 
-struct Units {
-    Units() {
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-    }
-};
-
 std::unique_ptr<TWPRTFDataCollectionBase> NewDocument() {
-    static Units units;
+    static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraFormatsStartup};
     auto doc = std::make_unique<TWPRTFDataCollectionBase>();
     doc->MakeRTFProps();
     return doc;

@@ -3,6 +3,8 @@
 // 50 pictures at 100 % and 150 % zoom (pages per second), and a PDF run of
 // 100 pages that place the same JPEG 100 times each (the picture must be
 // embedded once: the counter "embedded" says how often it was).
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/layout/image_object.h"
@@ -12,7 +14,6 @@
 #include "platform/graphics/recording_canvas.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +25,10 @@ namespace {
 
 struct Units {
     Units() {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "image_object_bench";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        VerboraDocumentStartup();
-        VerboraLayoutStartup();
+        bench::EnsureApplication();
+        static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraLayoutStartup};
         doc.MakeRTFProps();
     }
-    std::unique_ptr<QGuiApplication> app;
     TWPRTFDataCollectionBase doc;
 };
 

@@ -1,6 +1,8 @@
 // Writing a picture as RTF picture data: WriteRTFData of a JPEG of 1, 5 and
 // 10 MB as lower-case hexadecimal and as \bin data (MB of picture per
 // second; the time per MB should not grow with the size).
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_writer.h"
@@ -9,12 +11,10 @@
 #include "engine/model/text_obj.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 using namespace verbora;
@@ -23,18 +23,10 @@ namespace {
 
 struct Units {
     Units() {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "image_rtf_bench";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        VerboraDocumentStartup();
-        VerboraLayoutStartup();
+        bench::EnsureApplication();
+        static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraLayoutStartup};
         doc.MakeRTFProps();
     }
-    std::unique_ptr<QGuiApplication> app;
     TWPRTFDataCollectionBase doc;
 };
 

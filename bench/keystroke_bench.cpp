@@ -14,6 +14,8 @@
 //
 // Burst: 20 key events queued at once, then the event loop: the time to
 // the paint, with the number of reformats and paints it took.
+#include "bench_app.h"
+
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -234,15 +236,11 @@ BENCHMARK(KeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()-
 BENCHMARK(BurstLong)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    VerboraEditingEngineStartup();
-    VerboraLayoutStartup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Windows().clear();
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
-    return 0;
+    return bench::RunBenchmarksWith<QApplication>(argc, argv, [] {
+        const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                        {VerboraLayoutStartup, VerboraLayoutShutdown}};
+        benchmark::RunSpecifiedBenchmarks();
+        // The windows go before the units they use.
+        Windows().clear();
+    });
 }

@@ -11,6 +11,8 @@
 // 1.2 points) and every line 20 pixels, so that a page holds about 88,000
 // characters: 2,000,000 characters make 23 pages, not the 550 of a
 // 12-point face. The paint cost per character is what is compared.
+#include "bench_app.h"
+
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -105,14 +107,9 @@ BENCHMARK(BM_PaintLongParagraph)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    VerboraEditingEngineStartup();
-    VerboraLayoutStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarksWith<QGuiApplication>(argc, argv, [] {
+        const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                        {VerboraLayoutStartup, VerboraLayoutShutdown}};
+        benchmark::RunSpecifiedBenchmarks();
+    });
 }

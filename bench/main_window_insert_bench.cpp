@@ -17,6 +17,8 @@
 // ("joined" 0), the characters of the document afterwards in millions
 // ("Mchars"), and the peak memory of the process while the command ran
 // ("peak_MB", the high-water mark reset before it).
+#include "bench_app.h"
+
 #include "app/shell/app_units.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
@@ -243,14 +245,9 @@ BENCHMARK(BM_AppendFile)->Args({150, 150})->Args({300, 300})->Unit(benchmark::kM
 BENCHMARK(BM_InsertHugeFile)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    TheProgram();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheProgram().window.reset();
-    return 0;
+    return bench::RunBenchmarksWith<QApplication>(argc, argv, [] {
+        TheProgram();
+        benchmark::RunSpecifiedBenchmarks();
+        TheProgram().window.reset();
+    });
 }

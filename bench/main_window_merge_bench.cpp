@@ -9,9 +9,11 @@
 // time_per_field stays flat. The walk's closing reformat is included.
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
+#include "bench_app.h"
 #include "engine/editor/rtf_edit.h"
 #include "merge_document.h"
-#include "widget_bench_main.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 // the 200-page letter as the data-field dialog does it (insert, protection
 // off, the whole merge over all blocks, protection back, one step on,
 // reformat); ms_per_insert is what the user waits per "Einfügen".
+#include "bench_app.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -20,7 +21,8 @@
 #include "engine/merge/merge_text.h"
 #include "engine/model/paragraph.h"
 #include "merge_document.h"
-#include "widget_bench_main.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -28,16 +30,11 @@ using namespace verbora;
 
 namespace {
 
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraFormatsStartup();
-    }
-    ~Units() {
-        VerboraFormatsShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
+// The units a merge benchmark runs with.
+bench::StartedUnits Units() {
+    return {{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+            {VerboraFormatsStartup, VerboraFormatsShutdown}};
+}
 
 QByteArray Letter(int pages, int fields) {
     return kesto::bench::MergeDocument(
@@ -58,7 +55,7 @@ void Load(TWPCustomRtfEdit& edit, const QByteArray& letter) {
 }
 
 void Merge(benchmark::State& state, bool answered) {
-    Units units;
+    const bench::StartedUnits units = Units();
     const int pages = int(state.range(0)), fields = int(state.range(1));
     {
         TWPCustomRtfEdit edit;
@@ -92,7 +89,7 @@ void BM_MergeUnanswered(benchmark::State& state) {
 BENCHMARK(BM_MergeUnanswered)->Args({100, 1000})->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
 void BM_MergeUnclosed(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units = Units();
     const int unclosed = int(state.range(0));
     {
         TWPCustomRtfEdit edit;
@@ -121,7 +118,7 @@ void BM_MergeUnclosed(benchmark::State& state) {
 BENCHMARK(BM_MergeUnclosed)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_InsertDataFields(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units = Units();
     constexpr int kInserts = 100;
     {
         TWPCustomRtfEdit edit;

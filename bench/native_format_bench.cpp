@@ -2,6 +2,8 @@
 // character attribute records (each record is defined once and found again
 // for every later use), and reading a 10 MB file of the format. Figures in
 // MB/s (bytes_per_second) of the native text.
+#include "bench_app.h"
+
 #include "bench_table.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
@@ -22,20 +24,19 @@ namespace {
 
 using namespace verbora;
 
+// The document and the formats, started at the first use for the rest of
+// the program.
+void StartUnits() {
+    static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraFormatsStartup};
+}
+
 constexpr int kParagraphs = 50000;
 constexpr int kRecords = 5000;
-
-struct Units {
-    Units() {
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-    }
-};
 
 // A document of `paragraphs` paragraphs, each with three runs whose
 // attribute records cycle through `records` distinct ones.
 std::unique_ptr<TWPRTFDataCollectionBase> MakeDocument(int paragraphs, int records) {
-    static Units units;
+    StartUnits();
     auto doc = std::make_unique<TWPRTFDataCollectionBase>();
     doc->MakeRTFProps();
     TWPStoredCharAttrInterface attr(doc->RTFProps());
@@ -121,7 +122,7 @@ BENCHMARK(BM_ReadNative)->Unit(benchmark::kMillisecond);
 
 // A table of `rows` rows with three cells each, written by the writer.
 QByteArray TableFile(int rows) {
-    static Units units;
+    StartUnits();
     TWPRTFDataCollectionBase doc;
     doc.MakeRTFProps();
     TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());

@@ -4,6 +4,8 @@
 // by the standard formatter with the real font files at 600
 // dpi. Painted at 96 dpi on an image and at 600 dpi on the recording
 // backend. Reported: pages per second and numbered paragraphs per second.
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/format_options.h"
 #include "engine/document/text_block.h"
@@ -22,12 +24,9 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 using namespace verbora;
 
@@ -35,15 +34,8 @@ namespace {
 
 struct NumberedDocument {
     NumberedDocument() {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "numbered_page_bench";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
+        bench::EnsureApplication();
+        static const bench::ProgramUnits units{VerboraEditingEngineStartup, VerboraLayoutStartup};
         doc.MakeRTFProps();
         TWPRTFProps* props = doc.RTFProps();
         props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
@@ -89,7 +81,6 @@ struct NumberedDocument {
         if (TWPVirtPage* first = body->GetAPage(0)) paragraphsOnPage = first->LineCount();
     }
     static constexpr int ParagraphCount = 60;
-    std::unique_ptr<QGuiApplication> app;
     kesto::platform::FontFileMeasureDevice device;
     TWPRTFDataCollection doc;
     TWPRTFDataBlock* body = nullptr;

@@ -2,6 +2,8 @@
 // painted by the engine's object painter through the plain object painter
 // as the desktop paints them, at 100 % and at 150 % zoom, onto an image
 // at 96 dpi. Reported: pages per second and objects per second.
+#include "bench_app.h"
+
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
 #include "engine/editor/rtf_engine_paint.h"
@@ -12,7 +14,6 @@
 #include "engine/model/wp_object.h"
 #include "platform/graphics/painter_canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -28,15 +29,8 @@ constexpr int kObjects = 50;
 
 struct Page {
     Page() {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "object_paint_bench";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
+        bench::EnsureApplication();
+        static const bench::ProgramUnits units{VerboraEditingEngineStartup, VerboraLayoutStartup};
         QImage picture(400, 300, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -62,7 +56,6 @@ struct Page {
         for (auto& t : texts)
             t->SetObjRef(nullptr);
     }
-    std::unique_ptr<QGuiApplication> app;
     TWPRTFDataCollection doc;
     TWPRTFEnginePaint engine;
     std::vector<std::unique_ptr<TWPObject>> objects;

@@ -5,6 +5,8 @@
 // often it was, "first_ms" what the first page cost with reading, decoding
 // and scaling it. The time per iteration is what a print run of the
 // 300-page document then spends on its backgrounds.
+#include "bench_app.h"
+
 #include "app/shell/main_program.h"
 #include "app/shell/page_background.h"
 #include "engine/layout/image_codecs.h"
@@ -19,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 using namespace kesto;
 namespace kp = kesto::platform;
 
@@ -30,11 +30,7 @@ constexpr int kPages = 300;
 
 struct Env {
     Env() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "page_background_bench";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        verbora::bench::EnsureApplication<QApplication>();
         KtEngineStartup();
         QImage img(2000, 1500, QImage::Format_RGB888);
         for (int y = 0; y < img.height(); ++y)
@@ -44,7 +40,6 @@ struct Env {
         f.open(QIODevice::WriteOnly);
         f.write(verbora::EncodeJpeg(img));
     }
-    std::unique_ptr<QApplication> app;
     QTemporaryDir dir;
 };
 

@@ -5,6 +5,8 @@
 // band of a tenth of the page, at 600 dpi into a PDF writer, and through
 // the program's exporter into the PDF engine library. Reported: pages per
 // second.
+#include "bench_app.h"
+
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -21,14 +23,12 @@
 #include "platform/graphics/recording_canvas.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 using namespace verbora;
@@ -37,15 +37,8 @@ namespace {
 
 struct Document {
     Document() {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "paint_page_bench";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
+        bench::EnsureApplication();
+        static const bench::ProgramUnits units{VerboraEditingEngineStartup, VerboraLayoutStartup};
         doc.MakeRTFProps();
         TWPRTFProps* props = doc.RTFProps();
         props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
@@ -78,7 +71,6 @@ struct Document {
         engine.ReformatAll(true, false);
         engine.InitializePaintPages();
     }
-    std::unique_ptr<QGuiApplication> app;
     kesto::platform::FixedMetricMeasureDevice device;
     TWPRTFDataCollection doc;
     TWPRTFDataBlock* body = nullptr;

@@ -13,6 +13,8 @@
 // editing document and laid out whole on A4 pages (fonts of the platform's
 // font files at 600 dpi): the resident memory per paragraph after the load
 // (bytes/par) and what the full format adds to it (format/par).
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -32,12 +34,11 @@ namespace {
 
 using namespace verbora;
 
-struct Units {
-    Units() {
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-    }
-};
+// The document and the formats, started at the first use for the rest of
+// the program.
+void StartUnits() {
+    static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraFormatsStartup};
+}
 
 constexpr qsizetype kMB = 1024 * 1024;
 
@@ -66,7 +67,7 @@ int64_t ResidentBytes() {
 // The header and footer the writer puts around a body, so that the files
 // are real files of the format.
 std::pair<QByteArray, QByteArray> NativeFrame() {
-    static Units units;
+    StartUnits();
     TWPRTFDataCollectionBase doc;
     doc.MakeRTFProps();
     doc.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("x"));
@@ -133,7 +134,7 @@ int64_t CountParagraphs(TWPRTFDataCollectionBase& doc) {
 }
 
 void Load(benchmark::State& state, const QByteArray& file, const QString& format) {
-    static Units units;
+    StartUnits();
     QByteArray input = file;
     double bytesPerPar = 0;
     double heapPerPar = 0;
@@ -185,7 +186,7 @@ void BM_LoadTextLines(benchmark::State& state) {
 BENCHMARK(BM_LoadTextLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_FormatShortParagraphs(benchmark::State& state) {
-    static Units units;
+    StartUnits();
     QByteArray input = NativeFile("<div>x</div>\r\n", 2 * kMB);
     double loadedPerPar = 0;
     double formatPerPar = 0;

@@ -9,6 +9,8 @@
 // opened, so the reader keeps every pair's entry until its end comes) and,
 // after every tenth pair, an end element that closes nothing, as a file
 // edited by hand or cut and pasted may have.
+#include "bench_app.h"
+
 #include "bench_block.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
@@ -78,15 +80,8 @@ QByteArray ObjectsFile(int32_t count) {
     return out;
 }
 
-struct Units {
-    Units() {
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-    }
-};
-
 void BM_ReadObjectsParagraph(benchmark::State& state) {
-    static Units units;
+    static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraFormatsStartup};
     const auto count = int32_t(state.range(0));
     QByteArray input = ObjectsFile(count);
     int32_t read = 0;

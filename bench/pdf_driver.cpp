@@ -11,6 +11,7 @@
 // heap's largest owners by allocation stack, after formatting and painting.
 //
 //   pdf_driver [--qpdfwriter] [--memory] FILE OUT.pdf
+#include "bench/bench_app.h"
 #include "bench/memory_census.h"
 #include "bench/pdf_driver_run.h"
 
@@ -28,7 +29,7 @@
 using namespace verbora;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::ChooseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
     bool memory = false;
@@ -55,18 +56,12 @@ int main(int argc, char** argv) {
                 bench::PrintHeapProfile();
             std::fflush(stdout);
         };
-    VerboraDocumentStartup();
-    VerboraFormatsStartup();
-    VerboraEditingEngineStartup();
-    VerboraLayoutStartup();
-    VerboraDrawingHooksStartup();
-    const int rc =
-        bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
-                            QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path, onStage);
-    VerboraDrawingHooksShutdown();
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
-    VerboraFormatsShutdown();
-    VerboraDocumentShutdown();
-    return rc;
+    const bench::StartedUnits units{{VerboraDocumentStartup, VerboraDocumentShutdown},
+                                    {VerboraFormatsStartup, VerboraFormatsShutdown},
+                                    {VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown},
+                                    {VerboraDrawingHooksStartup, VerboraDrawingHooksShutdown}};
+    return bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
+                               QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path,
+                               onStage);
 }

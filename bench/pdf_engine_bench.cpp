@@ -3,6 +3,8 @@
 // and a 1,000 x 700 JPEG on every tenth page, built as page streams by hand.
 // Twice the pages should take at most 2.2 times as long and give a file at
 // most 2.2 times as large; each font is subset once per document.
+#include "bench_app.h"
+
 #include "platform/pdfengine/wppdf.h"
 
 #include <QBuffer>
@@ -245,11 +247,9 @@ void ReportScaling(int32_t fontMode) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ReportScaling(7);
-    ReportScaling(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return verbora::bench::RunBenchmarksWith<QGuiApplication>(argc, argv, [] {
+        ReportScaling(7);
+        ReportScaling(0);
+        benchmark::RunSpecifiedBenchmarks();
+    });
 }

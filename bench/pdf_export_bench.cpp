@@ -7,8 +7,8 @@
 // Reported: pages per second of each at both sizes, so that the growth can
 // be judged (target: pages per second at 300 pages within 1.5 times of the
 // rate at 30).
+#include "bench_app.h"
 #include "school_document.h"
-#include "widget_bench_main.h"
 
 #include "app/shell/main_program.h"
 #include "app/shell/main_window_export.h"
@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 

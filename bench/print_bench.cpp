@@ -5,6 +5,7 @@
 //
 // Reported: pages per second at 100 and 300 pages, so that the growth can be
 // judged (target: linear, the same rate at both sizes).
+#include "bench_app.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -13,10 +14,10 @@
 #include "engine/model/paragraph.h"
 #include "platform/print/qt_print_device.h"
 #include "platform/print/recording_print_device.h"
-#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 

@@ -12,6 +12,8 @@
 // BM_FindGroupFromPath: the path of the last of 1,000 (and 2,000) groups
 // nested 5 deep; each group's path is built once from its parent's.
 // Counter: groups per second.
+#include "bench_app.h"
+
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
@@ -166,12 +168,5 @@ BENCHMARK(BM_FindGroupFromPath)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The field menu is a widget.
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The field menu is a widget.
+KESTO_WIDGET_BENCHMARK_MAIN()

@@ -10,6 +10,8 @@
 // only counts "{", "}" and "\\" (the physical limit the reader is measured
 // against) and beside the native reader on the same document saved in the
 // native format. A file holding one hexadecimal picture is read at two sizes.
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/formats/formats_startup.h"
@@ -181,12 +183,10 @@ BENCHMARK(BM_ReadHexPicture)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    verbora::VerboraDocumentStartup();
-    verbora::VerboraFormatsStartup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    verbora::VerboraFormatsShutdown();
-    verbora::VerboraDocumentShutdown();
-    return 0;
+    using namespace verbora;
+    return bench::RunBenchmarks(argc, argv, [] {
+        const bench::StartedUnits units{{VerboraDocumentStartup, VerboraDocumentShutdown},
+                                        {VerboraFormatsStartup, VerboraFormatsShutdown}};
+        benchmark::RunSpecifiedBenchmarks();
+    });
 }

@@ -4,6 +4,8 @@
 // every 50 paragraphs). Figures in MB/s of RTF written; the time for the
 // larger document is about twice that of the smaller one when writing is
 // linear (compare the ms columns).
+#include "bench_app.h"
+
 #include "bench_table.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
@@ -26,15 +28,14 @@ namespace {
 
 using namespace verbora;
 
-struct Units {
-    Units() {
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-    }
-};
+// The document and the formats, started at the first use for the rest of
+// the program.
+void StartUnits() {
+    static const bench::ProgramUnits units{VerboraDocumentStartup, VerboraFormatsStartup};
+}
 
 std::unique_ptr<TWPRTFDataCollectionBase> MakeDocument(int paragraphs) {
-    static Units units;
+    StartUnits();
     auto doc = std::make_unique<TWPRTFDataCollectionBase>();
     doc->MakeRTFProps();
     TWPRTFProps* props = doc->RTFProps();
@@ -111,7 +112,7 @@ BENCHMARK(BM_WriteRtf)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMi
 // a row, a cell and a paragraph, so the time is to grow about linearly
 // with the depth.
 void BM_WriteNestedTables(benchmark::State& state) {
-    static Units units;
+    StartUnits();
     const int depth = int(state.range(0));
     TWPRTFDataCollectionBase doc;
     doc.MakeRTFProps();

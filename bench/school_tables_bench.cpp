@@ -21,6 +21,7 @@
 #include "app/school/checkbox_table.h"
 #include "app/school/grade_table.h"
 #include "app/school/school_data.h"
+#include "bench_app.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -28,8 +29,8 @@
 #include "engine/formats/formats_startup.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/model/paragraph.h"
-#include "widget_bench_main.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,44 +45,40 @@ using namespace verbora;
 namespace {
 
 void BM_GradeTable(benchmark::State& state) {
-    VerboraEditingEngineStartup();
     // The page formatter lays the pages out at each reformat.
-    VerboraLayoutStartup();
-    {
-        auto edit = std::make_unique<TWPCustomRtfEdit>();
-        edit->CheckHasBody();
-        edit->resize(800, 1000);
-        // Shown (off screen), so that the reformat lays the pages out.
-        edit->show();
-        QCoreApplication::processEvents();
-        TKtGradeTableSettings settings;
-        settings.Faecher = int(state.range(0));
-        TKtGradeEntries entries;
-        entries.RowCount = settings.Faecher + 1;
-        for (int r = 1; r <= settings.Faecher; ++r) {
-            entries.SetCell(1, r, QStringLiteral("Fach %1").arg(r));
-            entries.SetCell(2, r, QStringLiteral("F%1").arg(r));
-            entries.SetCell(4, r, QStringLiteral("Kurs %1").arg(r));
-            entries.SetCell(5, r, QStringLiteral("K%1").arg(r));
-        }
-        for (auto _ : state) {
-            state.PauseTiming();
-            edit->Memo()->Body()->Clear(true);
-            edit->SetCPPosition(0);
-            state.ResumeTiming();
-            KtInsertGradeTable(edit.get(), settings, entries);
-        }
-        // What was built: the rows of the table and the pages laid out.
-        int rows = 0;
-        for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
-            if (p->Name() == kGradeTableName)
-                for (TParagraph* r = p->ChildPar(); r; r = r->NextPar())
-                    ++rows;
-        state.counters["rows"] = rows;
-        state.counters["subjects"] = settings.Faecher;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
+    auto edit = std::make_unique<TWPCustomRtfEdit>();
+    edit->CheckHasBody();
+    edit->resize(800, 1000);
+    // Shown (off screen), so that the reformat lays the pages out.
+    edit->show();
+    QCoreApplication::processEvents();
+    TKtGradeTableSettings settings;
+    settings.Faecher = int(state.range(0));
+    TKtGradeEntries entries;
+    entries.RowCount = settings.Faecher + 1;
+    for (int r = 1; r <= settings.Faecher; ++r) {
+        entries.SetCell(1, r, QStringLiteral("Fach %1").arg(r));
+        entries.SetCell(2, r, QStringLiteral("F%1").arg(r));
+        entries.SetCell(4, r, QStringLiteral("Kurs %1").arg(r));
+        entries.SetCell(5, r, QStringLiteral("K%1").arg(r));
     }
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->Memo()->Body()->Clear(true);
+        edit->SetCPPosition(0);
+        state.ResumeTiming();
+        KtInsertGradeTable(edit.get(), settings, entries);
+    }
+    // What was built: the rows of the table and the pages laid out.
+    int rows = 0;
+    for (TParagraph* p = edit->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+        if (p->Name() == kGradeTableName)
+            for (TParagraph* r = p->ChildPar(); r; r = r->NextPar())
+                ++rows;
+    state.counters["rows"] = rows;
+    state.counters["subjects"] = settings.Faecher;
 }
 BENCHMARK(BM_GradeTable)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
@@ -113,65 +110,56 @@ std::unique_ptr<TWPCustomRtfEdit> ShownEditor() {
 }
 
 void BM_CheckBoxPreview(benchmark::State& state) {
-    VerboraEditingEngineStartup();
     // The page formatter lays the pages out at each reformat.
-    VerboraLayoutStartup();
-    {
-        auto edit = ShownEditor();
-        const int rows = int(state.range(0));
-        const TKtCheckBoxTableSettings s = CheckBoxSettings(rows);
-        const TKtCheckBoxGrid g = CheckBoxGrid(rows);
-        for (auto _ : state)
-            KtBuildCheckBoxTable(edit.get(), s, g, QStringLiteral("AKTB_Bench"));
-        state.counters["rows"] = rows;
-    }
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
+    auto edit = ShownEditor();
+    const int rows = int(state.range(0));
+    const TKtCheckBoxTableSettings s = CheckBoxSettings(rows);
+    const TKtCheckBoxGrid g = CheckBoxGrid(rows);
+    for (auto _ : state)
+        KtBuildCheckBoxTable(edit.get(), s, g, QStringLiteral("AKTB_Bench"));
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CheckBoxPreview)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_CheckBoxInsert(benchmark::State& state) {
-    VerboraEditingEngineStartup();
-    // The page formatter lays the pages out at each reformat.
-    VerboraLayoutStartup();
-    // The native format carries the table from the preview to the text.
-    VerboraFormatsStartup();
-    {
-        auto preview = ShownEditor();
-        const int rows = int(state.range(0));
-        KtBuildCheckBoxTable(preview.get(), CheckBoxSettings(rows), CheckBoxGrid(rows),
-                             QStringLiteral("AKTB_Bench"));
-        const QString table = QString::fromLatin1(preview->AsANSIString(QStringLiteral("VERBORA")));
-        auto target = ShownEditor();
-        // Laid out in pages, as the program shows its documents.
-        target->SetLayoutMode(wplayFullLayout);
-        QString text;
-        for (int i = 0; i < 15000; ++i)
-            text += QStringLiteral("Absatz %1 eines langen Dokuments mit etwas Text.\r\n").arg(i);
-        target->LoadFromString(text.toLatin1(), QString(), true);
+    // The page formatter lays the pages out at each reformat; the native
+    // format carries the table from the preview to the text.
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown},
+                                    {VerboraFormatsStartup, VerboraFormatsShutdown}};
+    auto preview = ShownEditor();
+    const int rows = int(state.range(0));
+    KtBuildCheckBoxTable(preview.get(), CheckBoxSettings(rows), CheckBoxGrid(rows),
+                         QStringLiteral("AKTB_Bench"));
+    const QString table = QString::fromLatin1(preview->AsANSIString(QStringLiteral("VERBORA")));
+    auto target = ShownEditor();
+    // Laid out in pages, as the program shows its documents.
+    target->SetLayoutMode(wplayFullLayout);
+    QString text;
+    for (int i = 0; i < 15000; ++i)
+        text += QStringLiteral("Absatz %1 eines langen Dokuments mit etwas Text.\r\n").arg(i);
+    target->LoadFromString(text.toLatin1(), QString(), true);
+    target->ReformatAll(true, true);
+    const QByteArray base = target->AsANSIString(QStringLiteral("VERBORA"));
+    int pages = target->PageCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        target->LoadFromString(base, QStringLiteral("VERBORA"), true);
         target->ReformatAll(true, true);
-        const QByteArray base = target->AsANSIString(QStringLiteral("VERBORA"));
-        int pages = target->PageCount();
-        for (auto _ : state) {
-            state.PauseTiming();
-            target->LoadFromString(base, QStringLiteral("VERBORA"), true);
-            target->ReformatAll(true, true);
-            target->SetCPPosition(0);
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-            target->SetSelectionAsString(table);
-            target->DelayedReformat();
-            target->Refresh();
-            // The delayed reformat runs as the window's next event.
-            QCoreApplication::processEvents();
-            pages = target->PageCount();
-        }
-        state.counters["rows"] = rows;
-        state.counters["pages"] = pages;
+        target->SetCPPosition(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        target->SetSelectionAsString(table);
+        target->DelayedReformat();
+        target->Refresh();
+        // The delayed reformat runs as the window's next event.
+        QCoreApplication::processEvents();
+        pages = target->PageCount();
     }
-    VerboraFormatsShutdown();
-    VerboraLayoutShutdown();
-    VerboraEditingEngineShutdown();
+    state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
 }
 BENCHMARK(BM_CheckBoxInsert)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // chooser, loading the list editor, and loading plus saving it (one
 // transaction), and laying out the print preview's report. Each runs on a
 // settings database in a temporary folder.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_options.h"
@@ -14,6 +14,7 @@
 #include "engine/editor/rtf_edit.h"
 #include "platform/sql_connection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTableWidget>

@@ -3,6 +3,8 @@
 // is sent once, so the time grows with the words. Reported: words per
 // second and handler calls per pass (equal to the words of the document on
 // the first pass, 0 once everything is marked).
+#include "bench_app.h"
+
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -101,15 +103,6 @@ BENCHMARK(BM_SpellcheckAllMarked)->Unit(benchmark::kMillisecond);
 constexpr int kWordsPerParagraph = 75;
 constexpr int kDistinctWords = 20000;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "spellcheck_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // The dictionary's own words (their stems) that it accepts.
 QStringList DictionaryWords(Hunspell& hunspell) {
     QStringList out;
@@ -128,7 +121,7 @@ QStringList DictionaryWords(Hunspell& hunspell) {
 struct GermanDocument {
     explicit GermanDocument(int paragraphs)
         : hunspell("/usr/share/hunspell/de_DE.aff", "/usr/share/hunspell/de_DE.dic") {
-        App();
+        bench::EnsureApplication<QApplication>();
         const QStringList words = DictionaryWords(hunspell);
         uint32_t seed = 12345;
         auto next = [&seed] {

@@ -5,13 +5,15 @@
 //
 // Reported: tables per second, and rows and cells per second (level when
 // TableAdd grows linearly with the table).
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +26,12 @@ namespace {
 constexpr int kColumns = 10;
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    TWPRTFDataBlock* body = nullptr;
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    TWPRTFDataBlock* body = edit->Memo()->Body();
 
     explicit Editor(int textParagraphs) {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        body = edit->Memo()->Body();
         TParagraph* p = body->FirstPar();
         p->SetText(QStringLiteral("Vor der Tabelle"));
         for (int i = 0; i < textParagraphs; ++i) {
@@ -38,10 +39,6 @@ struct Editor {
             p->SetText(QStringLiteral("Absatz %1 mit etwas Text davor").arg(i));
         }
         edit->SetEditOptions({wpActivateUndo});
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
     }
     void PlaceAtEnd() {
         TParagraph* last = body->LastPar();

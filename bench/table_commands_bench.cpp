@@ -6,8 +6,8 @@
 //
 // Reported: commands per second, and table rows per second (level when a
 // command grows linearly with its table).
+#include "bench_app.h"
 #include "bench_table.h"
-#include "widget_bench_main.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -26,14 +26,13 @@ using namespace verbora;
 namespace {
 
 struct Editor {
-    std::unique_ptr<TWPCustomRtfEdit> edit;
-    TWPRTFDataBlock* body = nullptr;
+    // The editor goes before the unit it uses.
+    bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown}};
+    std::unique_ptr<TWPCustomRtfEdit> edit = std::make_unique<TWPCustomRtfEdit>();
+    TWPRTFDataBlock* body = edit->Memo()->Body();
     int rows = 0;
 
     Editor(int tableRows, int textParagraphs) : rows(tableRows) {
-        VerboraEditingEngineStartup();
-        edit = std::make_unique<TWPCustomRtfEdit>();
-        body = edit->Memo()->Body();
         TParagraph* p = body->FirstPar();
         p->SetText(QStringLiteral("Vor der Tabelle"));
         for (int i = 0; i < textParagraphs; ++i) {
@@ -45,10 +44,6 @@ struct Editor {
         body->AppendNewPar(true)->SetText(QStringLiteral("Nach der Tabelle"));
         edit->SetEditOptions({wpActivateUndo});
         Place();
-    }
-    ~Editor() {
-        edit.reset();
-        VerboraEditingEngineShutdown();
     }
     TParagraph* Table() {
         for (TParagraph* p = body->FirstPar(); p; p = p->NextPar())

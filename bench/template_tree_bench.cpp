@@ -8,11 +8,12 @@
 // The templates are small RTF files with names in mixed case with umlauts,
 // in no order, so that the sort does real work; beside them lie files of
 // other extensions that the listing skips.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "app/shell/main_program.h"
 #include "app/shell/template_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

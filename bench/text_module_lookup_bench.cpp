@@ -4,7 +4,7 @@
 // per 100 KB and a few tags no rule knows; the pick window fills its grid
 // (rows sized to their contents) from a store of 5,000 and 10,000 modules
 // in a settings database in a temporary folder.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "app/school/school_data.h"
 #include "app/school/text_module_alternatives_reference.h"
@@ -16,6 +16,7 @@
 #include "app/shell/kt_prog.h"
 #include "platform/sql_connection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // laying out the list report and exporting it as PDF, and taking over
 // pasted rows into an empty collection and into one of 5,000 modules. Each
 // runs on a settings database in a temporary folder.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "app/school/school_units.h"
 #include "app/school/tb_list_report.h"
@@ -20,6 +20,7 @@
 #include "engine/merge/pdf_export.h"
 #include "platform/sql_connection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>

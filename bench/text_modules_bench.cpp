@@ -4,7 +4,7 @@
 // new), in each format the import reads; and exporting N modules to each
 // format. Twice the modules should take at most 2.2 times as long. Each
 // runs on a settings database in a temporary folder.
-#include "widget_bench_main.h"
+#include "bench_app.h"
 
 #include "app/school/school_units.h"
 #include "app/school/text_modules.h"
@@ -15,6 +15,7 @@
 #include "app/shell/kt_ui.h"
 #include "platform/sql_connection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 

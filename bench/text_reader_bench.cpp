@@ -2,6 +2,8 @@
 // the usual push-backs of a tokenizer) and the character path (bytes through
 // the code page into paragraphs, in runs and byte by byte), from memory and
 // from a file. Figures in MB/s (bytes_per_second).
+#include "bench_app.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -154,10 +156,9 @@ BENCHMARK(BM_CharacterPathFirstLoad)->Arg(0)->Iterations(1)->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
-    verbora::VerboraDocumentStartup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    verbora::VerboraDocumentShutdown();
-    return 0;
+    using namespace verbora;
+    return bench::RunBenchmarks(argc, argv, [] {
+        const bench::StartedUnits units{{VerboraDocumentStartup, VerboraDocumentShutdown}};
+        benchmark::RunSpecifiedBenchmarks();
+    });
 }

@@ -14,6 +14,7 @@
 // 500 styles and 300 fonts and one with 1,000 and 600; reported: µs per
 // call for each and the ratio (linear lookups give 2; the target is at
 // most 2.2).
+#include "bench_app.h"
 #include "engine/accessories/font_list.h"
 #include "engine/accessories/tool_combo_toolbar.h"
 #include "engine/document/document_collection.h"
@@ -21,8 +22,8 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
-#include "widget_bench_main.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 
@@ -56,17 +57,6 @@ void BM_TrueTypeQualification(benchmark::State& state) {
 }
 // Done once: the lists are built once per session.
 BENCHMARK(BM_TrueTypeQualification)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-struct Units {
-    Units() {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-    }
-    ~Units() {
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-    }
-};
 
 // A toolbar with its style and font boxes, bound to an editor whose
 // document has the given numbers of paragraph styles and fonts.
@@ -121,7 +111,8 @@ double Median(std::vector<double> v) {
 }
 
 void BM_UpdateSelectionStyleAndFont(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
+                                    {VerboraLayoutStartup, VerboraLayoutShutdown}};
     SelectionSetup small(500, 300), large(1000, 600);
     std::vector<double> us500, us1000;
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 // in 10 groups and 200 in 20 in one run; "ratio" is the time of the larger
 // over the smaller, which must stay at 2.2 at most (a group that does not
 // fit is laid out twice, never more).
+#include "bench_app.h"
+
 #include "engine/accessories/accessories_startup.h"
 #include "engine/accessories/tool_bar.h"
 
@@ -21,13 +23,8 @@ namespace {
 const QString kMainWindowConfig =
     QStringLiteral("1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F7F8F9Fa|E1|H1H3H4H5H6H7H8HiHj|CaCb");
 
-struct Units {
-    Units() { VerboraAccessoriesStartup(); }
-    ~Units() { VerboraAccessoriesShutdown(); }
-};
-
 void BM_InitMainWindowString(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraAccessoriesStartup, VerboraAccessoriesShutdown}};
     TWPToolbar bar;
     bar.AutoEnabling = false;
     bar.SetButtonHeight(25);
@@ -78,7 +75,7 @@ double LayoutSweep(TWPToolbar& bar) {
 }
 
 void BM_ArrangeControlsGroups(benchmark::State& state) {
-    Units units;
+    const bench::StartedUnits units{{VerboraAccessoriesStartup, VerboraAccessoriesShutdown}};
     auto small = GroupedButtons(100);
     auto large = GroupedButtons(200);
     double tSmall = 0, tLarge = 0;

@@ -21,6 +21,8 @@
 //
 // Click: the status update of a click into the unchanged document (word
 // and line counts of the whole document are read from what was kept).
+#include "bench_app.h"
+
 #include "app/shell/app_units.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
@@ -591,12 +593,9 @@ BENCHMARK(BM_LiveSpellKeystroke)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ProgramHolder() = std::make_unique<Program>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ProgramHolder().reset();
-    return 0;
+    return bench::RunBenchmarksWith<QApplication>(argc, argv, [] {
+        ProgramHolder() = std::make_unique<Program>();
+        benchmark::RunSpecifiedBenchmarks();
+        ProgramHolder().reset();
+    });
 }

@@ -10,8 +10,8 @@
 // BM_PaintAllPages/1: footer "Seite <PAGE>" and "WORTZAHL"
 // BM_PaintAllPagesCountingEachField: the field counted afresh per page,
 //   as without the kept count (for comparison).
+#include "bench_app.h"
 #include "school_document.h"
-#include "widget_bench_main.h"
 
 #include "app/shell/kt_vuv.h"
 #include "app/shell/main_program.h"
@@ -23,6 +23,7 @@
 #include "engine/model/text_obj.h"
 #include "platform/graphics/painter_canvas.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <memory>

@@ -180,17 +180,7 @@ private:
     void ReadEntity();
     void ReadRawChar(int32_t c);
     void ReadBBCode();
-    void ReadTag(TWPSimpleTagTried simple);
     int32_t RunPlainText(const uint8_t* p, int32_t count, bool& space);
-    // The tag stays with the caller unless it opens an element, which
-    // keeps it on the open-element stack.
-    void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
-    // Tag objects read into again: a document has as many tags as words.
-    std::unique_ptr<TWPCustomHTMLTag> SpareTag();
-    std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
-    // The tag object ReadTag reads into.
-    std::unique_ptr<TWPCustomHTMLTag> FTag;
-    void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
     // Runs of plain characters go into the paragraph at once rather than
@@ -208,6 +198,18 @@ private:
     static constexpr int32_t kParagraphEnds = 0, kTextGoesOn = -1;
     void FlushRun(int32_t more = kTextGoesOn);
     void EndOfParse();
+
+    // ---- tags and the open-element stack (html_reader_elements.cpp)
+    void ReadTag(TWPSimpleTagTried simple);
+    // The tag stays with the caller unless it opens an element, which
+    // keeps it on the open-element stack.
+    void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
+    // Tag objects read into again: a document has as many tags as words.
+    std::unique_ptr<TWPCustomHTMLTag> SpareTag();
+    std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
+    // The tag object ReadTag reads into.
+    std::unique_ptr<TWPCustomHTMLTag> FTag;
+    void CloseTo(int index);
 
     // ---- tags (html_tags.cpp)
     void ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing);

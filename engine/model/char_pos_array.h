@@ -19,6 +19,7 @@
 // is painted. Calls nested inside another TWPCharPosWork do nothing, so an
 // outer layout or paint run keeps its references. A document below the
 // budget is never packed.
+#include "engine/model/array_access.h"
 #include "engine/model/block_pool.h"
 
 #include <cstddef>
@@ -78,21 +79,12 @@ public:
     TWPCharPosWork& operator=(const TWPCharPosWork&) = delete;
 };
 
-class TWPCharPosArray {
+class TWPCharPosArray : public ArrayAccess<TWPCharPosArray, TWPCharPos> {
     using Live = char_pos_detail::Live;
     using Packed = char_pos_detail::Packed;
 
 public:
     using T = TWPCharPos;
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using reference = T&;
-    using const_reference = const T&;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using iterator = T*;
-    using const_iterator = const T*;
 
     TWPCharPosArray() noexcept = default;
     explicit TWPCharPosArray(size_t n) { resize(n); }
@@ -125,7 +117,6 @@ public:
         assign(values.begin(), values.end());
         return *this;
     }
-    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
 
     size_t size() const {
         if (!FBits) return 0;
@@ -135,7 +126,6 @@ public:
         if (!FBits) return 0;
         return IsPacked() ? PackedHead()->size : LiveHead()->cap;
     }
-    bool empty() const { return size() == 0; }
     // A heap block is held (perhaps with no record in it).
     bool HasStorage() const { return FBits != 0; }
     // The records are held coded; the next access unpacks them.
@@ -143,18 +133,6 @@ public:
 
     T* data() { return Unpacked(); }
     const T* data() const { return Unpacked(); }
-    T* begin() { return data(); }
-    T* end() { return data() + size(); }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size(); }
-    const T* cbegin() const { return begin(); }
-    const T* cend() const { return end(); }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[size() - 1]; }
-    const T& back() const { return data()[size() - 1]; }
 
     void reserve(size_t n);
     void shrink_to_fit();
@@ -181,15 +159,6 @@ public:
         TWPCharPosArray t(std::move(other));
         other = std::move(*this);
         *this = std::move(t);
-    }
-    friend void swap(TWPCharPosArray& a, TWPCharPosArray& b) noexcept { a.swap(b); }
-    friend bool operator==(const TWPCharPosArray& a, const TWPCharPosArray& b) {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-    }
-    friend bool operator==(const TWPCharPosArray& a, const std::vector<T>& b) {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
     }
 
 private:

@@ -10,7 +10,10 @@
 //                    array itself (the text and attribute words of a one- or
 //                    two-character paragraph), longer contents on the heap.
 // Iterators are plain pointers and, as with a vector, every growth or
-// shrink may move the elements.
+// shrink may move the elements. Element access (iterators, indexing,
+// comparison) is written once for all the engine's arrays in ArrayAccess
+// (array_access.h), from each array's data() and size().
+#include "engine/model/array_access.h"
 #include "engine/model/block_pool.h"
 
 #include <algorithm>
@@ -45,7 +48,7 @@ inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t 
 
 } // namespace compact_array_detail
 
-template <typename T> class TWPCompactArray {
+template <typename T> class TWPCompactArray : public ArrayAccess<TWPCompactArray<T>, T> {
     static_assert(alignof(T) <= 8, "elements follow an eight-byte header");
 
     struct Header {
@@ -54,16 +57,6 @@ template <typename T> class TWPCompactArray {
     };
 
 public:
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using reference = T&;
-    using const_reference = const T&;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using iterator = T*;
-    using const_iterator = const T*;
-
     TWPCompactArray() noexcept = default;
     explicit TWPCompactArray(size_t n) { resize(n); }
     TWPCompactArray(size_t n, const T& value) { assign(n, value); }
@@ -95,27 +88,13 @@ public:
         assign(values.begin(), values.end());
         return *this;
     }
-    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
 
     size_t size() const { return FHead ? FHead->size : 0; }
     size_t capacity() const { return FHead ? FHead->cap : 0; }
-    bool empty() const { return size() == 0; }
     // A heap block is held (perhaps with no element in it).
     bool HasStorage() const { return FHead != nullptr; }
     T* data() { return FHead ? Elements(FHead) : nullptr; }
     const T* data() const { return FHead ? Elements(FHead) : nullptr; }
-    T* begin() { return data(); }
-    T* end() { return data() + size(); }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size(); }
-    const T* cbegin() const { return begin(); }
-    const T* cend() const { return end(); }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[size() - 1]; }
-    const T& back() const { return data()[size() - 1]; }
 
     void reserve(size_t n) {
         if (n > capacity()) Reallocate(n);
@@ -171,30 +150,23 @@ public:
         --FHead->size;
     }
     T* erase(const T* first, const T* last) {
-        T* f = begin() + (first - begin());
-        T* l = begin() + (last - begin());
+        T* f = this->begin() + (first - this->begin());
+        T* l = this->begin() + (last - this->begin());
         if (f == l) return f;
-        T* newEnd = std::move(l, end(), f);
-        std::destroy(newEnd, end());
-        FHead->size = uint32_t(newEnd - begin());
+        T* newEnd = std::move(l, this->end(), f);
+        std::destroy(newEnd, this->end());
+        FHead->size = uint32_t(newEnd - this->begin());
         return f;
     }
     T* erase(const T* pos) { return erase(pos, pos + 1); }
     T* insert(const T* pos, T value) {
-        const size_t at = size_t(pos - begin());
+        const size_t at = size_t(pos - this->begin());
         emplace_back(std::move(value));
-        std::rotate(begin() + at, end() - 1, end());
-        return begin() + at;
+        std::rotate(this->begin() + at, this->end() - 1, this->end());
+        return this->begin() + at;
     }
 
     void swap(TWPCompactArray& other) noexcept { std::swap(FHead, other.FHead); }
-    friend void swap(TWPCompactArray& a, TWPCompactArray& b) noexcept { a.swap(b); }
-    friend bool operator==(const TWPCompactArray& a, const TWPCompactArray& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-    friend bool operator==(const TWPCompactArray& a, const std::vector<T>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
 
 private:
     static T* Elements(Header* h) {
@@ -254,7 +226,7 @@ template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, 
     return removed;
 }
 
-template <typename T> class TWPInlineArray {
+template <typename T> class TWPInlineArray : public ArrayAccess<TWPInlineArray<T>, T> {
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 8,
                   "small plain elements only");
     static constexpr uint32_t kOnHeap = 0x80000000u;
@@ -262,15 +234,6 @@ template <typename T> class TWPInlineArray {
     static constexpr size_t kHeader = 4;
 
 public:
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using reference = T&;
-    using const_reference = const T&;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using iterator = T*;
-    using const_iterator = const T*;
     // Elements held in the array itself; the capacity is never below it.
     static constexpr uint32_t kInline = uint32_t(8 / sizeof(T));
 
@@ -307,25 +270,11 @@ public:
         assign(values.begin(), values.end());
         return *this;
     }
-    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
 
     size_t size() const { return FSize & ~kOnHeap; }
     size_t capacity() const { return OnHeap() ? HeapCapacity() : kInline; }
-    bool empty() const { return size() == 0; }
     T* data() { return OnHeap() ? HeapElements() : FStore.Inline; }
     const T* data() const { return OnHeap() ? HeapElements() : FStore.Inline; }
-    T* begin() { return data(); }
-    T* end() { return data() + size(); }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size(); }
-    const T* cbegin() const { return begin(); }
-    const T* cend() const { return end(); }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[size() - 1]; }
-    const T& back() const { return data()[size() - 1]; }
 
     void reserve(size_t n) {
         if (n > capacity()) MoveTo(n);
@@ -367,17 +316,10 @@ public:
     }
     void pop_back() { SetSize(size() - 1); }
 
-    void swap(TWPInlineArray& other) noexcept { std::swap(*this, other); }
-    friend void swap(TWPInlineArray& a, TWPInlineArray& b) noexcept {
-        TWPInlineArray t(std::move(a));
-        a = std::move(b);
-        b = std::move(t);
-    }
-    friend bool operator==(const TWPInlineArray& a, const TWPInlineArray& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-    friend bool operator==(const TWPInlineArray& a, const std::vector<T>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    void swap(TWPInlineArray& other) noexcept {
+        TWPInlineArray t(std::move(*this));
+        *this = std::move(other);
+        other = std::move(t);
     }
 
 private:

@@ -39,7 +39,9 @@
 
 namespace verbora {
 
-template <typename T> class TWPUniformArray {
+template <typename T> class TWPUniformArray : public ArrayAccess<TWPUniformArray<T>, T> {
+    using Access = ArrayAccess<TWPUniformArray<T>, T>;
+
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 4,
                   "small plain elements only");
     static constexpr uint32_t kOnHeap = 0x80000000u;
@@ -47,13 +49,9 @@ template <typename T> class TWPUniformArray {
     static constexpr size_t kHeader = 4;
 
 public:
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using reference = T&;
+    // Reads hand out values, not references: most elements have no place
+    // in memory.
     using const_reference = T;
-    using pointer = T*;
-    using iterator = T*;
     // Contents of any value held without a heap block (a single element
     // always fits the run).
     static constexpr uint32_t kInline = 1;
@@ -137,7 +135,6 @@ public:
         assign(values.begin(), values.end());
         return *this;
     }
-    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
 
     size_t size() const { return FSize & ~kOnHeap; }
     // Without a heap block the contents need no room beyond their length,
@@ -145,7 +142,6 @@ public:
     size_t capacity() const {
         return OnHeap() ? std::max(HeapCapacity(), size()) : std::max<size_t>(size(), kInline);
     }
-    bool empty() const { return size() == 0; }
     // True while the contents are held without a heap block.
     bool IsUniform() const { return !OnHeap(); }
     // The elements the heap block holds (none without one), for reading
@@ -163,8 +159,6 @@ public:
     T back() const { return At(size() - 1); }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
 
     // Writable access: the contents move to the heap first.
     T* data() { return DataUpTo(size()); }
@@ -179,11 +173,13 @@ public:
             Grow(n, n, std::max(n, std::min(2 * HeapCapacity(), size())));
         return HeapElements();
     }
-    T& operator[](size_t i) { return data()[i]; }
-    T& front() { return data()[0]; }
-    T& back() { return data()[size() - 1]; }
-    T* begin() { return data(); }
-    T* end() { return data() + size(); }
+    // operator[], front(), back(), begin() and end() on a non-const array
+    // hand out references into data().
+    using Access::operator[];
+    using Access::back;
+    using Access::begin;
+    using Access::end;
+    using Access::front;
 
     // Writing without handing out references.
     void Set(size_t i, const T& value) { Fill(i, i + 1, value); }
@@ -372,13 +368,6 @@ public:
         TWPUniformArray t(std::move(*this));
         *this = std::move(other);
         other = std::move(t);
-    }
-    friend void swap(TWPUniformArray& a, TWPUniformArray& b) noexcept { a.swap(b); }
-    friend bool operator==(const TWPUniformArray& a, const TWPUniformArray& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-    friend bool operator==(const TWPUniformArray& a, const std::vector<T>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
 private:
