@@ -334,6 +334,55 @@ struct WindowKey {
     return k;
 }
 
+// What the timed keys of a window benchmark gave, and the counters both
+// report. The window is watched for reformat passes while it lives.
+struct KeySamples {
+    explicit KeySamples(TWPCustomRichText* editor) : e(editor) {
+        e->AfterDelayedUpdate = [this](TWPCustomRtfEdit*, int32_t& code, int32_t) {
+            passes +=
+                code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
+        };
+    }
+    ~KeySamples() { e->AfterDelayedUpdate = nullptr; }
+    KeySamples(const KeySamples&) = delete;
+    KeySamples& operator=(const KeySamples&) = delete;
+
+    void Add(const WindowKey& k, TWPRTFDataBlock* body) {
+        newPages.push_back(NewPages(body));
+        cpu.push_back(k.cpuMs);
+        paint.push_back(k.paintMs);
+        done.push_back(k.doneMs);
+        paints += k.paints;
+        pixels += double(k.pixels);
+        total += k.doneMs;
+    }
+
+    void Report(benchmark::State& state) const {
+        const double keys = std::max<double>(1, double(done.size()));
+        state.counters["pages"] = e->Memo()->Body()->_PageListCount();
+        state.counters["paint_ms"] = Percentile(paint, 0.5);
+        state.counters["paint_p95"] = Percentile(paint, 0.95);
+        state.counters["done_ms"] = Percentile(done, 0.5);
+        state.counters["cpu_ms"] = Percentile(cpu, 0.5);
+        state.counters["cpu_mean"] = Mean(cpu);
+        state.counters["cpu_max"] = Percentile(cpu, 1.0);
+        state.counters["paints/key"] = paints / keys;
+        state.counters["pixels/key"] = pixels / keys;
+        state.counters["passes/key"] = double(passes) / Keystrokes;
+        state.counters["new_pages"] = Mean(newPages);
+        state.counters["new_pages_max"] = Percentile(newPages, 1.0);
+        const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
+        if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
+            state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
+    }
+
+    TWPCustomRichText* e;
+    int passes = 0;
+    double total = 0; // wall time of the keys since the last reset
+    std::vector<double> paint, done, cpu, newPages;
+    double paints = 0, pixels = 0;
+};
+
 // Keys through the whole window (OneWindowKey), the caret's page in view.
 // Reported per key: the median and 95th percentile of the wall time until
 // the paint ("paint_ms") and until the window is done ("done_ms", which
@@ -366,17 +415,11 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
     }
     QApplication::setActiveWindow(&w);
     e->setFocus();
-    int passes = 0;
-    e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
-        passes +=
-            code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
-    };
+    KeySamples samples(e);
     PaintCounter counter(e->viewport());
     const EventCounter events;
     const WindowTimers timers = SingleShotTimers(w);
     TWPRTFDataBlock* body = e->Memo()->Body();
-    std::vector<double> paint, done, cpu, newPages;
-    double paints = 0, pixels = 0;
     for (auto _ : state) {
         const TLine& at = par->Lines[line];
         int32_t pos = at.CharStart;
@@ -390,44 +433,23 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         Pump();
         e->viewport()->repaint();
         Pump();
-        passes = 0;
-        double total = 0;
+        samples.passes = 0;
+        samples.total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
             MarkPages(body);
             const WindowKey k =
                 OneWindowKey(timers, e, int(c.toUpper().unicode()), QString(c), counter, events);
-            newPages.push_back(NewPages(body));
-            cpu.push_back(k.cpuMs);
-            paint.push_back(k.paintMs);
-            done.push_back(k.doneMs);
-            paints += k.paints;
-            pixels += double(k.pixels);
-            total += k.doneMs;
+            samples.Add(k, body);
         }
-        state.SetIterationTime(total / 1000.0 / Keystrokes);
+        state.SetIterationTime(samples.total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, Keystrokes);
         e->GetRTData()->NeedReformat(true);
         e->ReformatAll(false, false);
         Pump();
     }
-    e->AfterDelayedUpdate = nullptr;
-    state.counters["pages"] = e->Memo()->Body()->_PageListCount();
-    state.counters["paint_ms"] = Percentile(paint, 0.5);
-    state.counters["paint_p95"] = Percentile(paint, 0.95);
-    state.counters["done_ms"] = Percentile(done, 0.5);
-    state.counters["cpu_ms"] = Percentile(cpu, 0.5);
-    state.counters["cpu_mean"] = Mean(cpu);
-    state.counters["cpu_max"] = Percentile(cpu, 1.0);
-    state.counters["paints/key"] = paints / double(done.size());
-    state.counters["pixels/key"] = pixels / double(done.size());
-    state.counters["passes/key"] = double(passes) / Keystrokes;
-    state.counters["new_pages"] = Mean(newPages);
-    state.counters["new_pages_max"] = Percentile(newPages, 1.0);
-    WindowCpu()[{paragraphs, page, wrapAtLineStart}] = Percentile(cpu, 0.5);
-    const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
-    if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
-        state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
+    WindowCpu()[{paragraphs, page, wrapAtLineStart}] = Percentile(samples.cpu, 0.5);
+    samples.Report(state);
 }
 
 // Keys near the start of the long document of which each makes its
@@ -449,19 +471,13 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
     }
     QApplication::setActiveWindow(&w);
     e->setFocus();
-    int passes = 0;
-    e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
-        passes +=
-            code == WPUPD_Reformat || code == WPUPD_FullReformat || code == WPUPD_SpeedReformat;
-    };
+    KeySamples samples(e);
     PaintCounter counter(e->viewport());
     const EventCounter events;
     const WindowTimers timers = SingleShotTimers(w);
     const QString x = QStringLiteral("x");
     const QString back = QString(QChar(8));
     TWPRTFDataBlock* body = e->Memo()->Body();
-    std::vector<double> paint, done, cpu, newPages;
-    double paints = 0, pixels = 0;
     int wraps = 0;
     for (auto _ : state) {
         // The blank before the word stays at the paragraph's end.
@@ -483,8 +499,8 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
         }
         e->viewport()->repaint();
         Pump();
-        passes = 0;
-        double total = 0;
+        samples.passes = 0;
+        samples.total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const size_t before = par->Lines.size();
             const bool erase = i % 2 == 0;
@@ -493,35 +509,16 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
                 erase ? OneWindowKey(timers, e, Qt::Key_Backspace, back, counter, events)
                       : OneWindowKey(timers, e, Qt::Key_X, x, counter, events);
             wraps += par->Lines.size() != before;
-            newPages.push_back(NewPages(body));
-            cpu.push_back(k.cpuMs);
-            paint.push_back(k.paintMs);
-            done.push_back(k.doneMs);
-            paints += k.paints;
-            pixels += double(k.pixels);
-            total += k.doneMs;
+            samples.Add(k, body);
         }
-        state.SetIterationTime(total / 1000.0 / Keystrokes);
+        state.SetIterationTime(samples.total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, typed);
         e->GetRTData()->NeedReformat(true);
         e->ReformatAll(false, false);
         Pump();
     }
-    e->AfterDelayedUpdate = nullptr;
-    state.counters["pages"] = e->Memo()->Body()->_PageListCount();
-    state.counters["paint_ms"] = Percentile(paint, 0.5);
-    state.counters["done_ms"] = Percentile(done, 0.5);
-    state.counters["cpu_ms"] = Percentile(cpu, 0.5);
-    state.counters["cpu_mean"] = Mean(cpu);
-    state.counters["cpu_max"] = Percentile(cpu, 1.0);
-    state.counters["paints/key"] = paints / std::max<double>(1, double(done.size()));
-    state.counters["passes/key"] = double(passes) / Keystrokes;
-    state.counters["wraps/key"] = double(wraps) / std::max<double>(1, double(done.size()));
-    state.counters["new_pages"] = Mean(newPages);
-    state.counters["new_pages_max"] = Percentile(newPages, 1.0);
-    const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
-    if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
-        state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
+    samples.Report(state);
+    state.counters["wraps/key"] = double(wraps) / std::max<double>(1, double(samples.done.size()));
 }
 
 void KeysShort(benchmark::State& s) {
