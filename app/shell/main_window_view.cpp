@@ -364,7 +364,7 @@ void TfrmText::RefreshScrollBars() {
     FEditor->UpdateVertScrollBar();
     FEditor->UpdateHorzScrollBar();
     for (QScrollBar* bar : {FEditor->verticalScrollBar(), FEditor->horizontalScrollBar()})
-        emit bar->rangeChanged(bar->minimum(), bar->maximum());
+        Q_EMIT bar->rangeChanged(bar->minimum(), bar->maximum());
 }
 
 void TfrmText::resizeEvent(QResizeEvent* event) {

@@ -83,7 +83,7 @@ TWebUpdate::TFetch TWebUpdate::Wait(QNetworkReply* reply) {
     bool insecure = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &insecure](const QUrl& to) {
         if (to.scheme() == u"https") {
-            emit reply->redirectAllowed();
+            Q_EMIT reply->redirectAllowed();
         } else {
             insecure = true;
             reply->abort();

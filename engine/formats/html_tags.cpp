@@ -233,7 +233,7 @@ namespace {
 
 // Where a record's search in the memo starts: the records met in a
 // document mostly lie at their own place, so a lookup compares one.
-inline size_t MemoSlot(const TWPCharAttr& a, size_t slots) {
+inline size_t MemoSlot(const TWPCharAttr& a, size_t count) {
     uint64_t x[4];
     std::memcpy(x, a.Values, sizeof x);
     constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
@@ -241,7 +241,7 @@ inline size_t MemoSlot(const TWPCharAttr& a, size_t slots) {
     // folded, each once.
     uint64_t h = (uint64_t(a.MaskHash) ^ x[0] ^ (x[2] << 7 | x[2] >> 57)) * k;
     h = (h ^ x[1] ^ (x[3] << 7 | x[3] >> 57)) * k;
-    return size_t(h >> 40) & (slots - 1);
+    return size_t(h >> 40) & (count - 1);
 }
 
 } // namespace

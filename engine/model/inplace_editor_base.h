@@ -94,7 +94,7 @@ public:
     virtual bool GetProp(TParagraph* par, const QString& Name, QString& Value);
     bool Checked() const { return GetChecked(); }
 
-    // Lets a writer emit the editor; the base writes nothing and lets the
+    // Lets a writer Q_EMIT the editor; the base writes nothing and lets the
     // writer go on.
     virtual void SaveAsText(TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
                             bool& AbortSaving) {

@@ -42,15 +42,15 @@ StructTree::Elem& StructTree::get(int32_t id, bool& made) {
 }
 
 void StructTree::grow() {
-    std::vector<uint32_t> slots(std::max<size_t>(64, FSlots.size() * 2), 0);
-    const size_t mask = slots.size() - 1;
+    std::vector<uint32_t> table(std::max<size_t>(64, FSlots.size() * 2), 0);
+    const size_t mask = table.size() - 1;
     for (size_t i = 0; i < FElems.size(); ++i) {
         size_t s = SlotOf(FElems[i].id, mask);
-        while (slots[s] != 0)
+        while (table[s] != 0)
             s = (s + 1) & mask;
-        slots[s] = uint32_t(i + 1);
+        table[s] = uint32_t(i + 1);
     }
-    FSlots.swap(slots);
+    FSlots.swap(table);
 }
 
 void StructTree::setTag(Elem& e, const std::string& tag) {

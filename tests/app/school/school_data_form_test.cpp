@@ -204,7 +204,7 @@ TEST_F(SchoolFormTest, ChoosingAYearReloadsItsDates) {
             before = Cell(f, 4);
             const int i = f.cbSchuljahr->findText("2019/2020");
             f.cbSchuljahr->setCurrentIndex(i);
-            emit f.cbSchuljahr->activated(i);
+            Q_EMIT f.cbSchuljahr->activated(i);
             after = Cell(f, 4);
             first = Cell(f, 0);
             f.SchuljahrChosen("2018/2019");

@@ -394,25 +394,25 @@ TEST_F(TBListTest, FiltersWriteTheStoreAndEmptySelectionsShowAnEmptyPreview) {
     EXPECT_EQ(form.cbSammlung->currentText(), "1");
     EXPECT_EQ(form.cbBereich->currentText(), kTBAlle);
     form.cbWertung->setCurrentIndex(2);
-    emit form.cbWertung->activated(2);
+    Q_EMIT form.cbWertung->activated(2);
     EXPECT_EQ(Store().AWertung, 2);
     EXPECT_EQ(form.Records(), 13);
     const int area = form.cbBereich->findText("Bereich1");
     form.cbBereich->setCurrentIndex(area);
-    emit form.cbBereich->activated(area);
+    Q_EMIT form.cbBereich->activated(area);
     EXPECT_EQ(Store().ABereich, "Bereich1");
     EXPECT_EQ(form.Records(), 3);
     EXPECT_EQ(form.PageCount(), 1);
     EXPECT_FALSE(form.ActionDeletePage()->isEnabled());
     EXPECT_EQ(form.ActiveFrameColor(), QColor(0, 0, 0x80));
     form.cbSammlung->setCurrentIndex(form.cbSammlung->findText("2"));
-    emit form.cbSammlung->activated(form.cbSammlung->currentIndex());
+    Q_EMIT form.cbSammlung->activated(form.cbSammlung->currentIndex());
     EXPECT_EQ(Store().ASammlungID, 2);
     // Collection 2 has no area "Bereich1": the box goes back to all.
     EXPECT_EQ(form.cbBereich->currentText(), kTBAlle);
     EXPECT_EQ(form.Records(), 1); // rating 2 still chosen
     form.cbWertung->setCurrentIndex(9);
-    emit form.cbWertung->activated(9);
+    Q_EMIT form.cbWertung->activated(9);
     EXPECT_EQ(form.Records(), 0);
     EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("0 Textbausteine"));
     EXPECT_FALSE(form.Report()->GetUNICODE(false).contains(QStringLiteral("Kürzel")));

@@ -95,7 +95,7 @@ void Choose(QComboBox* box, const QString& text) {
     const int at = box->findText(text);
     ASSERT_GE(at, 0) << text.toStdString();
     box->setCurrentIndex(at);
-    emit box->activated(at);
+    Q_EMIT box->activated(at);
 }
 
 class TBTableWindowTest : public StoreFixture {
@@ -453,7 +453,7 @@ TEST_F(TBTableWindowTest, GroupDeleteWithAllDeletesTheCurrentCollection) {
     EXPECT_EQ(w->cbBereich->currentText(), kTBAlle);
     EXPECT_EQ(w->sgTB->rowCount(), 4);
     // The submenu offers the entry only with an area chosen.
-    emit w->mnuLoeschen->aboutToShow();
+    Q_EMIT w->mnuLoeschen->aboutToShow();
     EXPECT_FALSE(w->actDeleteGroup->isEnabled());
     // Reached without the submenu (its command), "<alle>" means the
     // collection.

@@ -126,7 +126,7 @@ TEST(Dialogs, LinksOpenThroughTheUrlOpener) {
         return true;
     };
     TfrmKtPInfoFRM info;
-    emit info.LinkLabel()->linkActivated(kMakerHomePage);
+    Q_EMIT info.LinkLabel()->linkActivated(kMakerHomePage);
     TTaskMessage m;
     m.Instruction = "Hinweis";
     m.Content = "Siehe <a href=\"https://example.org/hilfe\">Hilfe</a>";
@@ -134,7 +134,7 @@ TEST(Dialogs, LinksOpenThroughTheUrlOpener) {
     task.SetMessage(m);
     for (QLabel* label : task.findChildren<QLabel*>())
         if (label->text().contains(QStringLiteral("<a href")))
-            emit label->linkActivated(QStringLiteral("https://example.org/hilfe"));
+            Q_EMIT label->linkActivated(QStringLiteral("https://example.org/hilfe"));
     platform::UrlOpenerHook() = oldOpener;
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(kMakerHomePage), QUrl("https://example.org/hilfe")}));
 }

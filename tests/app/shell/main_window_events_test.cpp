@@ -659,12 +659,12 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     for (const char* c : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen", "Alles Markieren",
                           "Tabelleneigenschaften...", "Kopie der aktuellen Tabellenzeile einfügen"})
         ASSERT_TRUE(action(c)) << c;
-    emit popup->aboutToShow();
+    Q_EMIT popup->aboutToShow();
     EXPECT_FALSE(action("Tabelleneigenschaften...")->isVisible());
     EXPECT_FALSE(action("Kopie der aktuellen Tabellenzeile einfügen")->isVisible());
     EXPECT_FALSE(saveAsTB->isEnabled());
     Editor()->SelectAll();
-    emit popup->aboutToShow();
+    Q_EMIT popup->aboutToShow();
     EXPECT_TRUE(saveAsTB->isEnabled());
     // Select all, copy, cut and undo from the pop-up.
     Editor()->HideSelection();
@@ -678,7 +678,7 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     // In a table row.
     ASSERT_TRUE(Editor()->AddTable(2, 2, true));
     ASSERT_TRUE(Editor()->MoveToCell(0, 0, QString()));
-    emit popup->aboutToShow();
+    Q_EMIT popup->aboutToShow();
     EXPECT_TRUE(action("Tabelleneigenschaften...")->isVisible());
     EXPECT_TRUE(action("Kopie der aktuellen Tabellenzeile einfügen")->isVisible());
     const int rows = Editor()->TableRowCount();
@@ -699,7 +699,7 @@ TEST_F(MainWindowEvents, TextPopupCopiesAndUndoes) {
     };
     for (const char* c : {"Kopieren", "Einfügen", "Rückgängig", "Alles Markieren"})
         ASSERT_TRUE(action(c)) << c;
-    emit popup->aboutToShow();
+    Q_EMIT popup->aboutToShow();
     action("Alles Markieren")->trigger();
     action("Kopieren")->trigger();
     EXPECT_EQ(ParText(), QStringLiteral("Hallo")) << "copying keeps the text";

@@ -163,11 +163,11 @@ TEST_F(SelectionListSelectTest, SingleChoiceActsLikeRadioButtonsAndDoubleClickCl
         d.ButtonCancel()->click();
     });
     EXPECT_EQ(Run("Fach", "A", false,
-                  [](TfrmDLGAuswahldatenDBSelect& d) { emit d.Grid()->cellDoubleClicked(1, 2); }),
+                  [](TfrmDLGAuswahldatenDBSelect& d) { Q_EMIT d.Grid()->cellDoubleClicked(1, 2); }),
               "B");
     // With several allowed a double click adds the row and closes.
     EXPECT_EQ(Run("Fach", "A", true,
-                  [](TfrmDLGAuswahldatenDBSelect& d) { emit d.Grid()->cellDoubleClicked(2, 1); }),
+                  [](TfrmDLGAuswahldatenDBSelect& d) { Q_EMIT d.Grid()->cellDoubleClicked(2, 1); }),
               "A,C");
 }
 

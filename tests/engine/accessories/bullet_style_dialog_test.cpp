@@ -148,11 +148,11 @@ TEST(BulletStyleForm, TypeChoiceFontCharsetAndAKindBeyondTheList) {
     int starCharset = 0, arialCharset = 0;
     EXPECT_TRUE(fx.Run([&](TWPBulletStyleDialog* f) {
         f->SelectType->setCurrentIndex(1);
-        emit f->SelectType->activated(1);
+        Q_EMIT f->SelectType->activated(1);
         bulletAfterStar = f->EditTextB->text();
         f->EditTextB->setText(QStringLiteral("-"));
         f->SelectType->setCurrentIndex(2);
-        emit f->SelectType->activated(2);
+        Q_EMIT f->SelectType->activated(2);
         keptAfterPlus = f->EditTextB->text();
         f->SetFontName(QStringLiteral("Wingdings"));
         starCharset = f->EditTextB->property(kEditCharsetProperty).toInt();

@@ -175,7 +175,7 @@ struct OutlineFormFixture {
     }
     static void Pick(QComboBox* box, int item) {
         box->setCurrentIndex(item);
-        emit box->activated(item);
+        Q_EMIT box->activated(item);
     }
     TWPRTFProps props;
     TWPRTFNumberStyleCollection* numbers = nullptr;

@@ -290,7 +290,7 @@ TEST_F(ReportBandsDialogTest, FormulasAndOptionLinesAreAppliedByTheirButtons) {
 
     // Opening the page-number menu applies the edits as well.
     f->PrepareCode->setText(QStringLiteral("c := 3"));
-    emit f->PageNumMenu->aboutToShow();
+    Q_EMIT f->PageNumMenu->aboutToShow();
     EXPECT_EQ(band->FPrepareCode, "c := 3");
 
     // The memo: a key enables "Apply", which writes the lines.

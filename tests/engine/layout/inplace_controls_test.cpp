@@ -552,7 +552,7 @@ TEST(InplaceControls, EveryValueChangeReachesTheOwner) {
         {"edited", [] { return new TWPEmbedableCombobox; },
          [](QWidget* w) { static_cast<QComboBox*>(w)->setEditText(QStringLiteral("neu")); }},
         {"closed up", [] { return new TWPEmbedableCombobox; },
-         [](QWidget* w) { emit static_cast<QComboBox*>(w)->activated(0); }},
+         [](QWidget* w) { Q_EMIT static_cast<QComboBox*>(w)->activated(0); }},
         {"clicked", [] { return new TWPEmbedableCheckBox; },
          [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); }},
         {"date", [] { return new TWPEmbedableDateEdit; },
