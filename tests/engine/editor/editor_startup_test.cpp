@@ -172,13 +172,15 @@ TEST(EditorStartup, SetEnvironmentMakesRuntimeDocumentsOnlyAfterStartup) {
         TWPRTFEngineBasis engine;
         engine.SetEnvironment(GlobalVerboraEnvironment());
         ASSERT_TRUE(engine.HasData());
-        EXPECT_EQ(typeid(*engine.RTFData()), typeid(TWPRTFDataCollection));
+        const auto& data = *engine.RTFData();
+        EXPECT_EQ(typeid(data), typeid(TWPRTFDataCollection));
         TWPRTFDataBlock* body = engine.Body();
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(typeid(*body), typeid(TWPRTFDataBlockEd));
         // A plain engine's own document takes the run-time block class too.
         TWPRTFEngineBasis plain;
-        EXPECT_EQ(typeid(*plain.Body()), typeid(TWPRTFDataBlockEd));
+        const auto& plainBody = *plain.Body();
+        EXPECT_EQ(typeid(plainBody), typeid(TWPRTFDataBlockEd));
     }
     VerboraDocumentShutdown();
 }

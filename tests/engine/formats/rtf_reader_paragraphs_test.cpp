@@ -125,8 +125,9 @@ TEST_F(RTFReaderParagraphs, RunsInOneFormatGoInTogetherInTheirPlace) {
         "<\\b a}<\\b b}\\tab <\\b c}\\~<\\b d}\\-<\\b e}",
         "<\\b a}<\\b b}\\u8364?<\\b c}\\'e4<\\b d}\\'80<\\b e}",
         "<\\b a}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}<\\b b}\\par <\\b c}\\page <\\b d}",
-        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl <\\b a}<\\b b}\\cell <\\b c}<\\b d}\\cell\\row "
-        "<\\b e}",
+        ("\\trowd\\cellx1000\\cellx2000\\pard\\intbl <\\b a}<\\b b}\\cell <\\b c}<\\b "
+         "d}\\cell\\row "
+         "<\\b e}"),
         "<\\b a}<\\b b}{\\footnote <\\b x}}<\\b c}",
         "<\\b a}{\\header <\\b h}\\par}<\\b b}\\sect <\\b c}",
         "<\\b a}<\\i b}<\\b c}<\\b d}\\line <\\b e}x<\\b f}",

@@ -298,8 +298,8 @@ TEST_F(RtfReread, FilesComeBackWhole) {
         "fuzz/corpus/rtf_reader/info",
         "fuzz/corpus/rtf_reader/lists_ls",
         "fuzz/corpus/rtf_reader/listtable",
-        "fuzz/corpus/rtf_reader/"
-        "merge-group-after-others-ending-its-cell-read-back-with-an-empty-paragraph",
+        ("fuzz/corpus/rtf_reader/"
+         "merge-group-after-others-ending-its-cell-read-back-with-an-empty-paragraph"),
         "fuzz/corpus/rtf_reader/merge-group-ending-its-cell-lost-its-paragraph-mark",
         "fuzz/corpus/rtf_reader/nested-cell-and-row-end-after-text-left-nested-table",
         "fuzz/corpus/rtf_reader/nested-cell-end-after-pard-puts-text-in-row",

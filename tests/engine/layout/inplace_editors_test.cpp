@@ -201,6 +201,7 @@ TEST(InplaceEditors, RadioScopesOutsideATableFallBackToTheParagraph) {
 class CheckFieldObject : public TWPObject, public IWPInplaceEditorHolder {
 public:
     explicit CheckFieldObject(TWPDocumentLink* doc, int g) : TWPObject(doc) { Box.group = g; }
+    using TWPObject::InplaceEditor;
     TVerboraInplaceEditorAbstractBase* InplaceEditor() const override {
         return const_cast<TVerboraInplaceCheckBox*>(&Box);
     }
