@@ -176,7 +176,10 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     std::vector<std::string> checked;
     const auto onStage = [&](const char* stage, TWPRTFDataCollection& doc) {
         int32_t paragraphs = 0, onHeap = 0;
-        for (TParagraph* p = TWPRTFDataBlock::_FirstPar(doc.Body()); p; p = p->NextPar()) {
+        // The body block as the driver finds it: the document's current
+        // body is set only once an engine shows it, after loading.
+        TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        for (TParagraph* p = TWPRTFDataBlock::_FirstPar(body); p; p = p->NextPar()) {
             ++paragraphs;
             onHeap += p->CharAttr.IsUniform() ? 0 : 1;
         }
