@@ -284,8 +284,8 @@ TEST_F(TextModuleWindowsTest, PickWindowPicture) {
     const char* texts[] = {
         "<Schülervorname> arbeitet stets gut mit.",
         "<Er/Sie> hat sich sehr bemüht.",
-        "<Schülervorname> liest flüssig und sinnentnehmend, auch längere Texte, und gibt "
-        "deren Inhalt mit eigenen Worten wieder.",
+        ("<Schülervorname> liest flüssig und sinnentnehmend, auch längere Texte, und gibt "
+         "deren Inhalt mit eigenen Worten wieder."),
         "{\\rtf1\\ansi Fett}",
         "<!Verbora_Format=1>Block",
         "Schreibt sauber und leserlich.",
