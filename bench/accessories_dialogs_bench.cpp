@@ -1,20 +1,22 @@
 // The formatting dialogs on the paths a user waits for.
 //
 // Paragraph dialog: OK (the indent and line-spacing edits written to the
-// selection) on a select-all of 2,000 and of 4,000 paragraphs. Tab
+// selection) on a select-all of about 150 and of about 300 pages. Tab
 // dialog: OK with 50 stops listed on 5,000 and 10,000 selected paragraphs.
-// Both report ms per size and the ratio large / small (linear work gives 2;
-// the target is at most 2.2).
+// Both report ms per size, the pages laid out and the ratio large / small
+// (linear work gives 2; the target is at most 2.2).
 //
 // Borders dialog: "Apply" with the target "Table" (the outer box and the
 // inner lines of every cell, one undo level) on tables of 500 and of 1,000
 // rows, ms each and the ratio (at most 2.2).
 //
-// Symbol window: the font change for a text font with many covered code
-// points, the first time (the character map is read) and again (kept per
-// family), in ms; one repaint of the grid with 1,000 and with 50,000
-// listed characters (only the visible cells are painted: the ratio should
-// stay near 1).
+// Symbol window: the font change, the first time (the character map is
+// read) and again to the same family (the coverage is kept per family: at
+// least 10 times faster), in ms, for a text font, for a font covering about
+// 57,000 code points of the basic plane, and for the emoji font listed as
+// text and as emoji symbols; one repaint of the grid with 1,000 and with
+// 50,000 listed characters (only the visible cells are painted: the ratio
+// should stay near 1, at most 1.2).
 #include "bench_app.h"
 
 #include "engine/accessories/border_dialog.h"
@@ -31,10 +33,12 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_units.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -42,20 +46,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace verbora;
 
 namespace {
 
-std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs) {
+// `paragraphs` paragraphs of `sentences` sentences each, laid out.
+std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs, int sentences = 1) {
     auto edit = std::make_unique<TWPCustomRichText>();
     edit->resize(1000, 800);
     TWPRTFDataBlock* body = edit->Memo()->Body();
     TParagraph* p = body->FirstPar();
     for (int i = 0; i < paragraphs; ++i) {
         if (i > 0) p = body->AppendNewPar(true);
-        p->SetText(QStringLiteral("Der Schüler arbeitet im Unterricht aufmerksam mit, Absatz ") +
+        QString text;
+        for (int k = 1; k < sentences; ++k)
+            text += QStringLiteral("Die Klasse übt das Gelernte in kleinen Gruppen, bespricht "
+                                   "die Ergebnisse und hält sie im Heft fest. ");
+        p->SetText(text +
+                   QStringLiteral("Der Schüler arbeitet im Unterricht aufmerksam mit, "
+                                  "Absatz ") +
                    QString::number(i));
     }
     edit->Memo()->SetDisplayedText(body);
@@ -64,8 +79,49 @@ std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs) {
     return edit;
 }
 
-double ParagraphOk(int paragraphs) {
-    auto edit = MakeEditor(paragraphs);
+// The page faults of the process so far: memory touched for the first
+// time (or again after it went back to the system) costs a fault each 4 KiB.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// One timed step: its time, its page faults and the pages of the document
+// it ran on.
+struct Timed {
+    double ms = 0;
+    long faults = 0;
+    int32_t pages = 0;
+};
+
+enum class Size { Small, Large };
+
+Timed TimeStep(const std::function<void()>& step) {
+    const long faults = MinorFaults();
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return {clock.nsecsElapsed() / 1e6, MinorFaults() - faults, 0};
+}
+// Each size's step runs in a function of its own, so that callgrind can
+// count one size alone: --toggle-collect='*TimedStepOfTheLargeSize*'.
+KESTO_BENCH_KEPT_APART Timed TimedStepOfTheSmallSize(const std::function<void()>& step) {
+    return TimeStep(step);
+}
+KESTO_BENCH_KEPT_APART Timed TimedStepOfTheLargeSize(const std::function<void()>& step) {
+    return TimeStep(step);
+}
+Timed TimeStep(Size size, const std::function<void()>& step) {
+    return size == Size::Large ? TimedStepOfTheLargeSize(step) : TimedStepOfTheSmallSize(step);
+}
+
+// Paragraphs of four sentences (about five lines): 1,520 of them fill about
+// 150 pages.
+constexpr int kParagraphSentences = 4;
+
+Timed ParagraphOk(int paragraphs, Size size) {
+    auto edit = MakeEditor(paragraphs, kParagraphSentences);
     edit->SelectAll();
     TWPParagraphPropDlg dlg;
     dlg.SetEditBox(edit.get());
@@ -76,13 +132,12 @@ double ParagraphOk(int paragraphs) {
     form->SpacingType->setCurrentIndex(wpSpacingMultiple);
     form->SpacingTypeClick();
     form->SpacingBetween->SetValueAndNotify(360);
-    QElapsedTimer clock;
-    clock.start();
-    form->ButOKClick();
-    return clock.nsecsElapsed() / 1e6;
+    Timed t = TimeStep(size, [&] { form->ButOKClick(); });
+    t.pages = edit->PageCount();
+    return t;
 }
 
-double TabOk(int paragraphs) {
+Timed TabOk(int paragraphs, Size size) {
     auto edit = MakeEditor(paragraphs);
     edit->SelectAll();
     TWPTabDlg dlg;
@@ -91,13 +146,12 @@ double TabOk(int paragraphs) {
     form->FormActivate();
     for (int i = 1; i <= 50; ++i)
         form->AppendEntry({i * 200, tkLeft, tkNoFill, 0});
-    QElapsedTimer clock;
-    clock.start();
-    form->btnOkClick();
-    return clock.nsecsElapsed() / 1e6;
+    Timed t = TimeStep(size, [&] { form->btnOkClick(); });
+    t.pages = edit->PageCount();
+    return t;
 }
 
-double BorderApply(int rows) {
+Timed BorderApply(int rows, Size size) {
     auto edit = std::make_unique<TWPCustomRichText>();
     edit->resize(1000, 800);
     TWPRTFDataBlock* body = edit->Memo()->Body();
@@ -127,30 +181,41 @@ double BorderApply(int rows) {
     form->InnerSelectedArrowClick();
     form->vePenWidth->SetValueAndNotify(30);
     form->DrawLineButtonClick(true);
-    QElapsedTimer clock;
-    clock.start();
-    form->ButUpdateClick();
-    const double ms = clock.nsecsElapsed() / 1e6;
+    Timed t = TimeStep(size, [&] { form->ButUpdateClick(); });
+    t.pages = edit->PageCount();
     form->Exit();
-    return ms;
+    return t;
 }
 
-void DialogOk(benchmark::State& state, double (*run)(int), int small, int large) {
+// Each iteration runs the small size, then the large one, each on a new
+// document; the medians over the iterations are reported (single runs of a
+// few milliseconds vary with the machine's load).
+void DialogOk(benchmark::State& state, Timed (*run)(int, Size), int small, int large) {
     const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
                                     {VerboraLayoutStartup, VerboraLayoutShutdown}};
-    double a = 0, b = 0;
+    std::vector<Timed> a, b;
     for (auto _ : state) {
-        a = run(small);
-        b = run(large);
-        state.SetIterationTime((a + b) / 1000.0);
+        a.push_back(run(small, Size::Small));
+        b.push_back(run(large, Size::Large));
+        state.SetIterationTime((a.back().ms + b.back().ms) / 1000.0);
     }
-    state.counters["ms_small"] = a;
-    state.counters["ms_large"] = b;
-    state.counters["ratio"] = a > 0 ? b / a : 0;
+    const auto median = [](std::vector<Timed>& v, auto field) {
+        std::sort(v.begin(), v.end(),
+                  [&](const Timed& x, const Timed& y) { return x.*field < y.*field; });
+        return double(v[v.size() / 2].*field);
+    };
+    const double msSmall = median(a, &Timed::ms), msLarge = median(b, &Timed::ms);
+    state.counters["ms_small"] = msSmall;
+    state.counters["ms_large"] = msLarge;
+    state.counters["ratio"] = msSmall > 0 ? msLarge / msSmall : 0;
+    state.counters["faults_small"] = median(a, &Timed::faults);
+    state.counters["faults_large"] = median(b, &Timed::faults);
+    state.counters["pages_small"] = a.front().pages;
+    state.counters["pages_large"] = b.front().pages;
 }
 
 void BM_ParagraphDialogOk(benchmark::State& state) {
-    DialogOk(state, ParagraphOk, 2000, 4000);
+    DialogOk(state, ParagraphOk, 1520, 3040);
 }
 void BM_TabDialogOk(benchmark::State& state) {
     DialogOk(state, TabOk, 5000, 10000);
@@ -160,27 +225,53 @@ void BM_BorderDialogApplyTable(benchmark::State& state) {
     DialogOk(state, BorderApply, 500, 1000);
 }
 
-void BM_SymbolFontChange(benchmark::State& state) {
-    const QString family = bench::FontFamilyFromFile("dejavu/DejaVuSans.ttf");
+// The symbol window's font change to the family of a font file (under
+// /usr/share/fonts/), or to `name` standing for it as the program's emoji
+// font name does. Reported: the first change of the program run (the font
+// opened, its character map read, the grid listed), a second change to the
+// same family (the fastest of the iterations) and their ratio; beside them
+// the first change again after the kept coverage is forgotten (the map read
+// once more, with the font itself already open).
+void SymbolFontChange(benchmark::State& state, const char* file, const char* name,
+                      TWPSymbolDlgExInsertSymbol mode) {
+    const QString loaded = bench::FontFamilyFromFile(file);
+    if (loaded.isEmpty()) {
+        state.SkipWithError("font file missing");
+        return;
+    }
+    QString family = loaded;
+    if (name) {
+        family = QString::fromLatin1(name);
+        QFont::insertSubstitution(family, loaded);
+    }
     TWPSymbolDlgEx dlg;
     auto form = MakeWPForm<TWPSymbolDialogEx>(&dlg);
     form->resize(700, 500);
-    double first = 0, again = 0;
-    size_t listed = 0;
+    form->FInsertMode = mode;
+    double first = -1, reread = 1e300, again = 1e300;
     for (auto _ : state) {
         ClearFontUnicodeRanges();
         QElapsedTimer clock;
         clock.start();
         form->SelectFont(family);
-        first = clock.nsecsElapsed() / 1e6;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (first < 0)
+            first = ms;
+        else
+            reread = std::min(reread, ms);
         clock.restart();
         form->SelectFont(family);
-        again = clock.nsecsElapsed() / 1e6;
-        listed = form->CharacterGrid->CodePoints().size();
+        again = std::min(again, clock.nsecsElapsed() / 1e6);
     }
+    uint64_t covered = 0;
+    for (const TWPUnicodeRange& r : FontUnicodeRanges(family))
+        covered += r.Count;
     state.counters["ms_first"] = first;
+    state.counters["ms_reread"] = reread;
     state.counters["ms_again"] = again;
-    state.counters["listed"] = double(listed);
+    state.counters["speedup"] = again > 0 ? first / again : 0;
+    state.counters["covered"] = double(covered);
+    state.counters["listed"] = double(form->CharacterGrid->CodePoints().size());
 }
 
 void BM_SymbolGridRepaint(benchmark::State& state) {
@@ -214,10 +305,25 @@ void BM_SymbolGridRepaint(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ParagraphDialogOk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TabDialogOk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BorderDialogApplyTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SymbolFontChange)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphDialogOk)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabDialogOk)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BorderDialogApplyTable)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SymbolFontChange, DejaVuSans, "truetype/dejavu/DejaVuSans.ttf", nullptr,
+                  wpInsertAsText)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SymbolFontChange, Unifont, "opentype/unifont/unifont.otf", nullptr,
+                  wpInsertAsText)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SymbolFontChange, EmojiAsText, "truetype/noto/NotoColorEmoji.ttf",
+                  WPEmojiFontName, wpInsertAsText)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SymbolFontChange, EmojiAsSymbols, "truetype/noto/NotoColorEmoji.ttf",
+                  WPEmojiFontName, wpInsertEmojiAsSymbol)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolGridRepaint)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-KESTO_WIDGET_BENCHMARK_MAIN()
+KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN()

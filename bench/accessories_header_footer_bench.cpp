@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sys/resource.h>
 
 using namespace verbora;
 
@@ -62,19 +63,29 @@ std::unique_ptr<TWPCustomRichText> MakeEditor(int sections) {
     return edit;
 }
 
+// The page faults of the process so far.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 struct Measured {
     double open = 0, fill = 0, menu = 0;
+    // Page faults of the opening and of the fills and menus, all rounds.
+    long openFaults = 0, fillFaults = 0, menuFaults = 0;
     int listed = 0, menuEntries = 0;
 };
 
-Measured Run(int sections) {
-    auto edit = MakeEditor(sections);
+Measured TimedSteps(TWPCustomRichText* edit, int sections) {
     Measured m;
     TWPManageHeaderFooterDlg dlg;
+    long faults = MinorFaults();
     QElapsedTimer clock;
     clock.start();
-    dlg.ExecuteFor(edit.get(), QString::fromLatin1(kHeaderFooterParam));
+    dlg.ExecuteFor(edit, QString::fromLatin1(kHeaderFooterParam));
     m.open = clock.nsecsElapsed() / 1e6;
+    m.openFaults = MinorFaults() - faults;
     TWPManageHeaderFooter* form = dlg.Form();
     QCoreApplication::processEvents();
     // The window and its add menu as the user sees them, when asked for.
@@ -88,18 +99,38 @@ Measured Run(int sections) {
         menu->grab().save(shots + QStringLiteral("/header_footer_add_menu_%1.png").arg(size));
     }
     constexpr int rounds = 5;
+    faults = MinorFaults();
     clock.restart();
     for (int k = 0; k < rounds; ++k)
         form->FillTextList();
     m.fill = clock.nsecsElapsed() / 1e6 / rounds;
+    m.fillFaults = MinorFaults() - faults;
     m.listed = form->AllHeaderFooter->count();
+    faults = MinorFaults();
     clock.restart();
     for (int k = 0; k < rounds; ++k)
         form->BuildAddMenu(1);
     m.menu = clock.nsecsElapsed() / 1e6 / rounds;
+    m.menuFaults = MinorFaults() - faults;
     m.menuEntries = int(form->AddMenu->actions().size());
     form->CloseManager();
     return m;
+}
+
+// Each size's timed steps in a function of its own, so that callgrind can
+// count one size alone (--toggle-collect='*TimedStepsAtTheLargeSize*') and
+// show the steps' own counts within it.
+KESTO_BENCH_KEPT_APART Measured TimedStepsAtTheSmallSize(TWPCustomRichText* edit, int sections) {
+    return TimedSteps(edit, sections);
+}
+KESTO_BENCH_KEPT_APART Measured TimedStepsAtTheLargeSize(TWPCustomRichText* edit, int sections) {
+    return TimedSteps(edit, sections);
+}
+
+Measured Run(int sections, bool large) {
+    auto edit = MakeEditor(sections);
+    return large ? TimedStepsAtTheLargeSize(edit.get(), sections)
+                 : TimedStepsAtTheSmallSize(edit.get(), sections);
 }
 
 void BM_HeaderFooterManagerList(benchmark::State& state) {
@@ -107,8 +138,8 @@ void BM_HeaderFooterManagerList(benchmark::State& state) {
                                     {VerboraLayoutStartup, VerboraLayoutShutdown}};
     Measured a, b;
     for (auto _ : state) {
-        a = Run(100);
-        b = Run(200);
+        a = Run(100, false);
+        b = Run(200, true);
         if (a.listed != 600 || b.listed != 1200 || b.menuEntries != 201)
             state.SkipWithError("wrong list or menu");
         state.SetIterationTime((a.open + b.open + a.fill + b.fill + a.menu + b.menu) / 1000.0);
@@ -122,6 +153,8 @@ void BM_HeaderFooterManagerList(benchmark::State& state) {
     state.counters["menu_ms_100"] = a.menu;
     state.counters["menu_ms_200"] = b.menu;
     state.counters["menu_ratio"] = a.menu > 0 ? b.menu / a.menu : 0;
+    state.counters["faults_100"] = double(a.openFaults + a.fillFaults + a.menuFaults);
+    state.counters["faults_200"] = double(b.openFaults + b.fillFaults + b.menuFaults);
 }
 
 } // namespace
@@ -131,4 +164,4 @@ BENCHMARK(BM_HeaderFooterManagerList)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-KESTO_WIDGET_BENCHMARK_MAIN()
+KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN()

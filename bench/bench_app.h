@@ -7,6 +7,8 @@
 //   KESTO_BENCHMARK_MAIN(QGuiApplication)   main with the application object
 //   KESTO_WIDGET_BENCHMARK_MAIN()           the same for widgets (QApplication,
 //                                           which the program includes)
+//   KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN() the same with the program's heap
+//                                           setting (KeepFreedHeapForReuse)
 //   RunBenchmarksWith<App>(argc, argv, run) main that sets up around the run
 //   EnsureApplication()                     for BENCHMARK_MAIN() programs whose
 //                                           fixtures make it when first needed
@@ -16,6 +18,8 @@
 // The units are named where they are started, by their own start-up and
 // shut-down functions, so that this header needs none of the libraries and a
 // program links only those it uses.
+#include "platform/heap.h"
+
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,6 +32,15 @@
 #include <functional>
 #include <initializer_list>
 #include <vector>
+
+// A function kept apart for callgrind's --toggle-collect: never inlined and
+// never folded into another function of the same code (GCC's identical code
+// folding would count two sizes' steps under one name).
+#if defined(__clang__)
+#define KESTO_BENCH_KEPT_APART [[gnu::noinline]]
+#else
+#define KESTO_BENCH_KEPT_APART [[gnu::noipa]]
+#endif
 
 namespace verbora::bench {
 
@@ -81,6 +94,16 @@ int RunBenchmarksWith(int argc, char** argv, const std::function<void()>& run = 
         return ::verbora::bench::RunBenchmarksWith<App>(argc, argv);                               \
     }
 #define KESTO_WIDGET_BENCHMARK_MAIN() KESTO_BENCHMARK_MAIN(QApplication)
+// The same with the heap set up as the program's main sets it up (freed
+// memory kept for reuse, platform/heap.h), for benchmarks of steps whose
+// time depends on whether memory freed before is still at hand: without
+// it, what glibc handed back between two sizes is faulted in again by the
+// larger one only. The program must link kesto_platform.
+#define KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN()                                                 \
+    int main(int argc, char** argv) {                                                              \
+        ::kesto::platform::KeepFreedHeapForReuse();                                                \
+        return ::verbora::bench::RunBenchmarksWith<QApplication>(argc, argv);                      \
+    }
 
 // One unit of the engine, by its start-up and shut-down functions.
 struct Unit {
@@ -121,12 +144,12 @@ public:
     }
 };
 
-// The family name of a font loaded from its file in the system's font
-// folder ("dejavu/DejaVuSans.ttf"), so that a figure does not depend on what
-// fontconfig picks for a name; empty when the file is missing. Needs the
-// application object.
+// The family name of a font loaded from its file under the system's font
+// folder ("truetype/dejavu/DejaVuSans.ttf"), so that a figure does not
+// depend on what fontconfig picks for a name; empty when the file is
+// missing. Needs the application object.
 inline QString FontFamilyFromFile(const char* relative) {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/") +
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/") +
                                                      QString::fromUtf8(relative));
     return QFontDatabase::applicationFontFamilies(id).value(0);
 }

@@ -18,6 +18,7 @@
 #include "app/shell/main_window_export.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/merge/pdf_export.h"
+#include "engine/model/char_pos_array.h"
 #include "platform/sql_connection.h"
 
 #include <QApplication>
@@ -132,17 +133,18 @@ double MinorFaults() {
 
 // The list report as the preview lays it out: rows read, document built
 // and laid out on its pages. Beside the time: the page faults of a run and
-// the heap the laid-out report holds (twice the modules should take twice
-// of both).
+// the heap the laid-out report holds, in all and per module, with the live
+// character positions apart (twice the modules should take twice of each).
 void BM_ListReport(benchmark::State& state) {
     KtEngineStartup();
     {
         ModuleDatabase db(int(state.range(0)));
         int32_t pages = 0;
-        double held = 0;
+        double held = 0, positions = 0;
         const double faults = MinorFaults();
         for (auto _ : state) {
             const double before = HeapInUse();
+            const double positionsBefore = double(verbora::WPCharPosLiveBytes());
             std::unique_ptr<verbora::TWPCustomRtfEdit> report =
                 verbora::TWPCustomRtfEdit::CreateDynamic();
             TTBListQuery query(db.Store());
@@ -150,6 +152,7 @@ void BM_ListReport(benchmark::State& state) {
             pages = report->PageCount();
             state.PauseTiming();
             held = HeapInUse() - before;
+            positions = double(verbora::WPCharPosLiveBytes()) - positionsBefore;
             state.ResumeTiming();
         }
         state.counters["pages"] = pages;
@@ -158,6 +161,10 @@ void BM_ListReport(benchmark::State& state) {
         state.counters["faults"] =
             benchmark::Counter(MinorFaults() - faults, benchmark::Counter::kAvgIterations);
         state.counters["heapMB"] = held / 1e6;
+        // Per module: all the heap the laid-out report holds, and the part
+        // of it that the live character positions take.
+        state.counters["heapB/row"] = held / double(state.range(0));
+        state.counters["posB/row"] = positions / double(state.range(0));
     }
     KtEngineShutdown();
 }
@@ -226,4 +233,4 @@ BENCHMARK(BM_PasteTakeOver)
 
 } // namespace
 
-KESTO_WIDGET_BENCHMARK_MAIN()
+KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN()

@@ -12,6 +12,10 @@ namespace kesto::platform {
 // that outlives a document happened to lie). 64 MiB is what the paragraph
 // block pool keeps as well: the memory of about 10 MB of text, small beside
 // what a school-office desktop has, and given back once more lies free.
+// Blocks up to 32 MiB come from the heap as well, so they are kept and
+// reused like the smaller ones instead of being mapped and faulted in anew
+// each time (the paragraph dialog's OK on 300 pages faulted in about 250 KB
+// that way on every run).
 // Called once at program start, before other threads allocate.
 void KeepFreedHeapForReuse();
 

@@ -202,11 +202,17 @@ TWPSymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
     return out;
 }
 
-std::vector<uint32_t> EmojiListing() {
-    std::vector<uint32_t> out;
-    for (uint32_t cp = kEmojiListStart; cp <= 0x10FFFF && out.size() < kEmojiListMax; ++cp)
-        if (IsEmojiCodePoint(cp)) out.push_back(cp);
-    return out;
+const std::vector<uint32_t>& EmojiListing() {
+    // The list depends on the emoji table alone, and finding it asks every
+    // code point above U+1F2FF (about a million): made on the first call and
+    // kept, so that changing to the emoji font again only hands it over.
+    static const std::vector<uint32_t> list = [] {
+        std::vector<uint32_t> out;
+        for (uint32_t cp = kEmojiListStart; cp <= 0x10FFFF && out.size() < kEmojiListMax; ++cp)
+            if (IsEmojiCodePoint(cp)) out.push_back(cp);
+        return out;
+    }();
+    return list;
 }
 
 QString SymbolCodeLabel(uint32_t cp) {

@@ -52,8 +52,8 @@ struct TWPSymbolListing {
 };
 TWPSymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
                                std::vector<TWinSubset>& subsets);
-// The emoji above U+1F2FF, at most 8192.
-std::vector<uint32_t> EmojiListing();
+// The emoji above U+1F2FF, at most 8192 (found once, then kept).
+const std::vector<uint32_t>& EmojiListing();
 // The decimal code, "  $" and four (or more) hexadecimal digits.
 QString SymbolCodeLabel(uint32_t codePoint);
 // One line of the recent list: font name, "=$" and eight hex digits.

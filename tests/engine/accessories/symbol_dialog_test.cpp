@@ -99,6 +99,7 @@ TEST(SymbolDialogRules, LabelsEmojiAndRecentList) {
         EXPECT_GT(e, 0x1F2FFu);
         EXPECT_TRUE(IsEmojiCodePoint(e));
     }
+    EXPECT_EQ(&EmojiListing(), &EmojiListing()) << "found once, then kept";
 
     QStringList list;
     for (int i = 0; i < 14; ++i)
