@@ -383,6 +383,39 @@ struct KeySamples {
     double paints = 0, pixels = 0;
 };
 
+// A shown window made ready for timed keys: the window active and its
+// editor focused, then the watchers of each key (reformat passes, the
+// viewport's paints, delivered events, the window's put-off updates).
+struct KeyWindow {
+    explicit KeyWindow(TfrmText& w)
+        : e(Activated(w)), body(e->Memo()->Body()), samples(e), counter(e->viewport()),
+          timers(SingleShotTimers(w)) {}
+
+    // One key through the window, untimed in the samples.
+    WindowKey Key(int key, const QString& text) {
+        return OneWindowKey(timers, e, key, text, counter, events);
+    }
+    // One key whose cost and newly laid-out pages go into the samples.
+    void TimedKey(int key, const QString& text) {
+        MarkPages(body);
+        samples.Add(Key(key, text), body);
+    }
+
+    TWPCustomRichText* e;
+    TWPRTFDataBlock* body;
+    KeySamples samples;
+    PaintCounter counter;
+    const EventCounter events;
+    const WindowTimers timers;
+
+private:
+    static TWPCustomRichText* Activated(TfrmText& w) {
+        QApplication::setActiveWindow(&w);
+        w.Editor()->setFocus();
+        return w.Editor();
+    }
+};
+
 // Keys through the whole window (OneWindowKey), the caret's page in view.
 // Reported per key: the median and 95th percentile of the wall time until
 // the paint ("paint_ms") and until the window is done ("done_ms", which
@@ -413,13 +446,8 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         state.SkipWithError("no paragraph of some lines on that page");
         return;
     }
-    QApplication::setActiveWindow(&w);
-    e->setFocus();
-    KeySamples samples(e);
-    PaintCounter counter(e->viewport());
-    const EventCounter events;
-    const WindowTimers timers = SingleShotTimers(w);
-    TWPRTFDataBlock* body = e->Memo()->Body();
+    KeyWindow keys(w);
+    KeySamples& samples = keys.samples;
     for (auto _ : state) {
         const TLine& at = par->Lines[line];
         int32_t pos = at.CharStart;
@@ -437,10 +465,7 @@ void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLi
         samples.total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
-            MarkPages(body);
-            const WindowKey k =
-                OneWindowKey(timers, e, int(c.toUpper().unicode()), QString(c), counter, events);
-            samples.Add(k, body);
+            keys.TimedKey(int(c.toUpper().unicode()), QString(c));
         }
         state.SetIterationTime(samples.total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, Keystrokes);
@@ -469,15 +494,10 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
         state.SkipWithError("no paragraph of some lines ends on that page");
         return;
     }
-    QApplication::setActiveWindow(&w);
-    e->setFocus();
-    KeySamples samples(e);
-    PaintCounter counter(e->viewport());
-    const EventCounter events;
-    const WindowTimers timers = SingleShotTimers(w);
+    KeyWindow keys(w);
+    KeySamples& samples = keys.samples;
     const QString x = QStringLiteral("x");
     const QString back = QString(QChar(8));
-    TWPRTFDataBlock* body = e->Memo()->Body();
     int wraps = 0;
     for (auto _ : state) {
         // The blank before the word stays at the paragraph's end.
@@ -487,10 +507,10 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
         Pump();
         int typed = 0;
         const size_t lines = par->Lines.size();
-        OneWindowKey(timers, e, Qt::Key_Space, QStringLiteral(" "), counter, events);
+        keys.Key(Qt::Key_Space, QStringLiteral(" "));
         ++typed;
         while (par->Lines.size() == lines && typed < 200) {
-            OneWindowKey(timers, e, Qt::Key_X, x, counter, events);
+            keys.Key(Qt::Key_X, x);
             ++typed;
         }
         if (par->Lines.size() == lines) {
@@ -503,13 +523,11 @@ void WindowWrappingKeys(benchmark::State& state, int paragraphs, int page) {
         samples.total = 0;
         for (int i = 0; i < Keystrokes; ++i) {
             const size_t before = par->Lines.size();
-            const bool erase = i % 2 == 0;
-            MarkPages(body);
-            const WindowKey k =
-                erase ? OneWindowKey(timers, e, Qt::Key_Backspace, back, counter, events)
-                      : OneWindowKey(timers, e, Qt::Key_X, x, counter, events);
+            if (i % 2 == 0)
+                keys.TimedKey(Qt::Key_Backspace, back);
+            else
+                keys.TimedKey(Qt::Key_X, x);
             wraps += par->Lines.size() != before;
-            samples.Add(k, body);
         }
         state.SetIterationTime(samples.total / 1000.0 / Keystrokes);
         par->DeleteChars(pos, typed);
