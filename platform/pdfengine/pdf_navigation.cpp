@@ -237,12 +237,10 @@ void Document::endMarked() {
 
 int Document::newMcid(int32_t element) {
     PageInfo& p = FPages[size_t(content().pageIndex)];
-    if (p.structParents < 0) {
-        int next = 0;
-        for (const PageInfo& other : FPages)
-            if (other.structParents >= 0) ++next;
-        p.structParents = next;
-    }
+    // The pages with marked content are numbered in the order they get
+    // their first: the count so far is the next key, kept rather than
+    // counted over every page again.
+    if (p.structParents < 0) p.structParents = FMarkedPages++;
     p.mcidOwners.push_back(element);
     return int(p.mcidOwners.size()) - 1;
 }
