@@ -13,6 +13,7 @@
 #include "platform/pdfengine/block_list.h"
 #include "platform/pdfengine/temp_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,39 @@ public:
     // The body of object `id`; empty for one not given yet, and for one
     // whose bytes cannot be read back (failed() then says so).
     std::string body(int id) const;
+    // The body of object `id` handed to `out` in pieces of at most
+    // kPieceBytes, as body() reads it, so that a long one is never whole
+    // in memory; nothing for an empty one. False when its bytes cannot be
+    // read back (failed() then says so).
+    template <typename F> bool forPieces(int id, F out) const;
+    static constexpr size_t kPieceBytes = size_t(1) << 20;
+
+    // A body given in pieces. The two long arrays of a tagged document
+    // (the parent tree names an element for every marked content, the
+    // document element each top-level one) would be tens of megabytes held
+    // twice over while made and stored: where the body goes to the
+    // temporary file, its pieces go there as they come. The store takes
+    // nothing else until done() (or the writer's end) gives the body to
+    // object `id`, as set(id, body, kind) would.
+    class Writer {
+    public:
+        Writer(ObjectStore& store, int id, Body kind = Body::Open)
+            : FStore(store), FId(id), FKind(kind) {}
+        ~Writer() { done(); }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        void put(std::string_view bytes);
+        void done();
+
+    private:
+        void flush();
+        ObjectStore& FStore;
+        int FId;
+        Body FKind;
+        std::string FBuffer; // the bytes not in the file yet
+        bool FInFile = false, FNoFile = false, FDone = false;
+        uint64_t FAt = 0, FLength = 0;
+    };
 
     // From now on bodies of at least `bytes` bytes (and final ones) wait
     // in a temporary file in `folder`; a negative size keeps every body in
@@ -76,6 +110,26 @@ private:
     int64_t FHeldBytes = 0, FPeakHeld = 0, FSpilledBytes = 0;
     mutable bool FFailed = false;
 };
+
+template <typename F> bool ObjectStore::forPieces(int id, F out) const {
+    const Entry& e = FEntries[size_t(id - 1)];
+    if (e.held) {
+        const std::string_view body = FHeld[e.held - 1];
+        for (size_t at = 0; at < body.size(); at += kPieceBytes)
+            out(body.substr(at, kPieceBytes));
+        return true;
+    }
+    std::string piece;
+    for (uint64_t done = 0; done < e.length; done += piece.size()) {
+        piece.resize(size_t(std::min<uint64_t>(e.length - done, kPieceBytes)));
+        if (!FSpill.read(e.at + done, piece.size(), piece.data())) {
+            FFailed = true;
+            return false;
+        }
+        out(std::string_view(piece));
+    }
+    return true;
+}
 
 inline std::string Ref(int id) {
     return std::to_string(id) + " 0 R";

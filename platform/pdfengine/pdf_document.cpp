@@ -620,8 +620,14 @@ void Document::serialize(int catalogId, int infoId, int encryptId, const std::st
     for (size_t i = 1; i <= FStore.count(); ++i) {
         offsets[i] = out.size();
         out.put(Int(int64_t(i)) + " 0 obj\n");
-        const std::string body = FStore.body(int(i));
-        out.put(body.empty() ? std::string_view("null") : std::string_view(body));
+        // A long body (the parent tree of a long document) goes out in
+        // pieces, never whole in memory.
+        bool any = false;
+        FStore.forPieces(int(i), [&](std::string_view piece) {
+            any = true;
+            out.put(piece);
+        });
+        if (!any) out.put("null");
         out.put("\nendobj\n");
     }
     const uint64_t xref = out.size();

@@ -293,6 +293,8 @@ private:
     FontCatalog FCatalog;
     StructTree FElems;
     std::vector<int32_t> FRootKids;
+    // Pages that have a key in the parent tree (PageInfo::structParents).
+    int FMarkedPages = 0;
     int32_t FNextAutoId = -1;
     std::vector<std::pair<std::u16string, int>> FEmbedded;
     std::map<int, int> FAnnotIds; // id -> object

@@ -237,12 +237,10 @@ void Document::endMarked() {
 
 int Document::newMcid(int32_t element) {
     PageInfo& p = FPages[size_t(content().pageIndex)];
-    if (p.structParents < 0) {
-        int next = 0;
-        for (const PageInfo& other : FPages)
-            if (other.structParents >= 0) ++next;
-        p.structParents = next;
-    }
+    // The pages with marked content are numbered in the order they get
+    // their first: the count so far is the next key, kept rather than
+    // counted over every page again.
+    if (p.structParents < 0) p.structParents = FMarkedPages++;
     p.mcidOwners.push_back(element);
     return int(p.mcidOwners.size()) - 1;
 }
@@ -670,40 +668,50 @@ std::string Document::structureTree() {
         FStore.set(e.object, std::move(body), ObjectStore::Body::Final);
     });
     // The two long arrays below name an object for every top-level
-    // element and every MCID: reserved at their largest ("9999999 0 R "),
-    // they are built without a copy as they grow.
-    constexpr size_t kRefText = 12;
-    std::string top;
-    top.reserve(FRootKids.size() * kRefText);
-    for (int32_t id : FRootKids) {
-        const StructTree::Elem* e = FElems.find(id);
-        if (!top.empty()) top += ' ';
-        top += Ref(e ? e->object : 0);
+    // element and every MCID: they are given to the store piece by piece.
+    {
+        ObjectStore::Writer body(FStore, document);
+        body.put("<</S/Document/P " + Ref(root) + "/K[");
+        bool first = true;
+        for (int32_t id : FRootKids) {
+            const StructTree::Elem* e = FElems.find(id);
+            if (!first) body.put(" ");
+            first = false;
+            body.put(Ref(e ? e->object : 0));
+        }
+        body.put("]>>");
+        std::vector<int32_t>().swap(FRootKids);
     }
-    FStore.set(document, "<</S/Document/P " + Ref(root) + "/K[" + top + "]>>");
     // The parent tree: for each page with marked content, the element of
     // every MCID in order.
-    std::string nums;
-    size_t mcids = 0;
-    for (const PageInfo& p : FPages)
-        mcids += p.mcidOwners.size() + 1;
-    nums.reserve(mcids * kRefText);
+    const int parentTree = FStore.reserve();
     int next = 0;
-    for (const PageInfo& p : FPages) {
-        if (p.structParents < 0) continue;
-        if (!nums.empty()) nums += ' ';
-        nums += Int(p.structParents) + '[';
-        bool first = true;
-        for (int32_t owner : p.mcidOwners) {
-            if (!first) nums += ' ';
-            first = false;
-            const StructTree::Elem* e = FElems.find(owner);
-            nums += e ? Ref(e->object) : std::string("null");
+    {
+        ObjectStore::Writer body(FStore, parentTree);
+        body.put("<</Nums[");
+        bool firstPage = true;
+        for (PageInfo& p : FPages) {
+            if (p.structParents < 0) continue;
+            if (!firstPage) body.put(" ");
+            firstPage = false;
+            body.put(Int(p.structParents) + '[');
+            bool first = true;
+            for (int32_t owner : p.mcidOwners) {
+                if (!first) body.put(" ");
+                first = false;
+                const StructTree::Elem* e = FElems.find(owner);
+                body.put(e ? Ref(e->object) : std::string("null"));
+            }
+            // Written once, the owners are needed no more.
+            std::vector<int32_t>().swap(p.mcidOwners);
+            body.put("]");
+            next = std::max(next, p.structParents + 1);
         }
-        nums += ']';
-        next = std::max(next, p.structParents + 1);
+        body.put("]>>");
     }
-    const int parentTree = FStore.add("<</Nums[" + nums + "]>>");
+    // Every element is written: the file is put together without their
+    // records (tens of megabytes in a long document).
+    FElems = StructTree();
     FStore.set(root, "<</Type/StructTreeRoot/K " + Ref(document) + "/ParentTree " +
                          Ref(parentTree) + "/ParentTreeNextKey " + Int(next) + ">>");
     return " /StructTreeRoot " + Ref(root) + " /MarkInfo << /Marked true >>";

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 using namespace kesto::platform;
 using namespace kesto::test;
@@ -315,6 +318,71 @@ TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
         EXPECT_EQ(tree.Artifacts, c.artifacts) << c.what;
         EXPECT_EQ(tree.ElementsPerPage, c.elementsPerPage) << c.what;
         EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Zeile 160"))) << c.what;
+    }
+}
+
+// The pages that hold marked content get the keys of the parent tree in
+// page order, 0 up, and pages without any (a line only, text in an
+// artifact) get none; every page numbers its marked content from 0.
+TEST_F(PdfEngineDocumentTest, PagesWithMarkedContentGetTheParentTreeKeysInOrder) {
+    struct Case {
+        const char* what;
+        const char* steps;
+        std::vector<int> keys; // each page's /StructParents, -1 for none
+        int marked;
+    };
+    const Case cases[] = {
+        {"every page marked", "p300 t e / p301 t e p302 t e / p302 t e", {0, 1, 2}, 4},
+        {"the first page without", "l / p300 t e / p301 t e", {-1, 0, 1}, 2},
+        {"pages without in between",
+         "p300 t e / l / p301 t e p302 t e / b12 t e4 / t / p302 t e / b4 l e",
+         {0, -1, 1, -1, 2, 3, -1},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("keys.pdf"));
+        {
+            TEngineDoc doc;
+            doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+            ASSERT_EQ(doc.start(file), 0);
+            PaintMarks(doc, QString::fromLatin1(c.steps));
+            ASSERT_EQ(doc.finish(), 0);
+        }
+        // The tree, the parent tree and the MCIDs of the content agree.
+        const TPdfStructure tree = PdfStructure(file);
+        ASSERT_TRUE(tree.Read);
+        EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
+        EXPECT_EQ(tree.MarkedContent, c.marked);
+        const QJsonObject objects = PdfObjects(file);
+        QJsonArray kids;
+        QJsonObject root;
+        for (const QJsonObject& d : Dicts(objects)) {
+            if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Pages"))
+                kids = d.value(QStringLiteral("/Kids")).toArray();
+            if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/StructTreeRoot"))
+                root = d;
+        }
+        std::vector<int> keys;
+        for (const QJsonValue k : kids) {
+            const QJsonObject page = Value(objects, k.toString());
+            keys.push_back(page.contains(QStringLiteral("/StructParents"))
+                               ? page.value(QStringLiteral("/StructParents")).toInt()
+                               : -1);
+        }
+        EXPECT_EQ(keys, c.keys);
+        const int marked =
+            int(std::count_if(c.keys.begin(), c.keys.end(), [](int k) { return k >= 0; }));
+        EXPECT_EQ(root.value(QStringLiteral("/ParentTreeNextKey")).toInt(), marked);
+        const QJsonArray nums = Value(objects, root.value(QStringLiteral("/ParentTree")).toString())
+                                    .value(QStringLiteral("/Nums"))
+                                    .toArray();
+        std::vector<int> treeKeys;
+        for (qsizetype i = 0; i < nums.size(); i += 2)
+            treeKeys.push_back(nums.at(i).toInt());
+        std::vector<int> want(static_cast<size_t>(marked));
+        std::iota(want.begin(), want.end(), 0);
+        EXPECT_EQ(treeKeys, want);
     }
 }
 

@@ -1,0 +1,92 @@
+// A body given to the object store in pieces: where it goes to the
+// temporary file, its pieces go there as they come and it never waits in
+// memory; read back, whole or in pieces, it is the pieces in order, and the
+// objects around it keep their own. Where it stays in memory (no file, a
+// spill size above it, a file that cannot be made) it is kept as set()
+// keeps it.
+#include "platform/pdfengine/object_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using kesto::pdfengine::ObjectStore;
+
+namespace {
+
+TEST(PdfObjectStore, ABodyGivenInPiecesComesBackAsGiven) {
+    constexpr size_t kLong = 3 * ObjectStore::kPieceBytes + 12345;
+    struct Case {
+        const char* Name;
+        int64_t Spill; // the store's spill size, -1: no temporary file
+        ObjectStore::Body Kind;
+        size_t Bytes;
+        bool MissingFolder;
+        bool InFile; // where the body is to wait
+    };
+    const Case cases[] = {
+        {"long", 1024, ObjectStore::Body::Open, kLong, false, true},
+        {"long, final", 1024, ObjectStore::Body::Final, kLong, false, true},
+        {"long, below the spill size", int64_t(kLong) + 1, ObjectStore::Body::Open, kLong, false,
+         false},
+        {"long, no temporary file", -1, ObjectStore::Body::Open, kLong, false, false},
+        {"long, the file cannot be made", 1024, ObjectStore::Body::Open, kLong, true, false},
+        {"short", 1024, ObjectStore::Body::Open, 500, false, false},
+        {"short, final", 1024, ObjectStore::Body::Final, 500, false, true},
+        {"empty", 1024, ObjectStore::Body::Open, 0, false, false},
+    };
+    // Pieces of many sizes, some longer than the store's own pieces.
+    const size_t sizes[] = {1, 7, 4096, 70000, ObjectStore::kPieceBytes + 3, 12, 300000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder =
+            dir.path().toStdString() + (c.MissingFolder ? "/not-there" : std::string());
+        ObjectStore store;
+        store.setSpill(folder, c.Spill);
+        const std::string before = "<< /Before true >>", replaced = "<< /Replaced true >>",
+                          after = "<< /After true >>";
+        const int first = store.add(before);
+        const int id = store.reserve();
+        store.set(id, replaced);
+        std::string want;
+        {
+            ObjectStore::Writer body(store, id, c.Kind);
+            for (size_t i = 0; want.size() < c.Bytes; ++i) {
+                std::string piece(std::min(sizes[i % std::size(sizes)], c.Bytes - want.size()),
+                                  '\0');
+                for (size_t k = 0; k < piece.size(); ++k)
+                    piece[k] = char('a' + (want.size() + k) * 7 % 26);
+                want += piece;
+                body.put(piece);
+            }
+        }
+        const int last = store.add(after);
+        EXPECT_EQ(store.body(id), want);
+        std::string pieces;
+        size_t largest = 0;
+        EXPECT_TRUE(store.forPieces(id, [&](std::string_view piece) {
+            pieces += piece;
+            largest = std::max(largest, piece.size());
+        }));
+        EXPECT_EQ(pieces, want);
+        EXPECT_LE(largest, ObjectStore::kPieceBytes);
+        EXPECT_EQ(store.body(first), before);
+        EXPECT_EQ(store.body(last), after);
+        EXPECT_FALSE(store.failed());
+        EXPECT_EQ(store.spilledBytes(), c.InFile ? int64_t(c.Bytes) : 0);
+        // What memory held: the small bodies, and the long one only where
+        // it stays there.
+        const int64_t small = int64_t(before.size() + replaced.size() + after.size());
+        if (c.InFile)
+            EXPECT_LE(store.peakHeldBytes(), small);
+        else
+            EXPECT_GE(store.peakHeldBytes(), int64_t(c.Bytes));
+    }
+}
+
+} // namespace
