@@ -145,12 +145,8 @@ protected:
             if (!p->ChildPar() && p->Cell()) return p;
         return nullptr;
     }
-    static QString Text(TWPCustomRtfEdit& e) {
-        QStringList out;
-        for (TParagraph* p = e.Memo()->Body()->FirstPar(); p; p = p->NextPar())
-            out << p->Text();
-        return out.join(QLatin1Char('|'));
-    }
+    // The body's text as document_dump.h shows it.
+    static QString Text(TWPCustomRtfEdit& e) { return testing::DumpBlock(e.Memo()->Body()); }
 
     EditingEngineUnit unit;
     LayoutUnit layout;
