@@ -47,6 +47,7 @@
 namespace verbora {
 class TParagraph;
 class TWPBlockLink;
+class TWPRTFDataCollectionBase;
 class TWPTextStyle;
 } // namespace verbora
 
@@ -63,6 +64,11 @@ QString DumpTree(const TParagraph* first, DumpLevel level = DumpLevel::Text);
 QStringList DumpEntries(const TParagraph* first, DumpLevel level = DumpLevel::Text);
 // Every paragraph of a text block.
 QString DumpBlock(const TWPBlockLink* block, DumpLevel level = DumpLevel::Text);
+// Every block of a document, one line each: its kind and range by their
+// names in the native format, " name=" and its name when it has one, ": "
+// and its paragraphs. For the tests of the document layer and above
+// (document_dump_blocks.cpp).
+QString DumpBlocks(const TWPRTFDataCollectionBase& doc, DumpLevel level = DumpLevel::Text);
 // A style's attributes as the Attributes level writes a paragraph's.
 QString DumpAttributes(TWPTextStyle* style);
 

@@ -1,4 +1,5 @@
 #include "dialog_test_fixture.h"
+#include "document_dump.h"
 #include "german_texts.h"
 #include "modal_dialogs.h"
 
@@ -26,6 +27,8 @@
 namespace verbora {
 namespace {
 
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::FillAndFormat;
 using testing::ShownEditor;
 
@@ -132,18 +135,9 @@ struct GalleryFixture {
     TWPRTFNumberingStyle* Single(int kind) {
         return dynamic_cast<TWPRTFNumberingStyle*>(numbers->FindNumberStyle(kind, 0));
     }
-    // Text, style, level and indents of every paragraph.
-    QString Dump() {
-        QStringList out;
-        for (TParagraph* p = edit->FirstPar(); p; p = p->Next())
-            out << QStringLiteral("%1:%2/%3/%4/%5")
-                       .arg(p->Text())
-                       .arg(p->AGetDef(WPAT_NumberStyle, -1))
-                       .arg(p->AGetDef(WPAT_NumberLevel, -1))
-                       .arg(p->AGetDef(WPAT_IndentLeft, -1))
-                       .arg(p->AGetDef(WPAT_IndentFirst, -1));
-        return out.join(QLatin1Char('|'));
-    }
+    // Every paragraph with its text and attributes, the numbering style by
+    // its number and by what it is.
+    QString Dump() { return DumpBlock(edit->Memo()->Body(), DumpLevel::Full); }
     QString StyleIds() {
         QStringList ids;
         for (int i = 0; i < numbers->Count(); ++i)

@@ -2,6 +2,7 @@
 // tables (each undone to the identical tree), deleting the selection, the
 // selection as text and attribute change lists.
 #include "cursor_fixture.h"
+#include "document_dump.h"
 #include "engine/document/engine_basis.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
@@ -17,28 +18,6 @@ using namespace verbora;
 using namespace verbora::testing;
 
 namespace {
-
-// The text of every paragraph in walk order, nesting shown by dots, object
-// characters as [ ] and *.
-QString TextDump(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
-        QString line;
-        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-            line += '.';
-        if (p->ParagraphType() == wpIsTable) line += "T";
-        if (p->ParagraphType() == wpIsTableRow) line += "R";
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            const char16_t c = p->CharItem[size_t(i)];
-            line += c == WPObjCharOpening   ? QChar('[')
-                    : c == WPObjCharClosing ? QChar(']')
-                    : c == WPObjCharSingle  ? QChar('*')
-                                            : QChar(c);
-        }
-        out << line;
-    }
-    return out.join('|');
-}
 
 class Editing : public ::testing::Test, public CursorFixture {
 protected:
@@ -92,7 +71,7 @@ const DeleteCase kDeleteCases[] = {
          t->AppendNewPar(true)->SetText("y");
          return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 0), 0, 2};
      },
-     true, "x|T|.R|..|y"},
+     true, "x|table:| tr:|  td:|y"},
     {"same paragraph",
      [](Editing& f) {
          f.AddPars({"abcdef", "z"});
@@ -115,14 +94,14 @@ const DeleteCase kDeleteCases[] = {
          cell->AppendChild(kid);
          return Range{cell, kid, 1, 1};
      },
-     true, "x|T|.R|..0id|..01"},
+     true, "x|table:| tr:|  td:0id|  td:01"},
     {"different cells of one table",
      [](Editing& f) {
          f.AddPars({"x"});
          TParagraph* t = f.AddTable(f.Par(0), 1, 3);
          return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 2), 1, 1};
      },
-     true, "x|T|.R|..|..|..2"},
+     true, "x|table:| tr:|  td:|  td:|  td:2"},
     {"different cells, the first with a paragraph inside",
      [](Editing& f) {
          f.AddPars({"x"});
@@ -131,21 +110,21 @@ const DeleteCase kDeleteCases[] = {
          Editing::Cell(t, 0, 0)->SplitAt(1, false);
          return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 2), 1, 1};
      },
-     true, "x|T|.R|..|..|..2"},
+     true, "x|table:| tr:|  td:|  td:|  td:2"},
     {"unrelated paragraphs",
      [](Editing& f) {
          f.AddPars({"x"});
          TParagraph* t = f.AddTable(f.Par(0), 1, 2);
          return Range{f.Par(0), Editing::Cell(t, 0, 1), 0, 1};
      },
-     false, "x|T|.R|..00|..01"},
+     false, "x|table:| tr:|  td:00|  td:01"},
     {"end in the first cell of a following table",
      [](Editing& f) {
          f.AddPars({"xy"});
          TParagraph* t = f.AddTable(f.Par(0), 1, 2);
          return Range{f.Par(0), Editing::Cell(t, 0, 0), 1, 1};
      },
-     true, "x|T|.R|..00|..01"},
+     true, "x|table:| tr:|  td:00|  td:01"},
     {"siblings joined",
      [](Editing& f) {
          f.AddPars({"abc", "mid", "def"});
@@ -181,7 +160,7 @@ const DeleteCase kDeleteCases[] = {
          // goes with the text, the opening one survives.
          return Range{p, f.Par(1), 4, 1};
      },
-     true, "ab[i]f"},
+     true, "ab{+}i{-}f"},
 };
 
 } // namespace
@@ -190,15 +169,15 @@ TEST_P(ClearTextCases, DeletesAndUndoes) {
     const DeleteCase& c = GetParam();
     const Range r = c.build(*this);
     Start();
-    const QString before = FullDump(body);
+    const QString before = DumpBlock(body, DumpLevel::Full);
     EXPECT_EQ(cur->ClearTextInbetween(r.ps, r.s, r.pe, r.e, true, false), c.result);
-    EXPECT_EQ(TextDump(body).toStdString(), std::string(c.after));
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects).toStdString(), std::string(c.after));
     EXPECT_FALSE(cur->_SectionIsProtected);
     if (c.result) {
         ASSERT_TRUE(doc.CanUndo());
         doc.Undo();
     }
-    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
 }
 
 // The same deletions without undo give the same text.
@@ -207,7 +186,7 @@ TEST_P(ClearTextCases, SameTextWithoutUndo) {
     const Range r = c.build(*this);
     Enter();
     EXPECT_EQ(cur->ClearTextInbetween(r.ps, r.s, r.pe, r.e, false, false), c.result);
-    EXPECT_EQ(TextDump(body).toStdString(), std::string(c.after));
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects).toStdString(), std::string(c.after));
     EXPECT_FALSE(doc.CanUndo());
 }
 
@@ -229,7 +208,7 @@ TEST_F(Editing, WholeHeaderKeepsItsAttributes) {
     cur->SetRTFData(header);
     header->SetActivateUNDO(true);
     doc.UndoClear();
-    const QString before = FullDump(header);
+    const QString before = DumpBlock(header, DumpLevel::Full);
     EXPECT_TRUE(cur->ClearTextInbetween(h, 0, h2, 5, true, false));
     TParagraph* fresh = header->_FFirstPar();
     ASSERT_NE(fresh, nullptr);
@@ -238,7 +217,7 @@ TEST_F(Editing, WholeHeaderKeepsItsAttributes) {
     EXPECT_EQ(fresh->AGetDef(WPAT_IndentLeft, 0), 720);
     EXPECT_EQ(cur->active_paragraph, fresh);
     doc.Undo();
-    EXPECT_EQ(FullDump(header).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(header, DumpLevel::Full).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, CaretAfterADeletionAcrossParagraphs) {
@@ -256,7 +235,7 @@ TEST_F(Editing, CaretAfterADeletionAcrossParagraphs) {
         Enter();
         cur->MoveTo(Par(c.par), c.pos, false);
         ASSERT_TRUE(cur->ClearTextInbetween(Par(0), 2, Par(1), 3, false, false));
-        EXPECT_EQ(TextDump(body), "abjkl");
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "abjkl");
         EXPECT_EQ(cur->active_paragraph, Par(c.wantPar)) << c.par << "," << c.pos;
         EXPECT_EQ(cur->active_posinpar, c.wantPos) << c.par << "," << c.pos;
     }
@@ -272,11 +251,11 @@ TEST_F(Editing, ProtectedRangeAnswersFalseAndDeletesNothing) {
     Enter();
     EXPECT_FALSE(cur->ClearTextInbetween(Par(0), 1, Par(1), 2, true, false));
     EXPECT_TRUE(cur->_SectionIsProtected);
-    EXPECT_EQ(TextDump(body), "ab|cd");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "ab|cd");
     // Overriding protection deletes.
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 1, Par(1), 2, false, true));
     EXPECT_FALSE(cur->_SectionIsProtected);
-    EXPECT_EQ(TextDump(body), "a");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "a");
 }
 
 TEST_F(Editing, OneCharacterOfAFieldTakesItsPartnerWithOrWithoutUndo) {
@@ -286,9 +265,9 @@ TEST_F(Editing, OneCharacterOfAFieldTakesItsPartnerWithOrWithoutUndo) {
         Par(0)->AppendNewObjectPair(wpobjMergeField, "xy", 0);
         Par(0)->Append("b");
         Start();
-        ASSERT_EQ(TextDump(body), "a[xy]b");
+        ASSERT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+}xy{-}b");
         EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 1, Par(0), 2, undo, false));
-        EXPECT_EQ(TextDump(body), "axyb") << undo;
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "axyb") << undo;
         EXPECT_EQ(Par(0)->CheckCharArrays(), "");
     }
 }
@@ -300,7 +279,7 @@ TEST_F(Editing, FieldPairsSurviveWithoutUndoToo) {
     Par(0)->Append("d");
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
-    EXPECT_EQ(TextDump(body), "a[b]");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+}b{-}");
     TWPTextObj* open = Par(0)->GetObjectRef(1);
     ASSERT_NE(open, nullptr);
     EXPECT_NE(open->EndTag(), nullptr);
@@ -311,19 +290,19 @@ TEST_F(Editing, ClearSelectionOverAllCellsRemovesTheTable) {
     TParagraph* t = AddTable(Par(0), 2, 2);
     t->AppendNewPar(true)->SetText("y");
     Start();
-    const QString before = FullDump(body);
+    const QString before = DumpBlock(body, DumpLevel::Full);
     cur->MoveTo(Cell(t, 0, 0), 0, false);
     ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 0), Cell(t, 0, 1), Cell(t, 1, 0), Cell(t, 1, 1)}));
     ASSERT_GT(cur->parblock_count, 0);
     EXPECT_TRUE(cur->ClearSelection(false, false, true));
-    EXPECT_EQ(TextDump(body), "x|y");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "x|y");
     // Whole tables go through the text path: the caret stands where the
     // table began.
     EXPECT_EQ(cur->active_paragraph, Par(1));
     EXPECT_EQ(cur->active_posinpar, 0);
     EXPECT_EQ(cur->parblock_count, 0);
     doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, ClearSelectionOfSomeCellsEmptiesThem) {
@@ -332,7 +311,8 @@ TEST_F(Editing, ClearSelectionOfSomeCellsEmptiesThem) {
     Enter();
     ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
     EXPECT_TRUE(cur->ClearSelection(false, false, true));
-    EXPECT_EQ(TextDump(body), "x|T|.R|..00|..|.R|..10|..");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects),
+              "x|table:| tr:|  td:00|  td:| tr:|  td:10|  td:");
     EXPECT_EQ(cur->FClearedParList.size(), 2u);
 }
 
@@ -352,7 +332,7 @@ TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
     AddPars({"abcd", "efgh"});
     engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
     Start();
-    const QString before = FullDump(body);
+    const QString before = DumpBlock(body, DumpLevel::Full);
     cur->SelectFromHere(Par(0), 2);
     cur->SelectToHere(Par(1), 1);
     TWPTextStyleApplyRec bold;
@@ -373,7 +353,7 @@ TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
             EXPECT_EQ(isBold(Par(p), i), expected[p][i]) << p << "," << i;
     // One undo level restores everything.
     doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, ClearSelectionIntoATable) {
@@ -385,13 +365,13 @@ TEST_F(Editing, ClearSelectionIntoATable) {
     cur->SelectFromHere(Par(0), 1);
     cur->SelectToHere(Cell(t, 0, 0), 1);
     EXPECT_TRUE(cur->ClearSelection(false, false, true));
-    EXPECT_EQ(TextDump(body), "a|T|.R|..0|..01");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "a|table:| tr:|  td:0|  td:01");
     EXPECT_FALSE(cur->IsSelected());
     // A selection that ends in the table's last cell covers the table.
     cur->SelectFromHere(Par(0), 0);
     cur->SelectToHere(Cell(t, 0, 1), 1);
     EXPECT_TRUE(cur->ClearSelection(false, false, true));
-    EXPECT_EQ(TextDump(body), "");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "");
 }
 
 TEST_F(Editing, SelectionProtection) {
@@ -464,7 +444,7 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     TParagraph* t = AddTable(Par(0), 2, 2);
     engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
     Start();
-    const QString before = FullDump(body);
+    const QString before = DumpBlock(body, DumpLevel::Full);
     ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
     TWPTextStyleApplyRec size;
     size.Op = wpCharASet;
@@ -487,7 +467,7 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     EXPECT_EQ(Cell(t, 1, 1)->AGetDef(WPAT_IndentLeft, 0), 240);
     EXPECT_EQ(Cell(t, 1, 0)->AGetDef(WPAT_IndentLeft, 0), 0);
     doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
     EXPECT_FALSE(doc.CanUndo());
 }
 
@@ -499,7 +479,7 @@ TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
     engine.SetEditOptionsEx(TWPEditOptionsEx{wpDontPreserveObjectsAgainstDeletion});
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
-    EXPECT_EQ(TextDump(body), "ab");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "ab");
     EXPECT_EQ(Par(0)->CheckCharArrays(), "");
     // An opening object in the range is kept (its partner follows).
     body->Clear(true);
@@ -508,25 +488,25 @@ TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
     Par(0)->Append("d");
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 0, Par(0), 3, false, false));
-    EXPECT_EQ(TextDump(body), "[c]d");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "{+}c{-}d");
 }
 
 TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     AddPars({"ab", "cd"});
     Par(0)->ASet(WPAT_IndentLeft, 360);
     Start();
-    const QString before = FullDump(body);
+    const QString before = DumpBlock(body, DumpLevel::Full);
     doc.DefaultAttr()->SetIntValue(WPAT_CharFontSize, 1300);
     const uint32_t defaultAttr = doc.DefaultAttr()->CharAttr();
     cur->SelectFromHere(Par(0), 0);
     cur->SelectToHere(Par(1), 2);
     EXPECT_TRUE(cur->ClearSelection(false, false, true));
-    EXPECT_EQ(TextDump(body), "");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "");
     EXPECT_EQ(doc.DefaultAttr()->CharAttr(), defaultAttr);
     EXPECT_EQ(cur->active_paragraph, body->_FFirstPar());
     EXPECT_FALSE(cur->IsSelected());
     doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
     // Protected whole text is deleted through the range path instead, which
     // checks every position.
     TWPCharAttr ca;
@@ -539,7 +519,7 @@ TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     cur->SelectToHere(Par(1), 2);
     EXPECT_FALSE(cur->ClearSelection(false, false, true));
     EXPECT_TRUE(cur->_SectionIsProtected);
-    EXPECT_EQ(TextDump(body), "ab|cd");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "ab|cd");
 }
 
 // Each operation of a change list on characters 1 and 2 of "abcd" whose

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the document tests: a document with its own
 // format tables, an engine that records the messages it hears, and a
-// formatter that lays out a fixed number of pages.
+// formatter that lays out a fixed number of pages. Trees are compared
+// through document_dump.h.
+#include "document_dump.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/model/rtf_props.h"
@@ -58,43 +60,5 @@ public:
     DocumentFixture() { doc.MakeRTFProps(); }
     TWPRTFDataCollectionBase doc;
 };
-
-// Everything undo must restore: per paragraph in walk order its depth, kind,
-// name, style, section, paragraph attributes, paragraph-end attribute, and
-// every character with its attribute word and object.
-inline QString FullDump(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
-        int depth = 0;
-        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-            ++depth;
-        QStringList chars;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            QString c = QString(QChar(p->CharItem[size_t(i)]));
-            if (TWPTextObj* o = p->GetObjectRef(i))
-                c = QStringLiteral("{%1:%2:%3}")
-                        .arg(int(o->ObjType()))
-                        .arg(o->Name())
-                        .arg(o->Tag());
-            const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
-            chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
-        }
-        out << QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9")
-                   .arg(depth)
-                   .arg(int(p->ParagraphType()))
-                   .arg(p->Name())
-                   .arg(p->Style())
-                   .arg(p->SectionID)
-                   .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
-                   .arg(p->LoadedCharAttr())
-                   .arg(QStringLiteral("%1%2%3%4")
-                            .arg(p->prop.contains(paprIsTable))
-                            .arg(p->prop.contains(paprNewPage))
-                            .arg(p->prop.contains(paprNewColumn))
-                            .arg(p->prop.contains(paprNewSection)))
-                   .arg(chars.join(','));
-    }
-    return out.join('\n');
-}
 
 } // namespace verbora::testing

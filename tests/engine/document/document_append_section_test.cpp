@@ -1,6 +1,7 @@
 // Appending another document as a new section: page settings, headers and
 // footers of the new section and the body text, carried in the native
 // format (the test format registered under its name).
+#include "document_dump.h"
 #include "load_fixture.h"
 #include "qt_printers.h"
 
@@ -48,7 +49,8 @@ TEST_F(AppendAsSectionTest, AfterText) {
         engine.Messages.clear();
         TWPRTFSectionProps* props = doc.AppendAsSection(&other, c.options);
         ASSERT_NE(props, nullptr);
-        EXPECT_EQ(BlockDump(Body()), QStringLiteral("Eins|Zwei|Drei")) << c.options;
+        EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("Eins|Zwei|Drei"))
+            << c.options;
         TParagraph* start = Body()->FirstPar()->NextPar();
         EXPECT_EQ(start->prop.contains(paprNewPage), c.newPage) << c.options;
         EXPECT_EQ(start->CurrentSectionID(), props->SectionID());
@@ -57,7 +59,7 @@ TEST_F(AppendAsSectionTest, AfterText) {
         EXPECT_TRUE(props->Select().contains(wpsec_Margins));
         TWPRTFDataBlock* head = doc.Find(wpIsHeader, wpraOnAllPages, QString(), props->SectionID());
         ASSERT_NE(head, nullptr) << c.options;
-        EXPECT_EQ(BlockDump(head), QStringLiteral("Kopf"));
+        EXPECT_EQ(DumpBlock(head, DumpLevel::Objects), QStringLiteral("Kopf"));
         EXPECT_TRUE(Heard(WPMSG_LoadFinished));
         EXPECT_FALSE(Heard(WPMSG_EmptyBodyUsed));
     }
@@ -67,7 +69,7 @@ TEST_F(AppendAsSectionTest, IntoAnEmptyDocument) {
     Body();
     TWPRTFSectionProps* props = doc.AppendAsSection(&other, 0);
     ASSERT_NE(props, nullptr);
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("Zwei|Drei"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("Zwei|Drei"));
     EXPECT_FALSE(Body()->FirstPar()->prop.contains(paprNewPage));
     EXPECT_EQ(Body()->FirstPar()->CurrentSectionID(), props->SectionID());
     EXPECT_TRUE(Heard(WPMSG_EmptyBodyUsed));

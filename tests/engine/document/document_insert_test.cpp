@@ -1,4 +1,5 @@
 #include "doc_fixture.h"
+#include "document_dump.h"
 #include "lines_format.h"
 
 #include "engine/document/document_collection.h"
@@ -13,33 +14,9 @@
 
 namespace verbora {
 namespace {
+using testing::DumpBlock;
 using testing::LinesFormatScope;
 using testing::RecordingEngine;
-
-// Top-level paragraphs joined by "¶"; a table as [cell|cell/cell|cell],
-// a cell's inner paragraphs after "+".
-QString CellText(TParagraph* cell) {
-    QString s = cell->Text();
-    for (TParagraph* c = cell->ChildPar(); c; c = c->NextPar())
-        s += "+" + c->Text();
-    return s;
-}
-QString TableText(TParagraph* table) {
-    QStringList rows;
-    for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
-        QStringList cells;
-        for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
-            cells << CellText(c);
-        rows << cells.join('|');
-    }
-    return "[" + rows.join('/') + "]";
-}
-QString Dump(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
-        out << (p->ParagraphType() == wpIsTable ? TableText(p) : p->Text());
-    return out.join(QStringLiteral("¶"));
-}
 
 class InsertTest : public ::testing::Test {
 protected:
@@ -105,8 +82,8 @@ TEST_F(InsertTest, ParagraphsIntoTheMiddleOfAParagraph) {
     };
     const std::vector<Case> cases = {
         {"one paragraph", {"big "}, false, "Hello big World", "Hello big World", 10},
-        {"three paragraphs", {"A", "B", "C"}, false, "Hello A¶B¶CWorld", "CWorld", 1},
-        {"one paragraph, split", {"mid"}, true, "Hello ¶mid¶World", "World", 0},
+        {"three paragraphs", {"A", "B", "C"}, false, "Hello A|B|CWorld", "CWorld", 1},
+        {"one paragraph, split", {"mid"}, true, "Hello |mid|World", "World", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,13 +93,13 @@ TEST_F(InsertTest, ParagraphsIntoTheMiddleOfAParagraph) {
         TWPRTFDataBlock* src = Loaded(c.loaded);
         int32_t last = -1;
         TParagraph* at = doc.InsertRTFData(src, body, dest, 6, last, c.split, false);
-        EXPECT_EQ(Dump(body), c.expected);
+        EXPECT_EQ(DumpBlock(body), c.expected);
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(at->Text(), c.cursorPar);
         EXPECT_EQ(last, c.cursorPos);
         EXPECT_EQ(doc.Count(), blocks); // the loaded block is gone
         UndoAll();
-        EXPECT_EQ(Dump(body), "Hello World");
+        EXPECT_EQ(DumpBlock(body), "Hello World");
     }
 }
 
@@ -145,14 +122,14 @@ TEST_F(InsertTest, LoadedParagraphsWithChildrenKeepThemAndUndoWhole) {
              b->_FFirstPar()->AppendChild()->SetText("B");
              return b;
          },
-         "Hello ¶A¶World", "B", 1},
+         "Hello |A| B|World", "B", 1},
         {"text ending with a table",
          [&] {
              TWPRTFDataBlock* b = Loaded({"A"});
              FillTable(b->CreateTable(b->_FFirstPar()), 1, 1, [](int, int) { return "t"; });
              return b;
          },
-         "Hello A¶[t]¶World", "t", 1},
+         "Hello A|table:| tr:|  td:t|World", "t", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,12 +138,12 @@ TEST_F(InsertTest, LoadedParagraphsWithChildrenKeepThemAndUndoWhole) {
         TWPRTFDataBlock* src = c.loaded();
         int32_t last = -1;
         TParagraph* at = doc.InsertRTFData(src, body, dest, 6, last, false, false);
-        EXPECT_EQ(Dump(body), c.expected);
+        EXPECT_EQ(DumpBlock(body), c.expected);
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(at->Text(), c.cursorPar);
         EXPECT_EQ(last, c.cursorPos);
         UndoAll();
-        EXPECT_EQ(Dump(body), "Hello World");
+        EXPECT_EQ(DumpBlock(body), "Hello World");
     }
 }
 
@@ -175,9 +152,9 @@ TEST_F(InsertTest, TablesBeforeParagraphsAndTheLoadedBlockAlwaysGoes) {
     TWPRTFDataBlock* src = LoadedTable(1, 2, [](int, int c) { return QString("t%1").arg(c); });
     int32_t last = 0;
     EXPECT_EQ(doc.InsertRTFData(src, body, dest, 6, last, false, false), nullptr);
-    EXPECT_EQ(Dump(body), "Hello ¶[t0|t1]¶World");
+    EXPECT_EQ(DumpBlock(body), "Hello |table:| tr:|  td:t0|  td:t1|World");
     UndoAll();
-    EXPECT_EQ(Dump(body), "Hello World");
+    EXPECT_EQ(DumpBlock(body), "Hello World");
 
     // Nothing to insert into: the loaded block still goes.
     const int blocks = doc.Count();
@@ -196,7 +173,7 @@ TEST_F(InsertTest, AnEmptyNumberedParagraphKeepsItsNumbering) {
         TWPRTFDataBlock* src = Loaded({"one", "two"});
         int32_t last = 0;
         doc.InsertRTFData(src, body, dest, 0, last, false, overwrite);
-        EXPECT_EQ(Dump(body), "one¶two¶after");
+        EXPECT_EQ(DumpBlock(body), "one|two|after");
         EXPECT_EQ(body->_FFirstPar()->AGetDef(WPAT_NumberStyle, 0), overwrite ? 0 : 3);
     }
 }
@@ -208,13 +185,13 @@ TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
     TWPRTFDataBlock* src = Loaded({"A", "B"});
     int32_t last = 0;
     TParagraph* at = doc.InsertRTFData(src, body, cell, 4, last, false, false);
-    EXPECT_EQ(Dump(body), "[leftA+Bside|right]");
+    EXPECT_EQ(DumpBlock(body), "table:| tr:|  td:leftA|   Bside|  td:right");
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->Text(), "Bside");
     EXPECT_EQ(last, 1);
     EXPECT_TRUE(table->RowFirst()->ColFirst()->IsCell());
     UndoAll();
-    EXPECT_EQ(Dump(body), "[leftside|right]");
+    EXPECT_EQ(DumpBlock(body), "table:| tr:|  td:leftside|  td:right");
 }
 
 TEST_F(InsertTest, TablesIntoTables) {
@@ -228,9 +205,15 @@ TEST_F(InsertTest, TablesIntoTables) {
     auto target = [](int r, int c) { return QString("%1%2").arg(r + 1).arg(c + 1); };
     auto source = [](int r, int c) { return QString(QChar('a' + r * 2 + c)); };
     const std::vector<Case> cases = {
-        {"1x1 into an empty cell", 1, 1, 1, 1, true, "[11|12|13/21|a|23/31|32|33]"},
-        {"2x2 at column 2", 2, 2, 1, 1, false, "[11|12|13/21|a|b/31|c|d]"},
-        {"2x2 at the last row", 2, 2, 2, 1, false, "[11|12|13/21|22|23/31|a|b/|c|d]"},
+        {"1x1 into an empty cell", 1, 1, 1, 1, true,
+         "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  td:a|  td:23| tr:|  td:31|  td:32|  "
+         "td:33"},
+        {"2x2 at column 2", 2, 2, 1, 1, false,
+         "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  td:a|  td:b| tr:|  td:31|  td:c|  "
+         "td:d"},
+        {"2x2 at the last row", 2, 2, 2, 1, false,
+         "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  td:22|  td:23| tr:|  td:31|  td:a|  "
+         "td:b| tr:|  td:|  td:c|  td:d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,11 +226,14 @@ TEST_F(InsertTest, TablesIntoTables) {
         TWPRTFDataBlock* src = LoadedTable(c.srcRows, c.srcCols, source);
         const int blocks = doc.Count() - 1;
         doc.InsertLoadedText(src, body, cell, 0, false, false, true);
-        EXPECT_EQ(Dump(body), c.expected);
+        EXPECT_EQ(DumpBlock(body), c.expected);
         EXPECT_EQ(doc.Count(), blocks);
         UndoAll();
-        EXPECT_EQ(Dump(body),
-                  c.emptyCell ? "[11|12|13/21||23/31|32|33]" : "[11|12|13/21|22|23/31|32|33]");
+        EXPECT_EQ(DumpBlock(body), c.emptyCell
+                                       ? "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  td:|  "
+                                         "td:23| tr:|  td:31|  td:32|  td:33"
+                                       : "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  "
+                                         "td:22|  td:23| tr:|  td:31|  td:32|  td:33");
     }
 }
 
@@ -293,7 +279,8 @@ TEST_F(InsertTest, RowsOfALoadedTableBecomeNewRows) {
     TWPRTFDataBlock* src =
         LoadedTable(2, 2, [](int r, int c) { return QString("n%1%2").arg(r).arg(c); });
     doc.InsertLoadedText(src, body, cell, 0, false, false, false);
-    EXPECT_EQ(Dump(body), "[00|01/n00|n01/n10|n11/|11]");
+    EXPECT_EQ(DumpBlock(body), "table:| tr:|  td:00|  td:01| tr:|  td:n00|  td:n01| tr:|  td:n10|  "
+                               "td:n11| tr:|  td:|  td:11");
     EXPECT_EQ(doc.Cursor()->active_paragraph, table->rows(1)->cols(0));
 }
 
@@ -306,7 +293,7 @@ TEST_F(InsertTest, LoadingInsertsAtTheCursor) {
     buffer.open(QIODevice::ReadOnly);
     const int blocks = doc.Count();
     ASSERT_TRUE(doc.LoadFromStream(&buffer, QString(), true));
-    EXPECT_EQ(Dump(body), "Hello A¶BWorld");
+    EXPECT_EQ(DumpBlock(body), "Hello A|BWorld");
     EXPECT_EQ(doc.Count(), blocks);
     EXPECT_EQ(doc.Cursor()->active_paragraph->Text(), "BWorld");
     EXPECT_EQ(doc.Cursor()->active_posinpar, 1);
@@ -335,18 +322,9 @@ TEST_F(InsertTest, LoadingATableIntoAnEmptyCellFillsTheCell) {
     const int blocks = doc.Count();
     ASSERT_TRUE(doc.LoadFromStream(&buffer, QString(), true));
     // Only the cell's content arrives: no table inside the table.
-    EXPECT_EQ(Dump(body), "[11|12|13/21|x|23/31|32|33]");
+    EXPECT_EQ(DumpBlock(body), "table:| tr:|  td:11|  td:12|  td:13| tr:|  td:21|  td:x|  td:23| "
+                               "tr:|  td:31|  td:32|  td:33");
     EXPECT_EQ(doc.Count(), blocks);
-}
-
-// Characters with object slots shown as "<" and ">".
-QString Chars(TParagraph* p) {
-    QString s;
-    for (int32_t i = 0; i < p->CharCount; ++i) {
-        const char16_t c = p->CharItem[size_t(i)];
-        s += c == 2 ? QChar('<') : c == 3 ? QChar('>') : QChar(c);
-    }
-    return s;
 }
 
 TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
@@ -357,11 +335,11 @@ TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"b:mark", true, "Intro <new> end|Named"},
-        {"B:src=LINES", true, "Intro <new> end|Named"},
-        {"b:nosuch", false, "Intro <old> end|Named"},
-        {"@:calc", true, "Intro <old> end|new"},
-        {"@:nosuch=LINES", false, "Intro <old> end|Named"},
+        {"b:mark", true, "Intro {+mark}new{-mark} end|Named"},
+        {"B:src=LINES", true, "Intro {+mark}new{-mark} end|Named"},
+        {"b:nosuch", false, "Intro {+mark}old{-mark} end|Named"},
+        {"@:calc", true, "Intro {+mark}old{-mark} end|new"},
+        {"@:nosuch=LINES", false, "Intro {+mark}old{-mark} end|Named"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -383,10 +361,7 @@ TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         EXPECT_EQ(doc.LoadFromStream(&buffer, c.format, false), c.loaded);
-        QStringList got;
-        for (TParagraph* x = body->_FFirstPar(); x; x = x->NextPar())
-            got << Chars(x);
-        EXPECT_EQ(got.join('|'), c.expected);
+        EXPECT_EQ(DumpBlock(body, testing::DumpLevel::Objects), c.expected);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "document_dump.h"
 #include "load_fixture.h"
 #include "qt_printers.h"
 
@@ -259,11 +260,12 @@ TEST_F(LoadTest, ReplaceBodyAndUnnamedHeaders) {
         }
         EXPECT_EQ(bodies, 1);
         EXPECT_EQ(unnamedHeaders, 1);
-        EXPECT_EQ(BlockDump(Body()), QStringLiteral("new 1|new 2"));
+        EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("new 1|new 2"));
         EXPECT_EQ(Body()->Range(), wpraOnAllPages);
-        EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())),
+        EXPECT_EQ(DumpBlock(doc.Find(wpIsHeader, wpraOnAllPages, QString()), DumpLevel::Objects),
                   QStringLiteral("new head"));
-        EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QStringLiteral("Named"))),
+        EXPECT_EQ(DumpBlock(doc.Find(wpIsHeader, wpraOnAllPages, QStringLiteral("Named")),
+                            DumpLevel::Objects),
                   QStringLiteral("kept"));
         EXPECT_TRUE(Heard(WPMSG_LoadFinished));
         EXPECT_EQ(Heard(WPMSG_BodyReplaced), cursorInBody);
@@ -313,7 +315,7 @@ TEST_F(LoadTest, InsertAtCursor) {
         Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
         doc.Cursor()->MoveTo(p, c.pos);
         ASSERT_TRUE(Load(c.data, QString::fromLatin1(c.format), true)) << c.data;
-        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.data;
+        EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QString::fromLatin1(c.expected)) << c.data;
         TParagraph* caretPar = Body()->FirstPar();
         for (int i = 0; i < c.caretPar && caretPar; ++i)
             caretPar = caretPar->NextPar();
@@ -329,11 +331,13 @@ TEST_F(LoadTest, InsertLoadsHeadersOnlyWithComplete) {
     doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("old"));
     doc.Cursor()->MoveTo(Body()->FirstPar(), 4);
     ASSERT_TRUE(Load("#header\nhead\n#body\nX\n", QStringLiteral("TAG"), true));
-    EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("old"));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyX"));
+    EXPECT_EQ(DumpBlock(doc.Find(wpIsHeader, wpraOnAllPages, QString()), DumpLevel::Objects),
+              QStringLiteral("old"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("bodyX"));
     ASSERT_TRUE(Load("#header\nhead\n#body\nY\n", QStringLiteral("TAG-complete"), true));
-    EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("head"));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyXY"));
+    EXPECT_EQ(DumpBlock(doc.Find(wpIsHeader, wpraOnAllPages, QString()), DumpLevel::Objects),
+              QStringLiteral("head"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("bodyXY"));
     EXPECT_EQ(doc.Count(), 2); // the loaded header took the old one's place
 }
 
@@ -343,8 +347,8 @@ TEST_F(LoadTest, IntoHeaderWithoutInserting) {
     header->FirstPar()->SetText(QStringLiteral("old"));
     doc.Cursor()->MoveTo(header->FirstPar(), 1);
     ASSERT_TRUE(Load("one\ntwo\n", QStringLiteral("TAG"), false));
-    EXPECT_EQ(BlockDump(header), QStringLiteral("one|two"));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("body"));
+    EXPECT_EQ(DumpBlock(header, DumpLevel::Objects), QStringLiteral("one|two"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("body"));
     EXPECT_EQ(doc.Count(), 2);
 }
 
@@ -364,7 +368,7 @@ TEST_F(LoadTest, FailureAndAbortLeaveDocumentAsItWas) {
         TParagraph* p = MakeBookmarkBody();
         doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("H"));
         doc.Cursor()->MoveTo(p, 8);
-        const QString before = DocDump(doc);
+        const QString before = DumpBlocks(doc, DumpLevel::Objects);
         const int blocks = doc.Count();
         doc.BeforeLoadFromStream = [&](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader*,
                                        bool, bool& abort) { abort = c.abort; };
@@ -382,7 +386,7 @@ TEST_F(LoadTest, FailureAndAbortLeaveDocumentAsItWas) {
         if (!threw) {
             EXPECT_FALSE(result) << c.format;
         }
-        EXPECT_EQ(DocDump(doc), before) << c.format;
+        EXPECT_EQ(DumpBlocks(doc, DumpLevel::Objects), before) << c.format;
         EXPECT_EQ(doc.Count(), blocks) << c.format;
         EXPECT_EQ(doc.Cursor()->active_paragraph, p) << c.format;
         EXPECT_EQ(doc.Cursor()->active_posinpar, 8) << c.format;
@@ -401,21 +405,22 @@ TEST_F(LoadTest, LocationPrefixes) {
         bool result;
         const char* expected;
     } cases[] = {
-        {"b:bm=TAG", "new\n", true, "Hello [bm]new[/bm] world|Tail"},
-        {"B:src=TAG", "new\n", true, "Hello [bm]new[/bm] world|Tail"},
-        {"B:bm=TAG", "new\n", false, "Hello [bm]old[/bm] world|Tail"}, // "bm" is no source
-        {"b:other=TAG", "new\n", false, "Hello [bm]old[/bm] world|Tail"},
-        {"b:bm", "<tt>by content\n", true, "Hello [bm]by content[/bm] world|Tail"},
-        {"b:bm=TAG", "one\ntwo\n", true, "Hello [bm]one|two[/bm] world|Tail"},
-        {"@:second=TAG", "X\n", true, "Hello [bm]old[/bm] world|X"},
-        {"@:nobody=TAG", "X\n", false, "Hello [bm]old[/bm] world|Tail"},
+        {"b:bm=TAG", "new\n", true, "Hello {+bm}new{-bm} world|Tail"},
+        {"B:src=TAG", "new\n", true, "Hello {+bm}new{-bm} world|Tail"},
+        {"B:bm=TAG", "new\n", false, "Hello {+bm}old{-bm} world|Tail"}, // "bm" is no source
+        {"b:other=TAG", "new\n", false, "Hello {+bm}old{-bm} world|Tail"},
+        {"b:bm", "<tt>by content\n", true, "Hello {+bm}by content{-bm} world|Tail"},
+        {"b:bm=TAG", "one\ntwo\n", true, "Hello {+bm}one|two{-bm} world|Tail"},
+        {"@:second=TAG", "X\n", true, "Hello {+bm}old{-bm} world|X"},
+        {"@:nobody=TAG", "X\n", false, "Hello {+bm}old{-bm} world|Tail"},
     };
     for (const Case& c : cases) {
         doc.Clear(false, false);
         MakeBookmarkBody();
         Body()->FirstPar()->NextPar()->ASetStringProp(WPAT_PAR_NAME, QStringLiteral("second"));
         EXPECT_EQ(Load(c.data, QString::fromLatin1(c.format), false), c.result) << c.format;
-        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.format;
+        EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QString::fromLatin1(c.expected))
+            << c.format;
         EXPECT_EQ(doc.Count(), 1) << c.format;
     }
 }
@@ -425,8 +430,8 @@ TEST_F(LoadTest, LocationAcrossParagraphsIsReplacedWhole) {
         const char* data;
         const char* expected;
     } cases[] = {
-        {"new\n", "Hello [bm]new[/bm] world|Tail"},
-        {"one\ntwo\n", "Hello [bm]one|two[/bm] world|Tail"},
+        {"new\n", "Hello {+bm}new{-bm} world|Tail"},
+        {"one\ntwo\n", "Hello {+bm}one|two{-bm} world|Tail"},
     };
     for (const Case& c : cases) {
         doc.Clear(false, false);
@@ -441,9 +446,10 @@ TEST_F(LoadTest, LocationAcrossParagraphsIsReplacedWhole) {
         q->Append(wpobjBookmark, true, QStringLiteral("bm"), QStringLiteral("src"), 0);
         q->Append(QStringLiteral(" world"));
         Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
-        ASSERT_EQ(BlockDump(Body()), QStringLiteral("Hello [bm]old|middle|end[/bm] world|Tail"));
+        ASSERT_EQ(DumpBlock(Body(), DumpLevel::Objects),
+                  QStringLiteral("Hello {+bm}old|middle|end{-bm} world|Tail"));
         EXPECT_TRUE(Load(c.data, QStringLiteral("b:bm=TAG"), false)) << c.data;
-        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.data;
+        EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QString::fromLatin1(c.expected)) << c.data;
         EXPECT_EQ(doc.Count(), 1);
     }
 }
@@ -486,7 +492,7 @@ TEST_F(LoadTest, LoadedBlockAndStringsAndFiles) {
         doc.LoadRTFDataBlock(&buffer, QStringLiteral("TAG"), QStringLiteral("/tmp/x/y.tag"), 0);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->Kind(), wpIsOwnerSelected);
-    EXPECT_EQ(BlockDump(block), QStringLiteral("one|two"));
+    EXPECT_EQ(DumpBlock(block, DumpLevel::Objects), QStringLiteral("one|two"));
     EXPECT_EQ(doc.LastLoadPath(), QStringLiteral("/tmp/x/"));
     const int blocks = doc.Count();
     QByteArray broken("x\n#fail\n");
@@ -496,7 +502,7 @@ TEST_F(LoadTest, LoadedBlockAndStringsAndFiles) {
     EXPECT_EQ(doc.Count(), blocks); // nothing half-read stays behind
 
     ASSERT_TRUE(doc.SetANSIString("alpha\nbeta\n", QStringLiteral("TAG")));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("alpha|beta"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("alpha|beta"));
     EXPECT_EQ(doc.AsANSIString(QStringLiteral("TAG")), QByteArray("alpha\nbeta\n"));
 
     QTemporaryDir dir;
@@ -506,7 +512,7 @@ TEST_F(LoadTest, LoadedBlockAndStringsAndFiles) {
     f.write("from file\n");
     f.close();
     ASSERT_TRUE(doc.LoadFromFile(path, QStringLiteral("TAG")));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("from file"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("from file"));
     EXPECT_THROW(
         doc.LoadFromFile(dir.filePath(QStringLiteral("missing.tag")), QStringLiteral("TAG")),
         EWPException);
@@ -519,7 +525,7 @@ TEST_F(LoadTest, UnicodeFileWithByteOrderMark) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     ASSERT_TRUE(doc.LoadFromStream(&buffer, QStringLiteral("AUTO")));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("Grüße|zwei"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("Grüße|zwei"));
 }
 
 TEST_F(LoadTest, StyleLockAndEngineOptionsReachTheReader) {
@@ -584,7 +590,7 @@ TEST_F(LoadTest, GivenReaderIsUsedAndKept) {
             TWPRTFDataBlock*&) { sawOwnReader = r == &reader; },
         nullptr));
     EXPECT_TRUE(sawOwnReader);
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("eigener"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("eigener"));
     EXPECT_EQ(reader.LoadedBlock(), Body());
 }
 
@@ -604,7 +610,7 @@ TEST_F(LoadTest, LocationAcrossParagraphs) {
     last->Append(wpobjBookmark, true, QStringLiteral("bm"), QString(), 0);
     last->Append(QStringLiteral(" Z"));
     ASSERT_TRUE(Load("neu\n", QStringLiteral("b:bm=TAG"), false));
-    EXPECT_EQ(BlockDump(Body()), QStringLiteral("A [bm]neu[/bm] Z"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("A {+bm}neu{-bm} Z"));
     EXPECT_EQ(p->CheckCharArrays(), QString());
 }
 
@@ -629,7 +635,7 @@ TEST_F(LoadTest, AttributesOfUnformattedText) {
     EXPECT_EQ(AttrOf(Body()->FirstPar(), 0), plain);
     doc.Cursor()->MoveTo(Body()->FirstPar(), 1);
     ASSERT_TRUE(Load("X\n", QStringLiteral("TAG"), true));
-    EXPECT_EQ(ParDump(Body()->FirstPar()), QStringLiteral("aXbc"));
+    EXPECT_EQ(DumpParagraph(Body()->FirstPar(), DumpLevel::Objects), QStringLiteral("aXbc"));
     EXPECT_EQ(AttrOf(Body()->FirstPar(), 1), deflt);
     EXPECT_EQ(AttrOf(Body()->FirstPar(), 2), plain);
 
@@ -766,7 +772,7 @@ TEST_F(LoadTest, OutOfMemoryRollsBackAndReachesTheCaller) {
     TParagraph* p = MakeBookmarkBody();
     doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("H"));
     doc.Cursor()->MoveTo(p, 8);
-    const QString before = DocDump(doc);
+    const QString before = DumpBlocks(doc, DumpLevel::Objects);
     env->RegisterReader({&StreamingLineReaderClass});
     const QString format = StreamingLineReaderClass.ClassName;
     // Far more paragraphs than 64 MB hold.
@@ -788,7 +794,7 @@ TEST_F(LoadTest, OutOfMemoryRollsBackAndReachesTheCaller) {
         if (outcome == kRolledBack) {
             if (doc.InTransaction())
                 outcome = kStillInTransaction;
-            else if (DocDump(doc) != before)
+            else if (DumpBlocks(doc, DumpLevel::Objects) != before)
                 outcome = kDocumentChanged;
             else if (doc.Cursor()->active_paragraph != p || doc.Cursor()->active_posinpar != 8)
                 outcome = kCursorMoved;
@@ -804,7 +810,7 @@ TEST_F(LoadTest, OutOfMemoryRollsBackAndReachesTheCaller) {
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), int(kRolledBack));
     // The parent's document was never touched.
-    EXPECT_EQ(DocDump(doc), before);
+    EXPECT_EQ(DumpBlocks(doc, DumpLevel::Objects), before);
     env->UnRegisterReader({&StreamingLineReaderClass});
 }
 

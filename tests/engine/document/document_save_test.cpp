@@ -1,3 +1,4 @@
+#include "document_dump.h"
 #include "load_fixture.h"
 #include "qt_printers.h"
 
@@ -42,9 +43,10 @@ TEST_F(SaveTest, WholeDocumentAndBackAgain) {
     QBuffer in(&out);
     in.open(QIODevice::ReadOnly);
     ASSERT_TRUE(copy.LoadFromStream(&in, QStringLiteral("TAG")));
-    EXPECT_EQ(BlockDump(copy.Find(wpIsBody, wpraOnAllPages, QString())),
+    EXPECT_EQ(DumpBlock(copy.Find(wpIsBody, wpraOnAllPages, QString()), DumpLevel::Objects),
               QStringLiteral("Hello|World"));
-    EXPECT_EQ(BlockDump(copy.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("H"));
+    EXPECT_EQ(DumpBlock(copy.Find(wpIsHeader, wpraOnAllPages, QString()), DumpLevel::Objects),
+              QStringLiteral("H"));
 }
 
 TEST_F(SaveTest, WriterPreparedFromSaveName) {

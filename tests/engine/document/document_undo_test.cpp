@@ -2,8 +2,11 @@
 // calls are undone to the exact starting tree and redone to the edited one;
 // entries find their paragraphs by index path; the recording switches.
 #include "doc_fixture.h"
+#include "document_dump.h"
 #include "engine/document/undo_object_doc.h"
 #include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/undo_stack.h"
 #include "picture_object_fixture.h"
 #include "qt_printers.h"
@@ -25,6 +28,15 @@ protected:
     DocumentUndo() {
         body = f.doc.Append(wpIsBody, wpraIgnored, QString());
         f.doc._ActivateRedo = true;
+        // The attribute words given below (1 to 5) name entries of the
+        // document's own table, so that a word means the same before and
+        // after an edit adds attributes of its own.
+        TWPStoredCharAttrInterface attr(f.doc.RTFProps());
+        for (uint32_t word = 1; word <= 5; ++word) {
+            attr.Clear();
+            attr.SetIntValue(WPAT_CharFontSize, int32_t(2000 + 100 * word));
+            EXPECT_EQ(attr.CharAttr(), word);
+        }
         TParagraph* p = body->FirstPar();
         p->InsertQuickly(0, "Erster Absatz", 1);
         p->ASet(WPAT_IndentLeft, 360);
@@ -55,7 +67,7 @@ protected:
 };
 
 TEST_F(DocumentUndo, EverythingUndoneAndRedone) {
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     TParagraph* p = body->FirstPar();
     // Typing, one undo level per key as the editor does it.
     for (QChar ch : QStringLiteral("abc")) {
@@ -84,24 +96,24 @@ TEST_F(DocumentUndo, EverythingUndoneAndRedone) {
     // Joining.
     EXPECT_TRUE(body->FirstPar()->DeleteParagraphEnd());
 
-    const QString edited = FullDump(body);
+    const QString edited = DumpBlock(body, DumpLevel::Full);
     ASSERT_NE(edited, start);
     UndoAll();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     EXPECT_TRUE(f.doc.CanRedo());
     RedoAll();
-    EXPECT_EQ(FullDump(body).toStdString(), edited.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), edited.toStdString());
     // And back once more: the entries recorded by redo undo again.
     UndoAll();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, EntriesUseIndexPathsNotPointers) {
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     TParagraph* child = body->FirstPar()->NextPar()->ChildPar();
     ASSERT_EQ(child->Text(), "Kind");
     child->Insert(0, "Ein ", 3);
-    const QString edited = FullDump(body);
+    const QString edited = DumpBlock(body, DumpLevel::Full);
     // Destroy and make again every paragraph: the whole text is replaced by
     // copies, so no address of the recording time is valid.
     std::vector<TParagraph*> copies;
@@ -118,9 +130,9 @@ TEST_F(DocumentUndo, EntriesUseIndexPathsNotPointers) {
         last = c;
     }
     body->SetActivateUNDO(true);
-    EXPECT_EQ(FullDump(body).toStdString(), edited.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), edited.toStdString());
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, EntryWhosePathLeadsNowhereDoesNothing) {
@@ -130,22 +142,22 @@ TEST_F(DocumentUndo, EntryWhosePathLeadsNowhereDoesNothing) {
     r->DeleteParagraph();
     body->FirstPar()->NextPar()->DeleteParagraph();
     body->SetActivateUNDO(true);
-    const QString now = FullDump(body);
+    const QString now = DumpBlock(body, DumpLevel::Full);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), now.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), now.toStdString());
 }
 
 TEST_F(DocumentUndo, InsertParOfTheFirstParagraphGoesBeforeTheNewFirst) {
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     body->FirstPar()->DeleteParagraph();
     EXPECT_EQ(body->FirstPar()->Text(), "Zweiter");
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     // A first child goes back as first child, not after its parent.
     body->FirstPar()->NextPar()->ChildPar()->DeleteParagraph();
     EXPECT_EQ(body->FirstPar()->NextPar()->ChildPar(), nullptr);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, RepeatedRecordsOfOneParagraphAreSkippedUntilABreak) {
@@ -185,7 +197,7 @@ TEST_F(DocumentUndo, ALevelRecordsEachParagraphOnce) {
         }
     }
     f.doc.UndoClear();
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     TWPRTFProps* props = f.doc.RTFProps();
     props->_UNDO_RTF_DATA = &f.doc;
     struct Off {
@@ -207,7 +219,7 @@ TEST_F(DocumentUndo, ALevelRecordsEachParagraphOnce) {
         }
     }
     EXPECT_FALSE(f.doc.EndUndolevel());
-    const QString changed = FullDump(body);
+    const QString changed = DumpBlock(body, DumpLevel::Full);
     ASSERT_NE(changed, start);
 
     // One attribute entry for each of the 4 rows and 12 cells, nothing else.
@@ -223,12 +235,12 @@ TEST_F(DocumentUndo, ALevelRecordsEachParagraphOnce) {
     EXPECT_EQ(paths.size(), 16);
 
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     EXPECT_FALSE(f.doc.CanUndo());
     f.doc.Redo();
-    EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), changed.toStdString());
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 // Which later records of a cell an open level can do without, and where a
@@ -288,7 +300,7 @@ TEST_F(DocumentUndo, WhatALevelRecordsAgain) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         f.doc.UndoClear();
-        const QString start = FullDump(body);
+        const QString start = DumpBlock(body, DumpLevel::Full);
         f.doc.StartUndolevel();
         for (const Step& s : k.steps)
             s();
@@ -303,7 +315,7 @@ TEST_F(DocumentUndo, WhatALevelRecordsAgain) {
         EXPECT_EQ(cellEntries, k.cellEntries);
         for (int i = 0; i < 10 && f.doc.CanUndo(); ++i)
             f.doc.Undo();
-        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     }
 }
 
@@ -342,7 +354,7 @@ TEST_F(DocumentUndo, UnbalancedEnableKeepsTheCountAtZero) {
 
 TEST_F(DocumentUndo, KindsLevelsAndCompleteText) {
     EXPECT_EQ(f.doc.UndoKind(), wputNone);
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     int changes = 0;
     f.doc.OnUndoChange = [&](TWPRTFDataCollectionBase*, TWPUndoStack* s) {
         EXPECT_EQ(s, f.doc.UndoStack());
@@ -357,7 +369,7 @@ TEST_F(DocumentUndo, KindsLevelsAndCompleteText) {
     EXPECT_GT(changes, 0);
     EXPECT_EQ(f.doc.UndoKind(), wputPaste);
     f.doc.Undo(); // one level undoes both
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 
     // The complete text as one entry.
     f.doc.UndoStoreComplete();
@@ -369,7 +381,7 @@ TEST_F(DocumentUndo, KindsLevelsAndCompleteText) {
     EXPECT_TRUE(f.doc.CanUndo());
     f.doc.Undo();
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     f.doc.UndoClear();
     EXPECT_FALSE(f.doc.CanUndo());
     EXPECT_EQ(f.doc.UndoKind(), wputNone);
@@ -444,7 +456,7 @@ TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         f.doc.UndoClear();
-        const QString start = FullDump(body);
+        const QString start = DumpBlock(body, DumpLevel::Full);
         TParagraph* t = k.target(body);
         body->SetActivateUNDO(false);
         int32_t objPos = -1;
@@ -458,17 +470,17 @@ TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
             k.change(t);
         }
         body->SetActivateUNDO(true);
-        const QString changed = FullDump(body);
+        const QString changed = DumpBlock(body, DumpLevel::Full);
         ASSERT_NE(changed, start);
         ASSERT_TRUE(f.doc.CanUndo());
         f.doc.Undo();
-        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
         EXPECT_FALSE(body->FirstPar()->NextPar()->prop.contains(paprNewPage));
         ASSERT_TRUE(f.doc.CanRedo());
         f.doc.Redo();
-        EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), changed.toStdString());
         f.doc.Undo();
-        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     }
 }
 
@@ -555,7 +567,7 @@ TEST_F(DocumentUndo, OnlyRowOfATableRecordsTheTable) {
     TParagraph* row = table->AppendNewRow();
     row->AppendNewCell()->SetText("Zelle");
     f.doc.UndoClear();
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     // The editor removes the only row together with its table; the row's
     // record holds the whole table.
     row->DeleteParagraph();
@@ -563,11 +575,11 @@ TEST_F(DocumentUndo, OnlyRowOfATableRecordsTheTable) {
     table->DeleteParagraph();
     body->SetActivateUNDO(true);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, LoadingBracketAndTakenOverText) {
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     // A load replaces the whole text: one entry before, nothing while it
     // runs.
     f.doc.UndoStreamStart(wputPaste);
@@ -579,11 +591,11 @@ TEST_F(DocumentUndo, LoadingBracketAndTakenOverText) {
     EXPECT_FALSE(f.doc.UndoLocked());
     EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
     EXPECT_EQ(f.doc.UndoKind(), wputPaste);
-    const QString loaded = FullDump(body);
+    const QString loaded = DumpBlock(body, DumpLevel::Full);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     f.doc.Redo();
-    EXPECT_EQ(FullDump(body).toStdString(), loaded.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), loaded.toStdString());
     f.doc.Undo();
 
     // The entry may take over the block's own paragraphs; the caller then
@@ -596,7 +608,7 @@ TEST_F(DocumentUndo, LoadingBracketAndTakenOverText) {
     f.doc.UndoEnable();
     EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
@@ -606,7 +618,7 @@ TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
     a->SetText("a");
     row->AppendNewCell()->SetText("b");
     f.doc.UndoClear();
-    const QString start = FullDump(body);
+    const QString start = DumpBlock(body, DumpLevel::Full);
     f.doc.Cursor()->active_paragraph = a;
     f.doc.Cursor()->active_posinpar = 1;
     body->SetActivateUNDO(false);
@@ -616,7 +628,7 @@ TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
     body->SetActivateUNDO(true);
     EXPECT_EQ(f.doc.UndoKind(), wputChangeTable);
     f.doc.Undo();
-    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     EXPECT_FALSE(f.doc.CanUndo());
     // Outside a table nothing is recorded.
     f.doc.Cursor()->active_paragraph = body->FirstPar();

@@ -1,7 +1,6 @@
 #pragma once
 // Small readers and writers of a line-based test format, registered in the
-// global environment exactly as the real formats register, and helpers that
-// dump a document as text.
+// global environment exactly as the real formats register.
 //
 // The format: one paragraph per line; "#header" sends the following lines
 // to the unnamed all-pages header, "#body" back to the body; "#titlepage"
@@ -152,38 +151,6 @@ MakeWriterClass(const QString& className, QStringList names, QString prefix = {}
         return w;
     };
     return cls;
-}
-
-// Text of a paragraph with its objects as "[name]" and "[/name]".
-inline QString ParDump(const TParagraph* p) {
-    QString s;
-    for (int32_t i = 0; i < p->CharCount; ++i) {
-        if (const TWPTextObj* o = p->GetObjectRef(i))
-            s += (o->IsClosing() ? "[/" : "[") + o->Name() + "]";
-        else
-            s += QChar(p->CharItem[size_t(i)]);
-    }
-    return s;
-}
-
-inline QString BlockDump(const TWPRTFDataBlock* b) {
-    QStringList pars;
-    for (TParagraph* p = TWPRTFDataBlock::_FirstPar(b); p; p = p->Next())
-        pars << ParDump(p);
-    return pars.join(QLatin1Char('|'));
-}
-
-// Every block: kind, range and name, then its paragraphs.
-inline QString DocDump(const TWPRTFDataCollectionBase& doc) {
-    QStringList blocks;
-    for (int i = 0; i < doc.Count(); ++i) {
-        const TWPRTFDataBlock* b = doc.Items(i);
-        blocks << QStringLiteral("%1/%2/%3:%4")
-                      .arg(int(b->Kind()))
-                      .arg(int(b->Range()))
-                      .arg(b->Name(), BlockDump(b));
-    }
-    return blocks.join(QStringLiteral(" ; "));
 }
 
 inline bool StartsWith(const QByteArray& head, const char* text) {

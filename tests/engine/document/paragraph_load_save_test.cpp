@@ -2,6 +2,7 @@
 // environment's registries, with a small line reader and line writer of
 // our own; the saved bytes are read back in the writer's encoding.
 #include "doc_fixture.h"
+#include "document_dump.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
@@ -132,17 +133,7 @@ protected:
         env->UnRegisterReader({IndentedLineReader::Class()});
         env->UnRegisterWriter({LineWriter::Class(false), LineWriter::Class(true)});
     }
-    QString Tree() { return Dump(body->FirstPar()); }
-    static QString Dump(TParagraph* first) {
-        QStringList out;
-        for (TParagraph* p = first; p; p = p->Next()) {
-            int depth = 0;
-            for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-                ++depth;
-            out << QString(depth, u' ') + p->Text();
-        }
-        return out.join('|');
-    }
+    QString Tree() { return DumpTree(body->FirstPar()); }
     UnitScope unit;
     TVerboraBasicEnviroment* env = nullptr;
     std::optional<DocumentFixture> f;

@@ -1,6 +1,7 @@
 // Paragraph sequence operations inside a document undo to the tree they
 // started from.
 #include "doc_fixture.h"
+#include "document_dump.h"
 #include "engine/document/data_cursor.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@ using namespace verbora;
 using namespace verbora::testing;
 
 namespace {
-
-QString Texts(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->FirstPar(); p; p = p->Next()) {
-        int depth = 0;
-        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-            ++depth;
-        out << QString(depth, u' ') + p->Text();
-    }
-    return out.join('|');
-}
 
 class SequenceUndo : public ::testing::Test {
 protected:
@@ -44,12 +34,12 @@ protected:
         f.doc.UndoClear();
     }
     void EditAndUndo(const std::function<void()>& edit, const char* edited) {
-        const QString start = Texts(body);
+        const QString start = DumpBlock(body);
         edit();
-        EXPECT_EQ(Texts(body), edited);
+        EXPECT_EQ(DumpBlock(body), edited);
         for (int i = 0; i < 20 && f.doc.CanUndo(); ++i)
             f.doc.Undo();
-        EXPECT_EQ(Texts(body), start);
+        EXPECT_EQ(DumpBlock(body), start);
     }
     DocumentFixture f;
     TWPRTFDataBlock* body = nullptr;
@@ -67,7 +57,7 @@ TEST_F(SequenceUndo, FreeNextParMovesTheCaretOutOfTheFreedParagraphs) {
     TParagraph* third = first->NextPar()->NextPar();
     f.doc.Cursor()->MoveTo(third, 2);
     first->FreeNextPar();
-    EXPECT_EQ(Texts(body), "eins");
+    EXPECT_EQ(DumpBlock(body), "eins");
     EXPECT_EQ(f.doc.Cursor()->active_paragraph, first);
     EXPECT_EQ(f.doc.Cursor()->active_posinpar, first->CharCount);
 }

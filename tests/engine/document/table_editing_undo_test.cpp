@@ -2,6 +2,7 @@
 // from: combining cells records its row itself; for the other edits the
 // table is recorded first, as the editor's table commands do.
 #include "doc_fixture.h"
+#include "document_dump.h"
 #include "engine/document/data_cursor.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +13,6 @@ using namespace verbora;
 using namespace verbora::testing;
 
 namespace {
-
-// Per paragraph in walk order: depth, kind, name, flags that tables use,
-// attributes and text.
-QString TreeDump(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->FirstPar(); p; p = p->Next()) {
-        int depth = 0;
-        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-            ++depth;
-        out << QStringLiteral("%1/%2/%3/%4%5%6/%7/%8")
-                   .arg(depth)
-                   .arg(int(p->ParagraphType()))
-                   .arg(p->Name())
-                   .arg(p->prop.contains(paprIsTable))
-                   .arg(p->prop.contains(paprColMerge))
-                   .arg(p->prop.contains(paprColMergeFirst))
-                   .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
-                   .arg(p->Text());
-    }
-    return out.join('\n');
-}
 
 class TableEditingUndo : public ::testing::Test {
 protected:
@@ -59,13 +39,13 @@ protected:
     // Runs the edit, checks that it changed the tree, undoes everything
     // and compares with the tree before.
     void EditAndUndo(const std::function<void()>& edit, bool recordTable) {
-        const QString start = TreeDump(body);
+        const QString start = DumpBlock(body, DumpLevel::Full);
         if (recordTable) f.doc.UndoBufferSaveCurrentTable(wputAny);
         edit();
-        ASSERT_NE(TreeDump(body), start);
+        ASSERT_NE(DumpBlock(body, DumpLevel::Full), start);
         for (int i = 0; i < 50 && f.doc.CanUndo(); ++i)
             f.doc.Undo();
-        EXPECT_EQ(TreeDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
     }
     DocumentFixture f;
     TWPRTFDataBlock* body = nullptr;

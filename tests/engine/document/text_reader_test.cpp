@@ -1,3 +1,4 @@
+#include "document_dump.h"
 #include "engine/document/markup_tag.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
@@ -801,22 +802,16 @@ TEST_F(ReaderDocument, BlockFromTagRange) {
     }
 }
 
-QString TreeText(TParagraph* p) {
-    QString out;
-    for (; p; p = p->NextPar()) {
-        out += p->ParagraphType() == wpIsReportGroup ? QStringLiteral("G") : p->Text();
-        if (p->ChildPar()) out += QLatin1Char('{') + TreeText(p->ChildPar()) + QLatin1Char('}');
-    }
-    return out;
-}
-
 TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
     struct {
         const char* Script;
         const char* Tree;
     } cases[] = {
-        {"A[BC]D", "AG{BC}D"}, {"[B[C]D]F", "G{BG{C}D}F"}, {"[BC", "G{BC}"}, {"A]B", "AB"},
-        {"[]", "G"},
+        {"A[BC]D", "A|group:| B| C|D"},
+        {"[B[C]D]F", "group:| B| group:|  C| D|F"},
+        {"[BC", "group:| B| C"},
+        {"A]B", "A|B"},
+        {"[]", "group:"},
     };
     for (const auto& c : cases) {
         testing::DocumentFixture f;
@@ -834,7 +829,7 @@ TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
             }
         }
         reader.NestMergeCommandGroups();
-        EXPECT_EQ(TreeText(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree))
+        EXPECT_EQ(testing::DumpTree(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree))
             << c.Script;
     }
 }

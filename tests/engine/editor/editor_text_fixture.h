@@ -65,7 +65,7 @@ public:
         edit->SetEditOptions({wpActivateUndo});
         Doc()->UndoClear();
     }
-    QString Dump() { return FullDump(Body()); }
+    QString Dump() { return DumpBlock(Body(), DumpLevel::Full); }
 
     EditingEngineUnit unit;
     LayoutUnit layout;

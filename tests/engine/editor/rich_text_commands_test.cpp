@@ -273,18 +273,18 @@ TEST_F(CommandsTest, OneShotButtonsPopUpAndAfterExecuteActionFiresOnce) {
 
 TEST_F(CommandsTest, PickersDoNothingWhileTheirHookIsEmpty) {
     Select(0, 0, 3);
-    const QString before = testing::FullDump(Body());
+    const QString before = testing::DumpBlock(Body(), testing::DumpLevel::Full);
     for (int32_t c : {22, 23, 24})
         Press(wptgCharAttr, c);
     Press(wptgTable, 1);
-    EXPECT_EQ(testing::FullDump(Body()), before);
+    EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full), before);
     // With a hook the chosen colour becomes the text colour.
     WPPickerHooks().PickColor = [](TWPCustomRichText*, QObject*, QColor& c) {
         c = QColor(255, 0, 0);
         return true;
     };
     Press(wptgCharAttr, 22);
-    EXPECT_NE(testing::FullDump(Body()), before);
+    EXPECT_NE(testing::DumpBlock(Body(), testing::DumpLevel::Full), before);
 }
 
 TEST_F(CommandsTest, Masks) {

@@ -148,9 +148,9 @@ TEST_F(BrushTest, WithoutASelectionNothingIsApplied) {
     auto other = ShownEditor::Make();
     FillAndFormat(*other, {QStringLiteral("ziel")}, 12240, 15840, &device);
     edit->BrushStart({wpBrushParProp});
-    const QString before = testing::FullDump(other->Memo()->Body());
+    const QString before = testing::DumpBlock(other->Memo()->Body(), testing::DumpLevel::Full);
     other->BrushApply();
-    EXPECT_EQ(testing::FullDump(other->Memo()->Body()), before);
+    EXPECT_EQ(testing::DumpBlock(other->Memo()->Body(), testing::DumpLevel::Full), before);
     EXPECT_FALSE(TWPCustomRtfEdit::BrushMode().empty());
 }
 

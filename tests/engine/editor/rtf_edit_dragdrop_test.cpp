@@ -145,12 +145,8 @@ protected:
             if (!p->ChildPar() && p->Cell()) return p;
         return nullptr;
     }
-    static QString Text(TWPCustomRtfEdit& e) {
-        QStringList out;
-        for (TParagraph* p = e.Memo()->Body()->FirstPar(); p; p = p->NextPar())
-            out << p->Text();
-        return out.join(QLatin1Char('|'));
-    }
+    // The body's text as document_dump.h shows it.
+    static QString Text(TWPCustomRtfEdit& e) { return testing::DumpBlock(e.Memo()->Body()); }
 
     EditingEngineUnit unit;
     LayoutUnit layout;
@@ -172,12 +168,13 @@ TEST_F(DragDropTest, DroppingTheSelectionOntoItselfChangesNothing) {
     Fill(*a, {QStringLiteral("eins zwei drei vier")});
     Select(*a, 0, 5, 9);
     Cur(*a)->SetLockSelection(true);
-    const QString before = testing::FullDump(a->Memo()->Body());
+    const QString before = testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full);
     for (int32_t pos : {5, 7, 9}) {
         SCOPED_TRACE(pos);
         Cur(*a)->SetLockSelection(true);
         Drop(*a, *a, PointOf(*a, Par(*a, 0), pos));
-        EXPECT_EQ(testing::FullDump(a->Memo()->Body()).toStdString(), before.toStdString());
+        EXPECT_EQ(testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full).toStdString(),
+                  before.toStdString());
         EXPECT_FALSE(Cur(*a)->LockSelection());
         // A whole word may have taken its blank along, nothing else.
         EXPECT_TRUE(Cur(*a)->GetSelTextW().startsWith(QStringLiteral("zwei")));
@@ -207,7 +204,7 @@ TEST_F(DragDropTest, WholeWordsTakeABlankAlongAndOneUndoGivesTheTextBack) {
         Fill(*a, {QStringLiteral("eins zwei drei vier")});
         a->SetClipboardOptions(r.options);
         a->GetRTData()->UndoClear();
-        const QString start = testing::FullDump(a->Memo()->Body());
+        const QString start = testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full);
         Select(*a, 0, 10, 14);
         Cur(*a)->SetLockSelection(true);
         ASSERT_TRUE(Drop(*a, *a, PointOf(*a, Par(*a, 0), r.dropAt)));
@@ -218,7 +215,8 @@ TEST_F(DragDropTest, WholeWordsTakeABlankAlongAndOneUndoGivesTheTextBack) {
         ASSERT_EQ(Par(*a, 0)->CheckCharArrays(), QString());
         // One undo step gives the text as it was.
         a->GetRTData()->Undo();
-        EXPECT_EQ(testing::FullDump(a->Memo()->Body()).toStdString(), start.toStdString());
+        EXPECT_EQ(testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full).toStdString(),
+                  start.toStdString());
     }
 }
 
@@ -429,8 +427,8 @@ TEST_F(DragDropTest, ACrossBlockDropIsUndoneWhenTheCursorCannotGoThere) {
     Pump();
     a->Memo()->SetEditOptionsEx(TWPEditOptionsEx{wpAllowDrawDropBetweenTextBlocks});
     doc->UndoClear();
-    const QString bodyBefore = testing::FullDump(a->Memo()->Body());
-    const QString headerBefore = testing::FullDump(header);
+    const QString bodyBefore = testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full);
+    const QString headerBefore = testing::DumpBlock(header, testing::DumpLevel::Full);
     Select(*a, 0, 14, 18);
     Cur(*a)->SetLockSelection(true);
     int32_t k = -1, x = 0, y = 0;
@@ -442,8 +440,10 @@ TEST_F(DragDropTest, ACrossBlockDropIsUndoneWhenTheCursorCannotGoThere) {
     a->DragDrop(a.get(), x + 1, y - 3);
     Cur(*a)->SetNoManualChange(false);
     a->BeforeDropText = nullptr;
-    EXPECT_EQ(testing::FullDump(a->Memo()->Body()).toStdString(), bodyBefore.toStdString());
-    EXPECT_EQ(testing::FullDump(header).toStdString(), headerBefore.toStdString());
+    EXPECT_EQ(testing::DumpBlock(a->Memo()->Body(), testing::DumpLevel::Full).toStdString(),
+              bodyBefore.toStdString());
+    EXPECT_EQ(testing::DumpBlock(header, testing::DumpLevel::Full).toStdString(),
+              headerBefore.toStdString());
     EXPECT_EQ(Cur(*a)->RTFData(), a->Memo()->Body());
     EXPECT_EQ(doc->UndoLevelDepth(), 0);
     Cur(*a)->SetLockSelection(false);

@@ -291,7 +291,7 @@ TEST_F(FieldsTest, InputMergeFieldIsOneUndoStep) {
     Make({QStringLiteral("Dear ,")});
     edit->SetEditOptions({wpActivateUndo});
     edit->GetRTData()->UndoClear();
-    const QString before = testing::FullDump(Body());
+    const QString before = testing::DumpBlock(Body(), testing::DumpLevel::Full);
     CursorAt(0, 5);
     TWPTextObj* field = edit->InputMergeField(QStringLiteral("Name"), QStringLiteral("Name"),
                                               QStringLiteral("cmd"), 7, u'#');
@@ -308,7 +308,7 @@ TEST_F(FieldsTest, InputMergeFieldIsOneUndoStep) {
     EXPECT_EQ(edit->Memo()->NotingIsProtectedCount(), 0);
     ASSERT_TRUE(edit->GetRTData()->CanUndo());
     edit->GetRTData()->Undo();
-    EXPECT_EQ(testing::FullDump(Body()), before);
+    EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full), before);
 }
 
 TEST_F(FieldsTest, InputMergeFieldAroundTheSelection) {

@@ -16,7 +16,8 @@
 namespace verbora {
 namespace {
 
-using testing::FullDump;
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::LinksTest;
 
 class FindTest : public LinksTest {
@@ -384,14 +385,14 @@ TEST_F(FindTest, ReplaceAllIsOneUndoStep) {
     Make({QStringLiteral("ab x ab"), QStringLiteral("y ab")});
     edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
     Doc()->UndoClear();
-    const QString before = FullDump(Body());
+    const QString before = DumpBlock(Body(), DumpLevel::Full);
     EXPECT_EQ(edit->ReplaceTextMethod(QStringLiteral("ab"), QStringLiteral("neu"),
                                       {wpedReplaceAll, wpedFromStart, wpedConvertToLink}),
               3);
-    ASSERT_NE(FullDump(Body()), before);
+    ASSERT_NE(DumpBlock(Body(), DumpLevel::Full), before);
     ASSERT_TRUE(Doc()->CanUndo());
     Doc()->Undo();
-    EXPECT_EQ(FullDump(Body()), before);
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Full), before);
 }
 
 } // namespace

@@ -889,7 +889,7 @@ TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
         edit->SetEditOptions({wpActivateUndo, wpAutoDetectHyperlinks});
         Doc()->UndoClear();
         Place(0, 1);
-        const QString start = testing::FullDump(Body());
+        const QString start = testing::DumpBlock(Body(), testing::DumpLevel::Full);
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> pick(0, int(std::size(strokes)) - 1);
         for (int step = 0; step < 150; ++step) {
@@ -914,7 +914,8 @@ TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
         Pump();
         for (int i = 0; i < 2000 && Doc()->CanUndo(); ++i)
             Doc()->Undo();
-        EXPECT_EQ(testing::FullDump(Body()).toStdString(), start.toStdString());
+        EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full).toStdString(),
+                  start.toStdString());
     }
 }
 
@@ -938,7 +939,7 @@ TEST_F(TableKeyboardTest, WordDeletionsAreUndoneInTheTextAndInCells) {
         edit->SetEditOptions({wpActivateUndo});
         Doc()->UndoClear();
         Place(0, 1);
-        const QString start = testing::FullDump(Body());
+        const QString start = testing::DumpBlock(Body(), testing::DumpLevel::Full);
         Place(c.par, c.pos);
         Key(c.key, c.mods);
         Pump();
@@ -946,7 +947,8 @@ TEST_F(TableKeyboardTest, WordDeletionsAreUndoneInTheTextAndInCells) {
         CheckArrays();
         for (int i = 0; i < 100 && Doc()->CanUndo(); ++i)
             Doc()->Undo();
-        EXPECT_EQ(testing::FullDump(Body()).toStdString(), start.toStdString());
+        EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full).toStdString(),
+                  start.toStdString());
     }
 }
 

@@ -514,12 +514,12 @@ TEST_F(LinksTest, CommandsUndoToTheDocumentBefore) {
         cur->MoveTo(Par(0), 1);
         edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
         Doc()->UndoClear();
-        const QString before = testing::FullDump(Body());
+        const QString before = testing::DumpBlock(Body(), testing::DumpLevel::Full);
         c.run();
-        ASSERT_NE(testing::FullDump(Body()), before) << c.what;
+        ASSERT_NE(testing::DumpBlock(Body(), testing::DumpLevel::Full), before) << c.what;
         ASSERT_TRUE(Doc()->CanUndo()) << c.what;
         Doc()->Undo();
-        EXPECT_EQ(testing::FullDump(Body()), before) << c.what;
+        EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full), before) << c.what;
     }
 }
 

@@ -15,7 +15,8 @@
 namespace verbora {
 namespace {
 
-using testing::FullDump;
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::LoadSaveTest;
 
 // The whole document in the native format.
@@ -184,7 +185,8 @@ TEST_F(LoadSaveTest, AsStringReadsBackToTheSameDocument) {
     auto other = testing::ShownEditor::Make();
     other->SetTextLoadFormat(QStringLiteral("AUTO"));
     other->SetAsString(text);
-    EXPECT_EQ(FullDump(other->Memo()->Body()), FullDump(Body()));
+    EXPECT_EQ(DumpBlock(other->Memo()->Body(), DumpLevel::Full),
+              DumpBlock(Body(), DumpLevel::Full));
 }
 
 TEST_F(LoadSaveTest, SelectionAsStringAsksForRTFUnderAuto) {
@@ -354,7 +356,8 @@ TEST_F(LoadSaveTest, AssignCopiesTheDocumentAndShowsTheSameBlock) {
         // The target shows its body: the block it showed before is shown
         // again; without one the source's.
         other->Assign(edit.get());
-        EXPECT_EQ(FullDump(other->Memo()->Body()), FullDump(Body()));
+        EXPECT_EQ(DumpBlock(other->Memo()->Body(), DumpLevel::Full),
+                  DumpBlock(Body(), DumpLevel::Full));
         EXPECT_EQ(other->GetRTData()->Header()->PageWidth(), 9000);
         EXPECT_TRUE(other->ViewOptions().contains(wpShowGridlines));
         TWPRTFDataBlock* shown = other->Memo()->DisplayedText();
@@ -370,9 +373,10 @@ TEST_F(LoadSaveTest, AssignCopiesTheDocumentAndShowsTheSameBlock) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Kind(), wpIsHeader);
     EXPECT_EQ(shown->Range(), wpraOnAllPages);
-    EXPECT_EQ(FullDump(shown), FullDump(header));
+    EXPECT_EQ(DumpBlock(shown, DumpLevel::Full), DumpBlock(header, DumpLevel::Full));
     EXPECT_EQ(other->Memo()->Cursor()->RTFData(), shown);
-    EXPECT_EQ(FullDump(other->Memo()->Body()), FullDump(Body()));
+    EXPECT_EQ(DumpBlock(other->Memo()->Body(), DumpLevel::Full),
+              DumpBlock(Body(), DumpLevel::Full));
 }
 
 TEST_F(LoadSaveTest, TwoEditorsOnOneDocumentShareItsFileName) {

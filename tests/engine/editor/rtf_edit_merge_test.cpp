@@ -115,7 +115,8 @@ TEST_F(MergeTest, AbortStopsTheRemainingBlocks) {
 
 TEST_F(MergeTest, EnumerationShowsEveryFieldAndChangesNothing) {
     MakeLetter();
-    const QString before = testing::FullDump(Body()) + testing::FullDump(header);
+    const QString before = testing::DumpBlock(Body(), testing::DumpLevel::Full) +
+                           testing::DumpBlock(header, testing::DumpLevel::Full);
     std::map<QString, QString> old;
     edit->OnMailMergeGetText = [&](TWPCustomRtfEdit* sender, const QString& name,
                                    TWPMMInsertTextContents* contents) {
@@ -128,7 +129,9 @@ TEST_F(MergeTest, EnumerationShowsEveryFieldAndChangesNothing) {
     EXPECT_EQ(old.size(), 4u);
     EXPECT_EQ(old[QStringLiteral("Name")], QStringLiteral("x"));
     EXPECT_EQ(old[QStringLiteral("Kopf")], QStringLiteral("h"));
-    EXPECT_EQ(testing::FullDump(Body()) + testing::FullDump(header), before);
+    EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full) +
+                  testing::DumpBlock(header, testing::DumpLevel::Full),
+              before);
 }
 
 TEST_F(MergeTest, StateIsRestoredAfterAHandlerThrows) {

@@ -1733,7 +1733,7 @@ TEST_F(MouseTest, ATextObjectTakesItsFrameOnHoverAndMovesAsACharacter) {
     edit->SetEditOptions(TWPEditOptionsSet{wpObjectMoving, wpActivateUndo});
     TWPRTFDataCollectionBase* doc = edit->GetRTData();
     doc->UndoClear();
-    const QString start = testing::FullDump(edit->Memo()->Body());
+    const QString start = testing::DumpBlock(edit->Memo()->Body(), testing::DumpLevel::Full);
     // A form check box: a text object with a width of its own.
     const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
     // Without the option no frame follows the hover.
@@ -1772,7 +1772,8 @@ TEST_F(MouseTest, ATextObjectTakesItsFrameOnHoverAndMovesAsACharacter) {
     EXPECT_EQ(doc->UndoLevelDepth(), 0);
     // One undo level puts it back.
     doc->Undo();
-    EXPECT_EQ(testing::FullDump(edit->Memo()->Body()).toStdString(), start.toStdString());
+    EXPECT_EQ(testing::DumpBlock(edit->Memo()->Body(), testing::DumpLevel::Full).toStdString(),
+              start.toStdString());
 }
 
 TEST_F(MouseTest, ATextObjectStaysWhereTheTargetIsProtectedOrTheEditorReadOnly) {
@@ -1936,7 +1937,7 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         SCOPED_TRACE(seed);
         Pump();
         doc->UndoClear();
-        const QString start = testing::FullDump(body);
+        const QString start = testing::DumpBlock(body, testing::DumpLevel::Full);
         std::mt19937 rng(seed);
         // A point of the text, or nothing when the layout does not show it.
         auto randomPoint = [&](QPoint& at) {
@@ -2017,7 +2018,8 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         Pump();
         for (int i = 0; i < 3000 && doc->CanUndo(); ++i)
             doc->Undo();
-        EXPECT_EQ(testing::FullDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(testing::DumpBlock(body, testing::DumpLevel::Full).toStdString(),
+                  start.toStdString());
         EXPECT_EQ(doc->UndoLevelDepth(), 0);
         EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
     }

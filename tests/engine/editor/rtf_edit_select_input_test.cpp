@@ -10,7 +10,8 @@
 namespace verbora {
 namespace {
 
-using testing::FullDump;
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::LinksTest;
 
 TEST_F(LinksTest, FieldAtCPInsideAtAndBehindAField) {
@@ -89,14 +90,14 @@ TEST_F(LinksTest, ClearSelectionRecordsUndoAndLeavesPartsOfTables) {
     Make({QStringLiteral("abc def"), QStringLiteral("ghi")});
     edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
     Doc()->UndoClear();
-    const QString before = FullDump(Body());
+    const QString before = DumpBlock(Body(), DumpLevel::Full);
     cur->SelectFromHere(Par(0), 2);
     cur->SelectToHere(Par(1), 1);
     EXPECT_TRUE(edit->ClearSelection());
     EXPECT_EQ(Shapes(), QStringLiteral("abhi"));
     ASSERT_TRUE(Doc()->CanUndo());
     Doc()->Undo();
-    EXPECT_EQ(FullDump(Body()), before);
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Full), before);
 
     // Two of four cells: nothing goes outside a cut.
     Make({QStringLiteral("vor")});

@@ -41,14 +41,9 @@ public: // the cases of a table use the fixture
         cur = edit->Memo()->Cursor();
     }
     TParagraph* Par() { return edit->Memo()->Body()->FirstPar(); }
-    // The paragraph's characters with its object characters left out.
-    QString PlainText() {
-        QString out;
-        TParagraph* p = Par();
-        for (int i = 0; i < p->CharCount; ++i)
-            if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
-        return out;
-    }
+    // The paragraph's text, object characters left out, as document_dump.h
+    // shows it.
+    QString PlainText() { return testing::DumpParagraph(Par()); }
     TWPTextObj* ObjectAt(int32_t i) {
         TParagraph* p = Par();
         return i >= 0 && i < p->CharCount && p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;

@@ -14,22 +14,112 @@ namespace {
 
 using testing::TableCommandsTest;
 
+// The commands the cases run, by name.
+enum class Command {
+    InsertRow,
+    InsertRowAbove,
+    DeleteRow,
+    DeleteColumn,
+    InsertColumnAfter,
+    InsertColumnBefore,
+    SplitTable,
+    CombineCells,
+    CombineCellsVertically,
+    SplitCellsVertically,
+    CombineCellsVertHorz,
+    DeleteTable,
+    SplitRow,
+    SplitRowMovingOneCell,
+    CombineTables,
+};
+
+bool RunCommand(TWPCustomRtfEdit& e, Command command) {
+    switch (command) {
+    case Command::InsertRow:
+        return e.InsertRow();
+    case Command::InsertRowAbove:
+        return e.InsertRowAbove();
+    case Command::DeleteRow:
+        return e.DeleteRow();
+    case Command::DeleteColumn:
+        return e.DeleteColumn();
+    case Command::InsertColumnAfter:
+        return e.InsertColumn(false);
+    case Command::InsertColumnBefore:
+        return e.InsertColumn(true);
+    case Command::SplitTable:
+        return e.SplitTable();
+    case Command::CombineCells:
+        return e.CombineCells();
+    case Command::CombineCellsVertically:
+        return e.CombineCellsVertically();
+    case Command::SplitCellsVertically:
+        return e.SplitCellsVertically();
+    case Command::CombineCellsVertHorz:
+        return e.CombineCellsVertHorz();
+    case Command::DeleteTable:
+        return e.DeleteTable();
+    case Command::SplitRow:
+        return e.SplitRow({});
+    case Command::SplitRowMovingOneCell:
+        return e.SplitRow({wpOnlyMoveOneCell});
+    case Command::CombineTables:
+        return e.CombineTables();
+    }
+    return false;
+}
+
+// Where the cursor stands when a command runs: in a cell, at the start of
+// a paragraph of the body's top level, or on a selection of cells.
+struct Place {
+    enum Kind { InCell, AtTop, OnCells } kind;
+    int row = 0; // AtTop: the paragraph's number
+    int col = 0;
+    std::vector<std::pair<int, int>> cells;
+};
+Place In(int r, int c) {
+    return {Place::InCell, r, c, {}};
+}
+Place Top(int n) {
+    return {Place::AtTop, n, 0, {}};
+}
+Place Cells(std::vector<std::pair<int, int>> cells) {
+    return {Place::OnCells, 0, 0, std::move(cells)};
+}
+void PutCursor(TableCommandsTest& t, const Place& place) {
+    switch (place.kind) {
+    case Place::InCell:
+        t.PlaceIn(place.row, place.col);
+        break;
+    case Place::AtTop:
+        t.PlaceAtTop(place.row);
+        break;
+    case Place::OnCells:
+        t.SelectCells(place.cells);
+        break;
+    }
+}
+
+// Column 1 merged vertically over all three rows.
+void MergeColumnOne(TableCommandsTest& t) {
+    t.Cell(0, 1)->prop.insert(paprRowMergeFirst);
+    t.Cell(1, 1)->prop.insert(paprRowMerge);
+    t.Cell(2, 1)->prop.insert(paprRowMerge);
+}
+
 struct CommandCase {
     const char* name;
-    std::function<void(TableCommandsTest&)> setup;
-    std::function<bool(TWPCustomRtfEdit&)> command;
+    Command command;
+    Place place;
+    // What the table needs before the cursor is placed; none when null.
+    void (*prepare)(TableCommandsTest&);
     std::function<void(TableCommandsTest&)> check;
 };
 
 TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
-    auto place = [](int r, int c) { return [r, c](TableCommandsTest& t) { t.PlaceIn(r, c); }; };
-    auto mergeColumnOne = [](TableCommandsTest& t) {
-        t.Cell(0, 1)->prop.insert(paprRowMergeFirst);
-        t.Cell(1, 1)->prop.insert(paprRowMerge);
-        t.Cell(2, 1)->prop.insert(paprRowMerge);
-    };
+    using C = Command;
     const CommandCase cases[] = {
-        {"InsertRow", place(1, 2), [](TWPCustomRtfEdit& e) { return e.InsertRow(); },
+        {"InsertRow", C::InsertRow, In(1, 2), nullptr,
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 4);
              EXPECT_EQ(t.RowTexts(2), QStringList({"", "", ""}));
@@ -37,19 +127,14 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(2, 0));
              EXPECT_EQ(t.cur->active_posinpar, 0);
          }},
-        {"InsertRowAbove", place(1, 2), [](TWPCustomRtfEdit& e) { return e.InsertRowAbove(); },
+        {"InsertRowAbove", C::InsertRowAbove, In(1, 2), nullptr,
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 4);
              EXPECT_EQ(t.RowTexts(1), QStringList({"", "", ""}));
              EXPECT_EQ(t.RowTexts(2), QStringList({"10", "11", "12"}));
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(1, 0));
          }},
-        {"InsertRow inside a vertical merge keeps it",
-         [&](TableCommandsTest& t) {
-             mergeColumnOne(t);
-             t.PlaceIn(0, 0);
-         },
-         [](TWPCustomRtfEdit& e) { return e.InsertRow(); },
+        {"InsertRow inside a vertical merge keeps it", C::InsertRow, In(0, 0), MergeColumnOne,
          [](TableCommandsTest& t) {
              EXPECT_TRUE(t.Cell(0, 1)->prop.contains(paprRowMergeFirst));
              EXPECT_TRUE(t.Cell(1, 1)->prop.contains(paprRowMerge));
@@ -57,29 +142,20 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_FALSE(t.Cell(1, 0)->prop.contains(paprRowMerge));
              EXPECT_TRUE(t.Cell(2, 1)->prop.contains(paprRowMerge));
          }},
-        {"InsertRow below the last row of a merge ends it",
-         [&](TableCommandsTest& t) {
-             mergeColumnOne(t);
-             t.PlaceIn(2, 0);
-         },
-         [](TWPCustomRtfEdit& e) { return e.InsertRow(); },
+        {"InsertRow below the last row of a merge ends it", C::InsertRow, In(2, 0), MergeColumnOne,
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 4);
              EXPECT_FALSE(t.Cell(3, 1)->prop.contains(paprRowMerge));
              EXPECT_FALSE(t.Cell(3, 1)->prop.contains(paprRowMergeFirst));
          }},
-        {"DeleteRow", place(1, 1), [](TWPCustomRtfEdit& e) { return e.DeleteRow(); },
+        {"DeleteRow", C::DeleteRow, In(1, 1), nullptr,
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 2);
              EXPECT_EQ(t.RowTexts(1), QStringList({"20", "21", "22"}));
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(1, 0));
          }},
-        {"DeleteRow of the last row carries its bottom border up",
-         [](TableCommandsTest& t) {
-             t.Cell(2, 0)->ASet(WPAT_BorderFlags, 8);
-             t.PlaceIn(2, 1);
-         },
-         [](TWPCustomRtfEdit& e) { return e.DeleteRow(); },
+        {"DeleteRow of the last row carries its bottom border up", C::DeleteRow, In(2, 1),
+         [](TableCommandsTest& t) { t.Cell(2, 0)->ASet(WPAT_BorderFlags, 8); },
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 2);
              for (int c = 0; c < 3; ++c)
@@ -87,26 +163,22 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_EQ(t.Cell(0, 0)->AGetDef(WPAT_BorderFlags, 0) & 8, 0);
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(1, 0));
          }},
-        {"DeleteRow of the only row deletes the table",
+        {"DeleteRow of the only row deletes the table", C::DeleteRow, In(0, 1),
          [](TableCommandsTest& t) {
              t.table->rows(2)->DeleteParagraph();
              t.table->rows(1)->DeleteParagraph();
-             t.PlaceIn(0, 1);
          },
-         [](TWPCustomRtfEdit& e) { return e.DeleteRow(); },
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.TopTexts(), QStringList({"vor", "nach"}));
              EXPECT_EQ(t.cur->active_paragraph, t.Body()->FirstPar());
              EXPECT_EQ(t.cur->active_posinpar, 3);
          }},
-        {"DeleteColumn gives its percentage to the next cell",
+        {"DeleteColumn gives its percentage to the next cell", C::DeleteColumn, In(1, 1),
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r)
                  for (int c = 0; c < 3; ++c)
                      t.Cell(r, c)->ASet(WPAT_COLWIDTH_PC, c == 1 ? 20 : 40);
-             t.PlaceIn(1, 1);
          },
-         [](TWPCustomRtfEdit& e) { return e.DeleteColumn(); },
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r) {
                  ASSERT_EQ(t.table->rows(r)->ColCount(), 2);
@@ -116,8 +188,8 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              }
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(1, 1));
          }},
-        {"DeleteColumn of the last column gives its width to the previous cell", place(0, 2),
-         [](TWPCustomRtfEdit& e) { return e.DeleteColumn(); },
+        {"DeleteColumn of the last column gives its width to the previous cell", C::DeleteColumn,
+         In(0, 2), nullptr,
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r) {
                  ASSERT_EQ(t.table->rows(r)->ColCount(), 2);
@@ -125,22 +197,20 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              }
              EXPECT_EQ(t.cur->active_paragraph, t.Cell(0, 1));
          }},
-        {"InsertColumn after", place(1, 0),
-         [](TWPCustomRtfEdit& e) { return e.InsertColumn(false); },
+        {"InsertColumn after", C::InsertColumnAfter, In(1, 0), nullptr,
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r)
                  EXPECT_EQ(t.RowTexts(r), QStringList({QStringLiteral("%1%2").arg(r).arg(0), "",
                                                        QStringLiteral("%1%2").arg(r).arg(1),
                                                        QStringLiteral("%1%2").arg(r).arg(2)}));
          }},
-        {"InsertColumn before", place(1, 0),
-         [](TWPCustomRtfEdit& e) { return e.InsertColumn(true); },
+        {"InsertColumn before", C::InsertColumnBefore, In(1, 0), nullptr,
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r)
                  EXPECT_EQ(t.RowTexts(r).mid(0, 2),
                            QStringList({"", QStringLiteral("%1%2").arg(r).arg(0)}));
          }},
-        {"SplitTable", place(0, 1), [](TWPCustomRtfEdit& e) { return e.SplitTable(); },
+        {"SplitTable", C::SplitTable, In(0, 1), nullptr,
          [](TableCommandsTest& t) {
              ASSERT_EQ(t.table->RowCount(), 1);
              TParagraph* made = t.table->NextPar();
@@ -149,22 +219,15 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_EQ(t.cur->active_paragraph, made->rows(0)->cols(0));
              EXPECT_EQ(t.cur->active_paragraph->Text(), QStringLiteral("10"));
          }},
-        {"CombineCells",
-         [](TableCommandsTest& t) {
-             t.SelectCells({{0, 0}, {0, 1}});
-         },
-         [](TWPCustomRtfEdit& e) { return e.CombineCells(); },
+        {"CombineCells", C::CombineCells, Cells({{0, 0}, {0, 1}}), nullptr,
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.table->rows(0)->ColCount(), 2);
              EXPECT_EQ(t.table->rows(1)->ColCount(), 3);
              EXPECT_TRUE(t.Cell(0, 0)->Text().startsWith(QStringLiteral("00")));
              EXPECT_TRUE(t.CellText(0, 0).contains(QStringLiteral("01")));
          }},
-        {"CombineCellsVertically moves the text up",
-         [](TableCommandsTest& t) {
-             t.SelectCells({{0, 0}, {1, 0}, {2, 0}});
-         },
-         [](TWPCustomRtfEdit& e) { return e.CombineCellsVertically(); },
+        {"CombineCellsVertically moves the text up", C::CombineCellsVertically,
+         Cells({{0, 0}, {1, 0}, {2, 0}}), nullptr,
          [](TableCommandsTest& t) {
              EXPECT_TRUE(t.Cell(0, 0)->prop.contains(paprRowMergeFirst));
              EXPECT_TRUE(t.Cell(1, 0)->prop.contains(paprRowMerge));
@@ -176,43 +239,30 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_FALSE(t.Cell(0, 1)->prop.contains(paprRowMergeFirst));
          }},
         {"CombineCellsVertically takes the bottom border of the last cell",
+         C::CombineCellsVertically, Cells({{0, 2}, {1, 2}}),
          [](TableCommandsTest& t) {
              t.Cell(1, 2)->ASet(WPAT_BorderFlags, 8);
              t.Cell(1, 2)->ASet(WPAT_BorderWidthB, 30);
-             t.SelectCells({{0, 2}, {1, 2}});
          },
-         [](TWPCustomRtfEdit& e) { return e.CombineCellsVertically(); },
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.Cell(0, 2)->AGetDef(WPAT_BorderFlags, 0) & 8, 8);
              EXPECT_EQ(t.Cell(0, 2)->AGetDef(WPAT_BorderWidthB, 0), 30);
          }},
-        {"SplitCellsVertically at the cursor",
-         [&](TableCommandsTest& t) {
-             mergeColumnOne(t);
-             t.PlaceIn(0, 1);
-         },
-         [](TWPCustomRtfEdit& e) { return e.SplitCellsVertically(); },
+        {"SplitCellsVertically at the cursor", C::SplitCellsVertically, In(0, 1), MergeColumnOne,
          [](TableCommandsTest& t) {
              for (int r = 0; r < 3; ++r) {
                  EXPECT_FALSE(t.Cell(r, 1)->prop.contains(paprRowMergeFirst)) << r;
                  EXPECT_FALSE(t.Cell(r, 1)->prop.contains(paprRowMerge)) << r;
              }
          }},
-        {"SplitCellsVertically on a selection",
-         [&](TableCommandsTest& t) {
-             mergeColumnOne(t);
-             t.SelectCells({{0, 1}, {0, 2}});
-         },
-         [](TWPCustomRtfEdit& e) { return e.SplitCellsVertically(); },
+        {"SplitCellsVertically on a selection", C::SplitCellsVertically, Cells({{0, 1}, {0, 2}}),
+         MergeColumnOne,
          [](TableCommandsTest& t) {
              EXPECT_FALSE(t.Cell(0, 1)->prop.contains(paprRowMergeFirst));
              EXPECT_FALSE(t.Cell(2, 1)->prop.contains(paprRowMerge));
          }},
-        {"CombineCellsVertHorz",
-         [](TableCommandsTest& t) {
-             t.SelectCells({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
-         },
-         [](TWPCustomRtfEdit& e) { return e.CombineCellsVertHorz(); },
+        {"CombineCellsVertHorz", C::CombineCellsVertHorz, Cells({{0, 0}, {0, 1}, {1, 0}, {1, 1}}),
+         nullptr,
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.table->rows(0)->ColCount(), 2);
              EXPECT_EQ(t.table->rows(1)->ColCount(), 2);
@@ -220,29 +270,26 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
              EXPECT_TRUE(t.Cell(1, 0)->prop.contains(paprRowMerge));
              EXPECT_TRUE(t.CellText(0, 0).contains(QStringLiteral("11")));
          }},
-        {"DeleteTable", place(1, 1), [](TWPCustomRtfEdit& e) { return e.DeleteTable(); },
+        {"DeleteTable", C::DeleteTable, In(1, 1), nullptr,
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.TopTexts(), QStringList({"vor", "nach"}));
              EXPECT_EQ(t.cur->active_paragraph->Text(), QStringLiteral("nach"));
          }},
-        {"SplitRow", place(1, 1), [](TWPCustomRtfEdit& e) { return e.SplitRow({}); },
+        {"SplitRow", C::SplitRow, In(1, 1), nullptr,
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.table->RowCount(), 4);
              EXPECT_EQ(t.RowTexts(1), QStringList({"10"}));
              EXPECT_EQ(t.cur->active_paragraph->Text(), QStringLiteral("11"));
          }},
-        {"SplitRow moving one cell", place(1, 0),
-         [](TWPCustomRtfEdit& e) { return e.SplitRow({wpOnlyMoveOneCell}); },
+        {"SplitRow moving one cell", C::SplitRowMovingOneCell, In(1, 0), nullptr,
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.cur->active_paragraph->Text(), QStringLiteral("11"));
          }},
-        {"CombineTables",
+        {"CombineTables", C::CombineTables, In(0, 0),
          [](TableCommandsTest& t) {
              t.table->rows(0)->SplitTable(false);
              t.table->NextPar()->rows(0)->SplitTable(false);
-             t.PlaceIn(0, 0);
          },
-         [](TWPCustomRtfEdit& e) { return e.CombineTables(); },
          [](TableCommandsTest& t) {
              EXPECT_EQ(t.table->RowCount(), 3);
              EXPECT_EQ(t.RowTexts(2), QStringList({"20", "21", "22"}));
@@ -252,11 +299,12 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTable(3, 3);
-        c.setup(*this);
+        if (c.prepare) c.prepare(*this);
+        PutCursor(*this, c.place);
         Reformat();
         StartRecording();
         const QString before = State();
-        ASSERT_TRUE(c.command(*edit));
+        ASSERT_TRUE(RunCommand(*edit, c.command));
         EXPECT_NE(State(), before);
         c.check(*this);
         EXPECT_TRUE(Doc()->CanUndo());
@@ -266,51 +314,38 @@ TEST_F(TableCommandsTest, EachCommandChangesTheTableAndOneUndoRestoresIt) {
 }
 
 TEST_F(TableCommandsTest, CommandsThatFindNothingToDoAnswerFalseAndChangeNothing) {
+    using C = Command;
+    enum class Host { Allows, Refuses };
     const struct {
         const char* name;
-        std::function<void(TableCommandsTest&)> setup;
-        std::function<bool(TWPCustomRtfEdit&)> command;
+        Command command;
+        Place place;
+        Host host;
     } cases[] = {
-        {"SplitTable on the last row", [](TableCommandsTest& t) { t.PlaceIn(2, 0); },
-         [](TWPCustomRtfEdit& e) { return e.SplitTable(); }},
-        {"InsertRow outside a table", [](TableCommandsTest& t) { t.PlaceAtTop(0); },
-         [](TWPCustomRtfEdit& e) { return e.InsertRow(); }},
-        {"DeleteRow outside a table", [](TableCommandsTest& t) { t.PlaceAtTop(2); },
-         [](TWPCustomRtfEdit& e) { return e.DeleteRow(); }},
-        {"DeleteColumn outside a table", [](TableCommandsTest& t) { t.PlaceAtTop(0); },
-         [](TWPCustomRtfEdit& e) { return e.DeleteColumn(); }},
-        {"DeleteTable outside a table", [](TableCommandsTest& t) { t.PlaceAtTop(0); },
-         [](TWPCustomRtfEdit& e) { return e.DeleteTable(); }},
-        {"CombineTables without a following table", [](TableCommandsTest& t) { t.PlaceIn(0, 0); },
-         [](TWPCustomRtfEdit& e) { return e.CombineTables(); }},
-        {"CombineCells without a selection", [](TableCommandsTest& t) { t.PlaceIn(0, 0); },
-         [](TWPCustomRtfEdit& e) { return e.CombineCells(); }},
-        {"SplitCellsVertically on an unmerged cell", [](TableCommandsTest& t) { t.PlaceIn(1, 1); },
-         [](TWPCustomRtfEdit& e) { return e.SplitCellsVertically(); }},
-        {"CombineCellsVertHorz without a selection", [](TableCommandsTest& t) { t.PlaceIn(1, 1); },
-         [](TWPCustomRtfEdit& e) { return e.CombineCellsVertHorz(); }},
-        {"SplitRow outside a table", [](TableCommandsTest& t) { t.PlaceAtTop(2); },
-         [](TWPCustomRtfEdit& e) { return e.SplitRow({}); }},
-        {"InsertRow refused by the host",
-         [](TableCommandsTest& t) {
-             t.PlaceIn(0, 0);
-             t.edit->BeforeChange = [](TWPCustomRtfEdit*, bool& allow) { allow = false; };
-         },
-         [](TWPCustomRtfEdit& e) { return e.InsertRow(); }},
-        {"DeleteTable refused by the host",
-         [](TableCommandsTest& t) {
-             t.PlaceIn(0, 0);
-             t.edit->BeforeChange = [](TWPCustomRtfEdit*, bool& allow) { allow = false; };
-         },
-         [](TWPCustomRtfEdit& e) { return e.DeleteTable(); }},
+        {"SplitTable on the last row", C::SplitTable, In(2, 0), Host::Allows},
+        {"InsertRow outside a table", C::InsertRow, Top(0), Host::Allows},
+        {"DeleteRow outside a table", C::DeleteRow, Top(2), Host::Allows},
+        {"DeleteColumn outside a table", C::DeleteColumn, Top(0), Host::Allows},
+        {"DeleteTable outside a table", C::DeleteTable, Top(0), Host::Allows},
+        {"CombineTables without a following table", C::CombineTables, In(0, 0), Host::Allows},
+        {"CombineCells without a selection", C::CombineCells, In(0, 0), Host::Allows},
+        {"SplitCellsVertically on an unmerged cell", C::SplitCellsVertically, In(1, 1),
+         Host::Allows},
+        {"CombineCellsVertHorz without a selection", C::CombineCellsVertHorz, In(1, 1),
+         Host::Allows},
+        {"SplitRow outside a table", C::SplitRow, Top(2), Host::Allows},
+        {"InsertRow refused by the host", C::InsertRow, In(0, 0), Host::Refuses},
+        {"DeleteTable refused by the host", C::DeleteTable, In(0, 0), Host::Refuses},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTable(3, 3);
-        c.setup(*this);
+        PutCursor(*this, c.place);
+        if (c.host == Host::Refuses)
+            edit->BeforeChange = [](TWPCustomRtfEdit*, bool& allow) { allow = false; };
         StartRecording();
         const QString before = State();
-        EXPECT_FALSE(c.command(*edit));
+        EXPECT_FALSE(RunCommand(*edit, c.command));
         EXPECT_EQ(State(), before);
         EXPECT_FALSE(Doc()->CanUndo());
     }
@@ -382,30 +417,23 @@ namespace {
 TEST_F(TableCommandsTest, OlderUndoStepsStillFindTheirParagraphsAfterSplitRowAndCombineTables) {
     const struct {
         const char* name;
-        std::function<void(TableCommandsTest&)> setup;
+        void (*prepare)(TableCommandsTest&);
         int typeRow;
-        std::function<bool(TableCommandsTest&)> command;
+        Command command;
+        Place place;
     } cases[] = {
-        {"SplitRow", [](TableCommandsTest&) {}, 2,
-         [](TableCommandsTest& t) {
-             t.PlaceIn(1, 1);
-             return t.edit->SplitRow({});
-         }},
+        {"SplitRow", nullptr, 2, Command::SplitRow, In(1, 1)},
         {"CombineTables",
          [](TableCommandsTest& t) {
              t.table->rows(1)->SplitTable(false);
              t.Reformat();
          },
-         0,
-         [](TableCommandsTest& t) {
-             t.PlaceIn(0, 0);
-             return t.edit->CombineTables();
-         }},
+         0, Command::CombineTables, In(0, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTable(3, 3);
-        c.setup(*this);
+        if (c.prepare) c.prepare(*this);
         StartRecording();
         const QString start = State();
         // Typing into a cell below the change.
@@ -415,7 +443,8 @@ TEST_F(TableCommandsTest, OlderUndoStepsStillFindTheirParagraphsAfterSplitRowAnd
         ASSERT_TRUE(edit->Memo()->InputString(QStringLiteral("x")));
         ASSERT_EQ(typed->Text().left(1), QStringLiteral("x"));
         const QString typedState = State();
-        ASSERT_TRUE(c.command(*this));
+        PutCursor(*this, c.place);
+        ASSERT_TRUE(RunCommand(*edit, c.command));
         Doc()->Undo();
         EXPECT_EQ(State().toStdString(), typedState.toStdString());
         for (int i = 0; i < 10 && Doc()->CanUndo(); ++i)
@@ -461,13 +490,12 @@ TEST_F(TableCommandsTest, RemovingATableAloneInItsBlockLeavesAParagraph) {
     struct Case {
         const char* name;
         int rows;
-        std::function<bool(TWPCustomRtfEdit&)> command;
+        Command command;
     };
     const Case cases[] = {
-        {"DeleteTable", 2, [](TWPCustomRtfEdit& e) { return e.DeleteTable(); }},
-        {"DeleteRow of the only row", 1, [](TWPCustomRtfEdit& e) { return e.DeleteRow(); }},
-        {"DeleteColumn of the only column", 2,
-         [](TWPCustomRtfEdit& e) { return e.DeleteColumn(); }},
+        {"DeleteTable", 2, Command::DeleteTable},
+        {"DeleteRow of the only row", 1, Command::DeleteRow},
+        {"DeleteColumn of the only column", 2, Command::DeleteColumn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +507,7 @@ TEST_F(TableCommandsTest, RemovingATableAloneInItsBlockLeavesAParagraph) {
         StartRecording();
         PlaceIn(0, 0);
         const QString before = State();
-        ASSERT_TRUE(c.command(*edit));
+        ASSERT_TRUE(RunCommand(*edit, c.command));
         ASSERT_TRUE(Body()->FirstPar());
         EXPECT_EQ(TopTexts(), QStringList({""}));
         ASSERT_TRUE(cur->active_paragraph);

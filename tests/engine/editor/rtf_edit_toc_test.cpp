@@ -12,7 +12,8 @@
 namespace verbora {
 namespace {
 
-using testing::FullDump;
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::LinksTest;
 
 // Letter page 12240 twips wide with margins of 720: text width 10800.
@@ -241,7 +242,7 @@ TEST_F(TocTest, TitleTextAndOneUndoStream) {
     MakeDoc({QString(), QStringLiteral("#Kapitel")});
     edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
     Doc()->UndoClear();
-    const QString before = FullDump(Body());
+    const QString before = DumpBlock(Body(), DumpLevel::Full);
     EXPECT_EQ(edit->CreateTableOfContents(
                   QString(), QStringLiteral("bm"),
                   {wptocUseParIsOutline, wptocCreateOutlineBookmarks, wptocCreateHyperlinks},
@@ -251,7 +252,7 @@ TEST_F(TocTest, TitleTextAndOneUndoStream) {
     EXPECT_FALSE(Doc()->UndoLocked());
     ASSERT_TRUE(Doc()->CanUndo());
     Doc()->Undo();
-    EXPECT_EQ(FullDump(Body()), before);
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Full), before);
 }
 
 } // namespace

@@ -24,8 +24,9 @@
 namespace verbora {
 namespace {
 
+using testing::DumpBlock;
+using testing::DumpLevel;
 using testing::EditorDocFixture;
-using testing::FullDump;
 
 // An editing engine that records what it measures and hears.
 class TypingEngine : public TWPRTFEngineEdit {
@@ -79,7 +80,7 @@ protected:
         f.cur->SetRTFData(f.body);
         f.cur->MoveTo(Par(par), pos, false);
         f.doc.UndoClear();
-        before = FullDump(f.body);
+        before = DumpBlock(f.body, DumpLevel::Full);
         engine.Heard.clear();
         engine.Measured.clear();
     }
@@ -104,7 +105,7 @@ protected:
     void UndoAll() {
         for (int guard = 0; f.doc.CanUndo() && guard < 100; ++guard)
             f.doc.Undo();
-        EXPECT_EQ(FullDump(f.body).toStdString(), before.toStdString());
+        EXPECT_EQ(DumpBlock(f.body, DumpLevel::Full).toStdString(), before.toStdString());
     }
     uint32_t ProtectedAttr() {
         TWPCharAttr a;
@@ -242,7 +243,7 @@ TEST_F(Typing, UndoStepsOfTypedKeys) {
         ExpectArraysSound();
     }
     EXPECT_EQ(states.join(u' ').toStdString(), "abxy| abxy ab");
-    EXPECT_EQ(FullDump(f.body).toStdString(), before.toStdString());
+    EXPECT_EQ(DumpBlock(f.body, DumpLevel::Full).toStdString(), before.toStdString());
 }
 
 TEST_F(Typing, ReturnInAnEmptyListItemEndsTheList) {
@@ -498,23 +499,10 @@ struct TableCase {
     int r, c, pos;
     bool inRow;
     char16_t key;
-    // The body after the key: a paragraph as its text, a table as T, a row
-    // as R (with ! when it starts a page), a cell as its text.
+    // The body after the key, at the attributes level (a row that starts a
+    // page shows it).
     QString after;
 };
-
-QString TableDump(TParagraph* first) {
-    QStringList out;
-    for (TParagraph* p = first; p; p = p->Next()) {
-        if (p->ParagraphType() == wpIsTable)
-            out << (p->prop.contains(paprNewPage) ? "T!" : "T");
-        else if (p->ParagraphType() == wpIsTableRow)
-            out << (p->prop.contains(paprNewPage) ? "R!" : "R");
-        else
-            out << p->Text();
-    }
-    return out.join(u'|');
-}
 
 TEST_F(Typing, ReturnAndFormFeedInTables) {
     const std::vector<TableCase> cases = {
@@ -525,7 +513,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          2,
          false,
          13,
-         "T|R|00|01|R|10|11|"},
+         "table:| tr:|  td:00|  td:01| tr:|  td:10|  td:11|"},
         {"return at the start of the first cell",
          {wpActivateUndo},
          0,
@@ -533,7 +521,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          0,
          false,
          13,
-         "|T|R|00|01|R|10|11"},
+         "|table:| tr:|  td:00|  td:01| tr:|  td:10|  td:11"},
         {"return inside a cell splits it",
          {wpActivateUndo},
          0,
@@ -541,7 +529,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          1,
          false,
          13,
-         "T|R|00|0|1|R|10|11"},
+         "table:| tr:|  td:00|  td:0|   1| tr:|  td:10|  td:11"},
         {"return in a row duplicates it",
          {wpActivateUndo},
          0,
@@ -549,7 +537,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          0,
          true,
          13,
-         "T|R|00|01|R|||R|10|11"},
+         "table:| tr:|  td:00|  td:01| tr:|  td:|  td:| tr:|  td:10|  td:11"},
         {"form feed in a row starts a page",
          {wpActivateUndo},
          0,
@@ -557,7 +545,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          0,
          true,
          12,
-         "T|R|00|01|R!|||R|10|11"},
+         "table:| tr:|  td:00|  td:01| tr:[flags=newpage]|  td:|  td:| tr:|  td:10|  td:11"},
         {"return in a row breaks the table",
          {wpActivateUndo, wpBreakTableOnReturnInRow},
          0,
@@ -565,7 +553,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          0,
          true,
          13,
-         "T|R|00|01|T|R|10|11"},
+         "table:| tr:|  td:00|  td:01|table:| tr:|  td:10|  td:11"},
         {"form feed in the first row toggles the table",
          {wpActivateUndo},
          0,
@@ -573,7 +561,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          1,
          false,
          12,
-         "T!|R|00|01|R|10|11"},
+         "table:[flags=newpage]| tr:|  td:00|  td:01| tr:|  td:10|  td:11"},
         {"form feed in a later row toggles the row",
          {wpActivateUndo},
          1,
@@ -581,7 +569,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
          1,
          false,
          12,
-         "T|R|00|01|R!|10|11"},
+         "table:| tr:|  td:00|  td:01| tr:[flags=newpage]|  td:10|  td:11"},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,7 +589,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
             cell = cell->NextPar();
         f.cur->SetRTFData(f.body);
         f.doc.UndoClear();
-        before = FullDump(f.body);
+        before = DumpBlock(f.body, DumpLevel::Full);
         if (c.inRow) {
             f.cur->active_paragraph = row;
             f.cur->active_posinpar = 0;
@@ -609,7 +597,7 @@ TEST_F(Typing, ReturnAndFormFeedInTables) {
             f.cur->MoveTo(cell, c.pos, false);
         }
         ASSERT_TRUE(engine.InputString(QString(QChar(c.key))));
-        EXPECT_EQ(TableDump(f.body->_FFirstPar()).toStdString(), c.after.toStdString());
+        EXPECT_EQ(DumpBlock(f.body, DumpLevel::Attributes).toStdString(), c.after.toStdString());
         ExpectArraysSound();
         UndoAll();
     }

@@ -2,6 +2,7 @@
 // A shown editor with "vor", a table of r x c cells "00".."rc" (2000 twips
 // each) and "nach", the native writer registered, and the document's state
 // as the native writer writes it plus the marks it leaves out.
+#include "document_dump.h"
 #include "editor_fixture.h"
 #include "rtf_edit_fixture.h"
 
@@ -81,7 +82,7 @@ public:
         cur->HideSelection();
         cur->MoveTo(p, 0);
     }
-    void SelectCells(std::initializer_list<std::pair<int, int>> cells) {
+    void SelectCells(const std::vector<std::pair<int, int>>& cells) {
         std::vector<TParagraph*> list;
         for (auto [r, c] : cells)
             list.push_back(Cell(r, c));
@@ -109,21 +110,15 @@ public:
             out << (p->ParagraphType() == wpIsTable ? QStringLiteral("<table>") : p->Text());
         return out;
     }
-    // What the native writer writes, then per paragraph the table marks it
-    // does not write.
+    // What the native writer writes, then the body's tree with the merge
+    // marks of its cells, which the writer does not write.
     QString State() {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         EXPECT_TRUE(Doc()->SaveToStream(&buffer, QStringLiteral("VERBORA")));
-        QStringList marks;
-        for (TParagraph* p = Body()->_FFirstPar(); p; p = p->Next())
-            marks << QStringLiteral("%1%2%3%4")
-                         .arg(p->prop.contains(paprRowMerge))
-                         .arg(p->prop.contains(paprRowMergeFirst))
-                         .arg(p->prop.contains(paprColMerge))
-                         .arg(p->prop.contains(paprColMergeFirst));
-        return QString::fromUtf8(bytes) + QStringLiteral("\n") + marks.join(',');
+        return QString::fromUtf8(bytes) + QStringLiteral("\n") +
+               DumpBlock(Body(), DumpLevel::Attributes);
     }
 
     EditingEngineUnit unit;

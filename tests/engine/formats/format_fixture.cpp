@@ -1,5 +1,7 @@
 #include "format_fixture.h"
 
+#include "document_dump.h"
+
 #include "engine/document/document_variables.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
@@ -50,98 +52,6 @@ const TVerboraReaderWriterClass* Find(const std::vector<const TVerboraReaderWrit
         if (c->DoAcceptsFormatName(name)) return c;
     return nullptr;
 }
-
-struct Dumper {
-    TWPRTFDataCollectionBase& doc;
-    QString out;
-    std::map<int32_t, int> pairNumbers;
-
-    TWPRTFProps* props() { return doc.RTFProps(); }
-
-    QString CharAttrText(uint32_t index) {
-        TWPStoredCharAttrInterface a(props());
-        a.SetCharAttr(index & 0x00FFFFFFu);
-        QString t = QString::fromUtf8(a.AGetWPSSNoCharSheets(false));
-        int32_t sheet = 0;
-        if (a.GetIntValue(WPAT_CharStyleSheet, sheet) && sheet > 0)
-            t += QStringLiteral("sheet=") + props()->ParStyles()->GetStyleName(sheet);
-        return t;
-    }
-
-    QString Numbering(int32_t id, int32_t level) {
-        TWPRTFStyleElement* e = props()->NumberStyles()->GetStyle(id);
-        if (!e) return QStringLiteral("num(missing)");
-        return QStringLiteral("num(group%1 level%2 %3 abstract%4 %5)")
-            .arg(e->Group() > 0 ? 1 : 0)
-            .arg(level)
-            .arg(e->LevelInGroup())
-            .arg(TWPRTFNumberStyleCollection::IsAbstract(e))
-            .arg(QString::fromUtf8(e->TextStyle()->AGetWPSS(false, true, true, false, false)));
-    }
-
-    QString AttrText(TWPTextStyle* s) {
-        TWPTextStyle copy(props());
-        copy.Assign(s);
-        int32_t num = 0;
-        const bool numbered = copy.AGet(WPAT_NumberStyle, num);
-        copy.ADel(WPAT_NumberStyle);
-        QString t = QString::fromUtf8(copy.AGetWPSS(false, true, true, false, false));
-        if (numbered) t += Numbering(num, s->AGetDef(WPAT_NumberLevel, 0));
-        return t;
-    }
-
-    void Objects(TParagraph* p, int32_t i) {
-        TWPTextObj* o = p->GetObjectRef(i);
-        if (!o) {
-            out += QStringLiteral("{lost object}");
-            return;
-        }
-        out += QStringLiteral("{") + QString::fromUtf8(o->AGetWPSS(false));
-        if (o->Mode().contains(wpobjUsedPairwise)) {
-            auto [it, added] = pairNumbers.emplace(o->Tag(), int(pairNumbers.size()));
-            out += QStringLiteral(" pair%1").arg(it->second);
-        }
-        if (auto* blob = dynamic_cast<BlobObject*>(o->ObjRef()))
-            out += QStringLiteral(" blob:") + QString::fromLatin1(blob->Bytes.toHex());
-        out += QLatin1Char('}');
-    }
-
-    void Paragraph(TParagraph* p, int depth) {
-        for (; p; p = p->NextPar()) {
-            out += QString(depth * 2, QLatin1Char(' '));
-            out += QStringLiteral("[%1 mode%2 name=%3 style=%4 cs=%5] %6\n")
-                       .arg(WPParagraphTypeTag(p->ParagraphType()))
-                       .arg(p->prop.contains(paprIsTable) && p->ParagraphType() < wpIsTable
-                                ? QStringLiteral("cell")
-                                : QString())
-                       .arg(p->Name())
-                       .arg(props()->ParStyles()->GetStyleName(p->Style()))
-                       .arg(CharAttrText(p->LoadedCharAttr()))
-                       .arg(AttrText(p));
-            out += QString(depth * 2 + 2, QLatin1Char(' '));
-            uint32_t last = 0xFFFFFFFFu;
-            for (int32_t i = 0; i < p->CharCount; ++i) {
-                const uint32_t a = p->CharAttr.empty() ? 0 : p->CharAttr[size_t(i)] & 0x01FFFFFFu;
-                if (a != last) {
-                    out += QStringLiteral("<") + CharAttrText(a) +
-                           ((a & 0x01000000u) ? QStringLiteral(" hy") : QString()) +
-                           QStringLiteral(">");
-                    last = a;
-                }
-                if (p->IsCharObject(i))
-                    Objects(p, i);
-                else
-                    out += QChar(p->CharItem[size_t(i)]);
-            }
-            out += QLatin1Char('\n');
-            if (p->TemplatePar()) {
-                out += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("template:\n");
-                Paragraph(p->TemplatePar(), depth + 1);
-            }
-            Paragraph(p->ChildPar(), depth + 1);
-        }
-    }
-};
 
 } // namespace
 
@@ -223,45 +133,40 @@ bool KeepForPeers(const QString& name, const QByteArray& rtf, TWPRTFDataBlock* b
            w.write(words.join(QLatin1Char('\n')).toUtf8() + (words.isEmpty() ? "" : "\n")) >= 0;
 }
 
-QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block) {
-    Dumper d{doc, {}, {}};
-    if (block) d.Paragraph(block->_FFirstPar(), 0);
-    return d.out;
-}
-
 QString DumpDocument(TWPRTFDataCollectionBase& doc) {
-    Dumper d{doc, {}, {}};
+    QString out;
     for (int i = 0; i < doc.Count(); ++i) {
         TWPRTFDataBlock* b = doc.Items(i);
-        d.out += QStringLiteral("block %1 %2 %3 ro%4\n")
-                     .arg(WPPagePropertyKindName(b->Kind()))
-                     .arg(WPPagePropertyRangeName(b->Range()))
-                     .arg(b->Name())
-                     .arg(b->Readonly());
-        d.Paragraph(b->_FFirstPar(), 1);
+        out += QStringLiteral("block %1 %2 %3 ro%4\n")
+                   .arg(WPPagePropertyKindName(b->Kind()))
+                   .arg(WPPagePropertyRangeName(b->Range()))
+                   .arg(b->Name())
+                   .arg(b->Readonly());
+        for (const QString& entry : DumpEntries(b->_FFirstPar(), DumpLevel::Attributes))
+            out += QStringLiteral("  ") + entry + QLatin1Char('\n');
     }
-    TWPRTFStyleCollection* styles = d.props()->ParStyles();
+    TWPRTFStyleCollection* styles = doc.RTFProps()->ParStyles();
     for (int i = 0; i < styles->Count(); ++i) {
         TWPRTFStyleElement* e = styles->Items(i);
-        d.out += QStringLiteral("style %1 base=%2 next=%3 default=%4: %5\n")
-                     .arg(e->Name())
-                     .arg(styles->GetStyleName(e->TextStyle()->Style()))
-                     .arg(e->NextStyleName())
-                     .arg(e->IsDefault())
-                     .arg(d.AttrText(e->TextStyle()));
+        out += QStringLiteral("style %1 base=%2 next=%3 default=%4: %5\n")
+                   .arg(e->Name())
+                   .arg(styles->GetStyleName(e->TextStyle()->Style()))
+                   .arg(e->NextStyleName())
+                   .arg(e->IsDefault())
+                   .arg(DumpAttributes(e->TextStyle()));
     }
     if (TWPRTFExtraDataCollection* vars = doc.RTFVariables())
         for (int i = 0; i < vars->Count(); ++i)
-            d.out += QStringLiteral("var %1 mode%2 %3 %4\n")
-                         .arg(vars->Items(i)->Name())
-                         .arg(int(vars->Items(i)->Mode()))
-                         .arg(vars->Items(i)->text())
-                         .arg(QString::fromLatin1(vars->Items(i)->DataBytes().toHex()));
-    d.out +=
+            out += QStringLiteral("var %1 mode%2 %3 %4\n")
+                       .arg(vars->Items(i)->Name())
+                       .arg(int(vars->Items(i)->Mode()))
+                       .arg(vars->Items(i)->text())
+                       .arg(QString::fromLatin1(vars->Items(i)->DataBytes().toHex()));
+    out +=
         QStringLiteral("page ") + QString::fromLatin1(doc.Header()->AGetWPSS()) + QLatin1Char('\n');
-    d.out += QStringLiteral("default ") + QString::fromUtf8(doc.DefaultAttr()->AGetWPSS()) +
-             QLatin1Char('\n');
-    return d.out;
+    out += QStringLiteral("default ") + QString::fromUtf8(doc.DefaultAttr()->AGetWPSS()) +
+           QLatin1Char('\n');
+    return out;
 }
 
 int CountOf(const QByteArray& hay, const QByteArray& needle) {

@@ -1,8 +1,7 @@
 #pragma once
 // Helpers of the format tests: the document and format units started, a
 // small embedded-object class that keeps its bytes, writing and reading
-// through the registered classes, and a dump of a document that names
-// styles and numbering by what they are, not by their ids.
+// through the registered classes, and a picture of a whole document.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
@@ -74,13 +73,11 @@ TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
 TWPRTFDataBlock* ReadFrom(TWPRTFDataCollectionBase& doc, QIODevice& input, const QString& format,
                           QStringList* problems = nullptr, PageWords page = PageWords::ReaderOnly);
 
-// A text picture of a document: blocks, paragraphs with types, modes,
-// names, style names, attributes (numbering resolved to the numbering
-// style's group, level and attributes), characters with their attributes,
-// objects with their text form and pair number, embedded bytes, styles,
-// numbering styles, variables, page settings and default attributes.
+// A text picture of a whole document: every block with its paragraphs one
+// a line as document_dump.h shows them at the Attributes level (styles and
+// numbering by what they are, not by their ids), then the styles,
+// variables, page settings and default attributes.
 QString DumpDocument(TWPRTFDataCollectionBase& doc);
-QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block);
 
 // The body's words as other programs should show it as text: paragraph by
 // paragraph (cells in order), the number text first unless `withNumbers`

@@ -18,6 +18,7 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
+#include "test_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ namespace {
 
 using testing::BlobObject;
 using testing::Document;
+using testing::S;
 using testing::WriteAs;
 
 // An embedded PNG picture that keeps its bytes.
@@ -42,10 +44,6 @@ public:
     using BlobObject::BlobObject;
     QString CurrentExt() const override { return QStringLiteral("PNG"); }
 };
-
-std::string S(const QByteArray& b) {
-    return b.toStdString();
-}
 
 // Empty when the text is well-formed XML, else the reader's complaint.
 QString XmlError(const QByteArray& xml) {

@@ -1,6 +1,7 @@
 // The native tag format: the fixture document's round trip and fixed
 // point, escapes, embedded data, switches, numbering and style sections,
 // and the reader's repairs and limits.
+#include "document_dump.h"
 #include "format_fixture.h"
 #include <QBuffer>
 #include <QFile>
@@ -29,6 +30,7 @@ using testing::CountOf;
 using testing::Document;
 using testing::DumpBlock;
 using testing::DumpDocument;
+using testing::DumpLevel;
 using testing::ReadAs;
 using testing::WriteAs;
 
@@ -611,7 +613,7 @@ TEST_F(NativeFormat, AbbreviatedAndNumberingForms) {
     EXPECT_EQ(eb->Group(), 2);
     EXPECT_EQ(eb->LevelInGroup(), 2);
     EXPECT_EQ(eb->TextStyle()->AGetDef(WPAT_NumberMode, 0), 4);
-    EXPECT_EQ(DumpBlock(back.doc, block), DumpBlock(d.doc, d.body()));
+    EXPECT_EQ(DumpBlock(block, DumpLevel::Attributes), DumpBlock(d.body(), DumpLevel::Attributes));
 }
 
 TEST_F(NativeFormat, EqualSingleNumberingStyleIsShared) {

@@ -13,6 +13,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
+#include "test_strings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,14 +33,8 @@ using testing::BlobObject;
 using testing::Document;
 using testing::DumpDocument;
 using testing::ReadAs;
+using testing::S;
 using testing::WriteAs;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
-std::string S(const QStringList& l) {
-    return l.join(QLatin1Char('|')).toStdString();
-}
 
 class NativeReader : public ::testing::Test {
 protected:

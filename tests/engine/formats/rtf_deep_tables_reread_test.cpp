@@ -1,10 +1,13 @@
 // Tables nested deeper than the reader keeps apart (64 levels) read from
 // RTF, written as RTF and read again: the tree comes back as the first
 // reading made it, with the text of every level.
+#include "document_dump.h"
 #include "format_fixture.h"
 
 #include "engine/formats/rtf_reader.h"
 #include "engine/model/paragraph.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -12,25 +15,26 @@ namespace verbora {
 namespace {
 
 using testing::Document;
+using testing::DumpEntries;
 using testing::ReadAs;
 using testing::WriteAs;
 
-// Each paragraph in the order of the tree as its kind, its depth and its
-// text, one a line.
+// Each paragraph in the order of the tree as document_dump.h shows it
+// (depth, kind and text), one a line, without the carriage returns of
+// the text.
 QString Tree(TWPRTFDataBlock* block) {
     QString out;
-    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
-        int depth = 0;
-        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
-            ++depth;
-        out += QStringLiteral("%1/%2 ").arg(int(p->ParagraphType())).arg(depth);
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            const char16_t c = p->CharItem[size_t(i)];
-            if (!p->IsCharObject(i) && c != 13) out += QChar(c);
-        }
-        out += QLatin1Char('\n');
-    }
-    return out;
+    for (const QString& entry : DumpEntries(block ? block->FirstPar() : nullptr))
+        out += entry + QLatin1Char('\n');
+    return out.remove(QChar(13));
+}
+
+// Whether a line of `tree` has exactly `text` after its depth and kind.
+bool HasLineOf(const QString& tree, const QString& text) {
+    static const QRegularExpression kLine(QStringLiteral("^ *([a-z0-9]+:)?(.*)$"));
+    for (const QString& line : tree.split(QLatin1Char('\n')))
+        if (kLine.match(line).captured(2) == text) return true;
+    return false;
 }
 
 int TableLevels(TWPRTFDataBlock* block) {
@@ -105,12 +109,12 @@ TEST_F(RtfDeepTablesReread, NestingComesBackAtItsDepths) {
             EXPECT_EQ(TableLevels(first), std::min(c.depth, int(TWPRTFReader::kMaxTableLevels)))
                 << what;
         if (c.inner) {
-            EXPECT_TRUE(tree.contains(QStringLiteral(" inner\n"))) << what;
+            EXPECT_TRUE(HasLineOf(tree, QStringLiteral("inner"))) << what;
         }
         // No level's text is lost to the cap.
         for (int k = 1; k <= c.depth; ++k) {
-            EXPECT_TRUE(tree.contains(QStringLiteral(" L%1\n").arg(k))) << what << " L" << k;
-            EXPECT_TRUE(tree.contains(QStringLiteral(" E%1\n").arg(k))) << what << " E" << k;
+            EXPECT_TRUE(HasLineOf(tree, QStringLiteral("L%1").arg(k))) << what << " L" << k;
+            EXPECT_TRUE(HasLineOf(tree, QStringLiteral("E%1").arg(k))) << what << " E" << k;
         }
         const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
         Document back;

@@ -11,6 +11,7 @@
 #include "engine/layout/image_object.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "test_strings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,10 +29,7 @@ namespace verbora {
 namespace {
 
 using testing::Document;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
+using testing::S;
 
 // A 2 x 1 PNG.
 QByteArray Png() {

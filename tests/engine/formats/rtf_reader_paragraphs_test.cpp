@@ -6,6 +6,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "format_fixture.h"
+#include "test_strings.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@ namespace verbora {
 namespace {
 
 using testing::Document;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
+using testing::S;
 
 class RTFReaderParagraphs : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
+#include "test_strings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,10 +26,7 @@ namespace verbora {
 namespace {
 
 using testing::Document;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
+using testing::S;
 
 // The tree of a paragraph chain: T table, R row, C cell (a paragraph with
 // paprIsTable), G report group (G+ starting, G- ending a merge command),

@@ -15,6 +15,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
+#include "test_strings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -33,10 +34,7 @@ namespace verbora {
 namespace {
 
 using testing::Document;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
+using testing::S;
 
 // The loaded text of a block: paragraphs separated by "|", objects as
 // "{name source cparam}", bookmarks as "{bm+A}" and "{bm-A}" with the

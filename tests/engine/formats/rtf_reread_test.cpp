@@ -11,6 +11,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/string_list.h"
+#include "test_strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,8 @@ namespace {
 
 using testing::Document;
 using testing::ReadAs;
+using testing::S;
 using testing::WriteAs;
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
 
 // What a reading found, as lines of text. The forms that writing and
 // reading again give back on purpose in another shape are brought to one

@@ -79,7 +79,7 @@ TEST_F(MergeWalkTest, NameCommandTypeAndFlagFilters) {
             TWPTextObjModes m = open["Other"]->Mode();
             m.insert(wpobjUseForMailmerge);
             open["Other"]->SetMode(m);
-            const QString before = testing::FullDump(Body());
+            const QString before = testing::DumpBlock(Body(), testing::DumpLevel::Full);
             seen.clear();
             answer = [](const QString& n, TWPMMInsertTextContents* h) {
                 h->SetStringValue(n.toUpper());
@@ -92,7 +92,7 @@ TEST_F(MergeWalkTest, NameCommandTypeAndFlagFilters) {
             EXPECT_EQ(SeenNames(), c.seen);
             EXPECT_EQ(changed, !readonly);
             if (readonly) {
-                EXPECT_EQ(testing::FullDump(Body()), before);
+                EXPECT_EQ(testing::DumpBlock(Body(), testing::DumpLevel::Full), before);
             }
         }
     }

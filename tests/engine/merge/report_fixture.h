@@ -1,7 +1,9 @@
 #pragma once
 // A report template built in code in a source document, a destination
 // document and the report engine bound to both; helpers add groups, bands,
-// paragraphs, tables and merge fields and dump blocks as text.
+// paragraphs, tables and merge fields, and the destination's body as
+// document_dump.h shows it.
+#include "document_dump.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -100,26 +102,7 @@ protected:
             if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
         return out;
     }
-    // A block as lines: paragraphs by their text, tables as "[a|b/c|d]".
-    static QString Dump(TWPRTFDataBlock* b) {
-        QStringList out;
-        for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->NextPar()) {
-            if (p->ParagraphType() == wpIsTable) {
-                QStringList rows;
-                for (TParagraph* r = p->ChildPar(); r; r = r->NextPar()) {
-                    QStringList cells;
-                    for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
-                        cells << Text(c);
-                    rows << cells.join(QLatin1Char('|'));
-                }
-                out << QLatin1Char('[') + rows.join(QLatin1Char('/')) + QLatin1Char(']');
-            } else {
-                out << Text(p);
-            }
-        }
-        return out.join(QStringLiteral(" ; "));
-    }
-    QString DestBody() { return Dump(dst->Body()); }
+    QString DestBody() { return DumpBlock(dst->Body()); }
 
     // n runs of every group: BeforeProcessGroup clears IsLastRun n-1 times.
     void RunsOf(int n) {

@@ -54,7 +54,7 @@ TEST_F(ReportFunctionsTest, GroupCountersInAndOutsideARun) {
     merge->Execute(true);
     // The third run counts 3; the enclosing level of a group that is not
     // nested is the outermost one, which runs once.
-    EXPECT_EQ(DestBody(), QStringLiteral("oben 1/0 ; 1/1 ; 2/1 ; 3/1"));
+    EXPECT_EQ(DestBody(), QStringLiteral("oben 1/0|1/1|2/1|3/1"));
 
     // Outside a run, and with no report engine as destination.
     for (TWPEvalContextObject* dest : {static_cast<TWPEvalContextObject*>(merge.get()),
@@ -358,7 +358,7 @@ TEST_F(ReportFunctionsTest, ObjectFunctionsGiveTheFieldAnObject) {
     GetParagraphBand(g)->FStartCode = QStringLiteral("NewField('Datum')");
     Add(g, wpIsSTDPar, QStringLiteral("in"));
     merge->Execute(true);
-    EXPECT_EQ(DestBody(), QStringLiteral("z ; in"));
+    EXPECT_EQ(DestBody(), QStringLiteral("z|in"));
 }
 
 TEST(ReportFunctionsStartup, TheParseHookLivesWithTheUnit) {

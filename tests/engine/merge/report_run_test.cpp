@@ -59,7 +59,7 @@ TEST_F(ReportRunTest, MissingDocumentsAndEmptyTemplates) {
     merge->SetSourceDest(src.get(), src.get());
     Add(nullptr, wpIsSTDPar, QStringLiteral("x"));
     EXPECT_THROW(merge->Execute(true), EWPException);
-    EXPECT_EQ(Dump(Body(*src)), QStringLiteral("x"));
+    EXPECT_EQ(testing::DumpBlock(Body(*src)), QStringLiteral("x"));
 }
 
 TEST_F(ReportRunTest, GroupRunsAsOftenAsTheApplicationAsks) {
@@ -77,7 +77,7 @@ TEST_F(ReportRunTest, GroupRunsAsOftenAsTheApplicationAsks) {
                                     std::unique_ptr<TWPReportDataObject>&, bool&,
                                     bool&) { counts.push_back(Count); };
     merge->Execute(true);
-    EXPECT_EQ(DestBody(), QStringLiteral("Anfang ; Zeile 1 ; Ende"));
+    EXPECT_EQ(DestBody(), QStringLiteral("Anfang|Zeile 1|Ende"));
     EXPECT_EQ(counts, (std::vector<int32_t>{1}));
     for (int n : {2, 3, 5}) {
         RunsOf(n);
@@ -86,7 +86,7 @@ TEST_F(ReportRunTest, GroupRunsAsOftenAsTheApplicationAsks) {
         for (int i = 1; i <= n; ++i)
             want << QStringLiteral("Zeile %1").arg(i);
         want << QStringLiteral("Ende");
-        EXPECT_EQ(DestBody(), want.join(QStringLiteral(" ; "))) << n;
+        EXPECT_EQ(DestBody(), want.join(QLatin1Char('|'))) << n;
     }
     EXPECT_EQ(merge->Stack(), nullptr);
 }
@@ -100,12 +100,12 @@ TEST_F(ReportRunTest, GroupHeaderAndFooterBandsByTheirConditions) {
     };
     const Case cases[] = {
         {"outside data: once before the first run", MergeBit(wpmOutsideData), false,
-         "Kopf ; Zeile ; Zeile ; Zeile ; Summe"},
+         "Kopf|Zeile|Zeile|Zeile|Summe"},
         {"between data only, suppressed", MergeBit(wpmBetweenData), true,
-         "Zeile ; Zeile ; Zeile ; Summe"},
+         "Zeile|Zeile|Zeile|Summe"},
         {"between data, not suppressed", MergeBit(wpmBetweenData), false,
-         "Kopf ; Zeile ; Zeile ; Zeile ; Summe"},
-        {"no condition", 0, false, "Zeile ; Zeile ; Zeile ; Summe"},
+         "Kopf|Zeile|Zeile|Zeile|Summe"},
+        {"no condition", 0, false, "Zeile|Zeile|Zeile|Summe"},
     };
     TParagraph* g = Add(nullptr, wpIsReportGroup);
     TParagraph* h = Add(g, wpIsReportHeaderBand);
@@ -146,13 +146,13 @@ TEST_F(ReportRunTest, TopLevelBandsBecomePageHeadersAndFooters) {
     EXPECT_EQ(DestBody(), QStringLiteral("Text"));
     TWPRTFDataBlock* all = dst->Find(wpIsHeader, wpraOnAllPages, QString(), 0);
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(Dump(all), QStringLiteral("Briefkopf"));
+    EXPECT_EQ(testing::DumpBlock(all), QStringLiteral("Briefkopf"));
     TWPRTFDataBlock* firstPage = dst->Find(wpIsHeader, wpraOnFirstPage, QString(), 0);
     ASSERT_NE(firstPage, nullptr);
     EXPECT_TRUE(firstPage->Empty());
     TWPRTFDataBlock* named = dst->Find(wpIsFooter, wpraNamed, QStringLiteral("Schluss"), 0);
     ASSERT_NE(named, nullptr);
-    EXPECT_EQ(Dump(named), QStringLiteral("Unterschrift"));
+    EXPECT_EQ(testing::DumpBlock(named), QStringLiteral("Unterschrift"));
     EXPECT_EQ(dst->Find(wpIsFooter, wpraOnFirstPage, QString(), 0), nullptr);
 }
 
@@ -161,7 +161,8 @@ TEST_F(ReportRunTest, TablesJoinOrSplitByTheirWidths) {
         int32_t second;
         const char* want;
     };
-    const Case cases[] = {{9036, "[a|b/c|d]"}, {9037, "[a|b] ; [c|d]"}};
+    const Case cases[] = {{9036, "table:| tr:|  a|  b| tr:|  c|  d"},
+                          {9037, "table:| tr:|  a|  b|table:| tr:|  c|  d"}};
     for (const Case& c : cases) {
         ReportRunTest::TearDown();
         ReportRunTest::SetUp();
@@ -179,12 +180,12 @@ TEST_F(ReportRunTest, TablesJoinOrSplitByTheirWidths) {
     Table(g, {QStringLiteral("x|y")});
     RunsOf(2);
     merge->Execute(true);
-    EXPECT_EQ(DestBody(), QStringLiteral("[x|y/x|y]"));
+    EXPECT_EQ(DestBody(), QStringLiteral("table:| tr:|  x|  y| tr:|  x|  y"));
     Body(*dst)->Clear(true);
     Body(*dst)->FirstPar()->SetText(QStringLiteral("Vorher"));
     merge->Options = SuperMergeBit(wpCreateIndividualTables);
     merge->Execute(false);
-    EXPECT_EQ(DestBody(), QStringLiteral("Vorher ; [x|y] ; [x|y]"));
+    EXPECT_EQ(DestBody(), QStringLiteral("Vorher|table:| tr:|  x|  y|table:| tr:|  x|  y"));
 }
 
 TEST_F(ReportRunTest, CopiedRowsSnapToTheRowAbove) {
@@ -302,8 +303,8 @@ TEST_F(ReportRunTest, FieldsAreFilledOnlyInBlocksOfTheEditingEnginesClass) {
         d->MakeRTFProps();
         merge->SetSourceDest(src.get(), d.get());
         merge->Execute(true);
-        EXPECT_EQ(Dump(d->Body()), QString::fromLatin1(c.body)) << c.editing;
-        EXPECT_EQ(Dump(d->Find(wpIsHeader, wpraOnAllPages, QString(), 0)),
+        EXPECT_EQ(testing::DumpBlock(d->Body()), QString::fromLatin1(c.body)) << c.editing;
+        EXPECT_EQ(testing::DumpBlock(d->Find(wpIsHeader, wpraOnAllPages, QString(), 0)),
                   QString::fromLatin1(c.header))
             << c.editing;
         merge->SetSourceDest(src.get(), dst.get());
@@ -463,10 +464,10 @@ TEST_F(ReportRunTest, BandConditionsPrepareEventsAndVariables) {
     RunsOf(2);
     merge->Execute(true);
     // Run 1: 10 + 1; run 2 goes on from there.
-    EXPECT_EQ(DestBody(), QStringLiteral("Klasse 5a: 11 ; ohne Note ; Klasse 5a: 12 ; ohne Note"));
+    EXPECT_EQ(DestBody(), QStringLiteral("Klasse 5a: 11|ohne Note|Klasse 5a: 12|ohne Note"));
     klasse = QStringLiteral("6b");
     merge->Execute(true);
-    EXPECT_EQ(DestBody(), QStringLiteral("ohne Note ; ohne Note"));
+    EXPECT_EQ(DestBody(), QStringLiteral("ohne Note|ohne Note"));
 }
 
 TEST_F(ReportRunTest, TrailingBlankParagraphsGo) {
@@ -515,7 +516,7 @@ TEST_F(ReportRunTest, BookmarksAndPostProcessingOfBands) {
                     Text(e);
     };
     merge->Execute(true);
-    EXPECT_EQ(DestBody(), QStringLiteral("eins ; zwei ; Fuß"));
+    EXPECT_EQ(DestBody(), QStringLiteral("eins|zwei|Fuß"));
     EXPECT_EQ(post, (QStringList{QStringLiteral("Data:eins-zwei"), QStringLiteral("Footer:Fuß-Fuß"),
                                  QStringLiteral("Group:eins-Fuß")}));
     // The footer's pair around "Fuß", the group's pair from "eins" to the

@@ -13,52 +13,22 @@ namespace verbora {
 namespace {
 
 using kesto::platform::EWPException;
-using testing::FullDump;
+using testing::DumpBlock;
+using testing::DumpEntries;
+using testing::DumpLevel;
+using testing::DumpTree;
 using testing::ReportRunTest;
 
 class TemplateEditTest : public ReportRunTest {
 protected:
-    // The tree as text: groups "G{...}", bands "H", "D", "F", tables
-    // "T[...]", rows "R[...]", text paragraphs by their text in quotes
-    // (children of cells in braces).
-    static QString Tree(TParagraph* first) {
-        QStringList out;
-        for (TParagraph* p = first; p; p = p->NextPar()) {
-            QString s;
-            switch (p->ParagraphType()) {
-            case wpIsReportGroup:
-                s = QStringLiteral("G");
-                break;
-            case wpIsReportHeaderBand:
-                s = QStringLiteral("H");
-                break;
-            case wpIsReportDataBand:
-                s = QStringLiteral("D");
-                break;
-            case wpIsReportFooterBand:
-                s = QStringLiteral("F");
-                break;
-            case wpIsTable:
-                s = QStringLiteral("T");
-                break;
-            case wpIsTableRow:
-                s = QStringLiteral("R");
-                break;
-            default:
-                s = QLatin1Char('\'') + Text(p) + QLatin1Char('\'');
-                break;
-            }
-            if (p->HasChildren()) {
-                const bool table =
-                    p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow;
-                s += (table ? QLatin1Char('[') : QLatin1Char('{')) + Tree(p->ChildPar()) +
-                     (table ? QLatin1Char(']') : QLatin1Char('}'));
-            }
-            out << s;
-        }
-        return out.join(QLatin1Char(' '));
-    }
+    // The tree as document_dump.h shows it: bands and groups by their kind
+    // ("header:", "data:", "footer:", "group:"), text paragraphs by their
+    // text, one space of indent per level.
+    static QString Tree(TParagraph* first) { return DumpTree(first); }
     QString Body() { return Tree(src->Body()->_FFirstPar()); }
+    // The same one entry a paragraph, where an empty text must still show
+    // that one paragraph is there.
+    QStringList BodyEntries() { return DumpEntries(src->Body()->_FFirstPar()); }
     void At(TParagraph* p) {
         ASSERT_TRUE(p);
         if (p->BlockLink() != src->Cursor()->RTFData())
@@ -70,7 +40,7 @@ protected:
         EXPECT_FALSE(src->UndoLocked());
         ASSERT_TRUE(src->CanUndo());
         src->Undo();
-        EXPECT_EQ(FullDump(src->Body()).toStdString(), before.toStdString());
+        EXPECT_EQ(DumpBlock(src->Body(), DumpLevel::Full).toStdString(), before.toStdString());
     }
     TParagraph* Cell(TParagraph* table, int r, int c) { return table->Children(r)->Children(c); }
     // Every block of the source in order: kind, range, name, section and
@@ -84,7 +54,7 @@ protected:
                        .arg(int(b->Range()))
                        .arg(b->Name())
                        .arg(b->UsedForSectionID())
-                       .arg(FullDump(b));
+                       .arg(DumpBlock(b, DumpLevel::Full));
         }
         return out;
     }
@@ -106,23 +76,23 @@ TEST_F(TemplateEditTest, AddBandWhereTheCursorIs) {
         const char* tree;
     } cases[] = {
         {"second row", Row2, wpmData, false, tsIgnore,
-         "'a' T[R['1' '2']] D T[R['3' '4'] R['5' '6']] G{'x'} 'z'"},
+         "a|table:| tr:|  1|  2|data:|table:| tr:|  3|  4| tr:|  5|  6|group:| x|z"},
         {"first row", Row1, wpmHeader, false, tsIgnore,
-         "'a' H T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x'} 'z'"},
+         "a|header:|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x|z"},
         {"table", Tab, wpmFooter, false, tsIgnore,
-         "'a' F T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x'} 'z'"},
+         "a|footer:|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x|z"},
         {"after", A, wpmData, true, tsIgnore,
-         "'a' D '' T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x'} 'z'"},
+         "a|data:||table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x|z"},
         {"group first child", Grp, wpmHeader, false, tsTRUE,
-         "'a' T[R['1' '2'] R['3' '4'] R['5' '6']] G{H 'x'} 'z'"},
+         "a|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| header:| x|z"},
         {"after the group", Grp, wpmData, false, tsFALSE,
-         "'a' T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x'} D 'z'"},
+         "a|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x|data:|z"},
         {"out of the group", X, wpmFooter, false, tsFALSE,
-         "'a' T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x'} F 'z'"},
+         "a|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x|footer:|z"},
         {"inside the group", X, wpmFooter, false, tsIgnore,
-         "'a' T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x' F} 'z'"},
+         "a|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x| footer:|z"},
         {"new group", X, wpmGroup, true, tsIgnore,
-         "'a' T[R['1' '2'] R['3' '4'] R['5' '6']] G{'x' G{''}} 'z'"},
+         "a|table:| tr:|  1|  2| tr:|  3|  4| tr:|  5|  6|group:| x| group:|  |z"},
     };
     for (const Case& c : cases) {
         // Undo puts copies back: the places are found anew each time.
@@ -131,7 +101,7 @@ TEST_F(TemplateEditTest, AddBandWhereTheCursorIs) {
         TParagraph* group = t->NextPar();
         TParagraph* places[] = {a, Cell(t, 1, 0), Cell(t, 0, 1), t, group, group->ChildPar()};
         At(places[c.at]);
-        const QString before = FullDump(src->Body());
+        const QString before = DumpBlock(src->Body(), DumpLevel::Full);
         TParagraph* made = merge->AddBand(c.style, c.plus, c.inside);
         EXPECT_EQ(Body(), QString::fromLatin1(c.tree)) << c.name;
         EXPECT_EQ(src->Cursor()->active_paragraph, made) << c.name;
@@ -151,19 +121,19 @@ TEST_F(TemplateEditTest, AddBandAtAPageBreak) {
     (void)a;
     // The empty paragraph becomes the band and keeps its page break.
     At(empty);
-    QString before = FullDump(src->Body());
+    QString before = DumpBlock(src->Body(), DumpLevel::Full);
     TParagraph* band = merge->AddBand(wpmData, false, tsIgnore);
     EXPECT_EQ(band, empty);
-    EXPECT_EQ(Body(), QStringLiteral("'a' D 'Seite'"));
+    EXPECT_EQ(Body(), QStringLiteral("a|data:|Seite"));
     EXPECT_TRUE(band->prop.contains(paprNewPage));
     ExpectUndo(before);
     // A paragraph with text gives its page break and section start to the
     // band before it.
     full = src->Body()->LastPar();
     At(full);
-    before = FullDump(src->Body());
+    before = DumpBlock(src->Body(), DumpLevel::Full);
     band = merge->AddBand(wpmHeader, false, tsIgnore);
-    EXPECT_EQ(Body(), QStringLiteral("'a' '' H 'Seite'"));
+    EXPECT_EQ(Body(), QStringLiteral("a||header:|Seite"));
     EXPECT_TRUE(band->prop.contains(paprNewPage));
     EXPECT_TRUE(band->prop.contains(paprNewSection));
     EXPECT_EQ(band->SectionID, 7);
@@ -182,14 +152,14 @@ TEST_F(TemplateEditTest, AddGroupInEachModeAndItsTest) {
         TWPMrgGroupCreate mode;
         const char* tree;
     } cases[] = {
-        {wpatPosition, "'a' G{D 'x' G}"},
-        {wpatOutside, "'a' G{G{D 'x'}}"},
-        {wpatInsideStart, "'a' G{G D 'x'}"},
-        {wpatInsideEnd, "'a' G{D 'x' G}"},
+        {wpatPosition, "a|group:| data:| x| group:"},
+        {wpatOutside, "a|group:| group:|  data:|  x"},
+        {wpatInsideStart, "a|group:| group:| data:| x"},
+        {wpatInsideEnd, "a|group:| data:| x| group:"},
     };
     for (const Case& c : cases) {
         At(src->Body()->FirstPar()->NextPar()->LastChild());
-        const QString before = FullDump(src->Body());
+        const QString before = DumpBlock(src->Body(), DumpLevel::Full);
         TParagraph* made = merge->AddGroup(c.mode, true);
         ASSERT_TRUE(made) << c.mode;
         EXPECT_EQ(made->ParagraphType(), wpIsReportGroup);
@@ -202,7 +172,7 @@ TEST_F(TemplateEditTest, AddGroupInEachModeAndItsTest) {
     EXPECT_EQ(merge->AddGroup(wpatPosition, false), nullptr);
     At(src->Body()->FirstPar());
     EXPECT_EQ(merge->AddGroup(wpatOutside, false), nullptr);
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{D 'x'}"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| data:| x"));
 
     struct Test {
         int at; // 0 'a', 1 the group, 2 'x' inside it
@@ -220,7 +190,7 @@ TEST_F(TemplateEditTest, AddGroupInEachModeAndItsTest) {
     EXPECT_EQ(merge->InsertParAtrEndOfGroup(), nullptr);
     At(src->Body()->FirstPar()->NextPar());
     TParagraph* after = merge->InsertParAtrEndOfGroup();
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{D 'x'} ''"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| data:| x|"));
     EXPECT_EQ(src->Cursor()->active_paragraph, after);
     TWPSuperMerge lone;
     EXPECT_FALSE(lone.AddGroupTest(wpatPosition));
@@ -234,22 +204,22 @@ TEST_F(TemplateEditTest, ANewGroupTakesTheSelectedParagraphs) {
     Add(nullptr, wpIsSTDPar, QStringLiteral("d"));
     (void)a;
     At(b);
-    const QString before = FullDump(src->Body());
+    const QString before = DumpBlock(src->Body(), DumpLevel::Full);
     src->Cursor()->SelectFromHere(b, 0);
     src->Cursor()->SelectToHere(c, 1);
     ASSERT_TRUE(src->Cursor()->IsSelected());
     TParagraph* g = merge->AddBand(wpmGroup, false, tsIgnore);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->ParagraphType(), wpIsReportGroup);
-    EXPECT_EQ(Tree(g->ChildPar()), QStringLiteral("'b' 'c'"));
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{'b' 'c'} 'd'"));
+    EXPECT_EQ(Tree(g->ChildPar()), QStringLiteral("b|c"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| b| c|d"));
     ExpectUndo(before);
 }
 
 TEST_F(TemplateEditTest, AddReportGroupBuildsTheTables) {
     TParagraph* a = Add(nullptr, wpIsSTDPar, QStringLiteral("a"));
     At(a);
-    const QString before = FullDump(src->Body());
+    const QString before = DumpBlock(src->Body(), DumpLevel::Full);
     QStringList calls;
     TWPAddReportGroupMode mode{wpCreateBorders, wpCreateDataRow, wpCreateHeaderRow,
                                wpCreateFooterRow, wpCreateBottomBorder};
@@ -264,10 +234,13 @@ TEST_F(TemplateEditTest, AddReportGroupBuildsTheTables) {
         2);
     ASSERT_TRUE(g);
     EXPECT_EQ(GetParagraphBand(g)->FAlias, QStringLiteral("Schueler"));
-    EXPECT_EQ(Body(),
-              QStringLiteral("'a' G{H T[R['Nachname' 'Vorname' 'Ort'] R['Postleitzahl' 'Tel' '']] "
-                             "D T[R['Nachname' 'Vorname' 'Ort'] R['Postleitzahl' 'Tel' '']] "
-                             "F T[R['Nachname' 'Vorname' 'Ort'] R['Postleitzahl' 'Tel' '']]} ''"));
+    EXPECT_EQ(
+        Body(),
+        QStringLiteral(
+            "a|group:| header:| table:|  tr:|   td:Nachname|   td:Vorname|   td:Ort|  tr:|   "
+            "td:Postleitzahl|   td:Tel|   td:| data:| table:|  tr:|   td:Nachname|   td:Vorname|   "
+            "td:Ort|  tr:|   td:Postleitzahl|   td:Tel|   td:| footer:| table:|  tr:|   "
+            "td:Nachname|   td:Vorname|   td:Ort|  tr:|   td:Postleitzahl|   td:Tel|   td:|"));
     EXPECT_EQ(calls.join(QLatin1Char(' ')),
               QStringLiteral("-1/1 -1/2 -1/3 -3/1 -3/2 -3/3 1/1 1/2 1/3 2/1 2/2 2/3 "
                              "-2/1 -2/2 -2/3 -4/1 -4/2 -4/3"));
@@ -307,7 +280,8 @@ TEST_F(TemplateEditTest, AddReportGroupBuildsTheTables) {
     g = merge->AddReportGroup(QStringLiteral("Klasse"),
                               {wpCreateSmallHeaderRow, wpCreateDataRow, wpCreateSmallFooterRow},
                               QString(), nullptr, 1);
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{H T[R['']] D T[R['Klasse.Name']] F T[R['']]} ''"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| header:| table:|  tr:|   td:| data:| table:|  tr:| "
+                                     "  td:Klasse.Name| footer:| table:|  tr:|   td:|"));
     EXPECT_EQ(Cell(g->Children(3), 0, 0)->GetObjectRef(0)->Name(), QStringLiteral("Klasse.Name"));
     EXPECT_EQ(Cell(g->Children(3), 0, 0)->AGetDef(WPAT_BorderFlags, 0), 0);
     src->Undo();
@@ -319,7 +293,7 @@ TEST_F(TemplateEditTest, AddReportGroupBuildsTheTables) {
     g = merge->AddReportGroup(QStringLiteral("Leer"), {wpCreateHeaderRow, wpCreateDataRow},
                               QStringList{}, nullptr, 0);
     EXPECT_EQ(g->ParentPar(), outer);
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{G{H '' D ''}}"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| group:|  header:|  |  data:|  "));
     EXPECT_FALSE(src->UndoLocked());
 
     TWPSuperMerge lone;
@@ -336,10 +310,11 @@ TEST_F(TemplateEditTest, ConvertTableIntoGroup) {
     TParagraph* t = Table(nullptr, {QStringLiteral("1|2")});
     t->ASet(WPAT_BoxWidth, 5000);
     At(Cell(t, 0, 1));
-    QString before = FullDump(src->Body());
+    QString before = DumpBlock(src->Body(), DumpLevel::Full);
     TParagraph* g = merge->ConvertTableIntoGroup(t);
     EXPECT_EQ(g, t);
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{H T[R['1' '2']] D T[R['1' '2']] F T[R['1' '2']]}"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| header:| table:|  tr:|   1|   2| data:| table:|  "
+                                     "tr:|   1|   2| footer:| table:|  tr:|   1|   2"));
     EXPECT_EQ(g->AGetDef(WPAT_BoxWidth, 0), 0);
     EXPECT_EQ(GetParagraphBand(g->Children(0))->FCond,
               MergeBit(wpmOutsideData) | MergeBit(wpmBetweenData));
@@ -356,9 +331,10 @@ TEST_F(TemplateEditTest, ConvertTableIntoGroup) {
     TParagraph* r3 = t->AppendNewRow(true);
     r3->AppendNewCell(true)->SetText(QStringLiteral("5"));
     r3->AppendNewCell(true)->SetText(QStringLiteral("6"));
-    before = FullDump(src->Body());
+    before = DumpBlock(src->Body(), DumpLevel::Full);
     merge->ConvertTableIntoGroup(t);
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{H T[R['1' '2']] D T[R['3' '']] F T[R['5' '6']]}"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| header:| table:|  tr:|   1|   2| data:| table:|  "
+                                     "tr:|   td:3|   td:| footer:| table:|  tr:|   td:5|   td:6"));
     EXPECT_TRUE(Cell(src->Body()->LastPar()->Children(3), 0, 1)->prop.contains(paprColMerge));
     ExpectUndo(before);
 
@@ -388,11 +364,12 @@ TEST_F(TemplateEditTest, ConvertLetterIntoTemplate) {
         ->SetText(QStringLiteral("bleibt"));
     At(src->Body()->FirstPar());
     src->_ActivateRedo = true;
-    const QString before = FullDump(src->Body());
+    const QString before = DumpBlock(src->Body(), DumpLevel::Full);
     const QStringList blocksBefore = Blocks();
     TParagraph* g = merge->ConvertLetterIntoTemplate();
     ASSERT_TRUE(g);
-    EXPECT_EQ(Body(), QStringLiteral("H 'Immer' H 'Kopf' G{'Brief' 'Gruss'} F 'Fuss'"));
+    EXPECT_EQ(Body(),
+              QStringLiteral("header:|Immer|header:|Kopf|group:| Brief| Gruss|footer:|Fuss"));
     TParagraph* first = src->Body()->FirstPar();
     EXPECT_EQ(GetParagraphBand(first)->FShowOnPage, wpmShowAll);
     EXPECT_EQ(GetParagraphBand(first->NextPar()->NextPar())->FShowOnPage, wpmHide);
@@ -467,17 +444,17 @@ TEST_F(TemplateEditTest, DeleteActive) {
     int leaves = 0;
     merge->OnLeaveBand = [&](TWPSuperMerge*) { ++leaves; };
     At(d);
-    QString before = FullDump(src->Body());
+    QString before = DumpBlock(src->Body(), DumpLevel::Full);
     EXPECT_FALSE(merge->DeleteActive());
-    EXPECT_EQ(Body(), QStringLiteral("'a' G{'x'}"));
+    EXPECT_EQ(Body(), QStringLiteral("a|group:| x"));
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(Text(src->Cursor()->active_paragraph), QStringLiteral("x"));
     ExpectUndo(before);
     // A group goes and its children stay.
     At(src->Body()->FirstPar()->NextPar());
-    before = FullDump(src->Body());
+    before = DumpBlock(src->Body(), DumpLevel::Full);
     EXPECT_FALSE(merge->DeleteActive());
-    EXPECT_EQ(Body(), QStringLiteral("'a' D 'x'"));
+    EXPECT_EQ(Body(), QStringLiteral("a|data:|x"));
     EXPECT_EQ(leaves, 1);
     ExpectUndo(before);
     // A group that is the first paragraph gets one before it first; the
@@ -485,18 +462,18 @@ TEST_F(TemplateEditTest, DeleteActive) {
     src->Body()->FirstPar()->DeleteParagraph();
     At(src->Body()->FirstPar());
     merge->DeleteActive();
-    EXPECT_EQ(Body(), QStringLiteral("'' D 'x'"));
+    EXPECT_EQ(Body(), QStringLiteral("|data:|x"));
     TParagraph* only = src->Body()->FirstPar();
     while (only->NextPar())
         only->NextPar()->DeleteParagraph();
     only->SetParagraphType(wpIsReportDataBand);
     At(only);
     merge->DeleteActive();
-    EXPECT_EQ(Body(), QStringLiteral("''"));
+    EXPECT_EQ(BodyEntries(), QStringList{QString()});
     EXPECT_EQ(src->Cursor()->active_paragraph, src->Body()->FirstPar());
     // A plain paragraph stays.
     merge->DeleteActive();
-    EXPECT_EQ(Body(), QStringLiteral("''"));
+    EXPECT_EQ(BodyEntries(), QStringList{QString()});
 
     TWPSuperMerge lone;
     try {
@@ -522,9 +499,11 @@ TEST_F(TemplateEditTest, HostileCursorPlaces) {
     TParagraph* nr = nested->AppendNewRow(true);
     nr->AppendNewCell(true)->SetText(QStringLiteral("n"));
     At(nr->ChildPar());
-    QString before = FullDump(src->Body());
+    QString before = DumpBlock(src->Body(), DumpLevel::Full);
     merge->AddBand(wpmData, false, tsIgnore);
-    EXPECT_EQ(Body(), QStringLiteral("T[R['1' '2']] D T[R['3'{T[R['n']]} '4']]"));
+    EXPECT_EQ(Body(),
+              QStringLiteral(
+                  "table:| tr:|  1|  2|data:|table:| tr:|  3|   table:|    tr:|     td:n|  4"));
     ExpectUndo(before);
     // A protected paragraph gets the band after it; a header block gets its
     // own band.
@@ -532,15 +511,15 @@ TEST_F(TemplateEditTest, HostileCursorPlaces) {
     p->SetParProtected(true);
     At(p);
     merge->AddBand(wpmFooter, false, tsIgnore);
-    EXPECT_EQ(Tree(src->Body()->LastPar()->PrevPar()), QStringLiteral("'geschuetzt' F"));
+    EXPECT_EQ(Tree(src->Body()->LastPar()->PrevPar()), QStringLiteral("geschuetzt|footer:"));
     TWPRTFDataBlock* head = src->Get(wpIsHeader, wpraOnAllPages, QString());
     head->FirstPar()->SetText(QStringLiteral("Kopf"));
     At(head->FirstPar());
-    before = FullDump(head);
+    before = DumpBlock(head, DumpLevel::Full);
     merge->AddBand(wpmHeader, true, tsIgnore);
-    EXPECT_EQ(Tree(head->_FFirstPar()), QStringLiteral("'Kopf' H ''"));
+    EXPECT_EQ(Tree(head->_FFirstPar()), QStringLiteral("Kopf|header:|"));
     src->Undo();
-    EXPECT_EQ(FullDump(head), before);
+    EXPECT_EQ(DumpBlock(head, DumpLevel::Full), before);
     // No cursor paragraph.
     src->Cursor()->SetRTFData(nullptr);
     try {
