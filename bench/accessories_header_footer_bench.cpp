@@ -29,8 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace verbora;
 
@@ -133,35 +136,49 @@ Measured Run(int sections, bool large) {
                  : TimedStepsAtTheSmallSize(edit.get(), sections);
 }
 
+// The median of one measure over the runs of a size.
+double Median(std::vector<Measured> runs, double Measured::*field) {
+    std::sort(runs.begin(), runs.end(),
+              [&](const Measured& x, const Measured& y) { return x.*field < y.*field; });
+    return runs[runs.size() / 2].*field;
+}
+
+// Each iteration runs both sizes on new documents; the medians over the
+// iterations are reported (a fill takes about a millisecond).
 void BM_HeaderFooterManagerList(benchmark::State& state) {
     const bench::StartedUnits units{{VerboraEditingEngineStartup, VerboraEditingEngineShutdown},
                                     {VerboraLayoutStartup, VerboraLayoutShutdown}};
-    Measured a, b;
+    std::vector<Measured> a, b;
     for (auto _ : state) {
-        a = Run(100, false);
-        b = Run(200, true);
-        if (a.listed != 600 || b.listed != 1200 || b.menuEntries != 201)
+        a.push_back(Run(100, false));
+        b.push_back(Run(200, true));
+        if (a.back().listed != 600 || b.back().listed != 1200 || b.back().menuEntries != 201)
             state.SkipWithError("wrong list or menu");
-        state.SetIterationTime((a.open + b.open + a.fill + b.fill + a.menu + b.menu) / 1000.0);
+        state.SetIterationTime((a.back().open + b.back().open + a.back().fill + b.back().fill +
+                                a.back().menu + b.back().menu) /
+                               1000.0);
     }
-    state.counters["open_ms_100"] = a.open;
-    state.counters["open_ms_200"] = b.open;
-    state.counters["open_ratio"] = a.open > 0 ? b.open / a.open : 0;
-    state.counters["fill_ms_100"] = a.fill;
-    state.counters["fill_ms_200"] = b.fill;
-    state.counters["fill_ratio"] = a.fill > 0 ? b.fill / a.fill : 0;
-    state.counters["menu_ms_100"] = a.menu;
-    state.counters["menu_ms_200"] = b.menu;
-    state.counters["menu_ratio"] = a.menu > 0 ? b.menu / a.menu : 0;
-    state.counters["faults_100"] = double(a.openFaults + a.fillFaults + a.menuFaults);
-    state.counters["faults_200"] = double(b.openFaults + b.fillFaults + b.menuFaults);
+    const auto report = [&](const char* name, double Measured::*field) {
+        const double small = Median(a, field), large = Median(b, field);
+        state.counters[std::string(name) + "_ms_100"] = small;
+        state.counters[std::string(name) + "_ms_200"] = large;
+        state.counters[std::string(name) + "_ratio"] = small > 0 ? large / small : 0;
+    };
+    report("open", &Measured::open);
+    report("fill", &Measured::fill);
+    report("menu", &Measured::menu);
+    const auto faults = [](const Measured& m) {
+        return double(m.openFaults + m.fillFaults + m.menuFaults);
+    };
+    state.counters["faults_100"] = faults(a.back());
+    state.counters["faults_200"] = faults(b.back());
 }
 
 } // namespace
 
 BENCHMARK(BM_HeaderFooterManagerList)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 KESTO_PROGRAM_HEAP_WIDGET_BENCHMARK_MAIN()
