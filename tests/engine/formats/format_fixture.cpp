@@ -6,7 +6,6 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 
@@ -15,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <map>
 
 namespace verbora::testing {
 

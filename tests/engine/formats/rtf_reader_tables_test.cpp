@@ -3,6 +3,7 @@
 // numbering words, hostile table input, and the failure reports.
 #include "format_fixture.h"
 
+#include "document_dump.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/model/attr_codes.h"
@@ -28,36 +29,22 @@ namespace {
 using testing::Document;
 using testing::S;
 
-// The tree of a paragraph chain: T table, R row, C cell (a paragraph with
-// paprIsTable), G report group (G+ starting, G- ending a merge command),
-// P other paragraphs; text in quotes, children in brackets.
-// Bookmarks show as {+A} and {-A}.
+// The tree of a paragraph chain as document_dump.h shows it with its
+// objects (bookmarks as "{+A}" and "{-A}").
 QString Tree(TParagraph* first) {
-    QString out;
-    for (TParagraph* p = first; p; p = p->NextPar()) {
-        if (!out.isEmpty()) out += QLatin1Char(',');
-        out += p->ParagraphType() == wpIsTable             ? QStringLiteral("T")
-               : p->ParagraphType() == wpIsTableRow        ? QStringLiteral("R")
-               : p->prop.contains(paprIsTable)             ? QStringLiteral("C")
-               : p->ParagraphType() != wpIsReportGroup     ? QStringLiteral("P")
-               : p->prop.contains(paprIsMergeCommandStart) ? QStringLiteral("G+")
-               : p->prop.contains(paprIsMergeCommandEnd)   ? QStringLiteral("G-")
-                                                           : QStringLiteral("G");
-        QString text;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            if (!p->IsCharObject(i)) {
-                text += QChar(p->CharItem[size_t(i)]);
-            } else if (TWPTextObj* o = p->GetObjectRef(i)) {
-                text += QStringLiteral("{%1%2}")
-                            .arg(o->Mode().contains(wpobjIsClosing) ? QLatin1Char('-')
-                                                                    : QLatin1Char('+'))
-                            .arg(o->Name());
-            }
-        }
-        if (!text.isEmpty()) out += QLatin1Char('\'') + text + QLatin1Char('\'');
-        if (p->ChildPar()) out += QLatin1Char('[') + Tree(p->ChildPar()) + QLatin1Char(']');
+    return testing::DumpTree(first, testing::DumpLevel::Objects);
+}
+
+// Whether every merge command group of the chain is marked as a start, and
+// as a cell exactly where it stands in a row (a group made of a cell).
+bool GroupsMarkedAsTheyStand(TParagraph* first) {
+    for (TParagraph* p = first; p; p = p->globalnext()) {
+        if (p->ParagraphType() != wpIsReportGroup) continue;
+        const bool inRow = p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+        if (!p->prop.contains(paprIsMergeCommandStart) || p->prop.contains(paprIsTable) != inRow)
+            return false;
     }
-    return out;
+    return true;
 }
 
 // The characters of a paragraph chain and all below it in document order,
@@ -178,120 +165,121 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"same width and left: one table",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4000, "C", "D") +
              "\\pard after\\par}",
-         "T[R[C'A',C'B'],R[C'C',C'D']],P'after'"},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|  td:D|after"},
         {"a row 21 twips wider starts a second table right after",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4021, "C", "D") +
              "\\pard after\\par}",
-         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'after'"},
+         "table:| tr:|  td:A|  td:B|table:| tr:|  td:C|  td:D|after"},
         {"20 twips wider still joins",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4020, "C", "D") + "\\pard x}",
-         "T[R[C'A',C'B'],R[C'C',C'D']],P'x'"},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|  td:D|x"},
         {"rows of one and two cells stating the same percent width form one table",
          "{\\rtf1 " + PercentRow(5000, 1, "A") + PercentRow(5000, 2, "B") + "\\pard x}",
-         "T[R[C'A'],R[C'B',C'B']],P'x'"},
+         "table:| tr:|  td:A| tr:|  td:B|  td:B|x"},
         {"rows of two and one cells stating the same percent width form one table",
          "{\\rtf1 " + PercentRow(2500, 2, "A") + PercentRow(2500, 1, "B") + "\\pard x}",
-         "T[R[C'A',C'A'],R[C'B']],P'x'"},
+         "table:| tr:|  td:A|  td:A| tr:|  td:B|x"},
         {"a row stating another percent width starts a second table",
          "{\\rtf1 " + PercentRow(5000, 2, "A") + PercentRow(2500, 2, "B") + "\\pard x}",
-         "T[R[C'A',C'A']],T[R[C'B',C'B']],P'x'"},
+         "table:| tr:|  td:A|  td:A|table:| tr:|  td:B|  td:B|x"},
         {"a percent row joins its table also after a row of twips joined it",
          "{\\rtf1 " + PercentRow(5000, 1, "A") +
              Row(0, 2000, 4000, "B", "C", "\\trftsWidth3\\trwWidth4000") +
              PercentRow(5000, 2, "D") + "\\pard x}",
-         "T[R[C'A'],R[C'B',C'C'],R[C'D',C'D']],P'x'"},
+         "table:| tr:|  td:A| tr:|  td:B|  td:C| tr:|  td:D|  td:D|x"},
         {"another left position starts a second table",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(100, 2100, 4100, "C", "D") + "\\pard x}",
-         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+         "table:| tr:|  td:A|  td:B|table:| tr:|  td:C|  td:D|x"},
         {"text before the table stays a paragraph of its own",
          "{\\rtf1 before\\par " + Row(0, 2000, 4000, "A", "B") + "\\pard x}",
-         "P'before',T[R[C'A',C'B']],P'x'"},
+         "before|table:| tr:|  td:A|  td:B|x"},
         {"a document that ends with a table gets an empty last paragraph",
-         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "}", "T[R[C'A',C'B']],P"},
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "}", "table:| tr:|  td:A|  td:B|"},
         {"so does one whose header holds a report group",
          "{\\rtf1 {\\header {\\*\\wpmergepar 0;x}\\wpmergestart h\\par}" +
              Row(0, 2000, 4000, "A", "B") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"a paragraph end after the table ends an empty paragraph",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "\\pard\\par after}",
-         "T[R[C'A',C'B']],P,P'after'"},
+         "table:| tr:|  td:A|  td:B||after"},
         {"further paragraphs of a cell are its children",
          "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\par A3\\cell B\\cell\\row"
          "\\pard x}",
-         "T[R[C'A'[P'A2',P'A3'],C'B']],P'x'"},
+         "table:| tr:|  td:A|   A2|   A3|  td:B|x"},
         {"empty cells are made too",
          "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl\\cell\\cell\\row\\pard x}",
-         "T[R[C,C]],P'x'"},
+         "table:| tr:|  td:|  td:|x"},
         {"a definition repeated before the row end changes nothing",
          "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell"
          "{\\trowd\\cellx2000\\cellx4000\\row}\\pard x}",
-         "T[R[C'A',C'B']],P'x'"},
+         "table:| tr:|  td:A|  td:B|x"},
         {"a table inside a cell by itap 2",
          "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 inner\\nestcell"
          "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
          "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
-         "T[R[C'outer'[T[R[C'inner']]]]],P'x'"},
+         "table:| tr:|  td:outer|   table:|    tr:|     td:inner|x"},
         {"text after a nested table stays in the outer cell",
          "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 inner\\nestcell"
          "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
          "\\pard\\intbl\\itap1 tail\\cell\\row\\pard x}",
-         "T[R[C[T[R[C'inner']],P'tail']]],P'x'"},
+         "table:| tr:|  td:|   table:|    tr:|     td:inner|   tail|x"},
         {"two nested cells in one nested row",
          "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
          "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
          "\\pard\\intbl\\itap1\\cell\\row\\pard x}",
-         "T[R[C[T[R[C'a',C'b']]]]],P'x'"},
+         "table:| tr:|  td:|   table:|    tr:|     td:a|     td:b|x"},
         {"a bookmark before the first cell lands in the cell",
          "{\\rtf1 \\trowd\\cellx2000{\\*\\bkmkstart A}\\pard\\intbl x{\\*\\bkmkend A}\\cell\\row"
          "\\trowd\\cellx2000{\\*\\bkmkstart B}{\\*\\bkmkend B}\\pard\\intbl y\\cell\\row\\pard z}",
-         "T[R[C'{+A}x{-A}'],R[C'{+B}{-B}y']],P'z'"},
+         "table:| tr:|  td:{+A}x{-A}| tr:|  td:{+B}{-B}y|z"},
         {"tblstart and tblend keep two tables apart",
          "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
-         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+         "table:| tr:|  td:A|  td:B|table:| tr:|  td:C|  td:D|x"},
         {"a merge field whose result ends the row closes after the table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt "
          "A"
          "\\cell\\row}}\\pard after\\par " +
              Row(0, 2000, 4000, "B", "C") + "\\pard z}",
-         "T[R[C'{+Name}A']],P'{-Name}after',T[R[C'B',C'C']],P'z'"},
+         "table:| tr:|  td:{+Name}A|{-Name}after|table:| tr:|  td:B|  td:C|z"},
         {"a merge mark in a table ends it: the next row starts a table of its own",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
          "{\\*\\wpmergepar LOOP}\\wpmergestart B\\par C\\cell\\row"
          "\\trowd\\cellx2000\\pard\\intbl D\\cell\\row\\pard z}",
-         "T[R[C'A'],R[C'B'[P'C']]],T[R[C'D']],P'z'"},
+         "table:| tr:|  td:A| tr:|  td:B|   C|table:| tr:|  td:D|z"},
         {"without the mark the rows form one table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
          "B\\par C\\cell\\row\\trowd\\cellx2000\\pard\\intbl D\\cell\\row\\pard z}",
-         "T[R[C'A'],R[C'B'[P'C']],R[C'D']],P'z'"},
+         "table:| tr:|  td:A| tr:|  td:B|   C| tr:|  td:D|z"},
         {"a row end after the text left the table keeps the text out of the table",
-         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl w\\pard x\\row y\\par}", "T[R[C'w']],P'xy'"},
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl w\\pard x\\row y\\par}", "table:| tr:|  td:w|xy"},
         {"a nested cell end right after a paragraph reset keeps the text out of the row",
-         "{\\rtf1 \\trowd w\\pard\\nestcell b}", "T[R[C'w']],P'b'"},
+         "{\\rtf1 \\trowd w\\pard\\nestcell b}", "table:| tr:|  td:w|b"},
         {"a nested row end right after a paragraph reset keeps the text out of the table",
-         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestrow x}", "T[R[C'p']],P'x'"},
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestrow x}", "table:| tr:|  td:p|x"},
         {"text after a paragraph reset, then a nested cell end",
-         "{\\rtf1 \\intbl p\\pard x\\nestcell b}", "T[R[C'p']],P'xb'"},
+         "{\\rtf1 \\intbl p\\pard x\\nestcell b}", "table:| tr:|  td:p|xb"},
         {"two nested cell ends after a paragraph reset",
-         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell b}", "T[R[C'p']],P'b'"},
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell b}", "table:| tr:|  td:p|b"},
         {"two nested cell ends and a nested row end after a paragraph reset",
-         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell\\nestrow b}", "T[R[C'p']],P'b'"},
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell\\nestrow b}", "table:| tr:|  td:p|b"},
         {"a nested cell and row end after the text left a nested table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\itap2 w\\pard x\\nestcell y\\nestrow z\\par}",
-         "T[R[C[T[R[C'w']]]]],P'xyz'"},
+         "table:| tr:|  td:|   table:|    tr:|     td:w|xyz"},
         {"a nested cell end in a cell the text had left keeps the later text out of the row",
          "{\\rtf1\\trowd\\cellx100 a\\pard\\par\\pard\\intbl b\\nestcell{\\x}\\pard c}",
-         "T[R[C'ab']],P'c',P,P"},
+         "table:| tr:|  td:ab|c||"},
         {"a nested cell end of a table begun outside any cell keeps the later text out of the row",
          "{\\rtf1\\trowd;\\pard x\\intbl\\itap2 p\\nestcell\\pard z}",
-         "T[R[C';']],P'x',T[R[C'p']],P'z'"},
+         "table:| tr:|  td:;|x|table:| tr:|  td:p|z"},
         {"a row end after a nested cell of a table begun outside a row keeps the later text out of "
          "the row",
-         "{\\rtf1 \\cell\\trowd\\cellx\\itap2\\nestcell\\cell\\row x}", "P,T[R[C,C]],P'x'"},
+         "{\\rtf1 \\cell\\trowd\\cellx\\itap2\\nestcell\\cell\\row x}",
+         "|table:| tr:|  td:|  td:|x"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
-         "T[R[C'A']],P'x'"},
+         "table:| tr:|  td:A|x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
@@ -314,6 +302,7 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
     struct Case {
         const char* what;
         QByteArray rtf;
+        // Every group in it starts a merge command and is a cell only in a row.
         const char* tree;
         // Written and read again, the tree comes back.
         bool rereads;
@@ -322,45 +311,47 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
         {"start and end in one cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\par " + end +
              "c\\cell\\row\\pard z}",
-         "T[R[C'a'[G+'g'[P'b'],P'c']]],P'z'", true},
+         "table:| tr:|  td:a|   group:g|    b|   c|z", true},
         {"two groups, one inside the other, in one cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par " + start +
              "h\\par b\\par " + end + "c\\par " + end + "d\\cell\\row\\pard z}",
-         "T[R[C'a'[G+'g'[G+'h'[P'b'],P'c'],P'd']]],P'z'", true},
+         "table:| tr:|  td:a|   group:g|    group:h|     b|    c|   d|z", true},
         {"start and end in a cell of a nested table",
          "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\par " + start + "g\\par b\\par " + end +
              "c\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
              "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
-         "T[R[C[T[R[C'a'[G+'g'[P'b'],P'c']]]]]],P'x'", true},
+         "table:| tr:|  td:|   table:|    tr:|     td:a|      group:g|       b|      c|x", true},
         {"an end in a cell closes no group outside the table",
          "{\\rtf1 " + start + "g\\par\\trowd\\cellx2000\\pard\\intbl a\\par " + end +
              "c\\cell\\row\\pard z}",
-         "G+'g'[T[R[C'a'[P'c']]],P'z']", true},
+         "group:g| table:|  tr:|   td:a|    c| z", true},
         {"a start without end in a cell takes the rest of the cell only",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard z}",
-         "T[R[C'a'[G+'g'[P'b']]]],P'z'", true},
+         "table:| tr:|  td:a|   group:g|    b|z", true},
         {"a group after other paragraphs ends its cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par b\\par " + start +
              "g\\par c\\cell\\row\\pard z}",
-         "T[R[C'a'[P'b',G+'g'[P'c']]]],P'z'", true},
+         "table:| tr:|  td:a|   b|   group:g|    c|z", true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",
-         "T[R[C'a'[G+'g'[P'b']]]],P'z'", true},
+         "table:| tr:|  td:a|   group:g|    b|z", true},
         // A merge mark on the first paragraph of a cell makes a group of the
         // cell itself and ends the table (the next cell starts a table of
         // its own): the cells after the group stay in their row.
         {"a start mark on a cell keeps the cells of its row",
          "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl" + start +
              "g\\par b\\par c\\cell d\\cell\\row\\pard z}",
-         "T[R[C'gbc',C,C]],T[R[C'd']],P'z'", false},
+         "table:| tr:|  group:gbc|  td:|  td:|table:| tr:|  td:d|z", false},
     };
     for (const Case& c : cases) {
         const QString tree = ReadTree(c.rtf);
         EXPECT_EQ(S(tree), c.tree) << c.what;
+        EXPECT_TRUE(GroupsMarkedAsTheyStand(First())) << c.what;
         if (!c.rereads) continue;
         const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
         EXPECT_EQ(S(ReadTree(written)), S(tree)) << c.what << '\n' << written.constData();
+        EXPECT_TRUE(GroupsMarkedAsTheyStand(First())) << c.what;
     }
 }
 
@@ -378,7 +369,7 @@ TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
     for (TParagraph* p = First(); p; p = p->ChildPar())
         if (p->ParagraphType() == wpIsTable) ++depth;
     EXPECT_EQ(depth, TWPRTFReader::kMaxTableLevels);
-    EXPECT_TRUE(tree.contains(QStringLiteral("C'x'")));
+    EXPECT_TRUE((tree + QLatin1Char('|')).contains(QStringLiteral("td:x|"))) << S(tree);
     // "tblstart" counts up to the same cap.
     EXPECT_NO_THROW(ReadTree("{\\rtf1 " + QByteArray("\\tblstart0 ").repeated(200) + "x}"));
 }
@@ -398,23 +389,23 @@ TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
         {"after text in a cell",
          "{\\rtf1 " + first +
              "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\page D\\cell E\\cell\\row\\pard z}",
-         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|   D|  td:E|z", 1},
         {"in an empty paragraph of a cell",
          "{\\rtf1 " + first +
              "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\par\\page D\\cell E\\cell\\row\\pard "
              "z}",
-         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|   D|  td:E|z", 1},
         {"between the cells of a row",
          "{\\rtf1 " + first +
              "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell\\page E\\cell\\row\\pard z}",
-         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|  td:E|z", 1},
         {"between two rows",
          "{\\rtf1 " + first + "\\pard\\intbl\\page " + Row(0, 2000, 4000, "C", "E") + "\\pard z}",
-         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+         "table:| tr:|  td:A|  td:B| tr:|  td:C|  td:E|z", 1},
         {"in the first cell of the table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\page A\\cell\\row"
          "\\pard z}",
-         "T[R[C'A']],P'z'", 0},
+         "table:| tr:|  td:A|z", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
@@ -426,7 +417,7 @@ TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
             }
     }
     // After the table the break goes to the paragraph that follows.
-    EXPECT_EQ(S(ReadTree("{\\rtf1 " + first + "\\pard\\page z}")), "T[R[C'A',C'B']],P'z'");
+    EXPECT_EQ(S(ReadTree("{\\rtf1 " + first + "\\pard\\page z}")), "table:| tr:|  td:A|  td:B|z");
     ASSERT_NE(Find(wpIsTable), nullptr);
     EXPECT_FALSE(Find(wpIsTable)->prop.contains(paprNewPage));
     EXPECT_TRUE(Find(wpIsTable)->NextPar()->prop.contains(paprNewPage));
@@ -654,7 +645,7 @@ TEST_F(RTFReaderTables, TableWidthComesFromTheRows) {
          "\\cell\\row\\pard x}");
     TParagraph* table = Find(wpIsTable);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(S(Tree(First())), "T[R[C'A'],R[C'B']],P'x'");
+    EXPECT_EQ(S(Tree(First())), "table:| tr:|  td:A| tr:|  td:B|x");
     EXPECT_EQ(table->AGetDef(WPAT_BoxWidth, -1), 3010);
     EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), -1);
     EXPECT_EQ(Cell(1)->AGetDef(WPAT_COLWIDTH, -1), -1);
@@ -673,7 +664,8 @@ TEST_F(RTFReaderTables, TableWidthComesFromTheRows) {
 
 TEST_F(RTFReaderTables, RepairsAreReported) {
     // A row end without cell definitions: status 20 and the row still ends.
-    EXPECT_EQ(S(ReadTree("{\\rtf1 \\trowd\\pard\\intbl A\\cell\\row\\pard x}")), "T[R[C'A']],P'x'");
+    EXPECT_EQ(S(ReadTree("{\\rtf1 \\trowd\\pard\\intbl A\\cell\\row\\pard x}")),
+              "table:| tr:|  td:A|x");
     EXPECT_TRUE(status.contains(QStringLiteral("20:Cellcount = 0 in TableDepth 0")))
         << S(status.join('|'));
     // "tcelld" reports the cell properties word.
@@ -688,7 +680,7 @@ TEST_F(RTFReaderTables, RepairsAreReported) {
                  "\\pard x}");
     EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting problem:")))
         << S(log.lines.join('|'));
-    EXPECT_EQ(S(tree), "T[R[C[T[R[C'a'],R[C'b']]]]],P'x'");
+    EXPECT_EQ(S(tree), "table:| tr:|  td:|   table:|    tr:|     td:a|    tr:|     td:b|x");
 }
 
 // ---- hostile tables ------------------------------------------------------------
@@ -705,29 +697,29 @@ TEST_F(RTFReaderTables, HostileTablesReadInBoundedTime) {
     many += "\\pard\\intbl A\\cell B\\cell\\row\\pard x}";
     const Case cases[] = {
         {"400 cellx in one row: the row is read, the cells beyond 300 get no width", many,
-         "T[R[C'A',C'B']],P'x'"},
+         "table:| tr:|  td:A|  td:B|x"},
         {"itap 2000000000", "{\\rtf1 \\pard\\intbl\\itap2000000000 x\\cell\\row}", nullptr},
         {"itap -2147483648", "{\\rtf1 \\pard\\intbl\\itap-2147483648 x\\cell\\row}",
-         "T[R[C'x']],P"},
+         "table:| tr:|  td:x|"},
         {"trrh 2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh2147483647") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"trrh -2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh-2147483647") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"trrh -2147483648", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh-2147483648") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"cellx 2147483647", "{\\rtf1 " + Row(-2147483647, 2147483647, 2147483647, "A", "B") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"cellx -2147483647",
          "{\\rtf1 " + Row(2147483647, -2147483647, -2147483647, "A", "B") + "}",
-         "T[R[C'A',C'B']],P"},
+         "table:| tr:|  td:A|  td:B|"},
         {"trwWidth and clwWidth at the limits",
          "{\\rtf1 \\trowd\\trftsWidth2\\trwWidth2147483647\\clftsWidth2\\clwWidth2147483647"
          "\\cellx100\\pard\\intbl A\\cell\\row}",
-         "T[R[C'A']],P"},
+         "table:| tr:|  td:A|"},
         {"rows without any definition",
          "{\\rtf1 " + QByteArray("\\row\\cell\\nestrow\\nestcell").repeated(500) + "}", nullptr},
         {"cell words outside a table", "{\\rtf1 \\cellx100\\clmrg\\clvmrg\\trrh5\\clcbpat3 x}",
-         "P'x'"},
+         "x"},
         {"many nested rows",
          "{\\rtf1 " + QByteArray("\\pard\\intbl\\itap60 x\\nestcell").repeated(300) + "}", nullptr},
     };
@@ -827,7 +819,7 @@ TEST_F(RTFReaderTables, TheCleanUpComparesWithTheStyleInForce) {
                             "{\\s3\\f1 Code;}}";
     Read(head + "\\trowd\\cellx4000\\pard\\intbl\\s1\\li400 A\\par\\pard\\intbl\\s2\\qc B\\par"
                 "\\pard\\intbl\\s2\\qc\\li400 C\\cell\\row\\pard z}");
-    ASSERT_EQ(S(Tree(First())), "T[R[C'A'[P'B',P'C']]],P'z'");
+    ASSERT_EQ(S(Tree(First())), "table:| tr:|  td:A|   B|   C|z");
     struct Case {
         const char* what;
         TParagraph* par;
@@ -1019,7 +1011,7 @@ TEST_F(RTFReaderTables, PNGroupsBecomeNumberingStyles) {
         EXPECT_EQ(S(n->TextB()), c.before) << c.group;
         EXPECT_EQ(S(n->TextA()), c.after) << c.group;
         EXPECT_EQ(n->Size(), c.size) << c.group;
-        EXPECT_EQ(S(Tree(First())), "P'x'") << c.group;
+        EXPECT_EQ(S(Tree(First())), "x") << c.group;
     }
     // Outside a "pn" group the words go to the paragraph.
     Read("{\\rtf1 \\pard\\pndec\\pnindent300\\pnfs20 x}");
