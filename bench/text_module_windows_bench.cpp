@@ -136,6 +136,12 @@ double MinorFaults() {
 // the heap the laid-out report holds, in all and per module, with the live
 // character positions apart (twice the modules should take twice of each).
 void BM_ListReport(benchmark::State& state) {
+    // KESTO_POSITIONS_BUDGET_MB sets the budget of live character positions
+    // for the run (the program's is 32 MiB, above what 10,000 modules
+    // hold), to see what packing does at these sizes.
+    const size_t budget = verbora::WPCharPosLiveBudget();
+    if (const int mb = qEnvironmentVariableIntValue("KESTO_POSITIONS_BUDGET_MB"); mb > 0)
+        verbora::WPCharPosLiveBudget() = size_t(mb) << 20;
     KtEngineStartup();
     {
         ModuleDatabase db(int(state.range(0)));
@@ -167,6 +173,7 @@ void BM_ListReport(benchmark::State& state) {
         state.counters["posB/row"] = positions / double(state.range(0));
     }
     KtEngineShutdown();
+    verbora::WPCharPosLiveBudget() = budget;
 }
 
 // The PDF of a laid-out list of about state.range(0) pages.

@@ -964,6 +964,13 @@ void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images
         }
 }
 
+void FormatRun::HostBetweenRows() {
+    // A table is one paragraph of the outermost level: without this its
+    // rows' positions would all stay live however long it is. Not while
+    // columns are laid out again for balancing (as between paragraphs).
+    if (!FBalancing) WPCharPosSafePoint();
+}
+
 void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                             int32_t level) {
     int32_t steps = FirstStep;

@@ -100,6 +100,7 @@ public:
     int32_t HostXRes() const override { return FXRes; }
     int32_t HostYRes() const override { return FYRes; }
     int32_t HostScreenPixel() const override { return FScreenPixel; }
+    void HostBetweenRows() override;
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }

@@ -458,6 +458,10 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
                 continue;
         }
         if (isFooter && Has(wpfHideTableFooterRowAtEnd) && !row->NextPar()) continue;
+        // The rows before this one are done: in a table of the outermost
+        // level (not one laid out on trial or repeated) their positions
+        // may be packed now.
+        if (level == 0 && topLevel && FCopyDepth == 0) FHost.HostBetweenRows();
         rp.Par = row;
         rp.LastLinePage = -1;
         rp.LastLineNr = -1;

@@ -71,6 +71,9 @@ public:
     virtual int32_t HostXRes() const = 0;
     virtual int32_t HostYRes() const = 0;
     virtual int32_t HostScreenPixel() const = 0;
+    // Between two rows of a table at the outermost level: no character
+    // position is in use, so those of rows laid out long ago may be packed.
+    virtual void HostBetweenRows() {}
 };
 
 class TTableLayout {

@@ -6,10 +6,14 @@
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/char_pos_array.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/font_file_measure_device.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -785,5 +789,80 @@ TEST(TableLayout, ACompleteFormatLeavesNoParagraphMarked) {
             if (p->prop.contains(paprMustInit) || p->prop.contains(paprMustReformat))
                 marked << QStringLiteral("%1 \"%2\"").arg(int(p->ParagraphType())).arg(p->Text());
         EXPECT_TRUE(marked.isEmpty()) << marked.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// A table is one paragraph of the outermost level, so without a safe point
+// between its rows the positions of all its rows stayed live however long
+// it was. Laid out with a budget of 0 (every array but the newest is packed
+// at each safe point), the rows laid out before are packed, and the table
+// comes out exactly as one laid out without packing.
+TEST(TableLayout, RowsLaidOutBeforeArePackedBetweenRows) {
+    struct Budget {
+        explicit Budget(size_t bytes) : old(WPCharPosLiveBudget()) {
+            WPCharPosLiveBudget() = bytes;
+        }
+        ~Budget() { WPCharPosLiveBudget() = old; }
+        size_t old;
+    };
+    struct Case {
+        const char* name;
+        std::function<TParagraph*(TableFixture&)> build;
+    };
+    const auto words = [](int r, int c) {
+        return QStringLiteral("Zeile %1 Spalte %2 ").arg(r).arg(c).repeated(1 + (r + c) % 4);
+    };
+    const Case cases[] = {
+        {"rows of one line", [](TableFixture& f) { return f.AddTable(40, 3); }},
+        {"rows of several lines over pages",
+         [&](TableFixture& f) { return f.AddTable(40, 2, words); }},
+        {"header rows repeated on every page",
+         [&](TableFixture& f) {
+             TParagraph* t = f.AddTable(60, 2, words);
+             for (int r = 0; r < 2; ++r)
+                 TableFixture::Row(t, r)->prop.insert(paprIsHeader);
+             return t;
+         }},
+        {"a kept table moved to the next page",
+         [&](TableFixture& f) {
+             for (int i = 0; i < 20; ++i)
+                 f.AddPar(QStringLiteral("davor %1").arg(i));
+             TParagraph* t = f.AddTable(20, 2);
+             t->ASet(WPAT_ParKeep, 1);
+             return t;
+         }},
+    };
+    // The cells' records, read only after the packed ones are counted.
+    const auto cells = [](TParagraph* table) {
+        std::vector<TParagraph*> out;
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar())
+            for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                out.push_back(c);
+        return out;
+    };
+    const auto records = [](const std::vector<TParagraph*>& list) {
+        std::vector<std::vector<TWPCharPos>> out;
+        for (const TParagraph* p : list)
+            out.emplace_back(p->CharPos.begin(), p->CharPos.end());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture live;
+        TParagraph* liveTable = c.build(live);
+        live.Format();
+        TableFixture packed;
+        TParagraph* packedTable = c.build(packed);
+        {
+            const Budget none(0);
+            packed.Format();
+        }
+        const std::vector<TParagraph*> packedCells = cells(packedTable);
+        size_t packedCount = 0;
+        for (const TParagraph* p : packedCells)
+            packedCount += p->CharPos.IsPacked() ? 1 : 0;
+        EXPECT_GT(packedCount, packedCells.size() / 2);
+        EXPECT_EQ(LayoutDump(packed.body), LayoutDump(live.body));
+        EXPECT_TRUE(records(packedCells) == records(cells(liveTable)));
     }
 }
