@@ -448,6 +448,9 @@ bool FormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
+        if (FNumbersBeforePage.size() <= size_t(prop.pagenr))
+            FNumbersBeforePage.resize(size_t(prop.pagenr) + 1, {-1, -1});
+        FNumbersBeforePage[size_t(prop.pagenr)] = {FPageNr, FPageNrInSection};
         page->FPagenrAsDefined = ++FPageNr;
         page->FRTFPageNrInSection = ++FPageNrInSection;
         // The text columns in force go on on the new page.
@@ -958,10 +961,20 @@ void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images
     for (int32_t i = snap.pagenr + 1; i <= lastPage; ++i)
         if (TWPVirtPage* pg = FBlock->GetAPage(i)) {
             pg->SetLineCount(0);
+            // Its rectangles hold no line either: a page laid out again
+            // after a cut-back counts only the lines it gets then.
+            for (int32_t r = 0; r < pg->FreeRectCount(); ++r)
+                pg->GetFreeRect(r)->LineCount = 0;
             pg->FreeImages();
             pg->ClearLastPrintedYPos();
             pg->Fmaxy_on_page = 0;
         }
+    // Those pages are advanced to again: the page numbers go back to what
+    // they were before the first of them.
+    const size_t next = size_t(snap.pagenr) + 1;
+    if (lastPage > snap.pagenr && next < FNumbersBeforePage.size() &&
+        FNumbersBeforePage[next].first >= 0)
+        std::tie(FPageNr, FPageNrInSection) = FNumbersBeforePage[next];
 }
 
 void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,

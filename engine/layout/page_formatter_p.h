@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace verbora {
@@ -257,6 +258,11 @@ private:
     // page being filled.
     int32_t FPageNr = 1;
     int32_t FPageNrInSection = 1;
+    // Both numbers as they were before the pass advanced to each page
+    // (index: the page; -1: not advanced to in this pass). A cut-back that
+    // empties the pages after a snapshot takes their advances back: the
+    // numbers count pages, not the times a retried paragraph reached one.
+    std::vector<std::pair<int32_t, int32_t>> FNumbersBeforePage;
     int32_t FPassNr = 1;
     bool FKeepNFound = false;
     // The paragraph of the last line finished (a page advance inside it

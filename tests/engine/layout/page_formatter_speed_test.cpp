@@ -1005,3 +1005,49 @@ TEST(IncrementalReformat, KeysInOneParagraphLayOutThatParagraph) {
         }
     }
 }
+
+// Keys that each make a paragraph near the start a line longer, with the
+// widow and orphan rules: every later line moves, pages that were split
+// two lines to two become split one to three, and those paragraphs are
+// laid out twice (tried on the page, then moved whole to the next). The
+// page numbers the pass runs on and the lines a page's rectangle counts
+// must count pages and lines, not attempts: then the layout meets the old
+// one at the hard page break (paragraph 40) and keeps the pages after it.
+// As from scratch after every key.
+TEST(IncrementalReformat, ParagraphsMovedByTheWidowRuleStillMeetTheOldLayout) {
+    FormatFixture f, twin;
+    FillKeyDocument(f, true);
+    FillKeyDocument(twin, true);
+    f.Format();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        for (FormatFixture* doc : {&f, &twin})
+            Par(*doc, 10)->Insert(0, Lines(1), 0);
+        MarkPages(f.body);
+        f.Format();
+        // A page's rectangle counts the lines the page holds, also where
+        // the first try of a moved paragraph put lines on it.
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i) {
+            const TWPVirtPage* pg = f.body->GetAPage(i);
+            int32_t counted = 0;
+            for (const TWPVirtPagePrintRect& r : pg->FreePageRects())
+                counted += r.LineCount;
+            EXPECT_EQ(counted, pg->LineCount()) << "page " << i;
+        }
+        const std::vector<bool> kept = KeptPages(f.body);
+        const TParagraph* afterBreak = Par(f, 40);
+        ASSERT_FALSE(afterBreak->Lines.empty());
+        // Its page is made anew (the pass reaches it), the ones after it
+        // are the old ones.
+        for (size_t i = size_t(afterBreak->Lines[0].PageNum) + 1; i < kept.size(); ++i)
+            EXPECT_TRUE(kept[i]) << "page " << i;
+        const SplitDump got = Split(LayoutDump(f.body));
+        twin.body->ClearVirtPages();
+        twin.Format();
+        const SplitDump want = Split(LayoutDump(twin.body));
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
