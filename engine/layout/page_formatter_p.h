@@ -213,12 +213,17 @@ private:
     // about level. `next` is the paragraph after the group (nullptr at the
     // block's end).
     void BalanceColumns(TReformatProp& prop, TParagraph* next);
-    // True when `par`, about to begin on the page of `prop`, began that
+    // True when `par`, about to begin on the page of `prop`, began on that
     // page in the old layout too, with everything the rest of the layout
     // depends on equal, and no paragraph after it changed: the rest would
-    // come out as it was. The old page's lines from there on and the old
-    // pages after it are then taken over.
+    // come out as it was. The old state compared is that of the page's
+    // start where `par` begins the page in both layouts, else the one the
+    // old layout kept at `par`. The old page's lines from there on and the
+    // old pages after it are then taken over.
     bool MeetOldLayout(const TReformatProp& prop, TParagraph* par);
+    // The index of the old layout's state at `par` on page `k` among its
+    // paragraph states after the resume point; -1 when none was kept.
+    int64_t OldParStateOnPage(const TParagraph* par, int32_t k);
     // The same within the page the pass resumed on: `par`, about to be laid
     // out, stood there in the old layout at a state equal to the run's
     // now. The old lines of that page from `par` on and the old pages
@@ -270,6 +275,9 @@ private:
     TParagraph* FPlacedPar = nullptr;
     // The pass has laid out the last paragraph an edit marked.
     bool FPassedChanges = false;
+    // The first of the old paragraph states not on a page before the one
+    // the pass is on (the pass goes on through the pages).
+    size_t FOldParCursor = 0;
     // The text columns in force: a new page is divided into them.
     TWPColumnSetting FColumns;
     // Balancing columns: the state from which the column group the cursor
