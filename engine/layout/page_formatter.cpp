@@ -448,6 +448,9 @@ bool FormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
+        if (FNumbersBeforePage.size() <= size_t(prop.pagenr))
+            FNumbersBeforePage.resize(size_t(prop.pagenr) + 1, {-1, -1});
+        FNumbersBeforePage[size_t(prop.pagenr)] = {FPageNr, FPageNrInSection};
         page->FPagenrAsDefined = ++FPageNr;
         page->FRTFPageNrInSection = ++FPageNrInSection;
         // The text columns in force go on on the new page.
@@ -803,14 +806,25 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     if (MeetOldLayoutWithinPage(prop, par)) return true;
     const int32_t k = prop.pagenr;
     const int32_t slot = k - FSetup.OldPagesFrom;
-    if (slot < 0 || slot >= int32_t(oldPages->size()) || k >= int32_t(oldStarts->size()))
-        return false;
+    if (slot < 0 || slot >= int32_t(oldPages->size())) return false;
     TWPVirtPage* old = (*oldPages)[size_t(slot)].get();
-    const PageStartState& st = (*oldStarts)[size_t(k)];
-    if (!old || st.StartPar != par || FBlock->_PageListCount() != k + 1) return false;
-    // Only where the paragraph begins the page in this pass as well.
-    if (FSetup.Starts && int32_t(FSetup.Starts->size()) > k && (*FSetup.Starts)[size_t(k)].StartPar)
+    if (!old || FBlock->_PageListCount() != k + 1) return false;
+    // The page's start state counts only where the paragraph begins the
+    // page in this pass as well; elsewhere on the page (a paragraph kept
+    // with the next ones moved the text on to it, a line more or less came
+    // to rest) the state the old layout kept at the paragraph does.
+    const bool beginsPage = !(FSetup.Starts && int32_t(FSetup.Starts->size()) > k &&
+                              (*FSetup.Starts)[size_t(k)].StartPar);
+    const PageStartState* found = nullptr;
+    int64_t parState = -1;
+    if (beginsPage && k < int32_t(oldStarts->size()) && (*oldStarts)[size_t(k)].StartPar == par) {
+        found = &(*oldStarts)[size_t(k)];
+    } else if ((parState = OldParStateOnPage(par, k)) >= 0) {
+        found = &(*FSetup.OldParStarts)[size_t(parState)];
+    } else {
         return false;
+    }
+    const PageStartState& st = *found;
     TWPVirtPage* page = FBlock->GetAPage(k);
     if (!page || old->ImageRefCount() != 0 || !SameAsOldState(prop, page, st)) return false;
     if (page->StartPar() != old->StartPar() || page->StartedWithFF() != old->StartedWithFF() ||
@@ -834,6 +848,9 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
         if (!OldRecordsFollowTree(par, peek, [&] { ++line; })) return false;
     }
 
+    // A paragraph that begins the page here is its start for the next
+    // resume, as the old page's start is where that is `par` too.
+    if (parState >= 0 && beginsPage) NoteStartState(prop, par);
     // The old page's lines from the paragraph on follow the new ones; the
     // page ends as the old one did.
     for (int32_t i = st.PageLines; i < old->LineCount(); ++i)
@@ -859,7 +876,25 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     FResult.MetOldLayoutLineShift = shift;
     FResult.MetOldLayoutAt = k;
     FResult.MetOldLayoutPar = par;
+    if (parState >= 0) {
+        // Met within the page: its start stays as this pass noted it, the
+        // old paragraph states hold from the one met on.
+        FResult.MetWithinPage = true;
+        FResult.MetOldParState = size_t(parState);
+    }
     return true;
+}
+
+int64_t FormatRun::OldParStateOnPage(const TParagraph* par, int32_t k) {
+    const std::vector<PageStartState>* states = FSetup.OldParStarts;
+    if (!states) return -1;
+    // In document order, so on pages in order: those of pages the pass has
+    // left behind are not looked at again.
+    while (FOldParCursor < states->size() && (*states)[FOldParCursor].Prop.pagenr < k)
+        ++FOldParCursor;
+    for (size_t i = FOldParCursor; i < states->size() && (*states)[i].Prop.pagenr == k; ++i)
+        if ((*states)[i].StartPar == par) return int64_t(i);
+    return -1;
 }
 
 bool FormatRun::MeetOldLayoutWithinPage(const TReformatProp& prop, TParagraph* par) {
@@ -958,10 +993,20 @@ void FormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images
     for (int32_t i = snap.pagenr + 1; i <= lastPage; ++i)
         if (TWPVirtPage* pg = FBlock->GetAPage(i)) {
             pg->SetLineCount(0);
+            // Its rectangles hold no line either: a page laid out again
+            // after a cut-back counts only the lines it gets then.
+            for (int32_t r = 0; r < pg->FreeRectCount(); ++r)
+                pg->GetFreeRect(r)->LineCount = 0;
             pg->FreeImages();
             pg->ClearLastPrintedYPos();
             pg->Fmaxy_on_page = 0;
         }
+    // Those pages are advanced to again: the page numbers go back to what
+    // they were before the first of them.
+    const size_t next = size_t(snap.pagenr) + 1;
+    if (lastPage > snap.pagenr && next < FNumbersBeforePage.size() &&
+        FNumbersBeforePage[next].first >= 0)
+        std::tie(FPageNr, FPageNrInSection) = FNumbersBeforePage[next];
 }
 
 void FormatRun::HostBetweenRows() {
@@ -1104,6 +1149,7 @@ void FormatRun::Pass(TParagraph* startpar) {
     // A resumed full pass treats its first paragraph as the full pass did.
     FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
     FPassedChanges = !FSetup.LastChanged;
+    FOldParCursor = FSetup.OldParStartsFrom;
     const bool body = FBlock->Kind() == wpIsBody;
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();

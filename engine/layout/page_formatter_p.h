@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace verbora {
@@ -213,12 +214,17 @@ private:
     // about level. `next` is the paragraph after the group (nullptr at the
     // block's end).
     void BalanceColumns(TReformatProp& prop, TParagraph* next);
-    // True when `par`, about to begin on the page of `prop`, began that
+    // True when `par`, about to begin on the page of `prop`, began on that
     // page in the old layout too, with everything the rest of the layout
     // depends on equal, and no paragraph after it changed: the rest would
-    // come out as it was. The old page's lines from there on and the old
-    // pages after it are then taken over.
+    // come out as it was. The old state compared is that of the page's
+    // start where `par` begins the page in both layouts, else the one the
+    // old layout kept at `par`. The old page's lines from there on and the
+    // old pages after it are then taken over.
     bool MeetOldLayout(const TReformatProp& prop, TParagraph* par);
+    // The index of the old layout's state at `par` on page `k` among its
+    // paragraph states after the resume point; -1 when none was kept.
+    int64_t OldParStateOnPage(const TParagraph* par, int32_t k);
     // The same within the page the pass resumed on: `par`, about to be laid
     // out, stood there in the old layout at a state equal to the run's
     // now. The old lines of that page from `par` on and the old pages
@@ -258,6 +264,11 @@ private:
     // page being filled.
     int32_t FPageNr = 1;
     int32_t FPageNrInSection = 1;
+    // Both numbers as they were before the pass advanced to each page
+    // (index: the page; -1: not advanced to in this pass). A cut-back that
+    // empties the pages after a snapshot takes their advances back: the
+    // numbers count pages, not the times a retried paragraph reached one.
+    std::vector<std::pair<int32_t, int32_t>> FNumbersBeforePage;
     int32_t FPassNr = 1;
     bool FKeepNFound = false;
     // The paragraph of the last line finished (a page advance inside it
@@ -265,6 +276,9 @@ private:
     TParagraph* FPlacedPar = nullptr;
     // The pass has laid out the last paragraph an edit marked.
     bool FPassedChanges = false;
+    // The first of the old paragraph states not on a page before the one
+    // the pass is on (the pass goes on through the pages).
+    size_t FOldParCursor = 0;
     // The text columns in force: a new page is divided into them.
     TWPColumnSetting FColumns;
     // Balancing columns: the state from which the column group the cursor

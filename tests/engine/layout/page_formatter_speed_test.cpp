@@ -909,6 +909,46 @@ std::vector<std::pair<int32_t, int32_t>> Numbering(FormatFixture& f) {
     return n;
 }
 
+// The edit of key `k` (0 to 3) in document `f`.
+using KeyEdit = std::function<void(FormatFixture& f, int k)>;
+
+// Four keys into the key document (`prepare` changes it before it is
+// laid out), each laid out on the layout of the key before and compared
+// with a twin document laid out from scratch: layout, numbers and line
+// numbers. From the second key on, at most `laidOut` paragraphs may be laid
+// out (-1: not counted).
+void TypeKeysAgainstTwin(const KeyEdit& key, int laidOut, bool keepRules,
+                         const std::function<void(FormatFixture&)>& prepare = {}) {
+    FormatFixture f, twin;
+    for (FormatFixture* doc : {&f, &twin}) {
+        FillKeyDocument(*doc, keepRules);
+        if (prepare) prepare(*doc);
+    }
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 9);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        key(f, k);
+        key(twin, k);
+        MarkNotLaidOut(f.body);
+        f.Format();
+        if (k > 0 && laidOut >= 0) {
+            EXPECT_LE(CountLaidOut(f.body), laidOut);
+        }
+        EXPECT_EQ(CountMarkedForLayout(f.body), 0);
+        const auto numbered = Numbering(f);
+        const SplitDump got = Split(LayoutDump(f.body));
+        twin.body->ClearVirtPages();
+        twin.Format();
+        const SplitDump want = Split(LayoutDump(twin.body));
+        EXPECT_EQ(numbered, Numbering(twin));
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
+
 } // namespace
 
 // Keys typed one after another into one paragraph: from the second key on
@@ -921,11 +961,9 @@ std::vector<std::pair<int32_t, int32_t>> Numbering(FormatFixture& f) {
 // inserted between keys, when a line more moves every page after it, and
 // with the widow and orphan rules on.
 TEST(IncrementalReformat, KeysInOneParagraphLayOutThatParagraph) {
-    // The edit of key `k` (0 to 3) in document `f`.
-    using Key = std::function<void(FormatFixture & f, int k)>;
     struct Case {
         const char* name;
-        Key key;
+        KeyEdit key;
         // The paragraphs the second and later keys may lay out; -1: not
         // counted (every later line moves).
         int laidOut;
@@ -976,32 +1014,86 @@ TEST(IncrementalReformat, KeysInOneParagraphLayOutThatParagraph) {
     for (const bool keepRules : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (keepRules ? ", widow and orphan rules" : ""));
-            FormatFixture f, twin;
-            FillKeyDocument(f, keepRules);
-            FillKeyDocument(twin, keepRules);
-            f.Format();
-            ASSERT_EQ(f.body->_PageListCount(), 9);
-            for (int k = 0; k < 4; ++k) {
-                SCOPED_TRACE(k);
-                c.key(f, k);
-                c.key(twin, k);
-                MarkNotLaidOut(f.body);
-                f.Format();
-                if (k > 0 && c.laidOut >= 0) {
-                    EXPECT_LE(CountLaidOut(f.body), c.laidOut);
-                }
-                EXPECT_EQ(CountMarkedForLayout(f.body), 0);
-                const auto numbered = Numbering(f);
-                const SplitDump got = Split(LayoutDump(f.body));
-                twin.body->ClearVirtPages();
-                twin.Format();
-                const SplitDump want = Split(LayoutDump(twin.body));
-                EXPECT_EQ(numbered, Numbering(twin));
-                ASSERT_EQ(got.pages.size(), want.pages.size());
-                for (size_t i = 0; i < got.pages.size(); ++i)
-                    ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-                ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
-            }
+            TypeKeysAgainstTwin(c.key, c.laidOut, keepRules);
+        }
+    }
+}
+
+// Keys that each make a paragraph near the start a line longer, with the
+// widow and orphan rules: every later line moves, pages that were split
+// two lines to two become split one to three, and those paragraphs are
+// laid out twice (tried on the page, then moved whole to the next). The
+// page numbers the pass runs on and the lines a page's rectangle counts
+// must count pages and lines, not attempts: then the layout meets the old
+// one at the hard page break (paragraph 40) and keeps the pages after it.
+// As from scratch after every key.
+TEST(IncrementalReformat, ParagraphsMovedByTheWidowRuleStillMeetTheOldLayout) {
+    FormatFixture f, twin;
+    FillKeyDocument(f, true);
+    FillKeyDocument(twin, true);
+    f.Format();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        for (FormatFixture* doc : {&f, &twin})
+            Par(*doc, 10)->Insert(0, Lines(1), 0);
+        MarkPages(f.body);
+        f.Format();
+        // A page's rectangle counts the lines the page holds, also where
+        // the first try of a moved paragraph put lines on it.
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i) {
+            const TWPVirtPage* pg = f.body->GetAPage(i);
+            int32_t counted = 0;
+            for (const TWPVirtPagePrintRect& r : pg->FreePageRects())
+                counted += r.LineCount;
+            EXPECT_EQ(counted, pg->LineCount()) << "page " << i;
+        }
+        const std::vector<bool> kept = KeptPages(f.body);
+        const TParagraph* afterBreak = Par(f, 40);
+        ASSERT_FALSE(afterBreak->Lines.empty());
+        // Its page is made anew (the pass reaches it), the ones after it
+        // are the old ones.
+        for (size_t i = size_t(afterBreak->Lines[0].PageNum) + 1; i < kept.size(); ++i)
+            EXPECT_TRUE(kept[i]) << "page " << i;
+        const SplitDump got = Split(LayoutDump(f.body));
+        twin.body->ClearVirtPages();
+        twin.Format();
+        const SplitDump want = Split(LayoutDump(twin.body));
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < got.pages.size(); ++i)
+            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+    }
+}
+
+// Keys in and after paragraphs kept with the next one (two-pass keep
+// rules): a chain is weighed as a whole, so the layout resumes at the
+// chain's first paragraph and lays out the chain up to the key; where the
+// chain moved on to the next page, it meets the old layout on that page at
+// the paragraph after the key. As from scratch after every key.
+TEST(IncrementalReformat, KeysInAKeepWithNextChainLayOutTheChain) {
+    struct Case {
+        const char* name;
+        std::vector<int> keepWithNext; // the paragraphs that keep with the next
+        int keyed;                     // the paragraph the keys go into
+        int laidOut;                   // the paragraphs the second and later keys may lay out
+    };
+    const Case cases[] = {
+        {"after a paragraph kept with it", {9}, 10, 2},
+        {"in the paragraph that keeps with the next", {10}, 10, 1},
+        {"in the middle of a chain of three", {9, 10}, 10, 2},
+        // 13 begins low on page 1: the chain goes to page 2.
+        {"at the end of a chain moved to the next page", {13, 14}, 15, 3},
+    };
+    for (const bool keepRules : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keepRules ? ", widow and orphan rules" : ""));
+            const int keyed = c.keyed;
+            TypeKeysAgainstTwin([keyed](FormatFixture& f, int) { Retype(Par(f, keyed)); },
+                                c.laidOut, keepRules,
+                                [&c](FormatFixture& f) {
+                                    for (int i : c.keepWithNext)
+                                        Par(f, i)->ASet(WPAT_ParKeepN, 1);
+                                });
         }
     }
 }
