@@ -261,7 +261,7 @@ void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
 } // namespace
 
 size_t& WPCharPosLiveBudget() {
-    static size_t budget = size_t(32) << 20;
+    static size_t budget = size_t(8) << 20;
     return budget;
 }
 
