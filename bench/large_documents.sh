@@ -9,9 +9,10 @@
 #
 #   ./bench/large_documents.sh [WORKDIR] [which...]
 #
-# which: text (100 MB of plain text in 800,000 lines), rtf (200 MB of RTF:
-# the body of the 300-page school document repeated), style (an HTML file
-# whose one style attribute is 10 MB). Default: all three. The files are
+# which: text (100 MB of plain text in 800,000 lines), text20 (its first 20
+# MB, 160,000 whole lines), rtf (200 MB of RTF: the body of the 300-page
+# school document repeated), style (an HTML file whose one style attribute
+# is 10 MB). Default: text, rtf and style. The files are
 # made in WORKDIR (default: a temporary folder, removed afterwards) by the
 # lines of script below.
 set -euo pipefail
@@ -41,6 +42,11 @@ make_file() {
     # 800,000 lines of 123 characters and CR LF: 100,000,000 bytes.
     python3 -c "import sys; w=b'Die Klasse faehrt am Montag ins Schullandheim und kommt am Freitag zurueck. '; sys.stdout.buffer.write(((w*2)[:123]+b'\r\n')*800000)" >"$work/large.txt"
     echo "$work/large.txt" ;;
+  text20)
+    # 125 bytes a line: 20,000,000 bytes end at a line end.
+    [ -f "$work/large.txt" ] || make_file text >/dev/null
+    head -c 20000000 "$work/large.txt" >"$work/text20.txt"
+    echo "$work/text20.txt" ;;
   rtf)
     build/bench/bench/gen_document "$work" 2500 >/dev/null
     # The header groups once, then the body of 300 pages as often as it

@@ -564,10 +564,10 @@ QRect LineBand(const TWPDesktopLines::Page& page, const TWPVirtPageImageLineRef&
 }
 
 bool SameLine(const TWPVirtPageImageLineRef& a, const TWPVirtPageImageLineRef& b) {
-    return a.Par == b.Par && a.LineUserData == b.LineUserData && a.lineflags == b.lineflags &&
-           a.txoff == b.txoff && a.x == b.x && a.Y == b.Y && a.w == b.w && a.h == b.h &&
-           a.LineNr == b.LineNr && a.table_col == b.table_col && a.extrah == b.extrah &&
-           a.tybase == b.tybase && a.NextLineNr == b.NextLineNr;
+    return a.Par == b.Par && a.lineflags == b.lineflags && a.txoff == b.txoff && a.x == b.x &&
+           a.Y == b.Y && a.w == b.w && a.h == b.h && a.LineNr == b.LineNr &&
+           a.table_col == b.table_col && a.extrah == b.extrah && a.tybase == b.tybase &&
+           a.NextLineNr == b.NextLineNr;
 }
 
 } // namespace

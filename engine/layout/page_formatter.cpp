@@ -436,6 +436,7 @@ bool FormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     }
     FTables.BeforePageAdvance(prop);
     const int32_t oldPage = prop.pagenr, oldRect = prop.rectnr;
+    const int32_t oldLines = page->LineCount();
     ++prop.pagenr;
     page = FBlock->GetPages(prop.pagenr);
     // A page an earlier cell of the same row already went on to is continued.
@@ -443,6 +444,12 @@ bool FormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     // Lines an earlier run left on the page go, unless the document keeps
     // them (a row laid out again in place); a hard break always starts clean.
     if (!again && (hard || !FDoc->_DontCleanPageInReformat)) page->SetLineCount(0);
+    // The pages of a text mostly hold as many lines as the page before (a
+    // line more leaves room for the keep rules' moves): a new page's
+    // storage starts there, where growing from a few records by a quarter
+    // would end a fifth above the lines of each of tens of thousands of
+    // pages.
+    if (!again && page->LineCapacity() == 0) page->ReserveLines(oldLines + 1);
     if (!again) {
         page->FMode = 0;
         page->FHeaderRowHeight = 0;

@@ -18,7 +18,10 @@
 // every record (the low half first): 0 to k - 1 for a record that follows
 // and has that width, 15 for one coded as in form 0 in the bytes that
 // come after the half bytes, in the order of the records.
-// Packing writes the shorter of the two.
+// Form 2, the same with each width of the table in one byte, for a table
+// whose widths are all below 256 (most text at the layout's resolution):
+// a paragraph of a few lines spends a fair part of its code on the table.
+// Packing writes the shorter of the codes.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
 
@@ -103,6 +106,7 @@ uint16_t Get16(const uint8_t*& in) {
 
 constexpr uint8_t kByteForm = 0;
 constexpr uint8_t kWidthForm = 1;
+constexpr uint8_t kByteWidthForm = 2;
 constexpr uint8_t kEscape = 15;
 constexpr size_t kMaxWidths = 15;
 
@@ -190,12 +194,19 @@ size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
                      [&](size_t a, size_t b) { return counts[a] > counts[b]; });
     const size_t k = std::min(distinct, kMaxWidths);
     uint16_t table[kMaxWidths];
-    uint8_t* const start = out;
-    *out++ = kWidthForm;
-    *out++ = uint8_t(k);
+    bool small = true;
     for (size_t w = 0; w < k; ++w) {
         table[w] = widths[order[w]];
-        Put16(out, table[w]);
+        small = small && table[w] <= 0xFF;
+    }
+    uint8_t* const start = out;
+    *out++ = small ? kByteWidthForm : kWidthForm;
+    *out++ = uint8_t(k);
+    for (size_t w = 0; w < k; ++w) {
+        if (small)
+            *out++ = uint8_t(table[w]);
+        else
+            Put16(out, table[w]);
     }
     uint8_t* const halves = out;
     uint8_t* escapes = halves + (n + 1) / 2;
@@ -222,7 +233,8 @@ size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
 
 void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
     TWPCharPos prev{};
-    if (*in++ == kByteForm) {
+    const uint8_t form = *in++;
+    if (form == kByteForm) {
         for (size_t i = 0; i < n; ++i)
             prev = r[i] = GetRecord(in, prev);
         return;
@@ -230,7 +242,7 @@ void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
     const size_t k = *in++;
     uint16_t table[kMaxWidths];
     for (size_t w = 0; w < k; ++w)
-        table[w] = Get16(in);
+        table[w] = form == kByteWidthForm ? *in++ : Get16(in);
     const uint8_t* halves = in;
     const uint8_t* escapes = halves + (n + 1) / 2;
     for (size_t i = 0; i < n; ++i) {
@@ -249,7 +261,7 @@ void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
 } // namespace
 
 size_t& WPCharPosLiveBudget() {
-    static size_t budget = size_t(32) << 20;
+    static size_t budget = size_t(8) << 20;
     return budget;
 }
 

@@ -61,7 +61,9 @@ struct Packed {
 } // namespace char_pos_detail
 
 // The bytes all live arrays may hold before a safe point packs the oldest
-// (default 32 MiB, the positions of some 4 million characters).
+// (default 8 MiB, the positions of some million characters: hundreds of
+// pages, far more than a window shows or a key lays out again, while each
+// further MiB held counts in the memory of every long document).
 size_t& WPCharPosLiveBudget();
 // The bytes the live arrays hold now, and how many arrays are packed.
 size_t WPCharPosLiveBytes();

@@ -29,6 +29,12 @@ int32_t TWPVirtPageLines::AppendLine(const TWPVirtPageImageLineRef& lineData) {
     return iLineResCount++;
 }
 
+void TWPVirtPageLines::ReserveLines(int32_t n) {
+    if (n <= LineCapacity()) return;
+    fLineRes.reserve(size_t(n));
+    fLineRes.resize(size_t(n));
+}
+
 bool TWPVirtPageLines::GetLine(int32_t nr, TWPVirtPageImageLineRef& lineData) {
     if (iLineResCount > LineCapacity()) {
         iLineResCount = LineCapacity();

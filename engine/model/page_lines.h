@@ -21,7 +21,6 @@ inline constexpr uint32_t WPLineFlagNoHitTest = 0x40000; // left out of hit test
 // whole.
 struct TWPVirtPageImageLineRef {
     TParagraph* Par = nullptr;
-    void* LineUserData = nullptr;
     uint32_t lineflags = 0;
     int32_t txoff = 0;
     int32_t x = 0;
@@ -59,6 +58,8 @@ public:
         if (n >= 0 && n <= LineCapacity()) iLineResCount = n;
     }
     int32_t LineCapacity() const { return int32_t(fLineRes.size()); }
+    // Storage for `n` records, reserved exactly, when it holds fewer.
+    void ReserveLines(int32_t n);
 
 protected:
     // Drops the used records; the storage stays.

@@ -1221,7 +1221,7 @@ private:
 
     // The layout values kept out of line (see MinWidth and the others):
     // those the formatter writes for every paragraph in a block of 24
-    // bytes (the allocator's smallest), the rest behind it.
+    // bytes, the rest behind it.
     struct TLayoutRest {
         std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
         int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
@@ -1239,6 +1239,10 @@ private:
         int32_t StartLineNr = 0;
         uint16_t DefaultWidth = 0;
         std::unique_ptr<TLayoutRest> Rest;
+        // Every laid-out paragraph has one: from the paragraph pool it
+        // takes its 24 bytes, from the general allocator a chunk of 32.
+        static void* operator new(size_t size) { return ParagraphBlockPool().Allocate(size); }
+        static void operator delete(void* p) noexcept { ParagraphBlockPool().Free(p); }
     };
     TLayoutData& LayoutData() {
         if (!FLayout) FLayout = std::make_unique<TLayoutData>();

@@ -120,6 +120,26 @@ TEST(PageFormatter, PageCountsForParagraphsOfKnownLength) {
     }
 }
 
+// A new page's line storage starts at the lines of the page before: the
+// pages of a long text hold as many as each other, and storage grown from
+// a few records by a quarter held 32 records for a page of 30 lines (a
+// fifth more for the 51 lines of an A4 page, tens of megabytes over a
+// document of tens of thousands of pages).
+TEST(PageFormatter, APageHoldsLittleMoreStorageThanItsLines) {
+    FormatFixture f;
+    // Six full pages: ten paragraphs of three lines each.
+    f.body->FirstPar()->SetText(Lines(3), TWPCharAttr{});
+    for (int i = 1; i < 60; ++i)
+        f.AddPar(Lines(3));
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 6);
+    for (int32_t i = 1; i < 6; ++i) {
+        const TWPVirtPage* page = f.body->GetAPage(i);
+        EXPECT_EQ(page->LineCount(), 30) << i;
+        EXPECT_LE(page->LineCapacity(), page->LineCount() + 1) << i;
+    }
+}
+
 TEST(PageFormatter, SecondParagraphFollowsBelowTheFirst) {
     FormatFixture f;
     TParagraph* a = f.AddPar(Lines(2));

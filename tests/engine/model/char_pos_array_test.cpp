@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace verbora;
@@ -69,16 +70,25 @@ std::vector<PackCase> PackCases() {
         mixed.push_back(c);
     }
     cases.push_back({"random", mixed});
-    // Lines of text in one font: its letters share a few widths (some past
-    // one byte), each line starting at offset 0.
-    const uint16_t letterWidths[] = {46, 23, 51, 18, 70, 200, 46, 46, 23, 51};
-    std::vector<TWPCharPos> text;
-    for (int i = 0; i < 1001; ++i) {
-        const uint16_t w = letterWidths[rnd() % std::size(letterWidths)];
-        const uint16_t x = i % 60 == 0 || text.empty() ? 0 : text.back().Width;
-        text.push_back({40, w, 32, x});
+    // Lines of text in one font: its letters share a few widths, each line
+    // starting at offset 0; the table's widths in one byte each, or in two
+    // where one of them is past one byte (a large font).
+    const std::pair<uint16_t, const char*> largestWidths[] = {
+        {200, "lines of text of few widths"},
+        {255, "lines of text of few widths, one of 255"},
+        {256, "lines of text of few widths, one of 256"},
+        {4000, "lines of text of few widths, one of 4000"},
+    };
+    for (const auto& [largest, name] : largestWidths) {
+        const uint16_t letterWidths[] = {46, 23, 51, 18, 70, largest, 46, 46, 23, 51};
+        std::vector<TWPCharPos> text;
+        for (int i = 0; i < 1001; ++i) {
+            const uint16_t w = letterWidths[rnd() % std::size(letterWidths)];
+            const uint16_t x = i % 60 == 0 || text.empty() ? 0 : text.back().Width;
+            text.push_back({40, w, 32, x});
+        }
+        cases.push_back({name, text});
     }
-    cases.push_back({"lines of text of few widths", text});
     // More widths than a table holds, and a size change in between.
     std::vector<TWPCharPos> many;
     for (int i = 0; i < 400; ++i) {
