@@ -67,10 +67,10 @@ bool Eligible(TParagraph* par, TWPRTFDataCollectionBase* doc, bool Always, bool 
     return true;
 }
 
-class TBreakRun {
+class BreakRun {
 public:
-    TBreakRun(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw, bool fixedWidth,
-              int32_t alignment)
+    BreakRun(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw, bool fixedWidth,
+             int32_t alignment)
         : FPar(par), FDoc(doc), FMaxW(maxw), FFixed(fixedWidth), FAlignment(alignment) {}
 
     int32_t Line() const { return FLine; }
@@ -135,9 +135,9 @@ void SizeObject(TParagraph* par, int32_t i, bool fixedWidth, int32_t avail) {
 // line's left edge, lines end at the fixed width, and the stops between are
 // the paragraph's own and the section's default ones, as the formatter
 // places them.
-class TFixedTabs {
+class FixedTabs {
 public:
-    TFixedTabs(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw) {
+    FixedTabs(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw) {
         ctx.doc = doc;
         ctx.par = par;
         ctx.levelWidth = maxw;
@@ -219,8 +219,8 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     const bool tallStops = !fixed && !(Options & WPBreakLenient) && !web;
     const int32_t maxLen = WPParMaxLength(par, doc);
 
-    TBreakRun run(par, doc, maxw, fixed, alignment);
-    std::optional<TFixedTabs> tabs;
+    BreakRun run(par, doc, maxw, fixed, alignment);
+    std::optional<FixedTabs> tabs;
     if (fixed) tabs.emplace(par, doc, maxw);
     int32_t x = 0, prevX = 0, maxH = 0, maxB = 0;
     int32_t lineStart = 0, brk = -1, brkX = 0;
