@@ -65,12 +65,12 @@ void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool w
                              QByteArray("VerboraJIF_") + QByteArray::number(kImageNumber));
 }
 
-struct TDocumentSetup {
+struct DocumentSetup {
     int32_t PdfA = 1;
 };
 
 // Writes the two-page document to `file`; the save's result.
-int32_t WriteReferenceDocument(const QString& file, const TDocumentSetup& setup,
+int32_t WriteReferenceDocument(const QString& file, const DocumentSetup& setup,
                                const QByteArray& jpeg,
                                std::vector<TEngineMessage>* messages = nullptr) {
     TEngineDoc doc;
