@@ -22,7 +22,7 @@ namespace verbora {
 namespace {
 
 // Filler words are picked from 54 of the 55 table words.
-constexpr int FillerRandomRange = 54;
+constexpr int kFillerRandomRange = 54;
 
 struct UnitState {
     int Started = 0;
@@ -53,7 +53,7 @@ const Step Steps[] = {
      [](UnitState& s) {
          s.FillerTable.resize(WPFillerRandomTableSize);
          for (int32_t& v : s.FillerTable)
-             v = int32_t(QRandomGenerator::global()->bounded(FillerRandomRange));
+             v = int32_t(QRandomGenerator::global()->bounded(kFillerRandomRange));
      },
      [](UnitState& s) { s.FillerTable.clear(); }},
     // Nothing in the program handles field commands.
