@@ -29,7 +29,7 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr TColor DataTextColor = 0xFF0000; // blue in $BBGGRR
+constexpr TColor kDataTextColor = 0xFF0000; // blue in $BBGGRR
 
 // The parent a window control is placed on: the viewport of a scrolling
 // editor window, else the window itself.
@@ -389,7 +389,7 @@ bool TVerboraBaseWinControlInplaceEditor::InternalPaint(Canvas* Canvas, QRect& B
     }
     case wpPaintData: {
         kesto::platform::Font f = Canvas->font();
-        f.color = ColorToQColor(DataTextColor);
+        f.color = ColorToQColor(kDataTextColor);
         Canvas->setFont(f);
         Canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
         Canvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
