@@ -41,11 +41,11 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t LineFlagMarker = 0x2;
-constexpr uint32_t LineFlagBox = 0x10;
-constexpr uint32_t LineFlagMayBeEmpty = 0x20;
-constexpr uint32_t LineFlagSoftHyphen = 0x80000;
-constexpr char16_t SoftHyphen = 0x00AD;
+constexpr uint32_t kLineFlagMarker = 0x2;
+constexpr uint32_t kLineFlagBox = 0x10;
+constexpr uint32_t kLineFlagMayBeEmpty = 0x20;
+constexpr uint32_t kLineFlagSoftHyphen = 0x80000;
+constexpr char16_t kSoftHyphen = 0x00AD;
 
 bool NearlyBlack(TColor c) {
     const TColor rgb = ColorToRGB(c);
@@ -108,7 +108,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     (void)cellBackground;
     const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
     if (!rec || !rec->Par) return;
-    if ((rec->lineflags & LineFlagMayBeEmpty) && rec->h == 0) return;
+    if ((rec->lineflags & kLineFlagMayBeEmpty) && rec->h == 0) return;
     // Lines outside the clip band are skipped before any other work.
     TWPVirtPageImageLineRef band = *rec;
     band.Y += dy;
@@ -171,7 +171,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     } while (FPass < 2);
     CollectInplacePopups(page, lineIndex);
-    if (!(rec->lineflags & LineFlagBox)) {
+    if (!(rec->lineflags & kLineFlagBox)) {
         PaintFormattingMarks();
         PaintEndOfDocumentLine();
         PaintAnnotations();
@@ -184,7 +184,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
 
 void TWPPagePainter::PaintSectionMarker() {
     if (!(FPass & 2) || !FMode.contains(wppShowSelection) || L.LineNr != 0 ||
-        (L.lineflags & LineFlagMarker) || !FPar->prop.contains(paprNewSection) ||
+        (L.lineflags & kLineFlagMarker) || !FPar->prop.contains(paprNewSection) ||
         FPar->SectionID <= 0 || ToPrinter() || ToPdf())
         return;
     if (FBasis && FBasis->ViewOptions().contains(wpDontDrawSectionMarker)) return;
@@ -240,8 +240,8 @@ void TWPPagePainter::PaintOutlineTag() {
 }
 
 void TWPPagePainter::PaintAnnotations() {
-    if (!FBasis || L.LineNr != 0 || (L.lineflags & (LineFlagBox | LineFlagMarker)) || ToPrinter() ||
-        ToPdf())
+    if (!FBasis || L.LineNr != 0 || (L.lineflags & (kLineFlagBox | kLineFlagMarker)) ||
+        ToPrinter() || ToPdf())
         return;
     const TWPViewOptions view = FBasis->ViewOptions();
     if (!view.contains(wpShowParCalcNames) && !view.contains(wpShowParNames) &&
@@ -307,7 +307,7 @@ void TWPPagePainter::PaintEndOfDocumentLine() {
 }
 
 void TWPPagePainter::PaintRowIndicatorAndInversion() {
-    if ((L.lineflags & LineFlagMarker) && !(L.lineflags & LineFlagBox) &&
+    if ((L.lineflags & kLineFlagMarker) && !(L.lineflags & kLineFlagBox) &&
         FMode.contains(wppShowTableRowIndicator) && !FPaintingFrames) {
         // A circle with a cross at the line's bottom left.
         const int32_t n = std::max(2, F.FCurrentXPixelsPerInch / 10);
@@ -323,7 +323,7 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
     // The cursor's row inverted on the desktop, cell box by cell box: the
     // cells' text lines lie inside their boxes and would invert back.
     if (!OnDesktop() || !FBasis || !FBasis->ViewOptionsEx().contains(wpInvertActiveRow) ||
-        !(L.lineflags & LineFlagBox))
+        !(L.lineflags & kLineFlagBox))
         return;
     TParagraph* cp = FCursor ? FCursor->active_paragraph : nullptr;
     if (!cp || !FPar->ParentRow() || cp->ParentRow() != FPar->ParentRow()) return;
@@ -416,7 +416,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
     PaintLineBackground();
     // A cell's box carries the cell's background only: its text comes with
     // the cell's own lines.
-    if (L.lineflags & LineFlagBox) return;
+    if (L.lineflags & kLineFlagBox) return;
 
     // Baseline: tybase unless it lies below the line, else the tallest
     // base of the line's characters.
@@ -459,14 +459,15 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
     PaintOutlineTag();
     // Plain paragraphs draw their own borders; cell boxes get theirs in the
     // border pass of the page.
-    if ((FPass & 2) && !(L.lineflags & LineFlagBox) && !FBordersDoneByHook &&
+    if ((FPass & 2) && !(L.lineflags & kLineFlagBox) && !FBordersDoneByHook &&
         !FMode.contains(wppNoParLines) && FPar->ParagraphType() == wpIsSTDPar &&
         !FPar->ParentTable()) {
         TBorder border;
         if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
     }
     FillAllParBackgroundBefore();
-    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker)) PaintNumberText(xpos);
+    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & kLineFlagMarker))
+        PaintNumberText(xpos);
     WritePDFContinuedLink();
     PaintCharacters();
 }
@@ -755,8 +756,8 @@ void TWPPagePainter::PaintSoftHyphen() {
     const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) < FPar->CharAttr.size()
                               ? std::as_const(FPar->CharAttr)[size_t(FLineEnd)]
                               : 0;
-    const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & LineFlagSoftHyphen) ||
-                        FPar->CharItem[size_t(FLineEnd)] == SoftHyphen;
+    const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & kLineFlagSoftHyphen) ||
+                        FPar->CharItem[size_t(FLineEnd)] == kSoftHyphen;
     if (!hyphen) return;
     if (ToPdf()) {
         FCanvas->drawText(xpos, FBaseY, QStringLiteral("-"));
@@ -781,7 +782,7 @@ void TWPPagePainter::PaintFormattingMarks() {
     // A table's frame record ends no paragraph of text: its cells show their
     // own marks. Marked as an empty paragraph, the table got a mark as tall
     // as the table at its left edge, over its rows.
-    if (L.lineflags & LineFlagMarker) return;
+    if (L.lineflags & kLineFlagMarker) return;
     const TWPViewOptions view = FBasis->ViewOptions();
     const bool holdsLast = FLineEnd >= FPar->CharCount - 1;
     const bool softBreak =
@@ -835,7 +836,7 @@ void TWPPagePainter::CollectInplacePopups(TWPVirtPage* page, int32_t lineIndex) 
         if (TVerboraInplaceEditorAbstractBase* editor = obj ? obj->InplaceEditor() : nullptr)
             AddInplacePopup(page, lineIndex, editor, obj, pos);
     }
-    if (L.LineNr != 0 || (L.lineflags & LineFlagMarker)) return;
+    if (L.LineNr != 0 || (L.lineflags & kLineFlagMarker)) return;
     for (int32_t i = 0; i < FPar->ParagraphObjCount(); ++i)
         if (TCustomParagraphObj* po = FPar->ParagraphObjGet(i))
             AddInplacePopup(page, lineIndex, po, nullptr, -1);
