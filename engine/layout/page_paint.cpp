@@ -59,8 +59,8 @@ bool& WPSinglePassPaint() {
 namespace {
 
 // Line flags the painter reads.
-constexpr uint32_t LineFlagMarker = 0x2;
-constexpr uint32_t LineFlagBox = 0x10;
+constexpr uint32_t kLineFlagMarker = 0x2;
+constexpr uint32_t kLineFlagBox = 0x10;
 // The system's window colour (a page "without" colour).
 constexpr TColor clWindowColor = TColor(0xFF000005);
 
@@ -601,7 +601,7 @@ void TWPPagePainter::PaintContent() {
                 if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
                 if (flags & WPParShadeStopPage) return;
             }
-            if ((line->lineflags & LineFlagBox) && line->Par) {
+            if ((line->lineflags & kLineFlagBox) && line->Par) {
                 // The paper goes under the cell, never over its text.
                 if (allPar && line->Par->prop.contains(paprIsTable)) FillCellBoxPaper(*line);
                 line->Par->SetY1(0);
@@ -619,7 +619,7 @@ void TWPPagePainter::PaintContent() {
         FireInternPaintPar(wpBeforeLineText, i);
         const TWPParagraphType type = line->Par ? line->Par->ParagraphType() : wpIsSTDPar;
         if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandLine(FPage, i);
-        if (line->lineflags & LineFlagBox) {
+        if (line->lineflags & kLineFlagBox) {
             FNeedBorderPass = true;
         } else {
             WritePDFParTag(*line);
@@ -655,7 +655,7 @@ void TWPPagePainter::PaintContent() {
                 if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
                 if (flags & WPParShadeStopPage) return;
             }
-            if (!FBordersDoneByHook && (line->lineflags & LineFlagBox)) {
+            if (!FBordersDoneByHook && (line->lineflags & kLineFlagBox)) {
                 FireInternPaintPar(wpBeforeLineBorders, i);
                 if (!FIgnoreOutput) PaintLineBorders(FPage, i);
                 FireInternPaintPar(wpAfterLineBorders, i);
@@ -689,7 +689,7 @@ void TWPPagePainter::FillEndedCellBoxes() {
     std::unordered_set<const TParagraph*> withText;
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
-        if (!line || !line->Par || (line->lineflags & LineFlagBox)) continue;
+        if (!line || !line->Par || (line->lineflags & kLineFlagBox)) continue;
         // Its cell and the cells around that cell's table.
         for (const TParagraph* c = line->Par->Cell(); c; c = c->ParentCell())
             if (!withText.insert(c).second) break;
@@ -699,7 +699,8 @@ void TWPPagePainter::FillEndedCellBoxes() {
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
         if (!line || !line->Par ||
-            (line->lineflags & (LineFlagBox | LineFlagMarker)) != (LineFlagBox | LineFlagMarker))
+            (line->lineflags & (kLineFlagBox | kLineFlagMarker)) !=
+                (kLineFlagBox | kLineFlagMarker))
             continue;
         // A box carried over from an earlier page whose cell shows no text
         // here: its text ended on an earlier page.
