@@ -36,7 +36,7 @@ struct UnderlineStyle {
     bool patternEverywhere;
 };
 
-constexpr UnderlineStyle UnderlineStyles[] = {
+constexpr UnderlineStyle kUnderlineStyles[] = {
     {2, 1, 1, PenStyle::Dot, 1, 40, false},      {3, 1, 1, PenStyle::Dash, 0, 8, false},
     {4, 1, 1, PenStyle::DashDot, 2, 16, false},  {5, 1, 1, PenStyle::DashDotDot, 2, 20, false},
     {8, 1, 1, PenStyle::Dash, 0, 5, true},       {9, 2, 2, PenStyle::Solid, -1, 0, false},
@@ -46,7 +46,7 @@ constexpr UnderlineStyle UnderlineStyles[] = {
 };
 
 const UnderlineStyle* FindStyle(int kind) {
-    for (const UnderlineStyle& s : UnderlineStyles)
+    for (const UnderlineStyle& s : kUnderlineStyles)
         if (s.kind == kind) return &s;
     return nullptr;
 }
@@ -56,7 +56,7 @@ bool HasUnderline(int32_t kind) {
 }
 
 // Underlines words only: blanks between the words stay without a line.
-constexpr int32_t WordsOnlyUnderline = 16;
+constexpr int32_t kWordsOnlyUnderline = 16;
 
 bool IsUnderlineGap(char16_t c) {
     return c == u' ' || c == 9 || c == 10 || c == 0x00A0 || c == 0x2007 || c == 0x202F;
@@ -82,7 +82,7 @@ void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t
     // Underline.
     int32_t kind = HasUnderline(P.UnderlineMode) ? P.UnderlineMode : 0;
     // A blank ends a words-only underline; the next word starts a new one.
-    if (kind == WordsOnlyUnderline && IsUnderlineGap(c)) kind = 0;
+    if (kind == kWordsOnlyUnderline && IsUnderlineGap(c)) kind = 0;
     const TColor color = P.Effect == wpeffTextColor ? P.EffectColor : P.UnderlineColor;
     if (FUlKind && (kind != FUlKind || color != FUlColor))
         PaintUnderline(pos, FCanvas, 0, false, 0);
