@@ -23,7 +23,7 @@ bool ReadsAsTrue(const QString& s) {
 }
 
 // The longest formula a field name may carry.
-constexpr int32_t MaxFieldFormula = 5000;
+constexpr int32_t kMaxFieldFormula = 5000;
 
 } // namespace
 
@@ -115,7 +115,7 @@ void TWPSuperMerge::DoMergeGetText(void* Sender, const QString& inspname,
                 Contents->SetStringValue(QString::fromLatin1(WPMergeErrorValue));
             } else {
                 const QString formula =
-                    (at || plus) ? inspname.mid(1).left(MaxFieldFormula) : inspname;
+                    (at || plus) ? inspname.mid(1).left(kMaxFieldFormula) : inspname;
                 bool failed = false;
                 try {
                     EvaluateFormula(Contents, formula, failed, false);
