@@ -39,13 +39,13 @@ class TWPValueEdit;
 
 // The engine's number-type list (14 items) and the numbering mode each
 // item stands for: 0, 24, 19, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 23.
-constexpr int WPNumberTypeItemCount = 14;
+constexpr int kNumberTypeItemCount = 14;
 int32_t WPNumberTypeItemMode(int item);
 // The item of that list for a stored mode 0..24 (0 for the modes without
 // an item and for modes outside 0..24).
 int WPNumberTypeItemOfMode(int32_t mode);
 // The numbering forms show the first eight items of the list.
-constexpr int WPNumberTypeItemsShown = 8;
+constexpr int kNumberTypeItemsShown = 8;
 // The item the definition form shows for a level: "1 2 3" (3) without a
 // mode or for a mode outside 0..24, no item (-1) for a mode whose item lies
 // beyond the eight shown.
