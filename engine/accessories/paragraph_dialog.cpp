@@ -31,8 +31,8 @@ namespace verbora {
 
 using kesto::platform::MulDiv;
 
-const uint8_t ParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
-                                               WPAT_SpaceBefore, WPAT_SpaceAfter};
+const uint8_t kParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
+                                                WPAT_SpaceBefore, WPAT_SpaceAfter};
 
 namespace {
 constexpr int32_t kOneLine = 240;
@@ -53,11 +53,11 @@ ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
     TWPParagraphPropValues v;
     for (int i = 0; i < 5; ++i) {
         int32_t value = 0;
-        if (own(ParagraphDialogLengthCodes[i], value)) {
+        if (own(kParagraphDialogLengthCodes[i], value)) {
             v.lengths[i].value = value;
         } else if (inherited) {
             value = 0;
-            if (!inherited(ParagraphDialogLengthCodes[i], value)) value = 0;
+            if (!inherited(kParagraphDialogLengthCodes[i], value)) value = 0;
             v.lengths[i].undefinedValue = value;
         }
     }
@@ -95,9 +95,9 @@ ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
 void WriteParagraphPropValues(const TWPParagraphPropValues& v, const TWPParAttrAccess& to) {
     for (int i = 0; i < 5; ++i) {
         if (v.lengths[i].value)
-            to.Set(ParagraphDialogLengthCodes[i], *v.lengths[i].value);
+            to.Set(kParagraphDialogLengthCodes[i], *v.lengths[i].value);
         else if (v.lengths[i].cleared)
-            to.Del(ParagraphDialogLengthCodes[i]);
+            to.Del(kParagraphDialogLengthCodes[i]);
     }
     if (!v.spacing.value && v.spacingType != wpSpacingBlank) {
         if (v.spacing.cleared) {

@@ -55,7 +55,7 @@ struct TWPParEditValue {
 };
 
 // The values of the dialog: the five indent and spacing edits in the
-// order of ParagraphDialogLengthCodes, the line spacing (240 per line for
+// order of kParagraphDialogLengthCodes, the line spacing (240 per line for
 // "multiple", twips otherwise), and the alignment and outline items
 // (-1: no item).
 struct TWPParagraphPropValues {
@@ -68,7 +68,7 @@ struct TWPParagraphPropValues {
 
 // WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst, WPAT_SpaceBefore,
 // WPAT_SpaceAfter.
-extern const uint8_t ParagraphDialogLengthCodes[5];
+extern const uint8_t kParagraphDialogLengthCodes[5];
 
 // "multiple" is held as 240 per line; the attribute is a percentage.
 int32_t LineHeightToSpacingValue(int32_t percent);
