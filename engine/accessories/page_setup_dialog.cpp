@@ -114,7 +114,7 @@ TWPPrinterPageAnswer PrinterPageAnswer(const QPrinter& printer) {
     const QPageSize size = layout.pageSize();
     a.PaperCode = size.windowsId();
     if (size.id() == QPageSize::Custom || a.PaperCode == 0) {
-        a.PaperCode = WPPaperCodeUserDefined;
+        a.PaperCode = kPaperCodeUserDefined;
         const QSizeF mm = size.size(QPageSize::Millimeter);
         a.PaperWidthTenthMM = int(std::lround(mm.width() * 10));
         a.PaperLengthTenthMM = int(std::lround(mm.height() * 10));
@@ -477,7 +477,7 @@ void TWPPageProp::ApplyPrinterAnswer(const TWPPrinterPageAnswer& a) {
     int32_t W = a.ResolutionX > 0 ? MulDiv(a.PhysicalWidth, 1440, a.ResolutionX) : PW->Value();
     int32_t H = a.ResolutionY > 0 ? MulDiv(a.PhysicalHeight, 1440, a.ResolutionY) : PH->Value();
     RebuildPaperList(W, H);
-    if (a.PaperCode == WPPaperCodeUserDefined) {
+    if (a.PaperCode == kPaperCodeUserDefined) {
         W = CmToTwips(a.PaperWidthTenthMM / 100.0);
         H = CmToTwips(a.PaperLengthTenthMM / 100.0);
         cbxPaperSize->setCurrentIndex(0);

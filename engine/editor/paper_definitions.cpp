@@ -118,7 +118,7 @@ int TWPPaperDefinitionCollection::FindWH(int32_t W, int32_t H) const {
     // measurements (code 0 or the user-defined code) is the last resort.
     for (int i = Count() - 1; i >= 0; --i) {
         const TWPPaperDefinition* p = Items(i);
-        if (SameSize(*p, W, H) && p->DEFCode() != 0 && p->DEFCode() != WPPaperCodeUserDefined)
+        if (SameSize(*p, W, H) && p->DEFCode() != 0 && p->DEFCode() != kPaperCodeUserDefined)
             return i;
     }
     for (int i = Count() - 1; i >= 0; --i)
