@@ -131,7 +131,7 @@ void TWPFootnoteArea::NotesOnPage(const TWPVirtPage* page,
     if (!page) return;
     for (int32_t i = 0; i < page->LineCount(); ++i) {
         const TWPVirtPageImageLineRef* l = page->LineAt(i);
-        if (!l || !(l->lineflags & WPLineFlagFootnote) || !l->Par) continue;
+        if (!l || !(l->lineflags & kLineFlagFootnote) || !l->Par) continue;
         const TParagraph* par = l->Par;
         if (l->LineNr >= par->Lines.size()) continue;
         const TLine& tl = par->Lines[l->LineNr];
@@ -144,7 +144,7 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     Texts::Entry& e = FTexts->notes[obj];
     auto sz = FTexts->sizes.find(obj);
     const int32_t base = sz == FTexts->sizes.end() ? WPDefaultFontSizeHundredths : sz->second;
-    const int32_t size = std::max(WPFootnoteMinSize, base * WPFootnoteSizeSixths / 6);
+    const int32_t size = std::max(kFootnoteMinSize, base * kFootnoteSizeSixths / 6);
     const QString mark = MarkOf(obj);
     const QString text = obj->Source().left(kMaxNoteText);
     const QString content = mark + QChar(1) + QString::number(size) + QChar(1) + text;

@@ -632,7 +632,7 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
                 ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
                     (line.hyphenated ? WPLineFlagHyphenated : 0) |
                     (notes > 0 || (FNotes && FNotes->HasNotes(par, line.CharStart, line.CharLen))
-                         ? WPLineFlagFootnote
+                         ? kLineFlagFootnote
                          : 0));
             ++prop.StartLineNr;
             ++lineNr;
