@@ -61,9 +61,9 @@ bool Eligible(TParagraph* par, TWPRTFDataCollectionBase* doc, bool Always, bool 
     }
     if (Always || WPLineBreakerAcceptsAll()) return true;
     if (par->prop.contains(paprHasGraphics) || par->prop.contains(paprHasHyphenation) ||
-        par->TabstopCount() > 0 || alignment == WPAlignJustify)
+        par->TabstopCount() > 0 || alignment == kAlignJustify)
         return false;
-    if (alignment == WPAlignRight && (par->LineCount() > 1 || numbered || hasMode)) return false;
+    if (alignment == kAlignRight && (par->LineCount() > 1 || numbered || hasMode)) return false;
     return true;
 }
 
@@ -100,7 +100,7 @@ public:
             avail = x;
             l.RectWidth = x;
         }
-        if (avail <= x || FAlignment == WPAlignLeft) return;
+        if (avail <= x || FAlignment == kAlignLeft) return;
         // The formatter's own alignment, so that a line comes out as a full
         // reformat would lay it out.
         AlignLineOnPage(FDoc, FPar, l.CharStart, l.CharPLen, 0, avail, FAlignment, lastLine,
@@ -206,7 +206,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     TWPRTFDataBlock* block = par->BlockLink() ? par->BlockLink()->AsRTFDataBlock() : nullptr;
     TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
     int32_t alignment = WPLineAlignment(doc, par);
-    if (alignment == WPAlignJustify && (Options & WPBreakLenient)) alignment = WPAlignLeft;
+    if (alignment == kAlignJustify && (Options & WPBreakLenient)) alignment = kAlignLeft;
     if (!Eligible(par, doc, Always, fixed, alignment)) return kAskForFullReformat;
     const int32_t n = par->CharCount;
     if (fixed && par->Lines.empty()) {

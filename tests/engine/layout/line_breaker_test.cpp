@@ -243,10 +243,10 @@ TEST(LineBreaker, AlignmentAsACaseTable) {
         const char* lines;
     };
     const Case cases[] = {
-        {"right", "abc", WPAlignRight, 100, false, "70", "abc"},
-        {"centre", "abc", WPAlignCenter, 105, false, "37", "abc"},
-        {"left", "abc", WPAlignLeft, 100, false, "0", "abc"},
-        {"justified last line stays", "aa bb cc dd ee", WPAlignJustify, 101, false, "0 0",
+        {"right", "abc", kAlignRight, 100, false, "70", "abc"},
+        {"centre", "abc", kAlignCenter, 105, false, "37", "abc"},
+        {"left", "abc", kAlignLeft, 100, false, "0", "abc"},
+        {"justified last line stays", "aa bb cc dd ee", kAlignJustify, 101, false, "0 0",
          "aa bb cc |dd ee"},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(LineBreaker, JustifiedSpacesShareTheRoom) {
             f.doc.SetFormatOptions(o);
         }
         TParagraph* p = f.AddPar("aa bb cc dd ee");
-        p->ASet(WPAT_Alignment, WPAlignJustify);
+        p->ASet(WPAT_Alignment, kAlignJustify);
         f.Measure(p);
         GiveRecords(p, {2, 101});
         ASSERT_EQ(WPLineBreakerReformat(p, true, 0, 0), 0);
@@ -389,7 +389,7 @@ TEST(LineBreaker, RightAlignmentOnlyForOneLine) {
     for (const int words : {3, 9}) {
         FormatFixture f;
         TParagraph* p = f.AddPar(Words(words));
-        p->ASet(WPAT_Alignment, WPAlignRight);
+        p->ASet(WPAT_Alignment, kAlignRight);
         f.Measure(p);
         f.Format();
         EXPECT_EQ(WPLineBreakerReformat(p, false, 0, 0), words == 3 ? 0 : 1);
