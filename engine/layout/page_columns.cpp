@@ -98,8 +98,8 @@ TWPColumnSetting WPColumnsOf(TParagraph* par) {
     if (!par) return s;
     s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, kMaxColumns);
     if (s.count == 1) return s;
-    s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, WPDefaultColumnSpaceTw), 0, 14400);
-    s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & WPColFlagLineBetween) != 0;
+    s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, kDefaultColumnSpaceTw), 0, 14400);
+    s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & kColFlagLineBetween) != 0;
     s.widths = WPColumnWidthsOf(par, s.count);
     if (!s.widths.empty()) {
         for (TWPColumnWidth& w : s.widths) {
@@ -117,7 +117,7 @@ bool WPColumnsMatch(const TWPVirtPage* page, int32_t rectnr, const TWPColumnSett
     const TWPVirtPagePrintRect& r = rects[size_t(rectnr)];
     if (!(r.Options & kColumnRectMark)) return setting.count <= 1;
     if (setting.count <= 1) return false;
-    const bool line = (r.columnflags & WPColFlagLineBetween) != 0;
+    const bool line = (r.columnflags & kColFlagLineBetween) != 0;
     if (line != setting.line || (r.columnflags >> 16) != ColumnSpaceOf(setting)) return false;
     const std::vector<ColumnPlace> want = PlaceColumns(page, setting);
     const int32_t first = GroupStart(page, rectnr);
@@ -168,7 +168,7 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
         // The column count and space go with every column; the
         // rectangle's Flags stay the formatter's.
         r.columnflags =
-            (ColumnSpaceOf(setting) << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
+            (ColumnSpaceOf(setting) << 16) | (n << 8) | (setting.line ? kColFlagLineBetween : 0);
         r.Options = kColumnRectMark | (n << 16); // the columns made
         rects.push_back(r);
     }
@@ -211,7 +211,7 @@ void WPPaintColumnLines(const TWPVirtPage* page, kesto::platform::Canvas& canvas
         const TWPVirtPagePrintRect& r = rects[i];
         const TWPVirtPagePrintRect& prev = rects[i - 1];
         if (!(r.Options & kColumnRectMark) || r.IsColumn <= 1 ||
-            !(r.columnflags & WPColFlagLineBetween))
+            !(r.columnflags & kColFlagLineBetween))
             continue;
         // Down to the lowest line standing in the columns of the group.
         const int32_t first = GroupStart(page, int32_t(i));
