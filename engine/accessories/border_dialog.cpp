@@ -661,8 +661,8 @@ void TWPParagraphBord2::BorderTypeChange() {
 void TWPParagraphBord2::WidthComboChange() {
     if (FReading || !FState) return;
     const int i = WidthCombo->currentIndex();
-    if (i < 0 || i >= WPBorderWidthItemCount) return;
-    vePenWidth->SetValueAndNotify(WPBorderWidthItems[i]);
+    if (i < 0 || i >= kBorderWidthItemCount) return;
+    vePenWidth->SetValueAndNotify(kBorderWidthItems[i]);
 }
 
 void TWPParagraphBord2::vePenWidthChange() {

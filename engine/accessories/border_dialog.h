@@ -50,11 +50,11 @@ enum TWPBorderLineMask : int32_t {
 };
 
 // The type list's items: line-type number before "=", name after it.
-constexpr int WPBorderTypeItemCount = 7;
-extern const char* const WPBorderTypeItems[WPBorderTypeItemCount];
+constexpr int kBorderTypeItemCount = 7;
+extern const char* const kBorderTypeItems[kBorderTypeItemCount];
 // The width list's items in twips.
-constexpr int WPBorderWidthItemCount = 10;
-extern const int32_t WPBorderWidthItems[WPBorderWidthItemCount];
+constexpr int kBorderWidthItemCount = 10;
+extern const int32_t kBorderWidthItems[kBorderWidthItemCount];
 
 // The item that shows a line type: 1 -> 0 ("NONE"), 0 -> 1 ("SINGLE"),
 // 2 to 6 -> the same item, anything else -> -1.

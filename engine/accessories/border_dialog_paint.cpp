@@ -230,10 +230,10 @@ TWPBorderSampleCombo::TWPBorderSampleCombo(Kind kind, QWidget* parent)
     : QComboBox(parent), FKind(kind) {
     setItemDelegate(new SampleDelegate(this));
     if (kind == Kind::Type) {
-        for (const char* item : WPBorderTypeItems)
+        for (const char* item : kBorderTypeItems)
             addItem(QString::fromLatin1(item));
     } else {
-        for (int32_t w : WPBorderWidthItems)
+        for (int32_t w : kBorderWidthItems)
             addItem(QString::number(w), w);
     }
     setCurrentIndex(-1);
@@ -244,7 +244,7 @@ void TWPBorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) con
     if (row < 0 || row >= count()) return;
     const QColor ink = palette().color(QPalette::Text);
     if (FKind == Kind::Width) {
-        PaintWidthBar(p, r, row < WPBorderWidthItemCount ? WPBorderWidthItems[row] : 0);
+        PaintWidthBar(p, r, row < kBorderWidthItemCount ? kBorderWidthItems[row] : 0);
         return;
     }
     // The line type as the bottom edge of a rectangle 3 pixels below the
