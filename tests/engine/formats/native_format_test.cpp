@@ -150,7 +150,7 @@ TEST_F(NativeFormat, FixtureSurvivesRoundTripAndBecomesFixedPoint) {
     Document original;
     BuildFixture(original);
     const QByteArray first = WriteAs(original.doc, QStringLiteral("VERBORA"));
-    ASSERT_TRUE(first.startsWith(WPNativeHeader)) << first.left(80).constData();
+    ASSERT_TRUE(first.startsWith(kNativeHeader)) << first.left(80).constData();
 
     Document second;
     QStringList problems;
@@ -175,7 +175,7 @@ TEST_F(NativeFormat, DocumentSavesAndLoadsThroughTheRegisteredClasses) {
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     ASSERT_TRUE(original.doc.SaveToStream(&out, QStringLiteral("VERBORA")));
-    ASSERT_TRUE(bytes.startsWith(WPNativeHeader));
+    ASSERT_TRUE(bytes.startsWith(kNativeHeader));
 
     Document byContent;
     QBuffer in(&bytes);
@@ -317,7 +317,7 @@ TEST_F(NativeFormat, EmbeddedObjectsOfEveryClassSurviveLoadSaveLoad) {
         for (TWPObject* o : objects)
             EXPECT_EQ(KeptBytes(o).toHex().toStdString(), c.data.toHex().toStdString()) << c.type;
         const QStringList expected =
-            c.unknown ? QStringList{QString::fromLatin1(WPMsgNativeUnknownObjectClass)
+            c.unknown ? QStringList{QString::fromLatin1(kMsgNativeUnknownObjectClass)
                                         .arg(QLatin1String(c.type))}
                       : QStringList{};
         EXPECT_EQ(problems, expected) << c.type;
@@ -498,7 +498,7 @@ TEST_F(NativeFormat, TableRepairs) {
         Document d;
         QStringList problems;
         TWPRTFDataBlock* block = ReadAs(d.doc, "<td>x</td>", QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTRMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeTRMissing)});
         TParagraph* table = block->_FFirstPar();
         ASSERT_TRUE(table && table->ParagraphType() == wpIsTable);
         TParagraph* row = table->ChildPar();
@@ -512,7 +512,7 @@ TEST_F(NativeFormat, TableRepairs) {
         TWPRTFDataBlock* block =
             ReadAs(d.doc, "<table><tr><td>a<td>b</td></tr></table><div>n</div>",
                    QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeEndTDMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeEndTDMissing)});
         TParagraph* row = block->_FFirstPar()->ChildPar();
         ASSERT_TRUE(row && row->ChildPar() && row->ChildPar()->NextPar());
         EXPECT_EQ(row->ChildPar()->Text(), QStringLiteral("a"));
@@ -524,7 +524,7 @@ TEST_F(NativeFormat, TableRepairs) {
         Document d;
         QStringList problems;
         ReadAs(d.doc, "<div>a</td></div>", QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTDMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeTDMissing)});
     }
     {
         // A row left open without cells is removed when its table closes.
@@ -701,7 +701,7 @@ TEST_F(NativeFormat, EmptyAndHeaderlessInput) {
     Document f;
     f.body();
     const QByteArray empty = WriteAs(f.doc, QStringLiteral("VERBORA"));
-    EXPECT_TRUE(empty.startsWith(WPNativeHeader));
+    EXPECT_TRUE(empty.startsWith(kNativeHeader));
 }
 
 TEST_F(NativeFormat, NamesAndContentTest) {
@@ -1051,8 +1051,8 @@ TEST_F(NativeFormat, TruncatedInputKeepsTheTextAndReportsTheProblem) {
         const char* problem;
     } cases[] = {
         {"<div>Anfang<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary\" type=\"X\">\r\n<!--QUJ",
-         WPMsgNativeDataNotClosed},
-        {"<div>Anfang</div><foot><div>f", WPMsgNativeSkipNotClosed},
+         kMsgNativeDataNotClosed},
+        {"<div>Anfang</div><foot><div>f", kMsgNativeSkipNotClosed},
     };
     for (const Case& c : cases) {
         Document d;
@@ -1162,7 +1162,7 @@ TEST_F(NativeFormat, OlderElementsAndWrongBlockParameters) {
         QStringList problems;
         ReadAs(d.doc, "<element kind=\"Footer\" Range=\"Bogus\"><div>F</div></element>",
                QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeWrongElement)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeWrongElement)});
         TWPRTFDataBlock* footer = d.doc.Find(wpIsFooter, wpraIgnored, QString());
         ASSERT_NE(footer, nullptr);
         EXPECT_EQ(footer->_FFirstPar()->Text(), QStringLiteral("F"));
