@@ -103,7 +103,7 @@ int32_t TWPRTFEnginePaint::PaintSinglePar(TWPTextStyle* par, kesto::platform::Ca
     const int32_t width = std::max(1, r.width() - 2 - numberRoom);
     InitializePar(block, temp.get(), 0, temp->CharCount);
     // One line as wide as the rectangle; what does not fit is cut.
-    temp->Reformat(true, width, WPBreakFixedWidth | WPBreakLenient);
+    temp->Reformat(true, width, kBreakFixedWidth | kBreakLenient);
 
     auto page = std::make_unique<TWPVirtPage>(block);
     page->Init(0, xres, yres, MulDiv(r.width(), 1440, xres), MulDiv(r.height(), 1440, yres), 0, 0,

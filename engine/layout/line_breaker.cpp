@@ -83,7 +83,7 @@ public:
     bool GrowLineArray() {
         if (FLine + 1 >= FPar->LineCount()) {
             if (!FFixed) return false;
-            FPar->Lines.resize(FPar->Lines.size() + size_t(WPBreakLineGrowth));
+            FPar->Lines.resize(FPar->Lines.size() + size_t(kBreakLineGrowth));
             LinesChangedOf(FPar);
         }
         ++FLine;
@@ -202,11 +202,11 @@ int32_t WPParMaxLength(TParagraph* par, const TWPRTFDataCollectionBase* doc) {
 
 int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_t Options) {
     if (!par) return kAskForFullReformat;
-    const bool fixed = (Options & WPBreakFixedWidth) != 0;
+    const bool fixed = (Options & kBreakFixedWidth) != 0;
     TWPRTFDataBlock* block = par->BlockLink() ? par->BlockLink()->AsRTFDataBlock() : nullptr;
     TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
     int32_t alignment = WPLineAlignment(doc, par);
-    if (alignment == kAlignJustify && (Options & WPBreakLenient)) alignment = kAlignLeft;
+    if (alignment == kAlignJustify && (Options & kBreakLenient)) alignment = kAlignLeft;
     if (!Eligible(par, doc, Always, fixed, alignment)) return kAskForFullReformat;
     const int32_t n = par->CharCount;
     if (fixed && par->Lines.empty()) {
@@ -216,7 +216,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     if (par->CharPos.size() < size_t(n) || par->CharItem.size() < size_t(n) || par->Lines.empty())
         return kAskForFullReformat;
     const bool web = doc && doc->AsWebpage().contains(wpFormatAsWebpage);
-    const bool tallStops = !fixed && !(Options & WPBreakLenient) && !web;
+    const bool tallStops = !fixed && !(Options & kBreakLenient) && !web;
     const int32_t maxLen = WPParMaxLength(par, doc);
 
     BreakRun run(par, doc, maxw, fixed, alignment);
