@@ -179,13 +179,13 @@ const ReaderMessageText kReaderMessageTexts[] = {
                                    "seine Daten bleiben erhalten."},
     {WPMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
                                     "wurde, was davor steht."},
-    {WPMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
-    {WPMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
-    {WPMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
-    {WPMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
-    {WPMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
-                          "wurde repariert."},
-    {WPMsgHTMLStyleTooLong, "Eine übermäßig lange Formatangabe (style) wurde übergangen."},
+    {kMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
+    {kMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
+    {kMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
+    {kMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
+    {kMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
+                         "wurde repariert."},
+    {kMsgHTMLStyleTooLong, "Eine übermäßig lange Formatangabe (style) wurde übergangen."},
     {WPMsgPictureRefused, "Ein Bild ist beschädigt oder zu kurz für seine Größe; es wird als "
                           "fehlendes Bild gezeigt, seine Daten bleiben erhalten."},
 };
@@ -223,7 +223,7 @@ public:
         FOld = FDoc->OnStatus;
         FDoc->OnStatus = [this, &messages](TWPRTFDataCollectionBase* sender, int32_t code,
                                            const QString& msg, uint32_t ms) {
-            if ((code == kStatusReaderRepair || code == WPStatusHTMLTableRepair) &&
+            if ((code == kStatusReaderRepair || code == kStatusHTMLTableRepair) &&
                 msg != QLatin1String(WPStatusLoaded) && msg != QLatin1String(WPStatusInserting))
                 messages << ReaderMessageForUser(msg);
             if (FOld) FOld(sender, code, msg, ms);

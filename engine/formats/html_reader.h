@@ -76,17 +76,17 @@ private:
 };
 
 // Status message code of the table repairs.
-constexpr int32_t WPStatusHTMLTableRepair = 20;
-inline constexpr char WPMsgHTMLForgottenTR[] = "Forgotten <TR>";
-inline constexpr char WPMsgHTMLWrongTableClosings[] = "Wrong Table closings";
-inline constexpr char WPMsgHTMLMissingTD[] = "missing </TD> or </TH>";
-inline constexpr char WPMsgHTMLMissingTR[] = "</tr> is missing";
-inline constexpr char WPMsgHTMLTableLevel[] = "</Table> is not in correct level";
-// A style attribute longer than WPHTMLMaxStyleLength characters is left out:
+constexpr int32_t kStatusHTMLTableRepair = 20;
+inline constexpr char kMsgHTMLForgottenTR[] = "Forgotten <TR>";
+inline constexpr char kMsgHTMLWrongTableClosings[] = "Wrong Table closings";
+inline constexpr char kMsgHTMLMissingTD[] = "missing </TD> or </TH>";
+inline constexpr char kMsgHTMLMissingTR[] = "</tr> is missing";
+inline constexpr char kMsgHTMLTableLevel[] = "</Table> is not in correct level";
+// A style attribute longer than kHTMLMaxStyleLength characters is left out:
 // no real element needs so long a style, and parsing one costs many times
 // its size.
-inline constexpr qsizetype WPHTMLMaxStyleLength = 64 * 1024;
-inline constexpr char WPMsgHTMLStyleTooLong[] = "HTML READER: overlong style attribute left out";
+inline constexpr qsizetype kHTMLMaxStyleLength = 64 * 1024;
+inline constexpr char kMsgHTMLStyleTooLong[] = "HTML READER: overlong style attribute left out";
 
 // The Windows code page of a charset name (the first table row whose whole
 // name begins the lower-cased value); 0 when none does.

@@ -893,11 +893,11 @@ TEST(HTMLReader, Tables) {
         const char* html;
         const char* message;
     } repairs[] = {
-        {"<table><td>x</td></table>", WPMsgHTMLWrongTableClosings},
-        {"<table><td>x</td></table>", WPMsgHTMLMissingTR},
-        {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", WPMsgHTMLMissingTD},
-        {"<table><tr><td>a</td></tr><pre></pre>b</table>", WPMsgHTMLTableLevel},
-        {"<table><tr><pre>x</pre><td>y</td></tr></table>", WPMsgHTMLForgottenTR},
+        {"<table><td>x</td></table>", kMsgHTMLWrongTableClosings},
+        {"<table><td>x</td></table>", kMsgHTMLMissingTR},
+        {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", kMsgHTMLMissingTD},
+        {"<table><tr><td>a</td></tr><pre></pre>b</table>", kMsgHTMLTableLevel},
+        {"<table><tr><pre>x</pre><td>y</td></tr></table>", kMsgHTMLForgottenTR},
     };
     for (const auto& r : repairs) {
         Html h(QByteArray(r.html));
@@ -1286,8 +1286,8 @@ TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
     };
     // Around the limit (the attribute's value as written counts, quotes
     // and all).
-    const QByteArray longest = styled(WPHTMLMaxStyleLength - 16);
-    const QByteArray overlong = styled(WPHTMLMaxStyleLength + 16);
+    const QByteArray longest = styled(kHTMLMaxStyleLength - 16);
+    const QByteArray overlong = styled(kHTMLMaxStyleLength + 16);
     const Case cases[] = {
         {"a long one taken", "<span style=\"" + longest + "\">Text</span>", true, 0},
         {"a little longer", "<span style=\"" + overlong + "\">Text</span>", false, 1},
@@ -1304,7 +1304,7 @@ TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
         TParagraph* p = h.pars.front();
         EXPECT_TRUE(p->Text().startsWith(QStringLiteral("Text")));
         EXPECT_EQ(h.Attr(p, 0).Value(WPAT_CharFontSize) == 1400, c.styled);
-        EXPECT_EQ(h.problems.count(QString::fromLatin1(WPMsgHTMLStyleTooLong)), c.reported)
+        EXPECT_EQ(h.problems.count(QString::fromLatin1(kMsgHTMLStyleTooLong)), c.reported)
             << h.problems.join(u'|').toStdString();
     }
 }
