@@ -11,7 +11,7 @@ struct TWPActionRow {
     const char* caption;
 };
 
-extern const TWPActionRow kActionRows[WPActionStyleCount];
+extern const TWPActionRow kActionRows[kActionStyleCount];
 extern const TTbBtnSty kToolButtonRows[WPToolButtonCount];
 
 } // namespace verbora

@@ -72,7 +72,7 @@ TEST_F(ActionStylesTest, CaptionsByCommandPair) {
 
 TEST_F(ActionStylesTest, TablesHaveNoRepeatedPairsCodesOrNames) {
     QSet<QPair<int, int>> pairs;
-    for (int i = 0; i < WPActionStyleCount; ++i) {
+    for (int i = 0; i < kActionStyleCount; ++i) {
         EXPECT_EQ(WPActionGroup(i) % 256, 0) << i;
         EXPECT_FALSE(pairs.contains({WPActionGroup(i), WPActionCommand(i)}))
             << WPActionKey(i).toStdString();
