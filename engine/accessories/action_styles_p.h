@@ -12,6 +12,6 @@ struct TWPActionRow {
 };
 
 extern const TWPActionRow kActionRows[kActionStyleCount];
-extern const TTbBtnSty kToolButtonRows[WPToolButtonCount];
+extern const TTbBtnSty kToolButtonRows[kToolButtonCount];
 
 } // namespace verbora
