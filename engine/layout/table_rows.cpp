@@ -208,7 +208,7 @@ void TTableLayout::PlaceDataRowPlaceholder(TParagraph* row, TReformatProp& rowpr
     if (!page || !r) return;
     TWPVirtPageImageLineRef rec;
     rec.Par = row;
-    rec.lineflags = WPLineFlagDataRowPlaceholder;
+    rec.lineflags = kLineFlagDataRowPlaceholder;
     rec.x = r->x + rowprop.area_x;
     rec.Y = r->Y + rowprop.YOff;
     rec.w = rowprop.area_w;
@@ -365,7 +365,7 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
     const TWPVirtPage* startPage = Page(rowprop.pagenr);
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     int32_t top = 0;
-    if (startPage && r && (startPage->FMode & WPPageModeHasHeaderRows))
+    if (startPage && r && (startPage->FMode & kPageModeHasHeaderRows))
         top = startPage->FHeaderRowHeight - r->Y;
     // A row kept in one piece (or after one) goes on to the next page at
     // once, with the rows its vertically merged cells tie to it, when they
@@ -389,7 +389,7 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
             if (FHost.HostOverflow()) return;
             startPage = Page(rowprop.pagenr);
             r = Rect(rowprop);
-            top = startPage && r && (startPage->FMode & WPPageModeHasHeaderRows)
+            top = startPage && r && (startPage->FMode & kPageModeHasHeaderRows)
                       ? startPage->FHeaderRowHeight - r->Y
                       : 0;
         }
@@ -478,7 +478,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         TWPVirtPageImageLineRef rec;
         rec.Par = c.cell;
         rec.lineflags =
-            WPLineFlagCellBox | (c.cell->prop.contains(paprInActive) ? WPLineFlagRepeatedRow : 0);
+            kLineFlagCellBox | (c.cell->prop.contains(paprInActive) ? kLineFlagRepeatedRow : 0);
         rec.x = r->x + t.x + c.x;
         rec.Y = rowTopY;
         rec.h = 1;
@@ -627,7 +627,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
             if (f.pagenr == rowPage && f.linenr > 0)
                 if (TWPVirtPageImageLineRef* l = endPage->LineAt(f.linenr - 1)) {
                     l->h = std::max(0, bottom - l->Y);
-                    l->lineflags |= WPLineFlagClosedFrame;
+                    l->lineflags |= kLineFlagClosedFrame;
                     const int32_t va = Has(wpfIgnoreVertAlignment)
                                            ? 0
                                            : f.par->AGetDefInherited(WPAT_VertAlignment, 0);
