@@ -84,7 +84,7 @@ void TVerboraBaseWinControlInplaceEditor::Assign(const TCustomParagraphObj* Sour
 }
 
 TWPInplaceControlMaker TVerboraBaseWinControlInplaceEditor::ControlClass() const {
-    throw EWPException(WPMsgInplaceBaseUsedDirectly);
+    throw EWPException(kMsgInplaceBaseUsedDirectly);
 }
 
 bool TVerboraBaseWinControlInplaceEditor::GetChecked() const {
@@ -544,19 +544,19 @@ QString MaskedEditValue(const QString& windowsMask, const QString& displayText) 
 void TVerboraInplaceIBANEdit::DataWasChanged(void* Sender) {
     (void)Sender;
     if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))
-        FText = MaskedEditValue(QString::fromLatin1(WPIBANEditMask), e->displayText());
+        FText = MaskedEditValue(QString::fromLatin1(kIBANEditMask), e->displayText());
 }
 
 void TVerboraInplaceIBANEdit::InitializeFromPar(TParagraph* par) {
     TVerboraInplaceEdit::InitializeFromPar(par);
     if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))
-        e->setInputMask(QtInputMask(QString::fromLatin1(WPIBANEditMask)));
+        e->setInputMask(QtInputMask(QString::fromLatin1(kIBANEditMask)));
 }
 
 void TVerboraInplaceIBANEdit::InitializeControl(QWidget* aControl) {
     // The mask first, so that the value is read through it.
     if (auto* e = qobject_cast<QLineEdit*>(aControl))
-        e->setInputMask(QtInputMask(QString::fromLatin1(WPIBANEditMask)));
+        e->setInputMask(QtInputMask(QString::fromLatin1(kIBANEditMask)));
     TVerboraInplaceEdit::InitializeControl(aControl);
 }
 
@@ -652,13 +652,13 @@ void TVerboraInplaceTWIPSEdit::InitializeControl(QWidget* aControl) {
     TVerboraBaseWinControlInplaceEditor::InitializeControl(aControl);
     bool ok = false;
     const int twips = FText.trimmed().toInt(&ok);
-    if (aControl) aControl->setProperty(WPInplaceTWIPSValueProperty, ok ? twips : 0);
+    if (aControl) aControl->setProperty(kInplaceTWIPSValueProperty, ok ? twips : 0);
 }
 
 void TVerboraInplaceTWIPSEdit::DataWasChanged(void* Sender) {
     (void)Sender;
     if (!faControl) return;
-    const QVariant v = faControl->property(WPInplaceTWIPSValueProperty);
+    const QVariant v = faControl->property(kInplaceTWIPSValueProperty);
     if (v.isValid()) FText = QString::number(v.toInt());
 }
 

@@ -443,9 +443,9 @@ TEST(InplaceControls, MaskedValueLeavesOutLiteralsWhenTheMaskSaysSo) {
         QString shown;
         const char* value;
     } const cases[] = {
-        {WPIBANEditMask, QStringLiteral("DE12 ABCD                         "), "DE12ABCD"},
-        {WPIBANEditMask, QStringLiteral("DE89 3704 0044 0532 0130 00"), "DE89370400440532013000"},
-        {WPIBANEditMask, QString(), ""},
+        {kIBANEditMask, QStringLiteral("DE12 ABCD                         "), "DE12ABCD"},
+        {kIBANEditMask, QStringLiteral("DE89 3704 0044 0532 0130 00"), "DE89370400440532013000"},
+        {kIBANEditMask, QString(), ""},
         {"00:00;0;_", QStringLiteral("12:3_"), "123"},
         {"00:00;1;_", QStringLiteral("12:3_"), "12:3"},
         {"00:00", QStringLiteral("12:__"), "12:"},
