@@ -86,8 +86,7 @@ const Step Steps[] = {
          int time = 0;
          if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
              time = QGuiApplication::styleHints()->cursorFlashTime();
-         WPSavedCaretBlinkTime() =
-             time > 0 && time < WPCaretNoBlinkTime ? time : WPCaretNoBlinkTime;
+         WPSavedCaretBlinkTime() = time > 0 && time < kCaretNoBlinkTime ? time : kCaretNoBlinkTime;
      },
      [](UnitState&) {}},
     {"no-printer flag", [](UnitState& s) { s.NoPrinter = kesto::platform::NoPrinterInstalled(); },

@@ -84,7 +84,7 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     BindEngine();
 
     FCaret = std::make_unique<TWPCaret>(this, FMemo.get());
-    FCaret->SetBlink(WPSavedCaretBlinkTime() < WPCaretNoBlinkTime);
+    FCaret->SetBlink(WPSavedCaretBlinkTime() < kCaretNoBlinkTime);
 
     FHyperLinkCursor = crArrow;
     FTextObjectCursor = crHandPoint;
