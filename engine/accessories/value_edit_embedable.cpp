@@ -33,12 +33,12 @@ bool TWPEmbedableValueEdit::event(QEvent* e) {
 }
 
 void VerboraValueEditStartup() {
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlValueEdit),
                                 [] { return static_cast<QWidget*>(new TWPEmbedableValueEdit); });
 }
 
 void VerboraValueEditShutdown() {
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 } // namespace verbora

@@ -136,7 +136,7 @@ TVerboraInplaceCheckBox::TVerboraInplaceCheckBox(int32_t Typ)
 }
 
 TWPInplaceControlMaker TVerboraInplaceCheckBox::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlCheckBox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlCheckBox));
 }
 
 bool TVerboraInplaceCheckBox::GetChecked() const {

@@ -433,7 +433,7 @@ void TVerboraBaseWinControlInplaceEditor::SetGUIStrProp(int32_t id, const QStrin
 // Edit, number, real, IBAN
 
 TWPInplaceControlMaker TVerboraInplaceEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlMaskEdit));
 }
 
 void TVerboraInplaceEdit::InitializeControl(QWidget* aControl) {
@@ -564,7 +564,7 @@ void TVerboraInplaceIBANEdit::InitializeControl(QWidget* aControl) {
 // Combo box
 
 TWPInplaceControlMaker TVerboraInplaceCombobox::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlCombobox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlCombobox));
 }
 
 void TVerboraInplaceCombobox::InitializeControl(QWidget* aControl) {
@@ -584,7 +584,7 @@ void TVerboraInplaceCombobox::DataWasChanged(void* Sender) {
 // Date, date-time, time
 
 TWPInplaceControlMaker TVerboraInplaceDateEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlDateEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlDateEdit));
 }
 
 void TVerboraInplaceDateEdit::Assign(const TCustomParagraphObj* Source) {
@@ -645,7 +645,7 @@ QString TVerboraInplaceDateTimeEdit::FormatValue(const QDateTime& v) const {
 // TWIPS and colour: accessory controls
 
 TWPInplaceControlMaker TVerboraInplaceTWIPSEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 void TVerboraInplaceTWIPSEdit::InitializeControl(QWidget* aControl) {
@@ -663,7 +663,7 @@ void TVerboraInplaceTWIPSEdit::DataWasChanged(void* Sender) {
 }
 
 TWPInplaceControlMaker TVerboraInplaceColorEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlVerboraCombobox));
 }
 
 void TVerboraInplaceColorEdit::InitializeControl(QWidget* aControl) {

@@ -325,11 +325,11 @@ TEST(InplaceControls, AccessoryControlsOnlyOnceRegistered) {
     TVerboraInplaceTWIPSEdit twips(WPPAROBJ_INPLACEDITOR);
     Activate(twips);
     EXPECT_EQ(twips.Control(), nullptr);
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlValueEdit),
                                 [] { return static_cast<QWidget*>(new TWPEmbedableMaskEdit); });
     Activate(twips);
     EXPECT_NE(twips.Control(), nullptr);
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 // A masked edit that notes the tag it had when a message reached it.
@@ -349,11 +349,11 @@ protected:
 };
 
 TEST(InplaceControls, PerformTagsTheControlWhileTheMessageRuns) {
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlMaskEdit),
                                 [] { return static_cast<QWidget*>(new TagProbeEdit); });
     TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
     Activate(e);
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlMaskEdit));
     ASSERT_NE(dynamic_cast<TagProbeEdit*>(e.Control()), nullptr);
     TWPPopupParagraphObjRect r;
     r.Index = 7;
