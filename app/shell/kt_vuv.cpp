@@ -177,8 +177,8 @@ const ReaderMessageText kReaderMessageTexts[] = {
     {kMsgNativeNotReadable, "Die Datei ist kein lesbares Kesto-Dokument."},
     {kMsgNativeUnknownObjectClass, "Ein Objekt der unbekannten Art „%1“ wird nicht angezeigt; "
                                    "seine Daten bleiben erhalten."},
-    {WPMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
-                                    "wurde, was davor steht."},
+    {kMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
+                                   "wurde, was davor steht."},
     {kMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
     {kMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
     {kMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},

@@ -516,9 +516,9 @@ void TWPRTFReader::MainLoop() {
     for (TWPRTFReaderStack* s = FStack; s && s != FBottom.get(); s = s->FPrevious)
         ++open;
     if (open > 0 && !Clipboard()) {
-        const QString text = QString::fromLatin1(WPMsgRTFInputEndsInsideGroups).arg(open);
+        const QString text = QString::fromLatin1(kMsgRTFInputEndsInsideGroups).arg(open);
         Problems().Add(text);
-        RTFDataCollection()->StatusMsg(WPStatusRTFReaderRepair, text);
+        RTFDataCollection()->StatusMsg(kStatusRTFReaderRepair, text);
     }
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())

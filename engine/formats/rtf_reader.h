@@ -45,10 +45,10 @@ namespace verbora {
 
 // The input ended with groups still open (a cut file): they are closed as
 // if their "}" came, and what was read is kept. %1 is how many were open.
-inline constexpr char WPMsgRTFInputEndsInsideGroups[] =
+inline constexpr char kMsgRTFInputEndsInsideGroups[] =
     "RTF READER: input ends inside %1 open groups";
 // Status code of the reader's repair messages.
-inline constexpr int32_t WPStatusRTFReaderRepair = 1;
+inline constexpr int32_t kStatusRTFReaderRepair = 1;
 
 class TWPTextObj;
 
