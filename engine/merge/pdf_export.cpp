@@ -1042,7 +1042,7 @@ void TWPCustomPDFExport::WriteGDIComment(int32_t Comm, const QRect& r, const voi
                                          int32_t datalen) {
     const WPGdiRect rect = r.isNull() ? WPGdiRect{0, 0, 0, 0} : WPGdiRect::FromQRect(r);
     const QByteArray record =
-        MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect,
+        MakeGdiCommentRecord(Comm, kGdiCommentMagicAnsi, rect,
                              QByteArrayView(static_cast<const char*>(data), std::max(0, datalen)));
     Canvas()->comment(Comm, r, record);
 }
@@ -1054,7 +1054,7 @@ void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const 
 void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const QString& text) {
     const WPGdiRect rect = r.isNull() ? WPGdiRect{0, 0, 0, 0} : WPGdiRect::FromQRect(r);
     Canvas()->comment(Comm, r,
-                      MakeGdiCommentRecord(Comm, WPGdiCommentMagicUTF8, rect, text.toUtf8()));
+                      MakeGdiCommentRecord(Comm, kGdiCommentMagicUTF8, rect, text.toUtf8()));
 }
 
 void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,
