@@ -774,7 +774,7 @@ bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& ha
     const uint8_t* p = BytesAtHand(count);
     int n = 0;
     name[n++] = char(first | 0x20);
-    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::HashStart, uint8_t(first | 0x20));
+    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::kHashStart, uint8_t(first | 0x20));
     int32_t k = 0;
     while (k < count && uint8_t((p[k] | 0x20) - 'a') < 26) {
         if (n + 1 >= kRTFMaxTagLength) return false;
