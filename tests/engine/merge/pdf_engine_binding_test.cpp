@@ -51,7 +51,7 @@ protected:
         // Every test leaves the process without a library and with the
         // default name.
         TestExport e;
-        e.SetDLLName(QString::fromLatin1(WPPDFDefaultLibraryName));
+        e.SetDLLName(QString::fromLatin1(kPDFDefaultLibraryName));
         EXPECT_FALSE(PDFEngineLoaded());
     }
 };
@@ -313,7 +313,7 @@ TEST_F(PdfEngineBindingTest, UnitStartupMakesTheLocksAndShutdownFreesTheLibrary)
     VerboraMergeStartup();
     ASSERT_NE(PDFEngineLock(), nullptr);
     ASSERT_NE(PDFCanvasLock(), nullptr);
-    EXPECT_EQ(TWPCustomPDFExport::DLLName(), QString::fromLatin1(WPPDFDefaultLibraryName));
+    EXPECT_EQ(TWPCustomPDFExport::DLLName(), QString::fromLatin1(kPDFDefaultLibraryName));
     {
         TestExport e;
         e.SetDLLName(Engine("full"));

@@ -92,7 +92,7 @@ protected:
         PDFLaunchHook() = FOldLaunch;
         Rec.reset();
         TWPPDFPrinter e;
-        e.SetDLLName(QString::fromLatin1(WPPDFDefaultLibraryName));
+        e.SetDLLName(QString::fromLatin1(kPDFDefaultLibraryName));
     }
     QString File(const QString& name) const { return Dir.path() + u'/' + name; }
     // The ids of the calls, as "I1" (integer), "S2" (8-bit), "W20" (UTF-16),
