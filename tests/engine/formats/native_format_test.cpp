@@ -885,7 +885,7 @@ TEST_F(NativeFormat, CheckBoxFieldsKeepTheirNameAndProperties) {
         Document d;
         TParagraph* p = d.body()->FirstPar();
         p->SetText(QStringLiteral("Ja "));
-        TWPTextObj* obj = p->AppendObject(QString::fromLatin1(WPEditControlObjectClass), 0);
+        TWPTextObj* obj = p->AppendObject(QString::fromLatin1(kEditControlObjectClass), 0);
         ASSERT_NE(obj, nullptr);
         obj->SetObjClass(QStringLiteral("inkmoor.check"));
         obj->SetName(QStringLiteral("CB_"));
