@@ -176,7 +176,7 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                            std::max(1, F.FCurrentYPixelsPerInch)};
     TWPRTFProps* props = par->RTFProps();
     auto colorOf = [&](TWPBrdLine l) {
-        if (F.fbPaintInGray) return WPGrayColor;
+        if (F.fbPaintInGray) return kGrayColor;
         const int32_t ci = b.BorderColor[l];
         TColor color = ci > 0 && props ? props->GetColorTable(ci) : 0;
         return color == clNoColor ? TColor(0) : color;

@@ -335,7 +335,7 @@ void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool
     // The background the glyphs stand on: the selection's, the character's,
     // the paragraph's or the page's.
     TColor back = FParColor;
-    if (ColorToRGB(back) == WPWhite && FRec.Color != clNoColor) back = FRec.Color;
+    if (ColorToRGB(back) == kWhite && FRec.Color != clNoColor) back = FRec.Color;
     if (P.UseBackgroundColor && P.BackgroundColor != clNoColor) back = P.BackgroundColor;
     if (selected) back = F.FHighLightColor;
     // Below printer resolutions the bitmap is made at the zoomed size and

@@ -141,7 +141,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FPar->prop.erase(paprNeedPreparePaintEvent);
     }
     FSpellMarksShown = ShowsSpellMarks(FPar);
-    FAttrMask = FSpellMarksShown ? WPPaintAttrMaskSpellMarks : WPPaintAttrMaskNoSpellMarks;
+    FAttrMask = FSpellMarksShown ? kPaintAttrMaskSpellMarks : kPaintAttrMaskNoSpellMarks;
     if (FPar->prop.contains(paprNeedSpellCheckBeforePaint) && FBasis) {
         FPar->prop.erase(paprNeedSpellCheckBeforePaint);
         FBasis->SpellcheckPar(FPar, false, false);
@@ -226,7 +226,7 @@ void TWPPagePainter::PaintOutlineTag() {
         tag = FPar->prop.contains(paprIsCollapsed) ? QStringLiteral("+ <") : QStringLiteral("- <");
     tag += FPar->AClass() + QString::number(FPar->SiblingNr()) + u'>';
     Font font;
-    font.name = WPOutlineTagFontName;
+    font.name = kOutlineTagFontName;
     font.height = std::max(1, F.FCurrentXPixelsPerInch / 8);
     font.color = Qt::black;
     const Font saved = FCanvas->font();
@@ -252,7 +252,7 @@ void TWPPagePainter::PaintAnnotations() {
     const Brush savedBrush = FCanvas->brush();
     auto font = [&](int32_t points, QColor color) {
         Font f;
-        f.name = WPAnnotationFontName;
+        f.name = kAnnotationFontName;
         f.height = MulDiv(points, yres, 72);
         f.color = color;
         FCanvas->setFont(f);
@@ -335,7 +335,7 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
 }
 
 void TWPPagePainter::PaintLineBackground() {
-    FParColor = WPWhite;
+    FParColor = kWhite;
     FLineHighlighted = false;
     int32_t left = 0, right = 0;
     FPar->CalcBorderLeftRightIndent(left, right);
@@ -383,7 +383,7 @@ void TWPPagePainter::PaintLineBackground() {
     if ((FPar->AGet(WPAT_ShadingValue, shading) ||
          FPar->TWPTextStyle::AGetInherited(WPAT_ShadingValue, shading)) &&
         shading > 0) {
-        const TColor base = color == clNoColor || ColorToRGB(color) == WPWhite
+        const TColor base = color == clNoColor || ColorToRGB(color) == kWhite
                                 ? (fg != 0 && FBasis ? TColor(FBasis->IndexToColor(fg, 0)) : 0)
                                 : color;
         color = MixWithWhite(base, MulDiv(shading, 100, 255));
@@ -394,7 +394,7 @@ void TWPPagePainter::PaintLineBackground() {
             FCanvas->fillRect(FBackRect, ColorToQColor(FParColor));
         return;
     }
-    if (F.fbPaintInGray && ColorToRGB(color) != WPWhite) color = 0xE0E0E0;
+    if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
         QRect r = FBackRect;
@@ -444,8 +444,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         }
     }
 
-    FStdTextColorLine =
-        NearlyBlack(FParColor) && FParColor != clNoColor ? WPWhite : F.FStdTextColor;
+    FStdTextColorLine = NearlyBlack(FParColor) && FParColor != clNoColor ? kWhite : F.FStdTextColor;
     if (FPar->prop.contains(paprMustReformat)) {
         // The paragraph changed since it was laid out: ask for a reformat
         // and paint no text.
@@ -474,7 +473,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
 
 void TWPPagePainter::RestoreRunBrush() {
     if (FMode.contains(wppTextAsBlocks)) {
-        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(kGrayColor), BrushStyle::Solid});
     } else if (P.UseBackgroundColor) {
         FCanvas->setBrush(Brush{ColorToQColor(P.BackgroundColor), BrushStyle::Solid});
     } else {
@@ -514,7 +513,7 @@ void TWPPagePainter::PaintCharacters() {
                                                    false, false, c);
             if (P.TextColor == F.FStdTextColor) P.TextColor = FStdTextColorLine;
             if (FTextColorOverride != clNoColor) P.TextColor = FTextColorOverride;
-            if (F.fbPaintInGray) P.TextColor = WPGrayColor;
+            if (F.fbPaintInGray) P.TextColor = kGrayColor;
             ApplyTextColor(FCanvas, P.TextColor);
             RestoreRunBrush();
             FHasAttr = true;
@@ -548,7 +547,7 @@ void TWPPagePainter::PaintCharacters() {
         if (FMode.contains(wppTextAsBlocks)) {
             FlushRun();
             if (c > 32 && (FPass & 2))
-                FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(WPGrayColor));
+                FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(kGrayColor));
             continue;
         }
         // A change of writing direction ends the run; neutral characters
@@ -566,7 +565,7 @@ void TWPPagePainter::PaintCharacters() {
         // In justified lines a widened blank ends the run, so that every
         // word starts exactly where the layout put it.
         if ((justified || FParRTL) && c <= 32 && cp.Width < adv) FlushRun();
-        if (int32_t(FRunText.size()) >= WPMaxPaintRun) FlushRun();
+        if (int32_t(FRunText.size()) >= kMaxPaintRun) FlushRun();
     }
     FlushRun();
     // The line's end: after its last character, but at a manual line break
@@ -578,7 +577,7 @@ void TWPPagePainter::PaintCharacters() {
     FillAllParBackgroundAfter();
     FlushMarks(-1);
     if (FPass & 2) {
-        if (FSpKind) FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
+        if (FSpKind) FlushWavyMark(FSpKind == 1 ? kMisspelledColor : kSecondSpellColor);
     }
     FSpKind = 0;
     FInSelection = false;
@@ -659,7 +658,7 @@ void TWPPagePainter::PaintTab(int32_t pos) {
         // As many fill characters as fit, ending one pixel before the tab end.
         const int32_t cw = FCanvas->textWidth(ch);
         if (cw > 0) {
-            const int32_t n = std::min(width / cw, WPMaxPaintRun);
+            const int32_t n = std::min(width / cw, kMaxPaintRun);
             for (int32_t k = 0; k < n; ++k)
                 FCanvas->drawText(end - 1 - (n - k) * cw, y, ch);
         }
@@ -791,27 +790,27 @@ void TWPPagePainter::PaintFormattingMarks() {
     const int32_t fontH = std::max(1, std::abs(P.CurrFontHeight ? P.CurrFontHeight : L.h * 4 / 5));
     Font font;
     font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
-    font.color = F.fbPaintInGray ? ColorToQColor(WPGrayColor) : ColorToQColor(FStdTextColorLine);
+    font.color = F.fbPaintInGray ? ColorToQColor(kGrayColor) : ColorToQColor(FStdTextColorLine);
     QString mark;
     const bool inCell = FPar->ParentTable() != nullptr;
     const bool textBox = FPar->ParagraphType() == wpIsTextBoxPar;
     if (view.contains(wpShowNL) && softBreak && !holdsLast) {
-        font.name = WPSymbolMarkFontName;
+        font.name = kSymbolMarkFontName;
         font.height = fontH * 2 / 3;
-        mark = QString(WPSoftBreakMark);
+        mark = QString(kSoftBreakMark);
     } else if (inCell && view.contains(wpShowCR)) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPCellEndMark);
+        mark = QString(kCellEndMark);
     } else if (view.contains(wpShowFF) && FPar->NextPar() &&
                FPar->NextPar()->prop.contains(paprNewPage)) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPParagraphMark) + QChar(WPNewPageMarkTail);
+        mark = QString(kParagraphMark) + QChar(kNewPageMarkTail);
     } else if (view.contains(wpShowCR) && !textBox) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPParagraphMark);
+        mark = QString(kParagraphMark);
     } else if (view.contains(wpShowCRButNotInCells) && !inCell && !textBox) {
         font.height = fontH;
-        mark = QString(WPParagraphMark);
+        mark = QString(kParagraphMark);
     }
     if (mark.isEmpty()) return;
     FCanvas->setFont(font);

@@ -176,7 +176,7 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
             FCanvas->rectangle(frameRect);
         } else if (FMode.contains(wppShowSpecialTextAreas) && IsHeaderOrFooter(block)) {
             const int u = PixelUnit();
-            FCanvas->setPen(Pen{ColorToQColor(WPGrayColor), 0, PenStyle::Dot});
+            FCanvas->setPen(Pen{ColorToQColor(kGrayColor), 0, PenStyle::Dot});
             FCanvas->rectangle(frameRect.adjusted(u, 0, -u, 0));
         }
         FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});

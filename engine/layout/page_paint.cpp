@@ -78,18 +78,18 @@ TWPPagePainter::TWPPagePainter(TWPPaintEngineLink& engine)
 TWPPagePainter::~TWPPagePainter() = default;
 
 TColor TWPPagePainter::PaperColor() const {
-    return OnDesktop() ? F.FPaperColor : WPWhite;
+    return OnDesktop() ? F.FPaperColor : kWhite;
 }
 
 void TWPPagePainter::ApplyTextColor(Canvas* canvas, TColor color) {
     if (!canvas) return;
-    if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != WPWhite) color = 0;
+    if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != kWhite) color = 0;
     Font font = canvas->font();
     font.color = ColorToQColor(color);
     canvas->setFont(font);
     if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter) {
         Brush b = canvas->brush();
-        b.style = ColorToRGB(color) == WPWhite ? BrushStyle::Solid : BrushStyle::Clear;
+        b.style = ColorToRGB(color) == kWhite ? BrushStyle::Solid : BrushStyle::Clear;
         canvas->setBrush(b);
     }
 }
@@ -114,7 +114,7 @@ void TWPPagePainter::PaintRTFPage(const TWPPagePaintRequest& request) {
         FRec.HeightTw = R.rtfpage->PageHeight();
         FRec.Width = MulDiv(FRec.WidthTw, screen, 1440);
         FRec.Height = MulDiv(FRec.HeightTw, screen, 1440);
-        FRec.Color = WPWhite;
+        FRec.Color = kWhite;
         FRec.RTFTextHeight = -1;
     }
     // Everything the call changes in the engine and on the canvas goes back
@@ -281,7 +281,7 @@ void TWPPagePainter::PaintPageBackground() {
         return;
     }
     const TColor c = ColorToRGB(FRec.Color);
-    const bool white = c == WPWhite || FRec.Color == clWindowColor;
+    const bool white = c == kWhite || FRec.Color == clWindowColor;
     if ((FMode.contains(wppWhiteIsTransparent) || ToPdf()) && white) return;
     FCanvas->fillRect(QRect(R.x, R.y, R.pw, R.ph), ColorToQColor(FRec.Color));
 }
@@ -294,10 +294,10 @@ void TWPPagePainter::PaintPrintFrame() {
         if (R.pw > 5) {
             // A two-step shadow to the right of and below the page.
             const int right = R.x + R.pw, bottom = R.y + R.ph;
-            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowInner), 0, PenStyle::Solid});
+            FCanvas->setPen(Pen{ColorToQColor(kFrameShadowInner), 0, PenStyle::Solid});
             FCanvas->line(QPoint(right + 1, R.y + 1), QPoint(right + 1, bottom + 2));
             FCanvas->line(QPoint(R.x + 1, bottom + 1), QPoint(right + 2, bottom + 1));
-            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowOuter), 0, PenStyle::Solid});
+            FCanvas->setPen(Pen{ColorToQColor(kFrameShadowOuter), 0, PenStyle::Solid});
             FCanvas->line(QPoint(right + 2, R.y + 2), QPoint(right + 2, bottom + 3));
             FCanvas->line(QPoint(R.x + 2, bottom + 2), QPoint(right + 3, bottom + 2));
         }
@@ -444,7 +444,7 @@ void TWPPagePainter::PaintManualPageBreak() {
                                  ? FEngine.OnGetPageGapText(FBasis->FHostControl, R.PaintPageNr)
                                  : QString::number(R.PaintPageNr);
         Font font;
-        font.name = WPPageGapFontName;
+        font.name = kPageGapFontName;
         font.height = MulDiv(10, FPage->YPixelsPerInch(), 96);
         font.color = ColorToQColor(0xFF0000);
         FCanvas->setFont(font);
@@ -457,12 +457,12 @@ void TWPPagePainter::PaintManualPageBreak() {
 
 void TWPPagePainter::PaintGrid() {
     if (FMode.contains(wppTextAsBlocks)) {
-        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(kGrayColor), BrushStyle::Solid});
         return;
     }
     if (!FMode.contains(wppPaintHGrid) && !FMode.contains(wppPaintVGrid)) return;
     Font font;
-    font.name = WPGridFontName;
+    font.name = kGridFontName;
     // Size 4 points at the page's resolution.
     font.height = MulDiv(4, FPage->YPixelsPerInch(), 72);
     FCanvas->setFont(font);
@@ -513,7 +513,7 @@ void TWPPagePainter::PaintLabelFrames() {
     const QString caption = label->Caption();
     if (!caption.isEmpty()) {
         Font font;
-        font.name = WPLabelCaptionFontName;
+        font.name = kLabelCaptionFontName;
         font.height = yres / 5 / 2;
         font.color = Qt::black;
         FCanvas->setFont(font);

@@ -119,7 +119,7 @@ void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t
     if (FSpellMarksShown) {
         const int32_t sk = P.SpellcheckMode;
         if (FSpKind && sk != FSpKind && (FPass & 2))
-            FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
+            FlushWavyMark(FSpKind == 1 ? kMisspelledColor : kSecondSpellColor);
         if (sk != FSpKind) FSpKind = 0;
         if (sk && !FSpKind && c > 32) {
             FSpKind = sk;
@@ -171,7 +171,7 @@ void TWPPagePainter::PaintUnderline(int32_t posinpar, Canvas* canvas, int32_t x1
     }
     if (x1 > x2) std::swap(x1, x2);
     int32_t kind = FUlKind;
-    TColor color = F.fbPaintInGray ? WPGrayColor : FUlColor;
+    TColor color = F.fbPaintInGray ? kGrayColor : FUlColor;
     if (FEngine.OnDrawUnderline) {
         bool ignore = false;
         FEngine.OnDrawUnderline(FBasis ? FBasis->FHostControl : nullptr, FBasis,
@@ -213,20 +213,20 @@ void TWPPagePainter::PaintUnderline(int32_t posinpar, Canvas* canvas, int32_t x1
         return;
     case 7:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 5 * u, u, WPWaveC);
+        DrawWave(x1, x2, y + 5 * u, u, kWaveC);
         return;
     case 15:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveA);
-        DrawWave(x1, x2, y + 5 * u, u, WPWaveA);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveA);
+        DrawWave(x1, x2, y + 5 * u, u, kWaveA);
         return;
     case 17:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveA);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveA);
         return;
     case 18:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveB);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveB);
         return;
     default: {
         // Single: a pen that grows with large fonts (MulDiv rounds).
@@ -247,7 +247,7 @@ void TWPPagePainter::FlushStrikeLine(Canvas* canvas) {
     const int32_t kind = FStKind;
     FStKind = 0;
     if (!(FPass & 2) || FMode.contains(wppNoTextAtAll)) return;
-    const TColor color = F.fbPaintInGray ? WPGrayColor : FStColor;
+    const TColor color = F.fbPaintInGray ? kGrayColor : FStColor;
     canvas->setPen(
         Pen{ColorToQColor(color), std::max(1, F.FCurrentXPixelsPerInch / 96), PenStyle::Solid});
     if (kind != 2) {
@@ -271,7 +271,7 @@ void TWPPagePainter::FlushWavyMark(TColor color) {
     const int32_t a = std::max(1, F.FCurrentXPixelsPerInch / 96);
     FCanvas->setPen(Pen{ColorToQColor(color), 0, PenStyle::Solid});
     const bool traditional = FBasis && FBasis->ViewOptions().contains(wpTraditionalMisspellMarkers);
-    DrawWave(FSpX1, FSpX2, FSpY + 2 * a, a, traditional ? WPWaveB : WPWaveA);
+    DrawWave(FSpX1, FSpX2, FSpY + 2 * a, a, traditional ? kWaveB : kWaveA);
 }
 
 } // namespace verbora
