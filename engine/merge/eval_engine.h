@@ -200,13 +200,13 @@ public:
     static constexpr int32_t MaxMacroUses = 4096;
 
 private:
-    friend class TWPEvalParser;
+    friend class EvalParser;
     std::unique_ptr<TWPEvalType> Parse(const QString& Buffer);
 
     QString FSource;
     TWPEvalType* FFormulaStart = nullptr;
     int32_t FActiveRuns = 0;
-    friend struct TWPEvalRunScope;
+    friend struct EvalRunScope;
     std::unique_ptr<TWPEvalVar> FResultVar;
     QStringList FVariables;
     std::vector<TWPDataStack> FDataStack;
