@@ -50,7 +50,7 @@ constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) {
 
 // The characters of a text run. Its room grows without being filled first,
 // since the plain-text loop writes whole stretches into it at once.
-class TWPHTMLTextRun {
+class HTMLTextRun {
 public:
     bool empty() const { return FSize == 0; }
     size_t size() const { return FSize; }
@@ -103,7 +103,7 @@ const char* WPHTMLCodePageDecoderName(int32_t codePage);
 // it with its first text, so that the text is written without growth
 // steps and the paragraph ends without spare room to give back. A count
 // that is off costs room, never text.
-struct TWPHTMLLookAhead {
+struct HTMLLookAhead {
     bool utf8 = false;
     bool pre = false;         // blanks as they stand, a line end ends the paragraph
     bool crEnds = false;      // "-usecr": a line end ends the paragraph
@@ -113,15 +113,15 @@ struct TWPHTMLLookAhead {
     bool blankPending = false; // a blank goes before the next visible character
     bool afterBreak = false;   // blanks before the next visible character are dropped
 };
-int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const HTMLLookAhead& mode);
 
 // How WPHTMLParagraphCharsAhead takes plain text: sixteen bytes at a time,
 // the same with the processor's bit count, or 32 bytes at a time. The best
 // the processor has is taken; tests count the same input each way.
-enum class TWPHTMLTextScan { Plain, PopCount, Wide };
-TWPHTMLTextScan WPHTMLTextScan();
+enum class HTMLTextScan { Plain, PopCount, Wide };
+HTMLTextScan WPHTMLTextScan();
 // Sets the way (at most the best the processor has) for the reads after it.
-void WPHTMLSetTextScan(TWPHTMLTextScan scan);
+void WPHTMLSetTextScan(HTMLTextScan scan);
 
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
@@ -420,7 +420,7 @@ private:
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;
-    TWPHTMLTextRun FRun;
+    HTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
     // Character formatting changes the attribute within a run: the parts

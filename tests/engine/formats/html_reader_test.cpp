@@ -499,7 +499,7 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
     const struct {
         const char* text; // the paragraph, from its first visible character on
         const char* options;
-        TWPHTMLLookAhead mode;
+        HTMLLookAhead mode;
     } cases[] = {
         {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt",
          "HTML",
@@ -571,9 +571,9 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         const QByteArray ahead = text + (pre ? "</pre>" : "</p>");
         // Each way of taking the bytes counts the same (a way the processor
         // lacks falls back to the best it has).
-        const TWPHTMLTextScan best = WPHTMLTextScan();
-        for (TWPHTMLTextScan scan :
-             {TWPHTMLTextScan::Plain, TWPHTMLTextScan::PopCount, TWPHTMLTextScan::Wide}) {
+        const HTMLTextScan best = WPHTMLTextScan();
+        for (HTMLTextScan scan :
+             {HTMLTextScan::Plain, HTMLTextScan::PopCount, HTMLTextScan::Wide}) {
             SCOPED_TRACE(int(scan));
             WPHTMLSetTextScan(scan);
             EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
