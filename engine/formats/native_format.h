@@ -43,11 +43,11 @@ inline constexpr char kNativeDataVCL[] = "wpvcl-binary";
 inline constexpr char kNativeDataInplace[] = "wpinplace-binary";
 
 // The "mode" attribute of paragraph elements: bit <-> property.
-struct TWPNativeModeBit {
+struct NativeModeBit {
     uint32_t Bit;
     TParOneProp Prop;
 };
-const TWPNativeModeBit* WPNativeModeBits(int& count);
+const NativeModeBit* WPNativeModeBits(int& count);
 // The bits of the properties; paprNewPage (0x40) left out when
 // NoPageBreaks.
 uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks);
