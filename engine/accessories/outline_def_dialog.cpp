@@ -169,25 +169,25 @@ QString LevelPreviewText(const QString& numberText, const std::array<int32_t, 9>
 
 // --- the level chooser and the preview rows ----------------------------------------
 
-TWPOutlineLevelChooser::TWPOutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent)
+OutlineLevelChooser::OutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent)
     : QComboBox(parent), FForm(form) {}
 
-void TWPOutlineLevelChooser::showPopup() {
+void OutlineLevelChooser::showPopup() {
     FForm->FillLevelChooser();
     QComboBox::showPopup();
 }
 
-TWPOutlineLevelPreview::TWPOutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent)
+OutlineLevelPreview::OutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent)
     : QWidget(parent), FForm(form), FLevel(level) {
     setObjectName(QStringLiteral("LevelPreview%1").arg(level));
 }
 
-void TWPOutlineLevelPreview::paintEvent(QPaintEvent*) {
+void OutlineLevelPreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
     FForm->PaintLevel(p, FLevel, rect());
 }
 
-void TWPOutlineLevelPreview::mousePressEvent(QMouseEvent* e) {
+void OutlineLevelPreview::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) FForm->SetrgLevelItemIndex(FLevel);
 }
 
@@ -222,7 +222,7 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
     edNumberText = new QLineEdit(gbDefinition);
     edNumberText->setObjectName(QStringLiteral("edNumberText"));
     labText = Label(gbDefinition, "labText", "Text:", edNumberText);
-    cbInsertLevel = new TWPOutlineLevelChooser(this, gbDefinition);
+    cbInsertLevel = new OutlineLevelChooser(this, gbDefinition);
     cbInsertLevel->setObjectName(QStringLiteral("cbInsertLevel"));
     cbInsertLevel->setMinimumWidth(48);
     SelectFont = new QComboBox(gbDefinition);
@@ -292,7 +292,7 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
         radio->setObjectName(QStringLiteral("rbLevel%1").arg(l));
         LevelRadio[size_t(l - 1)] = radio;
         connect(radio, &QRadioButton::clicked, this, [this, l] { SetrgLevelItemIndex(l); });
-        LevelPreview[size_t(l - 1)] = new TWPOutlineLevelPreview(this, l, rgLevel);
+        LevelPreview[size_t(l - 1)] = new OutlineLevelPreview(this, l, rgLevel);
     }
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -516,7 +516,7 @@ void TWPOutlineDefDlg::ApplyFontToEdit(const QString& name) {
 }
 
 void TWPOutlineDefDlg::RepaintLevels() {
-    for (TWPOutlineLevelPreview* p : LevelPreview)
+    for (OutlineLevelPreview* p : LevelPreview)
         p->update();
 }
 
