@@ -227,13 +227,13 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     g->addLayout(draws, 2, 2);
 
     labType = MakeLabel(gbxBorders, "labType", QStringLiteral("Type:"));
-    BorderType = new TWPBorderSampleCombo(TWPBorderSampleCombo::Kind::Type, gbxBorders);
+    BorderType = new BorderSampleCombo(BorderSampleCombo::Kind::Type, gbxBorders);
     BorderType->setObjectName(QStringLiteral("BorderType"));
     g->addWidget(labType, 3, 1);
     g->addWidget(BorderType, 3, 2);
 
     labWidth = MakeLabel(gbxBorders, "labWidth", QStringLiteral("Width:"));
-    WidthCombo = new TWPBorderSampleCombo(TWPBorderSampleCombo::Kind::Width, gbxBorders);
+    WidthCombo = new BorderSampleCombo(BorderSampleCombo::Kind::Width, gbxBorders);
     WidthCombo->setObjectName(QStringLiteral("WidthCombo"));
     vePenWidth = new TWPValueEdit(gbxBorders);
     vePenWidth->setObjectName(QStringLiteral("vePenWidth"));
