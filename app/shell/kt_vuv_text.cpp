@@ -167,7 +167,7 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     // Taken on every call: the logs then hold what changed since this
     // count.
     const TextChangeLog changes = TakeTextChangeLog();
-    const TWPLineChangeLog lineChanges = TakeLineChangeLog();
+    const LineChangeLog lineChanges = TakeLineChangeLog();
     const bool samePars = c.valid && c.SameParagraphs(key);
     if (!c.valid || !c.SameText(key)) {
         ++tWordCountWalks;
