@@ -36,14 +36,14 @@ using kesto::platform::MulDiv;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
-TWPSavedDCState SaveDCState(Canvas& canvas) {
-    TWPSavedDCState state{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
-                          canvas.worldTransform(), canvas.clipBox()};
+SavedDCState SaveDCState(Canvas& canvas) {
+    SavedDCState state{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
+                       canvas.worldTransform(), canvas.clipBox()};
     WriteGdiComment(canvas, gcSaveDC, state.ClipBox, {});
     return state;
 }
 
-void RestoreDCState(Canvas& canvas, const TWPSavedDCState& state) {
+void RestoreDCState(Canvas& canvas, const SavedDCState& state) {
     canvas.setWorldTransform(state.World);
     canvas.setMapping(state.Mapping);
     canvas.setClip(state.Clip);

@@ -73,10 +73,10 @@ inline constexpr uint32_t kPaintAttrMaskNoSpellMarks = 0x70FFFFFF;
 inline constexpr int32_t WPMSG_ParNeedsReformat = 1022;
 
 // The wave tables of underlines and spelling marks (12 steps each).
-using TWPWaveTable = std::array<int8_t, 12>;
-inline constexpr TWPWaveTable kWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
-inline constexpr TWPWaveTable kWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
-inline constexpr TWPWaveTable kWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
+using WaveTable = std::array<int8_t, 12>;
+inline constexpr WaveTable kWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
+inline constexpr WaveTable kWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
+inline constexpr WaveTable kWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
 
 // The device state the engine saves itself instead of the canvas's state
 // stack: the clip (and whether there is one), the mapping with its origins
@@ -84,15 +84,15 @@ inline constexpr TWPWaveTable kWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
 // a page painted with world scaling would otherwise leave its scale to the
 // next page painted on the same canvas. Saving and restoring tell the PDF
 // engine through the comments 520 and 521 with the clip box.
-struct TWPSavedDCState {
+struct SavedDCState {
     std::optional<QRegion> Clip;
     kesto::platform::Mapping Mapping;
     kesto::platform::TextAlign Align;
     QTransform World;
     QRect ClipBox;
 };
-TWPSavedDCState SaveDCState(kesto::platform::Canvas& canvas);
-void RestoreDCState(kesto::platform::Canvas& canvas, const TWPSavedDCState& state);
+SavedDCState SaveDCState(kesto::platform::Canvas& canvas);
+void RestoreDCState(kesto::platform::Canvas& canvas, const SavedDCState& state);
 
 // The arguments of one page paint.
 struct TWPPagePaintRequest {
@@ -279,7 +279,7 @@ private:
                         bool explicitX, int32_t x2);
     void FlushStrikeLine(kesto::platform::Canvas* canvas);
     void FlushWavyMark(TColor color);
-    void DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit, const TWPWaveTable& table);
+    void DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit, const WaveTable& table);
     void TrimJustifiedSpaces();
     int32_t PixelUnit() const;
 
@@ -308,7 +308,7 @@ private:
     bool FShadingDoneByHook = false, FBordersDoneByHook = false, FPaintingFrames = false;
     bool FNeedBorderPass = false;
     // The device state saved by the engine itself (engine saving on).
-    std::optional<TWPSavedDCState> FOwnDCState;
+    std::optional<SavedDCState> FOwnDCState;
     // Per-line overrides of OnInternPaintPar.
     TColor FParColorOverride = clNoColor, FTextColorOverride = clNoColor;
     bool FAnyObject = false, FIgnoreOutput = false;

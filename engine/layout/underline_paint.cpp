@@ -65,7 +65,7 @@ bool IsUnderlineGap(char16_t c) {
 } // namespace
 
 void TWPPagePainter::DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit,
-                              const TWPWaveTable& table) {
+                              const WaveTable& table) {
     std::vector<QPoint> points;
     points.emplace_back(x1, base + unit * table[0]);
     int index = 1;
