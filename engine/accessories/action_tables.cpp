@@ -4,7 +4,7 @@
 
 namespace verbora {
 
-const TWPActionRow kActionRows[kActionStyleCount] = {
+const ActionRow kActionRows[kActionStyleCount] = {
     {"wpaZoomIn", 1280, 6, "Zoom Out"},
     {"wpaZoomOut", 1280, 5, "Zoom In"},
     {"wpaBBottom", 2048, 5, "Bottom Borders"},
