@@ -701,7 +701,7 @@ TEST_F(MainWindowMenusTest, ReportBandDialogWithTheSchoolDatabases) {
     // What the command asks of the entry.
     std::vector<TWPReportBandsDialogOptions> shown;
     TWPCustomRtfEdit* editor = nullptr;
-    const TWPReportBandsDialogEntry real = WPReportBandsDialogEntry();
+    const ReportBandsDialogEntry real = WPReportBandsDialogEntry();
     WPReportBandsDialogEntry() = [&](TWPCustomRtfEdit* e, const TWPReportBandsDialogOptions& o) {
         editor = e;
         shown.push_back(o);
