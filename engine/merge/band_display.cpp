@@ -66,14 +66,14 @@ void WPBandPaintShutdown() {
     g_strips.reset();
 }
 
-const QImage* WPBandIconStrip(TWPBandIconStrip strip) {
+const QImage* WPBandIconStrip(BandIconStrip strip) {
     if (!g_strips) return nullptr;
     switch (strip) {
-    case TWPBandIconStrip::Show:
+    case BandIconStrip::Show:
         return &g_strips->show;
-    case TWPBandIconStrip::Cond:
+    case BandIconStrip::Cond:
         return &g_strips->cond;
-    case TWPBandIconStrip::CondFooter:
+    case BandIconStrip::CondFooter:
         return &g_strips->condF;
     }
     return nullptr;
@@ -294,9 +294,9 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
 
     int32_t after = group ? textLeft + captionW + U(4) : capBox.right() + 1;
     if (r.height() >= U(10)) {
-        const QImage* show = WPBandIconStrip(TWPBandIconStrip::Show);
-        const QImage* cond = WPBandIconStrip(kind == wpmFooter ? TWPBandIconStrip::CondFooter
-                                                               : TWPBandIconStrip::Cond);
+        const QImage* show = WPBandIconStrip(BandIconStrip::Show);
+        const QImage* cond =
+            WPBandIconStrip(kind == wpmFooter ? BandIconStrip::CondFooter : BandIconStrip::Cond);
         const int32_t iy = capBox.top() + std::max(0, (capBox.height() - U(14)) / 2);
         auto drawShow = [&](int32_t x, int32_t n) {
             if (show) cv.drawImage(QRect(x, iy, U(40), U(14)), *show, WPBandShowCell(n));
