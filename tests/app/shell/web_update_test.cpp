@@ -530,7 +530,7 @@ TEST_F(WebUpdateFixture, WizardRunsFromTheWindowAndTheWindowStaysOpen) {
         QString status, startText, caption;
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(0, [&] {
-                auto* wizard = ActiveModal<TWebUpdateWizard>();
+                auto* wizard = ActiveModal<WebUpdateWizard>();
                 ASSERT_NE(wizard, nullptr);
                 caption = wizard->windowTitle();
                 startText = wizard->StatusText();
