@@ -320,7 +320,7 @@ TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
         ASSERT_EQ(int(pages.size()), Editor()->PageCount());
         ASSERT_EQ(pages.size(), 3u);
         const TTextHeader* h = Editor()->Header();
-        for (const TPdfPage& p : pages) {
+        for (const PdfPage& p : pages) {
             EXPECT_NEAR(p.Width, h->PageWidth() / 20.0, 1.0);
             EXPECT_NEAR(p.Height, h->PageHeight() / 20.0, 1.0);
         }

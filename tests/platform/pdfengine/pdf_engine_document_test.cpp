@@ -142,7 +142,7 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
     const QString text = PdfText(file);
     EXPECT_EQ(text.count(kText), 4) << text.toStdString();
 
-    const std::vector<TPdfPage> pages = PdfPages(file);
+    const std::vector<PdfPage> pages = PdfPages(file);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NEAR(pages[0].Width, 595.5, 0.6);
     EXPECT_NEAR(pages[0].Height, 842.25, 0.6);
