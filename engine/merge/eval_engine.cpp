@@ -162,7 +162,7 @@ public:
 
     std::unique_ptr<TWPEvalFunction> ParseEvalList(const QString& name, bool inBrackets,
                                                    bool isStatementList, qsizetype pos) {
-        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::MaxParseDepth, pos);
+        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::kMaxParseDepth, pos);
         auto node = NewNode<TWPEvalFunction>(pos);
         node->FName = name;
         if (!FProgram) FProgram = node.get();
@@ -209,7 +209,7 @@ public:
     }
 
     std::unique_ptr<TWPEvalType> ParseEvalExpression(int32_t level) {
-        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::MaxParseDepth, FPos);
+        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::kMaxParseDepth, FPos);
         SkipEvalBlanks();
         bool negative = false;
         while (!AtEnd() && (Cur() == QLatin1Char('-') || Cur() == QLatin1Char('+')) &&
@@ -272,9 +272,9 @@ public:
             if (eq < 0) continue;
             // A macro that names itself, directly or through others, would
             // expand without end.
-            DepthGuard guard(*this, FMacros, TWPCustomEvalEngine::MaxMacroExpansions, wordPos);
+            DepthGuard guard(*this, FMacros, TWPCustomEvalEngine::kMaxMacroExpansions, wordPos);
             // Macros that use others twice would double the tree at each step.
-            if (++FMacroUses > TWPCustomEvalEngine::MaxMacroUses) Fail(14, wordPos);
+            if (++FMacroUses > TWPCustomEvalEngine::kMaxMacroUses) Fail(14, wordPos);
             const QString savedBuf = FBuf;
             const qsizetype savedPos = FPos;
             FBuf = line.mid(eq + 1);
@@ -673,7 +673,7 @@ struct EvalRunScope {
 };
 
 void TWPCustomEvalEngine::SetSource(const QString& x) {
-    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
+    if (FActiveRuns > 0) throw EWPEvalError(kMsgEvalRunning);
     FBreakBool = false;
     delete FFormulaStart;
     FFormulaStart = nullptr;
@@ -751,7 +751,7 @@ void TWPCustomEvalEngine::Push() {
 
 void TWPCustomEvalEngine::Pop() {
     if (FDataStack.empty()) throw EWPEvalError("No record on stack!");
-    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
+    if (FActiveRuns > 0) throw EWPEvalError(kMsgEvalRunning);
     delete FFormulaStart;
     FSource = FDataStack.back().FSource;
     FFormulaStart = FDataStack.back().FFormulaStart;

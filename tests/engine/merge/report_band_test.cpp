@@ -354,7 +354,7 @@ TEST_F(ReportBandTest, StatementListsRefuseASecondEvaluation) {
     v.Calculate(&merge, nullptr, true);
     EXPECT_EQ(yields, 1);
     EXPECT_TRUE(runningMeanwhile);
-    EXPECT_EQ(refused, QString::fromLatin1(WPMsgEvalRunning));
+    EXPECT_EQ(refused, QString::fromLatin1(kMsgEvalRunning));
     EXPECT_EQ(eval.FindGlobal(QStringLiteral("N"))->FIntValue, 1);
     EXPECT_FALSE(eval.Running());
     eval.OnProcessMessages = nullptr;
