@@ -751,7 +751,7 @@ TEST_F(EvalTest, HostileSourcesByCase) {
                  EWPEvalRangeError);
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("s:='ab'; i:=0; while(i < 19; s:=s+s; i:=i+1); s"))
                   .size(),
-              EvalMaxTextLength);
+              kEvalMaxTextLength);
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("99999999999999999999999")), EWPEvalRangeError);
     // Unclosed texts and comments end at the end of the source.
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("'open")), QStringLiteral("open"));
