@@ -91,7 +91,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     FUserBreak = false;
     FNeedANewTable = false;
     if (!FSource || !FDestination)
-        throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
+        throw EWPException(QString::fromLatin1(kMsgNoSourceOrDestination));
     if (FSource == FDestination) throw EWPException(QString::fromLatin1(kMsgSameSourceAndDest));
     if (InitPage) {
         FDestination->Assign(FSource);
@@ -108,7 +108,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     TParagraph* first = FSourceText ? FSourceText->_FFirstPar() : nullptr;
     if (!first || (FSourceText->Empty() && first->ParagraphType() == wpIsSTDPar)) {
         FSourceText = nullptr;
-        throw EWPException(QString::fromLatin1(WPMsgTemplateEmpty));
+        throw EWPException(QString::fromLatin1(kMsgTemplateEmpty));
     }
     // The destination's report flags go on every way out.
     struct Flags {
