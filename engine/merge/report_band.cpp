@@ -493,7 +493,7 @@ TWPBand* GetParagraphBand(TParagraph* par) {
         break;
     case wpIsReportGroup: {
         int32_t flags = 0;
-        band->FStyle = par->AGet(WPAT_ParFlags, flags) && (flags & WPParFlagSectionGroup)
+        band->FStyle = par->AGet(WPAT_ParFlags, flags) && (flags & kParFlagSectionGroup)
                            ? wpmSection
                            : wpmGroup;
         break;

@@ -230,7 +230,7 @@ TParagraph* TWPSuperMerge::AddBand(TWPMrgStyle style, bool PlusParagraph, TThree
     TemplateUndo undo(FSource);
     const bool group = style == wpmGroup || style == wpmSection;
     TParagraph* V = NewPar(block, TypeOfStyle(style));
-    if (style == wpmSection) V->ASet(WPAT_ParFlags, WPParFlagSectionGroup);
+    if (style == wpmSection) V->ASet(WPAT_ParFlags, kParFlagSectionGroup);
     // A new group takes the selected paragraphs. (A default paragraph with
     // the empty-group caption is made only for a caption other than
     // "<empty>", which this program never sets.)
@@ -266,7 +266,7 @@ TParagraph* TWPSuperMerge::AddBand(TWPMrgStyle style, bool PlusParagraph, TThree
             // The empty paragraph becomes the band; its page break stays.
             C->ClearText(false);
             C->SetParagraphType(V->ParagraphType());
-            if (style == wpmSection) C->ASet(WPAT_ParFlags, WPParFlagSectionGroup);
+            if (style == wpmSection) C->ASet(WPAT_ParFlags, kParFlagSectionGroup);
             if (TParagraph* kids = V->ChildPar()) C->PrependChildren(kids->UnlinkParagraphList());
             delete V;
             V = C;

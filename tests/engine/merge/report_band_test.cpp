@@ -106,7 +106,7 @@ TEST_F(ReportBandTest, ABandParagraphWithoutSettingsGetsADefaultBand) {
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmFooter);
     p->SetParagraphType(wpIsReportGroup);
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmGroup);
-    p->ASetAdd(WPAT_ParFlags, WPParFlagSectionGroup);
+    p->ASetAdd(WPAT_ParFlags, kParFlagSectionGroup);
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmSection);
     EXPECT_EQ(GetParagraphBand(nullptr), nullptr);
 }
@@ -486,7 +486,7 @@ TEST_F(ReportBandTest, TemplatesSurviveRtfAndTheNativeFormat) {
     TParagraph* footer = AddBand(group, wpIsReportFooterBand, QStringLiteral("Fuß"));
     TParagraph* section = group->AppendNewPar(true);
     section->SetParagraphType(wpIsReportGroup);
-    section->ASetAdd(WPAT_ParFlags, WPParFlagSectionGroup);
+    section->ASetAdd(WPAT_ParFlags, kParFlagSectionGroup);
     AddBand(section, wpIsReportDataBand, QStringLiteral("Abschnitt"));
     int n = 0;
     for (TParagraph* p : {group, header, data, footer, section}) {
