@@ -128,7 +128,7 @@ private:
 
 class TWPBand : public TCustomParagraphObj {
 public:
-    explicit TWPBand(int32_t Typ = WPBandParagraphObject);
+    explicit TWPBand(int32_t Typ = kBandParagraphObject);
     ~TWPBand() override;
 
     QString FName;

@@ -473,7 +473,7 @@ TEST_F(ReportBandTest, CopyingABandParagraphCopiesItsBand) {
     auto* b = dynamic_cast<TWPBand*>(copy.get());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->FName, QStringLiteral("Kopf"));
-    EXPECT_EQ(b->ParagraphObjTyp(), WPBandParagraphObject);
+    EXPECT_EQ(b->ParagraphObjTyp(), kBandParagraphObject);
 }
 
 // A template with a group holding a header, data and footer band and a
