@@ -452,7 +452,7 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     OpenText({"Text"});
     ASSERT_EQ(Editor()->WPDialogCollection(), &Window->WPDialogCollection);
     std::vector<std::unique_ptr<RecordingDialog>> dialogs;
-    for (int id = 1; id <= WPDialogKindCount; ++id) {
+    for (int id = 1; id <= kDialogKindCount; ++id) {
         dialogs.push_back(std::make_unique<RecordingDialog>(id));
         Window->WPDialogCollection.SetSlot(id, dialogs.back().get());
     }
