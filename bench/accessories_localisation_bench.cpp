@@ -36,7 +36,7 @@ void BM_LocalizeActionStrings(benchmark::State& state) {
         LocalizeActionStrings();
     SetWPLocalizationInterface(nullptr);
     WPActionStylesShutdown();
-    state.SetItemsProcessed(state.iterations() * WPActionStyleCount);
+    state.SetItemsProcessed(state.iterations() * kActionStyleCount);
 }
 BENCHMARK(BM_LocalizeActionStrings)->Unit(benchmark::kMillisecond);
 

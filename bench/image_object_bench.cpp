@@ -75,7 +75,7 @@ void CompressBitmap(benchmark::State& state, const QImage& source) {
         QString ext = QStringLiteral("BMP");
         QByteArray out;
         bool keep = true;
-        img.CompressEx(ext, out, keep, false, WPImageCompressDpi);
+        img.CompressEx(ext, out, keep, false, kImageCompressDpi);
         benchmark::DoNotOptimize(out.size());
         state.counters["bytes"] = double(out.size());
     }

@@ -89,7 +89,7 @@ void FixedWidth(benchmark::State& state) {
         state.PauseTiming();
         d.par->Lines.clear();
         state.ResumeTiming();
-        if (WPLineBreakerReformat(d.par, true, d.textWidth, WPBreakFixedWidth) != 0) {
+        if (WPLineBreakerReformat(d.par, true, d.textWidth, kBreakFixedWidth) != 0) {
             state.SkipWithError("the breaker declined the paragraph");
             break;
         }

@@ -61,7 +61,7 @@ BENCHMARK(BM_AttachObjects)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond
 // A native file with `count` objects (count / 2 bookmark pairs) in one
 // paragraph.
 QByteArray ObjectsFile(int32_t count) {
-    QByteArray out(WPNativeHeader);
+    QByteArray out(kNativeHeader);
     out += "\r\n<div>";
     const int32_t pairs = count / 2;
     auto begin = [&](int32_t tag) {

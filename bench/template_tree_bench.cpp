@@ -122,7 +122,7 @@ void BM_ListFolder(benchmark::State& state) {
     const int count = int(state.range(0));
     TemplateFolder& folder = Folder(count);
     for (auto _ : state) {
-        const TTemplateListing l = ListTemplateFolder(
+        const TemplateListing l = ListTemplateFolder(
             folder.Directory + QStringLiteral("Zeugnisse/"), QStringLiteral("STV"));
         if (l.Files.size() != count) state.SkipWithError("wrong listing");
     }

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mimeData->setData(mime("Rich Text Format"), payload);
         break;
     case 4:
-        mimeData->setData(QString::fromLatin1(verbora::WPMimePlainText), payload);
+        mimeData->setData(QString::fromLatin1(verbora::kMimePlainText), payload);
         break;
     default: {
         QByteArray block(4, '\0');

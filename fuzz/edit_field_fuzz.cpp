@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++records;
     }
     if (records == 0 || last.Comm != 519 || last.Rect.ToQRect() != at ||
-        last.Magic != WPGdiCommentMagicUTF8)
+        last.Magic != kGdiCommentMagicUTF8)
         std::abort();
     const QString definition = QString::fromUtf8(last.Data);
     QString value;

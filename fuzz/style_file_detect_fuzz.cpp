@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // The decision looks at the first bytes only.
     const TWPStyleFileForm form = DetectStyleFileForm(bytes);
-    if (DetectStyleFileForm(bytes.left(WPStyleFileProbeSize)) != form) __builtin_trap();
+    if (DetectStyleFileForm(bytes.left(kStyleFileProbeSize)) != form) __builtin_trap();
     (void)StyleFileLooksLikeText(bytes);
 
     TWPRTFProps props;

@@ -40,13 +40,13 @@ inline bool PdfChecks(const QString& file, QString* report = nullptr) {
     return r.ExitCode == 0;
 }
 
-struct TPdfPage {
+struct PdfPage {
     double Width = 0, Height = 0; // points
 };
 
 // The pages with their sizes; empty when pdfinfo cannot read the file.
-inline std::vector<TPdfPage> PdfPages(const QString& file) {
-    std::vector<TPdfPage> pages;
+inline std::vector<PdfPage> PdfPages(const QString& file) {
+    std::vector<PdfPage> pages;
     const TToolRun r = RunTool(QStringLiteral("pdfinfo"), {file});
     if (r.ExitCode != 0) return pages;
     static const QRegularExpression count(QStringLiteral("^Pages:\\s+(\\d+)"),

@@ -122,8 +122,8 @@ void KtTextToFont(const QString& text, QFont& font) {
     font.setStrikeOut(t.Style & 8);
 }
 
-std::vector<TKtCheckBoxSettingValue> KtCheckBoxSettingValues(const TKtCheckBoxTableSettings& s) {
-    using K = TKtCheckBoxSettingValue::Kind;
+std::vector<CheckBoxSettingValue> KtCheckBoxSettingValues(const TKtCheckBoxTableSettings& s) {
+    using K = CheckBoxSettingValue::Kind;
     return {
         {QStringLiteral("AKF-RTSP"), K::Bool, Bool(s.RahmenTextSpalte)},
         {QStringLiteral("AKF-RAKS"), K::Bool, Bool(s.RahmenAnkreuzSpalten)},
@@ -148,8 +148,8 @@ std::vector<TKtCheckBoxSettingValue> KtCheckBoxSettingValues(const TKtCheckBoxTa
 }
 
 void KtWriteCheckBoxSettings(TKtOptions& store, const TKtCheckBoxTableSettings& s) {
-    using K = TKtCheckBoxSettingValue::Kind;
-    for (const TKtCheckBoxSettingValue& v : KtCheckBoxSettingValues(s)) {
+    using K = CheckBoxSettingValue::Kind;
+    for (const CheckBoxSettingValue& v : KtCheckBoxSettingValues(s)) {
         switch (v.Type) {
         case K::Bool:
             store.WriteDBBool(kCheckBoxCategory, v.Key, v.Value == u'1');
@@ -267,7 +267,7 @@ bool KtReadCheckBoxEntryFile(const QByteArray& bytes, TKtCheckBoxGrid& grid, int
     return grid.SetColumn1Text(text, rowCount);
 }
 
-TKtCheckBoxSymbol KtCheckBoxSymbol(int format) {
+CheckBoxSymbol KtCheckBoxSymbol(int format) {
     const auto& entries = KtCheckBoxEntries();
     const int i = std::clamp(format, 0, int(entries.size()) - 1);
     if (QString::fromUtf8(entries[size_t(i)].entry) == kCheckBoxEntry)
@@ -324,7 +324,7 @@ void KtBuildCheckBoxTable(TWPCustomRtfEdit* editor, const TKtCheckBoxTableSettin
     const int32_t headerHeight = CmToTwips(s.HeightZeileHeader);
     const int32_t rowHeight = CmToTwips(s.HeightZeile);
     const int32_t padding = CmToTwips(0.1);
-    const TKtCheckBoxSymbol symbol = KtCheckBoxSymbol(s.FormatAKF);
+    const CheckBoxSymbol symbol = KtCheckBoxSymbol(s.FormatAKF);
     const QString titleFont = NameOr(s.FontTitel, kArial);
     const int32_t titleSize = Size100(s.FontTitel, 900);
     const QString boxFont = NameOr(s.FontCheckBox, kCourierNew);

@@ -56,14 +56,14 @@ struct TKtCheckBoxTableSettings {
 };
 
 // One stored setting: its key and the text the settings store keeps for it.
-struct TKtCheckBoxSettingValue {
+struct CheckBoxSettingValue {
     enum class Kind { Bool, Integer, Float, String };
     QString Key;
     Kind Type;
     QString Value;
 };
 // Every setting in the order in which the dialog writes them back.
-std::vector<TKtCheckBoxSettingValue> KtCheckBoxSettingValues(const TKtCheckBoxTableSettings& s);
+std::vector<CheckBoxSettingValue> KtCheckBoxSettingValues(const TKtCheckBoxTableSettings& s);
 // Reads every setting (missing ones keep their defaults), fonts through
 // TextToFont.
 TKtCheckBoxTableSettings KtReadCheckBoxSettings(TKtOptions& store);
@@ -105,10 +105,10 @@ inline constexpr qint64 kMaxCheckBoxEntryFile = 16LL * 1024 * 1024;
 // The object a check-box cell holds for symbol entry `format` of the
 // field dialogs' list: "FORMCHECKBOX" with "_Check" for "Check-Box", else
 // "ANKREUZFELD" with the entry's source; its params are "false".
-struct TKtCheckBoxSymbol {
+struct CheckBoxSymbol {
     QString Name, Source;
 };
-TKtCheckBoxSymbol KtCheckBoxSymbol(int format);
+CheckBoxSymbol KtCheckBoxSymbol(int format);
 
 // Defines the four styles of the table from scratch: "AKFTitel",
 // "AKFTitelFeld", "AKFFeld", "AKFText".

@@ -143,7 +143,7 @@ TfrmKtVUVTabelleAnkreuzfelder::TfrmKtVUVTabelleAnkreuzfelder(QWidget* owner)
     ++r;
     cbFormatAKF = new QComboBox;
     cbFormatAKF->setMaxVisibleItems(16);
-    for (const TKtCheckBoxEntry& e : KtCheckBoxEntries())
+    for (const CheckBoxEntry& e : KtCheckBoxEntries())
         cbFormatAKF->addItem(QString::fromUtf8(e.entry));
     add(QStringLiteral("Ankreuz-Symbol"), cbFormatAKF, 0);
     add(QStringLiteral("Schriftgröße Ankreuz-Symbol"), eSizeCheckbox = NewNumberBox(8, 40), 2);

@@ -41,7 +41,7 @@ QDoubleSpinBox* Centimetres() {
 
 } // namespace
 
-TKtSmallDialog::TKtSmallDialog(QWidget* owner, const QString& caption) : QDialog(owner) {
+SmallDialog::SmallDialog(QWidget* owner, const QString& caption) : QDialog(owner) {
     setWindowTitle(caption);
     setFont(QFont(QStringLiteral("Arial"), 9));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -59,7 +59,7 @@ TKtSmallDialog::TKtSmallDialog(QWidget* owner, const QString& caption) : QDialog
 // --- editor options ----------------------------------------------------------
 
 TfrmKtVUVOptions::TfrmKtVUVOptions(QWidget* owner)
-    : TKtSmallDialog(owner, QStringLiteral("Textverarbeitung anpassen")) {
+    : SmallDialog(owner, QStringLiteral("Textverarbeitung anpassen")) {
     const auto box = [this](const QString& caption) {
         auto* c = new QCheckBox(caption);
         Panel()->addWidget(c);
@@ -136,7 +136,7 @@ bool TfrmKtVUVOptions::execute() {
 // --- link ---------------------------------------------------------------------
 
 TfrmKtVUVHyperlink::TfrmKtVUVHyperlink(QWidget* owner)
-    : TKtSmallDialog(owner, QStringLiteral("Link einfügen")) {
+    : SmallDialog(owner, QStringLiteral("Link einfügen")) {
     lbText = QStringLiteral("Text");
     lbLink = QStringLiteral("Link");
     lbTextLabel = new QLabel(lbText);
@@ -171,7 +171,7 @@ bool TfrmKtVUVHyperlink::execute() {
 // --- line and page break control -------------------------------------------------
 
 TfrmKtVUVAbsatzkontrolle::TfrmKtVUVAbsatzkontrolle(QWidget* owner)
-    : TKtSmallDialog(owner, QStringLiteral("Zeilen- und Seitenumbruch")) {
+    : SmallDialog(owner, QStringLiteral("Zeilen- und Seitenumbruch")) {
     cbAKOrphans = new QCheckBox(QStringLiteral(" Absatzkontrolle"));
     cbAKKeepN = new QCheckBox(QStringLiteral(" Diesen Absatz nicht vom nächsten Absatz trennen"));
     cbAKKeep = new QCheckBox(QStringLiteral(" Diesen Absatz zusammenhalten"));
@@ -243,7 +243,7 @@ bool TfrmKtVUVAbsatzkontrolle::execute() {
 // --- document variable --------------------------------------------------------
 
 TfrmKtWPRTFVariableSet::TfrmKtWPRTFVariableSet(QWidget* owner)
-    : TKtSmallDialog(owner, QStringLiteral(" Dokumentvariable einfügen")) {
+    : SmallDialog(owner, QStringLiteral(" Dokumentvariable einfügen")) {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), eName = new QLineEdit);
     form->addRow(QStringLiteral("Wert"), eWert = new QLineEdit);
@@ -265,7 +265,7 @@ bool TfrmKtWPRTFVariableSet::execute() {
 // --- table properties ----------------------------------------------------------
 
 TfrmKtVUVTabelleneigenschaften::TfrmKtVUVTabelleneigenschaften(QWidget* owner)
-    : TKtSmallDialog(owner, QStringLiteral("Tabelleneigenschaften")) {
+    : SmallDialog(owner, QStringLiteral("Tabelleneigenschaften")) {
     auto* name = new QFormLayout;
     name->addRow(QStringLiteral("Tabellenname"), edTableName = new QLineEdit);
     Panel()->addLayout(name);

@@ -22,9 +22,9 @@ namespace kesto {
 struct TKtViewFlags;
 
 // OK (default) and "Abbrechen" under a white panel of controls.
-class TKtSmallDialog : public QDialog {
+class SmallDialog : public QDialog {
 public:
-    TKtSmallDialog(QWidget* owner, const QString& caption);
+    SmallDialog(QWidget* owner, const QString& caption);
     QPushButton* btOK;
     QPushButton* btAbbrechen;
 
@@ -36,7 +36,7 @@ private:
 };
 
 // "Textverarbeitung anpassen": the view options of the main window.
-class TfrmKtVUVOptions : public TKtSmallDialog, public TKtOptionsForm {
+class TfrmKtVUVOptions : public SmallDialog, public TKtOptionsForm {
 public:
     explicit TfrmKtVUVOptions(QWidget* owner = nullptr);
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -55,7 +55,7 @@ private:
 };
 
 // "Link einfügen": a text and a link; true only with OK and both filled.
-class TfrmKtVUVHyperlink : public TKtSmallDialog, public TKtHyperlinkForm {
+class TfrmKtVUVHyperlink : public SmallDialog, public TKtHyperlinkForm {
 public:
     explicit TfrmKtVUVHyperlink(QWidget* owner = nullptr);
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -66,7 +66,7 @@ public:
 
 // "Zeilen- und Seitenumbruch": widow control and the keep attributes of
 // the paragraph at the cursor or of every selected one.
-class TfrmKtVUVAbsatzkontrolle : public TKtSmallDialog, public TKtEditorForm {
+class TfrmKtVUVAbsatzkontrolle : public SmallDialog, public TKtEditorForm {
 public:
     explicit TfrmKtVUVAbsatzkontrolle(QWidget* owner = nullptr);
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -80,7 +80,7 @@ private:
 };
 
 // " Dokumentvariable einfügen": a name and a value.
-class TfrmKtWPRTFVariableSet : public TKtSmallDialog, public TKtRTFVariableSetForm {
+class TfrmKtWPRTFVariableSet : public SmallDialog, public TKtRTFVariableSetForm {
 public:
     explicit TfrmKtWPRTFVariableSet(QWidget* owner = nullptr);
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -89,7 +89,7 @@ public:
 };
 
 // "Tabelleneigenschaften": the glue fills the values and applies them.
-class TfrmKtVUVTabelleneigenschaften : public TKtSmallDialog, public TKtTablePropertiesForm {
+class TfrmKtVUVTabelleneigenschaften : public SmallDialog, public TKtTablePropertiesForm {
 public:
     explicit TfrmKtVUVTabelleneigenschaften(QWidget* owner = nullptr);
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }

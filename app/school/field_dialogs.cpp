@@ -58,8 +58,8 @@ struct RefreshAfter {
 
 } // namespace
 
-const std::vector<TKtCheckBoxEntry>& KtCheckBoxEntries() {
-    static const std::vector<TKtCheckBoxEntry> entries = {
+const std::vector<CheckBoxEntry>& KtCheckBoxEntries() {
+    static const std::vector<CheckBoxEntry> entries = {
         {"Ankreuzfeld (Quadrat)", "_KestoAKF"},
         {"Ankreuzfeld (Kreis)", "_KestoAKFR"},
         {"X oder Leer", "X# "},
@@ -81,7 +81,7 @@ const std::vector<TKtCheckBoxEntry>& KtCheckBoxEntries() {
 
 // --- the common frame ---------------------------------------------------------------
 
-TKtFieldDialogBase::TKtFieldDialogBase(QWidget* owner, const QString& caption)
+FieldDialogBase::FieldDialogBase(QWidget* owner, const QString& caption)
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -116,7 +116,7 @@ TKtFieldDialogBase::TKtFieldDialogBase(QWidget* owner, const QString& caption)
     connect(btSchliessen, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TKtFieldDialogBase::showEvent(QShowEvent* e) {
+void FieldDialogBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (QWidget* owner = parentWidget(); owner && !e->spontaneous()) {
         const QRect frame = owner->window()->frameGeometry();
@@ -124,7 +124,7 @@ void TKtFieldDialogBase::showEvent(QShowEvent* e) {
     }
 }
 
-QLabel* TKtFieldDialogBase::AddNote(const QString& text) {
+QLabel* FieldDialogBase::AddNote(const QString& text) {
     auto* note = new QLabel(text, this);
     note->setWordWrap(true);
     QPalette grey = note->palette();
@@ -137,7 +137,7 @@ QLabel* TKtFieldDialogBase::AddNote(const QString& text) {
 // --- data field -----------------------------------------------------------------------
 
 TfrmWPDatenfeld::TfrmWPDatenfeld(QWidget* owner)
-    : TKtFieldDialogBase(owner, QStringLiteral(" Datenfeld einfügen")) {
+    : FieldDialogBase(owner, QStringLiteral(" Datenfeld einfügen")) {
     const QString comboHint = QStringLiteral(
         "Datenquelle und Feldnamen auswählen\r\noder Bezeichnung von Hand eintragen");
     Panel()->addWidget(new QLabel(QStringLiteral("Datenquelle"), this));
@@ -212,7 +212,7 @@ void TfrmWPDatenfeld::Insert() {
 // --- form field -----------------------------------------------------------------------
 
 TfrmWPFormularfeld::TfrmWPFormularfeld(QWidget* owner)
-    : TKtFieldDialogBase(owner, QStringLiteral(" Formularfeld einfügen")) {
+    : FieldDialogBase(owner, QStringLiteral(" Formularfeld einfügen")) {
     Panel()->addWidget(new QLabel(QStringLiteral("Feldname"), this));
     cbFeldname = new QComboBox(this);
     cbFeldname->setEditable(true);
@@ -287,11 +287,11 @@ void TfrmWPFormularfeld::Insert() {
 // --- check box ------------------------------------------------------------------------
 
 TfrmWPAnkreuzfeld::TfrmWPAnkreuzfeld(QWidget* owner)
-    : TKtFieldDialogBase(owner, QStringLiteral(" Ankreuzfeld einfügen")) {
+    : FieldDialogBase(owner, QStringLiteral(" Ankreuzfeld einfügen")) {
     Panel()->addWidget(new QLabel(QStringLiteral("Symbol"), this));
     cbFormatAKF = new QComboBox(this);
     cbFormatAKF->setMaxVisibleItems(16);
-    for (const TKtCheckBoxEntry& e : KtCheckBoxEntries())
+    for (const CheckBoxEntry& e : KtCheckBoxEntries())
         cbFormatAKF->addItem(QString::fromUtf8(e.entry));
     cbFormatAKF->setCurrentIndex(0);
     Panel()->addWidget(cbFormatAKF);
@@ -319,7 +319,7 @@ void TfrmWPAnkreuzfeld::Insert() {
         editor->CPMoveNext();
     } else {
         QString source;
-        for (const TKtCheckBoxEntry& e : KtCheckBoxEntries())
+        for (const CheckBoxEntry& e : KtCheckBoxEntries())
             if (QString::fromUtf8(e.entry) == entry) source = QString::fromUtf8(e.source);
         if (!editor->InputTextFieldName(kCheckBoxName, source + named, kCheckBoxFalse)) return;
     }

@@ -26,9 +26,9 @@ namespace kesto {
 // The part every field dialog shares: tool window with a close box only,
 // on top, "Arial 9 pt", a white panel for the controls, "Einfügen" (stays
 // open) and "Schließen" at the bottom right.
-class TKtFieldDialogBase : public QDialog, public TKtFieldDialog {
+class FieldDialogBase : public QDialog, public TKtFieldDialog {
 public:
-    TKtFieldDialogBase(QWidget* owner, const QString& caption);
+    FieldDialogBase(QWidget* owner, const QString& caption);
     void SetEditor(verbora::TWPCustomRtfEdit* editor) override { aVUV = editor; }
     verbora::TWPCustomRtfEdit* aVUV = nullptr;
     QPushButton* btEinfuegen = nullptr;
@@ -48,7 +48,7 @@ private:
 };
 
 // " Datenfeld einfügen".
-class TfrmWPDatenfeld : public TKtFieldDialogBase {
+class TfrmWPDatenfeld : public FieldDialogBase {
 public:
     explicit TfrmWPDatenfeld(QWidget* owner);
     // The names of the source in cbDatenquelle into cbFeldname.
@@ -63,7 +63,7 @@ private:
 };
 
 // " Formularfeld einfügen".
-class TfrmWPFormularfeld : public TKtFieldDialogBase {
+class TfrmWPFormularfeld : public FieldDialogBase {
 public:
     explicit TfrmWPFormularfeld(QWidget* owner);
     void SetFieldNames(const QStringList& names) override;
@@ -76,7 +76,7 @@ public:
 };
 
 // " Ankreuzfeld einfügen".
-class TfrmWPAnkreuzfeld : public TKtFieldDialogBase {
+class TfrmWPAnkreuzfeld : public FieldDialogBase {
 public:
     explicit TfrmWPAnkreuzfeld(QWidget* owner);
     void Insert() override;
@@ -86,11 +86,11 @@ public:
 
 // The entries of the check-box dialog with the source each gives, in the
 // list's order ("Check-Box" last, with no source of this kind).
-struct TKtCheckBoxEntry {
+struct CheckBoxEntry {
     const char* entry;
     const char* source;
 };
-const std::vector<TKtCheckBoxEntry>& KtCheckBoxEntries();
+const std::vector<CheckBoxEntry>& KtCheckBoxEntries();
 
 // Registers the three factories in KtForms().
 void RegisterFieldDialogs();

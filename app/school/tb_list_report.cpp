@@ -48,7 +48,7 @@ bool Is(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString RowValue(QStringView field, const TTBListRow* row, const TKtTextbausteine& store) {
+QString RowValue(QStringView field, const TBListRow* row, const TKtTextbausteine& store) {
     if (Is(field, u"ABereich")) return store.ABereich;
     if (Is(field, u"DataFile")) return {};
     if (!row) return {};
@@ -128,7 +128,7 @@ void AppendModuleRow(QByteArray& out) {
 
 } // namespace
 
-QString TBListReportValue(const QString& name, const TTBListRow* row,
+QString TBListReportValue(const QString& name, const TBListRow* row,
                           const TKtTextbausteine& store) {
     try {
         const QStringView view(name);
@@ -206,7 +206,7 @@ void BuildTBListTemplate(verbora::TWPSuperMerge& merge) {
     }
 }
 
-int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& store,
+int32_t RunTBListReport(const TBListNextRow& next, const TKtTextbausteine& store,
                         verbora::TWPRTFDataCollectionBase& dest) {
     using namespace verbora;
     // The template shares the destination's format tables: what it copies
@@ -221,7 +221,7 @@ int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& stor
     // The row being run and the one after it, read ahead so that a run
     // knows whether it is the last. The fields read the row being run; what
     // the report asks before the first run sees the first row.
-    TTBListRow now, ahead;
+    TBListRow now, ahead;
     bool onRow = next(now);
     bool haveAhead = onRow && next(ahead);
     int32_t index = 0; // the run of `now`, from 0
@@ -256,11 +256,11 @@ int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& stor
     return runs;
 }
 
-void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+void RunTBListReport(const std::vector<TBListRow>& rows, const TKtTextbausteine& store,
                      verbora::TWPRTFDataCollectionBase& dest) {
     size_t at = 0;
     RunTBListReport(
-        [&](TTBListRow& row) {
+        [&](TBListRow& row) {
             if (at >= rows.size()) return false;
             row = rows[at++];
             return true;
@@ -295,7 +295,7 @@ bool TTBListQuery::AtEnd() const {
     return !FOpen || FStore.QY.Eof();
 }
 
-bool TTBListQuery::Next(TTBListRow& row) {
+bool TTBListQuery::Next(TBListRow& row) {
     if (AtEnd()) return false;
     kp::SqlQuery& q = FStore.QY;
     try {
@@ -320,10 +320,10 @@ void TTBListQuery::Close() {
     FStore.QY.Close();
 }
 
-std::vector<TTBListRow> TBListRows(TKtTextbausteine& store) {
-    std::vector<TTBListRow> rows;
+std::vector<TBListRow> TBListRows(TKtTextbausteine& store) {
+    std::vector<TBListRow> rows;
     TTBListQuery query(store);
-    for (TTBListRow row; query.Next(row);)
+    for (TBListRow row; query.Next(row);)
         rows.push_back(std::move(row));
     if (query.Failed()) std::rethrow_exception(query.Error());
     return rows;
@@ -335,7 +335,7 @@ int32_t LayOutTBListReport(TTBListQuery& query, const TKtTextbausteine& store,
     int32_t listed = 0;
     if (verbora::TWPRTFDataCollectionBase* dest = editor.RTFData())
         listed =
-            RunTBListReport([&query](TTBListRow& row) { return query.Next(row); }, store, *dest);
+            RunTBListReport([&query](TBListRow& row) { return query.Next(row); }, store, *dest);
     query.Close();
     editor.ReformatAll(true, false);
     return listed;

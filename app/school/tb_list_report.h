@@ -22,7 +22,7 @@ namespace kesto {
 class TKtTextbausteine;
 
 // One module as the report lists it.
-struct TTBListRow {
+struct TBListRow {
     QString KZ, Text, Format, Fachbereich;
     int32_t Wertung = 0;
 };
@@ -31,8 +31,7 @@ struct TTBListRow {
 // is exactly "TB" asks for the row's (or the filter's) value by its second
 // part, letter case ignored; any other name is a variable of its own. An
 // unknown name, and a value that cannot be found, give "".
-QString TBListReportValue(const QString& name, const TTBListRow* row,
-                          const TKtTextbausteine& store);
+QString TBListReportValue(const QString& name, const TBListRow* row, const TKtTextbausteine& store);
 
 // The name of the template's group of modules.
 inline const QString kTBListGroup = QStringLiteral("Textbausteine");
@@ -53,16 +52,16 @@ void BuildTBListTemplate(verbora::TWPSuperMerge& merge);
 // next one and answers true, or answers false when none is left. It does
 // not raise (the report is running): a source that fails ends its rows and
 // keeps the error, as TTBListQuery does.
-using TTBListNextRow = std::function<bool(TTBListRow& row)>;
+using TBListNextRow = std::function<bool(TBListRow& row)>;
 
 // The report run by the report engine into `dest`: one run of the module
 // group per row, the rows asked of `next` as the group runs (the row being
 // run and the one after it are held, never the list), the fields answered
 // by TBListReportValue. Answers the rows listed.
-int32_t RunTBListReport(const TTBListNextRow& next, const TKtTextbausteine& store,
+int32_t RunTBListReport(const TBListNextRow& next, const TKtTextbausteine& store,
                         verbora::TWPRTFDataCollectionBase& dest);
 // The same over rows at hand.
-void RunTBListReport(const std::vector<TTBListRow>& rows, const TKtTextbausteine& store,
+void RunTBListReport(const std::vector<TBListRow>& rows, const TKtTextbausteine& store,
                      verbora::TWPRTFDataCollectionBase& dest);
 
 // The store's list selection (collection, area and rating filters) in the
@@ -80,7 +79,7 @@ public:
     // No row is left (none at all when asked before the first Next).
     bool AtEnd() const;
     // The row the query stands on into `row`, and the query on to the next.
-    bool Next(TTBListRow& row);
+    bool Next(TBListRow& row);
     void Close();
     // A row could not be read; Error is what the query raised then.
     bool Failed() const { return bool(FError); }
@@ -96,7 +95,7 @@ private:
 
 // The store's list selection read into rows; the store's query is closed
 // afterwards.
-std::vector<TTBListRow> TBListRows(TKtTextbausteine& store);
+std::vector<TBListRow> TBListRows(TKtTextbausteine& store);
 
 // The report of the rows of `query` loaded into `editor` and laid out, the
 // query closed before the layout; answers the rows listed.

@@ -52,9 +52,9 @@ const QString kMarkedHint = QStringLiteral(
 
 // Paints the star of a marked module into its text cell, 18 pixels left of
 // the cell's right edge and 2 below its top.
-class TStarDelegate : public QStyledItemDelegate {
+class StarDelegate : public QStyledItemDelegate {
 public:
-    TStarDelegate(QPixmap star, QObject* parent)
+    StarDelegate(QPixmap star, QObject* parent)
         : QStyledItemDelegate(parent), FStar(std::move(star)) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -167,7 +167,7 @@ TfrmTBTabelle::TfrmTBTabelle(TKtTextbausteine& store, QWidget* parent)
     sgTB->setSelectionMode(QAbstractItemView::SingleSelection);
     sgTB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgTB->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    sgTB->setItemDelegate(new TStarDelegate(star, sgTB));
+    sgTB->setItemDelegate(new StarDelegate(star, sgTB));
     sgTB->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(sgTB, 1);
     lbStatus = new QLabel(this);

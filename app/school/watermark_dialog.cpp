@@ -43,8 +43,8 @@ int32_t KtIntOrZero(const QString& text) {
     return ok ? v : 0;
 }
 
-TKtWatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4) {
-    TKtWatermarkVars v;
+WatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4) {
+    WatermarkVars v;
     // Only the parts that are used are looked at, however many there are.
     const QStringList p = hg.split(u';');
     v.File = Part(p, 0);
@@ -151,8 +151,8 @@ void TfrmKtVUVWatermark::Fill() {
         if (TKtProg* prog = KtProg()) FImageDir = prog->TemplateImageDir();
     eWasserzeichenFile->clear();
     eWasserzeichenFile->addItems(KtWatermarkPictures(FImageDir));
-    const TKtWatermarkVars vars = KtParseWatermarkVars(
-        ReadRTFVariable(Editor, kVarBackgroundPicture), ReadRTFVariable(Editor, kVarFrame4));
+    const WatermarkVars vars = KtParseWatermarkVars(ReadRTFVariable(Editor, kVarBackgroundPicture),
+                                                    ReadRTFVariable(Editor, kVarFrame4));
     // The Windows program's names compare without regard to case.
     const int i =
         vars.File.isEmpty() ? 0 : eWasserzeichenFile->findText(vars.File, Qt::MatchFixedString);

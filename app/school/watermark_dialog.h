@@ -18,14 +18,14 @@ namespace kesto {
 inline const QString kNoPicture = QStringLiteral("<kein>");
 
 // "HG" = "file;X;Y;B;H", "RM4" = "left;top;right;bottom", tenths of a mm.
-struct TKtWatermarkVars {
+struct WatermarkVars {
     QString File;
     int32_t X = 0, Y = 0, B = 0, H = 0;
     int32_t Links = 0, Oben = 0, Rechts = 0, Unten = 0;
 };
 // A part as an integer: 0 when it is none (or out of range).
 int32_t KtIntOrZero(const QString& text);
-TKtWatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4);
+WatermarkVars KtParseWatermarkVars(const QString& hg, const QString& rm4);
 // Empty for no picture ("<kein>" or nothing).
 QString KtWatermarkText(const QString& file, const QString& x, const QString& y, const QString& b,
                         const QString& h);

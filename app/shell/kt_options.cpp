@@ -68,7 +68,7 @@ const QString kImportInsert = QStringLiteral(
     "INSERT INTO Einstellungen (Kategorie, Name, VS, Aktiv, Statistik, \"POS\") VALUES "
     "(:Kategorie, :Name, :VS, :Aktiv, :Statistik, :%1)");
 
-enum TSettingType : int {
+enum SettingType : int {
     typString = 0,
     typInteger = 1,
     typBool = 2,

@@ -14,7 +14,7 @@ namespace kesto {
 namespace {
 
 // The presenter that shows the program's own dialogs.
-class TDialogUi final : public TKtUi, public platform::TDialogMessagePresenter {
+class DialogUi final : public TKtUi, public platform::TDialogMessagePresenter {
 public:
     int ShowTask(QWidget* owner, const TTaskMessage& message) override {
         TKtTaskDialog d(owner);
@@ -68,7 +68,7 @@ TKtUi* g_installed = nullptr;
 
 TKtUi& KtUi() {
     if (g_installed) return *g_installed;
-    static TDialogUi dialogs;
+    static DialogUi dialogs;
     return dialogs;
 }
 

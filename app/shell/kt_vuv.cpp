@@ -164,28 +164,28 @@ struct ReaderMessageText {
     const char* user;
 };
 const ReaderMessageText kReaderMessageTexts[] = {
-    {WPMsgNativeTDMissing, "Eine Tabellenzelle stand außerhalb einer Tabellenzeile; sie wurde "
-                           "in eine Zeile gesetzt."},
-    {WPMsgNativeEndTDMissing, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
-    {WPMsgNativeTRMissing, "Eine Tabellenzeile fehlte; sie wurde ergänzt."},
-    {WPMsgNativeWrongElement, "Ein Textbereich (etwa eine Kopf- oder Fußzeile) hat ungültige "
-                              "Angaben."},
-    {WPMsgNativeDataNotClosed, "Die Datei endet mitten in den Daten eines Objekts."},
-    {WPMsgNativeSkipNotClosed, "Die Datei endet mitten in einem übersprungenen Bereich."},
-    {WPMsgNativeInputEndsInside, "Die Datei endet mitten im Element <%1>; gelesen wurde, was "
-                                 "davor steht."},
-    {WPMsgNativeNotReadable, "Die Datei ist kein lesbares Kesto-Dokument."},
-    {WPMsgNativeUnknownObjectClass, "Ein Objekt der unbekannten Art „%1“ wird nicht angezeigt; "
-                                    "seine Daten bleiben erhalten."},
-    {WPMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
-                                    "wurde, was davor steht."},
-    {WPMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
-    {WPMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
-    {WPMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
-    {WPMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
-    {WPMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
-                          "wurde repariert."},
-    {WPMsgHTMLStyleTooLong, "Eine übermäßig lange Formatangabe (style) wurde übergangen."},
+    {kMsgNativeTDMissing, "Eine Tabellenzelle stand außerhalb einer Tabellenzeile; sie wurde "
+                          "in eine Zeile gesetzt."},
+    {kMsgNativeEndTDMissing, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
+    {kMsgNativeTRMissing, "Eine Tabellenzeile fehlte; sie wurde ergänzt."},
+    {kMsgNativeWrongElement, "Ein Textbereich (etwa eine Kopf- oder Fußzeile) hat ungültige "
+                             "Angaben."},
+    {kMsgNativeDataNotClosed, "Die Datei endet mitten in den Daten eines Objekts."},
+    {kMsgNativeSkipNotClosed, "Die Datei endet mitten in einem übersprungenen Bereich."},
+    {kMsgNativeInputEndsInside, "Die Datei endet mitten im Element <%1>; gelesen wurde, was "
+                                "davor steht."},
+    {kMsgNativeNotReadable, "Die Datei ist kein lesbares Kesto-Dokument."},
+    {kMsgNativeUnknownObjectClass, "Ein Objekt der unbekannten Art „%1“ wird nicht angezeigt; "
+                                   "seine Daten bleiben erhalten."},
+    {kMsgRTFInputEndsInsideGroups, "Die Datei endet vorzeitig (%1 offene Gruppen); gelesen "
+                                   "wurde, was davor steht."},
+    {kMsgHTMLForgottenTR, "Eine Tabellenzeile war nicht begonnen; sie wurde ergänzt."},
+    {kMsgHTMLWrongTableClosings, "Tabellen waren falsch geschlossen; sie wurden repariert."},
+    {kMsgHTMLMissingTD, "Das Ende einer Tabellenzelle fehlte; die Zelle wurde geschlossen."},
+    {kMsgHTMLMissingTR, "Das Ende einer Tabellenzeile fehlte; die Zeile wurde geschlossen."},
+    {kMsgHTMLTableLevel, "Das Ende einer Tabelle stand an der falschen Stelle; die Tabelle "
+                         "wurde repariert."},
+    {kMsgHTMLStyleTooLong, "Eine übermäßig lange Formatangabe (style) wurde übergangen."},
     {WPMsgPictureRefused, "Ein Bild ist beschädigt oder zu kurz für seine Größe; es wird als "
                           "fehlendes Bild gezeigt, seine Daten bleiben erhalten."},
 };
@@ -223,7 +223,7 @@ public:
         FOld = FDoc->OnStatus;
         FDoc->OnStatus = [this, &messages](TWPRTFDataCollectionBase* sender, int32_t code,
                                            const QString& msg, uint32_t ms) {
-            if ((code == WPStatusReaderRepair || code == WPStatusHTMLTableRepair) &&
+            if ((code == kStatusReaderRepair || code == kStatusHTMLTableRepair) &&
                 msg != QLatin1String(WPStatusLoaded) && msg != QLatin1String(WPStatusInserting))
                 messages << ReaderMessageForUser(msg);
             if (FOld) FOld(sender, code, msg, ms);

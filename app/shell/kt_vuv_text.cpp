@@ -166,8 +166,8 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     TextCountCache& c = tTextCounts;
     // Taken on every call: the logs then hold what changed since this
     // count.
-    const TWPTextChangeLog changes = TakeTextChangeLog();
-    const TWPLineChangeLog lineChanges = TakeLineChangeLog();
+    const TextChangeLog changes = TakeTextChangeLog();
+    const LineChangeLog lineChanges = TakeLineChangeLog();
     const bool samePars = c.valid && c.SameParagraphs(key);
     if (!c.valid || !c.SameText(key)) {
         ++tWordCountWalks;

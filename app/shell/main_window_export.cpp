@@ -86,22 +86,22 @@ QString MailNote(const QString& firstLine, const QString& file) {
 
 // The editor's insertion-point marks hidden for one scope and put back as
 // they were, also when the scope ends by an error.
-class TInsertPointsHidden {
+class InsertPointsHidden {
 public:
-    explicit TInsertPointsHidden(TWPCustomRtfEdit* editor) : FEditor(editor) {
+    explicit InsertPointsHidden(TWPCustomRtfEdit* editor) : FEditor(editor) {
         FMarks = editor->InsertPointAttr();
         if (!FMarks || FMarks->Hidden()) return;
         FMarks->SetHidden(true);
         FChanged = true;
         FEditor->ReformatAll(false, false);
     }
-    ~TInsertPointsHidden() {
+    ~InsertPointsHidden() {
         if (!FChanged) return;
         FMarks->SetHidden(false);
         FEditor->ReformatAll(false, false);
     }
-    TInsertPointsHidden(const TInsertPointsHidden&) = delete;
-    TInsertPointsHidden& operator=(const TInsertPointsHidden&) = delete;
+    InsertPointsHidden(const InsertPointsHidden&) = delete;
+    InsertPointsHidden& operator=(const InsertPointsHidden&) = delete;
 
 private:
     TWPCustomRtfEdit* FEditor;
@@ -289,7 +289,7 @@ void TfrmText::mnuPrintClick() {
         return;
     }
     FEditor->PrintParameter()->SetPrintTitle(ProgramName());
-    TInsertPointsHidden marks(FEditor);
+    InsertPointsHidden marks(FEditor);
     FEditor->PrintDialog(QString());
 }
 
@@ -326,7 +326,7 @@ void TfrmText::mnuTextEMailAttachmentClick() {
         platform::ShowPlainMessage(kSaveError);
         return;
     }
-    TInsertPointsHidden marks(FEditor);
+    InsertPointsHidden marks(FEditor);
     TMailMessage mail;
     mail.Note = MailNote(kTextMailNote, file);
     mail.Attachment = file;

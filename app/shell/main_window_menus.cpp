@@ -97,9 +97,9 @@ void SetMenuImages(QMenu* menu) {
 }
 
 // Runs a command on a double click of the watched widget.
-class TDoubleClickFilter : public QObject {
+class DoubleClickFilter : public QObject {
 public:
-    TDoubleClickFilter(QObject* parent, std::function<void()> command)
+    DoubleClickFilter(QObject* parent, std::function<void()> command)
         : QObject(parent), FCommand(std::move(command)) {}
 
 protected:
@@ -117,9 +117,9 @@ private:
 
 // Runs a function when the watched widget was resized or shown, or its
 // layout was redone (a button of it shown or hidden).
-class TLayoutChangeFilter : public QObject {
+class LayoutChangeFilter : public QObject {
 public:
-    TLayoutChangeFilter(QObject* parent, std::function<void()> changed)
+    LayoutChangeFilter(QObject* parent, std::function<void()> changed)
         : QObject(parent), FChanged(std::move(changed)) {}
 
 protected:
@@ -460,7 +460,7 @@ void TfrmText::CreateMenus() {
     Bind(m.mnuTextverarbeitung, [this] { mnuEditorOptionsClick(); });
     // A double click on the toolbar does the same.
     FToolBar->installEventFilter(
-        new TDoubleClickFilter(FToolBar, [this] { mnuEditorOptionsClick(); }));
+        new DoubleClickFilter(FToolBar, [this] { mnuEditorOptionsClick(); }));
 
     QMenu* spezial = bar->addMenu(QStringLiteral("Spe&zial"));
     m.mnuSpezial = spezial->menuAction();
@@ -581,7 +581,7 @@ void TfrmText::CreateToolPanel() {
     for (QPushButton* b :
          {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth, FMenus.btnZoomPage})
         b->move(0, 4);
-    FTools->installEventFilter(new TLayoutChangeFilter(FTools, [this] { FormResize(); }));
+    FTools->installEventFilter(new LayoutChangeFilter(FTools, [this] { FormResize(); }));
     connect(FMenus.btnZoom100, &QPushButton::clicked, this, [this] {
         FEditor->SetAutoZoom(wpAutoZoomOff);
         FEditor->SetZooming(100);

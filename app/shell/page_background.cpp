@@ -210,7 +210,7 @@ QString ResolveBackgroundPicture(const QString& name, const QString& folder) {
     return path;
 }
 
-struct TKtBackgroundPictures::Entry {
+struct BackgroundPictures::Entry {
     QString Name, DocumentFolder, ImageFolder;
     QString Path;
     std::optional<FileStamp> Stamp;
@@ -219,7 +219,7 @@ struct TKtBackgroundPictures::Entry {
 
 // What the pages of a pass draw for "HG", found on the first of them: the
 // value it was found for, the page and output, and the answer.
-struct TKtBackgroundPictures::Drawing {
+struct BackgroundPictures::Drawing {
     QString HG, DocumentFolder, ImageFolder;
     QRect Page;
     int32_t XRes = 0, YRes = 0;
@@ -237,10 +237,10 @@ struct TKtBackgroundPictures::Drawing {
     }
 };
 
-TKtBackgroundPictures::TKtBackgroundPictures() = default;
-TKtBackgroundPictures::~TKtBackgroundPictures() = default;
+BackgroundPictures::BackgroundPictures() = default;
+BackgroundPictures::~BackgroundPictures() = default;
 
-void TKtBackgroundPictures::Clear() {
+void BackgroundPictures::Clear() {
     FDrawing.reset();
     FEntry.reset();
     FLastPage = -1;
@@ -249,7 +249,7 @@ void TKtBackgroundPictures::Clear() {
     FScaledFrom = 0;
 }
 
-const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
+const QImage& BackgroundPictures::Scaled(const QImage& picture, QSize size) {
     if (FScaledFrom != picture.cacheKey() || FScaled.size() != size) {
         FScaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         FScaledFrom = picture.cacheKey();
@@ -257,9 +257,8 @@ const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
     return FScaled;
 }
 
-TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QString& documentFolder,
-                                                const QString& templateImageFolder,
-                                                bool checkFile) {
+TWPOCustomImage* BackgroundPictures::Picture(const QString& name, const QString& documentFolder,
+                                             const QString& templateImageFolder, bool checkFile) {
     if (FEntry && SameText(FEntry->Name, name) &&
         SameText(FEntry->DocumentFolder, documentFolder) &&
         SameText(FEntry->ImageFolder, templateImageFolder) && !FEntry->Path.isEmpty()) {
@@ -308,7 +307,7 @@ TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QStri
     return FEntry->Image.get();
 }
 
-void TKtBackgroundPictures::Paint(const QString& hg, const TKtBackgroundPage& p) {
+void BackgroundPictures::Paint(const QString& hg, const TKtBackgroundPage& p) {
     // Pages of one paint pass come in ascending order; a page that is not
     // after the last one begins another pass.
     const bool newPass = p.PageIndex <= FLastPage || ++FPagesSinceCheck >= kRecheckPages;
@@ -371,8 +370,8 @@ void TKtBackgroundPictures::Paint(const QString& hg, const TKtBackgroundPage& p)
     d.Picture->PaintEx(p.Canvas, d.Target, nullptr, mode, s.XRes(), s.YRes(), nullptr);
 }
 
-TKtBackgroundPictures& KtBackgroundPictures() {
-    static TKtBackgroundPictures pictures;
+BackgroundPictures& KtBackgroundPictures() {
+    static BackgroundPictures pictures;
     return pictures;
 }
 

@@ -71,11 +71,11 @@ QString ResolveBackgroundPicture(const QString& name, const QString& folder);
 // Asking costs a system call of a few microseconds, several times what the
 // picture adds to a page; a page of a long print run only draws what the
 // first page of its pass found, its place on the page included.
-class TKtBackgroundPictures {
+class BackgroundPictures {
 public:
     static constexpr int kRecheckPages = 256;
-    TKtBackgroundPictures();
-    ~TKtBackgroundPictures();
+    BackgroundPictures();
+    ~BackgroundPictures();
     // Draws the picture of the "HG" value `hg` on the page; nothing when
     // there is none that paints or its place is out of all proportion.
     void Paint(const QString& hg, const TKtBackgroundPage& page);
@@ -101,7 +101,7 @@ private:
     int32_t FLastPage = -1;
     int FPagesSinceCheck = 0;
 };
-TKtBackgroundPictures& KtBackgroundPictures();
+BackgroundPictures& KtBackgroundPictures();
 
 // Hands the page background, the ruled lines (while `ruledLines` answers
 // true) and the display texts of the program's text fields to the editor's

@@ -53,7 +53,7 @@ constexpr int kColHandle = 0, kColCode = 1, kColText = 2;
 
 // The cells' editors: Enter keeps the text, closes the editor and tells the
 // grid to move on.
-class TEditDelegate : public QStyledItemDelegate {
+class EditDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<void()> OnEnter;
@@ -78,9 +78,9 @@ protected:
 // description and on to the next row; past the last cell it adds an empty
 // row at the end. A row is moved by dragging it (by its handle in the first
 // column) onto another row: it lands above that row's middle or below it.
-class TEditGrid : public QTableWidget {
+class EditGrid : public QTableWidget {
 public:
-    TEditGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+    EditGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
         setDragEnabled(true);
         setAcceptDrops(true);
         viewport()->setAcceptDrops(true);
@@ -88,7 +88,7 @@ public:
         setDragDropOverwriteMode(false);
         setDropIndicatorShown(true);
         setDefaultDropAction(Qt::MoveAction);
-        auto* delegate = new TEditDelegate(this);
+        auto* delegate = new EditDelegate(this);
         delegate->OnEnter = [this] { MoveOn(); };
         setItemDelegate(delegate);
     }
@@ -207,7 +207,7 @@ protected:
 TfrmDLGAuswahldatenDBEdit::TfrmDLGAuswahldatenDBEdit(QWidget* parent) : QDialog(parent) {
     FLabelBezeichnung = new QLabel(this);
     FLabelKategorie = new QLabel(this);
-    auto* grid = new TEditGrid(0, 3, this);
+    auto* grid = new EditGrid(0, 3, this);
     grid->OnRowMoved = [this] { FChanged = true; };
     FGrid = grid;
     FGrid->setHorizontalHeaderLabels(
@@ -263,7 +263,7 @@ TfrmDLGAuswahldatenDBEdit::TfrmDLGAuswahldatenDBEdit(QWidget* parent) : QDialog(
 }
 
 void TfrmDLGAuswahldatenDBEdit::AddEmptyRow(int at) {
-    static_cast<TEditGrid*>(FGrid)->InsertEmptyRow(at);
+    static_cast<EditGrid*>(FGrid)->InsertEmptyRow(at);
 }
 
 void TfrmDLGAuswahldatenDBEdit::Load() {

@@ -57,7 +57,7 @@ const QColor kFrameManyPages(0xFF, 0x00, 0x00);
 // The preview of the report: before it paints, the report's deleted pages
 // are taken out of the page lists again, in case a layout brought them
 // back.
-class TReportPreview : public TWPPreview {
+class ReportPreview : public TWPPreview {
 public:
     using TWPPreview::TWPPreview;
     std::function<void()> BeforePaint;
@@ -112,7 +112,7 @@ TfrmKtAuswahldatenDBPrint::TfrmKtAuswahldatenDBPrint(QWidget* parent, TListSetti
     FTop->installEventFilter(this);
     layout->addWidget(FTop);
 
-    auto* preview = new TReportPreview(this);
+    auto* preview = new ReportPreview(this);
     FPreview = preview;
     FPreview->SetLayoutMode(wplayFullLayout);
     FPreview->SetROReriRoru(FReport.get());

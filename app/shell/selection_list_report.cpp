@@ -173,8 +173,8 @@ QString AuswahldatenReportValue(const QString& name, const kp::SqlQuery* record)
     }
 }
 
-TAuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
-    TAuswahldatenReport r;
+AuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
+    AuswahldatenReport r;
     QByteArray& out = r.Rtf;
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
     out += "\\paperw" + QByteArray::number(kPaperWidth) + "\\paperh" +
@@ -230,7 +230,7 @@ TAuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
 }
 
 int32_t LayOutAuswahldatenReport(kp::SqlQuery& rows, verbora::TWPCustomRtfEdit& editor) {
-    const TAuswahldatenReport report = AuswahldatenReportRtf(rows);
+    const AuswahldatenReport report = AuswahldatenReportRtf(rows);
     editor.LoadFromString(report.Rtf, kRtfFormat, true);
     editor.ReformatAll(true, false);
     return report.Records;

@@ -39,11 +39,11 @@ void AppendRtfText(QByteArray& out, const QString& text);
 // and today's date. The rows are read from `rows` from its current row to
 // its end (a query "SELECT *, VS AS Bezeichnung" on "Einstellungen",
 // ordered by category); Records counts them.
-struct TAuswahldatenReport {
+struct AuswahldatenReport {
     QByteArray Rtf;
     int32_t Records = 0;
 };
-TAuswahldatenReport AuswahldatenReportRtf(platform::SqlQuery& rows);
+AuswahldatenReport AuswahldatenReportRtf(platform::SqlQuery& rows);
 
 // The report loaded into `editor` and laid out on its pages; answers the
 // number of rows.

@@ -48,8 +48,8 @@ bool LessNoCase(const QString& a, const QString& b) {
 }
 } // namespace
 
-TTemplateListing ListTemplateFolder(const QString& folder, const QString& extension) {
-    TTemplateListing out;
+TemplateListing ListTemplateFolder(const QString& folder, const QString& extension) {
+    TemplateListing out;
     if (folder.isEmpty()) return out;
     const QString dotted = QStringLiteral(".") + extension;
     // One entry at a time: a list of file infos of a large folder costs
@@ -194,7 +194,7 @@ void TfrmFormularAuswahl::FillTemplateRoot() {
     FPreviewActive = false;
     FTree->setUpdatesEnabled(false);
     FTree->clear();
-    const TTemplateListing listing = ListTemplateFolder(Directory, FileExtension);
+    const TemplateListing listing = ListTemplateFolder(Directory, FileExtension);
     QList<QTreeWidgetItem*> nodes{AddNode(nullptr, kBlankSheet, nkBlank, QString())};
     AddTemplateNodes(nodes, Directory, listing.Files);
     for (const QString& folder : listing.Folders)
@@ -212,7 +212,7 @@ void TfrmFormularAuswahl::FillTemplateFolder(QTreeWidgetItem* node) {
     const bool active = FPreviewActive;
     FPreviewActive = false;
     qDeleteAll(node->takeChildren());
-    const TTemplateListing listing = ListTemplateFolder(path, FileExtension);
+    const TemplateListing listing = ListTemplateFolder(path, FileExtension);
     QList<QTreeWidgetItem*> nodes;
     for (const QString& folder : listing.Folders)
         nodes << AddFolderNode(folder, path + folder + QLatin1Char('/'));

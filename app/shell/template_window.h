@@ -87,9 +87,9 @@ private:
 // The sub-folders and template files of a folder as the tree lists them:
 // names sorted without regard to case; only folders and regular files
 // (nothing that could block a read), files by their extension in any case.
-struct TTemplateListing {
+struct TemplateListing {
     QStringList Folders, Files;
 };
-TTemplateListing ListTemplateFolder(const QString& folder, const QString& extension);
+TemplateListing ListTemplateFolder(const QString& folder, const QString& extension);
 
 } // namespace kesto

@@ -33,7 +33,7 @@ const QString kInfoText = QStringLiteral(
 
 // --- wizard ------------------------------------------------------------------
 
-TWebUpdateWizard::TWebUpdateWizard(TWebUpdate& update, QWidget* parent)
+WebUpdateWizard::WebUpdateWizard(TWebUpdate& update, QWidget* parent)
     : QDialog(parent), FUpdate(update) {
     setWindowTitle(kWebUpdateWizardCaption);
     setModal(true);
@@ -54,7 +54,7 @@ TWebUpdateWizard::TWebUpdateWizard(TWebUpdate& update, QWidget* parent)
     connect(FClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TWebUpdateResult TWebUpdateWizard::Start() {
+TWebUpdateResult WebUpdateWizard::Start() {
     FStart->setEnabled(false);
     FStatus->setText(QStringLiteral("Bitte warten ..."));
     const TWebUpdateResult r = FUpdate.Run();
@@ -64,7 +64,7 @@ TWebUpdateResult TWebUpdateWizard::Start() {
     return r;
 }
 
-QString TWebUpdateWizard::StatusText() const {
+QString WebUpdateWizard::StatusText() const {
     return FStatus->text();
 }
 
@@ -166,7 +166,7 @@ void TfrmUpdates::btProgrammUpdateClick() {
     FWebUpdate->TempDir = prog->TMPDir();
     FWebUpdate->LogFile =
         prog->DataDir().isEmpty() ? QString() : prog->DataDir() + kWebUpdateLogFile;
-    TWebUpdateWizard wizard(*FWebUpdate, this);
+    WebUpdateWizard wizard(*FWebUpdate, this);
     wizard.exec();
 }
 

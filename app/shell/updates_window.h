@@ -1,7 +1,7 @@
 #pragma once
 // TfrmUpdates: the window behind "Updates...". It looks for a newer program
 // version on the download server and hands it to the system's package
-// installer (TWebUpdate, run by the wizard TWebUpdateWizard). Only an
+// installer (TWebUpdate, run by the wizard WebUpdateWizard). Only an
 // administrator opens it: ShowUpdates asks for the administrator password
 // first. The part for downloading forms is present but switched off.
 #include "app/shell/web_update.h"
@@ -21,9 +21,9 @@ class QPlainTextEdit;
 namespace kesto {
 
 // The wizard: a start text, "Start" runs the update and shows its answer.
-class TWebUpdateWizard : public QDialog {
+class WebUpdateWizard : public QDialog {
 public:
-    TWebUpdateWizard(TWebUpdate& update, QWidget* parent = nullptr);
+    WebUpdateWizard(TWebUpdate& update, QWidget* parent = nullptr);
 
     // Runs the update; its answer is shown and returned.
     TWebUpdateResult Start();

@@ -79,7 +79,7 @@ QNetworkRequest TWebUpdate::Request(const QUrl& url) const {
     return request;
 }
 
-TWebUpdate::TFetch TWebUpdate::Wait(QNetworkReply* reply) {
+TWebUpdate::Fetch TWebUpdate::Wait(QNetworkReply* reply) {
     bool insecure = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &insecure](const QUrl& to) {
         if (to.scheme() == u"https") {
@@ -97,20 +97,20 @@ TWebUpdate::TFetch TWebUpdate::Wait(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (insecure) {
         Log(QStringLiteral("redirect to a plain HTTP address refused: ") + reply->url().toString());
-        return TFetch::Unreachable;
+        return Fetch::Unreachable;
     }
     if (reply->error() != QNetworkReply::NoError) {
         Log(reply->url().toString() + QStringLiteral(": ") + reply->errorString());
-        return IsConnectionFailure(reply->error()) ? TFetch::Unreachable : TFetch::Failed;
+        return IsConnectionFailure(reply->error()) ? Fetch::Unreachable : Fetch::Failed;
     }
     if (status != 200) {
         Log(reply->url().toString() + QStringLiteral(": HTTP ") + QString::number(status));
-        return TFetch::Failed;
+        return Fetch::Failed;
     }
-    return TFetch::Ok;
+    return Fetch::Ok;
 }
 
-TWebUpdate::TFetch TWebUpdate::FetchBytes(const QUrl& url, qint64 limit, QByteArray& bytes) {
+TWebUpdate::Fetch TWebUpdate::FetchBytes(const QUrl& url, qint64 limit, QByteArray& bytes) {
     bool tooLong = false; // outlives the reply that reports into it
     std::unique_ptr<QNetworkReply> reply(FManager->get(Request(url)));
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
@@ -120,10 +120,10 @@ TWebUpdate::TFetch TWebUpdate::FetchBytes(const QUrl& url, qint64 limit, QByteAr
             reply->abort();
         }
     });
-    const TFetch result = Wait(reply.get());
-    if (tooLong) return TFetch::TooLong;
-    if (result == TFetch::Ok) bytes += reply->readAll();
-    return bytes.size() > limit ? TFetch::TooLong : result;
+    const Fetch result = Wait(reply.get());
+    if (tooLong) return Fetch::TooLong;
+    if (result == Fetch::Ok) bytes += reply->readAll();
+    return bytes.size() > limit ? Fetch::TooLong : result;
 }
 
 TWebUpdateOutcome TWebUpdate::Download(const QUrl& url, const TUpdateControl& control,
@@ -154,14 +154,14 @@ TWebUpdateOutcome TWebUpdate::Download(const QUrl& url, const TUpdateControl& co
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         if (!tooLong && !writeFailed) take();
     });
-    const TFetch result = Wait(reply.get());
-    if (result == TFetch::Ok && !tooLong && !writeFailed) take();
+    const Fetch result = Wait(reply.get());
+    if (result == Fetch::Ok && !tooLong && !writeFailed) take();
     file.close();
     TWebUpdateOutcome outcome = TWebUpdateOutcome::Handed;
     if (tooLong) {
         Log(QStringLiteral("the update is longer than announced"));
         outcome = TWebUpdateOutcome::CheckFailed;
-    } else if (writeFailed || result != TFetch::Ok) {
+    } else if (writeFailed || result != Fetch::Ok) {
         outcome = TWebUpdateOutcome::DownloadFailed;
     } else if (received != control.Size) {
         Log(QStringLiteral("the update has %1 bytes instead of %2")
@@ -206,9 +206,9 @@ TWebUpdateResult TWebUpdate::Run() {
     }
     QByteArray bytes;
     switch (FetchBytes(controlUrl, kMaxUpdateControlSize, bytes)) {
-    case TFetch::Ok:
+    case Fetch::Ok:
         break;
-    case TFetch::TooLong:
+    case Fetch::TooLong:
         Log(QStringLiteral("control file too large"));
         r.Outcome = TWebUpdateOutcome::Malformed;
         r.Message = kWebUpdateMalformed;

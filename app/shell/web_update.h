@@ -97,15 +97,15 @@ public:
     TWebUpdateResult Run();
 
 private:
-    enum class TFetch { Ok, Unreachable, Failed, TooLong };
+    enum class Fetch { Ok, Unreachable, Failed, TooLong };
     QUrl ServerUrl(const QString& path) const;
     QNetworkRequest Request(const QUrl& url) const;
     // Fetches `url` into memory, at most `limit` bytes.
-    TFetch FetchBytes(const QUrl& url, qint64 limit, QByteArray& bytes);
+    Fetch FetchBytes(const QUrl& url, qint64 limit, QByteArray& bytes);
     // Streams `url` into `file`, checking size and hash; deletes the file on
     // any failure.
     TWebUpdateOutcome Download(const QUrl& url, const TUpdateControl& control, const QString& file);
-    TFetch Wait(QNetworkReply* reply);
+    Fetch Wait(QNetworkReply* reply);
     void Post();
     void Log(const QString& line) const;
 

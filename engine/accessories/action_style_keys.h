@@ -161,6 +161,6 @@ enum TVerboraActionStyle : int {
     wpaInsPagenrPrev = 153,
     wpaInsDate = 154,
 };
-constexpr int WPActionStyleCount = 155;
+constexpr int kActionStyleCount = 155;
 
 } // namespace verbora

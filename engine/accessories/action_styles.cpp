@@ -20,8 +20,8 @@ constexpr int kGlyphSize = 16;
 const QColor kTransparent(0xFF, 0x00, 0xFF);
 
 struct ActionUnit {
-    std::array<QString, WPActionStyleCount> captions;
-    std::array<QString, WPActionStyleCount> hints;
+    std::array<QString, kActionStyleCount> captions;
+    std::array<QString, kActionStyleCount> hints;
     bool started = false;
     std::vector<std::pair<QString, std::unique_ptr<QImage>>> glyphs;
     std::unique_ptr<QImage> strip;
@@ -39,7 +39,7 @@ ActionUnit& Unit() {
 ActionUnit& Texts() {
     ActionUnit& u = Unit();
     if (!u.started) {
-        for (int i = 0; i < WPActionStyleCount; ++i) {
+        for (int i = 0; i < kActionStyleCount; ++i) {
             u.captions[size_t(i)] = QString::fromLatin1(kActionRows[i].caption);
             u.hints[size_t(i)] = u.captions[size_t(i)];
         }
@@ -49,7 +49,7 @@ ActionUnit& Texts() {
 }
 
 bool ValidStyle(int style) {
-    return style >= 0 && style < WPActionStyleCount;
+    return style >= 0 && style < kActionStyleCount;
 }
 
 void FreeGlyphs(ActionUnit& u) {
@@ -87,7 +87,7 @@ QString WPActionHint(int style) {
 bool FindActionCaption(int32_t group, int32_t command, QString& caption, QString& hint) {
     caption.clear();
     hint.clear();
-    for (int i = 0; i < WPActionStyleCount; ++i) {
+    for (int i = 0; i < kActionStyleCount; ++i) {
         if (kActionRows[i].group != group || kActionRows[i].command != command) continue;
         caption = Texts().captions[size_t(i)];
         hint = Texts().hints[size_t(i)];
@@ -144,7 +144,7 @@ void LocalizeActionStrings() {
     if (!loc) return;
     ActionUnit& u = Texts();
     QStringList entries;
-    for (int i = 0; i < WPActionStyleCount; ++i) {
+    for (int i = 0; i < kActionStyleCount; ++i) {
         entries.clear();
         int charset = 0;
         if (!loc->LoadStrings(kActionPrefix + QLatin1String(kActionRows[i].key), entries, charset))

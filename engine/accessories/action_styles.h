@@ -26,7 +26,7 @@ struct TTbBtnSty {
     const char* i;
     uint16_t icnr;
 };
-constexpr int WPToolButtonCount = 100;
+constexpr int kToolButtonCount = 100;
 // The buttons in table order.
 const TTbBtnSty* WPToolButtonStyles();
 

@@ -4,14 +4,14 @@
 
 namespace verbora {
 
-struct TWPActionRow {
+struct ActionRow {
     const char* key;
     int32_t group;
     int32_t command;
     const char* caption;
 };
 
-extern const TWPActionRow kActionRows[WPActionStyleCount];
-extern const TTbBtnSty kToolButtonRows[WPToolButtonCount];
+extern const ActionRow kActionRows[kActionStyleCount];
+extern const TTbBtnSty kToolButtonRows[kToolButtonCount];
 
 } // namespace verbora

@@ -4,7 +4,7 @@
 
 namespace verbora {
 
-const TWPActionRow kActionRows[WPActionStyleCount] = {
+const ActionRow kActionRows[kActionStyleCount] = {
     {"wpaZoomIn", 1280, 6, "Zoom Out"},
     {"wpaZoomOut", 1280, 5, "Zoom In"},
     {"wpaBBottom", 2048, 5, "Bottom Borders"},
@@ -162,7 +162,7 @@ const TWPActionRow kActionRows[WPActionStyleCount] = {
     {"wpaInsDate", 2560, 8, "Date"},
 };
 
-const TTbBtnSty kToolButtonRows[WPToolButtonCount] = {
+const TTbBtnSty kToolButtonRows[kToolButtonCount] = {
     {"WPI_NORMAL", 256, 1, "B3", 4},         {"WPI_BOLD", 256, 2, "B4", 5},
     {"WPI_ITALIC", 256, 3, "B5", 8},         {"WPI_UNDER", 256, 4, "B6", 7},
     {"WPI_HYPERLINK", 256, 5, "Ba", 19},     {"WPI_STRIKEOUT", 256, 6, "B9", 11},

@@ -227,13 +227,13 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     g->addLayout(draws, 2, 2);
 
     labType = MakeLabel(gbxBorders, "labType", QStringLiteral("Type:"));
-    BorderType = new TWPBorderSampleCombo(TWPBorderSampleCombo::Kind::Type, gbxBorders);
+    BorderType = new BorderSampleCombo(BorderSampleCombo::Kind::Type, gbxBorders);
     BorderType->setObjectName(QStringLiteral("BorderType"));
     g->addWidget(labType, 3, 1);
     g->addWidget(BorderType, 3, 2);
 
     labWidth = MakeLabel(gbxBorders, "labWidth", QStringLiteral("Width:"));
-    WidthCombo = new TWPBorderSampleCombo(TWPBorderSampleCombo::Kind::Width, gbxBorders);
+    WidthCombo = new BorderSampleCombo(BorderSampleCombo::Kind::Width, gbxBorders);
     WidthCombo->setObjectName(QStringLiteral("WidthCombo"));
     vePenWidth = new TWPValueEdit(gbxBorders);
     vePenWidth->setObjectName(QStringLiteral("vePenWidth"));
@@ -661,8 +661,8 @@ void TWPParagraphBord2::BorderTypeChange() {
 void TWPParagraphBord2::WidthComboChange() {
     if (FReading || !FState) return;
     const int i = WidthCombo->currentIndex();
-    if (i < 0 || i >= WPBorderWidthItemCount) return;
-    vePenWidth->SetValueAndNotify(WPBorderWidthItems[i]);
+    if (i < 0 || i >= kBorderWidthItemCount) return;
+    vePenWidth->SetValueAndNotify(kBorderWidthItems[i]);
 }
 
 void TWPParagraphBord2::vePenWidthChange() {

@@ -38,7 +38,7 @@ class TWPValueEdit;
 class TParagraph;
 
 // The lines of the diagram; also the selection mask.
-enum TWPBorderLineMask : int32_t {
+enum BorderLineMask : int32_t {
     wpblLeft = 1,
     wpblTop = 2,
     wpblRight = 4,
@@ -50,11 +50,11 @@ enum TWPBorderLineMask : int32_t {
 };
 
 // The type list's items: line-type number before "=", name after it.
-constexpr int WPBorderTypeItemCount = 7;
-extern const char* const WPBorderTypeItems[WPBorderTypeItemCount];
+constexpr int kBorderTypeItemCount = 7;
+extern const char* const kBorderTypeItems[kBorderTypeItemCount];
 // The width list's items in twips.
-constexpr int WPBorderWidthItemCount = 10;
-extern const int32_t WPBorderWidthItems[WPBorderWidthItemCount];
+constexpr int kBorderWidthItemCount = 10;
+extern const int32_t kBorderWidthItems[kBorderWidthItemCount];
 
 // The item that shows a line type: 1 -> 0 ("NONE"), 0 -> 1 ("SINGLE"),
 // 2 to 6 -> the same item, anything else -> -1.
@@ -160,10 +160,10 @@ private:
 
 // The owner-drawn lists of line types and widths: each item is the line it
 // stands for.
-class TWPBorderSampleCombo : public QComboBox {
+class BorderSampleCombo : public QComboBox {
 public:
     enum class Kind { Type, Width };
-    TWPBorderSampleCombo(Kind kind, QWidget* parent);
+    BorderSampleCombo(Kind kind, QWidget* parent);
     Kind SampleKind() const { return FKind; }
     // The width list without a chosen item shows this width (the value of
     // the width edit beside it); -1 shows nothing.
@@ -214,8 +214,8 @@ public:
     QToolButton* BtnLineColor;
     QLabel* labSelectedHint;
     QLabel* labNewLinesHint;
-    TWPBorderSampleCombo* BorderType;
-    TWPBorderSampleCombo* WidthCombo;
+    BorderSampleCombo* BorderType;
+    BorderSampleCombo* WidthCombo;
     TWPValueEdit* vePenWidth;
     TWPValueEdit* veSpace;
     QGroupBox* gbxBackground;

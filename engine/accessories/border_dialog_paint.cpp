@@ -58,7 +58,7 @@ constexpr int32_t kAllLines[6] = {wpblLeft, wpblTop, wpblRight, wpblBottom, wpbl
 
 class SampleDelegate : public QStyledItemDelegate {
 public:
-    explicit SampleDelegate(TWPBorderSampleCombo* box) : QStyledItemDelegate(box), FBox(box) {}
+    explicit SampleDelegate(BorderSampleCombo* box) : QStyledItemDelegate(box), FBox(box) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         p->save();
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    TWPBorderSampleCombo* FBox;
+    BorderSampleCombo* FBox;
 };
 
 } // namespace
@@ -224,27 +224,26 @@ void TWPBorderDiagram::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-// --- TWPBorderSampleCombo --------------------------------------------------------------
+// --- BorderSampleCombo --------------------------------------------------------------
 
-TWPBorderSampleCombo::TWPBorderSampleCombo(Kind kind, QWidget* parent)
-    : QComboBox(parent), FKind(kind) {
+BorderSampleCombo::BorderSampleCombo(Kind kind, QWidget* parent) : QComboBox(parent), FKind(kind) {
     setItemDelegate(new SampleDelegate(this));
     if (kind == Kind::Type) {
-        for (const char* item : WPBorderTypeItems)
+        for (const char* item : kBorderTypeItems)
             addItem(QString::fromLatin1(item));
     } else {
-        for (int32_t w : WPBorderWidthItems)
+        for (int32_t w : kBorderWidthItems)
             addItem(QString::number(w), w);
     }
     setCurrentIndex(-1);
     setMinimumWidth(90);
 }
 
-void TWPBorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) const {
+void BorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) const {
     if (row < 0 || row >= count()) return;
     const QColor ink = palette().color(QPalette::Text);
     if (FKind == Kind::Width) {
-        PaintWidthBar(p, r, row < WPBorderWidthItemCount ? WPBorderWidthItems[row] : 0);
+        PaintWidthBar(p, r, row < kBorderWidthItemCount ? kBorderWidthItems[row] : 0);
         return;
     }
     // The line type as the bottom edge of a rectangle 3 pixels below the
@@ -265,7 +264,7 @@ void TWPBorderSampleCombo::PaintSample(QPainter& p, const QRect& r, int row) con
     p.drawImage(r.topLeft(), image);
 }
 
-void TWPBorderSampleCombo::PaintWidthBar(QPainter& p, const QRect& r, int32_t width) const {
+void BorderSampleCombo::PaintWidthBar(QPainter& p, const QRect& r, int32_t width) const {
     // The width in pixels at the screen's resolution; 0 is one pixel.
     const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int px = std::max(1, int(int64_t(width) * ppi / 1440));
@@ -274,7 +273,7 @@ void TWPBorderSampleCombo::PaintWidthBar(QPainter& p, const QRect& r, int32_t wi
                palette().color(QPalette::Text));
 }
 
-void TWPBorderSampleCombo::paintEvent(QPaintEvent*) {
+void BorderSampleCombo::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionComboBox opt;
     initStyleOption(&opt);

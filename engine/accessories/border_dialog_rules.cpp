@@ -8,10 +8,10 @@
 
 namespace verbora {
 
-const char* const WPBorderTypeItems[WPBorderTypeItemCount] = {
+const char* const kBorderTypeItems[kBorderTypeItemCount] = {
     "1=NONE", "0=SINGLE", "2=DOUBLEW", "3=SHADOW", "4=DOUBLE", "5=DOTTED", "6=DASHED"};
 
-const int32_t WPBorderWidthItems[WPBorderWidthItemCount] = {0, 1, 15, 30, 45, 60, 75, 90, 105, 120};
+const int32_t kBorderWidthItems[kBorderWidthItemCount] = {0, 1, 15, 30, 45, 60, 75, 90, 105, 120};
 
 int BorderTypeItemIndex(int32_t type) {
     if (type == 1) return 0;
@@ -21,8 +21,8 @@ int BorderTypeItemIndex(int32_t type) {
 }
 
 int32_t BorderTypeOfItem(int item) {
-    if (item <= 0 || item >= WPBorderTypeItemCount) return -1;
-    const QString text = QString::fromLatin1(WPBorderTypeItems[item]);
+    if (item <= 0 || item >= kBorderTypeItemCount) return -1;
+    const QString text = QString::fromLatin1(kBorderTypeItems[item]);
     bool ok = false;
     const int32_t v = text.section(QLatin1Char('='), 0, 0).toInt(&ok);
     return ok ? v : -1;

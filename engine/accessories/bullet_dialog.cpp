@@ -52,34 +52,34 @@ int TabIndexOf(TWPBulletDialog* f, QWidget* tab) {
 
 // --- rules -------------------------------------------------------------------------
 
-TWPGalleryTab GalleryTabOfStyle(int kind, int32_t group, bool hasTextBeforeOrAfter) {
-    if (group != 0) return TWPGalleryTab::None;
+GalleryTab GalleryTabOfStyle(int kind, int32_t group, bool hasTextBeforeOrAfter) {
+    if (group != 0) return GalleryTab::None;
     switch (kind) {
     case wp_bullet:
     case wp_circle:
-        return hasTextBeforeOrAfter ? TWPGalleryTab::Bullets : TWPGalleryTab::None;
+        return hasTextBeforeOrAfter ? GalleryTab::Bullets : GalleryTab::None;
     case wp_unicode:
     case wp_char:
-        return hasTextBeforeOrAfter ? TWPGalleryTab::Bullets : TWPGalleryTab::None;
+        return hasTextBeforeOrAfter ? GalleryTab::Bullets : GalleryTab::None;
     case wp_1st:
     case wp_One:
     case wp_First:
-        return TWPGalleryTab::None;
+        return GalleryTab::None;
     default:
-        return TWPGalleryTab::Numbers;
+        return GalleryTab::Numbers;
     }
 }
 
-bool GalleryPress(std::vector<TWPGalleryItemState>& items, size_t index) {
+bool GalleryPress(std::vector<GalleryItemState>& items, size_t index) {
     if (index >= items.size()) return false;
-    TWPGalleryItemState& item = items[index];
+    GalleryItemState& item = items[index];
     const bool modified = !item.Down;
     item.Down = !item.Down;
     if (item.HasStyle && item.Down) {
         for (size_t i = 0; i < items.size(); ++i)
             if (i != index) items[i].Down = false;
     } else {
-        for (TWPGalleryItemState& other : items)
+        for (GalleryItemState& other : items)
             other.Down = !other.HasStyle;
     }
     return modified;
@@ -97,9 +97,9 @@ int GalleryWidthAt96(int width, int dpi) {
     return dpi > 0 ? kesto::platform::MulDiv(width, 96, dpi) : width;
 }
 
-TWPGalleryApply GalleryApplyRule(int32_t styleId, bool ownIndents, int32_t group, int32_t level,
-                                 int32_t numberFlags, int32_t defaultIndent) {
-    TWPGalleryApply a;
+GalleryApply GalleryApplyRule(int32_t styleId, bool ownIndents, int32_t group, int32_t level,
+                              int32_t numberFlags, int32_t defaultIndent) {
+    GalleryApply a;
     if (styleId == 0) {
         a.NumberStyle = 0;
         a.NumberLevel = 0;
@@ -417,13 +417,13 @@ void TWPBulletDialog::FormShow() {
             if (!s) continue;
             const bool text = !s->TextB().isEmpty() || !s->TextA().isEmpty();
             switch (GalleryTabOfStyle(s->Style(), s->Group(), text)) {
-            case TWPGalleryTab::Bullets:
+            case GalleryTab::Bullets:
                 AddGalleryItem(TabSheet1, s);
                 break;
-            case TWPGalleryTab::Numbers:
+            case GalleryTab::Numbers:
                 AddGalleryItem(TabSheet2, s);
                 break;
-            case TWPGalleryTab::None:
+            case GalleryTab::None:
                 break;
             }
         }
@@ -519,7 +519,7 @@ void TWPBulletDialog::PageControl1Change() {
 }
 
 void TWPBulletDialog::ItemClick(TWPBulletDialogBtn* item) {
-    std::vector<TWPGalleryItemState> states;
+    std::vector<GalleryItemState> states;
     size_t index = 0;
     for (size_t i = 0; i < FAllOptions.size(); ++i) {
         states.push_back({FAllOptions[i]->NumberStyle() != nullptr, FAllOptions[i]->Down()});
@@ -704,7 +704,7 @@ void TWPBulletDialog::btnOkClick() {
         TWPTextStyle* ts = chosen ? chosen->TextStyle() : nullptr;
         const bool own =
             ts && (ts->AHasAttrib(WPAT_IndentLeft) || ts->AHasAttrib(WPAT_IndentFirst));
-        const TWPGalleryApply a =
+        const GalleryApply a =
             GalleryApplyRule(chosen ? chosen->id() : 0, own, chosen ? chosen->Group() : 0,
                              chosen ? chosen->LevelInGroup() : 0,
                              ts ? ts->AGetDef(WPAT_NumberFLAGS, 0) : 0, ed->DefaultNumberIndent());

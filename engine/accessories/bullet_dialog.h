@@ -37,21 +37,21 @@ class TWPRTFStyleElement;
 
 // --- rules -------------------------------------------------------------------------
 
-enum class TWPGalleryTab { None, Bullets, Numbers };
+enum class GalleryTab { None, Bullets, Numbers };
 // The tab a style of no outline group goes on: bullet kinds with a text
 // before or after on "Bullets", the other kinds except the ordinal and
 // character kinds on "Numbers"; a style of a group on neither.
-TWPGalleryTab GalleryTabOfStyle(int kind, int32_t group, bool hasTextBeforeOrAfter);
+GalleryTab GalleryTabOfStyle(int kind, int32_t group, bool hasTextBeforeOrAfter);
 
 // One item as the pressing rule sees it.
-struct TWPGalleryItemState {
+struct GalleryItemState {
     bool HasStyle = false;
     bool Down = false;
 };
 // Toggles item `index`: a style item pressed now releases every other
 // item; otherwise exactly the items without a style are pressed. True when
 // an unpressed item was pressed (the gallery is then modified).
-bool GalleryPress(std::vector<TWPGalleryItemState>& items, size_t index);
+bool GalleryPress(std::vector<GalleryItemState>& items, size_t index);
 
 // Item placing: 60 x 80 pixels, the first at (2, 2), the next 62 further
 // right; a row wraps (left 2, top + 84) when the scroll box's width in 96
@@ -65,7 +65,7 @@ QPoint GalleryItemPlace(QPoint next, int clientWidth96);
 int GalleryWidthAt96(int width, int dpi);
 
 // What OK writes to the selected paragraphs.
-struct TWPGalleryApply {
+struct GalleryApply {
     std::optional<int32_t> NumberStyle;
     // A level to set; DeleteLevel removes it instead.
     std::optional<int32_t> NumberLevel;
@@ -73,14 +73,14 @@ struct TWPGalleryApply {
     std::optional<int32_t> IndentLeft, IndentFirst;
     // The automatic hanging indent of the default number indent follows.
     bool AutoIndent = false;
-    bool operator==(const TWPGalleryApply&) const = default;
+    bool operator==(const GalleryApply&) const = default;
 };
 // styleId 0: no style chosen (numbering off). A style with its own indents
 // only names itself and its level; a group level without them is indented
 // by level × defaultIndent, its first line back by one step or (flag value
 // 2) by all of them; a single style gets 0/0 and the hanging indent.
-TWPGalleryApply GalleryApplyRule(int32_t styleId, bool ownIndents, int32_t group, int32_t level,
-                                 int32_t numberFlags, int32_t defaultIndent);
+GalleryApply GalleryApplyRule(int32_t styleId, bool ownIndents, int32_t group, int32_t level,
+                              int32_t numberFlags, int32_t defaultIndent);
 
 // --- the form ----------------------------------------------------------------------
 

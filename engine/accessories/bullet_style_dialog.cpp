@@ -24,7 +24,7 @@ namespace verbora {
 namespace {
 
 constexpr int32_t kLegalFlag = 0x2;
-const char* const kTypeItems[WPNumberTypeItemsShown] = {
+const char* const kTypeItems[kNumberTypeItemsShown] = {
     " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
 const char* const kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
                                   "15", "18", "22", "28", "36", "48", "56", "72"};
@@ -50,14 +50,14 @@ TColor ColorOf(const QColor& c) {
 } // namespace
 
 int32_t BulletStyleModeOfItem(int item, int32_t storedMode) {
-    if (item < 0 || item >= WPNumberTypeItemsShown) return storedMode;
+    if (item < 0 || item >= kNumberTypeItemsShown) return storedMode;
     return WPNumberTypeItemMode(item);
 }
 
 int BulletStyleItemOfMode(std::optional<int32_t> mode) {
     if (!mode || *mode < 0 || *mode > 24) return 0;
     const int item = WPNumberTypeItemOfMode(*mode);
-    return item < WPNumberTypeItemsShown ? item : -1;
+    return item < kNumberTypeItemsShown ? item : -1;
 }
 
 QString BulletStyleTextBeforeForItem(int item, const QString& textBefore) {

@@ -160,7 +160,7 @@ void TWPTColorSelector::PaintCell(QPainter& p, int nr) const {
     const QRect inner = FRects[size_t(nr)];
     const QRect outer = inner.adjusted(-3, -3, 3, 3);
     const bool selected = nr == FSelNr;
-    const QColor highlight = ColorToQColor(WPColorSelectorHighlight);
+    const QColor highlight = ColorToQColor(kColorSelectorHighlight);
     p.setBrush(Qt::NoBrush);
     auto frame = [&](int inset, const QColor& colour) {
         p.setPen(colour);

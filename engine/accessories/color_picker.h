@@ -30,7 +30,7 @@ QPoint WPPopupPositionIn(QPoint wanted, QSize size, const QRect& desktop);
 QPoint WPPopupPosition(QWidget* control, QSize size);
 
 // The highlight of the selected colour cell ($0073E3FF).
-inline constexpr TColor WPColorSelectorHighlight = 0x0073E3FF;
+inline constexpr TColor kColorSelectorHighlight = 0x0073E3FF;
 
 class TWPTColorSelector : public TWPShadedForm {
 public:

@@ -299,12 +299,12 @@ bool TWPCustomAttrDlg::ExecuteModal(
 // --- TWPDialogCollection ------------------------------------------------------------
 
 TWPCustomAttrDlg* TWPDialogCollection::Slot(int id) const {
-    if (id < 1 || id > WPDialogKindCount) return nullptr;
+    if (id < 1 || id > kDialogKindCount) return nullptr;
     return FSlots[id - 1];
 }
 
 void TWPDialogCollection::SetSlot(int id, TWPCustomAttrDlg* value) {
-    if (id < 1 || id > WPDialogKindCount) return;
+    if (id < 1 || id > kDialogKindCount) return;
     if (value) value->Implements(id);
     FSlots[id - 1] = value;
 }

@@ -165,7 +165,7 @@ enum TWPDialogKindId : int {
     wpdkFormulaDialog = 17,
     wpdkTableDialog = 18,
 };
-constexpr int WPDialogKindCount = 18;
+constexpr int kDialogKindCount = 18;
 
 // One dialog component per standard dialog kind; the editor asks it to
 // open a dialog. A slot clears itself when its component goes.
@@ -216,7 +216,7 @@ public:
 #undef KESTO_DIALOG_SLOT
 
 private:
-    QPointer<TWPCustomAttrDlg> FSlots[WPDialogKindCount];
+    QPointer<TWPCustomAttrDlg> FSlots[kDialogKindCount];
 };
 
 // The start-up of the dialog unit: the dialog font ("Segoe UI", a cell

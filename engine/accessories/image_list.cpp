@@ -542,8 +542,8 @@ TWPImageListItem* TWPImageList::GetImage(int w, int h, bool Hot, bool Disabled, 
                                ISVGRenderCol * ISVGRenderCol;
             const int64_t ih = int64_t(std::trunc(double(cellH * s * float(ISVGRenderRow)))) /
                                ISVGRenderRow * ISVGRenderRow;
-            if (iw > 0 && ih > 0 && iw <= TWPSvgGDIRenderComponent::MaxBitmapSide &&
-                ih <= TWPSvgGDIRenderComponent::MaxBitmapSide) {
+            if (iw > 0 && ih > 0 && iw <= TWPSvgGDIRenderComponent::kMaxBitmapSide &&
+                ih <= TWPSvgGDIRenderComponent::kMaxBitmapSide) {
                 QImage bitmap(int(iw), int(ih), QImage::Format_ARGB32_Premultiplied);
                 if (!bitmap.isNull()) {
                     bitmap.fill(Qt::transparent);

@@ -316,11 +316,11 @@ bool TWPLanguageControl::LoadLanguageFile(const QString& fileName) {
     const std::filesystem::path path(fileName.toStdString());
     if (!std::filesystem::is_regular_file(path, ec) || ec) return false;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > uintmax_t(MaxLanguageFileSize)) return false;
+    if (ec || size > uintmax_t(kMaxLanguageFileSize)) return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = file.read(MaxLanguageFileSize + 1);
-    if (bytes.size() > MaxLanguageFileSize) return false;
+    QByteArray bytes = file.read(kMaxLanguageFileSize + 1);
+    if (bytes.size() > kMaxLanguageFileSize) return false;
     LoadFromString(bytes);
     return true;
 }

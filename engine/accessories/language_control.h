@@ -73,11 +73,11 @@ public:
     void WPAutoLocalize(int localeId);
 
     // Reads a language file (FileName, say) in place of the store's texts.
-    // Anything but a regular file of at most MaxLanguageFileSize bytes is
+    // Anything but a regular file of at most kMaxLanguageFileSize bytes is
     // refused (false) and the store keeps what it holds; a file that is no
     // localisation data only finds nothing later.
     bool LoadLanguageFile(const QString& fileName);
-    static constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxLanguageFileSize = 16 * 1024 * 1024;
 
     // Kept for the forms' designers; they do nothing.
     void SaveVCLStrings() {}

@@ -21,7 +21,7 @@ const QString kKindPrefix = QStringLiteral("WPString/HFK/");
 const QString kRangePrefix = QStringLiteral("WPString/HFR/");
 
 // The text-block kinds and page ranges by the names of their values.
-constexpr const char* kKindNames[TextBlockKindNameCount] = {
+constexpr const char* kKindNames[kTextBlockKindNameCount] = {
     "wpIsBody",       "wpIsHeader",  "wpIsFooter",        "wpIsFootnote",
     "wpIsLoadedBody", "wpIsDeleted", "wpIsOwnerSelected",
 };
@@ -91,7 +91,7 @@ bool LoadLocalizedVCLStrings() {
             if (loc->LoadString(kMessagePrefix + QString::fromLatin1(kEngineMessageNames[id]), text,
                                 charset))
                 SetEngineMessage(TWPVCLString(id), text);
-        for (int kind = 0; kind < TextBlockKindNameCount; ++kind)
+        for (int kind = 0; kind < kTextBlockKindNameCount; ++kind)
             if (loc->LoadString(kKindPrefix + QString::fromLatin1(kKindNames[kind]), text, charset))
                 SetTextBlockKindName(kind, text);
         for (int range = 0; range < WPPageRangeCaptionCount; ++range)

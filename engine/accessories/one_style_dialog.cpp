@@ -144,16 +144,16 @@ bool StyleSizeKeyAccepted(QChar c) {
     return c.isDigit() || c == u',' || c == u'.' || c == u'\b';
 }
 
-TWPStyleSizeChange StyleSizeFromText(const QString& text) {
+StyleSizeChange StyleSizeFromText(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) return {TWPStyleSizeChange::Delete, 0};
+    if (t.isEmpty()) return {StyleSizeChange::Delete, 0};
     QString number = t;
     number.replace(u',', u'.');
     bool ok = false;
     const double v = number.toDouble(&ok);
     if (!ok || !(v > 0) || v > 1600) return {};
     // The record holds 1/100 pt; halves round to even as everywhere.
-    return {TWPStyleSizeChange::Set, int32_t(std::nearbyint(v * 100))};
+    return {StyleSizeChange::Set, int32_t(std::nearbyint(v * 100))};
 }
 
 QString StyleSizeText(std::optional<int32_t> size) {
@@ -554,9 +554,9 @@ void TWPOneStyleDefinition::FontComboChange() {
 void TWPOneStyleDefinition::SizeComboChange() {
     TParagraph* rec = Record();
     if (FReading || !rec) return;
-    const TWPStyleSizeChange change = StyleSizeFromText(SizeCombo->currentText());
-    if (change.kind == TWPStyleSizeChange::Keep) return;
-    if (change.kind == TWPStyleSizeChange::Set)
+    const StyleSizeChange change = StyleSizeFromText(SizeCombo->currentText());
+    if (change.kind == StyleSizeChange::Keep) return;
+    if (change.kind == StyleSizeChange::Set)
         rec->ASet(WPAT_CharFontSize, change.value);
     else
         rec->ADel(WPAT_CharFontSize);

@@ -58,14 +58,14 @@ QStringList StyleSizeItems();
 bool StyleSizeKeyAccepted(QChar c);
 
 // What a size text does to WPAT_CharFontSize.
-struct TWPStyleSizeChange {
+struct StyleSizeChange {
     enum Kind { Keep, Set, Delete } kind = Keep;
     int32_t value = 0; // 1/100 pt for Set
 };
 // An empty text deletes the size; a decimal number ("10,5" or "10.5") sets
 // it in 1/100 pt, rounded; a text that is no positive number changes
 // nothing.
-TWPStyleSizeChange StyleSizeFromText(const QString& text);
+StyleSizeChange StyleSizeFromText(const QString& text);
 // The size text of a record: the size in points as a decimal text with
 // the German separator, empty without a size.
 QString StyleSizeText(std::optional<int32_t> size);

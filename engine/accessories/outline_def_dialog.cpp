@@ -31,19 +31,19 @@ namespace verbora {
 
 namespace {
 
-constexpr int32_t kTypeItemModes[WPNumberTypeItemCount] = {0, 24, 19, 1, 2,  3,  4,
-                                                           5, 6,  7,  8, 15, 16, 23};
+constexpr int32_t kTypeItemModes[kNumberTypeItemCount] = {0, 24, 19, 1, 2,  3,  4,
+                                                          5, 6,  7,  8, 15, 16, 23};
 // The engine-wide table: numbering mode 0..24 -> item of the type list.
 constexpr int kModeItems[25] = {0, 3, 4,  5,  6, 7, 8, 9, 10, 0, 0,  0, 0,
                                 0, 0, 11, 12, 0, 0, 2, 0, 0,  0, 13, 1};
 // What the definition form writes for its eight items: " " is mode 7 here.
-constexpr int32_t kOutlineItemModes[WPNumberTypeItemsShown] = {7, 24, 19, 1, 2, 3, 4, 5};
+constexpr int32_t kOutlineItemModes[kNumberTypeItemsShown] = {7, 24, 19, 1, 2, 3, 4, 5};
 constexpr int kDecimalItem = 3;
 constexpr int kLevels = 9;
 constexpr int kRowTop = 12;
 constexpr int kDefaultPreviewSize = 11;
 
-const char* const kTypeItems[WPNumberTypeItemsShown] = {
+const char* const kTypeItems[kNumberTypeItemsShown] = {
     " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
 const char* const kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
                                   "15", "18", "22", "28", "36", "48", "56", "72"};
@@ -81,7 +81,7 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption, QWidget* b
 // --- rules -------------------------------------------------------------------------
 
 int32_t WPNumberTypeItemMode(int item) {
-    return item >= 0 && item < WPNumberTypeItemCount ? kTypeItemModes[item] : 0;
+    return item >= 0 && item < kNumberTypeItemCount ? kTypeItemModes[item] : 0;
 }
 
 int WPNumberTypeItemOfMode(int32_t mode) {
@@ -91,11 +91,11 @@ int WPNumberTypeItemOfMode(int32_t mode) {
 int OutlineTypeItemShown(std::optional<int32_t> mode) {
     if (!mode || *mode < 0 || *mode > 24) return kDecimalItem;
     const int item = WPNumberTypeItemOfMode(*mode);
-    return item < WPNumberTypeItemsShown ? item : -1;
+    return item < kNumberTypeItemsShown ? item : -1;
 }
 
 int32_t OutlineModeOfTypeItem(int item) {
-    return item >= 0 && item < WPNumberTypeItemsShown ? kOutlineItemModes[item] : 1;
+    return item >= 0 && item < kNumberTypeItemsShown ? kOutlineItemModes[item] : 1;
 }
 
 QString NumberTextForEdit(const QString& stored) {
@@ -169,25 +169,25 @@ QString LevelPreviewText(const QString& numberText, const std::array<int32_t, 9>
 
 // --- the level chooser and the preview rows ----------------------------------------
 
-TWPOutlineLevelChooser::TWPOutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent)
+OutlineLevelChooser::OutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent)
     : QComboBox(parent), FForm(form) {}
 
-void TWPOutlineLevelChooser::showPopup() {
+void OutlineLevelChooser::showPopup() {
     FForm->FillLevelChooser();
     QComboBox::showPopup();
 }
 
-TWPOutlineLevelPreview::TWPOutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent)
+OutlineLevelPreview::OutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent)
     : QWidget(parent), FForm(form), FLevel(level) {
     setObjectName(QStringLiteral("LevelPreview%1").arg(level));
 }
 
-void TWPOutlineLevelPreview::paintEvent(QPaintEvent*) {
+void OutlineLevelPreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
     FForm->PaintLevel(p, FLevel, rect());
 }
 
-void TWPOutlineLevelPreview::mousePressEvent(QMouseEvent* e) {
+void OutlineLevelPreview::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) FForm->SetrgLevelItemIndex(FLevel);
 }
 
@@ -222,7 +222,7 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
     edNumberText = new QLineEdit(gbDefinition);
     edNumberText->setObjectName(QStringLiteral("edNumberText"));
     labText = Label(gbDefinition, "labText", "Text:", edNumberText);
-    cbInsertLevel = new TWPOutlineLevelChooser(this, gbDefinition);
+    cbInsertLevel = new OutlineLevelChooser(this, gbDefinition);
     cbInsertLevel->setObjectName(QStringLiteral("cbInsertLevel"));
     cbInsertLevel->setMinimumWidth(48);
     SelectFont = new QComboBox(gbDefinition);
@@ -292,7 +292,7 @@ TWPOutlineDefDlg::TWPOutlineDefDlg(QObject* aOwner) : TWPShadedForm(aOwner) {
         radio->setObjectName(QStringLiteral("rbLevel%1").arg(l));
         LevelRadio[size_t(l - 1)] = radio;
         connect(radio, &QRadioButton::clicked, this, [this, l] { SetrgLevelItemIndex(l); });
-        LevelPreview[size_t(l - 1)] = new TWPOutlineLevelPreview(this, l, rgLevel);
+        LevelPreview[size_t(l - 1)] = new OutlineLevelPreview(this, l, rgLevel);
     }
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -516,7 +516,7 @@ void TWPOutlineDefDlg::ApplyFontToEdit(const QString& name) {
 }
 
 void TWPOutlineDefDlg::RepaintLevels() {
-    for (TWPOutlineLevelPreview* p : LevelPreview)
+    for (OutlineLevelPreview* p : LevelPreview)
         p->update();
 }
 

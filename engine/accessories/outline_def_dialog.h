@@ -39,13 +39,13 @@ class TWPValueEdit;
 
 // The engine's number-type list (14 items) and the numbering mode each
 // item stands for: 0, 24, 19, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 23.
-constexpr int WPNumberTypeItemCount = 14;
+constexpr int kNumberTypeItemCount = 14;
 int32_t WPNumberTypeItemMode(int item);
 // The item of that list for a stored mode 0..24 (0 for the modes without
 // an item and for modes outside 0..24).
 int WPNumberTypeItemOfMode(int32_t mode);
 // The numbering forms show the first eight items of the list.
-constexpr int WPNumberTypeItemsShown = 8;
+constexpr int kNumberTypeItemsShown = 8;
 // The item the definition form shows for a level: "1 2 3" (3) without a
 // mode or for a mode outside 0..24, no item (-1) for a mode whose item lies
 // beyond the eight shown.
@@ -89,9 +89,9 @@ class TWPOutlineDefDlg;
 
 // The level chooser: opening its list fills it with "1" up to the level
 // being edited.
-class TWPOutlineLevelChooser : public QComboBox {
+class OutlineLevelChooser : public QComboBox {
 public:
-    TWPOutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent);
+    OutlineLevelChooser(TWPOutlineDefDlg* form, QWidget* parent);
     void showPopup() override;
 
 private:
@@ -100,9 +100,9 @@ private:
 
 // One row of the level group: paints the level's preview; a click selects
 // the level.
-class TWPOutlineLevelPreview : public QWidget {
+class OutlineLevelPreview : public QWidget {
 public:
-    TWPOutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent);
+    OutlineLevelPreview(TWPOutlineDefDlg* form, int level, QWidget* parent);
     int Level() const { return FLevel; }
 
 protected:
@@ -133,7 +133,7 @@ public:
     QComboBox* SelectType = nullptr;
     QLabel* labText = nullptr;
     QLineEdit* edNumberText = nullptr;
-    TWPOutlineLevelChooser* cbInsertLevel = nullptr;
+    OutlineLevelChooser* cbInsertLevel = nullptr;
     QLabel* labFont = nullptr;
     QComboBox* SelectFont = nullptr;
     QLabel* labSize = nullptr;
@@ -152,7 +152,7 @@ public:
     QPushButton* btnCancel = nullptr;
     QColorDialog* ColorDialog = nullptr;
     std::array<QRadioButton*, 9> LevelRadio{};
-    std::array<TWPOutlineLevelPreview*, 9> LevelPreview{};
+    std::array<OutlineLevelPreview*, 9> LevelPreview{};
     // Made and freed with the form; nothing reads it.
     QStringList MRUList;
 

@@ -34,7 +34,7 @@ namespace verbora {
 
 using kesto::platform::MulDiv;
 
-TWPPageMargins CheckPageMargins(TWPPageMargins m) {
+PageMargins CheckPageMargins(PageMargins m) {
     m.ML = std::max(m.ML, m.MinML);
     if (m.ML > m.PW - m.MR) m.ML = m.PW - m.MR;
     m.MT = std::max(m.MT, m.MinMT);
@@ -46,7 +46,7 @@ TWPPageMargins CheckPageMargins(TWPPageMargins m) {
     return m;
 }
 
-TWPPagePreviewItems PagePreviewItems(const TWPPagePreviewInput& in) {
+TWPPagePreviewItems PagePreviewItems(const PagePreviewInput& in) {
     TWPPagePreviewItems r;
     const int64_t w = in.Landscape ? in.PH : in.PW;
     const int64_t h = in.Landscape ? in.PW : in.PH;
@@ -114,7 +114,7 @@ TWPPrinterPageAnswer PrinterPageAnswer(const QPrinter& printer) {
     const QPageSize size = layout.pageSize();
     a.PaperCode = size.windowsId();
     if (size.id() == QPageSize::Custom || a.PaperCode == 0) {
-        a.PaperCode = WPPaperCodeUserDefined;
+        a.PaperCode = kPaperCodeUserDefined;
         const QSizeF mm = size.size(QPageSize::Millimeter);
         a.PaperWidthTenthMM = int(std::lround(mm.width() * 10));
         a.PaperLengthTenthMM = int(std::lround(mm.height() * 10));
@@ -124,7 +124,7 @@ TWPPrinterPageAnswer PrinterPageAnswer(const QPrinter& printer) {
 
 namespace {
 
-class SystemPageSetupPrinter : public TWPPageSetupPrinter {
+class SystemPageSetupPrinter : public PageSetupPrinter {
 public:
     std::optional<TWPPrinterPageAnswer> Setup(QWidget* parent, int32_t W, int32_t H,
                                               bool Landscape) override {
@@ -200,7 +200,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TWPPageSetupPrinter> MakeSystemPageSetupPrinter() {
+std::unique_ptr<PageSetupPrinter> MakeSystemPageSetupPrinter() {
     return std::make_unique<SystemPageSetupPrinter>();
 }
 
@@ -323,7 +323,7 @@ bool TWPPageProp::HeaderFooterShown() const {
 }
 
 TWPPagePreviewItems TWPPageProp::PreviewItems() const {
-    TWPPagePreviewInput in;
+    PagePreviewInput in;
     in.BoxWidth = PagePreview->width();
     in.BoxHeight = PagePreview->height();
     in.PW = PW->Value();
@@ -427,7 +427,7 @@ void TWPPageProp::UnitChanged(TWPValueEdit* Sender) {
 }
 
 void TWPPageProp::MarginCheck() {
-    TWPPageMargins m;
+    PageMargins m;
     m.PW = PW->Value();
     m.PH = PH->Value();
     m.ML = ML->Value();
@@ -438,7 +438,7 @@ void TWPPageProp::MarginCheck() {
     m.MinMT = MinMT;
     m.MinMR = MinMR;
     m.MinMB = MinMB;
-    const TWPPageMargins c = CheckPageMargins(m);
+    const PageMargins c = CheckPageMargins(m);
     if (c.ML != m.ML) ML->SetValue(std::max(0, c.ML));
     if (c.MT != m.MT) MT->SetValue(std::max(0, c.MT));
     if (c.MR != m.MR) MR->SetValue(std::max(0, c.MR));
@@ -477,7 +477,7 @@ void TWPPageProp::ApplyPrinterAnswer(const TWPPrinterPageAnswer& a) {
     int32_t W = a.ResolutionX > 0 ? MulDiv(a.PhysicalWidth, 1440, a.ResolutionX) : PW->Value();
     int32_t H = a.ResolutionY > 0 ? MulDiv(a.PhysicalHeight, 1440, a.ResolutionY) : PH->Value();
     RebuildPaperList(W, H);
-    if (a.PaperCode == WPPaperCodeUserDefined) {
+    if (a.PaperCode == kPaperCodeUserDefined) {
         W = CmToTwips(a.PaperWidthTenthMM / 100.0);
         H = CmToTwips(a.PaperLengthTenthMM / 100.0);
         cbxPaperSize->setCurrentIndex(0);
@@ -531,7 +531,7 @@ TWPPagePropDlg::TWPPagePropDlg(QObject* aOwner) : TWPCustomAttrDlg(aOwner) {
 
 TWPPagePropDlg::~TWPPagePropDlg() = default;
 
-void TWPPagePropDlg::SetPrinter(std::unique_ptr<TWPPageSetupPrinter> printer) {
+void TWPPagePropDlg::SetPrinter(std::unique_ptr<PageSetupPrinter> printer) {
     FPrinter = std::move(printer);
 }
 

@@ -4,7 +4,7 @@
 // one section, with a small page preview and the printer's paper list.
 //
 // The margin check and the preview's geometry are plain functions; the
-// printer setup sits behind TWPPageSetupPrinter so that tests hand in a
+// printer setup sits behind PageSetupPrinter so that tests hand in a
 // recorded printer answer.
 #include "engine/accessories/dialog_framework.h"
 #include "platform/enum_set.h"
@@ -39,7 +39,7 @@ enum TWPPagePropOption : int {
 using TWPPagePropOptions = kesto::platform::EnumSet<TWPPagePropOption>;
 
 // The four margins and the paper as the check sees them (twips).
-struct TWPPageMargins {
+struct PageMargins {
     int32_t PW = 0, PH = 0;
     int32_t ML = 0, MT = 0, MR = 0, MB = 0;
     int32_t MinML = 0, MinMT = 0, MinMR = 0, MinMB = 0;
@@ -47,7 +47,7 @@ struct TWPPageMargins {
 // The check run on leaving a margin edit: each margin raised to its
 // minimum, then lowered to what the paper leaves beside the opposite one,
 // in the order left, top, right, bottom.
-TWPPageMargins CheckPageMargins(TWPPageMargins m);
+PageMargins CheckPageMargins(PageMargins m);
 
 // What the preview draws, in paint-box pixels.
 struct TWPPagePreviewItems {
@@ -57,7 +57,7 @@ struct TWPPagePreviewItems {
     std::vector<QLine> Lines;     // the simulated text lines
     double Scale = 0;
 };
-struct TWPPagePreviewInput {
+struct PagePreviewInput {
     int BoxWidth = 0, BoxHeight = 0;
     int32_t PW = 0, PH = 0;
     bool Landscape = false;
@@ -65,7 +65,7 @@ struct TWPPagePreviewInput {
     bool HeaderFooter = false;
     int32_t MH = 0, MF = 0;
 };
-TWPPagePreviewItems PagePreviewItems(const TWPPagePreviewInput& in);
+TWPPagePreviewItems PagePreviewItems(const PagePreviewInput& in);
 
 // One answer of the printer setup: the paper code (the Windows paper
 // numbers; 256 a user-defined size given in tenths of millimetres), the
@@ -84,14 +84,14 @@ struct TWPPrinterPageAnswer {
 TWPPrinterPageAnswer PrinterPageAnswer(const QPrinter& printer);
 
 // Shows the printer setup; no answer when it was cancelled.
-class TWPPageSetupPrinter {
+class PageSetupPrinter {
 public:
-    virtual ~TWPPageSetupPrinter() = default;
+    virtual ~PageSetupPrinter() = default;
     virtual std::optional<TWPPrinterPageAnswer> Setup(QWidget* parent, int32_t PW, int32_t PH,
                                                       bool Landscape) = 0;
 };
 // The program's printer setup: the printer dialog on a QPrinter (CUPS).
-std::unique_ptr<TWPPageSetupPrinter> MakeSystemPageSetupPrinter();
+std::unique_ptr<PageSetupPrinter> MakeSystemPageSetupPrinter();
 
 class TWPPagePropDlg;
 
@@ -127,7 +127,7 @@ public:
     TWPPagePropDlg* FDialogCtr = nullptr;
     TWPCustomRtfEdit* EditBox = nullptr;
     TWPRTFSectionProps* FProps = nullptr;
-    TWPPageSetupPrinter* FPrinter = nullptr;
+    PageSetupPrinter* FPrinter = nullptr;
 
     void FormActivate();
     void RebuildPaperList(int32_t W, int32_t H);
@@ -160,12 +160,12 @@ public:
     bool ExecuteEx(TWPRTFSectionProps* Sec, QWidget* Parent);
     // The printer setup the form's printer button uses; the system one
     // unless set.
-    void SetPrinter(std::unique_ptr<TWPPageSetupPrinter> printer);
+    void SetPrinter(std::unique_ptr<PageSetupPrinter> printer);
     TWPPageProp* dia = nullptr;
 
 private:
     TWPRTFSectionProps* FSecProp = nullptr;
-    std::unique_ptr<TWPPageSetupPrinter> FPrinter;
+    std::unique_ptr<PageSetupPrinter> FPrinter;
 };
 
 } // namespace verbora

@@ -31,8 +31,8 @@ namespace verbora {
 
 using kesto::platform::MulDiv;
 
-const uint8_t ParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
-                                               WPAT_SpaceBefore, WPAT_SpaceAfter};
+const uint8_t kParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
+                                                WPAT_SpaceBefore, WPAT_SpaceAfter};
 
 namespace {
 constexpr int32_t kOneLine = 240;
@@ -47,17 +47,17 @@ int32_t SpacingValueToLineHeight(int32_t value) {
     return MulDiv(value, 100, kOneLine);
 }
 
-TWPParagraphPropValues
+ParagraphPropValues
 ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
                         const std::function<bool(uint8_t, int32_t&)>& inherited) {
-    TWPParagraphPropValues v;
+    ParagraphPropValues v;
     for (int i = 0; i < 5; ++i) {
         int32_t value = 0;
-        if (own(ParagraphDialogLengthCodes[i], value)) {
+        if (own(kParagraphDialogLengthCodes[i], value)) {
             v.lengths[i].value = value;
         } else if (inherited) {
             value = 0;
-            if (!inherited(ParagraphDialogLengthCodes[i], value)) value = 0;
+            if (!inherited(kParagraphDialogLengthCodes[i], value)) value = 0;
             v.lengths[i].undefinedValue = value;
         }
     }
@@ -92,12 +92,12 @@ ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
     return v;
 }
 
-void WriteParagraphPropValues(const TWPParagraphPropValues& v, const TWPParAttrAccess& to) {
+void WriteParagraphPropValues(const ParagraphPropValues& v, const ParAttrAccess& to) {
     for (int i = 0; i < 5; ++i) {
         if (v.lengths[i].value)
-            to.Set(ParagraphDialogLengthCodes[i], *v.lengths[i].value);
+            to.Set(kParagraphDialogLengthCodes[i], *v.lengths[i].value);
         else if (v.lengths[i].cleared)
-            to.Del(ParagraphDialogLengthCodes[i]);
+            to.Del(kParagraphDialogLengthCodes[i]);
     }
     if (!v.spacing.value && v.spacingType != wpSpacingBlank) {
         if (v.spacing.cleared) {
@@ -149,8 +149,8 @@ TWPValueEdit* MakeLengthEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-TWPParEditValue EditValue(TWPValueEdit* e) {
-    TWPParEditValue v;
+ParEditValue EditValue(TWPValueEdit* e) {
+    ParEditValue v;
     if (!e->Undefined())
         v.value = e->Value();
     else
@@ -158,7 +158,7 @@ TWPParEditValue EditValue(TWPValueEdit* e) {
     return v;
 }
 
-void ShowEditValue(TWPValueEdit* e, const TWPParEditValue& v) {
+void ShowEditValue(TWPValueEdit* e, const ParEditValue& v) {
     if (v.value)
         e->SetValue(*v.value);
     else if (v.undefinedValue)
@@ -358,7 +358,7 @@ void TWPParagraphProp::FormActivate() {
     };
     std::function<bool(uint8_t, int32_t&)> inherited;
     if (ref) inherited = [ref](uint8_t code, int32_t& v) { return ref->AGetInherited(code, v); };
-    const TWPParagraphPropValues v = ReadParagraphPropValues(own, inherited);
+    const ParagraphPropValues v = ReadParagraphPropValues(own, inherited);
     for (int i = 0; i < 5; ++i)
         ShowEditValue(FEdits[i], v.lengths[i]);
     SpacingType->setCurrentIndex(v.spacingType);
@@ -391,8 +391,8 @@ void TWPParagraphProp::FormActivate() {
     UpdateExample();
 }
 
-TWPParagraphPropValues TWPParagraphProp::Values() const {
-    TWPParagraphPropValues v;
+ParagraphPropValues TWPParagraphProp::Values() const {
+    ParagraphPropValues v;
     for (int i = 0; i < 5; ++i)
         v.lengths[i] = EditValue(FEdits[i]);
     v.spacingType = SpacingType->currentIndex();
@@ -405,7 +405,7 @@ TWPParagraphPropValues TWPParagraphProp::Values() const {
 void TWPParagraphProp::UpdateExample() {
     if (FReading || !FDemoPar) return;
     TParagraph* par = FDemoPar;
-    TWPParagraphPropValues v = Values();
+    ParagraphPropValues v = Values();
     WriteParagraphPropValues(v, {{},
                                  [par](uint8_t code, int32_t value) { par->ASet(code, value); },
                                  [par](uint8_t code) { par->ADel(code); }});
@@ -458,7 +458,7 @@ void TWPParagraphProp::SpacingBetweenUnitChange(TWPValueEdit* Sender) {
 void TWPParagraphProp::ButUpdateClick() {
     TWPCustomRtfEdit* ed = FEditBox;
     if (!ed) return;
-    TWPParagraphPropValues v = Values();
+    ParagraphPropValues v = Values();
     WriteParagraphPropValues(v, {{},
                                  [ed](uint8_t code, int32_t value) { ed->ASet(code, value); },
                                  [ed](uint8_t code) { ed->ADel(code); }});

@@ -7,7 +7,7 @@
 // values being edited.
 //
 // The rules of what is read and what is written live in plain functions
-// over TWPParagraphPropValues, so that they can be checked without a form.
+// over ParagraphPropValues, so that they can be checked without a form.
 #include "engine/accessories/dialog_framework.h"
 #include "platform/enum_set.h"
 
@@ -47,7 +47,7 @@ enum TWPSpacingTypeItem : int {
 
 // One measurement edit as the rules see it: a value when defined, and
 // whether the user cleared it (the edit's changed-to-undefined state).
-struct TWPParEditValue {
+struct ParEditValue {
     std::optional<int32_t> value;
     bool cleared = false;
     // The value shown grey (inherited) when not defined.
@@ -55,27 +55,27 @@ struct TWPParEditValue {
 };
 
 // The values of the dialog: the five indent and spacing edits in the
-// order of ParagraphDialogLengthCodes, the line spacing (240 per line for
+// order of kParagraphDialogLengthCodes, the line spacing (240 per line for
 // "multiple", twips otherwise), and the alignment and outline items
 // (-1: no item).
-struct TWPParagraphPropValues {
-    TWPParEditValue lengths[5];
+struct ParagraphPropValues {
+    ParEditValue lengths[5];
     int spacingType = wpSpacingNone;
-    TWPParEditValue spacing;
+    ParEditValue spacing;
     int alignmentItem = -1;
     int outlineItem = -1;
 };
 
 // WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst, WPAT_SpaceBefore,
 // WPAT_SpaceAfter.
-extern const uint8_t ParagraphDialogLengthCodes[5];
+extern const uint8_t kParagraphDialogLengthCodes[5];
 
 // "multiple" is held as 240 per line; the attribute is a percentage.
 int32_t LineHeightToSpacingValue(int32_t percent);
 int32_t SpacingValueToLineHeight(int32_t value);
 
 // Where the rules read from and write to.
-struct TWPParAttrAccess {
+struct ParAttrAccess {
     std::function<bool(uint8_t code, int32_t& value)> Get;
     std::function<void(uint8_t code, int32_t value)> Set;
     std::function<void(uint8_t code)> Del;
@@ -84,16 +84,16 @@ struct TWPParAttrAccess {
 // Reads the state: `own` is the editor's AGet (selection or current
 // paragraph); `inherited` reads the reference paragraph's inherited values
 // and is empty when there is a selection.
-TWPParagraphPropValues
+ParagraphPropValues
 ReadParagraphPropValues(const std::function<bool(uint8_t, int32_t&)>& own,
                         const std::function<bool(uint8_t, int32_t&)>& inherited);
 
 // Which way the line spacing's blank type is written.
-enum class TWPParWriteTarget { Preview, Editor };
+enum class ParWriteTarget { Preview, Editor };
 
 // Writes the values: defined edits set their code, edits the user cleared
 // delete it, others stay; the line spacing and the two lists by their rules.
-void WriteParagraphPropValues(const TWPParagraphPropValues& values, const TWPParAttrAccess& to);
+void WriteParagraphPropValues(const ParagraphPropValues& values, const ParAttrAccess& to);
 
 class TWPParagraphPropDlg;
 
@@ -147,7 +147,7 @@ public:
     void chkPageBreakClick();
 
     // The state of the edits and lists as the rules take it.
-    TWPParagraphPropValues Values() const;
+    ParagraphPropValues Values() const;
     // The "Control" sheet's tab is shown and the editor works in the body.
     bool ControlUsable() const { return FControlUsable; }
 

@@ -31,9 +31,9 @@ namespace verbora {
 // The line that marks a dragged marker's position across the editor: a
 // widget over the editor, transparent for the mouse, repainted whenever it
 // moves and removed when the drag ends.
-class TWPRulerGuideLine : public QWidget {
+class RulerGuideLine : public QWidget {
 public:
-    explicit TWPRulerGuideLine(QWidget* parent) : QWidget(parent) {
+    explicit RulerGuideLine(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -196,7 +196,7 @@ QWidget* TWPCustomRuler::GuideLine() const {
 void TWPCustomRuler::ShowGuideLine(QPoint rulerPoint, bool vertical) {
     TWPCustomRtfEdit* e = FEditBox;
     if (!e) return;
-    if (!FGuide) FGuide = new TWPRulerGuideLine(e);
+    if (!FGuide) FGuide = new RulerGuideLine(e);
     const QPoint at = e->mapFromGlobal(mapToGlobal(rulerPoint));
     if (vertical)
         FGuide->SetLine(QPoint(at.x(), 2), QPoint(at.x(), e->height() - 2));

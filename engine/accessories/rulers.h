@@ -28,7 +28,7 @@ namespace verbora {
 
 class TWPImageList;
 class TWPRTFDataCollectionBase;
-class TWPRulerGuideLine;
+class RulerGuideLine;
 
 enum TWPRulerElement : int {
     wprulerLeftIndent = 0,
@@ -206,7 +206,7 @@ protected:
     bool FLaidOut = false;
 
 private:
-    QPointer<TWPRulerGuideLine> FGuide;
+    QPointer<RulerGuideLine> FGuide;
     QMetaObject::Connection FEditorGone;
     bool FCaptured = false;
     bool FDestroying = false;

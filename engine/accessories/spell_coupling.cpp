@@ -519,7 +519,7 @@ void TWPTAddictInstance::ShowSuggestions(int32_t CPPos, int32_t len, const QStri
     TWPCustomRtfEdit* edit = FLiveControl;
     FMenuShowing = false;
     if (!edit || !FAddictSpell || !FLiveSpell || FDestroying) return;
-    TWatchedEditor alive(edit);
+    WatchedEditor alive(edit);
     QPointer<TAddictSpell> spell(FAddictSpell);
     // The word may have changed since the click.
     edit->SetSelPosLen(CPPos, len, true);

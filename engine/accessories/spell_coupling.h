@@ -31,10 +31,10 @@ class TWPTAddict;
 // An editor watched through its QObject: empty once it is gone. (A
 // QPointer of the editor's own type would cast a half-destroyed object
 // while its QWidget part announces the destruction.)
-class TWatchedEditor {
+class WatchedEditor {
 public:
-    TWatchedEditor(TWPCustomRtfEdit* edit = nullptr) : FObject(edit), FRaw(edit), FEdit(edit) {}
-    TWatchedEditor& operator=(TWPCustomRtfEdit* edit) {
+    WatchedEditor(TWPCustomRtfEdit* edit = nullptr) : FObject(edit), FRaw(edit), FEdit(edit) {}
+    WatchedEditor& operator=(TWPCustomRtfEdit* edit) {
         FObject = edit;
         FRaw = edit;
         FEdit = edit;
@@ -87,7 +87,7 @@ private:
     TParagraph* NextTextPar(TParagraph* par) const;
     TParagraph* PrevTextPar(TParagraph* par) const;
 
-    TWatchedEditor FEdit;
+    WatchedEditor FEdit;
     int FPos = 0;
     int FEnd = 0;
     bool FUsingEnd = false;
@@ -143,7 +143,7 @@ private:
     void AfterCompleteWord(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern);
 
     TWPTAddict* FOwner;
-    TWatchedEditor FLiveControl;
+    WatchedEditor FLiveControl;
     bool FDestroying = false;
     QPointer<TAddictSpell> FAddictSpell;
     TSpellPopupOptions FLiveMenuOptions;

@@ -168,7 +168,7 @@ void CheckStyleFile(const QString& fileName) {
 QByteArray FileHead(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw EWPException(QString::fromLatin1(kFileUnreadable));
-    const QByteArray head = file.read(WPStyleFileProbeSize);
+    const QByteArray head = file.read(kStyleFileProbeSize);
     if (head.isEmpty()) throw EWPException(QString::fromLatin1(kFileEmpty));
     return head;
 }
@@ -194,7 +194,7 @@ void WriteOwnFormLines(const std::vector<TWPStyleTextLine>& lines, TWPRTFProps* 
 // --- rules ------------------------------------------------------------------------------
 
 TWPStyleFileForm DetectStyleFileForm(const QByteArray& head) {
-    const QByteArray h = head.left(WPStyleFileProbeSize);
+    const QByteArray h = head.left(kStyleFileProbeSize);
     if (h.size() <= 10 || h.startsWith('[')) return TWPStyleFileForm::StyleSheet;
     const qsizetype eq = h.indexOf('=');
     if (eq < 0) return TWPStyleFileForm::StyleSheet;
@@ -206,7 +206,7 @@ TWPStyleFileForm DetectStyleFileForm(const QByteArray& head) {
 }
 
 bool StyleFileLooksLikeText(const QByteArray& head) {
-    const QByteArray h = head.left(WPStyleFileProbeSize);
+    const QByteArray h = head.left(kStyleFileProbeSize);
     if (h.startsWith("\xFF\xFE") || h.startsWith("\xFE\xFF")) return true;
     for (char c : h) {
         const uchar u = uchar(c);
@@ -245,7 +245,7 @@ void WPLoadStyleFile(TWPRTFProps* props, const QString& fileName) {
 void WPLoadStyleBytes(TWPRTFProps* props, const QByteArray& bytes) {
     if (!props || !props->ParStyles()) return;
     if (bytes.isEmpty()) throw EWPException(QString::fromLatin1(kFileEmpty));
-    const QByteArray head = bytes.left(WPStyleFileProbeSize);
+    const QByteArray head = bytes.left(kStyleFileProbeSize);
     if (!StyleFileLooksLikeText(head)) throw EWPException(QString::fromLatin1(kFileNotText));
     if (DetectStyleFileForm(head) == TWPStyleFileForm::OwnForm) {
         WriteOwnFormLines(TWPRTFStyleCollection::SplitStyleFile(bytes), props);

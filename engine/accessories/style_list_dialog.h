@@ -43,7 +43,7 @@ inline constexpr char kStyleListNeedsSource[] =
     "Need Style Collection or Editor or runtime property RTFProps!";
 
 // How many bytes at the start of a style file decide its form.
-inline constexpr int WPStyleFileProbeSize = 300;
+inline constexpr int kStyleFileProbeSize = 300;
 
 // The reader a style file goes to: the paragraph styles' own form
 // ("name=codes" lines) or the style sheet component (INI with its header
@@ -53,7 +53,7 @@ enum class TWPStyleFileForm { OwnForm, StyleSheet };
 // there are more than 10 of them, they do not begin with "[", hold a "=",
 // and either hold neither "{" nor "[" or have the first "=" before the
 // first "{" (before the first "[" when there is no "{"). Only the first
-// WPStyleFileProbeSize bytes are looked at.
+// kStyleFileProbeSize bytes are looked at.
 TWPStyleFileForm DetectStyleFileForm(const QByteArray& head);
 // Whether the first bytes are text: no NUL and no control bytes other than
 // tab, line feed, form feed, carriage return and end-of-file; a UTF-16

@@ -397,7 +397,7 @@ QImage TWPSvgGDIRenderComponent::GetBitmap(int Width, int Height, bool Alpha) {
         if (bw == 0) return {};
         h = std::llround(double(bh) / bw * Width);
     }
-    if (w <= 0 || h <= 0 || w > MaxBitmapSide || h > MaxBitmapSide) return {};
+    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return {};
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     image.fill(Alpha ? Qt::transparent : Qt::white);

@@ -96,13 +96,13 @@ public:
 
     // A new ARGB32 premultiplied image (transparent with Alpha, else white);
     // a null image when the bounds are unknown or a side would exceed
-    // MaxBitmapSide. A 0 side keeps the drawing's aspect ratio.
+    // kMaxBitmapSide. A 0 side keeps the drawing's aspect ratio.
     QImage GetBitmap(int Width, int Height, bool Alpha);
     void SetParamOverwrite(const QStringList& List) { FParamOverwrite = List; }
     const QStringList& ParamOverwrite() const { return FParamOverwrite; }
     TWPSVGXMLTree& Tree() { return *svg; }
 
-    static constexpr int MaxBitmapSide = 16384;
+    static constexpr int kMaxBitmapSide = 16384;
 
 private:
     std::unique_ptr<TWPSVGXMLTree> svg;

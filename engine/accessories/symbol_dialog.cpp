@@ -181,9 +181,9 @@ std::vector<TWinSubset> WPUnicodeSubsets() {
     return out;
 }
 
-TWPSymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
-                               std::vector<TWinSubset>& subsets) {
-    TWPSymbolListing out;
+SymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
+                            std::vector<TWinSubset>& subsets) {
+    SymbolListing out;
     size_t total = 0;
     for (const TWPUnicodeRange& r : ranges)
         total += r.Count;
@@ -498,7 +498,7 @@ void TWPSymbolDialogEx::FillGrid() {
         return;
     }
     const std::vector<TWPUnicodeRange>& ranges = FontUnicodeRanges(FFontName);
-    TWPSymbolListing listing = ListForRanges(ranges, FWinSubsets);
+    SymbolListing listing = ListForRanges(ranges, FWinSubsets);
     cmSubsets->addItems(listing.SubsetNames);
     const bool subsets = !listing.SubsetNames.isEmpty();
     cmSubsets->setVisible(subsets);

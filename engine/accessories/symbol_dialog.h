@@ -46,12 +46,12 @@ std::vector<TWinSubset> WPUnicodeSubsets();
 // hold one of the ranges (first F <= L and L + C < last E), each once, in
 // the order the ranges bring them; `subsets` get the index where their
 // range starts.
-struct TWPSymbolListing {
+struct SymbolListing {
     std::vector<uint32_t> CodePoints;
     QStringList SubsetNames;
 };
-TWPSymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
-                               std::vector<TWinSubset>& subsets);
+SymbolListing ListForRanges(const std::vector<TWPUnicodeRange>& ranges,
+                            std::vector<TWinSubset>& subsets);
 // The emoji above U+1F2FF, at most 8192 (found once, then kept).
 const std::vector<uint32_t>& EmojiListing();
 // The decimal code, "  $" and four (or more) hexadecimal digits.

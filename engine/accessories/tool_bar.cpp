@@ -335,7 +335,7 @@ int32_t TWPToolbar::AppendSlot(const QString& name, int32_t group, int32_t comma
 
 void TWPToolbar::AddPair(int32_t group, int32_t command) {
     const TTbBtnSty* table = WPToolButtonStyles();
-    for (int i = 0; i < WPToolButtonCount; ++i)
+    for (int i = 0; i < kToolButtonCount; ++i)
         if (table[i].g == group && table[i].c == command) {
             AppendSlot(QString::fromLatin1(table[i].n), group, command, table[i].icnr, nullptr);
             return;
@@ -547,7 +547,7 @@ ConfigToken NextConfigToken(const QString& s, int& p) {
 
 const TTbBtnSty* FindButtonStyle(const QString& code) {
     const TTbBtnSty* table = WPToolButtonStyles();
-    for (int i = 0; i < WPToolButtonCount; ++i)
+    for (int i = 0; i < kToolButtonCount; ++i)
         if (code == QLatin1String(table[i].i)) return &table[i];
     return nullptr;
 }

@@ -198,7 +198,7 @@ enum class TWPToolCombo : int {
     Background,
     ParColor,
 };
-inline constexpr int WPToolComboCount = 6;
+inline constexpr int kToolComboCount = 6;
 
 using TWPSelectEvent =
     std::function<void(QObject* Sender, TWpSelNr& Typ, const QString& str, int32_t num)>;
@@ -408,7 +408,7 @@ private:
     std::vector<TWPSpeedButtonRec> FSlots;
     int32_t FUsed = 0;
     std::vector<QPointer<QWidget>> FConfigList;
-    std::array<QPointer<QComboBox>, WPToolComboCount> FCombos;
+    std::array<QPointer<QComboBox>, kToolComboCount> FCombos;
     int32_t FPendingSpace = 0;
     bool FHold = true;
     int32_t FUpdateCount = 0;

@@ -12,7 +12,7 @@ void TWPEmbedableVerboraCombobox::Change() {
 }
 
 void VerboraComboEmbedableStartup() {
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox), [] {
+    RegisterInplaceControlClass(QString::fromLatin1(kControlVerboraCombobox), [] {
         return static_cast<QWidget*>(new TWPEmbedableVerboraCombobox);
     });
     WPInplaceColorStyleSetter() = [](QWidget* control) {
@@ -22,7 +22,7 @@ void VerboraComboEmbedableStartup() {
 
 void VerboraComboEmbedableShutdown() {
     WPInplaceColorStyleSetter() = nullptr;
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlVerboraCombobox));
 }
 
 } // namespace verbora

@@ -14,7 +14,7 @@ TWPEmbedableValueEdit::TWPEmbedableValueEdit() {
     // the edit's change event: the field reads the value from the property.
     OnChange = [this](TWPValueEdit*) {
         FPublishing = true;
-        setProperty(WPInplaceTWIPSValueProperty, Value());
+        setProperty(kInplaceTWIPSValueProperty, Value());
         FPublishing = false;
         ValueChanged();
     };
@@ -23,9 +23,9 @@ TWPEmbedableValueEdit::TWPEmbedableValueEdit() {
 bool TWPEmbedableValueEdit::event(QEvent* e) {
     if (e->type() == QEvent::DynamicPropertyChange && !FPublishing &&
         static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() ==
-            WPInplaceTWIPSValueProperty) {
+            kInplaceTWIPSValueProperty) {
         // The field gives its value: shown, without a change of its own.
-        const QVariant v = property(WPInplaceTWIPSValueProperty);
+        const QVariant v = property(kInplaceTWIPSValueProperty);
         if (v.isValid()) SetValue(v.toInt());
         return true;
     }
@@ -33,12 +33,12 @@ bool TWPEmbedableValueEdit::event(QEvent* e) {
 }
 
 void VerboraValueEditStartup() {
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlValueEdit),
                                 [] { return static_cast<QWidget*>(new TWPEmbedableValueEdit); });
 }
 
 void VerboraValueEditShutdown() {
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 } // namespace verbora

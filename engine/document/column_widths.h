@@ -23,14 +23,14 @@ struct TWPColumnWidth {
 using TWPColumnWidths = std::vector<TWPColumnWidth>;
 
 // The most columns that keep widths of their own.
-inline constexpr int32_t WPMaxColumnsOfOwnWidth = 3;
+inline constexpr int32_t kMaxColumnsOfOwnWidth = 3;
 
 // Sets the widths of `par`'s columns (removes them when `widths` is empty
 // or names more columns than can be kept).
 inline void WPSetColumnWidths(TParagraph* par, const TWPColumnWidths& widths) {
     const uint8_t codes[] = {WPAT_COLRES1, WPAT_COLRES2, WPAT_COLRES3};
-    const bool keep = !widths.empty() && int32_t(widths.size()) <= WPMaxColumnsOfOwnWidth;
-    for (int32_t i = 0; i < WPMaxColumnsOfOwnWidth; ++i) {
+    const bool keep = !widths.empty() && int32_t(widths.size()) <= kMaxColumnsOfOwnWidth;
+    for (int32_t i = 0; i < kMaxColumnsOfOwnWidth; ++i) {
         if (keep && i < int32_t(widths.size())) {
             const int32_t w = std::clamp(widths[size_t(i)].Width, 0, 0x3FFF);
             const int32_t s = std::clamp(widths[size_t(i)].SpaceAfter, 0, 0x3FF);
@@ -46,7 +46,7 @@ inline void WPSetColumnWidths(TParagraph* par, const TWPColumnWidths& widths) {
 inline TWPColumnWidths WPColumnWidthsOf(TParagraph* par, int32_t count) {
     const uint8_t codes[] = {WPAT_COLRES1, WPAT_COLRES2, WPAT_COLRES3};
     TWPColumnWidths out;
-    if (!par || count < 2 || count > WPMaxColumnsOfOwnWidth) return out;
+    if (!par || count < 2 || count > kMaxColumnsOfOwnWidth) return out;
     for (int32_t i = 0; i < count; ++i) {
         int32_t v = 0;
         if (!par->AGet(codes[i], v)) return {};

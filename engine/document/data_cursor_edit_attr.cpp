@@ -18,7 +18,7 @@ namespace verbora {
 
 namespace {
 
-constexpr uint32_t IndexPart = 0xFFFFFFu;
+constexpr uint32_t kIndexPart = 0xFFFFFFu;
 
 bool IsCharOp(TWPTextStyleApplyRecOp op) {
     return (op >= wpCharAClear && op <= wpCharAIncrement) || op == wpClearCharAttrOverride;
@@ -186,7 +186,7 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
         TWPCharAttr rec;
         cache->GetCharAttr(index, rec);
         TransformRecord(rec, ChangeList, n, p, FOwner);
-        const uint32_t result = uint32_t(cache->GetIndex(rec)) & IndexPart;
+        const uint32_t result = uint32_t(cache->GetIndex(rec)) & kIndexPart;
         memo.emplace(index, result);
         return result;
     };
@@ -221,7 +221,7 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
                 for (size_t k = 0; k < n; ++k)
                     if (ChangeList[k].Op == wpClearCharAttr) {
                         for (int32_t i = from; i < to && size_t(i) < p->CharAttr.size(); ++i)
-                            p->CharAttr[size_t(i)] &= ~IndexPart;
+                            p->CharAttr[size_t(i)] &= ~kIndexPart;
                         if (from == 0) p->SetLoadedCharAttr(0);
                     }
                 if (hasFlags)
@@ -235,12 +235,12 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
                     }
                 if (hasChar) {
                     if (p->CharCount == 0) {
-                        p->SetLoadedCharAttr(transform(p, p->LoadedCharAttr() & IndexPart));
+                        p->SetLoadedCharAttr(transform(p, p->LoadedCharAttr() & kIndexPart));
                     } else if (p->NeedAttr()) {
                         for (int32_t i = from; i < to; ++i) {
                             if (!unprotected(i)) continue;
                             uint32_t& w = p->CharAttr[size_t(i)];
-                            w = (w & ~IndexPart) | transform(p, w & IndexPart);
+                            w = (w & ~kIndexPart) | transform(p, w & kIndexPart);
                         }
                     }
                 }

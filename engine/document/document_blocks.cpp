@@ -8,7 +8,7 @@ namespace {
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
-const QString AnyName = QStringLiteral("*");
+const QString kAnyName = QStringLiteral("*");
 } // namespace
 
 TWPRTFDataBlock* TWPRTFDataCollectionBase::Find(TWPPagePropertyKind Kind,
@@ -19,7 +19,7 @@ TWPRTFDataBlock* TWPRTFDataCollectionBase::Find(TWPPagePropertyKind Kind,
         if (b->Kind() != Kind) continue;
         if (Kind != wpIsBody && b->Range() != Range) continue;
         if (b->UsedForSectionID() != UsedForSectionID) continue;
-        if (Name != AnyName && !SameName(b->Name(), Name)) continue;
+        if (Name != kAnyName && !SameName(b->Name(), Name)) continue;
         return b;
     }
     if (Kind == wpIsFooter && Range == wpraOnLastPage) FLastPageFootHeight = 0;

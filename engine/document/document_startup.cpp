@@ -16,15 +16,15 @@
 namespace verbora {
 
 namespace {
-constexpr char Base64Alphabet[] =
+constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char VersionText[] = "9.1.820";
-constexpr char OutlineBulletFont[] = "Wingdings";
-constexpr char BlockClassName[] = "TWPRTFDataBlock";
-constexpr int ClipboardKeyLength = 20;
-constexpr uint8_t NotInherited[] = {126, 150, 59, 92, 93, 94, 168, 169};
-constexpr char16_t ExtraDelimiters[] = u"[]()=<>#){}.\u20AC,!\"?/\\_~";
-constexpr int AnsiDelimiters[] = {132, 133, 130, 139, 145, 146, 147, 148, 155, 160, 171, 187};
+constexpr char kVersionText[] = "9.1.820";
+constexpr char kOutlineBulletFont[] = "Wingdings";
+constexpr char kBlockClassName[] = "TWPRTFDataBlock";
+constexpr int kClipboardKeyLength = 20;
+constexpr uint8_t kNotInherited[] = {126, 150, 59, 92, 93, 94, 168, 169};
+constexpr char16_t kExtraDelimiters[] = u"[]()=<>#){}.\u20AC,!\"?/\\_~";
+constexpr int kAnsiDelimiters[] = {132, 133, 130, 139, 145, 146, 147, 148, 155, 160, 171, 187};
 
 struct UnitState {
     int Started = 0;
@@ -77,9 +77,9 @@ UnitState& State() {
 void BuildDelimiters() {
     for (int c = 0; c <= 64; ++c)
         SetWordDelimiterCode(c, !(c >= '0' && c <= '9'));
-    for (char16_t c : std::u16string_view(ExtraDelimiters))
+    for (char16_t c : std::u16string_view(kExtraDelimiters))
         SetWordDelimiter(c, true);
-    for (int code : AnsiDelimiters)
+    for (int code : kAnsiDelimiters)
         SetWordDelimiterCode(code, true);
 }
 // The unit's steps in their order; shut-down undoes them in reverse.
@@ -104,7 +104,7 @@ const Step Steps[] = {
      [](UnitState& s) { s.Format = {}; }},
     {"environment",
      [](UnitState& s) {
-         s.BlockClass = QString::fromLatin1(BlockClassName);
+         s.BlockClass = QString::fromLatin1(kBlockClassName);
          s.Environment = std::make_unique<TVerboraBasicEnviroment>();
          WPGlobalEnvironmentLink() = s.Environment.get();
      },
@@ -115,7 +115,7 @@ const Step Steps[] = {
      }},
     {"outline bullet",
      [](UnitState& s) {
-         s.Bullet = {108, QString::fromLatin1(OutlineBulletFont), 360};
+         s.Bullet = {108, QString::fromLatin1(kOutlineBulletFont), 360};
      },
      [](UnitState& s) { s.Bullet = {}; }},
     {"base64",
@@ -123,7 +123,7 @@ const Step Steps[] = {
          s.Base64Valid.fill(false);
          s.Base64Value.fill(0);
          for (int i = 0; i < 64; ++i) {
-             const auto c = uint8_t(Base64Alphabet[i]);
+             const auto c = uint8_t(kBase64Alphabet[i]);
              s.Base64Valid[c] = true;
              s.Base64Value[c] = uint8_t(i);
          }
@@ -142,12 +142,12 @@ const Step Steps[] = {
              s.Environment->UnRegisterWPObject(
                  {TempSaveTextObjHelperClass(), UnknownObjectClass()});
      }},
-    {"version", [](UnitState& s) { s.Version = QString::fromLatin1(VersionText); },
+    {"version", [](UnitState& s) { s.Version = QString::fromLatin1(kVersionText); },
      [](UnitState& s) { s.Version.clear(); }},
     {"clipboard key",
      [](UnitState& s) {
          QString key;
-         for (int i = 0; i < ClipboardKeyLength; ++i)
+         for (int i = 0; i < kClipboardKeyLength; ++i)
              key += QChar(char16_t(65 + QRandomGenerator::global()->bounded(32)));
          s.ClipboardKey = key;
      },
@@ -155,7 +155,7 @@ const Step Steps[] = {
     {"inheritance",
      [](UnitState& s) {
          s.Inherit.fill(1);
-         for (uint8_t code : NotInherited)
+         for (uint8_t code : kNotInherited)
              s.Inherit[code] = 0;
      },
      [](UnitState& s) { s.Inherit.fill(0); }},

@@ -120,17 +120,17 @@ bool ChangesTheTree(TWPUndoType Typ) {
 // was recorded in the level open now, else a new one. Only normal edits
 // inside an open level have one; records for redo and the records made
 // while entries are applied keep every state.
-std::shared_ptr<TVerboraUndoRun> RunFor(TWPUndoStack* stack, TVerboraUndoObject* newest,
-                                        TWPRTFDataCollectionBase* doc, bool normalEdit) {
+std::shared_ptr<UndoRun> RunFor(TWPUndoStack* stack, TVerboraUndoObject* newest,
+                                TWPRTFDataCollectionBase* doc, bool normalEdit) {
     if (!normalEdit || !stack->InGroup()) return nullptr;
     const int32_t level = stack->CurrentLevel();
     const uint64_t generation = TParagraph::TreeGeneration();
-    std::shared_ptr<TVerboraUndoRun> run;
+    std::shared_ptr<UndoRun> run;
     if (newest && newest->FDataCollection == doc && newest->FRun && newest->Level() == level &&
         newest->FRun->Level == level)
         run = newest->FRun;
     if (!run) {
-        run = std::make_shared<TVerboraUndoRun>();
+        run = std::make_shared<UndoRun>();
         run->Level = level;
         run->TreeGeneration = generation;
     }
@@ -293,7 +293,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     // Inside an open level a paragraph's state is recorded once, also where
     // records of other paragraphs come between (the cells of a table that
     // a border change walks through, each changed attribute by attribute).
-    std::shared_ptr<TVerboraUndoRun> run = RunFor(stack, newest, this, normalEdit);
+    std::shared_ptr<UndoRun> run = RunFor(stack, newest, this, normalEdit);
     const uint32_t covering = CoveringKinds(Typ);
     if (run && covering) {
         const auto it = run->Recorded.find(P);

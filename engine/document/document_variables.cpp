@@ -13,13 +13,13 @@ using kesto::platform::AsciiStartsWithText;
 
 namespace {
 
-const std::array<const char16_t*, 11> StandardRTFInfoNames = {
+const std::array<const char16_t*, 11> kStandardRTFInfoNames = {
     u"Title",     u"Subject", u"Author",  u"Keywords", u"Operator", u"DocComm",
     u"Generator", u"Manager", u"Company", u"Category", u"HLinkBase"};
 
 // Texts of the display name.
-constexpr char DisplayEmpty[] = " <empty>";
-constexpr char DisplayBytes[] = " Bytes";
+constexpr char kDisplayEmpty[] = " <empty>";
+constexpr char kDisplayBytes[] = " Bytes";
 
 } // namespace
 
@@ -74,8 +74,8 @@ QString TWPRTFExtraDataItem::GetDisplayName() const {
         return FName + QStringLiteral("= \"") + FText + QLatin1Char('"');
     if (FMode == wpxData && !DataBytes().isEmpty())
         return FName + QStringLiteral(" (") + QString::number(DataBytes().size()) +
-               QLatin1String(DisplayBytes) + QLatin1Char(')');
-    return FName + QLatin1String(DisplayEmpty);
+               QLatin1String(kDisplayBytes) + QLatin1Char(')');
+    return FName + QLatin1String(kDisplayEmpty);
 }
 
 void TWPRTFExtraDataItem::SaveToStream(QIODevice& s) const {
@@ -115,7 +115,7 @@ bool TWPRTFExtraDataItem::LoadFromFile(const QString& FileName) {
 }
 
 bool TWPRTFExtraDataItem::IsStandardRTFInfo() const {
-    for (const char16_t* n : StandardRTFInfoNames)
+    for (const char16_t* n : kStandardRTFInfoNames)
         if (AsciiSameText(FName, QStringView(n))) return true;
     return false;
 }

@@ -18,7 +18,7 @@ namespace verbora {
 namespace {
 
 // The hidden-character flag of a character's attribute word.
-constexpr uint32_t WPCharFlagHiddenChar = 1u << 29;
+constexpr uint32_t kCharFlagHiddenChar = 1u << 29;
 
 } // namespace
 
@@ -165,7 +165,7 @@ void TWPRTFEngineBasis::HideEmbeddedText(bool hide, TWPTextObjType ObjType,
         if (!hide) {
             state.erase(HiddenState);
             for (uint32_t& w : p->CharAttr)
-                w &= ~WPCharFlagHiddenChar;
+                w &= ~kCharFlagHiddenChar;
             p->SetState(state);
             continue;
         }
@@ -176,9 +176,9 @@ void TWPRTFEngineBasis::HideEmbeddedText(bool hide, TWPTextObjType ObjType,
                 if (!obj) {
                     if (size_t(i) < p->CharAttr.size()) {
                         if (depth > 0)
-                            p->CharAttr[size_t(i)] |= WPCharFlagHiddenChar;
+                            p->CharAttr[size_t(i)] |= kCharFlagHiddenChar;
                         else
-                            p->CharAttr[size_t(i)] &= ~WPCharFlagHiddenChar;
+                            p->CharAttr[size_t(i)] &= ~kCharFlagHiddenChar;
                     }
                     continue;
                 }

@@ -19,11 +19,11 @@ namespace {
 
 // The names of text fields whose value the engine computes itself; they
 // are not protected as custom text objects.
-constexpr const char* WPComputedFieldNames[] = {"ERROR",     "PAGE",         "NUMPAGES", "NEXTPAGE",
-                                                "PRIORPAGE", "SECTIONPAGES", "DATE",     "TIME"};
+constexpr const char* kComputedFieldNames[] = {"ERROR",     "PAGE",         "NUMPAGES", "NEXTPAGE",
+                                               "PRIORPAGE", "SECTIONPAGES", "DATE",     "TIME"};
 
 bool IsComputedFieldName(const QString& name) {
-    for (const char* n : WPComputedFieldNames)
+    for (const char* n : kComputedFieldNames)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
     return false;
 }

@@ -12,8 +12,8 @@ namespace verbora {
 
 namespace {
 
-constexpr float CmPerInch = 2.54f;
-constexpr int MaxGridCount = 255;
+constexpr float kCmPerInch = 2.54f;
+constexpr int kMaxGridCount = 255;
 
 void PutSingle(std::array<uint8_t, TWPLabelDefRec::ByteSize>& b, int at, float v) {
     const uint32_t u = std::bit_cast<uint32_t>(v);
@@ -110,7 +110,7 @@ void TWPLabelDef::SetCaption(const QString& value) {
 
 void TWPLabelDef::SetColumnCount(int32_t value) {
     if (value < 1) return;
-    value = std::min(value, MaxGridCount);
+    value = std::min(value, kMaxGridCount);
     if (value == F.ColumnCount) return;
     F.ColumnCount = uint8_t(value);
     Changed();
@@ -118,7 +118,7 @@ void TWPLabelDef::SetColumnCount(int32_t value) {
 
 void TWPLabelDef::SetRowCount(int32_t value) {
     if (value < 1) return;
-    value = std::min(value, MaxGridCount);
+    value = std::min(value, kMaxGridCount);
     if (value == F.RowCount) return;
     F.RowCount = uint8_t(value);
     Changed();
@@ -171,7 +171,7 @@ bool FitLabels(double room, float size, uint8_t& count, float& gap) {
     if (!(size > 0) || !std::isfinite(size)) return false;
     const double n = std::floor(room / size);
     if (!(n >= 1)) return false;
-    count = uint8_t(std::min(n, double(MaxGridCount)));
+    count = uint8_t(std::min(n, double(kMaxGridCount)));
     gap = count == 1 ? 0.0f : float((room - double(size) * count) / (count - 1));
     return true;
 }
@@ -220,7 +220,7 @@ void TWPLabelDef::SetAsText(const QString& value) {
     if (r.UnitIsInch != F.UnitIsInch) {
         const bool toInch = F.UnitIsInch != 0;
         for (float* len : Lengths(r))
-            *len = toInch ? *len / CmPerInch : *len * CmPerInch;
+            *len = toInch ? *len / kCmPerInch : *len * kCmPerInch;
         r.UnitIsInch = F.UnitIsInch;
     }
     // Checked after the conversion, which can overflow a huge length.
@@ -237,7 +237,7 @@ void TWPLabelDef::Clear() {
     F.Left = F.Right = F.Top = F.Bottom = 0;
     F.Padding = 0;
     if (FOwner && FOwner->Header()) {
-        const double factor = F.UnitIsInch ? 1.0 : double(CmPerInch);
+        const double factor = F.UnitIsInch ? 1.0 : double(kCmPerInch);
         const double w = FOwner->Header()->PageWidth() / 1440.0 * factor;
         const double h = FOwner->Header()->PageHeight() / 1440.0 * factor;
         if (w > 0) F.SheetWidth = float(w);

@@ -998,14 +998,14 @@ int32_t TWPCustomHTMLTag::ParamStringInArray(const QString& ParamName, const QSt
     const int32_t i = ParamIndex(ParamName);
     if (i < 0) {
         if (ExceptionIfNotFound)
-            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, Name()}));
+            throw EWPException(FormatMessage(kMsgParamNotFound, {ParamName, Name()}));
         return 0;
     }
     const QString v = ParamStringValue(i);
     for (int32_t k = std::max<int32_t>(Offset + 1, 0); k < Strings.size(); ++k)
         if (Strings[k] == v) return k;
     if (ExceptionIfNotFound)
-        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, Name(), v}));
+        throw EWPException(FormatMessage(kMsgParamUnexpectedValue, {ParamName, Name(), v}));
     return 0;
 }
 

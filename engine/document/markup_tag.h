@@ -32,8 +32,8 @@ enum TWPCustomHTMLTagTyp : int {
     wpXMLEndFragment,
 };
 
-inline constexpr char WPMsgParamUnexpectedValue[] = "Param %s in <%s> has unexpected value %s!";
-inline constexpr char WPMsgParamNotFound[] = "Param %s not found in <%s>!";
+inline constexpr char kMsgParamUnexpectedValue[] = "Param %s in <%s> has unexpected value %s!";
+inline constexpr char kMsgParamNotFound[] = "Param %s not found in <%s>!";
 
 // The names that nearly every markup input uses, tag and parameter names
 // alike: a name read as one of these is shared by every tag instead of

@@ -23,7 +23,7 @@ using kesto::platform::MulDivTrunc;
 
 namespace {
 
-const std::array<TWPPageSizeInfo, 10> PageSizes = {{
+const std::array<TWPPageSizeInfo, 10> kPageSizes = {{
     {0, true, 21, 29.7, 11906, 16838, "Custom"},
     {1, false, 8.5, 11, 12240, 15840, "Letter 8 1/2 x 11 in"},
     {5, false, 8.5, 14, 12240, 20160, "Legal 8 1/2 x 14 in"},
@@ -37,21 +37,21 @@ const std::array<TWPPageSizeInfo, 10> PageSizes = {{
 }};
 
 // Keys of the text form.
-constexpr char KeyLandscape[] = "landscape";
-constexpr char KeyPaperW[] = "paperw";
-constexpr char KeyPaperH[] = "paperh";
-constexpr char KeyMargR[] = "margr";
-constexpr char KeyMargL[] = "margl";
-constexpr char KeyMargT[] = "margt";
-constexpr char KeyMargB[] = "margb";
-constexpr char KeyMargHeader[] = "marg_header";
-constexpr char KeyMargFooter[] = "marg_footer";
-constexpr char KeyDefTabStop[] = "deftabstop";
-constexpr char KeyMarginMirror[] = "marginmirror";
-constexpr char KeyPageNumberingMode[] = "pagenumberingmode";
-constexpr char KeySelectNewHdr[] = "selectnewhdr";
-constexpr char KeyResetOutlNum[] = "resetoutlnum";
-constexpr char KeyResetPagNum[] = "resetpagnum";
+constexpr char kKeyLandscape[] = "landscape";
+constexpr char kKeyPaperW[] = "paperw";
+constexpr char kKeyPaperH[] = "paperh";
+constexpr char kKeyMargR[] = "margr";
+constexpr char kKeyMargL[] = "margl";
+constexpr char kKeyMargT[] = "margt";
+constexpr char kKeyMargB[] = "margb";
+constexpr char kKeyMargHeader[] = "marg_header";
+constexpr char kKeyMargFooter[] = "marg_footer";
+constexpr char kKeyDefTabStop[] = "deftabstop";
+constexpr char kKeyMarginMirror[] = "marginmirror";
+constexpr char kKeyPageNumberingMode[] = "pagenumberingmode";
+constexpr char kKeySelectNewHdr[] = "selectnewhdr";
+constexpr char kKeyResetOutlNum[] = "resetoutlnum";
+constexpr char kKeyResetPagNum[] = "resetpagnum";
 
 int32_t CapPageSize(int32_t value) {
     return std::clamp(value, 0, WPMaxPageSizeTw);
@@ -61,7 +61,7 @@ int32_t CapPageSize(int32_t value) {
 
 const TWPPageSizeInfo& WPPageSizeInfo(TWPPageSettings size) {
     const size_t i = size_t(size);
-    return PageSizes[i < PageSizes.size() ? i : 0];
+    return kPageSizes[i < kPageSizes.size() ? i : 0];
 }
 
 TWPRTFSectionProps::TWPRTFSectionProps(TWPRTFDataCollectionBase* RTFData, TTextHeader* header)
@@ -403,25 +403,25 @@ QByteArray TWPRTFSectionProps::AGetWPSS() const {
     const bool all = !FHeader;
     const TWPLayout& l = _Layout;
     if (all || FSelect.contains(wpsec_PageSize)) {
-        entry(KeyLandscape, l.landscape ? 1 : 0);
-        entry(KeyPaperW, l.paperw);
-        entry(KeyPaperH, l.paperh);
+        entry(kKeyLandscape, l.landscape ? 1 : 0);
+        entry(kKeyPaperW, l.paperw);
+        entry(kKeyPaperH, l.paperh);
     }
     if (all || FSelect.contains(wpsec_Margins)) {
-        entry(KeyMargR, l.margr);
-        entry(KeyMargL, l.margl);
-        entry(KeyMargT, l.margt);
-        entry(KeyMargB, l.margb);
-        entry(KeyMargHeader, l.marg_header);
-        entry(KeyMargFooter, l.marg_footer);
+        entry(kKeyMargR, l.margr);
+        entry(kKeyMargL, l.margl);
+        entry(kKeyMargT, l.margt);
+        entry(kKeyMargB, l.margb);
+        entry(kKeyMargHeader, l.marg_header);
+        entry(kKeyMargFooter, l.marg_footer);
     }
-    if (all || FSelect.contains(wpsec_TabDefault)) entry(KeyDefTabStop, l.deftabstop);
-    if (all || FSelect.contains(wpsec_PageMirror)) entry(KeyMarginMirror, l.marginmirror ? 1 : 0);
+    if (all || FSelect.contains(wpsec_TabDefault)) entry(kKeyDefTabStop, l.deftabstop);
+    if (all || FSelect.contains(wpsec_PageMirror)) entry(kKeyMarginMirror, l.marginmirror ? 1 : 0);
     if (all || FSelect.contains(wpsec_PageNumberingMode))
-        entry(KeyPageNumberingMode, int32_t(l.PageNumberingMode));
-    if (all || FSelect.contains(wpsec_SelectHeaderFooter)) entry(KeySelectNewHdr, 1);
-    if (all || FSelect.contains(wpsec_ResetOutlineNums)) entry(KeyResetOutlNum, 1);
-    if (all || FSelect.contains(wpsec_ResetPageNumber)) entry(KeyResetPagNum, 1);
+        entry(kKeyPageNumberingMode, int32_t(l.PageNumberingMode));
+    if (all || FSelect.contains(wpsec_SelectHeaderFooter)) entry(kKeySelectNewHdr, 1);
+    if (all || FSelect.contains(wpsec_ResetOutlineNums)) entry(kKeyResetOutlNum, 1);
+    if (all || FSelect.contains(wpsec_ResetPageNumber)) entry(kKeyResetPagNum, 1);
     return kesto::platform::ToCp1252(sb.GetString());
 }
 
@@ -445,40 +445,40 @@ void TWPRTFSectionProps::ASetWPSS(const QByteArray& aWPCSSString) {
             else
                 FSelect.erase(group);
         };
-        if (is(KeyLandscape)) {
+        if (is(kKeyLandscape)) {
             l.landscape = v != 0;
             FSelect.insert(wpsec_PageSize);
-        } else if (is(KeyPaperW)) {
+        } else if (is(kKeyPaperW)) {
             // Capped like the setters do: the layout multiplies these.
             l.paperw = CapPageSize(v);
             FSelect.insert(wpsec_PageSize);
-        } else if (is(KeyPaperH)) {
+        } else if (is(kKeyPaperH)) {
             l.paperh = CapPageSize(v);
             FSelect.insert(wpsec_PageSize);
-        } else if (is(KeyMargR) || is(KeyMargL) || is(KeyMargT) || is(KeyMargB) ||
-                   is(KeyMargHeader) || is(KeyMargFooter)) {
-            int32_t& field = is(KeyMargR)        ? l.margr
-                             : is(KeyMargL)      ? l.margl
-                             : is(KeyMargT)      ? l.margt
-                             : is(KeyMargB)      ? l.margb
-                             : is(KeyMargHeader) ? l.marg_header
-                                                 : l.marg_footer;
+        } else if (is(kKeyMargR) || is(kKeyMargL) || is(kKeyMargT) || is(kKeyMargB) ||
+                   is(kKeyMargHeader) || is(kKeyMargFooter)) {
+            int32_t& field = is(kKeyMargR)        ? l.margr
+                             : is(kKeyMargL)      ? l.margl
+                             : is(kKeyMargT)      ? l.margt
+                             : is(kKeyMargB)      ? l.margb
+                             : is(kKeyMargHeader) ? l.marg_header
+                                                  : l.marg_footer;
             field = v;
             FSelect.insert(wpsec_Margins);
-        } else if (is(KeyDefTabStop)) {
+        } else if (is(kKeyDefTabStop)) {
             l.deftabstop = v;
             FSelect.insert(wpsec_TabDefault);
-        } else if (is(KeyMarginMirror)) {
+        } else if (is(kKeyMarginMirror)) {
             l.marginmirror = v != 0;
             FSelect.insert(wpsec_PageMirror);
-        } else if (is(KeyPageNumberingMode)) {
+        } else if (is(kKeyPageNumberingMode)) {
             l.PageNumberingMode = TWPRTFSectionNumbering(v & 0xFF);
             FSelect.insert(wpsec_PageNumberingMode);
-        } else if (is(KeySelectNewHdr)) {
+        } else if (is(kKeySelectNewHdr)) {
             flag(wpsec_SelectHeaderFooter);
-        } else if (is(KeyResetOutlNum)) {
+        } else if (is(kKeyResetOutlNum)) {
             flag(wpsec_ResetOutlineNums);
-        } else if (is(KeyResetPagNum)) {
+        } else if (is(kKeyResetPagNum)) {
             flag(wpsec_ResetPageNumber);
         }
     }

@@ -13,10 +13,10 @@ using kesto::platform::MulDiv;
 namespace {
 TWPAbstractRTFDataBlockFormatter* gFormatter = nullptr;
 TWPAbstractRTFDataBlockFormatter* gWebFormatter = nullptr;
-constexpr int32_t MaxNewPagesPerCall = 1'000'000;
-constexpr int32_t MaxPageHeightForFooter = 14'400'000;
-constexpr int32_t FooterDistanceTw = 57;
-constexpr int32_t MinTextHeightTw = 200;
+constexpr int32_t kMaxNewPagesPerCall = 1'000'000;
+constexpr int32_t kMaxPageHeightForFooter = 14'400'000;
+constexpr int32_t kFooterDistanceTw = 57;
+constexpr int32_t kMinTextHeightTw = 200;
 } // namespace
 
 TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockFormatter() {
@@ -195,7 +195,7 @@ TWPVirtPage* TWPRTFDataBlock::GetPages(int32_t Index) {
         return FStandardPage.get();
     }
     int32_t made = 0;
-    while (int32_t(FPageList.size()) <= Index && made < MaxNewPagesPerCall) {
+    while (int32_t(FPageList.size()) <= Index && made < kMaxNewPagesPerCall) {
         auto page = std::make_unique<TWPVirtPage>(this);
         TWPVirtPage* raw = page.get();
         raw->SetRTFPageNr(int32_t(FPageList.size()));
@@ -334,7 +334,7 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
         }
     }
     int32_t bottom = sect->BottomMargin();
-    if (footer && H < MaxPageHeightForFooter) {
+    if (footer && H < kMaxPageHeightForFooter) {
         const bool visibleOnly = doc->FormatOptionsEx().contains(wpfIgnoreTrailingEmptyParAtFooter);
         int32_t fPx = footer->ReformatSpecial(X, Y, W, H, hfLeft, sect->TopMargin(), hfRight,
                                               sect->BottomMargin(), visibleOnly);
@@ -356,11 +356,11 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
         } else if (doc->FormatOptions().contains(wpFooterMinimumDistanceToText)) {
             bottom = std::max(bottomTw, sect->BottomMargin());
         } else {
-            bottom = std::max(bottomTw + FooterDistanceTw, sect->BottomMargin());
+            bottom = std::max(bottomTw + kFooterDistanceTw, sect->BottomMargin());
         }
     }
     bottom = std::max(bottom, keptFootTw);
-    if (top + bottom >= H - MinTextHeightTw) {
+    if (top + bottom >= H - kMinTextHeightTw) {
         top = 0;
         bottom = 0;
         headerExcessPx = 0;

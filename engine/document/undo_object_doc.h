@@ -24,7 +24,7 @@ class TWPTextStyle;
 // paragraph in that level needs no entry of its own: undoing the level
 // applies the entries newest first and so ends with the older state anyway.
 // The entries of the level share the run; the newest one hands it on.
-struct TVerboraUndoRun {
+struct UndoRun {
     int32_t Level = 0;
     // The tree as the addresses were recorded: once paragraphs are linked or
     // unlinked an address may name another paragraph, and the set starts
@@ -70,7 +70,7 @@ public:
     // Pixel widths of the paragraph.
     int32_t FMinWidth = 0, FMaxWidth = 0, FIsWidth = 0;
     // Set on the entries recorded inside an open undo level.
-    std::shared_ptr<TVerboraUndoRun> FRun;
+    std::shared_ptr<UndoRun> FRun;
 
 private:
     TWPUndoKind FAKind = wputNone;

@@ -19,7 +19,7 @@ namespace {
 
 // Rectangles are columns or labels of one page (a label sheet has at most
 // 255 by 255 labels); an index far beyond that is a caller's error.
-constexpr int32_t MaxFreeRects = 255 * 255;
+constexpr int32_t kMaxFreeRects = 255 * 255;
 
 int32_t Round(double v) {
     const int64_t r = RoundHalfEven(v);
@@ -320,7 +320,7 @@ TWPTextObj* TWPVirtPage::EmbeddedObjectGet(int32_t Index) const {
 // Free rectangles
 
 TWPVirtPagePrintRect* TWPVirtPage::GetFreeRect(int32_t Index) {
-    if (Index < 0 || Index >= MaxFreeRects) return nullptr;
+    if (Index < 0 || Index >= kMaxFreeRects) return nullptr;
     if (size_t(Index) >= FFreePageRects.size()) FFreePageRects.resize(size_t(Index) + 1);
     return &FFreePageRects[size_t(Index)];
 }

@@ -14,7 +14,7 @@
 namespace verbora {
 
 int32_t& WPSavedCaretBlinkTime() {
-    static int32_t time = WPCaretNoBlinkTime;
+    static int32_t time = kCaretNoBlinkTime;
     return time;
 }
 
@@ -138,7 +138,7 @@ bool TWPCaret::Blinking() const {
 
 void TWPCaret::StartBlinking() {
     const int32_t cycle = WPSavedCaretBlinkTime();
-    if (!FSblink || cycle <= 0 || cycle >= WPCaretNoBlinkTime) {
+    if (!FSblink || cycle <= 0 || cycle >= kCaretNoBlinkTime) {
         StopBlinking();
         return;
     }
@@ -199,10 +199,10 @@ void TWPCaret::UpdatePos() {
             y = Parent->viewport()->height() - h;
     }
     FUpdated = true;
-    w = std::max(w, WPCaretMinWidth);
+    w = std::max(w, kCaretMinWidth);
     bool recreate = false;
     if (FSactive && h != FSh) {
-        h = std::max(h, WPCaretMinHeight);
+        h = std::max(h, kCaretMinHeight);
         recreate = true;
     }
     if (FSactive && w != FSw) recreate = true;

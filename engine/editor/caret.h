@@ -21,14 +21,14 @@ class TWPCustomRtfEdit;
 class TWPRTFEnginePaint;
 
 // The narrowest caret and the lowest one after a change of height.
-inline constexpr int32_t WPCaretMinWidth = 3;
-inline constexpr int32_t WPCaretMinHeight = 4;
+inline constexpr int32_t kCaretMinWidth = 3;
+inline constexpr int32_t kCaretMinHeight = 4;
 // The size of a caret that was never placed.
-inline constexpr int32_t WPCaretStartWidth = 3;
-inline constexpr int32_t WPCaretStartHeight = 16;
+inline constexpr int32_t kCaretStartWidth = 3;
+inline constexpr int32_t kCaretStartHeight = 16;
 // The blink time that means "no blinking".
-inline constexpr int32_t WPCaretNoBlinkTime = 0xFFFF;
-// The system's full blink cycle in milliseconds, WPCaretNoBlinkTime when
+inline constexpr int32_t kCaretNoBlinkTime = 0xFFFF;
+// The system's full blink cycle in milliseconds, kCaretNoBlinkTime when
 // blinking is off; read at the editor window unit's start-up.
 int32_t& WPSavedCaretBlinkTime();
 
@@ -88,7 +88,7 @@ private:
 
     TWPCustomRtfEdit* Parent;
     TWPRTFEnginePaint* FMemo;
-    int32_t FSx = 0, FSy = 0, FSw = WPCaretStartWidth, FSh = WPCaretStartHeight;
+    int32_t FSx = 0, FSy = 0, FSw = kCaretStartWidth, FSh = kCaretStartHeight;
     bool FSactive = false;
     bool FSblink = false;
     bool FSvisible = false;

@@ -12,22 +12,22 @@ struct TWPClipboardFormat {
 };
 
 // In the order the editor registers them.
-inline constexpr TWPClipboardFormat WPClipboardFormats[] = {
+inline constexpr TWPClipboardFormat kClipboardFormats[] = {
     {"VERBORA Format", "application/x-verbora-format"},
     {"VERBORA_X_Format", "application/x-verbora-x-format"},
     {"VERBORA_X_Styles", "application/x-verbora-x-styles"},
     {"HTML Format", "text/html"},
     {"Rich Text Format", "text/rtf"},
 };
-inline constexpr int WPClipboardFormatCount =
-    int(sizeof(WPClipboardFormats) / sizeof(WPClipboardFormats[0]));
+inline constexpr int kClipboardFormatCount =
+    int(sizeof(kClipboardFormats) / sizeof(kClipboardFormats[0]));
 // Rich text other programs offer under a second name; read, never written.
-inline constexpr char WPMimeRichTextAlternative[] = "application/rtf";
-inline constexpr char WPMimePlainText[] = "text/plain";
+inline constexpr char kMimeRichTextAlternative[] = "application/rtf";
+inline constexpr char kMimePlainText[] = "text/plain";
 
 // The MIME type of a format name; empty for a name not in the table.
 inline QString WPClipboardMimeType(const char* name) {
-    for (const TWPClipboardFormat& f : WPClipboardFormats)
+    for (const TWPClipboardFormat& f : kClipboardFormats)
         if (QString::fromLatin1(f.Name) == QString::fromLatin1(name))
             return QString::fromLatin1(f.MimeType);
     return QString();

@@ -12,7 +12,7 @@ namespace verbora {
 namespace {
 
 // Corner grips keep the aspect ratio; below this size it is taken as 1.
-constexpr int32_t MinRatioSize = 5;
+constexpr int32_t kMinRatioSize = 5;
 
 int32_t RoundToInt(double v) {
     return int32_t(std::nearbyint(v));
@@ -105,7 +105,7 @@ void TWPDrawFrameVar::Size(int32_t dw, int32_t dh, int32_t grip, int32_t& AccW, 
     int32_t w = FW, h = FH;
     const bool corner = grip == 1 || grip == 3 || grip == 5 || grip == 7;
     if (corner) {
-        const double ratio = FW < MinRatioSize || FH < MinRatioSize ? 1.0 : double(FH) / FW;
+        const double ratio = FW < kMinRatioSize || FH < kMinRatioSize ? 1.0 : double(FH) / FW;
         if (std::abs(cw) < std::abs(ch)) {
             w = FW + cw;
             h = RoundToInt(ratio * w);

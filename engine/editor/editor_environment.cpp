@@ -50,8 +50,8 @@ TVerboraEnviroment::~TVerboraEnviroment() {
 
 int32_t TVerboraEnviroment::ScreenResolution() const {
     if (FScreenResolution) return *FScreenResolution;
-    return WPUseNewScreenRes() ? WPScreenPixelsPerInch * WPNewScreenResFactor
-                               : WPDefaultScreenReferenceResolution;
+    return WPUseNewScreenRes() ? WPScreenPixelsPerInch * kNewScreenResFactor
+                               : kDefaultScreenReferenceResolution;
 }
 
 void TVerboraEnviroment::SetScreenResolution(int32_t value) {
@@ -68,7 +68,7 @@ void TVerboraEnviroment::GiveUpScreenReference() {
 kesto::platform::MeasureDevice* TVerboraEnviroment::GetScreenReference() {
     if (FScreenDevice && bWPUseNewScreenRes != WPUseNewScreenRes()) GiveUpScreenReference();
     if (FScreenDevice) return FScreenDevice.get();
-    if (LockedDC) throw kesto::platform::EWPException(QString::fromLatin1(WPMsgEnvironmentLocked));
+    if (LockedDC) throw kesto::platform::EWPException(QString::fromLatin1(kMsgEnvironmentLocked));
     bWPUseNewScreenRes = WPUseNewScreenRes();
     // Layout's screen has a constant resolution, whatever the monitor says.
     int32_t px = WPScreenPixelsPerInch, py = WPScreenPixelsPerInch;
@@ -104,7 +104,7 @@ void TVerboraEnviroment::PreparePrinterReference(const QString& PrinterName) {
         FNoPrinterInstalled = WPNoPrinterInstalled() || names.isEmpty();
         ReleasePrinterReference();
         if (FNoPrinterInstalled) return;
-        if (PrinterName.compare(QLatin1String(WPNoPrinterName), Qt::CaseInsensitive) == 0) return;
+        if (PrinterName.compare(QLatin1String(kNoPrinterName), Qt::CaseInsensitive) == 0) return;
         QString device = query.DefaultPrinterName();
         if (!PrinterName.isEmpty() && names.contains(PrinterName)) device = PrinterName;
         // Without a device name there is no printer to measure on.

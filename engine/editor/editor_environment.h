@@ -22,14 +22,14 @@ class TWPCustomRtfEdit;
 enum TWPStartSpellcheckMode : int;
 
 // Raised when a screen reference is asked for while the environment is locked.
-inline constexpr char WPMsgEnvironmentLocked[] =
+inline constexpr char kMsgEnvironmentLocked[] =
     "failed GetScreenReference() - the global environment has been locked!";
 // The printer name that asks for no printer context at all.
-inline constexpr char WPNoPrinterName[] = "none";
+inline constexpr char kNoPrinterName[] = "none";
 // The screen reference's resolution outside the new screen-resolution mode.
-inline constexpr int32_t WPDefaultScreenReferenceResolution = 600;
+inline constexpr int32_t kDefaultScreenReferenceResolution = 600;
 // In the new mode the reference resolves the screen's dots eight times.
-inline constexpr int32_t WPNewScreenResFactor = 8;
+inline constexpr int32_t kNewScreenResFactor = 8;
 
 // The engine's screen-resolution mode: a global switch. Switched, the next
 // screen reference is made anew at the other resolution.

@@ -22,7 +22,7 @@ namespace verbora {
 namespace {
 
 // Filler words are picked from 54 of the 55 table words.
-constexpr int FillerRandomRange = 54;
+constexpr int kFillerRandomRange = 54;
 
 struct UnitState {
     int Started = 0;
@@ -53,7 +53,7 @@ const Step Steps[] = {
      [](UnitState& s) {
          s.FillerTable.resize(WPFillerRandomTableSize);
          for (int32_t& v : s.FillerTable)
-             v = int32_t(QRandomGenerator::global()->bounded(FillerRandomRange));
+             v = int32_t(QRandomGenerator::global()->bounded(kFillerRandomRange));
      },
      [](UnitState& s) { s.FillerTable.clear(); }},
     // Nothing in the program handles field commands.
@@ -86,8 +86,7 @@ const Step Steps[] = {
          int time = 0;
          if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
              time = QGuiApplication::styleHints()->cursorFlashTime();
-         WPSavedCaretBlinkTime() =
-             time > 0 && time < WPCaretNoBlinkTime ? time : WPCaretNoBlinkTime;
+         WPSavedCaretBlinkTime() = time > 0 && time < kCaretNoBlinkTime ? time : kCaretNoBlinkTime;
      },
      [](UnitState&) {}},
     {"no-printer flag", [](UnitState& s) { s.NoPrinter = kesto::platform::NoPrinterInstalled(); },

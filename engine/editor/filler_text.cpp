@@ -12,7 +12,7 @@ namespace verbora {
 
 namespace {
 
-constexpr std::array<const char*, WPFillerWordCount> FillerWords = {
+constexpr std::array<const char*, kFillerWordCount> kFillerWords = {
     "lorem",       "ipsum",      "ed",          "ut",         "perspiciatis", "unde",
     "omnis",       "iste",       "natus",       "error",      "sit",          "voluptatem",
     "accusantium", "doloremque", "laudantium,", "totam",      "rem",          "aperiam,",
@@ -25,7 +25,7 @@ constexpr std::array<const char*, WPFillerWordCount> FillerWords = {
     "nesciunt",
 };
 // Words past the table are picked from its first 54 entries.
-constexpr int FreshWordRange = 54;
+constexpr int kFreshWordRange = 54;
 
 // Removes the markers on every exit and puts cursor and selection back.
 class CursorRestore {
@@ -53,14 +53,14 @@ private:
 } // namespace
 
 const QString& WPFillerWord(int index) {
-    static const std::array<QString, WPFillerWordCount> words = [] {
-        std::array<QString, WPFillerWordCount> w;
-        for (int i = 0; i < WPFillerWordCount; ++i)
-            w[size_t(i)] = QString::fromLatin1(FillerWords[size_t(i)]);
+    static const std::array<QString, kFillerWordCount> words = [] {
+        std::array<QString, kFillerWordCount> w;
+        for (int i = 0; i < kFillerWordCount; ++i)
+            w[size_t(i)] = QString::fromLatin1(kFillerWords[size_t(i)]);
         return w;
     }();
     static const QString none;
-    return index >= 0 && index < WPFillerWordCount ? words[size_t(index)] : none;
+    return index >= 0 && index < kFillerWordCount ? words[size_t(index)] : none;
 }
 
 TParagraph* InsertFillerText(TWPRTFDataCollectionBase* RTFData, const std::vector<int32_t>& Counts,
@@ -88,9 +88,9 @@ TParagraph* InsertFillerText(TWPRTFDataCollectionBase* RTFData, const std::vecto
             const int32_t i =
                 tablePos < table.size()
                     ? table[tablePos++] + 1
-                    : int32_t(QRandomGenerator::global()->bounded(FreshWordRange)) + 1;
-            if (i < 1 || i > WPFillerWordCount)
-                text += QLatin1String(WPFillerUnknownWord);
+                    : int32_t(QRandomGenerator::global()->bounded(kFreshWordRange)) + 1;
+            if (i < 1 || i > kFillerWordCount)
+                text += QLatin1String(kFillerUnknownWord);
             else
                 text += WPFillerWord(i - 1) + (k == n ? QLatin1Char('.') : QLatin1Char(' '));
         }

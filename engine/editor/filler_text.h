@@ -13,11 +13,11 @@ namespace verbora {
 class TWPRTFDataCollectionBase;
 class TParagraph;
 
-inline constexpr int WPFillerWordCount = 55;
+inline constexpr int kFillerWordCount = 55;
 // The word table, index 0 to 54.
 const QString& WPFillerWord(int index);
 // Written for a word index outside the table.
-inline constexpr char WPFillerUnknownWord[] = "mot. ";
+inline constexpr char kFillerUnknownWord[] = "mot. ";
 
 // Inserts one filler paragraph per count into the cursor's paragraph (a
 // new standard paragraph at the end of the body when the cursor has none),

@@ -15,12 +15,12 @@ namespace verbora {
 namespace {
 
 // Twips per centimetre and per inch.
-constexpr double TwipsPerCm = 566.929;
-constexpr double TwipsPerInch = 1440.0;
+constexpr double kTwipsPerCm = 566.929;
+constexpr double kTwipsPerInch = 1440.0;
 // Sizes closer than this count as the same paper.
-constexpr int64_t SameSizeTolerance = 14;
+constexpr int64_t kSameSizeTolerance = 14;
 // The printer's paper names are fixed buffers of this many characters.
-constexpr qsizetype PrinterPaperNameLength = 64;
+constexpr qsizetype kPrinterPaperNameLength = 64;
 
 enum class SizeUnit { Cm, Inch };
 
@@ -33,7 +33,7 @@ struct BuiltInPaper {
 
 // Added in this order, each only when no entry of its size is there yet:
 // "Custom" has the size of A4, so the A4 row never gets in.
-constexpr BuiltInPaper BuiltInPapers[] = {
+constexpr BuiltInPaper kBuiltInPapers[] = {
     {"Custom", -1, SizeUnit::Cm, 21.0, 29.7},
     {"Letter 8 1/2 x 11 in", 1, SizeUnit::Inch, 8.5, 11.0},
     {"Legal 8 1/2 x 14 in", 5, SizeUnit::Inch, 8.5, 14.0},
@@ -47,21 +47,21 @@ constexpr BuiltInPaper BuiltInPapers[] = {
 };
 
 int32_t ToTwips(double value, SizeUnit unit) {
-    return int32_t(
-        kesto::platform::RoundHalfEven(value * (unit == SizeUnit::Cm ? TwipsPerCm : TwipsPerInch)));
+    return int32_t(kesto::platform::RoundHalfEven(
+        value * (unit == SizeUnit::Cm ? kTwipsPerCm : kTwipsPerInch)));
 }
 
 // Tenths of a millimetre to twips; false when the size does not fit.
 bool PaperSizeToTwips(int32_t tenthMm, int32_t& twips) {
-    const int64_t v = kesto::platform::RoundHalfEven(tenthMm / 100.0 * TwipsPerCm);
+    const int64_t v = kesto::platform::RoundHalfEven(tenthMm / 100.0 * kTwipsPerCm);
     if (v > std::numeric_limits<int32_t>::max()) return false;
     twips = int32_t(v);
     return true;
 }
 
 bool SameSize(const TWPPaperDefinition& p, int32_t W, int32_t H) {
-    return std::llabs(int64_t(p.Width()) - W) < SameSizeTolerance &&
-           std::llabs(int64_t(p.Height()) - H) < SameSizeTolerance;
+    return std::llabs(int64_t(p.Width()) - W) < kSameSizeTolerance &&
+           std::llabs(int64_t(p.Height()) - H) < kSameSizeTolerance;
 }
 
 class UpdateScope {
@@ -118,7 +118,7 @@ int TWPPaperDefinitionCollection::FindWH(int32_t W, int32_t H) const {
     // measurements (code 0 or the user-defined code) is the last resort.
     for (int i = Count() - 1; i >= 0; --i) {
         const TWPPaperDefinition* p = Items(i);
-        if (SameSize(*p, W, H) && p->DEFCode() != 0 && p->DEFCode() != WPPaperCodeUserDefined)
+        if (SameSize(*p, W, H) && p->DEFCode() != 0 && p->DEFCode() != kPaperCodeUserDefined)
             return i;
     }
     for (int i = Count() - 1; i >= 0; --i)
@@ -158,13 +158,13 @@ bool TWPPaperDefinitionCollection::AddPrinterPapers() {
         item->SetWidth(w);
         item->SetHeight(h);
         item->SetDEFCode(paper.Code);
-        item->SetName(paper.Name.left(PrinterPaperNameLength));
+        item->SetName(paper.Name.left(kPrinterPaperNameLength));
     }
     return !papers.empty();
 }
 
 void TWPPaperDefinitionCollection::AddBuiltInPapers() {
-    for (const BuiltInPaper& b : BuiltInPapers) {
+    for (const BuiltInPaper& b : kBuiltInPapers) {
         const int32_t w = ToTwips(b.Width, b.Unit), h = ToTwips(b.Height, b.Unit);
         if (FindWH(w, h) >= 0) continue;
         TWPPaperDefinition* item = Add();

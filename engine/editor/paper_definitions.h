@@ -15,7 +15,7 @@ class TWPCustomRtfEdit;
 
 // The driver's code for a size given by width and height: an entry of this
 // code is the last choice of FindWH.
-inline constexpr int32_t WPPaperCodeUserDefined = 256;
+inline constexpr int32_t kPaperCodeUserDefined = 256;
 
 class TWPPaperDefinition : public kesto::platform::CollectionItem {
 public:

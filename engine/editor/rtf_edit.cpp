@@ -69,11 +69,11 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     };
 
     // Every editor offers the same formats.
-    FFormatVUV = QString::fromLatin1(WPClipboardFormats[0].MimeType);
-    FFormatVUVSec = QString::fromLatin1(WPClipboardFormats[1].MimeType);
-    FFormatVUVStyle = QString::fromLatin1(WPClipboardFormats[2].MimeType);
-    FFormatHTM = QString::fromLatin1(WPClipboardFormats[3].MimeType);
-    FFormatRTF = QString::fromLatin1(WPClipboardFormats[4].MimeType);
+    FFormatVUV = QString::fromLatin1(kClipboardFormats[0].MimeType);
+    FFormatVUVSec = QString::fromLatin1(kClipboardFormats[1].MimeType);
+    FFormatVUVStyle = QString::fromLatin1(kClipboardFormats[2].MimeType);
+    FFormatHTM = QString::fromLatin1(kClipboardFormats[3].MimeType);
+    FFormatRTF = QString::fromLatin1(kClipboardFormats[4].MimeType);
 
     FWantTabs = true;
     FWantReturns = true;
@@ -84,7 +84,7 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     BindEngine();
 
     FCaret = std::make_unique<TWPCaret>(this, FMemo.get());
-    FCaret->SetBlink(WPSavedCaretBlinkTime() < WPCaretNoBlinkTime);
+    FCaret->SetBlink(WPSavedCaretBlinkTime() < kCaretNoBlinkTime);
 
     FHyperLinkCursor = crArrow;
     FTextObjectCursor = crHandPoint;

@@ -20,12 +20,12 @@ namespace verbora {
 namespace {
 
 // The name of a header or footer block made for one page.
-constexpr char GivenPageNrPrefix[] = "#";
+constexpr char kGivenPageNrPrefix[] = "#";
 // The text of an unknown style's sample stands one pixel inside.
 constexpr int32_t kSampleTextInset = 1;
 
 // The special text attributes that change what is printed.
-constexpr TWPSpecialCharacterAttrKind PrintRelevantAttrs[] = {
+constexpr TWPSpecialCharacterAttrKind kPrintRelevantAttrs[] = {
     wpInsertpoints,  wpHyperlink,     wpBookmarkedText,   wpSPANStyle,
     wpAutomaticText, wpProtectedText, wpFieldTextObjects,
 };
@@ -74,7 +74,7 @@ TWPRTFDataBlock* SpecialText(TWPCustomRtfEdit& e, TWPPagePropertyKind Kind,
     TWPRTFDataCollectionBase* doc = e.GetRTData();
     if (Range == wpraOnGivenPageNr)
         return doc->Get(Kind, Range,
-                        QString::fromLatin1(GivenPageNrPrefix) + QString::number(e.CPPage() + 1));
+                        QString::fromLatin1(kGivenPageNrPrefix) + QString::number(e.CPPage() + 1));
     TWPRTFDataCursor* cur = e.Memo()->Cursor();
     const int32_t section =
         cur && cur->active_paragraph ? cur->active_paragraph->CurrentSectionID() : 0;
@@ -103,7 +103,7 @@ void TWPCustomRtfEdit::AssignToHeader(std::nullptr_t, TWPPagePropertyRange Range
         // The block of one page is found by its name.
         if (TWPRTFDataBlock* b =
                 doc->Find(wpIsHeader, Range,
-                          QString::fromLatin1(GivenPageNrPrefix) + QString::number(CPPage() + 1)))
+                          QString::fromLatin1(kGivenPageNrPrefix) + QString::number(CPPage() + 1)))
             doc->DeleteRTFData(b);
     } else {
         doc->DeleteText(wpIsHeader, Range, CursorSection(*this));
@@ -131,7 +131,7 @@ void TWPCustomRtfEdit::AssignToFooter(std::nullptr_t, TWPPagePropertyRange Range
     if (Range == wpraOnGivenPageNr) {
         if (TWPRTFDataBlock* b =
                 doc->Find(wpIsFooter, Range,
-                          QString::fromLatin1(GivenPageNrPrefix) + QString::number(CPPage() + 1)))
+                          QString::fromLatin1(kGivenPageNrPrefix) + QString::number(CPPage() + 1)))
             doc->DeleteRTFData(b);
     } else {
         doc->DeleteText(wpIsFooter, Range, CursorSection(*this));
@@ -183,7 +183,7 @@ void TWPCustomRtfEdit::AssignPrintProperties(TWPCustomRtfEdit* Source) {
     TWPRTFDataCollectionBase* theirs =
         Source->FMemo && Source->FMemo->HasData() ? Source->GetRTData() : nullptr;
     if (mine && theirs && mine != theirs) {
-        for (TWPSpecialCharacterAttrKind kind : PrintRelevantAttrs)
+        for (TWPSpecialCharacterAttrKind kind : kPrintRelevantAttrs)
             mine->SetSpecialTextAttr(kind, theirs->SpecialTextAttr(kind));
         SetFormatOptions(Source->FormatOptions());
         SetFormatOptionsEx(Source->FormatOptionsEx());

@@ -235,14 +235,13 @@ QString AsTypedText(QString text) {
 } // namespace
 
 QString TWPCustomRtfEdit::ClipbrdFormatName(const QString& MimeType) {
-    if (MimeType == QLatin1String(WPClipboardFormats[4].MimeType) ||
-        MimeType == QLatin1String(WPMimeRichTextAlternative))
+    if (MimeType == QLatin1String(kClipboardFormats[4].MimeType) ||
+        MimeType == QLatin1String(kMimeRichTextAlternative))
         return QString::fromLatin1(kRTF);
-    if (MimeType == QLatin1String(WPClipboardFormats[0].MimeType))
+    if (MimeType == QLatin1String(kClipboardFormats[0].MimeType))
         return QString::fromLatin1(kNative);
-    if (MimeType == QLatin1String(WPClipboardFormats[3].MimeType))
-        return QString::fromLatin1(kHTML);
-    if (MimeType == QLatin1String(WPMimePlainText)) return QString::fromLatin1(kUnicode);
+    if (MimeType == QLatin1String(kClipboardFormats[3].MimeType)) return QString::fromLatin1(kHTML);
+    if (MimeType == QLatin1String(kMimePlainText)) return QString::fromLatin1(kUnicode);
     if (MimeType == QLatin1String(kMimePlainTextAnsi)) return QString::fromLatin1(kANSI);
     return QString();
 }
@@ -363,7 +362,7 @@ void TWPCustomRtfEdit::CopyToClipboard(bool CompleteText) {
     if (html.size() > 4) data->setData(FFormatHTM, html);
     // Line ends of text/plain are line feeds here.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (!text.isEmpty()) data->setData(QString::fromLatin1(WPMimePlainText), text.toUtf8());
+    if (!text.isEmpty()) data->setData(QString::fromLatin1(kMimePlainText), text.toUtf8());
     cb->setMimeData(data.release());
 }
 
@@ -486,7 +485,7 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
         format = QString::fromLatin1(kNative);
     } else {
         const bool hasRTF = data->hasFormat(FFormatRTF) ||
-                            data->hasFormat(QString::fromLatin1(WPMimeRichTextAlternative));
+                            data->hasFormat(QString::fromLatin1(kMimeRichTextAlternative));
         const bool hasHTML = data->hasFormat(FFormatHTM);
         const bool htmlFirst = !hasRTF || o.contains(wpcoPasteHTMLWhenAvailable);
         if (ReaderFor(kHTML) && hasHTML && htmlFirst && !o.contains(wpcoDontPasteHTML)) {
@@ -495,10 +494,10 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
         } else if (!o.contains(wpcoDontPasteRTF) && hasRTF && ReaderFor(kRTF)) {
             chosen = data->hasFormat(FFormatRTF)
                          ? data->data(FFormatRTF)
-                         : data->data(QString::fromLatin1(WPMimeRichTextAlternative));
+                         : data->data(QString::fromLatin1(kMimeRichTextAlternative));
             format = QString::fromLatin1(kRTF);
-        } else if (data->hasFormat(QString::fromLatin1(WPMimePlainText))) {
-            const QByteArray utf8 = UpToZero(data->data(QString::fromLatin1(WPMimePlainText)));
+        } else if (data->hasFormat(QString::fromLatin1(kMimePlainText))) {
+            const QByteArray utf8 = UpToZero(data->data(QString::fromLatin1(kMimePlainText)));
             const QString inherit = o.contains(wpcoPastedANSIDoesNotInheritParAttr)
                                         ? QString()
                                         : QString::fromLatin1(kInheritParAttr);

@@ -84,12 +84,12 @@ private:
         const QMimeData* data = FConnected->mimeData();
         if (!data) return;
         const QStringList formats = data->formats();
-        for (const TWPClipboardFormat& f : WPClipboardFormats) {
+        for (const TWPClipboardFormat& f : kClipboardFormats) {
             // The secondary native format alone cannot be pasted.
             if (QString::fromLatin1(f.Name) == QLatin1String("VERBORA_X_Format")) continue;
             if (formats.contains(QString::fromLatin1(f.MimeType))) FHasText = true;
         }
-        if (formats.contains(QString::fromLatin1(WPMimeRichTextAlternative)) || data->hasText())
+        if (formats.contains(QString::fromLatin1(kMimeRichTextAlternative)) || data->hasText())
             FHasText = true;
         FHasImage = data->hasImage();
     }

@@ -14,7 +14,7 @@ namespace verbora {
 namespace {
 
 // Bit 30 of a character's attribute word marks highlighted text.
-constexpr uint32_t HighlightMark = 1u << 30;
+constexpr uint32_t kHighlightMark = 1u << 30;
 
 // A walk over the characters of a block in document order, one position
 // at a time, forwards or backwards, from (par, pos) exclusive.
@@ -89,7 +89,7 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
     switch (Mode) {
     case wpMoveHighlight:
         walkChars([](TParagraph* p, int32_t i) {
-            return size_t(i) < p->CharAttr.size() && (p->CharAttr[size_t(i)] & HighlightMark) != 0;
+            return size_t(i) < p->CharAttr.size() && (p->CharAttr[size_t(i)] & kHighlightMark) != 0;
         });
         break;
     case wpMoveBookmark:

@@ -116,9 +116,9 @@ bool EditFieldRefusesInput(TWPRTFEngineEdit& e, TWPRTFDataCursor* cur, QString& 
 } // namespace
 
 // The work of one InputString call; the pieces share its state.
-class TWPTypingRun {
+class TypingRun {
 public:
-    TWPTypingRun(TWPRTFEngineEdit& engine, bool handlePaint)
+    TypingRun(TWPRTFEngineEdit& engine, bool handlePaint)
         : E(engine), HandlePaint(handlePaint), doc(engine.RTFData()), cur(engine.Cursor()) {}
 
     void Chunk(const QString& piece);
@@ -212,7 +212,7 @@ bool TWPRTFEngineEdit::InputString(const QString& TextIn, bool HandlePaint, int3
                                      Text[0] == QChar(kFormFeed)))
                 _NeedFullReformat = true;
 
-            TWPTypingRun run(*this, HandlePaint);
+            TypingRun run(*this, HandlePaint);
             qsizetype start = 0;
             for (qsizetype i = 0; i <= Text.size(); ++i) {
                 const bool atEnd = i == Text.size();
@@ -286,7 +286,7 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
     TParagraph* par = cur->active_paragraph;
     if (!par || IsStructurePar(par)) return true;
     const int32_t lines = par->LineCount();
-    TWPTypingRun run(*this, HandlePaint);
+    TypingRun run(*this, HandlePaint);
     if (!run.InsertText(text, true)) return true;
     if (HandlePaint) {
         if (FEditBoxModes.contains(wpemAutoSizeWidth) || par->LineCount() != lines)
@@ -300,7 +300,7 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
 // ---------------------------------------------------------------------------
 // One piece
 
-bool TWPTypingRun::DeleteSelection() {
+bool TypingRun::DeleteSelection() {
     cur->_SectionIsProtected = false;
     if (!cur->IsSelected(true)) return false;
     E.LockGUI = true;
@@ -319,7 +319,7 @@ bool TWPTypingRun::DeleteSelection() {
     return deleted;
 }
 
-void TWPTypingRun::Chunk(const QString& piece) {
+void TypingRun::Chunk(const QString& piece) {
     if (piece.isEmpty()) return;
     TParagraph* par = cur->active_paragraph;
     if (par && par->ParagraphType() == wpIsTextBoxPar) {
@@ -358,7 +358,7 @@ void TWPTypingRun::Chunk(const QString& piece) {
 }
 
 // Inserts or overwrites text at the cursor; true when the text was taken.
-bool TWPTypingRun::InsertText(const QString& text, bool measureAll) {
+bool TypingRun::InsertText(const QString& text, bool measureAll) {
     TParagraph* par = cur->active_paragraph;
     if (!par) return false;
     E.FLastTypedPar = par;
@@ -406,14 +406,14 @@ bool TWPTypingRun::InsertText(const QString& text, bool measureAll) {
     return true;
 }
 
-void TWPTypingRun::Measure(TParagraph* par, int32_t from, int32_t to) {
+void TypingRun::Measure(TParagraph* par, int32_t from, int32_t to) {
     from = std::max<int32_t>(0, from);
     to = std::min<int32_t>(par->CharCount, to);
     auto* block = dynamic_cast<TWPRTFDataBlock*>(par->BlockLink());
     E.InitializePar(block, par, from, to);
 }
 
-void TWPTypingRun::NewParagraph(bool formFeed) {
+void TypingRun::NewParagraph(bool formFeed) {
     E.FNeedNewPageReformat = true;
     TParagraph* par = cur->active_paragraph;
     if (!par) return;
@@ -551,7 +551,7 @@ void TWPTypingRun::NewParagraph(bool formFeed) {
 
 // Delete at position 0 of an empty centred or right-aligned paragraph only
 // takes the alignment away.
-bool TWPTypingRun::RemoveAlignment(TParagraph* par) {
+bool TypingRun::RemoveAlignment(TParagraph* par) {
     int32_t align = 0;
     if (!par || cur->active_posinpar != 0 || par->CharCount != 0 || CellOf(par) ||
         par->prop.contains(paprRightToLeft) || !par->AGet(WPAT_Alignment, align) ||
@@ -566,13 +566,13 @@ bool TWPTypingRun::RemoveAlignment(TParagraph* par) {
 
 // Whether a merge field at the cursor is stepped over (jump) or deleted
 // whole; false when neither applies.
-bool TWPTypingRun::MergeFieldNamesDecide(bool& jump) const {
+bool TypingRun::MergeFieldNamesDecide(bool& jump) const {
     const TProtectProp pp = E.ProtectedProp();
     jump = (pp.contains(ppIsInsertpoint) && E._sf) || pp.contains(ppIsMergedText);
     return jump || (E._sf && !pp.contains(ppIsInsertpoint));
 }
 
-void TWPTypingRun::DeleteKey() {
+void TypingRun::DeleteKey() {
     cur->_ShowCAtLineEnd = false;
     E.FLastTypedPar = nullptr;
     TParagraph* par = cur->active_paragraph;
@@ -652,7 +652,7 @@ void TWPTypingRun::DeleteKey() {
     Full();
 }
 
-void TWPTypingRun::BackspaceKey() {
+void TypingRun::BackspaceKey() {
     TParagraph* par = cur->active_paragraph;
     if (!par) return;
     doc->UndoBufferSaveTo(par, wpuStoreCursorPos, wputDeleteText);
@@ -690,7 +690,7 @@ void TWPTypingRun::BackspaceKey() {
     if (full) Full();
 }
 
-void TWPTypingRun::AfterDeletion() {
+void TypingRun::AfterDeletion() {
     TParagraph* par = cur->active_paragraph;
     if (!par || !HandlePaint) return;
     if (E._AbstractCustomSyntax) {

@@ -15,9 +15,9 @@ namespace verbora {
 namespace {
 
 // ParFlags: the paragraph is not spell-checked.
-constexpr int32_t WPParFlagNoSpellCheck = 4;
+constexpr int32_t kParFlagNoSpellCheck = 4;
 // Character style flag of hidden text.
-constexpr int32_t WPStyleFlagHidden = 64;
+constexpr int32_t kStyleFlagHidden = 64;
 
 } // namespace
 
@@ -25,7 +25,7 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
     if (!OnSpellCheckWord && !_3RDPartyOnSpellCheckWord) return false;
     if (!Par || Par->CharCount <= 0) return false;
     int32_t parFlags = 0;
-    if (Par->AGet(WPAT_ParFlags, parFlags) && (parFlags & WPParFlagNoSpellCheck)) return false;
+    if (Par->AGet(WPAT_ParFlags, parFlags) && (parFlags & kParFlagNoSpellCheck)) return false;
 
     Par->prop.erase(paprNeedSpellCheckBeforePaint);
     Par->NeedAttr();
@@ -38,7 +38,7 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
         TWPTextObj* obj = Par->GetObjectRef(pos);
         return obj && FSpellIgnoredForObj.contains(obj->ObjType()) ? obj : nullptr;
     };
-    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, WPStyleFlagHidden); };
+    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, kStyleFlagHidden); };
 
     // The word at the cursor of the paragraph typed last is still being typed.
     TWPRTFDataCursor* cursor = HasData() ? RTFData()->Cursor() : nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 // A line that moves within this time of appearing has not been moved by
 // the user.
-constexpr int64_t FrameLineSettleMs = 100;
+constexpr int64_t kFrameLineSettleMs = 100;
 
 } // namespace
 
@@ -24,7 +24,7 @@ void TWPRTFEnginePaint::FrameLine(TWPFrameLineMode Mode, int32_t Pos) {
     if (Mode == FShowFrameLine && Pos == FShowFrameLinePos) return;
     const bool shown = FShowFrameLine == wpHorzFrameLine || FShowFrameLine == wpVertFrameLine;
     if (!shown && (Mode == wpHorzFrameLine || Mode == wpVertFrameLine)) {
-        FStartFrameLineTime = kesto::platform::TickCount() + FrameLineSettleMs;
+        FStartFrameLineTime = kesto::platform::TickCount() + kFrameLineSettleMs;
         FStartFrameLinePos = Pos;
     }
     FShowFrameLine = Mode;

@@ -21,17 +21,17 @@ namespace verbora {
 
 namespace {
 
-constexpr TColor DefaultHighLightColor = 15908791;
-constexpr TColor PaperWhite = 0xFFFFFF;
-constexpr int32_t DefaultHighLightCellShading = 60;
-constexpr int32_t LayoutResolution = 600;
+constexpr TColor kDefaultHighLightColor = 15908791;
+constexpr TColor kPaperWhite = 0xFFFFFF;
+constexpr int32_t kDefaultHighLightCellShading = 60;
+constexpr int32_t kLayoutResolution = 600;
 // A word-wrapped page is never narrower than this (twips, about 1 cm).
-constexpr int32_t MinWrappedPageWidth = 566;
+constexpr int32_t kMinWrappedPageWidth = 566;
 // Kept free at the right edge of a word-wrapped page (twips).
-constexpr int32_t WrappedPageRightGap = 14;
-constexpr int32_t ArabicCodePage = 1256;
-constexpr int32_t ArabicCharset = 178;
-constexpr int32_t AnsiCodePage = 1252;
+constexpr int32_t kWrappedPageRightGap = 14;
+constexpr int32_t kArabicCodePage = 1256;
+constexpr int32_t kArabicCharset = 178;
+constexpr int32_t kAnsiCodePage = 1252;
 
 int32_t RoundHalfEven(long double v) {
     return int32_t(std::nearbyint(v));
@@ -111,7 +111,7 @@ int32_t WPAnsiCodePageOfLanguage(const QLocale& locale) {
             return 950;
         return 936;
     default:
-        return AnsiCodePage;
+        return kAnsiCodePage;
     }
 }
 
@@ -149,16 +149,16 @@ TWPRTFEnginePaint::TWPRTFEnginePaint() {
     dbuffer = QImage();
     FDeskColor = clBtnShadow;
     FGridLineColor = clBtnFace;
-    FPaperColor = PaperWhite;
+    FPaperColor = kPaperWhite;
     FStdTextColor = 0;
     FHighLightTextColor = 0;
-    FHighLightColor = DefaultHighLightColor;
-    FHighLightCellShading = DefaultHighLightCellShading;
+    FHighLightColor = kDefaultHighLightColor;
+    FHighLightCellShading = kDefaultHighLightCellShading;
     ScreenPixelsPerInch = WPScreenResolution();
     FHooverPage = -1;
     FDeskColorTo = clNoColor;
     FDeskGradientHorizontal = false;
-    FCurrentXPixelsPerInch = FCurrentYPixelsPerInch = LayoutResolution;
+    FCurrentXPixelsPerInch = FCurrentYPixelsPerInch = kLayoutResolution;
     _OverrideCharset = -1;
     UpdateCodePage();
 }
@@ -198,13 +198,13 @@ bool TWPRTFEnginePaint::IsPageSelected(int32_t PaintPageNr) {
 
 int32_t TWPRTFEnginePaint::UpdateCodePage() {
     if (_RTLSupport() && _ForcedArabicCharset) {
-        _CodePage = ArabicCodePage;
-        _CharSet = ArabicCharset;
-        return ArabicCodePage;
+        _CodePage = kArabicCodePage;
+        _CharSet = kArabicCharset;
+        return kArabicCodePage;
     }
     const QLocale language = InputLanguage();
     const int32_t cp =
-        language.language() == QLocale::C ? AnsiCodePage : WPAnsiCodePageOfLanguage(language);
+        language.language() == QLocale::C ? kAnsiCodePage : WPAnsiCodePageOfLanguage(language);
     if (cp != _CodePage) {
         _CodePage = cp;
         const int charset = CodePageToCharset(cp);
@@ -304,8 +304,8 @@ void TWPRTFEnginePaint::MeasurePage(TWPMeasurePageParam& p) {
             if (limitWidth) {
                 p.WidthTW = autoSizeWidth
                                 ? documentPageWidth()
-                                : std::max(MinWrappedPageWidth,
-                                           WindowToTwips(FWindowWidth, zoom) - WrappedPageRightGap);
+                                : std::max(kMinWrappedPageWidth, WindowToTwips(FWindowWidth, zoom) -
+                                                                     kWrappedPageRightGap);
                 p.marginleft = p.margintop = p.marginright = p.marginbottom = 0;
                 p.changed = p._InternalChanged = true;
             }

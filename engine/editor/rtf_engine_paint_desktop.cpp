@@ -35,11 +35,11 @@ namespace {
 
 // The line flags of a data row's placeholder whose data is still missing;
 // the higher bit is the "waiting for data" mark.
-constexpr uint32_t GridRowPlaceholderFlags = 0x1800000;
-constexpr uint32_t GridRowWaitingMark = 0x1000000;
+constexpr uint32_t kGridRowPlaceholderFlags = 0x1800000;
+constexpr uint32_t kGridRowWaitingMark = 0x1000000;
 // A desktop repeated without end in the infinite text area still paints a
 // bounded number of rounds (pages of height 0 would repeat forever).
-constexpr int MaxInfiniteRounds = 1000;
+constexpr int kMaxInfiniteRounds = 1000;
 
 // The layouts that show the text as one strip on paper colour.
 bool IsStripLayout(TWPLayoutMode mode) {
@@ -185,11 +185,11 @@ void TWPRTFEnginePaint::FillGridRowsDuringPaint(const QRect& Area) {
         bool filled = false;
         for (int32_t i = 0; i < page->LineCount(); ++i) {
             TWPVirtPageImageLineRef* line = page->LineAt(i);
-            if (!line || (line->lineflags & GridRowPlaceholderFlags) != GridRowPlaceholderFlags)
+            if (!line || (line->lineflags & kGridRowPlaceholderFlags) != kGridRowPlaceholderFlags)
                 continue;
             TParagraph* row = line->Par;
             if (!row || !row->prop.contains(paprGridDataRowNeedData)) continue;
-            line->lineflags &= ~GridRowWaitingMark;
+            line->lineflags &= ~kGridRowWaitingMark;
             try {
                 row->GridUpdate(
                     TWPGridUpdateModes{wpInitDataCells, wpLoadDataCells, wpUpdateDuringPaint});
@@ -222,7 +222,7 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
     std::vector<std::pair<int32_t, QRect>> painted; // window rectangles, for painting straight
 
     int32_t shift = 0;
-    for (int round = 0; n > 0 && round < MaxInfiniteRounds; ++round) {
+    for (int round = 0; n > 0 && round < kMaxInfiniteRounds; ++round) {
         for (int32_t i = 0; i < n; ++i) {
             const TWPRTFEnginePaintPages p = _PaintPages[size_t(i)];
             const QRect desk(QPoint(p.Left, p.Top + shift),

@@ -42,7 +42,7 @@ int32_t TWPRTFEnginePaint::Draw(kesto::platform::Canvas* outCanvas, int32_t x, i
     // throws.
     struct Restore {
         kesto::platform::Canvas* canvas;
-        std::optional<TWPSavedDCState> own;
+        std::optional<SavedDCState> own;
         int depth;
         ~Restore() {
             while (canvas->saveDepth() > depth)

@@ -9,7 +9,7 @@ namespace verbora {
 
 namespace {
 // The call mode the class's text event gets while measuring.
-constexpr int32_t WPObjectClassCallMeasure = 0;
+constexpr int32_t kObjectClassCallMeasure = 0;
 } // namespace
 
 TWPMeasureFields TWPRTFEnginePaint::MeasureFields() {
@@ -68,7 +68,7 @@ bool TWPRTFEnginePaint::ObjectClassText(TWPTextObj* obj, QString& text, int32_t 
     TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
     if (!cls || !cls->OnObjectClassGetText) return false;
     bool handled = false;
-    cls->OnObjectClassGetText(FHostControl, this, WPObjectClassCallMeasure, cls, obj, text,
+    cls->OnObjectClassGetText(FHostControl, this, kObjectClassCallMeasure, cls, obj, text,
                               PaintingPage, handled);
     return handled;
 }
@@ -80,7 +80,7 @@ void TWPRTFEnginePaint::ObjectClassCalcSize(TWPTextObj* obj, kesto::platform::Ca
     if (!FWPTextObjectClasses || !obj) return;
     TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
     if (!cls || !cls->OnObjectClassCalcSize) return;
-    cls->OnObjectClassCalcSize(FHostControl, this, RefCanvas, WPObjectClassCallMeasure, cls, obj,
+    cls->OnObjectClassCalcSize(FHostControl, this, RefCanvas, kObjectClassCallMeasure, cls, obj,
                                XOff, XRes, YRes, Distance, Width, ExtraWidth, Height, ExtraHeight);
 }
 
@@ -94,7 +94,7 @@ bool TWPRTFEnginePaint::ObjectClassGetText(TWPTextObj* obj, QString& text) {
     TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
     if (!cls || !cls->OnObjectClassGetText) return false;
     bool handled = false;
-    cls->OnObjectClassGetText(FHostControl, this, WPObjectClassCallMeasure, cls, obj, text, -1,
+    cls->OnObjectClassGetText(FHostControl, this, kObjectClassCallMeasure, cls, obj, text, -1,
                               handled);
     return handled;
 }

@@ -27,7 +27,7 @@ using kesto::platform::MulDiv;
 namespace {
 
 // 11 pt in 1/100 pt: the size of a style that names none.
-constexpr int32_t DefaultPreviewFontSize = 1100;
+constexpr int32_t kDefaultPreviewFontSize = 1100;
 
 // The engine's resolutions and single-paragraph switch, given back on
 // every path.
@@ -52,7 +52,7 @@ int32_t TWPRTFEnginePaint::PaintSinglePar(TWPTextStyle* par, kesto::platform::Ca
     if (xres <= 0) xres = toCanvas && toCanvas->dpiX() > 0 ? toCanvas->dpiX() : screen;
     if (yres <= 0) yres = toCanvas && toCanvas->dpiY() > 0 ? toCanvas->dpiY() : screen;
     int32_t size = par->AGetDefInherited(WPAT_CharFontSize, 0);
-    if (size <= 0) size = DefaultPreviewFontSize;
+    if (size <= 0) size = kDefaultPreviewFontSize;
     int32_t fontHeight = std::max(1, MulDiv(size, yres, 7200));
     const bool borders = par->AGetDefInherited(WPAT_BorderFlags, 0) != 0;
 
@@ -103,7 +103,7 @@ int32_t TWPRTFEnginePaint::PaintSinglePar(TWPTextStyle* par, kesto::platform::Ca
     const int32_t width = std::max(1, r.width() - 2 - numberRoom);
     InitializePar(block, temp.get(), 0, temp->CharCount);
     // One line as wide as the rectangle; what does not fit is cut.
-    temp->Reformat(true, width, WPBreakFixedWidth | WPBreakLenient);
+    temp->Reformat(true, width, kBreakFixedWidth | kBreakLenient);
 
     auto page = std::make_unique<TWPVirtPage>(block);
     page->Init(0, xres, yres, MulDiv(r.width(), 1440, xres), MulDiv(r.height(), 1440, yres), 0, 0,

@@ -23,8 +23,8 @@ void TWPTextObjectClass::Assign(const kesto::platform::CollectionItem& source) {
 }
 
 QString TWPTextObjectClass::GetDisplayName() const {
-    if (Comment.isEmpty()) return QLatin1String(WPTextObjectClassDisplayPrefix) + ObjClassName;
-    return Comment.left(WPTextObjectClassCommentShown);
+    if (Comment.isEmpty()) return QLatin1String(kTextObjectClassDisplayPrefix) + ObjClassName;
+    return Comment.left(kTextObjectClassCommentShown);
 }
 
 bool TWPTextObjectClass::Fits(const TWPTextObj* TextObj) const {

@@ -21,9 +21,9 @@ namespace verbora {
 class TWPRTFEngineBasis;
 class TWPTextObjectClass;
 
-inline constexpr char WPTextObjectClassDisplayPrefix[] = "Object Class: ";
+inline constexpr char kTextObjectClassDisplayPrefix[] = "Object Class: ";
 // GetDisplayName shows at most this much of the comment.
-inline constexpr int WPTextObjectClassCommentShown = 80;
+inline constexpr int kTextObjectClassCommentShown = 80;
 
 // Editor is the editor control, Memo its engine.
 using TWPTextObjectClassCheckMatchEvent =

@@ -19,7 +19,7 @@ namespace verbora {
 
 namespace {
 
-constexpr std::array<const char*, WPCSSNameCount> kNames = {
+constexpr std::array<const char*, kCSSNameCount> kNames = {
     "direction",
     "font",
     "font-family",
@@ -195,7 +195,7 @@ QString FloatText(double v) {
 } // namespace
 
 QString WPCSSNameText(int kind) {
-    if (kind < 1 || kind > WPCSSNameCount) return QString();
+    if (kind < 1 || kind > kCSSNameCount) return QString();
     return QString::fromLatin1(kNames[size_t(kind - 1)]);
 }
 
@@ -210,8 +210,8 @@ TWPCSSName WPCSSNameFromText(QStringView name) {
         return longest;
     }();
     struct ByLength {
-        std::array<uint8_t, WPCSSNameCount> kinds{}; // kind - 1, grouped by length
-        std::array<uint8_t, kLongest + 2> first{};   // where each length's group begins
+        std::array<uint8_t, kCSSNameCount> kinds{}; // kind - 1, grouped by length
+        std::array<uint8_t, kLongest + 2> first{};  // where each length's group begins
     };
     static const ByLength table = [] {
         ByLength t;
@@ -481,7 +481,7 @@ int64_t TWPCSSParserAtom::AsInteger() const {
         return int64_t(
             std::nearbyint(std::clamp(fValue, double(std::numeric_limits<int32_t>::min()),
                                       double(std::numeric_limits<int32_t>::max()))));
-    throw kesto::platform::EWPException(QLatin1String(WPCSSWrongValueType) +
+    throw kesto::platform::EWPException(QLatin1String(kCSSWrongValueType) +
                                         QString::number(int(Typ)));
 }
 

@@ -162,7 +162,7 @@ enum TWPCSSName : int {
     wpcss_mso_style_next,
     wpcss_mso_style_parent,
 };
-constexpr int WPCSSNameCount = 114;
+constexpr int kCSSNameCount = 114;
 // The property name of a kind ("font-family"); empty for 0 and unknown kinds.
 QString WPCSSNameText(int kind);
 // The kind of a property name, case ignored, "_" read as "-"; 0 for none.
@@ -192,7 +192,7 @@ inline bool WPCSSSameText(QStringView a, QStringView b) {
 
 // The text of the exception an atom raises when asked for a number it
 // does not hold.
-inline constexpr char WPCSSWrongValueType[] = "Wrong value type ";
+inline constexpr char kCSSWrongValueType[] = "Wrong value type ";
 
 class TWPCSSParserAtom {
 public:

@@ -415,7 +415,7 @@ namespace {
 // all were plain text (the next step starts after them), false when it
 // stopped at a byte the byte steps take.
 [[gnu::target("avx2,popcnt")]] inline bool CountWide(const uint8_t* p, int32_t& i, int32_t& count,
-                                                     bool& space, const TWPHTMLLookAhead& mode) {
+                                                     bool& space, const HTMLLookAhead& mode) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i ends = _mm256_or_si256(
         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
@@ -450,7 +450,7 @@ namespace {
 // (kWide, which implies kPopCount).
 template <bool kPopCount, bool kWide = false>
 [[gnu::always_inline]] inline int32_t CountCharsAhead(const uint8_t* p, int32_t n,
-                                                      const TWPHTMLLookAhead& mode) {
+                                                      const HTMLLookAhead& mode) {
     int32_t count = 0;
     bool space = mode.blankPending;
     // After a line break the first blanks are dropped.
@@ -593,23 +593,23 @@ template <bool kPopCount, bool kWide = false>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("popcnt")]] int32_t CountCharsAheadPopCount(const uint8_t* p, int32_t n,
-                                                          const TWPHTMLLookAhead& mode) {
+                                                          const HTMLLookAhead& mode) {
     return CountCharsAhead<true>(p, n, mode);
 }
 [[gnu::target("avx2,popcnt")]] int32_t CountCharsAheadWide(const uint8_t* p, int32_t n,
-                                                           const TWPHTMLLookAhead& mode) {
+                                                           const HTMLLookAhead& mode) {
     return CountCharsAhead<true, true>(p, n, mode);
 }
 #endif
 
 } // namespace
 
-int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const HTMLLookAhead& mode) {
 #if defined(__x86_64__) && defined(__GNUC__)
     switch (WPHTMLTextScan()) {
-    case TWPHTMLTextScan::Wide:
+    case HTMLTextScan::Wide:
         return CountCharsAheadWide(p, n, mode);
-    case TWPHTMLTextScan::PopCount:
+    case HTMLTextScan::PopCount:
         return CountCharsAheadPopCount(p, n, mode);
     default:
         break;
@@ -620,28 +620,28 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
 
 namespace {
 
-TWPHTMLTextScan ProcessorTextScan() {
+HTMLTextScan ProcessorTextScan() {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-        return TWPHTMLTextScan::Wide;
-    if (__builtin_cpu_supports("popcnt")) return TWPHTMLTextScan::PopCount;
+        return HTMLTextScan::Wide;
+    if (__builtin_cpu_supports("popcnt")) return HTMLTextScan::PopCount;
 #endif
-    return TWPHTMLTextScan::Plain;
+    return HTMLTextScan::Plain;
 }
 
-TWPHTMLTextScan& TextScanSetting() {
-    static TWPHTMLTextScan scan = ProcessorTextScan();
+HTMLTextScan& TextScanSetting() {
+    static HTMLTextScan scan = ProcessorTextScan();
     return scan;
 }
 
 } // namespace
 
-TWPHTMLTextScan WPHTMLTextScan() {
+HTMLTextScan WPHTMLTextScan() {
     return TextScanSetting();
 }
 
-void WPHTMLSetTextScan(TWPHTMLTextScan scan) {
-    const TWPHTMLTextScan best = ProcessorTextScan();
+void WPHTMLSetTextScan(HTMLTextScan scan) {
+    const HTMLTextScan best = ProcessorTextScan();
     // Never a way the processor cannot take.
     TextScanSetting() = int(scan) <= int(best) ? scan : best;
 }
@@ -706,7 +706,7 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
     }
 }
 
-void TWPHTMLTextRun::Grow(size_t n) {
+void HTMLTextRun::Grow(size_t n) {
     const size_t cap = std::max({FCap * 2, FSize + n, size_t(256)});
     auto data = std::make_unique_for_overwrite<char16_t[]>(cap);
     if (FSize) std::memcpy(data.get(), FData.get(), FSize * sizeof(char16_t));
@@ -1208,7 +1208,7 @@ int32_t TWPHTMLReader::CharsAhead(bool blankPending, bool afterBreak) const {
     if (FOptUnicode || FOptIgnoreSTDHTML) return 0;
     int32_t count = 0;
     const uint8_t* p = BytesAtHand(count);
-    TWPHTMLLookAhead mode;
+    HTMLLookAhead mode;
     mode.utf8 = FNowUTF8;
     mode.pre = FPre;
     mode.crEnds = FOptuseCR && !FTempIgnoreOptuseCR;

@@ -50,7 +50,7 @@ constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) {
 
 // The characters of a text run. Its room grows without being filled first,
 // since the plain-text loop writes whole stretches into it at once.
-class TWPHTMLTextRun {
+class HTMLTextRun {
 public:
     bool empty() const { return FSize == 0; }
     size_t size() const { return FSize; }
@@ -76,17 +76,17 @@ private:
 };
 
 // Status message code of the table repairs.
-constexpr int32_t WPStatusHTMLTableRepair = 20;
-inline constexpr char WPMsgHTMLForgottenTR[] = "Forgotten <TR>";
-inline constexpr char WPMsgHTMLWrongTableClosings[] = "Wrong Table closings";
-inline constexpr char WPMsgHTMLMissingTD[] = "missing </TD> or </TH>";
-inline constexpr char WPMsgHTMLMissingTR[] = "</tr> is missing";
-inline constexpr char WPMsgHTMLTableLevel[] = "</Table> is not in correct level";
-// A style attribute longer than WPHTMLMaxStyleLength characters is left out:
+constexpr int32_t kStatusHTMLTableRepair = 20;
+inline constexpr char kMsgHTMLForgottenTR[] = "Forgotten <TR>";
+inline constexpr char kMsgHTMLWrongTableClosings[] = "Wrong Table closings";
+inline constexpr char kMsgHTMLMissingTD[] = "missing </TD> or </TH>";
+inline constexpr char kMsgHTMLMissingTR[] = "</tr> is missing";
+inline constexpr char kMsgHTMLTableLevel[] = "</Table> is not in correct level";
+// A style attribute longer than kHTMLMaxStyleLength characters is left out:
 // no real element needs so long a style, and parsing one costs many times
 // its size.
-inline constexpr qsizetype WPHTMLMaxStyleLength = 64 * 1024;
-inline constexpr char WPMsgHTMLStyleTooLong[] = "HTML READER: overlong style attribute left out";
+inline constexpr qsizetype kHTMLMaxStyleLength = 64 * 1024;
+inline constexpr char kMsgHTMLStyleTooLong[] = "HTML READER: overlong style attribute left out";
 
 // The Windows code page of a charset name (the first table row whose whole
 // name begins the lower-cased value); 0 when none does.
@@ -103,7 +103,7 @@ const char* WPHTMLCodePageDecoderName(int32_t codePage);
 // it with its first text, so that the text is written without growth
 // steps and the paragraph ends without spare room to give back. A count
 // that is off costs room, never text.
-struct TWPHTMLLookAhead {
+struct HTMLLookAhead {
     bool utf8 = false;
     bool pre = false;         // blanks as they stand, a line end ends the paragraph
     bool crEnds = false;      // "-usecr": a line end ends the paragraph
@@ -113,15 +113,15 @@ struct TWPHTMLLookAhead {
     bool blankPending = false; // a blank goes before the next visible character
     bool afterBreak = false;   // blanks before the next visible character are dropped
 };
-int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const HTMLLookAhead& mode);
 
 // How WPHTMLParagraphCharsAhead takes plain text: sixteen bytes at a time,
 // the same with the processor's bit count, or 32 bytes at a time. The best
 // the processor has is taken; tests count the same input each way.
-enum class TWPHTMLTextScan { Plain, PopCount, Wide };
-TWPHTMLTextScan WPHTMLTextScan();
+enum class HTMLTextScan { Plain, PopCount, Wide };
+HTMLTextScan WPHTMLTextScan();
 // Sets the way (at most the best the processor has) for the reads after it.
-void WPHTMLSetTextScan(TWPHTMLTextScan scan);
+void WPHTMLSetTextScan(HTMLTextScan scan);
 
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
@@ -420,7 +420,7 @@ private:
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;
-    TWPHTMLTextRun FRun;
+    HTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
     // Character formatting changes the attribute within a run: the parts

@@ -327,10 +327,10 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     } else if (cur && cur->ParagraphType() != wpIsTableRow && cur->ParagraphType() != wpIsTable &&
                cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTable) {
         FCurrentParagraph = cur->ParentPar();
-        Report(WPMsgHTMLForgottenTR);
+        Report(kMsgHTMLForgottenTR);
     }
     cur = FCurrentParagraph;
-    if (TableOf(cur) != t->FTable) Report(WPMsgHTMLWrongTableClosings);
+    if (TableOf(cur) != t->FTable) Report(kMsgHTMLWrongTableClosings);
     FillColSpanCells();
     FHasSPC = false;
     if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable) {
@@ -421,7 +421,7 @@ void TWPHTMLReader::CloseRow(TWPCustomHTMLTag& tag) {
     if (!cur || (cur->ParagraphType() == wpIsTable && !cur->ParentPar())) return;
     if (TParagraph* cell = CellOf(cur)) {
         FCurrentParagraph = cell->ParentPar();
-        Report(WPMsgHTMLMissingTD);
+        Report(kMsgHTMLMissingTD);
     }
     FillColSpanCells();
     if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow)
@@ -435,14 +435,14 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
     TParagraph* table = FCurrentTable->FTable;
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->ParagraphType() == wpIsTableRow) {
-        Report(WPMsgHTMLMissingTR);
+        Report(kMsgHTMLMissingTR);
         FillColSpanCells();
         cur->AdjustTableRow();
     } else if (cur && cur == table) {
         TParagraph* first = table->ChildPar();
         if (!first || first->ParagraphType() != wpIsTableRow) table->SetParagraphType(wpIsSTDPar);
     } else {
-        Report(WPMsgHTMLTableLevel);
+        Report(kMsgHTMLTableLevel);
         if (TParagraph* row = RowOf(cur)) {
             FCurrentParagraph = row;
             FCurrentTable->ColSpan = 0;

@@ -190,10 +190,10 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
     const QString& raw = tag.ParamRawValue(at);
-    if (raw.size() > WPHTMLMaxStyleLength) {
+    if (raw.size() > kHTMLMaxStyleLength) {
         if (!FStyleTooLongReported) {
             FStyleTooLongReported = true;
-            const_cast<TWPHTMLReader*>(this)->Report(WPMsgHTMLStyleTooLong);
+            const_cast<TWPHTMLReader*>(this)->Report(kMsgHTMLStyleTooLong);
         }
         return nullptr;
     }
@@ -226,7 +226,7 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
 void TWPHTMLReader::Report(const char* msg) {
     const QString text = QString::fromLatin1(msg);
     Problems().Add(text);
-    FRTFDataCollection->StatusMsg(WPStatusHTMLTableRepair, text);
+    FRTFDataCollection->StatusMsg(kStatusHTMLTableRepair, text);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 namespace verbora {
 
 namespace {
-constexpr TWPNativeModeBit kModeBits[] = {
+constexpr NativeModeBit kModeBits[] = {
     {0x1, paprIsPositioned},    {0x2, paprColMerge},
     {0x4, paprRowMerge},        {0x8, paprIsHeader},
     {0x10, paprIsFooter},       {0x20, paprReadFromHTML},
@@ -18,14 +18,14 @@ constexpr TWPNativeModeBit kModeBits[] = {
 };
 } // namespace
 
-const TWPNativeModeBit* WPNativeModeBits(int& count) {
+const NativeModeBit* WPNativeModeBits(int& count) {
     count = int(std::size(kModeBits));
     return kModeBits;
 }
 
 uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks) {
     uint32_t mode = 0;
-    for (const TWPNativeModeBit& b : kModeBits) {
+    for (const NativeModeBit& b : kModeBits) {
         if (NoPageBreaks && b.Prop == paprNewPage) continue;
         if (props.contains(b.Prop)) mode |= b.Bit;
     }
@@ -33,7 +33,7 @@ uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks) {
 }
 
 void WPNativeApplyMode(TParProp& props, uint32_t mode, bool NoPageBreaks) {
-    for (const TWPNativeModeBit& b : kModeBits) {
+    for (const NativeModeBit& b : kModeBits) {
         if (NoPageBreaks && b.Prop == paprNewPage) continue;
         if (mode & b.Bit) props.insert(b.Prop);
     }

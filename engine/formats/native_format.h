@@ -8,46 +8,46 @@
 
 namespace verbora {
 
-inline constexpr int32_t WPNativeFormatVersion = 800;
-inline constexpr char WPNativeHeader[] = "<!Verbora_Format V=800/>";
+inline constexpr int32_t kNativeFormatVersion = 800;
+inline constexpr char kNativeHeader[] = "<!Verbora_Format V=800/>";
 // The text the content test looks for in the first bytes.
-inline constexpr char WPNativeSignature[] = "<!Verbora_Format";
+inline constexpr char kNativeSignature[] = "<!Verbora_Format";
 
 // Repair messages of the reader.
-inline constexpr char WPMsgNativeTDMissing[] = "VERBORA READER: <TD> missing";
-inline constexpr char WPMsgNativeEndTDMissing[] = "VERBORA READER: </TD> missing";
-inline constexpr char WPMsgNativeTRMissing[] = "VERBORA READER: <TR> missing";
-inline constexpr char WPMsgNativeWrongElement[] = "Wrong parameters for <Element>";
+inline constexpr char kMsgNativeTDMissing[] = "VERBORA READER: <TD> missing";
+inline constexpr char kMsgNativeEndTDMissing[] = "VERBORA READER: </TD> missing";
+inline constexpr char kMsgNativeTRMissing[] = "VERBORA READER: <TR> missing";
+inline constexpr char kMsgNativeWrongElement[] = "Wrong parameters for <Element>";
 // The input ended before the data of an object, editor or variable was
 // closed, or inside an element that was being skipped: what came before is
 // kept.
-inline constexpr char WPMsgNativeDataNotClosed[] = "VERBORA READER: input ends inside object data";
-inline constexpr char WPMsgNativeSkipNotClosed[] =
+inline constexpr char kMsgNativeDataNotClosed[] = "VERBORA READER: input ends inside object data";
+inline constexpr char kMsgNativeSkipNotClosed[] =
     "VERBORA READER: input ends inside a skipped element";
 // The input ended with an element still open; %1 is the name of the
 // innermost one. What was read is kept.
-inline constexpr char WPMsgNativeInputEndsInside[] = "VERBORA READER: input ends inside <%1>";
+inline constexpr char kMsgNativeInputEndsInside[] = "VERBORA READER: input ends inside <%1>";
 // The input is noise behind a header, not a document: the load fails.
-inline constexpr char WPMsgNativeNotReadable[] = "VERBORA READER: not a readable native document";
+inline constexpr char kMsgNativeNotReadable[] = "VERBORA READER: not a readable native document";
 
 // An embedded object of a class no registered class takes: its data is kept
 // unread and written back as it was (%1 is the class name of the file).
-inline constexpr char WPMsgNativeUnknownObjectClass[] =
+inline constexpr char kMsgNativeUnknownObjectClass[] =
     "VERBORA READER: unknown object class \"%1\", its data is kept";
 
 // Status code of the reader's repair messages.
-inline constexpr int32_t WPStatusReaderRepair = 1;
+inline constexpr int32_t kStatusReaderRepair = 1;
 
 // Values of the "data" attribute of objects with embedded data.
-inline constexpr char WPNativeDataVCL[] = "wpvcl-binary";
-inline constexpr char WPNativeDataInplace[] = "wpinplace-binary";
+inline constexpr char kNativeDataVCL[] = "wpvcl-binary";
+inline constexpr char kNativeDataInplace[] = "wpinplace-binary";
 
 // The "mode" attribute of paragraph elements: bit <-> property.
-struct TWPNativeModeBit {
+struct NativeModeBit {
     uint32_t Bit;
     TParOneProp Prop;
 };
-const TWPNativeModeBit* WPNativeModeBits(int& count);
+const NativeModeBit* WPNativeModeBits(int& count);
 // The bits of the properties; paprNewPage (0x40) left out when
 // NoPageBreaks.
 uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks);

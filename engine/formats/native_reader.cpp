@@ -98,7 +98,7 @@ bool TVERBORAReader::AcceptsFormatName(const QString& Name) {
 }
 
 bool TVERBORAReader::AcceptsContents(const QByteArray& Head) {
-    return Head.left(500).contains(WPNativeSignature);
+    return Head.left(500).contains(kNativeSignature);
 }
 
 const TVerboraReaderWriterClass* TVERBORAReader::Class() {
@@ -192,9 +192,9 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
         // Not the format, whatever its first bytes say: the load fails as
         // for any reader that meets an error, and the document stays as it
         // was.
-        Report(WPMsgNativeNotReadable);
+        Report(kMsgNativeNotReadable);
         FReadingError = true;
-        throw EWPException(QString::fromLatin1(WPMsgNativeNotReadable));
+        throw EWPException(QString::fromLatin1(kMsgNativeNotReadable));
     }
     ReportInputEnd();
     FDataMode = false;
@@ -221,11 +221,11 @@ void TVERBORAReader::ReportInputEnd() {
     // Base64 data ends with its closing tag only: without it the data is
     // cut, even where "</" was read last.
     if (FDataMode || (IsObjectDataElement(FOpenDataElement) && !FDataBinary)) {
-        Report(WPMsgNativeDataNotClosed);
+        Report(kMsgNativeDataNotClosed);
         return;
     }
     if (!FSkipElement.isEmpty()) {
-        Report(WPMsgNativeSkipNotClosed);
+        Report(kMsgNativeSkipNotClosed);
         return;
     }
     QString open = FOpenDataElement;
@@ -234,7 +234,7 @@ void TVERBORAReader::ReportInputEnd() {
         if (FOpenElementPars.contains(p)) open = WPNativeParagraphTag(p, false);
     if (open.isEmpty() && FInBlockElement) open = QStringLiteral("element");
     if (open.isEmpty()) open = FOpenSection;
-    if (!open.isEmpty()) Report(QString::fromLatin1(WPMsgNativeInputEndsInside).arg(open));
+    if (!open.isEmpty()) Report(QString::fromLatin1(kMsgNativeInputEndsInside).arg(open));
 }
 
 void TVERBORAReader::ReadText(int32_t c) {
@@ -364,7 +364,7 @@ void TVERBORAReader::Report(const char* msg) {
 
 void TVERBORAReader::Report(const QString& text) {
     Problems().Add(text);
-    FRTFDataCollection->StatusMsg(WPStatusReaderRepair, text);
+    FRTFDataCollection->StatusMsg(kStatusReaderRepair, text);
 }
 
 // ---- attribute values -----------------------------------------------------------
@@ -754,7 +754,7 @@ void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
         // Reading stops at the end of the input, so the size never allocates
         // more than the input holds; a size beyond it is a cut file.
         if (!ReadBytesToStream(&buf, size, false)) {
-            Report(WPMsgNativeDataNotClosed);
+            Report(kMsgNativeDataNotClosed);
             FInputEndReported = true;
         }
     } else {
@@ -797,7 +797,7 @@ void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
             FCurrentParagraph = row;
             --FParLevel;
         } else {
-            Report(WPMsgNativeTDMissing);
+            Report(kMsgNativeTDMissing);
         }
     } else if (name == QLatin1String("mergefield")) {
         if (OptNoMergeFields() || !FCurrentParagraph || !FOpenMergeField) return;
@@ -861,7 +861,7 @@ void TVERBORAReader::ReadBlockElement(TWPCustomHTMLTag& tag) {
     }
     const int32_t section = tag.ParamValue(QStringLiteral("section"), 0);
     const bool appendNew = section != 0;
-    if (!SelectTextBlockFromTag(&tag, k, QString(), appendNew)) Report(WPMsgNativeWrongElement);
+    if (!SelectTextBlockFromTag(&tag, k, QString(), appendNew)) Report(kMsgNativeWrongElement);
     if (FWorkRTFData && section != 0) {
         for (const auto& [newId, fileId] : FSectionMap)
             if (fileId == section) {
@@ -950,10 +950,10 @@ void TVERBORAReader::RepairTableRow() {
         FOpenElementPars.remove(cur);
         FCurrentParagraph = cur->ParentPar();
         --FParLevel;
-        Report(WPMsgNativeEndTDMissing);
+        Report(kMsgNativeEndTDMissing);
         return;
     }
-    Report(WPMsgNativeTRMissing);
+    Report(kMsgNativeTRMissing);
     if (!cur) {
         if (TParagraph* t = NewParagraph(0)) t->SetParagraphType(wpIsTable);
         cur = FCurrentParagraph;
@@ -1021,7 +1021,7 @@ void TVERBORAReader::ApplyEditorData() {
     const QString name = FEditorName;
     FEditorClass.clear();
     FEditorName.clear();
-    if (!FDataKind.left(16).startsWith(QLatin1String(WPNativeDataInplace), Qt::CaseInsensitive) ||
+    if (!FDataKind.left(16).startsWith(QLatin1String(kNativeDataInplace), Qt::CaseInsensitive) ||
         OptNoInplaceEditors() || cls.isEmpty())
         return;
     QByteArray props;
@@ -1041,7 +1041,7 @@ void TVERBORAReader::ApplyEditorData() {
         if (!name.isEmpty()) obj->SetName(name);
         // The embedded object of class "type" carries the editor.
         FData.clear();
-        FDataKind = QLatin1String(WPNativeDataVCL);
+        FDataKind = QLatin1String(kNativeDataVCL);
         FDataObject = obj;
         EmbedObjectData();
         if (obj->ObjRef()) editor = obj->ObjRef()->InplaceEditor(cls);
@@ -1072,7 +1072,7 @@ void TVERBORAReader::ReportUnknownClass(const QString& type) {
     const QString key = type.toLower();
     if (FReportedClasses.contains(key)) return;
     FReportedClasses.insert(key);
-    Report(QString::fromLatin1(WPMsgNativeUnknownObjectClass).arg(type));
+    Report(QString::fromLatin1(kMsgNativeUnknownObjectClass).arg(type));
 }
 
 void TVERBORAReader::EmbedObjectData() {
@@ -1081,7 +1081,7 @@ void TVERBORAReader::EmbedObjectData() {
     FDataObject = nullptr;
     QByteArray data;
     data.swap(FData);
-    if (!obj || !FDataKind.startsWith(QLatin1String(WPNativeDataVCL), Qt::CaseInsensitive)) return;
+    if (!obj || !FDataKind.startsWith(QLatin1String(kNativeDataVCL), Qt::CaseInsensitive)) return;
     TParagraph* par = obj->ParentPar();
     if (OptNoImages()) {
         if (par) {

@@ -147,7 +147,7 @@ int32_t TVERBORAWriter::FileTag(TWPTextObj* obj) {
 // ---- header -------------------------------------------------------------------
 
 bool TVERBORAWriter::WriteHeader() {
-    bool ok = WriteString(WPNativeHeader) && WriteCRLF();
+    bool ok = WriteString(kNativeHeader) && WriteCRLF();
     FBasisNumberIDGroup = -1;
     FOpenObjects.clear();
     FStyleNumbers.clear();
@@ -424,10 +424,10 @@ bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPT
               WriteQuoted("parent", obj ? QStringLiteral("obj") : QStringLiteral("par"), false);
     if (obj)
         ok = ok && WriteQuoted("classname", obj->ObjClass(), true) &&
-             WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
+             WriteQuoted("data", QLatin1String(kNativeDataInplace), false) &&
              WriteQuoted("type", ObjectTypeName(obj->ObjRef()), true) && WriteObjectAttributes(obj);
     else
-        ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
+        ok = ok && WriteQuoted("data", QLatin1String(kNativeDataInplace), false) &&
              WriteQuoted("classname", editor->InplaceClass(), true);
     return ok && WriteString('>') && WriteCRLF() && WriteString("<!--") &&
            WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
@@ -514,7 +514,7 @@ bool TVERBORAWriter::WriteEmbeddedData(TWPTextObj* obj) {
     QByteArray stream = WPObjectStream(embedded);
     QBuffer buf(&stream);
     buf.open(QIODevice::ReadOnly);
-    return WriteQuoted("data", QLatin1String(WPNativeDataVCL), false) &&
+    return WriteQuoted("data", QLatin1String(kNativeDataVCL), false) &&
            WriteQuoted("type", ObjectTypeName(embedded), true) && WriteString('>') && WriteCRLF() &&
            WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
            WriteString("</txtobj>");

@@ -224,7 +224,7 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
             ReadBytesToStream(&buf, std::numeric_limits<int64_t>::max(), false);
             QStringDecoder decoder(QStringDecoder::Utf8);
             const QString text = decoder.decode(bytes);
-            if (decoder.hasError()) Problems().Add(QLatin1String(WPMsgTextMalformedUTF8));
+            if (decoder.hasError()) Problems().Add(QLatin1String(kMsgTextMalformedUTF8));
             // The first line is measured in the decoded text too.
             FAhead = text;
             FAheadPos = 0;
@@ -361,7 +361,7 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(QIODevice* datastream) {
             const int64_t at = GetReadPosition();
             const int32_t u = FLittleEndian ? ReadWordBE() : ReadWordLE();
             if (u < 0) {
-                if (GetReadPosition() > at) Problems().Add(QLatin1String(WPMsgTextOddByte));
+                if (GetReadPosition() > at) Problems().Add(QLatin1String(kMsgTextOddByte));
                 break;
             }
             const bool cr = u == 13;

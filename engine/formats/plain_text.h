@@ -2,8 +2,8 @@
 #include <QString>
 
 // Problems the plain text readers report: what was read is kept.
-inline constexpr char WPMsgTextMalformedUTF8[] = "TEXT READER: malformed UTF-8 replaced";
-inline constexpr char WPMsgTextOddByte[] = "UNICODE READER: odd byte at the end dropped";
+inline constexpr char kMsgTextMalformedUTF8[] = "TEXT READER: malformed UTF-8 replaced";
+inline constexpr char kMsgTextOddByte[] = "UNICODE READER: odd byte at the end dropped";
 
 // Plain text: TWPTextReader / TWPTextWriter move 8-bit text in a code page
 // or UTF-8 ("ANSI", the writer also "TXT"); TWPUNITextReader /

@@ -9,7 +9,7 @@ QString WPSyncBandParagraph(TParagraph* par) {
     if (!par) return QString();
     int32_t nr = 0;
     const QString stored = par->AGet(WPAT_BANDPAR_STR, nr) ? par->ANumberToString(nr) : QString();
-    TCustomParagraphObj* band = par->ParagraphObjFind(WPBandParagraphObject);
+    TCustomParagraphObj* band = par->ParagraphObjFind(kBandParagraphObject);
     if (!band) return stored;
     const QString settings = band->GetAsString();
     if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));

@@ -7,7 +7,7 @@
 namespace verbora {
 
 // The paragraph object that holds a report band's settings.
-inline constexpr int32_t WPBandParagraphObject = 101;
+inline constexpr int32_t kBandParagraphObject = 101;
 
 // Copies the band object's settings into BANDPAR_STR and its variables'
 // text into BANDPAR_2 when they differ.

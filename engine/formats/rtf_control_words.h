@@ -66,7 +66,7 @@ public:
         return FindRTFTag(Word, Length, HashName(Word, Length));
     }
     // The same with the word's hash, which a reader computes while it
-    // collects the letters (HashStep from HashStart, letter by letter).
+    // collects the letters (HashStep from kHashStart, letter by letter).
     const TWPRTFTagParams* FindRTFTag(const char* Word, int Length, uint32_t Hash) const {
         if (Length <= 0 || FSlots.empty()) return nullptr;
         for (uint32_t at = Hash & FSlotMask;; at = (at + 1) & FSlotMask) {
@@ -76,10 +76,10 @@ public:
                 return s.Tag;
         }
     }
-    static constexpr uint32_t HashStart = 2166136261u; // FNV-1a
+    static constexpr uint32_t kHashStart = 2166136261u; // FNV-1a
     static uint32_t HashStep(uint32_t h, uint8_t c) { return (h ^ c) * 16777619u; }
     static uint32_t HashName(const char* Word, int Length) {
-        uint32_t h = HashStart;
+        uint32_t h = kHashStart;
         for (int i = 0; i < Length; ++i)
             h = HashStep(h, uint8_t(Word[i]));
         return h;

@@ -516,9 +516,9 @@ void TWPRTFReader::MainLoop() {
     for (TWPRTFReaderStack* s = FStack; s && s != FBottom.get(); s = s->FPrevious)
         ++open;
     if (open > 0 && !Clipboard()) {
-        const QString text = QString::fromLatin1(WPMsgRTFInputEndsInsideGroups).arg(open);
+        const QString text = QString::fromLatin1(kMsgRTFInputEndsInsideGroups).arg(open);
         Problems().Add(text);
-        RTFDataCollection()->StatusMsg(WPStatusRTFReaderRepair, text);
+        RTFDataCollection()->StatusMsg(kStatusRTFReaderRepair, text);
     }
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
@@ -774,7 +774,7 @@ bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& ha
     const uint8_t* p = BytesAtHand(count);
     int n = 0;
     name[n++] = char(first | 0x20);
-    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::HashStart, uint8_t(first | 0x20));
+    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::kHashStart, uint8_t(first | 0x20));
     int32_t k = 0;
     while (k < count && uint8_t((p[k] | 0x20) - 'a') < 26) {
         if (n + 1 >= kRTFMaxTagLength) return false;
@@ -906,16 +906,16 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         if (consumed) return;
     }
     switch (RTFDestinationRoute(Dest())) {
-    case TWPRDSRoute::Text:
+    case RDSRoute::Text:
         if (Dest() == rdsNorm) {
             FLastOldInsertPoint = nullptr;
             PutDocumentChar(c, unicode);
         } else
             PutOtherTextChar(c, unicode);
         return;
-    case TWPRDSRoute::Drop:
+    case RDSRoute::Drop:
         return;
-    case TWPRDSRoute::CurrentString:
+    case RDSRoute::CurrentString:
         if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252 && c >= 128) {
             const char b = char(c);
             const char* codec = kesto::platform::CodePageName(FCurrentCodePage);
@@ -927,45 +927,45 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
             FCurrentString += QChar(char16_t(c));
         }
         return;
-    case TWPRDSRoute::ExString:
+    case RDSRoute::ExString:
         if (!unicode && c >= 128 && c < 256)
             FCurrentExString += QChar(kesto::platform::Cp1252ToUnicode(uint8_t(c)));
         else
             FCurrentExString += QChar(char16_t(c));
         return;
-    case TWPRDSRoute::FontTable:
+    case RDSRoute::FontTable:
         AddFontTableEntry(c);
         return;
-    case TWPRDSRoute::ColorTable:
+    case RDSRoute::ColorTable:
         ColorTableChar(c);
         return;
-    case TWPRDSRoute::FieldInst:
+    case RDSRoute::FieldInst:
         if (FStringBuilder) FStringBuilder->AppendChar(char16_t(c));
         return;
-    case TWPRDSRoute::NumberString:
+    case RDSRoute::NumberString:
         FCurrentNumberString += QChar(char16_t(c));
         return;
-    case TWPRDSRoute::BinData:
+    case RDSRoute::BinData:
         // Only bytes belong to binary data; a wider character (from a
         // Unicode escape) is dropped.
         if (c >= 0 && c <= 255) FWPBinData.append(char(c));
         return;
-    case TWPRDSRoute::Buffered:
+    case RDSRoute::Buffered:
         PrepareParagraph();
         BufferChar(char16_t(c));
         FCharsBuffered = true;
         return;
-    case TWPRDSRoute::Picture:
+    case RDSRoute::Picture:
         // Hexadecimal picture data is kept as it came and decoded when the
         // group ends.
         if (FPicture->pReading && !FPicture->HasBinData && c > 32 && c < 256)
             FPicture->pData.buffer().append(char(c));
         return;
-    case TWPRDSRoute::ExtraData:
+    case RDSRoute::ExtraData:
         if (FPicture->wpextradata && c >= 0 && c <= 255)
             FPicture->wpextradata->buffer().append(char(c));
         return;
-    case TWPRDSRoute::ObjData:
+    case RDSRoute::ObjData:
         if (c >= 0 && c <= 255) wpobjdata.append(char(c));
         return;
     }

@@ -45,10 +45,10 @@ namespace verbora {
 
 // The input ended with groups still open (a cut file): they are closed as
 // if their "}" came, and what was read is kept. %1 is how many were open.
-inline constexpr char WPMsgRTFInputEndsInsideGroups[] =
+inline constexpr char kMsgRTFInputEndsInsideGroups[] =
     "RTF READER: input ends inside %1 open groups";
 // Status code of the reader's repair messages.
-inline constexpr int32_t WPStatusRTFReaderRepair = 1;
+inline constexpr int32_t kStatusRTFReaderRepair = 1;
 
 class TWPTextObj;
 
@@ -129,7 +129,7 @@ enum TWPRDS : uint8_t {
 };
 
 // What a character does in a destination.
-enum class TWPRDSRoute : uint8_t {
+enum class RDSRoute : uint8_t {
     Text,          // document text
     Drop,          // dropped
     CurrentString, // collected in FCurrentString
@@ -144,7 +144,7 @@ enum class TWPRDSRoute : uint8_t {
     ExtraData,     // one byte of picture extra data
     ObjData,       // one byte of object data
 };
-TWPRDSRoute RTFDestinationRoute(TWPRDS d);
+RDSRoute RTFDestinationRoute(TWPRDS d);
 
 // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
 // rtf_reader_objects.cpp)
@@ -187,7 +187,7 @@ struct TWPShapeProps {
 
 // ---- tables (rtf_reader_tables.cpp) ----------------------------------------
 // The row properties and the count of cells defined (TWPRTFReadTable).
-struct TWPRTFReadRow {
+struct RTFReadRow {
     int32_t CellCount = 0;
     bool ResetCellCount = false;
     int32_t CellLast = 0, SpaceBetweenCells = 0, SpaceBetweenCellsH = 0, RowWidth = 0, RowLeft = 0,
@@ -199,7 +199,7 @@ struct TWPRTFReadRow {
 
 // The row being defined: cell positions, widths, flags and row properties.
 // Lengths in twips; BoxWidth_PC in fiftieths of a percent.
-struct TWPRTFReadTable : TWPRTFReadRow {
+struct TWPRTFReadTable : RTFReadRow {
     static constexpr int kMaxCell = 300; // cell positions 0..300
     std::array<int32_t, kMaxCell + 1> CellWidth{}, CellBorder{}, CellBestWidth{}, CellFlags{};
     // The cell words write at the index CellCount (at most kMaxCell), which
@@ -212,7 +212,7 @@ struct TWPRTFReadTable : TWPRTFReadRow {
         CellsUsed = std::max(CellsUsed, std::min(CellCount, int32_t(kMaxCell)));
     }
     void Clear() {
-        static_cast<TWPRTFReadRow&>(*this) = TWPRTFReadRow();
+        static_cast<RTFReadRow&>(*this) = RTFReadRow();
         const size_t used = size_t(CellsUsed) + 1;
         for (auto* cells : {&CellWidth, &CellBorder, &CellBestWidth, &CellFlags})
             std::fill_n(cells->begin(), used, 0);
@@ -245,13 +245,13 @@ public:
     // Forgets a paragraph that is deleted.
     void Forget(TParagraph* par);
 };
-using TWPRTFTableLevels = std::vector<std::unique_ptr<TWPRTFTableStack>>;
+using RTFTableLevels = std::vector<std::unique_ptr<TWPRTFTableStack>>;
 
 class TWPRTFReaderStack;
 
 // What a group holds besides its paragraph attributes; a group taken again
 // from the reader's spare groups starts from these defaults.
-struct TWPRTFGroupFields {
+struct RTFGroupFields {
     uint32_t CharAttr = 0; // character attributes to restore at the group's end
     int32_t FCurrentCodePage = 1252;
     std::unique_ptr<TWPStringBuilderReadRTF> FFieldINST; // instruction of a "field" group
@@ -281,12 +281,12 @@ struct TWPRTFGroupFields {
 
     // The table levels of the text a header or footer group interrupted.
     bool RestoreTablesSaved = false;
-    TWPRTFTableLevels RestoreTableVar;
+    RTFTableLevels RestoreTableVar;
     int32_t RestoreTableDepth = 0, RestoreTableStart = -1;
 };
 
 // The state of one open group.
-class TWPRTFReaderStack : public TWPTextStyle, public TWPRTFGroupFields {
+class TWPRTFReaderStack : public TWPTextStyle, public RTFGroupFields {
 public:
     explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
 
@@ -942,7 +942,7 @@ private:
     void EndWithParagraphAfterTable();
     void MakeRowChildrenCells();
 
-    TWPRTFTableLevels FTableVar;
+    RTFTableLevels FTableVar;
     int32_t FTableDepth = 0;
     int32_t FTableStart = -1;
     int32_t Last_TableDepth = 0;

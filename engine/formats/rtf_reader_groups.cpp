@@ -12,7 +12,7 @@
 
 namespace verbora {
 
-TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
+RDSRoute RTFDestinationRoute(TWPRDS d) {
     switch (d) {
     case rdsSkip:
     case rdsSkipText:
@@ -22,7 +22,7 @@ TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsShpSP:
     case rdsShpSN:
     case rdsShpSV:
-        return TWPRDSRoute::Drop;
+        return RDSRoute::Drop;
     case rdsAnyString:
     case rdsAnySVString:
     case rdsFieldParams:
@@ -40,7 +40,7 @@ TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsMergeVar:
     case rdsMergePar:
     case rdsElementName:
-        return TWPRDSRoute::CurrentString;
+        return RDSRoute::CurrentString;
     case rdsPicName:
     case rdsPicSource:
     case rdsParPic:
@@ -49,27 +49,27 @@ TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsffdeftext:
     case rdsffformat:
     case rdsFontAlt:
-        return TWPRDSRoute::ExString;
+        return RDSRoute::ExString;
     case rdsFontTbl:
-        return TWPRDSRoute::FontTable;
+        return RDSRoute::FontTable;
     case rdsColorTable:
-        return TWPRDSRoute::ColorTable;
+        return RDSRoute::ColorTable;
     case rdsPicture:
-        return TWPRDSRoute::Picture;
+        return RDSRoute::Picture;
     case rdsFieldStringBuilder:
-        return TWPRDSRoute::FieldInst;
+        return RDSRoute::FieldInst;
     case rdsLevelText:
-        return TWPRDSRoute::NumberString;
+        return RDSRoute::NumberString;
     case rdsWPBinDataHex:
-        return TWPRDSRoute::BinData;
+        return RDSRoute::BinData;
     case rdsFormattedText:
-        return TWPRDSRoute::Buffered;
+        return RDSRoute::Buffered;
     case rdswpextradata:
-        return TWPRDSRoute::ExtraData;
+        return RDSRoute::ExtraData;
     case rdswpobjdata:
-        return TWPRDSRoute::ObjData;
+        return RDSRoute::ObjData;
     default:
-        return TWPRDSRoute::Text;
+        return RDSRoute::Text;
     }
 }
 
@@ -85,7 +85,7 @@ bool TWPRTFReaderStack::Reusable() const {
 }
 
 void TWPRTFReaderStack::ResetForReuse() {
-    static_cast<TWPRTFGroupFields&>(*this) = TWPRTFGroupFields();
+    static_cast<RTFGroupFields&>(*this) = RTFGroupFields();
     if (Style() != 0) ASetBaseStyle(0);
     SetState(TParOneParStateSet());
     SetStyleProps(TWPTextStylePropsSet{wpstyNeedAUpdate});

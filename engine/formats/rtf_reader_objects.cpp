@@ -349,7 +349,7 @@ std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
     if (obj->ContentsRefused() && !Clipboard()) {
         const QString text = QString::fromLatin1(WPMsgPictureRefused);
         Problems().Add(text);
-        RTFDataCollection()->StatusMsg(WPStatusRTFReaderRepair, text);
+        RTFDataCollection()->StatusMsg(kStatusRTFReaderRepair, text);
     }
     if (!read) return nullptr;
     return obj;

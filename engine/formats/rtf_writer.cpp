@@ -489,7 +489,7 @@ bool TWPRTFWriter::WriteHeader() {
         if (TitlePG) ok = ok && Word("\\titlepg");
         if (FacingPG) ok = ok && Word("\\facingp");
     }
-    ok = ok && Raw("{\\*\\generator ") && Raw(WPRTFGenerator) && Raw(";}");
+    ok = ok && Raw("{\\*\\generator ") && Raw(kRTFGenerator) && Raw(";}");
     if (!OptNoVariables() && !FStoreOptions.contains(soNoRTFVariables)) ok = ok && WriteInfo();
     if (!OptNoNumStyles() && !FOptNoNumberProps && !FStoreOptions.contains(soDontSaveListStyle) &&
         !FStoreOptions.contains(soSaveOldPNNumbering))

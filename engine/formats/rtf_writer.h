@@ -32,7 +32,7 @@ class TWPTextObj;
 class TWPStoredCharAttrInterface;
 
 // The generator string written into every file.
-inline constexpr char WPRTFGenerator[] = "Verbora_9.0";
+inline constexpr char kRTFGenerator[] = "Verbora_9.0";
 
 class TWPRTFWriter : public TWPCustomTextWriter {
 public:

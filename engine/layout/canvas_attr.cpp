@@ -32,9 +32,9 @@ namespace verbora {
 
 namespace {
 
-constexpr int WPSpecialKindCount = 13;
+constexpr int kSpecialKindCount = 13;
 // Bit 9 of CharEffect: the text is drawn as an outline.
-constexpr uint16_t WPCharEffectOutline = 1u << 9;
+constexpr uint16_t kCharEffectOutline = 1u << 9;
 
 // The positions of the object characters of one paragraph, found so far
 // from its start. Painting asks for the objects before every run it
@@ -229,7 +229,7 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
         out.SubScript = true;
     out.Capitalisation = request.Capitalisation;
     out.OutlineDraw =
-        attr.HasCode(WPAT_CharEffect) && (attr.Value(WPAT_CharEffect) & WPCharEffectOutline) != 0;
+        attr.HasCode(WPAT_CharEffect) && (attr.Value(WPAT_CharEffect) & kCharEffectOutline) != 0;
     if (attr.HasCode(WPAT_CharBGColor) && attr.Value(WPAT_CharBGColor) != 0 && props) {
         out.BackgroundColor = props->GetColorTable(attr.Value(WPAT_CharBGColor));
         out.UseBackgroundColor = true;
@@ -268,7 +268,7 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
 
     if (!view.contains(wpDisableAllSpecialAttributes) && doc) {
         const TWPCharAttr& spans = stack->ca;
-        for (int k = 0; k < WPSpecialKindCount; ++k) {
+        for (int k = 0; k < kSpecialKindCount; ++k) {
             const auto kind = TWPSpecialCharacterAttrKind(k);
             if (!kinds.contains(kind) && !F.FSpecialTextFlagsForAllText.contains(kind)) continue;
             TCharacterAttr* style = doc->SpecialTextAttr(k);

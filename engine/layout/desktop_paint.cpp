@@ -21,9 +21,9 @@ using kesto::platform::TextAlignV;
 
 namespace {
 
-constexpr QRgb Black = 0x000000;
-const QColor SelectedPageBlue(0, 0, 255);
-const QColor ThumbnailShadow(0x50, 0x50, 0x50);
+constexpr QRgb kBlack = 0x000000;
+const QColor kSelectedPageBlue(0, 0, 255);
+const QColor kThumbnailShadow(0x50, 0x50, 0x50);
 
 // An outline with a clear inside.
 void Outline(Canvas& canvas, const QRect& r, const QColor& color, int width) {
@@ -96,7 +96,7 @@ void PaintDesktopPageFrame(Canvas& canvas, const TWPDesktopPageFrame& frame) {
     int el = l, et = t, er = right, eb = b; // the page with its shadow
     if (pages) {
         if (!frame.DontPaintPageFrame)
-            Outline(canvas, Edges(l - 1, t - 1, right + 1, b + 1), Black, 1);
+            Outline(canvas, Edges(l - 1, t - 1, right + 1, b + 1), kBlack, 1);
         if (r.width() > 5) {
             if (frame.PageShade) {
                 // The shade routine draws the page with its paper and its
@@ -106,20 +106,20 @@ void PaintDesktopPageFrame(Canvas& canvas, const TWPDesktopPageFrame& frame) {
                                frame.ShadeHighlighted);
             }
             if (thumbs) {
-                canvas.setPen(Pen{ThumbnailShadow, 1, PenStyle::Solid});
+                canvas.setPen(Pen{kThumbnailShadow, 1, PenStyle::Solid});
                 canvas.line(QPoint(right + 1, t + 1), QPoint(right + 1, b + 2));
                 canvas.line(QPoint(l + 1, b + 1), QPoint(right + 2, b + 1));
             }
             el -= 1, et -= 1, er += 1, eb += 1;
         }
     } else if (gap) {
-        canvas.setPen(Pen{QColor(Black), 1, PenStyle::Solid});
+        canvas.setPen(Pen{QColor(kBlack), 1, PenStyle::Solid});
         canvas.line(QPoint(0, t - 1), QPoint(frame.WindowWidth, t - 1));
         canvas.line(QPoint(0, b), QPoint(frame.WindowWidth, b));
     }
     if (frame.Selected) {
         const int d = thumbs ? 0 : 2;
-        Outline(canvas, Edges(el - d, et - d, er + d, eb + d), SelectedPageBlue, 2);
+        Outline(canvas, Edges(el - d, et - d, er + d, eb + d), kSelectedPageBlue, 2);
     }
     if (frame.Hover && !frame.PageShade)
         Outline(canvas, Edges(l + 1, t + 1, right - 1, b - 1), ColorToQColor(WPPageHoverColor), 1);
@@ -143,7 +143,7 @@ void PaintDesktopPageFrame(Canvas& canvas, const TWPDesktopPageFrame& frame) {
         if (frame.PageShade) {
             canvas.drawText(boxL + 5, b + 1, frame.NumberText);
         } else {
-            canvas.setPen(Pen{QColor(Black), 1, PenStyle::Solid});
+            canvas.setPen(Pen{QColor(kBlack), 1, PenStyle::Solid});
             canvas.setBrush(Brush{Qt::white, BrushStyle::Solid});
             canvas.rectangle(Edges(boxL, b + 2, boxL + boxW, b + 18));
             canvas.drawText(boxL + 5, b + 3, frame.NumberText);

@@ -39,8 +39,8 @@ namespace {
 TWPObjectPaintProc gPreviousObjectPainter;
 bool gHooksInstalled = false;
 
-constexpr int32_t ZeroLineHeight = 30;
-constexpr int32_t ContentsSizeSlackTw = 5;
+constexpr int32_t kZeroLineHeight = 30;
+constexpr int32_t kContentsSizeSlackTw = 5;
 
 QColor Argb(uint32_t argb) {
     return QColor::fromRgba(argb);
@@ -111,7 +111,7 @@ void PaintParShading(TWPRTFEngineBasis* Engine, Canvas* Canvas, void* Unused, ui
     if (!PaintMode.contains(wppInPaintDesktop) || !par || !Engine || !Canvas) return;
     if (par->prop.contains(paprMustInit) && !par->prop.contains(paprGridDataRowNeedData)) return;
     QRect r(LineData.x, LineData.Y, LineData.w, LineData.h + LineData.extrah);
-    if (r.height() == 0) r.setHeight(ZeroLineHeight);
+    if (r.height() == 0) r.setHeight(kZeroLineHeight);
     if (par->ParagraphType() == wpIsTableRow && par->prop.contains(paprGridDataRowNeedData)) {
         GreyGradient(Canvas, r, 60);
         return;
@@ -169,8 +169,8 @@ void PaintObjectGDIPlus(TWPObject* obj, Canvas* toCanvas, const QRect& BoundCanv
         const int32_t xr = std::max(1, xres), yr = std::max(1, yres);
         const double drawnW = BoundCanvas.width() * 1440.0 / xr / (zoom > 0 ? zoom : 1.0);
         const double drawnH = BoundCanvas.height() * 1440.0 / yr / (zoom > 0 ? zoom : 1.0);
-        nearest = std::abs(zoom - 1.0) <= 0.1 && std::abs(drawnW - cw) <= ContentsSizeSlackTw &&
-                  std::abs(drawnH - ch) <= ContentsSizeSlackTw;
+        nearest = std::abs(zoom - 1.0) <= 0.1 && std::abs(drawnW - cw) <= kContentsSizeSlackTw &&
+                  std::abs(drawnH - ch) <= kContentsSizeSlackTw;
     }
     const bool savedSmooth = toCanvas->smoothImages();
     struct Back {

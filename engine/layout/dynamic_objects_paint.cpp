@@ -27,10 +27,10 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr TColor DragMarkerColor = 0xFF9900;
-constexpr TColor RowSymbolColor = 0x404040;
-constexpr uint32_t LineFlagMarker = 0x2;
-constexpr int32_t DragMarkerScreenSize = 20;
+constexpr TColor kDragMarkerColor = 0xFF9900;
+constexpr TColor kRowSymbolColor = 0x404040;
+constexpr uint32_t kLineFlagMarker = 0x2;
+constexpr int32_t kDragMarkerScreenSize = 20;
 
 // A colour moved towards white by `amount` per channel.
 QColor Lighter(TColor c, int amount) {
@@ -40,14 +40,14 @@ QColor Lighter(TColor c, int amount) {
 }
 
 // The bits of a row's symbols (CellUIOpt and the edit link's answer).
-constexpr int32_t RowSymbolSort = 0x01;
-constexpr int32_t RowSymbolSortUp = 0x02;
-constexpr int32_t RowSymbolFilter = 0x04;
-constexpr int32_t RowSymbolGroup = 0x08;
-constexpr int32_t RowSymbolCollapse = 0x20;
-constexpr int32_t RowSymbolRowsHidden = 0x40;
+constexpr int32_t kRowSymbolSort = 0x01;
+constexpr int32_t kRowSymbolSortUp = 0x02;
+constexpr int32_t kRowSymbolFilter = 0x04;
+constexpr int32_t kRowSymbolGroup = 0x08;
+constexpr int32_t kRowSymbolCollapse = 0x20;
+constexpr int32_t kRowSymbolRowsHidden = 0x40;
 // CELLFlags bit: the cell shows no symbols.
-constexpr int32_t CellFlagNoSymbols = 0x04;
+constexpr int32_t kCellFlagNoSymbols = 0x04;
 
 // An object of the same owner, type and (when given) paragraph is used
 // again; a new one tells the engine when it goes, so that the engine's
@@ -80,7 +80,7 @@ void TWPPagePainter::AddRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLine
     auto add = [&](TWPDynmicObjectType type, TWPDynmicObjectPaintType paint) {
         TWPDynamicObject* o = FindOrAddDynamicObject(FEngine, page, FBasis, type, rec.Par);
         o->PaintType = paint;
-        o->Color = RowSymbolColor;
+        o->Color = kRowSymbolColor;
         o->Used = true;
         o->Y = rec.Y + size / 4;
         o->X = x - size - unit;
@@ -92,22 +92,22 @@ void TWPPagePainter::AddRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLine
         o->HotR.bottom = rec.Y + rec.h + FYOff;
         x = o->X;
     };
-    if (bits & RowSymbolSort)
-        add(wpObjSort, bits & RowSymbolSortUp ? wpObjArrowUp : wpObjArrowDown);
-    if (bits & RowSymbolCollapse)
-        add(wpObjCollapse, bits & RowSymbolRowsHidden ? wpObjArrowDown : wpObjArrowUp);
-    if (bits & RowSymbolFilter) add(wpObjFilter, wpObjDrawFilter);
-    if (bits & RowSymbolGroup) add(wpObjGroup, wpObjDrawAddGroup);
+    if (bits & kRowSymbolSort)
+        add(wpObjSort, bits & kRowSymbolSortUp ? wpObjArrowUp : wpObjArrowDown);
+    if (bits & kRowSymbolCollapse)
+        add(wpObjCollapse, bits & kRowSymbolRowsHidden ? wpObjArrowDown : wpObjArrowUp);
+    if (bits & kRowSymbolFilter) add(wpObjFilter, wpObjDrawFilter);
+    if (bits & kRowSymbolGroup) add(wpObjGroup, wpObjDrawAddGroup);
 }
 
 void TWPPagePainter::PrepareRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLineRef& rec) {
     TParagraph* par = rec.Par;
     // The first line of a cell on its page (not a frame carried over).
-    if (rec.LineNr != 0 || (rec.lineflags & LineFlagMarker) || !par->prop.contains(paprIsTable))
+    if (rec.LineNr != 0 || (rec.lineflags & kLineFlagMarker) || !par->prop.contains(paprIsTable))
         return;
     TParagraph* row = par->ParentPar();
     if (!row || row->ParagraphType() != wpIsTableRow) return;
-    if (par->AGetDef(WPAT_CELLFlags, 0) & CellFlagNoSymbols) return;
+    if (par->AGetDef(WPAT_CELLFlags, 0) & kCellFlagNoSymbols) return;
     int32_t bits = 0;
     TParagraph* next = row->NextPar();
     const bool nextHidden = next && next->prop.contains(paprHidden);
@@ -116,14 +116,14 @@ void TWPPagePainter::PrepareRowSymbols(TWPVirtPage* page, const TWPVirtPageImage
         row->prop.contains(paprIsHeader) || (tpl && tpl->prop.contains(paprIsHeader));
     IWPEditLinkCheck* link = nullptr;
     if (!row->AHasAttrib(WPAT_GROUPLEVEL) && header && par->GetEditLink(link) && link)
-        bits |= link->SortState(par) == 2 ? RowSymbolSort | RowSymbolSortUp : RowSymbolSort;
+        bits |= link->SortState(par) == 2 ? kRowSymbolSort | kRowSymbolSortUp : kRowSymbolSort;
     int32_t ui = 0;
     if (par->AGet(WPAT_CellUIOpt, ui)) {
         bits |= ui;
         if (nextHidden)
-            bits |= RowSymbolRowsHidden;
+            bits |= kRowSymbolRowsHidden;
         else
-            bits &= ~RowSymbolRowsHidden;
+            bits &= ~kRowSymbolRowsHidden;
     }
     if (bits) AddRowSymbols(page, rec, bits);
 }
@@ -148,7 +148,7 @@ void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex)
     auto place = [&](TWPDynmicObjectType type, int32_t pos) {
         const int32_t screen = FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
         const int32_t size =
-            MulDiv(DragMarkerScreenSize, std::max(1, page->XPixelsPerInch()), screen);
+            MulDiv(kDragMarkerScreenSize, std::max(1, page->XPixelsPerInch()), screen);
         int32_t x = rec->x + rec->txoff;
         for (int32_t i = start; i <= pos && i < par->CharCount && size_t(i) < par->CharPos.size();
              ++i)
@@ -165,7 +165,7 @@ void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex)
             F._HoverDynamicObject = F._HoverDynamicObjectPressed = obj;
         }
         obj->PaintType = wpObjDragMarker;
-        obj->Color = DragMarkerColor;
+        obj->Color = kDragMarkerColor;
         obj->PosInPar = pos;
         obj->Used = true;
         obj->relX = size / 2;
@@ -218,7 +218,7 @@ void TWPPagePainter::PrintDynamicObjects(TWPVirtPage* page) {
         case wpObjDragMarker: {
             const int32_t size = std::max(1, o->relY);
             const QRect ball(cx - size / 2, r.bottom() - size, size, size);
-            const int32_t stick = std::max(1, MulDiv(4, size, DragMarkerScreenSize));
+            const int32_t stick = std::max(1, MulDiv(4, size, kDragMarkerScreenSize));
             FCanvas->fillRect(QRect(cx - stick / 2, r.top(), stick, ball.top() - r.top()), color);
             FCanvas->setPen(Pen{Lighter(o->Color, 50), size > 30 ? 2 : 1, PenStyle::Solid});
             FCanvas->setBrush(Brush{color, BrushStyle::Solid});

@@ -115,9 +115,9 @@ TWPOEditControl::~TWPOEditControl() = default;
 
 const TWPObjectClass* TWPOEditControl::Class() {
     static const TWPObjectClass cls{
-        QString::fromLatin1(WPEditControlObjectClass),
+        QString::fromLatin1(kEditControlObjectClass),
         [](const QString& ext) {
-            return ext.compare(QLatin1String(WPEditControlObjectClass), Qt::CaseInsensitive) == 0;
+            return ext.compare(QLatin1String(kEditControlObjectClass), Qt::CaseInsensitive) == 0;
         },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
             return std::make_unique<TWPOEditControl>(doc);

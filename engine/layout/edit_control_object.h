@@ -28,7 +28,7 @@ class TWPTextObj;
 class TVerboraInplaceEditorAbstractBase;
 struct TWPObjectClass;
 
-inline constexpr char WPEditControlObjectClass[] = "TWPOEditControl";
+inline constexpr char kEditControlObjectClass[] = "TWPOEditControl";
 
 enum TWPOEditControlOnePDF : int {
     wpecAutosizeFont,
@@ -58,7 +58,7 @@ public:
     // Frees the private paragraph with its editor.
     ~TWPOEditControl() override;
 
-    QString ClassName() const override { return QString::fromLatin1(WPEditControlObjectClass); }
+    QString ClassName() const override { return QString::fromLatin1(kEditControlObjectClass); }
     static const TWPObjectClass* Class();
 
     // Published properties.

@@ -23,10 +23,10 @@ namespace {
 
 // A note's text of more than this many characters is cut (a broken file
 // must not make a note of a whole book).
-constexpr qsizetype MaxNoteText = 100000;
+constexpr qsizetype kMaxNoteText = 100000;
 // The separator line: a third of the text width, half a point thick.
-constexpr int32_t SeparatorWidthDiv = 3;
-constexpr int32_t SeparatorThicknessDiv = 144;
+constexpr int32_t kSeparatorWidthDiv = 3;
+constexpr int32_t kSeparatorThicknessDiv = 144;
 
 bool IsNote(const TWPTextObj* obj) {
     return obj && obj->ObjType() == wpobjFootnote && !obj->IsClosing();
@@ -131,7 +131,7 @@ void TWPFootnoteArea::NotesOnPage(const TWPVirtPage* page,
     if (!page) return;
     for (int32_t i = 0; i < page->LineCount(); ++i) {
         const TWPVirtPageImageLineRef* l = page->LineAt(i);
-        if (!l || !(l->lineflags & WPLineFlagFootnote) || !l->Par) continue;
+        if (!l || !(l->lineflags & kLineFlagFootnote) || !l->Par) continue;
         const TParagraph* par = l->Par;
         if (l->LineNr >= par->Lines.size()) continue;
         const TLine& tl = par->Lines[l->LineNr];
@@ -144,9 +144,9 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     Texts::Entry& e = FTexts->notes[obj];
     auto sz = FTexts->sizes.find(obj);
     const int32_t base = sz == FTexts->sizes.end() ? WPDefaultFontSizeHundredths : sz->second;
-    const int32_t size = std::max(WPFootnoteMinSize, base * WPFootnoteSizeSixths / 6);
+    const int32_t size = std::max(kFootnoteMinSize, base * kFootnoteSizeSixths / 6);
     const QString mark = MarkOf(obj);
-    const QString text = obj->Source().left(MaxNoteText);
+    const QString text = obj->Source().left(kMaxNoteText);
     const QString content = mark + QChar(1) + QString::number(size) + QChar(1) + text;
     if (e.block && e.content == content) return e.block.get();
     // A block a page may still show goes when the notes are placed again.
@@ -377,9 +377,9 @@ void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& 
             frames.emplace_back(f->Y, f->Y + f->h);
     std::sort(frames.begin(), frames.end());
     const int32_t yres = std::max(1, page->YPixelsPerInch());
-    const int32_t thick = std::max(1, yres / SeparatorThicknessDiv);
+    const int32_t thick = std::max(1, yres / kSeparatorThicknessDiv);
     const int32_t w =
-        (page->Width() - page->marginleft() - page->marginright()) / SeparatorWidthDiv;
+        (page->Width() - page->marginleft() - page->marginright()) / kSeparatorWidthDiv;
     int32_t bottom = INT32_MIN;
     for (const auto& [top, end] : frames) {
         if (top > bottom) {

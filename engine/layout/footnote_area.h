@@ -6,7 +6,7 @@
 // frame of that block, so that screen, printer and PDF paint it alike.
 //
 // While the body is laid out, every line that holds note marks is flagged
-// (WPLineFlagFootnote); the room the notes of a page's flagged lines take
+// (kLineFlagFootnote); the room the notes of a page's flagged lines take
 // comes off the bottom of the page's text area, and a line whose notes no
 // longer fit goes to the next page with them. After the layout the frames
 // are placed on every page.
@@ -30,11 +30,11 @@ class TWPTextObj;
 class TWPVirtPage;
 
 // A line of the body that holds footnote marks.
-inline constexpr uint32_t WPLineFlagFootnote = 0x2000000;
+inline constexpr uint32_t kLineFlagFootnote = 0x2000000;
 // A note's text is this share of the body's font size (in sixths).
-inline constexpr int32_t WPFootnoteSizeSixths = 5;
+inline constexpr int32_t kFootnoteSizeSixths = 5;
 // The smallest note font size (1/100 pt).
-inline constexpr int32_t WPFootnoteMinSize = 600;
+inline constexpr int32_t kFootnoteMinSize = 600;
 
 // One body layout's view of the notes: which note objects stand in the
 // body, their numbers, and the heights of their texts.

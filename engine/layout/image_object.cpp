@@ -584,7 +584,7 @@ QString TWPOCustomImage::SaveToFile(const QString& path, const QString& FileName
     if (Compress && !Is(ext, "JPG") && !Is(ext, "PNG") && !Is(ext, "GIF") && !Is(ext, "JPEG")) {
         bool keep = true;
         freshExt = ext;
-        CompressEx(freshExt, fresh, keep, true, WPImageCompressDpi);
+        CompressEx(freshExt, fresh, keep, true, kImageCompressDpi);
         if (!fresh.isEmpty() && keep) {
             SetStoredData(fresh);
             SetFileExtension(freshExt);
@@ -761,7 +761,7 @@ bool TWPOCustomImage::LoadHTTPFromThread(TWPObject* obj, TWPDocumentLink* RTFDat
 // The published class and the unit
 
 bool TWPOImage::UseForExtension(const QString& Extension) {
-    if (Is(Extension, WPOImageClass)) return true;
+    if (Is(Extension, kOImageClass)) return true;
     for (const char* n : {"WMF", "EMF", "BMP", "PNG", "JPG", "JPEG"})
         if (Is(Extension, n)) return true;
     return false;
@@ -769,7 +769,7 @@ bool TWPOImage::UseForExtension(const QString& Extension) {
 
 const TWPObjectClass* TWPOImage::Class() {
     static const TWPObjectClass cls{
-        QString::fromLatin1(WPOImageClass), &TWPOImage::UseForExtension,
+        QString::fromLatin1(kOImageClass), &TWPOImage::UseForExtension,
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
             return std::make_unique<TWPOImage>(doc);
         }};

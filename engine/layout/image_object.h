@@ -26,15 +26,15 @@ namespace verbora {
 class TWPRTFDataCollectionBase;
 struct TWPObjectClass;
 
-inline constexpr char WPOCustomImageClass[] = "TWPOCustomImage";
-inline constexpr char WPOImageClass[] = "TWPOImage";
+inline constexpr char kOCustomImageClass[] = "TWPOCustomImage";
+inline constexpr char kOImageClass[] = "TWPOImage";
 // The texts of the compressed PNG's text chunks.
-inline constexpr char WPImagePngMadeUsingKey[] = "Made using";
-inline constexpr char WPImagePngMadeUsingText[] = "Verbora\xAE"; // Latin-1 registered sign
-inline constexpr char WPImagePngWebsiteKey[] = "Website";
-inline constexpr char WPImagePngWebsiteText[] = "https://kesto.example.org";
+inline constexpr char kImagePngMadeUsingKey[] = "Made using";
+inline constexpr char kImagePngMadeUsingText[] = "Verbora\xAE"; // Latin-1 registered sign
+inline constexpr char kImagePngWebsiteKey[] = "Website";
+inline constexpr char kImagePngWebsiteText[] = "https://kesto.example.org";
 // The resolution pictures are rasterised at for compression.
-inline constexpr int32_t WPImageCompressDpi = 200;
+inline constexpr int32_t kImageCompressDpi = 200;
 
 // What the picture holder holds.
 enum class TWPImageGraphicKind { None, Bitmap, Png, Jpeg, Metafile };
@@ -44,7 +44,7 @@ public:
     explicit TWPOCustomImage(TWPDocumentLink* RTFData);
     ~TWPOCustomImage() override;
 
-    QString ClassName() const override { return QString::fromLatin1(WPOCustomImageClass); }
+    QString ClassName() const override { return QString::fromLatin1(kOCustomImageClass); }
 
     // ------------------------------------------------------------------
     // Kinds and sizes (image_object.cpp)
@@ -224,7 +224,7 @@ std::shared_ptr<ImagePixelBudget> DocumentPixelBudget(const TWPDocumentLink* doc
 class TWPOImage : public TWPOCustomImage {
 public:
     using TWPOCustomImage::TWPOCustomImage;
-    QString ClassName() const override { return QString::fromLatin1(WPOImageClass); }
+    QString ClassName() const override { return QString::fromLatin1(kOImageClass); }
     // The class name, or "WMF", "EMF", "BMP", "PNG", "JPG", "JPEG" in any case.
     static bool UseForExtension(const QString& Extension);
     static const TWPObjectClass* Class();

@@ -19,8 +19,8 @@ PngWriteOptions CompressedPngOptions(PngColorType type, int paletteBits) {
     o.Interlaced = true;
     o.TransparentColor = qRgb(255, 255, 255);
     o.MaxIdatSize = 65535;
-    o.CompressedTexts = {{QByteArray(WPImagePngMadeUsingKey), QByteArray(WPImagePngMadeUsingText)},
-                         {QByteArray(WPImagePngWebsiteKey), QByteArray(WPImagePngWebsiteText)}};
+    o.CompressedTexts = {{QByteArray(kImagePngMadeUsingKey), QByteArray(kImagePngMadeUsingText)},
+                         {QByteArray(kImagePngWebsiteKey), QByteArray(kImagePngWebsiteText)}};
     return o;
 }
 
@@ -112,7 +112,7 @@ void TWPOCustomImage::Compress() {
     QByteArray data = FCompressedStream;
     const QByteArray before = data;
     bool keep = true;
-    CompressEx(ext, data, keep, false, WPImageCompressDpi);
+    CompressEx(ext, data, keep, false, kImageCompressDpi);
     if (data != before) SetStoredData(data);
     SetFileExtension(ext);
 }
@@ -122,7 +122,7 @@ void TWPOCustomImage::CompressWMFToo() {
     QByteArray data = FCompressedStream;
     const QByteArray before = data;
     bool keep = true;
-    CompressEx(ext, data, keep, true, WPImageCompressDpi);
+    CompressEx(ext, data, keep, true, kImageCompressDpi);
     if (data != before) SetStoredData(data);
     SetFileExtension(ext);
 }
@@ -132,7 +132,7 @@ void TWPOCustomImage::CompressOnTheFly(const QString& Format, bool AlsoWMF) {
     QByteArray data = FCompressedStream;
     const QByteArray before = data;
     bool keep = true;
-    CompressEx(ext, data, keep, AlsoWMF, WPImageCompressDpi);
+    CompressEx(ext, data, keep, AlsoWMF, kImageCompressDpi);
     if (data != before) SetStoredData(data);
 }
 

@@ -303,7 +303,7 @@ void TWPOCustomImage::EmbedJPEGForPDF(Canvas* canvas, QRect r, const QByteArray&
         EndImageRotation(canvas);
         return;
     }
-    const QByteArray prefix(WPGdiImagePlacementPrefix);
+    const QByteArray prefix(kGdiImagePlacementPrefix);
     if (doc && doc->_WPPDFRun > 0 && uint32_t(doc->_WPPDFRun) == FPDFRun) {
         BeginImageRotation(canvas, r);
         WriteGdiComment(*canvas, gcImagePlacement, r, prefix + QByteArray::number(FPDFNr));

@@ -24,9 +24,9 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr char CheckedText[] = "X";
-constexpr char CheckedTextAlt[] = "true";
-constexpr char UncheckedText[] = " ";
+constexpr char kCheckedText[] = "X";
+constexpr char kCheckedTextAlt[] = "true";
+constexpr char kUncheckedText[] = " ";
 // The system highlight colour (COLOR_HIGHLIGHT).
 constexpr TColor kSystemHighlight = TColor(0xFF00000D);
 
@@ -136,15 +136,15 @@ TVerboraInplaceCheckBox::TVerboraInplaceCheckBox(int32_t Typ)
 }
 
 TWPInplaceControlMaker TVerboraInplaceCheckBox::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlCheckBox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlCheckBox));
 }
 
 bool TVerboraInplaceCheckBox::GetChecked() const {
-    return FText == QLatin1String(CheckedText) || FText == QLatin1String(CheckedTextAlt);
+    return FText == QLatin1String(kCheckedText) || FText == QLatin1String(kCheckedTextAlt);
 }
 
 void TVerboraInplaceCheckBox::AssignChecked(bool Value) {
-    FText = QString::fromLatin1(Value ? CheckedText : UncheckedText);
+    FText = QString::fromLatin1(Value ? kCheckedText : kUncheckedText);
     if (auto* c = qobject_cast<QCheckBox*>(faControl.data())) c->setChecked(Value);
 }
 
@@ -169,7 +169,7 @@ void TVerboraInplaceCheckBox::InitializeControl(QWidget* aControl) {
 void TVerboraInplaceCheckBox::DataWasChanged(void* Sender) {
     (void)Sender;
     if (auto* c = qobject_cast<QCheckBox*>(faControl.data()))
-        FText = QString::fromLatin1(c->isChecked() ? CheckedText : UncheckedText);
+        FText = QString::fromLatin1(c->isChecked() ? kCheckedText : kUncheckedText);
 }
 
 bool TVerboraInplaceCheckBox::MouseEvent(void* Editor, int32_t X, int32_t Y,

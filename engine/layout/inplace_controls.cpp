@@ -37,13 +37,13 @@ TWPInplaceControlMaker FindInplaceControlClass(const QString& name) {
     const auto it = ControlRegistry().find(name);
     if (it != ControlRegistry().end()) return it->second;
     // The standard controls of this unit need no registration.
-    if (name == QLatin1String(WPControlMaskEdit))
+    if (name == QLatin1String(kControlMaskEdit))
         return [] { return static_cast<QWidget*>(new TWPEmbedableMaskEdit); };
-    if (name == QLatin1String(WPControlCheckBox))
+    if (name == QLatin1String(kControlCheckBox))
         return [] { return static_cast<QWidget*>(new TWPEmbedableCheckBox); };
-    if (name == QLatin1String(WPControlCombobox))
+    if (name == QLatin1String(kControlCombobox))
         return [] { return static_cast<QWidget*>(new TWPEmbedableCombobox); };
-    if (name == QLatin1String(WPControlDateEdit))
+    if (name == QLatin1String(kControlDateEdit))
         return [] { return static_cast<QWidget*>(new TWPEmbedableDateEdit); };
     return {};
 }

@@ -153,12 +153,12 @@ void UnregisterInplaceControlClass(const QString& name);
 TWPInplaceControlMaker FindInplaceControlClass(const QString& name);
 
 // The control classes of this unit.
-inline constexpr char WPControlMaskEdit[] = "TWPEmbedableMaskEdit";
-inline constexpr char WPControlCheckBox[] = "TWPEmbedableCheckBox";
-inline constexpr char WPControlCombobox[] = "TWPEmbedableCombobox";
-inline constexpr char WPControlDateEdit[] = "TWPEmbedableDateEdit";
-inline constexpr char WPControlValueEdit[] = "TWPEmbedableValueEdit";
-inline constexpr char WPControlVerboraCombobox[] = "TWPEmbedableVerboraCombobox";
+inline constexpr char kControlMaskEdit[] = "TWPEmbedableMaskEdit";
+inline constexpr char kControlCheckBox[] = "TWPEmbedableCheckBox";
+inline constexpr char kControlCombobox[] = "TWPEmbedableCombobox";
+inline constexpr char kControlDateEdit[] = "TWPEmbedableDateEdit";
+inline constexpr char kControlValueEdit[] = "TWPEmbedableValueEdit";
+inline constexpr char kControlVerboraCombobox[] = "TWPEmbedableVerboraCombobox";
 
 // The accessory controls' switch to the colour style, set by the
 // accessories with their class; nothing until then.

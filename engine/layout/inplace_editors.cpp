@@ -29,7 +29,7 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr TColor DataTextColor = 0xFF0000; // blue in $BBGGRR
+constexpr TColor kDataTextColor = 0xFF0000; // blue in $BBGGRR
 
 // The parent a window control is placed on: the viewport of a scrolling
 // editor window, else the window itself.
@@ -84,7 +84,7 @@ void TVerboraBaseWinControlInplaceEditor::Assign(const TCustomParagraphObj* Sour
 }
 
 TWPInplaceControlMaker TVerboraBaseWinControlInplaceEditor::ControlClass() const {
-    throw EWPException(WPMsgInplaceBaseUsedDirectly);
+    throw EWPException(kMsgInplaceBaseUsedDirectly);
 }
 
 bool TVerboraBaseWinControlInplaceEditor::GetChecked() const {
@@ -389,7 +389,7 @@ bool TVerboraBaseWinControlInplaceEditor::InternalPaint(Canvas* Canvas, QRect& B
     }
     case wpPaintData: {
         kesto::platform::Font f = Canvas->font();
-        f.color = ColorToQColor(DataTextColor);
+        f.color = ColorToQColor(kDataTextColor);
         Canvas->setFont(f);
         Canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
         Canvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
@@ -433,7 +433,7 @@ void TVerboraBaseWinControlInplaceEditor::SetGUIStrProp(int32_t id, const QStrin
 // Edit, number, real, IBAN
 
 TWPInplaceControlMaker TVerboraInplaceEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlMaskEdit));
 }
 
 void TVerboraInplaceEdit::InitializeControl(QWidget* aControl) {
@@ -544,19 +544,19 @@ QString MaskedEditValue(const QString& windowsMask, const QString& displayText) 
 void TVerboraInplaceIBANEdit::DataWasChanged(void* Sender) {
     (void)Sender;
     if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))
-        FText = MaskedEditValue(QString::fromLatin1(WPIBANEditMask), e->displayText());
+        FText = MaskedEditValue(QString::fromLatin1(kIBANEditMask), e->displayText());
 }
 
 void TVerboraInplaceIBANEdit::InitializeFromPar(TParagraph* par) {
     TVerboraInplaceEdit::InitializeFromPar(par);
     if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))
-        e->setInputMask(QtInputMask(QString::fromLatin1(WPIBANEditMask)));
+        e->setInputMask(QtInputMask(QString::fromLatin1(kIBANEditMask)));
 }
 
 void TVerboraInplaceIBANEdit::InitializeControl(QWidget* aControl) {
     // The mask first, so that the value is read through it.
     if (auto* e = qobject_cast<QLineEdit*>(aControl))
-        e->setInputMask(QtInputMask(QString::fromLatin1(WPIBANEditMask)));
+        e->setInputMask(QtInputMask(QString::fromLatin1(kIBANEditMask)));
     TVerboraInplaceEdit::InitializeControl(aControl);
 }
 
@@ -564,7 +564,7 @@ void TVerboraInplaceIBANEdit::InitializeControl(QWidget* aControl) {
 // Combo box
 
 TWPInplaceControlMaker TVerboraInplaceCombobox::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlCombobox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlCombobox));
 }
 
 void TVerboraInplaceCombobox::InitializeControl(QWidget* aControl) {
@@ -584,7 +584,7 @@ void TVerboraInplaceCombobox::DataWasChanged(void* Sender) {
 // Date, date-time, time
 
 TWPInplaceControlMaker TVerboraInplaceDateEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlDateEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlDateEdit));
 }
 
 void TVerboraInplaceDateEdit::Assign(const TCustomParagraphObj* Source) {
@@ -645,25 +645,25 @@ QString TVerboraInplaceDateTimeEdit::FormatValue(const QDateTime& v) const {
 // TWIPS and colour: accessory controls
 
 TWPInplaceControlMaker TVerboraInplaceTWIPSEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    return FindInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 void TVerboraInplaceTWIPSEdit::InitializeControl(QWidget* aControl) {
     TVerboraBaseWinControlInplaceEditor::InitializeControl(aControl);
     bool ok = false;
     const int twips = FText.trimmed().toInt(&ok);
-    if (aControl) aControl->setProperty(WPInplaceTWIPSValueProperty, ok ? twips : 0);
+    if (aControl) aControl->setProperty(kInplaceTWIPSValueProperty, ok ? twips : 0);
 }
 
 void TVerboraInplaceTWIPSEdit::DataWasChanged(void* Sender) {
     (void)Sender;
     if (!faControl) return;
-    const QVariant v = faControl->property(WPInplaceTWIPSValueProperty);
+    const QVariant v = faControl->property(kInplaceTWIPSValueProperty);
     if (v.isValid()) FText = QString::number(v.toInt());
 }
 
 TWPInplaceControlMaker TVerboraInplaceColorEdit::ControlClass() const {
-    return FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox));
+    return FindInplaceControlClass(QString::fromLatin1(kControlVerboraCombobox));
 }
 
 void TVerboraInplaceColorEdit::InitializeControl(QWidget* aControl) {

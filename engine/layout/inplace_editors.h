@@ -20,7 +20,7 @@ namespace verbora {
 
 class TWPXMLOneLevel;
 
-inline constexpr char WPMsgInplaceBaseUsedDirectly[] =
+inline constexpr char kMsgInplaceBaseUsedDirectly[] =
     "Class TVerboraBaseWinControlInplaceEditor cannot be used directly";
 
 // GUI property identifiers.
@@ -42,22 +42,22 @@ inline constexpr uint32_t WPINPL_NOCOLOR = 0x1FFFFFFF;
 inline constexpr uint32_t WPINPL_WM_MOUSEMOVE = 512;
 
 // The class identifiers stored in paragraph attribute 165.
-inline constexpr char WPInplaceEdit[] = "inkmoor.edit";
-inline constexpr char WPInplaceCheck[] = "inkmoor.check";
-inline constexpr char WPInplaceCombo[] = "inkmoor.combo";
-inline constexpr char WPInplaceNumberEdit[] = "inkmoor.numberedit";
-inline constexpr char WPInplaceRealEdit[] = "inkmoor.realedit";
-inline constexpr char WPInplaceDateEdit[] = "inkmoor.dateedit";
-inline constexpr char WPInplaceDateTimeEdit[] = "inkmoor.datetimeedit";
-inline constexpr char WPInplaceTimeEdit[] = "inkmoor.timeedit";
-inline constexpr char WPInplaceIBANEdit[] = "inkmoor.ibanedit";
-inline constexpr char WPInplaceTWIPSEdit[] = "inkmoor.twipsedit";
-inline constexpr char WPInplaceColorEdit[] = "inkmoor.coloredit";
+inline constexpr char kInplaceEdit[] = "inkmoor.edit";
+inline constexpr char kInplaceCheck[] = "inkmoor.check";
+inline constexpr char kInplaceCombo[] = "inkmoor.combo";
+inline constexpr char kInplaceNumberEdit[] = "inkmoor.numberedit";
+inline constexpr char kInplaceRealEdit[] = "inkmoor.realedit";
+inline constexpr char kInplaceDateEdit[] = "inkmoor.dateedit";
+inline constexpr char kInplaceDateTimeEdit[] = "inkmoor.datetimeedit";
+inline constexpr char kInplaceTimeEdit[] = "inkmoor.timeedit";
+inline constexpr char kInplaceIBANEdit[] = "inkmoor.ibanedit";
+inline constexpr char kInplaceTWIPSEdit[] = "inkmoor.twipsedit";
+inline constexpr char kInplaceColorEdit[] = "inkmoor.coloredit";
 // The property through which a TWIPS field and its measurement edit (a
 // class of the accessories) exchange the value in twips.
-inline constexpr char WPInplaceTWIPSValueProperty[] = "twips";
+inline constexpr char kInplaceTWIPSValueProperty[] = "twips";
 
-inline constexpr char WPIBANEditMask[] = ">LL00 aaaa aaaa aaaa aaaa aaaa aaaa aaaa aa;0; ";
+inline constexpr char kIBANEditMask[] = ">LL00 aaaa aaaa aaaa aaaa aaaa aaaa aaaa aa;0; ";
 // A Windows edit mask ("mask;save literals;blank") as a Qt input mask.
 QString QtInputMask(const QString& windowsMask);
 // The value of a masked edit showing displayText (one character for each
@@ -185,7 +185,7 @@ class TVerboraInplaceEdit : public TVerboraBaseWinControlInplaceEditor {
 public:
     using TVerboraBaseWinControlInplaceEditor::TVerboraBaseWinControlInplaceEditor;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceEdit); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeControl(QWidget* aControl) override;
     void DataWasChanged(void* Sender) override;
@@ -200,7 +200,7 @@ class TVerboraInplaceCheckBox : public TVerboraBaseWinControlInplaceEditor {
 public:
     explicit TVerboraInplaceCheckBox(int32_t Typ);
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceCheckBox"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceCheck); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceCheck); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeControl(QWidget* aControl) override;
     void DataWasChanged(void* Sender) override;
@@ -227,7 +227,7 @@ class TVerboraInplaceCombobox : public TVerboraBaseWinControlInplaceEditor {
 public:
     using TVerboraBaseWinControlInplaceEditor::TVerboraBaseWinControlInplaceEditor;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceCombobox"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceCombo); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceCombo); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeControl(QWidget* aControl) override;
     void DataWasChanged(void* Sender) override;
@@ -242,7 +242,7 @@ class TVerboraInplaceNumEdit : public TVerboraInplaceEdit {
 public:
     using TVerboraInplaceEdit::TVerboraInplaceEdit;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceNumEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceNumberEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceNumberEdit); }
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
@@ -254,7 +254,7 @@ class TVerboraInplaceRealEdit : public TVerboraInplaceEdit {
 public:
     using TVerboraInplaceEdit::TVerboraInplaceEdit;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceRealEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceRealEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceRealEdit); }
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
@@ -266,7 +266,7 @@ class TVerboraInplaceDateEdit : public TVerboraInplaceEdit {
 public:
     using TVerboraInplaceEdit::TVerboraInplaceEdit;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceDateEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceDateEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceDateEdit); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeControl(QWidget* aControl) override;
     void DataWasChanged(void* Sender) override;
@@ -293,7 +293,7 @@ public:
     QString GetObjClassName() const override {
         return QStringLiteral("TVerboraInplaceDateTimeEdit");
     }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceDateTimeEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceDateTimeEdit); }
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
@@ -306,7 +306,7 @@ class TVerboraInplaceTimeEdit : public TVerboraInplaceDateEdit {
 public:
     using TVerboraInplaceDateEdit::TVerboraInplaceDateEdit;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceTimeEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceTimeEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceTimeEdit); }
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
@@ -319,7 +319,7 @@ class TVerboraInplaceIBANEdit : public TVerboraInplaceEdit {
 public:
     using TVerboraInplaceEdit::TVerboraInplaceEdit;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceIBANEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceIBANEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceIBANEdit); }
     void InitializeFromPar(TParagraph* par) override;
     void InitializeControl(QWidget* aControl) override;
     // The value without the literal blanks, as the mask asks.
@@ -335,10 +335,10 @@ class TVerboraInplaceTWIPSEdit : public TVerboraBaseWinControlInplaceEditor {
 public:
     using TVerboraBaseWinControlInplaceEditor::TVerboraBaseWinControlInplaceEditor;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceTWIPSEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceTWIPSEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceTWIPSEdit); }
     TWPInplaceControlMaker ControlClass() const override;
     // The value goes to and comes from the control through its property
-    // WPInplaceTWIPSValueProperty (twips); the text is the number.
+    // kInplaceTWIPSValueProperty (twips); the text is the number.
     void InitializeControl(QWidget* aControl) override;
     void DataWasChanged(void* Sender) override;
 
@@ -352,7 +352,7 @@ class TVerboraInplaceColorEdit : public TVerboraBaseWinControlInplaceEditor {
 public:
     using TVerboraBaseWinControlInplaceEditor::TVerboraBaseWinControlInplaceEditor;
     QString GetObjClassName() const override { return QStringLiteral("TVerboraInplaceColorEdit"); }
-    QString InplaceClass() const override { return QString::fromLatin1(WPInplaceColorEdit); }
+    QString InplaceClass() const override { return QString::fromLatin1(kInplaceColorEdit); }
     TWPInplaceControlMaker ControlClass() const override;
     void InitializeFromPar(TParagraph* par) override;
     // The control is made after the paragraph was read: it becomes a

@@ -8,19 +8,19 @@ namespace verbora {
 
 namespace {
 
-constexpr char TagProps[] = "props";
-constexpr char TagCaption[] = "Caption";
+constexpr char kTagProps[] = "props";
+constexpr char kTagCaption[] = "Caption";
 constexpr char TagText[] = "Text";
-constexpr char TagChecked[] = "Checked";
-constexpr char TagNumber[] = "Number";
-constexpr char TagGroup[] = "Group";
-constexpr char TagMode[] = "Mode";
-constexpr char TagGui[] = "gui";
-constexpr char TagP[] = "p";
-constexpr char ParValue[] = "Value";
+constexpr char kTagChecked[] = "Checked";
+constexpr char kTagNumber[] = "Number";
+constexpr char kTagGroup[] = "Group";
+constexpr char kTagMode[] = "Mode";
+constexpr char kTagGui[] = "gui";
+constexpr char kTagP[] = "p";
+constexpr char kParValue[] = "Value";
 constexpr char ParId[] = "id";
-constexpr char ParIVal[] = "ival";
-constexpr char ParSVal[] = "sval";
+constexpr char kParIVal[] = "ival";
+constexpr char kParSVal[] = "sval";
 
 // The mode bits as stored: 1 no popups, 2 no auto activation, 4 no auto
 // deactivation.
@@ -45,22 +45,22 @@ QByteArray TVerboraBaseWinControlInplaceEditor::GetPropsAsXML() const {
     tree.SetUTF8(true);
     tree.Encoding = QStringLiteral("UTF-8");
     tree.WriteIndented = false;
-    TWPXMLOneLevel* props = tree.Tree()->AppendTag(TagProps);
-    props->AppendTag(TagCaption)->SetContentW(FCaption);
+    TWPXMLOneLevel* props = tree.Tree()->AppendTag(kTagProps);
+    props->AppendTag(kTagCaption)->SetContentW(FCaption);
     props->AppendTag(TagText)->SetContentW(FText);
-    if (GetChecked()) props->AppendTag(TagChecked)->AddParamI(QString::fromLatin1(ParValue), 1);
-    props->AppendTag(TagNumber)->AddParamI(QString::fromLatin1(ParValue), number);
-    props->AppendTag(TagGroup)->AddParamI(QString::fromLatin1(ParValue), group);
-    props->AppendTag(TagMode)->AddParamI(QString::fromLatin1(ParValue), ModeBits(mode));
-    TWPXMLOneLevel* gui = props->AppendTag(TagGui);
+    if (GetChecked()) props->AppendTag(kTagChecked)->AddParamI(QString::fromLatin1(kParValue), 1);
+    props->AppendTag(kTagNumber)->AddParamI(QString::fromLatin1(kParValue), number);
+    props->AppendTag(kTagGroup)->AddParamI(QString::fromLatin1(kParValue), group);
+    props->AppendTag(kTagMode)->AddParamI(QString::fromLatin1(kParValue), ModeBits(mode));
+    TWPXMLOneLevel* gui = props->AppendTag(kTagGui);
     for (int32_t i = 0; i < GUIPropCount(); ++i) {
         const TVerboraInplaceEditorProperty* p = GUIPropAt(i);
-        TWPXMLOneLevel* e = gui->AppendTag(TagP);
+        TWPXMLOneLevel* e = gui->AppendTag(kTagP);
         e->AddParamI(QString::fromLatin1(ParId), p->id);
         // Stored values are unsigned; the text form keeps their signed
         // reading, as the documents carry them.
-        if (p->IValue != 0) e->AddParamI(QString::fromLatin1(ParIVal), int32_t(p->IValue));
-        if (!p->SValue.isEmpty()) e->AddParam(QString::fromLatin1(ParSVal), p->SValue);
+        if (p->IValue != 0) e->AddParamI(QString::fromLatin1(kParIVal), int32_t(p->IValue));
+        if (!p->SValue.isEmpty()) e->AddParam(QString::fromLatin1(kParSVal), p->SValue);
     }
     SaveExtraProps(props);
     return tree.AsString();
@@ -69,9 +69,9 @@ QByteArray TVerboraBaseWinControlInplaceEditor::GetPropsAsXML() const {
 void TVerboraBaseWinControlInplaceEditor::SetPropsAsXML(const QByteArray& value) {
     TWPXMLTree tree;
     tree.LoadFromString(value);
-    TWPXMLOneLevel* props = tree.Tree()->FindRecursive(TagProps);
+    TWPXMLOneLevel* props = tree.Tree()->FindRecursive(kTagProps);
     if (!props) return;
-    const QString valueName = QString::fromLatin1(ParValue);
+    const QString valueName = QString::fromLatin1(kParValue);
     for (int i = 0; i < props->Count(); ++i) {
         TWPXMLOneLevel* e = props->Items(i);
         if (!e || e->IsText()) continue;
@@ -82,8 +82,8 @@ void TVerboraBaseWinControlInplaceEditor::SetPropsAsXML(const QByteArray& value)
                 if (!p || p->IsText()) continue;
                 const int id = p->ParamValueDef(QString::fromLatin1(ParId), 0);
                 if (id <= 0) continue;
-                const QString s = p->ParamValueDef(QString::fromLatin1(ParSVal), QString());
-                const int iv = p->ParamValueDef(QString::fromLatin1(ParIVal), 0);
+                const QString s = p->ParamValueDef(QString::fromLatin1(kParSVal), QString());
+                const int iv = p->ParamValueDef(QString::fromLatin1(kParIVal), 0);
                 TVerboraInplaceEditorProperty& prop = FindOrAddProp(id);
                 prop.IValue = uint32_t(iv);
                 prop.SValue = s;

@@ -26,11 +26,11 @@ bool IsTrailingBlank(char16_t c) {
 } // namespace
 
 int32_t WPLineAlignment(TWPRTFDataCollectionBase* doc, TParagraph* par) {
-    if (!par) return WPAlignLeft;
-    int32_t a = par->AGetDefInherited(WPAT_Alignment, WPAlignLeft);
-    if (par->prop.contains(paprRightToLeft) && doc && doc->_RTLAlwaysRightAligned) a = WPAlignRight;
-    if (a == WPAlignJustify && doc && doc->FormatOptionsEx().contains(wpfDisableJustifiedText))
-        a = WPAlignLeft;
+    if (!par) return kAlignLeft;
+    int32_t a = par->AGetDefInherited(WPAT_Alignment, kAlignLeft);
+    if (par->prop.contains(paprRightToLeft) && doc && doc->_RTLAlwaysRightAligned) a = kAlignRight;
+    if (a == kAlignJustify && doc && doc->FormatOptionsEx().contains(wpfDisableJustifiedText))
+        a = kAlignLeft;
     return a;
 }
 
@@ -38,7 +38,7 @@ void AlignLineOnPage(TWPRTFDataCollectionBase* doc, TParagraph* par, int32_t sta
                      int32_t lineX, int32_t right, int32_t alignment, bool lastLine,
                      bool endsWithLineFeed) {
     if (!par || count <= 0 || start < 0) return;
-    if (alignment < WPAlignCenter || alignment > WPAlignJustify) return;
+    if (alignment < kAlignCenter || alignment > kAlignJustify) return;
     if (doc && doc->FormatOptions().contains(wpfXMLOutlineMode)) return;
     const int32_t end = std::min({start + count, par->CharCount, int32_t(par->CharPos.size()),
                                   int32_t(par->CharItem.size())});
@@ -60,13 +60,13 @@ void AlignLineOnPage(TWPRTFDataCollectionBase* doc, TParagraph* par, int32_t sta
     for (int32_t k = start; k < seg; ++k)
         segX += CharW(par, k);
 
-    if (alignment != WPAlignJustify) {
+    if (alignment != kAlignJustify) {
         int32_t endX = segX;
         for (int32_t k = seg; k <= last; ++k)
             endX += CharW(par, k);
         const int32_t room = right - endX;
         if (room <= 0) return;
-        const int32_t shift = alignment == WPAlignCenter ? room / 2 : room;
+        const int32_t shift = alignment == kAlignCenter ? room / 2 : room;
         TWPCharPos& first = par->CharPos[size_t(seg <= last ? seg : start)];
         first.xoff = WPClipLineValue(int32_t(first.xoff) + shift);
         return;

@@ -11,10 +11,10 @@ class TParagraph;
 class TWPRTFDataCollectionBase;
 
 // Alignments of a line.
-inline constexpr int32_t WPAlignLeft = 0;
-inline constexpr int32_t WPAlignCenter = 1;
-inline constexpr int32_t WPAlignRight = 2;
-inline constexpr int32_t WPAlignJustify = 3;
+inline constexpr int32_t kAlignLeft = 0;
+inline constexpr int32_t kAlignCenter = 1;
+inline constexpr int32_t kAlignRight = 2;
+inline constexpr int32_t kAlignJustify = 3;
 
 // The alignment the lines of `par` get: its Alignment attribute (inherited);
 // right for a right-to-left paragraph when the document says so; justified

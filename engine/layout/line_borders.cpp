@@ -26,8 +26,8 @@ using kesto::platform::PenStyle;
 namespace {
 
 // Line flags the border decisions read.
-constexpr uint32_t LineFlagContinuesNextPage = 0x10000; // the box goes on on the next page
-constexpr uint32_t LineFlagCellCarriedOver = 0x100000;  // the box came from the previous page
+constexpr uint32_t kLineFlagContinuesNextPage = 0x10000; // the box goes on on the next page
+constexpr uint32_t kLineFlagCellCarriedOver = 0x100000;  // the box came from the previous page
 
 // The border type no line is drawn for: none. Dotted, dashed and hairline
 // borders are drawn as the border routine draws them: word processors
@@ -127,7 +127,7 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                 b.BorderColor[brdBottom] = eb.BorderColor[brdBottom];
             }
         }
-        if (line.lineflags & LineFlagContinuesNextPage) {
+        if (line.lineflags & kLineFlagContinuesNextPage) {
             // Broken at the page end: the box closes here unless the next
             // page follows right below.
             if (pagesAdjoin) on[3] = false;
@@ -140,7 +140,7 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                 if (HasSide(bb, BlTop) && Look(bb, brdTop) == Look(b, brdBottom)) on[3] = false;
             }
         }
-        if ((line.lineflags & LineFlagCellCarriedOver) && pagesAdjoin) on[1] = false;
+        if ((line.lineflags & kLineFlagCellCarriedOver) && pagesAdjoin) on[1] = false;
     } else {
         // Neighbours with the same borders (or of the same style) make one
         // box with this one.
@@ -176,7 +176,7 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                            std::max(1, F.FCurrentYPixelsPerInch)};
     TWPRTFProps* props = par->RTFProps();
     auto colorOf = [&](TWPBrdLine l) {
-        if (F.fbPaintInGray) return WPGrayColor;
+        if (F.fbPaintInGray) return kGrayColor;
         const int32_t ci = b.BorderColor[l];
         TColor color = ci > 0 && props ? props->GetColorTable(ci) : 0;
         return color == clNoColor ? TColor(0) : color;

@@ -61,16 +61,16 @@ bool Eligible(TParagraph* par, TWPRTFDataCollectionBase* doc, bool Always, bool 
     }
     if (Always || WPLineBreakerAcceptsAll()) return true;
     if (par->prop.contains(paprHasGraphics) || par->prop.contains(paprHasHyphenation) ||
-        par->TabstopCount() > 0 || alignment == WPAlignJustify)
+        par->TabstopCount() > 0 || alignment == kAlignJustify)
         return false;
-    if (alignment == WPAlignRight && (par->LineCount() > 1 || numbered || hasMode)) return false;
+    if (alignment == kAlignRight && (par->LineCount() > 1 || numbered || hasMode)) return false;
     return true;
 }
 
-class TBreakRun {
+class BreakRun {
 public:
-    TBreakRun(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw, bool fixedWidth,
-              int32_t alignment)
+    BreakRun(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw, bool fixedWidth,
+             int32_t alignment)
         : FPar(par), FDoc(doc), FMaxW(maxw), FFixed(fixedWidth), FAlignment(alignment) {}
 
     int32_t Line() const { return FLine; }
@@ -83,7 +83,7 @@ public:
     bool GrowLineArray() {
         if (FLine + 1 >= FPar->LineCount()) {
             if (!FFixed) return false;
-            FPar->Lines.resize(FPar->Lines.size() + size_t(WPBreakLineGrowth));
+            FPar->Lines.resize(FPar->Lines.size() + size_t(kBreakLineGrowth));
             LinesChangedOf(FPar);
         }
         ++FLine;
@@ -100,7 +100,7 @@ public:
             avail = x;
             l.RectWidth = x;
         }
-        if (avail <= x || FAlignment == WPAlignLeft) return;
+        if (avail <= x || FAlignment == kAlignLeft) return;
         // The formatter's own alignment, so that a line comes out as a full
         // reformat would lay it out.
         AlignLineOnPage(FDoc, FPar, l.CharStart, l.CharPLen, 0, avail, FAlignment, lastLine,
@@ -135,9 +135,9 @@ void SizeObject(TParagraph* par, int32_t i, bool fixedWidth, int32_t avail) {
 // line's left edge, lines end at the fixed width, and the stops between are
 // the paragraph's own and the section's default ones, as the formatter
 // places them.
-class TFixedTabs {
+class FixedTabs {
 public:
-    TFixedTabs(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw) {
+    FixedTabs(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw) {
         ctx.doc = doc;
         ctx.par = par;
         ctx.levelWidth = maxw;
@@ -202,11 +202,11 @@ int32_t WPParMaxLength(TParagraph* par, const TWPRTFDataCollectionBase* doc) {
 
 int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_t Options) {
     if (!par) return kAskForFullReformat;
-    const bool fixed = (Options & WPBreakFixedWidth) != 0;
+    const bool fixed = (Options & kBreakFixedWidth) != 0;
     TWPRTFDataBlock* block = par->BlockLink() ? par->BlockLink()->AsRTFDataBlock() : nullptr;
     TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
     int32_t alignment = WPLineAlignment(doc, par);
-    if (alignment == WPAlignJustify && (Options & WPBreakLenient)) alignment = WPAlignLeft;
+    if (alignment == kAlignJustify && (Options & kBreakLenient)) alignment = kAlignLeft;
     if (!Eligible(par, doc, Always, fixed, alignment)) return kAskForFullReformat;
     const int32_t n = par->CharCount;
     if (fixed && par->Lines.empty()) {
@@ -216,11 +216,11 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     if (par->CharPos.size() < size_t(n) || par->CharItem.size() < size_t(n) || par->Lines.empty())
         return kAskForFullReformat;
     const bool web = doc && doc->AsWebpage().contains(wpFormatAsWebpage);
-    const bool tallStops = !fixed && !(Options & WPBreakLenient) && !web;
+    const bool tallStops = !fixed && !(Options & kBreakLenient) && !web;
     const int32_t maxLen = WPParMaxLength(par, doc);
 
-    TBreakRun run(par, doc, maxw, fixed, alignment);
-    std::optional<TFixedTabs> tabs;
+    BreakRun run(par, doc, maxw, fixed, alignment);
+    std::optional<FixedTabs> tabs;
     if (fixed) tabs.emplace(par, doc, maxw);
     int32_t x = 0, prevX = 0, maxH = 0, maxB = 0;
     int32_t lineStart = 0, brk = -1, brkX = 0;

@@ -11,11 +11,11 @@ class TParagraph;
 class TWPRTFDataCollectionBase;
 
 // Option bits of the breaker.
-inline constexpr int32_t WPBreakFixedWidth = 1; // lines re-broken to maxw, records grown here
-inline constexpr int32_t WPBreakLenient = 2;    // taller characters go on, justify as left
-inline constexpr int32_t WPBreakMeasureObjects = 16;
+inline constexpr int32_t kBreakFixedWidth = 1; // lines re-broken to maxw, records grown here
+inline constexpr int32_t kBreakLenient = 2;    // taller characters go on, justify as left
+inline constexpr int32_t kBreakMeasureObjects = 16;
 // Records added at a time in fixed-width mode.
-inline constexpr int32_t WPBreakLineGrowth = 20;
+inline constexpr int32_t kBreakLineGrowth = 20;
 
 // Re-breaks the lines of `par` in place: 0 when done, 1 when declined (the
 // paragraph needs more lines than it has, ends with fewer, holds a character

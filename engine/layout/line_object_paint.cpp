@@ -31,13 +31,13 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr int32_t HorizontalLineBar = 10;
+constexpr int32_t kHorizontalLineBar = 10;
 // Longer paint texts are written as they are.
-constexpr int32_t MaxSpreadText = 9999;
-constexpr TColor TagBoxColor = 0xF0F0F0;
+constexpr int32_t kMaxSpreadText = 9999;
+constexpr TColor kTagBoxColor = 0xF0F0F0;
 // Bitmaps for colour glyphs and turned texts stay below this many pixels a
 // side: a glyph larger than any page is not drawn.
-constexpr int32_t WPMaxColourGlyphBitmap = 16384;
+constexpr int32_t kMaxColourGlyphBitmap = 16384;
 
 // The page number (0-based) a field of a line counts from. Header and footer
 // lines stand on their block's one page, which has no number: their fields
@@ -95,7 +95,7 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
         const QColor color = FCanvas->brush().style == BrushStyle::Clear ? FCanvas->font().color
                                                                          : FCanvas->brush().color;
         const int32_t y = FBaseY - height / 2;
-        if (thick > HorizontalLineBar)
+        if (thick > kHorizontalLineBar)
             FCanvas->fillRect(QRect(x1, FBaseY - height, std::max(0, x2 - x1), height), color);
         else {
             FCanvas->setPen(Pen{color, thick, PenStyle::Solid});
@@ -250,7 +250,7 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
         return;
     }
     FCanvas->intersectClip(box);
-    if (text.size() > MaxSpreadText) {
+    if (text.size() > kMaxSpreadText) {
         FCanvas->drawText(xpos, y, text);
         return;
     }
@@ -335,7 +335,7 @@ void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool
     // The background the glyphs stand on: the selection's, the character's,
     // the paragraph's or the page's.
     TColor back = FParColor;
-    if (ColorToRGB(back) == WPWhite && FRec.Color != clNoColor) back = FRec.Color;
+    if (ColorToRGB(back) == kWhite && FRec.Color != clNoColor) back = FRec.Color;
     if (P.UseBackgroundColor && P.BackgroundColor != clNoColor) back = P.BackgroundColor;
     if (selected) back = F.FHighLightColor;
     // Below printer resolutions the bitmap is made at the zoomed size and
@@ -345,7 +345,7 @@ void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool
     const QSize size(std::max(1, int(std::lround(r.width() * zoom))),
                      std::max(1, int(std::lround(r.height() * zoom))));
     // Colour glyphs larger than any page are not drawn.
-    if (size.width() > WPMaxColourGlyphBitmap || size.height() > WPMaxColourGlyphBitmap) return;
+    if (size.width() > kMaxColourGlyphBitmap || size.height() > kMaxColourGlyphBitmap) return;
     QImage& bitmap = FEngine.aEmojiBitmap;
     if (bitmap.size() != size || FEngine.aEmojiBitmapStr != text ||
         FEngine.aEmojiBitmapColor != back) {
@@ -370,7 +370,7 @@ void TWPPagePainter::PaintTurnedTextAsBitmap(const QString& text, const QRect& b
     // The text upright on a clear bitmap, drawn turned about the box's centre.
     const int32_t w = FCanvas->textWidth(text);
     const int32_t h = std::abs(FCanvas->font().height);
-    if (w <= 0 || h <= 0 || w > WPMaxColourGlyphBitmap || h > WPMaxColourGlyphBitmap) return;
+    if (w <= 0 || h <= 0 || w > kMaxColourGlyphBitmap || h > kMaxColourGlyphBitmap) return;
     QImage bitmap(QSize(w, h), QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::transparent);
     {
@@ -399,7 +399,7 @@ void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bo
     const int32_t d = (y2 - y1) / 4;
     FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Solid});
     FCanvas->setBrush(
-        Brush{ColorToQColor(selected ? F.FHighLightColor : TagBoxColor), BrushStyle::Solid});
+        Brush{ColorToQColor(selected ? F.FHighLightColor : kTagBoxColor), BrushStyle::Solid});
     if (mergeField) {
         const int32_t corner = std::max(1, F.FCurrentXPixelsPerInch / 30);
         FCanvas->roundRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), corner, corner);

@@ -41,11 +41,11 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t LineFlagMarker = 0x2;
-constexpr uint32_t LineFlagBox = 0x10;
-constexpr uint32_t LineFlagMayBeEmpty = 0x20;
-constexpr uint32_t LineFlagSoftHyphen = 0x80000;
-constexpr char16_t SoftHyphen = 0x00AD;
+constexpr uint32_t kLineFlagMarker = 0x2;
+constexpr uint32_t kLineFlagBox = 0x10;
+constexpr uint32_t kLineFlagMayBeEmpty = 0x20;
+constexpr uint32_t kLineFlagSoftHyphen = 0x80000;
+constexpr char16_t kSoftHyphen = 0x00AD;
 
 bool NearlyBlack(TColor c) {
     const TColor rgb = ColorToRGB(c);
@@ -108,7 +108,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     (void)cellBackground;
     const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
     if (!rec || !rec->Par) return;
-    if ((rec->lineflags & LineFlagMayBeEmpty) && rec->h == 0) return;
+    if ((rec->lineflags & kLineFlagMayBeEmpty) && rec->h == 0) return;
     // Lines outside the clip band are skipped before any other work.
     TWPVirtPageImageLineRef band = *rec;
     band.Y += dy;
@@ -141,7 +141,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FPar->prop.erase(paprNeedPreparePaintEvent);
     }
     FSpellMarksShown = ShowsSpellMarks(FPar);
-    FAttrMask = FSpellMarksShown ? WPPaintAttrMaskSpellMarks : WPPaintAttrMaskNoSpellMarks;
+    FAttrMask = FSpellMarksShown ? kPaintAttrMaskSpellMarks : kPaintAttrMaskNoSpellMarks;
     if (FPar->prop.contains(paprNeedSpellCheckBeforePaint) && FBasis) {
         FPar->prop.erase(paprNeedSpellCheckBeforePaint);
         FBasis->SpellcheckPar(FPar, false, false);
@@ -171,7 +171,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     } while (FPass < 2);
     CollectInplacePopups(page, lineIndex);
-    if (!(rec->lineflags & LineFlagBox)) {
+    if (!(rec->lineflags & kLineFlagBox)) {
         PaintFormattingMarks();
         PaintEndOfDocumentLine();
         PaintAnnotations();
@@ -184,7 +184,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
 
 void TWPPagePainter::PaintSectionMarker() {
     if (!(FPass & 2) || !FMode.contains(wppShowSelection) || L.LineNr != 0 ||
-        (L.lineflags & LineFlagMarker) || !FPar->prop.contains(paprNewSection) ||
+        (L.lineflags & kLineFlagMarker) || !FPar->prop.contains(paprNewSection) ||
         FPar->SectionID <= 0 || ToPrinter() || ToPdf())
         return;
     if (FBasis && FBasis->ViewOptions().contains(wpDontDrawSectionMarker)) return;
@@ -226,7 +226,7 @@ void TWPPagePainter::PaintOutlineTag() {
         tag = FPar->prop.contains(paprIsCollapsed) ? QStringLiteral("+ <") : QStringLiteral("- <");
     tag += FPar->AClass() + QString::number(FPar->SiblingNr()) + u'>';
     Font font;
-    font.name = WPOutlineTagFontName;
+    font.name = kOutlineTagFontName;
     font.height = std::max(1, F.FCurrentXPixelsPerInch / 8);
     font.color = Qt::black;
     const Font saved = FCanvas->font();
@@ -240,8 +240,8 @@ void TWPPagePainter::PaintOutlineTag() {
 }
 
 void TWPPagePainter::PaintAnnotations() {
-    if (!FBasis || L.LineNr != 0 || (L.lineflags & (LineFlagBox | LineFlagMarker)) || ToPrinter() ||
-        ToPdf())
+    if (!FBasis || L.LineNr != 0 || (L.lineflags & (kLineFlagBox | kLineFlagMarker)) ||
+        ToPrinter() || ToPdf())
         return;
     const TWPViewOptions view = FBasis->ViewOptions();
     if (!view.contains(wpShowParCalcNames) && !view.contains(wpShowParNames) &&
@@ -252,7 +252,7 @@ void TWPPagePainter::PaintAnnotations() {
     const Brush savedBrush = FCanvas->brush();
     auto font = [&](int32_t points, QColor color) {
         Font f;
-        f.name = WPAnnotationFontName;
+        f.name = kAnnotationFontName;
         f.height = MulDiv(points, yres, 72);
         f.color = color;
         FCanvas->setFont(f);
@@ -307,7 +307,7 @@ void TWPPagePainter::PaintEndOfDocumentLine() {
 }
 
 void TWPPagePainter::PaintRowIndicatorAndInversion() {
-    if ((L.lineflags & LineFlagMarker) && !(L.lineflags & LineFlagBox) &&
+    if ((L.lineflags & kLineFlagMarker) && !(L.lineflags & kLineFlagBox) &&
         FMode.contains(wppShowTableRowIndicator) && !FPaintingFrames) {
         // A circle with a cross at the line's bottom left.
         const int32_t n = std::max(2, F.FCurrentXPixelsPerInch / 10);
@@ -323,7 +323,7 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
     // The cursor's row inverted on the desktop, cell box by cell box: the
     // cells' text lines lie inside their boxes and would invert back.
     if (!OnDesktop() || !FBasis || !FBasis->ViewOptionsEx().contains(wpInvertActiveRow) ||
-        !(L.lineflags & LineFlagBox))
+        !(L.lineflags & kLineFlagBox))
         return;
     TParagraph* cp = FCursor ? FCursor->active_paragraph : nullptr;
     if (!cp || !FPar->ParentRow() || cp->ParentRow() != FPar->ParentRow()) return;
@@ -335,7 +335,7 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
 }
 
 void TWPPagePainter::PaintLineBackground() {
-    FParColor = WPWhite;
+    FParColor = kWhite;
     FLineHighlighted = false;
     int32_t left = 0, right = 0;
     FPar->CalcBorderLeftRightIndent(left, right);
@@ -383,7 +383,7 @@ void TWPPagePainter::PaintLineBackground() {
     if ((FPar->AGet(WPAT_ShadingValue, shading) ||
          FPar->TWPTextStyle::AGetInherited(WPAT_ShadingValue, shading)) &&
         shading > 0) {
-        const TColor base = color == clNoColor || ColorToRGB(color) == WPWhite
+        const TColor base = color == clNoColor || ColorToRGB(color) == kWhite
                                 ? (fg != 0 && FBasis ? TColor(FBasis->IndexToColor(fg, 0)) : 0)
                                 : color;
         color = MixWithWhite(base, MulDiv(shading, 100, 255));
@@ -394,7 +394,7 @@ void TWPPagePainter::PaintLineBackground() {
             FCanvas->fillRect(FBackRect, ColorToQColor(FParColor));
         return;
     }
-    if (F.fbPaintInGray && ColorToRGB(color) != WPWhite) color = 0xE0E0E0;
+    if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
         QRect r = FBackRect;
@@ -416,7 +416,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
     PaintLineBackground();
     // A cell's box carries the cell's background only: its text comes with
     // the cell's own lines.
-    if (L.lineflags & LineFlagBox) return;
+    if (L.lineflags & kLineFlagBox) return;
 
     // Baseline: tybase unless it lies below the line, else the tallest
     // base of the line's characters.
@@ -444,8 +444,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         }
     }
 
-    FStdTextColorLine =
-        NearlyBlack(FParColor) && FParColor != clNoColor ? WPWhite : F.FStdTextColor;
+    FStdTextColorLine = NearlyBlack(FParColor) && FParColor != clNoColor ? kWhite : F.FStdTextColor;
     if (FPar->prop.contains(paprMustReformat)) {
         // The paragraph changed since it was laid out: ask for a reformat
         // and paint no text.
@@ -459,21 +458,22 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
     PaintOutlineTag();
     // Plain paragraphs draw their own borders; cell boxes get theirs in the
     // border pass of the page.
-    if ((FPass & 2) && !(L.lineflags & LineFlagBox) && !FBordersDoneByHook &&
+    if ((FPass & 2) && !(L.lineflags & kLineFlagBox) && !FBordersDoneByHook &&
         !FMode.contains(wppNoParLines) && FPar->ParagraphType() == wpIsSTDPar &&
         !FPar->ParentTable()) {
         TBorder border;
         if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
     }
     FillAllParBackgroundBefore();
-    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker)) PaintNumberText(xpos);
+    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & kLineFlagMarker))
+        PaintNumberText(xpos);
     WritePDFContinuedLink();
     PaintCharacters();
 }
 
 void TWPPagePainter::RestoreRunBrush() {
     if (FMode.contains(wppTextAsBlocks)) {
-        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(kGrayColor), BrushStyle::Solid});
     } else if (P.UseBackgroundColor) {
         FCanvas->setBrush(Brush{ColorToQColor(P.BackgroundColor), BrushStyle::Solid});
     } else {
@@ -513,7 +513,7 @@ void TWPPagePainter::PaintCharacters() {
                                                    false, false, c);
             if (P.TextColor == F.FStdTextColor) P.TextColor = FStdTextColorLine;
             if (FTextColorOverride != clNoColor) P.TextColor = FTextColorOverride;
-            if (F.fbPaintInGray) P.TextColor = WPGrayColor;
+            if (F.fbPaintInGray) P.TextColor = kGrayColor;
             ApplyTextColor(FCanvas, P.TextColor);
             RestoreRunBrush();
             FHasAttr = true;
@@ -547,7 +547,7 @@ void TWPPagePainter::PaintCharacters() {
         if (FMode.contains(wppTextAsBlocks)) {
             FlushRun();
             if (c > 32 && (FPass & 2))
-                FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(WPGrayColor));
+                FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(kGrayColor));
             continue;
         }
         // A change of writing direction ends the run; neutral characters
@@ -565,7 +565,7 @@ void TWPPagePainter::PaintCharacters() {
         // In justified lines a widened blank ends the run, so that every
         // word starts exactly where the layout put it.
         if ((justified || FParRTL) && c <= 32 && cp.Width < adv) FlushRun();
-        if (int32_t(FRunText.size()) >= WPMaxPaintRun) FlushRun();
+        if (int32_t(FRunText.size()) >= kMaxPaintRun) FlushRun();
     }
     FlushRun();
     // The line's end: after its last character, but at a manual line break
@@ -577,7 +577,7 @@ void TWPPagePainter::PaintCharacters() {
     FillAllParBackgroundAfter();
     FlushMarks(-1);
     if (FPass & 2) {
-        if (FSpKind) FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
+        if (FSpKind) FlushWavyMark(FSpKind == 1 ? kMisspelledColor : kSecondSpellColor);
     }
     FSpKind = 0;
     FInSelection = false;
@@ -658,7 +658,7 @@ void TWPPagePainter::PaintTab(int32_t pos) {
         // As many fill characters as fit, ending one pixel before the tab end.
         const int32_t cw = FCanvas->textWidth(ch);
         if (cw > 0) {
-            const int32_t n = std::min(width / cw, WPMaxPaintRun);
+            const int32_t n = std::min(width / cw, kMaxPaintRun);
             for (int32_t k = 0; k < n; ++k)
                 FCanvas->drawText(end - 1 - (n - k) * cw, y, ch);
         }
@@ -755,8 +755,8 @@ void TWPPagePainter::PaintSoftHyphen() {
     const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) < FPar->CharAttr.size()
                               ? std::as_const(FPar->CharAttr)[size_t(FLineEnd)]
                               : 0;
-    const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & LineFlagSoftHyphen) ||
-                        FPar->CharItem[size_t(FLineEnd)] == SoftHyphen;
+    const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & kLineFlagSoftHyphen) ||
+                        FPar->CharItem[size_t(FLineEnd)] == kSoftHyphen;
     if (!hyphen) return;
     if (ToPdf()) {
         FCanvas->drawText(xpos, FBaseY, QStringLiteral("-"));
@@ -781,7 +781,7 @@ void TWPPagePainter::PaintFormattingMarks() {
     // A table's frame record ends no paragraph of text: its cells show their
     // own marks. Marked as an empty paragraph, the table got a mark as tall
     // as the table at its left edge, over its rows.
-    if (L.lineflags & LineFlagMarker) return;
+    if (L.lineflags & kLineFlagMarker) return;
     const TWPViewOptions view = FBasis->ViewOptions();
     const bool holdsLast = FLineEnd >= FPar->CharCount - 1;
     const bool softBreak =
@@ -790,27 +790,27 @@ void TWPPagePainter::PaintFormattingMarks() {
     const int32_t fontH = std::max(1, std::abs(P.CurrFontHeight ? P.CurrFontHeight : L.h * 4 / 5));
     Font font;
     font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
-    font.color = F.fbPaintInGray ? ColorToQColor(WPGrayColor) : ColorToQColor(FStdTextColorLine);
+    font.color = F.fbPaintInGray ? ColorToQColor(kGrayColor) : ColorToQColor(FStdTextColorLine);
     QString mark;
     const bool inCell = FPar->ParentTable() != nullptr;
     const bool textBox = FPar->ParagraphType() == wpIsTextBoxPar;
     if (view.contains(wpShowNL) && softBreak && !holdsLast) {
-        font.name = WPSymbolMarkFontName;
+        font.name = kSymbolMarkFontName;
         font.height = fontH * 2 / 3;
-        mark = QString(WPSoftBreakMark);
+        mark = QString(kSoftBreakMark);
     } else if (inCell && view.contains(wpShowCR)) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPCellEndMark);
+        mark = QString(kCellEndMark);
     } else if (view.contains(wpShowFF) && FPar->NextPar() &&
                FPar->NextPar()->prop.contains(paprNewPage)) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPParagraphMark) + QChar(WPNewPageMarkTail);
+        mark = QString(kParagraphMark) + QChar(kNewPageMarkTail);
     } else if (view.contains(wpShowCR) && !textBox) {
         font.height = fontH * 2 / 3;
-        mark = QString(WPParagraphMark);
+        mark = QString(kParagraphMark);
     } else if (view.contains(wpShowCRButNotInCells) && !inCell && !textBox) {
         font.height = fontH;
-        mark = QString(WPParagraphMark);
+        mark = QString(kParagraphMark);
     }
     if (mark.isEmpty()) return;
     FCanvas->setFont(font);
@@ -835,7 +835,7 @@ void TWPPagePainter::CollectInplacePopups(TWPVirtPage* page, int32_t lineIndex) 
         if (TVerboraInplaceEditorAbstractBase* editor = obj ? obj->InplaceEditor() : nullptr)
             AddInplacePopup(page, lineIndex, editor, obj, pos);
     }
-    if (L.LineNr != 0 || (L.lineflags & LineFlagMarker)) return;
+    if (L.LineNr != 0 || (L.lineflags & kLineFlagMarker)) return;
     for (int32_t i = 0; i < FPar->ParagraphObjCount(); ++i)
         if (TCustomParagraphObj* po = FPar->ParagraphObjGet(i))
             AddInplacePopup(page, lineIndex, po, nullptr, -1);

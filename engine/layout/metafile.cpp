@@ -19,15 +19,15 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t EmrHeader = 1;
-constexpr uint32_t EmfSignature = 0x464D4520; // " EMF"
-constexpr int EmfHeaderMinSize = 88;
-constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
-constexpr int PlaceableHeaderSize = 22;
-constexpr int WmfHeaderSize = 18;
-constexpr int HundredthMMPerInch = 2540;
+constexpr uint32_t kEmrHeader = 1;
+constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
+constexpr int kEmfHeaderMinSize = 88;
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr int kPlaceableHeaderSize = 22;
+constexpr int kWmfHeaderSize = 18;
+constexpr int kHundredthMMPerInch = 2540;
 constexpr int ScreenPixelsPerInch = 96;
-constexpr QRgb PlaceholderColor = 0xFF808080;
+constexpr QRgb kPlaceholderColor = 0xFF808080;
 
 uint32_t U32(QByteArrayView d, qsizetype at) {
     return qFromLittleEndian<uint32_t>(d.data() + at);
@@ -79,27 +79,27 @@ int32_t Positive(int64_t v) {
 
 bool ReadMetafileHeader(QByteArrayView d, MetafileHeader& header) {
     header = MetafileHeader{};
-    if (d.size() >= EmfHeaderMinSize && U32(d, 0) == EmrHeader && U32(d, 40) == EmfSignature) {
+    if (d.size() >= kEmfHeaderMinSize && U32(d, 0) == kEmrHeader && U32(d, 40) == kEmfSignature) {
         const uint32_t size = U32(d, 4);
-        if (size < uint32_t(EmfHeaderMinSize) || size > uint32_t(d.size())) return false;
+        if (size < uint32_t(kEmfHeaderMinSize) || size > uint32_t(d.size())) return false;
         // The frame is inclusive, in 0.01 mm.
         header.Kind = MetafileKind::Enhanced;
         header.MMWidth = Positive(int64_t(I32(d, 32)) - I32(d, 24));
         header.MMHeight = Positive(int64_t(I32(d, 36)) - I32(d, 28));
         header.Width =
-            kesto::platform::MulDiv(header.MMWidth, ScreenPixelsPerInch, HundredthMMPerInch);
+            kesto::platform::MulDiv(header.MMWidth, ScreenPixelsPerInch, kHundredthMMPerInch);
         header.Height =
-            kesto::platform::MulDiv(header.MMHeight, ScreenPixelsPerInch, HundredthMMPerInch);
+            kesto::platform::MulDiv(header.MMHeight, ScreenPixelsPerInch, kHundredthMMPerInch);
         return true;
     }
-    if (d.size() >= PlaceableHeaderSize + WmfHeaderSize && U32(d, 0) == PlaceableKey) {
+    if (d.size() >= kPlaceableHeaderSize + kWmfHeaderSize && U32(d, 0) == kPlaceableKey) {
         const int inch = U16(d, 14);
         if (inch == 0) return false;
         const int64_t w = int64_t(I16(d, 10)) - I16(d, 6);
         const int64_t h = int64_t(I16(d, 12)) - I16(d, 8);
         header.Kind = MetafileKind::Placeable;
-        header.MMWidth = Positive(w * HundredthMMPerInch / inch);
-        header.MMHeight = Positive(h * HundredthMMPerInch / inch);
+        header.MMWidth = Positive(w * kHundredthMMPerInch / inch);
+        header.MMHeight = Positive(h * kHundredthMMPerInch / inch);
         header.Width = Positive(w * ScreenPixelsPerInch / inch);
         header.Height = Positive(h * ScreenPixelsPerInch / inch);
         return true;
@@ -125,9 +125,9 @@ MetafileContents WalkMetafileRecords(QByteArrayView d) {
     }
     // Windows metafile: the standard header after the placeable one,
     // then records counted in 16-bit words.
-    qsizetype at = PlaceableHeaderSize;
+    qsizetype at = kPlaceableHeaderSize;
     const uint16_t headerWords = U16(d, at + 2);
-    if (headerWords < WmfHeaderSize / 2) return MetafileContents::Damaged;
+    if (headerWords < kWmfHeaderSize / 2) return MetafileContents::Damaged;
     at += qsizetype(headerWords) * 2;
     while (at + 6 <= d.size()) {
         const uint64_t bytes = uint64_t(U32(d, at)) * 2;
@@ -143,7 +143,7 @@ MetafileContents WalkMetafileRecords(QByteArrayView d) {
 void DrawMetafilePlaceholder(Canvas& canvas, const QRect& r) {
     if (r.width() <= 0 || r.height() <= 0) return;
     canvas.save();
-    canvas.setPen(Pen{QColor::fromRgba(PlaceholderColor), 0, PenStyle::Solid});
+    canvas.setPen(Pen{QColor::fromRgba(kPlaceholderColor), 0, PenStyle::Solid});
     canvas.setBrush(Brush{Qt::white, BrushStyle::Clear});
     canvas.rectangle(r);
     canvas.line(r.topLeft(), QPoint(r.left() + r.width() - 1, r.top() + r.height() - 1));

@@ -102,7 +102,7 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
         if (style->AGet(byStyles ? WPAT_NumberFONTSIZE : WPAT_CharFontSize, size) && size > 0)
             font.height = int(std::lround(double(size) / 100.0 * yres / 72.0));
         FCanvas->setFont(font);
-        ApplyTextColor(FCanvas, F.fbPaintInGray ? WPGrayColor : color);
+        ApplyTextColor(FCanvas, F.fbPaintInGray ? kGrayColor : color);
         const int32_t firstIndent = FPar->AGetDef(WPAT_IndentFirst, 0);
         hanging = firstIndent < 0 ? MulDiv(-firstIndent, xres, 1440) : L.txoff;
     }

@@ -31,9 +31,9 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr TColor RedCrossColor = 0x0000FF;
-constexpr TColor AnchorSelectedColor = 0xFF0000; // blue
-constexpr int32_t HandleScreenPixels = 9;
+constexpr TColor kRedCrossColor = 0x0000FF;
+constexpr TColor kAnchorSelectedColor = 0xFF0000; // blue
+constexpr int32_t kHandleScreenPixels = 9;
 // Objects this tall (twips) or taller are drawn as they are: a smoothed
 // copy would cost too much memory.
 constexpr int32_t kTallObjectTwips = 10 * 1440;
@@ -79,7 +79,7 @@ int32_t PaintPageOf(TWPPaintEngineLink& link, const TWPVirtPage* page) {
 
 // The pin and the dotted line that tie a floating object to its anchor.
 void PaintObjectAnchor(Canvas& canvas, const QRect& r, QPoint anchor, int32_t unit, bool selected) {
-    const QColor color = ColorToQColor(selected ? AnchorSelectedColor : clBtnShadow);
+    const QColor color = ColorToQColor(selected ? kAnchorSelectedColor : clBtnShadow);
     canvas.save();
     canvas.setBackgroundMode(kesto::platform::BackgroundMode::Opaque);
     canvas.setBrush(Brush{Qt::white, BrushStyle::Solid});
@@ -198,7 +198,7 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
     if (todo.contains(wpobjPaintRedCross)) {
         const QRect inner(QPoint(r.x() + 2 * unit, r.y()),
                           QPoint(r.x() + r.width() - 2 * unit, r.y() + r.height() - unit));
-        canvas->setPen(Pen{ColorToQColor(RedCrossColor), unit, PenStyle::Solid});
+        canvas->setPen(Pen{ColorToQColor(kRedCrossColor), unit, PenStyle::Solid});
         canvas->line(inner.topLeft(), inner.bottomRight());
         canvas->line(inner.topRight(), inner.bottomLeft());
         canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
@@ -221,7 +221,7 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
         const int32_t screen =
             engine && engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch : 96;
         int32_t s =
-            std::max(1, kesto::platform::MulDiv(HandleScreenPixels,
+            std::max(1, kesto::platform::MulDiv(kHandleScreenPixels,
                                                 std::max(1, f.FCurrentXPixelsPerInch), screen));
         if (zoom < 1.0) s = int32_t(s / zoom);
         const int32_t in = std::max(1, f.FCurrentXPixelsPerInch / 60);

@@ -17,13 +17,13 @@ namespace {
 // Marks the rectangles columns made (TWPVirtPagePrintRect::Options), so
 // that a page laid out again can take them back, and rectangles of labels
 // or of the page-measure hook are never touched.
-constexpr int32_t ColumnRectMark = 0x4000;
+constexpr int32_t kColumnRectMark = 0x4000;
 // More columns than this are taken as this many.
-constexpr int32_t MaxColumns = 20;
+constexpr int32_t kMaxColumns = 20;
 // The narrowest column: a quarter inch.
-constexpr int32_t MinColumnWidthDiv = 4;
+constexpr int32_t kMinColumnWidthDiv = 4;
 // The line between columns is half a point wide.
-constexpr int32_t LineWidthDiv = 144;
+constexpr int32_t kLineWidthDiv = 144;
 
 // The first rectangle of the column group `rectnr` belongs to.
 int32_t GroupStart(const TWPVirtPage* page, int32_t rectnr) {
@@ -52,7 +52,7 @@ std::vector<ColumnPlace> PlaceColumns(const TWPVirtPage* page, const TWPColumnSe
     const int32_t left = page->marginleft();
     const int32_t width = std::max(1, page->Width() - page->marginleft() - page->marginright());
     const int32_t xres = std::max(1, page->XPixelsPerInch());
-    const int32_t minW = std::max(1, xres / MinColumnWidthDiv);
+    const int32_t minW = std::max(1, xres / kMinColumnWidthDiv);
     std::vector<ColumnPlace> out;
     const int32_t count = int32_t(setting.widths.size());
     if (count > 1 && count == setting.count) {
@@ -96,14 +96,14 @@ std::vector<ColumnPlace> PlaceColumns(const TWPVirtPage* page, const TWPColumnSe
 TWPColumnSetting WPColumnsOf(TParagraph* par) {
     TWPColumnSetting s;
     if (!par) return s;
-    s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, MaxColumns);
+    s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, kMaxColumns);
     if (s.count == 1) return s;
-    s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, WPDefaultColumnSpaceTw), 0, 14400);
-    s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & WPColFlagLineBetween) != 0;
+    s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, kDefaultColumnSpaceTw), 0, 14400);
+    s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & kColFlagLineBetween) != 0;
     s.widths = WPColumnWidthsOf(par, s.count);
     if (!s.widths.empty()) {
         for (TWPColumnWidth& w : s.widths) {
-            w.Width = std::clamp(w.Width, 0, 14400 * MaxColumns);
+            w.Width = std::clamp(w.Width, 0, 14400 * kMaxColumns);
             w.SpaceAfter = std::clamp(w.SpaceAfter, 0, 14400);
         }
         s.widths.back().SpaceAfter = 0;
@@ -115,9 +115,9 @@ bool WPColumnsMatch(const TWPVirtPage* page, int32_t rectnr, const TWPColumnSett
     if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return setting.count <= 1;
     const auto& rects = page->FreePageRects();
     const TWPVirtPagePrintRect& r = rects[size_t(rectnr)];
-    if (!(r.Options & ColumnRectMark)) return setting.count <= 1;
+    if (!(r.Options & kColumnRectMark)) return setting.count <= 1;
     if (setting.count <= 1) return false;
-    const bool line = (r.columnflags & WPColFlagLineBetween) != 0;
+    const bool line = (r.columnflags & kColFlagLineBetween) != 0;
     if (line != setting.line || (r.columnflags >> 16) != ColumnSpaceOf(setting)) return false;
     const std::vector<ColumnPlace> want = PlaceColumns(page, setting);
     const int32_t first = GroupStart(page, rectnr);
@@ -137,7 +137,7 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
     std::vector<TWPVirtPagePrintRect> rects = page->FreePageRects();
     int32_t end = first + 1; // after the group
     while (end < int32_t(rects.size()) && rects[size_t(end)].IsColumn > 1 &&
-           (rects[size_t(end)].Options & ColumnRectMark))
+           (rects[size_t(end)].Options & kColumnRectMark))
         ++end;
     const TWPVirtPagePrintRect& base = rects[size_t(first)];
     const int32_t bottom = base.Y + base.maxhmax;
@@ -152,7 +152,7 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
         for (int32_t i = first; i < end; ++i) {
             TWPVirtPagePrintRect& r = rects[size_t(i)];
             r.maxh = std::clamp(top - r.Y, 0, r.maxhmax);
-            r.Options |= ColumnRectMark;
+            r.Options |= kColumnRectMark;
         }
     }
     const std::vector<ColumnPlace> places = PlaceColumns(page, setting);
@@ -168,8 +168,8 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
         // The column count and space go with every column; the
         // rectangle's Flags stay the formatter's.
         r.columnflags =
-            (ColumnSpaceOf(setting) << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
-        r.Options = ColumnRectMark | (n << 16); // the columns made
+            (ColumnSpaceOf(setting) << 16) | (n << 8) | (setting.line ? kColFlagLineBetween : 0);
+        r.Options = kColumnRectMark | (n << 16); // the columns made
         rects.push_back(r);
     }
     page->SetFreeRectCount(int32_t(rects.size()));
@@ -182,7 +182,7 @@ void WPResetColumns(TWPVirtPage* page) {
     if (!page || page->FreeRectCount() == 0) return;
     bool made = false;
     for (const TWPVirtPagePrintRect& r : page->FreePageRects())
-        made = made || (r.Options & ColumnRectMark);
+        made = made || (r.Options & kColumnRectMark);
     if (!made) return;
     const TWPVirtPagePrintRect first = page->FreePageRects().front();
     TWPVirtPagePrintRect r;
@@ -206,12 +206,12 @@ void WPPaintColumnLines(const TWPVirtPage* page, kesto::platform::Canvas& canvas
                         bool gray) {
     if (!page) return;
     const auto& rects = page->FreePageRects();
-    const int32_t w = std::max(1, page->XPixelsPerInch() / LineWidthDiv);
+    const int32_t w = std::max(1, page->XPixelsPerInch() / kLineWidthDiv);
     for (size_t i = 1; i < rects.size(); ++i) {
         const TWPVirtPagePrintRect& r = rects[i];
         const TWPVirtPagePrintRect& prev = rects[i - 1];
-        if (!(r.Options & ColumnRectMark) || r.IsColumn <= 1 ||
-            !(r.columnflags & WPColFlagLineBetween))
+        if (!(r.Options & kColumnRectMark) || r.IsColumn <= 1 ||
+            !(r.columnflags & kColFlagLineBetween))
             continue;
         // Down to the lowest line standing in the columns of the group.
         const int32_t first = GroupStart(page, int32_t(i));

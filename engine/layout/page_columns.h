@@ -18,9 +18,9 @@ class TParagraph;
 class TWPVirtPage;
 
 // COLFLAGS: a line stands between the columns.
-inline constexpr int32_t WPColFlagLineBetween = 1;
+inline constexpr int32_t kColFlagLineBetween = 1;
 // The space between columns when COLUMN_X is not set (twips).
-inline constexpr int32_t WPDefaultColumnSpaceTw = 720;
+inline constexpr int32_t kDefaultColumnSpaceTw = 720;
 
 struct TWPColumnSetting {
     int32_t count = 1;   // 1: the text runs across the text area

@@ -51,19 +51,19 @@ int gStarted = 0;
 std::unique_ptr<TWPSTDRTFBlockFormatter> gFormatter;
 
 // The pages a walk skips looking for one with a free rectangle.
-constexpr int32_t MaxPagesWithoutRect = 1000;
+constexpr int32_t kMaxPagesWithoutRect = 1000;
 // Each FormatBlock call starts its step counter here.
-constexpr int32_t FirstStep = 100;
+constexpr int32_t kFirstStep = 100;
 // Bits of a paragraph's ParFlags: a style that always starts a page, and a
 // break before every paragraph but the first.
-constexpr int32_t WPParFlagStylePageBreak = 0x100;
-constexpr int32_t WPParFlagPageBreakAfterFirst = 0x2000;
+constexpr int32_t kParFlagStylePageBreak = 0x100;
+constexpr int32_t kParFlagPageBreakAfterFirst = 0x2000;
 // A free rectangle whose column is balanced against the text above it.
-constexpr int32_t WPRectFlagBalance = 1;
+constexpr int32_t kRectFlagBalance = 1;
 // Report groups and bands are at least this high (twips); hidden bands
 // keep one twip.
-constexpr int32_t BandMinHeightTw = 300;
-constexpr int32_t HiddenBandHeightTw = 1;
+constexpr int32_t kBandMinHeightTw = 300;
+constexpr int32_t kHiddenBandHeightTw = 1;
 
 } // namespace
 
@@ -181,9 +181,9 @@ bool FormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop)
     }
     TWPTextStyle* base = par->ABaseStyle();
     const int32_t styleFlags = base ? base->AGetDefInherited(WPAT_ParFlags, 0) : 0;
-    if (styleFlags & WPParFlagStylePageBreak) return true;
+    if (styleFlags & kParFlagStylePageBreak) return true;
     return par->PrevPar() &&
-           ((styleFlags | par->AGetDef(WPAT_ParFlags, 0)) & WPParFlagPageBreakAfterFirst);
+           ((styleFlags | par->AGetDef(WPAT_ParFlags, 0)) & kParFlagPageBreakAfterFirst);
 }
 
 void FormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
@@ -216,9 +216,9 @@ void FormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& 
         HardBreak(par, prop);
         if (FOverflow) return;
     }
-    const int32_t minHeight = MulDiv(BandMinHeightTw, FYRes, 1440);
+    const int32_t minHeight = MulDiv(kBandMinHeightTw, FYRes, 1440);
     const int32_t height = FDoc->FormatOptionsEx2().contains(wpHideReporterBands)
-                               ? MulDiv(HiddenBandHeightTw, FYRes, 1440)
+                               ? MulDiv(kHiddenBandHeightTw, FYRes, 1440)
                                : minHeight;
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (r && r->Y + prop.YOff + minHeight > BottomLimit(prop)) {
@@ -392,9 +392,9 @@ bool FormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, i
             l->lineflags |= WPLineFlagContinues;
     ++prop.rectnr;
     TWPVirtPagePrintRect* next = Rect(prop);
-    if (next->Flags & WPRectFlagBalance) {
+    if (next->Flags & kRectFlagBalance) {
         // A balanced column starts below what the page holds so far.
-        next->Flags &= ~WPRectFlagBalance;
+        next->Flags &= ~kRectFlagBalance;
         next->Y = std::max(next->Y, page->Fmaxy_on_page);
     }
     // Inside a table the cursor keeps its cell's area.
@@ -1025,7 +1025,7 @@ void FormatRun::HostBetweenRows() {
 
 void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                             int32_t level) {
-    int32_t steps = FirstStep;
+    int32_t steps = kFirstStep;
     TParagraph* p = par;
     for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
@@ -1218,7 +1218,7 @@ void FormatRun::Pass(TParagraph* startpar) {
     if (resume) prop = resume->Prop;
     prop.Par = startpar;
     int32_t pagenr = std::max(0, FFromPage);
-    for (int32_t skipped = 0; skipped < MaxPagesWithoutRect; ++skipped, ++pagenr) {
+    for (int32_t skipped = 0; skipped < kMaxPagesWithoutRect; ++skipped, ++pagenr) {
         TWPVirtPage* pg = FBlock->GetPages(pagenr);
         if (!pg || pg->FreeRectCount() > 0) break;
     }

@@ -8,10 +8,10 @@ namespace verbora {
 
 namespace {
 
-constexpr int32_t MaxOutlineLevel = 9;
+constexpr int32_t kMaxOutlineLevel = 9;
 // Simple lists are numbered at level 0, or at level 10 where a reader kept
 // a list outside the outline.
-constexpr int32_t SimpleListLevel = 10;
+constexpr int32_t kSimpleListLevel = 10;
 
 } // namespace
 
@@ -34,7 +34,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
     if (!numStyle || mode == 0) {
         // Regular text ends a list.
         if (FLastNumbered && ex2.contains(wpfRestartOutlineNumbersAfterRegularText)) {
-            for (size_t l = 1; l <= MaxOutlineLevel; ++l)
+            for (size_t l = 1; l <= kMaxOutlineLevel; ++l)
                 FOutline[l] = 0;
         }
         if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering))
@@ -50,11 +50,11 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
     const bool ownStart = !ex2.contains(wpfIgnorePropertyNumberStart);
     par->SetNumGroup(element ? element->Group() : 0);
 
-    if (level >= 1 && level <= MaxOutlineLevel) {
+    if (level >= 1 && level <= kMaxOutlineLevel) {
         const size_t l = size_t(level);
         if (FOutlineStyle[l] != key) FOutline[l] = 0;
         // A higher level starts its deeper levels again.
-        for (size_t d = l + 1; d <= MaxOutlineLevel; ++d)
+        for (size_t d = l + 1; d <= kMaxOutlineLevel; ++d)
             FOutline[d] = 0;
         FOutline[l] = NextValue(par, numStyle, FOutline[l], ownStart);
         FOutlineStyle[l] = key;
@@ -64,7 +64,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         FLastWasSimple = false;
         return;
     }
-    if (level != 0 && level != SimpleListLevel) {
+    if (level != 0 && level != kSimpleListLevel) {
         // A level beyond the outline has no counter of its own.
         FLastNumbered = true;
         FLastWasSimple = false;

@@ -27,7 +27,7 @@ using kesto::platform::MulDiv;
 namespace {
 
 // The lines a cell narrower than half an inch is broken into at most.
-constexpr int32_t NarrowCellLines = 7;
+constexpr int32_t kNarrowCellLines = 7;
 
 } // namespace
 
@@ -581,7 +581,7 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
             // A cell narrower than half an inch that still holds about two
             // characters a line keeps the rest on its seventh line.
             const bool narrowCell = (prop.table_col > 0 || par->prop.contains(paprIsTable)) &&
-                                    prop.area_w < FXRes / 2 && lineNr + 1 >= NarrowCellLines &&
+                                    prop.area_w < FXRes / 2 && lineNr + 1 >= kNarrowCellLines &&
                                     pos < 2 * (lineNr + 1);
             if (n > 0) {
                 end = BreakLine(par, pos, maxLen, noWrap || narrowCell, line);
@@ -632,7 +632,7 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
                 ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
                     (line.hyphenated ? WPLineFlagHyphenated : 0) |
                     (notes > 0 || (FNotes && FNotes->HasNotes(par, line.CharStart, line.CharLen))
-                         ? WPLineFlagFootnote
+                         ? kLineFlagFootnote
                          : 0));
             ++prop.StartLineNr;
             ++lineNr;

@@ -32,10 +32,10 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t LineFlagBox = 0x10;
-constexpr TColor FrameLayerColor = 0xEEEEEE;
-constexpr TColor EditFrameColor = 0xFF0000; // blue ($BBGGRR)
-constexpr TColor BandGroupColor = 0x83DA76;
+constexpr uint32_t kLineFlagBox = 0x10;
+constexpr TColor kFrameLayerColor = 0xEEEEEE;
+constexpr TColor kEditFrameColor = 0xFF0000; // blue ($BBGGRR)
+constexpr TColor kBandGroupColor = 0x83DA76;
 bool IsHeaderOrFooter(const TWPRTFDataBlock* b) {
     return b && (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter);
 }
@@ -109,7 +109,7 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         const QRect frameRect(FXOff + frame->x, FYOff + frame->Y, frame->w, frame->h);
         const bool edited = block == FEditedBlock;
         if (FEngine.BeforePaintLayer) {
-            FCanvas->setBrush(Brush{ColorToQColor(FrameLayerColor), BrushStyle::Solid});
+            FCanvas->setBrush(Brush{ColorToQColor(kFrameLayerColor), BrushStyle::Solid});
             FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Clear});
             const int g = std::max(1, F.FCurrentYPixelsPerInch) / 72;
             FEngine.BeforePaintLayer(F._EditBox, F._EditBox, block, FCanvas,
@@ -137,7 +137,7 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
             FParColorOverride = FTextColorOverride = clNoColor;
             FAnyObject = FIgnoreOutput = false;
             FireInternPaintPar(wpBeforeLineText, j, fpage);
-            if (line->lineflags & LineFlagBox) {
+            if (line->lineflags & kLineFlagBox) {
                 boxes.push_back(j);
             } else if (!FIgnoreOutput && line->Par && !line->Par->prop.contains(paprMustInit)) {
                 // Moved by the frame position, never left of the page.
@@ -172,11 +172,11 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         }
         FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
         if (blue) {
-            FCanvas->setPen(Pen{ColorToQColor(EditFrameColor), 0, PenStyle::Dot});
+            FCanvas->setPen(Pen{ColorToQColor(kEditFrameColor), 0, PenStyle::Dot});
             FCanvas->rectangle(frameRect);
         } else if (FMode.contains(wppShowSpecialTextAreas) && IsHeaderOrFooter(block)) {
             const int u = PixelUnit();
-            FCanvas->setPen(Pen{ColorToQColor(WPGrayColor), 0, PenStyle::Dot});
+            FCanvas->setPen(Pen{ColorToQColor(kGrayColor), 0, PenStyle::Dot});
             FCanvas->rectangle(frameRect.adjusted(u, 0, -u, 0));
         }
         FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
@@ -278,7 +278,7 @@ void TWPPagePainter::PaintBandMarker(TWPVirtPage* page, int32_t lineIndex) {
     if (group) {
         const int32_t indent = 16 * u * GroupLevel(rec->Par);
         box = QRect(QPoint(FXOff + indent, y + u), QPoint(FXOff + R.pw - 32, y + rec->h - a));
-        color = BandGroupColor;
+        color = kBandGroupColor;
     } else {
         box = QRect(QPoint(x, y + u), QPoint(x + rec->w, y + rec->h - a));
         color = clBtnFace;
@@ -300,7 +300,7 @@ void TWPPagePainter::PaintLineBorders(TWPVirtPage* page, int32_t lineIndex, int3
     line.Y += FYOff + dy;
     FTopLine = std::min(FTopLine, line.Y);
     FBottomLine = std::max(FBottomLine, line.Y + line.h + PixelUnit());
-    if (!(line.lineflags & LineFlagBox) || !line.Par) return;
+    if (!(line.lineflags & kLineFlagBox) || !line.Par) return;
     TParagraph* par = line.Par;
     if (par->prop.contains(paprHidden)) return;
     TBorder border;

@@ -36,14 +36,14 @@ using kesto::platform::MulDiv;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
-TWPSavedDCState SaveDCState(Canvas& canvas) {
-    TWPSavedDCState state{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
-                          canvas.worldTransform(), canvas.clipBox()};
+SavedDCState SaveDCState(Canvas& canvas) {
+    SavedDCState state{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
+                       canvas.worldTransform(), canvas.clipBox()};
     WriteGdiComment(canvas, gcSaveDC, state.ClipBox, {});
     return state;
 }
 
-void RestoreDCState(Canvas& canvas, const TWPSavedDCState& state) {
+void RestoreDCState(Canvas& canvas, const SavedDCState& state) {
     canvas.setWorldTransform(state.World);
     canvas.setMapping(state.Mapping);
     canvas.setClip(state.Clip);
@@ -59,8 +59,8 @@ bool& WPSinglePassPaint() {
 namespace {
 
 // Line flags the painter reads.
-constexpr uint32_t LineFlagMarker = 0x2;
-constexpr uint32_t LineFlagBox = 0x10;
+constexpr uint32_t kLineFlagMarker = 0x2;
+constexpr uint32_t kLineFlagBox = 0x10;
 // The system's window colour (a page "without" colour).
 constexpr TColor clWindowColor = TColor(0xFF000005);
 
@@ -78,18 +78,18 @@ TWPPagePainter::TWPPagePainter(TWPPaintEngineLink& engine)
 TWPPagePainter::~TWPPagePainter() = default;
 
 TColor TWPPagePainter::PaperColor() const {
-    return OnDesktop() ? F.FPaperColor : WPWhite;
+    return OnDesktop() ? F.FPaperColor : kWhite;
 }
 
 void TWPPagePainter::ApplyTextColor(Canvas* canvas, TColor color) {
     if (!canvas) return;
-    if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != WPWhite) color = 0;
+    if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != kWhite) color = 0;
     Font font = canvas->font();
     font.color = ColorToQColor(color);
     canvas->setFont(font);
     if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter) {
         Brush b = canvas->brush();
-        b.style = ColorToRGB(color) == WPWhite ? BrushStyle::Solid : BrushStyle::Clear;
+        b.style = ColorToRGB(color) == kWhite ? BrushStyle::Solid : BrushStyle::Clear;
         canvas->setBrush(b);
     }
 }
@@ -114,7 +114,7 @@ void TWPPagePainter::PaintRTFPage(const TWPPagePaintRequest& request) {
         FRec.HeightTw = R.rtfpage->PageHeight();
         FRec.Width = MulDiv(FRec.WidthTw, screen, 1440);
         FRec.Height = MulDiv(FRec.HeightTw, screen, 1440);
-        FRec.Color = WPWhite;
+        FRec.Color = kWhite;
         FRec.RTFTextHeight = -1;
     }
     // Everything the call changes in the engine and on the canvas goes back
@@ -281,7 +281,7 @@ void TWPPagePainter::PaintPageBackground() {
         return;
     }
     const TColor c = ColorToRGB(FRec.Color);
-    const bool white = c == WPWhite || FRec.Color == clWindowColor;
+    const bool white = c == kWhite || FRec.Color == clWindowColor;
     if ((FMode.contains(wppWhiteIsTransparent) || ToPdf()) && white) return;
     FCanvas->fillRect(QRect(R.x, R.y, R.pw, R.ph), ColorToQColor(FRec.Color));
 }
@@ -294,10 +294,10 @@ void TWPPagePainter::PaintPrintFrame() {
         if (R.pw > 5) {
             // A two-step shadow to the right of and below the page.
             const int right = R.x + R.pw, bottom = R.y + R.ph;
-            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowInner), 0, PenStyle::Solid});
+            FCanvas->setPen(Pen{ColorToQColor(kFrameShadowInner), 0, PenStyle::Solid});
             FCanvas->line(QPoint(right + 1, R.y + 1), QPoint(right + 1, bottom + 2));
             FCanvas->line(QPoint(R.x + 1, bottom + 1), QPoint(right + 2, bottom + 1));
-            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowOuter), 0, PenStyle::Solid});
+            FCanvas->setPen(Pen{ColorToQColor(kFrameShadowOuter), 0, PenStyle::Solid});
             FCanvas->line(QPoint(right + 2, R.y + 2), QPoint(right + 2, bottom + 3));
             FCanvas->line(QPoint(R.x + 2, bottom + 2), QPoint(right + 3, bottom + 2));
         }
@@ -444,7 +444,7 @@ void TWPPagePainter::PaintManualPageBreak() {
                                  ? FEngine.OnGetPageGapText(FBasis->FHostControl, R.PaintPageNr)
                                  : QString::number(R.PaintPageNr);
         Font font;
-        font.name = WPPageGapFontName;
+        font.name = kPageGapFontName;
         font.height = MulDiv(10, FPage->YPixelsPerInch(), 96);
         font.color = ColorToQColor(0xFF0000);
         FCanvas->setFont(font);
@@ -457,12 +457,12 @@ void TWPPagePainter::PaintManualPageBreak() {
 
 void TWPPagePainter::PaintGrid() {
     if (FMode.contains(wppTextAsBlocks)) {
-        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(kGrayColor), BrushStyle::Solid});
         return;
     }
     if (!FMode.contains(wppPaintHGrid) && !FMode.contains(wppPaintVGrid)) return;
     Font font;
-    font.name = WPGridFontName;
+    font.name = kGridFontName;
     // Size 4 points at the page's resolution.
     font.height = MulDiv(4, FPage->YPixelsPerInch(), 72);
     FCanvas->setFont(font);
@@ -513,7 +513,7 @@ void TWPPagePainter::PaintLabelFrames() {
     const QString caption = label->Caption();
     if (!caption.isEmpty()) {
         Font font;
-        font.name = WPLabelCaptionFontName;
+        font.name = kLabelCaptionFontName;
         font.height = yres / 5 / 2;
         font.color = Qt::black;
         FCanvas->setFont(font);
@@ -601,7 +601,7 @@ void TWPPagePainter::PaintContent() {
                 if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
                 if (flags & WPParShadeStopPage) return;
             }
-            if ((line->lineflags & LineFlagBox) && line->Par) {
+            if ((line->lineflags & kLineFlagBox) && line->Par) {
                 // The paper goes under the cell, never over its text.
                 if (allPar && line->Par->prop.contains(paprIsTable)) FillCellBoxPaper(*line);
                 line->Par->SetY1(0);
@@ -619,7 +619,7 @@ void TWPPagePainter::PaintContent() {
         FireInternPaintPar(wpBeforeLineText, i);
         const TWPParagraphType type = line->Par ? line->Par->ParagraphType() : wpIsSTDPar;
         if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandLine(FPage, i);
-        if (line->lineflags & LineFlagBox) {
+        if (line->lineflags & kLineFlagBox) {
             FNeedBorderPass = true;
         } else {
             WritePDFParTag(*line);
@@ -655,7 +655,7 @@ void TWPPagePainter::PaintContent() {
                 if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
                 if (flags & WPParShadeStopPage) return;
             }
-            if (!FBordersDoneByHook && (line->lineflags & LineFlagBox)) {
+            if (!FBordersDoneByHook && (line->lineflags & kLineFlagBox)) {
                 FireInternPaintPar(wpBeforeLineBorders, i);
                 if (!FIgnoreOutput) PaintLineBorders(FPage, i);
                 FireInternPaintPar(wpAfterLineBorders, i);
@@ -689,7 +689,7 @@ void TWPPagePainter::FillEndedCellBoxes() {
     std::unordered_set<const TParagraph*> withText;
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
-        if (!line || !line->Par || (line->lineflags & LineFlagBox)) continue;
+        if (!line || !line->Par || (line->lineflags & kLineFlagBox)) continue;
         // Its cell and the cells around that cell's table.
         for (const TParagraph* c = line->Par->Cell(); c; c = c->ParentCell())
             if (!withText.insert(c).second) break;
@@ -699,7 +699,8 @@ void TWPPagePainter::FillEndedCellBoxes() {
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
         if (!line || !line->Par ||
-            (line->lineflags & (LineFlagBox | LineFlagMarker)) != (LineFlagBox | LineFlagMarker))
+            (line->lineflags & (kLineFlagBox | kLineFlagMarker)) !=
+                (kLineFlagBox | kLineFlagMarker))
             continue;
         // A box carried over from an earlier page whose cell shows no text
         // here: its text ended on an earlier page.

@@ -46,37 +46,37 @@ bool& WPSinglePassPaint();
 std::vector<int32_t> SpreadAdvances(std::vector<int32_t> widths, int32_t total);
 
 // Fonts and texts the page decoration and the marks use.
-inline const QString WPGridFontName = QStringLiteral("Tahoma");
-inline const QString WPLabelCaptionFontName = QStringLiteral("Arial Narrow");
-inline const QString WPSymbolMarkFontName = QStringLiteral("Wingdings");
-inline const QString WPPageGapFontName = QStringLiteral("Tahoma");
-inline const QString WPOutlineTagFontName = QStringLiteral("Courier New");
-inline const QString WPAnnotationFontName = QStringLiteral("Tahoma");
-inline constexpr char16_t WPSoftBreakMark = u'\u00C3';   // "Ã" in the symbol font
-inline constexpr char16_t WPCellEndMark = u'\u00A4';     // "¤"
-inline constexpr char16_t WPParagraphMark = u'\u00B6';   // "¶"
-inline constexpr char16_t WPNewPageMarkTail = u'\u00AC'; // "¬" after "¶"
+inline const QString kGridFontName = QStringLiteral("Tahoma");
+inline const QString kLabelCaptionFontName = QStringLiteral("Arial Narrow");
+inline const QString kSymbolMarkFontName = QStringLiteral("Wingdings");
+inline const QString kPageGapFontName = QStringLiteral("Tahoma");
+inline const QString kOutlineTagFontName = QStringLiteral("Courier New");
+inline const QString kAnnotationFontName = QStringLiteral("Tahoma");
+inline constexpr char16_t kSoftBreakMark = u'\u00C3';   // "Ã" in the symbol font
+inline constexpr char16_t kCellEndMark = u'\u00A4';     // "¤"
+inline constexpr char16_t kParagraphMark = u'\u00B6';   // "¶"
+inline constexpr char16_t kNewPageMarkTail = u'\u00AC'; // "¬" after "¶"
 // Colours of the print frame's shadow and of spelling marks ($BBGGRR).
-inline constexpr TColor WPFrameShadowInner = 0x151515;
-inline constexpr TColor WPFrameShadowOuter = 0x505050;
-inline constexpr TColor WPMisspelledColor = 0x0000FF;
-inline constexpr TColor WPSecondSpellColor = 0x008000;
-inline constexpr TColor WPGrayColor = 0x808080;
-inline constexpr TColor WPWhite = 0xFFFFFF;
+inline constexpr TColor kFrameShadowInner = 0x151515;
+inline constexpr TColor kFrameShadowOuter = 0x505050;
+inline constexpr TColor kMisspelledColor = 0x0000FF;
+inline constexpr TColor kSecondSpellColor = 0x008000;
+inline constexpr TColor kGrayColor = 0x808080;
+inline constexpr TColor kWhite = 0xFFFFFF;
 // Runs are written in pieces of at most this many characters.
-inline constexpr int32_t WPMaxPaintRun = 10000;
+inline constexpr int32_t kMaxPaintRun = 10000;
 // Per-character flags that do not change the look: the attribute words of
 // two characters are compared under one of these masks.
-inline constexpr uint32_t WPPaintAttrMaskSpellMarks = 0x7CFFFFFF;
-inline constexpr uint32_t WPPaintAttrMaskNoSpellMarks = 0x70FFFFFF;
+inline constexpr uint32_t kPaintAttrMaskSpellMarks = 0x7CFFFFFF;
+inline constexpr uint32_t kPaintAttrMaskNoSpellMarks = 0x70FFFFFF;
 // Engine broadcast: a paragraph awaits a reformat.
 inline constexpr int32_t WPMSG_ParNeedsReformat = 1022;
 
 // The wave tables of underlines and spelling marks (12 steps each).
-using TWPWaveTable = std::array<int8_t, 12>;
-inline constexpr TWPWaveTable WPWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
-inline constexpr TWPWaveTable WPWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
-inline constexpr TWPWaveTable WPWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
+using WaveTable = std::array<int8_t, 12>;
+inline constexpr WaveTable kWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
+inline constexpr WaveTable kWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
+inline constexpr WaveTable kWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
 
 // The device state the engine saves itself instead of the canvas's state
 // stack: the clip (and whether there is one), the mapping with its origins
@@ -84,15 +84,15 @@ inline constexpr TWPWaveTable WPWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
 // a page painted with world scaling would otherwise leave its scale to the
 // next page painted on the same canvas. Saving and restoring tell the PDF
 // engine through the comments 520 and 521 with the clip box.
-struct TWPSavedDCState {
+struct SavedDCState {
     std::optional<QRegion> Clip;
     kesto::platform::Mapping Mapping;
     kesto::platform::TextAlign Align;
     QTransform World;
     QRect ClipBox;
 };
-TWPSavedDCState SaveDCState(kesto::platform::Canvas& canvas);
-void RestoreDCState(kesto::platform::Canvas& canvas, const TWPSavedDCState& state);
+SavedDCState SaveDCState(kesto::platform::Canvas& canvas);
+void RestoreDCState(kesto::platform::Canvas& canvas, const SavedDCState& state);
 
 // The arguments of one page paint.
 struct TWPPagePaintRequest {
@@ -279,7 +279,7 @@ private:
                         bool explicitX, int32_t x2);
     void FlushStrikeLine(kesto::platform::Canvas* canvas);
     void FlushWavyMark(TColor color);
-    void DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit, const TWPWaveTable& table);
+    void DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit, const WaveTable& table);
     void TrimJustifiedSpaces();
     int32_t PixelUnit() const;
 
@@ -308,7 +308,7 @@ private:
     bool FShadingDoneByHook = false, FBordersDoneByHook = false, FPaintingFrames = false;
     bool FNeedBorderPass = false;
     // The device state saved by the engine itself (engine saving on).
-    std::optional<TWPSavedDCState> FOwnDCState;
+    std::optional<SavedDCState> FOwnDCState;
     // Per-line overrides of OnInternPaintPar.
     TColor FParColorOverride = clNoColor, FTextColorOverride = clNoColor;
     bool FAnyObject = false, FIgnoreOutput = false;
@@ -330,7 +330,7 @@ private:
     int32_t FLineStart = 0, FLineEnd = 0;
     int32_t xpos = 0;
     int32_t FBaseY = 0;
-    TColor FParColor = WPWhite;
+    TColor FParColor = kWhite;
     bool FLineHighlighted = false;
     int32_t FSelStart = -1, FSelEnd = -1; // selection in this paragraph; -1 none
     // What the object classes answered on this line: position, handled and
@@ -341,7 +341,7 @@ private:
     };
     std::vector<ClassAnswer> FClassAnswers;
     bool FInSelection = false;
-    uint32_t FAttrMask = WPPaintAttrMaskNoSpellMarks;
+    uint32_t FAttrMask = kPaintAttrMaskNoSpellMarks;
     bool FSpellMarksShown = false;
     int32_t FAlignment = 0;
     bool FParRTL = false;

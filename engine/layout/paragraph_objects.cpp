@@ -15,7 +15,7 @@ namespace {
 
 // The gap between the text and an object standing in the page margin:
 // 0.2 cm in twips.
-constexpr int32_t MarginObjectGapTw = 113;
+constexpr int32_t kMarginObjectGapTw = 113;
 
 // The horizontal offset (twips from the line start `lineX`) of an object
 // that is centred in the level, right-aligned in it or stands in the wider
@@ -35,8 +35,8 @@ void RewriteRelX(const TWPParObjectsContext& ctx, TWPTextObj* obj, int32_t xres)
         const int32_t rightMargin = ctx.page->Width() - r->x - r->w;
         // The position on the page, then from the line start, where the
         // image record is placed from.
-        const int32_t onPage = rightMargin < leftMargin ? tw(r->x) - w - MarginObjectGapTw
-                                                        : tw(r->x + r->w) + MarginObjectGapTw;
+        const int32_t onPage = rightMargin < leftMargin ? tw(r->x) - w - kMarginObjectGapTw
+                                                        : tw(r->x + r->w) + kMarginObjectGapTw;
         obj->SetRelX(onPage - tw(ctx.lineX));
     }
 }

@@ -19,21 +19,21 @@ using kesto::platform::MulDiv;
 
 namespace {
 
-constexpr uint32_t LineFlagMarker = 0x2;
+constexpr uint32_t kLineFlagMarker = 0x2;
 // Sub-kinds of the structure records.
-constexpr int32_t TagElement = 0;
-constexpr int32_t TagLayout = 4;
-constexpr int32_t TagParagraph = 8;
-[[maybe_unused]] constexpr int32_t TagHeaderFooter = 12;
+constexpr int32_t kTagElement = 0;
+constexpr int32_t kTagLayout = 4;
+constexpr int32_t kTagParagraph = 8;
+[[maybe_unused]] constexpr int32_t kTagHeaderFooter = 12;
 // Nested tables deeper than this are not walked up for their structure.
-constexpr int32_t MaxStructureDepth = 64;
+constexpr int32_t kMaxStructureDepth = 64;
 
-const QByteArray TagTable = QByteArrayLiteral("Table");
-const QByteArray TagRow = QByteArrayLiteral("TR");
-const QByteArray TagCell = QByteArrayLiteral("TD");
-const QByteArray TagP = QByteArrayLiteral("P");
-const QByteArray TagLayoutName = QByteArrayLiteral("Layout");
-const QByteArray StyleNumberPrefix = QByteArrayLiteral("/StyNo ");
+const QByteArray kTagTable = QByteArrayLiteral("Table");
+const QByteArray kTagRow = QByteArrayLiteral("TR");
+const QByteArray kTagCell = QByteArrayLiteral("TD");
+const QByteArray kTagP = QByteArrayLiteral("P");
+const QByteArray kTagLayoutName = QByteArrayLiteral("Layout");
+const QByteArray kStyleNumberPrefix = QByteArrayLiteral("/StyNo ");
 
 int32_t Id(const TParagraph* par) {
     return int32_t(TParagraph::IDPTR(par));
@@ -56,9 +56,9 @@ void TWPPagePainter::OpenPDFParTag(TParagraph* element, bool withStyle) {
     const bool cell = element->prop.contains(paprIsTable) && !FEngine.FPDFTagOnlyParagraphs;
     QByteArray text;
     if (withStyle && element->Style() >= 1)
-        text = StyleNumberPrefix + QByteArray::number(element->Style()) + ';';
-    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagParagraph, Id(element), 0, QRect(),
-                       cell ? TagCell : TagP, text);
+        text = kStyleNumberPrefix + QByteArray::number(element->Style()) + ';';
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagParagraph, Id(element), 0, QRect(),
+                       cell ? kTagCell : kTagP, text);
     FPdfTagPar = element;
 }
 
@@ -70,7 +70,7 @@ void TWPPagePainter::ClosePDFParTag() {
 
 void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
     // Marker lines carry no text; tables and rows are structure only.
-    if (!TaggedPdf() || !line.Par || (line.lineflags & LineFlagMarker) ||
+    if (!TaggedPdf() || !line.Par || (line.lineflags & kLineFlagMarker) ||
         line.Par->ParagraphType() == wpIsTable || line.Par->ParagraphType() == wpIsTableRow)
         return;
     TParagraph* element = ElementOf(line.Par);
@@ -84,7 +84,7 @@ void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
 
 void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     const int32_t run = FEngine.FPDFTaggedRun;
-    if (!ToPdf() || !par || par->RunID() >= run || depth > MaxStructureDepth) return;
+    if (!ToPdf() || !par || par->RunID() >= run || depth > kMaxStructureDepth) return;
     // A paragraph outside a table has no structure above it to write. It
     // is not marked as visited either: the mark would give each of the
     // document's paragraphs a block of layout values it has no other use
@@ -97,17 +97,17 @@ void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     if (outer && outer != par) WritePDFTableStructure(outer, depth + 1);
     auto element = [&](TParagraph* e, TParagraph* parent, const QByteArray& tag) {
         if (!e || e->RunID() >= run) return;
-        WriteGdiCommentTag(*FCanvas, gcStructElement, TagElement, Id(e), Id(parent), QRect(), tag,
+        WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, Id(e), Id(parent), QRect(), tag,
                            {});
         e->SetRunID(run);
     };
     if (FEngine.FPDFTagOnlyParagraphs) {
-        element(par, table, TagP);
+        element(par, table, kTagP);
         return;
     }
-    element(table, table->ParentPar(), TagTable);
-    element(row, table, TagRow);
-    element(par, row, TagCell);
+    element(table, table->ParentPar(), kTagTable);
+    element(row, table, kTagRow);
+    element(par, row, kTagCell);
 }
 
 void TWPPagePainter::BeginPDFLayout() {
@@ -115,7 +115,8 @@ void TWPPagePainter::BeginPDFLayout() {
     TParagraph* open = FPdfTagPar;
     ClosePDFParTag();
     FPdfTagPar = open; // reopened after the artifact
-    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagLayout, 0, 0, QRect(), TagLayoutName, {});
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagLayout, 0, 0, QRect(), kTagLayoutName,
+                       {});
 }
 
 void TWPPagePainter::EndPDFLayout() {

@@ -64,10 +64,10 @@ void RotateScaleBitmap(const QImage& Source, QImage& Target, TColor Background, 
     const double rad = Angle * M_PI / 180.0;
     const double c = std::cos(rad), s = std::sin(rad);
     int64_t tw = Target.width(), th = Target.height();
-    if (SizeMode == WPRotateSquareOfDiagonal) {
+    if (SizeMode == kRotateSquareOfDiagonal) {
         const double side = std::sqrt(double(sw) * sw + double(sh) * sh) * std::fabs(Scale);
         tw = th = int64_t(std::ceil(side - 1e-9));
-    } else if (SizeMode != WPRotateKeepTargetSize) {
+    } else if (SizeMode != kRotateKeepTargetSize) {
         tw = int64_t(std::ceil((std::fabs(sw * c) + std::fabs(sh * s)) * std::fabs(Scale) - 1e-9));
         th = int64_t(std::ceil((std::fabs(sw * s) + std::fabs(sh * c)) * std::fabs(Scale) - 1e-9));
     }

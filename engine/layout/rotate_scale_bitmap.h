@@ -13,8 +13,8 @@ namespace verbora {
 TColor BlendColor(TColor Color1, TColor Color2, int32_t Weight);
 
 // How RotateScaleBitmap sizes the target.
-inline constexpr int32_t WPRotateKeepTargetSize = 0;
-inline constexpr int32_t WPRotateSquareOfDiagonal = 2;
+inline constexpr int32_t kRotateKeepTargetSize = 0;
+inline constexpr int32_t kRotateSquareOfDiagonal = 2;
 
 // Draws `Source` turned by `Angle` degrees (clockwise) and scaled by
 // `Scale` about the centres into `Target`, which becomes 32-bit. SizeMode 0

@@ -91,7 +91,7 @@ namespace {
 // The longest start of the text (not cutting a surrogate pair) that fits
 // in `room` together with the ellipsis.
 QString CutWithEllipsis(const Canvas& canvas, const QString& text, int room) {
-    const QString ellipsis = QString::fromLatin1(WPShapeCaptionEllipsis);
+    const QString ellipsis = QString::fromLatin1(kShapeCaptionEllipsis);
     qsizetype lo = 0, hi = text.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
@@ -226,9 +226,9 @@ std::vector<TWPObjectProperty> TWPOShape::MoreProperties() {
 
 const TWPObjectClass* TWPOShape::Class() {
     static const TWPObjectClass cls{
-        QString::fromLatin1(WPOShapeClass),
+        QString::fromLatin1(kOShapeClass),
         [](const QString& Extension) {
-            return Extension.compare(QLatin1String(WPOShapeClass), Qt::CaseInsensitive) == 0;
+            return Extension.compare(QLatin1String(kOShapeClass), Qt::CaseInsensitive) == 0;
         },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
             return std::make_unique<TWPOShape>(doc);

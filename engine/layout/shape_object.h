@@ -15,10 +15,10 @@ namespace verbora {
 
 struct TWPObjectClass;
 
-inline constexpr char WPOCustomShapeClass[] = "TWPOCustomShape";
-inline constexpr char WPOShapeClass[] = "TWPOShape";
+inline constexpr char kOCustomShapeClass[] = "TWPOCustomShape";
+inline constexpr char kOShapeClass[] = "TWPOShape";
 // What ends a caption that does not fit its box.
-inline constexpr char WPShapeCaptionEllipsis[] = "...";
+inline constexpr char kShapeCaptionEllipsis[] = "...";
 
 enum TShapeType : uint8_t {
     stRectangle,
@@ -36,7 +36,7 @@ public:
     explicit TWPOCustomShape(TWPDocumentLink* RTFData);
     ~TWPOCustomShape() override;
 
-    QString ClassName() const override { return QString::fromLatin1(WPOCustomShapeClass); }
+    QString ClassName() const override { return QString::fromLatin1(kOCustomShapeClass); }
 
     // The background of the box when the object is not transparent; 0
     // (black) until set. A colour value: red in the low byte.
@@ -77,7 +77,7 @@ private:
 class TWPOShape : public TWPOCustomShape {
 public:
     using TWPOCustomShape::TWPOCustomShape;
-    QString ClassName() const override { return QString::fromLatin1(WPOShapeClass); }
+    QString ClassName() const override { return QString::fromLatin1(kOShapeClass); }
     static const TWPObjectClass* Class();
 
 protected:

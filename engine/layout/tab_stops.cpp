@@ -33,14 +33,14 @@ int32_t CharW(const TParagraph* par, int32_t k) {
 
 // The text from `from` up to the next tab or line feed, or up to `stopChar`
 // when that comes first (0: none).
-struct TSegment {
+struct Segment {
     int32_t width = 0;
     int32_t end = 0;              // the character after it
     int32_t beforeLastSpace = -1; // the width before its last space; -1: no space
 };
 
-TSegment MeasureSegment(const TParagraph* par, int32_t from, char16_t stopChar) {
-    TSegment s;
+Segment MeasureSegment(const TParagraph* par, int32_t from, char16_t stopChar) {
+    Segment s;
     const int32_t n = std::min<int32_t>(par->CharCount, int32_t(par->CharItem.size()));
     int32_t i = from;
     for (; i < n; ++i) {
@@ -145,7 +145,7 @@ TWPTabResult AdvanceToTabStop(const TWPTabContext& ctx, int32_t pos, int32_t x,
                 atEdge = true;
             }
             const char16_t dec = kind == tkDecimal ? WPDecimalTabChar(ctx.doc) : char16_t(0);
-            const TSegment seg = MeasureSegment(par, pos + 1, dec);
+            const Segment seg = MeasureSegment(par, pos + 1, dec);
             const int32_t divisor = kind == tkCenter ? 2 : 1;
             width = stopX - x - seg.width / divisor;
             if (width < 0 && seg.beforeLastSpace >= 0)

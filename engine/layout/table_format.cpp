@@ -260,7 +260,7 @@ int32_t TTableLayout::LayOutCopyRows(const std::vector<TParagraph*>& rows, OpenT
     FBlock->FCurrentFormatPar = current;
     if (mode == RowMode::Repeated && page)
         for (int32_t i = first; i < page->LineCount(); ++i)
-            page->LineAt(i)->lineflags |= WPLineFlagRepeatedRow;
+            page->LineAt(i)->lineflags |= kLineFlagRepeatedRow;
     return prop.YOff;
 }
 
@@ -359,7 +359,7 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     // The table's frame on this page.
     TWPVirtPageImageLineRef rec;
     rec.Par = table;
-    rec.lineflags = WPLineFlagTableBox;
+    rec.lineflags = kLineFlagTableBox;
     TParagraph* parent = table->ParentPar();
     const bool bare = parent && parent->prop.contains(paprIsTable) && parent->CharCount == 0 &&
                       (!table->NextPar() || table->NextPar()->ParagraphType() == wpIsTable);
@@ -583,8 +583,8 @@ void TTableLayout::BeforePageAdvance(TReformatProp& prop) {
             break;
         }
     int32_t bottom = FHost.HostBottomLimit(prop);
-    if (ft && prop.footerheight > 0 && !(page->FMode & WPPageModeHasFooterRows)) {
-        page->FMode |= WPPageModeHasFooterRows | (1u << wpfrmParentHasFooter);
+    if (ft && prop.footerheight > 0 && !(page->FMode & kPageModeHasFooterRows)) {
+        page->FMode |= kPageModeHasFooterRows | (1u << wpfrmParentHasFooter);
         if (Has(wpfAlignTableFootersAtBottom)) y = bottom - ft->footerHeight;
         page->ReduceMaxY(y);
         TReformatProp at = prop;
@@ -640,7 +640,7 @@ void TTableLayout::AfterPageAdvance(TReformatProp& prop, int32_t oldPage, int32_
     };
     // The outermost table's header rows at the top, once per page.
     OpenTable* outerTable = FTables.front();
-    if (page->FMode & WPPageModeHasHeaderRows) {
+    if (page->FMode & kPageModeHasHeaderRows) {
         prop.YOff = std::max(prop.YOff, page->FHeaderRowHeight - r->Y);
     } else if (!outerTable->work.HeaderList.empty() && outerTable->tooTall) {
         prop.YOff = std::max(prop.YOff, outerTable->fixedHeaderHeight);
@@ -673,13 +673,13 @@ void TTableLayout::AfterPageAdvance(TReformatProp& prop, int32_t oldPage, int32_
         }
         if (carryCells)
             MoveRowLinesToPage(t->mergeFrames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
-                               WPLineFlagCarriedCell);
+                               kLineFlagCarriedCell);
         t->reachedPage = std::max(t->reachedPage, prop.pagenr);
     }
     for (OpenRow* row : FRows) {
         if (carryCells)
             MoveRowLinesToPage(row->frames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
-                               WPLineFlagCarriedCell);
+                               kLineFlagCarriedCell);
         row->cellStartPage = prop.pagenr;
         row->cellStartIdx = page->LineCount();
     }
@@ -696,7 +696,7 @@ void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagrap
         if (row == skip || (skip && row == skip->ParentRow())) continue;
         if (Has(wpfNoSecondTableHeaderRows) && row != firstRow) continue;
         rows.push_back(row);
-        if (!FHeaderListGiven && int32_t(rows.size()) >= WPMaxRepeatedHeaderRows) break;
+        if (!FHeaderListGiven && int32_t(rows.size()) >= kMaxRepeatedHeaderRows) break;
     }
     if (rows.empty()) return;
     const int32_t first = page->LineCount();
@@ -716,7 +716,7 @@ void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagrap
     // The page records the outermost table's rows: a later cell of the
     // same row continues below them, not below a nested table's.
     if (markPage) {
-        page->FMode |= WPPageModeHasHeaderRows;
+        page->FMode |= kPageModeHasHeaderRows;
         page->FHeaderRowHeight = r->Y + end;
     }
     prop.YOff = end;
@@ -735,7 +735,7 @@ void TTableLayout::ExtendCellLinesToRowBottom(TCellBorder& frames, TWPVirtPage* 
         if (!l) continue;
         const TWPVirtPagePrintRect* rect = page->GetFreeRect(rectnr);
         int32_t b = bottom;
-        if ((f.lineflags & WPLineFlagCellBox) == WPLineFlagTableBox && rect)
+        if ((f.lineflags & kLineFlagCellBox) == kLineFlagTableBox && rect)
             b = std::min(b, rect->Y + rect->maxh);
         // A frame closed at its row bottom that reaches the top margin is
         // marked as the first on the page; one that starts above the text
@@ -749,7 +749,7 @@ void TTableLayout::ExtendCellLinesToRowBottom(TCellBorder& frames, TWPVirtPage* 
         l->h = std::max(0, b - l->Y);
         if (continues) l->lineflags |= WPLineFlagContinues;
         if (close) {
-            l->lineflags |= WPLineFlagClosedFrame;
+            l->lineflags |= kLineFlagClosedFrame;
             f.Closed = true;
         }
     }
@@ -768,7 +768,7 @@ void TTableLayout::MoveRowLinesToPage(TCellBorder& frames, int32_t oldPage, int3
         if (!old) continue;
         old->lineflags |= WPLineFlagContinues;
         TWPVirtPageImageLineRef copy = *old;
-        copy.lineflags = (old->lineflags & ~(WPLineFlagContinues | WPLineFlagClosedFrame)) |
+        copy.lineflags = (old->lineflags & ~(WPLineFlagContinues | kLineFlagClosedFrame)) |
                          WPLineFlagCarriedFrame | addFlags;
         copy.x += dx;
         copy.Y = y;

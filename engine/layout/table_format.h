@@ -21,20 +21,20 @@ class TWPVirtPage;
 struct TWPVirtPagePrintRect;
 
 // Line flags of the table level.
-inline constexpr uint32_t WPLineFlagTableBox = 0x3;         // the frame of a table on a page
-inline constexpr uint32_t WPLineFlagCellBox = 0x13;         // the frame of a cell
-inline constexpr uint32_t WPLineFlagCarriedCell = 0x100002; // added to a cell frame carried over
-inline constexpr uint32_t WPLineFlagClosedFrame = 0x800000; // a cell frame ended at its row bottom
-inline constexpr uint32_t WPLineFlagRepeatedRow = 0x40000;  // lines of repeated header/footer rows
-inline constexpr uint32_t WPLineFlagDataRowPlaceholder = 0x1800000;
+inline constexpr uint32_t kLineFlagTableBox = 0x3;         // the frame of a table on a page
+inline constexpr uint32_t kLineFlagCellBox = 0x13;         // the frame of a cell
+inline constexpr uint32_t kLineFlagCarriedCell = 0x100002; // added to a cell frame carried over
+inline constexpr uint32_t kLineFlagClosedFrame = 0x800000; // a cell frame ended at its row bottom
+inline constexpr uint32_t kLineFlagRepeatedRow = 0x40000;  // lines of repeated header/footer rows
+inline constexpr uint32_t kLineFlagDataRowPlaceholder = 0x1800000;
 
 // Bits of TWPVirtPage::FMode the table level keeps: which repeated rows a
 // page already carries.
-inline constexpr uint32_t WPPageModeHasHeaderRows = 1u << wpfrmParentHasHeader;
-inline constexpr uint32_t WPPageModeHasFooterRows = 1u << wpfrmHasFooterRows;
+inline constexpr uint32_t kPageModeHasHeaderRows = 1u << wpfrmParentHasHeader;
+inline constexpr uint32_t kPageModeHasFooterRows = 1u << wpfrmHasFooterRows;
 
 // At most this many header rows of a table repeat when no header list is given.
-inline constexpr int32_t WPMaxRepeatedHeaderRows = 3;
+inline constexpr int32_t kMaxRepeatedHeaderRows = 3;
 
 // One frame line the table level still extends or carries: a table frame
 // on the border-box stack or a cell frame of an open row.

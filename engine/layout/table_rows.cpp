@@ -22,15 +22,15 @@ using kesto::platform::MulDiv;
 namespace {
 
 // The in-place editor property that shows a cell's editor (0 = shown).
-constexpr int32_t InplaceGuiShowProp = 1;
+constexpr int32_t kInplaceGuiShowProp = 1;
 // A row is cut at its maximum height only beyond this tolerance (1/25 inch).
-constexpr int32_t MaxHeightToleranceDiv = 25;
+constexpr int32_t kMaxHeightToleranceDiv = 25;
 // The row marker is a seventh of an inch square; a data row waiting for
 // data takes a fifth of an inch.
-constexpr int32_t RowIndicatorDiv = 7;
-constexpr int32_t DataRowHeightDiv = 5;
+constexpr int32_t kRowIndicatorDiv = 7;
+constexpr int32_t kDataRowHeightDiv = 5;
 // Keep-with-next rows are weighed only below this distance from the top.
-constexpr int32_t KeepNTopDistance = 11;
+constexpr int32_t kKeepNTopDistance = 11;
 
 bool InSubtree(const TParagraph* p, const TParagraph* root) {
     for (; p; p = p->ParentPar())
@@ -196,7 +196,7 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
 
 void TTableLayout::PlaceDataRowPlaceholder(TParagraph* row, TReformatProp& rowprop, OpenTable& t) {
     int32_t v = 0;
-    int32_t h = FHost.HostYRes() / DataRowHeightDiv;
+    int32_t h = FHost.HostYRes() / kDataRowHeightDiv;
     if ((row->AGet(WPAT_BoxMaxHeight, v) || t.table->AGet(WPAT_BoxMaxHeight, v)) && v > 0)
         h = TwY(v);
     const TWPVirtPagePrintRect* r = Rect(rowprop);
@@ -208,7 +208,7 @@ void TTableLayout::PlaceDataRowPlaceholder(TParagraph* row, TReformatProp& rowpr
     if (!page || !r) return;
     TWPVirtPageImageLineRef rec;
     rec.Par = row;
-    rec.lineflags = WPLineFlagDataRowPlaceholder;
+    rec.lineflags = kLineFlagDataRowPlaceholder;
     rec.x = r->x + rowprop.area_x;
     rec.Y = r->Y + rowprop.YOff;
     rec.w = rowprop.area_w;
@@ -223,13 +223,13 @@ void TTableLayout::RowIndicator(TParagraph* row, TReformatProp& rowprop, OpenTab
     TWPVirtPage* page = Page(rowprop.pagenr);
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     if (!page || !r) return;
-    const int32_t s = FHost.HostXRes() / RowIndicatorDiv;
+    const int32_t s = FHost.HostXRes() / kRowIndicatorDiv;
     TWPVirtPageImageLineRef rec;
     rec.Par = row;
     rec.x = r->x + t.x + t.w;
     rec.Y = r->Y + rowprop.YOff - std::min(rowprop.YOff, s);
     rec.w = s;
-    rec.h = FHost.HostYRes() / RowIndicatorDiv;
+    rec.h = FHost.HostYRes() / kRowIndicatorDiv;
     page->AddLine(rec, rowprop.rectnr);
 }
 
@@ -330,7 +330,7 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
     // A row kept with the rows after it that do not fit the rest of the
     // rectangle (heights of the last layout) starts the next page.
     if (FCopyDepth == 0 && Has(wpfDontIgnoreKeepNInTable) && !Has(wpfIgnoreKeepN) &&
-        !Has(wpfNewKeepNSupport) && rowprop.YOff > KeepNTopDistance &&
+        !Has(wpfNewKeepNSupport) && rowprop.YOff > kKeepNTopDistance &&
         row->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
         if (const TWPVirtPagePrintRect* kr = Rect(rowprop)) {
             // A row is as high as its highest cell was.
@@ -365,7 +365,7 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
     const TWPVirtPage* startPage = Page(rowprop.pagenr);
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     int32_t top = 0;
-    if (startPage && r && (startPage->FMode & WPPageModeHasHeaderRows))
+    if (startPage && r && (startPage->FMode & kPageModeHasHeaderRows))
         top = startPage->FHeaderRowHeight - r->Y;
     // A row kept in one piece (or after one) goes on to the next page at
     // once, with the rows its vertically merged cells tie to it, when they
@@ -389,7 +389,7 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
             if (FHost.HostOverflow()) return;
             startPage = Page(rowprop.pagenr);
             r = Rect(rowprop);
-            top = startPage && r && (startPage->FMode & WPPageModeHasHeaderRows)
+            top = startPage && r && (startPage->FMode & kPageModeHasHeaderRows)
                       ? startPage->FHeaderRowHeight - r->Y
                       : 0;
         }
@@ -478,7 +478,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         TWPVirtPageImageLineRef rec;
         rec.Par = c.cell;
         rec.lineflags =
-            WPLineFlagCellBox | (c.cell->prop.contains(paprInActive) ? WPLineFlagRepeatedRow : 0);
+            kLineFlagCellBox | (c.cell->prop.contains(paprInActive) ? kLineFlagRepeatedRow : 0);
         rec.x = r->x + t.x + c.x;
         rec.Y = rowTopY;
         rec.h = 1;
@@ -578,7 +578,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
             furthest.rectnr = cp.rectnr;
         }
         c.cell->SetLastPageNr(furthest.pagenr);
-        if (i == lastVisible) c.cell->SetInplaceEditorIProp(InplaceGuiShowProp, 0, false);
+        if (i == lastVisible) c.cell->SetInplaceEditorIProp(kInplaceGuiShowProp, 0, false);
     }
     if (firstLineMoved) *firstLineMoved = orow.firstLineMoved;
 
@@ -606,7 +606,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     TWPVirtPage* endPage = Page(rowPage);
     if (mode != RowMode::Trial && rowPage == startPage && !rowprop.IgnoreMaxHeight &&
         rowprop.parmaxheight > 0 &&
-        bottom - rowTopY > rowprop.parmaxheight + FHost.HostYRes() / MaxHeightToleranceDiv) {
+        bottom - rowTopY > rowprop.parmaxheight + FHost.HostYRes() / kMaxHeightToleranceDiv) {
         bottom = rowTopY + rowprop.parmaxheight;
         if (!Has(wpfDontHideOverflowLinesInTableCells))
             CutOverflowLines(orow, rowPage, rowRect, firstRowLine, bottom);
@@ -627,7 +627,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
             if (f.pagenr == rowPage && f.linenr > 0)
                 if (TWPVirtPageImageLineRef* l = endPage->LineAt(f.linenr - 1)) {
                     l->h = std::max(0, bottom - l->Y);
-                    l->lineflags |= WPLineFlagClosedFrame;
+                    l->lineflags |= kLineFlagClosedFrame;
                     const int32_t va = Has(wpfIgnoreVertAlignment)
                                            ? 0
                                            : f.par->AGetDefInherited(WPAT_VertAlignment, 0);

@@ -39,9 +39,9 @@ using kesto::platform::MulDiv;
 
 const QString kArial = QStringLiteral("Arial");
 // The family classes of the font table (the Windows family codes).
-constexpr int32_t WPFontFamilyRoman = 0x10;
-constexpr int32_t WPFontFamilySwiss = 0x20;
-constexpr int32_t WPFontFamilyModern = 0x30;
+constexpr int32_t kFontFamilyRoman = 0x10;
+constexpr int32_t kFontFamilySwiss = 0x20;
+constexpr int32_t kFontFamilyModern = 0x30;
 const QString kMSSansSerif = QStringLiteral("MS Sans Serif");
 const QString kCambriaMath = QStringLiteral("Cambria Math");
 // The text whose extent gives the height of a hidden or right-to-left run.
@@ -228,11 +228,11 @@ QString TWPTextMeasure::FontNameOfInput(const TWPFontCacheInput& InputValues) {
                 return altName;
         }
         switch (family) {
-        case WPFontFamilyRoman:
+        case kFontFamilyRoman:
             return QStringLiteral("Times New Roman");
-        case WPFontFamilyModern:
+        case kFontFamilyModern:
             return QStringLiteral("Courier New");
-        case WPFontFamilySwiss:
+        case kFontFamilySwiss:
             return kArial;
         default:
             return name;

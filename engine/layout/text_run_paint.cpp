@@ -243,7 +243,7 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         break;
     default: {
         const TColor rgb = ColorToRGB(P.TextColor);
-        if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter && rgb != 0 && rgb != WPWhite) {
+        if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter && rgb != 0 && rgb != kWhite) {
             write(fontColor, 0, 0);
             break;
         }

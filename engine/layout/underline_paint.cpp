@@ -36,7 +36,7 @@ struct UnderlineStyle {
     bool patternEverywhere;
 };
 
-constexpr UnderlineStyle UnderlineStyles[] = {
+constexpr UnderlineStyle kUnderlineStyles[] = {
     {2, 1, 1, PenStyle::Dot, 1, 40, false},      {3, 1, 1, PenStyle::Dash, 0, 8, false},
     {4, 1, 1, PenStyle::DashDot, 2, 16, false},  {5, 1, 1, PenStyle::DashDotDot, 2, 20, false},
     {8, 1, 1, PenStyle::Dash, 0, 5, true},       {9, 2, 2, PenStyle::Solid, -1, 0, false},
@@ -46,7 +46,7 @@ constexpr UnderlineStyle UnderlineStyles[] = {
 };
 
 const UnderlineStyle* FindStyle(int kind) {
-    for (const UnderlineStyle& s : UnderlineStyles)
+    for (const UnderlineStyle& s : kUnderlineStyles)
         if (s.kind == kind) return &s;
     return nullptr;
 }
@@ -56,7 +56,7 @@ bool HasUnderline(int32_t kind) {
 }
 
 // Underlines words only: blanks between the words stay without a line.
-constexpr int32_t WordsOnlyUnderline = 16;
+constexpr int32_t kWordsOnlyUnderline = 16;
 
 bool IsUnderlineGap(char16_t c) {
     return c == u' ' || c == 9 || c == 10 || c == 0x00A0 || c == 0x2007 || c == 0x202F;
@@ -65,7 +65,7 @@ bool IsUnderlineGap(char16_t c) {
 } // namespace
 
 void TWPPagePainter::DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit,
-                              const TWPWaveTable& table) {
+                              const WaveTable& table) {
     std::vector<QPoint> points;
     points.emplace_back(x1, base + unit * table[0]);
     int index = 1;
@@ -82,7 +82,7 @@ void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t
     // Underline.
     int32_t kind = HasUnderline(P.UnderlineMode) ? P.UnderlineMode : 0;
     // A blank ends a words-only underline; the next word starts a new one.
-    if (kind == WordsOnlyUnderline && IsUnderlineGap(c)) kind = 0;
+    if (kind == kWordsOnlyUnderline && IsUnderlineGap(c)) kind = 0;
     const TColor color = P.Effect == wpeffTextColor ? P.EffectColor : P.UnderlineColor;
     if (FUlKind && (kind != FUlKind || color != FUlColor))
         PaintUnderline(pos, FCanvas, 0, false, 0);
@@ -119,7 +119,7 @@ void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t
     if (FSpellMarksShown) {
         const int32_t sk = P.SpellcheckMode;
         if (FSpKind && sk != FSpKind && (FPass & 2))
-            FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
+            FlushWavyMark(FSpKind == 1 ? kMisspelledColor : kSecondSpellColor);
         if (sk != FSpKind) FSpKind = 0;
         if (sk && !FSpKind && c > 32) {
             FSpKind = sk;
@@ -171,7 +171,7 @@ void TWPPagePainter::PaintUnderline(int32_t posinpar, Canvas* canvas, int32_t x1
     }
     if (x1 > x2) std::swap(x1, x2);
     int32_t kind = FUlKind;
-    TColor color = F.fbPaintInGray ? WPGrayColor : FUlColor;
+    TColor color = F.fbPaintInGray ? kGrayColor : FUlColor;
     if (FEngine.OnDrawUnderline) {
         bool ignore = false;
         FEngine.OnDrawUnderline(FBasis ? FBasis->FHostControl : nullptr, FBasis,
@@ -213,20 +213,20 @@ void TWPPagePainter::PaintUnderline(int32_t posinpar, Canvas* canvas, int32_t x1
         return;
     case 7:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 5 * u, u, WPWaveC);
+        DrawWave(x1, x2, y + 5 * u, u, kWaveC);
         return;
     case 15:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveA);
-        DrawWave(x1, x2, y + 5 * u, u, WPWaveA);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveA);
+        DrawWave(x1, x2, y + 5 * u, u, kWaveA);
         return;
     case 17:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveA);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveA);
         return;
     case 18:
         canvas->setPen(Pen{qc, 0, PenStyle::Solid});
-        DrawWave(x1, x2, y + 3 * u, u, WPWaveB);
+        DrawWave(x1, x2, y + 3 * u, u, kWaveB);
         return;
     default: {
         // Single: a pen that grows with large fonts (MulDiv rounds).
@@ -247,7 +247,7 @@ void TWPPagePainter::FlushStrikeLine(Canvas* canvas) {
     const int32_t kind = FStKind;
     FStKind = 0;
     if (!(FPass & 2) || FMode.contains(wppNoTextAtAll)) return;
-    const TColor color = F.fbPaintInGray ? WPGrayColor : FStColor;
+    const TColor color = F.fbPaintInGray ? kGrayColor : FStColor;
     canvas->setPen(
         Pen{ColorToQColor(color), std::max(1, F.FCurrentXPixelsPerInch / 96), PenStyle::Solid});
     if (kind != 2) {
@@ -271,7 +271,7 @@ void TWPPagePainter::FlushWavyMark(TColor color) {
     const int32_t a = std::max(1, F.FCurrentXPixelsPerInch / 96);
     FCanvas->setPen(Pen{ColorToQColor(color), 0, PenStyle::Solid});
     const bool traditional = FBasis && FBasis->ViewOptions().contains(wpTraditionalMisspellMarkers);
-    DrawWave(FSpX1, FSpX2, FSpY + 2 * a, a, traditional ? WPWaveB : WPWaveA);
+    DrawWave(FSpX1, FSpX2, FSpY + 2 * a, a, traditional ? kWaveB : kWaveA);
 }
 
 } // namespace verbora

@@ -43,8 +43,8 @@ QColor C(TColor c) {
     return ColorToQColor(c);
 }
 
-const QColor BtnShadow(0xA0, 0xA0, 0xA0);
-const QColor DarkGreen(0x00, 0x80, 0x00);
+const QColor kBtnShadow(0xA0, 0xA0, 0xA0);
+const QColor kDarkGreen(0x00, 0x80, 0x00);
 
 int32_t GroupDepth(TParagraph* par) {
     int32_t d = 0;
@@ -66,14 +66,14 @@ void WPBandPaintShutdown() {
     g_strips.reset();
 }
 
-const QImage* WPBandIconStrip(TWPBandIconStrip strip) {
+const QImage* WPBandIconStrip(BandIconStrip strip) {
     if (!g_strips) return nullptr;
     switch (strip) {
-    case TWPBandIconStrip::Show:
+    case BandIconStrip::Show:
         return &g_strips->show;
-    case TWPBandIconStrip::Cond:
+    case BandIconStrip::Cond:
         return &g_strips->cond;
-    case TWPBandIconStrip::CondFooter:
+    case BandIconStrip::CondFooter:
         return &g_strips->condF;
     }
     return nullptr;
@@ -165,7 +165,7 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
                 const QRect cb(box.right() + 1, box.top() + U(4), ppi / 8, ppi / 8);
                 if (flags & 0x400) {
                     cv.setBrush(Brush{C(WPSystemButtonFaceColor()), BrushStyle::Solid});
-                    cv.setPen(Pen{BtnShadow});
+                    cv.setPen(Pen{kBtnShadow});
                 } else {
                     cv.setBrush(
                         Brush{cursorIn ? C(highlight) : QColor(Qt::white), BrushStyle::Solid});
@@ -241,7 +241,7 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         const int32_t colW = 2 * (depth * fontH + U(4)) + U(1);
         const QRect col(box.left(), box.top(), colW, box.height());
         cv.fillRect(col, C(cursorIn ? highlight : paper));
-        cv.setPen(Pen{BtnShadow});
+        cv.setPen(Pen{kBtnShadow});
         cv.line(QPoint(col.right(), col.top()), QPoint(col.right(), col.bottom()));
         int32_t capW = templ ? box.width() - colW - ppi / 2 : captionW + fontH;
         capW = std::max(capW, box.width() / 4);
@@ -253,10 +253,10 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         cv.fillRect(capBox, C(kindColor));
     } else {
         if (desktop) {
-            cv.frame3D(box, QColor(0xE0, 0xE0, 0xE0), BtnShadow, 1);
-            cv.frame3D(box.adjusted(1, 1, -1, -1), QColor(0xF0, 0xF0, 0xF0), BtnShadow, 1);
+            cv.frame3D(box, QColor(0xE0, 0xE0, 0xE0), kBtnShadow, 1);
+            cv.frame3D(box.adjusted(1, 1, -1, -1), QColor(0xF0, 0xF0, 0xF0), kBtnShadow, 1);
         } else {
-            cv.frame3D(box, BtnShadow, Qt::black, 1);
+            cv.frame3D(box, kBtnShadow, Qt::black, 1);
         }
         box.adjust(U(2), U(2), -U(2), -U(1));
         capBox = box;
@@ -287,16 +287,16 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         cv.line(tri[0], tri[1]);
         cv.setPen(Pen{desktop ? QColor(0xE0, 0xFF, 0xFF) : QColor(Qt::black)});
         cv.line(tri[1], tri[2]);
-        cv.setPen(Pen{desktop ? BtnShadow : QColor(Qt::black)});
+        cv.setPen(Pen{desktop ? kBtnShadow : QColor(Qt::black)});
         cv.line(tri[2], tri[0]);
         textLeft = x + s + U(4);
     }
 
     int32_t after = group ? textLeft + captionW + U(4) : capBox.right() + 1;
     if (r.height() >= U(10)) {
-        const QImage* show = WPBandIconStrip(TWPBandIconStrip::Show);
-        const QImage* cond = WPBandIconStrip(kind == wpmFooter ? TWPBandIconStrip::CondFooter
-                                                               : TWPBandIconStrip::Cond);
+        const QImage* show = WPBandIconStrip(BandIconStrip::Show);
+        const QImage* cond =
+            WPBandIconStrip(kind == wpmFooter ? BandIconStrip::CondFooter : BandIconStrip::Cond);
         const int32_t iy = capBox.top() + std::max(0, (capBox.height() - U(14)) / 2);
         auto drawShow = [&](int32_t x, int32_t n) {
             if (show) cv.drawImage(QRect(x, iy, U(40), U(14)), *show, WPBandShowCell(n));
@@ -386,7 +386,7 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         Font bm;
         bm.name = QStringLiteral("Courier New");
         bm.height = std::max(1, r.height() * 3 / 5);
-        bm.color = DarkGreen;
+        bm.color = kDarkGreen;
         cv.setFont(bm);
         const QString text = QLatin1Char('[') + band->FBookmark + QLatin1Char(']');
         cv.setTextAlign(TextAlign{TextAlignH::Right, TextAlignV::Top});
@@ -397,7 +397,7 @@ void TWPSuperMerge::PaintBand(TWPRTFEngineBasis* Memo, Canvas* toCanvas, TParagr
         cv.setPen(Pen{Qt::black});
         cv.line(QPoint(full.left(), full.bottom()), QPoint(full.right(), full.bottom()));
         cv.line(QPoint(full.right(), full.top()), QPoint(full.right(), full.bottom()));
-        cv.setPen(Pen{BtnShadow});
+        cv.setPen(Pen{kBtnShadow});
         cv.line(QPoint(full.left(), full.bottom() + U(1)),
                 QPoint(full.right() + U(1), full.bottom() + U(1)));
         cv.line(QPoint(full.right() + U(1), full.top()),

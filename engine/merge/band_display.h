@@ -12,12 +12,12 @@ class QImage;
 
 namespace verbora {
 
-enum class TWPBandIconStrip { Show, Cond, CondFooter };
+enum class BandIconStrip { Show, Cond, CondFooter };
 
 void WPBandPaintStartup();
 void WPBandPaintShutdown();
 // The loaded strip; nullptr outside start-up and shut-down.
-const QImage* WPBandIconStrip(TWPBandIconStrip strip);
+const QImage* WPBandIconStrip(BandIconStrip strip);
 // The source rectangle of cell n of "MRGSHOW" (n = ShowOnPage).
 QRect WPBandShowCell(int32_t n);
 // The source rectangle of cell n of "MRGCOND"/"MRGCONDF": 0/1 outside

@@ -90,9 +90,9 @@ QString DatabaseCommandWord(TWPDatabaseCommand c) {
 // The parser: one pass over the source that builds the tree. Macro bodies
 // are parsed in place of their name from their own text.
 
-class TWPEvalParser {
+class EvalParser {
 public:
-    TWPEvalParser(TWPCustomEvalEngine* engine, const QString& buffer) : E(engine), FBuf(buffer) {}
+    EvalParser(TWPCustomEvalEngine* engine, const QString& buffer) : E(engine), FBuf(buffer) {}
 
     TWPCustomEvalEngine* E;
     QString FBuf;
@@ -111,7 +111,7 @@ public:
 
     class DepthGuard {
     public:
-        DepthGuard(TWPEvalParser& p, int32_t& counter, int32_t limit, qsizetype pos)
+        DepthGuard(EvalParser& p, int32_t& counter, int32_t limit, qsizetype pos)
             : FCounter(counter) {
             if (++FCounter > limit) {
                 --FCounter;
@@ -162,7 +162,7 @@ public:
 
     std::unique_ptr<TWPEvalFunction> ParseEvalList(const QString& name, bool inBrackets,
                                                    bool isStatementList, qsizetype pos) {
-        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::MaxParseDepth, pos);
+        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::kMaxParseDepth, pos);
         auto node = NewNode<TWPEvalFunction>(pos);
         node->FName = name;
         if (!FProgram) FProgram = node.get();
@@ -209,7 +209,7 @@ public:
     }
 
     std::unique_ptr<TWPEvalType> ParseEvalExpression(int32_t level) {
-        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::MaxParseDepth, FPos);
+        DepthGuard guard(*this, FDepth, TWPCustomEvalEngine::kMaxParseDepth, FPos);
         SkipEvalBlanks();
         bool negative = false;
         while (!AtEnd() && (Cur() == QLatin1Char('-') || Cur() == QLatin1Char('+')) &&
@@ -272,9 +272,9 @@ public:
             if (eq < 0) continue;
             // A macro that names itself, directly or through others, would
             // expand without end.
-            DepthGuard guard(*this, FMacros, TWPCustomEvalEngine::MaxMacroExpansions, wordPos);
+            DepthGuard guard(*this, FMacros, TWPCustomEvalEngine::kMaxMacroExpansions, wordPos);
             // Macros that use others twice would double the tree at each step.
-            if (++FMacroUses > TWPCustomEvalEngine::MaxMacroUses) Fail(14, wordPos);
+            if (++FMacroUses > TWPCustomEvalEngine::kMaxMacroUses) Fail(14, wordPos);
             const QString savedBuf = FBuf;
             const qsizetype savedPos = FPos;
             FBuf = line.mid(eq + 1);
@@ -653,7 +653,7 @@ TWPCustomEvalEngine::~TWPCustomEvalEngine() {
 }
 
 std::unique_ptr<TWPEvalType> TWPCustomEvalEngine::Parse(const QString& Buffer) {
-    TWPEvalParser p(this, Buffer);
+    EvalParser p(this, Buffer);
     std::unique_ptr<TWPEvalFunction> root = p.ParseEvalList(QStringLiteral("MAIN"), false, true, 0);
     if (!p.AtEnd() && p.Cur() == QLatin1Char(')')) p.Fail(16, p.FPos);
     root->FName = QStringLiteral("RESULT");
@@ -664,16 +664,16 @@ std::unique_ptr<TWPEvalType> TWPCustomEvalEngine::Parse(const QString& Buffer) {
 }
 
 // Counts an evaluation of the engine's current tree while it runs.
-struct TWPEvalRunScope {
-    explicit TWPEvalRunScope(TWPCustomEvalEngine& e) : E(e) { ++E.FActiveRuns; }
-    ~TWPEvalRunScope() { --E.FActiveRuns; }
-    TWPEvalRunScope(const TWPEvalRunScope&) = delete;
-    TWPEvalRunScope& operator=(const TWPEvalRunScope&) = delete;
+struct EvalRunScope {
+    explicit EvalRunScope(TWPCustomEvalEngine& e) : E(e) { ++E.FActiveRuns; }
+    ~EvalRunScope() { --E.FActiveRuns; }
+    EvalRunScope(const EvalRunScope&) = delete;
+    EvalRunScope& operator=(const EvalRunScope&) = delete;
     TWPCustomEvalEngine& E;
 };
 
 void TWPCustomEvalEngine::SetSource(const QString& x) {
-    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
+    if (FActiveRuns > 0) throw EWPEvalError(kMsgEvalRunning);
     FBreakBool = false;
     delete FFormulaStart;
     FFormulaStart = nullptr;
@@ -685,7 +685,7 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
     FBreakBool = false;
     FResultObject = nullptr;
     SetSource(Formula);
-    TWPEvalRunScope run(*this);
+    EvalRunScope run(*this);
     if (FFormulaStart)
         FResultVar->SetValue(FFormulaStart);
     else
@@ -696,28 +696,28 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
 double TWPCustomEvalEngine::EvaluateAsFloat(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
-    TWPEvalRunScope run(*this);
+    EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetFloatValue() : 0;
 }
 
 QString TWPCustomEvalEngine::EvaluateAsString(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
-    TWPEvalRunScope run(*this);
+    EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetStringValue() : QString();
 }
 
 bool TWPCustomEvalEngine::EvaluateAsBool(const QString& Formula, bool Default) {
     FBreakBool = false;
     SetSource(Formula);
-    TWPEvalRunScope run(*this);
+    EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetBoolValue() : Default;
 }
 
 void TWPCustomEvalEngine::RunStatements(const QString& Statements) {
     FBreakBool = false;
     SetSource(Statements);
-    TWPEvalRunScope run(*this);
+    EvalRunScope run(*this);
     if (FFormulaStart) FFormulaStart->Execute();
 }
 
@@ -751,7 +751,7 @@ void TWPCustomEvalEngine::Push() {
 
 void TWPCustomEvalEngine::Pop() {
     if (FDataStack.empty()) throw EWPEvalError("No record on stack!");
-    if (FActiveRuns > 0) throw EWPEvalError(WPMsgEvalRunning);
+    if (FActiveRuns > 0) throw EWPEvalError(kMsgEvalRunning);
     delete FFormulaStart;
     FSource = FDataStack.back().FSource;
     FFormulaStart = FDataStack.back().FFormulaStart;

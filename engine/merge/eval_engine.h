@@ -108,7 +108,7 @@ struct TWPDataStack {
 // A new source while the engine's own formula runs (a loop's yield handler
 // or a paint that evaluates on the same engine) would free the running
 // tree: it is refused with this text. Push first to evaluate in between.
-inline constexpr char WPMsgEvalRunning[] = "The evaluator is running a formula; Push it first";
+inline constexpr char kMsgEvalRunning[] = "The evaluator is running a formula; Push it first";
 
 class TWPCustomEvalEngine {
 public:
@@ -194,19 +194,19 @@ public:
 
     // Parser limits: nested brackets, calls and expressions, and macro
     // expansions open at once.
-    static constexpr int32_t MaxParseDepth = 256;
-    static constexpr int32_t MaxMacroExpansions = 64;
+    static constexpr int32_t kMaxParseDepth = 256;
+    static constexpr int32_t kMaxMacroExpansions = 64;
     // Macro uses in one source, all expansions counted.
-    static constexpr int32_t MaxMacroUses = 4096;
+    static constexpr int32_t kMaxMacroUses = 4096;
 
 private:
-    friend class TWPEvalParser;
+    friend class EvalParser;
     std::unique_ptr<TWPEvalType> Parse(const QString& Buffer);
 
     QString FSource;
     TWPEvalType* FFormulaStart = nullptr;
     int32_t FActiveRuns = 0;
-    friend struct TWPEvalRunScope;
+    friend struct EvalRunScope;
     std::unique_ptr<TWPEvalVar> FResultVar;
     QStringList FVariables;
     std::vector<TWPDataStack> FDataStack;

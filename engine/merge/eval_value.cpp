@@ -89,7 +89,7 @@ EWPEvalConvertError::EWPEvalConvertError(const QString& text)
 EWPEvalRangeError::EWPEvalRangeError() : EWPException(QStringLiteral("Range check error")) {}
 
 void EvalCheckTextLength(int64_t length) {
-    if (length > EvalMaxTextLength) throw EWPEvalRangeError();
+    if (length > kEvalMaxTextLength) throw EWPEvalRangeError();
 }
 
 TWPEvalVar* EvalNullVar() {

@@ -199,7 +199,7 @@ private:
 
 // The longest text an evaluation makes (joined texts, filled texts): more
 // raises the range error instead of growing without bound in a loop.
-inline constexpr int32_t EvalMaxTextLength = 1 << 20;
+inline constexpr int32_t kEvalMaxTextLength = 1 << 20;
 // Raises the range error when a text of that length would be too long.
 void EvalCheckTextLength(int64_t length);
 

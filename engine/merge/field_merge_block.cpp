@@ -2,13 +2,13 @@
 
 namespace verbora {
 
-TWPFieldMergeBlockTest& FieldMergeBlockClass() {
-    static TWPFieldMergeBlockTest test = nullptr;
+FieldMergeBlockTest& FieldMergeBlockClass() {
+    static FieldMergeBlockTest test = nullptr;
     return test;
 }
 
 bool IsFieldMergeBlock(const TWPRTFDataBlock* Block) {
-    const TWPFieldMergeBlockTest test = FieldMergeBlockClass();
+    const FieldMergeBlockTest test = FieldMergeBlockClass();
     return Block && test && test(Block);
 }
 

@@ -8,10 +8,10 @@ namespace verbora {
 
 class TWPRTFDataBlock;
 
-using TWPFieldMergeBlockTest = bool (*)(const TWPRTFDataBlock* Block);
+using FieldMergeBlockTest = bool (*)(const TWPRTFDataBlock* Block);
 
 // The registered test (nullptr: none).
-TWPFieldMergeBlockTest& FieldMergeBlockClass();
+FieldMergeBlockTest& FieldMergeBlockClass();
 // Block is of the field-merging class (false for nullptr).
 bool IsFieldMergeBlock(const TWPRTFDataBlock* Block);
 

@@ -42,7 +42,7 @@ constexpr int32_t kStartPageMessage = WPPDF_MSG_STARTPAGE;
 struct EngineState {
     std::recursive_mutex lock;
     std::recursive_mutex canvasLock;
-    QString name = QString::fromLatin1(WPPDFDefaultLibraryName);
+    QString name = QString::fromLatin1(kPDFDefaultLibraryName);
     std::unique_ptr<QLibrary> library;
     int32_t useCount = 0;
     TWPPDFEntryPoints entry;

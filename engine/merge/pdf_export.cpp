@@ -159,10 +159,10 @@ std::unique_ptr<kp::RecordingCanvas> PlaceholderPage(int32_t w, int32_t h, int32
 }
 
 // The recorded page as the handle action 4544 takes.
-struct TPageStreamHandle {
+struct PageStreamHandle {
     QByteArray bytes;
     WPPDF_PageStream handle{};
-    explicit TPageStreamHandle(const kp::RecordingCanvas& meta) : bytes(kp::WritePageStream(meta)) {
+    explicit PageStreamHandle(const kp::RecordingCanvas& meta) : bytes(kp::WritePageStream(meta)) {
         handle.data = bytes.constData();
         handle.size = bytes.size();
     }
@@ -705,7 +705,7 @@ void TWPCustomPDFExport::DrawMetafileEx(int32_t x, int32_t y, int32_t w, int32_t
                                         const kp::RecordingCanvas* meta, int32_t DrawCanvasMetaXRes,
                                         int32_t DrawCanvasMetaYRes) {
     if (!FPrinting || !meta) return;
-    TPageStreamHandle stream(*meta);
+    PageStreamHandle stream(*meta);
     PDFCommandRecord cmd{};
     cmd.x = x;
     cmd.y = y;
@@ -1042,7 +1042,7 @@ void TWPCustomPDFExport::WriteGDIComment(int32_t Comm, const QRect& r, const voi
                                          int32_t datalen) {
     const WPGdiRect rect = r.isNull() ? WPGdiRect{0, 0, 0, 0} : WPGdiRect::FromQRect(r);
     const QByteArray record =
-        MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect,
+        MakeGdiCommentRecord(Comm, kGdiCommentMagicAnsi, rect,
                              QByteArrayView(static_cast<const char*>(data), std::max(0, datalen)));
     Canvas()->comment(Comm, r, record);
 }
@@ -1054,7 +1054,7 @@ void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const 
 void TWPCustomPDFExport::WriteGDICommentStr(int32_t Comm, const QRect& r, const QString& text) {
     const WPGdiRect rect = r.isNull() ? WPGdiRect{0, 0, 0, 0} : WPGdiRect::FromQRect(r);
     Canvas()->comment(Comm, r,
-                      MakeGdiCommentRecord(Comm, WPGdiCommentMagicUTF8, rect, text.toUtf8()));
+                      MakeGdiCommentRecord(Comm, kGdiCommentMagicUTF8, rect, text.toUtf8()));
 }
 
 void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,

@@ -195,7 +195,7 @@ TWPPDFLaunchProc& PDFLaunchHook();
 // --- the PDF engine library -----------------------------------------------
 // One library for all exporters of the process, loaded by the first exporter
 // that binds and freed when the last one unloads.
-inline constexpr const char* WPPDFDefaultLibraryName = WPPDF_DEFAULT_LIBRARY;
+inline constexpr const char* kPDFDefaultLibraryName = WPPDF_DEFAULT_LIBRARY;
 
 // The guard of the library handle and use count, and the canvas lock of the
 // page drawing; made by VerboraMergeStartup, nullptr outside it.

@@ -462,10 +462,10 @@ void TWPBand::SetSelected(bool x) {
 
 TWPBand* GetParagraphBand(TParagraph* par) {
     if (!par) return nullptr;
-    TCustomParagraphObj* obj = par->ParagraphObjFind(WPBandParagraphObject);
+    TCustomParagraphObj* obj = par->ParagraphObjFind(kBandParagraphObject);
     auto* band = dynamic_cast<TWPBand*>(obj);
     if (!obj) {
-        auto made = std::make_unique<TWPBand>(WPBandParagraphObject);
+        auto made = std::make_unique<TWPBand>(kBandParagraphObject);
         int32_t nr = 0;
         const QString settings =
             par->AGet(WPAT_BANDPAR_STR, nr) && nr ? par->ANumberToString(nr) : QString();
@@ -493,7 +493,7 @@ TWPBand* GetParagraphBand(TParagraph* par) {
         break;
     case wpIsReportGroup: {
         int32_t flags = 0;
-        band->FStyle = par->AGet(WPAT_ParFlags, flags) && (flags & WPParFlagSectionGroup)
+        band->FStyle = par->AGet(WPAT_ParFlags, flags) && (flags & kParFlagSectionGroup)
                            ? wpmSection
                            : wpmGroup;
         break;

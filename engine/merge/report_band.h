@@ -63,7 +63,7 @@ constexpr uint8_t MergeBit(uint8_t ordinal) {
 }
 
 // ParFlags bit of a group paragraph that stands for a section group.
-inline constexpr int32_t WPParFlagSectionGroup = 0x1000;
+inline constexpr int32_t kParFlagSectionGroup = 0x1000;
 
 // The caption of a kind when the band has no name: "Group", "Data",
 // "Header", "Footer", "Section".
@@ -128,7 +128,7 @@ private:
 
 class TWPBand : public TCustomParagraphObj {
 public:
-    explicit TWPBand(int32_t Typ = WPBandParagraphObject);
+    explicit TWPBand(int32_t Typ = kBandParagraphObject);
     ~TWPBand() override;
 
     QString FName;

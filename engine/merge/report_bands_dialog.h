@@ -24,18 +24,18 @@ struct TWPReportBandsDialogOptions {
     TWPSuperMerge* SuperMerge = nullptr;
 };
 
-using TWPReportBandsDialogEntry =
+using ReportBandsDialogEntry =
     std::function<bool(TWPCustomRtfEdit* editor, const TWPReportBandsDialogOptions& options)>;
 
-inline TWPReportBandsDialogEntry& WPReportBandsDialogEntry() {
-    static TWPReportBandsDialogEntry entry;
+inline ReportBandsDialogEntry& WPReportBandsDialogEntry() {
+    static ReportBandsDialogEntry entry;
     return entry;
 }
 
 // The dialog for the editor; false when no band editor is there.
 inline bool ExecuteReportBandsDialog(TWPCustomRtfEdit* editor,
                                      const TWPReportBandsDialogOptions& options) {
-    const TWPReportBandsDialogEntry& entry = WPReportBandsDialogEntry();
+    const ReportBandsDialogEntry& entry = WPReportBandsDialogEntry();
     return entry && entry(editor, options);
 }
 

@@ -85,7 +85,7 @@ void TDIRezoduzoFieldsCollection::AppendToMenu(QMenu* Menu,
                 !(FSuperMerge && FSuperMerge->InsideGroup(item->RequiredParentGroup())))
                 continue;
             const QStringList& lines = item->FieldNames();
-            const int n = std::min<int>(int(lines.size()), MaxFieldsPerItem);
+            const int n = std::min<int>(int(lines.size()), kMaxFieldsPerItem);
             for (int j = 0; j < n; ++j) {
                 const QString& L = lines.at(j);
                 if (L.isEmpty()) continue;
@@ -177,13 +177,13 @@ uint8_t ParseMergeFieldText(bool BlankEndsName, const QString& Text, QString& Na
     uint8_t result = 0;
     if (!BlankEndsName && Text.at(0) == QLatin1Char('@')) {
         Formula = Text.mid(1).trimmed();
-        return Formula.isEmpty() ? WPFieldTextNoName : 0;
+        return Formula.isEmpty() ? kFieldTextNoName : 0;
     }
     // The name.
     qsizetype i = 0;
     while (i < n && !IsNameStop(Text.at(i)) && !(BlankEndsName && IsBlank(Text.at(i))))
         ++i;
-    if (i == 0) result |= WPFieldTextNoName;
+    if (i == 0) result |= kFieldTextNoName;
     Name = Text.left(i).trimmed();
     // The display text.
     while (i < n && IsBlank(Text.at(i)))
@@ -192,7 +192,7 @@ uint8_t ParseMergeFieldText(bool BlankEndsName, const QString& Text, QString& Na
         const qsizetype close = Text.indexOf(QLatin1Char('"'), i + 1);
         if (close < 0) {
             Display = Text.mid(i + 1);
-            result |= WPFieldTextOpenDisplay;
+            result |= kFieldTextOpenDisplay;
             i = n;
         } else {
             Display = Text.mid(i + 1, close - i - 1);
@@ -242,7 +242,7 @@ uint8_t ParseMergeFieldText(bool BlankEndsName, const QString& Text, QString& Na
             if (i < limit && Text.at(i) == QLatin1Char('"')) {
                 const qsizetype close = Text.indexOf(QLatin1Char('"'), i + 1);
                 if (close < 0 || close >= limit) {
-                    result |= WPFieldTextBadCondition;
+                    result |= kFieldTextBadCondition;
                     break;
                 }
                 i = close + 1;
@@ -251,7 +251,7 @@ uint8_t ParseMergeFieldText(bool BlankEndsName, const QString& Text, QString& Na
                    Text.at(i) != QLatin1Char('#'))
                 ++i;
             if (i >= limit || Text.at(i) == QLatin1Char(' ')) {
-                result |= WPFieldTextBadCondition;
+                result |= kFieldTextBadCondition;
                 break;
             }
             ++i; // the operator
@@ -265,7 +265,7 @@ uint8_t ParseMergeFieldText(bool BlankEndsName, const QString& Text, QString& Na
             *Switches << Text.mid(start, i - start).trimmed();
             continue;
         }
-        if (IsAB(c)) result |= WPFieldTextStrayLetter;
+        if (IsAB(c)) result |= kFieldTextStrayLetter;
         ++i;
     }
     return result;

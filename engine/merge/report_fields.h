@@ -84,7 +84,7 @@ public:
     QString GetFieldName(int32_t IndexTag) const;
 
     // Tags hold the field index in 16 bits: lines beyond are not offered.
-    static constexpr int MaxFieldsPerItem = 0xFFFF;
+    static constexpr int kMaxFieldsPerItem = 0xFFFF;
 
 private:
     void* FOwner = nullptr;
@@ -93,10 +93,10 @@ private:
 };
 
 // Result bits of ParseMergeFieldText.
-inline constexpr uint8_t WPFieldTextNoName = 1;
-inline constexpr uint8_t WPFieldTextBadCondition = 4;
-inline constexpr uint8_t WPFieldTextStrayLetter = 8;
-inline constexpr uint8_t WPFieldTextOpenDisplay = 16;
+inline constexpr uint8_t kFieldTextNoName = 1;
+inline constexpr uint8_t kFieldTextBadCondition = 4;
+inline constexpr uint8_t kFieldTextStrayLetter = 8;
+inline constexpr uint8_t kFieldTextOpenDisplay = 16;
 
 // Splits a field text into its name, the display text in double quotes,
 // the switches ("+", "-", "\" ...) and conditions ("?name=value") added

@@ -401,7 +401,7 @@ void TWPSuperMerge::DoCALCObjectPaintEvent(TWPExTextObjectPaintCalcEventParams& 
         try {
             ResultText = EvalEngine->EvaluateAsString(source);
         } catch (...) {
-            ResultText = QString::fromLatin1(WPMsgCalcError);
+            ResultText = QString::fromLatin1(kMsgCalcError);
         }
         // A calculation shows text: an object a function made has no place.
         delete static_cast<TWPObject*>(EvalEngine->FResultObject);

@@ -9,9 +9,9 @@ namespace verbora {
 
 namespace {
 
-const QString VarDatabasesSet = QStringLiteral("Databases");
-const QString VarDataBases = QStringLiteral("DataBases");
-const QString VarInitCode = QStringLiteral("InitCode");
+const QString kVarDatabasesSet = QStringLiteral("Databases");
+const QString kVarDataBases = QStringLiteral("DataBases");
+const QString kVarInitCode = QStringLiteral("InitCode");
 
 } // namespace
 
@@ -132,8 +132,8 @@ void TWPSuperMerge::SetSource(TWPRTFDataCollectionBase* x) {
         PaintBand(Engine, Canvas, Par, Rect, BandMode, PaintModes);
     };
     if (TWPRTFExtraDataCollection* vars = x->RTFVariables()) {
-        vars->SetString(VarDatabasesSet, Databases.join(QLatin1Char('\n')));
-        vars->SetString(VarInitCode, FInitCode);
+        vars->SetString(kVarDatabasesSet, Databases.join(QLatin1Char('\n')));
+        vars->SetString(kVarInitCode, FInitCode);
     }
 }
 
@@ -161,17 +161,18 @@ void TWPSuperMerge::LeaveBand(TParagraph* Band) {
 }
 
 QString TWPSuperMerge::InitCode() const {
-    if (FSource && FSource->RTFVariables()) return FSource->RTFVariables()->GetString(VarInitCode);
+    if (FSource && FSource->RTFVariables()) return FSource->RTFVariables()->GetString(kVarInitCode);
     return FInitCode;
 }
 
 void TWPSuperMerge::SetInitCode(const QString& x) {
     FInitCode = x;
-    if (FSource && FSource->RTFVariables()) FSource->RTFVariables()->SetString(VarInitCode, x);
+    if (FSource && FSource->RTFVariables()) FSource->RTFVariables()->SetString(kVarInitCode, x);
 }
 
 QString TWPSuperMerge::DataBases() const {
-    if (FSource && FSource->RTFVariables()) return FSource->RTFVariables()->GetString(VarDataBases);
+    if (FSource && FSource->RTFVariables())
+        return FSource->RTFVariables()->GetString(kVarDataBases);
     return Databases.join(QLatin1Char('\n'));
 }
 
@@ -179,7 +180,7 @@ void TWPSuperMerge::SetDataBases(const QString& x) {
     Databases = x.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& s : Databases)
         s = s.trimmed();
-    if (FSource && FSource->RTFVariables()) FSource->RTFVariables()->SetString(VarDataBases, x);
+    if (FSource && FSource->RTFVariables()) FSource->RTFVariables()->SetString(kVarDataBases, x);
 }
 
 void TWPSuperMerge::PageBreakAtGroupEnd() {

@@ -107,21 +107,21 @@ using TWPAddReportGroupMode = kesto::platform::EnumSet<TWPAddReportGroupModeItem
 // (The editor's table builders call back with the same signature.)
 using TWPTableAddCellEvent = std::function<void(int32_t RowNr, int32_t ColNr, TParagraph* par)>;
 
-inline constexpr char WPMsgNoSourceOrDestination[] = "Source or Destination has not been assigned";
-inline constexpr char WPMsgTemplateEmpty[] = "Template Source is empty!";
-inline constexpr char WPMsgNoEvalEngine[] = "EVALANGINE was not assignbed to TWPSuperMerge";
-inline constexpr char WPMsgSourceNotAssigned[] = "Source has not been assigned";
-inline constexpr char WPMsgSourceHasNoCursor[] = "Source has no cursor";
-inline constexpr char WPMsgNeedsSetSourceDest[] = "WPSuperMerge requires call to SetSourceDest()!";
-inline constexpr char WPMsgConvertNeedsTable[] =
+inline constexpr char kMsgNoSourceOrDestination[] = "Source or Destination has not been assigned";
+inline constexpr char kMsgTemplateEmpty[] = "Template Source is empty!";
+inline constexpr char kMsgNoEvalEngine[] = "EVALANGINE was not assignbed to TWPSuperMerge";
+inline constexpr char kMsgSourceNotAssigned[] = "Source has not been assigned";
+inline constexpr char kMsgSourceHasNoCursor[] = "Source has no cursor";
+inline constexpr char kMsgNeedsSetSourceDest[] = "WPSuperMerge requires call to SetSourceDest()!";
+inline constexpr char kMsgConvertNeedsTable[] =
     "The argument for ConvertTableIntoGroup must be a wpIsTable paragraph!";
 // The text a calculation shows when its formula fails.
-inline constexpr char WPMsgCalcError[] = "[ERR]";
+inline constexpr char kMsgCalcError[] = "[ERR]";
 // The caption of a new group's default paragraph; with this text no such
 // paragraph is made.
-inline constexpr char WPEmptyGroupCaption[] = "<empty>";
+inline constexpr char kEmptyGroupCaption[] = "<empty>";
 // The text of a field formula that failed earlier in the run.
-inline constexpr char WPMergeErrorValue[] = "<ERR>";
+inline constexpr char kMergeErrorValue[] = "<ERR>";
 
 // The attribute set a group level merges into every paragraph it copies.
 class TParagraphProperty : public TWPTextStyle {

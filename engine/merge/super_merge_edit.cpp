@@ -138,9 +138,9 @@ QString CaptionPart(const QString& line) {
 } // namespace
 
 TParagraph* TWPSuperMerge::EditCursorPar(bool NeedParagraph) {
-    if (!FSource) throw EWPException(QString::fromLatin1(WPMsgSourceNotAssigned));
+    if (!FSource) throw EWPException(QString::fromLatin1(kMsgSourceNotAssigned));
     TParagraph* c = CursorPar(FSource);
-    if (!c && NeedParagraph) throw EWPException(QString::fromLatin1(WPMsgSourceHasNoCursor));
+    if (!c && NeedParagraph) throw EWPException(QString::fromLatin1(kMsgSourceHasNoCursor));
     return c;
 }
 
@@ -226,11 +226,11 @@ TParagraph* TWPSuperMerge::AddBand(TWPMrgStyle style, bool PlusParagraph, TThree
     TParagraph* C = EditCursorPar(true);
     TWPRTFDataCursor* cursor = FSource->Cursor();
     TWPRTFDataBlock* block = cursor->RTFData();
-    if (!block) throw EWPException(QString::fromLatin1(WPMsgSourceHasNoCursor));
+    if (!block) throw EWPException(QString::fromLatin1(kMsgSourceHasNoCursor));
     TemplateUndo undo(FSource);
     const bool group = style == wpmGroup || style == wpmSection;
     TParagraph* V = NewPar(block, TypeOfStyle(style));
-    if (style == wpmSection) V->ASet(WPAT_ParFlags, WPParFlagSectionGroup);
+    if (style == wpmSection) V->ASet(WPAT_ParFlags, kParFlagSectionGroup);
     // A new group takes the selected paragraphs. (A default paragraph with
     // the empty-group caption is made only for a caption other than
     // "<empty>", which this program never sets.)
@@ -266,7 +266,7 @@ TParagraph* TWPSuperMerge::AddBand(TWPMrgStyle style, bool PlusParagraph, TThree
             // The empty paragraph becomes the band; its page break stays.
             C->ClearText(false);
             C->SetParagraphType(V->ParagraphType());
-            if (style == wpmSection) C->ASet(WPAT_ParFlags, WPParFlagSectionGroup);
+            if (style == wpmSection) C->ASet(WPAT_ParFlags, kParFlagSectionGroup);
             if (TParagraph* kids = V->ChildPar()) C->PrependChildren(kids->UnlinkParagraphList());
             delete V;
             V = C;
@@ -365,7 +365,7 @@ TParagraph* TWPSuperMerge::AddReportGroup(const QString& AliasName, TWPAddReport
 TParagraph* TWPSuperMerge::AddReportGroup(const QString& AliasName, TWPAddReportGroupMode Mode,
                                           const QStringList& FieldList,
                                           const TWPTableAddCellEvent& CallBack, int32_t RowCount) {
-    if (!FSource) throw EWPException(QString::fromLatin1(WPMsgNeedsSetSourceDest));
+    if (!FSource) throw EWPException(QString::fromLatin1(kMsgNeedsSetSourceDest));
     TemplateUndo undo(FSource);
     TParagraph* group = AddGroup(IsGroup(CursorPar(FSource)) ? wpatInsideEnd : wpatPosition, false);
     if (!group) return nullptr;
@@ -463,7 +463,7 @@ TParagraph* TWPSuperMerge::AddReportGroup(const QString& AliasName, TWPAddReport
 // Letters and tables into templates
 
 TParagraph* TWPSuperMerge::ConvertLetterIntoTemplate() {
-    if (!FSource) throw EWPException(QString::fromLatin1(WPMsgSourceNotAssigned));
+    if (!FSource) throw EWPException(QString::fromLatin1(kMsgSourceNotAssigned));
     TWPRTFDataBlock* body = FSource->Body();
     if (!body) return nullptr;
     // The headers and footers of the whole document become bands; their
@@ -526,8 +526,8 @@ TParagraph* TWPSuperMerge::ConvertLetterIntoTemplate() {
 
 TParagraph* TWPSuperMerge::ConvertTableIntoGroup(TParagraph* tablepar) {
     if (!tablepar || tablepar->ParagraphType() != wpIsTable || !tablepar->HasChildren())
-        throw EWPException(QString::fromLatin1(WPMsgConvertNeedsTable));
-    if (!FSource) throw EWPException(QString::fromLatin1(WPMsgSourceNotAssigned));
+        throw EWPException(QString::fromLatin1(kMsgConvertNeedsTable));
+    if (!FSource) throw EWPException(QString::fromLatin1(kMsgSourceNotAssigned));
     TemplateUndo undo(FSource);
     // The caret must not stay in a row that goes.
     TWPRTFDataCursor* cursor = FSource->Cursor();

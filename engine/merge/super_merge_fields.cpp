@@ -23,7 +23,7 @@ bool ReadsAsTrue(const QString& s) {
 }
 
 // The longest formula a field name may carry.
-constexpr int32_t MaxFieldFormula = 5000;
+constexpr int32_t kMaxFieldFormula = 5000;
 
 } // namespace
 
@@ -41,7 +41,7 @@ bool TWPSuperMerge::EvaluateFormula(TWPMMInsertTextContents* Contents, const QSt
     Failed = false;
     if (TWPTextCombineStack* s = Stack()) FMergePar = s->FParProps.get();
     if (Formula.isEmpty()) return Default;
-    if (!EvalEngine) throw EWPException(QString::fromLatin1(WPMsgNoEvalEngine));
+    if (!EvalEngine) throw EWPException(QString::fromLatin1(kMsgNoEvalEngine));
     EvalEngine->FResultObject = nullptr;
     EvalEngine->FDestination = this;
     bool result = false;
@@ -112,10 +112,10 @@ void TWPSuperMerge::DoMergeGetText(void* Sender, const QString& inspname,
             void* key = Contents->StartInspObject();
             if (key &&
                 std::find(FSuspendList.begin(), FSuspendList.end(), key) != FSuspendList.end()) {
-                Contents->SetStringValue(QString::fromLatin1(WPMergeErrorValue));
+                Contents->SetStringValue(QString::fromLatin1(kMergeErrorValue));
             } else {
                 const QString formula =
-                    (at || plus) ? inspname.mid(1).left(MaxFieldFormula) : inspname;
+                    (at || plus) ? inspname.mid(1).left(kMaxFieldFormula) : inspname;
                 bool failed = false;
                 try {
                     EvaluateFormula(Contents, formula, failed, false);

@@ -22,7 +22,7 @@ namespace {
 
 // Source and destination are one document: the run would copy the
 // template into itself while walking it.
-constexpr char WPMsgSameSourceAndDest[] = "Source and Destination must be different documents";
+constexpr char kMsgSameSourceAndDest[] = "Source and Destination must be different documents";
 
 // An Escape press while a run is active asks the run to stop; the run
 // looks at the request after each formula.
@@ -91,8 +91,8 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     FUserBreak = false;
     FNeedANewTable = false;
     if (!FSource || !FDestination)
-        throw EWPException(QString::fromLatin1(WPMsgNoSourceOrDestination));
-    if (FSource == FDestination) throw EWPException(QString::fromLatin1(WPMsgSameSourceAndDest));
+        throw EWPException(QString::fromLatin1(kMsgNoSourceOrDestination));
+    if (FSource == FDestination) throw EWPException(QString::fromLatin1(kMsgSameSourceAndDest));
     if (InitPage) {
         FDestination->Assign(FSource);
         if (FDestination->Header() && FSource->Header())
@@ -108,7 +108,7 @@ bool TWPSuperMerge::Execute(bool InitPage) {
     TParagraph* first = FSourceText ? FSourceText->_FFirstPar() : nullptr;
     if (!first || (FSourceText->Empty() && first->ParagraphType() == wpIsSTDPar)) {
         FSourceText = nullptr;
-        throw EWPException(QString::fromLatin1(WPMsgTemplateEmpty));
+        throw EWPException(QString::fromLatin1(kMsgTemplateEmpty));
     }
     // The destination's report flags go on every way out.
     struct Flags {

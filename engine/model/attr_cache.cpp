@@ -10,12 +10,12 @@ namespace {
 
 // The record array starts with room for this many records and grows by as
 // many at a time, so that growth is rare while a document is read.
-constexpr int32_t CacheBlock = 1000;
+constexpr int32_t kCacheBlock = 1000;
 
-constexpr int StyleMaskIndex = WPCharAttrStyleMaskCode - 1;
-constexpr int StyleOnIndex = WPCharAttrStyleOnCode - 1;
-constexpr uint32_t StyleCodeBits =
-    WPCharAttrMaskBits[StyleMaskIndex] | WPCharAttrMaskBits[StyleOnIndex];
+constexpr int kStyleMaskIndex = WPCharAttrStyleMaskCode - 1;
+constexpr int kStyleOnIndex = WPCharAttrStyleOnCode - 1;
+constexpr uint32_t kStyleCodeBits =
+    WPCharAttrMaskBits[kStyleMaskIndex] | WPCharAttrMaskBits[kStyleOnIndex];
 
 uint64_t Mix(uint64_t h, uint64_t w) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
@@ -39,7 +39,7 @@ TWPAttrCache::TWPAttrCache(TWPRTFProps* rtfProps) : FRTFProps(rtfProps) {
 }
 
 void TWPAttrCache::Reset() {
-    FCacheMax = CacheBlock;
+    FCacheMax = kCacheBlock;
     FCacheCount = 1;
     // A fresh array rather than assign(): Clear should give the memory back.
     std::vector<TWPCharAttr>(size_t(FCacheMax) + 1).swap(FCache);
@@ -99,7 +99,7 @@ int32_t TWPAttrCache::GetIndex(const TWPCharAttr& attr) {
         // word; beyond that it would run into the flag byte.
         if (FCacheCount > int32_t(WPCharAttrIndexBits)) return 0;
         if (FCacheCount > FCacheMax) {
-            FCacheMax += CacheBlock;
+            FCacheMax += kCacheBlock;
             FCache.resize(size_t(FCacheMax) + 1);
         }
         index = FCacheCount++;
@@ -157,9 +157,9 @@ bool TWPAttrCache::MergeCharAttr(const TWPCharAttr& base, const TWPCharAttr& sou
     int32_t styleOn = -1;  // S: the style bits it switches on, -1 when undecided
     for (int i = 0; i < WPCharAttrCodeCount; ++i) {
         if ((sourceMask & WPCharAttrMaskBits[i]) == 0) continue;
-        if (i == StyleMaskIndex) {
+        if (i == kStyleMaskIndex) {
             styleMask = source.Values[i];
-        } else if (i == StyleOnIndex) {
+        } else if (i == kStyleOnIndex) {
             styleOn = source.Values[i];
         } else {
             result.Values[i] = source.Values[i];
@@ -169,11 +169,11 @@ bool TWPAttrCache::MergeCharAttr(const TWPCharAttr& base, const TWPCharAttr& sou
     // Bits switched on without a mask decide themselves.
     if (styleOn > 0 && styleMask == 0) styleMask = styleOn;
     if (styleMask != 0) {
-        result.MaskHash |= StyleCodeBits;
-        result.Values[StyleMaskIndex] = uint16_t(result.Values[StyleMaskIndex] | styleMask);
+        result.MaskHash |= kStyleCodeBits;
+        result.Values[kStyleMaskIndex] = uint16_t(result.Values[kStyleMaskIndex] | styleMask);
         // With styleOn = -1 this switches every bit of the mask on.
-        result.Values[StyleOnIndex] = uint16_t(
-            (result.Values[StyleOnIndex] & ~(styleMask & ~styleOn)) | (styleOn & styleMask));
+        result.Values[kStyleOnIndex] = uint16_t(
+            (result.Values[kStyleOnIndex] & ~(styleMask & ~styleOn)) | (styleOn & styleMask));
     }
     return true;
 }
@@ -190,11 +190,11 @@ void TWPAttrCache::RemoveDifferentProps(TWPCharAttr& source, const TWPCharAttr& 
     uint16_t* v = source.Values;
     const uint16_t* o = other.Values;
     for (int i = 0; i < WPCharAttrCodeCount; ++i) {
-        if (i == StyleMaskIndex) {
-            v[StyleMaskIndex] &= o[StyleMaskIndex];
-        } else if (i == StyleOnIndex) {
+        if (i == kStyleMaskIndex) {
+            v[kStyleMaskIndex] &= o[kStyleMaskIndex];
+        } else if (i == kStyleOnIndex) {
             // Keep only the style bits both decide alike.
-            v[StyleMaskIndex] &= uint16_t(~(v[StyleOnIndex] ^ o[StyleOnIndex]));
+            v[kStyleMaskIndex] &= uint16_t(~(v[kStyleOnIndex] ^ o[kStyleOnIndex]));
         } else {
             const uint32_t bit = WPCharAttrMaskBits[i];
             // A code only one side defines is not common either, even when
@@ -206,7 +206,7 @@ void TWPAttrCache::RemoveDifferentProps(TWPCharAttr& source, const TWPCharAttr& 
             }
         }
     }
-    v[StyleOnIndex] &= v[StyleMaskIndex];
+    v[kStyleOnIndex] &= v[kStyleMaskIndex];
 }
 
 void TWPAttrCache::RemoveDifferentProps(TWPCharAttr& source, uint32_t otherCharAttr) const {

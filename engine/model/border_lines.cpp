@@ -14,9 +14,9 @@ using kesto::platform::BrushStyle;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
-const int WPBorderLineMinWidths[WPBorderLineTypeCount] = {10, 0,  60,  30, 30,  10,  10, 2,  5,  10,
-                                                          10, 10, 5,   50, 40,  40,  40, 60, 60, 70,
-                                                          90, 90, 110, 60, 100, 100, 40, 40, 10};
+const int kBorderLineMinWidths[kBorderLineTypeCount] = {10, 0,  60,  30, 30,  10,  10, 2,  5,  10,
+                                                        10, 10, 5,   50, 40,  40,  40, 60, 60, 70,
+                                                        90, 90, 110, 60, 100, 100, 40, 40, 10};
 
 namespace {
 
@@ -92,8 +92,8 @@ void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, int lineThickness
 
 int BorderLineMinWidth(int lineType, int width) {
     if (lineType == 1) return 0;
-    if (lineType >= 2 && lineType < WPBorderLineTypeCount)
-        return std::max(width, 2 * WPBorderLineMinWidths[lineType]);
+    if (lineType >= 2 && lineType < kBorderLineTypeCount)
+        return std::max(width, 2 * kBorderLineMinWidths[lineType]);
     return width;
 }
 

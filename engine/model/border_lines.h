@@ -16,9 +16,9 @@ namespace verbora {
 using kesto::platform::Canvas;
 
 // Border line types run 0..28.
-constexpr int WPBorderLineTypeCount = 29;
+constexpr int kBorderLineTypeCount = 29;
 // The minimum widths of the line types, in twips.
-extern const int WPBorderLineMinWidths[WPBorderLineTypeCount];
+extern const int kBorderLineMinWidths[kBorderLineTypeCount];
 
 // The width a border line is drawn with: 0 for type 1 (no line), at least
 // twice the minimum of types 2..28, the given width otherwise.

@@ -27,7 +27,7 @@ template <typename View> View Unquoted(View s) {
 
 // Records are handed over as one block with a 32-bit length; anything
 // longer cannot be described and is cut.
-constexpr qsizetype kMaxData = INT_MAX - 2 * WPGdiCommentTagHeaderSize;
+constexpr qsizetype kMaxData = INT_MAX - 2 * kGdiCommentTagHeaderSize;
 
 void Emit(Canvas& canvas, int32_t Comm, const WPGdiRect& r, const QByteArray& record) {
     canvas.comment(Comm, r.ToQRect(), record);
@@ -38,7 +38,7 @@ void Emit(Canvas& canvas, int32_t Comm, const WPGdiRect& r, const QByteArray& re
 QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r,
                                 QByteArrayView data) {
     const qsizetype n = std::min(data.size(), kMaxData);
-    QByteArray buf(WPGdiCommentHeaderSize + n, '\0');
+    QByteArray buf(kGdiCommentHeaderSize + n, '\0');
     PutInt(buf, 0, Comm);
     PutInt(buf, 4, magic);
     PutInt(buf, 8, r.Left);
@@ -46,16 +46,16 @@ QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r,
     PutInt(buf, 16, r.Right);
     PutInt(buf, 20, r.Bottom);
     PutInt(buf, 24, int32_t(n));
-    std::copy_n(data.data(), n, buf.data() + WPGdiCommentHeaderSize);
+    std::copy_n(data.data(), n, buf.data() + kGdiCommentHeaderSize);
     return buf;
 }
 
 QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, int32_t parentId,
                                    const WPGdiRect& r, QByteArrayView tag, QByteArrayView text) {
     const qsizetype n = std::min(text.size(), kMaxData);
-    QByteArray buf(WPGdiCommentTagHeaderSize + n, '\0');
+    QByteArray buf(kGdiCommentTagHeaderSize + n, '\0');
     PutInt(buf, 0, Comm);
-    PutInt(buf, 4, WPGdiCommentMagicAnsi);
+    PutInt(buf, 4, kGdiCommentMagicAnsi);
     PutInt(buf, 8, r.Left);
     PutInt(buf, 12, r.Top);
     PutInt(buf, 16, r.Right);
@@ -66,22 +66,22 @@ QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, i
     PutInt(buf, 36, value);
     PutInt(buf, 40, 0);
     // The tag field keeps a terminating zero within its 16 bytes.
-    const qsizetype tagLength = std::min<qsizetype>(tag.size(), WPGdiCommentTagMaxLength);
+    const qsizetype tagLength = std::min<qsizetype>(tag.size(), kGdiCommentTagMaxLength);
     std::copy_n(tag.data(), tagLength, buf.data() + 44);
-    std::copy_n(text.data(), n, buf.data() + WPGdiCommentTagHeaderSize);
+    std::copy_n(text.data(), n, buf.data() + kGdiCommentTagHeaderSize);
     return buf;
 }
 
 void WriteGdiComment(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView text) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
     Emit(canvas, Comm, rect,
-         MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect, Unquoted(text)));
+         MakeGdiCommentRecord(Comm, kGdiCommentMagicAnsi, rect, Unquoted(text)));
 }
 
 void WriteGdiCommentW(Canvas& canvas, int32_t Comm, const QRect& r, QStringView text) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
     Emit(canvas, Comm, rect,
-         MakeGdiCommentRecord(Comm, WPGdiCommentMagicUTF8, rect, Unquoted(text).toUtf8()));
+         MakeGdiCommentRecord(Comm, kGdiCommentMagicUTF8, rect, Unquoted(text).toUtf8()));
 }
 
 void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t ownId,
@@ -93,24 +93,24 @@ void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t own
 
 void WriteGdiCommentData(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView data) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
-    Emit(canvas, Comm, rect, MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect, data));
+    Emit(canvas, Comm, rect, MakeGdiCommentRecord(Comm, kGdiCommentMagicAnsi, rect, data));
 }
 
 void WriteGdiCommentImageData(Canvas& canvas, int32_t imageNumber, int32_t colorSpace,
                               int32_t pixelWidth, int32_t pixelHeight, QByteArrayView jpeg) {
     const WPGdiRect fields{imageNumber, colorSpace, pixelWidth, pixelHeight};
     canvas.comment(gcImageData, QRect(),
-                   MakeGdiCommentRecord(gcImageData, WPGdiCommentMagicAnsi, fields, jpeg));
+                   MakeGdiCommentRecord(gcImageData, kGdiCommentMagicAnsi, fields, jpeg));
 }
 
 bool ReadGdiCommentRecord(QByteArrayView bytes, WPGdiCommentRecord& record) {
-    if (bytes.size() < WPGdiCommentHeaderSize) return false;
+    if (bytes.size() < kGdiCommentHeaderSize) return false;
     const int32_t length = GetInt(bytes, 24);
-    if (length < 0 || length > bytes.size() - WPGdiCommentHeaderSize) return false;
+    if (length < 0 || length > bytes.size() - kGdiCommentHeaderSize) return false;
     record.Comm = GetInt(bytes, 0);
     record.Magic = GetInt(bytes, 4);
     record.Rect = {GetInt(bytes, 8), GetInt(bytes, 12), GetInt(bytes, 16), GetInt(bytes, 20)};
-    record.Data = bytes.sliced(WPGdiCommentHeaderSize, length).toByteArray();
+    record.Data = bytes.sliced(kGdiCommentHeaderSize, length).toByteArray();
     return true;
 }
 

@@ -25,12 +25,12 @@ namespace verbora {
 using kesto::platform::Canvas;
 
 // Magic numbers of the two data encodings.
-constexpr int32_t WPGdiCommentMagicAnsi = 120269; // 8-bit text or raw data
-constexpr int32_t WPGdiCommentMagicUTF8 = 120270; // UTF-8 text
+constexpr int32_t kGdiCommentMagicAnsi = 120269; // 8-bit text or raw data
+constexpr int32_t kGdiCommentMagicUTF8 = 120270; // UTF-8 text
 
-constexpr int WPGdiCommentHeaderSize = 28;
-constexpr int WPGdiCommentTagHeaderSize = 60;
-constexpr int WPGdiCommentTagMaxLength = 11;
+constexpr int kGdiCommentHeaderSize = 28;
+constexpr int kGdiCommentTagHeaderSize = 60;
+constexpr int kGdiCommentTagMaxLength = 11;
 
 // The record kinds the system writes.
 enum WPGdiCommentKind : int32_t {
@@ -56,7 +56,7 @@ enum WPGdiCommentKind : int32_t {
     gcEndMarkedContent = 3015,
 };
 
-inline constexpr const char* WPGdiImagePlacementPrefix = "VerboraJIF_";
+inline constexpr const char* kGdiImagePlacementPrefix = "VerboraJIF_";
 
 // The four rectangle fields of a record. Right and bottom are exclusive, as
 // the device rectangles of the painter are.

@@ -17,7 +17,7 @@ struct Entity {
 // listed twice). The typographic names map to their Unicode characters and
 // not to the cp1252 bytes some writers put there: those bytes are control
 // characters in UTF-16.
-constexpr Entity kEntities[WPHtmlEntityCount] = {
+constexpr Entity kEntities[kHtmlEntityCount] = {
     {"quot", 34},     {"amp", 38},     {"apos", 39},    {"lt", 60},      {"gt", 62},
     {"8364", 8364},   {"copy", 169},   {"euro", 8364},  {"trade", 8482}, {"8260", 47},
     {"frasl", 47},    {"ndash", 8211}, {"mdash", 8212}, {"nbsp", 160},   {"iexcl", 161},

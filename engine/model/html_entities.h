@@ -4,7 +4,7 @@
 
 namespace verbora {
 
-constexpr int WPHtmlEntityCount = 120;
+constexpr int kHtmlEntityCount = 120;
 
 // The character code of an entity name given without "&" and ";":
 // "#65" decimal, "#x41" and "#$41" hexadecimal, or one of the named

@@ -26,12 +26,12 @@ void LinesChangedOf(const TParagraph* par);
 // taken, each once; a log that could not keep them all (or was told of a
 // change without its paragraph) says so. Pointers only: a paragraph may be
 // gone since.
-struct TWPLineChangeLog {
+struct LineChangeLog {
     const TParagraph* Last = nullptr;
     std::vector<const TParagraph*> Pars;
     bool Overflow = false;
 };
 // The log so far; the thread starts a new one.
-TWPLineChangeLog TakeLineChangeLog();
+LineChangeLog TakeLineChangeLog();
 
 } // namespace verbora

@@ -48,12 +48,12 @@ namespace {
 // The paragraphs a line log keeps; a longer run (a layout of the whole
 // text) is only marked as one.
 constexpr size_t kLineLogSize = 256;
-thread_local TWPLineChangeLog tLineChangeLog;
+thread_local LineChangeLog tLineChangeLog;
 } // namespace
 
 void LinesChanged() {
     gLineGeneration.fetch_add(1, std::memory_order_relaxed);
-    TWPLineChangeLog& log = tLineChangeLog;
+    LineChangeLog& log = tLineChangeLog;
     log.Overflow = true;
     log.Pars.clear();
     log.Last = nullptr;
@@ -61,7 +61,7 @@ void LinesChanged() {
 
 void LinesChangedOf(const TParagraph* par) {
     gLineGeneration.fetch_add(1, std::memory_order_relaxed);
-    TWPLineChangeLog& log = tLineChangeLog;
+    LineChangeLog& log = tLineChangeLog;
     if (!par || log.Last == par || log.Overflow) return;
     log.Last = par;
     if (std::find(log.Pars.begin(), log.Pars.end(), par) != log.Pars.end()) return;
@@ -73,9 +73,9 @@ void LinesChangedOf(const TParagraph* par) {
     log.Pars.push_back(par);
 }
 
-TWPLineChangeLog TakeLineChangeLog() {
-    TWPLineChangeLog log = std::move(tLineChangeLog);
-    tLineChangeLog = TWPLineChangeLog{};
+LineChangeLog TakeLineChangeLog() {
+    LineChangeLog log = std::move(tLineChangeLog);
+    tLineChangeLog = LineChangeLog{};
     return log;
 }
 

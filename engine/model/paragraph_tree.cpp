@@ -107,11 +107,11 @@ namespace {
 // The paragraphs a change log keeps; a longer run of changes (a load, a
 // replace in the whole text) is only marked as one.
 constexpr size_t kChangeLogSize = 256;
-thread_local TWPTextChangeLog tTextChangeLog;
+thread_local TextChangeLog tTextChangeLog;
 } // namespace
 
 void NoteTextChangeOf(const TParagraph* par) {
-    TWPTextChangeLog& log = tTextChangeLog;
+    TextChangeLog& log = tTextChangeLog;
     if (!par || log.Last == par) return;
     log.Last = par;
     if (log.Overflow) return;
@@ -124,9 +124,9 @@ void NoteTextChangeOf(const TParagraph* par) {
     log.Pars.push_back(par);
 }
 
-TWPTextChangeLog TakeTextChangeLog() {
-    TWPTextChangeLog log = std::move(tTextChangeLog);
-    tTextChangeLog = TWPTextChangeLog{};
+TextChangeLog TakeTextChangeLog() {
+    TextChangeLog log = std::move(tTextChangeLog);
+    tTextChangeLog = TextChangeLog{};
     return log;
 }
 

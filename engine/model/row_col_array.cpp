@@ -10,7 +10,7 @@ namespace verbora {
 
 TWPRowColArray::TWPRowColArray(TParagraph* Table) {
     if (!Table || Table->ParagraphType() != wpIsTable)
-        throw EWPException(QString::fromLatin1(WPMsgRowColArrayNeedsTable));
+        throw EWPException(QString::fromLatin1(kMsgRowColArrayNeedsTable));
     FParentTable = Table;
     Refresh();
 }

@@ -32,11 +32,11 @@ struct TWPRowColArrayRec {
     TWPRowColArrayFlags Flags;
 };
 
-inline constexpr char WPMsgRowColArrayNeedsTable[] = "TWPRowColArray can only be used with tables.";
+inline constexpr char kMsgRowColArrayNeedsTable[] = "TWPRowColArray can only be used with tables.";
 
 class TWPRowColArray {
 public:
-    // Raises EWPException with WPMsgRowColArrayNeedsTable for nullptr or a
+    // Raises EWPException with kMsgRowColArrayNeedsTable for nullptr or a
     // paragraph that is not a table.
     explicit TWPRowColArray(TParagraph* Table);
 

@@ -5,19 +5,19 @@
 namespace verbora {
 
 namespace {
-constexpr const char* kDefaultKindNames[TextBlockKindNameCount] = {
+constexpr const char* kDefaultKindNames[kTextBlockKindNameCount] = {
     "Body", "Header", "Footer", "Unused", "LoadedBody", "Deleted", "OwnerSelected",
 };
 
 struct KindNames {
-    std::array<QString, TextBlockKindNameCount> names;
+    std::array<QString, kTextBlockKindNameCount> names;
     bool filled = false;
 };
 
 KindNames& Names() {
     static KindNames table;
     if (!table.filled) {
-        for (int i = 0; i < TextBlockKindNameCount; ++i)
+        for (int i = 0; i < kTextBlockKindNameCount; ++i)
             table.names[size_t(i)] = QString::fromLatin1(kDefaultKindNames[i]);
         table.filled = true;
     }
@@ -26,12 +26,12 @@ KindNames& Names() {
 } // namespace
 
 QString GetTextBlockKindName(int kind) {
-    if (kind < 0 || kind >= TextBlockKindNameCount) return QString();
+    if (kind < 0 || kind >= kTextBlockKindNameCount) return QString();
     return Names().names[size_t(kind)];
 }
 
 void SetTextBlockKindName(int kind, const QString& text) {
-    if (kind < 0 || kind >= TextBlockKindNameCount) return;
+    if (kind < 0 || kind >= kTextBlockKindNameCount) return;
     Names().names[size_t(kind)] = text;
 }
 

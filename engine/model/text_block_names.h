@@ -5,7 +5,7 @@
 
 namespace verbora {
 
-constexpr int TextBlockKindNameCount = 7;
+constexpr int kTextBlockKindNameCount = 7;
 // Empty outside the table.
 QString GetTextBlockKindName(int kind);
 // Ignored outside the table.

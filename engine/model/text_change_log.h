@@ -16,7 +16,7 @@ class TParagraph;
 // taken, each once, in the order of their first change; a log that could
 // not keep them all says so (then any paragraph may have changed).
 // Pointers only: a paragraph may be gone since.
-struct TWPTextChangeLog {
+struct TextChangeLog {
     const TParagraph* Last = nullptr;
     std::vector<const TParagraph*> Pars;
     bool Overflow = false;
@@ -25,6 +25,6 @@ struct TWPTextChangeLog {
 // Notes a change of `par`'s text in this thread's log.
 void NoteTextChangeOf(const TParagraph* par);
 // The log so far; the thread starts a new one.
-TWPTextChangeLog TakeTextChangeLog();
+TextChangeLog TakeTextChangeLog();
 
 } // namespace verbora

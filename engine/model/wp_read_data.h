@@ -29,14 +29,14 @@ enum TWPRTFPictType : int {
 class TWPReadPictData : public TWPTextStyle {
 public:
     // The data buffer reserved at first.
-    static constexpr int32_t InitialMaxData = 100000;
+    static constexpr int32_t kInitialMaxData = 100000;
 
     explicit TWPReadPictData(TWPRTFProps* props);
     // Resets everything for the next picture. The data buffer keeps (and
     // only ever grows) its reservation.
     void Clear() override;
 
-    int32_t FMaxData = InitialMaxData;
+    int32_t FMaxData = kInitialMaxData;
     bool pReading = false;
     bool HasBinData = false;
     TWPMemoryStream pData;

@@ -11,7 +11,7 @@ namespace {
 // Order matters: reading takes the first entry of a name, writing the last
 // entry of a code. "apos" deliberately stands for the double quote, which is
 // how the writer escapes it, and "frasl" for the plain slash.
-constexpr TWPXMLEntity kEntities[] = {
+constexpr XMLEntity kEntities[] = {
     {"#10", 10},     {"#13", 13},     {"quot", 34},    {"apos", 34},    {"amp", 38},
     {"lt", 60},      {"gt", 62},      {"#8364", 8364}, {"#8260", 47},   {"frasl", 47},
     {"ndash", 8211}, {"mdash", 8212}, {"nbsp", 160},   {"iexcl", 161},  {"cent", 162},
@@ -82,7 +82,7 @@ const ReverseTable& Reverse() {
 
 } // namespace
 
-const TWPXMLEntity* XMLEntityTable(int& count) {
+const XMLEntity* XMLEntityTable(int& count) {
     count = kEntityCount;
     return kEntities;
 }

@@ -8,13 +8,13 @@
 
 namespace verbora {
 
-struct TWPXMLEntity {
+struct XMLEntity {
     const char* Name;
     char16_t Code;
 };
 
 // The table in its fixed order (108 entries).
-const TWPXMLEntity* XMLEntityTable(int& count);
+const XMLEntity* XMLEntityTable(int& count);
 
 // The code of an entity name (case-sensitive, first match), or -1.
 int XMLEntityCode(QStringView name);

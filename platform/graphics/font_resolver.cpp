@@ -29,55 +29,56 @@ struct Faces {
     const char16_t* boldItalic;
 };
 
-constexpr Faces LiberationSans{
+constexpr Faces kLiberationSans{
     u"liberation2/LiberationSans-Regular.ttf", u"liberation2/LiberationSans-Bold.ttf",
     u"liberation2/LiberationSans-Italic.ttf", u"liberation2/LiberationSans-BoldItalic.ttf"};
-constexpr Faces LiberationSerif{
+constexpr Faces kLiberationSerif{
     u"liberation2/LiberationSerif-Regular.ttf", u"liberation2/LiberationSerif-Bold.ttf",
     u"liberation2/LiberationSerif-Italic.ttf", u"liberation2/LiberationSerif-BoldItalic.ttf"};
-constexpr Faces LiberationMono{
+constexpr Faces kLiberationMono{
     u"liberation2/LiberationMono-Regular.ttf", u"liberation2/LiberationMono-Bold.ttf",
     u"liberation2/LiberationMono-Italic.ttf", u"liberation2/LiberationMono-BoldItalic.ttf"};
 // Only the narrow faces come from the first Liberation release; the other
 // Liberation faces are those of the second.
-constexpr Faces LiberationSansNarrow{u"liberation/LiberationSansNarrow-Regular.ttf",
-                                     u"liberation/LiberationSansNarrow-Bold.ttf",
-                                     u"liberation/LiberationSansNarrow-Italic.ttf",
-                                     u"liberation/LiberationSansNarrow-BoldItalic.ttf"};
-constexpr Faces Carlito{u"crosextra/Carlito-Regular.ttf", u"crosextra/Carlito-Bold.ttf",
-                        u"crosextra/Carlito-Italic.ttf", u"crosextra/Carlito-BoldItalic.ttf"};
-constexpr Faces Caladea{u"crosextra/Caladea-Regular.ttf", u"crosextra/Caladea-Bold.ttf",
-                        u"crosextra/Caladea-Italic.ttf", u"crosextra/Caladea-BoldItalic.ttf"};
-constexpr Faces DejaVuSans{u"dejavu/DejaVuSans.ttf", u"dejavu/DejaVuSans-Bold.ttf",
-                           u"dejavu/DejaVuSans-Oblique.ttf", u"dejavu/DejaVuSans-BoldOblique.ttf"};
-constexpr Faces NotoColorEmoji{u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf",
-                               u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf"};
+constexpr Faces kLiberationSansNarrow{u"liberation/LiberationSansNarrow-Regular.ttf",
+                                      u"liberation/LiberationSansNarrow-Bold.ttf",
+                                      u"liberation/LiberationSansNarrow-Italic.ttf",
+                                      u"liberation/LiberationSansNarrow-BoldItalic.ttf"};
+constexpr Faces kCarlito{u"crosextra/Carlito-Regular.ttf", u"crosextra/Carlito-Bold.ttf",
+                         u"crosextra/Carlito-Italic.ttf", u"crosextra/Carlito-BoldItalic.ttf"};
+constexpr Faces kCaladea{u"crosextra/Caladea-Regular.ttf", u"crosextra/Caladea-Bold.ttf",
+                         u"crosextra/Caladea-Italic.ttf", u"crosextra/Caladea-BoldItalic.ttf"};
+constexpr Faces kDejaVuSans{u"dejavu/DejaVuSans.ttf", u"dejavu/DejaVuSans-Bold.ttf",
+                            u"dejavu/DejaVuSans-Oblique.ttf", u"dejavu/DejaVuSans-BoldOblique.ttf"};
+constexpr Faces kNotoColorEmoji{u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf",
+                                u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf"};
 
 struct NameEntry {
     const char16_t* name;
     const Faces* faces;
 };
 
-constexpr std::array<NameEntry, 10> NameTable{{
-    {u"Arial", &LiberationSans},
-    {u"MS Sans Serif", &LiberationSans},
-    {u"Times New Roman", &LiberationSerif},
-    {u"Courier New", &LiberationMono},
-    {u"Calibri", &Carlito},
-    {u"Cambria", &Caladea},
-    {u"Tahoma", &DejaVuSans},
-    {u"Segoe UI", &DejaVuSans},
-    {u"Segoe UI Emoji", &NotoColorEmoji},
-    {u"Arial Narrow", &LiberationSansNarrow},
+constexpr std::array<NameEntry, 10> kNameTable{{
+    {u"Arial", &kLiberationSans},
+    {u"MS Sans Serif", &kLiberationSans},
+    {u"Times New Roman", &kLiberationSerif},
+    {u"Courier New", &kLiberationMono},
+    {u"Calibri", &kCarlito},
+    {u"Cambria", &kCaladea},
+    {u"Tahoma", &kDejaVuSans},
+    {u"Segoe UI", &kDejaVuSans},
+    {u"Segoe UI Emoji", &kNotoColorEmoji},
+    {u"Arial Narrow", &kLiberationSansNarrow},
 }};
 
 // Tried in this order for names the table does not know and for characters
 // the named font lacks.
-constexpr std::array<const Faces*, 3> FallbackFaces{&LiberationSans, &DejaVuSans, &NotoColorEmoji};
+constexpr std::array<const Faces*, 3> kFallbackFaces{&kLiberationSans, &kDejaVuSans,
+                                                     &kNotoColorEmoji};
 
 // Symbol fonts are drawn from DejaVu Sans, which holds the geometric shapes
 // and dingbats their codes stand for.
-constexpr const Faces* SymbolFaces = &DejaVuSans;
+constexpr const Faces* kSymbolFaces = &kDejaVuSans;
 
 const char16_t* Face(const Faces& f, bool bold, bool italic) {
     if (bold) return italic ? f.boldItalic : f.bold;
@@ -96,7 +97,7 @@ struct SymbolEntry {
 // off, 164 and 161 for the radio form) and the line-break mark (195).
 // Pictures DejaVu Sans lacks come from the emoji font of the fallback
 // chain. Sorted by code.
-constexpr SymbolEntry WingdingsTable[] = {
+constexpr SymbolEntry kWingdingsTable[] = {
     {0x21, U'\u270F'},     // pencil
     {0x22, U'\u2702'},     // black scissors
     {0x23, U'\u2701'},     // upper blade scissors
@@ -245,7 +246,7 @@ constexpr SymbolEntry WingdingsTable[] = {
 
 // The Symbol font's codes: Greek letters, mathematical signs and the bullet
 // (183). Sorted by code.
-constexpr SymbolEntry SymbolTable[] = {
+constexpr SymbolEntry kSymbolTable[] = {
     {0x22, U'\u2200'}, {0x24, U'\u2203'}, {0x27, U'\u220B'}, {0x2A, U'\u2217'}, {0x2D, U'\u2212'},
     {0x40, U'\u2245'}, {0x41, U'\u0391'}, {0x42, U'\u0392'}, {0x43, U'\u03A7'}, {0x44, U'\u0394'},
     {0x45, U'\u0395'}, {0x46, U'\u03A6'}, {0x47, U'\u0393'}, {0x48, U'\u0397'}, {0x49, U'\u0399'},
@@ -273,10 +274,10 @@ template <size_t N> char32_t Lookup(const SymbolEntry (&table)[N], char32_t code
 }
 
 // Longer names are no font family: fontconfig is not asked for them.
-constexpr qsizetype MaxFamilyLength = 255;
+constexpr qsizetype kMaxFamilyLength = 255;
 // Distinct names a document may carry without end (each a lookup): past
 // this many answers the cache starts again.
-constexpr qsizetype MaxCachedFamilies = 4096;
+constexpr qsizetype kMaxCachedFamilies = 4096;
 
 // A family name as fontconfig compares it: ASCII case and blanks ignored.
 QString FamilyKey(QStringView name) {
@@ -290,7 +291,7 @@ QString FamilyKey(QStringView name) {
 // The family asked for, without characters no family name holds; empty
 // when nothing is left or the name is too long to be one.
 QString CleanFamily(QStringView name) {
-    if (name.size() > MaxFamilyLength) return QString();
+    if (name.size() > kMaxFamilyLength) return QString();
     QString clean;
     clean.reserve(name.size());
     for (const QChar c : name)
@@ -351,7 +352,7 @@ bool FontResolver::fileExists(const QString& path) const {
     const auto it = FSystem->present.constFind(path);
     if (it != FSystem->present.constEnd()) return it.value();
     const bool there = QFileInfo::exists(path);
-    if (FSystem->present.size() >= MaxCachedFamilies) FSystem->present.clear();
+    if (FSystem->present.size() >= kMaxCachedFamilies) FSystem->present.clear();
     FSystem->present.insert(path, there);
     return there;
 }
@@ -386,7 +387,7 @@ QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const
     FSystem->nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
-    if (FSystem->files.size() >= MaxCachedFamilies) FSystem->files.clear();
+    if (FSystem->files.size() >= kMaxCachedFamilies) FSystem->files.clear();
     FSystem->files.insert(key, file);
     return file;
 }
@@ -419,9 +420,9 @@ QString FontResolver::tableFile(QStringView name, bool bold, bool italic) const 
     const QStringView trimmed = name.trimmed();
     const Faces* faces = nullptr;
     if (isSymbolFont(trimmed)) {
-        faces = SymbolFaces;
+        faces = kSymbolFaces;
     } else {
-        for (const NameEntry& e : NameTable)
+        for (const NameEntry& e : kNameTable)
             if (AsciiSameText(trimmed, QStringView(e.name))) {
                 faces = e.faces;
                 break;
@@ -433,7 +434,7 @@ QString FontResolver::tableFile(QStringView name, bool bold, bool italic) const 
 
 QStringList FontResolver::fallbackChain(bool bold, bool italic) const {
     QStringList files;
-    for (const Faces* f : FallbackFaces) {
+    for (const Faces* f : kFallbackFaces) {
         const QString path = FRoot + u'/' + QString::fromUtf16(Face(*f, bold, italic));
         if (!files.contains(path) && fileExists(path)) files.append(path);
     }
@@ -475,8 +476,8 @@ char32_t FontResolver::symbolToUnicode(QStringView name, char32_t code) {
         const int byte = UnicodeToCp1252(char16_t(plain));
         if (byte >= 0x80) plain = char32_t(byte);
     }
-    if (AsciiSameText(n, u"Wingdings")) return Lookup(WingdingsTable, plain);
-    if (AsciiSameText(n, u"Symbol")) return Lookup(SymbolTable, plain);
+    if (AsciiSameText(n, u"Wingdings")) return Lookup(kWingdingsTable, plain);
+    if (AsciiSameText(n, u"Symbol")) return Lookup(kSymbolTable, plain);
     return code;
 }
 

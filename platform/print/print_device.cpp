@@ -13,7 +13,7 @@ namespace kesto::platform {
 namespace {
 
 // Twips per tenth of a millimetre: 566.929 twips per centimetre.
-constexpr double TwipsPerTenthMm = 5.66929;
+constexpr double kTwipsPerTenthMm = 5.66929;
 
 PrintDevice*& InstalledDevice() {
     static PrintDevice* device = nullptr;
@@ -52,11 +52,11 @@ void SetGlobalPrintDevice(PrintDevice* device) {
 }
 
 int32_t TenthMmToTwips(int32_t tenthMm) {
-    return int32_t(RoundHalfEven(tenthMm * TwipsPerTenthMm));
+    return int32_t(RoundHalfEven(tenthMm * kTwipsPerTenthMm));
 }
 
 int32_t TwipsToTenthMm(int32_t twips) {
-    return int32_t(RoundHalfEven(twips / TwipsPerTenthMm));
+    return int32_t(RoundHalfEven(twips / kTwipsPerTenthMm));
 }
 
 } // namespace kesto::platform

@@ -14,16 +14,16 @@ namespace kesto::platform {
 
 namespace {
 
-constexpr char MsgCannotStart[] = "The printer cannot start the document.";
-constexpr char MsgCannotNewPage[] = "The printer cannot start a new page.";
-constexpr char MsgCannotEnd[] = "The printer cannot end the document.";
-constexpr char MsgNoJob[] = "Printing not in progress";
+constexpr char kMsgCannotStart[] = "The printer cannot start the document.";
+constexpr char kMsgCannotNewPage[] = "The printer cannot start a new page.";
+constexpr char kMsgCannotEnd[] = "The printer cannot end the document.";
+constexpr char kMsgNoJob[] = "Printing not in progress";
 
 // The print engine's key for the options handed to CUPS with the job, as
 // pairs of name and value. Qt's CUPS engine reads it; other engines ignore
 // unknown keys.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-constexpr char CupsMediaSource[] = "media-source";
+const auto kCupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+constexpr char kCupsMediaSource[] = "media-source";
 
 int16_t TenthMm(double millimetres) {
     return int16_t(RoundHalfEven(millimetres * 10.0));
@@ -149,16 +149,16 @@ void QtPrintDevice::SetDeviceMode(const DeviceMode& mode) {
         FSource = mode.DefaultSource;
         // The tray goes to CUPS by its name; number 0 leaves the choice to
         // the printer.
-        QStringList options = FPrinter->printEngine()->property(CupsOptionsKey).toStringList();
+        QStringList options = FPrinter->printEngine()->property(kCupsOptionsKey).toStringList();
         for (qsizetype i = 0; i + 1 < options.size();) {
-            if (options[i] == QLatin1String(CupsMediaSource))
+            if (options[i] == QLatin1String(kCupsMediaSource))
                 options.remove(i, 2);
             else
                 i += 2;
         }
         for (const PaperBin& bin : Bins())
-            if (bin.Number == FSource) options << QString::fromLatin1(CupsMediaSource) << bin.Name;
-        FPrinter->printEngine()->setProperty(CupsOptionsKey, options);
+            if (bin.Number == FSource) options << QString::fromLatin1(kCupsMediaSource) << bin.Name;
+        FPrinter->printEngine()->setProperty(kCupsOptionsKey, options);
     }
 }
 
@@ -199,24 +199,24 @@ QSize QtPrintDevice::PhysicalSize() const {
 }
 
 void QtPrintDevice::BeginDoc() {
-    if (FCanvas) throw EPrintDeviceError(QString::fromLatin1(MsgCannotStart));
+    if (FCanvas) throw EPrintDeviceError(QString::fromLatin1(kMsgCannotStart));
     auto canvas = std::make_unique<PainterCanvas>(*FPrinter, IsPdf() ? CanvasOutput::Pdf
                                                                      : CanvasOutput::Printer);
     if (FPrinter->printerState() != QPrinter::Active)
-        throw EPrintDeviceError(QString::fromLatin1(MsgCannotStart));
+        throw EPrintDeviceError(QString::fromLatin1(kMsgCannotStart));
     FCanvas = std::move(canvas);
 }
 
 void QtPrintDevice::NewPage() {
-    if (!FCanvas) throw EPrintDeviceError(QString::fromLatin1(MsgNoJob));
-    if (!FCanvas->newPage()) throw EPrintDeviceError(QString::fromLatin1(MsgCannotNewPage));
+    if (!FCanvas) throw EPrintDeviceError(QString::fromLatin1(kMsgNoJob));
+    if (!FCanvas->newPage()) throw EPrintDeviceError(QString::fromLatin1(kMsgCannotNewPage));
 }
 
 void QtPrintDevice::EndDoc() {
-    if (!FCanvas) throw EPrintDeviceError(QString::fromLatin1(MsgNoJob));
+    if (!FCanvas) throw EPrintDeviceError(QString::fromLatin1(kMsgNoJob));
     FCanvas.reset();
     if (FPrinter->printerState() == QPrinter::Error)
-        throw EPrintDeviceError(QString::fromLatin1(MsgCannotEnd));
+        throw EPrintDeviceError(QString::fromLatin1(kMsgCannotEnd));
 }
 
 Canvas* QtPrintDevice::PageCanvas() {

@@ -4,9 +4,9 @@ namespace kesto::platform {
 
 namespace {
 
-constexpr char MsgRecordedFailure[] = "The printer reported an error.";
-constexpr char MsgNoJob[] = "Printing not in progress";
-constexpr char MsgJobOpen[] = "Printing in progress";
+constexpr char kMsgRecordedFailure[] = "The printer reported an error.";
+constexpr char kMsgNoJob[] = "Printing not in progress";
+constexpr char kMsgJobOpen[] = "Printing in progress";
 
 // Tenths of a millimetre to pixels at dpi.
 int TenthMmToPixels(int tenthMm, int dpi) {
@@ -74,7 +74,7 @@ void RecordingPrintDevice::MaybeFail(Step step) {
     int& count = step == Step::BeginDoc  ? FBeginCount
                  : step == Step::NewPage ? FNewPageCount
                                          : FEndCount;
-    if (count++ >= FFailAfter) throw EPrintDeviceError(QString::fromLatin1(MsgRecordedFailure));
+    if (count++ >= FFailAfter) throw EPrintDeviceError(QString::fromLatin1(kMsgRecordedFailure));
 }
 
 void RecordingPrintDevice::StartPage() {
@@ -87,7 +87,7 @@ void RecordingPrintDevice::StartPage() {
 
 void RecordingPrintDevice::BeginDoc() {
     FCalls.push_back(QStringLiteral("begin"));
-    if (FPrinting) throw EPrintDeviceError(QString::fromLatin1(MsgJobOpen));
+    if (FPrinting) throw EPrintDeviceError(QString::fromLatin1(kMsgJobOpen));
     MaybeFail(Step::BeginDoc);
     Job job;
     job.Title = FTitle;
@@ -99,7 +99,7 @@ void RecordingPrintDevice::BeginDoc() {
 
 void RecordingPrintDevice::NewPage() {
     FCalls.push_back(QStringLiteral("new page"));
-    if (!FPrinting) throw EPrintDeviceError(QString::fromLatin1(MsgNoJob));
+    if (!FPrinting) throw EPrintDeviceError(QString::fromLatin1(kMsgNoJob));
     MaybeFail(Step::NewPage);
     StartPage();
 }
@@ -110,7 +110,7 @@ void RecordingPrintDevice::EndPage() {
 
 void RecordingPrintDevice::EndDoc() {
     FCalls.push_back(QStringLiteral("end"));
-    if (!FPrinting) throw EPrintDeviceError(QString::fromLatin1(MsgNoJob));
+    if (!FPrinting) throw EPrintDeviceError(QString::fromLatin1(kMsgNoJob));
     FPrinting = false;
     FJobs.back().Ended = true;
     MaybeFail(Step::EndDoc);

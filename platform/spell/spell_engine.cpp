@@ -125,13 +125,13 @@ void TAddictSpell::Load() {
                             : folder + u'/' + list;
         QByteArray bytes;
         switch (LoadWordFile(FUserListFile, bytes)) {
-        case TWordFileLoad::Missing:
+        case WordFileLoad::Missing:
             break;
-        case TWordFileLoad::Unreadable:
+        case WordFileLoad::Unreadable:
             FUserListWritable = false;
             ShowErrorMessage(kUnreadable.arg(FUserListFile));
             break;
-        case TWordFileLoad::Ok: {
+        case WordFileLoad::Ok: {
             TUserWordList words = ParseUserWordList(bytes);
             FUserWords = words.Words;
             // Writing it back would drop the lines we could not read.
@@ -143,13 +143,13 @@ void TAddictSpell::Load() {
     if (!FConfig.LearningDictionary.isEmpty()) {
         QByteArray bytes;
         switch (LoadWordFile(FConfig.LearningDictionary, bytes)) {
-        case TWordFileLoad::Missing:
+        case WordFileLoad::Missing:
             break;
-        case TWordFileLoad::Unreadable:
+        case WordFileLoad::Unreadable:
             FLearningWritable = false;
             ShowErrorMessage(kUnreadable.arg(FConfig.LearningDictionary));
             break;
-        case TWordFileLoad::Ok: {
+        case WordFileLoad::Ok: {
             TCorrectionPairs pairs = ParseLearningDictionary(bytes);
             FPairs = std::move(pairs.Pairs);
             if (pairs.SkippedLines > 0) FLearningWritable = false;

@@ -75,11 +75,11 @@ TThesaurusDialog::TThesaurusDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TThesaurusDialog::SetEntries(const QString& word,
-                                  const std::vector<TThesaurusMeaning>& meanings) {
+                                  const std::vector<ThesaurusMeaning>& meanings) {
     FEntries = meanings;
     FWord->setText(word);
     FMeanings->clear();
-    for (const TThesaurusMeaning& m : meanings)
+    for (const ThesaurusMeaning& m : meanings)
         FMeanings->addItem(m.Definition);
     if (!meanings.empty()) FMeanings->setCurrentRow(0);
 }
@@ -116,8 +116,8 @@ TAddictThesaurus::~TAddictThesaurus() {
     if (FDialog) delete FDialog.data();
 }
 
-std::vector<TThesaurusMeaning> TAddictThesaurus::Lookup(const QString& word) {
-    std::vector<TThesaurusMeaning> out;
+std::vector<ThesaurusMeaning> TAddictThesaurus::Lookup(const QString& word) {
+    std::vector<ThesaurusMeaning> out;
     const QString key = word.trimmed().toLower();
     if (!FThes || key.isEmpty() || key.size() > kMaxSpellWordLength) return out;
     QStringEncoder encode(FEncoding.toLatin1().constData());
@@ -128,7 +128,7 @@ std::vector<TThesaurusMeaning> TAddictThesaurus::Lookup(const QString& word) {
     mentry* entries = nullptr;
     const int n = FThes->Lookup(bytes.constData(), int(bytes.size()), &entries);
     for (int i = 0; i < n && entries; ++i) {
-        TThesaurusMeaning m;
+        ThesaurusMeaning m;
         m.Definition = decode(QByteArrayView(entries[i].defn ? entries[i].defn : ""));
         for (int k = 0; k < entries[i].count; ++k) {
             const QString s = decode(QByteArrayView(entries[i].psyns[k]));
@@ -157,7 +157,7 @@ void TAddictThesaurus::LookupParser(TControlParser2& parser) {
         if (!parser.MoveNext()) break;
     }
     if (word.isEmpty()) return;
-    const std::vector<TThesaurusMeaning> meanings = Lookup(word);
+    const std::vector<ThesaurusMeaning> meanings = Lookup(word);
     if (meanings.empty()) {
         ShowPlainMessage(kNoWord.arg(word));
         return;

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace kesto::platform {
 
-struct TThesaurusMeaning {
+struct ThesaurusMeaning {
     QString Definition;
     QStringList Synonyms;
 };
@@ -31,7 +31,7 @@ QString ThesaurusReplacementText(const QString& synonym);
 class TThesaurusDialog : public QDialog {
 public:
     explicit TThesaurusDialog(QWidget* parent = nullptr);
-    void SetEntries(const QString& word, const std::vector<TThesaurusMeaning>& meanings);
+    void SetEntries(const QString& word, const std::vector<ThesaurusMeaning>& meanings);
     QString Replacement() const;
 
     // For driving it without a person.
@@ -43,7 +43,7 @@ public:
 private:
     void ShowMeaning(int row);
 
-    std::vector<TThesaurusMeaning> FEntries;
+    std::vector<ThesaurusMeaning> FEntries;
     QLineEdit* FWord = nullptr;
     QListWidget* FMeanings = nullptr;
     QListWidget* FSynonyms = nullptr;
@@ -60,7 +60,7 @@ public:
     ~TAddictThesaurus() override;
 
     bool HasThesaurus() const { return FThes != nullptr; }
-    std::vector<TThesaurusMeaning> Lookup(const QString& word);
+    std::vector<ThesaurusMeaning> Lookup(const QString& word);
     // The word at the parser's position (or the selection) looked up in
     // the dialog; the chosen synonym replaces it. Without a thesaurus it
     // says so.

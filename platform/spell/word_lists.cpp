@@ -92,17 +92,17 @@ QByteArray LearningDictionaryBytes(const std::vector<std::pair<QString, QString>
     return out;
 }
 
-TWordFileLoad LoadWordFile(const QString& path, QByteArray& bytes) {
+WordFileLoad LoadWordFile(const QString& path, QByteArray& bytes) {
     bytes.clear();
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return TWordFileLoad::Missing;
-    if (!info.isFile() || info.size() > kMaxWordListFileSize) return TWordFileLoad::Unreadable;
+    if (!info.exists() && !info.isSymLink()) return WordFileLoad::Missing;
+    if (!info.isFile() || info.size() > kMaxWordListFileSize) return WordFileLoad::Unreadable;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return TWordFileLoad::Unreadable;
+    if (!f.open(QIODevice::ReadOnly)) return WordFileLoad::Unreadable;
     QByteArray data = f.read(kMaxWordListFileSize + 1);
-    if (data.size() > kMaxWordListFileSize || data.contains('\0')) return TWordFileLoad::Unreadable;
+    if (data.size() > kMaxWordListFileSize || data.contains('\0')) return WordFileLoad::Unreadable;
     bytes = std::move(data);
-    return TWordFileLoad::Ok;
+    return WordFileLoad::Ok;
 }
 
 bool SaveWordFile(const QString& path, const QByteArray& bytes) {

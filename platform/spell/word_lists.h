@@ -31,13 +31,13 @@ struct TCorrectionPairs {
 TCorrectionPairs ParseLearningDictionary(QByteArrayView bytes);
 QByteArray LearningDictionaryBytes(const std::vector<std::pair<QString, QString>>& pairs);
 
-enum class TWordFileLoad {
+enum class WordFileLoad {
     Ok,
     Missing,    // no file yet: an empty list that may be written
     Unreadable, // a folder, no right, too large, or bytes that are no text
 };
 // Reads a word file; `bytes` holds its contents only for Ok.
-TWordFileLoad LoadWordFile(const QString& path, QByteArray& bytes);
+WordFileLoad LoadWordFile(const QString& path, QByteArray& bytes);
 // Writes through a temporary file beside it (the folder is made when
 // missing); false when that fails, the old file then unchanged.
 bool SaveWordFile(const QString& path, const QByteArray& bytes);

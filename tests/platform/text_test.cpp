@@ -50,17 +50,17 @@ TEST(CodePage, OtherCodePagesByName) {
 }
 
 namespace {
-enum TTestEnum : int { teA = 0, teB = 1, teC = 40 };
+enum TestEnum : int { teA = 0, teB = 1, teC = 40 };
 }
 
 TEST(EnumSet, BehavesLikeASet) {
-    EnumSet<TTestEnum> s{teA, teC};
+    EnumSet<TestEnum> s{teA, teC};
     EXPECT_TRUE(s.contains(teA));
     EXPECT_FALSE(s.contains(teB));
     EXPECT_TRUE(s.contains(teC));
     s.erase(teA);
     s.insert(teB);
-    EXPECT_EQ(s, (EnumSet<TTestEnum>{teB, teC}));
-    EXPECT_EQ((s - EnumSet<TTestEnum>{teC}), EnumSet<TTestEnum>{teB});
-    EXPECT_TRUE((s & EnumSet<TTestEnum>{teA}).empty());
+    EXPECT_EQ(s, (EnumSet<TestEnum>{teB, teC}));
+    EXPECT_EQ((s - EnumSet<TestEnum>{teC}), EnumSet<TestEnum>{teB});
+    EXPECT_TRUE((s & EnumSet<TestEnum>{teA}).empty());
 }

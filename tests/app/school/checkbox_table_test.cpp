@@ -162,7 +162,7 @@ TEST(CheckBoxTableRules, NamesWidthsAndSymbols) {
     const auto& entries = KtCheckBoxEntries();
     ASSERT_EQ(entries.size(), 15u);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const TKtCheckBoxSymbol sym = KtCheckBoxSymbol(int(i));
+        const CheckBoxSymbol sym = KtCheckBoxSymbol(int(i));
         if (QString::fromUtf8(entries[i].entry) == "Check-Box") {
             EXPECT_EQ(sym.Name, "FORMCHECKBOX");
             EXPECT_EQ(sym.Source, "_Check");

@@ -93,7 +93,7 @@ TEST(WatermarkVars, TextFormsAsTables) {
          "b.jpg", 0, 7, 0, 0, -3, 0, 4, 5},
     };
     for (const auto& c : cases) {
-        const TKtWatermarkVars v = KtParseWatermarkVars(c.hg, c.rm4);
+        const WatermarkVars v = KtParseWatermarkVars(c.hg, c.rm4);
         EXPECT_EQ(v.File, QString::fromLatin1(c.file)) << c.hg;
         EXPECT_EQ((std::vector<int32_t>{v.X, v.Y, v.B, v.H, v.Links, v.Oben, v.Rechts, v.Unten}),
                   (std::vector<int32_t>{c.x, c.y, c.b, c.h, c.l, c.t, c.r, c.u}))
@@ -103,7 +103,7 @@ TEST(WatermarkVars, TextFormsAsTables) {
     QStringList many{"viel.png"};
     for (int i = 1; i < 10000; ++i)
         many << QString::number(i);
-    const TKtWatermarkVars v = KtParseWatermarkVars(many.join(';'), many.mid(1).join(';'));
+    const WatermarkVars v = KtParseWatermarkVars(many.join(';'), many.mid(1).join(';'));
     EXPECT_EQ(v.File, "viel.png");
     EXPECT_EQ(v.H, 4);
     EXPECT_EQ(v.Unten, 4);

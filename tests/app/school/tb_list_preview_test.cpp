@@ -128,12 +128,12 @@ TEST_F(TBListTest, ReportVariablesAsTable) {
     Store().ABereich = "Mathe";
     Store().ASammlungID = 4;
     KtProg()->PVersion = "2.5";
-    const TTBListRow plain{"gut", "Arbeitet gut.", "", "Deutsch", 3};
-    const TTBListRow block{"blk", "{\\rtf1 x}", "", "Deutsch", 0};
-    const TTBListRow vrb{"v", "text", "VRB", "Mathe", -2};
+    const TBListRow plain{"gut", "Arbeitet gut.", "", "Deutsch", 3};
+    const TBListRow block{"blk", "{\\rtf1 x}", "", "Deutsch", 0};
+    const TBListRow vrb{"v", "text", "VRB", "Mathe", -2};
     struct Case {
         const char* name;
-        const TTBListRow* row;
+        const TBListRow* row;
         QString value;
     };
     const Case cases[] = {
@@ -178,7 +178,7 @@ TEST_F(TBListTest, ReportVariablesAsTable) {
 }
 
 TEST_F(TBListTest, PageHeaderNamesTheAreaFilter) {
-    const TTBListRow row{"a", "b", "", "", 0};
+    const TBListRow row{"a", "b", "", "", 0};
     struct Case {
         QString area, header;
     };
@@ -232,7 +232,7 @@ TEST_F(TBListTest, TheTemplateIsABandTemplateOfTheReportEngine) {
 TEST_F(TBListTest, TheReportRunsTheGroupOncePerModule) {
     Store().Gruppenbezeichnung = "Fach";
     struct Case {
-        std::vector<TTBListRow> rows;
+        std::vector<TBListRow> rows;
         QStringList body;
     };
     const Case cases[] = {
@@ -292,7 +292,7 @@ TEST_F(TBListTest, TheReportAsksForEachRowAsItRunsIt) {
     constexpr int kRows = 6;
     std::vector<int> listedWhenAsked;
     const int32_t runs = RunTBListReport(
-        [&](TTBListRow& row) {
+        [&](TBListRow& row) {
             const int k = int(listedWhenAsked.size());
             if (k == kRows) return false;
             listedWhenAsked.push_back(listed());

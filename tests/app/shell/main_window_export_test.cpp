@@ -39,7 +39,7 @@ using namespace verbora;
 namespace {
 
 // What the exporter was told, in order.
-struct TExportLog {
+struct ExportLog {
     QStringList Calls;
     struct Settings {
         QString Filename;
@@ -59,9 +59,9 @@ struct TExportLog {
 };
 
 // An exporter that records instead of writing.
-class TRecordingExporter : public TWPPDFPrinter {
+class RecordingExporter : public TWPPDFPrinter {
 public:
-    explicit TRecordingExporter(TExportLog& log) : FLog(log) {}
+    explicit RecordingExporter(ExportLog& log) : FLog(log) {}
     void BeginDoc() override {
         FLog.Calls << QStringLiteral("BeginDoc");
         FLog.At = {Filename,        FontMode,   JPEGQuality,          CreateThumbnails,
@@ -80,7 +80,7 @@ public:
     void EndDoc() override { FLog.Calls << QStringLiteral("EndDoc"); }
 
 private:
-    TExportLog& FLog;
+    ExportLog& FLog;
 };
 
 const QByteArray kThreePages = "Seite eins\\par\\page Seite zwei\\par\\page Seite drei\\par";
@@ -124,7 +124,7 @@ protected:
         Editor()->SetModified(false);
     }
     void UseRecordingExporter() {
-        PdfExporterFactory() = [this] { return std::make_unique<TRecordingExporter>(Log); };
+        PdfExporterFactory() = [this] { return std::make_unique<RecordingExporter>(Log); };
     }
     // The mail program: a script that writes its arguments and ends with
     // the exit code.
@@ -171,7 +171,7 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    TExportLog Log;
+    ExportLog Log;
     QStringList Launched;
     QString MailArgsFile;
 
@@ -209,7 +209,7 @@ TEST_F(MainWindowExportTest, ExportTellsTheExporterItsSettingsAndOnePagePerPage)
         EXPECT_EQ(Log.Pages[i].Rotation, 0);
     }
 
-    const TExportLog::Settings& s = Log.At;
+    const ExportLog::Settings& s = Log.At;
     EXPECT_EQ(s.Filename, target);
     EXPECT_EQ(s.FontMode, wpEmbedCIDFonts);
     EXPECT_EQ(s.JPEGQuality, wpJPEG_75);
@@ -320,7 +320,7 @@ TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
         ASSERT_EQ(int(pages.size()), Editor()->PageCount());
         ASSERT_EQ(pages.size(), 3u);
         const TTextHeader* h = Editor()->Header();
-        for (const TPdfPage& p : pages) {
+        for (const PdfPage& p : pages) {
             EXPECT_NEAR(p.Width, h->PageWidth() / 20.0, 1.0);
             EXPECT_NEAR(p.Height, h->PageHeight() / 20.0, 1.0);
         }

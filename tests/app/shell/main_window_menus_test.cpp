@@ -452,7 +452,7 @@ TEST_F(MainWindowMenusTest, EngineDialogEntriesReachTheWindowsCollection) {
     OpenText({"Text"});
     ASSERT_EQ(Editor()->WPDialogCollection(), &Window->WPDialogCollection);
     std::vector<std::unique_ptr<RecordingDialog>> dialogs;
-    for (int id = 1; id <= WPDialogKindCount; ++id) {
+    for (int id = 1; id <= kDialogKindCount; ++id) {
         dialogs.push_back(std::make_unique<RecordingDialog>(id));
         Window->WPDialogCollection.SetSlot(id, dialogs.back().get());
     }
@@ -701,7 +701,7 @@ TEST_F(MainWindowMenusTest, ReportBandDialogWithTheSchoolDatabases) {
     // What the command asks of the entry.
     std::vector<TWPReportBandsDialogOptions> shown;
     TWPCustomRtfEdit* editor = nullptr;
-    const TWPReportBandsDialogEntry real = WPReportBandsDialogEntry();
+    const ReportBandsDialogEntry real = WPReportBandsDialogEntry();
     WPReportBandsDialogEntry() = [&](TWPCustomRtfEdit* e, const TWPReportBandsDialogOptions& o) {
         editor = e;
         shown.push_back(o);

@@ -96,9 +96,9 @@ private:
 };
 
 // An exporter that writes into memory instead of the file it is given.
-class TMemoryExporter : public TWPPDFPrinter {
+class MemoryExporter : public TWPPDFPrinter {
 public:
-    explicit TMemoryExporter(QBuffer* buffer) : FBuffer(buffer) {}
+    explicit MemoryExporter(QBuffer* buffer) : FBuffer(buffer) {}
     void BeginDoc() override {
         Filename.clear();
         InMemoryMode = true;
@@ -217,7 +217,7 @@ TEST_F(MainWindowPdfEngineTest, ALetterWithTablePictureLinkAndFieldIsATaggedPdfA
     // The same export into memory: the same bytes, and nothing is opened.
     QBuffer memory;
     memory.open(QIODevice::ReadWrite);
-    PdfExporterFactory() = [&memory] { return std::make_unique<TMemoryExporter>(&memory); };
+    PdfExporterFactory() = [&memory] { return std::make_unique<MemoryExporter>(&memory); };
     Launched.clear();
     Window->ExportPDF(Root() + QStringLiteral("/out/nie.pdf"));
     EXPECT_TRUE(Launched.isEmpty());

@@ -514,7 +514,7 @@ TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
     // A pass that goes on and on still looks again after kRecheckPages.
     WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(10, 10), Qt::green));
     int page = 4;
-    for (; page < 4 + TKtBackgroundPictures::kRecheckPages - 1; ++page)
+    for (; page < 4 + BackgroundPictures::kRecheckPages - 1; ++page)
         ASSERT_EQ(colour(page), QColor(Qt::red)) << "page " << page;
     EXPECT_EQ(colour(page), QColor(Qt::green)) << "page " << page;
     EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);

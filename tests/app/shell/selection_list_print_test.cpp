@@ -44,15 +44,15 @@ namespace kp = kesto::platform;
 namespace {
 
 // The document information the exporter was given.
-struct TPdfSettings {
+struct PdfSettings {
     QString Filename, Title, Subject, Author, Producer;
     bool AutoLaunch = false;
     int Pages = 0;
 };
 
-class TRecordingExporter : public TWPPDFPrinter {
+class RecordingExporter : public TWPPDFPrinter {
 public:
-    explicit TRecordingExporter(TPdfSettings& log) : FLog(log) {}
+    explicit RecordingExporter(PdfSettings& log) : FLog(log) {}
     void BeginDoc() override {
         FLog = {Filename, Info.Title, Info.Subject, Info.Author, Info.Producer, AutoLaunch, 0};
         TWPPDFPrinter::BeginDoc();
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    TPdfSettings& FLog;
+    PdfSettings& FLog;
 };
 
 class SelectionListPrintTest : public ShellFixture {
@@ -281,8 +281,8 @@ TEST_F(SelectionListPrintTest, PdfGoesToTheDocumentsFolderWithItsInformationAndO
     const QString folder = Root() + QStringLiteral("/Dokumente");
     const QString target = folder + QStringLiteral("/Einstellungen.pdf");
     WriteFile(target, "alt");
-    TPdfSettings log;
-    PdfExporterFactory() = [&log] { return std::make_unique<TRecordingExporter>(log); };
+    PdfSettings log;
+    PdfExporterFactory() = [&log] { return std::make_unique<RecordingExporter>(log); };
     TfrmKtAuswahldatenDBPrint form;
     auto rows = Rows();
     form.Prepare(*rows);

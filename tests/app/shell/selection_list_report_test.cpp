@@ -75,7 +75,7 @@ TEST_F(SelectionListReportTest, AValueThatThrowsPrintsEmpty) {
     q.SetSQL(QStringLiteral("SELECT *, VS AS Bezeichnung FROM Einstellungen "
                             "WHERE Kategorie = 'Liste' ORDER BY Name"));
     q.Open();
-    TAuswahldatenReport report;
+    AuswahldatenReport report;
     ASSERT_NO_THROW(report = AuswahldatenReportRtf(q));
     q.Close();
     EXPECT_TRUE(report.Rtf.contains("Kesto Text 1.2.3    ()"));

@@ -151,18 +151,18 @@ TEST(WebUpdatePostData, PercentEncodesNameAndVersionInCp1252) {
 
 // --- a local HTTPS server -------------------------------------------------------
 
-struct TRecordedRequest {
+struct RecordedRequest {
     QByteArray Method, Path, Body;
 };
 
 // Answers each path with fixed bytes (status line, headers and body, written
 // as they stand, then the connection closes); paths in Hang get no answer.
 // Without a certificate it speaks plain HTTP.
-class TLocalHttpsServer {
+class LocalHttpsServer {
 public:
     std::map<QByteArray, QByteArray> Responses;
     std::set<QByteArray> Hang;
-    std::vector<TRecordedRequest> Requests;
+    std::vector<RecordedRequest> Requests;
 
     bool Start(const QSslCertificate& cert = QSslCertificate(), const QSslKey& key = QSslKey()) {
         if (cert.isNull()) {
@@ -214,7 +214,7 @@ private:
                 length = line.mid(15).trimmed().toLongLong();
         if (buffer.size() < end + 4 + length) return;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        TRecordedRequest request{first.value(0), first.value(1), buffer.mid(end + 4, length)};
+        RecordedRequest request{first.value(0), first.value(1), buffer.mid(end + 4, length)};
         buffer.clear();
         Requests.push_back(request);
         if (Hang.count(request.Path)) return;
@@ -276,10 +276,10 @@ protected:
     // An update the server offers as "/updates/<file>" under the control file.
     void Offer(const QByteArray& version, const QByteArray& payload) {
         Payload = payload;
-        Server.Responses["/updates/TEXT_update.inf"] = TLocalHttpsServer::Http(
+        Server.Responses["/updates/TEXT_update.inf"] = LocalHttpsServer::Http(
             200, Control(version, "kesto-" + version + ".deb", payload.size(), Sha256Hex(payload)));
         Server.Responses["/updates/kesto-" + version + ".deb"] =
-            TLocalHttpsServer::Http(200, payload);
+            LocalHttpsServer::Http(200, payload);
     }
     TWebUpdateResult Run(int timeoutMs = 3000) {
         TWebUpdate update;
@@ -300,9 +300,9 @@ protected:
         return false;
     }
 
-    TLocalHttpsServer Server;
+    LocalHttpsServer Server;
     // Offers the same over plain HTTP: it must never be asked.
-    TLocalHttpsServer PlainServer;
+    LocalHttpsServer PlainServer;
     QByteArray Payload;
     QList<QUrl> Opened;
     QList<QByteArray> OpenedBytes;
@@ -352,7 +352,7 @@ TEST_F(WebUpdateFixture, SameOrOlderVersionFetchesNothing) {
 TEST_F(WebUpdateFixture, HostileServerAnswersInstallNothing) {
     const QByteArray payload = QByteArray(70000, 'p');
     const QByteArray control = Control("2.0", "kesto-2.0.deb", payload.size(), Sha256Hex(payload));
-    using S = TLocalHttpsServer;
+    using S = LocalHttpsServer;
     PlainServer.Responses["/updates/TEXT_update.inf"] = S::Http(200, control);
     PlainServer.Responses["/updates/kesto-2.0.deb"] = S::Http(200, payload);
     const QByteArray toPlain = "Location: " + PlainServer.Address().toLatin1();
@@ -525,12 +525,12 @@ TEST_F(WebUpdateFixture, WizardRunsFromTheWindowAndTheWindowStaysOpen) {
         if (c.offer)
             Offer("2.0", "paket");
         else
-            Server.Responses["/updates/TEXT_update.inf"] = TLocalHttpsServer::Http(404, "");
+            Server.Responses["/updates/TEXT_update.inf"] = LocalHttpsServer::Http(404, "");
         TfrmUpdates form;
         QString status, startText, caption;
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(0, [&] {
-                auto* wizard = ActiveModal<TWebUpdateWizard>();
+                auto* wizard = ActiveModal<WebUpdateWizard>();
                 ASSERT_NE(wizard, nullptr);
                 caption = wizard->windowTitle();
                 startText = wizard->StatusText();

@@ -72,7 +72,7 @@ TEST_F(ActionStylesTest, CaptionsByCommandPair) {
 
 TEST_F(ActionStylesTest, TablesHaveNoRepeatedPairsCodesOrNames) {
     QSet<QPair<int, int>> pairs;
-    for (int i = 0; i < WPActionStyleCount; ++i) {
+    for (int i = 0; i < kActionStyleCount; ++i) {
         EXPECT_EQ(WPActionGroup(i) % 256, 0) << i;
         EXPECT_FALSE(pairs.contains({WPActionGroup(i), WPActionCommand(i)}))
             << WPActionKey(i).toStdString();
@@ -80,7 +80,7 @@ TEST_F(ActionStylesTest, TablesHaveNoRepeatedPairsCodesOrNames) {
     }
     QSet<QString> codes, names;
     const TTbBtnSty* buttons = WPToolButtonStyles();
-    for (int i = 0; i < WPToolButtonCount; ++i) {
+    for (int i = 0; i < kToolButtonCount; ++i) {
         const QString code = QString::fromLatin1(buttons[i].i);
         const QString name = QString::fromLatin1(buttons[i].n).toUpper();
         EXPECT_EQ(code.size(), 2) << buttons[i].n;
@@ -185,7 +185,7 @@ TEST(ActionGlyphStripTest, EveryButtonHasAGlyphInTheBuiltInStrip) {
     WPActionStylesStartup();
     SetActionGlyphStripLoader({});
     const TTbBtnSty* buttons = WPToolButtonStyles();
-    for (int i = 0; i < WPToolButtonCount; ++i) {
+    for (int i = 0; i < kToolButtonCount; ++i) {
         const QImage* glyph = GetActionGlyph(QString::fromLatin1(buttons[i].n), true);
         ASSERT_NE(glyph, nullptr) << "the strip is built in";
         EXPECT_EQ(glyph->size(), QSize(16, 16));

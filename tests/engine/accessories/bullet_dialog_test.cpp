@@ -37,17 +37,17 @@ TEST(BulletGalleryRules, TabsOfTheStyleKinds) {
         int kind;
         int32_t group;
         bool text;
-        TWPGalleryTab tab;
+        GalleryTab tab;
     };
     const Case cases[] = {
-        {wp_bullet, 0, true, TWPGalleryTab::Bullets}, {wp_bullet, 0, false, TWPGalleryTab::None},
-        {wp_circle, 0, true, TWPGalleryTab::Bullets}, {wp_unicode, 0, true, TWPGalleryTab::Bullets},
-        {wp_char, 0, false, TWPGalleryTab::None},     {wp_char, 0, true, TWPGalleryTab::Bullets},
-        {wp_1, 0, false, TWPGalleryTab::Numbers},     {wp_lg_i, 0, true, TWPGalleryTab::Numbers},
-        {wp_a, 0, true, TWPGalleryTab::Numbers},      {wp_01, 0, false, TWPGalleryTab::Numbers},
-        {wp_none, 0, false, TWPGalleryTab::Numbers},  {wp_1st, 0, true, TWPGalleryTab::None},
-        {wp_One, 0, true, TWPGalleryTab::None},       {wp_First, 0, true, TWPGalleryTab::None},
-        {wp_1, 2, true, TWPGalleryTab::None},         {wp_bullet, 1, true, TWPGalleryTab::None},
+        {wp_bullet, 0, true, GalleryTab::Bullets}, {wp_bullet, 0, false, GalleryTab::None},
+        {wp_circle, 0, true, GalleryTab::Bullets}, {wp_unicode, 0, true, GalleryTab::Bullets},
+        {wp_char, 0, false, GalleryTab::None},     {wp_char, 0, true, GalleryTab::Bullets},
+        {wp_1, 0, false, GalleryTab::Numbers},     {wp_lg_i, 0, true, GalleryTab::Numbers},
+        {wp_a, 0, true, GalleryTab::Numbers},      {wp_01, 0, false, GalleryTab::Numbers},
+        {wp_none, 0, false, GalleryTab::Numbers},  {wp_1st, 0, true, GalleryTab::None},
+        {wp_One, 0, true, GalleryTab::None},       {wp_First, 0, true, GalleryTab::None},
+        {wp_1, 2, true, GalleryTab::None},         {wp_bullet, 1, true, GalleryTab::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GalleryTabOfStyle(c.kind, c.group, c.text), c.tab) << c.kind << " " << c.group;
@@ -55,7 +55,7 @@ TEST(BulletGalleryRules, TabsOfTheStyleKinds) {
 
 TEST(BulletGalleryRules, PressingPlacingAndWhatOkWrites) {
     // Two no-numbering items (0, 2) and two style items (1, 3).
-    std::vector<TWPGalleryItemState> items{
+    std::vector<GalleryItemState> items{
         {false, false}, {true, false}, {false, false}, {true, false}};
     auto downs = [&] {
         std::vector<bool> d;
@@ -96,7 +96,7 @@ TEST(BulletGalleryRules, PressingPlacingAndWhatOkWrites) {
         int32_t id;
         bool own;
         int32_t group, level, flags;
-        TWPGalleryApply a;
+        GalleryApply a;
     };
     const Rule rules[] = {
         {0, false, 0, 0, 0, {0, 0, false, {}, {}, false}},

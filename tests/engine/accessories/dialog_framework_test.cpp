@@ -266,7 +266,7 @@ TEST(DialogFrameworkTest, ImplementsAnswersItsKindAndRaisesForAnother) {
 TEST(DialogCollectionTest, EachSlotTakesNilAndItsOwnKindOnly) {
     TWPDialogCollection collection;
     TestDialog tabs(wpdkTabDialog, QStringLiteral("TWPTabDlg"));
-    for (int id = 1; id <= WPDialogKindCount; ++id) {
+    for (int id = 1; id <= kDialogKindCount; ++id) {
         TestDialog own(id, QStringLiteral("TOwn"));
         collection.SetSlot(id, &own);
         EXPECT_EQ(collection.Slot(id), &own) << id;
@@ -330,7 +330,7 @@ TEST(DialogCollectionTest, TheEditorOpensEachKindThroughItsSlot) {
     TWPDialogCollection collection;
     f.edit->SetWPDialogCollection(&collection);
     std::vector<std::unique_ptr<TestDialog>> components;
-    for (int id = 1; id <= WPDialogKindCount; ++id) {
+    for (int id = 1; id <= kDialogKindCount; ++id) {
         components.push_back(std::make_unique<TestDialog>(id, QStringLiteral("TSlot")));
         collection.SetSlot(id, components.back().get());
     }
@@ -348,7 +348,7 @@ TEST(DialogCollectionTest, TheEditorOpensEachKindThroughItsSlot) {
         EXPECT_EQ(others, 1) << c.kind;
     }
     // Empty components answer false; find and replace fall back to the editor.
-    for (int id = 1; id <= WPDialogKindCount; ++id)
+    for (int id = 1; id <= kDialogKindCount; ++id)
         collection.SetSlot(id, nullptr);
     for (const Case& c : cases) {
         EXPECT_FALSE(collection.HasDialogFor(c.kind)) << c.kind;

@@ -20,7 +20,7 @@ namespace {
 // The glyph numbers of the toolbar's button table.
 std::vector<int> ButtonGlyphs() {
     std::vector<int> glyphs;
-    for (int i = 0; i < WPToolButtonCount; ++i)
+    for (int i = 0; i < kToolButtonCount; ++i)
         glyphs.push_back(WPToolButtonStyles()[i].icnr);
     return glyphs;
 }

@@ -46,20 +46,20 @@ const QString kHeading = QStringLiteral("Überschrift");
 TEST(OneStyleRules, SizeTextsAndKeys) {
     struct Case {
         const char* text;
-        TWPStyleSizeChange::Kind kind;
+        StyleSizeChange::Kind kind;
         int32_t value;
     };
     const Case cases[] = {
-        {"12", TWPStyleSizeChange::Set, 1200},   {"10,5", TWPStyleSizeChange::Set, 1050},
-        {"10.5", TWPStyleSizeChange::Set, 1050}, {" 9 ", TWPStyleSizeChange::Set, 900},
-        {"", TWPStyleSizeChange::Delete, 0},     {"  ", TWPStyleSizeChange::Delete, 0},
-        {"abc", TWPStyleSizeChange::Keep, 0},    {"0", TWPStyleSizeChange::Keep, 0},
-        {"1,2,3", TWPStyleSizeChange::Keep, 0},  {"12,345", TWPStyleSizeChange::Set, 1234},
+        {"12", StyleSizeChange::Set, 1200},   {"10,5", StyleSizeChange::Set, 1050},
+        {"10.5", StyleSizeChange::Set, 1050}, {" 9 ", StyleSizeChange::Set, 900},
+        {"", StyleSizeChange::Delete, 0},     {"  ", StyleSizeChange::Delete, 0},
+        {"abc", StyleSizeChange::Keep, 0},    {"0", StyleSizeChange::Keep, 0},
+        {"1,2,3", StyleSizeChange::Keep, 0},  {"12,345", StyleSizeChange::Set, 1234},
     };
     for (const Case& c : cases) {
-        const TWPStyleSizeChange got = StyleSizeFromText(QString::fromUtf8(c.text));
+        const StyleSizeChange got = StyleSizeFromText(QString::fromUtf8(c.text));
         EXPECT_EQ(got.kind, c.kind) << c.text;
-        if (c.kind == TWPStyleSizeChange::Set) {
+        if (c.kind == StyleSizeChange::Set) {
             EXPECT_EQ(got.value, c.value) << c.text;
         }
     }

@@ -32,7 +32,7 @@ using testing::ShownEditor;
 TEST(PageSetupRules, MarginCheckInItsOrder) {
     struct Case {
         const char* what;
-        TWPPageMargins in;
+        PageMargins in;
         int32_t ML, MT, MR, MB;
     };
     const Case cases[] = {
@@ -46,7 +46,7 @@ TEST(PageSetupRules, MarginCheckInItsOrder) {
         {"zero paper", {0, 0, 1000, 1000, 1000, 1000}, -1000, -1000, 1000, 1000},
     };
     for (const Case& c : cases) {
-        const TWPPageMargins r = CheckPageMargins(c.in);
+        const PageMargins r = CheckPageMargins(c.in);
         EXPECT_EQ(r.ML, c.ML) << c.what;
         EXPECT_EQ(r.MT, c.MT) << c.what;
         EXPECT_EQ(r.MR, c.MR) << c.what;
@@ -55,7 +55,7 @@ TEST(PageSetupRules, MarginCheckInItsOrder) {
 }
 
 TEST(PageSetupRules, PreviewPageTextAreaAndLines) {
-    TWPPagePreviewInput in;
+    PagePreviewInput in;
     in.BoxWidth = 348;
     in.BoxHeight = 137;
     in.PW = 11906;
@@ -83,7 +83,7 @@ TEST(PageSetupRules, PreviewPageTextAreaAndLines) {
     EXPECT_GT(l.Page.width(), l.Page.height());
     // Sizes of 0 and of 200,000 twips stay finite and inside the box.
     for (int32_t size : {0, 200000}) {
-        TWPPagePreviewInput e = in;
+        PagePreviewInput e = in;
         e.PW = e.PH = size;
         TWPPagePreviewItems r = PagePreviewItems(e);
         EXPECT_TRUE(std::isfinite(r.Scale)) << size;
@@ -106,7 +106,7 @@ TEST(PageSetupRules, AnswerOfARealPrinterSetToA5) {
 }
 
 // Answers the printer setup from a list.
-class RecordedPrinter : public TWPPageSetupPrinter {
+class RecordedPrinter : public PageSetupPrinter {
 public:
     std::optional<TWPPrinterPageAnswer> Answer;
     int Calls = 0;

@@ -36,7 +36,7 @@ using testing::ShownEditor;
 struct AttrLog {
     std::map<uint8_t, int32_t> set;
     std::vector<uint8_t> deleted;
-    TWPParAttrAccess Access() {
+    ParAttrAccess Access() {
         return {{},
                 [this](uint8_t c, int32_t v) { set[c] = v; },
                 [this](uint8_t c) { deleted.push_back(c); }};
@@ -77,7 +77,7 @@ TEST(ParagraphDialogRules, WritingTheLineSpacingByType) {
         {"no item", wpSpacingNone, 300, false, {}, {}, false, false},
     };
     for (const Case& c : cases) {
-        TWPParagraphPropValues v;
+        ParagraphPropValues v;
         v.spacingType = c.type;
         v.spacing.value = c.value;
         v.spacing.cleared = c.cleared;
@@ -99,7 +99,7 @@ TEST(ParagraphDialogRules, WritingTheLineSpacingByType) {
 
 TEST(ParagraphDialogRules, LengthsListsAndReading) {
     // Defined sets, cleared deletes, undefined leaves.
-    TWPParagraphPropValues v;
+    ParagraphPropValues v;
     v.lengths[0].value = 720;
     v.lengths[1].cleared = true;
     v.lengths[2].undefinedValue = 300;
@@ -126,7 +126,7 @@ TEST(ParagraphDialogRules, LengthsListsAndReading) {
             return true;
         };
     };
-    TWPParagraphPropValues r = ReadParagraphPropValues(get(own), get(inh));
+    ParagraphPropValues r = ReadParagraphPropValues(get(own), get(inh));
     EXPECT_EQ(r.lengths[0].value, 500);
     EXPECT_FALSE(r.lengths[1].value);
     EXPECT_EQ(r.lengths[1].undefinedValue, 200);
@@ -135,13 +135,13 @@ TEST(ParagraphDialogRules, LengthsListsAndReading) {
     EXPECT_EQ(r.spacing.value, 300);
     EXPECT_EQ(r.alignmentItem, 3);
     EXPECT_EQ(r.outlineItem, -1);
-    TWPParagraphPropValues s = ReadParagraphPropValues(get(inh), {});
+    ParagraphPropValues s = ReadParagraphPropValues(get(inh), {});
     EXPECT_FALSE(s.lengths[0].value);
     EXPECT_FALSE(s.lengths[0].undefinedValue);
     EXPECT_EQ(s.spacingType, wpSpacingNone);
     // A paragraph with neither line-spacing code shows one line, grey.
     std::map<uint8_t, int32_t> none;
-    TWPParagraphPropValues n = ReadParagraphPropValues(get(none), get(none));
+    ParagraphPropValues n = ReadParagraphPropValues(get(none), get(none));
     EXPECT_EQ(n.spacingType, wpSpacingMultiple);
     EXPECT_EQ(n.spacing.undefinedValue, 240);
 }

@@ -66,7 +66,7 @@ TEST(SymbolDialogRules, SubsetsNamedByTheFontsRanges) {
     };
     for (const Case& c : cases) {
         std::vector<TWinSubset> subsets = WPUnicodeSubsets();
-        const TWPSymbolListing l = ListForRanges(c.ranges, subsets);
+        const SymbolListing l = ListForRanges(c.ranges, subsets);
         EXPECT_EQ(l.SubsetNames, c.names) << c.what;
         size_t total = 0;
         for (const auto& r : c.ranges)

@@ -113,10 +113,10 @@ TEST_F(ToolbarCombosFixture, ElementSetsMakeTheWantedBoxes) {
     EXPECT_EQ(bar->GetFontBox(), nullptr);
     EXPECT_EQ(bar->GetFontItems(), nullptr);
     bar->SetShowAllElements(wpButtonsAndLists);
-    for (int k = 0; k < WPToolComboCount; ++k)
+    for (int k = 0; k < kToolComboCount; ++k)
         EXPECT_EQ(bar->Combo(TWPToolCombo(k)) != nullptr, k < 3) << k;
     bar->SetStandardColorDropdowns(true);
-    for (int k = 0; k < WPToolComboCount; ++k)
+    for (int k = 0; k < kToolComboCount; ++k)
         EXPECT_NE(bar->Combo(TWPToolCombo(k)), nullptr) << k;
     // The boxes stand left of the buttons on the first row.
     const int boxesEnd = bar->Combo(TWPToolCombo::ParColor)->geometry().right();
@@ -140,7 +140,7 @@ TEST_F(ToolbarCombosFixture, TheButtonHeightSizesTheBoxes) {
         bar->SetButtonHeight(c.height);
         EXPECT_EQ(bar->GetSizeBox()->width(), c.sizeWidth);
         EXPECT_EQ(bar->GetFontBox()->width(), c.fontWidth);
-        for (int k = 0; k < WPToolComboCount; ++k)
+        for (int k = 0; k < kToolComboCount; ++k)
             EXPECT_EQ(Box(TWPToolCombo(k))->ItemHeight(), kesto::platform::MulDiv(c.height, 4, 5));
         EXPECT_EQ(bar->Slot(1).Face->size(), QSize(c.height, c.height));
     }

@@ -352,7 +352,7 @@ TEST_F(ToolbarFixture, AllButtonsWithoutListBoxesBuildNoComboBox) {
     bar->Setsel_ListBoxes({});
     bar->SetShowAllElements(wpAllButtons);
     EXPECT_TRUE(bar->findChildren<QComboBox*>().isEmpty());
-    for (int k = 0; k < WPToolComboCount; ++k)
+    for (int k = 0; k < kToolComboCount; ++k)
         EXPECT_EQ(bar->Combo(TWPToolCombo(k)), nullptr);
     // Every button of the sets: no colour buttons without lists.
     EXPECT_FALSE(Pairs().contains(QStringLiteral("256/22")));

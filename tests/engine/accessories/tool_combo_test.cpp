@@ -461,7 +461,7 @@ TEST(EmbedableColorCombo, AnActivatedColourFieldGetsTheColourBoxAndHearsItsChang
     EXPECT_EQ(control->font().pixelSize(), 20);
     field.NeedEditor(false);
     VerboraComboEmbedableShutdown();
-    EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlVerboraCombobox)));
+    EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(kControlVerboraCombobox)));
     EXPECT_FALSE(WPInplaceColorStyleSetter());
 }
 

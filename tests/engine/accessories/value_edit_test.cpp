@@ -475,7 +475,7 @@ TEST_F(ValueEditTest, AnActivatedTwipsFieldGetsTheMeasurementEditAndHearsItsChan
     EXPECT_TRUE(field.DestroyEditorPending());
     field.NeedEditor(false);
     VerboraValueEditShutdown();
-    EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(WPControlValueEdit)));
+    EXPECT_FALSE(FindInplaceControlClass(QString::fromLatin1(kControlValueEdit)));
 }
 
 } // namespace

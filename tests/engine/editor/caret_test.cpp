@@ -158,7 +158,7 @@ TEST_F(CaretTest, ALargerLineRecreatesTheCaretAndSizesHaveTheirMinimum) {
     ASSERT_TRUE(caret->active());
     const QRect small = CursorRect();
     EXPECT_EQ(caret->Height(), small.height());
-    EXPECT_EQ(caret->Width(), std::max(small.width(), WPCaretMinWidth));
+    EXPECT_EQ(caret->Width(), std::max(small.width(), kCaretMinWidth));
     EXPECT_GE(caret->Width(), 3);
     const int32_t made = caret->CreateCount();
     cur->MoveTo(pars[1], 2);
@@ -178,10 +178,10 @@ TEST_F(CaretTest, ALargerLineRecreatesTheCaretAndSizesHaveTheirMinimum) {
     Pump();
     cur->MoveTo(pars[0], 2);
     const QRect tiny = CursorRect();
-    ASSERT_LT(tiny.height(), WPCaretMinHeight);
+    ASSERT_LT(tiny.height(), kCaretMinHeight);
     caret->UpdatePos();
-    EXPECT_EQ(caret->Height(), WPCaretMinHeight);
-    EXPECT_GE(caret->Width(), WPCaretMinWidth);
+    EXPECT_EQ(caret->Height(), kCaretMinHeight);
+    EXPECT_GE(caret->Width(), kCaretMinWidth);
 }
 
 TEST_F(CaretTest, SinglePageModeWithoutARectangleKeepsTheCaretAtTheShownPage) {
@@ -272,7 +272,7 @@ TEST(CaretBlinkTest, BlinkingIsPerEditorAndAFlashTimeOfZeroMeansNone) {
     EXPECT_TRUE(a->Caret()->Blinking());
 
     // A flash time of 0 at start-up: editors made then do not blink.
-    WPSavedCaretBlinkTime() = WPCaretNoBlinkTime;
+    WPSavedCaretBlinkTime() = kCaretNoBlinkTime;
     auto c = ShownEditor::Make();
     c->SetAlwaysShowCaret(true);
     ASSERT_TRUE(c->CheckHasBody());

@@ -118,7 +118,7 @@ TEST(EditorEnvironment, LockedEnvironmentMakesNoNewScreenReference) {
             env.GetScreenReference();
             ADD_FAILURE() << "no exception";
         } catch (const kesto::platform::EWPException& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgEnvironmentLocked));
+            EXPECT_EQ(e.Message(), QString::fromLatin1(kMsgEnvironmentLocked));
         }
         env.LockedDC = false;
         MeasureDevice* ref = env.GetScreenReference();

@@ -150,11 +150,11 @@ TEST(EditorStartup, BlinkTimeComesFromTheFlashTimeAndZeroMeansNoBlinking) {
     if (flash > 0)
         EXPECT_EQ(WPSavedCaretBlinkTime(), flash);
     else
-        EXPECT_EQ(WPSavedCaretBlinkTime(), WPCaretNoBlinkTime);
+        EXPECT_EQ(WPSavedCaretBlinkTime(), kCaretNoBlinkTime);
     VerboraEditingEngineShutdown();
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     VerboraEditingEngineStartup();
-    EXPECT_EQ(WPSavedCaretBlinkTime(), WPCaretNoBlinkTime);
+    EXPECT_EQ(WPSavedCaretBlinkTime(), kCaretNoBlinkTime);
     VerboraEditingEngineShutdown();
     QGuiApplication::styleHints()->setCursorFlashTime(flash);
     VerboraEditingEngineStartup();

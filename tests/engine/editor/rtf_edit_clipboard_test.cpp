@@ -38,7 +38,7 @@ const QString kCipherMime = WPClipboardMimeType("VERBORA_X_Format");
 const QString kStylesMime = WPClipboardMimeType("VERBORA_X_Styles");
 const QString kHTMLMime = WPClipboardMimeType("HTML Format");
 const QString kRTFMime = WPClipboardMimeType("Rich Text Format");
-const QString kText = QString::fromLatin1(WPMimePlainText);
+const QString kText = QString::fromLatin1(kMimePlainText);
 
 QClipboard* Clipboard() {
     return QGuiApplication::clipboard();

@@ -328,7 +328,7 @@ TEST(CSSParser, DeclarationsNamesAndComments) {
     }
 
     // Every known name finds its kind, as written and in capitals with "_".
-    for (int kind = 1; kind <= WPCSSNameCount; ++kind) {
+    for (int kind = 1; kind <= kCSSNameCount; ++kind) {
         const QString n = WPCSSNameText(kind);
         ASSERT_FALSE(n.isEmpty()) << kind;
         EXPECT_EQ(WPCSSNameFromText(n), kind) << n.toStdString();

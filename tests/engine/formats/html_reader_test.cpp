@@ -499,7 +499,7 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
     const struct {
         const char* text; // the paragraph, from its first visible character on
         const char* options;
-        TWPHTMLLookAhead mode;
+        HTMLLookAhead mode;
     } cases[] = {
         {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt",
          "HTML",
@@ -571,9 +571,9 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         const QByteArray ahead = text + (pre ? "</pre>" : "</p>");
         // Each way of taking the bytes counts the same (a way the processor
         // lacks falls back to the best it has).
-        const TWPHTMLTextScan best = WPHTMLTextScan();
-        for (TWPHTMLTextScan scan :
-             {TWPHTMLTextScan::Plain, TWPHTMLTextScan::PopCount, TWPHTMLTextScan::Wide}) {
+        const HTMLTextScan best = WPHTMLTextScan();
+        for (HTMLTextScan scan :
+             {HTMLTextScan::Plain, HTMLTextScan::PopCount, HTMLTextScan::Wide}) {
             SCOPED_TRACE(int(scan));
             WPHTMLSetTextScan(scan);
             EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
@@ -893,11 +893,11 @@ TEST(HTMLReader, Tables) {
         const char* html;
         const char* message;
     } repairs[] = {
-        {"<table><td>x</td></table>", WPMsgHTMLWrongTableClosings},
-        {"<table><td>x</td></table>", WPMsgHTMLMissingTR},
-        {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", WPMsgHTMLMissingTD},
-        {"<table><tr><td>a</td></tr><pre></pre>b</table>", WPMsgHTMLTableLevel},
-        {"<table><tr><pre>x</pre><td>y</td></tr></table>", WPMsgHTMLForgottenTR},
+        {"<table><td>x</td></table>", kMsgHTMLWrongTableClosings},
+        {"<table><td>x</td></table>", kMsgHTMLMissingTR},
+        {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", kMsgHTMLMissingTD},
+        {"<table><tr><td>a</td></tr><pre></pre>b</table>", kMsgHTMLTableLevel},
+        {"<table><tr><pre>x</pre><td>y</td></tr></table>", kMsgHTMLForgottenTR},
     };
     for (const auto& r : repairs) {
         Html h(QByteArray(r.html));
@@ -1286,8 +1286,8 @@ TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
     };
     // Around the limit (the attribute's value as written counts, quotes
     // and all).
-    const QByteArray longest = styled(WPHTMLMaxStyleLength - 16);
-    const QByteArray overlong = styled(WPHTMLMaxStyleLength + 16);
+    const QByteArray longest = styled(kHTMLMaxStyleLength - 16);
+    const QByteArray overlong = styled(kHTMLMaxStyleLength + 16);
     const Case cases[] = {
         {"a long one taken", "<span style=\"" + longest + "\">Text</span>", true, 0},
         {"a little longer", "<span style=\"" + overlong + "\">Text</span>", false, 1},
@@ -1304,7 +1304,7 @@ TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
         TParagraph* p = h.pars.front();
         EXPECT_TRUE(p->Text().startsWith(QStringLiteral("Text")));
         EXPECT_EQ(h.Attr(p, 0).Value(WPAT_CharFontSize) == 1400, c.styled);
-        EXPECT_EQ(h.problems.count(QString::fromLatin1(WPMsgHTMLStyleTooLong)), c.reported)
+        EXPECT_EQ(h.problems.count(QString::fromLatin1(kMsgHTMLStyleTooLong)), c.reported)
             << h.problems.join(u'|').toStdString();
     }
 }

@@ -152,7 +152,7 @@ TEST_F(NativeFormat, FixtureSurvivesRoundTripAndBecomesFixedPoint) {
     Document original;
     BuildFixture(original);
     const QByteArray first = WriteAs(original.doc, QStringLiteral("VERBORA"));
-    ASSERT_TRUE(first.startsWith(WPNativeHeader)) << first.left(80).constData();
+    ASSERT_TRUE(first.startsWith(kNativeHeader)) << first.left(80).constData();
 
     Document second;
     QStringList problems;
@@ -177,7 +177,7 @@ TEST_F(NativeFormat, DocumentSavesAndLoadsThroughTheRegisteredClasses) {
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     ASSERT_TRUE(original.doc.SaveToStream(&out, QStringLiteral("VERBORA")));
-    ASSERT_TRUE(bytes.startsWith(WPNativeHeader));
+    ASSERT_TRUE(bytes.startsWith(kNativeHeader));
 
     Document byContent;
     QBuffer in(&bytes);
@@ -319,7 +319,7 @@ TEST_F(NativeFormat, EmbeddedObjectsOfEveryClassSurviveLoadSaveLoad) {
         for (TWPObject* o : objects)
             EXPECT_EQ(KeptBytes(o).toHex().toStdString(), c.data.toHex().toStdString()) << c.type;
         const QStringList expected =
-            c.unknown ? QStringList{QString::fromLatin1(WPMsgNativeUnknownObjectClass)
+            c.unknown ? QStringList{QString::fromLatin1(kMsgNativeUnknownObjectClass)
                                         .arg(QLatin1String(c.type))}
                       : QStringList{};
         EXPECT_EQ(problems, expected) << c.type;
@@ -500,7 +500,7 @@ TEST_F(NativeFormat, TableRepairs) {
         Document d;
         QStringList problems;
         TWPRTFDataBlock* block = ReadAs(d.doc, "<td>x</td>", QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTRMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeTRMissing)});
         TParagraph* table = block->_FFirstPar();
         ASSERT_TRUE(table && table->ParagraphType() == wpIsTable);
         TParagraph* row = table->ChildPar();
@@ -514,7 +514,7 @@ TEST_F(NativeFormat, TableRepairs) {
         TWPRTFDataBlock* block =
             ReadAs(d.doc, "<table><tr><td>a<td>b</td></tr></table><div>n</div>",
                    QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeEndTDMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeEndTDMissing)});
         TParagraph* row = block->_FFirstPar()->ChildPar();
         ASSERT_TRUE(row && row->ChildPar() && row->ChildPar()->NextPar());
         EXPECT_EQ(row->ChildPar()->Text(), QStringLiteral("a"));
@@ -526,7 +526,7 @@ TEST_F(NativeFormat, TableRepairs) {
         Document d;
         QStringList problems;
         ReadAs(d.doc, "<div>a</td></div>", QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTDMissing)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeTDMissing)});
     }
     {
         // A row left open without cells is removed when its table closes.
@@ -703,7 +703,7 @@ TEST_F(NativeFormat, EmptyAndHeaderlessInput) {
     Document f;
     f.body();
     const QByteArray empty = WriteAs(f.doc, QStringLiteral("VERBORA"));
-    EXPECT_TRUE(empty.startsWith(WPNativeHeader));
+    EXPECT_TRUE(empty.startsWith(kNativeHeader));
 }
 
 TEST_F(NativeFormat, NamesAndContentTest) {
@@ -887,7 +887,7 @@ TEST_F(NativeFormat, CheckBoxFieldsKeepTheirNameAndProperties) {
         Document d;
         TParagraph* p = d.body()->FirstPar();
         p->SetText(QStringLiteral("Ja "));
-        TWPTextObj* obj = p->AppendObject(QString::fromLatin1(WPEditControlObjectClass), 0);
+        TWPTextObj* obj = p->AppendObject(QString::fromLatin1(kEditControlObjectClass), 0);
         ASSERT_NE(obj, nullptr);
         obj->SetObjClass(QStringLiteral("inkmoor.check"));
         obj->SetName(QStringLiteral("CB_"));
@@ -1053,8 +1053,8 @@ TEST_F(NativeFormat, TruncatedInputKeepsTheTextAndReportsTheProblem) {
         const char* problem;
     } cases[] = {
         {"<div>Anfang<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary\" type=\"X\">\r\n<!--QUJ",
-         WPMsgNativeDataNotClosed},
-        {"<div>Anfang</div><foot><div>f", WPMsgNativeSkipNotClosed},
+         kMsgNativeDataNotClosed},
+        {"<div>Anfang</div><foot><div>f", kMsgNativeSkipNotClosed},
     };
     for (const Case& c : cases) {
         Document d;
@@ -1164,7 +1164,7 @@ TEST_F(NativeFormat, OlderElementsAndWrongBlockParameters) {
         QStringList problems;
         ReadAs(d.doc, "<element kind=\"Footer\" Range=\"Bogus\"><div>F</div></element>",
                QStringLiteral("VERBORA"), &problems);
-        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeWrongElement)});
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(kMsgNativeWrongElement)});
         TWPRTFDataBlock* footer = d.doc.Find(wpIsFooter, wpraIgnored, QString());
         ASSERT_NE(footer, nullptr);
         EXPECT_EQ(footer->_FFirstPar()->Text(), QStringLiteral("F"));

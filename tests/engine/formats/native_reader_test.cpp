@@ -280,8 +280,8 @@ std::vector<TagSpan> Tags(const QByteArray& file) {
 QString CutMessage(const QString& innermost) {
     if (innermost.isEmpty()) return QString();
     if (innermost == QLatin1String("txtobj") || innermost == QLatin1String("editor"))
-        return QLatin1String(WPMsgNativeDataNotClosed);
-    return QString::fromLatin1(WPMsgNativeInputEndsInside).arg(innermost);
+        return QLatin1String(kMsgNativeDataNotClosed);
+    return QString::fromLatin1(kMsgNativeInputEndsInside).arg(innermost);
 }
 
 struct Loaded {
@@ -295,7 +295,7 @@ Loaded Load(const QByteArray& bytes) {
     Loaded out;
     Document d;
     d.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg, uint32_t) {
-        if (code == WPStatusReaderRepair && msg != QLatin1String(WPStatusLoaded))
+        if (code == kStatusReaderRepair && msg != QLatin1String(WPStatusLoaded))
             out.messages << msg;
     };
     QByteArray copy = bytes;
@@ -409,7 +409,7 @@ TEST_F(NativeReader, BracketAtTheEndIsNoText) {
         EXPECT_EQ(S(block->_FFirstPar()->Text()), c.text) << c.input;
         EXPECT_EQ(block->_FFirstPar()->NextPar(), nullptr) << c.input;
         EXPECT_EQ(S(problems),
-                  c.open ? S(QString::fromLatin1(WPMsgNativeInputEndsInside).arg(c.open)) : "")
+                  c.open ? S(QString::fromLatin1(kMsgNativeInputEndsInside).arg(c.open)) : "")
             << c.input;
     }
 }
@@ -419,7 +419,7 @@ TEST_F(NativeReader, BracketAtTheEndIsNoText) {
 // once.
 TEST_F(NativeReader, ObjectDataCutShortIsReported) {
     const QString insideObject =
-        QString::fromLatin1(WPMsgNativeInputEndsInside).arg(QStringLiteral("txtobj"));
+        QString::fromLatin1(kMsgNativeInputEndsInside).arg(QStringLiteral("txtobj"));
     const struct {
         const char* input;
         int32_t chars;
@@ -427,7 +427,7 @@ TEST_F(NativeReader, ObjectDataCutShortIsReported) {
     } cases[] = {
         {"<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary-embedded\" size=99 "
          "type=\"TKestoTestBlob\">abc",
-         2, QLatin1String(WPMsgNativeDataNotClosed)},
+         2, QLatin1String(kMsgNativeDataNotClosed)},
         {"<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary-embedded\" size=3 "
          "type=\"TKestoTestBlob\">abc</txtobj>b</div>",
          3, QString()},
@@ -458,13 +458,13 @@ TEST_F(NativeReader, NoiseBehindTheHeaderIsNotADocument) {
         QByteArray noise(size, Qt::Uninitialized);
         for (char& ch : noise)
             ch = char(random.bounded(256));
-        const QByteArray file = QByteArray(WPNativeHeader) + "\r\n" + noise;
+        const QByteArray file = QByteArray(kNativeHeader) + "\r\n" + noise;
         Document d;
         d.body()->FirstPar()->SetText(QStringLiteral("bleibt"));
         QStringList messages;
         d.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
                              uint32_t) {
-            if (code == WPStatusReaderRepair) messages << msg;
+            if (code == kStatusReaderRepair) messages << msg;
         };
         QByteArray copy = file;
         QBuffer in(&copy);
@@ -473,9 +473,9 @@ TEST_F(NativeReader, NoiseBehindTheHeaderIsNotADocument) {
             d.doc.LoadFromStream(&in, QStringLiteral("AUTO"));
             ADD_FAILURE() << "noise of " << size << " bytes loaded";
         } catch (const EWPException& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QLatin1String(WPMsgNativeNotReadable));
+            EXPECT_EQ(QString::fromUtf8(e.what()), QLatin1String(kMsgNativeNotReadable));
         }
-        EXPECT_EQ(S(messages), WPMsgNativeNotReadable);
+        EXPECT_EQ(S(messages), kMsgNativeNotReadable);
         ASSERT_NE(d.body(), nullptr);
         const TParagraph* first = d.body()->_FFirstPar();
         ASSERT_NE(first, nullptr) << size;
@@ -488,8 +488,8 @@ TEST_F(NativeReader, NoiseBehindTheHeaderIsNotADocument) {
         const char* text;
     } readable[] = {
         // Padding of a damaged copy, page breaks, a few stray bytes.
-        {QByteArray(WPNativeHeader) + "<div>Text</div>" + QByteArray(5000, '\0'), "Text"},
-        {QByteArray(WPNativeHeader) + "<div>A\fB\x1A\x01\x02\x03</div>", "AB"},
+        {QByteArray(kNativeHeader) + "<div>Text</div>" + QByteArray(5000, '\0'), "Text"},
+        {QByteArray(kNativeHeader) + "<div>A\fB\x1A\x01\x02\x03</div>", "AB"},
         {QByteArray(20, '\x01') + "<div>" + QByteArray(5000, 'x') + "</div>", nullptr},
     };
     for (const auto& c : readable) {

@@ -204,14 +204,14 @@ TEST_F(PlainText, DamagedInputKeepsTheTextAndReportsTheProblem) {
         QStringList lines;
         const char* problem;
     } cases[] = {
-        {"a\xC3(b", "ANSI-utf8,", {QStringLiteral("a\ufffd(b")}, WPMsgTextMalformedUTF8},
+        {"a\xC3(b", "ANSI-utf8,", {QStringLiteral("a\ufffd(b")}, kMsgTextMalformedUTF8},
         {"ok", "ANSI-utf8,", {"ok"}, nullptr},
         {QByteArray("A\x00"
                     "B",
                     3),
          "UNICODE",
          {"A"},
-         WPMsgTextOddByte},
+         kMsgTextOddByte},
         {QByteArray("A\x00", 2), "UNICODE", {"A"}, nullptr},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ public:
         for (int32_t i = 0; pg && i < pg->LineCount(); ++i) {
             const TWPVirtPageImageLineRef* l = pg->LineAt(i);
             if (l->Par && l->Par->Text() == text &&
-                ((l->lineflags & WPLineFlagCellBox) == WPLineFlagCellBox) == frame)
+                ((l->lineflags & kLineFlagCellBox) == kLineFlagCellBox) == frame)
                 return l;
         }
         return nullptr;

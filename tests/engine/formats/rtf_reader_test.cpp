@@ -1300,17 +1300,17 @@ TEST_F(RTFReader, ACutFileSaysSoOnceAndKeepsWhatWasRead) {
         QStringList messages;
         d.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
                              uint32_t) {
-            if (code == WPStatusRTFReaderRepair && msg != QLatin1String(WPStatusLoaded))
+            if (code == kStatusRTFReaderRepair && msg != QLatin1String(WPStatusLoaded))
                 messages << msg;
         };
         QByteArray copy = c.bytes;
         QBuffer in(&copy);
         in.open(QIODevice::ReadOnly);
         EXPECT_TRUE(d.doc.LoadFromStream(&in, QStringLiteral("RTF")));
-        EXPECT_EQ(
-            messages,
-            c.open ? QStringList({QString::fromLatin1(WPMsgRTFInputEndsInsideGroups).arg(c.open)})
-                   : QStringList());
+        EXPECT_EQ(messages,
+                  c.open
+                      ? QStringList({QString::fromLatin1(kMsgRTFInputEndsInsideGroups).arg(c.open)})
+                      : QStringList());
         if (c.open != 3) {
             EXPECT_TRUE(Text(d.body()).startsWith("Erste Zeile")) << S(Text(d.body()));
         }

@@ -70,7 +70,7 @@ std::vector<Comment> Comments(const RecordingCanvas& c) {
         if (r.op != CanvasOp::Comment) continue;
         WPGdiCommentRecord rec;
         if (!ReadGdiCommentRecord(r.bytes(), rec)) continue;
-        const QString text = rec.Magic == WPGdiCommentMagicUTF8
+        const QString text = rec.Magic == kGdiCommentMagicUTF8
                                  ? QString::fromUtf8(rec.Data)
                                  : kesto::platform::FromCp1252(rec.Data);
         out.push_back({rec.Comm, rec.Rect.ToQRect(), text, rec.Magic});
@@ -143,7 +143,7 @@ TEST(EditControlObject, DefinitionCommentsInOrder) {
     for (size_t i = 0; i + 1 < cs.size(); ++i)
         EXPECT_TRUE(cs[i].rect.isNull()) << i;
     EXPECT_EQ(cs.back().rect, at);
-    EXPECT_EQ(cs.back().magic, WPGdiCommentMagicUTF8);
+    EXPECT_EQ(cs.back().magic, kGdiCommentMagicUTF8);
 }
 
 TEST(EditControlObject, FontsAndAlignmentOptions) {
@@ -486,7 +486,7 @@ TEST(FormFieldPDF, CheckBoxes) {
         const auto cs = Comments(canvas);
         ASSERT_EQ(cs.size(), 1u);
         EXPECT_EQ(cs[0].kind, gcCheckBox);
-        EXPECT_EQ(cs[0].magic, WPGdiCommentMagicAnsi);
+        EXPECT_EQ(cs[0].magic, kGdiCommentMagicAnsi);
         EXPECT_EQ(cs[0].text, QString::fromLatin1(c.on ? "Zustimmung=1" : "Zustimmung=0"))
             << c.state;
         // Taller than wide: a square in the middle.
@@ -546,7 +546,7 @@ TEST(FormFieldPDF, EditFields) {
         EXPECT_EQ(KindsAndTexts(cs), c.expected) << c.font;
         ASSERT_FALSE(cs.empty());
         EXPECT_EQ(cs.back().rect, at);
-        EXPECT_EQ(cs.back().magic, WPGdiCommentMagicUTF8);
+        EXPECT_EQ(cs.back().magic, kGdiCommentMagicUTF8);
     }
 }
 

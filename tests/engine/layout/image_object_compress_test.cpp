@@ -96,9 +96,9 @@ TEST_F(ImageCompressTest, BitmapsBecomePngOrJpeg) {
         EXPECT_EQ(uint8_t(chunks[0].Data[12]), 1) << "interlaced";
         EXPECT_TRUE(std::any_of(chunks.begin(), chunks.end(),
                                 [](const PngChunk& k) { return k.Type == "tRNS"; }));
-        EXPECT_EQ(PngCompressedText(data, WPImagePngMadeUsingKey),
-                  QByteArray(WPImagePngMadeUsingText));
-        EXPECT_EQ(PngCompressedText(data, WPImagePngWebsiteKey), QByteArray(WPImagePngWebsiteText));
+        EXPECT_EQ(PngCompressedText(data, kImagePngMadeUsingKey),
+                  QByteArray(kImagePngMadeUsingText));
+        EXPECT_EQ(PngCompressedText(data, kImagePngWebsiteKey), QByteArray(kImagePngWebsiteText));
         // Every pixel comes back, white as the transparent colour.
         const QImage back = QImage::fromData(data).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(back.size(), c.image.size());

@@ -325,11 +325,11 @@ TEST(InplaceControls, AccessoryControlsOnlyOnceRegistered) {
     TVerboraInplaceTWIPSEdit twips(WPPAROBJ_INPLACEDITOR);
     Activate(twips);
     EXPECT_EQ(twips.Control(), nullptr);
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlValueEdit),
                                 [] { return static_cast<QWidget*>(new TWPEmbedableMaskEdit); });
     Activate(twips);
     EXPECT_NE(twips.Control(), nullptr);
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlValueEdit));
 }
 
 // A masked edit that notes the tag it had when a message reached it.
@@ -349,11 +349,11 @@ protected:
 };
 
 TEST(InplaceControls, PerformTagsTheControlWhileTheMessageRuns) {
-    RegisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit),
+    RegisterInplaceControlClass(QString::fromLatin1(kControlMaskEdit),
                                 [] { return static_cast<QWidget*>(new TagProbeEdit); });
     TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
     Activate(e);
-    UnregisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    UnregisterInplaceControlClass(QString::fromLatin1(kControlMaskEdit));
     ASSERT_NE(dynamic_cast<TagProbeEdit*>(e.Control()), nullptr);
     TWPPopupParagraphObjRect r;
     r.Index = 7;
@@ -443,9 +443,9 @@ TEST(InplaceControls, MaskedValueLeavesOutLiteralsWhenTheMaskSaysSo) {
         QString shown;
         const char* value;
     } const cases[] = {
-        {WPIBANEditMask, QStringLiteral("DE12 ABCD                         "), "DE12ABCD"},
-        {WPIBANEditMask, QStringLiteral("DE89 3704 0044 0532 0130 00"), "DE89370400440532013000"},
-        {WPIBANEditMask, QString(), ""},
+        {kIBANEditMask, QStringLiteral("DE12 ABCD                         "), "DE12ABCD"},
+        {kIBANEditMask, QStringLiteral("DE89 3704 0044 0532 0130 00"), "DE89370400440532013000"},
+        {kIBANEditMask, QString(), ""},
         {"00:00;0;_", QStringLiteral("12:3_"), "123"},
         {"00:00;1;_", QStringLiteral("12:3_"), "12:3"},
         {"00:00", QStringLiteral("12:__"), "12:"},

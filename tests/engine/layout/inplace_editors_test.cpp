@@ -83,7 +83,7 @@ TEST(InplaceEditors, BaseClassCannotMakeAControl) {
         base.NeedEditor(true);
         FAIL() << "no exception";
     } catch (const EWPException& e) {
-        EXPECT_STREQ(e.what(), WPMsgInplaceBaseUsedDirectly);
+        EXPECT_STREQ(e.what(), kMsgInplaceBaseUsedDirectly);
     }
     EXPECT_EQ(base.InplaceClass(), QString());
     EXPECT_FALSE(base.Checked());

@@ -183,12 +183,12 @@ TEST(AlignLine, TheParagraphsAlignmentAsTheDocumentDecides) {
         int32_t alignment;
     };
     const Case cases[] = {
-        {"attribute", 1, false, true, false, WPAlignCenter},
-        {"right to left", 0, true, true, false, WPAlignRight},
-        {"right to left, not always right", 0, true, false, false, WPAlignLeft},
-        {"justified", 3, false, true, false, WPAlignJustify},
-        {"wpfDisableJustifiedText", 3, false, true, true, WPAlignLeft},
-        {"wpfDisableJustifiedText keeps centre", 1, false, true, true, WPAlignCenter},
+        {"attribute", 1, false, true, false, kAlignCenter},
+        {"right to left", 0, true, true, false, kAlignRight},
+        {"right to left, not always right", 0, true, false, false, kAlignLeft},
+        {"justified", 3, false, true, false, kAlignJustify},
+        {"wpfDisableJustifiedText", 3, false, true, true, kAlignLeft},
+        {"wpfDisableJustifiedText keeps centre", 1, false, true, true, kAlignCenter},
     };
     for (const Case& c : cases) {
         FormatFixture f;

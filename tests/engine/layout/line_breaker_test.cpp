@@ -182,7 +182,7 @@ TEST(LineBreaker, RulesAsACaseTable) {
          0,
          "abcdef",
          tall,
-         WPBreakLenient},
+         kBreakLenient},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +243,10 @@ TEST(LineBreaker, AlignmentAsACaseTable) {
         const char* lines;
     };
     const Case cases[] = {
-        {"right", "abc", WPAlignRight, 100, false, "70", "abc"},
-        {"centre", "abc", WPAlignCenter, 105, false, "37", "abc"},
-        {"left", "abc", WPAlignLeft, 100, false, "0", "abc"},
-        {"justified last line stays", "aa bb cc dd ee", WPAlignJustify, 101, false, "0 0",
+        {"right", "abc", kAlignRight, 100, false, "70", "abc"},
+        {"centre", "abc", kAlignCenter, 105, false, "37", "abc"},
+        {"left", "abc", kAlignLeft, 100, false, "0", "abc"},
+        {"justified last line stays", "aa bb cc dd ee", kAlignJustify, 101, false, "0 0",
          "aa bb cc |dd ee"},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(LineBreaker, JustifiedSpacesShareTheRoom) {
             f.doc.SetFormatOptions(o);
         }
         TParagraph* p = f.AddPar("aa bb cc dd ee");
-        p->ASet(WPAT_Alignment, WPAlignJustify);
+        p->ASet(WPAT_Alignment, kAlignJustify);
         f.Measure(p);
         GiveRecords(p, {2, 101});
         ASSERT_EQ(WPLineBreakerReformat(p, true, 0, 0), 0);
@@ -284,7 +284,7 @@ TEST(LineBreaker, JustifiedSpacesShareTheRoom) {
         // Without `Always` a justified paragraph is left to the formatter,
         // unless it is treated as left aligned.
         EXPECT_EQ(WPLineBreakerReformat(p, false, 0, 0), 1);
-        EXPECT_EQ(WPLineBreakerReformat(p, false, 0, WPBreakLenient), 0);
+        EXPECT_EQ(WPLineBreakerReformat(p, false, 0, kBreakLenient), 0);
         EXPECT_EQ(p->CharPos[3].xoff, 10);
     }
 }
@@ -299,7 +299,7 @@ TEST(LineBreaker, EmptyParagraphHeights) {
         GiveRecords(p, {1, 600});
         // Cells are re-broken only to a fixed width (they are left to the
         // table layout otherwise).
-        ASSERT_EQ(WPLineBreakerReformat(p, false, table ? 600 : 0, table ? WPBreakFixedWidth : 0),
+        ASSERT_EQ(WPLineBreakerReformat(p, false, table ? 600 : 0, table ? kBreakFixedWidth : 0),
                   0);
         EXPECT_EQ(p->Lines[0].Height, table ? 0 : 33);
         EXPECT_EQ(p->Lines[0].BASE, table ? 0 : 25);
@@ -389,7 +389,7 @@ TEST(LineBreaker, RightAlignmentOnlyForOneLine) {
     for (const int words : {3, 9}) {
         FormatFixture f;
         TParagraph* p = f.AddPar(Words(words));
-        p->ASet(WPAT_Alignment, WPAlignRight);
+        p->ASet(WPAT_Alignment, kAlignRight);
         f.Measure(p);
         f.Format();
         EXPECT_EQ(WPLineBreakerReformat(p, false, 0, 0), words == 3 ? 0 : 1);
@@ -406,7 +406,7 @@ TEST(LineBreaker, FixedWidthGrowsTheRecords) {
     p->Lines.clear();
     // 250 characters start with 5 records; 10 a line need 25, which two
     // steps of 20 provide, and the unused ones are dropped.
-    ASSERT_EQ(WPLineBreakerReformat(p, false, 100, WPBreakFixedWidth), 0);
+    ASSERT_EQ(WPLineBreakerReformat(p, false, 100, kBreakFixedWidth), 0);
     ASSERT_EQ(p->LineCount(), 25);
     for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(p->Lines[size_t(i)].CharStart, i * 10);
@@ -451,7 +451,7 @@ TEST(LineBreaker, FixedWidthTabsReachTheirStops) {
         ASSERT_EQ(p->CharPos[size_t(tab)].Width, 10); // as measured
         p->Lines.clear();
         // Paragraphs with tab stops are re-broken only when asked to always.
-        ASSERT_EQ(WPLineBreakerReformat(p, true, 600, WPBreakFixedWidth), 0);
+        ASSERT_EQ(WPLineBreakerReformat(p, true, 600, kBreakFixedWidth), 0);
         EXPECT_EQ(p->CharPos[size_t(tab)].Width, c.wantTab);
         // The character after the tab starts where the tab ends.
         EXPECT_EQ(p->CharPos[size_t(tab + 1)].xoff, c.wantTab);

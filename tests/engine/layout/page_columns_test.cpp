@@ -33,7 +33,7 @@ QString ColumnLines(int count) {
 void AskColumns(TParagraph* p, int count, int spaceTw, bool line) {
     p->ASet(WPAT_COLUMNS, count);
     p->ASet(WPAT_COLUMN_X, spaceTw);
-    if (line) p->ASet(WPAT_COLFLAGS, WPColFlagLineBetween);
+    if (line) p->ASet(WPAT_COLFLAGS, kColFlagLineBetween);
 }
 
 // The x positions of the lines of `par` on `page`.

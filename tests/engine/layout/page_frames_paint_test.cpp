@@ -390,7 +390,7 @@ public:
         std::vector<const TWPVirtPageImageLineRef*> out;
         const TWPVirtPage* pg = body->GetAPage(0);
         for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
-            if ((pg->LineAt(i)->lineflags & WPLineFlagCellBox) == WPLineFlagCellBox)
+            if ((pg->LineAt(i)->lineflags & kLineFlagCellBox) == kLineFlagCellBox)
                 out.push_back(pg->LineAt(i));
         return out;
     }

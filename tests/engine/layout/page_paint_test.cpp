@@ -208,9 +208,9 @@ TEST(PagePaint, PrintFrameHasTwoShadowLines) {
     QList<QColor> shadow;
     for (const auto* l : PaintFixture::Records(*c, CanvasOp::Line))
         shadow << l->pen.color;
-    EXPECT_EQ(shadow, (QList<QColor>{
-                          ColorToQColor(WPFrameShadowInner), ColorToQColor(WPFrameShadowInner),
-                          ColorToQColor(WPFrameShadowOuter), ColorToQColor(WPFrameShadowOuter)}));
+    EXPECT_EQ(shadow,
+              (QList<QColor>{ColorToQColor(kFrameShadowInner), ColorToQColor(kFrameShadowInner),
+                             ColorToQColor(kFrameShadowOuter), ColorToQColor(kFrameShadowOuter)}));
     // On the desktop there is no print frame.
     auto d = f.Paint({wppPrintPageFrame, wppInPaintDesktop});
     EXPECT_TRUE(PaintFixture::Records(*d, CanvasOp::Rectangle).empty());

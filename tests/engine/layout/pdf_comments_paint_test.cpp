@@ -40,7 +40,7 @@ Tag Decode(const kesto::platform::CanvasRecord& r) {
         std::memcpy(&v, r.bytes().constData() + o, 4);
         return v;
     };
-    Tag t{r.kind, at(36), r.bytes().mid(44, 16), r.bytes().mid(WPGdiCommentTagHeaderSize), at(28)};
+    Tag t{r.kind, at(36), r.bytes().mid(44, 16), r.bytes().mid(kGdiCommentTagHeaderSize), at(28)};
     t.tag.truncate(t.tag.indexOf('\0'));
     return t;
 }
@@ -245,7 +245,7 @@ TEST(PdfCommentsPaint, CharacterSpacingStateChangesAndEndsWithThePage) {
     std::vector<int> kinds;
     for (const auto* r : PdfFixture::Comments(*c, {gcCharSpacingBegin, gcCharSpacingEnd})) {
         kinds.push_back(r->kind);
-        EXPECT_EQ(r->bytes(), MakeGdiCommentRecord(r->kind, WPGdiCommentMagicAnsi, {}, {}));
+        EXPECT_EQ(r->bytes(), MakeGdiCommentRecord(r->kind, kGdiCommentMagicAnsi, {}, {}));
     }
     EXPECT_EQ(kinds, (std::vector<int>{604, 605, 604, 605}));
     // On the screen no spacing comments.

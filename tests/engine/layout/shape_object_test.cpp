@@ -178,7 +178,7 @@ TEST_F(ShapeTest, CaptionIsCentredAndEndsInAnEllipsisWhenTooLong) {
         texts = Of(canvas, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u);
         const QString drawn = texts[0].string();
-        ASSERT_TRUE(drawn.endsWith(QLatin1String(WPShapeCaptionEllipsis)));
+        ASSERT_TRUE(drawn.endsWith(QLatin1String(kShapeCaptionEllipsis)));
         const QString kept = drawn.chopped(3);
         EXPECT_TRUE(c.caption.startsWith(kept));
         EXPECT_FALSE(kept.isEmpty());
@@ -186,7 +186,7 @@ TEST_F(ShapeTest, CaptionIsCentredAndEndsInAnEllipsisWhenTooLong) {
         EXPECT_LE(canvas.textWidth(drawn), room);
         // The longest start that fits: one more character would not.
         const qsizetype more = kept.size() + (c.caption[kept.size()].isHighSurrogate() ? 2 : 1);
-        EXPECT_GT(canvas.textWidth(c.caption.left(more) + QLatin1String(WPShapeCaptionEllipsis)),
+        EXPECT_GT(canvas.textWidth(c.caption.left(more) + QLatin1String(kShapeCaptionEllipsis)),
                   room);
     }
 }

@@ -172,7 +172,7 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
         f.Format();
         const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
         ASSERT_NE(box, nullptr) << c.name;
-        EXPECT_EQ(box->lineflags, WPLineFlagTableBox) << c.name;
+        EXPECT_EQ(box->lineflags, kLineFlagTableBox) << c.name;
         EXPECT_EQ((Span{box->x - TableFixture::TextX - TableFixture::ScreenPixel,
                         box->w + TableFixture::ScreenPixel}),
                   c.table)
@@ -255,7 +255,7 @@ QStringList RowsOnPage(const TableFixture& f, TParagraph* table, int32_t page) {
         TParagraph* row = l->Par->ParentRow();
         if (!row || row->ParentPar() != table) continue;
         out << QString::number(row->rownr()) +
-                   ((l->lineflags & WPLineFlagRepeatedRow) ? QStringLiteral("+") : QString());
+                   ((l->lineflags & kLineFlagRepeatedRow) ? QStringLiteral("+") : QString());
     }
     return out;
 }
@@ -356,13 +356,13 @@ TEST(TableLayout, FootersAlignedAtTheBottom) {
         f.Format();
         auto lines = f.LinesOf(0, TableFixture::Cell(t, 29, 0));
         ASSERT_EQ(lines.size(), 1u) << atBottom;
-        EXPECT_EQ(lines[0]->lineflags & WPLineFlagRepeatedRow, WPLineFlagRepeatedRow);
+        EXPECT_EQ(lines[0]->lineflags & kLineFlagRepeatedRow, kLineFlagRepeatedRow);
         // Without the option the footer follows the last row on the page.
         const TWPVirtPage* pg = f.body->GetAPage(0);
         int32_t lowest = 0;
         for (int32_t i = 0; i < pg->LineCount(); ++i) {
             const TWPVirtPageImageLineRef* l = pg->LineAt(i);
-            if (!(l->lineflags & WPLineFlagFrame) && !(l->lineflags & WPLineFlagRepeatedRow))
+            if (!(l->lineflags & WPLineFlagFrame) && !(l->lineflags & kLineFlagRepeatedRow))
                 lowest = std::max(lowest, l->Y + l->h);
         }
         if (atBottom)
@@ -730,7 +730,7 @@ TEST(TableLayout, NestedTableRepeatsItsOwnHeaderRows) {
             if ((l->lineflags & WPLineFlagFrame) || !l->Par || l->Par->ColNr() != 0) continue;
             TParagraph* row = l->Par->ParentRow();
             if (!row) continue;
-            const QString plus = (l->lineflags & WPLineFlagRepeatedRow) ? "+" : "";
+            const QString plus = (l->lineflags & kLineFlagRepeatedRow) ? "+" : "";
             if (row->ParentPar() == outer && l->Par->CharCount > 0)
                 found.push_back({l->Y, "o" + QString::number(row->rownr()) + plus});
             else if (row->ParentPar() == inner)

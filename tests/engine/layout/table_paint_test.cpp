@@ -390,7 +390,7 @@ TEST(TablePaint, EveryParagraphOfACellIsLaidOutAndPainted) {
         }
         for (int32_t i = 0; i < page->LineCount(); ++i) {
             const TWPVirtPageImageLineRef* l = page->LineAt(i);
-            if ((l->lineflags & WPLineFlagCellBox) != WPLineFlagCellBox) continue;
+            if ((l->lineflags & kLineFlagCellBox) != kLineFlagCellBox) continue;
             if (l->Par == cell) frame = l;
             if (l->Par == right) rightFrame = l;
         }

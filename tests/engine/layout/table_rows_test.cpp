@@ -42,7 +42,7 @@ TEST(TableRows, CellsSideBySideAndRowsBelowEachOther) {
         EXPECT_EQ(lines.front()->table_col, c + 1);
         const TWPVirtPageImageLineRef* fr = f.FrameOf(0, cell);
         ASSERT_NE(fr, nullptr);
-        EXPECT_EQ(fr->lineflags, WPLineFlagCellBox | WPLineFlagClosedFrame);
+        EXPECT_EQ(fr->lineflags, kLineFlagCellBox | kLineFlagClosedFrame);
         EXPECT_EQ(fr->Y, top);
         EXPECT_EQ(fr->h, 3 * TableFixture::LineH) << c;
     }
@@ -67,7 +67,7 @@ TEST(TableRows, CellsSideBySideAndRowsBelowEachOther) {
     f.Format();
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, c))->lineflags,
-                  (c == 1 ? 0x40013u : 0x13u) | WPLineFlagClosedFrame)
+                  (c == 1 ? 0x40013u : 0x13u) | kLineFlagClosedFrame)
             << c;
 }
 
@@ -213,7 +213,7 @@ TEST(TableRows, RowAcrossAPageBreak) {
         // bottom while reaching the top margin, it is marked as such.
         const TWPVirtPageImageLineRef* b = f.FrameOf(1, cell);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->lineflags, WPLineFlagCellBox | WPLineFlagCarriedCell | WPLineFlagClosedFrame |
+        EXPECT_EQ(b->lineflags, kLineFlagCellBox | kLineFlagCarriedCell | kLineFlagClosedFrame |
                                     WPLineFlagFirstOnPage)
             << c;
         EXPECT_EQ(b->Y, TableFixture::TextY) << c;
@@ -362,10 +362,10 @@ TEST(TableRows, FramesClosedAtTheRowBottomThatReachTheTopMargin) {
     TCellBorder frames;
     for (const Case& c : cases) {
         TWPVirtPageImageLineRef l;
-        l.lineflags = WPLineFlagCellBox;
+        l.lineflags = kLineFlagCellBox;
         l.Y = c.y;
         TBorderBoxStack f;
-        f.lineflags = WPLineFlagCellBox;
+        f.lineflags = kLineFlagCellBox;
         f.pagenr = 0;
         f.linenr = page.AddLine(l, 0) + 1;
         frames.push_back(f);
@@ -377,7 +377,7 @@ TEST(TableRows, FramesClosedAtTheRowBottomThatReachTheTopMargin) {
         EXPECT_EQ(l->Y, c.expectedY) << c.y;
         EXPECT_EQ(l->h, 700 - c.expectedY) << c.y;
         EXPECT_EQ(bool(l->lineflags & WPLineFlagFirstOnPage), c.first) << c.y;
-        EXPECT_TRUE(l->lineflags & WPLineFlagClosedFrame) << c.y;
+        EXPECT_TRUE(l->lineflags & kLineFlagClosedFrame) << c.y;
         EXPECT_TRUE(frames[i].Closed);
     }
     // Frames reaching the page bottom on the way to the next page are not
@@ -386,15 +386,15 @@ TEST(TableRows, FramesClosedAtTheRowBottomThatReachTheTopMargin) {
     next.GetFreeRect(0)->Y = 300;
     next.FMarginHeaderTop = 40;
     TWPVirtPageImageLineRef l;
-    l.lineflags = WPLineFlagCellBox;
+    l.lineflags = kLineFlagCellBox;
     l.Y = 250;
     TCellBorder open(1);
-    open[0].lineflags = WPLineFlagCellBox;
+    open[0].lineflags = kLineFlagCellBox;
     open[0].pagenr = 1;
     open[0].linenr = next.AddLine(l, 0) + 1;
     layout.ExtendCellLinesToRowBottom(open, &next, 1, 0, 900, true, false);
     EXPECT_EQ(next.LineAt(0)->Y, 250);
-    EXPECT_EQ(next.LineAt(0)->lineflags, WPLineFlagCellBox | WPLineFlagContinues);
+    EXPECT_EQ(next.LineAt(0)->lineflags, kLineFlagCellBox | WPLineFlagContinues);
     EXPECT_FALSE(open[0].Closed);
 }
 
@@ -455,7 +455,7 @@ TEST(TableRows, KeepRules) {
             // frames reach the top margin.
             if (c.moved) {
                 EXPECT_EQ(f.FrameOf(1, cell)->lineflags,
-                          WPLineFlagCellBox | WPLineFlagClosedFrame | WPLineFlagFirstOnPage);
+                          kLineFlagCellBox | kLineFlagClosedFrame | WPLineFlagFirstOnPage);
             }
         }
     }
@@ -483,7 +483,7 @@ TEST(TableRows, DataGridRowsTakeAPlaceholder) {
         f.Format();
         auto lines = f.LinesOf(0, row);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0]->lineflags, WPLineFlagDataRowPlaceholder);
+        EXPECT_EQ(lines[0]->lineflags, kLineFlagDataRowPlaceholder);
         EXPECT_EQ(lines[0]->h, c.height);
         EXPECT_EQ(lines[0]->Y, f.FrameOf(0, TableFixture::Cell(t, 0, 0))->Y + TableFixture::LineH);
         EXPECT_EQ(lines[0]->w, TableFixture::TextW - TableFixture::ScreenPixel);
@@ -516,7 +516,7 @@ TEST(TableRows, VerticalMergeEndsInItsLastRow) {
     ASSERT_NE(fr, nullptr);
     EXPECT_EQ(fr->Y, top);
     EXPECT_EQ(fr->h, 100);
-    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    EXPECT_TRUE(fr->lineflags & kLineFlagClosedFrame);
     EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 1))->h, 60);
     // The continuation cells get no frames; the end cell carries the
     // merge's saved state until the pass ends.
@@ -650,7 +650,7 @@ TEST(TableRows, MergedCellWhoseEndRowIsNotLaidOutClosesWithTheTable) {
     f.Format();
     const TWPVirtPageImageLineRef* fr = f.FrameOf(0, start);
     ASSERT_NE(fr, nullptr);
-    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    EXPECT_TRUE(fr->lineflags & kLineFlagClosedFrame);
     const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
     EXPECT_EQ(fr->Y + fr->h, box->Y + box->h);
 }
@@ -787,7 +787,7 @@ TEST(TableRows, OneRowLaidOutAgainInPlace) {
         for (int32_t i = 0; i < p1->LineCount(); ++i) {
             const TWPVirtPageImageLineRef* l = p1->LineAt(i);
             if (l->Par == after) marked = true;
-            if ((l->lineflags & WPLineFlagRepeatedRow) && l->Par && l->Par->ParentRow())
+            if ((l->lineflags & kLineFlagRepeatedRow) && l->Par && l->Par->ParentRow())
                 headers.insert(l->Par->ParentRow()->rownr());
         }
         EXPECT_EQ(int(headers.size()), c.repeated);

@@ -145,7 +145,7 @@ TEST(TextRunPaint, HostileInput) {
         const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
         EXPECT_GE(int(texts.size()), k.minRuns) << k.name;
         for (const auto* r : texts)
-            EXPECT_LE(r->placed().run.text.size(), WPMaxPaintRun) << k.name;
+            EXPECT_LE(r->placed().run.text.size(), kMaxPaintRun) << k.name;
     }
     // Pages of size 0 and zoomed pages paint without harm.
     PaintFixture f;

@@ -133,7 +133,7 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
                 // Points step by one unit from two units in.
                 EXPECT_EQ(pts[1].x(), 300 + 2 * U) << what;
                 EXPECT_EQ(pts[2].x(), 300 + 3 * U) << what;
-                const TWPWaveTable& t = k.kind == 7 ? WPWaveC : k.kind == 18 ? WPWaveB : WPWaveA;
+                const WaveTable& t = k.kind == 7 ? kWaveC : k.kind == 18 ? kWaveB : kWaveA;
                 for (size_t i = 1; i < pts.size(); ++i)
                     EXPECT_EQ(pts[i].y(), k.y + U * t[i % 12]) << what << " point " << i;
                 EXPECT_LT(pts.back().x(), 300 + 600) << what;
@@ -266,29 +266,29 @@ TEST(UnderlinePaint, SpellingMarksOnlyInTheScopeAndNeverFromABlank) {
         uint32_t flag;
         int waves;
         TColor color;
-        const TWPWaveTable* table;
+        const WaveTable* table;
     } const cases[] = {
         {"misspelled",
          {wppInPaintDesktop},
          {wpTraditionalMisspellMarkers},
          WPCharFlagMisspelled,
          1,
-         WPMisspelledColor,
-         &WPWaveB},
+         kMisspelledColor,
+         &kWaveB},
         {"second kind",
          {wppInPaintDesktop},
          {wpTraditionalMisspellMarkers},
          WPCharFlagCheckMark2,
          1,
-         WPSecondSpellColor,
-         &WPWaveB},
+         kSecondSpellColor,
+         &kWaveB},
         {"modern wave",
          {wppInPaintDesktop},
          {},
          WPCharFlagMisspelled,
          1,
-         WPMisspelledColor,
-         &WPWaveA},
+         kMisspelledColor,
+         &kWaveA},
         {"printed", {}, {wpTraditionalMisspellMarkers}, WPCharFlagMisspelled, 0, 0, nullptr},
         {"switched off",
          {wppInPaintDesktop},

@@ -169,9 +169,9 @@ TEST_F(BandDisplayTest, PrintingIsNarrowerAndPlain) {
 }
 
 TEST_F(BandDisplayTest, IconCellsComeFromTheirStripRectangles) {
-    const QImage* show = WPBandIconStrip(TWPBandIconStrip::Show);
-    const QImage* cond = WPBandIconStrip(TWPBandIconStrip::Cond);
-    const QImage* condF = WPBandIconStrip(TWPBandIconStrip::CondFooter);
+    const QImage* show = WPBandIconStrip(BandIconStrip::Show);
+    const QImage* cond = WPBandIconStrip(BandIconStrip::Cond);
+    const QImage* condF = WPBandIconStrip(BandIconStrip::CondFooter);
     ASSERT_TRUE(show && cond && condF);
     EXPECT_EQ(show->size(), QSize(420, 14));
     EXPECT_EQ(cond->size(), QSize(124, 14));

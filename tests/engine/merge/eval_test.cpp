@@ -576,7 +576,7 @@ TEST_F(EvalTest, ASecondEvaluationFromALoopsYieldIsRefused) {
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("i:=0; while(true; i:=i+1); 'fertig'")),
               QStringLiteral("fertig"));
     EXPECT_EQ(yields, 1);
-    EXPECT_EQ(refused, QString::fromLatin1(WPMsgEvalRunning));
+    EXPECT_EQ(refused, QString::fromLatin1(kMsgEvalRunning));
     // Not caught: the loop ends with the exception; the engine stays usable.
     E.OnProcessMessages = [](TWPCustomEvalEngine* e) { e->EvaluateAsFloat(QStringLiteral("2")); };
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("while(true; 1)")), EWPEvalError);
@@ -751,7 +751,7 @@ TEST_F(EvalTest, HostileSourcesByCase) {
                  EWPEvalRangeError);
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("s:='ab'; i:=0; while(i < 19; s:=s+s; i:=i+1); s"))
                   .size(),
-              EvalMaxTextLength);
+              kEvalMaxTextLength);
     EXPECT_THROW(E.EvaluateAsString(QStringLiteral("99999999999999999999999")), EWPEvalRangeError);
     // Unclosed texts and comments end at the end of the source.
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("'open")), QStringLiteral("open"));

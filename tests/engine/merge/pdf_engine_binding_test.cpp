@@ -29,7 +29,7 @@ QString Engine(const char* variant) {
 const QString kRealEngine = QStringLiteral(KESTO_PDF_ENGINE);
 
 // Opens the library's document side to the tests.
-class TTestExport : public TWPPDFPrinter {
+class TestExport : public TWPPDFPrinter {
 public:
     using TWPCustomPDFExport::EndEngineDocument;
     using TWPCustomPDFExport::StartEngineDocument;
@@ -50,14 +50,14 @@ protected:
     void TearDown() override {
         // Every test leaves the process without a library and with the
         // default name.
-        TTestExport e;
-        e.SetDLLName(QString::fromLatin1(WPPDFDefaultLibraryName));
+        TestExport e;
+        e.SetDLLName(QString::fromLatin1(kPDFDefaultLibraryName));
         EXPECT_FALSE(PDFEngineLoaded());
     }
 };
 
 TEST_F(PdfEngineBindingTest, TwoExportersShareOneLoad) {
-    TTestExport a, b;
+    TestExport a, b;
     a.SetDLLName(Engine("full"));
     ASSERT_TRUE(a.LoadPDFEngine());
     ASSERT_TRUE(b.LoadPDFEngine());
@@ -76,14 +76,14 @@ TEST_F(PdfEngineBindingTest, TwoExportersShareOneLoad) {
 }
 
 TEST_F(PdfEngineBindingTest, FourThreadsLoadingAndUnloadingKeepTheCount) {
-    TTestExport first;
+    TestExport first;
     first.SetDLLName(Engine("full"));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &failures] {
             std::mt19937 random(unsigned(t + 1));
-            TTestExport e;
+            TestExport e;
             for (int i = 0; i < 300; ++i) {
                 if (random() % 2) {
                     e.LoadPDFEngine();
@@ -116,7 +116,7 @@ TEST_F(PdfEngineBindingTest, EntryPointsAndVersions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        TTestExport e;
+        TestExport e;
         const QString name = Engine(c.variant);
         e.SetDLLName(name);
         const QString message = Raised([&] { e.LoadPDFEngine(); });
@@ -137,7 +137,7 @@ TEST_F(PdfEngineBindingTest, EntryPointsAndVersions) {
 }
 
 TEST_F(PdfEngineBindingTest, MissingLibraryAndTheProgramFolder) {
-    TTestExport e;
+    TestExport e;
     for (const QString& name :
          {QStringLiteral("libnosuchpdf.so.1"), QStringLiteral("{hkcu}Software\\Nowhere\\PdfDll")}) {
         e.SetDLLName(name);
@@ -160,7 +160,7 @@ TEST_F(PdfEngineBindingTest, MissingLibraryAndTheProgramFolder) {
 }
 
 TEST_F(PdfEngineBindingTest, VersionProbesAndUnicodeMode) {
-    TTestExport e;
+    TestExport e;
     e.SetDLLName(kRealEngine);
     ASSERT_TRUE(e.LoadPDFEngine());
     EXPECT_EQ(e.EngineVersion(), 7);
@@ -175,7 +175,7 @@ TEST_F(PdfEngineBindingTest, VersionProbesAndUnicodeMode) {
     e.UnloadPDFEngine();
 
     // Below version 4 the file name decides: "w." in it means UTF-16.
-    TTestExport w;
+    TestExport w;
     w.SetDLLName(Engine("w"));
     w.Filename = dir.filePath(QStringLiteral("w.pdf"));
     ASSERT_EQ(w.StartEngineDocument(), 0);
@@ -186,7 +186,7 @@ TEST_F(PdfEngineBindingTest, VersionProbesAndUnicodeMode) {
 }
 
 TEST_F(PdfEngineBindingTest, NameChangesAndPropertiesDuringADocument) {
-    TTestExport e;
+    TestExport e;
     e.SetDLLName(Engine("full"));
     EXPECT_EQ(Raised([&] { e.PDFEngineSetIProp(WPPDF_IPROP_COMPRESSSTREAM, 1); }),
               QStringLiteral("Please call SetIProp after BeginDoc"));
@@ -206,7 +206,7 @@ TEST_F(PdfEngineBindingTest, NameChangesAndPropertiesDuringADocument) {
 }
 
 TEST_F(PdfEngineBindingTest, Callback) {
-    TTestExport e;
+    TestExport e;
     e.SetDLLName(Engine("full"));
     ASSERT_TRUE(e.LoadPDFEngine());
     int starts = 0;
@@ -290,7 +290,7 @@ TEST_F(PdfEngineBindingTest, RegistryReferences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        TTestExport e;
+        TestExport e;
         e.SetDLLName(c.name);
         const QString message = Raised([&] { e.LoadPDFEngine(); });
         if (c.loads) {
@@ -313,9 +313,9 @@ TEST_F(PdfEngineBindingTest, UnitStartupMakesTheLocksAndShutdownFreesTheLibrary)
     VerboraMergeStartup();
     ASSERT_NE(PDFEngineLock(), nullptr);
     ASSERT_NE(PDFCanvasLock(), nullptr);
-    EXPECT_EQ(TWPCustomPDFExport::DLLName(), QString::fromLatin1(WPPDFDefaultLibraryName));
+    EXPECT_EQ(TWPCustomPDFExport::DLLName(), QString::fromLatin1(kPDFDefaultLibraryName));
     {
-        TTestExport e;
+        TestExport e;
         e.SetDLLName(Engine("full"));
         ASSERT_TRUE(e.LoadPDFEngine());
         EXPECT_TRUE(PDFEngineLoaded());

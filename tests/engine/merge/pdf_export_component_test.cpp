@@ -42,10 +42,10 @@ QString Engine(const char* variant) {
 }
 
 // The recording stand-in's own entry points.
-struct TRecorder {
+struct Recorder {
     // Held open by the system's own count, so that the exporters' loading
     // and unloading never takes the log away.
-    explicit TRecorder(const QString& file)
+    explicit Recorder(const QString& file)
         : Handle(dlopen(QFile::encodeName(file).constData(), RTLD_NOW)) {
         if (!Handle) return;
         Log = reinterpret_cast<const char* (*)()>(dlsym(Handle, "TestPdfLog"));
@@ -53,11 +53,11 @@ struct TRecorder {
         Answer = reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(Handle, "TestPdfAnswer"));
         Environments = reinterpret_cast<int32_t (*)()>(dlsym(Handle, "TestPdfEnvironments"));
     }
-    ~TRecorder() {
+    ~Recorder() {
         if (Handle) dlclose(Handle);
     }
-    TRecorder(const TRecorder&) = delete;
-    TRecorder& operator=(const TRecorder&) = delete;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
     QStringList Lines() const { return QString::fromUtf8(Log()).split(u'\n', Qt::SkipEmptyParts); }
     // The lines starting with the prefix.
     QStringList Lines(const QString& prefix) const {
@@ -78,7 +78,7 @@ protected:
     void Use(const char* variant) {
         TWPPDFPrinter e;
         e.SetDLLName(Engine(variant));
-        Rec = std::make_unique<TRecorder>(Engine(variant));
+        Rec = std::make_unique<Recorder>(Engine(variant));
         ASSERT_NE(Rec->Log, nullptr);
         Rec->Clear();
     }
@@ -92,7 +92,7 @@ protected:
         PDFLaunchHook() = FOldLaunch;
         Rec.reset();
         TWPPDFPrinter e;
-        e.SetDLLName(QString::fromLatin1(WPPDFDefaultLibraryName));
+        e.SetDLLName(QString::fromLatin1(kPDFDefaultLibraryName));
     }
     QString File(const QString& name) const { return Dir.path() + u'/' + name; }
     // The ids of the calls, as "I1" (integer), "S2" (8-bit), "W20" (UTF-16),
@@ -110,7 +110,7 @@ protected:
 
     QTemporaryDir Dir;
     QStringList Launched;
-    std::unique_ptr<TRecorder> Rec;
+    std::unique_ptr<Recorder> Rec;
     TWPPDFLaunchProc FOldLaunch;
 };
 

@@ -106,7 +106,7 @@ TEST_F(ReportBandTest, ABandParagraphWithoutSettingsGetsADefaultBand) {
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmFooter);
     p->SetParagraphType(wpIsReportGroup);
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmGroup);
-    p->ASetAdd(WPAT_ParFlags, WPParFlagSectionGroup);
+    p->ASetAdd(WPAT_ParFlags, kParFlagSectionGroup);
     EXPECT_EQ(GetParagraphBand(p)->FStyle, wpmSection);
     EXPECT_EQ(GetParagraphBand(nullptr), nullptr);
 }
@@ -354,7 +354,7 @@ TEST_F(ReportBandTest, StatementListsRefuseASecondEvaluation) {
     v.Calculate(&merge, nullptr, true);
     EXPECT_EQ(yields, 1);
     EXPECT_TRUE(runningMeanwhile);
-    EXPECT_EQ(refused, QString::fromLatin1(WPMsgEvalRunning));
+    EXPECT_EQ(refused, QString::fromLatin1(kMsgEvalRunning));
     EXPECT_EQ(eval.FindGlobal(QStringLiteral("N"))->FIntValue, 1);
     EXPECT_FALSE(eval.Running());
     eval.OnProcessMessages = nullptr;
@@ -473,7 +473,7 @@ TEST_F(ReportBandTest, CopyingABandParagraphCopiesItsBand) {
     auto* b = dynamic_cast<TWPBand*>(copy.get());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->FName, QStringLiteral("Kopf"));
-    EXPECT_EQ(b->ParagraphObjTyp(), WPBandParagraphObject);
+    EXPECT_EQ(b->ParagraphObjTyp(), kBandParagraphObject);
 }
 
 // A template with a group holding a header, data and footer band and a
@@ -486,7 +486,7 @@ TEST_F(ReportBandTest, TemplatesSurviveRtfAndTheNativeFormat) {
     TParagraph* footer = AddBand(group, wpIsReportFooterBand, QStringLiteral("Fuß"));
     TParagraph* section = group->AppendNewPar(true);
     section->SetParagraphType(wpIsReportGroup);
-    section->ASetAdd(WPAT_ParFlags, WPParFlagSectionGroup);
+    section->ASetAdd(WPAT_ParFlags, kParFlagSectionGroup);
     AddBand(section, wpIsReportDataBand, QStringLiteral("Abschnitt"));
     int n = 0;
     for (TParagraph* p : {group, header, data, footer, section}) {

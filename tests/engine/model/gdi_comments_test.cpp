@@ -101,7 +101,7 @@ TEST(GdiComments, ImageAndDataRecords) {
     EXPECT_EQ(r.mid(28), jpeg);
 
     WriteGdiComment(c, gcImagePlacement, QRect(-5, 1, 10, 10),
-                    QByteArray(WPGdiImagePlacementPrefix) + "4");
+                    QByteArray(kGdiImagePlacementPrefix) + "4");
     WPGdiCommentRecord rec;
     ASSERT_TRUE(ReadGdiCommentRecord(LastRecord(c), rec));
     EXPECT_EQ(rec.Comm, 2001);
@@ -113,7 +113,7 @@ TEST(GdiComments, ImageAndDataRecords) {
     WriteGdiCommentData(c, gcSaveDC, QRect(0, 0, 100, 50), QByteArrayView("\0\1", 2));
     ASSERT_TRUE(ReadGdiCommentRecord(LastRecord(c), rec));
     EXPECT_EQ(rec.Data, QByteArray("\0\1", 2));
-    EXPECT_EQ(rec.Magic, WPGdiCommentMagicAnsi);
+    EXPECT_EQ(rec.Magic, kGdiCommentMagicAnsi);
 
     // A record that claims more data than it holds is refused.
     QByteArray bad = LastRecord(c);

@@ -44,7 +44,7 @@ TEST_F(TableStructure, MatrixRejectsWhatIsNoTable) {
             TWPRowColArray m(bad);
             ADD_FAILURE() << "no exception";
         } catch (const EWPException& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgRowColArrayNeedsTable));
+            EXPECT_EQ(e.Message(), QString::fromLatin1(kMsgRowColArrayNeedsTable));
         }
     }
 }

@@ -289,7 +289,7 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
 TEST_F(PdfEngineContentTest, TextFieldsShowTheirValueInTheFaceTheyAskFor) {
     // The kind the export names (516) and the face the page painting names
     // (530); without either the value is in a sans-serif face.
-    struct TCase {
+    struct Case {
         const char* Kind;
         const char* Name;
         const char* Face;
@@ -301,7 +301,7 @@ TEST_F(PdfEngineContentTest, TextFieldsShowTheirValueInTheFaceTheyAskFor) {
         {"", "Keine Schrift", "LiberationSans"},
         {"", "", "LiberationSans"},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Kind) + "/" + c.Name);
         const QString file = path(QStringLiteral("field.pdf"));
         TEngineDoc doc;

@@ -68,12 +68,12 @@ void PaintPage(RecordingCanvas& canvas, int page, const QByteArray& jpeg, bool w
                              QByteArray("VerboraJIF_") + QByteArray::number(kImageNumber));
 }
 
-struct TDocumentSetup {
+struct DocumentSetup {
     int32_t PdfA = 1;
 };
 
 // Writes the two-page document to `file`; the save's result.
-int32_t WriteReferenceDocument(const QString& file, const TDocumentSetup& setup,
+int32_t WriteReferenceDocument(const QString& file, const DocumentSetup& setup,
                                const QByteArray& jpeg,
                                std::vector<TEngineMessage>* messages = nullptr) {
     TEngineDoc doc;
@@ -145,7 +145,7 @@ TEST_F(PdfEngineDocumentTest, TaggedPdfADocumentWithTwoFontsAndAJpeg) {
     const QString text = PdfText(file);
     EXPECT_EQ(text.count(kText), 4) << text.toStdString();
 
-    const std::vector<TPdfPage> pages = PdfPages(file);
+    const std::vector<PdfPage> pages = PdfPages(file);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NEAR(pages[0].Width, 595.5, 0.6);
     EXPECT_NEAR(pages[0].Height, 842.25, 0.6);

@@ -35,11 +35,11 @@ bool Near(QRgb pixel, int r, int g, int b, int tolerance = 12) {
 TEST_F(PdfEngineSettingsTest, HalfTransparentColoursShowWhatLiesBeneathUnlessPdfA1) {
     // A blue square, then a half-transparent red one over a corner of it,
     // filled and outlined.
-    struct TCase {
+    struct Case {
         int32_t PdfA;
         bool Transparent;
     } const cases[] = {{0, true}, {1, false}, {2, false}, {3, true}};
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.PdfA);
         const QString file = path(QStringLiteral("alpha%1.pdf").arg(c.PdfA));
         TEngineDoc doc;
@@ -116,7 +116,7 @@ QStringList ManyCharacters(int count, int perLine) {
 TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
     // Font mode 7 or CID font mode 1 asks for CID-keyed fonts; the others
     // give simple TrueType fonts of at most 255 glyphs each.
-    struct TCase {
+    struct Case {
         int32_t FontMode, CidMode, PdfA;
         bool Cid;
     } const cases[] = {
@@ -124,7 +124,7 @@ TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
         {7, 0, 2, true},  {0, 1, 0, true},  {1, 2, 2, false},
     };
     const QStringList lines = ManyCharacters(300, 50);
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(
             QStringLiteral("%1/%2/%3").arg(c.FontMode).arg(c.CidMode).arg(c.PdfA).toStdString());
         const QString file = path(QStringLiteral("fonts.pdf"));
@@ -287,7 +287,7 @@ TEST_F(PdfEngineSettingsTest, RightToLeftRunsAreShapedAndOrderedAsOnTheScreen) {
 TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnderPdfA) {
     // Flags: bit 0 encrypts; 1 print, 3 copy, 5 low-quality print only,
     // 6 assemble, 8 accessibility. Security 1: 128 bits.
-    struct TCase {
+    struct Case {
         int32_t PdfA, Flags, Security;
         const char* User;
         const char* Owner;
@@ -319,7 +319,7 @@ TEST_F(PdfEngineSettingsTest, EncryptionWithPasswordsAndPermissionsButNeverUnder
         {2, 1 | 2, 1, "schule", "lehrer", {}}, // PDF/A: none, and said so
         {3, 1, 0, "schule", "", {}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(
             QStringLiteral("%1/%2/%3").arg(c.PdfA).arg(c.Flags).arg(c.Security).toStdString());
         const QString file = path(QStringLiteral("secret.pdf"));
@@ -426,14 +426,14 @@ QImage PageThumbnail(const QString& file, const QJsonObject& objects, const QStr
 TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
     // Property 25 asks for thumbnails of every page, the page record for
     // its page.
-    struct TCase {
+    struct Case {
         bool Property;
         bool PerPage[2];
         int32_t PdfA;
     } const cases[] = {
         {true, {false, false}, 0}, {false, {false, true}, 2}, {false, {false, false}, 0}};
     const QByteArray jpeg = TestJpeg(160, 120);
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2%3")
                          .arg(c.Property)
                          .arg(c.PerPage[0])

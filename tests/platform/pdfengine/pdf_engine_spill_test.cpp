@@ -68,16 +68,16 @@ int32_t AddPage(TEngineDoc& doc, const QByteArray& stream) {
     return r;
 }
 
-struct TRun {
+struct WriteResult {
     QByteArray Bytes;
     WPPDF_Statistics Stats{};
 };
 
 // Writes the pages in memory, or to `file` when it is not empty, with the
 // given spill size.
-TRun Write(const std::vector<QByteArray>& pages, int32_t spill, int32_t pdfa, int32_t encryption,
-           const QString& file = QString()) {
-    TRun run;
+WriteResult Write(const std::vector<QByteArray>& pages, int32_t spill, int32_t pdfa,
+                  int32_t encryption, const QString& file = QString()) {
+    WriteResult run;
     TEngineDoc doc;
     doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
     doc.iprop(WPPDF_IPROP_FONTMODE, 7);
@@ -113,25 +113,25 @@ TEST(PdfEngineSpillTest, ObjectsInATemporaryFileMakeTheSameFile) {
     std::vector<QByteArray> pages;
     for (int i = 0; i < 12; ++i)
         pages.push_back(Page(i, true));
-    struct TCase {
+    struct Case {
         const char* Name;
         int32_t PdfA, Encryption;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {"plain", 0, 0},
         {"PDF/A level A, tagged", 1, 0},
         {"encrypted", 0, 1 | 4},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TRun held = Write(pages, -1, c.PdfA, c.Encryption);
+        const WriteResult held = Write(pages, -1, c.PdfA, c.Encryption);
         ASSERT_FALSE(held.Bytes.isEmpty());
         EXPECT_EQ(held.Stats.spilledBytes, 0);
         // Every object, however small, through the temporary file; and the
         // default, which lets the small ones stay.
         for (const int32_t spill : {0, int32_t(1024)}) {
             SCOPED_TRACE(spill);
-            const TRun spilled = Write(pages, spill, c.PdfA, c.Encryption);
+            const WriteResult spilled = Write(pages, spill, c.PdfA, c.Encryption);
             EXPECT_EQ(spilled.Bytes, held.Bytes);
             EXPECT_GT(spilled.Stats.spilledBytes, held.Bytes.size() / 2);
             if (spill == 0)
@@ -140,7 +140,7 @@ TEST(PdfEngineSpillTest, ObjectsInATemporaryFileMakeTheSameFile) {
                 EXPECT_LT(spilled.Stats.peakHeldBytes, held.Stats.peakHeldBytes / 2);
         }
         const QString file = target.filePath(QStringLiteral("fahrt.pdf"));
-        const TRun saved = Write(pages, 1024, c.PdfA, c.Encryption, file);
+        const WriteResult saved = Write(pages, 1024, c.PdfA, c.Encryption, file);
         EXPECT_EQ(saved.Bytes, held.Bytes);
         if (c.Encryption == 0) {
             QString report;

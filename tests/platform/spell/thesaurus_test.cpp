@@ -23,7 +23,7 @@ TEST(Thesaurus, SynonymsOfAGermanWord) {
     TAddictThesaurus thesaurus;
     ASSERT_TRUE(thesaurus.HasThesaurus());
     QStringList all;
-    for (const TThesaurusMeaning& m : thesaurus.Lookup("Haus"))
+    for (const ThesaurusMeaning& m : thesaurus.Lookup("Haus"))
         all << m.Synonyms;
     EXPECT_TRUE(all.contains(QString::fromUtf8("Gebäude (Oberbegriff)")))
         << all.join(", ").toStdString();
