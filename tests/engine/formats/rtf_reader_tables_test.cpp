@@ -355,6 +355,56 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
     }
 }
 
+// The settings of a merge mark ("wpmergepar", "wpmergevar") belong to the
+// marked paragraph alone: the paragraphs after it, with or without "pard",
+// the table after it, its cells and the paragraph after the table hold none,
+// neither as read nor when written and read again.
+TEST_F(RTFReaderTables, MergeMarkSettingsStayOnTheMarkedParagraph) {
+    const QByteArray mark = "{\\*\\wpmergepar 1;x}{\\*\\wpmergevar v}\\wpmergestart ";
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+        int marked; // the marked paragraph's place in document order
+    };
+    const Case cases[] = {
+        {"a paragraph reset after the mark, then a table",
+         "{\\rtf1 a\\par " + mark + "g\\par\\pard b\\par " + Row(0, 2000, 4000, "A", "B") +
+             "\\pard z}",
+         "a|data:g|b|table:| tr:|  td:A|  td:B|z", 1},
+        {"no paragraph reset after the mark", "{\\rtf1 " + mark + "g\\par b\\par c}", "data:g|b|c",
+         0},
+        {"a paragraph word beside the mark goes on, the settings do not",
+         "{\\rtf1 \\li100 " + mark + "g\\par b}", "data:g|b", 0},
+    };
+    // Which paragraphs hold which settings, in document order.
+    auto settings = [this] {
+        QStringList out;
+        for (TParagraph* p = First(); p; p = p->globalnext()) {
+            int32_t nr = 0;
+            QString s = p->AGet(WPAT_BANDPAR_STR, nr) ? p->ANumberToString(nr) : QString();
+            if (p->AGet(WPAT_BANDPAR_2, nr)) s += QLatin1Char('/') + p->ANumberToString(nr);
+            out << s;
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+        // Only the first paragraph of the band, the one marked, holds them.
+        QStringList expected(QString::fromLatin1(c.tree).count(QLatin1Char('|')) + 1, QString());
+        expected[c.marked] = QStringLiteral("1;x/v");
+        EXPECT_EQ(S(settings()), S(expected.join(QLatin1Char('|')))) << c.what;
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadTree(written)), c.tree) << c.what << '\n' << written.constData();
+        EXPECT_EQ(S(settings()), S(expected.join(QLatin1Char('|')))) << c.what << '\n'
+                                                                     << written.constData();
+    }
+    // The paragraph word set before the mark is kept by the paragraph after it.
+    ReadTree("{\\rtf1 \\li100 " + mark + "g\\par b}");
+    ASSERT_NE(Find(wpIsSTDPar), nullptr);
+    EXPECT_EQ(Find(wpIsSTDPar)->AGetDef(WPAT_IndentLeft, 0), 100);
+}
+
 TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
     // itap 2000000000 and one letter: one table level per nesting step up to
     // the cap, not two billion.
