@@ -30,7 +30,7 @@ using testing::Document;
 using testing::S;
 
 // The tree of a paragraph chain as document_dump.h shows it with its
-// objects (bookmarks as "{+A}" and "{-A}").
+// objects (a bookmark as "{+A @0 mark}" and "{-A @0 mark}").
 QString Tree(TParagraph* first) {
     return testing::DumpTree(first, testing::DumpLevel::Objects);
 }
@@ -231,7 +231,7 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"a bookmark before the first cell lands in the cell",
          "{\\rtf1 \\trowd\\cellx2000{\\*\\bkmkstart A}\\pard\\intbl x{\\*\\bkmkend A}\\cell\\row"
          "\\trowd\\cellx2000{\\*\\bkmkstart B}{\\*\\bkmkend B}\\pard\\intbl y\\cell\\row\\pard z}",
-         "table:| tr:|  td:{+A}x{-A}| tr:|  td:{+B}{-B}y|z"},
+         "table:| tr:|  td:{+A @0 mark}x{-A @0 mark}| tr:|  td:{+B @1 mark}{-B @1 mark}y|z"},
         {"tblstart and tblend keep two tables apart",
          "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
@@ -241,7 +241,7 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "A"
          "\\cell\\row}}\\pard after\\par " +
              Row(0, 2000, 4000, "B", "C") + "\\pard z}",
-         "table:| tr:|  td:{+Name}A|{-Name}after|table:| tr:|  td:B|  td:C|z"},
+         "table:| tr:|  td:{+Name @0 field}A|{-Name @0 field}after|table:| tr:|  td:B|  td:C|z"},
         {"a merge mark in a table ends it: the next row starts a table of its own",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
          "{\\*\\wpmergepar LOOP}\\wpmergestart B\\par C\\cell\\row"
