@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <iterator>
 #include <map>
 
 namespace verbora::testing {
@@ -52,6 +53,13 @@ constexpr FlagName kFlagNames[] = {
     {paprDisableHyphenation, "nohyphen"},
     {paprIsCellLabel, "label"},
 };
+
+// An object's kind by its type number.
+constexpr const char* kObjectKinds[] = {
+    "custom", "field",    "link",      "mark", "prot",  "span", "code",    "text",
+    "ref",    "pagesize", "pageprops", "note", "image", "hr",   "comment",
+};
+static_assert(std::size(kObjectKinds) == size_t(WPTextObjTypeCount));
 
 } // namespace
 
@@ -214,16 +222,35 @@ private:
         if (o->IsOpening()) out += QLatin1Char('+');
         if (o->IsClosing()) out += QLatin1Char('-');
         out += o->Name();
-        if (FLevel >= DumpLevel::Attributes) {
-            if (o->Mode().contains(wpobjUsedPairwise)) {
-                auto [it, added] = FPairs.emplace(o->Tag(), int(FPairs.size()));
-                out += QStringLiteral(" @%1").arg(it->second);
-            }
+        if (o->Mode().contains(wpobjUsedPairwise)) {
+            auto [it, added] = FPairs.emplace(o->Tag(), int(FPairs.size()));
+            out += QStringLiteral(" @%1").arg(it->second);
+        }
+        if (FLevel == DumpLevel::Objects) {
+            out += Structure(o);
+        } else {
+            // The complete text form holds the kind, source, parameters,
+            // number and modes the Objects level shows in short.
             out += QLatin1Char(' ') + QString::fromUtf8(o->AGetWPSS(false));
             if (const TWPObject* obj = o->ObjRef()) out += EmbeddedText(obj);
         }
         if (FLevel == DumpLevel::Full) out += QStringLiteral(" #tag=%1").arg(o->Tag());
         return out + QLatin1Char('}');
+    }
+
+    // What an object is and what it points to, in short: its kind, its
+    // source, its parameters, its number and whether it stands inside an
+    // editable field.
+    static QString Structure(const TWPTextObj* o) {
+        const int type = int(o->ObjType());
+        QString out = QLatin1Char(' ') + (type < int(std::size(kObjectKinds))
+                                              ? QString::fromLatin1(kObjectKinds[type])
+                                              : QStringLiteral("type%1").arg(type));
+        if (!o->StoredSource().isEmpty()) out += QStringLiteral(" src=") + o->StoredSource();
+        if (!o->Params().isEmpty()) out += QStringLiteral(" par=") + o->Params();
+        if (o->CParam()) out += QStringLiteral(" n=%1").arg(o->CParam());
+        if (o->Mode().contains(wpobjWithinEditable)) out += QStringLiteral(" edit");
+        return out;
     }
 
     DumpLevel FLevel;

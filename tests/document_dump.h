@@ -12,9 +12,13 @@
 //   - Text: the paragraph's characters; objects and the other control
 //     characters are left out.
 //   - Objects: an object as "{name}", an opening one as "{+name}", a closing
-//     one as "{-name}"; an object character without an object as "{?}",
-//     "{+?}" or "{-?}" by its character; other control characters as "\N"
-//     (N its number).
+//     one as "{-name}", then what says what it is and where it points:
+//     " @k" when it is used in pairs (k counts the pairs in the order met),
+//     its kind ("mark", "field", "link", "text", "note", "image"...), and
+//     when set " src=" its source, " par=" its parameters, " n=" its number,
+//     " edit" when it stands inside an editable field; an object character
+//     without an object as "{?}", "{+?}" or "{-?}" by its character; other
+//     control characters as "\N" (N its number).
 //   - Attributes: everything a reader or writer must keep, in words that
 //     do not depend on the document's tables, so that two documents can be
 //     compared. After the kind, in "[...]" (left out when empty): "name="
@@ -27,10 +31,10 @@
 //     whose attributes differ from the previous one's (the first is
 //     compared with none), "<...>" with its attributes as short codes, a
 //     character style as "sheet=" and its name, " hy" for a hyphenation
-//     point. An object adds " @k" when it is used in pairs (k counts the
-//     pairs in the order met), its text form and, when it embeds one,
-//     " obj=" its object's class, with ":" and the saved bytes in hex when
-//     they are no more than 32 (a picture's are not shown). A paragraph's
+//     point. An object shows, after its pair number, its complete text form
+//     in place of the short words (it holds them all) and, when it embeds
+//     one, " obj=" its object's class, with ":" and the saved bytes in hex
+//     when they are no more than 32 (a picture's are not shown). A paragraph's
 //     template list follows its entry, one level deeper, each entry marked
 //     "~".
 //   - Full: also what undo must bring back exactly, the document's own

@@ -323,6 +323,17 @@ void TWPRTFReader::SetGroupAttrNeutral(uint8_t code, int32_t value) {
 
 // ---- paragraph ends and page breaks --------------------------------------------
 
+// A paragraph's words go on to the next paragraph until "pard", except the
+// settings of a merge mark: they make this paragraph a band or group and
+// are its own. Carried on, every later paragraph (cells and the paragraph
+// after a table too) would hold a band's settings it never had.
+namespace {
+void CarryWordsOn(TWPTextStyle* group, TParagraph* par) {
+    group->AMerge(par);
+    group->ADelAllIn({WPAT_BANDPAR_STR, WPAT_BANDPAR_2});
+}
+} // namespace
+
 void TWPRTFReader::ParEnd(bool page) {
     FlushHighSurrogate();
     FlushCharBuffer();
@@ -409,7 +420,7 @@ void TWPRTFReader::ParEnd(bool page) {
             row->prop.insert(paprNewPage);
             made = par->CharCount == 0; // an empty cell paragraph takes the text
         } else if (par->CharCount > 0) {
-            FStack->AMerge(par);
+            CarryWordsOn(FStack, par);
             NewRTFParagraph();
             made = true;
             if (FCurrentParagraph) FCurrentParagraph->SetIsNewPage(true);
@@ -420,7 +431,7 @@ void TWPRTFReader::ParEnd(bool page) {
         FInTBL = false;
     }
     if (!FLastWasSTDPar && !made) {
-        FStack->AMerge(par);
+        CarryWordsOn(FStack, par);
         NewRTFParagraph();
     }
     if (page) FLastWasSTDPar = true;

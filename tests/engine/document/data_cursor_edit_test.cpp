@@ -160,7 +160,7 @@ const DeleteCase kDeleteCases[] = {
          // goes with the text, the opening one survives.
          return Range{p, f.Par(1), 4, 1};
      },
-     true, "ab{+}i{-}f"},
+     true, "ab{+ @0 field}i{- @0 field}f"},
 };
 
 } // namespace
@@ -265,7 +265,7 @@ TEST_F(Editing, OneCharacterOfAFieldTakesItsPartnerWithOrWithoutUndo) {
         Par(0)->AppendNewObjectPair(wpobjMergeField, "xy", 0);
         Par(0)->Append("b");
         Start();
-        ASSERT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+}xy{-}b");
+        ASSERT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+ @0 field}xy{- @0 field}b");
         EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 1, Par(0), 2, undo, false));
         EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "axyb") << undo;
         EXPECT_EQ(Par(0)->CheckCharArrays(), "");
@@ -279,7 +279,7 @@ TEST_F(Editing, FieldPairsSurviveWithoutUndoToo) {
     Par(0)->Append("d");
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
-    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+}b{-}");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "a{+ @0 field}b{- @0 field}");
     TWPTextObj* open = Par(0)->GetObjectRef(1);
     ASSERT_NE(open, nullptr);
     EXPECT_NE(open->EndTag(), nullptr);
@@ -488,7 +488,7 @@ TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
     Par(0)->Append("d");
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 0, Par(0), 3, false, false));
-    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "{+}c{-}d");
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "{+ @0 field}c{- @0 field}d");
 }
 
 TEST_F(Editing, ClearSelectionOfTheWholeBlock) {

@@ -335,11 +335,12 @@ TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"b:mark", true, "Intro {+mark}new{-mark} end|Named"},
-        {"B:src=LINES", true, "Intro {+mark}new{-mark} end|Named"},
-        {"b:nosuch", false, "Intro {+mark}old{-mark} end|Named"},
-        {"@:calc", true, "Intro {+mark}old{-mark} end|new"},
-        {"@:nosuch=LINES", false, "Intro {+mark}old{-mark} end|Named"},
+        {"b:mark", true, "Intro {+mark @0 mark src=src}new{-mark @0 mark src=src} end|Named"},
+        {"B:src=LINES", true, "Intro {+mark @0 mark src=src}new{-mark @0 mark src=src} end|Named"},
+        {"b:nosuch", false, "Intro {+mark @0 mark src=src}old{-mark @0 mark src=src} end|Named"},
+        {"@:calc", true, "Intro {+mark @0 mark src=src}old{-mark @0 mark src=src} end|new"},
+        {"@:nosuch=LINES", false,
+         "Intro {+mark @0 mark src=src}old{-mark @0 mark src=src} end|Named"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

@@ -405,14 +405,22 @@ TEST_F(LoadTest, LocationPrefixes) {
         bool result;
         const char* expected;
     } cases[] = {
-        {"b:bm=TAG", "new\n", true, "Hello {+bm}new{-bm} world|Tail"},
-        {"B:src=TAG", "new\n", true, "Hello {+bm}new{-bm} world|Tail"},
-        {"B:bm=TAG", "new\n", false, "Hello {+bm}old{-bm} world|Tail"}, // "bm" is no source
-        {"b:other=TAG", "new\n", false, "Hello {+bm}old{-bm} world|Tail"},
-        {"b:bm", "<tt>by content\n", true, "Hello {+bm}by content{-bm} world|Tail"},
-        {"b:bm=TAG", "one\ntwo\n", true, "Hello {+bm}one|two{-bm} world|Tail"},
-        {"@:second=TAG", "X\n", true, "Hello {+bm}old{-bm} world|X"},
-        {"@:nobody=TAG", "X\n", false, "Hello {+bm}old{-bm} world|Tail"},
+        {"b:bm=TAG", "new\n", true,
+         "Hello {+bm @0 mark src=src}new{-bm @0 mark src=src} world|Tail"},
+        {"B:src=TAG", "new\n", true,
+         "Hello {+bm @0 mark src=src}new{-bm @0 mark src=src} world|Tail"},
+        {"B:bm=TAG", "new\n", false,
+         "Hello {+bm @0 mark src=src}old{-bm @0 mark src=src} world|Tail"}, // "bm" is no source
+        {"b:other=TAG", "new\n", false,
+         "Hello {+bm @0 mark src=src}old{-bm @0 mark src=src} world|Tail"},
+        {"b:bm", "<tt>by content\n", true,
+         "Hello {+bm @0 mark src=src}by content{-bm @0 mark src=src} world|Tail"},
+        {"b:bm=TAG", "one\ntwo\n", true,
+         "Hello {+bm @0 mark src=src}one|two{-bm @0 mark src=src} world|Tail"},
+        {"@:second=TAG", "X\n", true,
+         "Hello {+bm @0 mark src=src}old{-bm @0 mark src=src} world|X"},
+        {"@:nobody=TAG", "X\n", false,
+         "Hello {+bm @0 mark src=src}old{-bm @0 mark src=src} world|Tail"},
     };
     for (const Case& c : cases) {
         doc.Clear(false, false);
@@ -430,8 +438,8 @@ TEST_F(LoadTest, LocationAcrossParagraphsIsReplacedWhole) {
         const char* data;
         const char* expected;
     } cases[] = {
-        {"new\n", "Hello {+bm}new{-bm} world|Tail"},
-        {"one\ntwo\n", "Hello {+bm}one|two{-bm} world|Tail"},
+        {"new\n", "Hello {+bm @0 mark src=src}new{-bm @0 mark src=src} world|Tail"},
+        {"one\ntwo\n", "Hello {+bm @0 mark src=src}one|two{-bm @0 mark src=src} world|Tail"},
     };
     for (const Case& c : cases) {
         doc.Clear(false, false);
@@ -447,7 +455,8 @@ TEST_F(LoadTest, LocationAcrossParagraphsIsReplacedWhole) {
         q->Append(QStringLiteral(" world"));
         Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
         ASSERT_EQ(DumpBlock(Body(), DumpLevel::Objects),
-                  QStringLiteral("Hello {+bm}old|middle|end{-bm} world|Tail"));
+                  QStringLiteral(
+                      "Hello {+bm @0 mark src=src}old|middle|end{-bm @0 mark src=src} world|Tail"));
         EXPECT_TRUE(Load(c.data, QStringLiteral("b:bm=TAG"), false)) << c.data;
         EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QString::fromLatin1(c.expected)) << c.data;
         EXPECT_EQ(doc.Count(), 1);
@@ -610,7 +619,8 @@ TEST_F(LoadTest, LocationAcrossParagraphs) {
     last->Append(wpobjBookmark, true, QStringLiteral("bm"), QString(), 0);
     last->Append(QStringLiteral(" Z"));
     ASSERT_TRUE(Load("neu\n", QStringLiteral("b:bm=TAG"), false));
-    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects), QStringLiteral("A {+bm}neu{-bm} Z"));
+    EXPECT_EQ(DumpBlock(Body(), DumpLevel::Objects),
+              QStringLiteral("A {+bm @0 mark}neu{-bm @0 mark} Z"));
     EXPECT_EQ(p->CheckCharArrays(), QString());
 }
 

@@ -2,6 +2,7 @@
 // sections and page words, with the hostile inputs of those destinations.
 #include "format_fixture.h"
 
+#include "document_dump.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,41 +44,9 @@ QByteArray PngPict(const QByteArray& words = QByteArray()) {
     return "{\\pict\\pngblip" + words + " " + PngHex() + "}";
 }
 
-// Paragraphs separated by "|"; an object as "{type(+|-)name|source|params}"
-// with "#number" for a number, "E" for an editable field and "@k" for the
-// k-th pair of tags met.
+// The loaded text of a block with its objects, as document_dump.h shows it.
 QString Dump(TWPRTFDataBlock* block) {
-    QString out;
-    QHash<int32_t, int> pairs;
-    bool first = true;
-    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext()) {
-        if (!first) out += QLatin1Char('|');
-        first = false;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            if (!p->IsCharObject(i)) {
-                out += QChar(p->CharItem[size_t(i)]);
-                continue;
-            }
-            TWPTextObj* o = p->GetObjectRef(i);
-            if (!o) {
-                out += QStringLiteral("{lost}");
-                continue;
-            }
-            out += QLatin1Char('{') + QString::number(int(o->ObjType()));
-            if (o->IsOpening()) out += QLatin1Char('+');
-            if (o->IsClosing()) out += QLatin1Char('-');
-            out +=
-                o->Name() + QLatin1Char('|') + o->StoredSource() + QLatin1Char('|') + o->Params();
-            if (o->CParam()) out += QLatin1Char('#') + QString::number(o->CParam());
-            if (o->Mode().contains(wpobjWithinEditable)) out += QLatin1Char('E');
-            if (o->Mode().contains(wpobjUsedPairwise)) {
-                if (!pairs.contains(o->Tag())) pairs.insert(o->Tag(), int(pairs.size()));
-                out += QLatin1Char('@') + QString::number(pairs[o->Tag()]);
-            }
-            out += QLatin1Char('}');
-        }
-    }
-    return out;
+    return testing::DumpBlock(block, testing::DumpLevel::Objects);
 }
 
 // The objects of a block in their order.
@@ -158,57 +126,60 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
     };
     const Case cases[] = {
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}", "",
-         "{1+Name||@0}\u00ABName\u00BB{1-Name||@0}"},
+         "{+Name @0 field}\u00ABName\u00BB{-Name @0 field}"},
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt "
          "\\'abName\\'bb}}}",
-         "", "{1+Name||x@0}\u00ABName\u00BB{1-Name||@0}"},
+         "", "{+Name @0 field par=x}\u00ABName\u00BB{-Name @0 field}"},
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}",
          "-nomergefields", "\u00ABName\u00BB"},
         // A quoted name with blanks and a switch after it.
         {"{\\rtf1{\\field{\\*\\fldinst{MERGEFIELD \"Vor name\" \\\\* MERGEFORMAT}}{\\fldrslt x}}}",
-         "", "{1+Vor name|\\* MERGEFORMAT|@0}x{1-Vor name|\\* MERGEFORMAT|@0}"},
+         "", "{+Vor name @0 field src=\\* MERGEFORMAT}x{-Vor name @0 field src=\\* MERGEFORMAT}"},
         {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \\\\l \"Anker\"}{\\fldrslt here}}}", "",
-         "{2+|Anker|#1108@0}here{2-|Anker|#1108@0}"},
+         "{+ @0 link src=Anker n=1108}here{- @0 link src=Anker n=1108}"},
         {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt Seite}}}", "",
-         "{2+|http://example.org|@0}Seite{2-|http://example.org|@0}"},
-        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "", "{7PAGE||3}"},
+         "{+ @0 link src=http://example.org}Seite{- @0 link src=http://example.org}"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "", "{PAGE text par=3}"},
         {"{\\rtf1{\\field{\\*\\fldinst NUMPAGES \\\\* ARABIC}{\\fldrslt 12}}}", "",
-         "{7NUMPAGES|\\* ARABIC|12}"},
+         "{NUMPAGES text src=\\* ARABIC par=12}"},
         {"{\\rtf1{\\field{\\*\\fldinst FORMTEXT{\\*\\formfield{\\*\\ffname Vorname}{\\*\\ffdeftext "
          "Max}}}{\\fldrslt Max}}}",
-         "", "{1+Vorname||MaxE@0}Max{1-||E@0}"},
-        {"{\\rtf1{\\field{\\*\\fldinst FORMCHECKBOX}}}", "", "{7FORMCHECKBOX|\u00E0|}"},
+         "", "{+Vorname @0 field par=Max edit}Max{- @0 field edit}"},
+        {"{\\rtf1{\\field{\\*\\fldinst FORMCHECKBOX}}}", "", "{FORMCHECKBOX text src=\u00E0}"},
         // As this engine writes a check box: the source in the instruction.
         {"{\\rtf1{\\field{\\*\\fldinst{FORMCHECKBOX \\'e0}}{\\*\\fldrslt{}}}}", "",
-         "{7FORMCHECKBOX|\u00E0|}"},
+         "{FORMCHECKBOX text src=\u00E0}"},
         {"{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}", "",
-         "{1+__TOC__|\\o \"1-3\"|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
+         "{+__TOC__ @0 field src=\\o \"1-3\"}Inhalt{-__TOC__ @0 field src=\\o \"1-3\"}"},
         {"{\\rtf1 S. {\\field{\\*\\fldinst PAGEREF Kap1 \\\\h}{\\fldrslt 5}}}", "",
-         "S. {8Kap1|5|}"},
-        {"{\\rtf1{\\field{\\*\\fldinst PAGEREF \"Kap 2\"}{\\fldrslt 7}}}", "", "{8Kap 2|7|}"},
+         "S. {Kap1 ref src=5}"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGEREF \"Kap 2\"}{\\fldrslt 7}}}", "", "{Kap 2 ref src=7}"},
         {"{\\rtf1{\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}{\\fldrslt 01.02.2026}}}", "",
-         "{7DATE|\\@ \"dd.MM.yyyy\"|01.02.2026}"},
+         "{DATE text src=\\@ \"dd.MM.yyyy\" par=01.02.2026}"},
         // Any other word: an object named by it, the result as parameters.
-        {"{\\rtf1{\\field{\\*\\fldinst AUTHOR}{\\fldrslt Meier}}}", "", "{7AUTHOR||Meier}"},
+        {"{\\rtf1{\\field{\\*\\fldinst AUTHOR}{\\fldrslt Meier}}}", "", "{AUTHOR text par=Meier}"},
         // Old insert points: a merge field without result, its brackets
         // around the name.
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}\\'abName\\'bb}}", "",
-         "{1+Name||\u00AB@0}Name{1-Name||@0}"},
-        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}<Ort>}}", "", "{1+Ort||<@0}Ort{1-Ort||@0}"},
-        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort]}}", "", "{1+Ort||[@0}Ort{1-Ort||@0}"},
+         "{+Name @0 field par=\u00AB}Name{-Name @0 field}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}<Ort>}}", "",
+         "{+Ort @0 field par=<}Ort{-Ort @0 field}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort]}}", "",
+         "{+Ort @0 field par=[}Ort{-Ort @0 field}"},
         // Brackets that do not match stay.
-        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort>}}", "", "{1+Ort||[@0}Ort>{1-Ort||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort>}}", "",
+         "{+Ort @0 field par=[}Ort>{-Ort @0 field}"},
         {"{\\rtf1{\\field{\\*\\fldinst NAME x}{\\fldrslt text}}}", "-hieditfields",
-         "{1+NAME x|x|@0}text{1-||@0}"},
+         "{+NAME x @0 field src=x}text{- @0 field}"},
         // A generator seen: the usual rules again.
         {"{\\rtf1{\\*\\generator G;}{\\field{\\*\\fldinst MERGEFIELD x}{\\fldrslt t}}}",
-         "-hieditfields", "{1+x||@0}t{1-x||@0}"},
+         "-hieditfields", "{+x @0 field}t{-x @0 field}"},
         {"{\\rtf1{\\field{\\*\\fldinst NAME}}}", "-readvrb4fields",
-         "{1+NAME|NAME|@0}NAME{1-||@0}{7NAME||}"},
+         "{+NAME @0 field src=NAME}NAME{- @0 field}{NAME text}"},
         // A field inside a field result.
         {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt S. {\\field{\\*\\fldinst "
          "PAGE}{\\fldrslt 2}}}}}",
-         "", "{2+|u|@0}S. {7PAGE||2}{2-|u|@0}"},
+         "", "{+ @0 link src=u}S. {PAGE text par=2}{- @0 link src=u}"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadDump(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options))),
@@ -282,28 +253,29 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
     const Case cases[] = {
         // The mark as this engine writes it: superscript before the group;
         // it moves into the object.
-        {"{\\rtf1 Wort{\\super 1}{\\footnote Fu\\'dfnote}}", "Wort{11|Fu\u00DFnote|1}"},
-        {"{\\rtf1 Wort{\\super *}{\\footnote n}. Mehr}", "Wort{11|n|*}. Mehr"},
+        {"{\\rtf1 Wort{\\super 1}{\\footnote Fu\\'dfnote}}", "Wort{ note src=Fu\u00DFnote par=1}"},
+        {"{\\rtf1 Wort{\\super *}{\\footnote n}. Mehr}", "Wort{ note src=n par=*}. Mehr"},
         // A plain last character is the text's own: it stays.
-        {"{\\rtf1 Wort{\\footnote note}}", "Wort{11|note|t}"},
+        {"{\\rtf1 Wort{\\footnote note}}", "Wort{ note src=note par=t}"},
         // A footnote of two paragraphs keeps them in its text.
-        {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}", "Wort{11|a\nb|2} Ende"},
+        {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}",
+         "Wort{ note src=a\nb par=2} Ende"},
         // After a blank no mark.
-        {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|#}"},
+        {"{\\rtf1 Wort {\\footnote note}}", "Wort { note src=note par=#}"},
         // The automatic number, as other programs write it: the mark in the
         // text shows the note's number ("#"); in the note's text it is left
         // out with the blank or tab after it.
         {"{\\rtf1 Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Fu\\'dfnote}}",
-         "Wort{11|Fu\u00DFnote|#}"},
+         "Wort{ note src=Fu\u00DFnote par=#}"},
         {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard{\\super\\chftn}\\tab n}.}",
-         "Wort{11|n|#}."},
+         "Wort{ note src=n par=#}."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadDump(c.rtf)), S(QString::fromUtf8(c.dump))) << c.rtf;
     // Reading what the writer makes of an editor footnote keeps one mark.
     Read("{\\rtf1 Wort{\\super 1}{\\footnote n}}");
     const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
-    EXPECT_EQ(S(ReadDump(again)), "Wort{11|n|1}") << again.constData();
+    EXPECT_EQ(S(ReadDump(again)), "Wort{ note src=n par=1}") << again.constData();
 }
 
 // Notes that show their number are written with the automatic number, so
@@ -358,7 +330,7 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     {
         const QByteArray raw = "}}{\\x";
         const QByteArray rtf = "{\\rtf1 a{\\pict\\pngblip\\bin5 " + raw + "}b}";
-        EXPECT_EQ(S(ReadDump(rtf)), "a{12||}b");
+        EXPECT_EQ(S(ReadDump(rtf)), "a{ image}b");
     }
     struct Case {
         QByteArray rtf;
@@ -871,9 +843,9 @@ TEST_F(RTFReaderObjects, ALoneSurrogateHalfStaysBeforeTheNextObject) {
         QString dump;
     };
     const Case cases[] = {
-        {"{\\rtf1 a\\u-10179 ?\\bullet x}", "a" + half + "{7UNICODEC||#8226}x"},
-        {"{\\rtf1 a\\u-10179 ?\\endash x}", "a" + half + "{7UNICODEC||#8211}x"},
-        {"{\\rtf1 a\\u-10179 ?\\chdate x}", "a" + half + "{7DATE||}x"},
+        {"{\\rtf1 a\\u-10179 ?\\bullet x}", "a" + half + "{UNICODEC text n=8226}x"},
+        {"{\\rtf1 a\\u-10179 ?\\endash x}", "a" + half + "{UNICODEC text n=8211}x"},
+        {"{\\rtf1 a\\u-10179 ?\\chdate x}", "a" + half + "{DATE text}x"},
         {"{\\rtf1 a\\u-10179 ?\\'95x}", "a" + half + "\u2022x"},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,7 @@ using testing::Document;
 using testing::S;
 
 // The tree of a paragraph chain as document_dump.h shows it with its
-// objects (bookmarks as "{+A}" and "{-A}").
+// objects (a bookmark as "{+A @0 mark}" and "{-A @0 mark}").
 QString Tree(TParagraph* first) {
     return testing::DumpTree(first, testing::DumpLevel::Objects);
 }
@@ -231,7 +231,7 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"a bookmark before the first cell lands in the cell",
          "{\\rtf1 \\trowd\\cellx2000{\\*\\bkmkstart A}\\pard\\intbl x{\\*\\bkmkend A}\\cell\\row"
          "\\trowd\\cellx2000{\\*\\bkmkstart B}{\\*\\bkmkend B}\\pard\\intbl y\\cell\\row\\pard z}",
-         "table:| tr:|  td:{+A}x{-A}| tr:|  td:{+B}{-B}y|z"},
+         "table:| tr:|  td:{+A @0 mark}x{-A @0 mark}| tr:|  td:{+B @1 mark}{-B @1 mark}y|z"},
         {"tblstart and tblend keep two tables apart",
          "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
@@ -241,7 +241,7 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "A"
          "\\cell\\row}}\\pard after\\par " +
              Row(0, 2000, 4000, "B", "C") + "\\pard z}",
-         "table:| tr:|  td:{+Name}A|{-Name}after|table:| tr:|  td:B|  td:C|z"},
+         "table:| tr:|  td:{+Name @0 field}A|{-Name @0 field}after|table:| tr:|  td:B|  td:C|z"},
         {"a merge mark in a table ends it: the next row starts a table of its own",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
          "{\\*\\wpmergepar LOOP}\\wpmergestart B\\par C\\cell\\row"
@@ -353,6 +353,56 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
         EXPECT_EQ(S(ReadTree(written)), S(tree)) << c.what << '\n' << written.constData();
         EXPECT_TRUE(GroupsMarkedAsTheyStand(First())) << c.what;
     }
+}
+
+// The settings of a merge mark ("wpmergepar", "wpmergevar") belong to the
+// marked paragraph alone: the paragraphs after it, with or without "pard",
+// the table after it, its cells and the paragraph after the table hold none,
+// neither as read nor when written and read again.
+TEST_F(RTFReaderTables, MergeMarkSettingsStayOnTheMarkedParagraph) {
+    const QByteArray mark = "{\\*\\wpmergepar 1;x}{\\*\\wpmergevar v}\\wpmergestart ";
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+        int marked; // the marked paragraph's place in document order
+    };
+    const Case cases[] = {
+        {"a paragraph reset after the mark, then a table",
+         "{\\rtf1 a\\par " + mark + "g\\par\\pard b\\par " + Row(0, 2000, 4000, "A", "B") +
+             "\\pard z}",
+         "a|data:g|b|table:| tr:|  td:A|  td:B|z", 1},
+        {"no paragraph reset after the mark", "{\\rtf1 " + mark + "g\\par b\\par c}", "data:g|b|c",
+         0},
+        {"a paragraph word beside the mark goes on, the settings do not",
+         "{\\rtf1 \\li100 " + mark + "g\\par b}", "data:g|b", 0},
+    };
+    // Which paragraphs hold which settings, in document order.
+    auto settings = [this] {
+        QStringList out;
+        for (TParagraph* p = First(); p; p = p->globalnext()) {
+            int32_t nr = 0;
+            QString s = p->AGet(WPAT_BANDPAR_STR, nr) ? p->ANumberToString(nr) : QString();
+            if (p->AGet(WPAT_BANDPAR_2, nr)) s += QLatin1Char('/') + p->ANumberToString(nr);
+            out << s;
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+        // Only the first paragraph of the band, the one marked, holds them.
+        QStringList expected(QString::fromLatin1(c.tree).count(QLatin1Char('|')) + 1, QString());
+        expected[c.marked] = QStringLiteral("1;x/v");
+        EXPECT_EQ(S(settings()), S(expected.join(QLatin1Char('|')))) << c.what;
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadTree(written)), c.tree) << c.what << '\n' << written.constData();
+        EXPECT_EQ(S(settings()), S(expected.join(QLatin1Char('|')))) << c.what << '\n'
+                                                                     << written.constData();
+    }
+    // The paragraph word set before the mark is kept by the paragraph after it.
+    ReadTree("{\\rtf1 \\li100 " + mark + "g\\par b}");
+    ASSERT_NE(Find(wpIsSTDPar), nullptr);
+    EXPECT_EQ(Find(wpIsSTDPar)->AGetDef(WPAT_IndentLeft, 0), 100);
 }
 
 TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {

@@ -3,6 +3,7 @@
 // header tables, hostile input and the failure report.
 #include "format_fixture.h"
 
+#include "document_dump.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/formats/rtf_control_words.h"
@@ -36,38 +37,9 @@ namespace {
 using testing::Document;
 using testing::S;
 
-// The loaded text of a block: paragraphs separated by "|", objects as
-// "{name source cparam}", bookmarks as "{bm+A}" and "{bm-A}" with the
-// number of their pair.
+// The loaded text of a block with its objects, as document_dump.h shows it.
 QString Text(TWPRTFDataBlock* block) {
-    QString out;
-    bool first = true;
-    QHash<int32_t, int> pairs;
-    for (TParagraph* p : testing::ParagraphsDepthFirst(block)) {
-        if (!first) out += QLatin1Char('|');
-        first = false;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            if (!p->IsCharObject(i)) {
-                out += QChar(p->CharItem[size_t(i)]);
-                continue;
-            }
-            TWPTextObj* o = p->GetObjectRef(i);
-            if (!o) {
-                out += QStringLiteral("{lost}");
-            } else if (o->ObjType() == wpobjBookmark) {
-                const int n = pairs.contains(o->Tag()) ? pairs[o->Tag()]
-                                                       : (pairs[o->Tag()] = int(pairs.size()));
-                out += QStringLiteral("{bm%1%2#%3}")
-                           .arg(o->Mode().contains(wpobjIsClosing) ? QLatin1Char('-')
-                                                                   : QLatin1Char('+'))
-                           .arg(o->Name())
-                           .arg(n);
-            } else {
-                out += QStringLiteral("{%1 %2 %3}").arg(o->Name(), o->Source()).arg(o->CParam());
-            }
-        }
-    }
-    return out;
+    return testing::DumpBlock(block, testing::DumpLevel::Objects);
 }
 
 // A style sheet of 5000 entries with their own numbers.
@@ -321,7 +293,7 @@ TEST_F(RTFReader, ParserEdgeCases) {
         {"{\\rtf1 \\u8364\\'80x}", "RTF", "\u20ACx"},
         {"{\\rtf1\\uc3 \\u8364\\b x}", "RTF", "\u20ACx"},
         {"{\\rtf1 \\u8364{x}}", "RTF", "\u20ACx"},
-        {"{\\rtf1 \\u-10179\\u-8704}", "RTF", "{SYMBOL 128512 0}"},
+        {"{\\rtf1 \\u-10179\\u-8704}", "RTF", "{SYMBOL text src=128512}"},
         {"{\\rtf1 \\'e4}", "RTF", "\u00E4"},
         {"{\\rtf1 \\'zz}", "RTF", "'zz"},
         {"{\\rtf1 \\'4}", "RTF", "'4"},
@@ -339,9 +311,9 @@ TEST_F(RTFReader, ParserEdgeCases) {
         {"{\\rtf1 a\\ldblquote x\\rdblquote\\lquote y\\rquote}", "RTF",
          "a\u201Cx\u201D\u2018y\u2019"},
         {"{\\rtf1 \\endash\\emdash\\bullet}", "RTF",
-         "{UNICODEC  8211}{UNICODEC  8212}{UNICODEC  8226}"},
+         "{UNICODEC text n=8211}{UNICODEC text n=8212}{UNICODEC text n=8226}"},
         {"{\\rtf1 a\\chftn}", "RTF", "a#"},
-        {"{\\rtf1 \\chdate\\chtime\\chpgn}", "RTF", "{DATE  0}{TIME  0}{PAGE  0}"},
+        {"{\\rtf1 \\chdate\\chtime\\chpgn}", "RTF", "{DATE text}{TIME text}{PAGE text}"},
         {"{\\rtf1 a\\wpignpar\\par b\\par c}", "RTF", "ab|c"},
         {"{\\rtf1 a\\column b}", "RTF", "a|b"},
         {"{\\rtf1 a\\par b}", "RTF--parasnewline,", "a\nb"},
@@ -451,7 +423,7 @@ TEST_F(RTFReader, CodePages) {
          "{\\pard\\plain\\f1\\fs22 "
          "a\\par\\pard\\tblstart1{\\trowd\\cellx720\\pard\\intbl\\plain\\fs22 "
          "b\\'fcc\\'fc\\cell\\row}}}",
-         u"a|||b\u00FCc\u00FC|"},
+         u"a|table:| tr:|  td:b\u00FCc\u00FC|"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), S(QString::fromUtf16(c.text))) << c.rtf;
@@ -479,7 +451,7 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1{\\*\\wpbininfo{\\*\\wpbinname n}{\\*\\wpbindata 41}}x}", "x"},
         {"{\\rtf1{\\footnote note}x}", "x"},
         // A page field keeps its result as the object's parameters.
-        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "{PAGE  0}x"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "{PAGE text par=7}x"},
         {"{\\rtf1{\\pict\\pngblip 89504e47}x}", "x"},
         {"{\\rtf1{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict 00}}x}", "x"},
         {"{\\rtf1{\\*\\shpinst{\\sp{\\sn a}{\\sv b}}}x}", "x"},
@@ -491,20 +463,20 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1{\\*\\wpmergepar 3;}x}", "x"},
         {"{\\rtf1{\\*\\wpelementname E}x}", "x"},
         {"{\\rtf1{\\*\\wppicname p.png}x}", "x"},
-        {"{\\rtf1{\\*\\bkmkstart A}x}", "{bm+A#0}x"},
+        {"{\\rtf1{\\*\\bkmkstart A}x}", "{+A @0 mark}x"},
         {"{\\rtf1{\\printim\\yr2000 t}x}", "x"},
         {"{\\rtf1{\\*\\nesttableprops n}x}", "nx"},
         // An emoji is the same symbol object in every group whose text goes
         // into the document, not the halves of its surrogate pair.
-        {"{\\rtf1{\\*\\nesttableprops \\u-10179?\\u-8704?}x}", "{SYMBOL 128512 0}x"},
-        {"{\\rtf1 a{\\field \\u-10179?\\u-8704?}x}", "a{SYMBOL 128512 0}{  0}x"},
+        {"{\\rtf1{\\*\\nesttableprops \\u-10179?\\u-8704?}x}", "{SYMBOL text src=128512}x"},
+        {"{\\rtf1 a{\\field \\u-10179?\\u-8704?}x}", "a{SYMBOL text src=128512}{ text}x"},
         // A lone half stays where it stood (shown as "?").
         {"{\\rtf1 {\\*\\nesttableprops \\u-10179?n}x}", "?nx"},
         {"{\\rtf1{\\*\\ffname n}x}", "x"},
         // A group in a skipped group is skipped with its text; only a
         // destination word after "\*" opens its destination there.
         {"{\\rtf1 {\\*\\unknown a{b}{\\title T}c}d}", "d"},
-        {"{\\rtf1 {\\*\\unknown a{\\*\\bkmkstart X}c}d}", "{bm+X#0}d"},
+        {"{\\rtf1 {\\*\\unknown a{\\*\\bkmkstart X}c}d}", "{+X @0 mark}d"},
         {"{\\rtf1 {\\*\\unknown \\par a}d}", "d"},
     };
     for (const Case& c : cases)
@@ -521,7 +493,7 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
 
 TEST_F(RTFReader, AGroupOpenAtTheEndIsClosed) {
     // A bookmark name cut by the end of the input still makes its bookmark.
-    EXPECT_EQ(S(ReadText("{\\rtf1 x{\\*\\bkmkstart A")), "x{bm+A#0}");
+    EXPECT_EQ(S(ReadText("{\\rtf1 x{\\*\\bkmkstart A")), "x{+A @0 mark}");
     // An information item likewise.
     Read("{\\rtf1{\\info{\\title Cut");
     TWPRTFExtraDataItem* item = doc->doc.RTFVariables()->Find(QStringLiteral("Title"), wpxText);
@@ -560,20 +532,21 @@ TEST_F(RTFReader, HeadersAndFooters) {
 }
 
 TEST_F(RTFReader, Bookmarks) {
-    EXPECT_EQ(S(ReadText("{\\rtf1 {\\*\\bkmkstart A}x{\\*\\bkmkend A}}")), "{bm+A#0}x{bm-A#0}");
+    EXPECT_EQ(S(ReadText("{\\rtf1 {\\*\\bkmkstart A}x{\\*\\bkmkend A}}")),
+              "{+A @0 mark}x{-A @0 mark}");
     EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart \"Q\"}x{\\*\\bkmkend \"Q\"}}")),
-              "a{bm+Q#0}x{bm-Q#0}");
+              "a{+Q @0 mark}x{-Q @0 mark}");
     // Nested bookmarks close in their own pairs.
     EXPECT_EQ(
         S(ReadText(
             "{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend A}d{\\*\\bkmkend B}}")),
-        "a{bm+A#0}b{bm+B#1}c{bm-A#0}d{bm-B#1}");
+        "a{+A @0 mark}b{+B @1 mark}c{-A @0 mark}d{-B @1 mark}");
     // One level only: a new bookmark closes the open one.
     EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend B}d}",
                          QStringLiteral("RTF--singlelevelbookmarks,"))),
-              "a{bm+A#0}b{bm-A#0}{bm+B#1}c{bm-B#1}d");
+              "a{+A @0 mark}b{-A @0 mark}{+B @1 mark}c{-B @1 mark}d");
     // An end without start is a closing half without partner.
-    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkend Z}}")), "a{bm-Z#0}");
+    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkend Z}}")), "a{-Z @0 mark}");
 }
 
 TEST_F(RTFReader, DocumentInformationAndVariables) {

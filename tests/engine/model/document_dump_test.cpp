@@ -63,7 +63,8 @@ TEST_F(DocumentDump, EachLevelShowsTheSameTreeWithMore) {
     };
     const Case cases[] = {
         {DumpLevel::Text, "Hallo Welt|table:| tr:|  td:a|  td:b|   c"},
-        {DumpLevel::Objects, "Hallo {+bm}Welt{-bm}|table:| tr:|  td:a|  td:b|   c"},
+        {DumpLevel::Objects,
+         "Hallo {+bm @0 mark src=q}Welt{-bm @0 mark src=q}|table:| tr:|  td:a|  td:b|   c"},
         {DumpLevel::Attributes,
          "[IndentLeft:720;]Ha<hy>l<>lo {+bm @0 Type:3;Mode:3;Name:\"bm\";Source:[[q]];}"
          "<CharFontSize:1200;>Welt<>{-bm @0 Type:3;Mode:5;Name:\"bm\";Source:[[q]];}"
@@ -98,12 +99,31 @@ TEST(DocumentDumpLevels, EveryItemIsSeenFirstAtItsLevel) {
          [](D& d) { d.first->SetCharAttr(0, d.bigWord); }},
         {"a hyphenation point", DumpLevel::Attributes,
          [](D& d) { d.first->SetCharAttr(3, D::kHyphen); }},
-        {"an object's source", DumpLevel::Attributes,
+        {"an object's source", DumpLevel::Objects,
          [](D& d) { d.first->GetObjectRef(D::kOpening)->SetSource(QStringLiteral("r")); }},
-        {"an object's parameters", DumpLevel::Attributes,
+        {"an object's parameters", DumpLevel::Objects,
          [](D& d) { d.first->GetObjectRef(D::kOpening)->SetParams(QStringLiteral("p")); }},
-        {"an object's number", DumpLevel::Attributes,
+        {"an object's number", DumpLevel::Objects,
          [](D& d) { d.first->GetObjectRef(D::kOpening)->SetCParam(3); }},
+        {"an object's kind", DumpLevel::Objects,
+         [](D& d) { d.first->GetObjectRef(D::kOpening)->SetObjType(wpobjMergeField); }},
+        {"an object inside an editable field", DumpLevel::Objects,
+         [](D& d) {
+             TWPTextObj* o = d.first->GetObjectRef(D::kOpening);
+             TWPTextObjModes m = o->Mode();
+             m.insert(wpobjWithinEditable);
+             o->SetMode(m);
+         }},
+        // Both halves stay, each on its own: the picture loses the pair.
+        {"the pair", DumpLevel::Objects,
+         [](D& d) {
+             for (int32_t i : {D::kOpening, D::kClosing}) {
+                 TWPTextObj* o = d.first->GetObjectRef(i);
+                 TWPTextObjModes m = o->Mode();
+                 m.erase(wpobjUsedPairwise);
+                 o->SetMode(m);
+             }
+         }},
         {"a name", DumpLevel::Attributes, [](D& d) { d.cellB->SetName(QStringLiteral("n")); }},
         {"a style", DumpLevel::Attributes,
          [](D& d) {
@@ -147,7 +167,8 @@ TEST(DocumentDumpLevels, EveryItemIsSeenFirstAtItsLevel) {
 }
 
 TEST_F(DocumentDump, OneParagraphAloneAndTheTreeBelowOne) {
-    EXPECT_EQ(DumpParagraph(doc.first, DumpLevel::Objects).toStdString(), "Hallo {+bm}Welt{-bm}");
+    EXPECT_EQ(DumpParagraph(doc.first, DumpLevel::Objects).toStdString(),
+              "Hallo {+bm @0 mark src=q}Welt{-bm @0 mark src=q}");
     EXPECT_EQ(DumpParagraph(doc.cellA).toStdString(), "td:a");
     EXPECT_EQ(DumpTree(doc.cellB).toStdString(), "td:b| c");
     EXPECT_EQ(DumpTree(nullptr).toStdString(), "");
