@@ -337,7 +337,12 @@ int32_t LayOutTBListReport(TTBListQuery& query, const TKtTextbausteine& store,
         listed =
             RunTBListReport([&query](TBListRow& row) { return query.Next(row); }, store, *dest);
     query.Close();
-    editor.ReformatAll(true, false);
+    // The report's paragraphs are all new and carry their mark for
+    // initialisation, so the layout initialises each as it reaches it. A
+    // walk marking them all first would read the whole list once more
+    // before the layout reads it: at 10,000 modules it no longer stays in
+    // the cache between the two.
+    editor.ReformatAll(false, false);
     return listed;
 }
 

@@ -4,6 +4,8 @@
 #include "pdf_tools.h"
 #include "school_test_support.h"
 
+#include "engine/layout/layout_dump.h"
+
 #include "app/school/rtf_message_window.h"
 #include "app/school/tb_list_preview.h"
 #include "app/school/tb_list_report.h"
@@ -322,6 +324,28 @@ TEST_F(TBListTest, TheReportAsksForEachRowAsItRunsIt) {
     EXPECT_FALSE(query.Failed());
     EXPECT_EQ(BlockLines(editor->RTFData()->Body()),
               QStringList{"[Kürzel|Text|Fachbereich/a|Erster|Deutsch|1/b|Zweiter|Deutsch|2]"});
+}
+
+TEST_F(TBListTest, TheListIsLaidOutAsAFullReinitialisationLaysItOut) {
+    // Every paragraph of the report is new and is initialised when the
+    // layout meets it, without a walk over the whole list first: laying it
+    // out again with every paragraph marked for initialisation gives the
+    // same pages, lines and positions.
+    Many(120);
+    Insert(1, "K121",
+           "Zeile mit \u00fcberlangem Text, der in der Zelle umbrechen muss, weil er "
+           "breiter ist als die Spalte des Textes im Bericht der Liste.",
+           "Bereich9", 3);
+    std::unique_ptr<TWPCustomRtfEdit> editor = TWPCustomRtfEdit::CreateDynamic();
+    TTBListQuery query(Store());
+    ASSERT_EQ(LayOutTBListReport(query, Store(), *editor), 121);
+    TWPRTFDataBlock* body = editor->RTFData()->Body();
+    const QStringList laidOut = verbora::testing::LayoutDump(body);
+    const int pages = editor->PageCount();
+    ASSERT_GE(pages, 2);
+    editor->ReformatAll(true, false);
+    EXPECT_EQ(editor->PageCount(), pages);
+    EXPECT_EQ(verbora::testing::LayoutDump(body), laidOut);
 }
 
 TEST_F(TBListTest, ManyModulesFillSeveralPagesEachWithHeadingsAndFooter) {
