@@ -1,6 +1,8 @@
-// The HTML reader: small HTML texts read into a document and compared as a
-// compact dump (paragraph kinds, spans, text with bold/italic runs and
-// objects), plus direct checks of attributes the dump leaves out.
+// The HTML reader: small HTML texts read into a document and compared as the
+// shared test dump shows them at the Objects level, with the bold and italic
+// runs, hyphenation points and paragraph flags beside it, plus direct checks
+// of attributes the dump leaves out.
+#include "../../document_dump.h"
 #include "../document/reader_fixture.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/text_block.h"
@@ -108,73 +110,61 @@ struct Html {
     bool Styled(const TWPCharAttr& r, uint16_t bit) const {
         return (r.Value(WPAT_CharStyleMask) & bit) && (r.Value(WPAT_CharStyleON) & bit);
     }
-    int Level(TParagraph* p) const {
-        int l = 0;
-        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
-            ++l;
-        return l;
+    // The body as the shared dump shows it at the Objects level, and after
+    // "  marks: " what that level leaves out and the reader must get right:
+    // Marks(), when there is any.
+    QString Dump() const { return WithMarks(Entries()); }
+    QStringList Entries() const {
+        return testing::DumpEntries(block ? block->_FFirstPar() : nullptr,
+                                    testing::DumpLevel::Objects);
     }
-    // One line per paragraph: kind and flags, then the text; bold in
-    // "*..*", italic in "/../", objects in braces, line breaks as "|",
-    // hyphenation points as "~".
-    QString Dump() const {
-        QStringList lines;
+    QString WithMarks(const QStringList& entries) const {
+        const QString marks = Marks();
+        return entries.join(QLatin1Char('|')) +
+               (marks.isEmpty() ? QString() : QStringLiteral("  marks: ") + marks);
+    }
+    // The flags a reader sets that the tree does not show: a cell merged
+    // into the one before it or the one above, a page break before, a
+    // header cell.
+    static QString Flags(const TParagraph* p) {
+        QString s;
+        if (p->prop.contains(paprColMerge)) s += QStringLiteral("[cm]");
+        if (p->prop.contains(paprRowMerge)) s += QStringLiteral("[rm]");
+        if (p->prop.contains(paprNewPage)) s += QStringLiteral("[np]");
+        if (p->prop.contains(paprIsHeader)) s += QStringLiteral("[th]");
+        return s;
+    }
+    // Only the marks, a paragraph each (joined by "|", in the order of the
+    // tree): its flags, then its text without objects, bold in "*..*",
+    // italic in "/../", a hyphenation point as "~" before its character.
+    // Empty when no paragraph has a mark or a flag, so that a case without
+    // them asserts there are none.
+    QString Marks() const {
+        QStringList entries;
+        bool any = false;
         for (TParagraph* p : pars) {
-            QString s(Level(p) * 2, QLatin1Char(' '));
-            switch (p->ParagraphType()) {
-            case wpIsTable:
-                s += QStringLiteral("T");
-                break;
-            case wpIsTableRow:
-                s += QStringLiteral("R");
-                break;
-            case wpIsHTML_DIV:
-                s += QStringLiteral("D");
-                break;
-            case wpIsHTML_UOL:
-                s += QStringLiteral("L");
-                break;
-            default:
-                s += p->prop.contains(paprIsTable) ? QStringLiteral("C") : QStringLiteral("P");
-            }
-            if (p->prop.contains(paprColMerge)) s += QStringLiteral("[cm]");
-            if (p->prop.contains(paprRowMerge)) s += QStringLiteral("[rm]");
-            if (p->prop.contains(paprNewPage)) s += QStringLiteral("[np]");
-            if (p->prop.contains(paprIsHeader)) s += QStringLiteral("[th]");
-            s += QLatin1Char(':');
+            QString s = Flags(p);
             bool bold = false, italic = false;
             for (int i = 0; i < p->CharCount; ++i) {
+                const char16_t c = p->CharItem[size_t(i)];
+                if (c <= WPLastNonTextChar) continue;
                 const TWPCharAttr r = Attr(p, i);
                 const bool b = Styled(r, WPSTY_BOLD), it = Styled(r, WPSTY_ITALIC);
                 if (b != bold) s += QLatin1Char('*');
                 if (it != italic) s += QLatin1Char('/');
                 bold = b;
                 italic = it;
-                if (p->CharAttr[size_t(i)] & 0x01000000u) s += QLatin1Char('~');
-                if (p->IsCharObject(i)) {
-                    TWPTextObj* o = p->GetObjectRef(i);
-                    static const char* const kinds[] = {"custom", "field", "link", "mark", "prot",
-                                                        "span",   "code",  "text", "ref",  "size",
-                                                        "props",  "foot",  "img",  "hr",   "note"};
-                    s += QLatin1Char('{');
-                    if (o && o->Mode().contains(wpobjIsClosing)) s += QLatin1Char('/');
-                    s += o ? QLatin1String(kinds[o->ObjType() % 15]) : QLatin1String("?");
-                    if (o && !o->Mode().contains(wpobjIsClosing)) {
-                        if (!o->Name().isEmpty()) s += QLatin1Char(' ') + o->Name();
-                        if (!o->Source().isEmpty()) s += QLatin1Char('>') + o->Source();
-                    }
-                    s += QLatin1Char('}');
-                } else if (p->CharItem[size_t(i)] == u'\n') {
-                    s += QLatin1Char('|');
-                } else {
-                    s += QChar(p->CharItem[size_t(i)]);
-                }
+                const bool hyphen = p->CharAttr[size_t(i)] & 0x01000000u;
+                if (hyphen) s += QLatin1Char('~');
+                any = any || b || it || hyphen;
+                s += QChar(c);
             }
             if (bold) s += QLatin1Char('*');
             if (italic) s += QLatin1Char('/');
-            lines << s;
+            any = any || !Flags(p).isEmpty();
+            entries << s;
         }
-        return lines.join(QLatin1Char('\n'));
+        return any ? entries.join(QLatin1Char('|')) : QString();
     }
 };
 
@@ -221,45 +211,46 @@ TEST(HTMLReader, ContentTestAndNames) {
 
 TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
     RunCases({
-        {"a &amp;&amp; b", "P:a && b"},
-        {"&lt;;x", "P:<x"},
-        {"a & b", "P:a & b"},
-        {"x&shy;y", "P:x~y"},
-        {"&unknown;x", "P:&unknown;x"},
-        {"&#65;&#x42;&#0000000067;", "P:ABC"},
+        {"a &amp;&amp; b", "a && b"},
+        {"&lt;;x", "<x"},
+        {"a & b", "a & b"},
+        {"x&shy;y", "xy  marks: x~y"},
+        {"&unknown;x", "&unknown;x"},
+        {"&#65;&#x42;&#0000000067;", "ABC"},
         {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;",
-         "P:&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
-        {"  a \t\r\n  b  ", "P:a b "},
+         "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
+        {"  a \t\r\n  b  ", "a b "},
         {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>",
-         "P:one two three & four [x] five;six"},
-        {"<p>  a</p>", "P:a"},
-        {"a<br>\n  b", "P:a|b"},
+         "one two three & four [x] five;six"},
+        {"<p>  a</p>", "a"},
+        {"a<br>\n  b", "a\nb"},
         // A line break written as a reference: no blank after it either.
-        {"a&#10; b", "P:a|b"},
-        {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},
-        {"<p>a<p>b", "P:a\nP:b"},
+        {"a&#10; b", "a\nb"},
+        {"<b>bold</b> <i>it</i>", "bold it  marks: *bold* /it/"},
+        {"<p>a<p>b", "a|b"},
         // The p ends the empty item and goes on in its paragraph.
-        {"<ul><li><p>x</p></li></ul>", "P:x"},
-        {"<div>a</div>b", "P:ab"},
+        {"<ul><li><p>x</p></li></ul>", "x"},
+        {"<div>a</div>b", "ab"},
         // The line end between two blocks is no blank at the end of the
         // first, also when the second starts with an inline tag.
-        {"<div><span>a</span></div>\r\n<div><span>b</span></div>", "P:a\nP:b"},
-        {"<div><b>a</b></div>\r\n<div><i>b</i></div>", "P:*a*\nP:/b/"},
-        {"<p>a</p>\r\n<p><span>b</span></p>", "P:a\nP:b"},
-        {"<div>a</div>\r\n<div>b</div>", "P:a\nP:b"},
-        {"<p>a</p>b", "P:a\nP:b"},
-        {"<select><option>a</option></select>b", "P:ab"},
-        {"<pre>a  b\r\nc</pre>", "P:a  b\nP:c"},
-        {"<html><head><title>T</title></head><body>x</body></html>", "P:x"},
-        {"<script>if (a<b && c) x='</p>';</script>y", "P:y"},
-        {"a<hr>b", "P:a\nP:{hr}b"},
-        {"x<pagenr>/<pagecount>", "P:x{text PAGE}/{text NUMPAGES}"},
-        {"<mergefield name=Ort command=X>Ort</mergefield>", "P:{field Ort>X}Ort{/field}"},
-        {"<textobj name=T source=S iparam=3>p</textobj>", "P:{text T>S}"},
-        {"a<pagebreak>", "P:a"},
-        {"see <pageref name=m text=p.>", "P:see {ref m>p.}"},
-        {"a<page>b", "P:a\nP[np]:b"},
-        {"<p>a</p><pagebreak><p>b</p>", "P:a\nP[np]:b"},
+        {"<div><span>a</span></div>\r\n<div><span>b</span></div>", "a|b"},
+        {"<div><b>a</b></div>\r\n<div><i>b</i></div>", "a|b  marks: *a*|/b/"},
+        {"<p>a</p>\r\n<p><span>b</span></p>", "a|b"},
+        {"<div>a</div>\r\n<div>b</div>", "a|b"},
+        {"<p>a</p>b", "a|b"},
+        {"<select><option>a</option></select>b", "ab"},
+        {"<pre>a  b\r\nc</pre>", "a  b|c"},
+        {"<html><head><title>T</title></head><body>x</body></html>", "x"},
+        {"<script>if (a<b && c) x='</p>';</script>y", "y"},
+        {"a<hr>b", "a|{ hr}b"},
+        {"x<pagenr>/<pagecount>", "x{PAGE text}/{NUMPAGES text}"},
+        {"<mergefield name=Ort command=X>Ort</mergefield>",
+         "{+Ort @0 field src=X}Ort{-Ort @0 field src=X}"},
+        {"<textobj name=T source=S iparam=3>p</textobj>", "{T text src=S par=p}"},
+        {"a<pagebreak>", "a"},
+        {"see <pageref name=m text=p.>", "see {m ref src=p.}"},
+        {"a<page>b", "a|b  marks: a|[np]b"},
+        {"<p>a</p><pagebreak><p>b</p>", "a|b  marks: a|[np]b"},
     });
 }
 
@@ -344,21 +335,25 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
 // it, whatever ends it (text, a link's end, other objects, a line break).
 TEST(HTMLReader, BlankBeforeTagAfterTextAndObjects) {
     RunCases({
-        {"<a href=u>x</a> <b>y</b>", "P:{link>u}x{/link} *y*"},
-        {"<a name=m></a> <b>y</b>", "P:{mark m}{/mark}*y*"},
-        {"x<a name=m></a> <b>y</b>", "P:x{mark m}{/mark} *y*"},
-        {"<a href=u></a> <a href=v>y</a>", "P:{link>u}{/link}{link>v}y{/link}"},
-        {"x<a href=u>z</a> <a href=v>y</a>", "P:x{link>u}z{/link} {link>v}y{/link}"},
-        {"<p> <b>y</b>", "P:*y*"},
-        {"x <b>y</b>", "P:x *y*"},
-        {"<b>x</b> <i>y</i>", "P:*x* /y/"},
-        {"x<br> <b>y</b>", "P:x|*y*"},
-        {"<b>&nbsp;</b> <i>y</i>", "P:*\u00A0* /y/"},
-        {"<b>&#9;</b> <i>y</i>", "P:*\t* /y/"},
-        {"<span style=\"color:red\">x</span> <b>y</b>", "P:x *y*"},
-        {"<a href=u>x</a>\r\n<a href=v>y</a>", "P:{link>u}x{/link} {link>v}y{/link}"},
-        {"<a href=u>x</a> <img src=nowhere.png>", "P:{link>u}x{/link} {img>nowhere.png}"},
-        {"<a href=u>x</a> </p><p>y", "P:{link>u}x{/link}\nP:y"},
+        {"<a href=u>x</a> <b>y</b>", "{+ @0 link src=u}x{- @0 link src=u} y  marks: x *y*"},
+        {"<a name=m></a> <b>y</b>", "{+m @0 mark}{-m @0 mark}y  marks: *y*"},
+        {"x<a name=m></a> <b>y</b>", "x{+m @0 mark}{-m @0 mark} y  marks: x *y*"},
+        {"<a href=u></a> <a href=v>y</a>",
+         "{+ @0 link src=u}{- @0 link src=u}{+ @1 link src=v}y{- @1 link src=v}"},
+        {"x<a href=u>z</a> <a href=v>y</a>",
+         "x{+ @0 link src=u}z{- @0 link src=u} {+ @1 link src=v}y{- @1 link src=v}"},
+        {"<p> <b>y</b>", "y  marks: *y*"},
+        {"x <b>y</b>", "x y  marks: x *y*"},
+        {"<b>x</b> <i>y</i>", "x y  marks: *x* /y/"},
+        {"x<br> <b>y</b>", "x\ny  marks: x\n*y*"},
+        {"<b>&nbsp;</b> <i>y</i>", "\u00A0 y  marks: *\u00A0* /y/"},
+        {"<b>&#9;</b> <i>y</i>", "\t y  marks: *\t* /y/"},
+        {"<span style=\"color:red\">x</span> <b>y</b>", "x y  marks: x *y*"},
+        {"<a href=u>x</a>\r\n<a href=v>y</a>",
+         "{+ @0 link src=u}x{- @0 link src=u} {+ @1 link src=v}y{- @1 link src=v}"},
+        {"<a href=u>x</a> <img src=nowhere.png>",
+         "{+ @0 link src=u}x{- @0 link src=u} { image src=nowhere.png}"},
+        {"<a href=u>x</a> </p><p>y", "{+ @0 link src=u}x{- @0 link src=u}|y"},
     });
 }
 
@@ -585,8 +580,9 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
     // Counts that are off (a tag that ends the paragraph unseen, bytes cut
     // short) change room, never text.
     RunCases({
-        {"<p>a <b>b</b> <textobj name=T>t</textobj> c</p>", "P:a *b* {text T} c"},
-        {"<p>x <b>y</b><h2>z</h2>", "P:x *y*\nP:z"},
+        {"<p>a <b>b</b> <textobj name=T>t</textobj> c</p>",
+         "a b {T text par=t} c  marks: a *b*  c"},
+        {"<p>x <b>y</b><h2>z</h2>", "x y|z  marks: x *y*|z"},
     });
 }
 
@@ -594,17 +590,17 @@ TEST(HTMLReader, FaultsMended) {
     // A broken UTF-8 sequence before "<" keeps the tag.
     {
         Html h(QByteArray("<meta charset=utf-8>a\xC3<b>b</b>"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:a\uFFFD*b*"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("a\uFFFDb  marks: a\uFFFD*b*"));
     }
     // "-utf8" reads umlauts of a fragment without a meta.
     {
         Html h(QByteArray("<p>gr\xC3\xBC\xC3\x9F</p>"), QStringLiteral("HTML-utf8"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:grüß"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("grüß"));
     }
     // Without it 8-bit text is cp1252, 0x80..0x9F included.
     {
         Html h(QByteArray("<p>\x80\x93\xFC</p>"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:€“ü"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("€“ü"));
     }
     // Entities in collected text: a title and the text of a text object.
     {
@@ -626,7 +622,8 @@ TEST(HTMLReader, FaultsMended) {
     // Attribute values decode their references.
     {
         Html h(QByteArray("<a href=\"x?a=1&amp;b=2\" title=\"A&amp;B\">t</a>"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:{link A&B>x?a=1&b=2}t{/link}"));
+        EXPECT_EQ(h.Dump(),
+                  QStringLiteral("{+A&B @0 link src=x?a=1&b=2}t{-A&B @0 link src=x?a=1&b=2}"));
     }
     // Code points beyond U+FFFF from UTF-8 take the code-point path.
     {
@@ -646,22 +643,24 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
     }
     {
         Html h(QByteArray("<span style=\"font-weight:bold\">a</span>b"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:*a*b"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("ab  marks: *a*b"));
     }
     {
         Html h(QByteArray("<span style=\"font-weight:bold\">a</span>b"),
                QStringLiteral("HTML-spanobjects"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:{span>font-weight:bold}a{/span}b"));
+        EXPECT_EQ(
+            h.Dump(),
+            QStringLiteral("{+ @0 span src=font-weight:bold}a{- @0 span src=font-weight:bold}b"));
     }
     {
         Html h(QByteArray("<span>a</span><span class=c>b</span>"),
                QStringLiteral("HTML-spanobjects,-ignoreemptyspan"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:a{span}b{/span}"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("a{+ @0 span}b{- @0 span}"));
     }
     {
         Html h(QByteArray("<meta http-equiv=content-type content=\"text/html; charset=iso-8859-2\">"
                           "\xB1"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:ą"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("ą"));
     }
     {
         Html h(QByteArray("<pre>x</pre>"));
@@ -768,20 +767,21 @@ TEST(HTMLReader, FrameModesAndStyles) {
     RunCases({
         {"Version:0.9\r\nStartFragment:00000090\r\n<html><body><!--StartFragment-->a"
          "<!--EndFragment-->b</body></html>",
-         "P:a", "HTML-waitforfragment"},
-        {"a\rb\rc", "P:a\nP:b\nP:c", "HTML-usecr"},
-        {"<b>a</b>", "P:<b>a</b>", "HTML-ignorehtml"},
-        {"<html>x<body>y</body></html>", "P:y", "HTML-onlyinbodytag"},
-        {"<p style=\"page-break-before:always\">a</p><p>b</p>", "P[np]:a\nP:b"},
-        {"<tab left=720 right=2000>x", "P:\tx"},
-        {"<a name=x>m</a>", "P:{mark x}m{/mark}"},
-        {"<a href=u title=t>x</a>y", "P:{link t>u}x{/link}y"},
-        {"[b]x[/b]", "P:*x*", "HTML-usebbcodes"},
-        {"[foo]", "P:[foo]", "HTML-usebbcodes"},
-        {"a[b]b[/b]c", "P:a*b*c", "HTML-usebbcodes"},
-        {"[url=u]t[/url]", "P:{link>u}t{/link}", "HTML-usebbcodes"},
-        {"[email=x]m[/email]", "P:{link>mailto:x}m{/link}", "HTML-usebbcodes"},
-        {"a[b", "P:a[b", "HTML-usebbcodes"},
+         "a", "HTML-waitforfragment"},
+        {"a\rb\rc", "a|b|c", "HTML-usecr"},
+        {"<b>a</b>", "<b>a</b>", "HTML-ignorehtml"},
+        {"<html>x<body>y</body></html>", "y", "HTML-onlyinbodytag"},
+        {"<p style=\"page-break-before:always\">a</p><p>b</p>", "a|b  marks: [np]a|b"},
+        {"<tab left=720 right=2000>x", "\tx"},
+        {"<a name=x>m</a>", "{+x @0 mark}m{-x @0 mark}"},
+        {"<a href=u title=t>x</a>y", "{+t @0 link src=u}x{-t @0 link src=u}y"},
+        {"[b]x[/b]", "x  marks: *x*", "HTML-usebbcodes"},
+        {"[foo]", "[foo]", "HTML-usebbcodes"},
+        {"a[b]b[/b]c", "abc  marks: a*b*c", "HTML-usebbcodes"},
+        {"[url=u]t[/url]", "{+ @0 link src=u}t{- @0 link src=u}", "HTML-usebbcodes"},
+        {"[email=x]m[/email]", "{+ @0 link src=mailto:x}m{- @0 link src=mailto:x}",
+         "HTML-usebbcodes"},
+        {"a[b", "a[b", "HTML-usebbcodes"},
     });
     {
         Html h(QByteArray("[email=x]m[/email]"), QStringLiteral("HTML-usebbcodes"));
@@ -875,19 +875,21 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
 
 TEST(HTMLReader, Tables) {
     RunCases({
-        {"<table><tr><td>a</td><td>b</td></tr></table>x", "T:\n  R:\n    C:a\n    C:b\nP:x"},
-        {"<table><tr><td colspan=2>a</td></tr></table>", "T:\n  R:\n    C:a\n    C[cm]:"},
+        {"<table><tr><td>a</td><td>b</td></tr></table>x", "table:| tr:|  td:a|  td:b|x"},
+        {"<table><tr><td colspan=2>a</td></tr></table>",
+         "table:| tr:|  td:a|  td:  marks: ||a|[cm]"},
         // Attribute names in any case.
-        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>", "T:\n  R:\n    C:a\n    C[cm]:"},
+        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>",
+         "table:| tr:|  td:a|  td:  marks: ||a|[cm]"},
         {"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
-         "T:\n  R:\n    C:a\n    C:b\n  R:\n    C[rm]:\n    C:c"},
+         "table:| tr:|  td:a|  td:b| tr:|  td:|  td:c  marks: ||a|b||[rm]|c"},
         {"<table><tr><td colspan=2 rowspan=2>a</td></tr><tr></tr></table>",
-         "T:\n  R:\n    C:a\n    C[cm]:\n  R:\n    C[rm]:\n    C[rm]:"},
-        {"<table><tr><th>h</th></tr></table>", "T:\n  R:\n    C[th]:h"},
-        {"<table><td>x</td></table>", "T:\n  R:\n    C:x"},
-        {"<table></table>", "P:"},
+         "table:| tr:|  td:a|  td:| tr:|  td:|  td:  marks: ||a|[cm]||[rm]|[rm]"},
+        {"<table><tr><th>h</th></tr></table>", "table:| tr:|  td:h  marks: ||[th]h"},
+        {"<table><td>x</td></table>", "table:| tr:|  td:x"},
+        {"<table></table>", ""},
         {"<table><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
-         "T:\n  R:\n    C:\n      T:\n        R:\n          C:in"},
+         "table:| tr:|  td:|   table:|    tr:|     td:in"},
     });
     const struct {
         const char* html;
@@ -941,32 +943,33 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
     RunCases({
         // Before the first row.
         {"<table><a name=m></a><tr><td>x</td></tr></table>",
-         "P:{mark m}{/mark}\nT:\n  R:\n    C:x"},
+         "{+m @0 mark}{-m @0 mark}|table:| tr:|  td:x"},
         // Between rows, with a field pair.
         {"<table><tr><td>x</td></tr><mergefield name=f></mergefield><tr><td>y</td></tr></table>",
-         "P:{field f}{/field}\nT:\n  R:\n    C:x\n  R:\n    C:y"},
+         "{+f @0 field}{-f @0 field}|table:| tr:|  td:x| tr:|  td:y"},
         // Between the cells of a row.
         {"<table><tr><td>x</td><pageref name=b text=t><td>y</td></tr></table>",
-         "P:{ref b>t}\nT:\n  R:\n    C:x\n    C:y"},
+         "{b ref src=t}|table:| tr:|  td:x|  td:y"},
         // After the last row; all objects of one table share the paragraph.
         {"<table><pagenr><tr><td>x</td></tr><pagecount></table>z",
-         "P:{text PAGE}{text NUMPAGES}\nT:\n  R:\n    C:x\nP:z"},
+         "{PAGE text}{NUMPAGES text}|table:| tr:|  td:x|z"},
         // After text: the paragraph comes between the text and the table.
-        {"a<table><tr><td>x</td></tr><tab></table>", "P:a\nP:\t\nT:\n  R:\n    C:x"},
+        {"a<table><tr><td>x</td></tr><tab></table>", "a|\t|table:| tr:|  td:x"},
         // A span object directly in a row.
         {"<table><tr><span style=\"color:red\">s</span><td>x</td></tr></table>",
-         "P:{span>color:red}{/span}\nT:\n  R:\n    C:x", "HTML-spanobjects"},
+         "{+ @0 span src=color:red}{- @0 span src=color:red}|table:| tr:|  td:x",
+         "HTML-spanobjects"},
         // After a closed table the object starts the paragraph after it.
-        {"<table><tr><td>x</td></tr></table><pagenr>z", "T:\n  R:\n    C:x\nP:{text PAGE}z"},
+        {"<table><tr><td>x</td></tr></table><pagenr>z", "table:| tr:|  td:x|{PAGE text}z"},
         // A link opened in a cell and closed in the row ends beside it.
         {"<table><tr><td><a href=u>x</td></a><td>y</td></tr></table>",
-         "T:\n  R:\n    C:{link>u}x{/link}\n    C:y"},
+         "table:| tr:|  td:{+ @0 link src=u}x{- @0 link src=u}|  td:y"},
         // A nested table keeps the paragraph inside the outer cell.
         {"<table><tr><td><table><pagenr><tr><td>x</td></tr></table></td></tr></table>",
-         "T:\n  R:\n    C:\n      P:{text PAGE}\n      T:\n        R:\n          C:x"},
+         "table:| tr:|  td:|   {PAGE text}|   table:|    tr:|     td:x"},
         // Tags that write nothing make no paragraph.
         {"<table></a></span></mergefield><input type=text><tr><td>x</td></tr></table>",
-         "T:\n  R:\n    C:x"},
+         "table:| tr:|  td:x"},
     });
     // An image, in the table's first paragraph of the document.
     FormatUnits units;
@@ -975,7 +978,7 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
         ~ImageUnit() { VerboraImageObjectShutdown(); }
     } images;
     Html h(QByteArray("<table><img src=a.png alt=p><tr><td>x</td></tr><img src=b.png></table>"));
-    EXPECT_EQ(h.Dump(), QStringLiteral("P:{img p>a.png}{img>b.png}\nT:\n  R:\n    C:x"));
+    EXPECT_EQ(h.Dump(), QStringLiteral("{p image src=a.png}{ image src=b.png}|table:| tr:|  td:x"));
     for (TParagraph* p : h.pars)
         if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) {
             EXPECT_EQ(p->CharCount, 0);
@@ -988,31 +991,36 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
 TEST(HTMLReader, OpenLinksEndBeforeATable) {
     RunCases({
         {"<a href=u>x<table><tr><td>y</td></tr></table>z</a>",
-         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+         "{+ @0 link src=u}x{- @0 link src=u}|table:| tr:|  td:y|z"},
         {"<a href=u>x<table><tr><td>y</td></tr></table>z",
-         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+         "{+ @0 link src=u}x{- @0 link src=u}|table:| tr:|  td:y|z"},
         {"<a href=u>x<table><tr><td>y</a></td></tr></table>z",
-         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+         "{+ @0 link src=u}x{- @0 link src=u}|table:| tr:|  td:y|z"},
         {"<a href=u><table><tr><td>y</td></tr></table></a>",
-         "P:{link>u}{/link}\nT:\n  R:\n    C:y"},
-        {"<a name=m>x<table><tr><td>y</td></tr></table>", "P:{mark m}x{/mark}\nT:\n  R:\n    C:y"},
+         "{+ @0 link src=u}{- @0 link src=u}|table:| tr:|  td:y"},
+        {"<a name=m>x<table><tr><td>y</td></tr></table>",
+         "{+m @0 mark}x{-m @0 mark}|table:| tr:|  td:y"},
         // A row without a table starts one.
-        {"<a href=u>x<tr><td>y</td></tr>", "P:{link>u}x{/link}\nT:\n  R:\n    C:y"},
+        {"<a href=u>x<tr><td>y</td></tr>",
+         "{+ @0 link src=u}x{- @0 link src=u}|table:| tr:|  td:y"},
         // Nested links: both end, the inner first; the later end tags close
         // nothing, a link after the table keeps its own end.
         {"<a href=u>x<a href=v>y<table><tr><td>z</td></tr></table><a href=w>w</a></a></a>",
-         "P:{link>u}x{link>v}y{/link}{/link}\nT:\n  R:\n    C:z\nP:{link>w}w{/link}"},
+         "{+ @0 link src=u}x{+ @1 link src=v}y{- @1 link src=v}{- @0 link src=u}|table:| tr:|  "
+         "td:z|{+ @2 link src=w}w{- @2 link src=w}"},
         // Inside a cell, a nested table ends the link in the cell.
         {"<table><tr><td><a href=u>x<table><tr><td>y</td></tr></table>z</a></td></tr></table>",
-         "T:\n  R:\n    C:{link>u}x{/link}\n      T:\n        R:\n          C:y\n      P:z"},
+         "table:| tr:|  td:{+ @0 link src=u}x{- @0 link src=u}|   table:|    tr:|     td:y|   z"},
         {"<a href=u>x<span style=\"color:red\">s<table><tr><td>y</td></tr></table>",
-         "P:{link>u}x{span>color:red}s{/span}{/link}\nT:\n  R:\n    C:y", "HTML-spanobjects"},
+         "{+ @0 link src=u}x{+ @1 span src=color:red}s{- @1 span src=color:red}{- @0 link "
+         "src=u}|table:| tr:|  td:y",
+         "HTML-spanobjects"},
         // Never closed, without a table: closed at the end.
-        {"<p><a href=u>x", "P:{link>u}x{/link}"},
+        {"<p><a href=u>x", "{+ @0 link src=u}x{- @0 link src=u}"},
         // A link opened directly inside a table ends beside its start (text
         // between table tags is dropped).
         {"<table><tr><a href=u>x<td>y</td></tr></table>z",
-         "P:{link>u}{/link}\nT:\n  R:\n    C:y\nP:z"},
+         "{+ @0 link src=u}{- @0 link src=u}|table:| tr:|  td:y|z"},
     });
 }
 
@@ -1099,8 +1107,8 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     Html h(page);
     ASSERT_NE(h.block, nullptr);
     EXPECT_EQ(h.Dump().toStdString(),
-              "P:Text{foot>Die Fu\xC3\x9Fnote.\nZweite Zeile} und mehr{foot>Die Endnote.}.\n"
-              "P:Zweiter Absatz");
+              "Text{ note src=Die Fu\xC3\x9Fnote.\nZweite Zeile} und mehr{ note src=Die Endnote.}.|"
+              "Zweiter Absatz");
     auto textOf = [&](TWPPagePropertyKind kind) {
         TWPRTFDataBlock* b = h.d.doc.Find(kind, wpraOnAllPages, QString());
         QStringList lines;
@@ -1127,47 +1135,48 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
 // a "p" of its own, every cell's text too. The number stays with the text,
 // and no cell keeps an empty paragraph after its last "p".
 TEST(HTMLReader, ParagraphsInListItemsAndCells) {
-    // The dump with "#" after the kind of every numbered paragraph.
+    // The dump with "#" before the kind of every numbered paragraph.
     auto numbered = [](const Html& h) {
-        QStringList lines = h.Dump().split(QLatin1Char('\n'));
-        for (size_t i = 0; i < h.pars.size() && i < size_t(lines.size()); ++i)
+        QStringList entries = h.Entries();
+        for (size_t i = 0; i < h.pars.size() && i < size_t(entries.size()); ++i) {
+            QString& e = entries[qsizetype(i)];
             if (h.pars[i]->AGetDef(WPAT_NumberStyle, 0) > 0)
-                lines[qsizetype(i)].insert(lines[qsizetype(i)].indexOf(QLatin1Char(':')),
-                                           QLatin1Char('#'));
-        return lines.join(QLatin1Char('\n'));
+                e.insert(e.size() - e.trimmed().size(), QLatin1Char('#'));
+        }
+        return h.WithMarks(entries);
     };
     const struct {
         const char* html;
         const char* dump;
         Html::Tree tree = Html::Tree::Flat;
     } cases[] = {
-        {"<ol><li><p>x</p></li></ol>", "P#:x"},
+        {"<ol><li><p>x</p></li></ol>", "#x"},
         {"<ol>\n\t<li><p style=\"margin-bottom: 0in\">a</p>\n\t</li>\n\t<li><p>b</p></li>\n</ol>",
-         "P#:a\nP#:b"},
-        {"<ul><li><h2>x</h2></li></ul>y", "P#:x\nP:y"},
-        {"<ol><li><p>x</p><p>y</p></li></ol>", "P#:x\nP:y"},
+         "#a|#b"},
+        {"<ul><li><h2>x</h2></li></ul>y", "#x|y"},
+        {"<ol><li><p>x</p><p>y</p></li></ol>", "#x|y"},
         // An item with text, then a "p": two paragraphs, the number on the first.
-        {"<ul><li>a<p>b</p></li></ul>", "P#:a\nP:b"},
-        {"<ol><li><a name=m></a><p>x</p></li></ol>", "P#:{mark m}{/mark}\nP:x"},
+        {"<ul><li>a<p>b</p></li></ul>", "#a|b"},
+        {"<ol><li><a name=m></a><p>x</p></li></ol>", "#{+m @0 mark}{-m @0 mark}|x"},
         // An empty item without a "p" stays an item of its own.
-        {"<ol><li></li><li><p>x</p></li></ol>", "P#:\nP#:x"},
-        {"<ol><li><li><p>x</p></ol>", "P#:\nP#:x"},
+        {"<ol><li></li><li><p>x</p></li></ol>", "#|#x"},
+        {"<ol><li><li><p>x</p></ol>", "#|#x"},
         // A "p" or "li" after a "p" in an item is no carry.
-        {"<ol><li><p>x</p><li><p>y</ol>", "P#:x\nP#:y"},
-        {"<table><tr><td><ol><li><p>x</p></li></ol></td></tr></table>", "T:\n  R:\n    C#:x"},
+        {"<ol><li><p>x</p><li><p>y</ol>", "#x|#y"},
+        {"<table><tr><td><ol><li><p>x</p></li></ol></td></tr></table>", "table:| tr:|  #td:x"},
         // Cells: one paragraph for one "p".
         {"<table><tr><td><p>x</p></td><td><p>y</p>\n</td></tr></table>",
-         "T:\n  R:\n    C:x\n    C:y"},
-        {"<table><tr><td>a<p>b</p></td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
-        {"<table><tr><td><p>a</p><p>b</p></td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
-        {"<table><tr><td><p>a</p>b</td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
-        {"<table><tr><td><p></p></td></tr></table>", "T:\n  R:\n    C:"},
+         "table:| tr:|  td:x|  td:y"},
+        {"<table><tr><td>a<p>b</p></td></tr></table>", "table:| tr:|  td:a|   b"},
+        {"<table><tr><td><p>a</p><p>b</p></td></tr></table>", "table:| tr:|  td:a|   b"},
+        {"<table><tr><td><p>a</p>b</td></tr></table>", "table:| tr:|  td:a|   b"},
+        {"<table><tr><td><p></p></td></tr></table>", "table:| tr:|  td:"},
         // A cell closed by the next one, or by the row.
-        {"<table><tr><td><p>x</p><td><p>y</p></tr></table>", "T:\n  R:\n    C:x\n    C:y"},
+        {"<table><tr><td><p>x</p><td><p>y</p></tr></table>", "table:| tr:|  td:x|  td:y"},
         {"<table><tr><td><table><tr><td><p>in</p></td></tr></table></td></tr></table>",
-         "T:\n  R:\n    C:\n      T:\n        R:\n          C:in"},
-        {"<ol><li><p>x</p></li></ol>", "L:\n  P#:x", Html::Tree::Div},
-        {"<table><tr><td><p>x</p></td></tr></table>", "T:\n  R:\n    C:x", Html::Tree::Div},
+         "table:| tr:|  td:|   table:|    tr:|     td:in"},
+        {"<ol><li><p>x</p></li></ol>", "ol:| #x", Html::Tree::Div},
+        {"<table><tr><td><p>x</p></td></tr></table>", "table:| tr:|  td:x", Html::Tree::Div},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);
@@ -1221,7 +1230,7 @@ TEST(HTMLReader, Images) {
     }
     {
         Html h(QByteArray("x<img src=a.png>"), QStringLiteral("HTML-noimages"));
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:x"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("x"));
     }
 }
 
@@ -1482,18 +1491,20 @@ TEST(HTMLReader, LibreOfficeFileParts) {
     }
     // The table: the first cell spans two columns, the last one two rows.
     QStringList table;
-    for (const QString& line : h.Dump().split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('R')) ||
-            t.startsWith(QLatin1Char('C')))
-            table << t;
+    const QStringList entries = h.Entries();
+    for (size_t i = 0; i < h.pars.size() && i < size_t(entries.size()); ++i) {
+        const QString t = entries[qsizetype(i)].trimmed();
+        if (t.startsWith(QStringLiteral("table:")) || t.startsWith(QStringLiteral("tr:")) ||
+            t.startsWith(QStringLiteral("td:")))
+            table << Html::Flags(h.pars[i]) + t;
     }
-    EXPECT_EQ(table.join(QLatin1Char('|')),
-              QString::fromUtf8("T:|R:|C:Kosten je Kind|C[cm]:|C:höchstens 20 €|R:|C:Fahrt|"
-                                "C:Unterkunft|C[rm]:"));
+    EXPECT_EQ(
+        table.join(QLatin1Char('|')),
+        QString::fromUtf8("table:|tr:|td:Kosten je Kind|[cm]td:|td:höchstens 20 €|tr:|td:Fahrt|"
+                          "td:Unterkunft|[rm]td:"));
     EXPECT_TRUE(h.Dump().contains(QStringLiteral(
-        "P:Alles Weitere steht auf der {link>https://schule.example/fahrt}Webseite der "
-        "Schule{/link}.")));
+        "Alles Weitere steht auf der {+ @0 link src=https://schule.example/fahrt}Webseite der "
+        "Schule{- @0 link src=https://schule.example/fahrt}.")));
     // The picture: 8 x 6 pixels, shown at the 30 x 23 pixels of the tag.
     TParagraph* last = parWith("Mit freundlichen");
     ASSERT_NE(last, nullptr);
@@ -1517,23 +1528,23 @@ namespace {
 
 // The DIV tree: block elements become paragraphs whose children hold their
 // content, and what follows a block comes after it.
+// A block shows by its kind's tag in the native format: "p:" for a div or
+// blockquote, "ol:" for a list.
 TEST(HTMLReader, DivTree) {
     const struct {
         const char* html;
         const char* dump;
     } cases[] = {
-        {"<div>a</div>b", "D:\n  P:a\nP:b"},
-        {"<div><p>a</p><p>b</p></div>c", "D:\n  P:a\n  P:b\nP:c"},
-        {"x<div><div>a</div>b</div>", "P:x\nD:\n  D:\n    P:a\n  P:b"},
-        {"<ul><li>a<ul><li>b</li></ul></li><li>c</li></ul>d",
-         "L:\n  P:a\n  L:\n    P:b\n  P:c\nP:d"},
-        {"<div><table><tr><td>x</td></tr></table>y</div>z",
-         "D:\n  T:\n    R:\n      C:x\n  P:y\nP:z"},
-        {"<blockquote>q<br>r</blockquote>s", "D:\n  P:q|r\nP:s"},
+        {"<div>a</div>b", "p:| a|b"},
+        {"<div><p>a</p><p>b</p></div>c", "p:| a| b|c"},
+        {"x<div><div>a</div>b</div>", "x|p:| p:|  a| b"},
+        {"<ul><li>a<ul><li>b</li></ul></li><li>c</li></ul>d", "ol:| a| ol:|  b| c|d"},
+        {"<div><table><tr><td>x</td></tr></table>y</div>z", "p:| table:|  tr:|   td:x| y|z"},
+        {"<blockquote>q<br>r</blockquote>s", "p:| q\nr|s"},
         {"<table><tr><td><div>in</div>after</td></tr></table>",
-         "T:\n  R:\n    C:\n      D:\n        P:in\n      P:after"},
+         "table:| tr:|  td:|   p:|    in|   after"},
         // Unclosed blocks end with the text.
-        {"<div><div><p>a", "D:\n  D:\n    P:a"},
+        {"<div><div><p>a", "p:| p:|  a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);
@@ -1542,8 +1553,7 @@ TEST(HTMLReader, DivTree) {
         EXPECT_EQ(h.Dump(), QString::fromLatin1(c.dump));
     }
     // The flat mode reads the same input without levels.
-    EXPECT_EQ(Html(QByteArray("<div><p>a</p><p>b</p></div>c")).Dump(),
-              QStringLiteral("P:a\nP:b\nP:c"));
+    EXPECT_EQ(Html(QByteArray("<div><p>a</p><p>b</p></div>c")).Dump(), QStringLiteral("a|b|c"));
     // A block's attributes are its own; its paragraphs inherit them.
     Html h(QByteArray("<div align=center class=box><p>a</p></div>"), QStringLiteral("HTML"),
            Html::Tree::Div);
@@ -1567,7 +1577,7 @@ TEST(HTMLReader, TextBoxesAndMissingImages) {
         ASSERT_NE(box->FirstPar(), nullptr);
         EXPECT_EQ(box->FirstPar()->Text(), QStringLiteral("im Rahmen"));
         // The text after the box goes on in the body.
-        EXPECT_EQ(h.Dump(), QStringLiteral("P:{img Bild>a.png}danach"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("{Bild image src=a.png}danach"));
     }
     {
         // A paragraph holds at most 65,535 objects: the image after them
