@@ -74,6 +74,21 @@ SplitDump Split(const QStringList& dump) {
     return d;
 }
 
+// The same layout page by page and in the TLine records; a failure names
+// the first record that differs.
+::testing::AssertionResult SameLayout(const SplitDump& got, const SplitDump& want) {
+    if (got.pages.size() != want.pages.size())
+        return ::testing::AssertionFailure()
+               << got.pages.size() << " pages instead of " << want.pages.size();
+    for (size_t i = 0; i < got.pages.size(); ++i) {
+        const std::string d = FirstDifference(got.pages[i], want.pages[i]);
+        if (!d.empty()) return ::testing::AssertionFailure() << "page " << i << ": " << d;
+    }
+    const std::string d = FirstDifference(got.tlines, want.tlines);
+    if (!d.empty()) return ::testing::AssertionFailure() << "line records: " << d;
+    return ::testing::AssertionSuccess();
+}
+
 // The layout a from-scratch Format gives the document as it stands.
 SplitDump FromScratch(FormatFixture& f) {
     f.body->ClearVirtPages(); // also forgets what was kept for resuming
@@ -669,10 +684,7 @@ TEST(IncrementalReformat, StopsWhereTheLayoutMeetsTheOldOne) {
         const SplitDump got = Split(LayoutDump(f.body));
         const SplitDump want = FromScratch(f);
         EXPECT_EQ(numbered, numbering());
-        EXPECT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < std::min(got.pages.size(), want.pages.size()); ++i)
-            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        EXPECT_TRUE(SameLayout(got, want));
         ASSERT_FALSE(kept.empty());
         if (c.keptFrom < 0) {
             EXPECT_FALSE(kept.back());
@@ -769,10 +781,7 @@ TEST(IncrementalReformat, AKeyInALongDocumentLaysOutOnlyWhatItMoves) {
         EXPECT_TRUE(kept.back());
         const SplitDump got = Split(LayoutDump(f.body));
         const SplitDump want = FromScratch(f);
-        ASSERT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < got.pages.size(); ++i)
-            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        ASSERT_TRUE(SameLayout(got, want));
     }
 }
 
@@ -801,10 +810,7 @@ TEST(IncrementalReformat, BalancedColumnsAsFromScratch) {
         f.Format();
         const SplitDump got = Split(LayoutDump(f.body));
         const SplitDump want = FromScratch(f);
-        ASSERT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < got.pages.size(); ++i)
-            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        EXPECT_TRUE(SameLayout(got, want));
     }
 }
 
@@ -871,10 +877,7 @@ TEST(IncrementalReformat, NotesComeAndGoAsFromScratch) {
         for (int k : frames)
             total += k;
         EXPECT_EQ(total, s.frames);
-        ASSERT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < got.pages.size(); ++i)
-            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        EXPECT_TRUE(SameLayout(got, want));
     }
 }
 
@@ -942,10 +945,7 @@ void TypeKeysAgainstTwin(const KeyEdit& key, int laidOut, bool keepRules,
         twin.Format();
         const SplitDump want = Split(LayoutDump(twin.body));
         EXPECT_EQ(numbered, Numbering(twin));
-        ASSERT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < got.pages.size(); ++i)
-            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        ASSERT_TRUE(SameLayout(got, want));
     }
 }
 
@@ -1058,10 +1058,7 @@ TEST(IncrementalReformat, ParagraphsMovedByTheWidowRuleStillMeetTheOldLayout) {
         twin.body->ClearVirtPages();
         twin.Format();
         const SplitDump want = Split(LayoutDump(twin.body));
-        ASSERT_EQ(got.pages.size(), want.pages.size());
-        for (size_t i = 0; i < got.pages.size(); ++i)
-            ASSERT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
-        ASSERT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        ASSERT_TRUE(SameLayout(got, want));
     }
 }
 
