@@ -137,8 +137,8 @@ double MinorFaults() {
 // character positions apart (twice the modules should take twice of each).
 void BM_ListReport(benchmark::State& state) {
     // KESTO_POSITIONS_BUDGET_MB sets the budget of live character positions
-    // for the run (the program's is 32 MiB, above what 10,000 modules
-    // hold), to see what packing does at these sizes.
+    // for the run (the program's is 8 MiB), to see what packing does at
+    // these sizes.
     const size_t budget = verbora::WPCharPosLiveBudget();
     if (const int mb = qEnvironmentVariableIntValue("KESTO_POSITIONS_BUDGET_MB"); mb > 0)
         verbora::WPCharPosLiveBudget() = size_t(mb) << 20;
