@@ -29,9 +29,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -57,13 +60,14 @@ public:
         FData->DBOpen();
         Add(modules, QStringLiteral("M"));
     }
-    void Add(int modules, const QString& prefix) {
+    void Add(int modules, const QString& prefix, int32_t collection = 1) {
         platform::SqlConnection& db = FData->DBConnection;
         db.StartTransaction();
         platform::SqlQuery q(&db);
         q.SetSQL(QStringLiteral("INSERT INTO Textbausteine (SammlungID, KZ, Text, Fachbereich, "
-                                "Wertung, M) VALUES (1, :K, :T, :B, :W, 0)"));
+                                "Wertung, M) VALUES (:S, :K, :T, :B, :W, 0)"));
         for (int i = 0; i < modules; ++i) {
+            q.BindInteger(QStringLiteral("S"), collection);
             q.BindText(QStringLiteral("K"), prefix + QString::number(i));
             q.BindText(QStringLiteral("T"),
                        QStringLiteral("<Schülervorname> arbeitet im Fach %1 stets aufmerksam und "
@@ -176,6 +180,49 @@ void BM_ListReport(benchmark::State& state) {
     verbora::WPCharPosLiveBudget() = budget;
 }
 
+// The list report of 5,000 and of 10,000 modules, timed in turn in each
+// iteration (two collections of one database), so that a drift of the
+// machine's speed during the run meets both sizes alike. The counters are
+// the medians of each size, in ms, their ratio and the median of the
+// ratios of each turn.
+void BM_ListReportScaling(benchmark::State& state) {
+    KtEngineStartup();
+    {
+        ModuleDatabase db(5000);
+        db.Add(10000, QStringLiteral("N"), 2);
+        const auto layOut = [&db](int32_t collection) {
+            db.Store().ASammlungID = collection;
+            QElapsedTimer timer;
+            timer.start();
+            std::unique_ptr<verbora::TWPCustomRtfEdit> report =
+                verbora::TWPCustomRtfEdit::CreateDynamic();
+            TTBListQuery query(db.Store());
+            benchmark::DoNotOptimize(LayOutTBListReport(query, db.Store(), *report));
+            report.reset();
+            return double(timer.nsecsElapsed()) / 1e6;
+        };
+        std::vector<double> small, large, pairs;
+        for (auto _ : state) {
+            small.push_back(layOut(1));
+            large.push_back(layOut(2));
+            pairs.push_back(large.back() / std::max(small.back(), 1e-9));
+            if (qEnvironmentVariableIsSet("KESTO_BENCH_TRACE"))
+                fprintf(stderr, "%.1f %.1f\n", small.back(), large.back());
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        state.counters["ms5000"] = median(small);
+        state.counters["ms10000"] = median(large);
+        state.counters["ratio"] = median(small) > 0 ? median(large) / median(small) : 0.0;
+        // The ratio of each turn's two sizes, measured close together.
+        state.counters["pairRatio"] = median(pairs);
+        db.Store().ASammlungID = 1;
+    }
+    KtEngineShutdown();
+}
+
 // The PDF of a laid-out list of about state.range(0) pages.
 void BM_ListPdf(benchmark::State& state) {
     KtEngineStartup();
@@ -230,6 +277,7 @@ void BM_PasteTakeOver(benchmark::State& state) {
 BENCHMARK(BM_TableWindowFill)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableWindowRowSizing)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListReport)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReportScaling)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPdf)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PasteTakeOver)
     ->Args({1000, 0})
