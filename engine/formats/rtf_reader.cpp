@@ -1402,13 +1402,15 @@ void TWPRTFReader::EndParse() {
     FlushCharBuffer();
     if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
     MakeRowChildrenCells();
+    // Groups nest first: an end marker no group start takes up goes, and
+    // only the groups that stay keep the text's end as it is.
+    if (FHasReportGroups) NestMergeCommandGroups();
     EndWithParagraphAfterTable();
     LinkStyles();
     FixAttributes();
     if (FOptParAsNewLine && FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
         FCurrentParagraph->CharItem[size_t(FCurrentParagraph->CharCount - 1)] == 10)
         FCurrentParagraph->DeleteChar(FCurrentParagraph->CharCount - 1);
-    if (FHasReportGroups) NestMergeCommandGroups();
     FDelayedTxtObj.clear();
     FBookmarkList.clear();
     FTextObjList.clear();

@@ -748,6 +748,7 @@ private:
     void SetParAttrNeutral(uint8_t code, int32_t value);
     void SetGroupAttrNeutral(uint8_t code, int32_t value);
     void ParEnd(bool page);
+    void ApplyMergeMark(TParagraph* par);
     void PageBreak(int32_t value);
     // "\column": the text after it starts the next column.
     void ColumnBreak();

@@ -334,6 +334,61 @@ void CarryWordsOn(TWPTextStyle* group, TParagraph* par) {
 }
 } // namespace
 
+// The settings of a pending merge mark ("\wpmergestart", "\wpmergeend")
+// go to the paragraph that ends: at a paragraph mark or, for the last
+// paragraph of a cell, at the cell's end.
+void TWPRTFReader::ApplyMergeMark(TParagraph* par) {
+    if (FIsMergePar == 0 || !par) return;
+    par->prop.insert(FIsMergePar == 1 ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
+    par->ASet(WPAT_BANDPAR_STR, FRTFProps->AStringToNumber(FCurrentMergePar));
+    // The band variables of "\wpmergevar".
+    if (!FCurrentMergeVar.isEmpty())
+        par->ASet(WPAT_BANDPAR_2, FRTFProps->AStringToNumber(FCurrentMergeVar));
+    else
+        par->ADel(WPAT_BANDPAR_2); // none of a group around it
+    const QString first = FCurrentMergePar.section(QLatin1Char(';'), 0, 0).trimmed();
+    bool ok = false;
+    const int kind = first.toInt(&ok);
+    switch (ok ? kind : -1) {
+    case 0:
+        par->SetParagraphType(wpIsReportGroup);
+        FHasReportGroups = true;
+        if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
+        break;
+    case 1:
+    case 2:
+        par->SetParagraphType(wpIsReportDataBand);
+        break;
+    case 3:
+        par->SetParagraphType(wpIsReportHeaderBand);
+        break;
+    case 4:
+        par->SetParagraphType(wpIsReportFooterBand);
+        break;
+    case 5: // a section group
+        par->SetParagraphType(wpIsReportGroup);
+        par->ASetAdd(WPAT_ParFlags, 0x1000);
+        FHasReportGroups = true;
+        if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
+        break;
+    default:
+        break;
+    }
+    // A merge mark ends the table it stands in: rows after it start a
+    // table of their own, so that the mark stays a boundary of the
+    // report. The row being read keeps its table until it ends.
+    TWPRTFTableStack* L = CurrentTableStack();
+    L->FInsideTable = false;
+    if (L->FInsideRow)
+        L->FDontCombineTables = true;
+    else
+        L->FTableParent = nullptr;
+    par->_DefaultHeight = 10;
+    FIsMergePar = 0;
+    FCurrentMergePar.clear();
+    FCurrentMergeVar.clear();
+}
+
 void TWPRTFReader::ParEnd(bool page) {
     FlushHighSurrogate();
     FlushCharBuffer();
@@ -362,56 +417,7 @@ void TWPRTFReader::ParEnd(bool page) {
         StartPendingPage(par);
     }
     ApplyParBackgroundImage(par);
-    if (FIsMergePar != 0) {
-        par->prop.insert(FIsMergePar == 1 ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
-        par->ASet(WPAT_BANDPAR_STR, FRTFProps->AStringToNumber(FCurrentMergePar));
-        // The band variables of "\wpmergevar".
-        if (!FCurrentMergeVar.isEmpty())
-            par->ASet(WPAT_BANDPAR_2, FRTFProps->AStringToNumber(FCurrentMergeVar));
-        else
-            par->ADel(WPAT_BANDPAR_2); // none of a group around it
-        const QString first = FCurrentMergePar.section(QLatin1Char(';'), 0, 0).trimmed();
-        bool ok = false;
-        const int kind = first.toInt(&ok);
-        switch (ok ? kind : -1) {
-        case 0:
-            par->SetParagraphType(wpIsReportGroup);
-            FHasReportGroups = true;
-            if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
-            break;
-        case 1:
-        case 2:
-            par->SetParagraphType(wpIsReportDataBand);
-            break;
-        case 3:
-            par->SetParagraphType(wpIsReportHeaderBand);
-            break;
-        case 4:
-            par->SetParagraphType(wpIsReportFooterBand);
-            break;
-        case 5: // a section group
-            par->SetParagraphType(wpIsReportGroup);
-            par->ASetAdd(WPAT_ParFlags, 0x1000);
-            FHasReportGroups = true;
-            if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
-            break;
-        default:
-            break;
-        }
-        // A merge mark ends the table it stands in: rows after it start a
-        // table of their own, so that the mark stays a boundary of the
-        // report. The row being read keeps its table until it ends.
-        TWPRTFTableStack* L = CurrentTableStack();
-        L->FInsideTable = false;
-        if (L->FInsideRow)
-            L->FDontCombineTables = true;
-        else
-            L->FTableParent = nullptr;
-        par->_DefaultHeight = 10;
-        FIsMergePar = 0;
-        FCurrentMergePar.clear();
-        FCurrentMergeVar.clear();
-    }
+    ApplyMergeMark(par);
     bool made = false;
     if (page) {
         // A row is never split by a page break: the break inside a cell

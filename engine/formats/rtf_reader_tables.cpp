@@ -446,6 +446,9 @@ void TWPRTFReader::CellEnd(bool nested) {
         if (!L->FInsideCell) PrepareParagraph();
         if (FCurrentParagraph && FCurrentParagraph->CharCount == 0)
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
+        if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+            FCurrentParagraph->ParagraphType() != wpIsTableRow)
+            ApplyMergeMark(FCurrentParagraph);
         L->FInsideCell = false;
         // As for a row end: a cell end met after the text has left the
         // table ("\pard x\nestcell") leaves the text where it is, else
@@ -471,6 +474,9 @@ void TWPRTFReader::CellEnd(bool nested) {
     TParagraph* p = FCurrentParagraph;
     ApplyParBackgroundImage(p);
     if (p && p->CharCount == 0) p->SetLoadedCharAttr(CurrentCharAttr());
+    // The cell's end is its last paragraph's end: a merge mark read for it
+    // is its own, not the next paragraph's.
+    if (p && !p->IsTable() && p->ParagraphType() != wpIsTableRow) ApplyMergeMark(p);
     if (p && p->ParagraphType() != wpIsTable && p->ParentPar()) p = p->ParentPar();
     if (p && p->ParagraphType() != wpIsTableRow && p->ParentPar()) p = p->ParentPar();
     if (p) FCurrentParagraph = p;
@@ -802,14 +808,26 @@ void TWPRTFReader::MakeRowChildrenCells() {
     }
 }
 
-// A text never ends with a table: an empty paragraph follows it. Report
-// groups in a header leave the body's end alone.
+namespace {
+bool HoldsReportGroup(TWPRTFDataBlock* block) {
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+        if (p->ParagraphType() == wpIsReportGroup) return true;
+    return false;
+}
+} // namespace
+
+// A text never ends with a table: an empty paragraph follows it. A body
+// with report groups is left as it is.
 void TWPRTFReader::EndWithParagraphAfterTable() {
-    if (FBodyHasReportGroups || Clipboard() || !FRTFData) return;
+    if (Clipboard() || !FRTFData) return;
     if (!FRTFData->_FFirstPar()) return;
     // The block keeps its last paragraph: no walk over the whole text.
     TParagraph* last = FRTFData->LastPar();
     if (last->ParagraphType() != wpIsTable) return;
+    // Where the groups read have gone again (end markers without a start),
+    // the text ends with a table like any other, as it reads back after it
+    // is saved.
+    if (FBodyHasReportGroups && HoldsReportGroup(FRTFData)) return;
     FWorkRTFData = FRTFData;
     FCurrentParagraph = last;
     if (TParagraph* p = TWPCustomTextReader::NewParagraph(0)) {

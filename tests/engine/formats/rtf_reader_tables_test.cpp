@@ -199,6 +199,9 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "{\\rtf1 {\\header {\\*\\wpmergepar 0;x}\\wpmergestart h\\par}" +
              Row(0, 2000, 4000, "A", "B") + "}",
          "table:| tr:|  td:A|  td:B|"},
+        {"so does one whose only group mark is an end without a start",
+         "{\\rtf1 {\\*\\wpmergepar 0;x}\\wpmergeend\\par " + Row(0, 2000, 4000, "A", "B") + "}",
+         "table:| tr:|  td:A|  td:B|"},
         {"a paragraph end after the table ends an empty paragraph",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "\\pard\\par after}",
          "table:| tr:|  td:A|  td:B||after"},
@@ -332,6 +335,9 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par b\\par " + start +
              "g\\par c\\cell\\row\\pard z}",
          "table:| tr:|  td:a|   b|   group:g|    c|z", true},
+        {"a group that is the last paragraph of a cell keeps its mark at the cell end",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\cell\\row\\pard z}",
+         "table:| tr:|  td:a|   group:g|z", true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",
