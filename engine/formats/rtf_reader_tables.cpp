@@ -446,9 +446,7 @@ void TWPRTFReader::CellEnd(bool nested) {
         if (!L->FInsideCell) PrepareParagraph();
         if (FCurrentParagraph && FCurrentParagraph->CharCount == 0)
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
-        if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
-            FCurrentParagraph->ParagraphType() != wpIsTableRow)
-            ApplyMergeMark(FCurrentParagraph);
+        if (FCurrentParagraph && !FCurrentParagraph->IsTable()) ApplyMergeMark(FCurrentParagraph);
         L->FInsideCell = false;
         // As for a row end: a cell end met after the text has left the
         // table ("\pard x\nestcell") leaves the text where it is, else
@@ -476,7 +474,7 @@ void TWPRTFReader::CellEnd(bool nested) {
     if (p && p->CharCount == 0) p->SetLoadedCharAttr(CurrentCharAttr());
     // The cell's end is its last paragraph's end: a merge mark read for it
     // is its own, not the next paragraph's.
-    if (p && !p->IsTable() && p->ParagraphType() != wpIsTableRow) ApplyMergeMark(p);
+    if (p && !p->IsTable()) ApplyMergeMark(p);
     if (p && p->ParagraphType() != wpIsTable && p->ParentPar()) p = p->ParentPar();
     if (p && p->ParagraphType() != wpIsTableRow && p->ParentPar()) p = p->ParentPar();
     if (p) FCurrentParagraph = p;
