@@ -179,10 +179,14 @@ public:
                 if (qy.FieldIsNull(QStringLiteral("SammlungID"))) continue;
                 const int64_t collection = qy.FieldAsInteger(QStringLiteral("SammlungID"));
                 const int64_t id = qy.FieldAsInteger(QStringLiteral("ID"));
-                // The first row of a code counts, as the lookup by SQL finds it.
-                FByCode.insert(
-                    Key(collection, kp::AsciiUpper(qy.FieldAsString(QStringLiteral("KZ")))), id);
-                FByText.insert(Key(collection, qy.FieldAsString(QStringLiteral("Text"))), id);
+                // The first row of a code counts, as the lookup by SQL finds
+                // it; a NULL matches nothing there.
+                if (!qy.FieldIsNull(QStringLiteral("KZ")))
+                    Add(FByCode,
+                        Key(collection, kp::AsciiUpper(qy.FieldAsString(QStringLiteral("KZ")))),
+                        id);
+                if (!qy.FieldIsNull(QStringLiteral("Text")))
+                    Add(FByText, Key(collection, qy.FieldAsString(QStringLiteral("Text"))), id);
             }
         } catch (...) {
             qy.Close();
@@ -202,11 +206,14 @@ public:
     void Stored(const QVariant& collection, const QString& code, const QString& text, int64_t id) {
         const std::optional<int64_t> c = Number(collection);
         if (!c) return;
-        FByCode.insert(Key(*c, kp::AsciiUpper(code)), id);
-        FByText.insert(Key(*c, text), id);
+        Add(FByCode, Key(*c, kp::AsciiUpper(code)), id);
+        Add(FByText, Key(*c, text), id);
     }
 
 private:
+    static void Add(QHash<QString, int64_t>& map, const QString& key, int64_t id) {
+        if (!map.contains(key)) map.insert(key, id);
+    }
     static QString Key(int64_t collection, const QString& s) {
         return QString::number(collection) + QChar(0x1F) + s;
     }
