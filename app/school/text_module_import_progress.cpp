@@ -6,11 +6,16 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kesto {
 
 namespace {
 // Between two repaints of the window while modules are stored.
 constexpr qint64 kRepaintMs = 150;
+// A few modules are stored before a window could be seen: the sample
+// collection at the first start, a colleague's short list.
+constexpr int kShownFrom = 200;
 } // namespace
 
 TfrmTBImportProgress::TfrmTBImportProgress(QWidget* owner, int total)
@@ -44,6 +49,7 @@ QString TfrmTBImportProgress::CountText() const {
 void TfrmTBImportProgress::Step(int done, const QString& code) {
     FDone = done;
     FCode = code;
+    if (std::max(FTotal, done) < kShownFrom) return;
     const bool edge = done <= 1 || (FTotal > 0 && done >= FTotal);
     if (!edge && FSinceRepaint.isValid() && FSinceRepaint.elapsed() < kRepaintMs) return;
     Repaint();

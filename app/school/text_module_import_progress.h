@@ -1,7 +1,8 @@
 #pragma once
 // The window that shows how far an import of text modules has come: the
-// number of modules stored and the code of the last one. It repaints at
-// most a few times a second, so that it costs the import next to nothing.
+// number of modules stored and the code of the last one. It shows for
+// imports of some hundred modules and more, and repaints at most a few
+// times a second, so that it costs the import next to nothing.
 #include <QDialog>
 #include <QElapsedTimer>
 
