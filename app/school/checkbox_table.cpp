@@ -442,7 +442,7 @@ void KtReplaceObjectParagraph(TWPCustomRtfEdit* editor, TWPTextObj* obj, const Q
     if (!par || !cur) return;
     par->ClearText(false);
     cur->MoveTo(par, 0);
-    editor->SetSelectionAsString(text);
+    KtInsertModuleText(editor, text);
     editor->ReformatAll(false, true);
     editor->Refresh();
 }

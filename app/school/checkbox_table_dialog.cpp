@@ -669,7 +669,7 @@ void TfrmKtVUVTabelleAnkreuzfelder::PreviewCommand(int kind) {
     case pkTextModule: {
         const QString text = KtGetTBTextFromTable(false);
         e->Clear();
-        if (!text.isEmpty()) e->SetSelectionAsString(text);
+        if (!text.isEmpty()) KtInsertModuleText(e, text);
         e->ReformatAll(true, true);
         break;
     }

@@ -2,6 +2,7 @@
 #include "app/school/tbs_stream.h"
 #include "app/school/text_module_export_dialog.h"
 #include "app/school/text_module_import_dialog.h"
+#include "app/school/text_module_import_progress.h"
 #include "app/school/text_modules.h"
 #include "app/shell/data_module.h"
 #include "app/shell/kt_db.h"
@@ -20,12 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryFile>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace kesto {
 
@@ -52,8 +55,6 @@ const QString kTable = QStringLiteral("Textbausteine");
 // one of ours and is not read into memory.
 constexpr qint64 kMaxTbsFile = 256LL * 1024 * 1024;
 
-const QString kImportLookup = QStringLiteral(
-    "SELECT ID FROM Textbausteine WHERE (SammlungID=:SammlungID) AND (UPPER(KZ)=:KZ)");
 const QString kImportUpdatePrefix =
     QStringLiteral("UPDATE Textbausteine SET\n"
                    "SammlungID=:SammlungID, GruppeID=:GruppeID, Fachbereich=:Fachbereich, KZ=:KZ\n"
@@ -164,72 +165,261 @@ struct ImportRecord {
     QString Code, Text;
 };
 
-// Updates the module of the record's collection with the same code (ASCII
-// case ignored) or inserts one; raises when a statement fails, QY closed.
-void StoreImportedRow(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
-    try {
-        int64_t row = -1;
-        qy.SetSQL(kImportLookup);
-        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
-        qy.BindText(QStringLiteral("KZ"), kp::AsciiUpper(r.Code));
-        qy.Open();
-        if (!qy.Eof()) row = qy.FieldAsInteger(QStringLiteral("ID"));
+// Where the modules of the table lie, read once when an import starts: a
+// lookup per module read would scan the whole table (the codes are compared
+// upper-cased, which no index serves), and an import of thousands of
+// modules would take minutes.
+class StoredModules {
+public:
+    explicit StoredModules(kp::SqlQuery& qy) {
         qy.Close();
-        if (withFormat)
-            qy.SetSQL(row < 0 ? kImportInsert : kImportUpdatePrefix + QString::number(row));
-        else
-            qy.SetSQL(row < 0 ? kImportInsertNoFormat
-                              : kImportUpdateNoFormatPrefix + QString::number(row));
-        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
-        BindValue(qy, QStringLiteral("GruppeID"), r.Gruppe);
-        BindValue(qy, QStringLiteral("Fachbereich"), r.Bereich);
-        qy.BindText(QStringLiteral("KZ"), r.Code);
-        qy.BindText(QStringLiteral("Text"), r.Text);
-        if (withFormat) BindValue(qy, QStringLiteral("Format"), r.Format);
-        BindValue(qy, QStringLiteral("Wertung"), r.Wertung);
-        qy.ExecSQL();
+        qy.SetSQL(QStringLiteral("SELECT ID, SammlungID, KZ, Text FROM Textbausteine ORDER BY ID"));
+        try {
+            for (qy.Open(); !qy.Eof(); qy.Next()) {
+                if (qy.FieldIsNull(QStringLiteral("SammlungID"))) continue;
+                const int64_t collection = qy.FieldAsInteger(QStringLiteral("SammlungID"));
+                const int64_t id = qy.FieldAsInteger(QStringLiteral("ID"));
+                // The first row of a code counts, as the lookup by SQL finds
+                // it; a NULL matches nothing there.
+                if (!qy.FieldIsNull(QStringLiteral("KZ")))
+                    Add(FByCode,
+                        Key(collection, kp::AsciiUpper(qy.FieldAsString(QStringLiteral("KZ")))),
+                        id);
+                if (!qy.FieldIsNull(QStringLiteral("Text")))
+                    Add(FByText, Key(collection, qy.FieldAsString(QStringLiteral("Text"))), id);
+            }
+        } catch (...) {
+            qy.Close();
+            throw;
+        }
         qy.Close();
-    } catch (...) {
-        qy.Close();
-        throw;
     }
-}
+    // The row of the collection whose code equals `code` in ASCII upper
+    // case; -1 when there is none or the collection is no number.
+    int64_t ByCode(const QVariant& collection, const QString& code) const {
+        const std::optional<int64_t> c = Number(collection);
+        return c ? FByCode.value(Key(*c, kp::AsciiUpper(code)), -1) : -1;
+    }
+    int64_t ByText(int64_t collection, const QString& text) const {
+        return FByText.value(Key(collection, text), -1);
+    }
+    void Stored(const QVariant& collection, const QString& code, const QString& text, int64_t id) {
+        const std::optional<int64_t> c = Number(collection);
+        if (!c) return;
+        Add(FByCode, Key(*c, kp::AsciiUpper(code)), id);
+        Add(FByText, Key(*c, text), id);
+    }
 
-// As StoreImportedRow, but a failure of this row alone drops it; a failure
-// of the database as a whole raises.
+private:
+    static void Add(QHash<QString, int64_t>& map, const QString& key, int64_t id) {
+        if (!map.contains(key)) map.insert(key, id);
+    }
+    static QString Key(int64_t collection, const QString& s) {
+        return QString::number(collection) + QChar(0x1F) + s;
+    }
+    static std::optional<int64_t> Number(const QVariant& v) {
+        if (!v.isValid() || v.isNull()) return std::nullopt;
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        return ok ? std::optional<int64_t>(n) : std::nullopt;
+    }
+    QHash<QString, int64_t> FByCode, FByText;
+};
+
+// One import into the settings database: the modules stored in one
+// transaction, the progress window, and what was left out and why.
+class ImportRun {
+public:
+    ImportRun(kp::SqlQuery& qy, int total) : FQY(qy), FStored(qy), FProgress(nullptr, total) {}
+    ~ImportRun() { FProgress.hide(); }
+
+    // Updates the module of the record's collection with the same code
+    // (ASCII case ignored) or inserts one. A failure of this row alone
+    // drops it (noted); a failure of the database as a whole raises.
+    void Store(const ImportRecord& r, bool withFormat) {
+        Step(r.Code);
+        try {
+            StoreRow(r, withFormat);
+            ++FDone;
+        } catch (const kp::ESqlError& e) {
+            if (IsDiskFailure(e)) throw;
+            Drop(r.Code, ErrorText(e));
+        }
+    }
+    // The working record as the store saves it (mark and format included),
+    // found by its code, or by its text when it has none.
+    void StoreModule(const TKtTextbaustein& b,
+                     const std::function<void(int32_t row, const TKtTextbaustein&)>& save) {
+        Step(b.Code);
+        const QVariant collection(qlonglong(b.SammlungID));
+        const int64_t row = b.Code.isEmpty() ? FStored.ByText(b.SammlungID, b.Text)
+                                             : FStored.ByCode(collection, b.Code);
+        try {
+            save(int32_t(row), b);
+            ++FDone;
+        } catch (const kp::ESqlError& e) {
+            if (IsDiskFailure(e)) throw;
+            Drop(b.Code, ErrorText(e));
+            return;
+        }
+        FStored.Stored(collection, b.Code, b.Text, row >= 0 ? row : LastInsertId());
+    }
+    int Done() const { return FDone; }
+    // What was left out, for the message after the import; empty when
+    // every module was stored.
+    QString DroppedText() const {
+        if (FDropped.isEmpty()) return {};
+        QStringList shown = FDropped.mid(0, 20);
+        QString codes = shown.join(QStringLiteral(", "));
+        if (FDropped.size() > shown.size())
+            codes += QStringLiteral(" und %1 weitere").arg(FDropped.size() - shown.size());
+        return QStringLiteral("Übernommen wurden %1 Bausteine. Nicht übernommen wurden %2 "
+                              "Bausteine (%3):<br><br>%4")
+            .arg(FDone)
+            .arg(FDropped.size())
+            .arg(FFirstError, codes);
+    }
+
+private:
+    void Step(const QString& code) { FProgress.Step(++FSeen, code); }
+    void Drop(const QString& code, const QString& why) {
+        if (FFirstError.isEmpty()) FFirstError = why;
+        FDropped << (code.isEmpty() ? QStringLiteral("(ohne Kürzel)") : code);
+    }
+    int64_t LastInsertId() const {
+        kp::SqlConnection* c = FQY.Connection();
+        return c && c->Handle() ? sqlite3_last_insert_rowid(c->Handle()) : -1;
+    }
+    void StoreRow(const ImportRecord& r, bool withFormat) {
+        kp::SqlQuery& qy = FQY;
+        try {
+            const int64_t row = FStored.ByCode(r.Sammlung, r.Code);
+            if (withFormat)
+                qy.SetSQL(row < 0 ? kImportInsert : kImportUpdatePrefix + QString::number(row));
+            else
+                qy.SetSQL(row < 0 ? kImportInsertNoFormat
+                                  : kImportUpdateNoFormatPrefix + QString::number(row));
+            BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
+            BindValue(qy, QStringLiteral("GruppeID"), r.Gruppe);
+            BindValue(qy, QStringLiteral("Fachbereich"), r.Bereich);
+            qy.BindText(QStringLiteral("KZ"), r.Code);
+            qy.BindText(QStringLiteral("Text"), r.Text);
+            if (withFormat) BindValue(qy, QStringLiteral("Format"), r.Format);
+            BindValue(qy, QStringLiteral("Wertung"), r.Wertung);
+            qy.ExecSQL();
+            qy.Close();
+            FStored.Stored(r.Sammlung, r.Code, r.Text, row >= 0 ? row : LastInsertId());
+        } catch (...) {
+            qy.Close();
+            throw;
+        }
+    }
+
+    kp::SqlQuery& FQY;
+    StoredModules FStored;
+    TfrmTBImportProgress FProgress;
+    int FSeen = 0, FDone = 0;
+    QStringList FDropped;
+    QString FFirstError;
+};
+
+// The import running now; StoreImported hands its records to it.
+ImportRun* gImport = nullptr;
+
+// Stores the record in the import running now.
 void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
-    try {
-        StoreImportedRow(qy, r, withFormat);
-    } catch (const kp::ESqlError& e) {
-        if (IsDiskFailure(e)) throw;
-    }
+    (void)qy;
+    if (gImport) gImport->Store(r, withFormat);
 }
 
-// Runs `body` inside one transaction of the settings connection; any error
-// rolls the whole import back and is shown, so the user never takes a
-// rolled-back import for a done one.
-void InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body) {
+const QString kNothingImported =
+    QStringLiteral("<br><br>Die Textbausteinsammlung ist unverändert: kein Baustein wurde "
+                   "übernommen.");
+
+// Runs `body` inside one transaction of the settings connection: thousands
+// of modules are written in a second, where a transaction per module took
+// minutes. Any error rolls the whole import back and is shown, so the user
+// never takes a rolled-back import for a done one; modules left out of a
+// committed import are named. Returns the modules stored, -1 when nothing
+// was.
+int InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body, int total = 0) {
     qy.Close();
     kp::SqlConnection* settings = qy.Connection();
-    if (!settings || !settings->IsOpen()) return;
+    if (!settings || !settings->IsOpen()) return -1;
     TQuietDatabaseErrors quiet;
     try {
         settings->StartTransaction();
     } catch (const kp::ESqlError& e) {
-        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
-        return;
+        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        return -1;
     }
+    QString dropped;
+    int done = -1;
     try {
+        ImportRun run(qy, total);
+        gImport = &run;
+        struct Clear {
+            ~Clear() { gImport = nullptr; }
+        } clear;
         body();
         settings->Commit();
+        dropped = run.DroppedText();
+        done = run.Done();
     } catch (const kp::EWPException& e) {
         qy.Close();
         try {
             settings->Rollback();
         } catch (const kp::ESqlError&) {
         }
-        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        return -1;
     }
+    if (!dropped.isEmpty()) ShowTaskMessage(nullptr, kError, dropped, kWarning);
+    return done;
+}
+
+const QString kCannotImport = QStringLiteral("Datei kann nicht importiert werden");
+const QString kSupported = QStringLiteral(
+    "Importiert werden können Kesto-Textbausteindateien (*.kttbs, *.db), "
+    "Textbausteindateien (*.tbs), dBASE-Dateien (*.dbf) und Excel-Arbeitsmappen im Format "
+    "Excel 97-2003 (*.xls).");
+
+// Why the file cannot be imported as text modules; empty when one of the
+// importers takes it. A file whose extension names no importer goes to the
+// SQLite importer, which would ask for a database password first: a file
+// that plainly is no database is refused before that.
+QString ImportRefusal(const QString& file) {
+    const QString ext = QFileInfo(file).suffix().toUpper();
+    if (ext == QLatin1String("TBS") || ext == QLatin1String("DBF") || ext == QLatin1String("XLS"))
+        return {};
+    QFile f(file);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly)) head = f.read(512);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return {};
+    // An encrypted database shows nothing but its random first page: under
+    // a database's own extension it may be one, and its password is asked.
+    const bool zip = head.startsWith("PK\x03\x04");
+    const bool compound = head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    bool text = !head.isEmpty();
+    for (const char c : head.left(16))
+        if (uchar(c) < 0x09 || (uchar(c) > 0x0D && uchar(c) < 0x20)) text = false;
+    const bool databaseName = ext == QLatin1String("KTTBS") || ext == QLatin1String("DB") ||
+                              ext == QLatin1String("SQLITE") || ext == QLatin1String("SQLITE3") ||
+                              ext == QLatin1String("DB3");
+    if (databaseName && !zip && !compound && !text && f.size() >= 1024 && f.size() % 512 == 0)
+        return {};
+    QString what;
+    if (ext == QLatin1String("CSV") || ext == QLatin1String("TXT"))
+        what = QStringLiteral("Eine Textdatei mit Trennzeichen (wie sie der Export als CSV-Datei "
+                              "schreibt) kann nicht wieder eingelesen werden.");
+    else if (ext == QLatin1String("XLSX") || zip)
+        what = QStringLiteral("Eine Excel-Arbeitsmappe im neueren Format (*.xlsx) speichern Sie "
+                              "bitte in Excel als „Excel 97-2003-Arbeitsmappe (*.xls)“.");
+    else
+        what = QStringLiteral("Sie ist keine Textbausteindatei und keine Datenbank.");
+    return QStringLiteral("Die Datei „") + QFileInfo(file).fileName() +
+           QStringLiteral("“ kann nicht importiert werden. ") + what + QStringLiteral("<br><br>") +
+           kSupported;
 }
 
 QVariant FieldOf(const kp::DbfTable& t, const QStringList& rec, const QString& name) {
@@ -267,19 +457,49 @@ void TKtTextbausteine::ImportTBS(const QString& aFilename, int32_t aSammlungID, 
     TWaitCursor wait;
     const std::optional<QByteArray> bytes = kp::ReadWholeFile(aFilename, kMaxTbsFile);
     if (!bytes) throw kp::EWPException(QStringLiteral("Die Datei kann nicht gelesen werden."));
-    // No transaction: every module read before a damaged place stays.
-    const bool known = ReadTbsFile(*bytes, [&](const TKtTextbaustein& m) {
-        ABaustein.Clear();
-        ABaustein.Code = m.Code;
-        ABaustein.Text = m.Text;
-        ABaustein.Bereich = m.Bereich;
-        ABaustein.Wertung = m.Wertung;
-        if (aSammlungID > 0) ABaustein.SammlungID = aSammlungID;
-        if (aGruppeID > 0) ABaustein.GruppeID = aGruppeID;
-        if (!aFachbereich.isEmpty()) ABaustein.Bereich = aFachbereich;
-        AddTBABaustein();
-    });
-    if (!known) kp::ShowPlainMessage(kBadFormat);
+    // The file is read whole first: the modules are then written in one
+    // transaction, and a damaged place is known before anything is stored.
+    std::vector<TKtTextbaustein> modules;
+    QString damage;
+    bool known = false;
+    try {
+        known = ReadTbsFile(*bytes, [&](const TKtTextbaustein& m) { modules.push_back(m); });
+    } catch (const ETbsReadError& e) {
+        known = true;
+        damage = e.Message();
+    }
+    if (!known) {
+        kp::ShowPlainMessage(kBadFormat);
+        return;
+    }
+    const int stored = InImportTransaction(
+        QY,
+        [&] {
+            for (const TKtTextbaustein& m : modules) {
+                ABaustein.Clear();
+                ABaustein.Code = m.Code;
+                ABaustein.Text = m.Text;
+                ABaustein.Bereich = m.Bereich;
+                ABaustein.Wertung = m.Wertung;
+                if (aSammlungID > 0) ABaustein.SammlungID = aSammlungID;
+                if (aGruppeID > 0) ABaustein.GruppeID = aGruppeID;
+                if (!aFachbereich.isEmpty()) ABaustein.Bereich = aFachbereich;
+                // A module without text is not stored (as the store's upsert).
+                if (ABaustein.Text.isEmpty()) continue;
+                if (gImport)
+                    gImport->StoreModule(ABaustein, [this](int32_t row, const TKtTextbaustein& b) {
+                        InsertOrUpdate(row, b);
+                    });
+            }
+        },
+        int(modules.size()));
+    // The modules before a damaged place are kept; the user learns how many.
+    if (!damage.isEmpty())
+        throw ETbsReadError(
+            QStringLiteral("Die Textbausteindatei ist beschädigt (%1). Übernommen wurden %2 "
+                           "Bausteine vor der beschädigten Stelle.")
+                .arg(damage)
+                .arg(std::max(0, stored)));
 }
 
 bool ReadTbsFile(QByteArrayView bytes,
@@ -370,6 +590,11 @@ void TKtTextbausteine::OpenExportSelection(int32_t aSammlungID, const QString& a
 void TKtTextbausteine::ImportSQLite(const QString& aFilename, int32_t aSammlungID,
                                     int32_t aGruppeID, const QString& aFachbereich) {
     if (!QFileInfo(aFilename).isFile()) return;
+    if (const QString refusal = ImportRefusal(aFilename); !refusal.isEmpty()) {
+        HideWait();
+        ShowTaskMessage(nullptr, kCannotImport, refusal, kWarning);
+        return;
+    }
     const QString key = GetSQLitePassword(aFilename);
     if (key == kSQLiteCancel) {
         HideWait();
@@ -608,33 +833,26 @@ void TKtTextbausteine::ImportXLS(const QString& aFilename, int32_t aSammlungID, 
         const kp::XlsCell* c = column < 0 ? nullptr : sheet.Cell(row, column);
         return c ? c->AsText().trimmed() : QString();
     };
-    QY.Close();
-    // No transaction: every row stored stays, also when a later one fails.
-    for (const auto& [row, cells] : sheet.Cells) {
-        if (row == 0) continue;
-        ImportRecord r;
-        r.Code = cellText(row, colKZ);
-        r.Text = cellText(row, colText);
-        if (r.Code.isEmpty() || r.Text.isEmpty()) continue;
-        SetWaitText(r.Code);
-        r.Bereich = aFachbereich.isEmpty() ? cellText(row, colBereich) : aFachbereich;
-        bool ok = false;
-        const int rating = cellText(row, colWertung).toInt(&ok);
-        r.Wertung = qlonglong(ok ? rating : 0);
-        r.Sammlung = qlonglong(aSammlungID);
-        r.Gruppe = qlonglong(aGruppeID);
-        try {
-            TQuietDatabaseErrors quiet;
-            StoreImportedRow(QY, r, false);
-        } catch (const kp::ESqlError& e) {
-            ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
-            // A database that fails as a whole (locked, full, read-only)
-            // would fail every further row the same way: said once.
-            if (IsDiskFailure(e)) break;
-        } catch (const kp::EWPException& e) {
-            ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
-        }
-    }
+    InImportTransaction(
+        QY,
+        [&] {
+            for (const auto& [row, cells] : sheet.Cells) {
+                if (row == 0) continue;
+                ImportRecord r;
+                r.Code = cellText(row, colKZ);
+                r.Text = cellText(row, colText);
+                if (r.Code.isEmpty() || r.Text.isEmpty()) continue;
+                SetWaitText(r.Code);
+                r.Bereich = aFachbereich.isEmpty() ? cellText(row, colBereich) : aFachbereich;
+                bool ok = false;
+                const int rating = cellText(row, colWertung).toInt(&ok);
+                r.Wertung = qlonglong(ok ? rating : 0);
+                r.Sammlung = qlonglong(aSammlungID);
+                r.Gruppe = qlonglong(aGruppeID);
+                StoreImported(QY, r, false);
+            }
+        },
+        int(sheet.Cells.size()) - 1);
     HideWait();
 }
 
@@ -725,6 +943,12 @@ void TKtTextbausteine::ExportCSV(const QString& AExportFile) {
 // --- import ---
 
 void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
+    // Said before the import dialog: nothing there could make the file
+    // importable.
+    if (const QString refusal = ImportRefusal(AFile); !refusal.isEmpty()) {
+        ShowTaskMessage(AOwner, kCannotImport, refusal, kWarning);
+        return;
+    }
     TfrmDLGTBImport dlg(AOwner, ASammlungID, Bereiche, Gruppenbezeichnung);
     if (!dlg.execute(AFile)) {
         ASammlungID = -1;

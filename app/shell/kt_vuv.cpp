@@ -21,6 +21,7 @@
 #include "engine/formats/native_format.h"
 #include "engine/formats/rtf_reader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -83,6 +84,25 @@ void WriteRTFVariable(TWPCustomRtfEdit* editor, const QString& name, const QStri
     if (!editor || !editor->RTFVariables()) return;
     editor->RTFVariables()->SetString(name, value);
     editor->SetModified(true);
+}
+
+void KtInsertModuleText(TWPCustomRtfEdit* editor, const QString& text) {
+    if (!editor || text.isEmpty()) return;
+    if (text.contains(QLatin1String("<!Verbora_Format")) ||
+        text.contains(QLatin1String("{\\rtf1"))) {
+        editor->SetSelectionAsString(text);
+        return;
+    }
+    // Read as UTF-16 text: no reader guesses at its content, and characters
+    // beyond the ANSI code page stay. The text takes the caret's attributes.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes(reinterpret_cast<const char*>(lines.utf16()), lines.size() * 2);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    editor->LoadSelectionFromStream(&in, QStringLiteral("UNICODE-nodefaultfont,"), false);
 }
 
 QString LoadFileAsNativeText(const QString& fileName) {

@@ -55,6 +55,11 @@ QString ReadRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name);
 void WriteRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name, const QString& value);
 
 // --- loading ----------------------------------------------------------------
+// A text module's text as the new selection of the editor. A formatted
+// block (native format or RTF) is read by its own reader; any other text
+// is plain text, whatever it holds: a "<" in it never makes it HTML, and
+// each line break ("#" of the module) starts a new paragraph.
+void KtInsertModuleText(verbora::TWPCustomRtfEdit* editor, const QString& text);
 // The file loaded into a hidden editor and given back in the native format;
 // empty when the file is missing or on any error.
 QString LoadFileAsNativeText(const QString& fileName);

@@ -17,6 +17,7 @@
 #include "engine/layout/tab_stops.h"
 #include "engine/model/edit_units.h"
 #include "engine/model/wp_units.h"
+#include "platform/app_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +63,36 @@ QString DialogStartFolder(const QString& wanted) {
     if (!wanted.isEmpty() && QFileInfo(wanted).isDir()) return wanted;
     return AddPathDelimiter(QDir::homePath());
 }
+
+bool IsInside(const QString& folder, const QString& root) {
+    if (root.isEmpty()) return false;
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    return f == r || f.startsWith(r + QLatin1Char('/'));
+}
+
+// The program keeps its database, letterhead and templates below the data
+// folder, and the desktop keeps every program's data and settings in hidden
+// folders of the home folder: a letter saved there is lost to its writer.
+bool IsProgramFolder(const QString& folder) {
+    if (const TKtProg* prog = KtProg(); prog && IsInside(folder, prog->DataDir())) return true;
+    if (IsInside(folder, platform::XdgDataHome()) || IsInside(folder, platform::XdgConfigHome()))
+        return true;
+    const QString home = QDir::homePath();
+    if (!IsInside(folder, home)) return false;
+    const QString rest = QDir(home).relativeFilePath(QFileInfo(folder).absoluteFilePath());
+    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1Char('.')) && part != QLatin1String("..")) return true;
+    return false;
+}
 } // namespace
+
+QString TfrmText::DocumentFolder() const {
+    if (!DialogDir.isEmpty() && QFileInfo(DialogDir).isDir() && !IsProgramFolder(DialogDir))
+        return DialogDir;
+    const TKtProg* prog = KtProg();
+    return DialogStartFolder(prog ? prog->ADir() : QString());
+}
 
 const QString& KtToolBarConfig() {
     return kToolBarConfig;
@@ -321,7 +351,6 @@ void TfrmText::SetZoomPageWidth() {
 void TfrmText::execute() {
     SetView(vmNormal);
     TKtProg* prog = KtProg();
-    if (prog) FEditor->InitialDir = prog->DataDir();
     DefaultDecimalTabChar() = u',';
     FEditor->GetRTData()->Header()->SetDefaultTabstop(kDefaultTabStop);
     TWPViewOptions view = FEditor->ViewOptions();
@@ -331,6 +360,9 @@ void TfrmText::execute() {
     FEditor->Clear();
     SetZoomPageWidth();
     if (prog) DialogDir = DialogStartFolder(prog->ADir());
+    // The editor's own file dialogs open documents too: they start where
+    // the window's do, never in the data folder.
+    FEditor->InitialDir = DocumentFolder();
     const int refreshes = FViewRefreshes;
     try {
         if (TdmData* data = TdmData::Instance()) data->DBOpen();

@@ -159,6 +159,9 @@ public:
     platform::TAddictSpell* ADSpell = nullptr;
     // The folder the open and save dialogs of the file commands start in.
     QString DialogDir;
+    // Where a document dialog starts: DialogDir, unless that is gone or
+    // one of the program's own folders, then the documents folder.
+    QString DocumentFolder() const;
 
     // --- fields -----------------------------------------------------------
     TViewMode View() const { return FView; }

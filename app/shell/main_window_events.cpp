@@ -382,7 +382,7 @@ bool TfrmText::TextModuleCodeExpand() {
     if (text.isEmpty() && word.toUpper() != word) text = KtGetTBFromCode(word.toUpper());
     if (text.isEmpty()) return false;
     FEditor->SetCPWord(QString());
-    FEditor->SetSelectionAsString(text);
+    KtInsertModuleText(FEditor, text);
     return true;
 }
 

@@ -252,7 +252,7 @@ void TfrmText::mnuFileSavePDFClick() {
     const QString last = FEditor->LastFileName();
     const QString name =
         last.isEmpty() ? QString() : QFileInfo(last).completeBaseName() + u'.' + kPdfSuffix;
-    const QString folder = last.isEmpty() ? DialogDir : FolderOfFile(last);
+    const QString folder = last.isEmpty() ? DocumentFolder() : FolderOfFile(last);
     try {
         const QString file = PdfSaveDialog()(this, folder, name);
         if (!file.isEmpty()) {

@@ -87,7 +87,7 @@ void TfrmText::muTextbauInsertClick() {
     FEditor->ShowCursor();
     const QString text = KtGetTB();
     if (!text.isEmpty()) {
-        FEditor->SetSelectionAsString(text);
+        KtInsertModuleText(FEditor, text);
         FEditor->ChangeApplied();
     }
     FEditor->Refresh();
@@ -98,7 +98,7 @@ void TfrmText::mnuTextbauInsertFromTableClick() {
     const QString text = KtGetTBTextFromTable(true);
     // A cancelled table window answers with nothing: the selection stays
     // (replacing it by nothing would delete the selected text).
-    if (!text.isEmpty()) FEditor->SetSelectionAsString(text);
+    if (!text.isEmpty()) KtInsertModuleText(FEditor, text);
     FEditor->ReformatAll(false, true);
 }
 
@@ -140,7 +140,7 @@ void TfrmText::TextObjectClick(TWPTextObj* obj, bool& ignore) {
             if (cur->MoveTo(par, at, true) && cur->active_paragraph == par &&
                 cur->active_posinpar == at) {
                 obj->SetName(QString());
-                FEditor->SetSelectionAsString(text);
+                KtInsertModuleText(FEditor, text);
             }
         }
     } catch (...) {

@@ -352,7 +352,7 @@ void TfrmText::mnuFileNewClick() {
 void TfrmText::mnuFileOpenClick() {
     if (!CheckSave()) return;
     CloseTBSelect();
-    const QString file = OpenFileDialog()(this, kOpenTitle, DialogDir, OpenFilter());
+    const QString file = OpenFileDialog()(this, kOpenTitle, DocumentFolder(), OpenFilter());
     if (file.isEmpty()) return;
     OpenDocument(file);
     DialogDir = FolderOfFile(file);
@@ -369,7 +369,7 @@ void TfrmText::mnuFileSaveClick() {
     // The format of the file written, not of the last Save As name: after
     // opening "x.rtf" the save writes RTF into it.
     FEditor->SetTextSaveFormat(FormatByExtension(target));
-    FEditor->Save(DialogDir, SaveAsFilter());
+    FEditor->Save(DocumentFolder(), SaveAsFilter());
     if (!FEditor->Modified()) FIncompleteFiles.removeAll(QFileInfo(target).absoluteFilePath());
 }
 
@@ -381,7 +381,7 @@ void TfrmText::mnuFileSaveAsClick() {
     }
     RenameUmlautStyle(FEditor);
     try {
-        const QString file = SaveAsDialog()(this, DialogDir);
+        const QString file = SaveAsDialog()(this, DocumentFolder());
         if (!file.isEmpty() && QFileInfo(file).suffix().toUpper() == QLatin1String("PDF")) {
             // A PDF holds nothing to edit: the document keeps its name and
             // stays modified when it was, so closing still asks to save it.
@@ -450,7 +450,8 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
 void TfrmText::mnuInsertFileClick() {
     CloseTBSelect();
     try {
-        const QString file = OpenFileDialog()(this, kInsertTitle, DialogDir, InsertFileFilter());
+        const QString file =
+            OpenFileDialog()(this, kInsertTitle, DocumentFolder(), InsertFileFilter());
         if (!file.isEmpty()) JoinFileAsSection(file, false);
     } catch (...) {
         RefreshView();

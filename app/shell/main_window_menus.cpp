@@ -672,7 +672,6 @@ void TfrmText::mnuEditorOptionsClick() {
     CloseTBSelect();
     DLGEditorOptions(this, nullptr);
     RefreshView();
-    if (TKtProg* prog = KtProg()) DialogDir = prog->DataDir();
 }
 
 void TfrmText::mnuUpdatesClick() {

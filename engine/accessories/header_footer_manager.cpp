@@ -378,8 +378,15 @@ void TWPManageHeaderFooter::AddHeaderFooterText(int kind, TWPPagePropertyRange r
     FEditor->SetActiveText(text);
     FEditor->ShowCursor();
     FEditor->UnLockScreen(false);
-    FEditor->SetFocus();
+    FocusEditor();
     SelectCursorText();
+}
+
+void TWPManageHeaderFooter::FocusEditor() {
+    FEditor->SetFocus();
+    // The manager stays open beside the document; what is typed next goes
+    // into the text just opened, not into the manager's list.
+    if (QWidget* w = FEditor->window(); w && w != window()) w->activateWindow();
 }
 
 bool TWPManageHeaderFooter::OpenText(int32_t id) {
@@ -398,7 +405,7 @@ bool TWPManageHeaderFooter::OpenText(int32_t id) {
     DisplayText(text, false);
     FEditor->SetActiveText(text);
     FEditor->ShowCursor();
-    FEditor->SetFocus();
+    FocusEditor();
     return true;
 }
 
@@ -583,9 +590,24 @@ void TWPManageHeaderFooter::CloseManager() {
     if (FEditor) {
         bAutoLayout = false;
         TWPRTFDataBlock* body = FEditor->BodyText();
+        TWPRTFDataBlock* text = FEditor->CursorOnText();
         FEditor->SetDisplayedText(body);
-        FEditor->SetActiveText(body);
         FEditor->SetLayoutMode(StartLayoutMode);
+        // A header or footer that its page shows stays the text being
+        // edited: a teacher who adds a footer and closes the manager types
+        // into the footer, where the caret stands on the page. A text that
+        // no page shows cannot be edited there: back to the body then.
+        const bool onPage = IsHeaderOrFooter(text) && ShowsTextsOnPages(StartLayoutMode) &&
+                            text->IsVisible(FEditor->Memo());
+        if (onPage) {
+            FEditor->SetCursorOnText(text);
+            FEditor->ShowCursor();
+        } else {
+            const bool wasInBody = FEditor->CursorOnText() == body;
+            FEditor->SetActiveText(body);
+            if (!wasInBody && FBodyCPPosition >= 0) FEditor->SetCPPosition(FBodyCPPosition);
+        }
+        FocusEditor();
     }
     hide();
 }
@@ -593,6 +615,10 @@ void TWPManageHeaderFooter::CloseManager() {
 void TWPManageHeaderFooter::showEvent(QShowEvent* event) {
     TWPShadedForm::showEvent(event);
     if (!FEditor) return;
+    FBodyCPPosition = -1;
+    TWPRTFDataCollectionBase* doc = Document();
+    if (doc && doc->Body() && FEditor->CursorOnText() == doc->Body())
+        FBodyCPPosition = FEditor->CPPosition();
     StartLayoutMode = StoredLayoutMode = FEditor->LayoutMode();
     BuildAddMenu(FAddKind);
     FillTextList();

@@ -76,6 +76,8 @@ public:
     QMenu* BuildSectionMenu();
     // Closes: the body active, the layout mode of the showing, hidden.
     void CloseManager();
+    // The editor gets the keys: its window is activated beside the manager.
+    void FocusEditor();
 
     // The controls, by the names the localisation data uses.
     QListWidget* AllHeaderFooter = nullptr;
@@ -103,6 +105,9 @@ public:
     TWPLayoutMode StoredLayoutMode = wplayNormal;
     // Normal view switched on for a text that no page shows.
     bool bAutoLayout = false;
+    // Where the caret stood in the body when the manager was shown: going
+    // back to the body goes back there, not to the first line.
+    int32_t FBodyCPPosition = -1;
     QString FCopyText;
 
     // Escape closes as "Close" does.

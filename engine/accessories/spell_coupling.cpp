@@ -10,7 +10,9 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace verbora {
 
@@ -235,7 +237,10 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
         if (!FPerformingUndo) sp->CharAttr[size_t(i)] |= kIgnoredMark;
     }
     const int diff = int(Replacement.size()) - oldLen;
-    if (FUsingEnd) FEnd += diff;
+    // An open walk has the largest position as its limit: a longer word must
+    // not carry it past the end of the number range, where it would turn
+    // into a limit before the position and end the check at once.
+    if (FUsingEnd) FEnd = int(std::clamp<int64_t>(int64_t(FEnd) + diff, 0, INT_MAX));
     // A word never leaves its paragraph: the paragraph's text is kept for
     // undo and the word replaced in place, one undo step.
     TWPRTFDataCollectionBase* doc = FEdit->GetRTData();

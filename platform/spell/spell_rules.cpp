@@ -83,7 +83,16 @@ bool LineIsQuoted(QStringView line, QChar quote) {
     return false;
 }
 
+bool HasLetter(QStringView word) {
+    for (QChar c : word)
+        if (c.isLetter()) return true;
+    return false;
+}
+
 TWordRule ApplyWordRules(QStringView word, TSpellOptions options) {
+    // Symbols ("€", "☐", "✂"), digits and other signs without a letter are
+    // no word of any language: no dictionary is asked about them.
+    if (!HasLetter(word)) return TWordRule::Accept;
     if (options.contains(soInternet) && IsInternetAddress(word)) return TWordRule::Accept;
     if (options.contains(soHTML) && IsHtmlCode(word)) return TWordRule::Accept;
     if (options.contains(soNumbers) && HasDigit(word)) return TWordRule::Accept;

@@ -21,6 +21,8 @@ enum class TWordRule {
 // Every character in capitals, at least two letters ("HSUS", "EU").
 bool IsAllCapitals(QStringView word);
 bool HasDigit(QStringView word);
+// Whether any character is a letter.
+bool HasLetter(QStringView word);
 // An HTML tag ("<b>", "</p>", "<br/>") or entity ("&nbsp;", "&#228;").
 bool IsHtmlCode(QStringView word);
 // "http://...", "https://...", "www....", "ftp://...", "name@host.tld".

@@ -6,10 +6,13 @@
 #include "app/school/tb_table_window.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/shell/main_window_fixture.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "pdf_tools.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,4 +195,55 @@ TEST_F(MainWindowTextModulesTest, CollectionCommandOpensTheTableWindow) {
     // Over the main window.
     EXPECT_EQ(place.topLeft(), Window->geometry().topLeft());
     EXPECT_EQ(Body(), QStringLiteral("Hallo"));
+}
+
+TEST_F(MainWindowTextModulesTest, EachHashOfAModuleIsANewLineOnScreenAndInThePdf) {
+    // Texts of a teacher's own collection: something in angle brackets that
+    // no placeholder fills looks like markup to a reader that guesses, which
+    // read the text as a web page and turned its line breaks into blanks.
+    Insert("gruss", QString::fromUtf8("Mit freundlichen Grüßen#<Lehrer>#Klassenleitung"));
+    Insert("note", QString::fromUtf8("Die Note ist <gut>#Weiter so!"));
+    Insert("zwei", QString::fromUtf8("Erste Zeile#Zweite Zeile – ☐ ja"));
+    struct Case {
+        const char* code;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"gruss", "Mit freundlichen Grüßen|<Lehrer>|Klassenleitung"},
+        {"note", "Die Note ist <gut>|Weiter so!"},
+        {"zwei", "Erste Zeile|Zweite Zeile – ☐ ja"},
+    };
+    for (const Case& c : cases) {
+        // By the number dialog (F12) and by the code typed with "#".
+        for (int how = 0; how < 2; ++how) {
+            OpenText({""});
+            if (how == 0) {
+                const QString code = QString::fromLatin1(c.code);
+                WhenModal<TfrmTBNummer>([code](TfrmTBNummer& d) {
+                    d.edTBCode->setText(code);
+                    d.btnOK->click();
+                });
+                Menus().mnuTextbausteinEinfuegen->trigger();
+            } else {
+                TypeIntoEditor(QString::fromLatin1(c.code) + "#");
+            }
+            EXPECT_EQ(Body(), QString::fromUtf8(c.body)) << c.code << " " << how;
+        }
+    }
+    // The last one as the user sees it, and in the PDF: one line each.
+    Window->resize(900, 600);
+    Editor()->viewport()->repaint();
+    QDir().mkpath("/tmp/mw_png");
+    Window->grab().toImage().save("/tmp/mw_png/text_module_lines.png");
+    OpenText({""});
+    TypeIntoEditor("gruss#");
+    const QString pdf = Root() + "/gruss.pdf";
+    const TWPPDFLaunchProc launch = PDFLaunchHook();
+    PDFLaunchHook() = [](const QString&) {};
+    Window->ExportPDF(pdf);
+    PDFLaunchHook() = launch;
+    const QStringList lines = PdfText(pdf).split(u'\n');
+    for (const char* line : {"Mit freundlichen Grüßen", "<Lehrer>", "Klassenleitung"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n"
+                                                             << lines.join('\n').toStdString();
 }

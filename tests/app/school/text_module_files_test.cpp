@@ -1,9 +1,12 @@
 #include "app/school/tbs_stream.h"
+#include "app/school/text_module_import_progress.h"
 #include "platform/xls_file.h"
 #include "school_test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -461,8 +464,8 @@ TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
              Store().ABausteinSaveID(-1);
          },
          true, 1},
-        {"stream import (no transaction): the error reaches the caller",
-         [&] { Store().ImportTBS(Path("in.tbs"), 1, 0, {}); }, true, 1},
+        {"stream import: one transaction, rolled back and said once",
+         [&] { Store().ImportTBS(Path("in.tbs"), 1, 0, {}); }, false, 1},
         {"Excel import: said once, not once per row",
          [&] { Store().ImportXLS(Path("in.xls"), 1, 0, {}); }, false, 1},
     };
@@ -481,4 +484,131 @@ TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
     locker.ExecSQL("ROLLBACK");
     locker.Close();
     EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
+}
+
+TEST_F(ExchangeFileTest, FilesThatAreNoModuleFileAreNamedNotAskedForAPassword) {
+    // The program's own text export, a newer workbook, a note and a text
+    // named like a database: none opens the password prompt; each gets a
+    // German message that names what can be imported.
+    Insert(1, "alt", "bleibt");
+    WriteFile(Path("export.csv"), "K\xfcrzel;Text;Gruppe;Wertung\r\nab;Text;;1\r\n");
+    WriteFile(Path("liste.xlsx"), QByteArray("PK\x03\x04", 4) + QByteArray(600, 'x'));
+    WriteFile(Path("notiz.txt"), "Liebe Eltern\r\n");
+    WriteFile(Path("falsch.db"), QByteArray(2048, 'a'));
+    for (const char* name : {"export.csv", "liste.xlsx", "notiz.txt", "falsch.db"}) {
+        Ui.Prompts.clear();
+        Ui.Instructions.clear();
+        Ui.Contents.clear();
+        Store().ImportFile(Path(QString::fromLatin1(name)), nullptr);
+        EXPECT_TRUE(Ui.Prompts.isEmpty()) << name << ": " << Ui.Prompts.join(',').toStdString();
+        ASSERT_EQ(Ui.Instructions, QStringList{"Datei kann nicht importiert werden"}) << name;
+        EXPECT_TRUE(Ui.Contents[0].contains(QString::fromLatin1(name))) << name;
+        for (const char* kind : {"*.kttbs", "*.tbs", "*.dbf", "*.xls)"})
+            EXPECT_TRUE(Ui.Contents[0].contains(QString::fromLatin1(kind)))
+                << name << ": " << Ui.Contents[0].toStdString();
+        EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"})) << name;
+    }
+    EXPECT_TRUE(Ui.Contents.join(' ').contains("xlsx"));
+}
+
+TEST_F(ExchangeFileTest, ThousandsOfModulesInOneTransactionWithAProgressWindow) {
+    // 2,000 modules of a stream file and of a workbook; half of them update
+    // modules already stored (codes in other letter case), a module without
+    // text is left out. The progress window shows while they are stored.
+    Insert(1, "TB0", "alt");
+    Insert(1, "tb1998", "alt");
+    Insert(2, "tb5", "andere Sammlung");
+    std::vector<TKtTextbaustein> modules;
+    kp::XlsSheet sheet;
+    sheet.Name = "Textbausteine";
+    sheet.SetCell(0, 0, kp::XlsCell::FromText("KZ"));
+    sheet.SetCell(0, 1, kp::XlsCell::FromText("Text"));
+    for (int i = 0; i < 2000; ++i) {
+        modules.push_back(Module(QString("tb%1").arg(i), QString("Text %1").arg(i)));
+        sheet.SetCell(i + 1, 0, kp::XlsCell::FromText(QString("tb%1").arg(i)));
+        sheet.SetCell(i + 1, 1, kp::XlsCell::FromText(QString("Text %1").arg(i)));
+    }
+    modules.push_back(Module("leer", ""));
+    WriteFile(Path("viele.tbs"), TbsFile(modules, "Textbausteine - V1"));
+    ASSERT_TRUE(kp::WriteXls(Path("viele.xls"), sheet));
+    for (const char* file : {"viele.tbs", "viele.xls"}) {
+        Store().DeleteAll(1);
+        Insert(1, "TB0", "alt");
+        Insert(1, "tb1998", "alt");
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TfrmTBImportProgress*>(w); p && p->isVisible()) {
+                    if (seen.isEmpty()) p->grab().save("/tmp/mw_png/tb_import_progress.png");
+                    seen << p->CountText();
+                }
+        });
+        watch.start(1);
+        Ui.Tasks.clear();
+        if (QString(file).endsWith("tbs"))
+            Store().ImportTBS(Path(file), 1, 0, {});
+        else
+            Store().ImportXLS(Path(file), 1, 0, {});
+        watch.stop();
+        const QStringList rows = Rows("WHERE SammlungID = 1");
+        EXPECT_EQ(rows.size(), 2000) << file;
+        EXPECT_EQ(rows.first(), "1|tb0|Text 0||0") << file; // updated in place
+        EXPECT_TRUE(rows.contains("1|tb1998|Text 1998||0")) << file;
+        EXPECT_EQ(Rows("WHERE SammlungID = 2"), QStringList{"2|tb5|andere Sammlung||0"}) << file;
+        EXPECT_TRUE(Ui.Tasks.empty()) << file;
+        EXPECT_FALSE(seen.isEmpty()) << file;
+        if (!seen.isEmpty()) EXPECT_TRUE(seen.last().startsWith("Baustein ")) << file;
+        EXPECT_FALSE(Data->DBConnection.InTransaction()) << file;
+    }
+}
+
+TEST_F(ExchangeFileTest, AFailedImportLeavesTheCollectionOrNamesWhatWasLeftOut) {
+    Insert(1, "alt", "bleibt");
+    {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL("CREATE TRIGGER kein_kaputt BEFORE INSERT ON Textbausteine "
+                 "WHEN NEW.KZ = 'kaputt' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
+        q.ExecSQL();
+    }
+    // One module refused: the others are stored, the message counts both
+    // and names the one left out.
+    WriteFile(Path("in.tbs"), TbsFile({Module("eins", "Text eins"), Module("kaputt", "zwei"),
+                                       Module("drei", "Text drei")},
+                                      "Textbausteine - V1"));
+    Store().ImportTBS(Path("in.tbs"), 1, 0, {});
+    EXPECT_EQ(Rows(),
+              QStringList({"1|alt|bleibt||0", "1|eins|Text eins||0", "1|drei|Text drei||0"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains(QString::fromUtf8("Übernommen wurden 2 Bausteine")))
+        << Ui.Contents[0].toStdString();
+    EXPECT_TRUE(Ui.Contents[0].contains("kaputt"));
+
+    // The disk full halfway: nothing of the file is stored, and the
+    // message says that the collection is as it was.
+    {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL("DROP TRIGGER kein_kaputt");
+        q.ExecSQL();
+    }
+    std::vector<TKtTextbaustein> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(Module(QString("m%1").arg(i), QString(200, QChar(u'a' + i % 26))));
+    WriteFile(Path("viele.tbs"), TbsFile(many, "Textbausteine - V1"));
+    {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL("PRAGMA page_count");
+        q.Open();
+        const int64_t pages = q.FieldAsInteger("page_count");
+        q.Close();
+        Data->DBConnection.ExecSQL(QString("PRAGMA max_page_count = %1").arg(pages + 20));
+    }
+    const QStringList before = Rows();
+    Ui.Contents.clear();
+    Store().ImportTBS(Path("viele.tbs"), 1, 0, {});
+    EXPECT_EQ(Rows(), before);
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains(QString::fromUtf8("unverändert")))
+        << Ui.Contents[0].toStdString();
+    EXPECT_FALSE(Data->DBConnection.InTransaction());
 }

@@ -1,6 +1,7 @@
 #include "app/school/tbs_stream.h"
 #include "school_test_support.h"
 
+#include "app/school/school_data.h"
 #include "app/shell/kt_db.h"
 
 using namespace kesto;
@@ -133,4 +134,28 @@ TEST_F(TextModuleSetupTest, TheShippedSampleCollectionImports) {
     EXPECT_TRUE(Ui.Tasks.empty());
     // Its modules use placeholders and the "<Er/Sie>" alternatives.
     EXPECT_TRUE(Rows().join(u'\n').contains("<Er/Sie>"));
+
+    // Every module inserted for a pupil reads as a finished sentence: each
+    // placeholder is one the lookup fills, for either sex, and no tag is
+    // left in angle brackets or swallowed with the word it stood for.
+    SchuleStartup();
+    for (const char* sex : {"m", "w"}) {
+        *KtSchueler() = TKtSchueler();
+        KtSchueler()->Vorname = "Anna";
+        KtSchueler()->Geschlecht = QString::fromLatin1(sex);
+        KtSchueler()->Klasse = "5a";
+        KtSchueler()->Stufe = 5;
+        for (const QString& row : Rows()) {
+            const QString raw = row.section(u'|', 2, 2);
+            const QString text = TKtTextbausteine::TrimTBString(raw);
+            EXPECT_FALSE(text.contains(u'<') || text.contains(u'>')) << sex << ": " << text;
+            ASSERT_FALSE(text.isEmpty()) << raw;
+            EXPECT_TRUE(text.front().isUpper()) << sex << ": " << text;
+            // A tag that named a person or a class is filled, not dropped.
+            if (raw.contains(u"<Schülervorname>"))
+                EXPECT_TRUE(text.startsWith("Anna ")) << sex << ": " << text;
+            if (raw.contains(u"<SchülerKlasse>")) EXPECT_TRUE(text.contains("Klasse 5a")) << text;
+        }
+    }
+    SchuleShutdown();
 }

@@ -16,6 +16,7 @@
 #include "engine/merge/pdf_export.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
+#include "platform/app_folders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -620,6 +621,63 @@ TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
     EXPECT_EQ(Window->DialogDir, folder);
     EXPECT_EQ(ReadBack(SaveAnswer, "VERBORA"), "anders");
     Editor()->BeforeOverwriteFile = {};
+}
+
+TEST_F(MainWindowFilesTest, DocumentDialogsNeverStartInAProgramFolder) {
+    // The letterhead, the templates and the settings lie in the program's
+    // data folder, below the hidden folders of the home folder: a letter
+    // saved there is lost to the teacher. Whatever file was used last, the
+    // next document dialog starts in the documents folder.
+    Open();
+    const QString data = KtProg()->DataDir();
+    const QString hidden = platform::XdgDataHome() + "/Kestel Software/Andere/";
+    QDir().mkpath(hidden);
+    WriteLetterhead();
+    WriteFile(hidden + "x.kestodoc", Native("<div>x</div>"));
+    EXPECT_NE(Editor()->InitialDir, data);
+    EXPECT_EQ(Editor()->InitialDir, FirstDialogFolder());
+    struct Case {
+        const char* name;
+        QString opened;  // opened through "Text öffnen"
+        QString savedAs; // saved through "Speichern unter"
+    };
+    const Case cases[] = {
+        {"letterhead opened", KtLetterheadFile(), {}},
+        {"saved into the data folder", {}, data + "Vorlagen/brief.kestodoc"},
+        {"opened from a hidden folder", hidden + "x.kestodoc", {}},
+        {"saved into a hidden folder", {}, hidden + "y.kestodoc"},
+    };
+    for (const Case& c : cases) {
+        Window->DialogDir = Docs();
+        if (!c.opened.isEmpty()) {
+            Editor()->SetModified(false);
+            OpenAnswer = c.opened;
+            Window->mnuFileOpenClick();
+        } else {
+            SetText("<div>Brief</div>");
+            SaveAnswer = c.savedAs;
+            Window->mnuFileSaveAsClick();
+            ASSERT_TRUE(QFileInfo::exists(c.savedAs)) << c.name;
+        }
+        SetText("<div>Brief</div>");
+        Editor()->SetLastFileName(QString());
+        SaveFolders.clear();
+        OpenShown.clear();
+        SaveAnswer.clear();
+        Window->mnuFileSaveAsClick();
+        OpenAnswer.clear();
+        Editor()->SetModified(false);
+        Window->mnuFileOpenClick();
+        ASSERT_EQ(SaveFolders.size(), 1) << c.name;
+        EXPECT_EQ(SaveFolders[0], FirstDialogFolder()) << c.name;
+        ASSERT_EQ(OpenShown.size(), 1) << c.name;
+        EXPECT_EQ(OpenShown[0], QString::fromUtf8("Öffnen|") + FirstDialogFolder()) << c.name;
+    }
+    // A folder of the user's own is kept from one dialog to the next.
+    Window->DialogDir = Docs();
+    SaveFolders.clear();
+    Window->mnuFileSaveAsClick();
+    EXPECT_EQ(SaveFolders, QStringList{Docs()});
 }
 
 TEST_F(MainWindowFilesTest, NewFromTheBlankSheetWithTheLetterhead) {

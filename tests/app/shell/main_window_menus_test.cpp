@@ -761,7 +761,10 @@ TEST_F(MainWindowMenusTest, EditorOptionsFromTheMenuAndTheToolbar) {
             QApplication::sendEvent(bar, &dbl);
         }
         EXPECT_EQ(FormLog, QStringList{"EditorOptions"}) << how;
-        EXPECT_EQ(Window->DialogDir, KtProg()->DataDir()) << how;
+        // The document dialogs stay where the user's documents are; the
+        // program's data folder is no place for a letter.
+        EXPECT_EQ(Window->DialogDir, QStringLiteral("/elsewhere/")) << how;
+        EXPECT_NE(Window->DocumentFolder(), KtProg()->DataDir()) << how;
     }
 }
 

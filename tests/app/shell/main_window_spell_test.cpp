@@ -196,6 +196,75 @@ TEST_F(MainWindowSpellTest, F7ChecksWithTheDialog) {
     EXPECT_EQ(Misspelt(), QStringList{"Gsrten"});
 }
 
+TEST_F(MainWindowSpellTest, F7GoesOnAfterAChangeOfAnyLength) {
+    // A replacement longer, shorter and as long as the word: each "Ändern"
+    // goes on to the next word, and the end is told once all are asked.
+    struct Case {
+        const char* name;
+        const char* text;
+        QStringList asked;
+        QStringList changes; // "word=replacement"
+        const char* result;
+    };
+    const Case cases[] = {
+        {"longer",
+         "Das Hsus und der Grten und die Sctule",
+         {"Hsus", "Grten", "Sctule"},
+         {"Hsus=Häuschen", "Grten=Garten", "Sctule=Schule"},
+         "Das Häuschen und der Garten und die Schule"},
+        {"shorter",
+         "Das Hauus und der Gaarten und die Schhule",
+         {"Hauus", "Gaarten", "Schhule"},
+         {"Hauus=Haus", "Gaarten=Garten", "Schhule=Schule"},
+         "Das Haus und der Garten und die Schule"},
+        {"caret in the middle",
+         "Das Hsus und der Grten und die Sctule",
+         {"Grten", "Sctule", "Hsus"},
+         {"Hsus=Haus", "Grten=Garten", "Sctule=Schule"},
+         "Das Haus und der Garten und die Schule"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        OpenText({QString::fromUtf8(c.text)});
+        // F7 starts at the caret and checks the part before it last.
+        if (QString::fromUtf8(c.name) == "caret in the middle") Editor()->SetCPPosition(9);
+        Ui.Plain.clear();
+        SpellDriver driver;
+        driver.OnDialog = [&](platform::TSpellCheckDialog& d) {
+            for (const QString& change : c.changes)
+                if (change.section(u'=', 0, 0) == d.NotFoundWord()) {
+                    d.ChangeTo()->setText(change.section(u'=', 1, 1));
+                    d.Button(platform::TSpellDialogAction::Change)->click();
+                    return;
+                }
+            d.Button(platform::TSpellDialogAction::Ignore)->click();
+        };
+        Choose(QString::fromUtf8("&Rechtschreibprüfung"));
+        EXPECT_EQ(driver.Asked, c.asked) << c.name;
+        EXPECT_EQ(Par(0)->Text(), QString::fromUtf8(c.result)) << c.name;
+        EXPECT_EQ(Ui.Plain,
+                  QStringList{QString::fromUtf8("Die Rechtschreibprüfung ist abgeschlossen.")})
+            << c.name;
+    }
+}
+
+TEST_F(MainWindowSpellTest, SymbolsAndSignsAreNeverMarked) {
+    Open();
+    Window->resize(900, 600);
+    OpenText({""});
+    // Typed as a teacher does in a price list or a form: a symbol stands
+    // alone or beside a number.
+    Type(QString::fromUtf8("Preis 5 € ☐ Ja ☐ Nein ✂ hier abtrennen § 3 – Hsus "));
+    EXPECT_EQ(Misspelt(), QStringList{"Hsus"});
+    // Read back from a file as well: the live check of a loaded text.
+    OpenText({QString::fromUtf8("€ ☐ ✂ ✓ ★ → 10€ §§ Hsus")});
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(Misspelt(), QStringList{"Hsus"});
+    Editor()->viewport()->repaint();
+    Grab("spell_symbols");
+}
+
 TEST_F(MainWindowSpellTest, WithoutTheDictionaryF7SaysWhichIsMissing) {
     Open();
     OpenText({"Das Hsus"});

@@ -19,7 +19,9 @@
 #include "engine/model/text_block_names.h"
 #include "engine/model/wp_messages.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -268,13 +270,52 @@ TEST_F(HeaderFooterManagerTest, NewSectionAndClosing) {
     form->EditInNormalMode();
     EXPECT_EQ(edit->LayoutMode(), wplayPageGap);
     form->AddHeaderFooterText(1, wpraOnAllPages, 0, false);
-    EXPECT_EQ(edit->CursorOnText()->Kind(), wpIsHeader);
+    TWPRTFDataBlock* header = edit->CursorOnText();
+    EXPECT_EQ(header->Kind(), wpIsHeader);
     form->CloseManager();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(edit->GetActiveText(), edit->BodyText());
+    // Back in the page view, which shows the header: it stays the text
+    // being edited, on its page.
     EXPECT_EQ(edit->LayoutMode(), wplayFullLayout);
+    EXPECT_EQ(edit->DisplayedText(), edit->BodyText());
+    EXPECT_EQ(edit->CursorOnText(), header);
     // Shown again, the form is the same one.
     EXPECT_EQ(Open(), form);
+}
+
+TEST_F(HeaderFooterManagerTest, AfterClosingTheKeysGoIntoTheNewTextOrBackToTheBodysCaret) {
+    const auto type = [this](const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit.get(), &press);
+        }
+        edit->FlushInputBuffer();
+    };
+    edit->SetLayoutMode(wplayFullLayout);
+    edit->SetCPPosition(7); // "Erster |Absatz"
+    // A footer on all pages: the page shows it, the keys go there.
+    TWPManageHeaderFooter* form = Open();
+    form->AddHeaderFooterText(2, wpraOnAllPages, 0, false);
+    form->CloseManager();
+    type(QString::fromUtf8("Fußzeile"));
+    TWPRTFDataBlock* footer = Doc()->Find(wpIsFooter, wpraOnAllPages, QString());
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(PlainText(footer), QString::fromUtf8("Fußzeile"));
+    EXPECT_EQ(edit->FirstPar()->Text(), QStringLiteral("Erster Absatz"));
+    EXPECT_EQ(edit->LayoutMode(), wplayFullLayout);
+
+    // A footer no page shows (no page is even) is edited in normal view;
+    // closing goes back to the body, where the caret stood before.
+    edit->SetCursorOnText(edit->BodyText());
+    edit->SetCPPosition(7);
+    form = Open();
+    form->AddHeaderFooterText(2, wpraOnEvenPages, 0, false);
+    EXPECT_EQ(edit->LayoutMode(), wplayPageGap);
+    form->CloseManager();
+    EXPECT_EQ(edit->LayoutMode(), wplayFullLayout);
+    EXPECT_EQ(edit->CursorOnText(), edit->BodyText());
+    type(QStringLiteral("X"));
+    EXPECT_EQ(edit->FirstPar()->Text(), QStringLiteral("Erster XAbsatz"));
 }
 
 TEST(HeaderFooterManagerBareTest, ShowingWithoutAnEditorRaises) {

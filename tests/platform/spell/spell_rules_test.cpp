@@ -98,6 +98,13 @@ TEST(SpellRules, OptionsDecideBeforeTheDictionary) {
     // A plain word is the dictionary's, whatever the options.
     const TSpellOptions all{soUpcase, soNumbers, soHTML, soInternet, soAbbreviations, soDUalCaps};
     EXPECT_EQ(ApplyWordRules(u"Hsus", all), TWordRule::Check);
+    // Symbols, signs and numbers hold no letter: no word of any language,
+    // with or without options. One letter beside them makes a word again.
+    for (const char* sign : {"€", "☐", "✂", "✓", "§", "–", "10€", "1.000", "42", "%", "→"}) {
+        EXPECT_EQ(ApplyWordRules(QString::fromUtf8(sign), none), TWordRule::Accept) << sign;
+        EXPECT_EQ(ApplyWordRules(QString::fromUtf8(sign), all), TWordRule::Accept) << sign;
+    }
+    EXPECT_EQ(ApplyWordRules(QString::fromUtf8("€uro"), none), TWordRule::Check);
 }
 
 TEST(SpellRules, RepeatedWordsAndFixedCapitals) {

@@ -1,0 +1,1 @@
+kesto_bench(text_module_import DEPS kesto_school kesto_shell)

@@ -1,0 +1,187 @@
+// Importing a text-module collection of 2,000 and 10,000 modules into the
+// settings database, the way the table window's import and the first start
+// do it (the importer the file's extension chooses, after the import
+// dialog): a stream file (".tbs"), an Excel workbook (".xls") and an
+// SQLite exchange file (".kttbs"), each into an empty store and once more
+// over the same modules (every module then updates its row). Prints the
+// modules stored per second; an import of 10,000 modules is to take under
+// two seconds.
+#include "bench_app.h"
+
+#include "app/school/school_units.h"
+#include "app/school/tbs_stream.h"
+#include "app/school/text_modules.h"
+#include "app/shell/app_units.h"
+#include "app/shell/data_module.h"
+#include "app/shell/kt_options.h"
+#include "app/shell/kt_prog.h"
+#include "platform/sql_connection.h"
+#include "platform/xls_file.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace kesto;
+
+enum class Source { Tbs, Xls, Sqlite };
+
+QString ModuleText(int i) {
+    return QStringLiteral("<Schülervorname> hat im Halbjahr %1 sehr aufmerksam mitgearbeitet; "
+                          "<Er/Sie> erledigte alle Aufgaben sorgfältig und zuverlässig.")
+        .arg(i);
+}
+
+// A collection of `n` modules in the file format.
+void WriteCollection(Source kind, const QString& file, int n) {
+    switch (kind) {
+    case Source::Tbs: {
+        TTbsWriter w;
+        w.WriteString(QStringLiteral("Textbausteine - V1"));
+        w.WriteListBegin();
+        for (int i = 0; i < n; ++i) {
+            TKtTextbaustein m;
+            m.Code = QStringLiteral("tb%1").arg(i);
+            m.Text = ModuleText(i);
+            m.Bereich = QStringLiteral("Bereich %1").arg(i % 12);
+            m.Wertung = i % 10;
+            m.TBS_Save(w);
+        }
+        w.WriteListEnd();
+        w.WriteString(QStringLiteral("ENDE"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) f.write(w.Data());
+        break;
+    }
+    case Source::Xls: {
+        platform::XlsSheet sheet;
+        sheet.Name = QStringLiteral("Textbausteine");
+        const char* heads[] = {"KZ", "Text", "Fachbereich", "Wertung"};
+        for (int c = 0; c < 4; ++c)
+            sheet.SetCell(0, c, platform::XlsCell::FromText(QString::fromLatin1(heads[c])));
+        for (int i = 0; i < n; ++i) {
+            sheet.SetCell(i + 1, 0, platform::XlsCell::FromText(QStringLiteral("tb%1").arg(i)));
+            sheet.SetCell(i + 1, 1, platform::XlsCell::FromText(ModuleText(i)));
+            sheet.SetCell(i + 1, 2,
+                          platform::XlsCell::FromText(QStringLiteral("Bereich %1").arg(i % 12)));
+            sheet.SetCell(i + 1, 3, platform::XlsCell::FromNumber(i % 10));
+        }
+        platform::WriteXls(file, sheet, nullptr);
+        break;
+    }
+    case Source::Sqlite: {
+        platform::SqlConnection c;
+        c.Open(file);
+        c.ExecSQL(QStringLiteral("CREATE TABLE Textbausteine (ID INTEGER PRIMARY KEY, M BOOLEAN, "
+                                 "SammlungID INTEGER, GruppeID INTEGER, Nummer INTEGER, "
+                                 "Fachbereich VARCHAR(100), Text TEXT, KZ VARCHAR(40), Format "
+                                 "VARCHAR(8), Wertung INTEGER)"));
+        c.StartTransaction();
+        platform::SqlQuery q(&c);
+        for (int i = 0; i < n; ++i) {
+            q.SetSQL(QStringLiteral("INSERT INTO Textbausteine (SammlungID, KZ, Text, "
+                                    "Fachbereich, Wertung) VALUES (1, :K, :T, :B, :W)"));
+            q.BindText(QStringLiteral("K"), QStringLiteral("tb%1").arg(i));
+            q.BindText(QStringLiteral("T"), ModuleText(i));
+            q.BindText(QStringLiteral("B"), QStringLiteral("Bereich %1").arg(i % 12));
+            q.BindInteger(QStringLiteral("W"), i % 10);
+            q.ExecSQL();
+        }
+        q.Close();
+        c.Commit();
+        break;
+    }
+    }
+}
+
+// A program with its settings database and the text-module store set up
+// on it, as the program starts.
+class Program {
+public:
+    Program() {
+        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
+        QDir().mkpath(FRoot.path() + "/prog");
+        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
+        KtProg()->SetDataDir(FRoot.path() + "/data");
+        QDir().mkpath(KtProg()->DataDir());
+        KtOptionsStartup();
+        RegisterSchoolUnits();
+        TextbausteineStartup();
+        FData = std::make_unique<TdmData>();
+        FData->DBOpen();
+    }
+    ~Program() {
+        FData.reset();
+        TextbausteineShutdown();
+        KtOptionsShutdown();
+        KtProgShutdown();
+    }
+    QString Folder() const { return FRoot.path(); }
+    TKtTextbausteine& Store() { return *KtTextbausteine(); }
+    void Empty() { FData->DBConnection.ExecSQL(QStringLiteral("DELETE FROM Textbausteine")); }
+
+private:
+    QTemporaryDir FRoot;
+    std::unique_ptr<TdmData> FData;
+};
+
+void Import(TKtTextbausteine& store, Source kind, const QString& file) {
+    switch (kind) {
+    case Source::Tbs:
+        store.ImportTBS(file, 1, 0, QString());
+        break;
+    case Source::Xls:
+        store.ImportXLS(file, 1, 0, QString());
+        break;
+    case Source::Sqlite:
+        store.ImportSQLite(file, 1, 0, QString());
+        break;
+    }
+}
+
+// range(0): modules in the file; range(1): 0 into an empty store, 1 over
+// the same modules stored before (updates).
+template <Source kind> void BM_Import(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const bool over = state.range(1) != 0;
+    Program program;
+    const char* ext = kind == Source::Tbs ? "tbs" : kind == Source::Xls ? "xls" : "kttbs";
+    const QString file = program.Folder() + "/sammlung." + QString::fromLatin1(ext);
+    WriteCollection(kind, file, n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.Empty();
+        if (over) Import(program.Store(), kind, file);
+        state.ResumeTiming();
+        Import(program.Store(), kind, file);
+    }
+    if (program.Store().TBAnzahl() != n) state.SkipWithError("not every module was stored");
+    state.counters["modules/s"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK_TEMPLATE(BM_Import, Source::Tbs)
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Import, Source::Xls)
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Import, Source::Sqlite)
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+KESTO_WIDGET_BENCHMARK_MAIN()

@@ -1,0 +1,496 @@
+// A teacher's working day in the main window, walked as she works: a fresh
+// home folder, the letterhead, a new letter with it, typing, formatting by
+// the toolbar, text modules by code and by number, a grade table, a footer,
+// spelling with F7, saving, closing, opening again, the PDF, and what a
+// hurried user does on the way (Escape, double clicks on the toolbar, keys
+// typed while a dialog opens, quitting with unsaved changes). Every step
+// checks what the user sees (the text, the window's widgets, the PDF's
+// words), that no dialog speaks English, and keeps a picture of the window
+// in /tmp/mw_png/walk_*.png for a person to look at.
+#include "school_test_support.h"
+#include "spell_dialog_driver.h"
+
+#include "app/school/grade_table_dialog.h"
+#include "app/school/letterhead_editor.h"
+#include "app/school/text_module_dialogs.h"
+#include "app/shell/main_window_export.h"
+#include "app/shell/main_window_fixture.h"
+#include "app/shell/template_window.h"
+#include "engine/accessories/header_footer_manager.h"
+#include "engine/accessories/speed_button.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/merge/pdf_export.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "pdf_tools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+const QString kShots = QStringLiteral("/tmp/mw_png/");
+
+// Words of English user interfaces that a German one never shows.
+const QStringList kEnglish = {
+    "Cancel",    "Close",   "Apply",   "Help",   "Yes",    "No",      "Save",   "Open",
+    "Delete",    "Add",     "Options", "Header", "Footer", "Page",    "Pages",  "Settings",
+    "Error",     "Warning", "Browse",  "Reset",  "Font",   "Size",    "Color",  "Colour",
+    "Print",     "File",    "Edit",    "View",   "Insert", "Table",   "Style",  "Left",
+    "Right",     "Center",  "Top",     "Bottom", "Width",  "Height",  "Load",   "Replace",
+    "Copy",      "Paste",   "Undo",    "Redo",   "New",    "Section", "Body",   "Go",
+    "Back",      "Next",    "Finish",  "Abort",  "Retry",  "Ignore",  "Change", "Suggestions",
+    "Dictionary"};
+
+class TeacherDayTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // A home folder nobody has worked in, with a German documents folder.
+        FOldHome = qgetenv("HOME");
+        Home = Root() + "/frisch";
+        Documents = Home + "/Dokumente/";
+        QDir().mkpath(Documents);
+        qputenv("HOME", Home.toUtf8());
+        WriteFile(Root() + "/home/config/user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        RegisterSchoolUnits();
+        // The sample collection beside the program, as the installation has it.
+        const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR");
+        ASSERT_FALSE(source.isEmpty());
+        QDir().mkpath(ProgDir());
+        ASSERT_TRUE(QFile::copy(source + "/resources/textbausteine/Mustertextbausteine.kttbs",
+                                ProgDir() + "Mustertextbausteine.kttbs"));
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [this](const QString& file) { Launched << file; };
+        FOldPdfDialog = PdfSaveDialog();
+        PdfSaveDialog() = [this](QWidget*, const QString& folder, const QString& name) {
+            PdfFolders << folder;
+            return PdfAnswer.isEmpty() ? QString()
+                                       : PdfAnswer + (PdfAnswer.endsWith('/') ? name : "");
+        };
+        SaveAsDialog() = [this](QWidget*, const QString& folder) {
+            SaveFolders << folder;
+            return SaveAnswer;
+        };
+        QDir().mkpath(kShots);
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        PdfSaveDialog() = FOldPdfDialog;
+        MainWindowFixture::TearDown();
+        KtUnitEntries() = {};
+        KtTextModules() = {};
+        qputenv("HOME", FOldHome);
+    }
+
+    // --- acting as the user ---------------------------------------------------
+
+    // Runs `act` on the next modal window of the class once it shows; the
+    // test fails when none shows within two seconds.
+    template <class W> void WhenShown(std::function<void(W&)> act) {
+        auto* timer = new QTimer(qApp);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, act, tries, timer] {
+            if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
+                w && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                Look(w);
+                act(*w);
+                return;
+            }
+            if (++*tries > 400) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "the expected window did not show";
+                if (QWidget* m = QApplication::activeModalWidget()) m->close();
+            }
+        });
+        timer->start(5);
+    }
+    // Keys as the keyboard sends them to the widget: "\r" is Return, every
+    // other character typed.
+    void Type(const QString& text, QWidget* to) {
+        for (QChar c : text) {
+            int key = c.toUpper().unicode();
+            QString t(c);
+            if (c == u'\r') key = Qt::Key_Return;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+            QCoreApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+            QCoreApplication::sendEvent(to, &release);
+        }
+        if (auto* e = dynamic_cast<TWPCustomRtfEdit*>(to)) e->FlushInputBuffer();
+        PumpEvents(3);
+    }
+    void Key(QWidget* to, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &release);
+        PumpEvents(3);
+    }
+    // A key of the menus (F7, F12, Ctrl+S): the entry it belongs to runs, as
+    // the window's shortcut handling runs it.
+    void Press(const QKeySequence& keys) {
+        QAction* found = nullptr;
+        for (QAction* a : Window->menuBar()->findChildren<QAction*>())
+            if (a->shortcut() == keys && a->isEnabled()) found = a;
+        ASSERT_NE(found, nullptr) << keys.toString().toStdString();
+        found->trigger();
+        PumpEvents(5);
+    }
+    // A menu entry by its path, "&Datei › Text &speichern"; the entries
+    // are triggered as a click does.
+    QAction* Entry(const QString& path) {
+        const QStringList parts = path.split(QString::fromUtf8(" › "));
+        QList<QAction*> actions = Window->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& part : parts) {
+            found = nullptr;
+            for (QAction* a : actions)
+                if (a->text() == part) found = a;
+            if (!found) return nullptr;
+            if (found->menu()) actions = found->menu()->actions();
+        }
+        return found;
+    }
+    void Click(const QString& path) {
+        QAction* a = Entry(path);
+        ASSERT_NE(a, nullptr) << path.toStdString();
+        ASSERT_TRUE(a->isEnabled()) << path.toStdString();
+        a->trigger();
+        PumpEvents(5);
+    }
+
+    // --- looking -----------------------------------------------------------------
+
+    // The window as the user sees it, kept as a picture.
+    void Shot(const QString& name) {
+        Editor()->viewport()->repaint();
+        Window->grab().toImage().save(kShots + "walk_" + name + ".png");
+    }
+    // A dialog: its picture and its words, none of them English.
+    void Look(QWidget* w) {
+        const QString name = w->metaObject()->className() + QString::number(++FLooks);
+        w->grab().toImage().save(kShots + "walk_dialog_" + name + ".png");
+        QStringList texts{w->windowTitle()};
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible()) texts << l->text();
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible()) texts << b->text();
+        for (QGroupBox* g : w->findChildren<QGroupBox*>())
+            if (g->isVisible()) texts << g->title();
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i);
+        for (const QString& text : texts) {
+            const QString plain = QString(text).remove(u'&');
+            for (const QString& word : kEnglish) {
+                const QRegularExpression whole("\\b" + word + "\\b");
+                EXPECT_FALSE(whole.match(plain).hasMatch())
+                    << name.toStdString() << " shows English: " << plain.toStdString();
+            }
+        }
+    }
+    // The body's paragraphs, outside tables, "|" between them.
+    QString Body() {
+        Editor()->FlushInputBuffer();
+        QStringList pars;
+        for (TParagraph* p = Par(0); p; p = p->NextPar())
+            if (!p->ChildPar()) pars << p->Text();
+        return pars.join(u'|');
+    }
+    // Every character of the body, table cells included.
+    QString AllBodyText() {
+        QStringList pars;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->globalnext())
+            if (!p->ChildPar()) pars << p->Text();
+        return pars.join(u'|');
+    }
+    QString BlockText(TWPPagePropertyKind kind, TWPPagePropertyRange range) {
+        TWPRTFDataBlock* b = Editor()->GetRTData()->Find(kind, range, QString());
+        if (!b) return QStringLiteral("<none>");
+        QStringList pars;
+        for (TParagraph* p = b->FirstPar(); p; p = p->globalnext())
+            pars << p->Text();
+        return pars.join(u'|');
+    }
+    QString Home, Documents, SaveAnswer, PdfAnswer;
+    QStringList SaveFolders, PdfFolders, Launched;
+
+private:
+    QByteArray FOldHome;
+    TWPPDFLaunchProc FOldLaunch;
+    TPdfSaveDialog FOldPdfDialog;
+    int FLooks = 0;
+};
+
+} // namespace
+
+TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(a) == QDir::cleanPath(b);
+    };
+    // 1. The first start in a fresh home: the sample collection is there,
+    //    an empty letter waits.
+    Open();
+    Window->resize(1000, 760);
+    PumpEvents();
+    ASSERT_TRUE(KtTextbausteine());
+    EXPECT_EQ(KtTextbausteine()->TBAnzahl(), 9);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Kesto Text [neues Dokument]"));
+    Shot("01_start");
+
+    // 2. The letterhead: typed in its editor and saved.
+    WhenShown<TfrmBriefkopf>([this](TfrmBriefkopf& f) {
+        f.vuv->setFocus();
+        Type(QString::fromUtf8("Grundschule am See · Seestraße 1 · 12345 Seedorf"), f.vuv);
+        f.grab().save(kShots + "walk_02_letterhead.png");
+        f.btSave->click();
+    });
+    Click(QString::fromUtf8("E&xtras › Briefkopf bearbeiten..."));
+    ASSERT_TRUE(QFileInfo::exists(KtLetterheadFile()));
+
+    // 3. A new letter on a blank sheet with the letterhead.
+    WhenShown<TfrmFormularAuswahl>([](TfrmFormularAuswahl& w) {
+        w.cbFormularkopf()->setChecked(true);
+        w.btLeeresBlatt()->click();
+    });
+    Click(QStringLiteral("&Datei › &Neu"));
+    EXPECT_TRUE(BlockText(wpIsHeader, wpraOnFirstPage).contains("Grundschule am See"))
+        << BlockText(wpIsHeader, wpraOnFirstPage).toStdString();
+    EXPECT_FALSE(Editor()->Modified());
+
+    // 4. Typing with umlauts; a typo the spelling will find.
+    Editor()->setFocus();
+    Type(QString::fromUtf8("Liebe Eltern der Klasse 4b,\r"
+                           "am Freitag ist unser Wandertga. Bitte geben Sie Ihrem Kind ein "
+                           "Frühstück und wetterfeste Kleidung mit.\r"),
+         Editor());
+    EXPECT_EQ(Body(), QString::fromUtf8("Liebe Eltern der Klasse 4b,|am Freitag ist unser "
+                                        "Wandertga. Bitte geben Sie Ihrem Kind ein Frühstück "
+                                        "und wetterfeste Kleidung mit.|"));
+    EXPECT_TRUE(Editor()->Modified());
+
+    // 5. The salutation bold, by the toolbar's button.
+    TWPSpeedButton* bold = nullptr;
+    for (TWPSpeedButton* b : Window->WPToolBar()->findChildren<TWPSpeedButton*>())
+        if (b->toolTip() == QStringLiteral("Fett")) bold = b;
+    ASSERT_NE(bold, nullptr);
+    Editor()->SetSelPosLen(0, 27, true);
+    bold->click();
+    PumpEvents();
+    EXPECT_TRUE(Par(0)->IsCharStyle(0, WPSTY_BOLD));
+    EXPECT_FALSE(Par(1)->IsCharStyle(0, WPSTY_BOLD));
+    Shot("05_typed_and_bold");
+
+    // 6. F12 and, while its number dialog opens, the code typed at once:
+    //    the keys go into the dialog, the module into the letter, no stray
+    //    letters into the text.
+    TParagraph* last = Par(2);
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    WhenShown<TfrmTBNummer>([this](TfrmTBNummer& d) {
+        Type("av1", d.edTBCode);
+        Key(d.edTBCode, Qt::Key_Return);
+        if (d.isVisible()) d.btnOK->click();
+    });
+    Press(QKeySequence(Qt::Key_F12));
+    EXPECT_TRUE(Body().endsWith(
+        QString::fromUtf8("arbeitete im Unterricht stets aufmerksam und zuverlässig mit.")))
+        << Body().toStdString();
+    EXPECT_FALSE(Body().contains("av1"));
+
+    // 7. The closing lines from the pick window (F11), in the collection of
+    //    parents' letters: "#" of the module starts the second line.
+    Type("\r", Editor());
+    WhenShown<TfrmTBSelect>([](TfrmTBSelect& w) {
+        w.cbSammlung->setCurrentIndex(w.cbSammlung->findText("2"));
+        PumpEvents();
+        for (int r = 0; r < w.sgTB->rowCount(); ++r)
+            for (int c = 0; c < w.sgTB->columnCount(); ++c)
+                if (w.sgTB->item(r, c) && w.sgTB->item(r, c)->text() == "ebgruss") {
+                    w.sgTB->cellDoubleClicked(r, 2);
+                    return;
+                }
+        ADD_FAILURE() << "no row ebgruss";
+        w.close();
+    });
+    Press(QKeySequence(Qt::Key_F11));
+    EXPECT_TRUE(Body().endsWith(QString::fromUtf8("|Mit freundlichen Grüßen|Ihre Klassenleitung")))
+        << Body().toStdString();
+
+    // 8. A grade table for two subjects.
+    Type("\r", Editor());
+    WhenShown<TfrmKtVUVNotentabelleInsert>([](TfrmKtVUVNotentabelleInsert& d) {
+        d.eAnzahlFaecher->setValue(2);
+        d.sgDaten->item(0, 1)->setText("Deutsch");
+        d.sgDaten->item(1, 1)->setText("Mathematik");
+        d.btEinfuegen->click();
+    });
+    Click(QString::fromUtf8("&Einfügen › Tabelle mit Zensurenfeldern einfügen..."));
+    EXPECT_TRUE(AllBodyText().contains("Deutsch")) << AllBodyText().toStdString();
+    EXPECT_TRUE(AllBodyText().contains("Mathematik"));
+    Shot("08_grade_table");
+
+    // 9. A footer on all pages through the manager; closed, the keys go
+    //    into the footer.
+    Click(QString::fromUtf8("&Ansicht › Kopfzeile/Fußzeile"));
+    TWPManageHeaderFooter* manager = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = dynamic_cast<TWPManageHeaderFooter*>(w); m && m->isVisible()) manager = m;
+    ASSERT_NE(manager, nullptr);
+    Look(manager);
+    manager->btnAddFooter->click();
+    PumpEvents();
+    QAction* allPages = nullptr;
+    for (QMenu* menu : manager->findChildren<QMenu*>())
+        if (menu->isVisible())
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Alle Seiten")) allPages = a;
+    ASSERT_NE(allPages, nullptr);
+    for (QMenu* menu : manager->findChildren<QMenu*>())
+        menu->close();
+    allPages->trigger();
+    PumpEvents();
+    EXPECT_EQ(manager->btnClose->text().remove(u'&').trimmed(), QString::fromUtf8("Schließen"));
+    manager->btnClose->click();
+    PumpEvents();
+    EXPECT_FALSE(manager->isVisible());
+    Type(QString::fromUtf8("Elternbrief Wandertag – Klasse 4b"), Editor());
+    EXPECT_EQ(BlockText(wpIsFooter, wpraOnAllPages),
+              QString::fromUtf8("Elternbrief Wandertag – Klasse 4b"));
+    EXPECT_TRUE(Body().startsWith("Liebe Eltern")) << Body().toStdString();
+    Shot("09_footer");
+
+    // 10. Spelling with F7: the typo changed, the end told in German.
+    Editor()->SetCursorOnText(Editor()->BodyText());
+    Editor()->SetCPPosition(0);
+    {
+        SpellDriver driver;
+        driver.OnDialog = [this](platform::TSpellCheckDialog& d) {
+            Look(&d);
+            if (d.NotFoundWord() == "Wandertga") {
+                d.ChangeTo()->setText("Wandertag");
+                d.Button(platform::TSpellDialogAction::Change)->click();
+            } else {
+                d.Button(platform::TSpellDialogAction::Ignore)->click();
+            }
+        };
+        Ui.Plain.clear();
+        Press(QKeySequence(Qt::Key_F7));
+        EXPECT_TRUE(driver.Asked.contains("Wandertga")) << driver.Asked.join(',').toStdString();
+        EXPECT_EQ(Ui.Plain,
+                  QStringList{QString::fromUtf8("Die Rechtschreibprüfung ist abgeschlossen.")});
+    }
+    EXPECT_TRUE(Body().contains("unser Wandertag.")) << Body().toStdString();
+
+    // 11. Ctrl+S on a letter never saved: Save As, starting in the documents
+    //     folder (not where the letterhead was saved).
+    SaveAnswer = Documents + "Elternbrief.kestodoc";
+    Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_EQ(SaveFolders.size(), 1);
+    EXPECT_TRUE(same(SaveFolders[0], Documents)) << SaveFolders[0].toStdString();
+    ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
+    EXPECT_TRUE(ReadFile(SaveAnswer).startsWith("<!Verbora_Format"));
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Kesto Text [Elternbrief.kestodoc]"));
+    const QString before = AllBodyText();
+
+    // 12. Closed and opened again: the same letter, letterhead and footer.
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_TRUE(Ui.Asked.empty());
+    Window.reset();
+    Open({SaveAnswer});
+    Window->resize(1000, 760);
+    PumpEvents();
+    EXPECT_EQ(AllBodyText(), before);
+    EXPECT_TRUE(BlockText(wpIsHeader, wpraOnFirstPage).contains("Grundschule am See"));
+    EXPECT_EQ(BlockText(wpIsFooter, wpraOnAllPages),
+              QString::fromUtf8("Elternbrief Wandertag – Klasse 4b"));
+    EXPECT_TRUE(Par(0)->IsCharStyle(0, WPSTY_BOLD));
+    Shot("12_reopened");
+
+    // 13. As PDF: the letter's words on the page, each module line a line.
+    PdfAnswer = Documents + "Elternbrief.pdf";
+    Click(QStringLiteral("&Datei › Als PDF speichern..."));
+    ASSERT_TRUE(QFileInfo::exists(PdfAnswer));
+    ASSERT_EQ(PdfFolders.size(), 1);
+    EXPECT_TRUE(same(PdfFolders[0], Documents)) << PdfFolders[0].toStdString();
+    const QString pdf = PdfText(PdfAnswer);
+    for (const char* words :
+         {"Grundschule am See", "Liebe Eltern der Klasse 4b,", "am Freitag ist unser Wandertag.",
+          "Frühstück", "Deutsch", "Mathematik", "Elternbrief Wandertag – Klasse 4b"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(words))) << words << "\n" << pdf.toStdString();
+    const QStringList lines = pdf.split(u'\n');
+    for (const char* line : {"Mit freundlichen Grüßen", "Ihre Klassenleitung"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << pdf.toStdString();
+    EXPECT_EQ(Launched, QStringList{PdfAnswer});
+
+    // 14. The hurried user. Escape closes a dialog and changes nothing.
+    EXPECT_FALSE(Editor()->Modified());
+    WhenShown<QDialog>([this](QDialog& d) { Key(&d, Qt::Key_Escape); });
+    Click(QString::fromUtf8("Forma&t › &Absatz..."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Editor()->Modified());
+    // A double click on the toolbar opens the editor's options; Escape
+    // again, and the file dialogs still start in the documents folder.
+    WhenShown<QDialog>([this](QDialog& d) { Key(&d, Qt::Key_Escape); });
+    {
+        QWidget* bar = Window->WPToolBar();
+        const QPointF at(bar->width() - 5, 5);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &dbl);
+        PumpEvents();
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(same(Window->DocumentFolder(), Documents))
+        << Window->DocumentFolder().toStdString();
+
+    // Quitting with unsaved changes: the German question; Cancel keeps the
+    // window and the text, Yes saves and quits, nothing is lost.
+    Editor()->SetCursorOnText(Editor()->BodyText());
+    TParagraph* lastPar = Editor()->Memo()->Body()->LastPar();
+    Editor()->TextCursor()->MoveTo(lastPar, lastPar->CharCount);
+    Type(QString::fromUtf8(" Danke für Ihre Hilfe!"), Editor());
+    EXPECT_TRUE(Editor()->Modified());
+    Ui.Asked.clear();
+    Ui.YesNoCancelAnswer = TKtAnswer::Cancel;
+    EXPECT_FALSE(CloseWindow());
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Caption, "Achtung");
+    EXPECT_EQ(Ui.Asked[0].Text,
+              QString::fromUtf8("Möchten Sie die Änderungen im aktuellen Text speichern?"));
+    EXPECT_TRUE(AllBodyText().contains(QString::fromUtf8("Danke für Ihre Hilfe!")));
+    Ui.YesNoCancelAnswer = TKtAnswer::Yes;
+    EXPECT_TRUE(CloseWindow());
+    Window.reset();
+    Open({SaveAnswer});
+    EXPECT_TRUE(AllBodyText().contains(QString::fromUtf8("Danke für Ihre Hilfe!")));
+    Shot("14_after_quitting");
+}
