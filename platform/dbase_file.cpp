@@ -8,7 +8,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace kesto::platform {
 
@@ -174,12 +175,30 @@ bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error) {
     return true;
 }
 
-std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
-    if (dbf.size() < 33) return std::nullopt;
+namespace {
+
+// The block number a memo field holds: 0 for a blank field (no memo), -1
+// for one that names no block.
+qint64 MemoBlockOf(const QByteArray& raw) {
+    const QByteArray digits = raw.trimmed();
+    if (digits.isEmpty()) return 0;
+    bool ok = false;
+    const qint64 block = digits.toLongLong(&ok);
+    return ok && block >= 0 ? block : -1;
+}
+
+} // namespace
+
+std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt, QString* error) {
+    const auto refuse = [&]() -> std::optional<DbfTable> {
+        if (error) *error = kDbfNotATable;
+        return std::nullopt;
+    };
+    if (dbf.size() < 33) return refuse();
     const uint32_t count = Get32(dbf, 4);
     const int headerLength = Get16(dbf, 8);
     const int recordLength = Get16(dbf, 10);
-    if (headerLength < 33 || headerLength > dbf.size() || recordLength < 1) return std::nullopt;
+    if (headerLength < 33 || headerLength > dbf.size() || recordLength < 1) return refuse();
     DbfTable t;
     int offset = 1;
     for (qsizetype at = 32; at + 32 <= headerLength && dbf[at] != '\x0D'; at += 32) {
@@ -191,52 +210,90 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
         f.Type = dbf[at + 11];
         f.Length = uint8_t(dbf[at + 16]);
         f.Decimals = uint8_t(dbf[at + 17]);
+        // No field type has room for nothing; a header of empty fields
+        // would make every record of one byte a thousand values.
+        if (f.Length == 0) return refuse();
         offset += f.Length;
         t.Fields.push_back(f);
     }
-    if (offset > recordLength) return std::nullopt;
-    // The record count is bounded by what the file holds.
+    if (offset > recordLength) return refuse();
+    // The record count is bounded by what the file holds; every field
+    // takes at least a byte of its record, so values are too.
     const qsizetype available = (dbf.size() - headerLength) / recordLength;
     const qsizetype n = std::min<qsizetype>(qsizetype(count), available);
+    t.MissingRecords = qint64(count) - n;
     const int blockSize = dbt.size() >= 22 && Get16(dbt, 20) >= 64 ? Get16(dbt, 20) : kBlockSize;
-    std::map<qint64, QString> memos;
+    const qint64 blockCount = dbt.size() / blockSize;
+    const auto isDeleted = [&](qsizetype r) { return dbf[headerLength + r * recordLength] == '*'; };
+    std::vector<qsizetype> fieldStart;
+    for (qsizetype pos = 1; const DbfField& f : t.Fields) {
+        fieldStart.push_back(pos);
+        pos += f.Length;
+    }
+    const auto memoFieldAt = [&](qsizetype r, size_t field) {
+        return dbf.mid(headerLength + r * recordLength + fieldStart[field], t.Fields[field].Length);
+    };
+    // Each memo ends at the latest where the next memo a record names
+    // begins, and a block is read for one record only: memos that claim
+    // to run on over others (a length or no end mark) or records that name
+    // one block again cannot make the texts longer than the memo file.
+    std::vector<qint64> starts;
+    for (size_t i = 0; i < t.Fields.size(); ++i) {
+        if (t.Fields[i].Type != 'M') continue;
+        for (qsizetype r = 0; r < n; ++r) {
+            if (isDeleted(r)) continue;
+            const qint64 block = MemoBlockOf(memoFieldAt(r, i));
+            if (block > 0 && block < blockCount) starts.push_back(block);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> taken(starts.size(), false);
+    const auto readMemo = [&](qint64 block) -> QString {
+        if (block == 0) return {};
+        if (block < 0 || block >= blockCount) {
+            ++t.DamagedMemos;
+            return {};
+        }
+        const size_t k =
+            size_t(std::lower_bound(starts.begin(), starts.end(), block) - starts.begin());
+        if (taken[k]) {
+            ++t.DamagedMemos;
+            return {};
+        }
+        taken[k] = true;
+        const qsizetype start = qsizetype(block) * blockSize;
+        const qsizetype end =
+            k + 1 < starts.size() ? qsizetype(starts[k + 1]) * blockSize : dbt.size();
+        QByteArray text;
+        if (end - start >= 8 && uint8_t(dbt[start]) == 0xFF && uint8_t(dbt[start + 1]) == 0xFF) {
+            // dBASE IV: the length, these eight bytes included, before the
+            // text.
+            const qint64 len = qint64(Get32(dbt, start + 4)) - 8;
+            const qint64 room = end - start - 8;
+            if (len > room) ++t.DamagedMemos;
+            text = dbt.mid(start + 8, qsizetype(std::clamp<qint64>(len, 0, room)));
+        } else {
+            // dBASE III: the text up to an end mark.
+            text = dbt.mid(start, end - start);
+            const qsizetype mark = text.indexOf('\x1A');
+            if (mark >= 0)
+                text.truncate(mark);
+            else if (k + 1 < starts.size())
+                ++t.DamagedMemos;
+        }
+        return DecodeCodePage(text, kCodePage);
+    };
     for (qsizetype r = 0; r < n; ++r) {
+        if (isDeleted(r)) continue;
         const qsizetype at = headerLength + r * recordLength;
-        if (dbf[at] == '*') continue; // deleted
         QStringList values;
         qsizetype pos = at + 1;
         for (const DbfField& f : t.Fields) {
             const QByteArray raw = dbf.mid(pos, f.Length);
             pos += f.Length;
             if (f.Type == 'M') {
-                bool ok = false;
-                const qint64 block = raw.trimmed().toLongLong(&ok);
-                QString memo;
-                // Records may name the same block again and again: each block
-                // is decoded once and shared, so a small file cannot ask for
-                // its memo file's size times its record count.
-                if (const auto known = memos.find(block); ok && known != memos.end()) {
-                    values << known->second;
-                    continue;
-                }
-                if (ok && block > 0 && block < dbt.size() / blockSize) {
-                    const qsizetype start = qsizetype(block) * blockSize;
-                    QByteArray text;
-                    if (dbt.size() >= start + 8 && uint8_t(dbt[start]) == 0xFF &&
-                        uint8_t(dbt[start + 1]) == 0xFF) {
-                        const qint64 len = qint64(Get32(dbt, start + 4)) - 8;
-                        text =
-                            dbt.mid(start + 8,
-                                    qsizetype(std::clamp<qint64>(len, 0, dbt.size() - start - 8)));
-                    } else {
-                        text = dbt.mid(start);
-                        const qsizetype end = text.indexOf('\x1A');
-                        if (end >= 0) text.truncate(end);
-                    }
-                    memo = DecodeCodePage(text, kCodePage);
-                    memos.emplace(block, memo);
-                }
-                values << memo;
+                values << readMemo(MemoBlockOf(raw));
             } else if (f.Type == 'C') {
                 QByteArray v = raw;
                 while (v.endsWith(' '))
@@ -251,9 +308,12 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
     return t;
 }
 
-std::optional<DbfTable> ReadDbf(const QString& dbfPath) {
+std::optional<DbfTable> ReadDbf(const QString& dbfPath, QString* error) {
     const std::optional<QByteArray> dbf = ReadWholeFile(dbfPath, kMaxFile);
-    if (!dbf) return std::nullopt;
+    if (!dbf) {
+        if (error) *error = kDbfUnreadable;
+        return std::nullopt;
+    }
     QByteArray dbt;
     QString memoPath = DbtPathFor(dbfPath);
     if (!QFileInfo::exists(memoPath)) {
@@ -263,7 +323,7 @@ std::optional<DbfTable> ReadDbf(const QString& dbfPath) {
         memoPath = other;
     }
     if (const auto m = ReadWholeFile(memoPath, kMaxFile)) dbt = *m;
-    return ParseDbf(*dbf, dbt);
+    return ParseDbf(*dbf, dbt, error);
 }
 
 } // namespace kesto::platform

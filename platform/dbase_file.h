@@ -25,6 +25,12 @@ struct DbfTable {
     // One value per field as text: numbers in decimal, logicals "T"/"F",
     // memos with their whole text. Deleted records are not read.
     std::vector<QStringList> Records;
+    // What a damaged file lost: memos that name no block of the memo file,
+    // a block another record took already, or that run on beyond their
+    // room (cut there); and the records the header counts beyond the end
+    // of the file.
+    int64_t DamagedMemos = 0;
+    int64_t MissingRecords = 0;
     // The field's index, names compared without regard to case; -1 when
     // the table has none of that name.
     int FieldIndex(const QString& name) const;
@@ -42,11 +48,22 @@ DbfFiles BuildDbf(const DbfTable& table);
 // `error`, the old files then unchanged.
 bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error = nullptr);
 
-// Reads a table from its bytes; nothing when the header does not fit the
-// data. A memo block number outside the memo file gives an empty memo.
-std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt);
+// Why a table was not read, for the user.
+inline const QString kDbfNotATable =
+    QStringLiteral("Die Datei ist keine dBASE-Tabelle (.dbf) oder sie ist beschädigt.");
+inline const QString kDbfUnreadable =
+    QStringLiteral("Die Datei kann nicht gelesen werden (keine Zugriffsrechte oder größer als "
+                   "512 MB).");
+
+// Reads a table from its bytes; nothing (and kDbfNotATable in `error`)
+// when the header does not fit the data or names a field without room.
+// The values read are bounded by the bytes: every memo block is read for
+// one record at most and no memo runs into the next; what a damaged file
+// lost is counted in the table.
+std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt,
+                                 QString* error = nullptr);
 // Reads the ".dbf" and, beside it, the ".dbt" of the same name.
-std::optional<DbfTable> ReadDbf(const QString& dbfPath);
+std::optional<DbfTable> ReadDbf(const QString& dbfPath, QString* error = nullptr);
 
 // The memo file beside a table: the extension ".dbt" in the same case
 // style as the table's.

@@ -106,10 +106,11 @@ QString ErrorText(const kp::EWPException& e) {
 }
 
 // A failure of the disk (full, limit reached, I/O) or of the database as a
-// whole (locked by another program, read-only) ends the import or export;
-// other row failures only drop that row.
+// whole (locked by another program, read-only, closed) ends the import or
+// export; other row failures only drop that row.
 bool IsDiskFailure(const kp::ESqlError& e) {
     switch (e.Code()) {
+    case SQLITE_MISUSE: // the connection is not open
     case SQLITE_FULL:
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
@@ -420,6 +421,24 @@ QString ImportRefusal(const QString& file) {
     return QStringLiteral("Die Datei „") + QFileInfo(file).fileName() +
            QStringLiteral("“ kann nicht importiert werden. ") + what + QStringLiteral("<br><br>") +
            kSupported;
+}
+
+// The settings database takes the modules; without it (it failed to open)
+// an import is refused once, before any file is read, instead of failing
+// row by row.
+const QString kNoSettingsDatabase =
+    QStringLiteral("Die Einstellungsdatenbank ist nicht geöffnet. Es wurden keine Textbausteine "
+                   "übernommen.");
+bool SettingsDatabaseOpen(kp::SqlQuery& qy) {
+    const kp::SqlConnection* settings = qy.Connection();
+    if (settings && settings->IsOpen()) return true;
+    ShowTaskMessage(nullptr, kError, kNoSettingsDatabase, kInfo);
+    HideWait();
+    return false;
+}
+
+QString FileQuoted(const QString& file) {
+    return QStringLiteral("Die Datei \"") + file + QStringLiteral("\"");
 }
 
 QVariant FieldOf(const kp::DbfTable& t, const QStringList& rec, const QString& name) {
@@ -753,8 +772,14 @@ namespace kesto {
 void TKtTextbausteine::ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                                  const QString& aFachbereich) {
     if (!QFileInfo(aFilename).isFile()) return;
-    const std::optional<kp::DbfTable> table = kp::ReadDbf(aFilename);
+    if (!SettingsDatabaseOpen(QY)) return;
+    QString error;
+    const std::optional<kp::DbfTable> table = kp::ReadDbf(aFilename, &error);
     if (!table) {
+        ShowTaskMessage(nullptr, kError,
+                        FileQuoted(aFilename) + QStringLiteral(" wurde nicht eingelesen.<br><br>") +
+                            error,
+                        kInfo);
         HideWait();
         return;
     }
@@ -782,6 +807,20 @@ void TKtTextbausteine::ImportDBF(const QString& aFilename, int32_t aSammlungID, 
         }
     });
     HideWait();
+    // What a damaged file lost is told; what it held is in the store.
+    QStringList lost;
+    if (table->DamagedMemos > 0)
+        lost << QStringLiteral("%1 Texte konnten nicht oder nur teilweise gelesen werden.")
+                    .arg(table->DamagedMemos);
+    if (table->MissingRecords > 0)
+        lost
+            << QStringLiteral("%1 Datensätze fehlen am Ende der Datei.").arg(table->MissingRecords);
+    if (!lost.isEmpty())
+        ShowTaskMessage(nullptr, kHint,
+                        FileQuoted(aFilename) + QStringLiteral(" ist beschädigt. ") +
+                            lost.join(u' ') +
+                            QStringLiteral("<br><br>Übernommen wurde, was lesbar war."),
+                        kWarning);
 }
 
 void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
@@ -816,6 +855,7 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
 void TKtTextbausteine::ImportXLS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                                  const QString& aFachbereich) {
     if (!QFileInfo(aFilename).isFile()) return;
+    if (!SettingsDatabaseOpen(QY)) return;
     // A file that is no workbook raises here, before anything is stored.
     const kp::XlsSheet sheet = kp::ReadXls(aFilename, kXlsSheet);
     // Each column is found by its header in the first row; of two columns

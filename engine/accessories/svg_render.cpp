@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace verbora {
 
@@ -21,6 +22,21 @@ std::unique_ptr<TWPXMLOneLevel> NewSvgNode(TWPCustomXMLTree* tree) {
 // Nesting deeper than this is not drawn: icons nest a handful of levels,
 // and the walk must not run out of stack on hostile files.
 constexpr int kMaxRenderDepth = 200;
+
+// The nodes of the document (elements and texts), counted without
+// recursion.
+int64_t CountNodes(const TWPXMLOneLevel* root) {
+    int64_t count = 0;
+    std::vector<const TWPXMLOneLevel*> pending{root};
+    while (!pending.empty()) {
+        const TWPXMLOneLevel* n = pending.back();
+        pending.pop_back();
+        ++count;
+        for (int i = 0; i < n->Count(); ++i)
+            pending.push_back(n->GetSubElement(i));
+    }
+    return count;
+}
 
 const char kPngData[] = "data:image/png;base64";
 const char kJpegData[] = "data:image/jpeg;base64";
@@ -58,7 +74,15 @@ QString CollapseSpace(const QString& text) {
 
 class SvgWalker {
 public:
-    SvgWalker(TWPSvgGPCanvas& canvas, TWPSVGXMLTree& tree) : FCanvas(canvas), FTree(tree) {}
+    // Each `use` draws its target once more, and targets may be groups of
+    // further `use`s: a few hundred bytes can ask for millions of
+    // elements. What one rendering draws is bounded by the document's own
+    // size; a drawing that asks for more is drawn up to the bound.
+    SvgWalker(TWPSvgGPCanvas& canvas, TWPSVGXMLTree& tree)
+        : FCanvas(canvas), FTree(tree),
+          FBudget(TWPSvgGDIRenderComponent::kMinElementBudget +
+                  TWPSvgGDIRenderComponent::kElementsPerNode * CountNodes(tree.Tree())) {}
+    int64_t Rendered() const { return FRendered; }
 
     void RenderContainer(const TWPXMLOneLevel* node, const TWPSvgStack& parent);
     void RenderElement(const TWPXMLOneLevel* node, const TWPSvgStack& parent);
@@ -72,6 +96,8 @@ private:
         bool Entered = false;
         Enter(SvgWalker& walker, const TWPXMLOneLevel* n) : w(walker), node(n) {
             if (w.FDepth >= kMaxRenderDepth || w.FActive.contains(n)) return;
+            if (w.FRendered >= w.FBudget) return;
+            ++w.FRendered;
             w.FActive.insert(n);
             ++w.FDepth;
             Entered = true;
@@ -104,6 +130,8 @@ private:
     TWPSVGXMLTree& FTree;
     QSet<const TWPXMLOneLevel*> FActive;
     int FDepth = 0;
+    int64_t FBudget;
+    int64_t FRendered = 0;
 };
 
 void SvgWalker::ApplyClipPath(const TWPSvgXMLNode* node, const TWPSvgStack& stack,
@@ -417,6 +445,7 @@ QImage TWPSvgGDIRenderComponent::GetBitmap(int Width, int Height, bool Alpha) {
     SvgWalker walker(canvas, *svg);
     walker.RenderContainer(svg->Tree(), root);
     painter.end();
+    FElementsRendered = walker.Rendered();
     return image;
 }
 

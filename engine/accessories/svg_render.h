@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 class QIODevice;
@@ -103,6 +104,14 @@ public:
     TWPSVGXMLTree& Tree() { return *svg; }
 
     static constexpr int kMaxBitmapSide = 16384;
+    // One rendering draws at most kMinElementBudget elements plus
+    // kElementsPerNode for each node of the document (`use` and clip paths
+    // draw their targets again); the rest of a drawing that asks for more
+    // is left out.
+    static constexpr int64_t kMinElementBudget = 10000;
+    static constexpr int64_t kElementsPerNode = 16;
+    // The elements (containers included) the last GetBitmap drew.
+    int64_t ElementsRendered() const { return FElementsRendered; }
 
 private:
     std::unique_ptr<TWPSVGXMLTree> svg;
@@ -110,6 +119,7 @@ private:
     bool FDarkMode = false;
     int FDarkModeColor = -1;
     int FStretch = 1;
+    int64_t FElementsRendered = 0;
 };
 
 // The colour of an SVG colour text as $00BBGGRR, or the default.

@@ -1,4 +1,5 @@
 #include "engine/document/text_reader.h"
+#include "engine/document/reader_limits.h"
 
 #include "engine/document/base64_stream.h"
 #include "engine/document/document_collection.h"
@@ -522,52 +523,69 @@ void TWPCustomTextReader::NestMergeCommandGroups() {
     // other paragraphs): an end marker closes the last start group open in
     // its own chain, never one of another chain. The walk is iterative, so
     // deep nesting costs no stack.
+    //
+    // The chain is walked once, and each paragraph goes straight to the
+    // group it ends up in, after the last paragraph put there: a group
+    // placed still empty, everything else once, never walking the children
+    // a group has so far. Groups open deeper than kMaxGroupDepth are not
+    // nested further (their paragraphs go to the deepest group open below
+    // the bound): the tree of a hostile text keeps a depth that every walk
+    // over it can take.
     TParagraph* top = FFirstLoadedFirstPar;
     while (top && top->ParentPar())
         top = top->ParentPar();
     std::vector<TParagraph*> chains;
     if (top) chains.push_back(top);
-    std::vector<TParagraph*> open;
+    struct Open {
+        TParagraph* Group;     // none for a group beyond the bound
+        TParagraph* LastChild; // the last paragraph put into it
+    };
+    std::vector<Open> open;
     open.reserve(10);
+    // The entries with a group are the first `nested` ones: a group beyond
+    // the bound is only opened on top of the deepest one below it.
+    size_t nested = 0;
+    const auto place = [&](TParagraph* p) {
+        if (nested == 0) return;
+        Open& into = open[nested - 1];
+        p->UnlinkParagraph();
+        if (into.LastChild)
+            into.LastChild->SetNextPar(p);
+        else
+            into.Group->PrependChildren(p);
+        into.LastChild = p;
+    };
     while (!chains.empty()) {
         TParagraph* p = chains.back();
         chains.pop_back();
         const bool nest = !HoldsTableParts(p->ParentPar());
         open.clear();
+        nested = 0;
         while (p) {
+            TParagraph* next = p->NextPar();
             if (nest && p->ParagraphType() == wpIsReportGroup &&
                 p->prop.contains(paprIsMergeCommandStart)) {
                 if (p->ChildPar())
                     throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
-                open.push_back(p);
-                while (TParagraph* n = p->NextPar())
-                    p->AppendChild(n);
-                p = p->ChildPar();
-                continue;
-            }
-            if (nest && p->ParagraphType() == wpIsReportGroup &&
-                p->prop.contains(paprIsMergeCommandEnd)) {
-                TParagraph* after = p->NextPar();
+                place(p);
+                const bool deeper = nested < kMaxGroupDepth;
+                open.push_back({deeper ? p : nullptr, nullptr});
+                if (deeper) ++nested;
+            } else if (nest && p->ParagraphType() == wpIsReportGroup &&
+                       p->prop.contains(paprIsMergeCommandEnd)) {
                 ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
-                if (FFirstLoadedFirstPar == nullptr) FFirstLoadedFirstPar = after;
+                if (FFirstLoadedFirstPar == nullptr) FFirstLoadedFirstPar = next;
                 p->ADel(WPAT_ParProtected);
                 p->DeleteParagraph();
                 if (!open.empty()) {
-                    TParagraph* group = open.back();
+                    if (open.back().Group) --nested;
                     open.pop_back();
-                    TParagraph* insertAfter = group;
-                    for (TParagraph* x = after; x;) {
-                        TParagraph* nx = x->NextPar();
-                        insertAfter->SetNextPar(x);
-                        insertAfter = x;
-                        x = nx;
-                    }
                 }
-                p = after;
-                continue;
+            } else {
+                if (p->ChildPar()) chains.push_back(p->ChildPar());
+                place(p);
             }
-            if (p->ChildPar()) chains.push_back(p->ChildPar());
-            p = p->NextPar();
+            p = next;
         }
     }
 }

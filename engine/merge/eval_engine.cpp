@@ -130,6 +130,22 @@ public:
         WPRaiseEvalError(E, id, int32_t(std::max<qsizetype>(pos, 0)), name);
     }
 
+    // Levels of the subtrees built so far (a node not listed is a leaf):
+    // operations of one level group to the left without the parser
+    // recursing, so the depth of the tree is counted, not only the
+    // parser's own.
+    QHash<const TWPEvalType*, int32_t> FHeights;
+    int32_t Height(const TWPEvalType* n) const { return n ? FHeights.value(n, 1) : 0; }
+    void SetHeight(const TWPEvalType* n, int32_t h) {
+        if (h > 1) FHeights.insert(n, h);
+    }
+    void AddItem(TWPEvalFunction& list, std::unique_ptr<TWPEvalType> item, qsizetype pos) {
+        const int32_t height = std::max(Height(&list), 1 + Height(item.get()));
+        if (height > TWPCustomEvalEngine::kMaxTreeDepth) Fail(kEvalErrTooDeep, pos);
+        list.AddParam(item.release());
+        SetHeight(&list, height);
+    }
+
     bool AtEnd() const { return FPos >= FBuf.size(); }
     QChar Cur() const { return FPos < FBuf.size() ? FBuf[FPos] : QChar(); }
     QChar At(qsizetype k) const { return k < FBuf.size() ? FBuf[k] : QChar(); }
@@ -181,7 +197,7 @@ public:
             else
                 item = ParseEvalExpression(7);
             if (!item) return node;
-            node->AddParam(item.release());
+            AddItem(*node, std::move(item), passStart);
             while (!AtEnd() && (Cur() == QLatin1Char(',') || IsBlank(Cur())))
                 ++FPos;
             if (inBrackets && Cur() == QLatin1Char(')')) {
@@ -201,10 +217,13 @@ public:
                                                   qsizetype pos) {
         if (E->FFirstEqualIsAssign && op == wpeoEqual) op = wpeoAssign;
         E->FFirstEqualIsAssign = false;
+        const int32_t height = 1 + std::max(Height(left.get()), Height(right.get()));
+        if (height > TWPCustomEvalEngine::kMaxTreeDepth) Fail(kEvalErrTooDeep, pos);
         auto n = NewNode<TWPEvalOperation>(pos);
         n->FLeft = left.release();
         n->FRight = right.release();
         n->FOpCode = op;
+        SetHeight(n.get(), height);
         return n;
     }
 
@@ -228,6 +247,9 @@ public:
                 auto list = ParseEvalList(QString(), true, false, FPos);
                 list->FNegative = negative;
                 negative = false;
+                // The operand it replaces is freed: its address may come
+                // back for a node of another height.
+                FHeights.remove(current.get());
                 current = std::move(list);
                 continue;
             }
@@ -357,7 +379,7 @@ public:
                         p->FStringValue = fieldName;
                         p->FLastType = wpevString;
                         p->FLocked = true;
-                        node->AddParam(p.release());
+                        AddItem(*node, std::move(p), wordPos);
                     }
                 }
                 node->FDataBaseCommand = command;
@@ -685,6 +707,7 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
     FBreakBool = false;
     FResultObject = nullptr;
     SetSource(Formula);
+    StartRun();
     EvalRunScope run(*this);
     if (FFormulaStart)
         FResultVar->SetValue(FFormulaStart);
@@ -696,6 +719,7 @@ TWPEvalVar* TWPCustomEvalEngine::Execute(const QString& Formula) {
 double TWPCustomEvalEngine::EvaluateAsFloat(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
+    StartRun();
     EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetFloatValue() : 0;
 }
@@ -703,6 +727,7 @@ double TWPCustomEvalEngine::EvaluateAsFloat(const QString& Formula) {
 QString TWPCustomEvalEngine::EvaluateAsString(const QString& Formula) {
     FBreakBool = false;
     SetSource(Formula);
+    StartRun();
     EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetStringValue() : QString();
 }
@@ -710,6 +735,7 @@ QString TWPCustomEvalEngine::EvaluateAsString(const QString& Formula) {
 bool TWPCustomEvalEngine::EvaluateAsBool(const QString& Formula, bool Default) {
     FBreakBool = false;
     SetSource(Formula);
+    StartRun();
     EvalRunScope run(*this);
     return FFormulaStart ? FFormulaStart->GetBoolValue() : Default;
 }
@@ -717,6 +743,7 @@ bool TWPCustomEvalEngine::EvaluateAsBool(const QString& Formula, bool Default) {
 void TWPCustomEvalEngine::RunStatements(const QString& Statements) {
     FBreakBool = false;
     SetSource(Statements);
+    StartRun();
     EvalRunScope run(*this);
     if (FFormulaStart) FFormulaStart->Execute();
 }
@@ -743,7 +770,7 @@ void TWPCustomEvalEngine::Init() {
 }
 
 void TWPCustomEvalEngine::Push() {
-    FDataStack.push_back({FSource, FFormulaStart, FActiveRuns});
+    FDataStack.push_back({FSource, FFormulaStart, FActiveRuns, FLoopPasses});
     FSource.clear();
     FFormulaStart = nullptr;
     FActiveRuns = 0;
@@ -756,6 +783,10 @@ void TWPCustomEvalEngine::Pop() {
     FSource = FDataStack.back().FSource;
     FFormulaStart = FDataStack.back().FFormulaStart;
     FActiveRuns = FDataStack.back().FActiveRuns;
+    // The passes of the evaluations in between count for the run that
+    // goes on: a loop whose yield handler evaluates (after Push) still
+    // reaches its bound.
+    FLoopPasses += FDataStack.back().FLoopPasses;
     FDataStack.pop_back();
 }
 
@@ -806,6 +837,14 @@ void TWPCustomEvalEngine::DoWriteVariable(TWPEvalType*& aVariable) {
 
 void TWPCustomEvalEngine::DoFunction(TWPEvalFunction* aFunction) {
     if (OnFunction) OnFunction(this, aFunction);
+}
+
+void TWPCustomEvalEngine::CountLoopPass(TWPEvalFunction* loop) {
+    if (++FLoopPasses > MaxLoopPasses) loop->Error(kEvalErrTooManyPasses);
+}
+
+void TWPCustomEvalEngine::StartRun() {
+    if (FActiveRuns == 0) FLoopPasses = 0;
 }
 
 void TWPCustomEvalEngine::DoYield() {

@@ -103,6 +103,7 @@ struct TWPDataStack {
     QString FSource;
     TWPEvalType* FFormulaStart = nullptr;
     int32_t FActiveRuns = 0;
+    int64_t FLoopPasses = 0;
 };
 
 // A new source while the engine's own formula runs (a loop's yield handler
@@ -164,6 +165,12 @@ public:
     virtual void DoFunction(TWPEvalFunction* aFunction);
     // One pass of a loop gives the host its turn.
     void DoYield();
+    // Counts one pass of a loop in the running evaluation; past
+    // MaxLoopPasses the loop fails with error 18 (kEvalErrTooManyPasses),
+    // so a loop whose condition never turns false ends without a host that
+    // calls Abort.
+    void CountLoopPass(TWPEvalFunction* loop);
+    int64_t LoopPasses() const { return FLoopPasses; }
     // A formula of the current source is being evaluated.
     bool Running() const { return FActiveRuns > 0; }
 
@@ -198,6 +205,13 @@ public:
     static constexpr int32_t kMaxMacroExpansions = 64;
     // Macro uses in one source, all expansions counted.
     static constexpr int32_t kMaxMacroUses = 4096;
+    // Levels of the parsed tree (operations, calls, lists): its evaluation
+    // and its freeing recurse once per level, so "1+1+...+1" of any length
+    // must not build a tree deeper than the stack holds. Error 17.
+    static constexpr int32_t kMaxTreeDepth = 1000;
+    // Loop passes of one evaluation, all loops counted (nested ones too).
+    static constexpr int64_t kMaxLoopPasses = 1000000;
+    int64_t MaxLoopPasses = kMaxLoopPasses;
 
 private:
     friend class EvalParser;
@@ -210,6 +224,9 @@ private:
     std::unique_ptr<TWPEvalVar> FResultVar;
     QStringList FVariables;
     std::vector<TWPDataStack> FDataStack;
+    int64_t FLoopPasses = 0;
+    // A new evaluation from outside starts counting its loop passes anew.
+    void StartRun();
 };
 
 } // namespace verbora

@@ -48,8 +48,12 @@ bool Aborted(TWPEvalFunction* f) {
     return f->FEngine && f->FEngine->FBreakBool;
 }
 
+// One pass of a loop: counted against the engine's bound, then the host's
+// turn.
 void Yield(TWPEvalFunction* f) {
-    if (f->FEngine) f->FEngine->DoYield();
+    if (!f->FEngine) return;
+    f->FEngine->CountLoopPass(f);
+    f->FEngine->DoYield();
 }
 
 void EvalIf(TWPEvalFunction* f) {

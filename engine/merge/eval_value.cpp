@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -22,7 +23,7 @@ namespace {
 
 std::unique_ptr<TWPEvalVar> g_nullVar;
 
-const char* const kErrorTexts[16] = {
+const char* const kErrorTexts[18] = {
     "Assignment not possible",
     "Conversion not possible",
     "Operation not possible with this type",
@@ -39,6 +40,8 @@ const char* const kErrorTexts[16] = {
     "Syntax Error",
     "Missing ')'",
     "Too many ')'",
+    "Expression nested too deeply",
+    "Too many loop passes",
 };
 
 int32_t Negate32(int32_t v) {
@@ -385,7 +388,7 @@ void WPRaiseEvalError(TWPCustomEvalEngine* engine, int32_t ErrorID, int32_t Pos,
     QString text;
     if (ErrorID <= 0)
         text = EvalLastErrorText();
-    else if (ErrorID <= 16)
+    else if (ErrorID <= int32_t(std::size(kErrorTexts)))
         text = QString::fromLatin1(kErrorTexts[ErrorID - 1]);
     else
         text = QStringLiteral("Syntax Error");

@@ -55,6 +55,12 @@ enum TWPEvalOpCode : uint8_t {
     wpeoXor = 21,
 };
 
+// Error numbers beyond the sixteen of the message table: a formula whose
+// tree is deeper than the engine takes, and a run whose loops went past the
+// engine's bound of passes.
+inline constexpr int32_t kEvalErrTooDeep = 17;
+inline constexpr int32_t kEvalErrTooManyPasses = 18;
+
 // The evaluator's fault: message with " at pos " and the position in Msg,
 // the line of the source holding the position in Line.
 class TWPEvalException : public kesto::platform::EWPException {

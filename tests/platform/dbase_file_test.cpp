@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -114,12 +116,14 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
         std::function<void(QByteArray& dbf, QByteArray& dbt)> damage;
         int records; // -1: not a table
         QString firstMemo;
+        int damagedMemos = 0;
+        int64_t missingRecords = 0;
     };
     const Case cases[] = {
         {"as written", [](QByteArray&, QByteArray&) {}, 3, QString::fromUtf8("Größe ä")},
         {"count claims a million",
          [](QByteArray& d, QByteArray&) { qToLittleEndian<uint32_t>(1000000, d.data() + 4); }, 3,
-         QString::fromUtf8("Größe ä")},
+         QString::fromUtf8("Größe ä"), 0, 1000000 - 3},
         {"count claims fewer",
          [](QByteArray& d, QByteArray&) { qToLittleEndian<uint32_t>(1, d.data() + 4); }, 1,
          QString::fromUtf8("Größe ä")},
@@ -139,34 +143,44 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
          [](QByteArray& d, QByteArray&) { d[32 + 16] = char(200); },
          -1,
          {}},
+        {"a field of length zero", [](QByteArray& d, QByteArray&) { d[32 + 32 + 16] = 0; }, -1, {}},
         {"cut before the records",
          [&](QByteArray& d, QByteArray&) { d.truncate(headerLength + 5); },
          0,
-         {}},
+         {},
+         0,
+         3},
         {"less than a header", [](QByteArray& d, QByteArray&) { d.truncate(20); }, -1, {}},
-        {"no memo file", [](QByteArray&, QByteArray& m) { m.clear(); }, 3, {}},
+        {"no memo file", [](QByteArray&, QByteArray& m) { m.clear(); }, 3, {}, 2},
         {"memo block beyond the memo file",
          [](QByteArray&, QByteArray& m) { m.truncate(512); },
          3,
-         {}},
+         {},
+         2},
+        // Cut where the next record's memo begins.
         {"memo length beyond the memo file",
          [](QByteArray&, QByteArray& m) { qToLittleEndian<uint32_t>(0x7FFFFFFF, m.data() + 516); },
-         3, QString::fromUtf8("Größe ä") + QString(2048 - 512 - 8 - 7, QChar(u' '))},
+         3, QString::fromUtf8("Größe ä") + QString(512 - 8 - 7, QChar(u' ')), 1},
         {"memo block number that is no number",
          [&](QByteArray& d, QByteArray&) { d.replace(headerLength + 12, 10, "-999999999"); },
          3,
-         {}},
+         {},
+         1},
     };
     for (const Case& c : cases) {
         QByteArray dbf = good.Dbf, dbt = good.Dbt;
         c.damage(dbf, dbt);
-        const std::optional<DbfTable> t = ParseDbf(dbf, dbt);
+        QString error;
+        const std::optional<DbfTable> t = ParseDbf(dbf, dbt, &error);
         if (c.records < 0) {
             EXPECT_FALSE(t.has_value()) << c.name;
+            EXPECT_EQ(error, kDbfNotATable) << c.name;
             continue;
         }
         ASSERT_TRUE(t.has_value()) << c.name;
         EXPECT_EQ(int(t->Records.size()), c.records) << c.name;
+        EXPECT_EQ(t->DamagedMemos, c.damagedMemos) << c.name;
+        EXPECT_EQ(t->MissingRecords, c.missingRecords) << c.name;
         if (!t->Records.empty()) {
             EXPECT_EQ(t->Records[0][3].size(), c.firstMemo.size()) << c.name;
             EXPECT_EQ(t->Records[0][3].left(7), c.firstMemo.left(7)) << c.name;
@@ -174,22 +188,68 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
     }
 }
 
-TEST(DbaseFile, RecordsNamingOneMemoBlockShareItsText) {
-    // A hostile table whose records all name the same large memo must not
-    // cost that memo's size once per record.
+// The texts read are bounded by the memo file: a block is read for one
+// record, and no memo runs on into the next. Before, 511 records whose
+// memos had no end mark each read to the end of a 256 KB memo file
+// (66 MB of text, 51 s and 2.1 GB through the import), and records naming
+// one block again each stored its text once more.
+TEST(DbaseFile, MemoTextsAreBoundedByTheMemoFile) {
+    struct Case {
+        const char* name;
+        std::function<void(DbfFiles&, int headerLength, int recordLength)> make;
+        QStringList memos;
+        int damaged;
+    };
     DbfTable t;
     t.Fields = {{"TEXT", 'M', 10, 0}};
     t.Records = {{QString(5000, u'm')}, {"kurz"}, {"auch"}};
-    DbfFiles f = BuildDbf(t);
-    const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
-    for (int r = 1; r < 3; ++r)
-        f.Dbf.replace(headerLength + r * recordLength + 1, 10, QByteArray("         1"));
-    const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
-    ASSERT_TRUE(back.has_value());
-    ASSERT_EQ(back->Records.size(), 3u);
-    for (int r = 1; r < 3; ++r) {
-        EXPECT_EQ(back->Records[r][0], QString(5000, u'm'));
-        EXPECT_EQ(back->Records[r][0].constData(), back->Records[0][0].constData());
+    const auto memoNumber = [](DbfFiles& f, int headerLength, int recordLength, int r,
+                               const char* block) {
+        f.Dbf.replace(headerLength + r * recordLength + 1, 10,
+                      QByteArray(block).rightJustified(10));
+    };
+    const Case cases[] = {
+        {"as written", [](DbfFiles&, int, int) {}, {QString(5000, u'm'), "kurz", "auch"}, 0},
+        {"records naming one block",
+         [&](DbfFiles& f, int h, int l) {
+             memoNumber(f, h, l, 1, "1");
+             memoNumber(f, h, l, 2, "1");
+         },
+         {QString(5000, u'm'), "", ""},
+         2},
+        {"a record naming a block inside another memo",
+         [&](DbfFiles& f, int h, int l) { memoNumber(f, h, l, 1, "3"); },
+         // The first memo ends where block 3 begins: 2 blocks less its
+         // eight bytes of length. The second runs from there to the third.
+         {QString(2 * 512 - 8, u'm'), "*", "auch"},
+         2},
+        {"dBASE III memos without an end mark",
+         [](DbfFiles& f, int, int) {
+             // The length words gone: each text runs to the next memo.
+             for (int block : {1, 11, 12}) {
+                 f.Dbt[block * 512] = 'x';
+                 f.Dbt[block * 512 + 1] = 'y';
+             }
+             f.Dbt.replace(f.Dbt.size() - 1, 1, "\x1A");
+         },
+         {}, // checked by length below
+         2},
+    };
+    for (const Case& c : cases) {
+        DbfFiles f = BuildDbf(t);
+        const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
+        c.make(f, headerLength, recordLength);
+        const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
+        ASSERT_TRUE(back.has_value()) << c.name;
+        ASSERT_EQ(back->Records.size(), 3u) << c.name;
+        EXPECT_EQ(back->DamagedMemos, c.damaged) << c.name;
+        qsizetype total = 0;
+        for (int r = 0; r < 3; ++r) {
+            total += back->Records[size_t(r)][0].size();
+            if (!c.memos.isEmpty())
+                EXPECT_EQ(back->Records[size_t(r)][0], c.memos[r]) << c.name << r;
+        }
+        EXPECT_LE(total, f.Dbt.size()) << c.name;
     }
 }
 

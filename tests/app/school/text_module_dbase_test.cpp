@@ -1,6 +1,8 @@
 #include "platform/dbase_file.h"
 #include "school_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 using namespace kesto;
@@ -96,10 +98,66 @@ TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
     EXPECT_EQ(Rows().size(), 3);
     EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
 
-    // Bytes that are no table at all.
+    // Bytes that are no table at all: refused, and the user is told.
     WriteFile(Path("text.dbf"), "just some text, no table");
     Store().ImportDBF(Path("text.dbf"), 1, 0, {});
     EXPECT_EQ(Rows().size(), 3);
+    ASSERT_EQ(Ui.Contents.size(), 2);
+    EXPECT_TRUE(Ui.Contents[1].contains(kp::kDbfNotATable)) << Ui.Contents[1];
+    EXPECT_TRUE(Ui.Contents[1].contains("text.dbf")) << Ui.Contents[1];
+}
+
+// The shared reproducers: work bounded by the files' sizes, and a word to
+// the user. Before, the overlapping memos took 51 s, 2.1 GB of memory and
+// grew the settings database by 1.08 GB; the empty fields took 37 s and
+// 555 MB and imported nothing without a word.
+TEST_F(DbaseExchangeTest, DamagedTablesAreBoundedAndTold) {
+    const QString dir =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + "/tests/platform/exchange_files/";
+    Insert(1, "alt", "bleibt");
+
+    // 511 records name blocks 1 to 511 of a memo file whose texts have no
+    // end mark: each runs to the next one's block and is cut there.
+    QDir().mkpath(Root() + "/x");
+    ASSERT_TRUE(QFile::copy(dir + "memo-overlap-256k.dbf", Path("memo.dbf")));
+    ASSERT_TRUE(QFile::copy(dir + "memo-overlap-256k.dbt", Path("memo.dbt")));
+    Store().ImportDBF(Path("memo.dbf"), 1, 0, {});
+    const QStringList rows = Rows();
+    ASSERT_EQ(rows.size(), 1 + 511);
+    qsizetype stored = 0;
+    for (const QString& r : rows)
+        stored += r.size();
+    EXPECT_LE(stored, 262144 + 511 * 20);
+    EXPECT_TRUE(rows[1].startsWith("1|K1|Das ist ein Baustein ohne Ende.")) << rows[1].left(60);
+    EXPECT_EQ(Ui.Instructions, QStringList({"Hinweis"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains("510 Texte")) << Ui.Contents[0];
+    EXPECT_TRUE(Ui.Contents[0].contains("memo.dbf")) << Ui.Contents[0];
+
+    // 2,046 fields without room: refused before a record is read.
+    Store().DeleteAll(-1);
+    Ui.Tasks.clear();
+    Ui.Instructions.clear();
+    Ui.Contents.clear();
+    Store().ImportDBF(dir + "zero-fields-1000.dbf", 1, 0, {});
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains(kp::kDbfNotATable)) << Ui.Contents[0];
+}
+
+TEST_F(DbaseExchangeTest, WithoutTheSettingsDatabaseOneMessageAndNothingRead) {
+    kp::DbfTable t;
+    t.Fields = {{"KZ", 'C', 10, 0}, {"TEXT", 'C', 20, 0}};
+    for (int i = 0; i < 2000; ++i)
+        t.Records.push_back({QString::number(i), "Text"});
+    QDir().mkpath(Root() + "/x");
+    ASSERT_TRUE(kp::WriteDbf(Path("viele.dbf"), t));
+    Data->DBClose();
+    Store().ImportDBF(Path("viele.dbf"), 1, 0, {});
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0];
 }
 
 TEST_F(DbaseExchangeTest, TableMadeByAnotherProgramImports) {

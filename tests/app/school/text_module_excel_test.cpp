@@ -209,6 +209,19 @@ TEST_F(ExcelExchangeTest, AFailingRowIsShownAndTheNextRowsAreStored) {
     EXPECT_FALSE(Store().QY.Active());
 }
 
+TEST_F(ExcelExchangeTest, WithoutTheSettingsDatabaseOneMessageThenStop) {
+    // Each of 2,000 rows showed its own error box.
+    std::vector<QStringList> rows{{"KZ", "Text"}};
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({"k" + QString::number(i), "Text"});
+    MakeWorkbook(Path("viele.xls"), rows);
+    Data->DBClose();
+    Store().ImportXLS(Path("viele.xls"), 1, 0, {});
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0];
+}
+
 TEST_F(ExcelExchangeTest, FilesThatAreNoWorkbookStoreNothing) {
     Insert(1, "alt", "bleibt");
     struct Case {

@@ -1,5 +1,6 @@
 #include "app/school/tbs_stream.h"
 #include "app/school/text_module_import_dialog.h"
+#include "platform/dbase_file.h"
 #include "platform/xls_file.h"
 #include "school_test_support.h"
 
@@ -7,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -177,4 +180,56 @@ TEST_F(ImportDialogTest, EachImporterFollowsItsOwnRuleForCollectionZero) {
     EXPECT_EQ(Rows().size(), 2);
     EXPECT_EQ(Ui.Beeps, 3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The user's path (the table window's import command): a damaged dBASE
+// table and an import without the settings database each end in one
+// message, with the normal cursor back.
+TEST_F(ImportDialogTest, DamagedFilesAndAClosedDatabaseAreToldOnce) {
+    const QString fixtures =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + "/tests/platform/exchange_files/";
+    QDir().mkpath(Root() + "/x");
+    ASSERT_TRUE(QFile::copy(fixtures + "memo-overlap-256k.dbf", Root() + "/x/memo.dbf"));
+    ASSERT_TRUE(QFile::copy(fixtures + "memo-overlap-256k.dbt", Root() + "/x/memo.dbt"));
+    const QString xls = Root() + "/x/viele.xls";
+    kp::XlsSheet sheet;
+    sheet.Name = "Textbausteine";
+    sheet.SetCell(0, 0, kp::XlsCell::FromText("KZ"));
+    sheet.SetCell(0, 1, kp::XlsCell::FromText("Text"));
+    for (int r = 1; r <= 2000; ++r) {
+        sheet.SetCell(r, 0, kp::XlsCell::FromText("k" + QString::number(r)));
+        sheet.SetCell(r, 1, kp::XlsCell::FromText("Text"));
+    }
+    ASSERT_TRUE(kp::WriteXls(xls, sheet));
+    struct Case {
+        const char* name;
+        QString file;
+        bool closeDatabase;
+        QString instruction;
+        QString says;
+        int rows;
+    };
+    const Case cases[] = {
+        {"overlapping memos", Root() + "/x/memo.dbf", false, "Hinweis", "510 Texte", 511},
+        {"fields without room", fixtures + "zero-fields-1000.dbf", false, "Fehler",
+         kp::kDbfNotATable, 0},
+        {"no settings database", xls, true, "Fehler", "nicht geöffnet", 0},
+    };
+    for (const Case& c : cases) {
+        Store().DeleteAll(-1);
+        Ui.Tasks.clear();
+        Ui.Instructions.clear();
+        Ui.Contents.clear();
+        if (c.closeDatabase) Data->DBClose();
+        OnDialog([](TfrmDLGTBImport& d) {
+            d.eBausteinsammlungID->setText("1");
+            d.bOK->click();
+        });
+        Store().ImportFile(c.file, nullptr);
+        EXPECT_EQ(Ui.Instructions, QStringList({c.instruction})) << c.name;
+        ASSERT_EQ(Ui.Contents.size(), 1) << c.name;
+        EXPECT_TRUE(Ui.Contents[0].contains(c.says)) << c.name << Ui.Contents[0];
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+        if (!c.closeDatabase) EXPECT_EQ(Rows().size(), c.rows) << c.name;
+    }
 }

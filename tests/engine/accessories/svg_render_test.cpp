@@ -420,6 +420,60 @@ TEST(SvgRenderHostile, DeepNestingDoesNotExhaustTheStack) {
     EXPECT_TRUE(IsColor(At(img, 5, 5), 255, 0, 0));
 }
 
+// A red square in group g0 and `levels` groups of ten uses of the group
+// below: 10^levels squares asked for by a few hundred bytes each level.
+QByteArray UseBomb(int levels) {
+    QByteArray defs =
+        "<g id=\"g0\"><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\" fill=\"red\"/></g>";
+    for (int i = 1; i <= levels; ++i) {
+        defs += "<g id=\"g" + QByteArray::number(i) + "\">";
+        for (int k = 0; k < 10; ++k)
+            defs += "<use xlink:href=\"#g" + QByteArray::number(i - 1) + "\"/>";
+        defs += "</g>";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"32\" height=\"32\" viewBox=\"0 0 32 32\"><defs>" +
+           defs + "</defs><use xlink:href=\"#g" + QByteArray::number(levels) + "\"/></svg>";
+}
+
+TEST(SvgRenderHostile, UsesOfUsesAreDrawnUpToABoundBySize) {
+    // Each level of ten uses costs a use, a group and the group's ten
+    // uses again: 10^6 and 10^9 squares took 10 s and more than a minute.
+    for (int levels : {6, 9}) {
+        TWPSvgGDIRenderComponent r;
+        Load(r, UseBomb(levels));
+        const QImage img = r.GetBitmap(32, 32, false);
+        ASSERT_FALSE(img.isNull()) << levels;
+        EXPECT_TRUE(IsColor(At(img, 2, 2), 255, 0, 0)) << levels;
+        // The document has fewer than 200 nodes.
+        EXPECT_GT(r.ElementsRendered(), TWPSvgGDIRenderComponent::kMinElementBudget) << levels;
+        EXPECT_LE(r.ElementsRendered(), TWPSvgGDIRenderComponent::kMinElementBudget +
+                                            200 * TWPSvgGDIRenderComponent::kElementsPerNode)
+            << levels;
+    }
+    // Uses within the bound draw every copy: three levels are 1,000 squares
+    // placed along a line by their uses' x.
+    QByteArray defs = "<g id=\"s\"><rect width=\"1\" height=\"1\" fill=\"black\"/></g>";
+    defs += "<g id=\"row\">";
+    for (int k = 0; k < 100; ++k)
+        defs += "<use xlink:href=\"#s\" x=\"" + QByteArray::number(k) + "\"/>";
+    defs += "</g>";
+    QByteArray body = "<defs>" + defs + "</defs>";
+    for (int k = 0; k < 10; ++k)
+        body += "<use xlink:href=\"#row\" y=\"" + QByteArray::number(2 * k) + "\"/>";
+    TWPSvgGDIRenderComponent r;
+    Load(r, QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+                       "height=\"20\">") +
+                body + "</svg>");
+    const QImage img = r.GetBitmap(100, 20, false);
+    ASSERT_FALSE(img.isNull());
+    // Root, svg, 10 x (use, row group, 100 x (use, group, rect)).
+    EXPECT_EQ(r.ElementsRendered(), 2 + 10 * (2 + 100 * 3));
+    EXPECT_TRUE(IsDark(At(img, 99, 18)));
+    EXPECT_TRUE(IsDark(At(img, 0, 0)));
+}
+
 TEST(SvgRenderHostile, HugeViewBoxAllocatesNothing) {
     TWPSvgGDIRenderComponent r;
     Load(r, Doc("", "viewBox=\"0 0 1000000000 1000000000\""));

@@ -1,5 +1,6 @@
 #include "document_dump.h"
 #include "engine/document/markup_tag.h"
+#include "engine/document/reader_limits.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
@@ -812,6 +813,10 @@ TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
         {"[BC", "group:| B| C"},
         {"A]B", "A|B"},
         {"[]", "group:"},
+        {"[A[B]C[D]]E", "group:| A| group:|  B| C| group:|  D|E"},
+        {"[[[A", "group:| group:|  group:|   A"},
+        {"A][B]]C", "A|group:| B|C"},
+        {"[A]]B[", "group:| A|B|group:"},
     };
     for (const auto& c : cases) {
         testing::DocumentFixture f;
@@ -831,6 +836,68 @@ TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
         reader.NestMergeCommandGroups();
         EXPECT_EQ(testing::DumpTree(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree))
             << c.Script;
+    }
+}
+
+// Each paragraph moves once, straight into its group: the link changes
+// (the tree generation) grow with the paragraphs, not with paragraphs
+// times the groups around them. Before, 2,000 nested groups (164 KB of
+// RTF) took 43 s, every group moving all that followed it and every end
+// marker all that followed it again, and 100,000 bands in one group 73 s.
+// Groups nested beyond kMaxGroupDepth keep their paragraphs in the deepest
+// group below the bound.
+TEST(MergeCommandGroups, NestingMovesEachParagraphOnce) {
+    const int depth = int(kMaxGroupDepth);
+    struct Case {
+        const char* name;
+        QString script;
+        QString tree;
+    };
+    const auto nestedTree = [](int levels, const QString& innermost) {
+        QString t;
+        for (int i = 0; i < levels; ++i)
+            t += QString(i, u' ') + QStringLiteral("group:|");
+        return t + innermost;
+    };
+    const Case cases[] = {
+        {"nested groups", QString(depth, u'[') + u'D' + QString(depth, u']') + u'E',
+         nestedTree(depth, QString(depth, u' ') + QStringLiteral("D|E"))},
+        {"bands in one group", u'[' + QString(20000, u'B') + QStringLiteral("]E"),
+         QStringLiteral("group:|") + QStringLiteral(" B|").repeated(20000) + u'E'},
+        {"nested beyond the bound",
+         QString(depth + 2, u'[') + QStringLiteral("D]x]y]") + QString(depth - 1, u']') + u'E',
+         // The two groups beyond the bound stay in the deepest one, empty,
+         // and so do their paragraphs.
+         nestedTree(depth, QString(depth, u' ') + QStringLiteral("group:|") + QString(depth, u' ') +
+                               QStringLiteral("group:|") + QString(depth, u' ') +
+                               QStringLiteral("D|") + QString(depth, u' ') + QStringLiteral("x|") +
+                               QString(depth, u' ') + QStringLiteral("y|E"))},
+    };
+    for (const Case& c : cases) {
+        testing::DocumentFixture f;
+        TWPCustomTextReader reader(&f.doc);
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        int ends = 0;
+        for (QChar ch : c.script) {
+            TParagraph* p = reader.NewParagraph(4);
+            if (ch == u'[' || ch == u']') {
+                ends += ch == u']';
+                p->SetParagraphType(wpIsReportGroup);
+                p->prop.insert(ch == u'[' ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
+            } else {
+                reader.AppendChar(ch.unicode());
+            }
+        }
+        const uint64_t before = TParagraph::TreeGeneration();
+        reader.NestMergeCommandGroups();
+        EXPECT_LE(TParagraph::TreeGeneration() - before, uint64_t(3 * c.script.size())) << c.name;
+        EXPECT_EQ(testing::DumpTree(reader.LoadedBlock()->FirstPar()), c.tree) << c.name;
+        // The walk in document order climbs by the parent links.
+        int walked = 0;
+        for (TParagraph* p = reader.LoadedBlock()->FirstPar(); p; p = p->Next())
+            ++walked;
+        EXPECT_EQ(walked, int(c.script.size()) - ends) << c.name;
     }
 }
 

@@ -758,5 +758,56 @@ TEST_F(EvalTest, HostileSourcesByCase) {
     EXPECT_EQ(E.EvaluateAsString(QStringLiteral("7 {open")), QStringLiteral("7"));
 }
 
+TEST_F(EvalTest, LongChainsAndEndlessLoopsEndWithTheEvaluatorsErrors) {
+    // Terms of one level group to the left without the parser recursing:
+    // 50,000 of them built a tree whose evaluation overflowed the stack.
+    const QString longSum = QStringLiteral("1") + QStringLiteral("+1").repeated(50000);
+    const auto deep = ErrorOf(longSum);
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->ErrorID, kEvalErrTooDeep);
+    EXPECT_EQ(deep->Message(), QStringLiteral("Expression nested too deeply"));
+    EXPECT_EQ(E.FormulaStart(), nullptr);
+    // The same through a statement list and inside brackets.
+    EXPECT_EQ(ErrorOf(QStringLiteral("x:=(") + longSum + QStringLiteral(")"))->ErrorID,
+              kEvalErrTooDeep);
+    // A chain just below the bound is evaluated in full.
+    const int32_t terms = TWPCustomEvalEngine::kMaxTreeDepth - 10;
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral("1") + QStringLiteral("+1").repeated(terms - 1)),
+              QString::number(terms));
+
+    // A loop whose condition stays true ends at the bound of passes even
+    // when the host never calls Abort; every loop of the run counts.
+    E.MaxLoopPasses = 500;
+    int yields = 0;
+    E.OnProcessMessages = [&](TWPCustomEvalEngine*) { ++yields; };
+    const auto endless = ErrorOf(QStringLiteral("i:=0; while(true; i:=i+1)"));
+    ASSERT_TRUE(endless);
+    EXPECT_EQ(endless->ErrorID, kEvalErrTooManyPasses);
+    EXPECT_EQ(endless->Message(), QStringLiteral("Too many loop passes"));
+    EXPECT_EQ(yields, 500);
+    EXPECT_TRUE(static_cast<TWPEvalFunction*>(E.FormulaStart())->FLocalLoopStack->empty());
+    yields = 0;
+    EXPECT_EQ(
+        ErrorOf(QStringLiteral("for(i:=0; i<30; j:=0, while(j<30; j:=j+1), i:=i+1)"))->ErrorID,
+        kEvalErrTooManyPasses);
+    EXPECT_EQ(yields, 500);
+    // Each evaluation counts anew: 30 x 16 passes fit.
+    EXPECT_EQ(E.EvaluateAsString(QStringLiteral(
+                  "n:=0; for(i:=0; i<30; j:=0, while(j<15; j:=j+1, n:=n+1), i:=i+1); n")),
+              QStringLiteral("450"));
+    EXPECT_EQ(E.LoopPasses(), 30 + 30 * 15);
+    // Formulas run in between (after Push) count for the loop that yields.
+    E.OnProcessMessages = [](TWPCustomEvalEngine* e) {
+        e->Push();
+        e->EvaluateAsString(QStringLiteral("k:=0; while(k<9; k:=k+1)"));
+        e->Pop();
+    };
+    EXPECT_EQ(ErrorOf(QStringLiteral("while(true; 1)"))->ErrorID, kEvalErrTooManyPasses);
+    EXPECT_LE(E.LoopPasses(), 501);
+    E.OnProcessMessages = nullptr;
+    EXPECT_EQ(E.MaxLoopPasses, 500);
+    EXPECT_EQ(TWPCustomEvalEngine().MaxLoopPasses, TWPCustomEvalEngine::kMaxLoopPasses);
+}
+
 } // namespace
 } // namespace verbora
