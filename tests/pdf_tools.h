@@ -84,6 +84,45 @@ inline QString PdfInfoValue(const QString& file, const QString& key) {
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
+// A word as pdftotext -bbox lays it out: its page (0 the first) and its
+// box in points from the page's top left.
+struct TPdfWord {
+    int Page = 0;
+    QString Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    double PageHeight = 0;
+};
+
+// Every word of the file with its box; empty when pdftotext cannot read it.
+inline std::vector<TPdfWord> PdfWords(const QString& file) {
+    std::vector<TPdfWord> words;
+    const TToolRun r =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (r.ExitCode != 0) return words;
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|"
+                       "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int page = -1;
+    double height = 0;
+    for (auto it = item.globalMatch(r.Output); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            height = m.captured(2).toDouble();
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.push_back({page, text, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                         m.captured(5).toDouble(), m.captured(6).toDouble(), height});
+    }
+    return words;
+}
+
 struct TPdfFont {
     QString Name, Type, Encoding;
     bool Embedded = false, Subset = false, Unicode = false;

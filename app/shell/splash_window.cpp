@@ -3,6 +3,8 @@
 #include "app/shell/app_icon.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -51,6 +53,7 @@ TfrmStartbild::TfrmStartbild()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
     Current() = this;
+    qApp->installEventFilter(this);
 }
 
 TfrmStartbild::~TfrmStartbild() = default;
@@ -63,6 +66,15 @@ void TfrmStartbild::ShowNow() {
     show();
     raise();
     repaint();
+}
+
+bool TfrmStartbild::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && isVisible()) {
+        const auto* w = qobject_cast<const QWidget*>(watched);
+        if (w && w != this && w->isWindow() && (w->isModal() || qobject_cast<const QDialog*>(w)))
+            hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmStartbild::paintEvent(QPaintEvent*) {

@@ -26,6 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A dialog shown while the program starts (a file that cannot be
+    // opened, a database error) would stay under this window, which keeps
+    // on top: the splash steps aside for good, so the message can be read
+    // and answered.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* FTitle = nullptr;

@@ -26,6 +26,8 @@ constexpr int kStatusHeight = 31;
 constexpr int kVisibleCells = 5;
 // The grid panel's margin inside the form.
 constexpr int kGridMargin = 2;
+// Where the first cell starts in the grid, in both directions.
+constexpr int kCellOrigin = 2;
 
 const char* const kCaption = "New Table";
 const char* const kShowBordHint = "Toggles Grid Lines On/Off";
@@ -141,8 +143,8 @@ void TWPTableSelect::PaintGrid(QPainter& p) {
     p.fillRect(area, Qt::white);
     const QColor shadow = ColorToQColor(clBtnShadow);
     const QColor highlight = palette().color(QPalette::Highlight);
-    for (int r = 0, y = 2; y + FD <= area.height() - 2; ++r, y += FD + 2) {
-        for (int c = 0, x = 2; x + FD <= area.width() - 2; ++c, x += FD + 2) {
+    for (int r = 0, y = kCellOrigin; y + FD <= area.height() - 2; ++r, y += FD + 2) {
+        for (int c = 0, x = kCellOrigin; x + FD <= area.width() - 2; ++c, x += FD + 2) {
             const QRect cell(x, y, FD, FD);
             p.fillRect(cell, c < FColCount && r < FRowCount ? highlight : QColor(Qt::white));
             p.setPen(shadow);
@@ -156,8 +158,14 @@ void TWPTableSelect::PaintGrid(QPainter& p) {
 }
 
 bool TWPTableSelect::SetCountsAt(QPoint p) {
-    const int col = std::max(0, (p.x() + FD / 2) / (FD + 2));
-    const int row = std::max(0, (p.y() + FD / 2) / (FD + 2));
+    // The cell under the pointer counts with all before it, so the cells
+    // highlighted are the table that goes in; the gap after a cell belongs
+    // to it. Left of or above the first cell nothing is chosen.
+    const int step = FD + 2;
+    const auto count = [step](int at) {
+        return at < kCellOrigin ? 0 : (at - kCellOrigin) / step + 1;
+    };
+    const int col = count(p.x()), row = count(p.y());
     if (col == FColCount && row == FRowCount) return false;
     FColCount = col;
     FRowCount = row;

@@ -166,6 +166,20 @@ int32_t ClosingLinkX(TParagraph* par, int32_t from, int32_t last, int32_t x, int
     return -1;
 }
 
+// The number a link's "\l" switch gives it (1000 + the letter), as the
+// entries of a table of contents carry it too: the link goes to a
+// bookmark of the document, whose name its source is.
+constexpr int32_t kLocalLinkParam = 1000 + 'l';
+
+// A link's target for the PDF engine, which takes "#" and a bookmark name
+// as a jump inside the document and anything else as an address.
+QString PdfLinkTarget(const TWPTextObj& link) {
+    const QString source = link.Source();
+    if (link.CParam() == kLocalLinkParam && !source.startsWith(QLatin1Char('#')))
+        return QLatin1Char('#') + source;
+    return source;
+}
+
 } // namespace
 
 void TWPPagePainter::WritePDFLineObjectComments(int32_t pos, TWPTextObj* obj) {
@@ -185,7 +199,7 @@ void TWPPagePainter::WritePDFLineObjectComments(int32_t pos, TWPTextObj* obj) {
     }
     // Kept open until the closing object is met, on this line or a later one.
     FEngine.FPaintLastHyperlinkTag = obj->Tag();
-    FEngine.FPaintLastHyperlinkName = obj->Source();
+    FEngine.FPaintLastHyperlinkName = PdfLinkTarget(*obj);
     int32_t end = ClosingLinkX(FPar, pos, FLineEnd, xpos, obj->Tag(), true);
     if (end < 0) end = std::max(xpos, L.x + L.w);
     WritePDFLink(QRect(QPoint(xpos, L.Y), QPoint(end - 1, L.Y + L.h - 1)),

@@ -137,9 +137,14 @@ private:
     // size, with the text it stands for kept for extraction.
     void drawColorGlyph(const PsRecord& r, const PlacedGlyph& p);
     void paintComment(const PsRecord& r);
-    // A point of the page stream's device pixels in PDF coordinates.
-    double devX(double x) const { return FOffX + x * FScaleX; }
-    double devY(double y) const;
+    // A rectangle of the page stream's comment records in PDF coordinates:
+    // the records give it in the logical units the painting used, which
+    // the transform in force (world transform and mapping) puts on the
+    // page's device pixels. Turned or mirrored, it is the box around it.
+    struct Box {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x0 < x1, y0 < y1 (y upwards)
+    };
+    Box pageBox(double left, double top, double right, double bottom) const;
     void beginGroup();
     // Thumbnails: the drawing state handed to the page's thumbnail, and a
     // record drawn into it (text comes from drawGlyphs).

@@ -79,9 +79,10 @@ void Document::paintComment(const PsRecord& r) {
             break;
         }
         FLastPointsLink = c.kind == kHyperlinkPoints ? target : std::string();
-        if (c.kind == kHyperlink)
-            addLink(page, devX(c.left), devY(c.bottom), devX(c.right), devY(c.top), target);
-        else
+        if (c.kind == kHyperlink) {
+            const Box b = pageBox(c.left, c.top, c.right, c.bottom);
+            addLink(page, b.x0, b.y0, b.x1, b.y1, target);
+        } else
             addLink(page, c.left, content.height - c.bottom, c.right, content.height - c.top,
                     target);
         break;
@@ -89,7 +90,10 @@ void Document::paintComment(const PsRecord& r) {
     case kBookmark:
     case kBookmarkGlobal: {
         const std::string name = RecordText(c);
-        if (page >= 0 && !name.empty()) addBookmark(name, page, devX(c.left), devY(c.top));
+        if (page < 0 || name.empty()) break;
+        // The view opens at the top left of the marked text.
+        const Box b = pageBox(c.left, c.top, c.right, c.bottom);
+        addBookmark(name, page, b.x0, b.y1);
         break;
     }
     case kFieldProperty: {
@@ -424,7 +428,8 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
         value.resize(value.size() - 2);
     if (name.empty()) return;
     const int page = content().pageIndex;
-    const double x0 = devX(c.left), x1 = devX(c.right), y0 = devY(c.bottom), y1 = devY(c.top);
+    const Box box = pageBox(c.left, c.top, c.right, c.bottom);
+    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     const double w = std::max(1.0, x1 - x0), h = std::max(1.0, y1 - y0);
     const bool border = FField.props.count("BORDER") && FField.props["BORDER"] == "1";
     std::string borderOps =

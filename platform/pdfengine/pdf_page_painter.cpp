@@ -129,9 +129,22 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     }
 }
 
-double Document::devY(double y) const {
+Document::Box Document::pageBox(double left, double top, double right, double bottom) const {
     const double height = FForm ? FForm->height : FPage.height;
-    return height - (FOffY + y * FScaleY);
+    const double* m = FMatrix;
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
+                               std::pair{right, bottom}}) {
+        // Logical units to device pixels, then onto points from the
+        // page's bottom left.
+        const double dx = m[0] * x + m[2] * y + m[4], dy = m[1] * x + m[3] * y + m[5];
+        const double px = FOffX + dx * FScaleX, py = height - (FOffY + dy * FScaleY);
+        b.x0 = std::min(b.x0, px);
+        b.x1 = std::max(b.x1, px);
+        b.y0 = std::min(b.y0, py);
+        b.y1 = std::max(b.y1, py);
+    }
+    return b;
 }
 
 void Document::beginGroup() {

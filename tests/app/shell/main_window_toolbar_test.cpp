@@ -3,9 +3,15 @@
 #include "main_window_fixture.h"
 
 #include "engine/accessories/rulers.h"
+#include "engine/accessories/table_picker.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/model/paragraph.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +109,60 @@ TEST_F(MainWindowToolbarTest, TheViewChangesTheSetsAndRebuildsOnce) {
     // The window's string decides what is built, in either view.
     EXPECT_EQ(t->UsedSlots(), 29);
     ExpectLaidOutInside(t);
+}
+
+// Dark pixels of a picture (lines and text).
+int DarkPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+// The table grid of the toolbar, clicked and pointed at with the mouse:
+// the table its cells highlight goes in, and the editor shows it at once,
+// before any key.
+TEST_F(MainWindowToolbarTest, TableGridInsertsTheHighlightedTableAndShowsItAtOnce) {
+    OpenText({QStringLiteral("Tabelle folgt:")});
+    Editor()->SetCPPosition(14);
+    PumpEvents();
+    TWPSpeedButton* button = Window->WPToolBar()->GetIcon(0, wptgTable, 1);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    const QImage before = Editor()->viewport()->grab().toImage();
+    QString status;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* grid = dynamic_cast<TWPTableSelect*>(QApplication::activePopupWidget());
+        if (!grid) grid = dynamic_cast<TWPTableSelect*>(QApplication::activeModalWidget());
+        if (!grid) return;
+        poll.stop();
+        // The left part of the cell of column 3, row 2.
+        const int step = grid->CellSize() + 2;
+        const QPoint at(2 + 2 * step + 3, 2 + step + 3);
+        QTest::mouseMove(grid->Grid(), at);
+        grid->Grid()->repaint();
+        status = grid->StatusText();
+        grid->grab().save(QStringLiteral("/tmp/mw_png/table_grid_window_picker.png"));
+        QTest::mouseClick(grid->Grid(), Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    poll.stop();
+    EXPECT_EQ(status, QStringLiteral("3 X 2"));
+    // Right after the click, as the user looks at it.
+    const QImage after = Editor()->viewport()->grab().toImage();
+    after.save(QStringLiteral("/tmp/mw_png/table_grid_window_inserted.png"));
+    TParagraph* table = Par(1);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->ParagraphType(), wpIsTable);
+    EXPECT_EQ(table->RowCount(), 2);
+    ASSERT_NE(table->ChildPar(), nullptr);
+    EXPECT_EQ(table->ChildPar()->ColCount(), 3);
+    // The grid lines of two rows of three cells across the text width.
+    EXPECT_GT(DarkPixels(after), DarkPixels(before) + 500) << "the inserted table is not drawn";
 }
 
 } // namespace

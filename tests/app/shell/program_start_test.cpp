@@ -11,10 +11,14 @@
 #include "engine/editor/links_find_types.h"
 #include "engine/model/edit_units.h"
 #include "engine/model/wp_messages.h"
+#include "platform/widgets/message_box.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -206,6 +210,68 @@ TEST_F(ProgramStartTest, SplashGoesAlsoWhenMakingTheWindowThrows) {
     PumpEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+}
+
+// A document named on the command line that cannot be opened is said so
+// while the program starts, in a real message box: the splash window, which
+// keeps on top, steps aside, or the box would wait unseen beneath it.
+TEST_F(ProgramStartTest, StartErrorsShowAboveTheSplash) {
+    ASSERT_TRUE(StartUnits());
+    const QString docs = Root() + QStringLiteral("/docs/");
+    QDir().mkpath(docs + QStringLiteral("ordner.rtf"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(docs + QStringLiteral("bild.rtf"), "PNG"));
+    struct Case {
+        const char* name;
+        QString file;
+    };
+    const Case cases[] = {
+        {"missing file", docs + QStringLiteral("fehlt.rtf")},
+        {"folder", docs + QStringLiteral("ordner.rtf")},
+        {"picture named .rtf", docs + QStringLiteral("bild.rtf")},
+    };
+    // The real message boxes; the recording presenter again afterwards.
+    struct RealBoxes {
+        TRecordingUi& ui;
+        explicit RealBoxes(TRecordingUi& u) : ui(u) { platform::SetMessagePresenter(nullptr); }
+        ~RealBoxes() { platform::SetMessagePresenter(&ui); }
+    } real(Ui);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            bool box = false, boxVisible = false, splash = false, splashVisible = false;
+            QString text;
+        } seen;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            seen.box = true;
+            seen.boxVisible = box->isVisible();
+            seen.text = box->text();
+            const TfrmStartbild* s = TfrmStartbild::Instance();
+            seen.splash = s != nullptr;
+            seen.splashVisible = s && s->isVisible();
+            box->grab().save(QStringLiteral("/tmp/mw_png/start_error_box.png"));
+            box->accept();
+        });
+        poll.start();
+        TKtMainBlock block;
+        block.Start({c.file});
+        poll.stop();
+        ASSERT_TRUE(seen.box) << "no message box";
+        EXPECT_TRUE(seen.boxVisible);
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Die Datei „"))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.splash) << "the message comes while the program starts";
+        EXPECT_FALSE(seen.splashVisible) << "the splash window covers the message";
+        // The start goes on: the window shows, the splash is gone.
+        EXPECT_EQ(TfrmStartbild::Instance(), nullptr);
+        ASSERT_NE(block.frmText, nullptr);
+        EXPECT_TRUE(block.frmText->isVisible());
+    }
 }
 
 TEST_F(ProgramStartTest, LanguageModuleKeepsItsStoredSettingsAndFreesTheInterface) {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -258,6 +259,13 @@ QPoint GridPoint(const TWPTableSelect& f, int c, int r) {
     return QPoint(c * (D + 2) - D / 2, r * (D + 2) - D / 2);
 }
 
+// A point inside the cell of column c and row r (1 the first), `dx` and
+// `dy` pixels from its top left corner (cells start at 2, 2, every D + 2).
+QPoint CellPoint(const TWPTableSelect& f, int c, int r, int dx, int dy) {
+    const int step = f.CellSize() + 2;
+    return QPoint(2 + (c - 1) * step + dx, 2 + (r - 1) * step + dy);
+}
+
 TEST_F(PickersTest, TableGridCountsGrowsAndClosesOnTheSecondClickAfterADrag) {
     TWPTableSelect form;
     const int D = form.CellSize();
@@ -271,7 +279,7 @@ TEST_F(PickersTest, TableGridCountsGrowsAndClosesOnTheSecondClickAfterADrag) {
     });
     form.show();
     Pump(3);
-    // Pointing counts cells whose middle the mouse passed.
+    // Pointing counts the cell under the mouse and those before it.
     QTest::mouseMove(grid, GridPoint(form, 3, 2));
     EXPECT_EQ(form.ColCount(), 3);
     EXPECT_EQ(form.RowCount(), 2);
@@ -310,9 +318,9 @@ TEST_F(PickersTest, TableGridEndsWithOkCancelOrNothing) {
              QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, GridPoint(*f, 3, 2));
          },
          QStringLiteral("\"text\" 2x3 \"\"")},
-        {"a click left of the first column's middle",
+        {"a click in the margin before the first cell",
          [](TWPTableSelect* f) {
-             QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, {3, 3});
+             QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, {1, 1});
          },
          QStringLiteral("\"text\"")},
         {"Escape", [](TWPTableSelect* f) { QTest::keyClick(f, Qt::Key_Escape); },
@@ -335,6 +343,51 @@ TEST_F(PickersTest, TableGridEndsWithOkCancelOrNothing) {
         const bool inserted = WPShowTableSelector(nullptr, nullptr, edit.get(), false);
         EXPECT_EQ(inserted, c.shape != QStringLiteral("\"text\""));
         EXPECT_EQ(Shape(*edit), c.shape);
+    }
+}
+
+// Whatever part of a cell the mouse is over, that cell and all before it
+// are highlighted, and that is the table that goes in.
+TEST_F(PickersTest, TableGridInsertsTheCellsHighlightedUpToThePointer) {
+    struct Case {
+        const char* name;
+        int dx, dy; // from the top left corner of the cell
+    };
+    const int D = TWPTableSelect().CellSize();
+    const Case cases[] = {
+        {"near the top left corner", 1, 1},
+        {"left of the middle", D / 2 - 2, D / 2 - 2},
+        {"right of the middle", D / 2 + 2, D / 2 + 2},
+        {"bottom right corner", D - 1, D - 1},
+        {"the gap after the cell", D + 1, D + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit = testing::ShownEditor::Make<TWPCustomRichText>();
+        testing::FillAndFormat(*edit, {QStringLiteral("text")}, 12240, 15840, &device);
+        CursorAtEnd(*edit);
+        QString status;
+        int highlighted = 0;
+        OnPopup([&](QWidget* w) {
+            auto* f = dynamic_cast<TWPTableSelect*>(w);
+            ASSERT_NE(f, nullptr);
+            const QPoint at = CellPoint(*f, 4, 3, c.dx, c.dy);
+            QTest::mouseMove(f->Grid(), at);
+            const QImage grid = f->Grid()->grab().toImage();
+            f->grab().save(PngPath(QStringLiteral("table_grid_pointer.png")));
+            status = f->StatusText();
+            // Highlighted cells along the first row, by their middles.
+            const QColor highlight = f->Grid()->palette().color(QPalette::Highlight);
+            for (int col = 1; col <= 5; ++col) {
+                const QPoint mid = CellPoint(*f, col, 1, D / 2, D / 2);
+                if (grid.pixelColor(mid) == highlight) ++highlighted;
+            }
+            QTest::mouseClick(f->Grid(), Qt::LeftButton, {}, at);
+        });
+        EXPECT_TRUE(WPShowTableSelector(nullptr, nullptr, edit.get(), false));
+        EXPECT_EQ(status, QStringLiteral("4 X 3"));
+        EXPECT_EQ(highlighted, 4);
+        EXPECT_EQ(Shape(*edit), QStringLiteral("\"text\" 3x4 \"\""));
     }
 }
 

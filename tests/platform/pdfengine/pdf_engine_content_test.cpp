@@ -14,7 +14,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,121 @@ TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     const QJsonObject sibling = Value(objects, child.value(QStringLiteral("/Next")).toString());
     EXPECT_EQ(sibling.value(QStringLiteral("/Title")).toString(), QStringLiteral("u:Abschnitt C"));
     EXPECT_EQ(first.value(QStringLiteral("/Count")).toInt(), 2);
+}
+
+// A number array of qpdf's JSON (a /Rect, a destination).
+std::vector<double> Numbers(const QJsonArray& a) {
+    std::vector<double> out;
+    for (const QJsonValue& v : a)
+        if (v.isDouble()) out.push_back(v.toDouble());
+    return out;
+}
+
+// Bookmarks, links, check boxes and text fields land where the page drew
+// what they belong to, in whatever logical units the painting used: the
+// comment records carry those units, which the page's transform (a page
+// resolution mapped onto the canvas's, a world transform) puts on the page.
+TEST_F(PdfEngineContentTest, DestinationsLinksAndFieldsSitWhereTheirTextIsDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingCanvas&)> transform;
+    };
+    const Case cases[] = {
+        {"device pixels", [](RecordingCanvas&) {}},
+        {"600 dpi page units mapped onto 96",
+         [](RecordingCanvas& c) {
+             Mapping m;
+             m.mode = MapMode::Anisotropic;
+             m.windowExt = QSize(600, 600);
+             m.viewportExt = QSize(96, 96);
+             c.setMapping(m);
+         }},
+        {"world transform scaled and moved",
+         [](RecordingCanvas& c) { c.setWorldTransform(QTransform(0.5, 0, 0, 0.5, 40, 10)); }},
+    };
+    // Where things go, in device pixels of the 96 dpi page (y downwards).
+    const QRect target(96, 300, 160, 20), box(96, 400, 16, 16), field(96, 500, 200, 24),
+        link(96, 600, 120, 20);
+    const double pageH = kPage.height() * 0.75;
+    // A device rectangle as PDF points: x0 y0 x1 y1, y upwards.
+    const auto points = [&](const QRect& r) {
+        return std::vector<double>{r.left() * 0.75, pageH - (r.top() + r.height()) * 0.75,
+                                   (r.left() + r.width()) * 0.75, pageH - r.top() * 0.75};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("positions.pdf"));
+        TEngineDoc doc;
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        c.transform(canvas);
+        const QTransform toLogical = canvas.deviceTransform().inverted();
+        const auto logical = [&](const QRect& r) { return toLogical.mapRect(QRectF(r)).toRect(); };
+        Font f;
+        f.name = QStringLiteral("Arial");
+        f.height = int(std::lround(16 * toLogical.m22()));
+        canvas.setFont(f);
+        canvas.setTextAlign({TextAlignH::Left, TextAlignV::Top});
+        const QRect text = logical(target);
+        canvas.drawText(text.left(), text.top(), QStringLiteral("Zielzeile"));
+        verbora::WriteGdiComment(canvas, verbora::gcBookmark, text, "Ziel");
+        verbora::WriteGdiComment(canvas, verbora::gcCheckBox, logical(box), "Frage=1");
+        verbora::WriteGdiComment(canvas, verbora::gcFieldProperty, QRect(), "SIZE=10");
+        verbora::WriteGdiComment(canvas, verbora::gcField, logical(field), "@Name=Anna");
+        verbora::WriteGdiComment(canvas, verbora::gcHyperlink, logical(link), "#Ziel");
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+
+        // The destination opens at the top left of the line pdftotext
+        // finds the word in.
+        const QJsonObject objects = PdfObjects(file);
+        QJsonArray dest;
+        std::vector<double> btn, tx, goTo;
+        for (const QJsonObject& d : Dicts(objects)) {
+            if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Catalog")) {
+                const QJsonArray names = d.value(QStringLiteral("/Names"))
+                                             .toObject()
+                                             .value(QStringLiteral("/Dests"))
+                                             .toObject()
+                                             .value(QStringLiteral("/Names"))
+                                             .toArray();
+                ASSERT_EQ(names.size(), 2);
+                EXPECT_EQ(names.at(0).toString(), QStringLiteral("u:Ziel"));
+                dest = names.at(1).toArray();
+            }
+            const auto rect = Numbers(d.value(QStringLiteral("/Rect")).toArray());
+            const QString ft = d.value(QStringLiteral("/FT")).toString();
+            if (ft == QStringLiteral("/Btn")) btn = rect;
+            if (ft == QStringLiteral("/Tx")) tx = rect;
+            if (d.value(QStringLiteral("/Subtype")).toString() == QStringLiteral("/Link") &&
+                d.value(QStringLiteral("/Dest")).toString() == QStringLiteral("u:Ziel"))
+                goTo = rect;
+        }
+        ASSERT_EQ(dest.size(), 5);
+        EXPECT_EQ(dest.at(1).toString(), QStringLiteral("/XYZ"));
+        const double left = dest.at(2).toDouble(), top = dest.at(3).toDouble();
+        const std::vector<TPdfWord> words = PdfWords(file);
+        const auto word = std::find_if(words.begin(), words.end(), [](const TPdfWord& w) {
+            return w.Text == QStringLiteral("Zielzeile");
+        });
+        ASSERT_NE(word, words.end());
+        EXPECT_NEAR(left, word->XMin, 3);
+        EXPECT_NEAR(top, word->PageHeight - word->YMin, 4);
+        EXPECT_NEAR(top, points(target)[3], 1);
+
+        // Each widget and the link cover the rectangle they were drawn in.
+        for (const auto& [what, got, want] :
+             {std::tuple{"check box", btn, box}, std::tuple{"text field", tx, field},
+              std::tuple{"link", goTo, link}}) {
+            SCOPED_TRACE(what);
+            ASSERT_EQ(got.size(), 4u);
+            const std::vector<double> expected = points(want);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(got[i], expected[i], 1) << i;
+        }
+    }
 }
 
 TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
