@@ -107,6 +107,10 @@ protected:
         Window->mnuFileSaveAsClick();
         PumpEvents();
         SetSaveAs({});
+        // Kept for reading back in other programs.
+        const QString kept = QStringLiteral("/tmp/mw_png/") + QFileInfo(file).fileName();
+        QFile::remove(kept);
+        QFile::copy(file, kept);
     }
 
 private:
@@ -175,6 +179,7 @@ TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
     EXPECT_TRUE(lines.contains(QStringLiteral("1) Punkt x"))) << all;
     EXPECT_TRUE(lines.contains(QStringLiteral("2) Punkt y"))) << all;
     EXPECT_TRUE(lines.contains(QStringLiteral("3. Kapitel C (3.)"))) << all;
+    SaveAs(Root() + QStringLiteral("/out/lists-saved.rtf"));
 }
 
 // A heading's list level without a number is saved as one without a
