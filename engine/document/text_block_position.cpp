@@ -3,8 +3,11 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace verbora {
 
@@ -324,6 +327,14 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
     const void* lastSimpleStyle = nullptr;
     int32_t lastMode = 0;
     int32_t lastGroup = 0;
+    // The count each simple list style reached: a list goes on where it
+    // stopped when another list came between.
+    std::vector<std::pair<const void*, int32_t>> counts;
+    auto countOf = [&counts](const void* key) {
+        for (const auto& [style, count] : counts)
+            if (style == key) return count;
+        return 0;
+    };
     for (; p; p = p->Next()) {
         if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
         int32_t level = 0;
@@ -338,6 +349,7 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
             if (!numStyle && currentLevel == 0 && ex.contains(wpfAutoRestartSimpleNumbering)) {
                 simple = 0;
                 lastSimpleStyle = nullptr;
+                counts.clear();
             }
             continue;
         }
@@ -373,7 +385,8 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
             }
         } else if (!(ex.contains(wpfSimpleNumberingPriorityOverOutlines) &&
                      key == lastSimpleStyle)) {
-            if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode)) simple = 0;
+            if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode))
+                simple = key != lastSimpleStyle ? countOf(key) : 0;
             lastMode = mode;
             lastStyle = key;
             lastSimpleStyle = key;
@@ -389,6 +402,12 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
             ++simple;
         p->Number = simple;
         p->SetNumGroup(lastGroup);
+        auto known = std::find_if(counts.begin(), counts.end(),
+                                  [key](const auto& entry) { return entry.first == key; });
+        if (known != counts.end())
+            known->second = simple;
+        else
+            counts.emplace_back(key, simple);
     }
 }
 

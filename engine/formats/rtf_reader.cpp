@@ -288,6 +288,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FIsMergePar = 0;
     FHasReportGroups = FBodyHasReportGroups = false;
     FTableVar.clear();
+    FReadRowMerges = false;
     FTableDepth = 0;
     FTableStart = -1;
     FTableStartsAboveCap = 0;
@@ -1395,6 +1396,16 @@ void TWPRTFReader::DeleteTrailingEmptyPar() {
     if (wasFirst) FFirstLoadedFirstPar = replacement;
 }
 
+void TWPRTFReader::TakeRTFDefaultSize() {
+    // The program's own files say every size but the plain one; their text
+    // keeps the default of the document they are read into. Sizes that are
+    // not read change nothing.
+    if (FWrittenByVerboraVersion > 0 || OptIgnoreFonts() || LoadOpt(loIgnoreFonts) ||
+        OptIgnoreFontSize() || LoadOpt(loIgnoreFontSize))
+        return;
+    FDefaultFontSize = kRTFPlainFontSize;
+}
+
 void TWPRTFReader::EndParse() {
     FlushTextRun();
     CharRec();
@@ -1402,11 +1413,13 @@ void TWPRTFReader::EndParse() {
     FlushCharBuffer();
     if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
     MakeRowChildrenCells();
+    AlignMergedColumns();
     // Groups nest first: an end marker no group start takes up goes, and
     // only the groups that stay keep the text's end as it is.
     if (FHasReportGroups) NestMergeCommandGroups();
     EndWithParagraphAfterTable();
     LinkStyles();
+    TakeRTFDefaultSize();
     FixAttributes();
     if (FOptParAsNewLine && FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
         FCurrentParagraph->CharItem[size_t(FCurrentParagraph->CharCount - 1)] == 10)

@@ -266,7 +266,8 @@ struct RTFGroupFields {
     TParagraph* RestoreFirstPar = nullptr;
     bool RestoreNeedNewPage = false;
     TWPRTFReaderStack* FPrevious = nullptr;
-    int32_t ParNrStyle = 0;
+    // The RTF number of the paragraph style named, -1 for none named.
+    int32_t ParNrStyle = -1;
     bool FNeedNewPageNextTime = false;
     bool FHasDefaultSectionBreak = false;
     TWPRDS FDestination = rdsNorm;
@@ -314,6 +315,8 @@ struct TWPRTFReadStyle {
     QString FStyleName;
     TWPRTFStyleElement* FStyleElement = nullptr;
     bool FIsDefault = false;
+    // The entry's group ended with its name (not skipped as unknown).
+    bool FRead = false;
 };
 
 // The style sheet of a parse. Entries are found by their RTF numbers
@@ -334,6 +337,10 @@ public:
     // The engine style id of the number: 0 when no entry has it.
     int32_t Get(int32_t num);
     int32_t GetByIndex(int32_t index);
+    // The style of a paragraph that names number `num`: number 0 is the
+    // Normal style where the sheet has one read as such (the program's own
+    // files have none and write "s0" for no style).
+    int32_t GetParStyle(int32_t num);
 
 private:
     TWPRTFProps* FRTFProps;
@@ -730,7 +737,9 @@ private:
     void NoteGroupStateApplied(TParagraph* par);
     // The engine style a paragraph takes from the current group.
     int32_t GroupStyle() {
-        return FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+        return FStack->ParNrStyle >= 0 && FStyleSheet && !FOptNoParStyles
+                   ? FStyleSheet->GetParStyle(FStack->ParNrStyle)
+                   : 0;
     }
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
@@ -942,6 +951,7 @@ private:
     void RestoreTables(TWPRTFReaderStack* group);
     void EndWithParagraphAfterTable();
     void MakeRowChildrenCells();
+    void AlignMergedColumns();
 
     RTFTableLevels FTableVar;
     int32_t FTableDepth = 0;
@@ -954,6 +964,8 @@ private:
     QString FTableName;
     // A row was made in this parse: its end may never come.
     bool FMadeTableRows = false;
+    // A cell merged with the one above was read.
+    bool FReadRowMerges = false;
     bool FIsTableName = false;
     bool FParNameIsTable = false;
     // "tblstart" words met at the deepest level, whose tables are read
@@ -1014,6 +1026,12 @@ private:
     int32_t FDefaultFontNrMap = -1;
     float FDefaultFontSize = 11.0f;
     uint32_t DefAttrCharAttr = 0;
+    // The size "plain" goes back to: RTF's own default, 12 pt, whatever
+    // the document's default is (the writer relies on it too).
+    static constexpr float kRTFPlainFontSize = 12.0f;
+    // A file of another program means RTF's defaults: its text without a
+    // size is at 12 pt, so the document's default becomes that.
+    void TakeRTFDefaultSize();
 
     // Colours.
     int32_t FColIndex = 0;

@@ -103,7 +103,7 @@ void TWPRTFReader::Plain() {
         auto it = FFonts.constFind(FDefaultFontNrMap);
         const bool known = FDefaultFontNrMap >= 0 && it != FFonts.constEnd();
         if (known && it->Charset >= 1) CharRec().SetIntValue(WPAT_CharCharset, it->Charset);
-        CharRec().SetFontSize(FDefaultFontSize);
+        CharRec().SetFontSize(kRTFPlainFontSize);
         // Back in the default font, bytes are read in its code page again.
         if (known) SetFontCodePage(it->CodePage);
     }

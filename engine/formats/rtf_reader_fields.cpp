@@ -512,7 +512,18 @@ void TWPRTFReader::EndFootnote() {
         FCurrentString.remove(0, lead);
         FFootnoteNumberInText = false;
     }
-    if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString)) {
+    // The note stands in the text in the format around its group, not in
+    // that of its own text ("plain" and the note's style there); the note
+    // raises its number itself.
+    const uint32_t inNote = CurrentCharAttr();
+    CharRec().SetCharAttr(FStack->CharAttr);
+    CharRec().UndefineStyle(afsSuper, false);
+    CharRec().UndefineStyle(afsSub, false);
+    ApplyCharAttr();
+    TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString);
+    CharRec().SetCharAttr(inNote);
+    ApplyCharAttr();
+    if (o) {
         // A note without a mark of its own shows the automatic number, which
         // the writer writes as "\chftn" and which reads back as "#": read it
         // in that form at once, so that it reads back as it was read.

@@ -242,7 +242,7 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
     };
     if (FCurrentParagraph && !FCurrentParagraph->IsTable()) reset(FCurrentParagraph);
     reset(FStack);
-    FStack->ParNrStyle = 0;
+    FStack->ParNrStyle = -1;
     if (!KeepStyle) {
         FCurrentParagraphBeforePARD = FCurrentParagraph;
         FStack->InTable = FStack->FPrevious ? FStack->FPrevious->InTable : false;
@@ -307,7 +307,7 @@ void TWPRTFReader::SetParAttrNeutral(uint8_t code, int32_t value) {
         }
         return;
     }
-    if (FStack->ParNrStyle == 0)
+    if (GroupStyle() == 0)
         FStack->ASetNeutral(code, value);
     else
         FStack->ASet(code, value);
@@ -528,7 +528,7 @@ void TWPRTFReader::EnterTextBlock(TWPRTFDataBlock* block) {
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : 1252;
     g->FCurrentCodePage = FCurrentCodePage;
     g->ADelAttr(true, false, true);
-    g->ParNrStyle = 0;
+    g->ParNrStyle = -1;
     FNeedStackAssign = false;
 }
 

@@ -273,6 +273,12 @@ int32_t TWPRTFReadStyleSheet::Get(int32_t num) {
     return i >= 0 ? GetByIndex(i) : 0;
 }
 
+int32_t TWPRTFReadStyleSheet::GetParStyle(int32_t num) {
+    if (num != 0) return Get(num);
+    const int32_t i = IndexOf(0);
+    return i >= 0 && FStyles[size_t(i)].FRead && FStyles[size_t(i)].FKind == 0 ? GetByIndex(i) : 0;
+}
+
 int32_t TWPRTFReadStyleSheet::GetByIndex(int32_t index) {
     if (index < 0 || index >= Count()) return 0;
     TWPRTFReadStyle& e = FStyles[size_t(index)];
@@ -304,6 +310,7 @@ void TWPRTFReader::EndStyleEntry() {
         if (name.endsWith(QLatin1Char(';'))) name.chop(1);
         entry->FStyleName = name.trimmed();
         entry->FUsedAs = 0;
+        entry->FRead = true;
         if (!LoadOpt(loAddOnlyUsedStyles) && !FOptOnlyAddUsedStyles &&
             FStyleSheet->Count() < kMaxEagerStyles)
             for (int32_t i = 0; i < FStyleSheet->Count(); ++i)
@@ -318,8 +325,12 @@ void TWPRTFReader::LinkStyles() {
     for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
         TWPRTFReadStyle& e = FStyleSheet->Item(i);
         if (!e.FStyleElement) continue;
-        if (e.FNext > 0) e.FStyleElement->SetNextStyleName(FStyleSheet->GetName(e.FNext));
-        if (e.FBasedOn > 0) {
+        // Number 0 is the Normal style, also as a base or next style.
+        if (e.FNext >= 0) {
+            const QString next = FStyleSheet->GetName(e.FNext);
+            if (!next.isEmpty()) e.FStyleElement->SetNextStyleName(next);
+        }
+        if (e.FBasedOn >= 0) {
             const QString base = FStyleSheet->GetName(e.FBasedOn);
             if (!base.isEmpty() && base.compare(e.FStyleName, Qt::CaseInsensitive) != 0)
                 e.FStyleElement->TextStyle()->SetABaseStyleName(base);
@@ -360,7 +371,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
             entry->FKind = 0;
         } else if (!FReadingStyle && !FOptNoParStyles) {
-            const int32_t styleId = value == 0 || !FStyleSheet ? 0 : FStyleSheet->Get(value);
+            const int32_t styleId = FStyleSheet ? FStyleSheet->GetParStyle(value) : 0;
             FStack->ParNrStyle = value;
             FStack->ASetBaseStyle(styleId);
             if (TParagraph* p = ParForAttr()) p->ASetBaseStyle(styleId);
@@ -381,7 +392,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
                     changed = true;
                 }
                 if (CharRec().GetIntValue(WPAT_CharFontSize, size) &&
-                    size == WPFontSizeToStored(FDefaultFontSize) && sets(WPAT_CharFontSize)) {
+                    size == WPFontSizeToStored(kRTFPlainFontSize) && sets(WPAT_CharFontSize)) {
                     CharRec().DelIntValue(WPAT_CharFontSize);
                     changed = true;
                 }
@@ -408,10 +419,10 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
         }
         break;
     case rtfaSbasedon:
-        if (entry && value >= 1) entry->FBasedOn = value;
+        if (entry && value >= 0) entry->FBasedOn = value;
         break;
     case rtfaSnext:
-        if (entry && value >= 1) entry->FNext = value;
+        if (entry && value >= 0) entry->FNext = value;
         break;
     case rtfaSdefault:
         if (entry && value >= 1) entry->FIsDefault = true;

@@ -399,7 +399,10 @@ void TWPRTFReader::FinishTableRow() {
                 p->ASet(WPAT_COLWIDTH, t.CellWidth[size_t(i)]);
             }
             if (v != 0) p->ASet(WPAT_CELLFlags, v);
-            if (flags & 1) p->prop.insert(paprRowMerge);
+            if (flags & 1) {
+                p->prop.insert(paprRowMerge);
+                FReadRowMerges = true;
+            }
             if (flags & 2) p->prop.insert(paprColMerge);
             if (!(flags & 0x10)) p->ADel(WPAT_CellSpaceL);
             if (!(flags & 0x20)) p->ADel(WPAT_CellSpaceT);
@@ -510,7 +513,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (L->FInsideTable) PrepareParagraph();
         FTableStart = std::min(FTableStart + 1, kMaxTableLevels - 1);
         FStack->InTable = true;
-        FStack->ParNrStyle = 0;
+        FStack->ParNrStyle = -1;
         FStack->ASetBaseStyle(0);
         L = CurrentTableStack();
         ClearOpenFlags(L);
@@ -561,7 +564,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
     case rtfaTrowd:
         FStack->InTable = true;
         FStack->FInTROWD = true;
-        FStack->ParNrStyle = 0;
+        FStack->ParNrStyle = -1;
         FStack->ASetBaseStyle(0);
         FInLastRow = false;
         // Each definition describes its row whole, also when a row repeats
@@ -803,6 +806,107 @@ void TWPRTFReader::MakeRowChildrenCells() {
         if (!block) continue;
         for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
             if (p->ParagraphType() == wpIsTableRow) p->AdjustTableRow();
+    }
+}
+
+namespace {
+
+// Cell edges this close are one edge (as rows this close in width and
+// position make one table).
+constexpr int32_t kSameEdge = 20;
+
+// The right edges of a row's cells, measured from the row's start; false
+// when a cell has no width in twips to measure by.
+bool CellEdges(const TParagraph* row, std::vector<int64_t>& edges) {
+    edges.clear();
+    int64_t x = 0;
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) {
+        int32_t w = 0;
+        if (!c->AGet(WPAT_COLWIDTH, w) || w <= 0 || c->AHasAttrib(WPAT_COLWIDTH_PC)) return false;
+        x += w;
+        edges.push_back(x);
+    }
+    return !edges.empty();
+}
+
+bool HoldsRowMerge(const TParagraph* row) {
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+        if (c->prop.contains(paprRowMerge)) return true;
+    return false;
+}
+
+// Rows that a vertical merge joins, whose cells have different edges: a
+// cell spanning edges that another of the rows has is split at them into
+// itself and horizontally merged cells, so that every row has a cell
+// between any two of the edges and the merged cells stand in one column,
+// as the table model counts them.
+void SplitAtCommonEdges(const std::vector<TParagraph*>& rows) {
+    std::vector<std::vector<int64_t>> edges(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!CellEdges(rows[i], edges[i])) return;
+    std::vector<int64_t> all;
+    for (const auto& e : edges)
+        all.insert(all.end(), e.begin(), e.end());
+    std::sort(all.begin(), all.end());
+    std::vector<int64_t> grid;
+    for (int64_t x : all)
+        if (grid.empty() || x - grid.back() > kSameEdge) grid.push_back(x);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (edges[i].size() >= grid.size()) continue; // it has every edge
+        size_t g = 0, k = 0;
+        int64_t left = 0;
+        for (TParagraph* c = rows[i]->ChildPar(); c && k < edges[i].size(); ++k) {
+            TParagraph* next = c->NextPar();
+            const int64_t right = edges[i][k];
+            std::vector<int64_t> inner;
+            for (; g < grid.size() && grid[g] < right - kSameEdge; ++g)
+                if (grid[g] > left + kSameEdge) inner.push_back(grid[g]);
+            while (g < grid.size() && grid[g] <= right + kSameEdge)
+                ++g; // the row's own edge
+            if (!inner.empty()) {
+                inner.push_back(right);
+                c->ASet(WPAT_COLWIDTH, int32_t(inner[0] - left));
+                TParagraph* at = c;
+                for (size_t j = 1; j < inner.size(); ++j) {
+                    TParagraph* piece = at->AppendNewCell(false);
+                    piece->prop = c->prop;
+                    piece->prop.erase(paprColMergeFirst);
+                    piece->prop.insert(paprColMerge);
+                    piece->ASet(WPAT_COLWIDTH, int32_t(inner[j] - inner[j - 1]));
+                    piece->SetLoadedCharAttr(c->LoadedCharAttr());
+                    at = piece;
+                }
+            }
+            left = right;
+            c = next;
+        }
+    }
+}
+
+} // namespace
+
+void TWPRTFReader::AlignMergedColumns() {
+    if (!FReadRowMerges) return;
+    FReadRowMerges = false;
+    TWPRTFDataCollectionBase* doc = RTFDataCollection();
+    if (!doc) return;
+    std::vector<TParagraph*> tables;
+    for (int i = 0; i < doc->Count(); ++i)
+        if (TWPRTFDataBlock* block = doc->Items(i))
+            for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+                if (p->ParagraphType() == wpIsTable) tables.push_back(p);
+    for (TParagraph* table : tables) {
+        // Each run of rows that merges join.
+        std::vector<TParagraph*> run;
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+            if (row->ParagraphType() != wpIsTableRow) continue;
+            if (!HoldsRowMerge(row)) {
+                if (run.size() > 1) SplitAtCommonEdges(run);
+                run.clear();
+            }
+            run.push_back(row);
+        }
+        if (run.size() > 1) SplitAtCommonEdges(run);
     }
 }
 

@@ -91,6 +91,10 @@ bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+// A level that shows no number (a heading's, say): other programs take
+// any other number format for a kind of number or a bullet.
+constexpr int kLevelNfcNone = 255;
+
 // The \levelnfc value of a numbering kind. The ordinal, cardinal-text,
 // ordinal-text and leading-zero kinds have words of their own, so that they
 // read back as what they are rather than as bullets.
@@ -114,6 +118,8 @@ int LevelNfc(TWPNumberStyle s) {
         return 7;
     case wp_01:
         return 22;
+    case wp_none:
+        return kLevelNfcNone;
     default:
         return 23;
     }
@@ -653,7 +659,8 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
     bool ok = Word("\\listlevel\\leveljc0\\levelfollow0\\levelstartat1\\levelindent", e->Indent());
     int32_t v = 0;
     if (ts->AGet(WPAT_Number_SPACE, v)) ok = ok && Word("\\levelspace", v);
-    ok = ok && Word("\\levelnfc", LevelNfc(e->Style()));
+    const int nfc = LevelNfc(e->Style());
+    ok = ok && Word("\\levelnfc", nfc);
     int32_t fi = 0, li = 0;
     const bool hasFi = ts->AGet(WPAT_IndentFirst, fi), hasLi = ts->AGet(WPAT_IndentLeft, li);
     if (hasFi || hasLi) ok = ok && Word("\\fi", fi) && Word("\\li", li);
@@ -676,6 +683,11 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
             }
         }
         ok = ok && Raw(";}{\\levelnumbers") && Raw(numbers) && Raw(";}");
+    } else if (nfc == kLevelNfcNone) {
+        // Only the texts around the number, with no place for one.
+        const QString label = (e->TextB() + e->TextA()).left(255);
+        ok = ok && Raw("{\\leveltext") && Raw(RTFHexEscape(int(label.size()))) &&
+             WriteTranslatedString(label) && Raw(";}{\\levelnumbers;}");
     } else {
         const QString before = e->TextB().left(120), after = e->TextA().left(120);
         ok = ok && Raw("{\\leveltext") &&

@@ -37,8 +37,11 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
             for (size_t l = 1; l <= kMaxOutlineLevel; ++l)
                 FOutline[l] = 0;
         }
-        if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering))
+        if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering)) {
             FSimple = 0;
+            FSimpleCounts.clear();
+            FSimpleSlot = -1;
+        }
         FLastNumbered = false;
         return;
     }
@@ -77,16 +80,31 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         par->Number = 1;
         return;
     }
-    const bool styleChanged = ex.contains(wpfSimpleNumberingPriorityOverOutlines)
-                                  ? key != FLastStyle
-                                  : key != FLastSimpleStyle;
-    const bool modeChanged = FLastSimpleMode != 0 && mode != FLastSimpleMode;
-    if (styleChanged || modeChanged) FSimple = 0;
+    if (key != FLastSimpleStyle) {
+        // Another list's item, or the first: this list goes on from where
+        // it stopped, a new one starts.
+        FSimpleSlot = SimpleSlotOf(key);
+        FSimple = FSimpleCounts[size_t(FSimpleSlot)].second;
+    } else if ((ex.contains(wpfSimpleNumberingPriorityOverOutlines) && key != FLastStyle) ||
+               (FLastSimpleMode != 0 && mode != FLastSimpleMode)) {
+        // An outline between with simple lists taking priority over
+        // outlines, or the list's mode changed: it starts again.
+        FSimple = 0;
+    }
+    if (FSimpleSlot < 0) FSimpleSlot = SimpleSlotOf(key);
     FLastStyle = key;
     FLastSimpleStyle = key;
     FLastSimpleMode = mode;
     FSimple = NextValue(par, numStyle, FSimple, ownStart);
     par->Number = FSimple;
+    FSimpleCounts[size_t(FSimpleSlot)].second = FSimple;
+}
+
+int32_t TWPFormatNumbering::SimpleSlotOf(const void* key) {
+    for (size_t i = 0; i < FSimpleCounts.size(); ++i)
+        if (FSimpleCounts[i].first == key) return int32_t(i);
+    FSimpleCounts.emplace_back(key, 0);
+    return int32_t(FSimpleCounts.size()) - 1;
 }
 
 } // namespace verbora

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace verbora {
 
@@ -27,12 +29,16 @@ public:
     void ClearCounters() {
         FOutline.fill(0);
         FSimple = 0;
+        FSimpleCounts.clear();
+        FSimpleSlot = -1;
     }
     bool operator==(const TWPFormatNumbering&) const = default;
     // Numbers `par` when its style numbers it; otherwise lets it end a list.
     void Count(TParagraph* par, const TWPFormatOptionsEx& ex, const TWPFormatOptionsEx2& ex2);
 
 private:
+    // The entry of `key` in FSimpleCounts, made at 0 when missing.
+    int32_t SimpleSlotOf(const void* key);
     // The counter after the start rules: the paragraph's own start, the
     // style's start for a fresh counter, the stored number, else one more.
     static int32_t NextValue(TParagraph* par, TWPTextStyle* numStyle, int32_t counter,
@@ -41,6 +47,12 @@ private:
     std::array<int32_t, 10> FOutline{};
     std::array<const void*, 10> FOutlineStyle{};
     int32_t FSimple = 0;
+    // The count each simple list style reached: a list goes on where it
+    // stopped when another list came between. Few styles number a text,
+    // and the list is asked only when the style changes.
+    std::vector<std::pair<const void*, int32_t>> FSimpleCounts;
+    // The entry of the last simple style, -1 when none.
+    int32_t FSimpleSlot = -1;
     int32_t FLastSimpleMode = 0;
     // A style is known by its numbering element, or by its attribute set
     // when paragraph styles number directly.

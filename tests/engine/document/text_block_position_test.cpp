@@ -263,6 +263,28 @@ TEST(TextBlockPosition, RenumberTableCellsAndRestart) {
     EXPECT_EQ(more->Number, 10);
 }
 
+// The numbers written with a text are those shown: a list goes on where it
+// stopped when another list came between.
+TEST(TextBlockPosition, RenumberedListsGoOnAfterAnotherList) {
+    DocumentFixture f;
+    f.doc.SetFormatOptionsEx(TWPFormatOptionsEx{wpfNumberingControlledByStyles});
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    NumberingStyle(f.doc, QStringLiteral("Kapitel"), 1);
+    NumberingStyle(f.doc, QStringLiteral("Punkt"), 1);
+    TParagraph* p = AddPar(b, QStringLiteral("A"));
+    std::vector<TParagraph*> pars{p};
+    for (const char* style : {"Kapitel", "Kapitel", "Punkt", "Punkt", "Kapitel", "Punkt"}) {
+        p = p->AppendNewPar(true);
+        p->SetStyle(QLatin1String(style));
+        pars.push_back(p);
+    }
+    b->RenumberText(nullptr);
+    QStringList numbers;
+    for (TParagraph* q : pars)
+        numbers << QString::number(q->Number);
+    EXPECT_EQ(numbers.join(QLatin1Char(' ')).toStdString(), "0 1 2 1 2 3 3");
+}
+
 namespace {
 // The index path of q counted from scratch, without the block's cache.
 struct Path {

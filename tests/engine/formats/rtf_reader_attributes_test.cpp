@@ -76,7 +76,8 @@ protected:
 // style's) while the style's own go (the style gives them); a style
 // without them leaves the clean-up as without a style;
 // a cell's paragraphs follow the same rules; "-dontfixattr" keeps every
-// word as read. Fonts: Arial is engine font of "f0" (the default, "deff0"),
+// word as read. The default size of a file of another program is RTF's,
+// 12 points. Fonts: Arial is engine font of "f0" (the default, "deff0"),
 // Times that of "f1"; numbers stand as the engine gives them, looked up by
 // name below.
 TEST_F(RTFReaderAttributes, DefaultFontAndSizeLeaveTheCharactersUnlessAStyleNeedsThem) {
@@ -90,26 +91,26 @@ TEST_F(RTFReaderAttributes, DefaultFontAndSizeLeaveTheCharactersUnlessAStyleNeed
         QString expected; // with A for Arial's engine number and T for Times'
     };
     const Case cases[] = {
-        {"default font and size", "\\pard\\plain\\f0\\fs22 ab\\par}", QStringLiteral("RTF"),
+        {"default font and size", "\\pard\\plain\\f0\\fs24 ab\\par}", QStringLiteral("RTF"),
          QStringLiteral("ab:-/-")},
-        {"other size", "\\pard\\plain\\f0\\fs24 ab\\par}", QStringLiteral("RTF"),
-         QStringLiteral("ab:-/1200")},
-        {"other font", "\\pard\\plain\\f1\\fs22 ab\\par}", QStringLiteral("RTF"),
+        {"other size", "\\pard\\plain\\f0\\fs22 ab\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:-/1100")},
+        {"other font", "\\pard\\plain\\f1\\fs24 ab\\par}", QStringLiteral("RTF"),
          QStringLiteral("ab:T/-")},
-        {"runs of both", "\\pard\\plain\\f0\\fs22 a{\\f1 b}{\\fs30 c}{\\b d}\\par}",
+        {"runs of both", "\\pard\\plain\\f0\\fs24 a{\\f1 b}{\\fs30 c}{\\b d}\\par}",
          QStringLiteral("RTF"), QStringLiteral("a:-/- b:T/- c:-/1500 d:-/-")},
         {"style of another font keeps the default",
-         "\\pard\\plain\\s1\\f0\\fs22 ab{\\f1\\fs28 cd}\\par}", QStringLiteral("RTF"),
-         QStringLiteral("ab:A/1100 cd:-/-")},
-        {"style without fonts", "\\pard\\plain\\s2\\f0\\fs22 ab{\\f1 cd}\\par}",
+         "\\pard\\plain\\s1\\f0\\fs24 ab{\\f1\\fs28 cd}\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:A/1200 cd:-/-")},
+        {"style without fonts", "\\pard\\plain\\s2\\f0\\fs24 ab{\\f1 cd}\\par}",
          QStringLiteral("RTF"), QStringLiteral("ab:-/- cd:T/-")},
-        {"cell", "\\trowd\\cellx2000\\pard\\plain\\intbl\\f0\\fs22 ab{\\fs24 cd}\\cell\\row\\pard}",
-         QStringLiteral("RTF"), QStringLiteral("ab:-/- cd:-/1200")},
+        {"cell", "\\trowd\\cellx2000\\pard\\plain\\intbl\\f0\\fs24 ab{\\fs22 cd}\\cell\\row\\pard}",
+         QStringLiteral("RTF"), QStringLiteral("ab:-/- cd:-/1100")},
         {"cell under a style of another font",
-         "\\trowd\\cellx2000\\pard\\plain\\intbl\\s1\\f0\\fs22 ab\\cell\\row\\pard}",
-         QStringLiteral("RTF"), QStringLiteral("ab:A/1100")},
-        {"kept as read", "\\pard\\plain\\f0\\fs22 ab{\\f1 cd}\\par}",
-         QStringLiteral("RTF-dontfixattr"), QStringLiteral("ab:A/1100 cd:T/1100")},
+         "\\trowd\\cellx2000\\pard\\plain\\intbl\\s1\\f0\\fs24 ab\\cell\\row\\pard}",
+         QStringLiteral("RTF"), QStringLiteral("ab:A/1200")},
+        {"kept as read", "\\pard\\plain\\f0\\fs24 ab{\\f1 cd}\\par}",
+         QStringLiteral("RTF-dontfixattr"), QStringLiteral("ab:A/1200 cd:T/1200")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +124,77 @@ TEST_F(RTFReaderAttributes, DefaultFontAndSizeLeaveTheCharactersUnlessAStyleNeed
                                                QStringLiteral("Times New Roman"))));
         EXPECT_EQ(FontsAndSizes(d, block).toStdString(), expected.toStdString());
     }
+}
+
+// The size each paragraph's first character is drawn at: its own, else its
+// paragraph style's (with the styles it is based on), else the document's
+// default, in hundredths of a point.
+QString ShownSizes(Document& d, TWPRTFDataBlock* block) {
+    QStringList sizes;
+    TWPStoredCharAttrInterface a(d.props());
+    for (TParagraph* p : testing::ParagraphsDepthFirst(block)) {
+        if (p->CharCount == 0) continue;
+        int32_t size = 0;
+        a.SetCharAttr(p->CharAttr[0] & 0x00FFFFFFu);
+        if (!a.GetIntValue(WPAT_CharFontSize, size)) {
+            TWPTextStyle* style = p->ABaseStyle();
+            if (!style || !style->AGetInherited(WPAT_CharFontSize, size))
+                d.doc.DefaultAttr()->GetIntValue(WPAT_CharFontSize, size);
+        }
+        sizes << QString::number(size);
+    }
+    return sizes.join(QLatin1Char(' '));
+}
+
+// RTF's size is 12 points where a text says none: after "plain", and
+// before any size word; the Normal style ("s0") and the styles based on it
+// give theirs. The program's own RTF keeps every size it wrote, 12 points
+// beside the default 11 too.
+TEST_F(RTFReaderAttributes, TextWithoutASizeHasRTFsDefaultSize) {
+    const QByteArray fonts = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        const char* sizes;
+    };
+    const Case cases[] = {
+        {"Normal style of 12 points",
+         fonts + "{\\stylesheet{\\s0\\f0\\fs24 Normal;}}"
+                 "\\pard\\plain \\s0 Arabische Ziffern\\par}",
+         "1200"},
+        {"plain", fonts + "\\pard\\plain Arabische Ziffern\\par}", "1200"},
+        {"no size word at all", fonts + "{\\pard \\ql \\f0 Text\\par}}", "1200"},
+        {"a size word", fonts + "\\pard\\plain\\fs22 elf\\par\\pard\\plain\\fs24 zwoelf\\par}",
+         "1100 1200"},
+        {"Normal style of 10 points and a style based on it",
+         fonts + "{\\stylesheet{\\s0\\fs20 Normal;}{\\s21\\sbasedon0\\sa140 Text Body;}}"
+                 "\\pard\\plain \\s0 normal\\par\\pard\\plain \\s21 body\\par}",
+         "1000 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        TWPRTFDataBlock* block = Read(d, c.rtf);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(ShownSizes(d, block).toStdString(), c.sizes);
+    }
+    // The program's own file: a document of the default 11 points with a
+    // run of 12 points, written and read into a new document.
+    Document own;
+    TParagraph* first = own.body()->FirstPar();
+    TWPStoredCharAttrInterface a(own.props());
+    a.Clear();
+    first->SetText(QStringLiteral("elf"));
+    a.SetFontSize(12);
+    first->AppendNewPar()->SetText(QStringLiteral("zwoelf"), a.CharAttr());
+    a.Clear();
+    a.SetFontSize(14);
+    first->NextPar()->AppendNewPar()->SetText(QStringLiteral("vierzehn"), a.CharAttr());
+    const QByteArray written = testing::WriteAs(own.doc, QStringLiteral("RTF"));
+    Document back;
+    TWPRTFDataBlock* block = Read(back, written);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(ShownSizes(back, block).toStdString(), "1100 1200 1400") << written.toStdString();
 }
 
 // Every attribute word of whole documents, decoded, as a reviewed read gave

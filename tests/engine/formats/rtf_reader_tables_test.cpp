@@ -822,7 +822,7 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
     TWPRTFStyleElement* body = styles->FindStyle(QStringLiteral("Body"));
     ASSERT_TRUE(heading && body);
     EXPECT_EQ(S(heading->NextStyleName()), "Body");
-    EXPECT_EQ(S(heading->TextStyle()->ABaseStyleName()), ""); // "sbasedon" 0 names none
+    EXPECT_EQ(S(heading->TextStyle()->ABaseStyleName()), "Normal"); // "sbasedon" 0: Normal
     EXPECT_EQ(S(body->TextStyle()->ABaseStyleName()), "Heading");
     EXPECT_TRUE(body->IsDefault());
     EXPECT_FALSE(heading->IsDefault());
@@ -1143,6 +1143,83 @@ TEST_F(RTFReaderTables, WrittenTablesReadBack) {
     ASSERT_NE(Cell(1), nullptr);
     EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), 2000);
     EXPECT_EQ(Cell(1)->AGetDef(WPAT_COLWIDTH, -1), 2000);
+}
+
+// Each row of the first table as its cells: text, width, "~" merged with
+// the cell before, "v" with the cell above.
+QString Grid(TParagraph* table) {
+    QStringList rows;
+    for (TParagraph* row = table ? table->ChildPar() : nullptr; row; row = row->NextPar()) {
+        QStringList cells;
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+            cells << c->Text() + QLatin1Char(':') + QString::number(c->AGetDef(WPAT_COLWIDTH, 0)) +
+                         (c->prop.contains(paprColMerge) ? QStringLiteral("~") : QString()) +
+                         (c->prop.contains(paprRowMerge) ? QStringLiteral("v") : QString());
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows.join(QStringLiteral(" | "));
+}
+
+// A cell merged with the one above stands in the column of the cell it
+// continues, also where the rows have other edges to its left (as other
+// programs write a merged block): a cell spanning an edge another row has
+// is split there into merged cells. Rows without such merges stay as they
+// are; cells without widths in twips are not measured.
+TEST_F(RTFReaderTables, CellsMergedDownStandUnderTheCellsTheyContinue) {
+    const QByteArray row1 = "\\trowd\\cellx1000\\cellx4000\\clcbpat1\\clvmgf\\cellx7000\\cellx9000"
+                            "\\pard\\intbl 3\\cell Sach\\cell Kunst\\cell Deutsch\\cell\\row ";
+    const QByteArray row2 = "\\trowd\\cellx1000\\cellx2500\\cellx4000\\clcbpat1\\clvmrg\\cellx7000"
+                            "\\cellx9000\\pard\\intbl 4\\cell Englisch\\cell Musik\\cell\\cell "
+                            "Mathe\\cell\\row ";
+    const QByteArray head = "{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        const char* grid;
+    };
+    const Case cases[] = {
+        {"block over rows of other edges", head + row1 + row2 + "\\pard Ende\\par}",
+         "3:1000 Sach:1500 :1500~ Kunst:3000 Deutsch:2000 | "
+         "4:1000 Englisch:1500 Musik:1500 :3000v Mathe:2000"},
+        {"a third row without a merge keeps its cells",
+         head + row1 + row2 +
+             "\\trowd\\cellx4000\\cellx9000\\pard\\intbl a\\cell b\\cell\\row "
+             "\\pard Ende\\par}",
+         "3:1000 Sach:1500 :1500~ Kunst:3000 Deutsch:2000 | "
+         "4:1000 Englisch:1500 Musik:1500 :3000v Mathe:2000 | a:4000 b:5000"},
+        {"rows of the same edges",
+         head +
+             "\\trowd\\cellx1000\\clvmgf\\cellx3000\\pard\\intbl a\\cell b\\cell\\row "
+             "\\trowd\\cellx1000\\clvmrg\\cellx3000\\pard\\intbl c\\cell\\cell\\row\\pard x\\par}",
+         "a:1000 b:2000 | c:1000 :2000v"},
+        {"rows of other edges without a merge",
+         head + "\\trowd\\cellx1000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row "
+                "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl c\\cell d\\cell e\\cell\\row"
+                "\\pard x\\par}",
+         "a:1000 b:2000 | c:1000 d:1000 e:1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Read(c.rtf));
+        TParagraph* table = Find(wpIsTable);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(Grid(table).toStdString(), c.grid);
+        // The program's RTF of it reads back as it stands, the merge in
+        // its column.
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        ASSERT_TRUE(Read(written));
+        EXPECT_EQ(Grid(Find(wpIsTable)).toStdString(), c.grid) << written.constData();
+    }
+    // The merged part of the second row keeps the first's shading.
+    ASSERT_TRUE(Read(cases[0].rtf));
+    TParagraph* table = Find(wpIsTable);
+    TParagraph* art = table->ChildPar()->ChildPar();
+    for (int i = 0; i < 3; ++i)
+        art = art->NextPar();
+    TParagraph* below = table->ChildPar()->NextPar()->ChildPar();
+    for (int i = 0; i < 3; ++i)
+        below = below->NextPar();
+    EXPECT_EQ(below->AGetDef(WPAT_BGColor, -1), art->AGetDef(WPAT_BGColor, -2));
 }
 
 // A paragraph background picture ("wpbackbmp") loads from the load path with

@@ -892,7 +892,7 @@ TEST_F(RTFReader, StyleSheet) {
 }
 
 TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
-    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a\\fs30 b}");
+    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a\\fs30 b}");
     TParagraph* p = First();
     ASSERT_EQ(p->CharCount, 2);
     EXPECT_EQ(CharValue(p, 0, WPAT_CharFontSize), -1);
@@ -907,7 +907,7 @@ TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
     // the one of another size keeps it.
     for (const int length : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 33}) {
         const QByteArray run(length, 'a');
-        Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + run + "{\\b " + run + "}" + run +
+        Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + run + "{\\b " + run + "}" + run +
              "{\\fs30 c}" + run + "}");
         p = First();
         ASSERT_EQ(p->CharCount, 4 * length + 1) << length;

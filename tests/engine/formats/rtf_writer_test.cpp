@@ -563,8 +563,8 @@ TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
     // The ordinal, cardinal-text, ordinal-text and leading-zero kinds keep
     // words of their own instead of turning into bullets.
     const std::pair<TWPNumberStyle, int> cases[] = {
-        {wp_1, 0},   {wp_lg_i, 1},  {wp_i, 2},   {wp_lg_a, 3},    {wp_a, 4},      {wp_1st, 5},
-        {wp_One, 6}, {wp_First, 7}, {wp_01, 22}, {wp_bullet, 23}, {wp_circle, 23}};
+        {wp_1, 0},   {wp_lg_i, 1},  {wp_i, 2},   {wp_lg_a, 3},    {wp_a, 4},       {wp_1st, 5},
+        {wp_One, 6}, {wp_First, 7}, {wp_01, 22}, {wp_bullet, 23}, {wp_circle, 23}, {wp_none, 255}};
     for (const auto& [kind, want] : cases) {
         props()->NumberStyles()->Clear();
         const int32_t id = props()->NumberStyles()->AddNumberStyle(kind, QString(), QString(),
@@ -574,6 +574,38 @@ TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
         const QByteArray rtf = Rtf();
         EXPECT_EQ(WordValue(rtf, "\\levelnfc"), want) << int(kind) << "\n" << rtf.toStdString();
     }
+}
+
+// A list level that shows no number, as other programs write every
+// heading's, is written as one again ("levelnfc255", a text without a
+// number's place), not as a bullet, and reads back as it was read.
+TEST_F(RtfWriter, ALevelWithoutANumberStaysWithoutOne) {
+    const QByteArray heading =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Liberation "
+        "Sans;}}{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\snext0\\f1\\fs36\\b Heading 1;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc255\\leveljc0\\levelstartat1"
+        "\\levelfollow2{\\leveltext \\'00;}{\\levelnumbers;}\\fi0\\li0}\\listid1}}"
+        "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+        "\\pard\\plain\\s1\\ls1\\ilvl0\\outlinelevel0\\f1\\fs36\\b Ueberschrift\\par"
+        "\\pard\\plain Text.\\par}";
+    auto modeOfFirst = [](Document& doc) {
+        TParagraph* p = doc.body()->FirstPar();
+        int32_t level = 0;
+        bool skip = false;
+        TWPRTFStyleElement* e = doc.props()->NumberStyles()->FindParNumberStyle(p, level, skip);
+        return e ? e->TextStyle()->AGetDef(WPAT_NumberMode, -1) : -2;
+    };
+    Document read;
+    ASSERT_TRUE(testing::ReadAs(read.doc, heading, QStringLiteral("RTF")));
+    EXPECT_EQ(modeOfFirst(read), 256);
+    const QByteArray rtf = WriteAs(read.doc, QStringLiteral("RTF"));
+    EXPECT_EQ(WordValue(rtf, "\\levelnfc"), 255) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\levelnfc23")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\leveltext\\'00;}{\\levelnumbers;}")) << rtf.toStdString();
+    Document back;
+    ASSERT_TRUE(testing::ReadAs(back.doc, rtf, QStringLiteral("RTF")));
+    EXPECT_EQ(modeOfFirst(back), 256);
+    EXPECT_EQ(back.body()->FirstPar()->GetNumberText(), QString());
 }
 
 // ---- style sheet ------------------------------------------------------------------------

@@ -1,0 +1,203 @@
+// Documents as other programs write them, opened through the main window
+// and exported with "Als PDF speichern": body text at RTF's own default
+// size, a block of cells merged over rows whose cells have different
+// edges, a list that goes on after another list, and a heading level
+// without a number that stays without one once the program saved it.
+#include "main_window_fixture.h"
+#include "pdf_tools.h"
+
+#include "app/shell/main_window_export.h"
+#include "engine/merge/pdf_export.h"
+
+#include <QDir>
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include <optional>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+// One word of pdftotext -bbox, in points from the page's top left.
+struct PdfWord {
+    QString Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    double Width() const { return XMax - XMin; }
+};
+
+std::vector<PdfWord> PdfWords(const QString& file) {
+    std::vector<PdfWord> words;
+    const TToolRun r =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (r.ExitCode != 0) return words;
+    QXmlStreamReader xml(r.Output);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("word"))
+            continue;
+        const auto a = xml.attributes();
+        PdfWord w;
+        w.XMin = a.value(QLatin1String("xMin")).toDouble();
+        w.YMin = a.value(QLatin1String("yMin")).toDouble();
+        w.XMax = a.value(QLatin1String("xMax")).toDouble();
+        w.YMax = a.value(QLatin1String("yMax")).toDouble();
+        w.Text = xml.readElementText();
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::optional<PdfWord> Find(const std::vector<PdfWord>& words, const QString& text) {
+    for (const PdfWord& w : words)
+        if (w.Text == text) return w;
+    return std::nullopt;
+}
+
+// The first page at 72 dots per inch, so that a dot is a point.
+QImage RenderFirstPage(const QString& pdf) {
+    const QString stem = pdf + QStringLiteral("-page");
+    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    if (r.ExitCode != 0) return {};
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+class PeerDocuments : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [](const QString&) {};
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        MainWindowFixture::TearDown();
+    }
+    static QString Looks(const char* name) {
+        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
+               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+    }
+    // Opens the file in a new window and exports it as the menu does; the
+    // PDF and a picture of the window are kept in /tmp/mw_png for a look.
+    QString OpenAndExport(const QString& file) {
+        Window.reset();
+        Open({file});
+        const QString stem = QFileInfo(file).completeBaseName();
+        const QString pdf = Root() + QStringLiteral("/out/") + stem + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        Window->ExportPDF(pdf);
+        QString report;
+        EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+        Grab(stem);
+        const QString kept = QStringLiteral("/tmp/mw_png/") + stem + QStringLiteral(".pdf");
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        return pdf;
+    }
+    // Saves the window's document under `file` through "Speichern unter".
+    void SaveAs(const QString& file) {
+        QFile::remove(file);
+        SetSaveAs(file);
+        Window->mnuFileSaveAsClick();
+        PumpEvents();
+        SetSaveAs({});
+        // Kept for reading back in other programs.
+        const QString kept = QStringLiteral("/tmp/mw_png/") + QFileInfo(file).fileName();
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
+
+private:
+    TWPPDFLaunchProc FOldLaunch;
+};
+
+// "Arabische" in Liberation Serif is 48.6 points wide at 12 points and
+// 44.8 at 11: RTF's size after "plain", and the Normal style ("s0") the
+// text asks for, are 12 points.
+TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
+    for (const char* name : {"normal-style-size-ignored.rtf", "plain-default-size.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(Looks(name));
+        const auto words = PdfWords(pdf);
+        const auto arabic = Find(words, QStringLiteral("Arabische"));
+        ASSERT_TRUE(arabic.has_value()) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(arabic->Width(), 48.6, 0.4);
+        // Saved as RTF and opened again, it stays at 12 points.
+        const QString saved = Root() + QStringLiteral("/out/") + QLatin1String(name);
+        SaveAs(saved);
+        const QString again = OpenAndExport(saved);
+        const auto reread = Find(PdfWords(again), QStringLiteral("Arabische"));
+        ASSERT_TRUE(reread.has_value());
+        EXPECT_NEAR(reread->Width(), 48.6, 0.4);
+    }
+}
+
+// The yellow cell "Kunst" is merged down into the second row, whose cells
+// have other edges to its left: the second row's part under it is yellow
+// too, and stays so once saved as RTF and opened again.
+TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
+    const QString file = Looks("vmerge-uneven-rows.rtf");
+    const QString saved = Root() + QStringLiteral("/out/vmerge-saved.rtf");
+    for (const QString& source : {file, saved}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString pdf = OpenAndExport(source);
+        const auto words = PdfWords(pdf);
+        const auto art = Find(words, QStringLiteral("Kunst"));
+        const auto music = Find(words, QStringLiteral("Musik"));
+        ASSERT_TRUE(art && music) << PdfText(pdf).toStdString();
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        // In the second row, under "Kunst" and in the line of "Musik".
+        const QColor below = page.pixelColor(int(art->XMin + art->Width() / 2),
+                                             int((music->YMin + music->YMax) / 2));
+        EXPECT_TRUE(below.red() > 200 && below.green() > 200 && below.blue() < 80)
+            << below.name().toStdString();
+        // "Mathe" stays in the last column, right of the merged block.
+        const auto maths = Find(words, QStringLiteral("Mathe"));
+        ASSERT_TRUE(maths.has_value());
+        EXPECT_GT(maths->XMin, art->XMax);
+        if (source == file) SaveAs(saved);
+    }
+}
+
+// Two lists, the second between the parts of the first: the first goes
+// on with 3 after the second.
+TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
+    const QString pdf = OpenAndExport(Looks("outline-after-other-list.rtf"));
+    QStringList lines;
+    for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+        if (!line.simplified().isEmpty()) lines << line.simplified();
+    const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("1. Kapitel A"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("2. Kapitel B"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("1) Punkt x"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("2) Punkt y"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("3. Kapitel C (3.)"))) << all;
+    SaveAs(Root() + QStringLiteral("/out/lists-saved.rtf"));
+}
+
+// A heading's list level without a number is saved as one without a
+// number: other programs would show a bullet for the bullet format.
+TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
+    const QString pdf = OpenAndExport(Looks("heading-nonumber-list.rtf"));
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Ueberschrift")));
+    const QString saved = Root() + QStringLiteral("/out/heading-saved.rtf");
+    SaveAs(saved);
+    const QByteArray rtf = ReadFile(saved);
+    EXPECT_TRUE(rtf.contains("\\levelnfc255")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\levelnfc23")) << rtf.toStdString();
+    // Read again, the heading still shows no number.
+    const QString again = OpenAndExport(saved);
+    QStringList lines;
+    for (const QString& line : PdfText(again).split(QLatin1Char('\n')))
+        if (!line.simplified().isEmpty()) lines << line.simplified();
+    EXPECT_EQ(lines.value(0), QStringLiteral("Ueberschrift")) << lines.join('\n').toStdString();
+}
+
+} // namespace
