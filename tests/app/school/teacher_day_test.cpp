@@ -13,6 +13,7 @@
 #include "app/school/grade_table_dialog.h"
 #include "app/school/letterhead_editor.h"
 #include "app/school/text_module_dialogs.h"
+#include "app/shell/language_module.h"
 #include "app/shell/main_window_export.h"
 #include "app/shell/main_window_fixture.h"
 #include "app/shell/template_window.h"
@@ -29,6 +30,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -39,6 +42,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -77,6 +81,9 @@ protected:
         WriteFile(Root() + "/home/config/user-dirs.dirs",
                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
         RegisterSchoolUnits();
+        // The engine's texts in German, as the program block loads them
+        // before it makes the window.
+        Language = std::make_unique<TDataWPLanguage>();
         // The sample collection beside the program, as the installation has it.
         const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR");
         ASSERT_FALSE(source.isEmpty());
@@ -100,6 +107,8 @@ protected:
     void TearDown() override {
         PDFLaunchHook() = FOldLaunch;
         PdfSaveDialog() = FOldPdfDialog;
+        Window.reset();
+        Language.reset();
         MainWindowFixture::TearDown();
         KtUnitEntries() = {};
         KtTextModules() = {};
@@ -146,10 +155,10 @@ protected:
         if (auto* e = dynamic_cast<TWPCustomRtfEdit*>(to)) e->FlushInputBuffer();
         PumpEvents(3);
     }
-    void Key(QWidget* to, int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
         QCoreApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
         QCoreApplication::sendEvent(to, &release);
         PumpEvents(3);
     }
@@ -239,6 +248,7 @@ protected:
             pars << p->Text();
         return pars.join(u'|');
     }
+    std::unique_ptr<TDataWPLanguage> Language;
     QString Home, Documents, SaveAnswer, PdfAnswer;
     QStringList SaveFolders, PdfFolders, Launched;
 
@@ -298,9 +308,12 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
 
     // 5. The salutation bold, by the toolbar's button.
     TWPSpeedButton* bold = nullptr;
-    for (TWPSpeedButton* b : Window->WPToolBar()->findChildren<TWPSpeedButton*>())
+    QStringList hints;
+    for (TWPSpeedButton* b : Window->WPToolBar()->findChildren<TWPSpeedButton*>()) {
+        hints << b->toolTip();
         if (b->toolTip() == QStringLiteral("Fett")) bold = b;
-    ASSERT_NE(bold, nullptr);
+    }
+    ASSERT_NE(bold, nullptr) << hints.join(" | ").toStdString();
     Editor()->SetSelPosLen(0, 27, true);
     bold->click();
     PumpEvents();
@@ -311,9 +324,8 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     // 6. F12 and, while its number dialog opens, the code typed at once:
     //    the keys go into the dialog, the module into the letter, no stray
     //    letters into the text.
-    TParagraph* last = Par(2);
-    ASSERT_NE(last, nullptr);
-    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Editor(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(Editor()->IsSelected());
     WhenShown<TfrmTBNummer>([this](TfrmTBNummer& d) {
         Type("av1", d.edTBCode);
         Key(d.edTBCode, Qt::Key_Return);
@@ -329,7 +341,10 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     //    parents' letters: "#" of the module starts the second line.
     Type("\r", Editor());
     WhenShown<TfrmTBSelect>([](TfrmTBSelect& w) {
-        w.cbSammlung->setCurrentIndex(w.cbSammlung->findText("2"));
+        // Chosen in the box as the user does (the box reports it as activated).
+        const int two = w.cbSammlung->findText("2");
+        w.cbSammlung->setCurrentIndex(two);
+        Q_EMIT w.cbSammlung->activated(two);
         PumpEvents();
         for (int r = 0; r < w.sgTB->rowCount(); ++r)
             for (int c = 0; c < w.sgTB->columnCount(); ++c)
@@ -337,7 +352,13 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
                     w.sgTB->cellDoubleClicked(r, 2);
                     return;
                 }
-        ADD_FAILURE() << "no row ebgruss";
+        QStringList seen;
+        for (int i = 0; i < w.cbSammlung->count(); ++i)
+            seen << w.cbSammlung->itemText(i);
+        for (int r = 0; r < w.sgTB->rowCount() && r < 3; ++r)
+            for (int c = 0; c < w.sgTB->columnCount(); ++c)
+                seen << (w.sgTB->item(r, c) ? w.sgTB->item(r, c)->text() : QString("-"));
+        ADD_FAILURE() << "no row ebgruss: " << seen.join(" | ").toStdString();
         w.close();
     });
     Press(QKeySequence(Qt::Key_F11));

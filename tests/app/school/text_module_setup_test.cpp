@@ -148,13 +148,15 @@ TEST_F(TextModuleSetupTest, TheShippedSampleCollectionImports) {
         for (const QString& row : Rows()) {
             const QString raw = row.section(u'|', 2, 2);
             const QString text = TKtTextbausteine::TrimTBString(raw);
-            EXPECT_FALSE(text.contains(u'<') || text.contains(u'>')) << sex << ": " << text;
-            ASSERT_FALSE(text.isEmpty()) << raw;
-            EXPECT_TRUE(text.front().isUpper()) << sex << ": " << text;
+            EXPECT_FALSE(text.contains(u'<') || text.contains(u'>'))
+                << sex << ": " << text.toStdString();
+            ASSERT_FALSE(text.isEmpty()) << raw.toStdString();
+            EXPECT_TRUE(text.front().isUpper()) << sex << ": " << text.toStdString();
             // A tag that named a person or a class is filled, not dropped.
             if (raw.contains(u"<Schülervorname>"))
-                EXPECT_TRUE(text.startsWith("Anna ")) << sex << ": " << text;
-            if (raw.contains(u"<SchülerKlasse>")) EXPECT_TRUE(text.contains("Klasse 5a")) << text;
+                EXPECT_TRUE(text.startsWith("Anna ")) << sex << ": " << text.toStdString();
+            if (raw.contains(u"<SchülerKlasse>"))
+                EXPECT_TRUE(text.contains("Klasse 5a")) << text.toStdString();
         }
     }
     SchuleShutdown();

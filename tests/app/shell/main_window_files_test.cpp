@@ -674,6 +674,7 @@ TEST_F(MainWindowFilesTest, DocumentDialogsNeverStartInAProgramFolder) {
         EXPECT_EQ(OpenShown[0], QString::fromUtf8("Öffnen|") + FirstDialogFolder()) << c.name;
     }
     // A folder of the user's own is kept from one dialog to the next.
+    QDir().mkpath(Docs());
     Window->DialogDir = Docs();
     SaveFolders.clear();
     Window->mnuFileSaveAsClick();
