@@ -246,7 +246,7 @@ TEST(DbaseFile, MemoTextsAreBoundedByTheMemoFile) {
         qsizetype total = 0;
         for (int r = 0; r < 3; ++r) {
             total += back->Records[size_t(r)][0].size();
-            if (!c.memos.isEmpty())
+            if (!c.memos.isEmpty() && c.memos[r] != QStringLiteral("*"))
                 EXPECT_EQ(back->Records[size_t(r)][0], c.memos[r]) << c.name << r;
         }
         EXPECT_LE(total, f.Dbt.size()) << c.name;

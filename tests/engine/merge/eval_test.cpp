@@ -797,13 +797,18 @@ TEST_F(EvalTest, LongChainsAndEndlessLoopsEndWithTheEvaluatorsErrors) {
               QStringLiteral("450"));
     EXPECT_EQ(E.LoopPasses(), 30 + 30 * 15);
     // Formulas run in between (after Push) count for the loop that yields.
-    E.OnProcessMessages = [](TWPCustomEvalEngine* e) {
+    bool inside = false;
+    E.OnProcessMessages = [&](TWPCustomEvalEngine* e) {
+        if (inside) return; // the formula's own loop yields too
+        inside = true;
         e->Push();
         e->EvaluateAsString(QStringLiteral("k:=0; while(k<9; k:=k+1)"));
         e->Pop();
+        inside = false;
     };
     EXPECT_EQ(ErrorOf(QStringLiteral("while(true; 1)"))->ErrorID, kEvalErrTooManyPasses);
-    EXPECT_LE(E.LoopPasses(), 501);
+    // Each pass of the outer loop counts itself and the nine of the formula.
+    EXPECT_EQ(E.LoopPasses(), 501);
     E.OnProcessMessages = nullptr;
     EXPECT_EQ(E.MaxLoopPasses, 500);
     EXPECT_EQ(TWPCustomEvalEngine().MaxLoopPasses, TWPCustomEvalEngine::kMaxLoopPasses);
