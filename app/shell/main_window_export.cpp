@@ -142,6 +142,10 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
     hidden.AssignPrintProperties(&source);
     hidden.SetFormatOptionsEx2(source.FormatOptionsEx2());
     if (TCharacterAttr* marks = hidden.InsertPointAttr()) marks->SetHidden(true);
+    // The marks of bookmarks are the screen's, as those of insertion points.
+    TWPFormatOptions options = hidden.FormatOptions();
+    options.erase(wpShowBookmarkCodes);
+    hidden.SetFormatOptions(options);
     if (TCharacterAttr* links = hidden.HyperlinkTextAttr()) {
         if (kind == TPdfExportKind::View) {
             links->SetUnderline(tsFALSE);

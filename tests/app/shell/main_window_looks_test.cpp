@@ -1,6 +1,7 @@
 // What the main window draws of a document it opened, on screen and in the
 // PDF of "Als PDF speichern": the weight and size of every word as the
-// document gives them, whatever paragraph the caret stands in.
+// document gives them, whatever paragraph the caret stands in, and the
+// words inside bookmarks whether their marks are shown or not.
 #include "main_window_fixture.h"
 #include "pdf_tools.h"
 
@@ -249,6 +250,56 @@ TEST_F(MainWindowLooksTest, ALetterheadWithABoldFirstLineLeavesTheLetterPlain) {
                                                      {"Heute", false, 12},
                                                      {"Liebe Eltern", false, 12},
                                                      {"Wandertag", false, 12}});
+}
+
+// The view setting "Textmarken" shows or hides the marks of bookmarks; the
+// words between the marks are the document's and show either way, on
+// screen and in the PDF.
+TEST_F(MainWindowLooksTest, WordsInsideBookmarksShowWithTheMarksShownOrNot) {
+    const QString file =
+        WriteRtf("marken.rtf",
+                 "Vor der Marke {\\*\\bkmkstart Ziel}mitten im Ziel{\\*\\bkmkend Ziel} danach."
+                 "\\par {\\*\\bkmkstart Ganz}Ein ganzer Absatz{\\*\\bkmkend Ganz}\\par Ende\\par");
+    const QStringList words{QStringLiteral("Vor der Marke"), QStringLiteral("mitten im Ziel"),
+                            QStringLiteral("danach."), QStringLiteral("Ein ganzer Absatz"),
+                            QStringLiteral("Ende")};
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "marks shown" : "marks hidden (the default)");
+        KtViewFlags().Textmarken = shown;
+        Open({file});
+        EXPECT_EQ(Editor()->FormatOptions().contains(wpShowBookmarkCodes), shown);
+        Editor()->ReformatAll(true, true);
+        const QString name =
+            shown ? QStringLiteral("bookmarks-shown") : QStringLiteral("bookmarks");
+        QString screen;
+        for (const DrawnRun& r : ScreenRuns(name))
+            screen += r.Text;
+        const QString target = Out() + name + QStringLiteral(".pdf");
+        Window->ExportPDF(target);
+        QFile::remove(QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
+        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
+        const QString pdf = PdfText(target).simplified();
+        for (const QString& w : words) {
+            EXPECT_TRUE(screen.contains(w)) << w.toStdString() << "\n" << screen.toStdString();
+            EXPECT_TRUE(pdf.contains(w)) << w.toStdString() << "\n" << pdf.toStdString();
+        }
+        // The marks themselves are the screen's: shown there when asked for,
+        // never on the exported page.
+        EXPECT_EQ(screen.contains(QStringLiteral("[b:Ziel]")), shown) << screen.toStdString();
+        EXPECT_FALSE(pdf.contains(QStringLiteral("[b:"))) << pdf.toStdString();
+        // Switched in the open window, the text stays as well.
+        KtViewFlags().Textmarken = !shown;
+        Window->RefreshView();
+        Editor()->ReformatAll(true, true);
+        QString switched;
+        for (const DrawnRun& r : ScreenRuns(name + QStringLiteral("-switched")))
+            switched += r.Text;
+        for (const QString& w : words)
+            EXPECT_TRUE(switched.contains(w)) << w.toStdString() << "\n" << switched.toStdString();
+        EXPECT_EQ(switched.contains(QStringLiteral("[b:Ziel]")), !shown) << switched.toStdString();
+        Window.reset();
+    }
+    KtViewFlags().Textmarken = false;
 }
 
 } // namespace
