@@ -191,7 +191,8 @@ void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExpo
             TWPDevModes{wpExactTextPositioning, wpDontAdjustTextSpacing, wpAlwaysHighResPDF};
 }
 
-void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
+void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
+                   const std::function<void()>& pagesPainted) {
     TWPRTFEnginePaint* memo = editor.Memo();
     // A new run writes the paragraph, table, row and cell structure once,
     // and each JPEG picture once however many pages show it.
@@ -211,6 +212,7 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
             pdf.EndPage();
             pageOpen = false;
         }
+        if (pagesPainted) pagesPainted();
         pdf.EndDoc();
     } catch (...) {
         // Nothing of a failed export may take the file's name.
