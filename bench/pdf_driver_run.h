@@ -1,17 +1,20 @@
 #pragma once
 // The work of pdf_driver as one call, so that a test can run it on a
-// document of its own: loads the file through the document's LoadFromFile
-// with the registered readers, formats every page and writes every paint
-// page through the program's PDF exporter, each page at its own size and
-// orientation. The engines must have been started (document, formats,
-// editing engine, layout, drawing hooks).
-#include "engine/document/text_block.h"
-#include "engine/editor/rtf_data_collection.h"
+// document of its own. It takes the main window's path and no other: the
+// file is opened as File > Open opens it (the window's file check and
+// LoadDocument, into an editor set up as the window sets up its own), and
+// the PDF is written by the code of "Als PDF speichern" (PrepareExportEditor,
+// ApplyPdfSettings, PaintPdfPages), only without opening it in a viewer.
+// The engines must have been started (document, formats, editing engine,
+// layout, drawing hooks), and a QApplication made: the editors are widgets.
+#include "app/shell/kt_vuv.h"
+#include "app/shell/main_window.h"
+#include "app/shell/main_window_export.h"
+#include "engine/document/document_collection.h"
+#include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
-#include "engine/model/rtf_props.h"
 #include "platform/graphics/canvas.h"
-#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QDateTime>
@@ -31,7 +34,10 @@
 
 namespace verbora::bench {
 
-// What one run measured; Pages is 0 when nothing was written.
+// What one run measured; Pages is 0 when nothing was written. Load is the
+// window's open (reading and the layout the window shows), Format the
+// export's copy of the document laid out for the PDF, Paint the pages
+// painted through the exporter, Write the exporter finishing the file.
 struct TPdfDriverFigures {
     int32_t Pages = 0;
     qint64 LoadMs = 0, FormatMs = 0, PaintMs = 0, WriteMs = 0;
@@ -43,25 +49,27 @@ inline long PeakResidentKB() {
     return u.ru_maxrss;
 }
 
-// Which writer makes the PDF: the program's exporter (the PDF engine
-// library), or, as the baseline to compare with, Qt's PDF writer painted at
-// 600 dpi.
+// Which writer makes the PDF: the program's exporter as "Als PDF speichern"
+// drives it, or, as the baseline to compare with, Qt's PDF writer painted at
+// 600 dpi from the same export editor.
 enum class TPdfDriverPath { Exporter, QPdfWriterBaseline };
 
 // Called after each stage of a run ("load", "format", "paint", "write")
-// with the document, for a report of the memory it holds then.
-using TPdfDriverStageHook = std::function<void(const char* stage, TWPRTFDataCollection& doc)>;
+// with the document laid out last (the window's after loading, the
+// export's after that), for a report of the memory it holds then.
+using TPdfDriverStageHook = std::function<void(const char* stage, TWPRTFDataCollectionBase& doc)>;
 
-// The pages painted straight onto Qt's PDF writer.
-inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const QString& out,
+// The pages of the export editor painted straight onto Qt's PDF writer.
+inline void PaintWithQPdfWriter(TWPCustomRtfEdit& editor, const QString& out,
                                 TPdfDriverFigures& figures) {
     constexpr int Dpi = 600;
+    TWPRTFEnginePaint* engine = editor.Memo();
     QPdfWriter writer(out);
     writer.setResolution(Dpi);
     std::unique_ptr<kesto::platform::PainterCanvas> canvas;
-    for (int32_t i = 0; i < pages; ++i) {
+    for (int32_t i = 0; i < engine->PaintPageCount(); ++i) {
         TWPRTFEnginePaintPages page;
-        if (!engine.GetPaintPage(i, page)) continue;
+        if (!engine->GetPaintPage(i, page)) continue;
         const QSizeF points(std::max(1, page.WidthTw) / 20.0, std::max(1, page.HeightTw) / 20.0);
         writer.setPageLayout(
             QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
@@ -72,106 +80,71 @@ inline void PaintWithQPdfWriter(TWPRTFEnginePaint& engine, int32_t pages, const 
         else
             canvas->newPage();
         canvas->save();
-        engine.PaintRTFPage(i, 0, 0, 0, 0, canvas.get(), {wppOutputToPDF}, canvas->dpiX(),
-                            canvas->dpiY(), -1, -1, {}, nullptr);
+        editor.PaintPageOnCanvas(i, 0, 0, 0, 0, canvas.get(), {wppOutputToPDF}, canvas->dpiX(),
+                                 canvas->dpiY());
         canvas->restore();
         ++figures.Pages;
     }
     canvas.reset();
 }
 
-// Loads, lays out and writes the PDF; raises what the engine raises.
-// Returns false when the file cannot be loaded.
+// Opens the file as the window does, prepares the export editor and writes
+// the PDF; raises what the engine raises. Returns false, with the window's
+// reason in `failure`, when the file cannot be opened.
 inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures,
-                           TPdfDriverPath path = TPdfDriverPath::Exporter,
+                           QString& failure, TPdfDriverPath path = TPdfDriverPath::Exporter,
                            const TPdfDriverStageHook& onStage = {}) {
-    const auto stage = [&](const char* name, TWPRTFDataCollection& d) {
-        if (onStage) onStage(name, d);
+    const auto stage = [&](const char* name, TWPCustomRtfEdit& editor) {
+        if (onStage && editor.GetRTData()) onStage(name, *editor.GetRTData());
     };
-    // Laid out at a printer's resolution, measured from the font files.
-    constexpr int Res = 600;
-    kesto::platform::FontFileMeasureDevice device;
-    TWPRTFDataCollection doc;
-    doc.MakeRTFProps();
-    TWPRTFProps* props = doc.RTFProps();
-    props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = Res;
-    props->_SpecialRefCanvas = &device;
-    // The document must not keep a pointer to the device when an error
-    // leaves this scope.
-    struct TRefReset {
-        TWPRTFProps* Props;
-        ~TRefReset() { Props->_SpecialRefCanvas = nullptr; }
-    } reset{props};
-
     QElapsedTimer t;
     t.start();
-    const bool loaded = doc.LoadFromFile(in, QString());
+    // File > Open: the file refused before any reading, else loaded and
+    // laid out in an editor with the window's settings.
+    failure = kesto::DocumentFileRefusal(in);
+    if (!failure.isEmpty()) return false;
+    ROZUrarEziz source;
+    kesto::SetupTextEditor(&source);
+    QStringList messages;
+    if (!kesto::LoadDocument(&source, in, messages)) {
+        failure = messages.isEmpty() ? QStringLiteral("nothing was read")
+                                     : messages.join(QStringLiteral("; "));
+        return false;
+    }
     figures.LoadMs = t.restart();
-    if (!loaded) return false;
-    stage("load", doc);
-    t.restart();
-    TWPRTFEnginePaint engine;
-    engine.SetRTFDataOrProps(&doc, nullptr);
-    // Showing the body formats the whole text once; a second ReformatAll
-    // here would lay every page out again for nothing.
-    engine.SetDisplayedText(doc.Get(wpIsBody, wpraOnAllPages, QString()));
-    engine.InitializePaintPages();
-    const int32_t pages = engine.PaintPageCount();
+    stage("load", source);
+
+    // "Als PDF speichern": the export editor, the exporter's settings, the
+    // pages. Not opened in a viewer afterwards.
+    std::unique_ptr<TWPCustomRtfEdit> hidden = TWPCustomRtfEdit::CreateDynamic();
+    kesto::PrepareExportEditor(*hidden, source, kesto::TPdfExportKind::View);
     figures.FormatMs = t.restart();
-    stage("format", doc);
+    stage("format", *hidden);
     t.restart();
 
     if (path == TPdfDriverPath::QPdfWriterBaseline) {
-        PaintWithQPdfWriter(engine, pages, out, figures);
+        PaintWithQPdfWriter(*hidden, out, figures);
         figures.PaintMs = t.restart();
-        stage("paint", doc);
+        stage("paint", *hidden);
         return true;
     }
-    // A new export run, as the main window's export starts one: the
-    // structure is written once, each JPEG picture embedded once.
-    ++engine.FPDFTaggedRun;
-    ++doc._WPPDFRun;
-    TWPPDFPrinter pdf;
-    pdf.Filename = out;
-    // The settings of the program's own export.
-    pdf.FontMode = wpEmbedCIDFonts;
-    pdf.JPEGQuality = wpJPEG_75;
-    pdf.CompressStreamMethod = wpCompressFastFlate;
-    pdf.PDFAMode = wpPDFALevelA;
+    std::unique_ptr<TWPCustomPDFExport> pdf = kesto::PdfExporterFactory()();
+    kesto::ApplyPdfSettings(*pdf, out, kesto::TPdfExportKind::View);
+    pdf->AutoLaunch = false;
     // SOURCE_DATE_EPOCH, as reproducible builds read it, fixes the file's
     // dates: two runs over one document then give the same bytes, so a
     // change can be shown to leave the PDF as it was.
     bool epochOk = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochOk);
-    if (epochOk) pdf.Info.Date = pdf.Info.ModDate = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
-    pdf.BeginDoc();
-    try {
-        for (int32_t i = 0; i < pages; ++i) {
-            TWPRTFEnginePaintPages page;
-            if (!engine.GetPaintPage(i, page)) continue;
-            // Each page at its own size: a landscape section's pages are
-            // written landscape, not cut to the first page's sheet. The
-            // size in twips is the page's exact size.
-            pdf.StartPage(page.WidthTw, page.HeightTw, 1440, 1440, 0);
-            kesto::platform::Canvas* canvas = pdf.Canvas();
-            engine.PaintRTFPage(i, 0, 0, 0, 0, canvas, {wppOutputToPDF}, canvas->dpiX(),
-                                canvas->dpiY(), -1, -1, {}, nullptr);
-            pdf.EndPage();
-            ++figures.Pages;
-        }
+    if (epochOk) pdf->Info.Date = pdf->Info.ModDate = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    kesto::PaintPdfPages(*hidden, *pdf, [&] {
+        figures.Pages = hidden->Memo()->PaintPageCount();
         figures.PaintMs = t.restart();
-        stage("paint", doc);
+        stage("paint", *hidden);
         t.restart();
-        pdf.EndDoc();
-    } catch (...) {
-        // A failed run leaves no half-written file under the target's name.
-        pdf.Abort();
-        pdf.EndDoc();
-        figures.Pages = 0;
-        throw;
-    }
+    });
     figures.WriteMs = t.restart();
-    stage("write", doc);
+    stage("write", *hidden);
     return true;
 }
 
@@ -184,8 +157,10 @@ inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report
     total.start();
     TPdfDriverFigures f;
     try {
-        if (!WritePdfOfFile(in, out, f, path, onStage)) {
-            std::fprintf(errors, "pdf_driver: cannot load %s\n", qPrintable(in));
+        QString failure;
+        if (!WritePdfOfFile(in, out, f, failure, path, onStage)) {
+            std::fprintf(errors, "pdf_driver: cannot load %s: %s\n", qPrintable(in),
+                         qPrintable(failure));
             return 1;
         }
     } catch (const kesto::platform::EWPException& e) {

@@ -182,8 +182,7 @@ void TfrmText::CreateComponents() {
     SetupEditor();
 }
 
-void TfrmText::SetupEditor() {
-    TWPCustomRichText* e = FEditor;
+void SetupTextEditor(TWPCustomRichText* e) {
     TWPRTFDataCollectionBase* doc = e->GetRTData();
     TTextHeader* h = doc->Header();
     h->SetPageSize(wp_DinA4);
@@ -240,6 +239,11 @@ void TfrmText::SetupEditor() {
     }
     e->SetHyperLinkCursor(crHandPoint);
     e->SetAcceptFiles(true);
+}
+
+void TfrmText::SetupEditor() {
+    TWPCustomRichText* e = FEditor;
+    SetupTextEditor(e);
 
     // The toolbar is built once, when it is shown.
     FToolBar->BeginUpdate();

@@ -31,6 +31,7 @@ class QPushButton;
 class QTimer;
 
 namespace verbora {
+class TWPCustomRichText;
 class ROZUrarEziz;
 class TWPRuler;
 class TWPVertRuler;
@@ -101,6 +102,12 @@ struct TfrmTextMenus {
     std::array<QPushButton*, 5> btnRating{};  // "B1" to "B5"
     std::array<QPushButton*, 5> btnRatingC{}; // "C1" to "C5", hidden
 };
+
+// The text editor's settings as the main window gives them to its own:
+// A4 with the program's margins, the edit, format and view options and the
+// looks of insertion points, hidden text and hyperlinks. What lays out or
+// exports a document as the window does starts from an editor set up so.
+void SetupTextEditor(verbora::TWPCustomRichText* editor);
 
 // The Save As dialog of the save command: the chosen file, empty when
 // cancelled. Tests put an answer of their own in its place.

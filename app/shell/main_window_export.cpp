@@ -142,6 +142,10 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
     hidden.AssignPrintProperties(&source);
     hidden.SetFormatOptionsEx2(source.FormatOptionsEx2());
     if (TCharacterAttr* marks = hidden.InsertPointAttr()) marks->SetHidden(true);
+    // The marks of bookmarks are the screen's, as those of insertion points.
+    TWPFormatOptions options = hidden.FormatOptions();
+    options.erase(wpShowBookmarkCodes);
+    hidden.SetFormatOptions(options);
     if (TCharacterAttr* links = hidden.HyperlinkTextAttr()) {
         if (kind == TPdfExportKind::View) {
             links->SetUnderline(tsFALSE);
@@ -187,7 +191,8 @@ void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExpo
             TWPDevModes{wpExactTextPositioning, wpDontAdjustTextSpacing, wpAlwaysHighResPDF};
 }
 
-void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
+void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
+                   const std::function<void()>& pagesPainted) {
     TWPRTFEnginePaint* memo = editor.Memo();
     // A new run writes the paragraph, table, row and cell structure once,
     // and each JPEG picture once however many pages show it.
@@ -207,6 +212,7 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
             pdf.EndPage();
             pageOpen = false;
         }
+        if (pagesPainted) pagesPainted();
         pdf.EndDoc();
     } catch (...) {
         // Nothing of a failed export may take the file's name.

@@ -46,8 +46,11 @@ void ApplyPdfSettings(verbora::TWPCustomPDFExport& pdf, const QString& fileName,
 // Every page of the editor through the exporter, one page each, on a new
 // structure-tagging run of its paint engine. When a page fails, the
 // document is aborted (nothing is saved), the open page and the document
-// are ended, and the error travels on.
-void PaintPdfPages(verbora::TWPCustomRtfEdit& editor, verbora::TWPCustomPDFExport& pdf);
+// are ended, and the error travels on. `pagesPainted`, when given, is
+// called after the last page, before the document is ended and written
+// (the benchmark driver times the two apart).
+void PaintPdfPages(verbora::TWPCustomRtfEdit& editor, verbora::TWPCustomPDFExport& pdf,
+                   const std::function<void()>& pagesPainted = {});
 // All three for the source's document.
 void WritePdf(verbora::TWPCustomRtfEdit& source, const QString& fileName, TPdfExportKind kind);
 

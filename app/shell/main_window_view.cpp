@@ -85,6 +85,19 @@ void SetHidden(TWPRTFDataCollectionBase* doc, TWPSpecialCharacterAttrKind kind, 
     if (TCharacterAttr* a = doc->SpecialTextAttr(kind)) a->SetHidden(hidden);
 }
 
+// The marks where a bookmark starts and ends, shown or not. The text
+// between them is the document's and always shows: hiding the special text
+// of bookmarks would hide that text, on screen and in every export.
+void ShowBookmarkCodes(TWPCustomRtfEdit* editor, bool show) {
+    TWPFormatOptions options = editor->FormatOptions();
+    if (options.contains(wpShowBookmarkCodes) == show) return;
+    if (show)
+        options.insert(wpShowBookmarkCodes);
+    else
+        options.erase(wpShowBookmarkCodes);
+    editor->SetFormatOptions(options);
+}
+
 // The table buttons of the text view.
 const TwpTbIcons5 kTableIcons{SelCreateTable, SelSelRow, SelInsRow, SelDelRow, SelInsCol,
                               SelDelCol,      SelSelCol, SelBInner, SelBOuter, SelBLeft,
@@ -96,7 +109,6 @@ void TfrmText::SetView(TViewMode mode) {
     FMenus.mnuSpezial->setVisible(!FArguments.isEmpty() &&
                                   FArguments.first() == QStringLiteral("EDIT"));
     TWPCustomRichText* e = FEditor;
-    TWPRTFDataCollectionBase* doc = e->GetRTData();
     TWPEditOptionsEx ex = e->EditOptionsEx();
     ex.insert(wpZoomWithMouseWheel);
     TProtectProp protect = e->Memo()->ProtectedProp();
@@ -109,7 +121,7 @@ void TfrmText::SetView(TViewMode mode) {
     const bool form = mode == vmFormular;
     if (form) {
         e->SetWorkOnText(wpIsBody);
-        SetHidden(doc, wpBookmarkedText, true);
+        ShowBookmarkCodes(e, false);
         protect |= TProtectProp{ppAllExceptForEditFields, ppIsInsertpoint};
         view -= marks;
         edit -= TWPEditOptionsSet{wpTableRowResizing, wpObjectDeletion};
@@ -123,7 +135,7 @@ void TfrmText::SetView(TViewMode mode) {
             view |= marks;
         else
             view -= marks;
-        SetHidden(doc, wpBookmarkedText, !KtViewFlags().Textmarken);
+        ShowBookmarkCodes(e, KtViewFlags().Textmarken);
         edit |= TWPEditOptionsSet{wpTableRowResizing, wpObjectDeletion};
         ex -= formEx;
         ex.insert(wpDblClickCreateHeaderFooter);
@@ -194,7 +206,7 @@ void TfrmText::RefreshView() {
             view.erase(wpShowGridlines);
         FEditor->SetViewOptions(view);
         TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
-        SetHidden(doc, wpBookmarkedText, !f.Textmarken);
+        ShowBookmarkCodes(FEditor, f.Textmarken);
         SetHidden(doc, wpInsertpoints, !f.Feldmarkierungen);
         FPanels[4]->clear();
     }

@@ -329,13 +329,11 @@ bool TWPRTFDataCollectionBase::DefaultCharAttr(TWPCharAttr& attr) {
 
 TWPCharAttr WPTextDefaults(const TWPRTFDataCollectionBase* doc) {
     if (!doc) return {};
-    TWPCharAttr attr = doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
-    if (const TWPOwnedCharAttrInterface* plainText = doc->ANSITextAttr()) {
-        const TWPCharAttr& plain = plainText->CA();
-        for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize})
-            if (plain.HasCode(code)) attr.SetCode(code, plain.Value(code));
-    }
-    return attr;
+    // Not the writing attributes: the cursor loads the attributes of the
+    // character at the caret into them, so text without attributes of its
+    // own took the bold or the size of wherever the caret stood.
+    const TWPOwnedCharAttrInterface* plainText = doc->ANSITextAttr();
+    return plainText ? plainText->CA() : TWPCharAttr{};
 }
 
 int32_t TWPRTFDataCollectionBase::AddSection() {

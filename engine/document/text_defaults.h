@@ -6,10 +6,10 @@ namespace verbora {
 
 class TWPRTFDataCollectionBase;
 
-// The document's writing attributes with its own default font, character
-// set and size (the plain-text attributes a reader set) over them. The
-// writing attributes follow the caret, so they alone would let the page
-// change with every move of the cursor. Empty without a document.
+// The document's default text attributes (the plain-text attributes whose
+// font, character set and size a reader sets), never the writing
+// attributes: those follow the caret, and the page must not change with
+// every move of the cursor. Empty without a document.
 TWPCharAttr WPTextDefaults(const TWPRTFDataCollectionBase* doc);
 
 } // namespace verbora

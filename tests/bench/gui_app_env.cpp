@@ -1,7 +1,9 @@
-// The driver writes its PDF through Qt's PDF writer: fonts need a GUI
-// application.
+// The driver opens and exports through editors, which are widgets.
 #include "gui_app_env.h"
 
+#include <QApplication>
+
 namespace {
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const auto* const g_env =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QApplication>);
 }

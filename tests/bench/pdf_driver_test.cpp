@@ -1,14 +1,12 @@
-// The whole-process PDF driver of the benchmarks: every page written at its
-// own size and orientation, and an error printed with a non-zero exit code
-// instead of ending the process.
+// The whole-process PDF driver of the benchmarks: it opens and exports
+// through the main window's code, every page written at its own size and
+// orientation, and an error printed with a non-zero exit code instead of
+// ending the process.
 #include "bench/pdf_driver_run.h"
 
 #include "pdf_tools.h"
 
-#include "engine/document/document_startup.h"
-#include "engine/editor/editor_startup.h"
-#include "engine/formats/formats_startup.h"
-#include "engine/layout/drawing_hooks.h"
+#include "app/shell/main_program.h"
 #include "engine/layout/page_formatter.h"
 
 #include <QFile>
@@ -35,20 +33,12 @@ class PdfDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        VerboraDocumentStartup();
-        VerboraFormatsStartup();
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        VerboraDrawingHooksStartup();
+        kesto::KtEngineStartup();
     }
     void TearDown() override {
         WPReformatStepLimit() = WPDefaultReformatStepLimit;
         WPReformatStepsPerParagraph() = WPDefaultReformatStepsPerParagraph;
-        VerboraDrawingHooksShutdown();
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
-        VerboraFormatsShutdown();
-        VerboraDocumentShutdown();
+        kesto::KtEngineShutdown();
     }
     QString Write(const QString& name, const QByteArray& rtf) {
         const QString path = Dir.filePath(name);
@@ -145,8 +135,9 @@ TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
     const std::vector<Case> cases{
         // The formatter gives up on the document: its message is printed.
         {"layout fails", in, 20, 0, QStringLiteral("Problem in Text")},
+        // What File > Open says of it.
         {"file missing", Dir.filePath(QStringLiteral("fehlt.rtf")), WPDefaultReformatStepLimit,
-         WPDefaultReformatStepsPerParagraph, QStringLiteral("Cannot open file")},
+         WPDefaultReformatStepsPerParagraph, QStringLiteral("Die Datei ist nicht vorhanden.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -162,6 +153,39 @@ TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
     }
 }
 
+// The driver's PDF is the one "Als PDF speichern" writes: its exporter
+// comes from the window's factory and is driven by the window's export,
+// and what the window draws is what the driver's PDF shows. A document
+// whose bold title is followed by plain paragraphs has the title alone in
+// the bold face.
+TEST_F(PdfDriverTest, ThePdfIsWrittenByTheWindowsExport) {
+    const QString in =
+        Write(QStringLiteral("titel.rtf"), "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation "
+                                           "Serif;}}\\pard\\plain{\\b Titel}\\par"
+                                           "\\pard\\plain Deutsch\\par\\pard\\plain Ende\\par}");
+    const QString out = Dir.filePath(QStringLiteral("titel.pdf"));
+    int made = 0;
+    kesto::TPdfExporterFactory& factory = kesto::PdfExporterFactory();
+    const kesto::TPdfExporterFactory old = factory;
+    factory = [&made, old] {
+        ++made;
+        return old();
+    };
+    QString report, errors;
+    const int rc = Run(in, out, &report, &errors);
+    factory = old;
+    ASSERT_EQ(rc, 0) << errors.toStdString();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(report.contains(QStringLiteral("writer exporter\n"))) << report.toStdString();
+    EXPECT_EQ(PdfText(out).simplified(), QStringLiteral("Titel Deutsch Ende"));
+    QStringList faces;
+    for (const kesto::test::TPdfFont& f : kesto::test::PdfFonts(out))
+        faces << f.Name.mid(f.Name.indexOf(u'+') + 1);
+    faces.sort();
+    EXPECT_EQ(faces, (QStringList{QStringLiteral("LiberationSerif"),
+                                  QStringLiteral("LiberationSerif-Bold")}));
+}
+
 // Painting reads the attribute words; it must not move them to the heap. A
 // paragraph whose characters share one attribute keeps it in twelve bytes,
 // and a painted document of 100 MB of text held 400 MB more when every
@@ -174,7 +198,7 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     const QString in = Write(QStringLiteral("kompakt.rtf"), kHead + body + "}");
     const QString out = Dir.filePath(QStringLiteral("kompakt.pdf"));
     std::vector<std::string> checked;
-    const auto onStage = [&](const char* stage, TWPRTFDataCollection& doc) {
+    const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
         int32_t paragraphs = 0, onHeap = 0;
         // The body block as the driver finds it: the document's current
         // body is set only once an engine shows it, after loading.

@@ -253,7 +253,9 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
         EXPECT_EQ(e->EditOptionsEx().contains(wpDblClickCreateHeaderFooter), !form);
         EXPECT_TRUE(e->EditOptionsEx().contains(wpZoomWithMouseWheel));
         EXPECT_TRUE(e->Memo()->EditOptionsEx2().contains(wpDisableDoubleclickSelectsMarker));
-        EXPECT_EQ(e->GetRTData()->SpecialTextAttr(wpBookmarkedText)->Hidden(), form);
+        // Form view hides the marks of bookmarks, never the text they mark.
+        EXPECT_EQ(e->FormatOptions().contains(wpShowBookmarkCodes), !form);
+        EXPECT_FALSE(e->GetRTData()->SpecialTextAttr(wpBookmarkedText)->Hidden());
         for (QAction* a : {Menus().mnuKopfFuss, Menus().mnuEinfuegen, Menus().mnuTabellen,
                            Menus().mnuSelectAll, Menus().mnuDatenfeld, Menus().mnuFormularfeld,
                            Menus().mnuLueckentext, Menus().mnuTextmarke})
@@ -317,7 +319,8 @@ TEST_F(MainWindowTest, RefreshViewFollowsTheFlagsInTextView) {
         EXPECT_EQ(v.contains(wpShowHardSPC), c.leerzeichen);
         EXPECT_EQ(v.contains(wpShowGridlines), c.gitterlinien); // decided last
         EXPECT_EQ(doc->SpecialTextAttr(wpInsertpoints)->Hidden(), !c.feldmarkierungen);
-        EXPECT_EQ(doc->SpecialTextAttr(wpBookmarkedText)->Hidden(), !c.textmarken);
+        EXPECT_EQ(Editor()->FormatOptions().contains(wpShowBookmarkCodes), c.textmarken);
+        EXPECT_FALSE(doc->SpecialTextAttr(wpBookmarkedText)->Hidden());
         EXPECT_EQ(Menus().mnuGitterlinien->isChecked(), c.gitterlinien);
     }
     EXPECT_FALSE(Menus().mnuFormularModus->isVisible());

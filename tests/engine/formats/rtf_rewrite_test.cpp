@@ -4,6 +4,7 @@
 // otherwise grow or shrink a document a little more on every save.
 #include "format_fixture.h"
 
+#include "engine/document/text_defaults.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/owned_char_attr_interface.h"
@@ -327,34 +328,37 @@ TEST_F(RtfRewrite, RowWithoutItsEndKeepsEveryCell) {
     }
 }
 
-// The font a character shows in: its own, else the document's default.
+// The font a character shows in: its own, else the document's default
+// text font.
 QString ShownFont(Document& d, TParagraph* p, int32_t pos) {
     TWPStoredCharAttrInterface a(d.props());
     a.SetCharAttr(p->CharAttr.empty() ? 0 : p->CharAttr[size_t(pos)] & WPCharAttrIndexBits);
     QString font;
     if (a.GetFontName(font) && !font.isEmpty()) return font;
-    if (d.doc.DefaultAttr() && d.doc.DefaultAttr()->GetFontName(font)) return font;
+    const TWPCharAttr defaults = WPTextDefaults(&d.doc);
+    if (defaults.HasCode(WPAT_CharFont))
+        return d.props()->GetFontName(int32_t(defaults.Value(WPAT_CharFont)));
     return QString();
 }
 
 // Text without a font of its own shows in the document's default font;
 // written and read back, and again, it keeps showing in that font, also
-// when the plain-text font, which the font table starts with, is another.
+// when the writing attributes (those at the caret) name another.
 TEST_F(RtfRewrite, TextInTheDefaultFontKeepsIt) {
     struct Case {
         const char* what;
         const char* defaultFont;
-        const char* plainFont;
+        const char* writingFont;
     };
     const Case cases[] = {
         {"default font only", "Times New Roman", ""},
-        {"default and plain-text font differ", "Times New Roman", "Courier New"},
+        {"the caret's font is another", "Times New Roman", "Courier New"},
         {"the same", "Courier New", "Courier New"},
     };
     for (const Case& c : cases) {
         Document src;
-        src.doc.DefaultAttr()->SetFontName(QLatin1String(c.defaultFont));
-        if (*c.plainFont) src.doc.ANSITextAttr()->SetFontName(QLatin1String(c.plainFont));
+        src.doc.ANSITextAttr()->SetFontName(QLatin1String(c.defaultFont));
+        if (*c.writingFont) src.doc.DefaultAttr()->SetFontName(QLatin1String(c.writingFont));
         TParagraph* p = src.body()->FirstPar();
         p->SetText(QStringLiteral("Text"));
         ASSERT_EQ(ShownFont(src, p, 0).toStdString(), c.defaultFont) << c.what;

@@ -41,9 +41,16 @@ TEST(TextMeasure, PropsToFontValues) {
          }},
         {"document default size",
          [](MeasureFixture& f, TWPCharAttr&, TWPSpecialCharacterAttrKinds&) {
-             f.doc.DefaultAttr()->SetFontSize(12.5f);
+             f.doc.ANSITextAttr()->SetFontSize(12.5f);
          },
          [](const TWPFontCacheInput& in) { EXPECT_EQ(in.AFontSize, 1250); }},
+        // The writing attributes are those at the caret: a title's size
+        // there must not become the size of text that has none.
+        {"writing attributes' size",
+         [](MeasureFixture& f, TWPCharAttr&, TWPSpecialCharacterAttrKinds&) {
+             f.doc.DefaultAttr()->SetFontSize(28.0f);
+         },
+         [](const TWPFontCacheInput& in) { EXPECT_EQ(in.AFontSize, 1100); }},
         {"clamped by _MaxFontHeight",
          [](MeasureFixture& f, TWPCharAttr& a, TWPSpecialCharacterAttrKinds&) {
              f.engine._MaxFontHeight = 1000;
