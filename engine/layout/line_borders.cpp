@@ -3,6 +3,7 @@
 // line and a box split by a page break looks right on each page, then the
 // lines themselves through the model's border routine.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/paragraph_box_p.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/virt_page.h"
@@ -84,7 +85,7 @@ int32_t InnerThickness(int32_t type, int32_t o) {
 
 } // namespace
 
-bool TWPPagePainter::SameParagraphBox(TParagraph* par, TParagraph* other) const {
+bool WPSameParagraphBox(const TWPPaintFields& F, TParagraph* par, TParagraph* other) {
     if (!par || !other || other->ParagraphType() != wpIsSTDPar ||
         !other->ParentTable() != !par->ParentTable() || other->prop.contains(paprHidden))
         return false;
@@ -92,7 +93,8 @@ bool TWPPagePainter::SameParagraphBox(TParagraph* par, TParagraph* other) const 
     return par->ABorderEqual(other, 0);
 }
 
-QRect TWPPagePainter::ParagraphBoxRect(TParagraph* par, const TWPVirtPageImageLineRef& line) {
+QRect WPParagraphBoxRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc, TParagraph* par,
+                         const TWPVirtPageImageLineRef& line) {
     QRect r(line.x, line.Y, line.w, line.h + line.extrah);
     if (!par) return r;
     int32_t li = 0, ri = 0;
@@ -118,13 +120,13 @@ QRect TWPPagePainter::ParagraphBoxRect(TParagraph* par, const TWPVirtPageImageLi
     int32_t top = line.Y, bottom = line.Y + line.h + line.extrah;
     int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
     par->AGetSpacing(yres, sb, sa, lhMin, lhMult);
-    if (line.LineNr == 0 && !SameParagraphBox(par, par->PrevPar())) {
+    if (line.LineNr == 0 && !WPSameParagraphBox(F, par, par->PrevPar())) {
         const bool dropped = (line.lineflags & WPLineFlagFirstOnPage) && FDoc &&
                              !FDoc->FormatOptionsEx().contains(wpDontIgnoreSpacebeforeOnTopOfPage);
         if (!dropped) top += std::clamp(sb, 0, line.h);
     }
     const int32_t count = int32_t(par->Lines.size());
-    if (line.LineNr >= count - 1 && !SameParagraphBox(par, par->NextPar()))
+    if (line.LineNr >= count - 1 && !WPSameParagraphBox(F, par, par->NextPar()))
         bottom -= std::clamp(sa, 0, bottom - top);
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
@@ -192,12 +194,12 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
         // Neighbours with the same borders (or of the same style) make one
         // box with this one.
         const int32_t count = int32_t(par->Lines.size());
-        if (line.LineNr > 0 || SameParagraphBox(par, par->PrevPar())) on[1] = false;
-        if ((count > 0 && line.LineNr < count - 1) || SameParagraphBox(par, par->NextPar()))
+        if (line.LineNr > 0 || WPSameParagraphBox(F, par, par->PrevPar())) on[1] = false;
+        if ((count > 0 && line.LineNr < count - 1) || WPSameParagraphBox(F, par, par->NextPar()))
             on[3] = false;
         for (size_t s = 0; s < 4; ++s)
             if (ParagraphSkipsBorderType(b.BorderType[lines[s]])) on[s] = false;
-        r = ParagraphBoxRect(par, line);
+        r = WPParagraphBoxRect(F, FDoc, par, line);
     }
     // A text box stands before this line: its frame is the line above.
     if (line.LineNr <= 0 && par->PrevPar() && par->PrevPar()->ParagraphType() == wpIsTextBoxPar)

@@ -2,6 +2,7 @@
 // characters with their marks, tab fills, the soft hyphen and the
 // formatting marks.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/paragraph_box_p.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -338,7 +339,7 @@ void TWPPagePainter::PaintLineBackground() {
     FParColor = kWhite;
     FLineHighlighted = false;
     // A boxed paragraph's shading fills its box; others fill their lines.
-    FBackRect = ParagraphBoxRect(FPar, L);
+    FBackRect = WPParagraphBoxRect(F, FDoc, FPar, L);
 
     if (FMode.contains(wppShowSelection)) {
         // The cursor's table, row or cell shown as selected, as the view

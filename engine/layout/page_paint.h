@@ -198,14 +198,6 @@ private:
     // or cell; plain paragraphs with equal borders make one box.
     void DrawLineBorders(TParagraph* par, const TBorder& border,
                          const TWPVirtPageImageLineRef& line, bool isCell);
-    // The part of a box a plain paragraph's line covers: from the
-    // paragraph area's edges less the indents its box keeps, from below the
-    // space before the box to above the space after it, so that the text
-    // and its padding lie inside. Also where the shading of a boxed
-    // paragraph goes.
-    QRect ParagraphBoxRect(TParagraph* par, const TWPVirtPageImageLineRef& line);
-    // Whether `other` goes on in the same box as `par`.
-    bool SameParagraphBox(TParagraph* par, TParagraph* other) const;
     bool ObjectMeetsClipBand(int32_t top, int32_t height) const;
 
     // --- drag markers (dynamic_objects_paint.cpp) -----------------------------
