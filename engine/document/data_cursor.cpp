@@ -14,6 +14,7 @@
 #include "platform/wp_exception.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -377,7 +378,10 @@ void TWPRTFDataCursor::GetCharAttr(TThreeState Lock) {
     if (!props || !props->Attributes() || !FOwner->DefaultAttr()) return;
     uint32_t word = 0;
     auto wordAt = [&](int32_t i) {
-        return i >= 0 && size_t(i) < par->CharAttr.size() ? par->CharAttr[size_t(i)] : 0u;
+        // Read through a const array: a writable reference would move the
+        // paragraph's attribute words to the heap.
+        return i >= 0 && size_t(i) < par->CharAttr.size() ? std::as_const(par->CharAttr)[size_t(i)]
+                                                          : 0u;
     };
     TWPTextObj* obj = par->CharCount > 0 ? par->GetObjectRef(pos) : nullptr;
     TWPTextObj* before = pos > 0 ? par->GetObjectRef(pos - 1) : nullptr;

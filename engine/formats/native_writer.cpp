@@ -165,14 +165,15 @@ bool TVERBORAWriter::WriteHeader() {
              WriteString("/>");
     }
     if (!OptNoDefaultFont()) {
-        // The writing attributes with the document's own font and size:
-        // the font of the text that has none of its own.
+        // The document's default text attributes: those of the text that
+        // has none of its own. Not the writing attributes, which are those
+        // at the caret: read back, a title's size or weight there became
+        // the size or weight of every plain paragraph.
         TWPOwnedCharAttrInterface defaults(FRTFDataCollection);
         TWPOwnedCharAttrInterface* def = nullptr;
-        if (TWPOwnedCharAttrInterface* writing = FRTFDataCollection->DefaultAttr()) {
-            defaults.SetCharAttr(writing->CharAttr());
+        if (FRTFDataCollection->DefaultAttr()) {
             const TWPCharAttr own = WPTextDefaults(FRTFDataCollection);
-            for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize})
+            for (uint8_t code = 1; code <= 16; ++code)
                 if (own.HasCode(code)) defaults.SetIntValue(code, int32_t(own.Value(code)));
             def = &defaults;
         }
