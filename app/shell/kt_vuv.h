@@ -102,7 +102,8 @@ inline const QString kWingdingsFont = QStringLiteral("Wingdings");
 void SetRandomSource(std::function<int(int bound)> source);
 
 // The display text of a program text field; false for objects that are
-// not text objects. The canvas (may be null) takes font and brush.
+// not text objects. The canvas (may be null) takes font and brush; without
+// one a check-box mark comes as the character its Wingdings code stands for.
 bool TextObjGetText(verbora::TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas,
                     verbora::TWPTextObj* obj, QString& text);
 QString GetCheckboxText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);

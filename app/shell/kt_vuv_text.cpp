@@ -10,6 +10,7 @@
 #include "engine/model/text_change_log.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -43,11 +44,17 @@ bool IsTrueOrYes(const QString& params) {
     return params == QStringLiteral("true") || params == QStringLiteral("yes");
 }
 
-void UseWingdings(kesto::platform::Canvas* canvas) {
-    if (!canvas) return;
+// A check-box mark: a code of the font "Wingdings", which the canvas takes.
+// Without a canvas (the engine's text event has none: the mark is measured
+// and drawn in the font of its run) the code would show as the Latin
+// letter it is ("¨", "þ"); the caller gets the character the code stands for.
+QString WingdingsMark(kesto::platform::Canvas* canvas, char16_t code) {
+    const QString mark(QChar{code});
+    if (!canvas) return kesto::platform::FontResolver::mapSymbolText(kWingdingsFont, mark);
     kesto::platform::Font f = canvas->font();
     f.name = kWingdingsFont;
     canvas->setFont(f);
+    return mark;
 }
 
 QString Date(const QString& pattern) {
@@ -270,8 +277,7 @@ void SetObjChecked(TWPTextObj* obj, bool checked) {
 }
 
 QString GetCheckboxText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
-    UseWingdings(canvas);
-    return QString(QChar(IsObjChecked(obj) ? kWingdingsChecked : kWingdingsUnchecked));
+    return WingdingsMark(canvas, IsObjChecked(obj) ? kWingdingsChecked : kWingdingsUnchecked);
 }
 
 QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
@@ -279,11 +285,11 @@ QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
     const QString source = obj->Source();
     QString text;
     if (source.contains(QStringLiteral("_KestoAKFR"))) {
-        UseWingdings(canvas);
-        text = QChar(IsTrue(obj->Params()) ? kWingdingsCircleMarked : kWingdingsCircleEmpty);
+        text = WingdingsMark(canvas, IsTrue(obj->Params()) ? kWingdingsCircleMarked
+                                                           : kWingdingsCircleEmpty);
     } else if (source.contains(QStringLiteral("_KestoAKF"))) {
-        UseWingdings(canvas);
-        text = QChar(IsTrue(obj->Params()) ? kWingdingsChecked : kWingdingsUnchecked);
+        text =
+            WingdingsMark(canvas, IsTrue(obj->Params()) ? kWingdingsChecked : kWingdingsUnchecked);
     } else {
         // The check-box-field dialog writes the text for the checked state
         // first ("Richtig#Falsch", "X# "): the first part when checked.

@@ -4,9 +4,13 @@
 #include "engine/document/data_cursor.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/layout/text_measure.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
 #include "platform/graphics/painter_canvas.h"
+#include "platform/graphics/recording_canvas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -387,6 +391,29 @@ QSize& LastFormSize() {
     static QSize size;
     return size;
 }
+
+// The font text typed at the caret is drawn in: the writing attributes'
+// font or the caret character's own, when they name one; else the font the
+// page painter resolves for that character through its styles, the cells
+// around it and the document's defaults (a table cell whose font comes from
+// a style names none). The last character stands for the paragraph's end.
+// Empty without a paragraph.
+QString CaretFontName(TWPCustomRtfEdit* editor) {
+    QString font;
+    if (TWPRTFDataCursor* cur = editor->TextCursor()) cur->WritingTextAttr()->GetFontName(font);
+    if (font.isEmpty() && editor->CPAttr()) font = editor->CPAttr()->FontName();
+    if (!font.isEmpty()) return font;
+    TWPRTFEnginePaint* engine = editor->Memo();
+    TParagraph* par = editor->ActiveParagraph();
+    if (!engine || !par) return QString();
+    int32_t pos = editor->ActivePosInPar();
+    if (pos >= par->CharCount) pos = par->CharCount - 1;
+    kesto::platform::RecordingCanvas scratch(QSize(1, 1), 96, 96);
+    TWPPaintExtraParams params;
+    engine->SetCanvasAttr(par, std::max(0, pos), &scratch, false, false, params, nullptr, false,
+                          false, 0);
+    return scratch.font().name;
+}
 } // namespace
 
 TWPSymbolDialogEx::TWPSymbolDialogEx(QObject* aOwner) : TWPShadedForm(aOwner) {
@@ -555,7 +582,10 @@ void TWPSymbolDialogEx::Insert() {
         (FInsertMode == wpInsertEmojiAsSymbol && IsEmojiFont(FFontName))) {
         ed->InputSymbol(int32_t(FCurrentChar), FFontName);
     } else {
-        if (TWPRTFDataCursor* cur = ed->TextCursor())
+        // A character in the font the caret's text is drawn in already takes
+        // no font of its own: text whose font comes from a style keeps it.
+        if (TWPRTFDataCursor* cur = ed->TextCursor();
+            cur && FFontName.compare(CaretFontName(ed), Qt::CaseInsensitive) != 0)
             cur->WritingTextAttr()->SetFontName(FFontName);
         ed->InputStringW(CodePointToUTF16(FCurrentChar));
     }
@@ -693,9 +723,7 @@ bool TWPSymbolDlgEx::Execute() {
         ~Restore() { ed->PopAttr(); }
     } restore{editor};
     QString font = InitialFontName;
-    if (font.isEmpty() && editor->TextCursor())
-        editor->TextCursor()->WritingTextAttr()->GetFontName(font);
-    if (font.isEmpty() && editor->CPAttr()) font = editor->CPAttr()->FontName();
+    if (font.isEmpty()) font = CaretFontName(editor);
     if (font.isEmpty()) font = QStringLiteral("Wingdings");
     f->SelectFont(font);
     f->UpdateRecentRow();

@@ -93,8 +93,9 @@ struct SymbolEntry {
 // Wingdings codes: pictures of the office and the school (pencil,
 // scissors, envelopes, folders, hands, faces), crosses and signs, the
 // zodiac, circled numbers, the bullets of the outline styles (l, n, p, v,
-// 0x9F, 0xA7 ...), clock faces, arrows, the check-box states (253 on, 112
-// off, 164 and 161 for the radio form) and the line-break mark (195).
+// 0x9F, 0xA7 ...), clock faces, arrows, the check-box states (253 and 254
+// on, 112 and 168 off, 164 and 161 for the radio form) and the line-break
+// mark (195).
 // Pictures DejaVu Sans lacks come from the emoji font of the fallback
 // chain. Sorted by code.
 constexpr SymbolEntry kWingdingsTable[] = {
@@ -216,7 +217,7 @@ constexpr SymbolEntry kWingdingsTable[] = {
     {0xA4, U'\u25C9'},     // fisheye (radio on)
     {0xA5, U'\u25CE'},     // bullseye
     {0xA7, U'\u25AA'},     // black small square
-    {0xA8, U'\u25FB'},     // white medium square
+    {0xA8, U'\u2610'},     // ballot box: the empty box of 253 and 254, as large
     {0xAA, U'\u2726'},     // black four pointed star
     {0xAB, U'\u2605'},     // black star
     {0xB7, U'\U0001F550'}, // clock face 1 oclock

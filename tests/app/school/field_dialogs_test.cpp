@@ -4,15 +4,24 @@
 #include "app/school/field_dialogs.h"
 
 #include "app/school/school_data.h"
+#include "app/shell/main_window_export.h"
 #include "app/shell/main_window_fixture.h"
 #include "engine/document/block_contents.h"
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/model/text_obj.h"
+#include "pdf_tools.h"
+#include "platform/graphics/recording_canvas.h"
+#include "test_strings.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -21,6 +30,7 @@
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
+using verbora::testing::S;
 
 namespace {
 
@@ -233,6 +243,127 @@ TEST_F(FieldDialogsTest, CheckBoxDialogInsertsMarkedObjects) {
     b->btEinfuegen->click();
     EXPECT_EQ(Objects().size(), 1);
     Editor()->SetReadonly(false);
+}
+
+// The box of a check box, as the window shows it: the dark pixels of the
+// editor around the object at `pos` of the first paragraph (its width, from
+// a line height above the base line to a little below it).
+struct BoxPixels {
+    int Dark = 0;
+    QRect Bounds; // of the dark pixels
+};
+
+// A check box inserted through "Einfügen > Ankreuzfelder" shows the box
+// its Wingdings code stands for, in every state: on the screen, in the
+// page the window paints, and in the PDF of "Als PDF speichern" and its
+// text. A click through the window toggles it.
+TEST_F(FieldDialogsTest, CheckBoxesShowTheirBoxesOnThePageAndInThePdf) {
+    // The PDF's text holds the square's marks; the circle and the form check
+    // box come as drawings and a form field there, never as the letters.
+    const struct {
+        const char* entry;
+        const char16_t* off;
+        const char16_t* on;
+        bool pdfText;
+    } rows[] = {
+        {"Ankreuzfeld (Quadrat)", u"\u2610", u"\u2611", true},
+        {"Ankreuzfeld (Kreis)", u"\u25CB", u"\u25C9", false},
+        {"Check-Box", u"\u2610", u"\u2611", false},
+    };
+    // The Latin letters the Wingdings codes are.
+    const QString letters = QString::fromUtf16(u"\u00A8\u00FE\u00A1\u00A4\u00FDp");
+    const TWPPDFLaunchProc oldLaunch = PDFLaunchHook();
+    const TPdfSaveDialog oldDialog = PdfSaveDialog();
+    PDFLaunchHook() = [](const QString&) {};
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    const QString label = QStringLiteral("Teilnahme: ");
+    int shot = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.entry);
+        OpenText({label});
+        Editor()->SetCPPosition(int32_t(label.size()));
+        TfrmWPAnkreuzfeld* b = Box();
+        ASSERT_NE(b, nullptr);
+        b->cbFormatAKF->setCurrentText(QString::fromUtf8(r.entry));
+        b->eFeldName->clear();
+        b->btEinfuegen->click();
+        b->hide();
+        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+        TWPTextObj* box = par->GetObjectRef(int32_t(label.size()));
+        ASSERT_NE(box, nullptr);
+        Editor()->ReformatAll(true, true);
+        PumpEvents();
+        // Where the window shows the box.
+        int32_t k = -1, x0 = 0, x1 = 0, base = 0, y = 0;
+        ASSERT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, int32_t(label.size()), k, x0,
+                                                         base, {wpUseBaseline, wpCalcScrolling}));
+        ASSERT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, int32_t(label.size()) + 1, k,
+                                                         x1, y, {wpUseBaseline, wpCalcScrolling}));
+        ASSERT_GT(x1, x0);
+        const auto pixels = [&] {
+            const QImage img = Editor()->viewport()->grab().toImage();
+            img.save(QStringLiteral("/tmp/mw_png/checkbox_%1.png").arg(++shot));
+            BoxPixels p;
+            for (int py = std::max(0, base - 24); py < std::min(img.height(), base + 6); ++py)
+                for (int px = x0; px < std::min(img.width(), x1); ++px)
+                    if (qGray(img.pixel(px, py)) < 192) {
+                        ++p.Dark;
+                        p.Bounds |= QRect(px, py, 1, 1);
+                    }
+            return p;
+        };
+        // What the window paints and what the PDF holds.
+        const auto painted = [&] {
+            kesto::platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96,
+                                                    kesto::platform::CanvasOutput::Printer);
+            Editor()->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{}, 96, 96);
+            QString text;
+            for (const kesto::platform::CanvasRecord& c : canvas.records())
+                if (c.op == kesto::platform::CanvasOp::Text) text += c.string();
+            return text;
+        };
+        const auto pdfText = [&](const char* name) {
+            const QString file = Root() + QStringLiteral("/%1.pdf").arg(QLatin1String(name));
+            PdfSaveDialog() = [file](QWidget*, const QString&, const QString&) { return file; };
+            Menus().mnuSavePDF->trigger();
+            PumpEvents(3);
+            return PdfText(file).simplified();
+        };
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(checked);
+            const QString mark = QString::fromUtf16(checked ? r.on : r.off);
+            const QString text = painted();
+            EXPECT_TRUE(text.contains(mark)) << S(text);
+            for (const QChar c : letters)
+                EXPECT_FALSE(text.contains(c)) << S(text);
+            const QString pdf = pdfText(checked ? "an" : "aus");
+            EXPECT_TRUE(pdf.startsWith(label.trimmed())) << S(pdf);
+            if (r.pdfText) EXPECT_TRUE(pdf.contains(label + mark)) << S(pdf);
+            for (const QChar c : letters)
+                EXPECT_FALSE(pdf.contains(c)) << S(pdf);
+            // A box, not two dots or a thorn: about as high as it is wide.
+            const BoxPixels p = pixels();
+            EXPECT_GT(p.Dark, 8) << p.Dark;
+            EXPECT_GE(p.Bounds.height(), 4);
+            EXPECT_LE(std::abs(p.Bounds.height() - p.Bounds.width()), p.Bounds.width() / 3 + 1)
+                << p.Bounds.width() << "x" << p.Bounds.height();
+            if (checked) break;
+            // A click on the box, as the user gives it.
+            QWidget* viewport = Editor()->viewport();
+            const QPoint at((x0 + x1) / 2, base - 4);
+            const QPointF global(viewport->mapToGlobal(at));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QCoreApplication::sendEvent(viewport, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                                Qt::NoButton, {});
+            QCoreApplication::sendEvent(viewport, &release);
+            PumpEvents();
+            ASSERT_EQ(box->Params(), QStringLiteral("true"));
+        }
+    }
+    PDFLaunchHook() = oldLaunch;
+    PdfSaveDialog() = oldDialog;
 }
 
 TEST_F(FieldDialogsTest, TheThreeWindowsBesideADocument) {

@@ -1,20 +1,37 @@
 // The engine's formatting dialogs reached through the main window's menu:
 // each opens headless in the configuration the window gives it and, closed
-// with Cancel, leaves the document as it was.
+// with Cancel, leaves the document as it was; the symbol window inserts in
+// the font of the caret's text, and the symbol and numbering windows speak
+// German.
 #include "main_window_fixture.h"
 #include "modal_dialogs.h"
+#include "pdf_tools.h"
+#include "test_strings.h"
 
+#include "app/shell/language_module.h"
+#include "app/shell/main_window_export.h"
 #include "engine/accessories/border_dialog.h"
+#include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/dialog_framework.h"
+#include "engine/accessories/outline_def_dialog.h"
 #include "engine/accessories/page_setup_dialog.h"
 #include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/symbol_dialog.h"
 #include "engine/accessories/tabs_dialog.h"
 #include "engine/accessories/value_edit.h"
 #include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_block_names.h"
+#include "engine/model/wp_messages.h"
+#include "platform/graphics/recording_canvas.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -24,6 +41,7 @@
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
+using verbora::testing::S;
 
 namespace {
 
@@ -36,6 +54,66 @@ protected:
                     if (a->text() == caption) return a;
         return nullptr;
     }
+    QAction* SymbolEntry() {
+        for (QAction* t : Window->menuBar()->actions())
+            if (t->menu())
+                for (QAction* e : t->menu()->actions())
+                    if (e->text() == QStringLiteral("Symb&ol / Sonderzeichen...")) return e;
+        return nullptr;
+    }
+    // "Als PDF speichern" into the file, the viewer not started.
+    void SavePdf(const QString& file) {
+        const TWPPDFLaunchProc oldLaunch = PDFLaunchHook();
+        const TPdfSaveDialog oldDialog = PdfSaveDialog();
+        PDFLaunchHook() = [](const QString&) {};
+        PdfSaveDialog() = [file](QWidget*, const QString&, const QString&) { return file; };
+        Menus().mnuSavePDF->trigger();
+        PumpEvents(3);
+        PDFLaunchHook() = oldLaunch;
+        PdfSaveDialog() = oldDialog;
+    }
+};
+
+// The captions a dialog shows, one "name=caption" line each: its title
+// first, then every visible label, button and group box by object name.
+// What the program writes into a label while it runs is left out.
+QStringList VisibleCaptions(QWidget* form, const QStringList& changing = {}) {
+    QStringList out{QStringLiteral("=") + form->windowTitle()};
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || changing.contains(name) ||
+            !w->isVisibleTo(form))
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            out << name + u'=' + l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out << name + u'=' + b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            out << name + u'=' + g->title();
+    }
+    return out;
+}
+
+// What the forms showed before they had German texts.
+const QStringList kEnglishCaptions = {"Insert Symbol", "Font:",
+                                      "Subset:",       "Cancel",
+                                      "Numbering",     " Type ",
+                                      "Simple List",   "Hierarchic List",
+                                      "Type:",         "Size:",
+                                      "Indent:",       "Distance:",
+                                      "Start with:",   "Show higher levels (legal numbering)",
+                                      " Level "};
+
+// The program's German engine texts, as its start-up loads them; the
+// engine's English texts are put back for the tests after this one.
+struct ProgramTexts {
+    struct EnglishBack {
+        ~EnglishBack() {
+            WPConstsStartup();
+            ResetTextBlockKindNames();
+        }
+    } Back; // goes after the language module
+    kesto::TDataWPLanguage Language;
 };
 
 TEST_F(MainWindowDialogsTest, FormattingDialogsOpenFromTheMenuAndCancelChangesNothing) {
@@ -164,6 +242,145 @@ TEST_F(MainWindowDialogsTest, SymbolWindowStaysOpenOnTopAndIsReused) {
     form->btnCancel->click();
     EXPECT_EQ(Par(0)->Text(), QStringLiteral("Eins"));
     EXPECT_FALSE(Editor()->Modified());
+}
+
+// A cell whose font comes from its paragraph style names no font at the
+// caret: the symbol window starts in the font the cell's text is drawn in,
+// so "½" is "½" in that font (not the Wingdings picture of its code), on
+// the page and in the PDF, and the text typed after it stays in that font.
+TEST_F(MainWindowDialogsTest, SymbolWindowInsertsInTheFontOfAStyledCell) {
+    const QString file = Root() + QStringLiteral("/docs/zelle.rtf");
+    WriteFile(file, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+                    "{\\stylesheet{\\s0 Normal;}{\\s15\\f1\\fs28 Zelle;}}"
+                    "\\trowd\\cellx4000\\cellx8000\\pard\\plain\\intbl\\s15 Note \\cell"
+                    "\\pard\\plain\\intbl\\s15 Fach\\cell\\row\\pard\\plain Ende\\par}");
+    Open({file});
+    TParagraph* cell = Editor()->Memo()->Body()->FirstPar();
+    while (cell && cell->Text() != QStringLiteral("Note "))
+        cell = cell->Next();
+    ASSERT_NE(cell, nullptr);
+    Editor()->TextCursor()->MoveTo(cell, 5);
+    QAction* a = SymbolEntry();
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    PumpEvents(3);
+    auto* symbol = dynamic_cast<TWPSymbolDlgEx*>(Window->WPDialogCollection.InsertSymbol());
+    ASSERT_NE(symbol, nullptr);
+    TWPSymbolDialogEx* form = symbol->Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FFontName, QStringLiteral("Times New Roman"));
+    const std::vector<uint32_t>& listed = form->CharacterGrid->CodePoints();
+    const auto half = std::find(listed.begin(), listed.end(), 0xBDu);
+    ASSERT_NE(half, listed.end());
+    form->ChooseCell(int(half - listed.begin()));
+    form->OKButton->click();
+    PumpEvents(3);
+    Editor()->InputString(QStringLiteral("x"));
+    Editor()->ReformatAll(true, true);
+    PumpEvents(3);
+    EXPECT_EQ(cell->Text(), QStringLiteral("Note \u00BDx"));
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("symbol_half_in_cell"));
+
+    // The page as the window paints it: every character of the cell in the
+    // cell's font.
+    kesto::platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96,
+                                            kesto::platform::CanvasOutput::Printer);
+    Editor()->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{}, 96, 96);
+    QStringList fonts;
+    for (const kesto::platform::CanvasRecord& r : canvas.records())
+        if (r.op == kesto::platform::CanvasOp::Text &&
+            (r.string().contains(u'\u00BD') || r.string().contains(u'x')))
+            fonts << r.string() + u':' + r.font().name;
+    EXPECT_FALSE(fonts.isEmpty());
+    for (const QString& f : fonts)
+        EXPECT_TRUE(f.endsWith(QStringLiteral(":Times New Roman"))) << S(f);
+
+    // And the PDF: the character as text, no picture font.
+    const QString pdf = Root() + QStringLiteral("/zelle.pdf");
+    SavePdf(pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Note \u00BDx"))) << S(PdfText(pdf));
+    for (const TPdfFont& f : PdfFonts(pdf))
+        EXPECT_FALSE(f.Name.contains(QLatin1String("Emoji"), Qt::CaseInsensitive)) << S(f.Name);
+    form->btnCancel->click();
+}
+
+// The symbol window of the symbol menu and the numbering definition of
+// the numbering gallery show their captions in German, as every other
+// dialog of the program does.
+TEST_F(MainWindowDialogsTest, SymbolAndNumberingWindowsSpeakGerman) {
+    ProgramTexts german;
+    OpenText({"Eins", "Zwei"});
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+
+    QAction* a = SymbolEntry();
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    PumpEvents(3);
+    auto* symbol = dynamic_cast<TWPSymbolDlgEx*>(Window->WPDialogCollection.InsertSymbol());
+    ASSERT_NE(symbol, nullptr);
+    TWPSymbolDialogEx* form = symbol->Form();
+    ASSERT_NE(form, nullptr);
+    form->grab().save(QStringLiteral("/tmp/mw_png/symbol_dialog_de.png"));
+    const QStringList symbolCaptions = VisibleCaptions(form, {QStringLiteral("CharCode")});
+    form->btnCancel->click();
+    EXPECT_EQ(S(symbolCaptions),
+              S(QStringList{"=Symbol einfügen", "labFont=Schriftart:", "labSubset=Zeichenbereich:",
+                            "BackSpace=<<", "OKButton=OK", "btnCancel=Abbrechen"}));
+
+    QStringList numberingCaptions;
+    bool definitionShown = false;
+    OnNextModal([&](QWidget* w) {
+        auto* gallery = dynamic_cast<TWPBulletDialog*>(w);
+        ASSERT_NE(gallery, nullptr);
+        gallery->PageControl1->setCurrentWidget(gallery->TabSheet3);
+        OnNextModal([&](QWidget* d) {
+            auto* definition = dynamic_cast<TWPOutlineDefDlg*>(d);
+            ASSERT_NE(definition, nullptr);
+            definitionShown = true;
+            PumpEvents(3);
+            definition->grab().save(QStringLiteral("/tmp/mw_png/numbering_dialog_de.png"));
+            numberingCaptions = VisibleCaptions(definition);
+            definition->btnCancel->click();
+        });
+        gallery->btnCustomize->click();
+        gallery->btnCancel->click();
+    });
+    QAction* numbering =
+        Entry(QStringLiteral("Forma&t"), QStringLiteral("Nummerierung und Aufzählung..."));
+    ASSERT_NE(numbering, nullptr);
+    numbering->trigger();
+    PumpEvents(3);
+    ASSERT_TRUE(definitionShown);
+    QStringList expected{"=Nummerierung",
+                         "gbType= Art ",
+                         "rbSimpleList=Einfache Liste",
+                         "rbHierarchicList=Gegliederte Liste",
+                         "gbDefinition= Definition ",
+                         "labType=Art:",
+                         "labText=Text:",
+                         "labFont=Schriftart:",
+                         "labSize=Größe:",
+                         "btnSelectFont=...",
+                         "btnSymbol=\u00B5",
+                         "labIndent=Einzug:",
+                         "labSpace=Abstand:",
+                         "labStartAt=Beginnen mit:",
+                         "chLegalNumbering=Übergeordnete Ebenen anzeigen (1.1.1)",
+                         "rgLevel= Ebene ",
+                         "btnOK=OK",
+                         "btnCancel=Abbrechen"};
+    for (int level = 1; level <= 9; ++level)
+        expected << QStringLiteral("rbLevel%1=%1").arg(level);
+    QStringList sortedShown = numberingCaptions, sortedExpected = expected;
+    sortedShown.sort();
+    sortedExpected.sort();
+    EXPECT_EQ(S(sortedShown), S(sortedExpected));
+    for (const QString& english : kEnglishCaptions) {
+        for (const QString& line : symbolCaptions + numberingCaptions)
+            EXPECT_NE(line.section(u'=', 1), english) << S(line);
+    }
 }
 
 } // namespace

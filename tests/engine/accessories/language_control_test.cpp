@@ -111,7 +111,9 @@ TEST(LanguageControlTest, ProgramDataHasTheDescribedStructure) {
     EXPECT_EQ(count(strings), 105 + 2);
     EXPECT_EQ(count(de->FindPath("WPString/HFK")), 7);
     EXPECT_EQ(count(de->FindPath("WPString/HFR")), 10);
-    EXPECT_EQ(count(de->FindPath("VRBDlg")), 14);
+    EXPECT_EQ(count(de->FindPath("VRBDlg")), 16);
+    EXPECT_NE(de->FindPath("VRBDlg/WPSymbolDialogEx"), nullptr);
+    EXPECT_NE(de->FindPath("VRBDlg/WPOutlineDefDlg"), nullptr);
     EXPECT_EQ(de->FindPath("VRBDlg/WPPageProp")->GetParamValue(QStringLiteral("CS")),
               QStringLiteral("1"));
     EXPECT_EQ(count(store.Tree()->FindPath("loc/EN/VRBDlg")), 1);

@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -424,8 +425,10 @@ TEST(OutlineDefForm, ShownWithGermanTextsAndItsPreview) {
         form->btnCancel->click();
     });
     EXPECT_EQ(f->exec(), QDialog::Rejected);
-    // The form keeps its own texts: the program's data holds none for it.
-    EXPECT_EQ(title, QStringLiteral("Numbering"));
+    // The form takes its German texts from the program's data.
+    EXPECT_EQ(title, QStringLiteral("Nummerierung"));
+    EXPECT_EQ(f->labStartAt->text(), QStringLiteral("Beginnen mit:"));
+    EXPECT_EQ(f->btnCancel->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(row1, QStringLiteral("I."));
     EXPECT_TRUE(simpleShown);
 }

@@ -123,6 +123,9 @@ TEST(FontResolver, MapsSymbolFontCodesToCharactersTheChainHas) {
         // Check-box states and the line-break mark.
         {"Wingdings", 253, U'\u2612'},
         {"Wingdings", 112, U'\u2610'},
+        // The program's check boxes: both states the same box.
+        {"Wingdings", 0xA8, U'\u2610'},
+        {"Wingdings", 0xFE, U'\u2611'},
         {"Wingdings", 164, U'\u25C9'},
         {"Wingdings", 161, U'\u25CB'},
         {"Wingdings", 195, U'\u21B2'},
