@@ -282,7 +282,10 @@ bool WPInsertSelectedTable(TWPCustomRtfEdit* Editor, int Cols, int Rows, bool Ne
         after->SetParagraphType(wpIsSTDPar);
         if (undo && !doc->UndoLocked()) doc->UndoBufferSaveTo(after, wpuDeletePar, wputChangeTable);
     }
-    Editor->DelayedReformat();
+    // Laid out and shown at once: a reformat left for later would come
+    // after the command's repaint and leave the old picture on screen
+    // until the next key.
+    Editor->Refresh();
     Editor->ChangeApplied();
     return true;
 }

@@ -150,9 +150,13 @@ TEST_F(MainWindowPdfPositionsTest, BookmarkLinksAndFormFieldsLandOnTheirText) {
     QStringList all;
     for (const TPdfWord& w : words)
         all << w.Text;
-    const auto target = Word(words, QStringLiteral("Zielabschnitt"), 1);
-    ASSERT_TRUE(target) << all.join(' ').toStdString();
+    // The bookmarked line: its text ends with "hier" and starts at the
+    // left margin, where "Erste" starts the page.
+    const auto target = Word(words, QStringLiteral("hier"));
+    const auto margin = Word(words, QStringLiteral("Erste"));
+    ASSERT_TRUE(target && margin) << all.join(' ').toStdString();
     EXPECT_EQ(target->Page, 1);
+    EXPECT_EQ(margin->Page, 1);
 
     const QJsonObject objects = PdfObjects(file);
     std::vector<QString> pageRefs;
@@ -190,18 +194,22 @@ TEST_F(MainWindowPdfPositionsTest, BookmarkLinksAndFormFieldsLandOnTheirText) {
     EXPECT_EQ(dest.at(0).toString(), pageRefs[1]);
     EXPECT_EQ(dest.at(1).toString(), QStringLiteral("/XYZ"));
     const double left = dest.at(2).toDouble(), top = dest.at(3).toDouble();
-    EXPECT_NEAR(left, target->XMin, 3);
+    EXPECT_NEAR(left, margin->XMin, 3);
     EXPECT_NEAR(top, target->PageHeight - target->YMin, 4);
 
     // The link of the table of contents and the link field, each over its
     // own text on page 1.
     ASSERT_EQ(goTo.size(), 2u);
-    const auto tocEntry = Word(words, QStringLiteral("Zielabschnitt"), 0);
+    // The entry's word runs into its dot leader.
+    std::optional<TPdfWord> tocEntry;
+    for (const TPdfWord& w : words)
+        if (!tocEntry && w.Text.startsWith(QStringLiteral("Zielabschnitt"))) tocEntry = w;
     const auto linkText = Word(words, QStringLiteral("Verweis"));
     ASSERT_TRUE(tocEntry && linkText);
-    for (const auto& [what, word] :
+    for (const auto& entry :
          {std::pair{"contents entry", *tocEntry}, std::pair{"link field", *linkText}}) {
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(entry.first);
+        const TPdfWord& word = entry.second;
         EXPECT_EQ(word.Page, 0);
         const auto over = std::find_if(goTo.begin(), goTo.end(), [&](const auto& r) {
             const double midX = (word.XMin + word.XMax) / 2;

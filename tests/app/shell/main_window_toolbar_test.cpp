@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -111,12 +111,26 @@ TEST_F(MainWindowToolbarTest, TheViewChangesTheSetsAndRebuildsOnce) {
     ExpectLaidOutInside(t);
 }
 
-// Dark pixels of a picture (lines and text).
-int DarkPixels(const QImage& image) {
+// A real mouse event on `w` at `at`.
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, {});
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Pressed and released at `at`.
+void Click(QWidget* w, QPoint at) {
+    Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, at);
+}
+
+// Pixels in which two pictures of the same size differ.
+int ChangedPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++n;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
     return n;
 }
 
@@ -142,14 +156,14 @@ TEST_F(MainWindowToolbarTest, TableGridInsertsTheHighlightedTableAndShowsItAtOnc
         // The left part of the cell of column 3, row 2.
         const int step = grid->CellSize() + 2;
         const QPoint at(2 + 2 * step + 3, 2 + step + 3);
-        QTest::mouseMove(grid->Grid(), at);
+        Mouse(grid->Grid(), QEvent::MouseMove, at);
         grid->Grid()->repaint();
         status = grid->StatusText();
         grid->grab().save(QStringLiteral("/tmp/mw_png/table_grid_window_picker.png"));
-        QTest::mouseClick(grid->Grid(), Qt::LeftButton, {}, at);
+        Click(grid->Grid(), at);
     });
     poll.start();
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button, button->rect().center());
     poll.stop();
     EXPECT_EQ(status, QStringLiteral("3 X 2"));
     // Right after the click, as the user looks at it.
@@ -162,7 +176,7 @@ TEST_F(MainWindowToolbarTest, TableGridInsertsTheHighlightedTableAndShowsItAtOnc
     ASSERT_NE(table->ChildPar(), nullptr);
     EXPECT_EQ(table->ChildPar()->ColCount(), 3);
     // The grid lines of two rows of three cells across the text width.
-    EXPECT_GT(DarkPixels(after), DarkPixels(before) + 500) << "the inserted table is not drawn";
+    EXPECT_GT(ChangedPixels(before, after), 1000) << "the inserted table is not drawn";
 }
 
 } // namespace
