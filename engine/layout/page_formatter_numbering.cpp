@@ -4,6 +4,8 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
 
+#include <algorithm>
+
 namespace verbora {
 
 namespace {
@@ -36,6 +38,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         if (FLastNumbered && ex2.contains(wpfRestartOutlineNumbersAfterRegularText)) {
             for (size_t l = 1; l <= kMaxOutlineLevel; ++l)
                 FOutline[l] = 0;
+            FOutlineCounts.clear();
         }
         if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering)) {
             FSimple = 0;
@@ -55,11 +58,25 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
 
     if (level >= 1 && level <= kMaxOutlineLevel) {
         const size_t l = size_t(level);
-        if (FOutlineStyle[l] != key) FOutline[l] = 0;
+        if (FOutlineStyle[l] != key) {
+            // Another style at this level: it goes on from where it stopped
+            // here, a style new here starts.
+            FOutline[l] = 0;
+            for (const OutlineCount& c : FOutlineCounts)
+                if (c.Key == key && c.Level == level) FOutline[l] = c.Count;
+        }
         // A higher level starts its deeper levels again.
         for (size_t d = l + 1; d <= kMaxOutlineLevel; ++d)
             FOutline[d] = 0;
+        std::erase_if(FOutlineCounts, [level](const OutlineCount& c) { return c.Level > level; });
         FOutline[l] = NextValue(par, numStyle, FOutline[l], ownStart);
+        auto known = std::find_if(
+            FOutlineCounts.begin(), FOutlineCounts.end(),
+            [key, level](const OutlineCount& c) { return c.Key == key && c.Level == level; });
+        if (known != FOutlineCounts.end())
+            known->Count = FOutline[l];
+        else
+            FOutlineCounts.push_back({key, level, FOutline[l]});
         FOutlineStyle[l] = key;
         par->Number = FOutline[l];
         FLastStyle = key;

@@ -28,6 +28,7 @@ public:
     // restarts its outline numbers).
     void ClearCounters() {
         FOutline.fill(0);
+        FOutlineCounts.clear();
         FSimple = 0;
         FSimpleCounts.clear();
         FSimpleSlot = -1;
@@ -46,6 +47,14 @@ private:
 
     std::array<int32_t, 10> FOutline{};
     std::array<const void*, 10> FOutlineStyle{};
+    // The count each style reached at each outline level, as for simple
+    // lists: a list numbered at a level goes on there after another list.
+    struct OutlineCount {
+        const void* Key = nullptr;
+        int32_t Level = 0, Count = 0;
+        bool operator==(const OutlineCount&) const = default;
+    };
+    std::vector<OutlineCount> FOutlineCounts;
     int32_t FSimple = 0;
     // The count each simple list style reached: a list goes on where it
     // stopped when another list came between. Few styles number a text,

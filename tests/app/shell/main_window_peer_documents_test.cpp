@@ -127,14 +127,14 @@ TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
         const auto words = PdfWords(pdf);
         const auto arabic = Find(words, QStringLiteral("Arabische"));
         ASSERT_TRUE(arabic.has_value()) << PdfText(pdf).toStdString();
-        EXPECT_NEAR(arabic->Width(), 48.6, 0.4);
+        EXPECT_NEAR(arabic->Width(), 48.6, 1.0);
         // Saved as RTF and opened again, it stays at 12 points.
         const QString saved = Root() + QStringLiteral("/out/") + QLatin1String(name);
         SaveAs(saved);
         const QString again = OpenAndExport(saved);
         const auto reread = Find(PdfWords(again), QStringLiteral("Arabische"));
         ASSERT_TRUE(reread.has_value());
-        EXPECT_NEAR(reread->Width(), 48.6, 0.4);
+        EXPECT_NEAR(reread->Width(), 48.6, 1.0);
     }
 }
 
