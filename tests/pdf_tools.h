@@ -159,41 +159,6 @@ inline QJsonObject PdfObjects(const QString& file) {
     return qpdf.size() > 1 ? qpdf.at(1).toObject() : QJsonObject();
 }
 
-struct TPdfWord {
-    int Page = 0; // from 1
-    QString Text;
-    double XMin = 0, YMin = 0, XMax = 0, YMax = 0; // points from the page's top left
-};
-
-// The words of the file with their boxes as pdftotext -bbox gives them;
-// empty when it cannot read the file.
-inline std::vector<TPdfWord> PdfWords(const QString& file) {
-    std::vector<TPdfWord> words;
-    const TToolRun r =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    if (r.ExitCode != 0) return words;
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">(.*)</word>"));
-    int page = 0;
-    for (const QString& line : r.Output.split(QLatin1Char('\n'))) {
-        if (line.contains(QLatin1String("<page "))) {
-            ++page;
-            continue;
-        }
-        const auto m = word.match(line);
-        if (!m.hasMatch()) continue;
-        QString text = m.captured(5);
-        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        words.push_back({page, text, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return words;
-}
-
 // The lines of pdfimages -list after its two header lines.
 inline QStringList PdfImageList(const QString& file) {
     const TToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});

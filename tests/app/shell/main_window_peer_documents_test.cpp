@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QXmlStreamReader>
 
 #include <optional>
 
@@ -21,36 +20,8 @@ using namespace verbora;
 
 namespace {
 
-// One word of pdftotext -bbox, in points from the page's top left.
-struct PdfWord {
-    QString Text;
-    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-    double Width() const { return XMax - XMin; }
-};
-
-std::vector<PdfWord> PdfWords(const QString& file) {
-    std::vector<PdfWord> words;
-    const TToolRun r =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    if (r.ExitCode != 0) return words;
-    QXmlStreamReader xml(r.Output);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("word"))
-            continue;
-        const auto a = xml.attributes();
-        PdfWord w;
-        w.XMin = a.value(QLatin1String("xMin")).toDouble();
-        w.YMin = a.value(QLatin1String("yMin")).toDouble();
-        w.XMax = a.value(QLatin1String("xMax")).toDouble();
-        w.YMax = a.value(QLatin1String("yMax")).toDouble();
-        w.Text = xml.readElementText();
-        words.push_back(w);
-    }
-    return words;
-}
-
-std::optional<PdfWord> Find(const std::vector<PdfWord>& words, const QString& text) {
-    for (const PdfWord& w : words)
+std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& text) {
+    for (const TPdfWord& w : words)
         if (w.Text == text) return w;
     return std::nullopt;
 }
@@ -127,14 +98,14 @@ TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
         const auto words = PdfWords(pdf);
         const auto arabic = Find(words, QStringLiteral("Arabische"));
         ASSERT_TRUE(arabic.has_value()) << PdfText(pdf).toStdString();
-        EXPECT_NEAR(arabic->Width(), 48.6, 1.0);
+        EXPECT_NEAR(arabic->XMax - arabic->XMin, 48.6, 1.0);
         // Saved as RTF and opened again, it stays at 12 points.
         const QString saved = Root() + QStringLiteral("/out/") + QLatin1String(name);
         SaveAs(saved);
         const QString again = OpenAndExport(saved);
         const auto reread = Find(PdfWords(again), QStringLiteral("Arabische"));
         ASSERT_TRUE(reread.has_value());
-        EXPECT_NEAR(reread->Width(), 48.6, 1.0);
+        EXPECT_NEAR(reread->XMax - reread->XMin, 48.6, 1.0);
     }
 }
 
@@ -154,7 +125,7 @@ TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
         const QImage page = RenderFirstPage(pdf);
         ASSERT_FALSE(page.isNull());
         // In the second row, under "Kunst" and in the line of "Musik".
-        const QColor below = page.pixelColor(int(art->XMin + art->Width() / 2),
+        const QColor below = page.pixelColor(int(art->XMin + (art->XMax - art->XMin) / 2),
                                              int((music->YMin + music->YMax) / 2));
         EXPECT_TRUE(below.red() > 200 && below.green() > 200 && below.blue() < 80)
             << below.name().toStdString();
