@@ -300,12 +300,13 @@ TEST_F(MainWindowNoLossTest, ExportLeavesTheWindowsDocumentAsItWas) {
 
 // --- a large document ------------------------------------------------------------
 
-// How many bookmarks and check boxes the large document holds: 10,000 as
-// a teacher's longest list may, fewer where KESTO_NO_LOSS_COUNT says so.
+// How many bookmarks and check boxes the large document holds: 1,000 in
+// the test run (10,000 take over a minute under the sanitizers),
+// KESTO_NO_LOSS_COUNT=10000 for the full size.
 int LargeCount() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("KESTO_NO_LOSS_COUNT", &ok);
-    return ok && n > 0 ? n : 10000;
+    return ok && n > 0 ? n : 1000;
 }
 
 // The check box of a "Check-Box" field: the editor of its control's own
