@@ -1,5 +1,6 @@
 // The main window's PDF export, printing and mail commands.
 #include "app/shell/main_window_export.h"
+#include "app/shell/document_copy.h"
 #include "platform/save_file.h"
 #include "platform/streams.h"
 
@@ -37,8 +38,6 @@ const QString kSaveError = QStringLiteral("Fehler beim Speichern der Datei");
 const QString kPdfDialogTitle = QStringLiteral("Speichern unter");
 const QString kPdfFilter = QStringLiteral("PDF-Datei (*.pdf)");
 const QString kPdfSuffix = QStringLiteral("pdf");
-// The editor's own text form, which keeps everything of a document.
-const QString kNativeFormat = QStringLiteral("VERBORA");
 const QString kTextMailFile = QStringLiteral("kestotext.stt");
 const QString kPdfMailFile = QStringLiteral("KestoText.stt");
 const QString kAskTextMail =
@@ -131,10 +130,9 @@ TPdfSaveDialog& PdfSaveDialog() {
 }
 
 void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPdfExportKind kind) {
-    // Copied in the native format, whatever the last save wrote: a text or
-    // HTML save format would lose the page set-up, the sections with their
-    // sizes and orientations, and the headers and footers.
-    hidden.LoadFromString(source.AsANSIString(kNativeFormat), kNativeFormat, true);
+    // Copied in memory, whatever the last save wrote and without a text
+    // form in between: the copy holds what the window's document holds.
+    CopyDocumentInto(hidden, source);
     // The background picture of a page is found beside the document.
     hidden.SetLastFileName(source.LastFileName());
     // Handlers, special text attributes and the options that decide the
@@ -155,19 +153,8 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
             links->SetDoubleUnderline(own->DoubleUnderline());
         }
     }
-    // Widths are measured in whole pixels of the layout resolution, so the
-    // resolution decides where lines break. A new document takes the one of
-    // the moment it is made, which need not be the window's: the hidden
-    // editor lays out at the source's, as the screen and the printout do.
-    const TWPRTFProps* from = source.GetRTData() ? source.GetRTData()->RTFProps() : nullptr;
-    TWPRTFProps* to = hidden.GetRTData() ? hidden.GetRTData()->RTFProps() : nullptr;
-    if (from && to && from != to) {
-        // Measured on the same reference device (screen or printer) too.
-        to->FFormatToPrinter = from->FFormatToPrinter;
-        to->FXPixelsPerInchCache = from->FXPixelsPerInchCache;
-        to->FYPixelsPerInchCache = from->FYPixelsPerInchCache;
-        to->FontCache()->Clear();
-    }
+    // The copy shares the window's format tables, and with them the layout
+    // resolution and reference device: lines break as on screen.
     hidden.ReformatAll(true, false);
 }
 

@@ -32,12 +32,13 @@ using TPdfSaveDialog =
     std::function<QString(QWidget* owner, const QString& folder, const QString& fileName)>;
 TPdfSaveDialog& PdfSaveDialog();
 
-// The hidden editor a PDF is painted from: the source's document in the
-// native format (the last save format does not matter), its handlers for
-// painting before a line, the page background and the text of text
-// objects, its print-relevant display settings, and then insertion-point
-// marks hidden and (View) hyperlinks not underlined; reformatted at the
-// source's layout resolution, so that lines break as on screen.
+// The hidden editor a PDF is painted from: a copy in memory of the source's
+// document on the source's format tables (the last save format does not
+// matter), its handlers for painting before a line, the page background
+// and the text of text objects, its print-relevant display settings, and
+// then insertion-point marks hidden and (View) hyperlinks not underlined;
+// laid out at the source's layout resolution, so that lines break as on
+// screen. The source's document and its layout stay as they were.
 void PrepareExportEditor(verbora::TWPCustomRtfEdit& hidden, verbora::TWPCustomRtfEdit& source,
                          TPdfExportKind kind);
 // The exporter's settings for a PDF of that kind written to fileName.

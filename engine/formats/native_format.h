@@ -1,12 +1,18 @@
 #pragma once
 // The program's own tag format: its fixed texts, the paragraph mode bits
 // and the other tables its reader and writer share.
+#include "engine/model/char_attr.h"
 #include "engine/model/paragraph.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <cstdint>
 
 namespace verbora {
+
+class TWPAbstractCharAttrInterface;
+class TWPRTFProps;
 
 inline constexpr int32_t kNativeFormatVersion = 800;
 inline constexpr char kNativeHeader[] = "<!Verbora_Format V=800/>";
@@ -53,6 +59,17 @@ const NativeModeBit* WPNativeModeBits(int& count);
 uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks);
 // Sets the properties of the bits (0x40 not when NoPageBreaks).
 void WPNativeApplyMode(TParProp& props, uint32_t mode, bool NoPageBreaks);
+
+// Character attributes (codes 1..15) as the attribute text of the "cs" and
+// "StandardFont" elements, written so that they read back as the same
+// record: a value 0 is written (it overrides the style's value), the colour
+// index 0 (automatic, no background) as "0", explicit black as "#000000",
+// the underline colour by the colour it names.
+QByteArray WPNativeCharAttrText(const TWPCharAttr& ca, TWPRTFProps* props, bool Abbreviated);
+// Reads that text, and the forms older files hold, into `attr` (cleared
+// first); codes the interface ignores stay as they are.
+void WPNativeReadCharAttrText(TWPAbstractCharAttrInterface& attr, const QByteArray& text,
+                              bool Abbreviated);
 
 // The element name of a paragraph node: "td" / "th" for a cell ("div"
 // when cells are written as paragraphs), else its paragraph-type tag.

@@ -566,13 +566,14 @@ void TVERBORAReader::ReadStandardFont(const QString& value) {
         text = text.left(firstDollar) + QLatin1Char('\'') + QStringLiteral(";CharFontSize:") +
                (from <= text.size() ? text.mid(from, len) : QString());
     }
+    const QByteArray bytes = text.toUtf8();
     if (TWPOwnedCharAttrInterface* def = FRTFDataCollection->DefaultAttr())
-        def->ASetWPSS(text, false, false);
+        WPNativeReadCharAttrText(*def, bytes, false);
     // The font and size are the document's own: text without them is
     // drawn in them wherever the caret goes.
     if (TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr()) {
         TWPOwnedCharAttrInterface read(FRTFDataCollection);
-        read.ASetWPSS(text, false, false);
+        WPNativeReadCharAttrText(read, bytes, false);
         for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize}) {
             int32_t v = 0;
             if (read.GetIntValue(code, v)) plain->SetIntValue(code, v);
@@ -585,7 +586,7 @@ void TVERBORAReader::ReadCharStyle(TWPCustomHTMLTag& tag) {
     Attr().Clear();
     if (tag.HasParam(QStringLiteral("wsty")) || tag.HasParam(QStringLiteral("wpsty"))) {
         const QByteArray text = AttrText(tag, abbreviated);
-        Attr().ASetWPSS(text, false, abbreviated);
+        WPNativeReadCharAttrText(Attr(), text, abbreviated);
     }
     const int32_t base = tag.ParamValue(QStringLiteral("base"), 0);
     if (base > 0)
@@ -973,6 +974,8 @@ std::unique_ptr<TWPTextObj> TVERBORAReader::NewObject(TWPCustomHTMLTag& tag) {
         // An object whose text form cannot be applied is left out.
         return nullptr;
     }
+    if (tag.HasParam(QStringLiteral("source"))) obj->SetSource(Normalized(tag, "source"));
+    if (tag.HasParam(QStringLiteral("params"))) obj->SetParams(Normalized(tag, "params"));
     const QString cls = Normalized(tag, "class");
     if (!cls.isEmpty()) obj->SetStyleName(cls);
     const QString extra = Normalized(tag, "extra");

@@ -177,7 +177,10 @@ bool TVERBORAWriter::WriteHeader() {
                 if (own.HasCode(code)) defaults.SetIntValue(code, int32_t(own.Value(code)));
             def = &defaults;
         }
-        QString text = def ? QString::fromUtf8(def->AGetWPSS(false, false)) : QString();
+        QString text;
+        if (def) {
+            text = QString::fromUtf8(WPNativeCharAttrText(def->CA(), FRTFProps, false));
+        }
         int32_t v = 0;
         if (!def || !def->GetIntValue(WPAT_CharFont, v))
             text += QStringLiteral("CharFont:'") + QLatin1String(kDefaultFontName) +
@@ -310,7 +313,9 @@ int32_t TVERBORAWriter::WriteCharStyle(uint32_t index) {
     WriteString("<cs");
     WriteNumber("nr", nr);
     if (base > 0) WriteNumber("base", base);
-    const QByteArray text = Attr().AGetWPSSNoCharSheets(FOptAppreviated);
+    TWPCharAttr ca;
+    Attr().GetCA(ca);
+    const QByteArray text = WPNativeCharAttrText(ca, FRTFProps, FOptAppreviated);
     if (!text.isEmpty()) WriteBracketed(FOptAppreviated ? "wsty" : "wpsty", text);
     WriteString("/>");
     return nr;
@@ -464,7 +469,12 @@ bool TVERBORAWriter::WriteObjectAttributes(TWPTextObj* obj) {
         const QByteArray st = own->AGetWPSS(false, true, true, false, false);
         if (!st.isEmpty()) ok = ok && WriteQuoted("style", QString::fromUtf8(st), true);
     }
-    return ok && WriteBracketed("wpsty", obj->AGetWPSS(true));
+    ok = ok && WriteBracketed("wpsty", obj->AGetWPSS(true));
+    // The object text form pads a text that starts with "[" or holds "]]"
+    // with blanks; as attributes of their own they come back as they are.
+    if (!obj->StoredSource().isEmpty()) ok = ok && WriteQuoted("source", obj->StoredSource(), true);
+    if (!obj->Params().isEmpty()) ok = ok && WriteQuoted("params", obj->Params(), true);
+    return ok;
 }
 
 bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {

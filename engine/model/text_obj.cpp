@@ -34,21 +34,46 @@ struct ModeCode {
 };
 // The codes of bits 12 to 14 are not in bit order.
 constexpr ModeCode kModeCodes[] = {
-    {wpobjUsedPairwise, 1},          {wpobjIsOpening, 2},           {wpobjIsClosing, 4},
-    {wpobjRelativeToParagraph, 8},   {wpobjRelativeToPage, 16},     {wpobjDrawAsRect, 32},
-    {wpobjDrawAsText, 64},           {wpobjWithinEditable, 128},    {wpobjWithinProtected, 256},
-    {wpobjPositionAtRight, 512},     {wpobjPositionAtCenter, 1024}, {wpobjCreateAutoName, 2048},
-    {wpobjPositionInMargin, 4096},   {wpobjLockedPos, 8192},        {wpobjSizingDisabled, 16384},
-    {wpobjSizingAspectRatio, 32768}, {wpobjObjectUnderText, 65536}, {wpobjDisableAutoSize, 131072},
+    {wpobjUsedPairwise, 1},
+    {wpobjIsOpening, 2},
+    {wpobjIsClosing, 4},
+    {wpobjRelativeToParagraph, 8},
+    {wpobjRelativeToPage, 16},
+    {wpobjDrawAsRect, 32},
+    {wpobjDrawAsText, 64},
+    {wpobjWithinEditable, 128},
+    {wpobjWithinProtected, 256},
+    {wpobjPositionAtRight, 512},
+    {wpobjPositionAtCenter, 1024},
+    {wpobjCreateAutoName, 2048},
+    {wpobjPositionInMargin, 4096},
+    {wpobjLockedPos, 8192},
+    {wpobjSizingDisabled, 16384},
+    {wpobjSizingAspectRatio, 32768},
+    {wpobjObjectUnderText, 65536},
+    {wpobjDisableAutoSize, 131072},
     {wpobjUseForMailmerge, 262144},
+    // What readers set beyond the first codes, so that the text form keeps
+    // it too: a locked field's result, its size taken from its contents,
+    // the anchors of positioned objects.
+    {wpobjReadSourceFromEmbeddedText, 0x80000},
+    {wpobjSizeToContents, 0x100000},
+    {wpobjPosHRelativeToPChar, 0x200000},
+    {wpobjUseFixedWidthAndPaintObj, 0x400000},
+    {wpobjLockEmbeddedText, 0x800000},
+    {wpobjPosHRelativeToLeftMargin, 0x1000000},
+    {wpobjPosVRelativeToTopMargin, 0x2000000},
 };
 
 struct FrameCode {
     TWPTextObjFrame frame;
     int32_t code;
 };
-constexpr FrameCode kFrameCodes[] = {
-    {wpframeFine, 1}, {wpframe1pt, 2}, {wpframe2pt, 4}, {wpframeShadow, 8}};
+constexpr FrameCode kFrameCodes[] = {{wpframeFine, 1},
+                                     {wpframe1pt, 2},
+                                     {wpframe2pt, 4},
+                                     {wpframeShadow, 8},
+                                     {wpframeCrossedOut, 16}};
 
 // Compares a text with a pattern in which the first "*" stands for at
 // least one character.
@@ -575,6 +600,7 @@ TWPTextObj* TWPTextObj::CreateCopy(TParagraph* ForParentParagraph) const {
     copy->FName = FName;
     copy->SetSource(Source());
     copy->FStyleName = FStyleName;
+    copy->FObjClass = FObjClass;
     if (FExtra) copy->FExtra = std::make_unique<StringList>(*FExtra);
     copy->FParams = FParams;
     copy->FIParam = FIParam;
@@ -610,6 +636,11 @@ void TWPTextObj::Assign(TWPTextObj* Source) {
     FName = Source->FName;
     SetSource(Source->Source());
     FStyleName = Source->FStyleName;
+    // The class names the in-place editor of a field; frame and render
+    // mode are how it is drawn.
+    FObjClass = Source->FObjClass;
+    FObjFrame = Source->FObjFrame;
+    FRenderMode = Source->FRenderMode;
     FTag = Source->FTag;
     FWidth = Source->FWidth;
     FHeight = Source->FHeight;

@@ -174,7 +174,11 @@ struct ShortCodeWriter {
             const QString text = UnderlineColorText(props, v);
             return text.isEmpty() ? QByteArray::number(v) : text.toUtf8();
         }
-        if (rec.exp == wpexCOLOR) return ColorTextOfIndex(props, v).toUtf8();
+        // Index 0 is no colour of the table (automatic text colour, no
+        // background): as a colour text it would read back as black. The
+        // number's colour is an index too, kept by the colour it names.
+        if (rec.exp == wpexCOLOR || code == WPAT_NumberFONTColor)
+            return v == 0 ? QByteArray("0") : ColorTextOfIndex(props, v).toUtf8();
         if (rec.exp == wpexSTRING) return WPSSQuoted(style.ANumberToString(v));
         return QByteArray::number(v);
     }
@@ -232,8 +236,11 @@ struct ShortCodeWriter {
             }
             if (TabFillColor(w) != fillColor) {
                 fillColor = TabFillColor(w);
+                // Index 0 (no fill colour) as the number: as a colour text
+                // it would read back as black.
                 Entry(kKeyTabFillColor.latin1(),
-                      ColorTextOfIndex(style.RTFProps(), fillColor).toUtf8());
+                      fillColor == 0 ? QByteArray("0")
+                                     : ColorTextOfIndex(style.RTFProps(), fillColor).toUtf8());
             }
             Entry(QByteArray("Tab") + TabKindSuffix(TabKind(w)),
                   QByteArray::number(TabPosition(w)));
@@ -373,6 +380,10 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
             r.fill = int(v & 7);
             return;
         }
+        if (SameName(key, kKeyTabFillColor)) {
+            if (v == 0) r.fillColor = 0;
+            return;
+        }
         if (SameName(key, kKeyTab)) {
             // The whole word, written signed; read back as its 32 bits.
             if (v < INT32_MIN || v > int64_t(UINT32_MAX)) return;
@@ -411,7 +422,10 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
     auto colorValue = [&](const QString& key, const QString& value) {
         if (SameName(key, kKeyTabFillColor)) {
             const TColor color = ColorStringToColor(QStringView(value), clNoColor);
-            r.fillColor = (color == clNoColor || !props) ? 0 : props->AddColor(color);
+            // Black is the table's black: index 0 is no fill colour.
+            r.fillColor = (color == clNoColor || !props) ? 0
+                          : color == 0                   ? props->BlackColorIndex
+                                                         : props->AddColor(color);
             return;
         }
         const uint8_t code = CodeByName(key, Abbreviated);

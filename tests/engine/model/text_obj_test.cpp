@@ -204,17 +204,17 @@ TEST(TextObjCodes, ModeCodesFollowTheTableAndDropFlagsWithoutCode) {
         {wpobjSizingDisabled, 16384},
         {wpobjSizingAspectRatio, 32768},
         {wpobjObjectUnderText, 65536},
-        {wpobjReadSourceFromEmbeddedText, 0},
+        {wpobjReadSourceFromEmbeddedText, 0x80000},
         {wpobjDisableAutoSize, 131072},
         {wpobjUseForMailmerge, 262144},
-        {wpobjSizeToContents, 0},
-        {wpobjPosHRelativeToPChar, 0},
+        {wpobjSizeToContents, 0x100000},
+        {wpobjPosHRelativeToPChar, 0x200000},
         {wpobjIsUsed, 0},
         {wpobjIsSelected, 0},
-        {wpobjUseFixedWidthAndPaintObj, 0},
-        {wpobjLockEmbeddedText, 0},
-        {wpobjPosHRelativeToLeftMargin, 0},
-        {wpobjPosVRelativeToTopMargin, 0},
+        {wpobjUseFixedWidthAndPaintObj, 0x400000},
+        {wpobjLockEmbeddedText, 0x800000},
+        {wpobjPosHRelativeToLeftMargin, 0x1000000},
+        {wpobjPosVRelativeToTopMargin, 0x2000000},
     };
     ASSERT_EQ(std::size(cases), size_t(WPTextObjModeCount));
     TWPTextObjModes all;
@@ -230,14 +230,19 @@ TEST(TextObjCodes, ModeCodesFollowTheTableAndDropFlagsWithoutCode) {
     }
     EXPECT_EQ(TWPTextObj::_ModeToInt(all), sum);
     TWPTextObjModes back = TWPTextObj::_IntToMode(sum);
-    EXPECT_FALSE(back.contains(wpobjLockEmbeddedText));
-    EXPECT_FALSE(back.contains(wpobjReadSourceFromEmbeddedText));
+    // A locked field and the other states readers set come back; only the
+    // marks of the moment (used, selected) have no code.
+    EXPECT_TRUE(back.contains(wpobjLockEmbeddedText));
+    EXPECT_TRUE(back.contains(wpobjReadSourceFromEmbeddedText));
+    EXPECT_FALSE(back.contains(wpobjIsSelected));
+    EXPECT_FALSE(back.contains(wpobjIsUsed));
     EXPECT_EQ(TWPTextObj::_ModeToInt(back), sum);
     EXPECT_EQ(TWPTextObj::_IntToMode(3), (TWPTextObjModes{wpobjUsedPairwise, wpobjIsOpening}));
 }
 
 TEST(TextObjCodes, FrameAndRenderCodes) {
-    EXPECT_EQ(TWPTextObj::_FrameToInt({wpframeFine, wpframeShadow, wpframeCrossedOut}), 9);
+    EXPECT_EQ(TWPTextObj::_FrameToInt({wpframeFine, wpframeShadow, wpframeCrossedOut}), 25);
+    EXPECT_EQ(TWPTextObj::_IntToFrame(16), TWPTextObjFrames{wpframeCrossedOut});
     EXPECT_EQ(TWPTextObj::_IntToFrame(6), (TWPTextObjFrames{wpframe1pt, wpframe2pt}));
     EXPECT_EQ(TWPTextObj::_IntToFrame(0), TWPTextObjFrames{});
     // At most one rotation, 90 before 180 before 270, either way.
@@ -1010,7 +1015,7 @@ TEST_F(TextObj, CreateCopyKeepsThePairAndReadsTheSourceOnce) {
     EXPECT_TRUE(plain->IsOpening());
     EXPECT_EQ(plain->Tag(), 77);
     EXPECT_EQ(plain->StyleName(), QStringLiteral("cls"));
-    EXPECT_EQ(plain->ObjClass(), QString());
+    EXPECT_EQ(plain->ObjClass(), open->ObjClass());
     EXPECT_EQ(plain->Params(), QStringLiteral("p"));
     EXPECT_EQ(plain->IParam(), 3);
     EXPECT_EQ(plain->CParam(), 4);
@@ -1069,15 +1074,16 @@ TEST_F(TextObj, CopiesShareObjectsInOneDocumentAndCopyThemIntoAnother) {
     elsewhere->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
     elsewhere->SetObjectRef(0, otherCopy);
 
-    // Assign: same rules, frame and class stay.
+    // Assign: same rules; frame, class and render mode are the source's.
     TWPTextObj* target = Put(elsewhere, 1, wpobjCustom);
     target->SetFrame({wpframeFine});
     target->SetObjClass("keep");
     target->MakeStyle(true);
     target->Assign(obj);
     EXPECT_EQ(target->ObjType(), wpobjImage);
-    EXPECT_EQ(target->Frame(), TWPTextObjFrames{wpframeFine});
-    EXPECT_EQ(target->ObjClass(), QStringLiteral("keep"));
+    EXPECT_EQ(target->Frame(), obj->Frame());
+    EXPECT_EQ(target->ObjClass(), obj->ObjClass());
+    EXPECT_EQ(target->RenderMode(), obj->RenderMode());
     EXPECT_EQ(target->Style(), nullptr); // the source has none
     EXPECT_NE(target->ObjRef(), image);
     EXPECT_EQ(otherDoc.referenced.size(), 2u);

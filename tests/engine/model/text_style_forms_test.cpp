@@ -63,12 +63,12 @@ TEST(ShortCodeForm, ValueKindsAreWrittenByTheirKind) {
     s.ASetFontName(QStringLiteral("Courier New"));
     s.ASetStringProp(WPAT_PAR_NAME, QStringLiteral("Feld 1"));
     s.ASetStringProp(WPAT_NumberTEXT, QStringLiteral("Kapitel "));
-    s.ASet(WPAT_NumberFONTColor, 3); // a colour index the table calls a point value
+    s.ASet(WPAT_NumberFONTColor, 3); // a colour index: written as the colour it names
     s.ASet(WPAT_BorderColor, 12);
     s.ASet(WPAT_CharLevel, -2);
     s.ASet(200, 7);
     EXPECT_EQ(s.AGetWPSS(false, true, false, false, true),
-              QByteArray("cF:'Courier New';PAR_NAME:'Feld 1';NumberTextW:'Kapitel ';NFC:3;"
+              QByteArray("cF:'Courier New';PAR_NAME:'Feld 1';NumberTextW:'Kapitel ';NFC:blue;"
                          "brC:white;cLVL:-2;P200:7;"));
     // Code 36 keeps its own entry in the raw form too.
     // The raw form writes table indexes.
@@ -144,13 +144,17 @@ TEST(ShortCodeForm, ReadingColoursAndCodes) {
     EXPECT_EQ(Words(cased), std::vector<uint32_t>{WPAttrWord(17, 20)});
 }
 
-TEST(ShortCodeForm, ColourIndexZeroComesBackAsBlack) {
+// Index 0 (automatic colour, no background) is no colour of the table: it
+// is written as the number and comes back as index 0, not as black.
+TEST(ShortCodeForm, ColourIndexZeroComesBackAsIndexZero) {
     TWPRTFProps props;
     TWPTextStyle s(&props), back(&props);
     s.ASet(WPAT_CharColor, 0);
-    EXPECT_EQ(s.AGetWPSS(false, true, false, false, true), QByteArray("cC:black;"));
+    s.ASet(WPAT_BGColor, props.BlackColorIndex);
+    EXPECT_EQ(s.AGetWPSS(false, true, false, false, true), QByteArray("cC:0;bgBC:black;"));
     back.ASetWPSS(s.AGetWPSS(false, true, false, false, true), false, true);
-    EXPECT_EQ(back.AGetDef(WPAT_CharColor, -1), props.BlackColorIndex);
+    EXPECT_EQ(back.AGetDef(WPAT_CharColor, -1), 0);
+    EXPECT_EQ(back.AGetDef(WPAT_BGColor, -1), props.BlackColorIndex);
 }
 
 // Writing then reading gives the same words, in every flavour of the form.
