@@ -593,6 +593,8 @@ void TWPManageHeaderFooter::CloseManager() {
         TWPRTFDataBlock* text = FEditor->CursorOnText();
         FEditor->SetDisplayedText(body);
         FEditor->SetLayoutMode(StartLayoutMode);
+        // The pages of the view at opening decide what they show.
+        if (ShowsTextsOnPages(StartLayoutMode)) FEditor->ReformatAll(false, false);
         // A header or footer that its page shows stays the text being
         // edited: a teacher who adds a footer and closes the manager types
         // into the footer, where the caret stands on the page. A text that

@@ -230,13 +230,15 @@ TEST_F(MainWindowTextModulesTest, EachHashOfAModuleIsANewLineOnScreenAndInThePdf
             EXPECT_EQ(Body(), QString::fromUtf8(c.body)) << c.code << " " << how;
         }
     }
-    // The last one as the user sees it, and in the PDF: one line each.
+    // The first one as the user sees it, and in the PDF: one line each.
     Window->resize(900, 600);
+    OpenText({""});
+    TypeIntoEditor("gruss#");
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
     Editor()->viewport()->repaint();
     QDir().mkpath("/tmp/mw_png");
     Window->grab().toImage().save("/tmp/mw_png/text_module_lines.png");
-    OpenText({""});
-    TypeIntoEditor("gruss#");
     const QString pdf = Root() + "/gruss.pdf";
     const TWPPDFLaunchProc launch = PDFLaunchHook();
     PDFLaunchHook() = [](const QString&) {};

@@ -507,8 +507,10 @@ TEST_F(ExchangeFileTest, FilesThatAreNoModuleFileAreNamedNotAskedForAPassword) {
             EXPECT_TRUE(Ui.Contents[0].contains(QString::fromLatin1(kind)))
                 << name << ": " << Ui.Contents[0].toStdString();
         EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"})) << name;
+        // A newer workbook is told how to save it so that it can be read.
+        if (QString::fromLatin1(name).endsWith("xlsx"))
+            EXPECT_TRUE(Ui.Contents[0].contains("Excel 97-2003")) << Ui.Contents[0].toStdString();
     }
-    EXPECT_TRUE(Ui.Contents.join(' ').contains("xlsx"));
 }
 
 TEST_F(ExchangeFileTest, ThousandsOfModulesInOneTransactionWithAProgressWindow) {

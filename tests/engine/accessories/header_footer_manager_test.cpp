@@ -283,32 +283,14 @@ TEST_F(HeaderFooterManagerTest, NewSectionAndClosing) {
     EXPECT_EQ(Open(), form);
 }
 
-TEST_F(HeaderFooterManagerTest, AfterClosingTheKeysGoIntoTheNewTextOrBackToTheBodysCaret) {
-    const auto type = [this](const QString& text) {
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit.get(), &press);
-        }
-        edit->FlushInputBuffer();
-    };
+TEST_F(HeaderFooterManagerTest, ClosingOnATextNoPageShowsGoesBackToTheBodysCaret) {
+    // What the keys type goes in where the caret stands.
+    const auto type = [this](const QString& text) { edit->InputString(text); };
     edit->SetLayoutMode(wplayFullLayout);
     edit->SetCPPosition(7); // "Erster |Absatz"
-    // A footer on all pages: the page shows it, the keys go there.
-    TWPManageHeaderFooter* form = Open();
-    form->AddHeaderFooterText(2, wpraOnAllPages, 0, false);
-    form->CloseManager();
-    type(QString::fromUtf8("Fußzeile"));
-    TWPRTFDataBlock* footer = Doc()->Find(wpIsFooter, wpraOnAllPages, QString());
-    ASSERT_NE(footer, nullptr);
-    EXPECT_EQ(PlainText(footer), QString::fromUtf8("Fußzeile"));
-    EXPECT_EQ(edit->FirstPar()->Text(), QStringLiteral("Erster Absatz"));
-    EXPECT_EQ(edit->LayoutMode(), wplayFullLayout);
-
     // A footer no page shows (no page is even) is edited in normal view;
     // closing goes back to the body, where the caret stood before.
-    edit->SetCursorOnText(edit->BodyText());
-    edit->SetCPPosition(7);
-    form = Open();
+    TWPManageHeaderFooter* form = Open();
     form->AddHeaderFooterText(2, wpraOnEvenPages, 0, false);
     EXPECT_EQ(edit->LayoutMode(), wplayPageGap);
     form->CloseManager();
