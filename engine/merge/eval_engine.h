@@ -210,7 +210,7 @@ public:
     // must not build a tree deeper than the stack holds. Error 17.
     static constexpr int32_t kMaxTreeDepth = 1000;
     // Loop passes of one evaluation, all loops counted (nested ones too).
-    static constexpr int64_t kMaxLoopPasses = 1000000;
+    static constexpr int64_t kMaxLoopPasses = 100000;
     int64_t MaxLoopPasses = kMaxLoopPasses;
 
 private:

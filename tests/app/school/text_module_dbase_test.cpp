@@ -103,8 +103,8 @@ TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
     Store().ImportDBF(Path("text.dbf"), 1, 0, {});
     EXPECT_EQ(Rows().size(), 3);
     ASSERT_EQ(Ui.Contents.size(), 2);
-    EXPECT_TRUE(Ui.Contents[1].contains(kp::kDbfNotATable)) << Ui.Contents[1];
-    EXPECT_TRUE(Ui.Contents[1].contains("text.dbf")) << Ui.Contents[1];
+    EXPECT_TRUE(Ui.Contents[1].contains(kp::kDbfNotATable)) << Ui.Contents[1].toStdString();
+    EXPECT_TRUE(Ui.Contents[1].contains("text.dbf")) << Ui.Contents[1].toStdString();
 }
 
 // The shared reproducers: work bounded by the files' sizes, and a word to
@@ -128,11 +128,12 @@ TEST_F(DbaseExchangeTest, DamagedTablesAreBoundedAndTold) {
     for (const QString& r : rows)
         stored += r.size();
     EXPECT_LE(stored, 262144 + 511 * 20);
-    EXPECT_TRUE(rows[1].startsWith("1|K1|Das ist ein Baustein ohne Ende.")) << rows[1].left(60);
+    EXPECT_TRUE(rows[1].startsWith("1|K1|Das ist ein Baustein ohne Ende."))
+        << rows[1].left(60).toStdString();
     EXPECT_EQ(Ui.Instructions, QStringList({"Hinweis"}));
     ASSERT_EQ(Ui.Contents.size(), 1);
-    EXPECT_TRUE(Ui.Contents[0].contains("510 Texte")) << Ui.Contents[0];
-    EXPECT_TRUE(Ui.Contents[0].contains("memo.dbf")) << Ui.Contents[0];
+    EXPECT_TRUE(Ui.Contents[0].contains("510 Texte")) << Ui.Contents[0].toStdString();
+    EXPECT_TRUE(Ui.Contents[0].contains("memo.dbf")) << Ui.Contents[0].toStdString();
 
     // 2,046 fields without room: refused before a record is read.
     Store().DeleteAll(-1);
@@ -143,7 +144,7 @@ TEST_F(DbaseExchangeTest, DamagedTablesAreBoundedAndTold) {
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
     ASSERT_EQ(Ui.Contents.size(), 1);
-    EXPECT_TRUE(Ui.Contents[0].contains(kp::kDbfNotATable)) << Ui.Contents[0];
+    EXPECT_TRUE(Ui.Contents[0].contains(kp::kDbfNotATable)) << Ui.Contents[0].toStdString();
 }
 
 TEST_F(DbaseExchangeTest, WithoutTheSettingsDatabaseOneMessageAndNothingRead) {
@@ -157,7 +158,7 @@ TEST_F(DbaseExchangeTest, WithoutTheSettingsDatabaseOneMessageAndNothingRead) {
     Store().ImportDBF(Path("viele.dbf"), 1, 0, {});
     EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
     ASSERT_EQ(Ui.Contents.size(), 1);
-    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0];
+    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0].toStdString();
 }
 
 TEST_F(DbaseExchangeTest, TableMadeByAnotherProgramImports) {

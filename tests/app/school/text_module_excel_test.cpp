@@ -219,7 +219,7 @@ TEST_F(ExcelExchangeTest, WithoutTheSettingsDatabaseOneMessageThenStop) {
     Store().ImportXLS(Path("viele.xls"), 1, 0, {});
     EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
     ASSERT_EQ(Ui.Contents.size(), 1);
-    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0];
+    EXPECT_TRUE(Ui.Contents[0].contains("nicht geöffnet")) << Ui.Contents[0].toStdString();
 }
 
 TEST_F(ExcelExchangeTest, FilesThatAreNoWorkbookStoreNothing) {

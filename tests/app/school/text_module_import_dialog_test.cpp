@@ -228,7 +228,7 @@ TEST_F(ImportDialogTest, DamagedFilesAndAClosedDatabaseAreToldOnce) {
         Store().ImportFile(c.file, nullptr);
         EXPECT_EQ(Ui.Instructions, QStringList({c.instruction})) << c.name;
         ASSERT_EQ(Ui.Contents.size(), 1) << c.name;
-        EXPECT_TRUE(Ui.Contents[0].contains(c.says)) << c.name << Ui.Contents[0];
+        EXPECT_TRUE(Ui.Contents[0].contains(c.says)) << c.name << Ui.Contents[0].toStdString();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
         if (!c.closeDatabase) EXPECT_EQ(Rows().size(), c.rows) << c.name;
     }
