@@ -223,7 +223,9 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt, Q
     const qsizetype n = std::min<qsizetype>(qsizetype(count), available);
     t.MissingRecords = qint64(count) - n;
     const int blockSize = dbt.size() >= 22 && Get16(dbt, 20) >= 64 ? Get16(dbt, 20) : kBlockSize;
-    const qint64 blockCount = dbt.size() / blockSize;
+    // A last block may be short: writers end an empty last memo with its
+    // end mark alone.
+    const qint64 blockCount = (dbt.size() + blockSize - 1) / blockSize;
     const auto isDeleted = [&](qsizetype r) { return dbf[headerLength + r * recordLength] == '*'; };
     std::vector<qsizetype> fieldStart;
     for (qsizetype pos = 1; const DbfField& f : t.Fields) {

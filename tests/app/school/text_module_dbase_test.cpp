@@ -83,11 +83,15 @@ TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
     t.Fields = {{"KZ", 'C', 10, 0}, {"TEXT", 'C', 20, 0}};
     t.Records = {{"k1", "eins"}, {"k2", "zwei"}};
     kp::DbfFiles files = kp::BuildDbf(t);
-    // The header claims a million records; only the two there are read.
+    // The header claims a million records; only the two there are read,
+    // and the user learns that the rest is missing.
     qToLittleEndian<uint32_t>(1000000, files.Dbf.data() + 4);
     WriteFile(Path("viel.dbf"), files.Dbf);
     Store().ImportDBF(Path("viel.dbf"), 1, 0, {});
     EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0", "1|k1|eins||", "1|k2|zwei||"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains("999998 Datensätze fehlen"))
+        << Ui.Contents[0].toStdString();
 
     // Without the code field nothing is stored, and the user is told.
     kp::DbfTable noCode;
@@ -96,15 +100,15 @@ TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
     ASSERT_TRUE(kp::WriteDbf(Path("ohnekz.dbf"), noCode));
     Store().ImportDBF(Path("ohnekz.dbf"), 1, 0, {});
     EXPECT_EQ(Rows().size(), 3);
-    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    EXPECT_EQ(Ui.Instructions, QStringList({"Hinweis", "Fehler"}));
 
     // Bytes that are no table at all: refused, and the user is told.
     WriteFile(Path("text.dbf"), "just some text, no table");
     Store().ImportDBF(Path("text.dbf"), 1, 0, {});
     EXPECT_EQ(Rows().size(), 3);
-    ASSERT_EQ(Ui.Contents.size(), 2);
-    EXPECT_TRUE(Ui.Contents[1].contains(kp::kDbfNotATable)) << Ui.Contents[1].toStdString();
-    EXPECT_TRUE(Ui.Contents[1].contains("text.dbf")) << Ui.Contents[1].toStdString();
+    ASSERT_EQ(Ui.Contents.size(), 3);
+    EXPECT_TRUE(Ui.Contents[2].contains(kp::kDbfNotATable)) << Ui.Contents[2].toStdString();
+    EXPECT_TRUE(Ui.Contents[2].contains("text.dbf")) << Ui.Contents[2].toStdString();
 }
 
 // The shared reproducers: work bounded by the files' sizes, and a word to
