@@ -165,15 +165,14 @@ bool TVERBORAWriter::WriteHeader() {
              WriteString("/>");
     }
     if (!OptNoDefaultFont()) {
-        // The document's default text attributes: those of the text that
-        // has none of its own. Not the writing attributes, which are those
-        // at the caret: read back, a title's size or weight there became
-        // the size or weight of every plain paragraph.
+        // The writing attributes with the document's own font and size:
+        // the font of the text that has none of its own.
         TWPOwnedCharAttrInterface defaults(FRTFDataCollection);
         TWPOwnedCharAttrInterface* def = nullptr;
-        if (FRTFDataCollection->DefaultAttr()) {
+        if (TWPOwnedCharAttrInterface* writing = FRTFDataCollection->DefaultAttr()) {
+            defaults.SetCharAttr(writing->CharAttr());
             const TWPCharAttr own = WPTextDefaults(FRTFDataCollection);
-            for (uint8_t code = 1; code <= 16; ++code)
+            for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize})
                 if (own.HasCode(code)) defaults.SetIntValue(code, int32_t(own.Value(code)));
             def = &defaults;
         }
