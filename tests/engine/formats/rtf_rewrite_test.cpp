@@ -358,9 +358,11 @@ TEST_F(RtfRewrite, TextInTheDefaultFontKeepsIt) {
     for (const Case& c : cases) {
         Document src;
         src.doc.ANSITextAttr()->SetFontName(QLatin1String(c.defaultFont));
-        if (*c.writingFont) src.doc.DefaultAttr()->SetFontName(QLatin1String(c.writingFont));
         TParagraph* p = src.body()->FirstPar();
         p->SetText(QStringLiteral("Text"));
+        // Set after the text went in: text put in takes the writing
+        // attributes, and this text must have none of its own.
+        if (*c.writingFont) src.doc.DefaultAttr()->SetFontName(QLatin1String(c.writingFont));
         ASSERT_EQ(ShownFont(src, p, 0).toStdString(), c.defaultFont) << c.what;
         QByteArray rtf = WriteAs(src.doc, QStringLiteral("RTF"));
         for (int round = 1; round <= 2; ++round) {
