@@ -159,6 +159,21 @@ inline QJsonObject PdfObjects(const QString& file) {
     return qpdf.size() > 1 ? qpdf.at(1).toObject() : QJsonObject();
 }
 
+// Every dictionary (stream dictionaries too) of the file.
+inline std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
+    std::vector<QJsonObject> out;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        out.push_back(o.contains(QStringLiteral("value"))
+                          ? o.value(QStringLiteral("value")).toObject()
+                          : o.value(QStringLiteral("stream"))
+                                .toObject()
+                                .value(QStringLiteral("dict"))
+                                .toObject());
+    }
+    return out;
+}
+
 // The lines of pdfimages -list after its two header lines.
 inline QStringList PdfImageList(const QString& file) {
     const TToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});

@@ -54,21 +54,6 @@ private:
     TPdfSaveDialog FOldDialog;
 };
 
-// The dictionaries of the file, stream dictionaries too.
-std::vector<QJsonObject> AllDicts(const QJsonObject& objects) {
-    std::vector<QJsonObject> out;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        out.push_back(o.contains(QStringLiteral("value"))
-                          ? o.value(QStringLiteral("value")).toObject()
-                          : o.value(QStringLiteral("stream"))
-                                .toObject()
-                                .value(QStringLiteral("dict"))
-                                .toObject());
-    }
-    return out;
-}
-
 std::vector<double> Numbers(const QJsonArray& a) {
     std::vector<double> out;
     for (const QJsonValue& v : a)
@@ -163,7 +148,7 @@ TEST_F(MainWindowPdfPositionsTest, BookmarkLinksAndFormFieldsLandOnTheirText) {
     QJsonArray dest;
     std::vector<std::vector<double>> goTo;
     std::vector<double> box, text;
-    for (const QJsonObject& d : AllDicts(objects)) {
+    for (const QJsonObject& d : Dicts(objects)) {
         if (d.value(QStringLiteral("/Type")).toString() == QStringLiteral("/Pages"))
             for (const QJsonValue& kid : d.value(QStringLiteral("/Kids")).toArray())
                 pageRefs.push_back(kid.toString());

@@ -116,21 +116,6 @@ inline QJsonObject Value(const QJsonObject& objects, const QString& ref) {
     return o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
 }
 
-// Every dictionary (stream dictionaries too) of the file.
-inline std::vector<QJsonObject> Dicts(const QJsonObject& objects) {
-    std::vector<QJsonObject> out;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        out.push_back(o.contains(QStringLiteral("value"))
-                          ? o.value(QStringLiteral("value")).toObject()
-                          : o.value(QStringLiteral("stream"))
-                                .toObject()
-                                .value(QStringLiteral("dict"))
-                                .toObject());
-    }
-    return out;
-}
-
 // A line of Arial text at 16 pixels.
 inline void Text(platform::RecordingCanvas& canvas, int y, const QString& text) {
     platform::Font f;
