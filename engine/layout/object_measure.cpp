@@ -275,289 +275,274 @@ int32_t WPFootnoteNumber(TParagraph* par, int32_t pos) {
     return std::max(n, 1);
 }
 
-QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
-                                        int32_t posinpar, int32_t PageNumber, int32_t xoff,
-                                        int32_t maxx, int32_t YOff, int32_t maxy,
-                                        TWPVirtPage* curr_page, int32_t& w, int32_t& h,
-                                        TWPTextObj*& PaintObject,
-                                        kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
-                                        bool& LockWidth) {
-    TWPMeasureEngineLink& link = FLink.ObjectMeasureEngine();
-    TWPMeasureFields F = link.MeasureFields();
-    TWPRTFEngineBasis* engine = link.MeasuringEngine();
-    void* sender = engine ? engine->FHostControl : nullptr;
-    const int32_t entryH = h;
-    QString result;
-    w = 0;
-    h = 0;
-    PaintObject = nullptr;
-    LockWidth = false;
-    FLink._CurrPaintedObjPageNumber = PageNumber;
-    TWPMeasureLock lock(&link, F.FInPaintRTFPage);
-    CurrPageScope pageScope(FLink);
+namespace {
 
-    TWPTextObj* obj = Par ? Par->GetObjectRef(posinpar) : nullptr;
-    if (!obj) return result;
-    FLink._MeasureObjectCurrPage = curr_page;
-    const TWPTextObjType type = obj->ObjType();
-    const bool floating =
-        obj->Mode().contains(wpobjRelativeToParagraph) || obj->Mode().contains(wpobjRelativeToPage);
-    if (!(type == wpobjImage && floating))
-        obj->SetParentRTFPage(curr_page ? curr_page->RTFPageNr() : PageNumber);
-
-    const int32_t xres = curr_page && curr_page->XPixelsPerInch() > 0 ? curr_page->XPixelsPerInch()
-                                                                      : F.FCurrentXPixelsPerInch;
-    const int32_t yres = curr_page && curr_page->YPixelsPerInch() > 0 ? curr_page->YPixelsPerInch()
-                                                                      : F.FCurrentYPixelsPerInch;
-    const bool painting = PaintCanvas != nullptr;
-    (void)MeasureObjectMode;
-
-    // Images that size to their contents take the contents' size while
-    // laying out.
-    if (!MeasureObjectMode.contains(wpMeasureInPaint) && type == wpobjImage &&
-        obj->Mode().contains(wpobjSizeToContents) && obj->ObjRef()) {
-        TWPObject* ref = obj->ObjRef();
-        const int32_t cw = ref->ContentsWidth(), ch = ref->ContentsHeight();
-        if (cw > 0 && ch > 0 && cw != obj->GetWidth() && ch != obj->GetHeight()) {
-            obj->SetWidth(cw);
-            obj->SetHeight(ch);
-            Par->prop.insert(paprMustInit);
-            Par->prop.insert(paprMustReformat);
-            if (!floating && size_t(posinpar) < Par->CharPos.size()) {
-                TWPCharPos& cp = Par->CharPos[size_t(posinpar)];
-                cp.Height = uint16_t(std::clamp(ToPixels(ch, yres), 0, 65535));
-                cp.Width = uint16_t(std::clamp(ToPixels(cw, xres), 0, 65535));
-                if (size_t(posinpar + 1) < Par->CharPos.size())
-                    Par->CharPos[size_t(posinpar + 1)].xoff = int32_t(cp.Width);
-            }
-        }
-    }
-
-    ObjectCanvas canvas(link, PaintCanvas, Par, posinpar, obj);
-
-    if (FLink.FOnMeasureObjectEvent) {
-        QString newString;
-        bool handled = false;
-        FLink.FOnMeasureObjectEvent(sender, Par, posinpar, PageNumber, xoff, maxx, YOff, maxy,
-                                    curr_page, w, h, PaintObject, PaintCanvas, SectionID, LockWidth,
-                                    canvas.Device(), newString, handled);
-        if (handled) return newString;
-        // The event may have replaced the object.
-        obj = Par->GetObjectRef(posinpar);
-        if (!obj) return result;
-    }
-    bool classHasText = false, classHasSize = false;
-    bool hasClass = FLink.ObjectClassEvents(obj, classHasText, classHasSize);
-    if (hasClass && !classHasText && !classHasSize) hasClass = false;
-
-    TWPRTFDataCollectionBase* doc = engine && engine->HasData() ? engine->RTFData() : nullptr;
-    TWPRTFDataBlock* displayed = engine ? engine->DisplayedText() : nullptr;
-    TWPRTFDataBlock* block = Par->BlockLink() ? Par->BlockLink()->AsRTFDataBlock() : nullptr;
-    const bool inBody = !block || block->Kind() == wpIsBody;
-    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
-    const TWPPaintModes paintModes = FLink.ObjectMeasurePaintModes();
-    const bool printNumbers = paintModes.contains(wppUsePrintPageNumberFromEnviroment) && env;
-    const TWPSpecialCharacterAttrKinds hiddenKinds = F.FCurrentHiddenAtttrFlags;
-    const TWPFormatOptions formatOptions = doc ? doc->FormatOptions() : TWPFormatOptions{};
-    const TWPFormatOptionsEx2 formatOptionsEx2 =
-        doc ? doc->FormatOptionsEx2() : TWPFormatOptionsEx2{};
-    const TWPViewOptionsEx viewOptions = engine ? engine->ViewOptionsEx() : TWPViewOptionsEx{};
+// What the steps of one MeasureObject call share: its parameters, the
+// object, the options of the document and engine, the canvas the object
+// is measured on and the answers (result, w, h, PaintObject, LockWidth).
+struct MeasureStep {
+    TWPObjectMeasureLink& FLink;
+    TWPMeasureEngineLink& link;
+    const TWPMeasureFields& F;
+    TWPRTFEngineBasis* engine;
+    void* sender;
+    TParagraph* Par;
+    int32_t posinpar;
+    int32_t PageNumber;
+    int32_t xoff;
+    TWPVirtPage* curr_page;
+    kesto::platform::Canvas* PaintCanvas;
+    int32_t SectionID;
+    int32_t entryH;
+    TWPTextObj* obj;
+    TWPTextObjType type;
+    int32_t xres, yres;
+    bool painting;
+    ObjectCanvas& canvas;
+    bool hasClass, classHasText, classHasSize;
+    TWPRTFDataCollectionBase* doc;
+    TWPRTFDataBlock* displayed;
+    bool inBody;
+    TVerboraBasicEnviroment* env;
+    bool printNumbers;
+    TWPSpecialCharacterAttrKinds hiddenKinds;
+    TWPFormatOptions formatOptions;
+    TWPFormatOptionsEx2 formatOptionsEx2;
+    TWPViewOptionsEx viewOptions;
+    QString& result;
+    int32_t& w;
+    int32_t& h;
+    TWPTextObj*& PaintObject;
+    bool& LockWidth;
+    bool showsCodeTags = false;
+    // Room after the text an edit field asked for.
+    int32_t distance = 0;
 
     // The page-number text of a value, after the page-number event.
-    auto pageText = [&](int32_t number) {
-        if (FLink.FOnCalcPageNr)
-            FLink.FOnCalcPageNr(sender, obj, PageNumber, FLink._CurrPaintedObjPageNumber, number);
-        QString text;
-        FLink.GetPageNumberText(number, obj, text, SectionID);
-        return text;
-    };
-    auto pageCount = [&]() -> int32_t {
-        if (FLink.OverridePageCount() > 0) return FLink.OverridePageCount();
-        if (printNumbers) return env->CombinedPrintPageCount;
-        return displayed ? displayed->PageCount() : 0;
-    };
+    QString pageText(int32_t number);
+    int32_t pageCount() const;
     // Code texts: the marker of a special-text kind with its font.
-    auto buildCodeText = [&](TWPSpecialCharacterAttrKind kind) {
-        TCharacterAttr* style = doc ? doc->SpecialTextAttr(kind) : nullptr;
-        if (!style) return QString();
-        const QString text = style->CodeText(obj);
-        if (!viewOptions.contains(wpDisableAllSpecialAttributes) &&
-            style->CodeTextColor() != clNoColor)
-            canvas.SetColor(style->CodeTextColor());
-        if (!style->CodeTextFont().isEmpty())
-            canvas.SetName(link.MapFontName(style->CodeTextFont()), style->CodeTextCharset());
-        else
-            canvas.SetCharset(style->CodeTextCharset());
-        canvas.SetNoStyle();
-        return text;
+    QString buildCodeText(TWPSpecialCharacterAttrKind kind);
+
+    // The text of a field object (wpobjTextObject) and its font switches.
+    void TextObjectText();
+    // The page-number fields; false for other names.
+    bool PageFieldText(const QString& name);
+    // The text or size of the other kinds; false when the object shows
+    // nothing at all.
+    bool OtherObjectText();
+    // The text the object class or the engine's text events give.
+    void AskTextEvents();
+    // The sizes objects keep, only while laying out; an edit field's end
+    // mark asks for its width.
+    void StoreSizes();
+    // The room the class adds, rotation, and the fixed width kept.
+    QString Finish();
+};
+
+QString MeasureStep::pageText(int32_t number) {
+    if (FLink.FOnCalcPageNr)
+        FLink.FOnCalcPageNr(sender, obj, PageNumber, FLink._CurrPaintedObjPageNumber, number);
+    QString text;
+    FLink.GetPageNumberText(number, obj, text, SectionID);
+    return text;
+}
+
+int32_t MeasureStep::pageCount() const {
+    if (FLink.OverridePageCount() > 0) return FLink.OverridePageCount();
+    if (printNumbers) return env->CombinedPrintPageCount;
+    return displayed ? displayed->PageCount() : 0;
+}
+
+QString MeasureStep::buildCodeText(TWPSpecialCharacterAttrKind kind) {
+    TCharacterAttr* style = doc ? doc->SpecialTextAttr(kind) : nullptr;
+    if (!style) return QString();
+    const QString text = style->CodeText(obj);
+    if (!viewOptions.contains(wpDisableAllSpecialAttributes) && style->CodeTextColor() != clNoColor)
+        canvas.SetColor(style->CodeTextColor());
+    if (!style->CodeTextFont().isEmpty())
+        canvas.SetName(link.MapFontName(style->CodeTextFont()), style->CodeTextCharset());
+    else
+        canvas.SetCharset(style->CodeTextCharset());
+    canvas.SetNoStyle();
+    return text;
+}
+
+void MeasureStep::TextObjectText() {
+    const QString& name = obj->Name();
+    std::unique_ptr<TWPWordCommands> commands;
+    auto cmds = [&]() -> TWPWordCommands& {
+        if (!commands) commands = std::make_unique<TWPWordCommands>(obj->Source());
+        return *commands;
     };
-
-    bool showsCodeTags = false;
-    if (type == wpobjTextObject) {
-        const QString& name = obj->Name();
-        std::unique_ptr<TWPWordCommands> commands;
-        auto cmds = [&]() -> TWPWordCommands& {
-            if (!commands) commands = std::make_unique<TWPWordCommands>(obj->Source());
-            return *commands;
-        };
-        bool fontStepOnly = false, skipFontStep = false;
-        QString fontSwitchName;
-        if (name == kUNICODEC) {
-            const uint32_t code = uint32_t(obj->CParam());
-            if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-                const char32_t c = code;
-                result = QString::fromUcs4(&c, 1);
+    bool fontStepOnly = false, skipFontStep = false;
+    QString fontSwitchName;
+    if (name == kUNICODEC) {
+        const uint32_t code = uint32_t(obj->CParam());
+        if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+            const char32_t c = code;
+            result = QString::fromUcs4(&c, 1);
+        }
+    } else if (PageFieldText(name)) {
+        // The page-number fields set the text themselves.
+    } else if (name == kPARNUM) {
+        result = QString::number(Par->ParNr());
+    } else if (name == kCALC) {
+        result = obj->Params();
+    } else if (name == kPAINT_CALC) {
+        const bool bodyPage =
+            curr_page && curr_page->RTFData() && curr_page->RTFData()->Kind() == wpIsBody;
+        bool useIt = false;
+        if (bodyPage) {
+            if (FLink.FOnTextObjectPaintCalc)
+                FLink.FOnTextObjectPaintCalc(sender, obj, Par, curr_page, PageNumber,
+                                             curr_page->RTFData(), result, PaintCanvas, useIt);
+            if (!useIt && WPTextObjectPaintCalcProc()) {
+                result.clear();
+                useIt = WPTextObjectPaintCalcProc()(engine, obj, Par, curr_page, PageNumber,
+                                                    curr_page->RTFData(), result, PaintCanvas);
             }
-        } else if (name == kPAGE) {
-            int32_t number;
-            if (curr_page && curr_page->PagenrAsDefined() > 0) {
-                number = curr_page->PagenrAsDefined();
-            } else if (FLink.OverridePageOffset() != 0) {
-                number = !painting && displayed ? FLink.OverridePageCount()
-                                                : PageNumber + FLink.OverridePageOffset() + 1;
-            } else if (printNumbers) {
-                number = env->_globale_PrintingPageNr;
-            } else if (!painting && displayed && !FLink._MeasureCurrentPageNumber) {
-                // Room for the widest number, so the text does not reflow
-                // when it is painted on a later page.
-                number = std::max(displayed->LastPageCount(), PageNumber + 1);
-            } else {
-                number = PageNumber + 1;
-            }
-            result = pageText(number);
-        } else if (name == kSECTIONPAGE) {
-            const int32_t number = curr_page && curr_page->RTFPageNrInSection() > 0
-                                       ? curr_page->RTFPageNrInSection()
-                                       : PageNumber + 1;
-            result = pageText(number);
-        } else if (name == kNEXTPAGE) {
-            const int32_t count = pageCount();
-            int32_t next = PageNumber + 2;
-            if (next > count) next = 0;
-            if (next < 1) {
-                // On the last page: headers keep the number's room as blanks.
-                if (!inBody) result = Blanks(2 * Digits(PageNumber + 1));
-            } else {
-                result = pageText(next);
-            }
-        } else if (name == kPRIORPAGE) {
-            const int32_t prior = PageNumber;
-            if (prior < 1) {
-                if (!inBody)
-                    result = Blanks(2 * Digits(displayed ? displayed->LastPageCount() : 0));
-            } else {
-                result = pageText(prior);
-            }
-        } else if (name == kNUMPAGES) {
-            int32_t count = 0;
-            bool shown = true;
-            if (FLink.OverridePageCount() > 0 || printNumbers) {
-                count = pageCount();
-            } else if (displayed) {
-                if (displayed->_PageListCount() == 0 && !obj->Params().isEmpty()) {
-                    result = obj->Params();
-                    shown = false;
-                } else {
-                    count = displayed->PageCount();
-                    // Room for the widest count while laying out.
-                    if (!painting) count = std::max(count, displayed->LastPageCount());
-                }
-            } else {
-                count = WPNoTextPageCount;
-            }
-            if (shown) result = count < 1 ? QStringLiteral(" ") : pageText(count);
-        } else if (name == kSECTIONPAGES) {
-            int32_t count = 0;
-            if (displayed) {
-                for (int32_t i = 0; i < displayed->_PageListCount(); ++i)
-                    if (TWPVirtPage* p = displayed->GetAPage(i); p && p->SectionID() == SectionID)
-                        ++count;
-            }
-            result = count < 1 ? QStringLiteral("  ") : pageText(count);
-        } else if (name == kPARNUM) {
-            result = QString::number(Par->ParNr());
-        } else if (name == kCALC) {
+        }
+        if (useIt)
+            skipFontStep = true;
+        else
             result = obj->Params();
-        } else if (name == kPAINT_CALC) {
-            const bool bodyPage =
-                curr_page && curr_page->RTFData() && curr_page->RTFData()->Kind() == wpIsBody;
-            bool useIt = false;
-            if (bodyPage) {
-                if (FLink.FOnTextObjectPaintCalc)
-                    FLink.FOnTextObjectPaintCalc(sender, obj, Par, curr_page, PageNumber,
-                                                 curr_page->RTFData(), result, PaintCanvas, useIt);
-                if (!useIt && WPTextObjectPaintCalcProc()) {
-                    result.clear();
-                    useIt = WPTextObjectPaintCalcProc()(engine, obj, Par, curr_page, PageNumber,
-                                                        curr_page->RTFData(), result, PaintCanvas);
-                }
-            }
-            if (useIt)
-                skipFontStep = true;
-            else
-                result = obj->Params();
-        } else if (name == kDATE || name == kTIME) {
-            // A field locked in its file keeps its result, as does every
-            // date of a document that locks them all.
-            if ((doc && doc->RTFViewOptions().contains(wpLockDATEandTIME)) ||
-                obj->Mode().contains(wpobjLockEmbeddedText)) {
-                result = obj->Params();
-            } else {
-                const double now = kesto::platform::NowDateTime();
-                for (const QString& sw : kDateSwitches) {
-                    QString pattern;
-                    if (!cmds().GetValue(sw, pattern) || pattern.isEmpty()) continue;
-                    result = kesto::platform::FormatDateTime(pattern, now);
-                    break;
-                }
-                if (result.isEmpty()) {
-                    const auto& fs = kesto::platform::GermanFormatSettings();
-                    result = kesto::platform::FormatDateTime(
-                        name == kDATE ? fs.ShortDateFormat : fs.ShortTimeFormat, now);
-                }
-            }
-        } else if (name == kFORMEDITFIELD) {
-            const qsizetype hint = obj->Params().indexOf(QLatin1String(WPFormEditFieldHintMark));
-            result = hint < 0 ? obj->Params() : obj->Params().left(hint);
-            fontStepOnly = true;
-        } else if (name == kFORMCHECKBOX) {
-            canvas.SetName(QLatin1String(WPCheckboxFont), kesto::platform::SYMBOL_CHARSET);
-            result = CheckboxText(obj->Params());
-            fontStepOnly = true;
-        } else if (name == kSYMBOL) {
-            const bool mapped = FLink._EnableEmojiMapping;
-            result = mapped ? cmds().GetSymbolMapped(obj) : cmds().GetSymbol();
-            result +=
-                TWPWordCommands::GetSymbolModifier(obj->CParam(), obj->Extra(), mapped, false);
+    } else if (name == kDATE || name == kTIME) {
+        // A field locked in its file keeps its result, as does every
+        // date of a document that locks them all.
+        if ((doc && doc->RTFViewOptions().contains(wpLockDATEandTIME)) ||
+            obj->Mode().contains(wpobjLockEmbeddedText)) {
+            result = obj->Params();
         } else {
-            result = obj->Params();
+            const double now = kesto::platform::NowDateTime();
+            for (const QString& sw : kDateSwitches) {
+                QString pattern;
+                if (!cmds().GetValue(sw, pattern) || pattern.isEmpty()) continue;
+                result = kesto::platform::FormatDateTime(pattern, now);
+                break;
+            }
+            if (result.isEmpty()) {
+                const auto& fs = kesto::platform::GermanFormatSettings();
+                result = kesto::platform::FormatDateTime(
+                    name == kDATE ? fs.ShortDateFormat : fs.ShortTimeFormat, now);
+            }
         }
+    } else if (name == kFORMEDITFIELD) {
+        const qsizetype hint = obj->Params().indexOf(QLatin1String(WPFormEditFieldHintMark));
+        result = hint < 0 ? obj->Params() : obj->Params().left(hint);
+        fontStepOnly = true;
+    } else if (name == kFORMCHECKBOX) {
+        canvas.SetName(QLatin1String(WPCheckboxFont), kesto::platform::SYMBOL_CHARSET);
+        result = CheckboxText(obj->Params());
+        fontStepOnly = true;
+    } else if (name == kSYMBOL) {
+        const bool mapped = FLink._EnableEmojiMapping;
+        result = mapped ? cmds().GetSymbolMapped(obj) : cmds().GetSymbol();
+        result += TWPWordCommands::GetSymbolModifier(obj->CParam(), obj->Extra(), mapped, false);
+    } else {
+        result = obj->Params();
+    }
 
-        if (!fontStepOnly && !skipFontStep) {
-            if (!result.isEmpty()) obj->SetParams(result);
+    if (!fontStepOnly && !skipFontStep) {
+        if (!result.isEmpty()) obj->SetParams(result);
+    }
+    if (!skipFontStep) {
+        const QString font = cmds().GetValue(kFontSwitch);
+        if (!font.isEmpty()) {
+            // The emoji font keeps its name and the default character set.
+            if (font.compare(QLatin1String(WPEmojiFontName), Qt::CaseInsensitive) == 0)
+                canvas.SetName(font, kesto::platform::DEFAULT_CHARSET);
+            else if (IsSymbolFontName(font))
+                canvas.SetName(link.MapFontName(font), kesto::platform::SYMBOL_CHARSET);
+            else
+                canvas.SetName(link.MapFontName(font), kesto::platform::DEFAULT_CHARSET);
         }
-        if (!skipFontStep) {
-            const QString font = cmds().GetValue(kFontSwitch);
-            if (!font.isEmpty()) {
-                // The emoji font keeps its name and the default character set.
-                if (font.compare(QLatin1String(WPEmojiFontName), Qt::CaseInsensitive) == 0)
-                    canvas.SetName(font, kesto::platform::DEFAULT_CHARSET);
-                else if (IsSymbolFontName(font))
-                    canvas.SetName(link.MapFontName(font), kesto::platform::SYMBOL_CHARSET);
-                else
-                    canvas.SetName(link.MapFontName(font), kesto::platform::DEFAULT_CHARSET);
+        const double size = cmds().GetValueF(kSizeSwitch);
+        if (size > 0 && size < 4000) {
+            const double px = size * double(F.FCurrentResizing) * yres / 72.0;
+            canvas.SetHeight(int32_t(kesto::platform::RoundHalfEven(px)));
+        }
+    }
+    if (!fontStepOnly && obj->IParam() > 0) {
+        w = std::max(w, canvas.Width(result));
+        w = std::max(w, ToPixels(obj->IParam(), xres));
+    }
+}
+
+bool MeasureStep::PageFieldText(const QString& name) {
+    if (name == kPAGE) {
+        int32_t number;
+        if (curr_page && curr_page->PagenrAsDefined() > 0) {
+            number = curr_page->PagenrAsDefined();
+        } else if (FLink.OverridePageOffset() != 0) {
+            number = !painting && displayed ? FLink.OverridePageCount()
+                                            : PageNumber + FLink.OverridePageOffset() + 1;
+        } else if (printNumbers) {
+            number = env->_globale_PrintingPageNr;
+        } else if (!painting && displayed && !FLink._MeasureCurrentPageNumber) {
+            // Room for the widest number, so the text does not reflow
+            // when it is painted on a later page.
+            number = std::max(displayed->LastPageCount(), PageNumber + 1);
+        } else {
+            number = PageNumber + 1;
+        }
+        result = pageText(number);
+    } else if (name == kSECTIONPAGE) {
+        const int32_t number = curr_page && curr_page->RTFPageNrInSection() > 0
+                                   ? curr_page->RTFPageNrInSection()
+                                   : PageNumber + 1;
+        result = pageText(number);
+    } else if (name == kNEXTPAGE) {
+        const int32_t count = pageCount();
+        int32_t next = PageNumber + 2;
+        if (next > count) next = 0;
+        if (next < 1) {
+            // On the last page: headers keep the number's room as blanks.
+            if (!inBody) result = Blanks(2 * Digits(PageNumber + 1));
+        } else {
+            result = pageText(next);
+        }
+    } else if (name == kPRIORPAGE) {
+        const int32_t prior = PageNumber;
+        if (prior < 1) {
+            if (!inBody) result = Blanks(2 * Digits(displayed ? displayed->LastPageCount() : 0));
+        } else {
+            result = pageText(prior);
+        }
+    } else if (name == kNUMPAGES) {
+        int32_t count = 0;
+        bool shown = true;
+        if (FLink.OverridePageCount() > 0 || printNumbers) {
+            count = pageCount();
+        } else if (displayed) {
+            if (displayed->_PageListCount() == 0 && !obj->Params().isEmpty()) {
+                result = obj->Params();
+                shown = false;
+            } else {
+                count = displayed->PageCount();
+                // Room for the widest count while laying out.
+                if (!painting) count = std::max(count, displayed->LastPageCount());
             }
-            const double size = cmds().GetValueF(kSizeSwitch);
-            if (size > 0 && size < 4000) {
-                const double px = size * double(F.FCurrentResizing) * yres / 72.0;
-                canvas.SetHeight(int32_t(kesto::platform::RoundHalfEven(px)));
-            }
+        } else {
+            count = WPNoTextPageCount;
         }
-        if (!fontStepOnly && obj->IParam() > 0) {
-            w = std::max(w, canvas.Width(result));
-            w = std::max(w, ToPixels(obj->IParam(), xres));
+        if (shown) result = count < 1 ? QStringLiteral(" ") : pageText(count);
+    } else if (name == kSECTIONPAGES) {
+        int32_t count = 0;
+        if (displayed) {
+            for (int32_t i = 0; i < displayed->_PageListCount(); ++i)
+                if (TWPVirtPage* p = displayed->GetAPage(i); p && p->SectionID() == SectionID)
+                    ++count;
         }
-    } else if (type == wpobjFootnote && obj->Name().isEmpty()) {
+        result = count < 1 ? QStringLiteral("  ") : pageText(count);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool MeasureStep::OtherObjectText() {
+    if (type == wpobjFootnote && obj->Name().isEmpty()) {
         // A note without a mark of its own ("#" is the mark a new note and
         // a file's automatic mark get) shows its number.
         result = WPFootnoteNumbered(obj) ? WPNoteNumberText(obj, WPFootnoteNumber(Par, posinpar))
@@ -566,7 +551,7 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
         if (obj->Name() == QLatin1String(WPTocMergeFieldName) ||
             hiddenKinds.contains(wpInsertpoints)) {
             w = h = 0;
-            return QString();
+            return false;
         }
         result = buildCodeText(wpInsertpoints);
         canvas.SetCharset(kesto::platform::DEFAULT_CHARSET);
@@ -627,7 +612,10 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
         else
             canvas.SetBrush(0, true);
     }
+    return true;
+}
 
+void MeasureStep::AskTextEvents() {
     // The class's text, then the engine's text event.
     bool handled = false;
     if (hasClass && classHasText) handled = FLink.ObjectClassText(obj, result, PageNumber);
@@ -673,9 +661,10 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
             w = 0;
         }
     }
+}
 
+void MeasureStep::StoreSizes() {
     // Stored sizes, only while laying out.
-    int32_t distance = 0;
     if (!painting) {
         TWPTextObjModes mode = obj->Mode();
         mode.erase(wpobjUseFixedWidthAndPaintObj);
@@ -745,7 +734,9 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
     } else if (type == wpobjMergeField && hiddenKinds.contains(wpInsertpoints)) {
         result.clear();
     }
+}
 
+QString MeasureStep::Finish() {
     // The class may add room; rotated objects turn their box.
     int32_t extraW = 0, extraH = 0;
     if (hasClass && classHasSize)
@@ -757,6 +748,146 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
     h += extraH;
     if (obj->Mode().contains(wpobjUseFixedWidthAndPaintObj)) obj->SetWidth(ToTwips(w, xres));
     return result;
+}
+
+// Images that size to their contents take the contents' size while
+// laying out.
+void SizeImageToContents(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par, int32_t posinpar,
+                         TWPTextObj* obj, bool floating, int32_t xres, int32_t yres) {
+    const TWPTextObjType type = obj->ObjType();
+    if (!MeasureObjectMode.contains(wpMeasureInPaint) && type == wpobjImage &&
+        obj->Mode().contains(wpobjSizeToContents) && obj->ObjRef()) {
+        TWPObject* ref = obj->ObjRef();
+        const int32_t cw = ref->ContentsWidth(), ch = ref->ContentsHeight();
+        if (cw > 0 && ch > 0 && cw != obj->GetWidth() && ch != obj->GetHeight()) {
+            obj->SetWidth(cw);
+            obj->SetHeight(ch);
+            Par->prop.insert(paprMustInit);
+            Par->prop.insert(paprMustReformat);
+            if (!floating && size_t(posinpar) < Par->CharPos.size()) {
+                TWPCharPos& cp = Par->CharPos[size_t(posinpar)];
+                cp.Height = uint16_t(std::clamp(ToPixels(ch, yres), 0, 65535));
+                cp.Width = uint16_t(std::clamp(ToPixels(cw, xres), 0, 65535));
+                if (size_t(posinpar + 1) < Par->CharPos.size())
+                    Par->CharPos[size_t(posinpar + 1)].xoff = int32_t(cp.Width);
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
+                                        int32_t posinpar, int32_t PageNumber, int32_t xoff,
+                                        int32_t maxx, int32_t YOff, int32_t maxy,
+                                        TWPVirtPage* curr_page, int32_t& w, int32_t& h,
+                                        TWPTextObj*& PaintObject,
+                                        kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
+                                        bool& LockWidth) {
+    TWPMeasureEngineLink& link = FLink.ObjectMeasureEngine();
+    TWPMeasureFields F = link.MeasureFields();
+    TWPRTFEngineBasis* engine = link.MeasuringEngine();
+    void* sender = engine ? engine->FHostControl : nullptr;
+    const int32_t entryH = h;
+    QString result;
+    w = 0;
+    h = 0;
+    PaintObject = nullptr;
+    LockWidth = false;
+    FLink._CurrPaintedObjPageNumber = PageNumber;
+    TWPMeasureLock lock(&link, F.FInPaintRTFPage);
+    CurrPageScope pageScope(FLink);
+
+    TWPTextObj* obj = Par ? Par->GetObjectRef(posinpar) : nullptr;
+    if (!obj) return result;
+    FLink._MeasureObjectCurrPage = curr_page;
+    const TWPTextObjType type = obj->ObjType();
+    const bool floating =
+        obj->Mode().contains(wpobjRelativeToParagraph) || obj->Mode().contains(wpobjRelativeToPage);
+    if (!(type == wpobjImage && floating))
+        obj->SetParentRTFPage(curr_page ? curr_page->RTFPageNr() : PageNumber);
+
+    const int32_t xres = curr_page && curr_page->XPixelsPerInch() > 0 ? curr_page->XPixelsPerInch()
+                                                                      : F.FCurrentXPixelsPerInch;
+    const int32_t yres = curr_page && curr_page->YPixelsPerInch() > 0 ? curr_page->YPixelsPerInch()
+                                                                      : F.FCurrentYPixelsPerInch;
+    const bool painting = PaintCanvas != nullptr;
+
+    SizeImageToContents(MeasureObjectMode, Par, posinpar, obj, floating, xres, yres);
+
+    ObjectCanvas canvas(link, PaintCanvas, Par, posinpar, obj);
+
+    if (FLink.FOnMeasureObjectEvent) {
+        QString newString;
+        bool handled = false;
+        FLink.FOnMeasureObjectEvent(sender, Par, posinpar, PageNumber, xoff, maxx, YOff, maxy,
+                                    curr_page, w, h, PaintObject, PaintCanvas, SectionID, LockWidth,
+                                    canvas.Device(), newString, handled);
+        if (handled) return newString;
+        // The event may have replaced the object.
+        obj = Par->GetObjectRef(posinpar);
+        if (!obj) return result;
+    }
+    bool classHasText = false, classHasSize = false;
+    bool hasClass = FLink.ObjectClassEvents(obj, classHasText, classHasSize);
+    if (hasClass && !classHasText && !classHasSize) hasClass = false;
+
+    TWPRTFDataCollectionBase* doc = engine && engine->HasData() ? engine->RTFData() : nullptr;
+    TWPRTFDataBlock* displayed = engine ? engine->DisplayedText() : nullptr;
+    TWPRTFDataBlock* block = Par->BlockLink() ? Par->BlockLink()->AsRTFDataBlock() : nullptr;
+    const bool inBody = !block || block->Kind() == wpIsBody;
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    const TWPPaintModes paintModes = FLink.ObjectMeasurePaintModes();
+    const bool printNumbers = paintModes.contains(wppUsePrintPageNumberFromEnviroment) && env;
+    const TWPSpecialCharacterAttrKinds hiddenKinds = F.FCurrentHiddenAtttrFlags;
+    const TWPFormatOptions formatOptions = doc ? doc->FormatOptions() : TWPFormatOptions{};
+    const TWPFormatOptionsEx2 formatOptionsEx2 =
+        doc ? doc->FormatOptionsEx2() : TWPFormatOptionsEx2{};
+    const TWPViewOptionsEx viewOptions = engine ? engine->ViewOptionsEx() : TWPViewOptionsEx{};
+
+    MeasureStep step{.FLink = FLink,
+                     .link = link,
+                     .F = F,
+                     .engine = engine,
+                     .sender = sender,
+                     .Par = Par,
+                     .posinpar = posinpar,
+                     .PageNumber = PageNumber,
+                     .xoff = xoff,
+                     .curr_page = curr_page,
+                     .PaintCanvas = PaintCanvas,
+                     .SectionID = SectionID,
+                     .entryH = entryH,
+                     .obj = obj,
+                     .type = type,
+                     .xres = xres,
+                     .yres = yres,
+                     .painting = painting,
+                     .canvas = canvas,
+                     .hasClass = hasClass,
+                     .classHasText = classHasText,
+                     .classHasSize = classHasSize,
+                     .doc = doc,
+                     .displayed = displayed,
+                     .inBody = inBody,
+                     .env = env,
+                     .printNumbers = printNumbers,
+                     .hiddenKinds = hiddenKinds,
+                     .formatOptions = formatOptions,
+                     .formatOptionsEx2 = formatOptionsEx2,
+                     .viewOptions = viewOptions,
+                     .result = result,
+                     .w = w,
+                     .h = h,
+                     .PaintObject = PaintObject,
+                     .LockWidth = LockWidth};
+    if (type == wpobjTextObject)
+        step.TextObjectText();
+    else if (!step.OtherObjectText())
+        return QString();
+    step.AskTextEvents();
+    step.StoreSizes();
+    return step.Finish();
 }
 
 } // namespace verbora
