@@ -914,6 +914,11 @@ private:
     void InsertFieldObject(const char* name);
     void HorizontalLine(int32_t heightTwips);
     void SectionCommand(int32_t id, int32_t value, bool sectionWord);
+    // The word groups ProcessRTFCommand hands on (rtf_reader_commands.cpp);
+    // false for a word of another group.
+    bool CharacterCommand(int32_t ActionID, int32_t v);
+    bool ParagraphCommand(int32_t ActionID, int32_t v);
+    bool ParagraphEndCommand(int32_t ActionID, int32_t v);
 
     int32_t lastSpaceBetween = 0;
     bool lastSpaceBetweenHasValue = false;

@@ -350,33 +350,10 @@ void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
     }
 }
 
-void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) {
-    // The waiting run of text goes in before any word acts. Most
-    // paragraphs wait whole until their end: their text then goes in with
-    // exactly the room it takes.
-    FRunReady.Par = nullptr;
-    if (FRunPar)
-        PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? RunRoomKind::Exact
-                                                                          : RunRoomKind::Grow);
-    lastTagActionID = ActionID;
-    if (Dest() == rdsSkip && ActionID != rtfaBin) return;
-    const int32_t v = Value;
+// Character words: font, size, colours, effects, positions and spacing of
+// the characters that follow.
+bool TWPRTFReader::CharacterCommand(int32_t ActionID, int32_t v) {
     switch (ActionID) {
-    case rtfaBin:
-        // Binary data of v bytes follows; never more than the input holds.
-        if (v > 0 && Dest() == rdsPicture && FPicture->pReading) {
-            FPicture->HasBinData = true;
-            FPicture->pData.seek(FPicture->pData.size());
-            ReadBytesToStream(&FPicture->pData, v, false);
-        } else if (v > 0) {
-            ReadBytesToStream(nullptr, v, false);
-        }
-        break;
-    case rtfaRed:
-    case rtfaGreen:
-    case rtfaBlue:
-        ColorComponent(ActionID, v);
-        break;
     case rtfaPlain:
         Plain();
         break;
@@ -552,6 +529,17 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             ApplyCharAttr();
         }
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Paragraph words: indents, alignment, spacing, keeping together,
+// protection, tab stops, shading and borders, and the engine's own
+// paragraph words.
+bool TWPRTFReader::ParagraphCommand(int32_t ActionID, int32_t v) {
+    switch (ActionID) {
     case rtfaPard:
         ResetParagraphProps(false);
         break;
@@ -633,23 +621,6 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         FThisTabKind = FThisTabFill = FThisTabColor = 0;
         break;
     }
-    case rtfaEndash:
-        InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
-        break;
-    case rtfaChftn: // chftn; ftnalt (1): the note is an endnote
-        if (v == 1) {
-            if (Dest() == rdsFootnote) FFootnoteIsEndnote = true;
-            break;
-        }
-        // The automatic number of a note. In the note's own text it is
-        // left out: the note object shows its number. In the text it is
-        // the mark "#", which the note after it takes as the mark that
-        // shows the note's number.
-        if (Dest() == rdsFootnote)
-            FFootnoteNumberInText = true;
-        else
-            PutRTFChar('#', false);
-        break;
     case rtfaShading:
         if (v != 0)
             SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));
@@ -719,6 +690,15 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case rtfaWpreadonly:
         if (FWorkRTFData) FWorkRTFData->SetReadonly(v != 0);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Paragraph ends, page breaks, the reading direction and widow control.
+bool TWPRTFReader::ParagraphEndCommand(int32_t ActionID, int32_t v) {
+    switch (ActionID) {
     case rtfaPar:
         if (FOptParAsNewLine) {
             PutRTFChar(10, false);
@@ -764,6 +744,59 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     case rtfaWidctlpar:
         if (Dest() != rdsStyleSheet) SetParAttrAdd(WPAT_ParFlags, v == 1 ? 32 : 64);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) {
+    // The waiting run of text goes in before any word acts. Most
+    // paragraphs wait whole until their end: their text then goes in with
+    // exactly the room it takes.
+    FRunReady.Par = nullptr;
+    if (FRunPar)
+        PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? RunRoomKind::Exact
+                                                                          : RunRoomKind::Grow);
+    lastTagActionID = ActionID;
+    if (Dest() == rdsSkip && ActionID != rtfaBin) return;
+    const int32_t v = Value;
+    if (CharacterCommand(ActionID, v) || ParagraphCommand(ActionID, v) ||
+        ParagraphEndCommand(ActionID, v))
+        return;
+    switch (ActionID) {
+    case rtfaBin:
+        // Binary data of v bytes follows; never more than the input holds.
+        if (v > 0 && Dest() == rdsPicture && FPicture->pReading) {
+            FPicture->HasBinData = true;
+            FPicture->pData.seek(FPicture->pData.size());
+            ReadBytesToStream(&FPicture->pData, v, false);
+        } else if (v > 0) {
+            ReadBytesToStream(nullptr, v, false);
+        }
+        break;
+    case rtfaRed:
+    case rtfaGreen:
+    case rtfaBlue:
+        ColorComponent(ActionID, v);
+        break;
+    case rtfaEndash:
+        InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
+        break;
+    case rtfaChftn: // chftn; ftnalt (1): the note is an endnote
+        if (v == 1) {
+            if (Dest() == rdsFootnote) FFootnoteIsEndnote = true;
+            break;
+        }
+        // The automatic number of a note. In the note's own text it is
+        // left out: the note object shows its number. In the text it is
+        // the mark "#", which the note after it takes as the mark that
+        // shows the note's number.
+        if (Dest() == rdsFootnote)
+            FFootnoteNumberInText = true;
+        else
+            PutRTFChar('#', false);
         break;
     case rtfaToc:
         if (FReadingStyle) {
