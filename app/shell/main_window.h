@@ -27,6 +27,7 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTimer;
 
@@ -320,6 +321,16 @@ private:
     bool ConfirmReplace(const QString& target);
     void CreateComponents();
     void CreateMenus();
+    // One per menu of the bar, in its order, then the right-click menu.
+    void CreateFileMenu(QMenuBar* bar);
+    void CreateEditMenu(QMenuBar* bar);
+    void CreateViewMenu(QMenuBar* bar);
+    void CreateInsertMenu(QMenuBar* bar);
+    void CreateFormatMenu(QMenuBar* bar);
+    void CreateExtrasMenu(QMenuBar* bar);
+    void CreateTablesMenu(QMenu* extras);
+    void CreateSpecialAndHelpMenus(QMenuBar* bar);
+    void CreatePopupMenu();
     void BindExportCommands();
     void CreateToolPanel();
     void SetupEditor();

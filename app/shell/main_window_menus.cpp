@@ -140,6 +140,11 @@ private:
     std::function<void()> FChanged;
 };
 
+// A menu entry that runs a command, guarded as every menu command is.
+template <class F> void Bind(QObject* window, QAction* action, F command) {
+    QObject::connect(action, &QAction::triggered, window, GuardedCommand(command));
+}
+
 // The tool panel's buttons: 25 pixels high, captions with a little room
 // on either side, the rating buttons narrow (their captions are "++" to
 // "!!").
@@ -148,14 +153,9 @@ constexpr int kCaptionPadding = 5;
 constexpr int kRatingButtonWidth = 24;
 } // namespace
 
-void TfrmText::CreateMenus() {
+// "&Datei": new, open, save, print, PDF, send and quit.
+void TfrmText::CreateFileMenu(QMenuBar* bar) {
     TfrmTextMenus& m = FMenus;
-    const auto Bind = [this](QAction* action, auto command) {
-        connect(action, &QAction::triggered, this, GuardedCommand(command));
-    };
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("mnuMain"));
-
     QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
     m.mnuDatei = datei->menuAction();
     Entry(datei, QStringLiteral("&Neu"), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -174,25 +174,30 @@ void TfrmText::CreateMenus() {
     datei->addSeparator();
     m.mnuBeenden = Entry(datei, QStringLiteral("&Beenden"));
     connect(m.mnuBeenden, &QAction::triggered, this, [this] { close(); });
+}
 
+// "&Bearbeiten": undo, the clipboard, find and replace, select all.
+void TfrmText::CreateEditMenu(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
     m.mnuBearbeiten = bearbeiten->menuAction();
-    Bind(Entry(bearbeiten, QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+    Bind(this, Entry(bearbeiten, QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
          [this] { FEditor->Undo(); });
     bearbeiten->addSeparator();
-    Bind(Entry(bearbeiten, QStringLiteral("&Ausschneiden"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+    Bind(this,
+         Entry(bearbeiten, QStringLiteral("&Ausschneiden"), QKeySequence(Qt::CTRL | Qt::Key_X)),
          [this] { FEditor->CutToClipboard(); });
-    Bind(Entry(bearbeiten, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+    Bind(this, Entry(bearbeiten, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C)),
          [this] { FEditor->CopyToClipboard(false); });
-    Bind(Entry(bearbeiten, QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+    Bind(this, Entry(bearbeiten, QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V)),
          [this] { FEditor->PasteFromClipboard(); });
     bearbeiten->addSeparator();
-    Bind(Entry(bearbeiten, QStringLiteral("&Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
+    Bind(this, Entry(bearbeiten, QStringLiteral("&Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
          [this] {
              CloseTBSelect();
              FEditor->OpenDialog(wpdiaFind, QString());
          });
-    Bind(Entry(bearbeiten, QStringLiteral("Ersetzen..."), QKeySequence(Qt::CTRL | Qt::Key_H)),
+    Bind(this, Entry(bearbeiten, QStringLiteral("Ersetzen..."), QKeySequence(Qt::CTRL | Qt::Key_H)),
          [this] {
              CloseTBSelect();
              FEditor->OpenDialog(wpdiaReplace, QString());
@@ -200,8 +205,12 @@ void TfrmText::CreateMenus() {
     bearbeiten->addSeparator();
     m.mnuSelectAll =
         Entry(bearbeiten, QStringLiteral("Alles &markieren"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    Bind(m.mnuSelectAll, [this] { FEditor->SelectAll(); });
+    Bind(this, m.mnuSelectAll, [this] { FEditor->SelectAll(); });
+}
 
+// "&Ansicht": the layout modes, what the window shows and the zoom.
+void TfrmText::CreateViewMenu(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* ansicht = bar->addMenu(QStringLiteral("&Ansicht"));
     m.mnuAnsicht = ansicht->menuAction();
     m.mnuNormal = Check(ansicht, QStringLiteral("&Normal"));
@@ -230,20 +239,20 @@ void TfrmText::CreateMenus() {
     connect(m.mnuWerkzeugleiste, &QAction::triggered, this, toggle(&TKtViewFlags::Werkzeugleiste));
     connect(m.mnuStatuszeile, &QAction::triggered, this, toggle(&TKtViewFlags::Statuszeile));
     // The layout entries check themselves and the other one.
-    Bind(m.mnuNormal, [this] {
+    Bind(this, m.mnuNormal, [this] {
         FMenus.mnuNormal->setChecked(true);
         FMenus.mnuLayout->setChecked(false);
         FEditor->SetLayoutMode(wplayNormal);
     });
-    Bind(m.mnuLayout, [this] {
+    Bind(this, m.mnuLayout, [this] {
         FMenus.mnuLayout->setChecked(true);
         FMenus.mnuNormal->setChecked(false);
         FEditor->SetLayoutMode(wplayFullLayout);
     });
-    Bind(m.mnuFormularModus, [this] { mnuFormModeClick(); });
+    Bind(this, m.mnuFormularModus, [this] { mnuFormModeClick(); });
     // The click has inverted the mark already; the painting reads it.
-    Bind(m.mnuLineatur, [this] { FEditor->Refresh(); });
-    Bind(m.mnuKopfFuss, [this] {
+    Bind(this, m.mnuLineatur, [this] { FEditor->Refresh(); });
+    Bind(this, m.mnuKopfFuss, [this] {
         CloseTBSelect();
         ExecuteEngineDialog(wpdiaManageHeaderFooter, QString::fromLatin1(kHeaderFooterParam));
     });
@@ -256,12 +265,17 @@ void TfrmText::CreateMenus() {
             FEditor->SetAutoZoom(wpAutoZoomOff);
             FEditor->SetZooming(percent);
         });
+}
 
+// "&Einfügen": breaks, fields, tables, files, pictures, symbols and lines.
+void TfrmText::CreateInsertMenu(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* einfuegen = bar->addMenu(QStringLiteral("&Einfügen"));
     m.mnuEinfuegen = einfuegen->menuAction();
-    Bind(Entry(einfuegen, QStringLiteral("Seitenwechsel")), [this] { mnuPageBreakClick(); });
-    Bind(Entry(einfuegen, QStringLiteral("Neuer Abschnitt")), [this] { mnuNewSectionClick(); });
-    Bind(Entry(einfuegen, QStringLiteral("D&atum")), [this] { mnuDateClick(); });
+    Bind(this, Entry(einfuegen, QStringLiteral("Seitenwechsel")), [this] { mnuPageBreakClick(); });
+    Bind(this, Entry(einfuegen, QStringLiteral("Neuer Abschnitt")),
+         [this] { mnuNewSectionClick(); });
+    Bind(this, Entry(einfuegen, QStringLiteral("D&atum")), [this] { mnuDateClick(); });
     {
         // Each entry's status tip is the name of the text field it inserts.
         QMenu* textfeld = einfuegen->addMenu(QStringLiteral("&Textfeld"));
@@ -305,9 +319,9 @@ void TfrmText::CreateMenus() {
     m.mnuDatenfeld = Entry(einfuegen, QStringLiteral("Datenfeld einfügen..."));
     m.mnuFormularfeld = Entry(einfuegen, QStringLiteral("Formularfeld &einfügen..."));
     m.mnuTextblockauswahlfeld = Entry(einfuegen, QStringLiteral("Textblock-Auswahlfeld einfügen"));
-    Bind(Entry(einfuegen, QStringLiteral("Tabelle mit Ankreuzfeldern einfügen...")),
+    Bind(this, Entry(einfuegen, QStringLiteral("Tabelle mit Ankreuzfeldern einfügen...")),
          [this] { DLGTabelleAnkreuzfelderInsert(this, FEditor); });
-    Bind(Entry(einfuegen, QStringLiteral("Tabelle mit Zensurenfeldern einfügen...")),
+    Bind(this, Entry(einfuegen, QStringLiteral("Tabelle mit Zensurenfeldern einfügen...")),
          [this] { DLGNotentabelleInsert(this, FEditor); });
     m.mnuDateiEinfuegen = Entry(einfuegen, QStringLiteral("Datei einfügen..."));
     m.mnuFelderAktualisieren =
@@ -315,31 +329,35 @@ void TfrmText::CreateMenus() {
     m.mnuBriefkopf = Entry(einfuegen, QStringLiteral("Briefkopf"));
     {
         QMenu* bild = einfuegen->addMenu(QStringLiteral("&Bild..."));
-        Bind(Entry(bild, QStringLiteral("an Cursorposition in Text einfügen")),
+        Bind(this, Entry(bild, QStringLiteral("an Cursorposition in Text einfügen")),
              [this] { mnuBildInsertClick(); });
-        Bind(Entry(bild, QStringLiteral("frei verschiebbar auf Seite einfügen")),
+        Bind(this, Entry(bild, QStringLiteral("frei verschiebbar auf Seite einfügen")),
              [this] { mnuBildInsertOnPageClick(); });
-        Bind(Entry(bild, QStringLiteral("Bildposition und Textumbruch ändern")),
+        Bind(this, Entry(bild, QStringLiteral("Bildposition und Textumbruch ändern")),
              [this] { mnuBildOptionsClick(); });
     }
-    Bind(Entry(einfuegen, QStringLiteral("Hintergrundbild / Rahmen...")), [this] {
+    Bind(this, Entry(einfuegen, QStringLiteral("Hintergrundbild / Rahmen...")), [this] {
         DLGWatermark(FEditor, QString());
         FEditor->SetModified(true);
         FEditor->ReformatAll(false, true);
     });
-    Bind(Entry(einfuegen, QStringLiteral("Symb&ol / Sonderzeichen...")), [this] {
+    Bind(this, Entry(einfuegen, QStringLiteral("Symb&ol / Sonderzeichen...")), [this] {
         CloseTBSelect();
         ExecuteEngineDialog(wpdiaInsertSymbol, QString::fromLatin1(kSymbolDialogParam));
         FEditor->Refresh();
     });
     m.mnuAnkreuzfelder = Entry(einfuegen, QStringLiteral("Ankreuzfelder..."));
     m.mnuCheckBox = Entry(einfuegen, QStringLiteral("Check-Box"));
-    Bind(Entry(einfuegen, QStringLiteral("&Linie"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+    Bind(this, Entry(einfuegen, QStringLiteral("&Linie"), QKeySequence(Qt::CTRL | Qt::Key_L)),
          [this] { mnuLineClick(); });
+}
 
+// "Forma&t": the character, paragraph, style and page dialogs.
+void TfrmText::CreateFormatMenu(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* format = bar->addMenu(QStringLiteral("Forma&t"));
     m.mnuFormat = format->menuAction();
-    Bind(Entry(format, QStringLiteral("&Zeichen")), [this] {
+    Bind(this, Entry(format, QStringLiteral("&Zeichen")), [this] {
         CloseTBSelect();
         FEditor->OpenDialog(wpdiaFontSelect, QString());
     });
@@ -347,36 +365,41 @@ void TfrmText::CreateMenus() {
                                  std::pair{u"Nummerierung und Aufzählung...", wpdiaBulletOutline},
                                  std::pair{u"&Rahmen und Schattierung...", wpdiaBorders},
                                  std::pair{u"Ta&bulator...", wpdiaTabstops}})
-        Bind(Entry(format, QString::fromUtf16(caption)), [this, kind = kind] {
+        Bind(this, Entry(format, QString::fromUtf16(caption)), [this, kind = kind] {
             CloseTBSelect();
             ExecuteEngineDialog(kind, QString());
             FEditor->Refresh();
         });
-    Bind(Entry(format, QStringLiteral("Zeilen- und Seitenumbruch...")), [this] {
+    Bind(this, Entry(format, QStringLiteral("Zeilen- und Seitenumbruch...")), [this] {
         CloseTBSelect();
         DLGAbsatzkontrolle(FEditor);
     });
     format->addSeparator();
-    Bind(Entry(format, QStringLiteral("Formatierung entfernen")),
+    Bind(this, Entry(format, QStringLiteral("Formatierung entfernen")),
          [this] { mnuClearFormatClick(); });
     format->addSeparator();
-    Bind(Entry(format, QStringLiteral("Stilvorlagen...")), [this] {
+    Bind(this, Entry(format, QStringLiteral("Stilvorlagen...")), [this] {
         CloseTBSelect();
         ExecuteEngineDialog(wpdiaEditStyleSheet, QString::fromLatin1(kStyleDialogParam));
     });
-    Bind(Entry(format, QStringLiteral("&Seite einrichten...")), [this] {
+    Bind(this, Entry(format, QStringLiteral("&Seite einrichten...")), [this] {
         CloseTBSelect();
         ExecuteEngineDialog(wpdiaSectionPageSetup, QString::fromLatin1(kSectionPageSetupParam));
         FEditor->Refresh();
     });
+}
 
+// "E&xtras": spelling, text modules, tables, data bands and the program's own tools.
+void TfrmText::CreateExtrasMenu(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* extras = bar->addMenu(QStringLiteral("E&xtras"));
     m.mnuExtras = extras->menuAction();
-    Bind(Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7)), [this] {
-        CloseTBSelect();
-        CheckEditorSpelling(ADSpell, FEditor, platform::ctSmart);
-    });
-    Bind(Entry(extras, QStringLiteral("Rechtschreibprüfung Einstellungen...")), [this] {
+    Bind(this, Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7)),
+         [this] {
+             CloseTBSelect();
+             CheckEditorSpelling(ADSpell, FEditor, platform::ctSmart);
+         });
+    Bind(this, Entry(extras, QStringLiteral("Rechtschreibprüfung Einstellungen...")), [this] {
         // The coupling's start hook has no settings: the checker shows its own.
         if (ADSpell) ADSpell->Setup(this);
     });
@@ -388,58 +411,14 @@ void TfrmText::CreateMenus() {
     m.mnuTextbausteineTabelle =
         Entry(textbausteine, QStringLiteral("Textbausteine aus Tabelle auswählen..."),
               QKeySequence(Qt::Key_F11));
-    QMenu* tabellen = extras->addMenu(QStringLiteral("&Tabellen"));
-    m.mnuTabellen = tabellen->menuAction();
-    Bind(Entry(tabellen, QStringLiteral("Tabelle einfügen...")), [this] {
-        CloseTBSelect();
-        ExecuteEngineDialog(wpdiaTable, QString());
-    });
-    tabellen->addSeparator();
-    Bind(Entry(tabellen, QStringLiteral("Zeilen löschen")), [this] {
-        CloseTBSelect();
-        FEditor->DeleteRow();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Spalten löschen")), [this] {
-        CloseTBSelect();
-        FEditor->DeleteColumn();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Zellen teilen")), [this] {
-        CloseTBSelect();
-        FEditor->SplitCellsVertically();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Zellen verbinden")), [this] {
-        CloseTBSelect();
-        FEditor->CombineCellsVertHorz();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Zellen horizontal verbinden")), [this] {
-        CloseTBSelect();
-        FEditor->CombineCells();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Zellen vertikal verbinden")), [this] {
-        CloseTBSelect();
-        FEditor->CombineCellsVertically();
-    });
-    tabellen->addSeparator();
-    Bind(Entry(tabellen, QStringLiteral("Gedrehten Text einfügen...")),
-         [this] { TableInsertTextRotate(FEditor, QString(), 90); });
-    m.mnuTableSplit = Entry(tabellen, QStringLiteral("Tabelle an Cursorposition teilen"));
-    Bind(m.mnuTableSplit, [this] { mnuTableSplitClick(); });
-    tabellen->addSeparator();
-    m.mnuGitterlinien = Check(tabellen, QStringLiteral("&Gitterlinien anzeigen"));
-    connect(m.mnuGitterlinien, &QAction::triggered, this, [this] {
-        // The entry's mark is already inverted by the click.
-        KtViewFlags().Gitterlinien = FMenus.mnuGitterlinien->isChecked();
-        RefreshView();
-    });
-    Bind(Entry(tabellen, QStringLiteral("Tabelleneigenschaften...")),
-         [this] { DLGTabelleneigenschaften(this, FEditor); });
+    CreateTablesMenu(extras);
     // Hidden; it never had anything to do.
     Entry(extras, QStringLiteral("Wörter markieren..."))->setVisible(false);
     m.mnuLueckentext = Entry(extras, QStringLiteral("Lückentext..."));
     m.mnuTexteingabeHilfen = Entry(extras, QStringLiteral("Texteingabe-Hilfen..."));
     m.mnuFeldLoeschen = Entry(extras, QStringLiteral("Feld löschen"));
     m.mnuFeldLoeschen->setVisible(false);
-    Bind(Entry(extras, QStringLiteral("Datenband bearbeiten...")), [this] {
+    Bind(this, Entry(extras, QStringLiteral("Datenband bearbeiten...")), [this] {
         CloseTBSelect();
         TWPReportBandsDialogOptions options;
         options.DataBases = {QStringLiteral("Klasse"), QStringLiteral("Schueler"),
@@ -457,11 +436,65 @@ void TfrmText::CreateMenus() {
     Entry(extras, QStringLiteral("Benutzerdaten..."))->setVisible(false);
     m.mnuBriefkopfBearbeiten = Entry(extras, QStringLiteral("Briefkopf bearbeiten..."));
     m.mnuTextverarbeitung = Entry(extras, QStringLiteral("Textverarbeitung anpassen..."));
-    Bind(m.mnuTextverarbeitung, [this] { mnuEditorOptionsClick(); });
+    Bind(this, m.mnuTextverarbeitung, [this] { mnuEditorOptionsClick(); });
     // A double click on the toolbar does the same.
     FToolBar->installEventFilter(
         new DoubleClickFilter(FToolBar, [this] { mnuEditorOptionsClick(); }));
+}
 
+// "&Tabellen" under "E&xtras": table dialogs and commands on the table at the cursor.
+void TfrmText::CreateTablesMenu(QMenu* extras) {
+    TfrmTextMenus& m = FMenus;
+    QMenu* tabellen = extras->addMenu(QStringLiteral("&Tabellen"));
+    m.mnuTabellen = tabellen->menuAction();
+    Bind(this, Entry(tabellen, QStringLiteral("Tabelle einfügen...")), [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaTable, QString());
+    });
+    tabellen->addSeparator();
+    Bind(this, Entry(tabellen, QStringLiteral("Zeilen löschen")), [this] {
+        CloseTBSelect();
+        FEditor->DeleteRow();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Spalten löschen")), [this] {
+        CloseTBSelect();
+        FEditor->DeleteColumn();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Zellen teilen")), [this] {
+        CloseTBSelect();
+        FEditor->SplitCellsVertically();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Zellen verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCellsVertHorz();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Zellen horizontal verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCells();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Zellen vertikal verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCellsVertically();
+    });
+    tabellen->addSeparator();
+    Bind(this, Entry(tabellen, QStringLiteral("Gedrehten Text einfügen...")),
+         [this] { TableInsertTextRotate(FEditor, QString(), 90); });
+    m.mnuTableSplit = Entry(tabellen, QStringLiteral("Tabelle an Cursorposition teilen"));
+    Bind(this, m.mnuTableSplit, [this] { mnuTableSplitClick(); });
+    tabellen->addSeparator();
+    m.mnuGitterlinien = Check(tabellen, QStringLiteral("&Gitterlinien anzeigen"));
+    connect(m.mnuGitterlinien, &QAction::triggered, this, [this] {
+        // The entry's mark is already inverted by the click.
+        KtViewFlags().Gitterlinien = FMenus.mnuGitterlinien->isChecked();
+        RefreshView();
+    });
+    Bind(this, Entry(tabellen, QStringLiteral("Tabelleneigenschaften...")),
+         [this] { DLGTabelleneigenschaften(this, FEditor); });
+}
+
+// "Spe&zial" and "Hilfe".
+void TfrmText::CreateSpecialAndHelpMenus(QMenuBar* bar) {
+    TfrmTextMenus& m = FMenus;
     QMenu* spezial = bar->addMenu(QStringLiteral("Spe&zial"));
     m.mnuSpezial = spezial->menuAction();
     m.mnuViewNormal = Entry(spezial, QStringLiteral("View=Normal"));
@@ -473,29 +506,26 @@ void TfrmText::CreateMenus() {
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     m.mnuHilfe = hilfe->menuAction();
-    Bind(Entry(hilfe, QStringLiteral("Programmsymbol auf Desktop")), [] {
+    Bind(this, Entry(hilfe, QStringLiteral("Programmsymbol auf Desktop")), [] {
         if (TKtProg* prog = KtProg()) prog->CreateDesktopIcon();
     });
     hilfe->addSeparator();
-    Bind(Entry(hilfe, QStringLiteral("Kestel Software - Internetseite")), [] {
+    Bind(this, Entry(hilfe, QStringLiteral("Kestel Software - Internetseite")), [] {
         if (TKtProg* prog = KtProg()) prog->StartURL(kMakerWebSite);
     });
-    Bind(Entry(hilfe, QStringLiteral("Kestel Software - Hilfeseite")), [] {
+    Bind(this, Entry(hilfe, QStringLiteral("Kestel Software - Hilfeseite")), [] {
         if (TKtProg* prog = KtProg()) prog->StartURL(kMakerHelpSite);
     });
-    Bind(Entry(hilfe, QStringLiteral("Updates...")), [this] { mnuUpdatesClick(); });
+    Bind(this, Entry(hilfe, QStringLiteral("Updates...")), [this] { mnuUpdatesClick(); });
     hilfe->addSeparator();
-    Bind(Entry(hilfe, QStringLiteral("Inf&o...")), [] {
+    Bind(this, Entry(hilfe, QStringLiteral("Inf&o...")), [] {
         if (TKtProg* prog = KtProg()) prog->ShowProgInfo(QString());
     });
+}
 
-    for (QAction* top : bar->actions())
-        if (top->menu()) SetMenuImages(top->menu());
-    // The paste entry of "&Bearbeiten" (its caption is also a menu's).
-    for (QAction* a : bearbeiten->actions())
-        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_V))
-            a->setIcon(QIcon(QStringLiteral(":/icons/menu/edit-paste.png")));
-
+// The editor's right-click menu.
+void TfrmText::CreatePopupMenu() {
+    TfrmTextMenus& m = FMenus;
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));
     // The editor's own menu on a right click, unless the word under the
@@ -507,6 +537,26 @@ void TfrmText::CreateMenus() {
     m.pmnuTBSpeichern = tbSpeichern->menuAction();
     m.pmnuTBNurText = tbSpeichern->addAction(QStringLiteral("Nur Text..."));
     m.pmnuTBFormatiert = tbSpeichern->addAction(QStringLiteral("Formatierter Textblock..."));
+}
+
+void TfrmText::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+    CreateFileMenu(bar);
+    CreateEditMenu(bar);
+    CreateViewMenu(bar);
+    CreateInsertMenu(bar);
+    CreateFormatMenu(bar);
+    CreateExtrasMenu(bar);
+    CreateSpecialAndHelpMenus(bar);
+
+    for (QAction* top : bar->actions())
+        if (top->menu()) SetMenuImages(top->menu());
+    // The paste entry of "&Bearbeiten" (its caption is also a menu's).
+    for (QAction* a : FMenus.mnuBearbeiten->menu()->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_V))
+            a->setIcon(QIcon(QStringLiteral(":/icons/menu/edit-paste.png")));
+    CreatePopupMenu();
     BindFieldCommands();
     BindExportCommands();
     BindFileCommands();
