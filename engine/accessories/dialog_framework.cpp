@@ -176,6 +176,10 @@ TWPCustomAttrDlg::TWPCustomAttrDlg(QObject* aOwner) : QObject(aOwner) {}
 
 TWPCustomAttrDlg::~TWPCustomAttrDlg() = default;
 
+TWPCustomRtfEdit* TWPCustomAttrDlg::EditBox() const {
+    return FEditBox;
+}
+
 void TWPCustomAttrDlg::SetEditBox(TWPCustomRtfEdit* Value) {
     FEditBox = Value;
 }

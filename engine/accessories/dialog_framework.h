@@ -4,7 +4,7 @@
 // dialog font, white background and Escape (TWPShadedForm), the non-visual
 // dialog component bound to an editor (TWPCustomAttrDlg), and the dialog
 // collection through which the editor opens its standard dialogs by kind.
-#include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_fwd.h"
 #include "engine/editor/tool_interfaces.h"
 #include "engine/model/custom_attr_dlg.h"
 
@@ -90,7 +90,7 @@ public:
     // The class name the dialog-type error names.
     virtual QString ClassName() const { return QStringLiteral("TWPCustomAttrDlg"); }
 
-    TWPCustomRtfEdit* EditBox() const { return FEditBox; }
+    TWPCustomRtfEdit* EditBox() const;
     virtual void SetEditBox(TWPCustomRtfEdit* Value);
     // Fired with the form as sender when a form is about to show.
     std::function<void(QObject* Sender)> OnShowDialog;

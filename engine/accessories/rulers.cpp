@@ -124,6 +124,10 @@ void TWPCustomRuler::SetMargins(int32_t Mode) {
     SetMarginsSet(m);
 }
 
+TWPCustomRtfEdit* TWPCustomRuler::EditBox() const {
+    return FEditBox;
+}
+
 void TWPCustomRuler::SetEditBox(TWPCustomRtfEdit* Editor) {
     if (FEditBox == Editor) return;
     QObject::disconnect(FEditorGone);

@@ -6,7 +6,7 @@
 // tells them its zoom and page offset and asks them to follow the cursor;
 // what the user drags is written back through the editor's operations after
 // the editor agreed (message 1040) and announced (1041).
-#include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_fwd.h"
 #include "engine/editor/tool_interfaces.h"
 #include "engine/model/borders_tabs.h"
 #include "platform/enum_set.h"
@@ -87,7 +87,7 @@ public:
     // Stores the document and the editor; the rulers read their values.
     void UpdateFrom(TWPRTFDataCollectionBase* Document, TWPCustomRtfEdit* Editor,
                     TParagraph* Par) override;
-    TWPCustomRtfEdit* EditBox() const override { return FEditBox; }
+    TWPCustomRtfEdit* EditBox() const override;
     void SetEditBox(TWPCustomRtfEdit* Editor) override;
     void Invalidate() override {
         FLaidOut = false;
