@@ -4,8 +4,7 @@
 // screen, in the PDF and after saving and opening again; the export leaves
 // the window's document as it was. A large document of bookmarks, check
 // boxes and a locked field in a table in a text box goes the same way.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "main_window_pdf_fixture.h"
 
 #include "app/shell/main_window_export.h"
 #include "engine/document/data_cursor.h"
@@ -62,33 +61,6 @@ std::vector<PdfWord> PdfWords(const QString& file) {
              page});
     }
     return out;
-}
-
-// A page of the PDF as pixels at 72 dpi, so that a pixel is a point.
-QImage PdfPagePixels(const QString& file, int page) {
-    const QString stem = file + QStringLiteral("-page");
-    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                QString::number(page), QStringLiteral("-singlefile"), file, stem});
-    return r.ExitCode == 0 ? QImage(stem + QStringLiteral(".png")) : QImage();
-}
-
-// The share of dark and of light pixels in a box of an image.
-struct Shades {
-    double Dark = 0, Light = 0;
-};
-Shades ShadesIn(const QImage& img, const QRect& box) {
-    int dark = 0, light = 0, all = 0;
-    const QRect r = box.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const int g = qGray(img.pixel(x, y));
-            ++all;
-            if (g < 64) ++dark;
-            if (g > 192) ++light;
-        }
-    return all ? Shades{double(dark) / all, double(light) / all} : Shades{};
 }
 
 // The first page as the editor paints it for the screen, at 96 dpi.
@@ -153,47 +125,7 @@ QString BodyFacts(TWPCustomRtfEdit* editor) {
     return out.join(u'\n');
 }
 
-class MainWindowNoLossTest : public MainWindowFixture {
-protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        FOldLaunch = PDFLaunchHook();
-        PDFLaunchHook() = [](const QString&) {};
-        QDir().mkpath(Root() + QStringLiteral("/out"));
-    }
-    void TearDown() override {
-        PDFLaunchHook() = FOldLaunch;
-        MainWindowFixture::TearDown();
-    }
-    static QString Reproducer(const char* name) {
-        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
-               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
-    }
-    // "Als PDF speichern" into the out folder; a copy kept for a look.
-    QString Export(const QString& name) {
-        const QString target = Root() + QStringLiteral("/out/") + name;
-        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
-        Window->mnuFileSavePDFClick();
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
-        QFile::remove(QStringLiteral("/tmp/mw_png/") + name);
-        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name);
-        return target;
-    }
-    // Save As in the program's own format, then the file opened again.
-    QString SaveNativeAndReopen(const QString& name) {
-        QDir().mkpath(Root() + QStringLiteral("/docs"));
-        const QString file = Root() + QStringLiteral("/docs/") + name;
-        SaveAsDialog() = [file](QWidget*, const QString&) { return file; };
-        Window->mnuFileSaveAsClick();
-        EXPECT_FALSE(Editor()->Modified());
-        Window->OpenDocument(file);
-        return file;
-    }
-
-private:
-    TWPPDFLaunchProc FOldLaunch;
-    TPdfSaveDialog FOldDialog = PdfSaveDialog();
-};
+class MainWindowNoLossTest : public MainWindowPdfFixture {};
 
 TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnFormat) {
     Open({Reproducer("locked-date-field.rtf")});
@@ -202,7 +134,7 @@ TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnForma
         << BodyFacts(Editor()).toStdString();
     EXPECT_TRUE(PaintedText(Editor()).contains(QLatin1String("15.03.2024")));
 
-    const QString pdf = Export(QStringLiteral("locked-date-field.pdf"));
+    const QString pdf = SavePdf(QStringLiteral("locked-date-field.pdf"));
     const QString text = PdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QLatin1String("Musterstadt, 15.03.2024"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("2025"))) << text.toStdString();
@@ -212,7 +144,7 @@ TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnForma
     EXPECT_EQ(BodyFacts(Editor()).toStdString(), before.toStdString());
     EXPECT_TRUE(PaintedText(Editor()).contains(QLatin1String("15.03.2024")));
     EXPECT_FALSE(PaintedText(Editor()).contains(QLatin1String("2025")));
-    const QString again = PdfText(Export(QStringLiteral("locked-date-field-native.pdf")));
+    const QString again = PdfText(SavePdf(QStringLiteral("locked-date-field-native.pdf")));
     EXPECT_TRUE(again.contains(QLatin1String("15.03.2024"))) << again.toStdString();
 }
 
@@ -235,7 +167,7 @@ TEST_F(MainWindowNoLossTest, BlackCharacterBackgroundStaysBlackInThePdfAndInTheO
             const double before = ShadesIn(screen, screen.rect()).Dark;
             EXPECT_NEAR(ShadesIn(reopened, reopened.rect()).Dark, before, before * 0.1);
         }
-        const QString pdf = Export(name);
+        const QString pdf = SavePdf(name);
         const QImage page = PdfPagePixels(pdf, 1);
         ASSERT_FALSE(page.isNull());
         page.save(QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".png"));
@@ -286,7 +218,7 @@ TEST_F(MainWindowNoLossTest, ExportLeavesTheWindowsDocumentAsItWas) {
     const QByteArray native = Editor()->AsANSIString(QStringLiteral("VERBORA"));
     const QImage screen = ScreenPage(Editor(), QStringLiteral("before-export"));
 
-    Export(QStringLiteral("unveraendert.pdf"));
+    SavePdf(QStringLiteral("unveraendert.pdf"));
 
     EXPECT_EQ(BodyFacts(Editor()), facts);
     EXPECT_EQ(layout(), lines);
@@ -434,7 +366,6 @@ TEST_F(MainWindowNoLossTest, LargeDocumentOfBookmarksCheckBoxesAndALockedFieldLo
     const qsizetype at = file.lastIndexOf("</div>");
     ASSERT_GT(at, 0);
     file.insert(at + 6, "\r\n" + rows);
-    QDir().mkpath(Root() + QStringLiteral("/docs"));
     const QString path = Root() + QStringLiteral("/docs/gross.kestodoc");
     WriteFile(path, file);
 
@@ -455,7 +386,7 @@ TEST_F(MainWindowNoLossTest, LargeDocumentOfBookmarksCheckBoxesAndALockedFieldLo
     EXPECT_FALSE(ScreenPage(Editor(), QStringLiteral("large-first")).isNull());
     const qint64 shown = clock.restart();
 
-    const QString pdf = Export(QStringLiteral("gross.pdf"));
+    const QString pdf = SavePdf(QStringLiteral("gross.pdf"));
     const qint64 exported = clock.restart();
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("15.03.2024"))) << "date field missing in the PDF";
