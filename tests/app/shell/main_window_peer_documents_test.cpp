@@ -130,4 +130,44 @@ TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
     EXPECT_EQ(lines.value(0), QStringLiteral("Ueberschrift")) << lines.join('\n').toStdString();
 }
 
+// A table of contents as other programs write it: each entry's page is a
+// reference to the bookmark of its heading. The entries show the pages the
+// headings stand on, in the PDF and after saving in the own format.
+TEST_F(PeerDocuments, TableOfContentsEntriesShowThePagesOfTheirHeadings) {
+    const QString file =
+        WriteRtf(QStringLiteral("inhalt.rtf"),
+                 "\\pard Inhalt\\par"
+                 "\\pard\\tqr\\tx8000 Anfang\\tab {\\field{\\*\\fldinst PAGEREF KapA "
+                 "\\\\h}{\\fldrslt 9}}\\par"
+                 "\\pard\\tqr\\tx8000 Schluss\\tab {\\field{\\*\\fldinst PAGEREF KapB "
+                 "\\\\h}{\\fldrslt 9}}\\par"
+                 "\\pard {\\*\\bkmkstart KapA}Kapitel Anfang{\\*\\bkmkend KapA}\\par"
+                 "\\pard Text\\par\\page"
+                 "\\pard {\\*\\bkmkstart KapB}Kapitel Schluss{\\*\\bkmkend KapB}\\par"
+                 "\\pard Ende\\par");
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "saved in the own format and opened again" : "opened");
+        if (own)
+            SaveNativeAndReopen(QStringLiteral("inhalt.kestodoc"));
+        else
+            Open({file});
+        const QString pdf =
+            SavePdf(own ? QStringLiteral("inhalt-own.pdf") : QStringLiteral("inhalt.pdf"));
+        ASSERT_EQ(PdfPages(pdf).size(), size_t(2));
+        const auto words = PdfWords(pdf);
+        QStringList lines;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << line.simplified();
+        const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Anfang 1"))) << all;
+        EXPECT_TRUE(lines.contains(QStringLiteral("Schluss 2"))) << all;
+        // The headings stand on the pages the entries name.
+        int anfang = -1, schluss = -1;
+        for (const TPdfWord& w : words)
+            if (w.Text == QLatin1String("Kapitel")) (anfang < 0 ? anfang : schluss) = w.Page;
+        EXPECT_EQ(anfang, 0);
+        EXPECT_EQ(schluss, 1);
+    }
+}
+
 } // namespace
