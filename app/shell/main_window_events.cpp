@@ -243,6 +243,10 @@ void TfrmText::BindEditorEvents() {
 
 void TfrmText::EditorTextObjectMouseDown(TWPTextObj* obj, bool rightButton) {
     if (!obj) return;
+    // An in-place check box answers the click itself (the editor passes it
+    // on); selected, it would be painted inverted over its mark.
+    const TWPObject* embedded = TWPTextObj::ObjRef(obj);
+    if (!rightButton && embedded && embedded->GetState().contains(wpobjIsInplaceEditor)) return;
     FEditor->SetSelectedObject(obj);
     if (rightButton) {
         if (SelectedImage(FEditor)) PopupMenuExec()(FGraficOptions, QCursor::pos());

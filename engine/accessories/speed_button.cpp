@@ -233,9 +233,25 @@ void TWPSpeedButton::paintEvent(QPaintEvent*) {
     } else {
         image = QRect((w - iw + 1) / 2, (h - ih) / 2 - 2, iw, ih);
     }
-    if (FImageNr >= 0)
+    if (FImageNr >= 0 && disabled && item->Image().Kind == TWPGlyphGraphicKind::Bitmap) {
+        // A bitmap set (those rendered from the icon sheet) is drawn alike
+        // in every state: a disabled button greys and fades its glyph
+        // itself, or it would look as usable as the others.
+        QImage glyph(item->Width(), item->Height(), QImage::Format_ARGB32);
+        glyph.fill(Qt::transparent);
+        item->Draw(glyph, FImageNr);
+        for (int y = 0; y < glyph.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
+            for (int x = 0; x < glyph.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        p.drawImage(image, glyph);
+    } else if (FImageNr >= 0) {
         item->Draw(&p, image.x(), image.y(), image.width(), image.height(), FImageNr, disabled,
                    down, 0);
+    }
     const TWPGylphColorRect& cr = list->GylphColorRect;
     if (FImageOverlayRectColor != clNoColor && cr.Enabled && cr.BasisWidth > 0) {
         // The glyph's colour rectangle, given for the basis width, scaled to

@@ -61,6 +61,14 @@ constexpr int32_t kReportGroupMarkerTw = 300;
 // The property of a popped-up menu that names the control it belongs to.
 constexpr char kPopupComponentProperty[] = "PopupComponent";
 
+// An object that answers a click itself (an in-place check box) is used,
+// not selected, by a press: selected, it would be painted inverted and
+// the click that follows would pass it by.
+bool AnswersClicks(TWPTextObj* obj) {
+    TWPObject* o = TWPTextObj::ObjRef(obj);
+    return o && o->GetState().contains(wpobjIsInplaceEditor);
+}
+
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
     case Qt::RightButton:
@@ -523,7 +531,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             FTextObjectSizing = true;
             FTextObjectSizingMode = hit.sizer;
             StartObjectFrame(hit.obj, true);
-        } else if (hit.obj->IsImage()) {
+        } else if (hit.obj->IsImage() && !AnswersClicks(hit.obj)) {
             SelectObjectAtPress(hit.obj);
         } else if (!FMemo->_sf || !hit.obj->IsClosing()) {
             cur->MoveTo(hit.obj, true, false);

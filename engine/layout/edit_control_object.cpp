@@ -180,6 +180,13 @@ void TWPOEditControl::Assign(const TWPObject* Source) {
         FFontSize = src->FFontSize;
         FPDFFont = src->FPDFFont;
         FPDFOptions = src->FPDFOptions;
+        // The editor is the field's look and state (a check box's mark):
+        // a copy without it would be painted and exported as a bare field.
+        TVerboraInplaceEditorAbstractBase* theirs =
+            src->FLocalParagraph ? src->FLocalParagraph->InplaceEditor() : nullptr;
+        if (theirs && theirs != (FLocalParagraph ? FLocalParagraph->InplaceEditor() : nullptr))
+            if (TVerboraInplaceEditorAbstractBase* mine = InplaceEditor(theirs->InplaceClass()))
+                mine->Assign(theirs);
     }
 }
 

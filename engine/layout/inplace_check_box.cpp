@@ -27,6 +27,8 @@ namespace {
 constexpr char kCheckedText[] = "X";
 constexpr char kCheckedTextAlt[] = "true";
 constexpr char kUncheckedText[] = " ";
+// A font of the system's that has the box characters.
+constexpr char kBoxCharacterFont[] = "DejaVu Sans";
 // The system highlight colour (COLOR_HIGHLIGHT).
 constexpr TColor kSystemHighlight = TColor(0xFF00000D);
 
@@ -125,6 +127,29 @@ void PaintBoxStyle(Canvas& c, const QRect& box, int32_t style, const QColor& col
         break; // every other style (negative ones from a document too) draws nothing
     }
     c.setBrush(Brush{Qt::white, BrushStyle::Clear});
+}
+
+// The box as the character "☐" or "☒" of a font that has them, about as
+// large as `box`: its advance is the glyph's width and the glyph stands
+// on the baseline.
+void PaintBoxCharacter(Canvas& c, const QRect& box, bool checked, const QColor& color) {
+    const QString mark(QChar(checked ? 0x2612 : 0x2610));
+    const kesto::platform::Font old = c.font();
+    kesto::platform::Font f = old;
+    f.name = QString::fromLatin1(kBoxCharacterFont);
+    f.bold = f.italic = f.underline = f.strikeOut = false;
+    f.orientation = 0;
+    f.color = color;
+    f.height = box.height();
+    c.setFont(f);
+    const int32_t advance = c.textWidth(mark);
+    if (advance > 0) {
+        f.height = std::max(1, int32_t(int64_t(box.width()) * f.height / advance));
+        c.setFont(f);
+    }
+    c.setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+    c.drawText(box.x(), box.y() + box.height() - box.height() / 8, mark);
+    c.setFont(old);
 }
 
 } // namespace
@@ -297,9 +322,15 @@ bool TVerboraInplaceCheckBox::InternalPaint(Canvas* Canvas, QRect& Bounds, int32
     const QColor color = state.MouseInside ? ColorToQColor(kSystemHighlight) : Canvas->font().color;
     Canvas->setPen(Pen{color, 0, PenStyle::Solid});
     const QRect box = BoxRect(Bounds);
-    if (!box.isEmpty()) {
-        PaintBoxStyle(*Canvas, box, GUIPropInt(WPINPL_BOXSTYLE, 0), color);
-        if (GetChecked()) PaintBoxStyle(*Canvas, box, GUIPropInt(WPINPL_MARKSTYLE, 5), color);
+    const int32_t boxStyle = GUIPropInt(WPINPL_BOXSTYLE, 0);
+    const int32_t markStyle = GUIPropInt(WPINPL_MARKSTYLE, 5);
+    if (!box.isEmpty() && Canvas->isPdf() && boxStyle == 0 && (markStyle == 5 || !GetChecked())) {
+        // In a PDF the square box, empty or crossed, is the character of
+        // that look, so that the page's text says how the box stands.
+        PaintBoxCharacter(*Canvas, box, GetChecked(), color);
+    } else if (!box.isEmpty()) {
+        PaintBoxStyle(*Canvas, box, boxStyle, color);
+        if (GetChecked()) PaintBoxStyle(*Canvas, box, markStyle, color);
     }
     if (!FCaption.isEmpty()) {
         const bool boxRight = GUIPropInt(WPINPL_BOXPOS, 0) == 2;

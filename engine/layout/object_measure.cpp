@@ -586,9 +586,11 @@ bool MeasureStep::OtherObjectText() {
                 result = QStringLiteral(" [") + obj->Name() + QStringLiteral("] ");
         }
     } else if (type == wpobjReference) {
+        // The formatter's bookmark index holds pages counted from 1 (0: not
+        // laid out on a page); one more showed "3" in a two-page document.
         const int32_t page = displayed ? displayed->GetPageOfBookmark(obj->Name()) : -1;
-        if (page >= 0) {
-            result = QString::number(page + 1);
+        if (page > 0) {
+            result = QString::number(page);
             obj->SetSource(result);
         } else {
             result = obj->Source();

@@ -2,8 +2,7 @@
 // PDF of "Als PDF speichern": the weight and size of every word as the
 // document gives them, whatever paragraph the caret stands in, and the
 // words inside bookmarks whether their marks are shown or not.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "main_window_pdf_fixture.h"
 
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
@@ -20,6 +19,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -108,26 +108,16 @@ struct Word {
     double Points;
 };
 
-class MainWindowLooksTest : public MainWindowFixture {
+class MainWindowLooksTest : public MainWindowPdfFixture {
 protected:
     void SetUp() override {
-        MainWindowFixture::SetUp();
-        FOldLaunch = PDFLaunchHook();
-        PDFLaunchHook() = [](const QString&) {};
+        MainWindowPdfFixture::SetUp();
         FOldTemplate = TemplateSelection();
-        QDir().mkpath(Out());
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
     }
     void TearDown() override {
-        PDFLaunchHook() = FOldLaunch;
         TemplateSelection() = FOldTemplate;
         KtInsertOwnLetterhead() = false;
-        MainWindowFixture::TearDown();
-    }
-    QString Out() const { return Root() + QStringLiteral("/out/"); }
-    static QString Fixture(const char* name) {
-        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
-               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+        MainWindowPdfFixture::TearDown();
     }
 
     // The runs the editor draws on screen: its own paint of the viewport (the
@@ -137,7 +127,7 @@ protected:
     std::vector<DrawnRun> ScreenRuns(const QString& pngName) {
         ROZUrarEziz* e = Editor();
         PumpEvents();
-        e->GrabViewport().save(QStringLiteral("/tmp/mw_png/") + pngName + QStringLiteral(".png"));
+        e->GrabViewport().save(LookFolder() + pngName + QStringLiteral(".png"));
         QWidget* vp = e->viewport();
         platform::RecordingCanvas canvas(vp->size(), vp->logicalDpiX(), vp->logicalDpiY(),
                                          platform::CanvasOutput::Raster);
@@ -162,11 +152,7 @@ protected:
     }
     // The PDF of "Als PDF speichern", kept for a look.
     std::vector<DrawnRun> ExportedRuns(const QString& name) {
-        const QString target = Out() + name + QStringLiteral(".pdf");
-        Window->ExportPDF(target);
-        QFile::remove(QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
-        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
-        return PdfRuns(target);
+        return PdfRuns(SavePdf(name + QStringLiteral(".pdf")));
     }
     // Every word drawn with its weight and size, on screen and in the PDF.
     // The runs name their font (the screen's its file, the PDF's its face):
@@ -201,7 +187,6 @@ protected:
         return (size > 0 ? size : WPDefaultFontSize) / 100.0;
     }
 
-    TWPPDFLaunchProc FOldLaunch;
     std::function<bool(TfrmFormularAuswahl&)> FOldTemplate;
 };
 
@@ -230,7 +215,7 @@ TEST_F(MainWindowLooksTest, APlainParagraphAfterAWholeBoldOrLargeOneStaysPlain) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
-        Open({Fixture(c.File)});
+        Open({Reproducer(c.File)});
         ASSERT_FALSE(Editor()->IsEmpty());
         EXPECT_EQ(Editor()->TextCursor()->active_paragraph, Par(0)) << "the caret is in the title";
         const double body = DefaultPoints();
@@ -311,11 +296,7 @@ TEST_F(MainWindowLooksTest, WordsInsideBookmarksShowWithTheMarksShownOrNot) {
         QString screen;
         for (const DrawnRun& r : ScreenRuns(name))
             screen += r.Text;
-        const QString target = Out() + name + QStringLiteral(".pdf");
-        Window->ExportPDF(target);
-        QFile::remove(QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
-        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".pdf"));
-        const QString pdf = PdfText(target).simplified();
+        const QString pdf = PdfText(SavePdf(name + QStringLiteral(".pdf"))).simplified();
         for (const QString& w : words) {
             EXPECT_TRUE(screen.contains(w)) << w.toStdString() << "\n" << screen.toStdString();
             EXPECT_TRUE(pdf.contains(w)) << w.toStdString() << "\n" << pdf.toStdString();
@@ -337,6 +318,159 @@ TEST_F(MainWindowLooksTest, WordsInsideBookmarksShowWithTheMarksShownOrNot) {
         Window.reset();
     }
     KtViewFlags().Textmarken = false;
+}
+
+// The runs that together draw the text (the screen draws word by word),
+// spaces left out; empty when the runs do not hold it.
+std::vector<const DrawnRun*> RunsWith(const std::vector<DrawnRun>& runs, const QString& text) {
+    QString all;
+    std::vector<size_t> owner; // the run of each character of `all`
+    for (size_t i = 0; i < runs.size(); ++i) {
+        all += runs[i].Text;
+        owner.insert(owner.end(), size_t(runs[i].Text.size()), i);
+    }
+    std::vector<const DrawnRun*> out;
+    const qsizetype at = all.indexOf(text);
+    if (at < 0) return out;
+    for (qsizetype i = at; i < at + text.size(); ++i) {
+        const DrawnRun* r = &runs[owner[size_t(i)]];
+        if (!r->Text.trimmed().isEmpty() && (out.empty() || out.back() != r)) out.push_back(r);
+    }
+    return out;
+}
+
+// What must stand behind a word on the exported page.
+enum class Ground { Any, Paper, Black, Yellow };
+
+// A run of text as it must be drawn: its face (part of the font's name,
+// the screen's font file or the PDF's font; empty: any), size in points
+// (0: any), weight and ground.
+struct Look {
+    const char* Text;
+    const char* Face;
+    double Points;
+    bool Bold;
+    Ground Behind = Ground::Any;
+};
+
+// Documents other programs draw rightly, opened through the window and
+// exported with "Als PDF speichern", then saved in the program's own format
+// and opened again: every run in its face, size, weight and ground, and
+// every line whole, one below the other.
+TEST_F(MainWindowLooksTest, ReproducersLookAsTheyShouldThroughOpenExportAndOwnFormat) {
+    struct Case {
+        const char* File;
+        std::vector<Look> Looks;
+        // Whole words that stand one below the other, in this order.
+        std::vector<const char*> Column;
+    };
+    const Case cases[] = {
+        {"character-shading.rtf",
+         {{"Normal", "", 12, false, Ground::Paper},
+          {"Negativschrift", "", 12, false, Ground::Black},
+          {"marked", "", 12, false, Ground::Yellow},
+          {"white on black", "", 12, false, Ground::Black}},
+         {}},
+        {"direct-format-equal-to-style.rtf",
+         {{"Heading", "LiberationSans-Bold", 18, true},
+          {"Body text", "LiberationSerif", 12, false}},
+         {"Heading", "Body"}},
+        {"font-names-of-linux-fonts.rtf",
+         {{"Liberation Serif", "LiberationSerif", 12, false},
+          {"Liberation Mono", "LiberationMono", 12, false},
+          {"DejaVu Serif", "DejaVuSerif", 12, false},
+          {"Carlito", "Carlito", 12, false}},
+         {"Liberation", "Liberation", "DejaVu", "Carlito"}},
+        {"line-break-keeps-last-letter.rtf", {}, {"abc", "def", "ghi", "abc", "def", "ghi"}},
+        {"paragraph-style-character-format.rtf",
+         {{"Heading", "Sans-Bold", 18, true}, {"Body text", "Serif", 12, false}},
+         {"Heading", "Body"}},
+        {"table-cell-with-four-paragraphs.rtf",
+         {{"Rechts", "", 12, false}},
+         {"Erster", "Zweiter", "Dritter", "Vierter", "Nach"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Window.reset();
+        Open({Reproducer(c.File)});
+        ASSERT_FALSE(Editor()->IsEmpty());
+        const QString stem = QFileInfo(QString::fromLatin1(c.File)).completeBaseName();
+        for (const bool reopened : {false, true}) {
+            SCOPED_TRACE(reopened ? "saved in the own format and opened again" : "opened");
+            if (reopened) SaveNativeAndReopen(stem + QStringLiteral(".kestodoc"));
+            const QString name = stem + (reopened ? QStringLiteral("-own") : QString());
+            const std::vector<DrawnRun> screen = ScreenRuns(name);
+            const QString pdf = SavePdf(name + QStringLiteral(".pdf"));
+            const std::vector<DrawnRun> printed = PdfRuns(pdf);
+            const std::vector<TPdfWord> words = PdfWords(pdf);
+            const QImage page = PdfPagePixels(pdf, 1);
+            ASSERT_FALSE(page.isNull());
+            page.save(LookFolder() + name + QStringLiteral("-pdf.png"));
+            for (const auto& [where, runs] :
+                 {std::pair{"screen", &screen}, std::pair{"pdf", &printed}}) {
+                SCOPED_TRACE(where);
+                // The screen's sizes depend on the zoom: they stand to each
+                // other as the document's.
+                double scale = 0;
+                for (const Look& l : c.Looks) {
+                    SCOPED_TRACE(l.Text);
+                    const auto drawn = RunsWith(*runs, QString::fromUtf8(l.Text));
+                    ASSERT_FALSE(drawn.empty()) << Describe(*runs).toStdString();
+                    for (const DrawnRun* run : drawn) {
+                        SCOPED_TRACE(run->Text.toStdString());
+                        EXPECT_EQ(run->Bold, l.Bold) << Describe(*runs).toStdString();
+                        EXPECT_TRUE(run->Font.contains(QLatin1String(l.Face)))
+                            << Describe(*runs).toStdString();
+                        if (where == std::string("pdf")) {
+                            EXPECT_NEAR(run->Points, l.Points, 1.0)
+                                << Describe(*runs).toStdString();
+                        } else {
+                            if (scale == 0) scale = run->Points / l.Points;
+                            EXPECT_NEAR(run->Points / l.Points / scale, 1.0, 0.1)
+                                << Describe(*runs).toStdString();
+                        }
+                    }
+                }
+            }
+            // The ground behind the first word of a run.
+            for (const Look& l : c.Looks) {
+                if (l.Behind == Ground::Any) continue;
+                SCOPED_TRACE(l.Text);
+                const QString first = QString::fromUtf8(l.Text).section(u' ', 0, 0);
+                const auto w = std::find_if(words.begin(), words.end(),
+                                            [&](const TPdfWord& x) { return x.Text == first; });
+                ASSERT_NE(w, words.end()) << PdfText(pdf).toStdString();
+                const Shades s = ShadesIn(
+                    page,
+                    QRectF(QPointF(w->XMin, w->YMin), QPointF(w->XMax, w->YMax)).toAlignedRect());
+                switch (l.Behind) {
+                case Ground::Paper: // dark letters on white paper
+                    EXPECT_GT(s.Light, 0.5);
+                    EXPECT_LT(s.Yellow, 0.05);
+                    break;
+                case Ground::Black: // light letters on a black ground
+                    EXPECT_GT(s.Dark, 0.5);
+                    EXPECT_GT(s.Light, 0.05);
+                    break;
+                case Ground::Yellow:
+                    EXPECT_GT(s.Yellow, 0.5);
+                    break;
+                case Ground::Any:
+                    break;
+                }
+            }
+            // The lines whole and in order, each below the one before.
+            size_t next = 0;
+            double bottom = -1;
+            for (const TPdfWord& w : words)
+                if (next < c.Column.size() && w.Text == QLatin1String(c.Column[next]) &&
+                    w.YMin >= bottom - 0.5) {
+                    bottom = w.YMax;
+                    ++next;
+                }
+            EXPECT_EQ(next, c.Column.size()) << PdfText(pdf).toStdString();
+        }
+    }
 }
 
 } // namespace

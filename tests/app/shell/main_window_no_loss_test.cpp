@@ -4,8 +4,9 @@
 // screen, in the PDF and after saving and opening again; the export leaves
 // the window's document as it was. A large document of bookmarks, check
 // boxes and a locked field in a table in a text box goes the same way.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "main_window_pdf_fixture.h"
+
+#include "bench/large_window_document.h"
 
 #include "app/shell/main_window_export.h"
 #include "engine/document/data_cursor.h"
@@ -62,33 +63,6 @@ std::vector<PdfWord> PdfWords(const QString& file) {
              page});
     }
     return out;
-}
-
-// A page of the PDF as pixels at 72 dpi, so that a pixel is a point.
-QImage PdfPagePixels(const QString& file, int page) {
-    const QString stem = file + QStringLiteral("-page");
-    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                QString::number(page), QStringLiteral("-singlefile"), file, stem});
-    return r.ExitCode == 0 ? QImage(stem + QStringLiteral(".png")) : QImage();
-}
-
-// The share of dark and of light pixels in a box of an image.
-struct Shades {
-    double Dark = 0, Light = 0;
-};
-Shades ShadesIn(const QImage& img, const QRect& box) {
-    int dark = 0, light = 0, all = 0;
-    const QRect r = box.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const int g = qGray(img.pixel(x, y));
-            ++all;
-            if (g < 64) ++dark;
-            if (g > 192) ++light;
-        }
-    return all ? Shades{double(dark) / all, double(light) / all} : Shades{};
 }
 
 // The first page as the editor paints it for the screen, at 96 dpi.
@@ -153,47 +127,7 @@ QString BodyFacts(TWPCustomRtfEdit* editor) {
     return out.join(u'\n');
 }
 
-class MainWindowNoLossTest : public MainWindowFixture {
-protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        FOldLaunch = PDFLaunchHook();
-        PDFLaunchHook() = [](const QString&) {};
-        QDir().mkpath(Root() + QStringLiteral("/out"));
-    }
-    void TearDown() override {
-        PDFLaunchHook() = FOldLaunch;
-        MainWindowFixture::TearDown();
-    }
-    static QString Reproducer(const char* name) {
-        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
-               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
-    }
-    // "Als PDF speichern" into the out folder; a copy kept for a look.
-    QString Export(const QString& name) {
-        const QString target = Root() + QStringLiteral("/out/") + name;
-        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
-        Window->mnuFileSavePDFClick();
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
-        QFile::remove(QStringLiteral("/tmp/mw_png/") + name);
-        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name);
-        return target;
-    }
-    // Save As in the program's own format, then the file opened again.
-    QString SaveNativeAndReopen(const QString& name) {
-        QDir().mkpath(Root() + QStringLiteral("/docs"));
-        const QString file = Root() + QStringLiteral("/docs/") + name;
-        SaveAsDialog() = [file](QWidget*, const QString&) { return file; };
-        Window->mnuFileSaveAsClick();
-        EXPECT_FALSE(Editor()->Modified());
-        Window->OpenDocument(file);
-        return file;
-    }
-
-private:
-    TWPPDFLaunchProc FOldLaunch;
-    TPdfSaveDialog FOldDialog = PdfSaveDialog();
-};
+class MainWindowNoLossTest : public MainWindowPdfFixture {};
 
 TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnFormat) {
     Open({Reproducer("locked-date-field.rtf")});
@@ -202,7 +136,7 @@ TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnForma
         << BodyFacts(Editor()).toStdString();
     EXPECT_TRUE(PaintedText(Editor()).contains(QLatin1String("15.03.2024")));
 
-    const QString pdf = Export(QStringLiteral("locked-date-field.pdf"));
+    const QString pdf = SavePdf(QStringLiteral("locked-date-field.pdf"));
     const QString text = PdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QLatin1String("Musterstadt, 15.03.2024"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("2025"))) << text.toStdString();
@@ -212,7 +146,7 @@ TEST_F(MainWindowNoLossTest, LockedDateFieldKeepsItsDateInThePdfAndInTheOwnForma
     EXPECT_EQ(BodyFacts(Editor()).toStdString(), before.toStdString());
     EXPECT_TRUE(PaintedText(Editor()).contains(QLatin1String("15.03.2024")));
     EXPECT_FALSE(PaintedText(Editor()).contains(QLatin1String("2025")));
-    const QString again = PdfText(Export(QStringLiteral("locked-date-field-native.pdf")));
+    const QString again = PdfText(SavePdf(QStringLiteral("locked-date-field-native.pdf")));
     EXPECT_TRUE(again.contains(QLatin1String("15.03.2024"))) << again.toStdString();
 }
 
@@ -235,7 +169,7 @@ TEST_F(MainWindowNoLossTest, BlackCharacterBackgroundStaysBlackInThePdfAndInTheO
             const double before = ShadesIn(screen, screen.rect()).Dark;
             EXPECT_NEAR(ShadesIn(reopened, reopened.rect()).Dark, before, before * 0.1);
         }
-        const QString pdf = Export(name);
+        const QString pdf = SavePdf(name);
         const QImage page = PdfPagePixels(pdf, 1);
         ASSERT_FALSE(page.isNull());
         page.save(QStringLiteral("/tmp/mw_png/") + name + QStringLiteral(".png"));
@@ -286,7 +220,7 @@ TEST_F(MainWindowNoLossTest, ExportLeavesTheWindowsDocumentAsItWas) {
     const QByteArray native = Editor()->AsANSIString(QStringLiteral("VERBORA"));
     const QImage screen = ScreenPage(Editor(), QStringLiteral("before-export"));
 
-    Export(QStringLiteral("unveraendert.pdf"));
+    SavePdf(QStringLiteral("unveraendert.pdf"));
 
     EXPECT_EQ(BodyFacts(Editor()), facts);
     EXPECT_EQ(layout(), lines);
@@ -300,141 +234,23 @@ TEST_F(MainWindowNoLossTest, ExportLeavesTheWindowsDocumentAsItWas) {
 
 // --- a large document ------------------------------------------------------------
 
-// How many bookmarks and check boxes the large document holds: 1,000 in
-// the test run (10,000 take over a minute under the sanitizers),
-// KESTO_NO_LOSS_COUNT=10000 for the full size.
+// How many bookmarks and check boxes the large document holds: 300 in the
+// test run, a few seconds under the sanitizers; KESTO_NO_LOSS_COUNT=10000
+// for the full size, which bench/main_window_large_document_bench measures
+// optimised.
 int LargeCount() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("KESTO_NO_LOSS_COUNT", &ok);
-    return ok && n > 0 ? n : 1000;
-}
-
-// The check box of a "Check-Box" field: the editor of its control's own
-// paragraph.
-TVerboraInplaceEditorAbstractBase* CheckBoxOf(TWPTextObj* o) {
-    auto* control = dynamic_cast<TWPOEditControl*>(TWPTextObj::ObjRef(o));
-    return control && control->LocalParagraph() ? control->LocalParagraph()->InplaceEditor()
-                                                : nullptr;
-}
-
-// What the large document holds, counted: bookmark pairs by name, check
-// boxes with their editor's class and state, and the field in the cell of
-// the table in the text box.
-struct LargeFacts {
-    int Bookmarks = 0, BookmarkEnds = 0, CheckBoxes = 0, CheckedBoxes = 0;
-    QString Field;
-    QStringList Names;
-    bool operator==(const LargeFacts&) const = default;
-    std::string Show() const {
-        return QStringLiteral("bookmarks %1/%2 boxes %3 (%4 checked) field %5")
-            .arg(Bookmarks)
-            .arg(BookmarkEnds)
-            .arg(CheckBoxes)
-            .arg(CheckedBoxes)
-            .arg(Field)
-            .toStdString();
-    }
-    static void Walk(TParagraph* p, bool inBox, bool inCell, LargeFacts& f) {
-        for (; p; p = p->NextPar()) {
-            const bool box = inBox || p->ParagraphType() == wpIsTextBoxPar;
-            const bool cell = inCell || p->IsCell();
-            for (int32_t i = 0; i < p->CharCount; ++i) {
-                TWPTextObj* o = p->GetObjectRef(i);
-                if (!o) continue;
-                if (o->ObjType() == wpobjBookmark) {
-                    if (o->IsOpening()) {
-                        ++f.Bookmarks;
-                        if (f.Names.size() < 3) f.Names << o->Name();
-                    } else {
-                        ++f.BookmarkEnds;
-                    }
-                } else if (TVerboraInplaceEditorAbstractBase* e = CheckBoxOf(o)) {
-                    ++f.CheckBoxes;
-                    if (e->GetChecked()) ++f.CheckedBoxes;
-                } else if (o->Name() == QLatin1String("DATE")) {
-                    f.Field = QStringLiteral("%1 box=%2 cell=%3 locked=%4")
-                                  .arg(o->Params())
-                                  .arg(box)
-                                  .arg(cell)
-                                  .arg(o->Mode().contains(wpobjLockEmbeddedText));
-                }
-            }
-            Walk(p->ChildPar(), box, cell, f);
-        }
-    }
-    static LargeFacts Of(TWPCustomRtfEdit* editor) {
-        LargeFacts f;
-        Walk(editor->Memo()->Body()->FirstPar(), false, false, f);
-        return f;
-    }
-};
-
-// The element of the program's own format that begins with `start` and
-// ends with `end` (both included), from `from` on.
-QByteArray ElementOf(const QByteArray& file, const QByteArray& start, const QByteArray& end,
-                     qsizetype from = 0) {
-    const qsizetype a = file.indexOf(start, from);
-    if (a < 0) return QByteArray();
-    const qsizetype b = file.indexOf(end, a);
-    return b < 0 ? QByteArray() : file.mid(a, b + end.size() - a);
+    return ok && n > 0 ? n : 300;
 }
 
 TEST_F(MainWindowNoLossTest, LargeDocumentOfBookmarksCheckBoxesAndALockedFieldLosesNothing) {
-    // One of each made as the program makes them: a bookmark around a
-    // word, a check box of "Check-Box" (checked), the locked date of an
-    // RTF file; the program's own format of that letter is the pattern the
-    // large document repeats.
+    // One of each made as the program makes them, repeated.
     Open();
-    Editor()->LoadFromString(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Feld: "
-                                        "{\\field\\fldlock{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}"
-                                        "{\\fldrslt 15.03.2024}}\\par\\pard Marke \\par}"),
-                             QStringLiteral("AUTO"), true);
-    TParagraph* second = Editor()->Memo()->Body()->FirstPar()->NextPar();
-    ASSERT_NE(second, nullptr);
-    TWPTextObj* open = second->Append(wpobjBookmark, false, QStringLiteral("M1"), QString(), 0);
-    open->NewTag();
-    second->InsertQuickly(second->CharCount, QStringLiteral("eins"), 0);
-    second->Append(wpobjBookmark, true, QStringLiteral("M1"), QString(), 0)->SetTag(open->Tag());
-    Editor()->Memo()->Cursor()->MoveTo(second, second->CharCount, false);
-    Window->pmnuInsertInplaceEditorClick();
-    TVerboraInplaceEditorAbstractBase* box = nullptr;
-    for (int32_t i = 0; i < second->CharCount && !box; ++i)
-        if (TWPTextObj* o = second->GetObjectRef(i)) box = CheckBoxOf(o);
-    ASSERT_NE(box, nullptr);
-    box->SetGUIProp(WPINPL_CHECKED, 1);
-    ASSERT_TRUE(box->GetChecked());
-    const QByteArray pattern = Editor()->AsANSIString(QStringLiteral("VERBORA"));
-    const QByteArray bookmark = ElementOf(pattern, "<begin", "/>");
-    const QByteArray bookmarkEnd = ElementOf(pattern, "<end", "/>", pattern.indexOf("<begin"));
-    const QByteArray checkBox = ElementOf(pattern, "<editor", "</editor>");
-    const QByteArray field = ElementOf(pattern, "<txtobj", "/>");
-    ASSERT_FALSE(bookmark.isEmpty() || bookmarkEnd.isEmpty() || checkBox.isEmpty() ||
-                 field.isEmpty())
-        << pattern.toStdString();
-    ASSERT_TRUE(checkBox.contains("inkmoor.check")) << checkBox.toStdString();
-
-    // The letter, then one paragraph per bookmark and check box, then the
-    // field in the cell of a table in a text box.
     const int n = LargeCount();
-    QByteArray file = pattern;
-    QByteArray rows;
-    static const QRegularExpression tag(QStringLiteral("Tag=\\d+"));
-    static const QRegularExpression name(QStringLiteral("Name:(&#34;|\")M1(&#34;|\")"));
-    for (int i = 0; i < n; ++i) {
-        const QByteArray t = "Tag=" + QByteArray::number(i + 1000);
-        QString mark = QString::fromLatin1(bookmark);
-        mark.replace(tag, QString::fromLatin1(t));
-        mark.replace(name, QStringLiteral("Name:&#34;M%1&#34;").arg(i + 1000));
-        QString end = QString::fromLatin1(bookmarkEnd);
-        end.replace(tag, QString::fromLatin1(t));
-        rows += "<div>Zeile " + QByteArray::number(i) + " " + mark.toLatin1() + "Wort" +
-                end.toLatin1() + " " + checkBox + "</div>\r\n";
-    }
-    rows += "<parbox><table><tr><td>Im Kasten: " + field + "</td></tr></table></parbox>\r\n";
-    const qsizetype at = file.lastIndexOf("</div>");
-    ASSERT_GT(at, 0);
-    file.insert(at + 6, "\r\n" + rows);
-    QDir().mkpath(Root() + QStringLiteral("/docs"));
+    QString why;
+    const QByteArray file = bench::LargeWindowDocument(*Window, n, &why);
+    ASSERT_FALSE(file.isEmpty()) << why.toStdString();
     const QString path = Root() + QStringLiteral("/docs/gross.kestodoc");
     WriteFile(path, file);
 
@@ -442,7 +258,7 @@ TEST_F(MainWindowNoLossTest, LargeDocumentOfBookmarksCheckBoxesAndALockedFieldLo
     clock.start();
     Window->OpenDocument(path);
     const qint64 opened = clock.restart();
-    const LargeFacts facts = LargeFacts::Of(Editor());
+    const bench::LargeDocumentFacts facts = bench::LargeDocumentFacts::Of(Editor());
     EXPECT_EQ(facts.Bookmarks, n + 1) << facts.Show();
     EXPECT_EQ(facts.BookmarkEnds, n + 1) << facts.Show();
     EXPECT_EQ(facts.CheckBoxes, n + 1) << facts.Show();
@@ -455,18 +271,20 @@ TEST_F(MainWindowNoLossTest, LargeDocumentOfBookmarksCheckBoxesAndALockedFieldLo
     EXPECT_FALSE(ScreenPage(Editor(), QStringLiteral("large-first")).isNull());
     const qint64 shown = clock.restart();
 
-    const QString pdf = Export(QStringLiteral("gross.pdf"));
+    const QString pdf = SavePdf(QStringLiteral("gross.pdf"));
     const qint64 exported = clock.restart();
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("15.03.2024"))) << "date field missing in the PDF";
     EXPECT_TRUE(text.contains(QStringLiteral("Zeile %1").arg(n - 1))) << "last line missing";
+    // Every check box on the pages, checked.
+    EXPECT_EQ(text.count(QChar(0x2612)), n + 1) << "check boxes missing in the PDF";
     EXPECT_EQ(int(PdfPages(pdf).size()), pages);
     // The window's document is the one it opened.
-    EXPECT_EQ(LargeFacts::Of(Editor()), facts);
+    EXPECT_EQ(bench::LargeDocumentFacts::Of(Editor()), facts);
 
     SaveNativeAndReopen(QStringLiteral("gross-gespeichert.kestodoc"));
     const qint64 saved = clock.restart();
-    const LargeFacts back = LargeFacts::Of(Editor());
+    const bench::LargeDocumentFacts back = bench::LargeDocumentFacts::Of(Editor());
     EXPECT_EQ(back, facts) << back.Show() << " / " << facts.Show();
     EXPECT_EQ(back.Names, facts.Names);
     RecordProperty("count", n);

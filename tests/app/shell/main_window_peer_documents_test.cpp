@@ -3,13 +3,8 @@
 // size, a block of cells merged over rows whose cells have different
 // edges, a list that goes on after another list, and a heading level
 // without a number that stays without one once the program saved it.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "main_window_pdf_fixture.h"
 
-#include "app/shell/main_window_export.h"
-#include "engine/merge/pdf_export.h"
-
-#include <QDir>
 #include <QImage>
 
 #include <optional>
@@ -26,49 +21,18 @@ std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& 
     return std::nullopt;
 }
 
-// The first page at 72 dots per inch, so that a dot is a point.
-QImage RenderFirstPage(const QString& pdf) {
-    const QString stem = pdf + QStringLiteral("-page");
-    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
-    if (r.ExitCode != 0) return {};
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-class PeerDocuments : public MainWindowFixture {
+class PeerDocuments : public MainWindowPdfFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        FOldLaunch = PDFLaunchHook();
-        PDFLaunchHook() = [](const QString&) {};
-        QDir().mkpath(Root() + QStringLiteral("/out"));
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
-    }
-    void TearDown() override {
-        PDFLaunchHook() = FOldLaunch;
-        MainWindowFixture::TearDown();
-    }
-    static QString Looks(const char* name) {
-        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
-               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
-    }
     // Opens the file in a new window and exports it as the menu does; the
-    // PDF and a picture of the window are kept in /tmp/mw_png for a look.
+    // PDF and a picture of the window are kept for a look.
     QString OpenAndExport(const QString& file) {
         Window.reset();
         Open({file});
         const QString stem = QFileInfo(file).completeBaseName();
-        const QString pdf = Root() + QStringLiteral("/out/") + stem + QStringLiteral(".pdf");
-        QFile::remove(pdf);
-        Window->ExportPDF(pdf);
+        const QString pdf = SavePdf(stem + QStringLiteral(".pdf"));
         QString report;
         EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
         Grab(stem);
-        const QString kept = QStringLiteral("/tmp/mw_png/") + stem + QStringLiteral(".pdf");
-        QFile::remove(kept);
-        QFile::copy(pdf, kept);
         return pdf;
     }
     // Saves the window's document under `file` through "Speichern unter".
@@ -79,13 +43,8 @@ protected:
         PumpEvents();
         SetSaveAs({});
         // Kept for reading back in other programs.
-        const QString kept = QStringLiteral("/tmp/mw_png/") + QFileInfo(file).fileName();
-        QFile::remove(kept);
-        QFile::copy(file, kept);
+        Keep(file);
     }
-
-private:
-    TWPPDFLaunchProc FOldLaunch;
 };
 
 // "Arabische" in Liberation Serif is 48.6 points wide at 12 points and
@@ -94,13 +53,13 @@ private:
 TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
     for (const char* name : {"normal-style-size-ignored.rtf", "plain-default-size.rtf"}) {
         SCOPED_TRACE(name);
-        const QString pdf = OpenAndExport(Looks(name));
+        const QString pdf = OpenAndExport(Reproducer(name));
         const auto words = PdfWords(pdf);
         const auto arabic = Find(words, QStringLiteral("Arabische"));
         ASSERT_TRUE(arabic.has_value()) << PdfText(pdf).toStdString();
         EXPECT_NEAR(arabic->XMax - arabic->XMin, 48.6, 1.0);
         // Saved as RTF and opened again, it stays at 12 points.
-        const QString saved = Root() + QStringLiteral("/out/") + QLatin1String(name);
+        const QString saved = Out() + QLatin1String(name);
         SaveAs(saved);
         const QString again = OpenAndExport(saved);
         const auto reread = Find(PdfWords(again), QStringLiteral("Arabische"));
@@ -113,7 +72,7 @@ TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
 // have other edges to its left: the second row's part under it is yellow
 // too, and stays so once saved as RTF and opened again.
 TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
-    const QString file = Looks("vmerge-uneven-rows.rtf");
+    const QString file = Reproducer("vmerge-uneven-rows.rtf");
     const QString saved = Root() + QStringLiteral("/out/vmerge-saved.rtf");
     for (const QString& source : {file, saved}) {
         SCOPED_TRACE(source.toStdString());
@@ -122,7 +81,7 @@ TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
         const auto art = Find(words, QStringLiteral("Kunst"));
         const auto music = Find(words, QStringLiteral("Musik"));
         ASSERT_TRUE(art && music) << PdfText(pdf).toStdString();
-        const QImage page = RenderFirstPage(pdf);
+        const QImage page = PdfPagePixels(pdf, 1);
         ASSERT_FALSE(page.isNull());
         // In the second row, under "Kunst" and in the line of "Musik".
         const QColor below = page.pixelColor(int(art->XMin + (art->XMax - art->XMin) / 2),
@@ -140,7 +99,7 @@ TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
 // Two lists, the second between the parts of the first: the first goes
 // on with 3 after the second.
 TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
-    const QString pdf = OpenAndExport(Looks("outline-after-other-list.rtf"));
+    const QString pdf = OpenAndExport(Reproducer("outline-after-other-list.rtf"));
     QStringList lines;
     for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
         if (!line.simplified().isEmpty()) lines << line.simplified();
@@ -156,7 +115,7 @@ TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
 // A heading's list level without a number is saved as one without a
 // number: other programs would show a bullet for the bullet format.
 TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
-    const QString pdf = OpenAndExport(Looks("heading-nonumber-list.rtf"));
+    const QString pdf = OpenAndExport(Reproducer("heading-nonumber-list.rtf"));
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Ueberschrift")));
     const QString saved = Root() + QStringLiteral("/out/heading-saved.rtf");
     SaveAs(saved);
@@ -169,6 +128,46 @@ TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
     for (const QString& line : PdfText(again).split(QLatin1Char('\n')))
         if (!line.simplified().isEmpty()) lines << line.simplified();
     EXPECT_EQ(lines.value(0), QStringLiteral("Ueberschrift")) << lines.join('\n').toStdString();
+}
+
+// A table of contents as other programs write it: each entry's page is a
+// reference to the bookmark of its heading. The entries show the pages the
+// headings stand on, in the PDF and after saving in the own format.
+TEST_F(PeerDocuments, TableOfContentsEntriesShowThePagesOfTheirHeadings) {
+    const QString file =
+        WriteRtf(QStringLiteral("inhalt.rtf"),
+                 "\\pard Inhalt\\par"
+                 "\\pard\\tqr\\tx8000 Anfang\\tab {\\field{\\*\\fldinst PAGEREF KapA "
+                 "\\\\h}{\\fldrslt 9}}\\par"
+                 "\\pard\\tqr\\tx8000 Schluss\\tab {\\field{\\*\\fldinst PAGEREF KapB "
+                 "\\\\h}{\\fldrslt 9}}\\par"
+                 "\\pard {\\*\\bkmkstart KapA}Kapitel Anfang{\\*\\bkmkend KapA}\\par"
+                 "\\pard Text\\par\\page"
+                 "\\pard {\\*\\bkmkstart KapB}Kapitel Schluss{\\*\\bkmkend KapB}\\par"
+                 "\\pard Ende\\par");
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "saved in the own format and opened again" : "opened");
+        if (own)
+            SaveNativeAndReopen(QStringLiteral("inhalt.kestodoc"));
+        else
+            Open({file});
+        const QString pdf =
+            SavePdf(own ? QStringLiteral("inhalt-own.pdf") : QStringLiteral("inhalt.pdf"));
+        ASSERT_EQ(PdfPages(pdf).size(), size_t(2));
+        const auto words = PdfWords(pdf);
+        QStringList lines;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << line.simplified();
+        const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Anfang 1"))) << all;
+        EXPECT_TRUE(lines.contains(QStringLiteral("Schluss 2"))) << all;
+        // The headings stand on the pages the entries name.
+        int anfang = -1, schluss = -1;
+        for (const TPdfWord& w : words)
+            if (w.Text == QLatin1String("Kapitel")) (anfang < 0 ? anfang : schluss) = w.Page;
+        EXPECT_EQ(anfang, 0);
+        EXPECT_EQ(schluss, 1);
+    }
 }
 
 } // namespace

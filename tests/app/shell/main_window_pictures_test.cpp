@@ -2,8 +2,7 @@
 // RTF and HTML documents (the regression documents of tests/app/shell/
 // pictures), a picture in the header of every page, a JPEG whose data is
 // cut and a bitmap whose header states 8000 x 8000 pixels in 92 bytes.
-#include "main_window_fixture.h"
-#include "pdf_tools.h"
+#include "main_window_pdf_fixture.h"
 
 #include "app/shell/main_window_export.h"
 #include "engine/editor/editor_startup.h"
@@ -79,19 +78,12 @@ QImage PdfPageImage(const QString& file, int page, const QString& stem) {
     return r.ExitCode == 0 ? QImage(stem + QStringLiteral(".png")) : QImage();
 }
 
-class MainWindowPicturesTest : public MainWindowFixture {
+class MainWindowPicturesTest : public MainWindowPdfFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        FOldLaunch = PDFLaunchHook();
-        PDFLaunchHook() = [](const QString&) {};
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
-    }
     void TearDown() override {
-        PDFLaunchHook() = FOldLaunch;
         platform::SetGlobalPrintDevice(nullptr);
         SetWPNoPrinterInstalled(true);
-        MainWindowFixture::TearDown();
+        MainWindowPdfFixture::TearDown();
     }
     // A document of tests/app/shell/pictures.
     static QByteArray Fixture(const char* name) {
@@ -141,17 +133,8 @@ protected:
                     if (auto* img = dynamic_cast<TWPOCustomImage*>(o->ObjRef())) out.push_back(img);
         return out;
     }
-    QString Export(const QString& name) {
-        const QString target = Root() + QStringLiteral("/out/") + name;
-        QDir().mkpath(Root() + QStringLiteral("/out"));
-        Window->ExportPDF(target);
-        QFile::remove(QStringLiteral("/tmp/mw_png/") + name);
-        QFile::copy(target, QStringLiteral("/tmp/mw_png/") + name);
-        return target;
-    }
 
 private:
-    TWPPDFLaunchProc FOldLaunch;
     std::unique_ptr<platform::QtPrintDevice> FPrinter;
 };
 
@@ -219,7 +202,7 @@ TEST_F(MainWindowPicturesTest, AJpegPictureShowsOnScreenInPrintAndInThePdf) {
         EXPECT_GT(Count(paper, Orange), 30) << "in print";
         EXPECT_EQ(PdfImages(printed).size(), 1u) << "in print";
 
-        const QString exported = Export(stem + QStringLiteral(".pdf"));
+        const QString exported = SavePdf(stem + QStringLiteral(".pdf"));
         const std::vector<ListedImage> images = PdfImages(exported);
         ASSERT_EQ(images.size(), 1u) << "in the PDF";
         EXPECT_EQ(images[0].Page, 1);
@@ -245,7 +228,7 @@ TEST_F(MainWindowPicturesTest, AHeaderPictureIsEmbeddedOncePerDocument) {
              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header \\pard Kopf " + picture +
                  "\\par}\\pard Seite eins\\par\\page Seite zwei\\par\\page Seite drei\\par}");
     ASSERT_EQ(Editor()->PageCount(), 3);
-    const std::vector<ListedImage> images = PdfImages(Export(QStringLiteral("kopf.pdf")));
+    const std::vector<ListedImage> images = PdfImages(SavePdf(QStringLiteral("kopf.pdf")));
     ASSERT_EQ(images.size(), 3u) << "placed on every page";
     for (size_t i = 0; i < images.size(); ++i) {
         EXPECT_EQ(images[i].Page, int(i) + 1);
@@ -298,7 +281,7 @@ TEST_F(MainWindowPicturesTest, DamagedAndForgedPicturesShowAsMissing) {
             EXPECT_GT(Count(screen, FrameGrey), 20) << "the frame on screen";
         }
         EXPECT_EQ(Count(screen, Orange), 0) << "no garbage";
-        const QString exported = Export(stem + QStringLiteral(".pdf"));
+        const QString exported = SavePdf(stem + QStringLiteral(".pdf"));
         EXPECT_TRUE(PdfImages(exported).empty());
         const QImage pdfPage = PdfPageImage(exported, 1, Root() + u'/' + stem);
         ASSERT_FALSE(pdfPage.isNull());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -177,6 +178,66 @@ TEST_F(MainWindowToolbarTest, TableGridInsertsTheHighlightedTableAndShowsItAtOnc
     EXPECT_EQ(table->ChildPar()->ColCount(), 3);
     // The grid lines of two rows of three cells across the text width.
     EXPECT_GT(ChangedPixels(before, after), 1000) << "the inserted table is not drawn";
+}
+
+// Inside a table the table button is drawn disabled (a table in a table
+// is not allowed there) and a click on it opens no grid and changes
+// nothing; out of the table it is enabled again.
+TEST_F(MainWindowToolbarTest, TheTableButtonIsDisabledInsideATable) {
+    // Opened, the caret stands in the first cell.
+    Open({WriteRtf(QStringLiteral("tabelle.rtf"),
+                   "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Links\\cell "
+                   "Rechts\\cell\\row\\pard Danach\\par")});
+    TWPSpeedButton* button = Window->WPToolBar()->GetIcon(0, wptgTable, 1);
+    ASSERT_NE(button, nullptr);
+    TParagraph* table = Par(0);
+    ASSERT_EQ(table->ParagraphType(), wpIsTable);
+    TParagraph* cell = table->ChildPar()->ChildPar();
+    ASSERT_TRUE(cell && cell->IsCell());
+    ASSERT_EQ(Editor()->TextCursor()->active_paragraph, cell);
+    EXPECT_FALSE(button->isEnabled()) << "enabled in a cell after opening";
+    // The caret goes into the cell and out of it by the arrow keys.
+    const auto key = [this](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        PumpEvents();
+    };
+    Editor()->SetFocus();
+    Editor()->SetCPPosition(0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    ASSERT_EQ(Editor()->TextCursor()->active_paragraph, cell);
+    EXPECT_FALSE(button->isEnabled()) << "enabled in a cell";
+    Window->WPToolBar()->grab().save(QStringLiteral("/tmp/mw_png/table_button_in_cell.png"));
+    const QImage disabledLook = button->grab().toImage();
+    // A click opens nothing and adds no table.
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* grid = QApplication::activePopupWidget();
+        if (!grid) grid = QApplication::activeModalWidget();
+        if (!dynamic_cast<TWPTableSelect*>(grid)) return;
+        opened = true;
+        grid->close();
+    });
+    poll.start();
+    Click(button, button->rect().center());
+    PumpEvents();
+    poll.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(cell->ChildPar(), nullptr) << "a table went into the cell";
+    EXPECT_EQ(table->RowCount(), 1);
+    // Out of the table, in the paragraph after it.
+    key(Qt::Key_Down);
+    ASSERT_EQ(Editor()->TextCursor()->active_paragraph, Par(1));
+    EXPECT_TRUE(button->isEnabled()) << "disabled outside the table";
+    // And it looks so: drawn otherwise than in the cell.
+    Window->WPToolBar()->grab().save(QStringLiteral("/tmp/mw_png/table_button_outside.png"));
+    EXPECT_GT(ChangedPixels(disabledLook, button->grab().toImage()), 20)
+        << "drawn alike in the cell and outside";
 }
 
 } // namespace

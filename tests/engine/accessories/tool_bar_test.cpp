@@ -738,22 +738,34 @@ TEST_F(ToolbarFixture, ButtonsPaintTheirGlyphOverlayColourAndDisabledLook) {
     bold->SetButtonEnabled(false);
     const QImage disabled = bold->grab().toImage();
     EXPECT_NE(enabled, disabled);
-    // The disabled look is the icon list's disabled drawing of the glyph.
+    // The disabled look: the icon list's drawing of the glyph, greyed and
+    // faded towards the button's face. A bitmap set is drawn alike in every
+    // state, so that the button greys it itself; else a disabled button
+    // looks as usable as the others.
     QImage expected(bold->size(), QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::transparent);
     {
         QPainter p(&expected);
         item->Draw(&p, ix, iy, iw, ih, bold->ImageNr(), true, false, 0);
     }
-    int glyphPixels = 0, same = 0;
+    int glyphPixels = 0, grey = 0, dark = 0, lighter = 0;
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
             if (qAlpha(expected.pixel(x, y)) == 255) {
                 ++glyphPixels;
-                if (disabled.pixel(x, y) == expected.pixel(x, y)) ++same;
+                const QRgb d = disabled.pixel(x, y);
+                if (std::abs(qRed(d) - qGreen(d)) <= 8 && std::abs(qGreen(d) - qBlue(d)) <= 8)
+                    ++grey;
+                // The dark strokes are drawn clearly lighter.
+                if (qGray(expected.pixel(x, y)) < 128) {
+                    ++dark;
+                    if (qGray(d) >= qGray(expected.pixel(x, y)) + 40) ++lighter;
+                }
             }
     ASSERT_GT(glyphPixels, 20);
-    EXPECT_EQ(same, glyphPixels);
+    ASSERT_GT(dark, 10);
+    EXPECT_EQ(grey, glyphPixels);
+    EXPECT_EQ(lighter, dark);
 
     // Seen: a strip of the colour button with an overlay and the bold
     // button disabled.

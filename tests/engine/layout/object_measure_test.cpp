@@ -492,7 +492,9 @@ TEST_F(ObjectMeasure, OtherKinds) {
     doc.SpecialTextAttr(wpBookmarkedText)->SetCodeSingularText(QStringLiteral("[%N]"));
     doc.SpecialTextAttr(wpProtectedText)->SetCodeSingularText(QStringLiteral("(%N)"));
     doc.SpecialTextAttr(wpSPANStyle)->SetCodeSingularText(QStringLiteral("/%N/"));
-    body->BookmarkList().AddObject(QStringLiteral("Ziel"), reinterpret_cast<void*>(intptr_t(4)));
+    // The bookmark index as the formatter fills it: "Ziel" on page 5,
+    // pages counted from 1.
+    body->BookmarkList().AddObject(QStringLiteral("Ziel"), reinterpret_cast<void*>(intptr_t(5)));
 
     struct Case {
         const char* what;
