@@ -861,11 +861,20 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
     }
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
     if (!bodyOnly) {
+        // A page says nothing of paper and margins unless its style sheet
+        // has an "@page" rule: it gets the document's own page set-up, as a
+        // browser prints inside the printer's margins.
         if (TTextHeader* h = FRTFDataCollection->Header()) {
-            h->SetLeftMargin(360);
-            h->SetRightMargin(360);
-            h->SetTopMargin(360);
-            h->SetBottomMargin(360);
+            h->SetLeftMargin(h->DefaultLeftMargin());
+            h->SetRightMargin(h->DefaultRightMargin());
+            h->SetTopMargin(h->DefaultTopMargin());
+            h->SetBottomMargin(h->DefaultBottomMargin());
+        }
+        // Text without a font of its own is drawn in HTML's default: a serif
+        // face at the medium size; a body rule or <basefont> read later wins.
+        if (TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr()) {
+            plain->SetFontName(QLatin1String(html_reader::kDefaultFontName));
+            plain->SetIntValue(WPAT_CharFontSize, html_reader::kDefaultFontSize);
         }
     }
     // "-utf8" says that 8-bit text is UTF-8 from the first byte on, as the

@@ -12,6 +12,7 @@
 #include "app/shell/main_window_export.h"
 #include "app/shell/page_background.h"
 #include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -122,6 +123,16 @@ protected:
         Editor()->SetLastFileName(QString());
         Editor()->ReformatAll(true, false);
         Editor()->SetModified(false);
+    }
+    // Exports the window's document through "Als PDF speichern" as
+    // out/<name>.pdf and gives the file.
+    QString ExportThroughTheMenu(const QString& name) {
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        const QString target = Root() + QStringLiteral("/out/") + name + QStringLiteral(".pdf");
+        QFile::remove(target);
+        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
+        Menus().mnuSavePDF->trigger();
+        return target;
     }
     void UseRecordingExporter() {
         PdfExporterFactory() = [this] { return std::make_unique<RecordingExporter>(Log); };
@@ -449,6 +460,117 @@ TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) 
              {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende", "Zeile vier"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
     }
+}
+
+// A page without fonts and page set-up of its own is exported as browsers
+// and other word processors show it: in the serif default at 12 pt, as an
+// RTF text in that font and size is, inside the program's own margins.
+TEST_F(MainWindowExportTest, HtmlWithoutFontsIsExportedInTheSerifDefault) {
+    const QString looks =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/app/shell/looks/");
+    const QString html = looks + QStringLiteral("html-defaults.html");
+    const QString reference = Root() + QStringLiteral("/docs/referenz.rtf");
+    WriteFile(reference, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 "
+                         "Normaler Text.\\par}");
+    std::map<QString, TPdfWord> words; // "Normaler" of each file
+    for (const QString& file : {html, reference}) {
+        SCOPED_TRACE(file.toStdString());
+        Window.reset();
+        Open({file});
+        ASSERT_EQ(Editor()->PageCount(), 1);
+        const QString pdf = ExportThroughTheMenu(QFileInfo(file).fileName());
+        ASSERT_TRUE(PdfChecks(pdf));
+        for (const TPdfFont& f : PdfFonts(pdf))
+            EXPECT_TRUE(f.Name.contains(QLatin1String("LiberationSerif"))) << f.Name.toStdString();
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Text == QLatin1String("Normaler")) words[file] = w;
+        ASSERT_EQ(words.count(file), 1u);
+        if (file != html) continue;
+        // The page's text stands at the program's left and top margins
+        // (its first line's ascent below the top one).
+        TTextHeader* h = Editor()->GetRTData()->Header();
+        EXPECT_NEAR(words[file].XMin, h->DefaultLeftMargin() / 20.0, 1.5);
+        EXPECT_GE(words[file].YMin, h->DefaultTopMargin() / 20.0 - 1.0);
+        EXPECT_LE(words[file].YMin, h->DefaultTopMargin() / 20.0 + 6.0);
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+        Grab(QStringLiteral("html_defaults"));
+        QFile::remove(QStringLiteral("/tmp/mw_png/html_defaults.pdf"));
+        QFile::copy(Root() + QStringLiteral("/out/html-defaults.html.pdf"),
+                    QStringLiteral("/tmp/mw_png/html_defaults.pdf"));
+    }
+    // The same size as 12 pt of the RTF text: the word is as high and about
+    // as wide (its kerning may differ by a little; at 11 pt it would be
+    // 4 pt narrower).
+    const TPdfWord& page = words[html];
+    const TPdfWord& rtf = words[reference];
+    EXPECT_NEAR(page.XMax - page.XMin, rtf.XMax - rtf.XMin, 1.0);
+    EXPECT_NEAR(page.YMax - page.YMin, rtf.YMax - rtf.YMin, 0.2);
+}
+
+// A boxed and shaded paragraph as LibreOffice writes it, exported through
+// "Als PDF speichern" and looked at as pdftoppm draws the page: the frame
+// stands at the paragraph's indents (283 twips in from the margins) with
+// the text inside it; saved as RTF through the window, the frame is kept.
+TEST_F(MainWindowExportTest, ParagraphBoxesStandAtTheirIndentsAroundTheText) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/box-indent.rtf");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 1);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("box-indent.rtf"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("box_indent"));
+    const QString png = Root() + QStringLiteral("/out/box-indent");
+    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, png})
+                  .ExitCode,
+              0);
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    QFile::remove(QStringLiteral("/tmp/mw_png/box_indent_export.png"));
+    QFile::copy(png + QStringLiteral(".png"), QStringLiteral("/tmp/mw_png/box_indent_export.png"));
+    // The frame's orange (255, 128, 0) at one point a pixel.
+    QRect frame;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 220 && c.green() > 90 && c.green() < 170 && c.blue() < 70)
+                frame |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(frame.isEmpty());
+    TTextHeader* h = Editor()->GetRTData()->Header();
+    const double left = (h->LeftMargin() + 283) / 20.0;
+    const double right = (h->PageWidth() - h->RightMargin() - 283) / 20.0;
+    EXPECT_NEAR(frame.left(), left, 1.5);
+    EXPECT_NEAR(frame.right() + 1, right, 1.5);
+    double textLeft = 1e9, textRight = 0, textTop = 1e9, textBottom = 0, before = 0;
+    for (const TPdfWord& w : PdfWords(pdf)) {
+        if (w.Text == QLatin1String("Davor.")) before = w.YMax;
+        if (w.Text == QLatin1String("Davor.") || w.Text == QLatin1String("Danach.")) continue;
+        textLeft = std::min(textLeft, w.XMin);
+        textRight = std::max(textRight, w.XMax);
+        textTop = std::min(textTop, w.YMin);
+        textBottom = std::max(textBottom, w.YMax);
+    }
+    // Inside the frame: its line and the distance of 113 twips.
+    EXPECT_GE(textLeft, frame.left() + 5.0);
+    EXPECT_LE(textRight, frame.right() - 1.0);
+    EXPECT_GE(textTop, frame.top());
+    EXPECT_LE(textBottom, frame.bottom() + 1.0);
+    // The space before the box (8.5 pt) lies outside it.
+    EXPECT_GE(frame.top(), before + 4.0);
+
+    // Saved as RTF through the window: the frame comes back.
+    const QString saved = Root() + QStringLiteral("/out/box-indent-gesichert.rtf");
+    SetSaveAs(saved);
+    Menus().mnuFileSaveAs->trigger();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    EXPECT_TRUE(rtf.contains("\\box")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\brdrw30")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\brsp113")) << rtf.toStdString();
 }
 
 TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {

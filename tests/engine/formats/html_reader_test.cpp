@@ -809,20 +809,100 @@ TEST(HTMLReader, PageAndSectionSettings) {
         EXPECT_TRUE(h.pars[1]->prop.contains(paprNewSection));
         EXPECT_TRUE(h.pars[1]->prop.contains(paprNewPage));
         EXPECT_NE(h.pars[1]->SectionID, 0);
-        // The main section keeps its margin.
-        EXPECT_EQ(h.d.doc.Header()->TopMargin(), 360);
+        // The main section keeps the document's margin.
+        EXPECT_EQ(h.d.doc.Header()->TopMargin(), h.d.doc.Header()->DefaultTopMargin());
     }
 }
 
+// A page without page set-up of its own is laid out with the document's
+// default page set-up (a browser prints inside the printer's margins), not
+// a quarter of an inch from the paper's edge; loading the body only leaves
+// the page alone.
 TEST(HTMLReader, PageMarginsWholeDocumentOnly) {
-    {
-        Html h(QByteArray("<p>x</p>"));
-        EXPECT_EQ(h.d.doc.Header()->LeftMargin(), 360);
-        EXPECT_EQ(h.d.doc.Header()->BottomMargin(), 360);
+    FormatUnits units;
+    for (const char* format : {"HTML", "HTML-onlybody"}) {
+        SCOPED_TRACE(format);
+        const bool whole = QByteArray(format) == "HTML";
+        Document d;
+        TTextHeader* hd = d.doc.Header();
+        hd->SetDefaultLeftMargin(1134);
+        hd->SetDefaultRightMargin(1134);
+        hd->SetDefaultTopMargin(1417);
+        hd->SetDefaultBottomMargin(1134);
+        for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetRightMargin,
+                         &TTextHeader::SetTopMargin, &TTextHeader::SetBottomMargin})
+            (hd->*set)(2000);
+        ReadAs(d.doc, QByteArray("<html><body><p>Normaler Text.</p></body></html>"),
+               QString::fromLatin1(format));
+        EXPECT_EQ(hd->LeftMargin(), whole ? 1134 : 2000);
+        EXPECT_EQ(hd->RightMargin(), whole ? 1134 : 2000);
+        EXPECT_EQ(hd->TopMargin(), whole ? 1417 : 2000);
+        EXPECT_EQ(hd->BottomMargin(), whole ? 1134 : 2000);
     }
-    {
-        Html h(QByteArray("<p>x</p>"), QStringLiteral("HTML-onlybody"));
-        EXPECT_NE(h.d.doc.Header()->LeftMargin(), 360);
+}
+
+// Text in no font the page names is drawn in HTML's default font, a serif
+// face at the medium size of 12 pt, with or without a style block; a body
+// rule or <basefont> keeps what it says; headings stand out from the text
+// as before; loading the body only keeps the document's defaults.
+TEST(HTMLReader, TextWithoutFontsTakesHtmlDefaults) {
+    struct Case {
+        const char* what;
+        const char* html;
+        const char* format;
+        const char* font; // the document's plain-text font
+        int32_t size;     // its size, 1/100 pt
+    };
+    const Case cases[] = {
+        {"no style", "<html><body><p>Normaler Text.</p></body></html>", "HTML", "Times New Roman",
+         1200},
+        {"a style block without fonts",
+         "<html><head><style>p { margin-top: 0 }</style></head><body><p>Normaler Text.</p>"
+         "</body></html>",
+         "HTML", "Times New Roman", 1200},
+        {"a body rule",
+         "<html><head><style>body { font-family: Arial; font-size: 10pt }</style>"
+         "</head><body><p>Normaler Text.</p></body></html>",
+         "HTML", "Arial", 1000},
+        {"basefont", "<html><body basefont=Verdana><p>Normaler Text.</p></body></html>", "HTML",
+         "Verdana", 1200},
+        {"body only", "<p>Normaler Text.</p>", "HTML-onlybody", "Courier New", 1000},
+    };
+    FormatUnits units;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document d;
+        TWPOwnedCharAttrInterface* plain = d.doc.ANSITextAttr();
+        ASSERT_NE(plain, nullptr);
+        plain->SetFontName(QStringLiteral("Courier New"));
+        plain->SetIntValue(WPAT_CharFontSize, 1000);
+        TWPRTFDataBlock* block = ReadAs(d.doc, QByteArray(c.html), QString::fromLatin1(c.format));
+        ASSERT_NE(block, nullptr);
+        int32_t font = -1, size = 0;
+        ASSERT_TRUE(plain->GetIntValue(WPAT_CharFont, font));
+        EXPECT_EQ(d.props()->GetFontName(font), QString::fromLatin1(c.font));
+        ASSERT_TRUE(plain->GetIntValue(WPAT_CharFontSize, size));
+        EXPECT_EQ(size, c.size);
+        // The paragraph and its text add no size of their own.
+        TParagraph* p = block->FirstPar();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Text(), QStringLiteral("Normaler Text."));
+        int32_t own = 0;
+        EXPECT_FALSE(p->AGet(WPAT_CharFontSize, own)) << own;
+        EXPECT_FALSE(p->AGetInherited(WPAT_CharFontSize, own)) << own;
+        TWPStoredCharAttrInterface a(d.props());
+        a.SetCharAttr(p->CharAttr[0] & 0x00FFFFFFu);
+        EXPECT_FALSE(a.CA().HasCode(WPAT_CharFontSize));
+    }
+    // Headings keep their sizes above the text's 12 pt.
+    Html h(QByteArray("<html><body><h1>Eins</h1><h2>Zwei</h2><h4>Vier</h4><p>Text</p></body>"
+                      "</html>"));
+    ASSERT_EQ(h.pars.size(), 4u);
+    const int32_t sizes[] = {2400, 1800, 1200, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        int32_t v = 0;
+        if (!h.pars[i]->AGet(WPAT_CharFontSize, v)) h.pars[i]->AGetInherited(WPAT_CharFontSize, v);
+        EXPECT_EQ(v, sizes[i]) << i;
     }
 }
 
@@ -844,11 +924,12 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
         {"shorthand of two values", "@page { margin: 2cm 1cm }", "HTML", -1, -1, 567, 567, 1134,
          1134},
         {"shorthand of one value", "@PAGE{margin:1in}", "HTML", -1, -1, 1440, 1440, 1440, 1440},
-        {"only one margin", "@page { margin-top: 1in }", "HTML", -1, -1, 360, 360, 1440, 360},
-        {"no rule", "p { margin-top: 1in }", "HTML", -1, -1, 360, 360, 360, 360},
+        // What the rule leaves out keeps the document's default page set-up.
+        {"only one margin", "@page { margin-top: 2in }", "HTML", -1, -1, 1880, 1880, 2880, 1440},
+        {"no rule", "p { margin-top: 2in }", "HTML", -1, -1, 1880, 1880, 1440, 1440},
         {"no lengths a page can have", "@page { size: -5in 99999in; margin-left: 300in }", "HTML",
-         -1, -1, 360, 360, 360, 360},
-        {"unclosed rule", "@page { margin-left: 1in", "HTML", -1, -1, 360, 360, 360, 360},
+         -1, -1, 1880, 1880, 1440, 1440},
+        {"unclosed rule", "@page { margin-left: 2in", "HTML", -1, -1, 1880, 1880, 1440, 1440},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
