@@ -981,6 +981,13 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     EXPECT_TRUE(rtf.contains("\\clftsWidth3\\clwWidth7660\\clvertalt\\cellx8480"))
         << rtf.toStdString();
     EXPECT_FALSE(Rtf(QStringLiteral("-ignoretablesetags")).contains("\\tblstart"));
+    // A centred or right-aligned table (as the readers and the layout keep
+    // it: box alignment 8 or 16) keeps its place.
+    EXPECT_FALSE(Rtf().contains("\\trq"));
+    table->ASet(WPAT_Box_Align, 8);
+    EXPECT_EQ(CountOf(Rtf(), "\\trqc"), 2);
+    table->ASet(WPAT_Box_Align, 16);
+    EXPECT_EQ(CountOf(Rtf(), "\\trqr"), 2);
 }
 
 TEST_F(RtfWriter, MergedCells) {
