@@ -510,7 +510,7 @@ template <bool kPopCount, bool kWide = false>
 #endif
         const uint8_t b = p[i];
         if (b <= 32) {
-            if (b == '\r' && (mode.pre || mode.crEnds)) break;
+            if ((b == '\r' && (mode.pre || mode.crEnds)) || (b == '\n' && mode.pre)) break;
             if (mode.pre) {
                 if (b != '\n') ++count;
             } else {
@@ -826,6 +826,8 @@ void TWPHTMLReader::ResetState() {
     FNoteObject = nullptr;
     FNoteMarks.clear();
     FInNoteMark = FIgnoreTextBeforeNoteMark = false;
+    FInPageField = FIgnoreTextBeforePageField = false;
+    FPreAtStart = FPreAfterCR = FPreLinePending = false;
     FListItemPar = FCarriedItem = nullptr;
     FCarryListItem = false;
     FRawEnd.clear();
@@ -1158,11 +1160,29 @@ void TWPHTMLReader::TextChar(int32_t c, bool decoded) {
     if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
         !FNeedPar && !FTableIsClosed)
         return;
-    if (FPre && c == '\r') {
-        NewHTMLParagraph();
-        return;
+    if (FPre) {
+        // Each line of a preformatted block is a paragraph of its own:
+        // "\r\n", "\r" and "\n" end one. The next line starts with its
+        // first character, so that a line end straight before the closing
+        // tag adds no empty line; one straight after the opening tag
+        // starts none.
+        const bool lineEnd = c == '\r' || c == '\n';
+        const bool secondHalf = c == '\n' && FPreAfterCR;
+        const bool first = FPreAtStart;
+        FPreAfterCR = c == '\r';
+        FPreAtStart = false;
+        if (lineEnd) {
+            if (secondHalf || first) return;
+            if (FPreLinePending) NewHTMLParagraph();
+            FPreLinePending = true;
+            return;
+        }
+        if (FPreLinePending) {
+            FPreLinePending = false;
+            NewHTMLParagraph();
+        }
     }
-    if (c > 32 || (FPre && c != '\n')) {
+    if (c > 32 || FPre) {
         AppendPlain(c, decoded);
     } else if (c == ' ') {
         FHasSPC = true;

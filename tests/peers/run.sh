@@ -278,8 +278,11 @@ fi
 # and a PNG picture, lists, a letter of three pages with header and footer,
 # text in no font (the HTML defaults), framed and shaded paragraphs, body
 # text whose size only the default style gives, a cell merged down beside
-# rows of other boundaries, a list that goes on after another one and
-# headings of an outline without numbers. LibreOffice made the RTF and HTML
+# rows of other boundaries, a list that goes on after another one,
+# headings of an outline without numbers, lists nested three deep,
+# preformatted lines, a definition list, code and spaced letters in the
+# text, a centred table, and a title page without the header of the other
+# pages whose footers count the pages. LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

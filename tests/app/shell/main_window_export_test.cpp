@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -505,6 +507,109 @@ TEST_F(MainWindowExportTest, HtmlWithoutFontsIsExportedInTheSerifDefault) {
     const TPdfWord& rtf = words[reference];
     EXPECT_NEAR(page.XMax - page.XMin, rtf.XMax - rtf.XMin, 1.0);
     EXPECT_NEAR(page.YMax - page.YMin, rtf.YMax - rtf.YMin, 0.2);
+}
+
+// The structure of a page of another program, opened through the window
+// and exported through "Als PDF speichern": the levels of nested bullet
+// lists, the lines of "pre", a definition list's term and indented
+// description, code within its line, letter spacing, a figure's caption
+// under its picture, a centred table, and LibreOffice's page number field
+// in the footer counting the pages.
+TEST_F(MainWindowExportTest, HtmlStructureOfOtherProgramsReachesThePdf) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/html-structure.html");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 1);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("html-structure.html"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("html_structure"));
+    QFile::remove(QStringLiteral("/tmp/mw_png/html_structure.pdf"));
+    QFile::copy(pdf, QStringLiteral("/tmp/mw_png/html_structure.pdf"));
+    const std::vector<TPdfWord> words = PdfWords(pdf);
+    auto all = [&](const QString& text) {
+        std::vector<TPdfWord> found;
+        for (const TPdfWord& w : words)
+            if (w.Text == text) found.push_back(w);
+        return found;
+    };
+    auto one = [&](const char* text) {
+        const std::vector<TPdfWord> found = all(QString::fromUtf8(text));
+        EXPECT_EQ(found.size(), 1u) << text;
+        return found.empty() ? TPdfWord{} : found.front();
+    };
+    auto sameLine = [](const TPdfWord& a, const TPdfWord& b) {
+        return std::abs(a.YMax - b.YMax) < 1.0;
+    };
+    // The word written before `w` on its line.
+    auto before = [&](const TPdfWord& w) {
+        TPdfWord left;
+        for (const TPdfWord& o : words)
+            if (o.Page == w.Page && std::abs(o.YMax - w.YMax) < 3.0 && o.XMax <= w.XMin &&
+                o.XMax > left.XMax)
+                left = o;
+        return left.Text;
+    };
+    // Each level of the bullet list its own bullet.
+    const QString bullets[] = {before(one("Obst")), before(one("\xC3\x84pfel")),
+                               before(one("Boskop"))};
+    EXPECT_EQ(bullets[1], QStringLiteral("\u25E6"));
+    EXPECT_EQ(bullets[2], QStringLiteral("\u25AA"));
+    EXPECT_FALSE(bullets[0].isEmpty());
+    EXPECT_NE(bullets[0], bullets[1]);
+    // Two lines of "pre", starting alike.
+    const TPdfWord first = one("erste"), second = one("zweite");
+    EXPECT_GT(second.YMin, first.YMax - 1.0);
+    EXPECT_NEAR(first.XMin, second.XMin, 0.5);
+    // The description under its term, 40 pixels (30 pt) in.
+    const TPdfWord term = one("Variable"), description = one("Ein");
+    EXPECT_GT(description.YMin, term.YMax - 1.0);
+    EXPECT_NEAR(description.XMin - term.XMin, 30.0, 1.0);
+    // Code stays in its line.
+    const TPdfWord command = one("Befehl"), code = one("schreibe"), shows = one("zeigt.");
+    EXPECT_TRUE(sameLine(command, code) && sameLine(code, shows));
+    EXPECT_LT(code.YMax - code.YMin, command.YMax - command.YMin);
+    // 3 pt after each of the four letters: "Ende" 12 pt further right.
+    const std::vector<TPdfWord> ends = all(QStringLiteral("Ende"));
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_NEAR(ends[0].XMin - ends[1].XMin, 12.0, 1.5);
+    // The caption starts its own line at the margin, below the picture.
+    TTextHeader* h = Editor()->GetRTData()->Header();
+    const double margin = h->LeftMargin() / 20.0;
+    const TPdfWord caption = one("Bild");
+    EXPECT_NEAR(caption.XMin, margin, 1.5);
+    EXPECT_GT(caption.YMin, ends[1].YMax + 30.0);
+    // The table of 200 pixels (150 pt) stands in the middle of the text
+    // area.
+    const double middle = (h->LeftMargin() + h->PageWidth() - h->RightMargin()) / 40.0;
+    const TPdfWord cell = one("Mitte");
+    EXPECT_NEAR(cell.XMin, middle - 75.0, 6.0);
+    // The footer shows the page's number, not the one LibreOffice wrote.
+    const TPdfWord page = one("Seite");
+    EXPECT_TRUE(all(QStringLiteral("88")).empty());
+    const std::vector<TPdfWord> ones = all(QStringLiteral("1"));
+    EXPECT_TRUE(std::any_of(ones.begin(), ones.end(), [&](const TPdfWord& w) {
+        return sameLine(w, page) && w.XMin > page.XMax;
+    }));
+}
+
+// A title page as LibreOffice writes it in RTF ("\titlepg" with a footer
+// of its own and no header of its own), opened through the window: the
+// first page shows no header, the second the header of all pages.
+TEST_F(MainWindowExportTest, ATitlePageWithoutHeaderOfItsOwnShowsNone) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/title-page-header.rtf");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 2);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("title-page-header.rtf"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    std::map<int, QStringList> pages;
+    for (const TPdfWord& w : PdfWords(pdf))
+        pages[w.Page] << w.Text;
+    EXPECT_EQ(pages[0].join(QLatin1Char(' ')),
+              QStringLiteral("Protokoll der Konferenz Fusszeile der ersten Seite"));
+    EXPECT_EQ(pages[1].join(QLatin1Char(' ')),
+              QStringLiteral("Protokoll (Fortsetzung) Zweite Seite Fusszeile"));
 }
 
 // A boxed and shaded paragraph as LibreOffice writes it, exported through

@@ -10,8 +10,10 @@
 #include "engine/layout/image_object.h"
 #include "engine/layout/page_formatter_numbering.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -1128,6 +1130,143 @@ TEST(HTMLReader, Lists) {
     EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
 }
 
+// Lists inside lists keep their level: a bullet list shows a disc, inside
+// one other list (bullets or numbers) a white bullet, deeper a small
+// square; "type" chooses one.
+TEST(HTMLReader, NestedBulletListsShowTheBulletOfTheirLevel) {
+    const QString disc(QChar(WPNumberStyleDefaults().BulletChar));
+    const struct {
+        const char* html;
+        std::vector<QString> bullets; // of the numbered paragraphs, in order
+    } cases[] = {
+        {"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</li></ul></li></ul></li></ul></li><li>e</li></ul>",
+         {disc, QStringLiteral("\u25E6"), QStringLiteral("\u25AA"), QStringLiteral("\u25AA"),
+          disc}},
+        {"<ol><li>a<ul><li>b</li></ul></li></ol>", {QString(), QStringLiteral("\u25E6")}},
+        {"<ul type=square><li>a</li></ul><ul><li>b<ul type=disc><li>c</li></ul></li></ul>",
+         {QStringLiteral("\u25AA"), disc, disc}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_NE(h.block, nullptr);
+        TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
+        std::vector<QString> bullets;
+        for (TParagraph* p : h.pars) {
+            auto* style =
+                static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+            if (!style || p->CharCount == 0) continue;
+            bullets.push_back(style->Style() == wp_bullet ? style->TextB() : QString());
+        }
+        EXPECT_EQ(bullets, c.bullets);
+    }
+}
+
+// Blocks of other programs' pages: each line of "pre" a paragraph of its
+// own (also after "\r\n", without an empty line at the end); the terms
+// and descriptions of "dl" and the caption of a figure in paragraphs of
+// their own; "code" within the text stays in its paragraph.
+TEST(HTMLReader, PreformattedLinesDefinitionsCaptionsAndCode) {
+    RunCases({
+        {"<pre>erste Zeile\n  zweite Zeile</pre>danach", "erste Zeile|  zweite Zeile|danach"},
+        {"<pre>\na\r\nb\r\n\r\nc\n</pre><p>x</p>", "a|b||c|x"},
+        {"<p>vor</p><dl>\n\t<dt>\n\tBegriff</dt><dd>\n\tErkl&auml;rung.</dd></dl><p>nach</p>",
+         "vor|Begriff|Erkl\xC3\xA4rung.|nach"},
+        {"<p>vor<figure><img alt=Bild><figcaption>Abbildung 1</figcaption></figure>nach",
+         "vor|{Bild image}|Abbildung 1|nach"},
+        {"<p>Der Befehl <code>ls -l</code> zeigt alles.</p>", "Der Befehl ls -l zeigt alles."},
+        {"<pre><code>a\nb</code></pre>", "a|b"},
+    });
+    // The description is indented by 40 pixels unless a rule says more.
+    Html dl(QByteArray("<html><head><style>dd.w{margin-left:1in}</style></head><body>"
+                       "<dl><dt>T</dt><dd>D</dd></dl><dl><dd class=w>E</dd></dl></body></html>"));
+    ASSERT_EQ(dl.pars.size(), 3u);
+    EXPECT_EQ(dl.pars[0]->AGetDef(WPAT_IndentLeft, 0), 0);
+    EXPECT_EQ(dl.pars[1]->AGetDef(WPAT_IndentLeft, 0), 600);
+    EXPECT_EQ(dl.pars[2]->AGetDefInherited(WPAT_IndentLeft, 0), 1440);
+    // Code is monospaced where the text around it is not.
+    Html code(QByteArray("<p>Der Befehl <code>ls</code> zeigt</p>"));
+    ASSERT_EQ(code.pars.size(), 1u);
+    TParagraph* p = code.pars[0];
+    auto fontAt = [&](int i) {
+        return code.d.props()->GetFontName(code.Attr(p, i).Value(WPAT_CharFont));
+    };
+    EXPECT_EQ(fontAt(11), QStringLiteral("Courier New"));
+    EXPECT_NE(fontAt(0), QStringLiteral("Courier New"));
+    EXPECT_NE(fontAt(14), QStringLiteral("Courier New"));
+    // The style sheet's rule for the element applies, as LibreOffice
+    // writes it for its source text.
+    Html sized(QByteArray("<html><head><style>code.western { font-family: \"Liberation Mono\", "
+                          "monospace; font-size: 10pt }</style></head><body><p>a <code "
+                          "class=\"western\">b</code> c</p></body></html>"));
+    ASSERT_EQ(sized.pars.size(), 1u);
+    const TWPCharAttr b = sized.Attr(sized.pars[0], 2);
+    EXPECT_EQ(b.Value(WPAT_CharFontSize), 1000);
+    EXPECT_EQ(sized.d.props()->GetFontName(b.Value(WPAT_CharFont)),
+              QStringLiteral("Liberation Mono"));
+}
+
+// Letter spacing of a style, in twips; "normal" takes it away.
+TEST(HTMLReader, LetterSpacingOfStyles) {
+    Html h(QByteArray("<p><span style=\"letter-spacing: 2.9pt\">Gesperrt</span> normal "
+                      "<span style=\"letter-spacing:3px\">a<span style=\"letter-spacing:normal\">"
+                      "b</span></span></p>"));
+    ASSERT_EQ(h.pars.size(), 1u);
+    TParagraph* p = h.pars[0];
+    auto spacing = [&](int i) {
+        const TWPCharAttr a = h.Attr(p, i);
+        return a.HasCode(WPAT_CharSpacing) ? WPCharSpacingFromStored(a.Value(WPAT_CharSpacing)) : 0;
+    };
+    EXPECT_EQ(spacing(0), 58);
+    EXPECT_EQ(spacing(9), 0);
+    EXPECT_EQ(spacing(16), 45);
+    EXPECT_EQ(spacing(17), 0);
+}
+
+// A table stands centred by its own "align" or in a centred block, as
+// LibreOffice writes a centred table ("<center><table>"); a picture with
+// a border keeps a frame.
+TEST(HTMLReader, CentredTablesAndFramedPictures) {
+    const struct {
+        const char* html;
+        int32_t align;
+    } tables[] = {
+        {"<table align=center><tr><td>x</td></tr></table>", 8},
+        {"<center><table width=300><tr><td>x</td></tr></table></center>", 8},
+        {"<div align=center><table><tr><td>x</td></tr></table></div>", 8},
+        {"<center><table align=left><tr><td>x</td></tr></table></center>", 2},
+        {"<table><tr><td>x</td></tr></table>", 0},
+    };
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_FALSE(h.pars.empty());
+        EXPECT_EQ(h.pars[0]->ParagraphType(), wpIsTable);
+        EXPECT_EQ(h.pars[0]->AGetDef(WPAT_Box_Align, 0), c.align);
+    }
+    const struct {
+        const char* html;
+        TWPTextObjFrames frame;
+    } pictures[] = {
+        {"<img alt=a border=1 width=20 height=20>", {wpframe1pt}},
+        {"<img alt=a border=\"3\" width=20 height=20>", {wpframe2pt}},
+        {"<img alt=a style=\"border: 1px solid #000000\" width=20 height=20>", {wpframe1pt}},
+        {"<img alt=a style=\"border: thin solid\" width=20 height=20>", {wpframe2pt}},
+        {"<img alt=a border=2 style=\"border:none\" width=20 height=20>", {}},
+        {"<img alt=a width=20 height=20>", {}},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_EQ(h.pars.size(), 1u);
+        TWPTextObj* obj = nullptr;
+        for (int i = 0; i < h.pars[0]->CharCount; ++i)
+            if (TWPTextObj* o = h.pars[0]->GetObjectRef(i)) obj = o;
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->Frame(), c.frame);
+    }
+}
+
 // The labels of ordered lists as a browser shows them: "1.", each "ol"
 // counting on its own from 1 or from its "start", in its own kind ("a"
 // from "c" with start 3); a start that is no number counts from 1.
@@ -1202,7 +1341,15 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
         return lines.join(QLatin1Char('|')).toStdString();
     };
     EXPECT_EQ(textOf(wpIsHeader), "Kopfzeile der Schule");
-    EXPECT_EQ(textOf(wpIsFooter), "Seite 1|innen");
+    // LibreOffice's page number field is the field, not the number it
+    // showed when it wrote the page.
+    EXPECT_EQ(textOf(wpIsFooter), "Seite |innen");
+    TWPRTFDataBlock* footer = h.d.doc.Find(wpIsFooter, wpraOnAllPages, QString());
+    ASSERT_NE(footer, nullptr);
+    QStringList fields;
+    for (int i = 0; i < footer->_FFirstPar()->CharCount; ++i)
+        if (TWPTextObj* o = footer->_FFirstPar()->GetObjectRef(i)) fields << o->Name();
+    EXPECT_EQ(fields, QStringList{QStringLiteral("PAGE")});
     // No block of a note is left behind.
     for (int i = 0; i < h.d.doc.Count(); ++i)
         EXPECT_NE(h.d.doc.Items(i)->Kind(), wpIsFootnote);
