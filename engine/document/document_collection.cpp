@@ -431,8 +431,9 @@ std::unique_ptr<TWPTextStyle> TWPRTFDataCollectionBase::RequestStyle(const QStri
         style->ASetAddCharStyle(WPSTY_BOLD);
     };
     if (name == QLatin1String("p")) {
+        // A paragraph's text has the document's size (HTML's medium or
+        // what the body rule says); the headings stand out from it.
         preset(0, 0, 150);
-        style->ASet(WPAT_CharFontSize, 900);
     } else if (name == QLatin1String("h1")) {
         heading(0, 2400);
     } else if (name == QLatin1String("h2") || name == QLatin1String("h3")) {

@@ -109,6 +109,20 @@ const QString& AutoName() {
     return n;
 }
 
+// A title page shows its own header and footer only: where the document
+// has none for it but one for all pages, the first page's is empty (unless
+// headers and footers use the ranges of last and not-first pages).
+void EmptyFirstPageHeadersOfATitlePage(TWPRTFDataCollectionBase& doc) {
+    if (!doc.Header()->hasTitlePg() ||
+        doc.FindAny({wpIsHeader, wpIsFooter}, {wpraOnLastPage, wpraNotOnFirstAndLastPages,
+                                               wpraNotOnLastPage, wpraNotOnFirstPage}))
+        return;
+    for (TWPPagePropertyKind k : {wpIsHeader, wpIsFooter}) {
+        if (!doc.Find(k, wpraOnFirstPage, QString()) && doc.Find(k, wpraOnAllPages, QString()))
+            doc.Get(k, wpraOnFirstPage, QString())->Clear();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -488,14 +502,7 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         loaded->SetKind(wpIsBody);
         loaded->SetRange(wpraOnAllPages);
         TransactionCommit(true, false);
-        if (FHeader->hasTitlePg() &&
-            !FindAny({wpIsHeader, wpIsFooter}, {wpraOnLastPage, wpraNotOnFirstAndLastPages,
-                                                wpraNotOnLastPage, wpraNotOnFirstPage})) {
-            for (TWPPagePropertyKind k : {wpIsHeader, wpIsFooter}) {
-                if (!Find(k, wpraOnFirstPage, QString()) && Find(k, wpraOnAllPages, QString()))
-                    Get(k, wpraOnFirstPage, QString())->Clear();
-            }
-        }
+        EmptyFirstPageHeadersOfATitlePage(*this);
     } else if (!bodyTarget && !inserting) {
         target->Clear();
         StatusMsg(1, QString::fromLatin1(WPStatusInserting));
@@ -518,6 +525,9 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         loaded->SetKind(wpIsBody);
         loaded->SetRange(wpraOnAllPages);
         TransactionCommit(true, false);
+        // A document opened in place of the old one has its title page as
+        // much as one loaded without a target.
+        EmptyFirstPageHeadersOfATitlePage(*this);
         BroadcastToEngines(WPMSG_BodyReplaced, loaded, nullptr);
     }
     BroadcastToEngines(WPMSG_LoadFinished, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/attr_text_forms.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -574,6 +575,17 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
         case wpcss_color:
             record.SetCode(WPAT_CharColor, ColorNumber(props, e.GetColorValue(clNoColor), 0));
             break;
+        case wpcss_letter_spacing: {
+            // The space added after every letter, in twips; "normal" adds
+            // none. A bare number is read as points.
+            const int32_t stored =
+                Is(a0, "normal") ? -1 : WPCharSpacingToStored(e.GetTwipValue(0, 0, wp_ptValue));
+            if (stored < 0)
+                record.RemoveCode(WPAT_CharSpacing);
+            else
+                record.SetCode(WPAT_CharSpacing, stored);
+            break;
+        }
         default:
             break;
         }

@@ -510,7 +510,7 @@ template <bool kPopCount, bool kWide = false>
 #endif
         const uint8_t b = p[i];
         if (b <= 32) {
-            if (b == '\r' && (mode.pre || mode.crEnds)) break;
+            if ((b == '\r' && (mode.pre || mode.crEnds)) || (b == '\n' && mode.pre)) break;
             if (mode.pre) {
                 if (b != '\n') ++count;
             } else {
@@ -826,6 +826,8 @@ void TWPHTMLReader::ResetState() {
     FNoteObject = nullptr;
     FNoteMarks.clear();
     FInNoteMark = FIgnoreTextBeforeNoteMark = false;
+    FInPageField = FIgnoreTextBeforePageField = false;
+    FPreAtStart = FPreAfterCR = FPreLinePending = false;
     FListItemPar = FCarriedItem = nullptr;
     FCarryListItem = false;
     FRawEnd.clear();
@@ -861,11 +863,20 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
     }
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
     if (!bodyOnly) {
+        // A page says nothing of paper and margins unless its style sheet
+        // has an "@page" rule: it gets the document's own page set-up, as a
+        // browser prints inside the printer's margins.
         if (TTextHeader* h = FRTFDataCollection->Header()) {
-            h->SetLeftMargin(360);
-            h->SetRightMargin(360);
-            h->SetTopMargin(360);
-            h->SetBottomMargin(360);
+            h->SetLeftMargin(h->DefaultLeftMargin());
+            h->SetRightMargin(h->DefaultRightMargin());
+            h->SetTopMargin(h->DefaultTopMargin());
+            h->SetBottomMargin(h->DefaultBottomMargin());
+        }
+        // Text without a font of its own is drawn in HTML's default: a serif
+        // face at the medium size; a body rule or <basefont> read later wins.
+        if (TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr()) {
+            plain->SetFontName(QLatin1String(html_reader::kDefaultFontName));
+            plain->SetIntValue(WPAT_CharFontSize, html_reader::kDefaultFontSize);
         }
     }
     // "-utf8" says that 8-bit text is UTF-8 from the first byte on, as the
@@ -1149,11 +1160,29 @@ void TWPHTMLReader::TextChar(int32_t c, bool decoded) {
     if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
         !FNeedPar && !FTableIsClosed)
         return;
-    if (FPre && c == '\r') {
-        NewHTMLParagraph();
-        return;
+    if (FPre) {
+        // Each line of a preformatted block is a paragraph of its own:
+        // "\r\n", "\r" and "\n" end one. The next line starts with its
+        // first character, so that a line end straight before the closing
+        // tag adds no empty line; one straight after the opening tag
+        // starts none.
+        const bool lineEnd = c == '\r' || c == '\n';
+        const bool secondHalf = c == '\n' && FPreAfterCR;
+        const bool first = FPreAtStart;
+        FPreAfterCR = c == '\r';
+        FPreAtStart = false;
+        if (lineEnd) {
+            if (secondHalf || first) return;
+            if (FPreLinePending) NewHTMLParagraph();
+            FPreLinePending = true;
+            return;
+        }
+        if (FPreLinePending) {
+            FPreLinePending = false;
+            NewHTMLParagraph();
+        }
     }
-    if (c > 32 || (FPre && c != '\n')) {
+    if (c > 32 || FPre) {
         AppendPlain(c, decoded);
     } else if (c == ' ') {
         FHasSPC = true;

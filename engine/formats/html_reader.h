@@ -390,6 +390,15 @@ private:
     // Tags are skipped up to the closing tag of this element.
     QString FSkipTagsUntil;
     bool FPre = false;
+    // In a preformatted block: nothing read yet, and the last character
+    // was a carriage return (whose line feed ends no second line).
+    bool FPreAtStart = false;
+    bool FPreAfterCR = false;
+    // A line has ended; the next one starts with its first character.
+    bool FPreLinePending = false;
+    // Inside a page number field of LibreOffice: its text is left out.
+    bool FInPageField = false;
+    bool FIgnoreTextBeforePageField = false;
     bool FUntouched = false;
     bool FNeedPar = false;
     bool FJustEnteredCell = false;
@@ -416,6 +425,7 @@ private:
     bool FIgnoreTextBeforeNoteMark = false;
     bool PageDivTag(TWPCustomHTMLTag& tag, bool closing);
     bool NoteMarkTag(TWPCustomHTMLTag& tag, bool closing);
+    void SdFieldTag(TWPCustomHTMLTag& tag, bool closing);
     void LeavePageDiv();
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;

@@ -12,6 +12,11 @@ namespace verbora::html_reader {
 // collected; a script's name goes on with its language.
 inline constexpr char kStyleSheetMarker[] = "_STLYESHEET_";
 inline constexpr char kScriptVariable[] = "Script_";
+// HTML's own default font, as browsers draw text no style names a font
+// for: a serif face ("Times New Roman" is drawn with its metric twin on
+// Linux) at the medium size of 12 pt, in 1/100 pt.
+inline constexpr char kDefaultFontName[] = "Times New Roman";
+inline constexpr int32_t kDefaultFontSize = 1200;
 
 // A tag or code name against a lower-case literal: the length decides
 // most comparisons, the rest is compared in line without a call.

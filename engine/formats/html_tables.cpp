@@ -44,6 +44,12 @@ constexpr int32_t kDefaultImageSize = 180;
 constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
+// The bullets of lists inside other lists: a white bullet, then a small
+// square, drawn in the text's own font.
+constexpr char16_t kListCircle = u'\u25E6';
+constexpr char16_t kListSquare = u'\u25AA';
+// A table's box alignment: centred.
+constexpr int32_t kBoxAlignCenter = 8;
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.
@@ -254,6 +260,11 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
     }
     t->ADel(WPAT_Alignment);
     t->ADel(WPAT_VertAlignment);
+    // A table without an "align" of its own stands centred in a centred
+    // block ("center", "div align=center"), as browsers place it.
+    int32_t blockAlign = 0;
+    if (!FBlockStyles.empty()) FBlockStyles.back()->AGet(WPAT_Alignment, blockAlign);
+    if (!HasParamL(tag, wpmn_align) && blockAlign == 1) t->ASet(WPAT_Box_Align, kBoxAlignCenter);
     const int32_t border = tag.ParamValue(wpmn_border, 0);
     if (border > 0) {
         if (_UseHTMLStruct) t->ASet(WPAT_BorderFlags, 15);
@@ -481,9 +492,21 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
     int32_t nr = 0;
     if (numbers) {
         if (!ordered) {
+            // A bullet list shows a disc, inside one other list a circle,
+            // deeper a square, as browsers draw them; "type" chooses one.
+            const QString type = ParamL(tag, wpmn_type).trimmed().toLower();
+            const int32_t depth = FOpenOL + FOpenUL;
             const TWPNumberStyleDefaults& d = WPNumberStyleDefaults();
-            nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
-                                         d.BulletFont, 360, 0, false, 0, 0);
+            if (type == QLatin1String("circle") || (type.isEmpty() && depth == 1)) {
+                nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(kListCircle)), QString(),
+                                             QString(), 360, 0, false, 0, 0);
+            } else if (type == QLatin1String("square") || (type.isEmpty() && depth >= 2)) {
+                nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(kListSquare)), QString(),
+                                             QString(), 360, 0, false, 0, 0);
+            } else {
+                nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
+                                             d.BulletFont, 360, 0, false, 0, 0);
+            }
         } else {
             const QString type = ParamL(tag, wpmn_type);
             TWPNumberStyle kind = wp_1;
@@ -627,6 +650,29 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
         if (!hSet) ht = picH;
     }
     if (!wSet || !hSet) mode.insert(wpobjSizeToContents);
+    // A framed picture ("border" in pixels, or a style's border) keeps its
+    // frame: the 1 pt line for one pixel, the 2 pt line for more.
+    int32_t borderPx = std::clamp(tag.ParamValue(wpmn_border, 0), 0, 1000);
+    if (auto rule = StyleOf(tag)) {
+        for (TWPCSSName kind : {wpcss_border, wpcss_border_width}) {
+            const TWPCSSParserStyleElement* e = rule->GetProperty(kind, false);
+            if (!e) continue;
+            if (e->HasValue(QStringLiteral("none")) || e->HasValue(QStringLiteral("hidden"))) {
+                borderPx = 0;
+                continue;
+            }
+            // A border without a width of its own is "medium", 3 pixels.
+            int32_t px = kind == wpcss_border ? 3 : -1;
+            for (const TWPCSSParserAtom& a : e->FAtoms)
+                if (a.IsLength()) px = (a.AsTwips() * 96 + 720) / 1440; // CSS pixels
+            if (px >= 0) borderPx = px;
+        }
+    }
+    if (borderPx > 0) {
+        TWPTextObjFrames frame = obj->Frame();
+        frame.insert(borderPx > 1 ? wpframe2pt : wpframe1pt);
+        obj->SetFrame(frame);
+    }
     obj->SetMode(mode);
     obj->SetWidth(std::max(0, w));
     obj->SetHeight(std::max(0, ht));

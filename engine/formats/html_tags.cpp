@@ -790,7 +790,31 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         }
     } else if (id == wpmn_div || id == wpmn_center) {
         DivTag(tag, name, closing);
-    } else if (id == wpmn_code || id == wpmn_blockquote) {
+    } else if (id == wpmn_code) {
+        // Code within the text: in a monospaced face unless a rule names
+        // another, the size the text around it has.
+        if (closing) {
+            FontTag(tag, true);
+        } else if (!empty) {
+            const int32_t fontBefore = FAttr->CA().Value(WPAT_CharFont);
+            FontTag(tag, false);
+            // The style sheet's rule for the element ("code.western").
+            if (TWPRTFStyleCollection* styles = FRTFProps->ParStyles()) {
+                const QString cls = Value(tag, wpmn_class);
+                TWPRTFStyleElement* e =
+                    cls.isEmpty() ? nullptr : styles->FindStyle(name + QLatin1Char('.') + cls);
+                if (!e) e = styles->FindStyle(name);
+                if (e && e->TextStyle()) {
+                    TWPCharAttr r = FAttr->CA();
+                    e->TextStyle()->AGetCharProps(r, false, true);
+                    FAttr->SetCA(r);
+                }
+            }
+            if (FAttr->CA().Value(WPAT_CharFont) == fontBefore)
+                FAttr->SetFontName(QLatin1String(kPreFont));
+            AttrChanged();
+        }
+    } else if (id == wpmn_blockquote) {
         if (!closing && !empty) {
             if (!IsOutsideTableFrame() || (id == wpmn_blockquote && FInBlockQuote)) return;
             if (id == wpmn_blockquote) FInBlockQuote = true;
@@ -824,12 +848,16 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             FNeedPar = false;
             FUntouched = false;
             FPre = true;
+            FPreAtStart = true;
+            FPreAfterCR = false;
+            FPreLinePending = false;
             FAttr->Clear();
             FAttr->SetFontName(QLatin1String(kPreFont));
             FAttr->SetIntValue(WPAT_CharFontSize, kPreFontSize);
             AttrChanged();
         } else if (closing) {
             FPre = false;
+            FPreLinePending = false;
             FAttr->Clear();
             AttrChanged();
             // Text after the block starts its own paragraph.
@@ -896,6 +924,36 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing) PageTag(tag, id == wpmn_section);
     } else if (id == wpmn_ol || id == wpmn_ul) {
         if (!empty) ListTag(tag, id == wpmn_ol, closing);
+    } else if (Is(name, "dt") || Is(name, "dd") || Is(name, "figcaption")) {
+        // The terms and descriptions of a definition list and the caption
+        // of a figure are paragraphs; a description stands indented by
+        // 40 pixels unless a rule says otherwise.
+        if (empty) return;
+        if (closing) {
+            CloseParagraphTag();
+        } else if (IsOutsideTableFrame()) {
+            OpenParagraphTag(tag, name);
+            int32_t own = 0;
+            if (Is(name, "dd") && FCurrentParagraph &&
+                !FCurrentParagraph->AGet(WPAT_IndentLeft, own) &&
+                !FCurrentParagraph->AGetInherited(WPAT_IndentLeft, own))
+                FCurrentParagraph->ASet(WPAT_IndentLeft, PixelsToTwips(40));
+        }
+    } else if (Is(name, "sdfield")) {
+        SdFieldTag(tag, closing);
+    } else if (Is(name, "dl") || Is(name, "figure")) {
+        // A block around its items: the text before and after it stands
+        // in paragraphs of their own.
+        if (empty || !IsOutsideTableFrame()) return;
+        if (closing) {
+            FlushPendingSpace();
+            // The paragraph the last item left untouched takes the text.
+            TParagraph* cur = FCurrentParagraph;
+            if (!(FUntouched && cur && cur->IsEmpty())) FNeedPar = true;
+        } else if (FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
+                   !IsTableOrRow(FCurrentParagraph)) {
+            FNeedPar = true;
+        }
     }
 }
 
@@ -1204,6 +1262,37 @@ void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool clos
         if (!FBlockStyles.empty()) FBlockStyles.pop_back();
         FNeedPar = false;
     }
+}
+
+// The fields LibreOffice writes as "sdfield" elements: the page number
+// ("type=PAGE") and the page count ("type=DOCSTAT subtype=PAGE") become the
+// fields they are, whose text (the number on the page written) is left out;
+// other fields keep their text.
+void TWPHTMLReader::SdFieldTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (closing) {
+        if (!FInPageField) return;
+        FInPageField = false;
+        FIgnoreText = FIgnoreTextBeforePageField;
+        return;
+    }
+    if (FInPageField || FIgnoreText || FReadingHead) return;
+    const QString type = Value(tag, wpmn_type).trimmed();
+    const QString subtype = Value(tag, "subtype").trimmed();
+    QString field;
+    if (WPCSSSameText(type, QLatin1String("page")))
+        field = QStringLiteral("PAGE");
+    else if (WPCSSSameText(type, QLatin1String("docstat")) &&
+             WPCSSSameText(subtype, QLatin1String("page")))
+        field = QStringLiteral("NUMPAGES");
+    if (field.isEmpty()) return;
+    EnsureParagraph();
+    FlushPendingSpace();
+    FUntouched = false;
+    AppendTextObject(wpobjTextObject, field, false, false, QString());
+    if (tag.Typ() == wpXMLClosedTag) return;
+    FInPageField = true;
+    FIgnoreTextBeforePageField = FIgnoreText;
+    FIgnoreText = true;
 }
 
 // ---- character formatting -----------------------------------------------------

@@ -120,9 +120,11 @@ bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     // takes it back.
     if (row->AGetDef(WPAT_ParKeep, 0)) ok = ok && Word("\\trkeep");
     if (row->AGetDef(WPAT_ParKeepN, 0)) ok = ok && Word("\\trkeepfollow");
+    // The table's box alignment as the reader and the layout keep it: 8
+    // centred, 16 at the right.
     const int32_t align = t->AGetDef(WPAT_Box_Align, 0);
-    if (align == 1) ok = ok && Word("\\trqc");
-    if (align == 2) ok = ok && Word("\\trqr");
+    if (align & 8) ok = ok && Word("\\trqc");
+    if (align & 16) ok = ok && Word("\\trqr");
     if (!nested) {
         const int32_t all = row->AGetDefInherited(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
         const int32_t l = row->AGetDef(WPAT_PaddingLeft, all),

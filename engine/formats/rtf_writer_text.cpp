@@ -31,6 +31,8 @@ constexpr uint16_t kButtonBit = 0x1000;
 constexpr uint16_t kUserBit = 0x4000;
 // A border without a width of its own is painted one pixel wide.
 constexpr int32_t kDefaultBorderWidth = 15;
+// Bit value 512 of the border flags: the four lines as one box.
+constexpr int32_t kBoxBorderFlag = 0x200;
 // The effect bits of CharEffect that standard RTF has words for: shadow,
 // emboss, engrave (imprint), outline, and the animation in bits 11 to 13.
 constexpr int32_t kEffectCustomMask = 63;
@@ -299,9 +301,9 @@ bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side) {
         ok = ok && Word("\\brdrcf", ColorIndex(FRTFProps->BlackColorIndex));
     static const uint8_t padding[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
                                       WPAT_PaddingBottom};
-    if (side < 4) {
+    if (side < 4 || side == WPBrdAllLinesEntry) {
         int32_t pad = 0;
-        if (!par->AGet(padding[side], pad)) pad = par->AGetDef(WPAT_PaddingAll, 0);
+        if (side >= 4 || !par->AGet(padding[side], pad)) pad = par->AGetDef(WPAT_PaddingAll, 0);
         if (pad > 0) ok = ok && Word("\\brsp", pad);
     }
     return ok;
@@ -694,7 +696,13 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             if (borders) {
                 const int32_t all = WPBrdLineFlags[brdLeft] | WPBrdLineFlags[brdTop] |
                                     WPBrdLineFlags[brdRight] | WPBrdLineFlags[brdBottom];
-                if ((borders & all) == all) ok = ok && Word("\\box\\brdrs");
+                if ((borders & all) == all) {
+                    ok = ok && Word("\\box\\brdrs");
+                } else if (borders & kBoxBorderFlag) {
+                    // A box read as one ("\box" with the words of all four
+                    // lines) is written as one.
+                    ok = ok && Word("\\box") && WriteBorderWords(par, WPBrdAllLinesEntry);
+                }
                 const std::pair<TWPBrdLine, const char*> sides[] = {{brdLeft, "\\brdrl"},
                                                                     {brdRight, "\\brdrr"},
                                                                     {brdTop, "\\brdrt"},

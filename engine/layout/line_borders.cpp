@@ -3,8 +3,11 @@
 // line and a box split by a page break looks right on each page, then the
 // lines themselves through the model's border routine.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/paragraph_box_p.h"
 
+#include "engine/document/document_collection.h"
 #include "engine/document/virt_page.h"
+#include "engine/layout/page_formatter.h"
 #include "engine/model/border_lines.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
@@ -82,6 +85,52 @@ int32_t InnerThickness(int32_t type, int32_t o) {
 
 } // namespace
 
+bool WPSameParagraphBox(const TWPPaintFields& F, TParagraph* par, TParagraph* other) {
+    if (!par || !other || other->ParagraphType() != wpIsSTDPar ||
+        !other->ParentTable() != !par->ParentTable() || other->prop.contains(paprHidden))
+        return false;
+    if (F._GroupBordersByStyle) return par->Style() != 0 && other->Style() == par->Style();
+    return par->ABorderEqual(other, 0);
+}
+
+QRect WPParagraphBoxRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc, TParagraph* par,
+                         const TWPVirtPageImageLineRef& line) {
+    QRect r(line.x, line.Y, line.w, line.h + line.extrah);
+    if (!par) return r;
+    int32_t li = 0, ri = 0;
+    if (!par->CalcBorderLeftRightIndent(li, ri)) return r;
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    auto px = [&](uint8_t code) {
+        int32_t v = 0;
+        if (!par->AGet(code, v)) par->AGetInherited(code, v);
+        return MulDiv(v, xres, 1440);
+    };
+    // The line starts where the formatter put its text: the area's edge,
+    // the paragraph's own indents and the padding that holds the border's
+    // width and its distance to the text (a number stands at the first
+    // line's indent).
+    const int32_t first = line.LineNr == 0 ? px(WPAT_IndentFirst) : 0;
+    const int32_t areaLeft = line.x - px(WPAT_IndentLeft) - par->PaddingL() - first;
+    const int32_t areaRight = line.x + line.w + px(WPAT_IndentRight) + par->PaddingR();
+    const int32_t left = areaLeft + MulDiv(li, xres, 1440);
+    const int32_t right = areaRight - MulDiv(ri, xres, 1440);
+    // The space before and after the box lies outside it; between the
+    // paragraphs of one box it lies inside.
+    int32_t top = line.Y, bottom = line.Y + line.h + line.extrah;
+    int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
+    par->AGetSpacing(yres, sb, sa, lhMin, lhMult);
+    if (line.LineNr == 0 && !WPSameParagraphBox(F, par, par->PrevPar())) {
+        const bool dropped = (line.lineflags & WPLineFlagFirstOnPage) && FDoc &&
+                             !FDoc->FormatOptionsEx().contains(wpDontIgnoreSpacebeforeOnTopOfPage);
+        if (!dropped) top += std::clamp(sb, 0, line.h);
+    }
+    const int32_t count = int32_t(par->Lines.size());
+    if (line.LineNr >= count - 1 && !WPSameParagraphBox(F, par, par->NextPar()))
+        bottom -= std::clamp(sa, 0, bottom - top);
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
 void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                                      const TWPVirtPageImageLineRef& line, bool isCell) {
     if (!par || par->prop.contains(paprHidden)) return;
@@ -144,23 +193,13 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
     } else {
         // Neighbours with the same borders (or of the same style) make one
         // box with this one.
-        auto sameBox = [&](TParagraph* other) {
-            if (!other || other->ParagraphType() != wpIsSTDPar ||
-                !other->ParentTable() != !par->ParentTable() || other->prop.contains(paprHidden))
-                return false;
-            if (F._GroupBordersByStyle) return par->Style() != 0 && other->Style() == par->Style();
-            return par->ABorderEqual(other, 0);
-        };
         const int32_t count = int32_t(par->Lines.size());
-        if (line.LineNr > 0 || sameBox(par->PrevPar())) on[1] = false;
-        if ((count > 0 && line.LineNr < count - 1) || sameBox(par->NextPar())) on[3] = false;
+        if (line.LineNr > 0 || WPSameParagraphBox(F, par, par->PrevPar())) on[1] = false;
+        if ((count > 0 && line.LineNr < count - 1) || WPSameParagraphBox(F, par, par->NextPar()))
+            on[3] = false;
         for (size_t s = 0; s < 4; ++s)
             if (ParagraphSkipsBorderType(b.BorderType[lines[s]])) on[s] = false;
-        int32_t li = 0, ri = 0;
-        par->CalcBorderLeftRightIndent(li, ri);
-        const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
-        const int32_t l = MulDiv(li, xres, 1440), rr = MulDiv(ri, xres, 1440);
-        r = QRect(line.x + l, line.Y, std::max(0, line.w - l - rr), line.h + line.extrah);
+        r = WPParagraphBoxRect(F, FDoc, par, line);
     }
     // A text box stands before this line: its frame is the line above.
     if (line.LineNr <= 0 && par->PrevPar() && par->PrevPar()->ParagraphType() == wpIsTextBoxPar)

@@ -2,6 +2,7 @@
 // characters with their marks, tab fills, the soft hyphen and the
 // formatting marks.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/paragraph_box_p.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -337,12 +338,8 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
 void TWPPagePainter::PaintLineBackground() {
     FParColor = kWhite;
     FLineHighlighted = false;
-    int32_t left = 0, right = 0;
-    FPar->CalcBorderLeftRightIndent(left, right);
-    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
-    const int32_t li = FPar->ParentTable() ? 0 : MulDiv(left, xres, 1440);
-    const int32_t ri = MulDiv(right, xres, 1440);
-    FBackRect = QRect(L.x + li, L.Y, std::max(0, L.w - li - ri), L.h + L.extrah);
+    // A boxed paragraph's shading fills its box; others fill their lines.
+    FBackRect = WPParagraphBoxRect(F, FDoc, FPar, L);
 
     if (FMode.contains(wppShowSelection)) {
         // The cursor's table, row or cell shown as selected, as the view

@@ -1,111 +1,288 @@
 #!/usr/bin/env python3
-"""Looks check: compares Kesto's PDF of a document with LibreOffice's PDF of
-the same source, page by page, through Debian's PDF tools.
+"""Looks check: judges Kesto's PDF of a document against LibreOffice's PDF of
+the same source, page by page.
 
-  looks.py NAME PEER.pdf KESTO.pdf   prints one line of figures for NAME
-  looks.py --total LINE...           adds up lines printed before
+  looks.py NAME PEER.pdf KESTO.pdf   prints PASS or DIFF for NAME with its
+                                     figures, and under a DIFF one line per
+                                     difference
+  looks.py --total                   adds up the lines printed before (stdin)
 
-Figures: page count and page sizes (pdfinfo), the font classes used
-(pdffonts: serif, sans, mono), images per page (pdfimages -list), and the
-words of each page with their boxes (pdftotext -bbox): a word is present when
-the same word stands on the same page of Kesto's PDF, placed when one such
-word also has its left edge and its baseline within TOLERANCE points.
+Needs PyMuPDF (Debian's python3-fitz) and pdftoppm (poppler-utils).
+
+What must agree:
+- pages: the same count for a one-page document, within 3 % for longer
+  ones; page sizes within SIZE_TOLERANCE;
+- words: every word of the peer's pages stands on the same page of Kesto's
+  PDF with its left edge and baseline within TOLERANCE points, in the same
+  font family (metric twins count as one: Times New Roman and Liberation
+  Serif, Arial and Liberation Sans, ...), weight, slant and size (within
+  SIZE_STEP points); Kesto shows no word the peer does not;
+- pictures: as many per page (PyMuPDF's image list);
+- everything else drawn (shading, borders, lines, pictures): the pages are
+  drawn by pdftoppm at REGION_DPI and compared region by region (squares
+  of REGION points) with the words' boxes of both files left out; a region
+  whose mean colour differs by more than COLOUR_TOLERANCE (of 255, in any
+  channel) from every region within one step around it in the other file
+  is a difference. Neighbouring differing regions are reported as one.
 """
+import os
 import re
 import subprocess
 import sys
-from collections import Counter, defaultdict
-from html import unescape
+import tempfile
+from collections import defaultdict
+
+import fitz  # PyMuPDF
 
 TOLERANCE = 6.0  # points, for the left edge and the baseline of a word
 SIZE_TOLERANCE = 1.5  # points, for page sizes (Kesto's pages are whole pixels at 96 dpi)
+SIZE_STEP = 0.3  # points, for font sizes
+PAGE_COUNT_SHARE = 0.03  # longer documents: page counts within 3 %
+REGION = 6  # points, the side of a compared region
+REGION_DPI = 72
+COLOUR_TOLERANCE = 40
+SHOWN = 12  # differences shown per kind and file
+
+# Families drawn with the same metrics: the name a PDF gives and the
+# name of its twin.
+TWINS = {
+    "timesnewroman": "liberationserif", "times": "liberationserif",
+    "arial": "liberationsans", "helvetica": "liberationsans",
+    "couriernew": "liberationmono", "courier": "liberationmono",
+    "calibri": "carlito", "cambria": "caladea",
+}
+STYLE_WORDS = re.compile(
+    r"(bold|italic|oblique|regular|book|roman|medium|semibold|light|black|mt|ps|std)+$")
 
 
-def run(*args):
-    r = subprocess.run(args, capture_output=True, text=True, errors="replace")
-    return r.stdout if r.returncode == 0 else ""
+def family(font):
+    """A comparable family name: no subset tag, style words or separators."""
+    name = font.split("+", 1)[-1].lower()
+    name = re.sub(r"[-_, ]", "", name)
+    prev = None
+    while prev != name:
+        prev = name
+        name = STYLE_WORDS.sub("", name) or prev
+    return TWINS.get(name, name)
 
 
-def pages(pdf):
-    info = run("pdfinfo", pdf)
-    m = re.search(r"^Pages:\s+(\d+)", info, re.M)
-    n = int(m.group(1)) if m else 0
-    sizes = re.findall(r"^Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+)",
-                       run("pdfinfo", "-f", "1", "-l", str(max(n, 1)), pdf), re.M)
-    return n, [(float(w), float(h)) for w, h in sizes]
+def is_bold(span):
+    return bool(span["flags"] & 16) or "bold" in span["font"].lower()
 
 
-def font_class(name):
-    n = name.split("+", 1)[-1].lower()
-    if any(k in n for k in ("mono", "courier", "consol", "fixed")):
-        return "mono"
-    if "sans" in n or any(k in n for k in ("arial", "helvetica", "carlito", "calibri", "verdana")):
-        return "sans"
-    if any(k in n for k in ("serif", "times", "roman", "georgia", "cambria", "caladea")):
-        return "serif"
-    return "other"
+def is_italic(span):
+    n = span["font"].lower()
+    return bool(span["flags"] & 2) or "italic" in n or "oblique" in n
 
 
-def fonts(pdf):
-    lines = run("pdffonts", pdf).splitlines()[2:]
-    return sorted({font_class(l.split()[0]) for l in lines if l.split()})
+class Word:
+    __slots__ = ("text", "x", "base", "box", "family", "bold", "italic", "size")
+
+    def __init__(self, text, x, base, box, span):
+        self.text, self.x, self.base, self.box = text, x, base, box
+        self.family = family(span["font"])
+        self.bold, self.italic = is_bold(span), is_italic(span)
+        self.size = span["size"]
+
+    def look(self):
+        return (f"{self.family} {self.size:.1f}pt"
+                f"{' bold' if self.bold else ''}{' italic' if self.italic else ''}")
 
 
-def images(pdf):
-    per_page = Counter()
-    for l in run("pdfimages", "-list", pdf).splitlines()[2:]:
-        f = l.split()
-        if len(f) > 2 and f[2] == "image":
-            per_page[int(f[0])] += 1
-    return per_page
-
-
-def words(pdf):
-    """Page number -> list of (word, left, baseline)."""
-    out = defaultdict(list)
-    page = 0
-    for l in run("pdftotext", "-bbox", pdf, "-").splitlines():
-        if "<page " in l:
-            page += 1
-            continue
-        m = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*)</word>', l)
-        if m:
-            out[page].append((unescape(m.group(5)), float(m.group(1)), float(m.group(4))))
+def page_words(page):
+    """The words of a page: runs of non-blank characters within a span."""
+    out = []
+    for block in page.get_text("rawdict")["blocks"]:
+        for line in block.get("lines", []):
+            for span in line["spans"]:
+                chars, text = [], ""
+                for c in span["chars"] + [None]:
+                    if c is None or c["c"].isspace():
+                        if text:
+                            x0 = min(ch["bbox"][0] for ch in chars)
+                            box = (x0, min(ch["bbox"][1] for ch in chars),
+                                   max(ch["bbox"][2] for ch in chars),
+                                   max(ch["bbox"][3] for ch in chars))
+                            out.append(Word(text, x0, chars[0]["origin"][1], box, span))
+                        chars, text = [], ""
+                    else:
+                        chars.append(c)
+                        text += c["c"]
     return out
 
 
+def render(pdf, folder, tag):
+    """Page number (from 1) -> (width, height, bytes of RGB) at REGION_DPI."""
+    prefix = os.path.join(folder, tag)
+    subprocess.run(["pdftoppm", "-r", str(REGION_DPI), pdf, prefix], check=True,
+                   capture_output=True)
+    pages = {}
+    for name in sorted(os.listdir(folder)):
+        m = re.fullmatch(re.escape(tag) + r"-0*(\d+)\.ppm", name)
+        if not m:
+            continue
+        data = open(os.path.join(folder, name), "rb").read()
+        # P6 header: magic, width, height, maximum, then the pixels.
+        fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        w, h = int(fields.group(1)), int(fields.group(2))
+        pages[int(m.group(1))] = (w, h, data[fields.end():])
+    return pages
+
+
+def regions(image, boxes):
+    """Region (column, row) -> mean colour of its pixels outside the boxes,
+    or None when the boxes cover most of it."""
+    w, h, px = image
+    scale = REGION_DPI / 72.0
+    step = max(1, round(REGION * scale))
+    masked = bytearray(w * h)
+    for x0, y0, x1, y1 in boxes:
+        a, b = max(0, int(x0 * scale) - 1), min(w, int(x1 * scale) + 2)
+        for y in range(max(0, int(y0 * scale) - 1), min(h, int(y1 * scale) + 2)):
+            masked[y * w + a:y * w + b] = b"\x01" * max(0, b - a)
+    out = {}
+    for row in range((h + step - 1) // step):
+        for col in range((w + step - 1) // step):
+            n, r, g, bl = 0, 0, 0, 0
+            for y in range(row * step, min(h, (row + 1) * step)):
+                base = y * w
+                for x in range(col * step, min(w, (col + 1) * step)):
+                    if masked[base + x]:
+                        continue
+                    i = (base + x) * 3
+                    r += px[i]
+                    g += px[i + 1]
+                    bl += px[i + 2]
+                    n += 1
+            out[(col, row)] = (r // n, g // n, bl // n) if n * 2 >= step * step else None
+    return out
+
+
+def colour_differs(a, b):
+    return max(abs(p - q) for p, q in zip(a, b)) > COLOUR_TOLERANCE
+
+
+def unmatched_regions(mine, theirs):
+    """Regions of `mine` no region within one step around in `theirs` matches."""
+    bad = set()
+    for (c, r), colour in mine.items():
+        if colour is None:
+            continue
+        near = [theirs.get((c + dc, r + dr)) for dc in (-1, 0, 1) for dr in (-1, 0, 1)]
+        near = [n for n in near if n is not None]
+        if near and all(colour_differs(colour, n) for n in near):
+            bad.add((c, r))
+    return bad
+
+
+def groups(cells):
+    """Neighbouring cells joined: a list of (bounding cells, one cell)."""
+    cells, out = set(cells), []
+    while cells:
+        seed = cells.pop()
+        todo, part = [seed], [seed]
+        while todo:
+            c, r = todo.pop()
+            for n in ((c + 1, r), (c - 1, r), (c, r + 1), (c, r - 1)):
+                if n in cells:
+                    cells.remove(n)
+                    todo.append(n)
+                    part.append(n)
+        cols = [p[0] for p in part]
+        rows = [p[1] for p in part]
+        out.append(((min(cols), min(rows), max(cols), max(rows)), seed))
+    return sorted(out, key=lambda g: (g[0][1], g[0][0]))
+
+
+def compare_words(pw, kw, diffs):
+    """Matches the peer's words with Kesto's; returns (present, placed, styled)."""
+    present = placed = styled = 0
+    used = set()
+    by_text = defaultdict(list)
+    for page, ws in kw.items():
+        for i, w in enumerate(ws):
+            by_text[w.text].append((page, i, w))
+    for page in sorted(pw):
+        for w in pw[page]:
+            same_page = [(abs(k.x - w.x) + abs(k.base - w.base), i, k)
+                         for p, i, k in by_text.get(w.text, []) if p == page and (p, i) not in used]
+            if not same_page:
+                elsewhere = [p for p, i, k in by_text.get(w.text, []) if (p, i) not in used]
+                where = f" (on page {elsewhere[0]})" if elsewhere else ""
+                diffs["word missing"].append(
+                    f"page {page} \"{w.text}\" at {w.x:.1f},{w.base:.1f}{where}")
+                continue
+            present += 1
+            _, i, k = min(same_page, key=lambda t: t[0])
+            used.add((page, i))
+            if abs(k.x - w.x) <= TOLERANCE and abs(k.base - w.base) <= TOLERANCE:
+                placed += 1
+            else:
+                diffs["word placed"].append(
+                    f"page {page} \"{w.text}\" at {k.x:.1f},{k.base:.1f}"
+                    f" instead of {w.x:.1f},{w.base:.1f}")
+            if (k.family, k.bold, k.italic) == (w.family, w.bold, w.italic) and \
+                    abs(k.size - w.size) <= SIZE_STEP:
+                styled += 1
+            else:
+                diffs["word look"].append(
+                    f"page {page} \"{w.text}\" {k.look()} instead of {w.look()}")
+    for page, ws in kw.items():
+        for i, k in enumerate(ws):
+            if (page, i) not in used:
+                diffs["word extra"].append(f"page {page} \"{k.text}\" at {k.x:.1f},{k.base:.1f}")
+    return present, placed, styled
+
+
 def compare(name, peer, kesto):
-    pn, psizes = pages(peer)
-    kn, ksizes = pages(kesto)
-    pf, kf = fonts(peer), fonts(kesto)
-    pi, ki = images(peer), images(kesto)
-    pw, kw = words(peer), words(kesto)
-    total = present = placed = 0
-    for page, ws in pw.items():
-        theirs = defaultdict(list)
-        for w, x, y in kw.get(page, []):
-            theirs[w].append((x, y))
-        for w, x, y in ws:
-            total += 1
-            if theirs.get(w):
-                present += 1
-                if any(abs(x - a) <= TOLERANCE and abs(y - b) <= TOLERANCE for a, b in theirs[w]):
-                    placed += 1
-    same_sizes = pn == kn and len(psizes) == len(ksizes) and all(
-        abs(a[0] - b[0]) <= SIZE_TOLERANCE and abs(a[1] - b[1]) <= SIZE_TOLERANCE
-        for a, b in zip(psizes, ksizes))
-    ok = (pn == kn and same_sizes and pf == kf and sum(pi.values()) == sum(ki.values())
-          and present == total)
-    print(f"{'PASS' if ok else 'DIFF'} {name:28s} pages {pn}/{kn} sizes {'same' if same_sizes else 'differ'}"
-          f" fonts {','.join(pf) or '-'}/{','.join(kf) or '-'}"
-          f" images {sum(pi.values())}/{sum(ki.values())}"
-          f" words present {present}/{total} placed {placed}/{total}")
+    p, k = fitz.open(peer), fitz.open(kesto)
+    diffs = defaultdict(list)
+    pn, kn = p.page_count, k.page_count
+    if (pn <= 1 and pn != kn) or (pn > 1 and abs(pn - kn) > PAGE_COUNT_SHARE * pn):
+        diffs["pages"].append(f"{kn} pages instead of {pn}")
+    for i in range(min(pn, kn)):
+        a, b = p[i].rect, k[i].rect
+        if abs(a.width - b.width) > SIZE_TOLERANCE or abs(a.height - b.height) > SIZE_TOLERANCE:
+            diffs["page size"].append(f"page {i + 1} {b.width:.1f}x{b.height:.1f}"
+                                      f" instead of {a.width:.1f}x{a.height:.1f}")
+    pw = {i + 1: page_words(p[i]) for i in range(pn)}
+    kw = {i + 1: page_words(k[i]) for i in range(kn)}
+    total = sum(len(ws) for ws in pw.values())
+    present, placed, styled = compare_words(pw, kw, diffs)
+    pi = sum(len(p[i].get_images()) for i in range(pn))
+    ki = sum(len(k[i].get_images()) for i in range(kn))
+    for i in range(min(pn, kn)):
+        a, b = len(p[i].get_images()), len(k[i].get_images())
+        if a != b:
+            diffs["pictures"].append(f"page {i + 1} {b} pictures instead of {a}")
+    with tempfile.TemporaryDirectory() as folder:
+        pimg, kimg = render(peer, folder, "peer"), render(kesto, folder, "kesto")
+        for page in range(1, min(pn, kn) + 1):
+            if page not in pimg or page not in kimg:
+                continue
+            boxes = [w.box for w in pw.get(page, []) + kw.get(page, [])]
+            pr, kr = regions(pimg[page], boxes), regions(kimg[page], boxes)
+            bad = unmatched_regions(pr, kr) | unmatched_regions(kr, pr)
+            for (c0, r0, c1, r1), seed in groups(bad):
+                diffs["region"].append(
+                    f"page {page} {c0 * REGION}-{(c1 + 1) * REGION} x {r0 * REGION}-"
+                    f"{(r1 + 1) * REGION} pt: Kesto {kr.get(seed)}, peer {pr.get(seed)}")
+    count = sum(len(v) for v in diffs.values())
+    print(f"{'DIFF' if count else 'PASS'} {name:34s} pages {pn}/{kn}"
+          f" words present {present}/{total} placed {placed}/{total} styled {styled}/{total}"
+          f" pictures {pi}/{ki} regions {len(diffs['region'])}")
+    for kind, lines in diffs.items():
+        for line in lines[:SHOWN]:
+            print(f"    {kind}: {line}")
+        if len(lines) > SHOWN:
+            print(f"    {kind}: ... {len(lines) - SHOWN} more")
 
 
 def add_up(lines):
-    files = passed = present = placed = total = 0
+    files = passed = present = placed = styled = total = regions_ = 0
     for l in lines:
-        m = re.search(r"^(PASS|DIFF) .* words present (\d+)/(\d+) placed (\d+)/", l)
+        m = re.search(r"^(PASS|DIFF) .* words present (\d+)/(\d+) placed (\d+)/\d+ styled (\d+)/\d+"
+                      r" .* regions (\d+)", l)
         if not m:
             continue
         files += 1
@@ -113,8 +290,11 @@ def add_up(lines):
         present += int(m.group(2))
         total += int(m.group(3))
         placed += int(m.group(4))
-    print(f"TOTAL {files} files, {passed} alike; words present {present}/{total}, "
-          f"placed within {TOLERANCE:g} pt {placed}/{total}")
+        styled += int(m.group(5))
+        regions_ += int(m.group(6))
+    print(f"TOTAL {files} files, {passed} alike; words present {present}/{total},"
+          f" placed within {TOLERANCE:g} pt {placed}/{total}, same look {styled}/{total};"
+          f" differing regions {regions_}")
 
 
 if __name__ == "__main__":

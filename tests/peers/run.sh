@@ -275,18 +275,36 @@ fi
 # Source documents written by hand in LibreOffice's flat ODT
 # (tests/peers/looks/*.fodt): headings with styles, serif and monospaced
 # fonts, a table with merged cells and several paragraphs in a cell, a JPEG
-# and a PNG picture, lists, a letter of three pages with header and footer.
-# LibreOffice made the RTF and HTML files committed beside them
-# (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
-# at every run. Kesto opens each RTF and HTML file in its main window and
-# exports it through the window's own PDF export (shell_test, case
-# PeerLooks.ExportEveryDocumentOfTheFolder); looks.py compares the PDFs page by
-# page and prints one line per file and a total. Differences are reported;
-# with KESTO_LOOKS_STRICT=1 they fail the run.
+# and a PNG picture, lists, a letter of three pages with header and footer,
+# text in no font (the HTML defaults), framed and shaded paragraphs, body
+# text whose size only the default style gives, a cell merged down beside
+# rows of other boundaries, a list that goes on after another one,
+# headings of an outline without numbers, lists nested three deep,
+# preformatted lines, a definition list, code and spaced letters in the
+# text, a centred table, and a title page without the header of the other
+# pages whose footers count the pages. LibreOffice made the RTF and HTML
+# files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
+# makes its PDF of each source at every run. Kesto opens each RTF and HTML
+# file in its main window and exports it through the window's menu command
+# "Als PDF speichern" (shell_test, case PeerLooks.ExportEveryDocumentOfTheFolder);
+# looks.py judges the PDFs page by page (words with their font, weight,
+# slant, size and place; pages; pictures; shading, borders and lines region
+# by region) and prints one line per file, its differences below it, and a
+# total. Any difference fails the run.
 shell_bin="${KESTO_SHELL_TEST:-build/test/tests/shell_test}"
 looks_src="tests/peers/looks"
+# looks.py needs PyMuPDF (Debian's python3-fitz), which the system's Python
+# has; another python3 first on the path may lack it.
+looks_py=""
+for py in /usr/bin/python3 python3; do
+  if command -v "$py" >/dev/null 2>&1 && "$py" -c 'import fitz' 2>/dev/null; then looks_py="$py"; break; fi
+done
 if ! command -v soffice >/dev/null 2>&1; then
   echo "SKIP looks: soffice is not installed (not checked)"
+elif [ -z "$looks_py" ]; then
+  echo "SKIP looks: PyMuPDF is not installed (apt-get install python3-fitz; not checked)"
+elif ! command -v pdftoppm >/dev/null 2>&1; then
+  echo "SKIP looks: pdftoppm is not installed (poppler-utils; not checked)"
 elif [ ! -x "$shell_bin" ]; then
   echo "SKIP looks: shell_test not found at $shell_bin (build it first)"
 else
@@ -310,13 +328,13 @@ else
     name="$(basename "${src%.fodt}")"
     for fmt in rtf html; do
       if [ ! -f "$looks/lo/$name.pdf" ] || [ ! -f "$looks/kesto/$name.$fmt.pdf" ]; then
-        echo "FAIL looks $name.$fmt: a PDF is missing" | tee -a "$work/looks.txt"; status=1; continue
+        echo "DIFF looks $name.$fmt: a PDF is missing" | tee -a "$work/looks.txt"; status=1; continue
       fi
-      python3 tests/peers/looks.py "$name.$fmt" "$looks/lo/$name.pdf" "$looks/kesto/$name.$fmt.pdf" |
+      "$looks_py" tests/peers/looks.py "$name.$fmt" "$looks/lo/$name.pdf" "$looks/kesto/$name.$fmt.pdf" |
         tee -a "$work/looks.txt"
     done
   done
-  python3 tests/peers/looks.py --total <"$work/looks.txt"
-  if [ "${KESTO_LOOKS_STRICT:-0}" = 1 ] && grep -q '^DIFF' "$work/looks.txt"; then status=1; fi
+  "$looks_py" tests/peers/looks.py --total <"$work/looks.txt"
+  if grep -q '^DIFF' "$work/looks.txt"; then status=1; fi
 fi
 exit $status

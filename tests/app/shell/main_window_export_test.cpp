@@ -12,6 +12,7 @@
 #include "app/shell/main_window_export.h"
 #include "app/shell/page_background.h"
 #include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -29,6 +30,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -122,6 +125,16 @@ protected:
         Editor()->SetLastFileName(QString());
         Editor()->ReformatAll(true, false);
         Editor()->SetModified(false);
+    }
+    // Exports the window's document through "Als PDF speichern" as
+    // out/<name>.pdf and gives the file.
+    QString ExportThroughTheMenu(const QString& name) {
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        const QString target = Root() + QStringLiteral("/out/") + name + QStringLiteral(".pdf");
+        QFile::remove(target);
+        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
+        Menus().mnuSavePDF->trigger();
+        return target;
     }
     void UseRecordingExporter() {
         PdfExporterFactory() = [this] { return std::make_unique<RecordingExporter>(Log); };
@@ -449,6 +462,220 @@ TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) 
              {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende", "Zeile vier"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
     }
+}
+
+// A page without fonts and page set-up of its own is exported as browsers
+// and other word processors show it: in the serif default at 12 pt, as an
+// RTF text in that font and size is, inside the program's own margins.
+TEST_F(MainWindowExportTest, HtmlWithoutFontsIsExportedInTheSerifDefault) {
+    const QString looks =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/app/shell/looks/");
+    const QString html = looks + QStringLiteral("html-defaults.html");
+    const QString reference = Root() + QStringLiteral("/docs/referenz.rtf");
+    WriteFile(reference, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 "
+                         "Normaler Text.\\par}");
+    std::map<QString, TPdfWord> words; // "Normaler" of each file
+    for (const QString& file : {html, reference}) {
+        SCOPED_TRACE(file.toStdString());
+        Window.reset();
+        Open({file});
+        ASSERT_EQ(Editor()->PageCount(), 1);
+        const QString pdf = ExportThroughTheMenu(QFileInfo(file).fileName());
+        ASSERT_TRUE(PdfChecks(pdf));
+        for (const TPdfFont& f : PdfFonts(pdf))
+            EXPECT_TRUE(f.Name.contains(QLatin1String("LiberationSerif"))) << f.Name.toStdString();
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Text == QLatin1String("Normaler")) words[file] = w;
+        ASSERT_EQ(words.count(file), 1u);
+        if (file != html) continue;
+        // The page's text stands at the program's left and top margins
+        // (its first line's ascent below the top one).
+        TTextHeader* h = Editor()->GetRTData()->Header();
+        EXPECT_NEAR(words[file].XMin, h->DefaultLeftMargin() / 20.0, 1.5);
+        EXPECT_GE(words[file].YMin, h->DefaultTopMargin() / 20.0 - 1.0);
+        EXPECT_LE(words[file].YMin, h->DefaultTopMargin() / 20.0 + 6.0);
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+        Grab(QStringLiteral("html_defaults"));
+        QFile::remove(QStringLiteral("/tmp/mw_png/html_defaults.pdf"));
+        QFile::copy(Root() + QStringLiteral("/out/html-defaults.html.pdf"),
+                    QStringLiteral("/tmp/mw_png/html_defaults.pdf"));
+    }
+    // The same size as 12 pt of the RTF text: the word is as high and about
+    // as wide (its kerning may differ by a little; at 11 pt it would be
+    // 4 pt narrower).
+    const TPdfWord& page = words[html];
+    const TPdfWord& rtf = words[reference];
+    EXPECT_NEAR(page.XMax - page.XMin, rtf.XMax - rtf.XMin, 1.0);
+    EXPECT_NEAR(page.YMax - page.YMin, rtf.YMax - rtf.YMin, 0.2);
+}
+
+// The structure of a page of another program, opened through the window
+// and exported through "Als PDF speichern": the levels of nested bullet
+// lists, the lines of "pre", a definition list's term and indented
+// description, code within its line, letter spacing, a figure's caption
+// under its picture, a centred table, and LibreOffice's page number field
+// in the footer counting the pages.
+TEST_F(MainWindowExportTest, HtmlStructureOfOtherProgramsReachesThePdf) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/html-structure.html");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 1);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("html-structure.html"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("html_structure"));
+    QFile::remove(QStringLiteral("/tmp/mw_png/html_structure.pdf"));
+    QFile::copy(pdf, QStringLiteral("/tmp/mw_png/html_structure.pdf"));
+    const std::vector<TPdfWord> words = PdfWords(pdf);
+    auto all = [&](const QString& text) {
+        std::vector<TPdfWord> found;
+        for (const TPdfWord& w : words)
+            if (w.Text == text) found.push_back(w);
+        return found;
+    };
+    auto one = [&](const char* text) {
+        const std::vector<TPdfWord> found = all(QString::fromUtf8(text));
+        EXPECT_EQ(found.size(), 1u) << text;
+        return found.empty() ? TPdfWord{} : found.front();
+    };
+    auto sameLine = [](const TPdfWord& a, const TPdfWord& b) {
+        return std::abs(a.YMax - b.YMax) < 1.0;
+    };
+    // The word written before `w` on its line.
+    auto before = [&](const TPdfWord& w) {
+        TPdfWord left;
+        for (const TPdfWord& o : words)
+            if (o.Page == w.Page && std::abs(o.YMax - w.YMax) < 3.0 && o.XMax <= w.XMin &&
+                o.XMax > left.XMax)
+                left = o;
+        return left.Text;
+    };
+    // Each level of the bullet list its own bullet.
+    const QString bullets[] = {before(one("Obst")), before(one("\xC3\x84pfel")),
+                               before(one("Boskop"))};
+    EXPECT_EQ(bullets[1], QStringLiteral("\u25E6"));
+    EXPECT_EQ(bullets[2], QStringLiteral("\u25AA"));
+    EXPECT_FALSE(bullets[0].isEmpty());
+    EXPECT_NE(bullets[0], bullets[1]);
+    // Two lines of "pre", starting alike.
+    const TPdfWord first = one("erste"), second = one("zweite");
+    EXPECT_GT(second.YMin, first.YMax - 1.0);
+    EXPECT_NEAR(first.XMin, second.XMin, 0.5);
+    // The description under its term, 40 pixels (30 pt) in.
+    const TPdfWord term = one("Variable"), description = one("Ein");
+    EXPECT_GT(description.YMin, term.YMax - 1.0);
+    EXPECT_NEAR(description.XMin - term.XMin, 30.0, 1.0);
+    // Code stays in its line.
+    const TPdfWord command = one("Befehl"), code = one("schreibe"), shows = one("zeigt.");
+    EXPECT_TRUE(sameLine(command, code) && sameLine(code, shows));
+    EXPECT_LT(code.YMax - code.YMin, command.YMax - command.YMin);
+    // 3 pt after each of the four letters: "Ende" 12 pt further right.
+    const std::vector<TPdfWord> ends = all(QStringLiteral("Ende"));
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_NEAR(ends[0].XMin - ends[1].XMin, 12.0, 1.5);
+    // The caption starts its own line at the margin, below the picture.
+    TTextHeader* h = Editor()->GetRTData()->Header();
+    const double margin = h->LeftMargin() / 20.0;
+    const TPdfWord caption = one("Bild");
+    EXPECT_NEAR(caption.XMin, margin, 1.5);
+    EXPECT_GT(caption.YMin, ends[1].YMax + 30.0);
+    // The table of 200 pixels (150 pt) stands in the middle of the text
+    // area.
+    const double middle = (h->LeftMargin() + h->PageWidth() - h->RightMargin()) / 40.0;
+    const TPdfWord cell = one("Mitte");
+    EXPECT_NEAR(cell.XMin, middle - 75.0, 6.0);
+    // The footer shows the page's number, not the one LibreOffice wrote.
+    const TPdfWord page = one("Seite");
+    EXPECT_TRUE(all(QStringLiteral("88")).empty());
+    const std::vector<TPdfWord> ones = all(QStringLiteral("1"));
+    EXPECT_TRUE(std::any_of(ones.begin(), ones.end(), [&](const TPdfWord& w) {
+        return sameLine(w, page) && w.XMin > page.XMax;
+    }));
+}
+
+// A title page as LibreOffice writes it in RTF ("\titlepg" with a footer
+// of its own and no header of its own), opened through the window: the
+// first page shows no header, the second the header of all pages.
+TEST_F(MainWindowExportTest, ATitlePageWithoutHeaderOfItsOwnShowsNone) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/title-page-header.rtf");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 2);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("title-page-header.rtf"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    std::map<int, QStringList> pages;
+    for (const TPdfWord& w : PdfWords(pdf))
+        pages[w.Page] << w.Text;
+    EXPECT_EQ(pages[0].join(QLatin1Char(' ')),
+              QStringLiteral("Protokoll der Konferenz Fusszeile der ersten Seite"));
+    EXPECT_EQ(pages[1].join(QLatin1Char(' ')),
+              QStringLiteral("Protokoll (Fortsetzung) Zweite Seite Fusszeile"));
+}
+
+// A boxed and shaded paragraph as LibreOffice writes it, exported through
+// "Als PDF speichern" and looked at as pdftoppm draws the page: the frame
+// stands at the paragraph's indents (283 twips in from the margins) with
+// the text inside it; saved as RTF through the window, the frame is kept.
+TEST_F(MainWindowExportTest, ParagraphBoxesStandAtTheirIndentsAroundTheText) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                           QStringLiteral("/tests/app/shell/looks/box-indent.rtf");
+    Open({source});
+    ASSERT_EQ(Editor()->PageCount(), 1);
+    const QString pdf = ExportThroughTheMenu(QStringLiteral("box-indent.rtf"));
+    ASSERT_TRUE(PdfChecks(pdf));
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("box_indent"));
+    const QString png = Root() + QStringLiteral("/out/box-indent");
+    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, png})
+                  .ExitCode,
+              0);
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    QFile::remove(QStringLiteral("/tmp/mw_png/box_indent_export.png"));
+    QFile::copy(png + QStringLiteral(".png"), QStringLiteral("/tmp/mw_png/box_indent_export.png"));
+    // The frame's orange (255, 128, 0) at one point a pixel.
+    QRect frame;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 220 && c.green() > 90 && c.green() < 170 && c.blue() < 70)
+                frame |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(frame.isEmpty());
+    TTextHeader* h = Editor()->GetRTData()->Header();
+    const double left = (h->LeftMargin() + 283) / 20.0;
+    const double right = (h->PageWidth() - h->RightMargin() - 283) / 20.0;
+    EXPECT_NEAR(frame.left(), left, 1.5);
+    EXPECT_NEAR(frame.right() + 1, right, 1.5);
+    double textLeft = 1e9, textRight = 0, textTop = 1e9, textBottom = 0, before = 0;
+    for (const TPdfWord& w : PdfWords(pdf)) {
+        if (w.Text == QLatin1String("Davor.")) before = w.YMax;
+        if (w.Text == QLatin1String("Davor.") || w.Text == QLatin1String("Danach.")) continue;
+        textLeft = std::min(textLeft, w.XMin);
+        textRight = std::max(textRight, w.XMax);
+        textTop = std::min(textTop, w.YMin);
+        textBottom = std::max(textBottom, w.YMax);
+    }
+    // Inside the frame: its line and the distance of 113 twips.
+    EXPECT_GE(textLeft, frame.left() + 5.0);
+    EXPECT_LE(textRight, frame.right() - 1.0);
+    EXPECT_GE(textTop, frame.top());
+    EXPECT_LE(textBottom, frame.bottom() + 1.0);
+    // The space before the box (8.5 pt) lies outside it.
+    EXPECT_GE(frame.top(), before + 4.0);
+
+    // Saved as RTF through the window: the frame comes back.
+    const QString saved = Root() + QStringLiteral("/out/box-indent-gesichert.rtf");
+    SetSaveAs(saved);
+    Menus().mnuFileSaveAs->trigger();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    EXPECT_TRUE(rtf.contains("\\box")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\brdrw30")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\brsp113")) << rtf.toStdString();
 }
 
 TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {

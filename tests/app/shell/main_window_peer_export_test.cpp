@@ -1,7 +1,9 @@
 // For the looks check of tests/peers/run.sh (not part of CI): with
 // KESTO_LOOKS_DIR set, every RTF and HTML file of that folder is opened in
-// the main window and exported through the window's own PDF export as
-// kesto/<file>.pdf beside it. Without the variable there is nothing to do.
+// the main window as File > Open does (the command line's file) and
+// exported through the window's menu command "Als PDF speichern" as
+// kesto/<file>.pdf beside it, the save dialog answered with that name.
+// Without the variable there is nothing to do.
 #include "main_window_fixture.h"
 #include "pdf_tools.h"
 
@@ -24,6 +26,7 @@ TEST_F(PeerLooks, ExportEveryDocumentOfTheFolder) {
     if (folder.isEmpty()) GTEST_SKIP() << "KESTO_LOOKS_DIR is not set (tests/peers/run.sh sets it)";
     const TWPPDFLaunchProc launch = PDFLaunchHook();
     PDFLaunchHook() = [](const QString&) {};
+    const auto dialog = PdfSaveDialog();
     const QDir dir(folder);
     QDir().mkpath(dir.filePath(QStringLiteral("kesto")));
     const QStringList files =
@@ -36,9 +39,11 @@ TEST_F(PeerLooks, ExportEveryDocumentOfTheFolder) {
         const QString target =
             dir.filePath(QStringLiteral("kesto/") + name + QStringLiteral(".pdf"));
         QFile::remove(target);
-        Window->ExportPDF(target);
+        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
+        Window->Menus().mnuSavePDF->trigger();
         QString report;
         EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
     }
     PDFLaunchHook() = launch;
+    PdfSaveDialog() = dialog;
 }

@@ -210,8 +210,8 @@ TEST(DocumentCollection, RequestStylePresets) {
         bool bold;
     };
     const Case cases[] = {
-        {"P", 900, 150, 0, 0, false}, {"h1", 2400, 0, 0, 0, true},  {"H3", 1800, 75, 0, 0, true},
-        {"h5", 1000, 0, 0, 0, true},  {"ul", 0, 0, 495, 24, false}, {"ol", 0, 0, 495, 1, false},
+        {"P", 0, 150, 0, 0, false},  {"h1", 2400, 0, 0, 0, true},  {"H3", 1800, 75, 0, 0, true},
+        {"h5", 1000, 0, 0, 0, true}, {"ul", 0, 0, 495, 24, false}, {"ol", 0, 0, 495, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

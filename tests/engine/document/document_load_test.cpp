@@ -278,20 +278,25 @@ TEST_F(LoadTest, ReplaceBodyAndUnnamedHeaders) {
     }
 }
 
+// Loaded without a target, or in place of the body as a window opens a
+// file, a title page shows no header of all pages.
 TEST_F(LoadTest, TitlePageGetsEmptyFirstPageHeader) {
-    Body()->FirstPar()->SetText(QStringLiteral("x"));
-    doc.Cursor()->MoveTo(Body()->FirstPar(), 0);
-    doc.Cursor()->SetRTFData(nullptr);
-    ASSERT_TRUE(
-        Load("#titlepage\n#header\nall pages\n#body\ntext\n", QStringLiteral("TAG"), false));
-    EXPECT_TRUE(doc.Header()->hasTitlePg());
-    TWPRTFDataBlock* first = doc.Find(wpIsHeader, wpraOnFirstPage, QString());
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->Empty());
-    EXPECT_EQ(doc.Find(wpIsFooter, wpraOnFirstPage, QString()), nullptr); // no footer at all
-    // Without a title page the flag of the previous load does not stay.
-    ASSERT_TRUE(Load("text\n", QStringLiteral("TAG"), false));
-    EXPECT_FALSE(doc.Header()->hasTitlePg());
+    for (bool intoBody : {false, true}) {
+        SCOPED_TRACE(intoBody ? "in place of the body" : "no target");
+        Body()->FirstPar()->SetText(QStringLiteral("x"));
+        doc.Cursor()->MoveTo(Body()->FirstPar(), 0);
+        if (!intoBody) doc.Cursor()->SetRTFData(nullptr);
+        ASSERT_TRUE(
+            Load("#titlepage\n#header\nall pages\n#body\ntext\n", QStringLiteral("TAG"), false));
+        EXPECT_TRUE(doc.Header()->hasTitlePg());
+        TWPRTFDataBlock* first = doc.Find(wpIsHeader, wpraOnFirstPage, QString());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->Empty());
+        EXPECT_EQ(doc.Find(wpIsFooter, wpraOnFirstPage, QString()), nullptr); // no footer at all
+        // Without a title page the flag of the previous load does not stay.
+        ASSERT_TRUE(Load("text\n", QStringLiteral("TAG"), false));
+        EXPECT_FALSE(doc.Header()->hasTitlePg());
+    }
 }
 
 TEST_F(LoadTest, InsertAtCursor) {

@@ -191,16 +191,18 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
          sheet + "\\trowd\\cellx3000\\cellx6000\\pard\\plain\\intbl\\s1 Links\\cell"
                  "\\pard\\plain\\intbl Rechts\\cell\\row\\pard\\par}",
          "Links", "LiberationSans-Bold.ttf", 24},
+        // HTML's default face is a serif one, headings included, as
+        // browsers and LibreOffice draw them.
         {"HTML heading", "HTML", "<html><body><h1>Titel</h1><p>Text</p></body></html>", "Titel",
-         "LiberationSans-Bold.ttf", 32},
+         "LiberationSerif-Bold.ttf", 32},
         {"HTML table header rule", "HTML",
          "<html><head><style>th{font-weight:bold}</style></head><body><table><tr><th>Kopf</th>"
          "</tr><tr><td>Zelle</td></tr></table></body></html>",
-         "Kopf", "LiberationSans-Bold.ttf", 15},
+         "Kopf", "LiberationSerif-Bold.ttf", 16},
         {"HTML class rule", "HTML",
          "<html><head><style>.gross{font-size:20pt;font-weight:bold}</style></head><body>"
          "<p class=\"gross\">Gross</p></body></html>",
-         "Gross", "LiberationSans-Bold.ttf", 27},
+         "Gross", "LiberationSerif-Bold.ttf", 27},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

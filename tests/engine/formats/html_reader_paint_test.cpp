@@ -117,8 +117,13 @@ TEST(HTMLReaderPaint, ALetterShowsItsPartsInOrder) {
     const QRect coloured = BoxOf(img, blue);
     ASSERT_FALSE(shaded.isEmpty());
     ASSERT_FALSE(coloured.isEmpty());
-    // The margins the reader sets: a quarter inch, 150 pixels.
-    const int left = 150, textRight = img.width() - 150;
+    // A page without page set-up of its own has the document's default
+    // margins.
+    const TTextHeader* h = f.doc.Header();
+    ASSERT_EQ(h->LeftMargin(), h->DefaultLeftMargin());
+    ASSERT_EQ(h->RightMargin(), h->DefaultRightMargin());
+    const int left = h->LeftMargin() * 600 / 1440;
+    const int textRight = img.width() - h->RightMargin() * 600 / 1440;
     // The shaded cell is the second of a table as wide as the text: it
     // begins near the middle and reaches the right margin.
     EXPECT_GT(shaded.left(), left + (textRight - left) / 4);

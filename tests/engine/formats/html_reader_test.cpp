@@ -10,8 +10,10 @@
 #include "engine/layout/image_object.h"
 #include "engine/layout/page_formatter_numbering.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -809,20 +811,100 @@ TEST(HTMLReader, PageAndSectionSettings) {
         EXPECT_TRUE(h.pars[1]->prop.contains(paprNewSection));
         EXPECT_TRUE(h.pars[1]->prop.contains(paprNewPage));
         EXPECT_NE(h.pars[1]->SectionID, 0);
-        // The main section keeps its margin.
-        EXPECT_EQ(h.d.doc.Header()->TopMargin(), 360);
+        // The main section keeps the document's margin.
+        EXPECT_EQ(h.d.doc.Header()->TopMargin(), h.d.doc.Header()->DefaultTopMargin());
     }
 }
 
+// A page without page set-up of its own is laid out with the document's
+// default page set-up (a browser prints inside the printer's margins), not
+// a quarter of an inch from the paper's edge; loading the body only leaves
+// the page alone.
 TEST(HTMLReader, PageMarginsWholeDocumentOnly) {
-    {
-        Html h(QByteArray("<p>x</p>"));
-        EXPECT_EQ(h.d.doc.Header()->LeftMargin(), 360);
-        EXPECT_EQ(h.d.doc.Header()->BottomMargin(), 360);
+    FormatUnits units;
+    for (const char* format : {"HTML", "HTML-onlybody"}) {
+        SCOPED_TRACE(format);
+        const bool whole = QByteArray(format) == "HTML";
+        Document d;
+        TTextHeader* hd = d.doc.Header();
+        hd->SetDefaultLeftMargin(1134);
+        hd->SetDefaultRightMargin(1134);
+        hd->SetDefaultTopMargin(1417);
+        hd->SetDefaultBottomMargin(1134);
+        for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetRightMargin,
+                         &TTextHeader::SetTopMargin, &TTextHeader::SetBottomMargin})
+            (hd->*set)(2000);
+        ReadAs(d.doc, QByteArray("<html><body><p>Normaler Text.</p></body></html>"),
+               QString::fromLatin1(format));
+        EXPECT_EQ(hd->LeftMargin(), whole ? 1134 : 2000);
+        EXPECT_EQ(hd->RightMargin(), whole ? 1134 : 2000);
+        EXPECT_EQ(hd->TopMargin(), whole ? 1417 : 2000);
+        EXPECT_EQ(hd->BottomMargin(), whole ? 1134 : 2000);
     }
-    {
-        Html h(QByteArray("<p>x</p>"), QStringLiteral("HTML-onlybody"));
-        EXPECT_NE(h.d.doc.Header()->LeftMargin(), 360);
+}
+
+// Text in no font the page names is drawn in HTML's default font, a serif
+// face at the medium size of 12 pt, with or without a style block; a body
+// rule or <basefont> keeps what it says; headings stand out from the text
+// as before; loading the body only keeps the document's defaults.
+TEST(HTMLReader, TextWithoutFontsTakesHtmlDefaults) {
+    struct Case {
+        const char* what;
+        const char* html;
+        const char* format;
+        const char* font; // the document's plain-text font
+        int32_t size;     // its size, 1/100 pt
+    };
+    const Case cases[] = {
+        {"no style", "<html><body><p>Normaler Text.</p></body></html>", "HTML", "Times New Roman",
+         1200},
+        {"a style block without fonts",
+         "<html><head><style>p { margin-top: 0 }</style></head><body><p>Normaler Text.</p>"
+         "</body></html>",
+         "HTML", "Times New Roman", 1200},
+        {"a body rule",
+         "<html><head><style>body { font-family: Arial; font-size: 10pt }</style>"
+         "</head><body><p>Normaler Text.</p></body></html>",
+         "HTML", "Arial", 1000},
+        {"basefont", "<html><body basefont=Verdana><p>Normaler Text.</p></body></html>", "HTML",
+         "Verdana", 1200},
+        {"body only", "<p>Normaler Text.</p>", "HTML-onlybody", "Courier New", 1000},
+    };
+    FormatUnits units;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document d;
+        TWPOwnedCharAttrInterface* plain = d.doc.ANSITextAttr();
+        ASSERT_NE(plain, nullptr);
+        plain->SetFontName(QStringLiteral("Courier New"));
+        plain->SetIntValue(WPAT_CharFontSize, 1000);
+        TWPRTFDataBlock* block = ReadAs(d.doc, QByteArray(c.html), QString::fromLatin1(c.format));
+        ASSERT_NE(block, nullptr);
+        int32_t font = -1, size = 0;
+        ASSERT_TRUE(plain->GetIntValue(WPAT_CharFont, font));
+        EXPECT_EQ(d.props()->GetFontName(font), QString::fromLatin1(c.font));
+        ASSERT_TRUE(plain->GetIntValue(WPAT_CharFontSize, size));
+        EXPECT_EQ(size, c.size);
+        // The paragraph and its text add no size of their own.
+        TParagraph* p = block->FirstPar();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Text(), QStringLiteral("Normaler Text."));
+        int32_t own = 0;
+        EXPECT_FALSE(p->AGet(WPAT_CharFontSize, own)) << own;
+        EXPECT_FALSE(p->AGetInherited(WPAT_CharFontSize, own)) << own;
+        TWPStoredCharAttrInterface a(d.props());
+        a.SetCharAttr(p->CharAttr[0] & 0x00FFFFFFu);
+        EXPECT_FALSE(a.CA().HasCode(WPAT_CharFontSize));
+    }
+    // Headings keep their sizes above the text's 12 pt.
+    Html h(QByteArray("<html><body><h1>Eins</h1><h2>Zwei</h2><h4>Vier</h4><p>Text</p></body>"
+                      "</html>"));
+    ASSERT_EQ(h.pars.size(), 4u);
+    const int32_t sizes[] = {2400, 1800, 1200, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        int32_t v = 0;
+        if (!h.pars[i]->AGet(WPAT_CharFontSize, v)) h.pars[i]->AGetInherited(WPAT_CharFontSize, v);
+        EXPECT_EQ(v, sizes[i]) << i;
     }
 }
 
@@ -844,11 +926,12 @@ TEST(HTMLReader, PageRuleOfTheStyleSheet) {
         {"shorthand of two values", "@page { margin: 2cm 1cm }", "HTML", -1, -1, 567, 567, 1134,
          1134},
         {"shorthand of one value", "@PAGE{margin:1in}", "HTML", -1, -1, 1440, 1440, 1440, 1440},
-        {"only one margin", "@page { margin-top: 1in }", "HTML", -1, -1, 360, 360, 1440, 360},
-        {"no rule", "p { margin-top: 1in }", "HTML", -1, -1, 360, 360, 360, 360},
+        // What the rule leaves out keeps the document's default page set-up.
+        {"only one margin", "@page { margin-top: 2in }", "HTML", -1, -1, 1880, 1880, 2880, 1440},
+        {"no rule", "p { margin-top: 2in }", "HTML", -1, -1, 1880, 1880, 1440, 1440},
         {"no lengths a page can have", "@page { size: -5in 99999in; margin-left: 300in }", "HTML",
-         -1, -1, 360, 360, 360, 360},
-        {"unclosed rule", "@page { margin-left: 1in", "HTML", -1, -1, 360, 360, 360, 360},
+         -1, -1, 1880, 1880, 1440, 1440},
+        {"unclosed rule", "@page { margin-left: 2in", "HTML", -1, -1, 1880, 1880, 1440, 1440},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1047,6 +1130,143 @@ TEST(HTMLReader, Lists) {
     EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
 }
 
+// Lists inside lists keep their level: a bullet list shows a disc, inside
+// one other list (bullets or numbers) a white bullet, deeper a small
+// square; "type" chooses one.
+TEST(HTMLReader, NestedBulletListsShowTheBulletOfTheirLevel) {
+    const QString disc(QChar(WPNumberStyleDefaults().BulletChar));
+    const struct {
+        const char* html;
+        std::vector<QString> bullets; // of the numbered paragraphs, in order
+    } cases[] = {
+        {"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</li></ul></li></ul></li></ul></li><li>e</li></ul>",
+         {disc, QStringLiteral("\u25E6"), QStringLiteral("\u25AA"), QStringLiteral("\u25AA"),
+          disc}},
+        {"<ol><li>a<ul><li>b</li></ul></li></ol>", {QString(), QStringLiteral("\u25E6")}},
+        {"<ul type=square><li>a</li></ul><ul><li>b<ul type=disc><li>c</li></ul></li></ul>",
+         {QStringLiteral("\u25AA"), disc, disc}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_NE(h.block, nullptr);
+        TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
+        std::vector<QString> bullets;
+        for (TParagraph* p : h.pars) {
+            auto* style =
+                static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+            if (!style || p->CharCount == 0) continue;
+            bullets.push_back(style->Style() == wp_bullet ? style->TextB() : QString());
+        }
+        EXPECT_EQ(bullets, c.bullets);
+    }
+}
+
+// Blocks of other programs' pages: each line of "pre" a paragraph of its
+// own (also after "\r\n", without an empty line at the end); the terms
+// and descriptions of "dl" and the caption of a figure in paragraphs of
+// their own; "code" within the text stays in its paragraph.
+TEST(HTMLReader, PreformattedLinesDefinitionsCaptionsAndCode) {
+    RunCases({
+        {"<pre>erste Zeile\n  zweite Zeile</pre>danach", "erste Zeile|  zweite Zeile|danach"},
+        {"<pre>\na\r\nb\r\n\r\nc\n</pre><p>x</p>", "a|b||c|x"},
+        {"<p>vor</p><dl>\n\t<dt>\n\tBegriff</dt><dd>\n\tErkl&auml;rung.</dd></dl><p>nach</p>",
+         "vor|Begriff|Erkl\xC3\xA4rung.|nach"},
+        {"<p>vor<figure><img alt=Bild><figcaption>Abbildung 1</figcaption></figure>nach",
+         "vor|{Bild image}|Abbildung 1|nach"},
+        {"<p>Der Befehl <code>ls -l</code> zeigt alles.</p>", "Der Befehl ls -l zeigt alles."},
+        {"<pre><code>a\nb</code></pre>", "a|b"},
+    });
+    // The description is indented by 40 pixels unless a rule says more.
+    Html dl(QByteArray("<html><head><style>dd.w{margin-left:1in}</style></head><body>"
+                       "<dl><dt>T</dt><dd>D</dd></dl><dl><dd class=w>E</dd></dl></body></html>"));
+    ASSERT_EQ(dl.pars.size(), 3u);
+    EXPECT_EQ(dl.pars[0]->AGetDef(WPAT_IndentLeft, 0), 0);
+    EXPECT_EQ(dl.pars[1]->AGetDef(WPAT_IndentLeft, 0), 600);
+    EXPECT_EQ(dl.pars[2]->AGetDefInherited(WPAT_IndentLeft, 0), 1440);
+    // Code is monospaced where the text around it is not.
+    Html code(QByteArray("<p>Der Befehl <code>ls</code> zeigt</p>"));
+    ASSERT_EQ(code.pars.size(), 1u);
+    TParagraph* p = code.pars[0];
+    auto fontAt = [&](int i) {
+        return code.d.props()->GetFontName(code.Attr(p, i).Value(WPAT_CharFont));
+    };
+    EXPECT_EQ(fontAt(11), QStringLiteral("Courier New"));
+    EXPECT_NE(fontAt(0), QStringLiteral("Courier New"));
+    EXPECT_NE(fontAt(14), QStringLiteral("Courier New"));
+    // The style sheet's rule for the element applies, as LibreOffice
+    // writes it for its source text.
+    Html sized(QByteArray("<html><head><style>code.western { font-family: \"Liberation Mono\", "
+                          "monospace; font-size: 10pt }</style></head><body><p>a <code "
+                          "class=\"western\">b</code> c</p></body></html>"));
+    ASSERT_EQ(sized.pars.size(), 1u);
+    const TWPCharAttr b = sized.Attr(sized.pars[0], 2);
+    EXPECT_EQ(b.Value(WPAT_CharFontSize), 1000);
+    EXPECT_EQ(sized.d.props()->GetFontName(b.Value(WPAT_CharFont)),
+              QStringLiteral("Liberation Mono"));
+}
+
+// Letter spacing of a style, in twips; "normal" takes it away.
+TEST(HTMLReader, LetterSpacingOfStyles) {
+    Html h(QByteArray("<p><span style=\"letter-spacing: 2.9pt\">Gesperrt</span> normal "
+                      "<span style=\"letter-spacing:3px\">a<span style=\"letter-spacing:normal\">"
+                      "b</span></span></p>"));
+    ASSERT_EQ(h.pars.size(), 1u);
+    TParagraph* p = h.pars[0];
+    auto spacing = [&](int i) {
+        const TWPCharAttr a = h.Attr(p, i);
+        return a.HasCode(WPAT_CharSpacing) ? WPCharSpacingFromStored(a.Value(WPAT_CharSpacing)) : 0;
+    };
+    EXPECT_EQ(spacing(0), 58);
+    EXPECT_EQ(spacing(9), 0);
+    EXPECT_EQ(spacing(16), 45);
+    EXPECT_EQ(spacing(17), 0);
+}
+
+// A table stands centred by its own "align" or in a centred block, as
+// LibreOffice writes a centred table ("<center><table>"); a picture with
+// a border keeps a frame.
+TEST(HTMLReader, CentredTablesAndFramedPictures) {
+    const struct {
+        const char* html;
+        int32_t align;
+    } tables[] = {
+        {"<table align=center><tr><td>x</td></tr></table>", 8},
+        {"<center><table width=300><tr><td>x</td></tr></table></center>", 8},
+        {"<div align=center><table><tr><td>x</td></tr></table></div>", 8},
+        {"<center><table align=left><tr><td>x</td></tr></table></center>", 2},
+        {"<table><tr><td>x</td></tr></table>", 0},
+    };
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_FALSE(h.pars.empty());
+        EXPECT_EQ(h.pars[0]->ParagraphType(), wpIsTable);
+        EXPECT_EQ(h.pars[0]->AGetDef(WPAT_Box_Align, 0), c.align);
+    }
+    const struct {
+        const char* html;
+        TWPTextObjFrames frame;
+    } pictures[] = {
+        {"<img alt=a border=1 width=20 height=20>", {wpframe1pt}},
+        {"<img alt=a border=\"3\" width=20 height=20>", {wpframe2pt}},
+        {"<img alt=a style=\"border: 1px solid #000000\" width=20 height=20>", {wpframe1pt}},
+        {"<img alt=a style=\"border: thin solid\" width=20 height=20>", {wpframe2pt}},
+        {"<img alt=a border=2 style=\"border:none\" width=20 height=20>", {}},
+        {"<img alt=a width=20 height=20>", {}},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_EQ(h.pars.size(), 1u);
+        TWPTextObj* obj = nullptr;
+        for (int i = 0; i < h.pars[0]->CharCount; ++i)
+            if (TWPTextObj* o = h.pars[0]->GetObjectRef(i)) obj = o;
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->Frame(), c.frame);
+    }
+}
+
 // The labels of ordered lists as a browser shows them: "1.", each "ol"
 // counting on its own from 1 or from its "start", in its own kind ("a"
 // from "c" with start 3); a start that is no number counts from 1.
@@ -1121,7 +1341,15 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
         return lines.join(QLatin1Char('|')).toStdString();
     };
     EXPECT_EQ(textOf(wpIsHeader), "Kopfzeile der Schule");
-    EXPECT_EQ(textOf(wpIsFooter), "Seite 1|innen");
+    // LibreOffice's page number field is the field, not the number it
+    // showed when it wrote the page.
+    EXPECT_EQ(textOf(wpIsFooter), "Seite |innen");
+    TWPRTFDataBlock* footer = h.d.doc.Find(wpIsFooter, wpraOnAllPages, QString());
+    ASSERT_NE(footer, nullptr);
+    QStringList fields;
+    for (int i = 0; i < footer->_FFirstPar()->CharCount; ++i)
+        if (TWPTextObj* o = footer->_FFirstPar()->GetObjectRef(i)) fields << o->Name();
+    EXPECT_EQ(fields, QStringList{QStringLiteral("PAGE")});
     // No block of a note is left behind.
     for (int i = 0; i < h.d.doc.Count(); ++i)
         EXPECT_NE(h.d.doc.Items(i)->Kind(), wpIsFootnote);

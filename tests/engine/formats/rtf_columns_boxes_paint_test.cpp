@@ -167,7 +167,9 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
         const QImage img =
             f.Image(QStringLiteral("/tmp/kesto_rtf_box_%1.png")
                         .arg(QString::fromLatin1(c.name).replace(' ', '_').remove(',')));
-        const QRect r(line->x, line->Y, line->w, line->h);
+        // The box holds the line with the padding the border words give.
+        const QRect r(line->x - box->PaddingL(), line->Y,
+                      line->w + box->PaddingL() + box->PaddingR(), line->h);
         // Every side shows a line along a quarter of its length at least
         // (dots and dashes leave gaps).
         EXPECT_GT(DarkRun(img, QPoint(r.left() + 40, r.top()), QPoint(1, 0), r.width() - 80),
@@ -182,6 +184,86 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
         EXPECT_GT(DarkRun(img, QPoint(r.right(), r.top() + 10), QPoint(0, 1), r.height() - 20),
                   (r.height() - 20) / 4)
             << "right";
+    }
+}
+
+// A boxed and shaded paragraph with indents as LibreOffice writes it (the
+// indents say where the box stands, \brsp how far its text keeps from the
+// frame), after a paragraph and after a table: the frame and the shading
+// stand at the indents, the text inside them, and the box begins below the
+// space before it, so it stays clear of what stands above.
+TEST(RtfColumnsBoxesPaint, ABoxStandsAtItsIndentsAroundItsText) {
+    FormatUnits units;
+    struct Case {
+        const char* what;
+        const char* before; // what stands above the box
+    };
+    const Case cases[] = {
+        {"after a paragraph", "\\pard Davor.\\par"},
+        {"after a table", "\\trowd\\trgaph70\\clbrdrb\\brdrs\\brdrw30\\cellx4000\\pard\\intbl "
+                          "Zelle\\cell\\row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                       "{\\colortbl;\\red255\\green128\\blue0;\\red255\\green242\\blue204;}") +
+            c.before +
+            "\\pard\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2 "
+            "Merke: Ein Absatz mit Rahmen und Schattierung.\\par\\pard Danach.\\par}";
+        RtfPage f(rtf);
+        ASSERT_NE(f.body, nullptr);
+        const TWPVirtPage* pg = f.body->GetAPage(0);
+        ASSERT_NE(pg, nullptr);
+        const TWPVirtPageImageLineRef* line = nullptr;
+        int32_t above = 0; // the bottom of what stands above the box
+        for (int32_t i = 0; i < pg->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+            if (l->Par && l->Par->Text().startsWith(QLatin1String("Merke")))
+                line = l;
+            else if (!line && l->Par)
+                above = std::max(above, l->Y + l->h + l->extrah);
+        }
+        ASSERT_NE(line, nullptr);
+        TParagraph* box = line->Par;
+        // Where the text's characters stand.
+        int32_t x = line->x, textLeft = -1, textRight = 0;
+        for (int32_t k = 0; k < box->CharCount && size_t(k) < box->CharPos.size(); ++k) {
+            x += box->CharPos[size_t(k)].xoff;
+            if (textLeft < 0) textLeft = x;
+            textRight = x + box->CharPos[size_t(k)].Width;
+        }
+        kesto::platform::RecordingCanvas canvas(QSize(3496, 2480), 600, 600);
+        TWPPagePaintRequest r = f.Request(&canvas, {wppWhiteIsTransparent});
+        TWPPagePainter(f.link).PaintRTFPage(r);
+        QRect frame, shading;
+        for (const kesto::platform::CanvasRecord& rec : canvas.records()) {
+            if (rec.op == kesto::platform::CanvasOp::FillRect && rec.color == QColor(255, 128, 0))
+                frame |= rec.rect;
+            if (rec.op == kesto::platform::CanvasOp::Line && rec.pen.color == QColor(255, 128, 0))
+                frame |= QRect(rec.from, rec.to).normalized();
+            if (rec.op == kesto::platform::CanvasOp::FillRect && rec.color == QColor(255, 242, 204))
+                shading |= rec.rect;
+        }
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_FALSE(shading.isEmpty());
+        // Half an inch of margin (300 pixels) and 283 twips of indent (118).
+        const int32_t left = 300 + 118, right = 3496 - 300 - 118;
+        EXPECT_NEAR(frame.left(), left, 2);
+        EXPECT_NEAR(frame.left() + frame.width(), right, 2);
+        EXPECT_NEAR(shading.left(), frame.left(), 2);
+        EXPECT_NEAR(shading.left() + shading.width(), frame.left() + frame.width(), 2);
+        // The text inside: the frame's line (30 twips, 12 pixels) and the
+        // distance of 113 twips (47) to its left.
+        EXPECT_NEAR(textLeft, left + 12 + 47, 3);
+        EXPECT_LE(textRight, frame.left() + frame.width() - 12);
+        // The space before (170 twips, 71 pixels) lies between the box and
+        // what stands above it; the space after lies below it.
+        EXPECT_GE(frame.top(), above + 70);
+        EXPECT_GE(shading.top(), above + 70);
+        EXPECT_LE(frame.top() + frame.height(), line->Y + line->h + line->extrah - 70);
+        f.Image(QStringLiteral("/tmp/kesto_rtf_box_indent_%1.png")
+                    .arg(QString::fromLatin1(c.what).replace(' ', '_')));
     }
 }
 

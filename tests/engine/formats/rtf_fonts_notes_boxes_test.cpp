@@ -251,7 +251,12 @@ TEST(RtfFontsNotesBoxes, LibreOfficeBoxedParagraphsShowAllFourSides) {
         for (int32_t i = 0; i < pg->LineCount(); ++i)
             if (pg->LineAt(i)->Par == p) line = pg->LineAt(i);
         ASSERT_NE(line, nullptr);
-        boxes.emplace_back(line->x, line->Y, line->w, line->h);
+        // The frame stands at the text area's edges, the text inside it by
+        // the border's width and its distance.
+        const int32_t padL = p->PaddingL(), padR = p->PaddingR();
+        EXPECT_GT(padL, 0);
+        EXPECT_GT(padR, 0);
+        boxes.emplace_back(line->x - padL, line->Y, line->w + padL + padR, line->h);
     }
     ASSERT_EQ(boxes.size(), 2u);
     const QRect first = boxes[0], second = boxes[1];

@@ -357,6 +357,52 @@ TEST_F(RtfWriter, ParagraphWordsAreWrittenOnChange) {
     EXPECT_LT(pard, emptyEnd) << rtf.toStdString();
 }
 
+// A paragraph box as LibreOffice writes it ("\\box" with the words of all
+// four lines) is written as a box with its line, colour and distance, and
+// reads back as it was read; its shading goes with it.
+TEST_F(RtfWriter, ParagraphBoxesKeepTheirFrame) {
+    const QByteArray source =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+        "{\\colortbl;\\red255\\green128\\blue0;\\red255\\green242\\blue204;}\\pard "
+        "Davor."
+        "\\par\\pard\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2 "
+        "Merke: Ein Absatz mit Rahmen und Schattierung.\\par\\pard Danach.\\par}";
+    // What a box holds after reading: its flags, line, colour, distance
+    // and shading colour.
+    struct Box {
+        int32_t flags = 0, width = 0, padding = 0, indent = 0;
+        TColor line = clNoColor, shading = clNoColor;
+        bool operator==(const Box&) const = default;
+    };
+    auto boxOf = [](Document& doc, const QByteArray& rtf) {
+        Box b;
+        TWPRTFDataBlock* block = testing::ReadAs(doc.doc, rtf, QStringLiteral("RTF"));
+        TParagraph* p = block && block->FirstPar() ? block->FirstPar()->NextPar() : nullptr;
+        if (!p) return b;
+        b.flags = p->AGetDef(WPAT_BorderFlags, 0);
+        b.width = p->AGetBorderWidth(brdTop);
+        b.line = p->AGetBorderColor(brdLeft);
+        b.padding = p->AGetDef(WPAT_PaddingAll, 0);
+        b.indent = p->AGetDef(WPAT_IndentLeft, 0);
+        int32_t bg = 0;
+        if (p->AGet(WPAT_BGColor, bg)) b.shading = doc.props()->GetColorTable(bg);
+        return b;
+    };
+    const Box read = boxOf(d, source);
+    EXPECT_NE(read.flags, 0);
+    EXPECT_EQ(read.width, 30);
+    EXPECT_EQ(read.line, TColor(0x0080FF));
+    EXPECT_EQ(read.shading, TColor(0xCCF2FF));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\box")) << rtf.toStdString();
+    EXPECT_EQ(WordValue(rtf, "\\brdrw"), 30) << rtf.toStdString();
+    EXPECT_EQ(WordValue(rtf, "\\brsp"), 113) << rtf.toStdString();
+    EXPECT_GE(WordValue(rtf, "\\brdrcf"), 1) << rtf.toStdString();
+    EXPECT_GE(WordValue(rtf, "\\cbpat"), 1) << rtf.toStdString();
+    Document again;
+    EXPECT_EQ(boxOf(again, rtf), read) << rtf.toStdString();
+}
+
 TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
     const uint32_t bold = Attr([](auto& a) { a.IncludeStyle(afsBold); });
     const uint32_t dstrike = Attr([](auto& a) { a.IncludeStyle(afsDoubleStrikeOut); });
@@ -935,6 +981,13 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     EXPECT_TRUE(rtf.contains("\\clftsWidth3\\clwWidth7660\\clvertalt\\cellx8480"))
         << rtf.toStdString();
     EXPECT_FALSE(Rtf(QStringLiteral("-ignoretablesetags")).contains("\\tblstart"));
+    // A centred or right-aligned table (as the readers and the layout keep
+    // it: box alignment 8 or 16) keeps its place.
+    EXPECT_FALSE(Rtf().contains("\\trq"));
+    table->ASet(WPAT_Box_Align, 8);
+    EXPECT_EQ(CountOf(Rtf(), "\\trqc"), 2);
+    table->ASet(WPAT_Box_Align, 16);
+    EXPECT_EQ(CountOf(Rtf(), "\\trqr"), 2);
 }
 
 TEST_F(RtfWriter, MergedCells) {

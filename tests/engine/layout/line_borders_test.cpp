@@ -308,7 +308,11 @@ TEST(LineBorders, DoubleLinesMeetAtTheirInnerLines) {
         const Drawn d = DrawnIn(*canvas, BorderRed);
         ASSERT_EQ(d.bands.size(), 8u) << type;
         const TWPVirtPageImageLineRef* line = f.Line(0, 0);
-        const QRect box(line->x, line->Y, line->w, line->h + line->extrah);
+        // The box stands at the text area's edges; the text lies inside it
+        // by the padding that holds the lines.
+        const int32_t padL = line->Par->PaddingL(), padR = line->Par->PaddingR();
+        ASSERT_GT(padL, 0) << type;
+        const QRect box(line->x - padL, line->Y, line->w + padL + padR, line->h + line->extrah);
         // The band thickness o and one line's thickness t as drawn.
         const int o = std::max(
             1, std::min(kesto::platform::MulDivTrunc(BorderLineMinWidth(type, 30), 600, 1440),

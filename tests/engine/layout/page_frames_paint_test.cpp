@@ -160,9 +160,14 @@ TEST(PageFramesPaint, ParagraphBordersMakeOneBoxOfEqualNeighbours) {
                 if (r->from.y() == la->Y + la->h - 1 || r->from.y() == lb->Y + lb->h - 1) ++bottoms;
             } else if (r->from.x() == r->to.x()) {
                 ++sides;
-                const bool atA = r->from.x() == la->x || r->from.x() == la->x + la->w - 1;
-                const bool atB = r->from.x() == lb->x || r->from.x() == lb->x + lb->w - 1;
-                EXPECT_TRUE(atA || atB) << c.what;
+                // The sides stand at the text area's edges, the text inside
+                // them by the padding that holds the line.
+                const int32_t left = la->x - a->PaddingL();
+                const int32_t right = la->x + la->w + a->PaddingR() - 1;
+                EXPECT_GT(a->PaddingL(), 0) << c.what;
+                EXPECT_EQ(lb->x - b->PaddingL(), left) << c.what;
+                EXPECT_EQ(lb->x + lb->w + b->PaddingR() - 1, right) << c.what;
+                EXPECT_TRUE(r->from.x() == left || r->from.x() == right) << c.what;
             }
         }
         EXPECT_EQ(tops, c.tops) << c.what;

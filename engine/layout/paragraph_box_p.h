@@ -1,0 +1,25 @@
+#pragma once
+// Where the box of a plain paragraph stands on one of its lines: the line
+// painter fills its shading there and the border painter draws its frame
+// around it.
+#include <QRect>
+
+namespace verbora {
+
+class TParagraph;
+class TWPRTFDataCollectionBase;
+struct TWPPaintFields;
+struct TWPVirtPageImageLineRef;
+
+// Whether `other` goes on in the same box as `par`.
+bool WPSameParagraphBox(const TWPPaintFields& f, TParagraph* par, TParagraph* other);
+
+// The part of a box a plain paragraph's line covers: from the paragraph
+// area's edges less the indents its box keeps, from below the space before
+// the box to above the space after it, so that the text and its padding
+// lie inside. The line's own rectangle for paragraphs without a box and
+// for cells.
+QRect WPParagraphBoxRect(const TWPPaintFields& f, TWPRTFDataCollectionBase* doc, TParagraph* par,
+                         const TWPVirtPageImageLineRef& line);
+
+} // namespace verbora
