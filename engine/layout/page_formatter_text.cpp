@@ -28,6 +28,10 @@ namespace {
 
 // The lines a cell narrower than half an inch is broken into at most.
 constexpr int32_t kNarrowCellLines = 7;
+// Widow control switched on or off for one paragraph, as RTF readers note
+// it in the paragraph flags.
+constexpr int32_t kParFlagWidowControl = 32;
+constexpr int32_t kParFlagNoWidowControl = 64;
 
 } // namespace
 
@@ -349,7 +353,12 @@ void FormatRun::FinishLine(TParagraph* par, TReformatProp& prop, OpenLine& line,
 void FormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                                   int32_t level, bool withChildren) {
     const TWPFormatOptions fo = FDoc->FormatOptions();
-    const bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
+    bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
+    // A paragraph that other programs wrote without widow control
+    // ("nowidctlpar") may break after any line.
+    const int32_t parFlags = par->AGetDef(WPAT_ParFlags, 0);
+    if ((parFlags & kParFlagNoWidowControl) && !(parFlags & kParFlagWidowControl))
+        widows = orphans = false;
     const bool rules = !fo.contains(wpfIgnoreKeep) || widows || orphans;
     if (!rules || prop.footerheight < -99000 || par->Hidden()) {
         FormatTextPar(par, prop, tableprop, level, withChildren);
@@ -400,6 +409,13 @@ void FormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReforma
         prop = snap;
         par->Lines.clear();
         LinesChangedOf(par);
+        // Breaking one line earlier must not leave the first line alone:
+        // a paragraph of three lines then moves as a whole.
+        if (widows && count - 2 == 1) {
+            if (!NextFreeRect(prop, par, true) || FOverflow) return;
+            FormatTextPar(par, prop, tableprop, level, withChildren);
+            return;
+        }
         FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
     }
 }

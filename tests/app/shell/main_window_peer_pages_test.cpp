@@ -1,0 +1,114 @@
+// Documents of other programs opened through the main window and exported
+// with "Als PDF speichern": page breaks, notes, floating pictures, cell
+// padding and fields as the files ask for them.
+#include "main_window_fixture.h"
+#include "pdf_tools.h"
+
+#include "app/shell/main_window_export.h"
+#include "engine/merge/pdf_export.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <optional>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& text) {
+    for (const TPdfWord& w : words)
+        if (w.Text == text) return w;
+    return std::nullopt;
+}
+
+class PeerPages : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [](const QString&) {};
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        MainWindowFixture::TearDown();
+    }
+    static QString Looks(const char* name) {
+        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
+               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+    }
+    // Opens the file in a new window and exports it as the menu does; the
+    // PDF and a picture of the window are kept in /tmp/mw_png for a look.
+    QString OpenAndExport(const QString& file) {
+        Window.reset();
+        Open({file});
+        const QString stem = QFileInfo(file).completeBaseName();
+        const QString pdf = Root() + QStringLiteral("/out/") + stem + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        Window->ExportPDF(pdf);
+        QString report;
+        EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+        Grab(stem);
+        const QString kept = QStringLiteral("/tmp/mw_png/") + stem + QStringLiteral(".pdf");
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        return pdf;
+    }
+    // Saves the window's document under `file` through "Speichern unter".
+    void SaveAs(const QString& file) {
+        QFile::remove(file);
+        SetSaveAs(file);
+        Window->mnuFileSaveAsClick();
+        PumpEvents();
+        SetSaveAs({});
+        const QString kept = QStringLiteral("/tmp/mw_png/") + QFileInfo(file).fileName();
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
+
+private:
+    TWPPDFLaunchProc FOldLaunch;
+};
+
+// A paragraph of three lines at a page's foot, below a growing number of
+// one-line paragraphs: with widow control ("widctlpar") no page ends with
+// its first line alone or begins with its last alone, so it moves as a
+// whole; without ("nowidctlpar") it breaks where the page ends.
+TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
+    const QByteArray text =
+        "Dieser Absatz hat drei Zeilen und darf nicht so getrennt werden, dass seine erste "
+        "Zeile allein unten auf der Seite steht, waehrend die beiden anderen Zeilen oben auf "
+        "der naechsten Seite stehen. Er wandert darum ganz auf die zweite Seite.";
+    for (const QByteArray control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
+        SCOPED_TRACE(control.toStdString());
+        int split = 0;
+        for (int lines = 4; lines <= 11; ++lines) {
+            SCOPED_TRACE(lines);
+            QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                             "\\paperw11906\\paperh4320\\margl720\\margr720\\margt720"
+                             "\\margb720\\widowctrl\n";
+            for (int i = 1; i <= lines; ++i)
+                rtf +=
+                    "\\pard\\plain" + control + "\\fs24 Zeile " + QByteArray::number(i) + "\\par\n";
+            rtf += "\\pard\\plain" + control + "\\fs24 " + text + "\\par\n";
+            rtf += "\\pard\\plain" + control + "\\fs24 Schluss\\par}";
+            const QString file = Root() + QStringLiteral("/docs/widows-%1.rtf").arg(lines);
+            WriteFile(file, rtf);
+            const auto words = PdfWords(OpenAndExport(file));
+            const auto first = Find(words, QStringLiteral("Dieser"));
+            const auto last = Find(words, QStringLiteral("wandert"));
+            ASSERT_TRUE(first && last);
+            if (first->Page != last->Page) ++split;
+        }
+        if (control.startsWith("\\widctlpar"))
+            EXPECT_EQ(split, 0);
+        else
+            EXPECT_GT(split, 0);
+    }
+}
+
+} // namespace
