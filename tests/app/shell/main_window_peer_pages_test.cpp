@@ -24,6 +24,17 @@ std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& 
     return std::nullopt;
 }
 
+// The first page at 72 dots per inch, so that a dot is a point.
+QImage RenderFirstPage(const QString& pdf) {
+    const QString stem = pdf + QStringLiteral("-page");
+    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    if (r.ExitCode != 0) return {};
+    return QImage(stem + QStringLiteral(".png"));
+}
+
 class PeerPages : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -108,6 +119,29 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
             EXPECT_EQ(split, 0);
         else
             EXPECT_GT(split, 0);
+    }
+}
+
+// A picture anchored to its paragraph and measured from the margin, with
+// the text wrapped beside it (as AbiWord writes it): it stands at the
+// left margin, and the paragraph's lines start right of it.
+TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
+    const QString pdf = OpenAndExport(Looks("picture-left-margin.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto first = Find(words, QStringLiteral("Der"));
+    ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
+    // 2835 twips wide from the margin at 56.7 points: the text starts
+    // beyond 198.5 points, on the picture's first line.
+    EXPECT_GT(first->XMin, 198.0);
+    EXPECT_LT(first->XMin, 230.0);
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // Blue just right of the margin and just left of the picture's right
+    // end, where the text would be if the picture stood further in.
+    const int y = int(first->YMax) + 20;
+    for (const int x : {60, 195}) {
+        const QColor c = page.pixelColor(x, y);
+        EXPECT_TRUE(c.blue() > 150 && c.red() < 60) << x << " " << c.name().toStdString();
     }
 }
 
