@@ -442,8 +442,12 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     };
     const int32_t indL = tw(WPAT_IndentLeft), indR = tw(WPAT_IndentRight),
                   indF = tw(WPAT_IndentFirst);
+    // A cell's further paragraphs are its children: they stand within its
+    // paddings too, and its bottom padding comes after the last of them.
+    const bool cellChildren = withChildren && par->prop.contains(paprIsTable) &&
+                              par->HasChildren() && !par->prop.contains(paprIsCollapsed);
     const int32_t padL = par->PaddingL(), padR = par->PaddingR(), padT = par->PaddingT(),
-                  padB = par->PaddingB();
+                  padB = cellChildren ? 0 : par->PaddingB();
     // A numbered paragraph's first line starts at its number's end when
     // that lies further right; a hanging first-line indent is where the
     // number stands, not the text.
@@ -661,9 +665,14 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     par->LimitLines(lineNr);
     if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
         TReformatProp sub = NestedLevel(prop);
+        if (cellChildren) {
+            sub.area_x += padL;
+            sub.area_w = std::max(0, sub.area_w - padL - padR);
+        }
         FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
         prop.TakePositionFrom(sub);
         prop.IsNewPage = sub.IsNewPage;
+        if (cellChildren && !FOverflow) prop.YOff += par->PaddingB();
     }
 }
 

@@ -145,4 +145,26 @@ TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     }
 }
 
+// Cells of three and two paragraphs with 0.5 cm padding on the left and
+// 0.3 cm at the top, as LibreOffice writes them ("clpadt" for the left,
+// "clpadl" for the top, as word processors read them): every paragraph of
+// a cell starts the padding right of the cell's edge, as LibreOffice
+// draws it (text at 85.1 and 241.0 points, first line's top at 79.3).
+TEST_F(PeerPages, EveryParagraphOfACellStandsWithinItsPadding) {
+    const QString pdf = OpenAndExport(Looks("cell-padding.rtf"));
+    const auto words = PdfWords(pdf);
+    const struct {
+        const char* word;
+        double x;
+    } cases[] = {{"Montag", 85.1},    {"Deutsch", 85.1},   {"Mathematik", 85.1},
+                 {"Dienstag", 241.0}, {"Englisch", 241.0}, {"Mittwoch", 396.9}};
+    for (const auto& c : cases) {
+        const auto w = Find(words, QLatin1String(c.word));
+        ASSERT_TRUE(w.has_value()) << c.word << PdfText(pdf).toStdString();
+        EXPECT_NEAR(w->XMin, c.x, 2.0) << c.word;
+    }
+    const auto first = Find(words, QStringLiteral("Montag"));
+    EXPECT_NEAR(first->YMin, 79.3, 3.0);
+}
+
 } // namespace
