@@ -157,6 +157,17 @@ void TWPRTFReader::ResetShape() {
 // no property name is ever pending here.
 void TWPRTFReader::AddShapeProperty() {}
 
+namespace {
+
+// Whether the shape's vertical words anchor it to its paragraph, as the
+// vertical part below decides.
+bool ParagraphAnchored(const TWPShapeProps& s) {
+    if (s.shpbyignore) return s.shpbymethod == 2 || s.shpbymethod == 3;
+    return s.shpbypara;
+}
+
+} // namespace
+
 void TWPRTFReader::ApplyShapePosition(TWPTextObj* obj) {
     if (!obj) return;
     const TWPShapeProps& s = FShape;
@@ -170,7 +181,10 @@ void TWPRTFReader::ApplyShapePosition(TWPTextObj* obj) {
         }
     } else if (s.shpbxmode == 1) {
         x += s.dx;
-    } else if (s.shpbxmode == 2) {
+    } else if (s.shpbxmode == 2 && !ParagraphAnchored(s)) {
+        // From the margin (or column): on the page that is the left margin
+        // further; an object that moves with its paragraph is placed from
+        // the start of its lines, which already stand at the margin.
         x += FLayout.margl;
     }
     obj->SetRelX(x);

@@ -684,11 +684,14 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (inTable && v == 3) t.RowFlags |= kBits[(id - rtfaTrpaddfl) % 8 % 4];
         break;
     }
+    // Other programs write a cell's top padding as "clpadl" and its left
+    // padding as "clpadt", and read them so; this program's own files
+    // name each side by its word.
     case rtfaClpadl:
-        cellStyleNeutral(WPAT_PaddingLeft);
+        cellStyleNeutral(FWrittenByVerboraVersion > 0 ? WPAT_PaddingLeft : WPAT_PaddingTop);
         break;
     case rtfaClpadt:
-        cellStyleNeutral(WPAT_PaddingTop);
+        cellStyleNeutral(FWrittenByVerboraVersion > 0 ? WPAT_PaddingTop : WPAT_PaddingLeft);
         break;
     case rtfaClpadr:
         cellStyleNeutral(WPAT_PaddingRight);

@@ -28,6 +28,10 @@ namespace {
 
 // The lines a cell narrower than half an inch is broken into at most.
 constexpr int32_t kNarrowCellLines = 7;
+// Widow control switched on or off for one paragraph, as RTF readers note
+// it in the paragraph flags.
+constexpr int32_t kParFlagWidowControl = 32;
+constexpr int32_t kParFlagNoWidowControl = 64;
 
 } // namespace
 
@@ -349,7 +353,12 @@ void FormatRun::FinishLine(TParagraph* par, TReformatProp& prop, OpenLine& line,
 void FormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                                   int32_t level, bool withChildren) {
     const TWPFormatOptions fo = FDoc->FormatOptions();
-    const bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
+    bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
+    // A paragraph that other programs wrote without widow control
+    // ("nowidctlpar") may break after any line.
+    const int32_t parFlags = par->AGetDef(WPAT_ParFlags, 0);
+    if ((parFlags & kParFlagNoWidowControl) && !(parFlags & kParFlagWidowControl))
+        widows = orphans = false;
     const bool rules = !fo.contains(wpfIgnoreKeep) || widows || orphans;
     if (!rules || prop.footerheight < -99000 || par->Hidden()) {
         FormatTextPar(par, prop, tableprop, level, withChildren);
@@ -400,6 +409,13 @@ void FormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReforma
         prop = snap;
         par->Lines.clear();
         LinesChangedOf(par);
+        // Breaking one line earlier must not leave the first line alone:
+        // a paragraph of three lines then moves as a whole.
+        if (widows && count - 2 == 1) {
+            if (!NextFreeRect(prop, par, true) || FOverflow) return;
+            FormatTextPar(par, prop, tableprop, level, withChildren);
+            return;
+        }
         FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
     }
 }
@@ -426,8 +442,12 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     };
     const int32_t indL = tw(WPAT_IndentLeft), indR = tw(WPAT_IndentRight),
                   indF = tw(WPAT_IndentFirst);
+    // A cell's further paragraphs are its children: they stand within its
+    // paddings too, and its bottom padding comes after the last of them.
+    const bool cellChildren = withChildren && par->prop.contains(paprIsTable) &&
+                              par->HasChildren() && !par->prop.contains(paprIsCollapsed);
     const int32_t padL = par->PaddingL(), padR = par->PaddingR(), padT = par->PaddingT(),
-                  padB = par->PaddingB();
+                  padB = cellChildren ? 0 : par->PaddingB();
     // A numbered paragraph's first line starts at its number's end when
     // that lies further right; a hanging first-line indent is where the
     // number stands, not the text.
@@ -645,9 +665,14 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     par->LimitLines(lineNr);
     if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
         TReformatProp sub = NestedLevel(prop);
+        if (cellChildren) {
+            sub.area_x += padL;
+            sub.area_w = std::max(0, sub.area_w - padL - padR);
+        }
         FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
         prop.TakePositionFrom(sub);
         prop.IsNewPage = sub.IsNewPage;
+        if (cellChildren && !FOverflow) prop.YOff += par->PaddingB();
     }
 }
 

@@ -531,18 +531,22 @@ TEST_F(RTFReaderObjects, ShapesArePlacedByTheirWords) {
         bool under;
     };
     // Rectangle 100, 200 to 1100, 700; left margin 1800, top margin 1440.
+    // Measured from the margin, a shape on the page stands the margin
+    // further in; one anchored to its paragraph is placed from the start
+    // of its lines, which stand at the margin already.
     const Case cases[] = {
-        {"", wpotPar, 1900, 200, wpwrNone, false},
+        {"", wpotPar, 100, 200, wpwrNone, false},
         {"\\shpbxpage\\shpbypage", wpotPage, 100, 200, wpwrNone, false},
         {"\\shpbxmargin\\shpbymargin", wpotPage, 1900, 1640, wpwrNone, false},
-        {"\\shpbxcolumn\\shpbypara", wpotPar, 1900, 200, wpwrNone, false},
+        {"\\shpbxcolumn\\shpbypara", wpotPar, 100, 200, wpwrNone, false},
+        {"\\shpbxmargin\\shpbypara\\shpwr2", wpotPar, 100, 200, wpwrBoth, false},
         {"\\shpbxpage\\shpfblwtxt1", wpotPar, 100, 200, wpwrNone, true},
-        {"\\shpwr1", wpotPar, 1900, 200, wpwrUseWholeLine, false},
-        {"\\shpwr2\\shpwrk0", wpotPar, 1900, 200, wpwrBoth, false},
-        {"\\shpwr2\\shpwrk1", wpotPar, 1900, 200, wpwrLeft, false},
-        {"\\shpwr4\\shpwrk2", wpotPar, 1900, 200, wpwrRight, false},
-        {"\\shpwr5\\shpwrk3", wpotPar, 1900, 200, wpwrAutomatic, false},
-        {"\\shpwr3", wpotPar, 1900, 200, wpwrNone, false},
+        {"\\shpwr1", wpotPar, 100, 200, wpwrUseWholeLine, false},
+        {"\\shpwr2\\shpwrk0", wpotPar, 100, 200, wpwrBoth, false},
+        {"\\shpwr2\\shpwrk1", wpotPar, 100, 200, wpwrLeft, false},
+        {"\\shpwr4\\shpwrk2", wpotPar, 100, 200, wpwrRight, false},
+        {"\\shpwr5\\shpwrk3", wpotPar, 100, 200, wpwrAutomatic, false},
+        {"\\shpwr3", wpotPar, 100, 200, wpwrNone, false},
     };
     for (const Case& c : cases) {
         const QByteArray rtf = "{\\rtf1 x{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1100"

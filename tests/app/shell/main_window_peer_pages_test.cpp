@@ -1,0 +1,170 @@
+// Documents of other programs opened through the main window and exported
+// with "Als PDF speichern": page breaks, notes, floating pictures, cell
+// padding and fields as the files ask for them.
+#include "main_window_fixture.h"
+#include "pdf_tools.h"
+
+#include "app/shell/main_window_export.h"
+#include "engine/merge/pdf_export.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <optional>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& text) {
+    for (const TPdfWord& w : words)
+        if (w.Text == text) return w;
+    return std::nullopt;
+}
+
+// The first page at 72 dots per inch, so that a dot is a point.
+QImage RenderFirstPage(const QString& pdf) {
+    const QString stem = pdf + QStringLiteral("-page");
+    const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    if (r.ExitCode != 0) return {};
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+class PeerPages : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [](const QString&) {};
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        MainWindowFixture::TearDown();
+    }
+    static QString Looks(const char* name) {
+        return qEnvironmentVariable("KESTO_SOURCE_DIR") +
+               QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+    }
+    // Opens the file in a new window and exports it as the menu does; the
+    // PDF and a picture of the window are kept in /tmp/mw_png for a look.
+    QString OpenAndExport(const QString& file) {
+        Window.reset();
+        Open({file});
+        const QString stem = QFileInfo(file).completeBaseName();
+        const QString pdf = Root() + QStringLiteral("/out/") + stem + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        Window->ExportPDF(pdf);
+        QString report;
+        EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+        Grab(stem);
+        const QString kept = QStringLiteral("/tmp/mw_png/") + stem + QStringLiteral(".pdf");
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        return pdf;
+    }
+    // Saves the window's document under `file` through "Speichern unter".
+    void SaveAs(const QString& file) {
+        QFile::remove(file);
+        SetSaveAs(file);
+        Window->mnuFileSaveAsClick();
+        PumpEvents();
+        SetSaveAs({});
+        const QString kept = QStringLiteral("/tmp/mw_png/") + QFileInfo(file).fileName();
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
+
+private:
+    TWPPDFLaunchProc FOldLaunch;
+};
+
+// A paragraph of three lines at a page's foot, below a growing number of
+// one-line paragraphs: with widow control ("widctlpar") no page ends with
+// its first line alone or begins with its last alone, so it moves as a
+// whole; without ("nowidctlpar") it breaks where the page ends.
+TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
+    const QByteArray text =
+        "Dieser Absatz hat drei Zeilen und darf nicht so getrennt werden, dass seine erste "
+        "Zeile allein unten auf der Seite steht, waehrend die beiden anderen Zeilen oben auf "
+        "der naechsten Seite stehen. Er wandert darum ganz auf die zweite Seite.";
+    for (const QByteArray control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
+        SCOPED_TRACE(control.toStdString());
+        int split = 0;
+        for (int lines = 4; lines <= 11; ++lines) {
+            SCOPED_TRACE(lines);
+            QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                             "\\paperw11906\\paperh4320\\margl720\\margr720\\margt720"
+                             "\\margb720\\widowctrl\n";
+            for (int i = 1; i <= lines; ++i)
+                rtf +=
+                    "\\pard\\plain" + control + "\\fs24 Zeile " + QByteArray::number(i) + "\\par\n";
+            rtf += "\\pard\\plain" + control + "\\fs24 " + text + "\\par\n";
+            rtf += "\\pard\\plain" + control + "\\fs24 Schluss\\par}";
+            const QString file = Root() + QStringLiteral("/docs/widows-%1.rtf").arg(lines);
+            WriteFile(file, rtf);
+            const auto words = PdfWords(OpenAndExport(file));
+            const auto first = Find(words, QStringLiteral("Dieser"));
+            const auto last = Find(words, QStringLiteral("wandert"));
+            ASSERT_TRUE(first && last);
+            if (first->Page != last->Page) ++split;
+        }
+        if (control.startsWith("\\widctlpar"))
+            EXPECT_EQ(split, 0);
+        else
+            EXPECT_GT(split, 0);
+    }
+}
+
+// A picture anchored to its paragraph and measured from the margin, with
+// the text wrapped beside it (as AbiWord writes it): it stands at the
+// left margin, and the paragraph's lines start right of it.
+TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
+    const QString pdf = OpenAndExport(Looks("picture-left-margin.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto first = Find(words, QStringLiteral("Der"));
+    ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
+    // 2835 twips wide from the margin at 56.7 points: the text starts
+    // beyond 198.5 points, on the picture's first line.
+    EXPECT_GT(first->XMin, 198.0);
+    EXPECT_LT(first->XMin, 230.0);
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // Blue just right of the margin and just left of the picture's right
+    // end, where the text would be if the picture stood further in.
+    const int y = int(first->YMax) + 20;
+    for (const int x : {60, 195}) {
+        const QColor c = page.pixelColor(x, y);
+        EXPECT_TRUE(c.blue() > 150 && c.red() < 60) << x << " " << c.name().toStdString();
+    }
+}
+
+// Cells of three and two paragraphs with 0.5 cm padding on the left and
+// 0.3 cm at the top, as LibreOffice writes them ("clpadt" for the left,
+// "clpadl" for the top, as word processors read them): every paragraph of
+// a cell starts the padding right of the cell's edge, as LibreOffice
+// draws it (text at 85.1 and 241.0 points, first line's top at 79.3).
+TEST_F(PeerPages, EveryParagraphOfACellStandsWithinItsPadding) {
+    const QString pdf = OpenAndExport(Looks("cell-padding.rtf"));
+    const auto words = PdfWords(pdf);
+    const struct {
+        const char* word;
+        double x;
+    } cases[] = {{"Montag", 85.1},    {"Deutsch", 85.1},   {"Mathematik", 85.1},
+                 {"Dienstag", 241.0}, {"Englisch", 241.0}, {"Mittwoch", 396.9}};
+    for (const auto& c : cases) {
+        const auto w = Find(words, QLatin1String(c.word));
+        ASSERT_TRUE(w.has_value()) << c.word << PdfText(pdf).toStdString();
+        EXPECT_NEAR(w->XMin, c.x, 2.0) << c.word;
+    }
+    const auto first = Find(words, QStringLiteral("Montag"));
+    EXPECT_NEAR(first->YMin, 79.3, 3.0);
+}
+
+} // namespace
