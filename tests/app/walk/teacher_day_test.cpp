@@ -7,7 +7,7 @@
 // checks what the user sees (the text, the window's widgets, the PDF's
 // words), that no dialog speaks English, and keeps a picture of the window
 // in /tmp/mw_png/walk_*.png for a person to look at.
-#include "school_test_support.h"
+#include "app/school/school_test_support.h"
 #include "spell_dialog_driver.h"
 
 #include "app/school/grade_table_dialog.h"
@@ -48,6 +48,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <iostream>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -55,7 +56,14 @@ using namespace verbora;
 
 namespace {
 
-const QString kShots = QStringLiteral("/tmp/mw_png/");
+// Where the pictures of the walk are kept: the folder the test run names
+// (beside the test programs), else one in the temporary folder.
+QString ShotFolder() {
+    const QString named = qEnvironmentVariable("KESTO_WALK_SHOTS");
+    return (named.isEmpty() ? QDir::tempPath() + QStringLiteral("/kesto_walk_shots") : named) +
+           u'/';
+}
+const QString kShots = ShotFolder();
 
 // Words of English user interfaces that a German one never shows.
 const QStringList kEnglish = {
@@ -103,6 +111,7 @@ protected:
             return SaveAnswer;
         };
         QDir().mkpath(kShots);
+        std::cout << "Pictures of the walk: " << kShots.toStdString() << std::endl;
     }
     void TearDown() override {
         PDFLaunchHook() = FOldLaunch;
