@@ -14,19 +14,30 @@
 #include "app/school/letterhead_editor.h"
 #include "app/school/text_module_dialogs.h"
 #include "app/shell/language_module.h"
+#include "app/shell/main_program.h"
 #include "app/shell/main_window_export.h"
 #include "app/shell/main_window_fixture.h"
 #include "app/shell/template_window.h"
+#include "engine/accessories/border_dialog.h"
+#include "engine/accessories/bullet_dialog.h"
 #include "engine/accessories/header_footer_manager.h"
+#include "engine/accessories/page_setup_dialog.h"
+#include "engine/accessories/paragraph_dialog.h"
 #include "engine/accessories/speed_button.h"
+#include "engine/accessories/symbol_dialog.h"
+#include "engine/accessories/table_picker.h"
+#include "engine/accessories/tabs_dialog.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/accessories/value_edit.h"
 #include "engine/document/block_contents.h"
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/merge/pdf_export.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "pdf_tools.h"
+#include "platform/print/qt_print_device.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,14 +48,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -89,9 +105,6 @@ protected:
         WriteFile(Root() + "/home/config/user-dirs.dirs",
                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
         RegisterSchoolUnits();
-        // The engine's texts in German, as the program block loads them
-        // before it makes the window.
-        Language = std::make_unique<TDataWPLanguage>();
         // The sample collection beside the program, as the installation has it.
         const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR");
         ASSERT_FALSE(source.isEmpty());
@@ -118,6 +131,10 @@ protected:
         PdfSaveDialog() = FOldPdfDialog;
         Window.reset();
         Language.reset();
+        if (FBlock) {
+            FBlock->frmText.reset();
+            FBlock.reset();
+        }
         MainWindowFixture::TearDown();
         KtUnitEntries() = {};
         KtTextModules() = {};
@@ -261,7 +278,39 @@ protected:
     QString Home, Documents, SaveAnswer, PdfAnswer;
     QStringList SaveFolders, PdfFolders, Launched;
 
+    // The first start as the program makes it: the main block shows the
+    // splash, loads the German texts, makes the data module and the window.
+    void StartProgram() {
+        ASSERT_TRUE(StartUnits());
+        FBlock = std::make_unique<TKtMainBlock>();
+        FBlock->Start({}, {});
+        ASSERT_NE(FBlock->frmText, nullptr);
+        Window = std::move(FBlock->frmText);
+        Data = std::move(FBlock->dmData);
+        Language = std::move(FBlock->DataWPLanguage);
+        PumpEvents();
+    }
+    // Keys through the window's own key handling (its shortcuts first), as
+    // the window system delivers them to the focused widget.
+    void Keys(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(to, Qt::Key(key), mods);
+        PumpEvents(3);
+    }
+    // The title the window manager shows for the window.
+    QString TitleShown() {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowname"), QString::number(Window->winId())});
+        if (!p.waitForFinished(5000)) return QStringLiteral("<xdotool did not answer>");
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QString Status(int panel) {
+        Window->UpdateStatus();
+        return Window->StatusText(panel);
+    }
+
 private:
+    std::unique_ptr<TKtMainBlock> FBlock;
     QByteArray FOldHome;
     TWPPDFLaunchProc FOldLaunch;
     TPdfSaveDialog FOldPdfDialog;
@@ -276,12 +325,15 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     };
     // 1. The first start in a fresh home: the sample collection is there,
     //    an empty letter waits.
-    Open();
+    StartProgram();
     Window->resize(1000, 760);
+    Window->activateWindow();
     PumpEvents();
     ASSERT_TRUE(KtTextbausteine());
     EXPECT_EQ(KtTextbausteine()->TBAnzahl(), 9);
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("Kesto Text [neues Dokument]"));
+    // The window manager's title bar names the program once.
+    EXPECT_EQ(TitleShown(), QStringLiteral("Kesto Text [neues Dokument]"));
     Shot("01_start");
 
     // 2. The letterhead: typed in its editor and saved.
@@ -306,14 +358,40 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
 
     // 4. Typing with umlauts; a typo the spelling will find.
     Editor()->setFocus();
-    Type(QString::fromUtf8("Liebe Eltern der Klasse 4b,\r"
-                           "am Freitag ist unser Wandertga. Bitte geben Sie Ihrem Kind ein "
+    Type(QString::fromUtf8("Liebe Eltern der Klasse 4b,"), Editor());
+    // The status bar counts the words while the first line is typed.
+    PumpEvents();
+    EXPECT_TRUE(Status(3).startsWith(QString::fromUtf8(" Wörter: 5 "))) << Status(3).toStdString();
+    Type(QString::fromUtf8("\ram Freitag ist unser Wandertga. Bitte geben Sie Ihrem Kind ein "
                            "Frühstück und wetterfeste Kleidung mit.\r"),
          Editor());
     EXPECT_EQ(Body(), QString::fromUtf8("Liebe Eltern der Klasse 4b,|am Freitag ist unser "
                                         "Wandertga. Bitte geben Sie Ihrem Kind ein Frühstück "
                                         "und wetterfeste Kleidung mit.|"));
     EXPECT_TRUE(Editor()->Modified());
+
+    // 4a. Ctrl+Z twice and back with Ctrl+Y and Shift+Ctrl+Z: the caret
+    //     stays in the text (the status bar counts its page), the text comes
+    //     back whole.
+    {
+        Type(QString::fromUtf8("Grüße"), Editor());
+        const QString typed = Body();
+        Keys(Editor(), Qt::Key_Z, Qt::ControlModifier);
+        Keys(Editor(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(Body(), typed);
+        EXPECT_NE(Editor()->TextCursor()->active_paragraph, nullptr);
+        EXPECT_EQ(Status(2), QStringLiteral(" Seite 1 von 1"));
+        Shot("04a_two_undos");
+        Keys(Editor(), Qt::Key_Y, Qt::ControlModifier);
+        Keys(Editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Body(), typed);
+        EXPECT_EQ(Status(2), QStringLiteral(" Seite 1 von 1"));
+        // Taken away again for the letter, from its end.
+        Keys(Editor(), Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i)
+            Keys(Editor(), Qt::Key_Backspace);
+        EXPECT_TRUE(Body().endsWith(QString::fromUtf8("Kleidung mit.|"))) << Body().toStdString();
+    }
 
     // 5. The salutation bold, by the toolbar's button.
     TWPSpeedButton* bold = nullptr;
@@ -329,6 +407,128 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     EXPECT_TRUE(Par(0)->IsCharStyle(0, WPSTY_BOLD));
     EXPECT_FALSE(Par(1)->IsCharStyle(0, WPSTY_BOLD));
     Shot("05_typed_and_bold");
+
+    // 5a. The Format dialogs, worked with the mouse and keys. The paragraph
+    //     centred: its preview follows before OK.
+    Editor()->SetCPPosition(0);
+    WhenShown<TWPParagraphProp>([this](TWPParagraphProp& d) {
+        QWidget* preview = d.findChild<QWidget*>(QStringLiteral("PreviewEditor"));
+        const QImage before = preview ? preview->grab().toImage() : QImage();
+        d.cbxAlignment->setFocus();
+        d.cbxAlignment->setCurrentIndex(2);
+        PumpEvents(3);
+        if (preview) EXPECT_NE(preview->grab().toImage(), before) << "the preview stays";
+        d.grab().save(kShots + "walk_05a_paragraph.png");
+        QTest::mouseClick(d.ButOK, Qt::LeftButton);
+    });
+    Click(QString::fromUtf8("Forma&t › &Absatz..."));
+    EXPECT_EQ(Par(0)->AGetDef(WPAT_Alignment, 0), int(paralCenter));
+    // A tab at 3 cm: typed, inserted, listed with the decimal comma.
+    WhenShown<TWPTabDialog>([this](TWPTabDialog& d) {
+        d.veInsertTab->setFocus();
+        d.veInsertTab->selectAll();
+        QTest::keyClicks(d.veInsertTab, QStringLiteral("3"));
+        QTest::mouseClick(d.btnInsert, Qt::LeftButton);
+        PumpEvents(3);
+        QStringList listed;
+        for (int i = 0; i < d.TabList->count(); ++i)
+            listed << d.TabList->item(i)->text();
+        EXPECT_TRUE(listed.join(u'|').contains(QStringLiteral("3,00 cm")))
+            << listed.join(u'|').toStdString();
+        d.grab().save(kShots + "walk_05a_tabs.png");
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+    });
+    Click(QString::fromUtf8("Forma&t › Ta&bulator..."));
+    EXPECT_EQ(Par(0)->TabstopCount(), 1);
+    // Borders and shading: the shading field shows its value whole;
+    // Escape closes the dialog.
+    WhenShown<TWPParagraphBord2>([this](TWPParagraphBord2& d) {
+        TWPValueEdit* e = d.cpxShadingValue;
+        EXPECT_EQ(e->text(), QStringLiteral("100 %"));
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->width() - 2 * e->height() - 6);
+        Keys(&d, Qt::Key_Escape);
+    });
+    Click(QString::fromUtf8("Forma&t › &Rahmen und Schattierung..."));
+    // The numbering gallery: every tab in view.
+    WhenShown<TWPBulletDialog>([this](TWPBulletDialog& d) {
+        EXPECT_LE(d.PageControl1->tabBar()->sizeHint().width(), d.PageControl1->width());
+        Keys(&d, Qt::Key_Escape);
+    });
+    Click(QString::fromUtf8("Forma&t › Nummerierung und Aufzählung..."));
+    // The page: the paper sizes the program knows, also without a printer.
+    WhenShown<TWPPageProp>([this](TWPPageProp& d) {
+        QStringList papers;
+        for (int i = 0; i < d.cbxPaperSize->count(); ++i)
+            papers << d.cbxPaperSize->itemText(i);
+        for (const char* paper : {"DIN A4 210 x 297 mm", "DIN A5 148 x 210 mm"})
+            EXPECT_TRUE(papers.contains(QString::fromLatin1(paper)))
+                << papers.join(" | ").toStdString();
+        EXPECT_EQ(d.cbxPaperSize->currentText(), QStringLiteral("DIN A4 210 x 297 mm"));
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    Click(QString::fromUtf8("Forma&t › &Seite einrichten..."));
+    EXPECT_TRUE(Par(0)->IsCharStyle(0, WPSTY_BOLD));
+    Shot("05a_formatted");
+
+    // 5b. A table of three columns and two rows by the toolbar's grid, a
+    //     check box and a symbol after it.
+    Key(Editor(), Qt::Key_End, Qt::ControlModifier);
+    {
+        TWPSpeedButton* button = Window->WPToolBar()->GetIcon(0, wptgTable, 1);
+        ASSERT_NE(button, nullptr);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* grid = dynamic_cast<TWPTableSelect*>(QApplication::activePopupWidget());
+            if (!grid) grid = dynamic_cast<TWPTableSelect*>(QApplication::activeModalWidget());
+            if (!grid) return;
+            poll.stop();
+            const int step = grid->CellSize() + 2;
+            const QPoint at(2 + 2 * step + 3, 2 + step + 3);
+            QTest::mouseMove(grid->Grid(), at);
+            PumpEvents(3);
+            grid->grab().save(kShots + "walk_05b_table_grid.png");
+            QTest::mouseClick(grid->Grid(), Qt::LeftButton, {}, at);
+        });
+        poll.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        PumpEvents();
+        poll.stop();
+    }
+    int tables = 0;
+    for (TParagraph* p = Par(0); p; p = p->NextPar())
+        if (p->ParagraphType() == wpIsTable) {
+            ++tables;
+            EXPECT_EQ(p->RowCount(), 2);
+            ASSERT_NE(p->ChildPar(), nullptr);
+            EXPECT_EQ(p->ChildPar()->ColCount(), 3);
+        }
+    EXPECT_EQ(tables, 1);
+    Key(Editor(), Qt::Key_End, Qt::ControlModifier);
+    Click(QStringLiteral("&Einfügen › Check-Box"));
+    {
+        bool box = false;
+        for (TParagraph* p = Par(0); p; p = p->globalnext())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (p->IsCharObject(i)) box = true;
+        EXPECT_TRUE(box) << "no check box in the text";
+    }
+    Click(QString::fromUtf8("&Einfügen › Symb&ol / Sonderzeichen..."));
+    {
+        auto* symbol = dynamic_cast<TWPSymbolDlgEx*>(Window->WPDialogCollection.InsertSymbol());
+        ASSERT_NE(symbol, nullptr);
+        TWPSymbolDialogEx* form = symbol->Form();
+        ASSERT_NE(form, nullptr);
+        Look(form);
+        const std::vector<uint32_t>& listed = form->CharacterGrid->CodePoints();
+        const auto euro = std::find(listed.begin(), listed.end(), 0x20ACu);
+        ASSERT_NE(euro, listed.end());
+        form->ChooseCell(int(euro - listed.begin()));
+        QTest::mouseClick(form->OKButton, Qt::LeftButton);
+        PumpEvents(3);
+    }
+    EXPECT_TRUE(AllBodyText().contains(QChar(0x20AC))) << AllBodyText().toStdString();
+    Shot("05b_table_box_symbol");
 
     // 6. F12 and, while its number dialog opens, the code typed at once:
     //    the keys go into the dialog, the module into the letter, no stray
