@@ -33,6 +33,7 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/editor/editor_startup.h"
 #include "engine/merge/pdf_export.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
@@ -123,12 +124,18 @@ protected:
             SaveFolders << folder;
             return SaveAnswer;
         };
+        FOldOpen = OpenFileDialog();
+        OpenFileDialog() = [this](QWidget*, const QString&, const QString& folder, const QString&) {
+            OpenFolders << folder;
+            return OpenAnswer;
+        };
         QDir().mkpath(kShots);
         std::cout << "Pictures of the walk: " << kShots.toStdString() << std::endl;
     }
     void TearDown() override {
         PDFLaunchHook() = FOldLaunch;
         PdfSaveDialog() = FOldPdfDialog;
+        OpenFileDialog() = FOldOpen;
         Window.reset();
         Language.reset();
         if (FBlock) {
@@ -274,9 +281,42 @@ protected:
             pars << p->Text();
         return pars.join(u'|');
     }
+    // A letter written in LibreOffice: a flat document converted by
+    // LibreOffice itself into RTF in the documents folder; empty when that
+    // failed.
+    QString LibreOfficeLetter() {
+        const QString flat = Root() + "/Elternabend.fodt";
+        WriteFile(flat, QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="P1" style:family="paragraph">
+   <style:text-properties fo:font-weight="bold" fo:font-size="14pt"/>
+  </style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:p text:style-name="P1">Einladung zum Elternabend</text:p>
+  <text:p>Liebe Eltern, am Dienstag um 19 Uhr sprechen wir über die Größe der Räume und die Klassenfahrt.</text:p>
+  <text:p>Mit freundlichen Grüßen</text:p>
+ </office:text></office:body>
+</office:document>
+)"));
+        QProcess lo;
+        lo.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + Root() + "/lo-profile",
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("rtf"), QStringLiteral("--outdir"), Documents, flat});
+        if (!lo.waitForFinished(120000)) return QString();
+        const QString rtf = Documents + "Elternabend.rtf";
+        return QFileInfo::exists(rtf) ? rtf : QString();
+    }
+
     std::unique_ptr<TDataWPLanguage> Language;
-    QString Home, Documents, SaveAnswer, PdfAnswer;
-    QStringList SaveFolders, PdfFolders, Launched;
+    QString Home, Documents, SaveAnswer, PdfAnswer, OpenAnswer;
+    QStringList SaveFolders, PdfFolders, OpenFolders, Launched;
 
     // The first start as the program makes it: the main block shows the
     // splash, loads the German texts, makes the data module and the window.
@@ -314,6 +354,7 @@ private:
     QByteArray FOldHome;
     TWPPDFLaunchProc FOldLaunch;
     TPdfSaveDialog FOldPdfDialog;
+    TKtOpenDialog FOldOpen;
     int FLooks = 0;
 };
 
@@ -723,4 +764,66 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     Open({SaveAnswer});
     EXPECT_TRUE(AllBodyText().contains(QString::fromUtf8("Danke für Ihre Hilfe!")));
     Shot("14_after_quitting");
+
+    // 15. A letter the colleague wrote in LibreOffice, opened by "Text
+    //     öffnen": its words and its bold heading are there.
+    const QString letter = LibreOfficeLetter();
+    ASSERT_FALSE(letter.isEmpty());
+    OpenAnswer = letter;
+    Click(QString::fromUtf8("&Datei › Text öf&fnen..."));
+    ASSERT_EQ(OpenFolders.size(), 1);
+    EXPECT_TRUE(same(OpenFolders[0], Documents)) << OpenFolders[0].toStdString();
+    EXPECT_TRUE(Body().contains(QStringLiteral("Einladung zum Elternabend")))
+        << Body().toStdString();
+    EXPECT_TRUE(Body().contains(QString::fromUtf8("Größe der Räume"))) << Body().toStdString();
+    EXPECT_TRUE(Par(0)->IsCharStyle(0, WPSTY_BOLD)) << Par(0)->Text().toStdString();
+    EXPECT_EQ(TitleShown(), QStringLiteral("Kesto Text [Elternabend.rtf]"));
+    Shot("15_libreoffice_letter");
+
+    // 16. Typed on with umlauts, then saved in every format the window
+    //     offers, each opened again: the words are there.
+    Editor()->SetCursorOnText(Editor()->BodyText());
+    lastPar = Editor()->Memo()->Body()->LastPar();
+    Editor()->TextCursor()->MoveTo(lastPar, lastPar->CharCount);
+    Type(QString::fromUtf8("\rÜbrigens: Die Brötchen bringt Frau Weiß."), Editor());
+    const QString typedLine = QString::fromUtf8("Übrigens: Die Brötchen bringt Frau Weiß.");
+    for (const char* suffix : {"kestodoc", "rtf", "html", "txt"}) {
+        SCOPED_TRACE(suffix);
+        SaveAnswer = Documents + "Elternabend_neu." + suffix;
+        Ui.Asked.clear();
+        Ui.YesNoCancelAnswer = TKtAnswer::Yes;
+        Click(QString::fromUtf8("&Datei › Text speichern &unter..."));
+        ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
+        EXPECT_FALSE(Editor()->Modified());
+        OpenAnswer = SaveAnswer;
+        Click(QString::fromUtf8("&Datei › Text öf&fnen..."));
+        EXPECT_TRUE(AllBodyText().contains(typedLine)) << AllBodyText().toStdString();
+        EXPECT_TRUE(AllBodyText().contains(QString::fromUtf8("Größe der Räume")));
+        EXPECT_TRUE(Ui.Errors.isEmpty()) << Ui.Errors.join(u'|').toStdString();
+    }
+    Shot("16_reopened_text");
+
+    // 17. As PDF and printed into a file: the words on the page.
+    OpenAnswer = Documents + "Elternabend_neu.rtf";
+    Click(QString::fromUtf8("&Datei › Text öf&fnen..."));
+    PdfAnswer = Documents + "Elternabend.pdf";
+    Click(QStringLiteral("&Datei › Als PDF speichern..."));
+    ASSERT_TRUE(QFileInfo::exists(PdfAnswer));
+    const QString letterPdf = PdfText(PdfAnswer);
+    for (const QString& words : {QStringLiteral("Einladung zum Elternabend"),
+                                 QString::fromUtf8("Größe der Räume"), typedLine})
+        EXPECT_TRUE(letterPdf.contains(words)) << words.toStdString() << "\n"
+                                               << letterPdf.toStdString();
+    const QString printed = Documents + "Elternabend_gedruckt.pdf";
+    auto printer = platform::QtPrintDevice::ToPdfFile(printed);
+    platform::SetGlobalPrintDevice(printer.get());
+    const bool noPrinter = WPNoPrinterInstalled();
+    SetWPNoPrinterInstalled(false);
+    WhenShown<QPrintDialog>([](QPrintDialog& d) { d.accept(); });
+    Press(QKeySequence(Qt::CTRL | Qt::Key_P));
+    platform::SetGlobalPrintDevice(nullptr);
+    SetWPNoPrinterInstalled(noPrinter);
+    ASSERT_TRUE(QFileInfo::exists(printed));
+    EXPECT_TRUE(PdfText(printed).contains(typedLine)) << PdfText(printed).toStdString();
+    Shot("17_printed");
 }
