@@ -481,6 +481,17 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     });
     Click(QString::fromUtf8("Forma&t › Ta&bulator..."));
     EXPECT_EQ(Par(0)->TabstopCount(), 1);
+    // A second tab by a click into the ruler, past the first.
+    {
+        TWPRuler* ruler = Window->wpRh();
+        ASSERT_NE(ruler, nullptr);
+        const QPoint at(ruler->width() / 2, ruler->height() * 3 / 4);
+        QTest::mouseMove(ruler, at);
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
+        PumpEvents();
+        EXPECT_EQ(Par(0)->TabstopCount(), 2);
+        Shot("05a_ruler_tab");
+    }
     // Borders and shading: the shading field shows its value whole;
     // Escape closes the dialog.
     WhenShown<TWPParagraphBord2>([this](TWPParagraphBord2& d) {
