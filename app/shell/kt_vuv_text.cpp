@@ -183,7 +183,9 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
         // change it does not name may have changed any paragraph's words;
         // a change through the editor that wrote no text (attributes)
         // changed none.
-        const bool known = samePars && !changes.Overflow &&
+        // An empty text was counted without paragraphs to follow: the
+        // paragraph written first in it is read by a count of its own.
+        const bool known = samePars && !changes.Overflow && !c.parWords.empty() &&
                            (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
         if (known) {
             for (const TParagraph* p : changes.Pars) {

@@ -48,7 +48,9 @@ TKtMainBlock::~TKtMainBlock() {
 }
 
 void TKtMainBlock::Start(const QStringList& arguments, const TWindowFactory& factory) {
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    // The program's title is its own constant, not the application's display
+    // name: the window system would add that to every window title, and the
+    // main window's "Kesto Text [Brief.rtf]" would read "Kesto Text" twice.
     QApplication::setWindowIcon(KestoAppIcon());
     if (!QtTranslations) QtTranslations = InstallQtTranslations();
     // Released at the end of this scope, also when a step throws.

@@ -209,7 +209,9 @@ void SetupTextEditor(TWPCustomRichText* e) {
                        wpObjectResizingHeight, wpObjectResizingKeepRatio, wpObjectSelecting,
                        wpObjectDeletion, wpSpreadsheetCursorMovement, wpAutoInsertRow,
                        wpBreakTableOnReturnInRow, wpActivateUndo, wpActivateUndoHotkey,
-                       wpMoveCPOnPageUpDown, wpDontSelectCompleteField});
+                       wpMoveCPOnPageUpDown, wpDontSelectCompleteField,
+                       // Ctrl+Y and Shift+Ctrl+Z bring back what Ctrl+Z took.
+                       wpActivateRedo, wpActivateRedoHotkey});
     e->SetEditOptionsEx({wpNoAutoWordStartEndFieldSelection, wpDblClickCreateHeaderFooter,
                          wpSetDefaultAttrInNew, wpDisableXPosLineUpDown,
                          wpDontSelectCellOnSpreadsheetMovement, wpZoomWithMouseWheel});

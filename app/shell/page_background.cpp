@@ -439,13 +439,23 @@ void BindPagePainting(TWPCustomRtfEdit* editor, std::function<bool()> ruledLines
         if (!e || !canvas) return;
         TKtBackgroundPage p;
         p.Canvas = canvas;
-        p.PageRect = pageRect;
-        // Page painting maps twips of the page onto the device; then the
-        // rectangle is in twips and an inch is 1440 of them at any zoom.
+        // The page rectangle is in twips. Painting on the screen maps twips
+        // of the page onto the device, and an inch is 1440 of them at any
+        // zoom; printing and PDF pages are drawn unmapped in device units
+        // of the destination's resolution, where the page is the rectangle
+        // taken to that resolution (else the frame's right and bottom
+        // sides would lie far off the page).
         const kp::Mapping& m = canvas->mapping();
         const bool twips = m.mode == kp::MapMode::Anisotropic && m.windowExt == pageRect.size();
         p.XRes = twips ? 1440 : xres;
         p.YRes = twips ? 1440 : yres;
+        const auto device = [](int v, int32_t res) {
+            return int(std::lround(double(v) * std::clamp(res, 1, 1 << 20) / 1440.0));
+        };
+        p.PageRect =
+            twips ? pageRect
+                  : QRect(QPoint(device(pageRect.left(), xres), device(pageRect.top(), yres)),
+                          QSize(device(pageRect.width(), xres), device(pageRect.height(), yres)));
         p.PageIndex = paintPageNr;
         p.OnScreen = mode.contains(wppInPaintDesktop);
         p.ToPdf = mode.contains(wppOutputToPDF) || canvas->isPdf();

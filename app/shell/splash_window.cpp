@@ -1,6 +1,7 @@
 #include "app/shell/splash_window.h"
 
 #include "app/shell/app_icon.h"
+#include "app/shell/main_program.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,7 +40,7 @@ TfrmStartbild::TfrmStartbild()
     maker->setFont(makerFont);
     maker->setGeometry(kStrip + 16, 18, kWidth - kStrip - 32, 24);
 
-    FTitle = new QLabel(QApplication::applicationDisplayName(), this);
+    FTitle = new QLabel(kApplicationTitle, this);
     FTitle->setObjectName(QStringLiteral("lbTitle"));
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPixelSize(21);

@@ -36,6 +36,14 @@ namespace verbora {
 
 namespace {
 
+// A value field wide enough for its widest text beside its spin button,
+// which is twice the field's height wide: at a fixed 90 pixels "100 %"
+// scrolled to "00 %".
+void FitValueEdit(TWPValueEdit* e, const QString& widest) {
+    const int h = std::max(e->MinimumEditHeight(), e->sizeHint().height());
+    e->setFixedWidth(std::max(90, e->fontMetrics().horizontalAdvance(widest) + 2 * h + 14));
+}
+
 constexpr uint8_t kFirstBorderCode = WPAT_BorderTypeL;
 constexpr uint8_t kLastBorderCode = WPAT_BorderFlags;
 constexpr int32_t kRightBottom = wpblRight | wpblBottom;
@@ -240,7 +248,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     vePenWidth->SetAvailableUnits({euPt});
     vePenWidth->SetUnitType(euPt);
     vePenWidth->SetAllowUndefined(true);
-    vePenWidth->setFixedWidth(90);
+    FitValueEdit(vePenWidth, QStringLiteral("10,5 pt"));
     auto* width = new QHBoxLayout;
     width->addWidget(WidthCombo, 1);
     width->addWidget(vePenWidth);
@@ -261,7 +269,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     veSpace->setObjectName(QStringLiteral("veSpace"));
     veSpace->SetAvailableUnits({euPt});
     veSpace->SetUnitType(euPt);
-    veSpace->setFixedWidth(90);
+    FitValueEdit(veSpace, QStringLiteral("10,5 pt"));
     g->addWidget(labSpace, 6, 1);
     g->addWidget(veSpace, 6, 2, Qt::AlignLeft);
     g->setColumnStretch(2, 1);
@@ -282,7 +290,7 @@ TWPParagraphBord2::TWPParagraphBord2(QObject* aOwner) : TWPShadedForm(aOwner) {
     cpxShadingValue->SetAvailableUnits({euPercent});
     cpxShadingValue->SetUnitType(euPercent);
     cpxShadingValue->SetValue(100);
-    cpxShadingValue->setFixedWidth(90);
+    FitValueEdit(cpxShadingValue, QStringLiteral("100 %"));
     bg->addWidget(labParColor);
     bg->addWidget(BtnParColor);
     bg->addWidget(PaintParBack);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionFocusRect>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -510,6 +511,15 @@ void TWPBulletDialog::FormActivate() {
 void TWPBulletDialog::showEvent(QShowEvent* e) {
     TWPShadedForm::showEvent(e);
     if (e->spontaneous()) return;
+    // The size was made for the English texts: the German tabs would scroll
+    // and the title would be cut in the frame (whose buttons and icon take
+    // about 120 pixels of it).
+    QFont bold = font();
+    bold.setBold(true);
+    const int tabs =
+        PageControl1->tabBar()->sizeHint().width() + width() - PageControl1->width() + 8;
+    const int title = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 120;
+    if (const int needed = std::max(tabs, title); width() < needed) resize(needed, height());
     FormShow();
     FormActivate();
 }

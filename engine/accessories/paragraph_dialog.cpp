@@ -415,7 +415,9 @@ void TWPParagraphProp::UpdateExample() {
         SpacingBetween->SetUndefined(true);
         FReading = false;
     }
-    FPreview->ReformatAll(false, true);
+    // The attributes were written into the paragraph behind the preview's
+    // back: it is laid out anew, not only the paragraphs it knows changed.
+    FPreview->ReformatAll(true, true);
 }
 
 void TWPParagraphProp::SpacingTypeClick() {

@@ -8,6 +8,7 @@
 #include "engine/document/section_props.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_edit.h"
+#include "platform/format_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -135,7 +136,9 @@ QString TabEntryText(int32_t twips, TWPEditUnit unit) {
         std::snprintf(buf, sizeof buf, "%8.2f cm", twips / kTwipsPerCm);
     else
         std::snprintf(buf, sizeof buf, "%8.2f in", twips / 1440.0);
-    return QString::fromLatin1(buf);
+    // The number as the user types it, with the German decimal comma.
+    return QString::fromLatin1(buf).replace(
+        QLatin1Char('.'), kesto::platform::GermanFormatSettings().DecimalSeparator);
 }
 
 std::vector<QLine> TabKindSymbolLines(TTabKind kind, int L, int T, int B) {

@@ -46,6 +46,8 @@ constexpr BuiltInPaper kBuiltInPapers[] = {
     {"DIN A6 105 x 148 mm", 70, SizeUnit::Cm, 10.5, 14.8},
 };
 
+const BuiltInPaper& kA4Paper = kBuiltInPapers[7];
+
 int32_t ToTwips(double value, SizeUnit unit) {
     return int32_t(kesto::platform::RoundHalfEven(
         value * (unit == SizeUnit::Cm ? kTwipsPerCm : kTwipsPerInch)));
@@ -127,7 +129,16 @@ int TWPPaperDefinitionCollection::FindWH(int32_t W, int32_t H) const {
 }
 
 void TWPPaperDefinitionCollection::Init(bool FromPrinter) {
-    if (WPNoPrinterInstalled()) return;
+    // Without a printer the list the user or the program made is kept; an
+    // empty one gets the sizes the program knows, so that the page set-up
+    // still offers more than a size of one's own.
+    if (WPNoPrinterInstalled()) {
+        if (Count() == 0) {
+            UpdateScope update(*this);
+            AddBuiltInPapers();
+        }
+        return;
+    }
     UpdateScope update(*this);
     for (int i = Count() - 1; i >= 0; --i)
         if (!Items(i)->Locked()) Delete(i);
@@ -169,6 +180,9 @@ void TWPPaperDefinitionCollection::AddBuiltInPapers() {
         if (FindWH(w, h) >= 0) continue;
         TWPPaperDefinition* item = Add();
         item->SetName(QString::fromLatin1(b.Name));
+        // The first row stands for A4 (it has its size and keeps the A4
+        // row out): the dialogs show it under the A4 row's name.
+        if (&b == &kBuiltInPapers[0]) item->SetDisplayName(QString::fromLatin1(kA4Paper.Name));
         item->SetDEFCode(b.DEFCode);
         item->SetWidth(w);
         item->SetHeight(h);

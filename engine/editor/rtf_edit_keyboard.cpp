@@ -439,19 +439,14 @@ struct KeyActions {
         doc->NewUndolevel();
         e.AddHistoryChar(0);
     }
+    // The editor's own undo and redo: they put the caret back where the
+    // step leaves it (a step that recorded no position would leave the
+    // cursor without a paragraph) and refresh the tools and the layout.
     void Undo() {
-        if (!e.Changing()) return;
-        // Redo has something to bring back only when undo recorded it.
-        doc->_ActivateRedo = e.EditOptions().contains(wpActivateRedo);
-        doc->Undo();
-        e.DelayedReformat();
-        e.ChangeApplied();
+        if (e.Changing()) e.Undo();
     }
     void Redo() {
-        if (!e.Changing()) return;
-        doc->Redo();
-        e.DelayedReformat();
-        e.ChangeApplied();
+        if (e.Changing()) e.Redo();
     }
     // The view moves one window height; the cursor stays.
     void ScrollPage(bool down) {

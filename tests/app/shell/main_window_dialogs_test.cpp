@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -381,6 +382,84 @@ TEST_F(MainWindowDialogsTest, SymbolAndNumberingWindowsSpeakGerman) {
         for (const QString& line : symbolCaptions + numberingCaptions)
             EXPECT_NE(line.section(u'=', 1), english) << S(line);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The picture of a widget as it paints itself now.
+QImage Picture(QWidget* w) {
+    return w->grab().toImage();
+}
+
+// The Format dialogs in German, as the user sees them: the numbering
+// gallery's tabs and title fit its width, the shading field shows "100 %"
+// whole, and the paragraph dialog's preview follows the edits.
+TEST_F(MainWindowDialogsTest, FormatDialogsShowTheirTextsWholeAndThePreviewFollows) {
+    ProgramTexts german;
+    OpenText({"Eins", "Zwei"});
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    bool shown = false;
+    OnNextModal([&](QWidget* w) {
+        auto* g = dynamic_cast<TWPBulletDialog*>(w);
+        ASSERT_NE(g, nullptr);
+        shown = true;
+        PumpEvents(3);
+        g->grab().save(QStringLiteral("/tmp/mw_png/numbering_gallery_de.png"));
+        EXPECT_LE(g->PageControl1->tabBar()->sizeHint().width(), g->PageControl1->width())
+            << "the tabs scroll";
+        QFont bold = g->font();
+        bold.setBold(true);
+        EXPECT_GE(g->width(), QFontMetrics(bold).horizontalAdvance(g->windowTitle()) + 100)
+            << g->windowTitle().toStdString();
+        g->btnCancel->click();
+    });
+    Entry(QStringLiteral("Forma&t"), QStringLiteral("Nummerierung und Aufzählung..."))->trigger();
+    PumpEvents(3);
+    EXPECT_TRUE(shown);
+
+    shown = false;
+    OnNextModal([&](QWidget* w) {
+        auto* b = dynamic_cast<TWPParagraphBord2*>(w);
+        ASSERT_NE(b, nullptr);
+        shown = true;
+        PumpEvents(3);
+        b->grab().save(QStringLiteral("/tmp/mw_png/border_dialog_de.png"));
+        TWPValueEdit* e = b->cpxShadingValue;
+        EXPECT_EQ(e->text(), QStringLiteral("100 %"));
+        // The room left of the spin button (twice the field's height).
+        const int room = e->width() - 2 * e->height() - 6;
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), room)
+            << "the field is " << e->width() << " pixels wide";
+        b->ButCancel->click();
+    });
+    Entry(QStringLiteral("Forma&t"), QStringLiteral("&Rahmen und Schattierung..."))->trigger();
+    PumpEvents(3);
+    EXPECT_TRUE(shown);
+
+    shown = false;
+    OnNextModal([&](QWidget* w) {
+        auto* p = dynamic_cast<TWPParagraphProp*>(w);
+        ASSERT_NE(p, nullptr);
+        shown = true;
+        PumpEvents(3);
+        QWidget* preview = p->findChild<QWidget*>(QStringLiteral("PreviewEditor"));
+        ASSERT_NE(preview, nullptr);
+        const QImage before = Picture(preview);
+        p->cbxAlignment->setCurrentIndex(2);
+        PumpEvents(3);
+        const QImage centred = Picture(preview);
+        EXPECT_NE(centred, before) << "the preview follows the alignment";
+        p->LeftIndent->SetValueAndNotify(1701);
+        PumpEvents(3);
+        EXPECT_NE(Picture(preview), centred) << "the preview follows the indent";
+        p->grab().save(QStringLiteral("/tmp/mw_png/paragraph_dialog_de.png"));
+        p->ButCancel->click();
+    });
+    Entry(QStringLiteral("Forma&t"), QStringLiteral("&Absatz..."))->trigger();
+    PumpEvents(3);
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

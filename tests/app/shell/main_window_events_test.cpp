@@ -739,3 +739,73 @@ TEST_F(MainWindowEvents, HandlersNothingBindsWorkWhenCalled) {
 }
 
 } // namespace
+
+// Undo and redo by their keys as the user presses them in the window, after
+// words typed, paragraphs inserted at once (as a text module comes) and a
+// table: after every key the caret stands in the text and the status bar
+// counts its page; Ctrl+Y and Shift+Ctrl+Z bring back what Ctrl+Z took.
+TEST_F(MainWindowEvents, UndoAndRedoKeysKeepTheCaretInTheText) {
+    const auto text = [&] {
+        Editor()->FlushInputBuffer();
+        QStringList pars;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->globalnext())
+            pars << p->Text();
+        return pars.join(u'|');
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"typed",
+         [&] {
+             Type(QStringLiteral("Liebe Eltern"));
+             Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+             Type(QStringLiteral("am Freitag"));
+         }},
+        {"paragraphs at once", [&] { Editor()->InputString(QStringLiteral("eins\rzwei\rdrei")); }},
+        {"a table",
+         [&] {
+             Type(QStringLiteral("ab"));
+             Editor()->TableAdd(3, 2, {});
+             Type(QStringLiteral("cd"));
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        Window.reset();
+        OpenText();
+        QApplication::setActiveWindow(Window.get());
+        e.edit();
+        PumpEvents();
+        std::vector<QString> seen{text()};
+        const struct {
+            const char* name;
+            int key;
+            Qt::KeyboardModifiers mods;
+        } keys[] = {
+            {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+            {"Ctrl+Z again", Qt::Key_Z, Qt::ControlModifier},
+            {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier},
+            {"Shift+Ctrl+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+        };
+        for (const auto& k : keys) {
+            Key(k.key, k.mods);
+            PumpEvents();
+            seen.push_back(text());
+            Window->UpdateStatus();
+            EXPECT_NE(Editor()->TextCursor()->active_paragraph, nullptr) << k.name;
+            EXPECT_EQ(Window->StatusText(2), QStringLiteral(" Seite 1 von 1")) << k.name;
+        }
+        // Each redo brings back the text as it was before the newest undo
+        // that changed it, the last one the text as typed.
+        EXPECT_NE(seen[1], seen[0]) << "the first undo takes something away";
+        const QString beforeSecond = seen[2] != seen[1] ? seen[1] : seen[0];
+        EXPECT_EQ(seen[3], beforeSecond) << "Ctrl+Y";
+        EXPECT_EQ(seen[4], seen[0]) << "Shift+Ctrl+Z";
+        // Undone again and typed on: the keys write where the caret stands.
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        Type(QStringLiteral("x"));
+        EXPECT_TRUE(text().contains(u'x')) << text().toStdString();
+    }
+}

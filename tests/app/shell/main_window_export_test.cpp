@@ -692,7 +692,21 @@ TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {
         int frames = 0, windows = 0;
         QStringList texts;
         for (const platform::CanvasRecord& r : Log.Canvases[i]->records()) {
-            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black)) ++frames;
+            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black)) {
+                ++frames;
+                // On the page, 1.5 cm from each of its edges.
+                const platform::Canvas& c = *Log.Canvases[i];
+                const QRect page(QPoint(0, 0), c.deviceSize());
+                const int mx = int(std::lround(1.5 / 2.54 * c.dpiX()));
+                const int my = int(std::lround(1.5 / 2.54 * c.dpiY()));
+                const QRect want = page.adjusted(mx, my, -mx, -my);
+                EXPECT_LE(std::abs(r.rect.left() - want.left()), 1) << r.rect.left();
+                EXPECT_LE(std::abs(r.rect.top() - want.top()), 1) << r.rect.top();
+                EXPECT_LE(std::abs(r.rect.right() - want.right()), 2)
+                    << r.rect.right() << " on a page " << page.width() << " wide";
+                EXPECT_LE(std::abs(r.rect.bottom() - want.bottom()), 2)
+                    << r.rect.bottom() << " on a page " << page.height() << " high";
+            }
             if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::yellow))
                 ++windows;
             if (r.op == platform::CanvasOp::Text) texts << r.string();

@@ -356,3 +356,34 @@ TEST_F(MainWindowTyping, InsertedObjectsShowAtOnce) {
 }
 
 } // namespace
+
+// The first words of a new letter and of a one-paragraph document: the
+// count follows every word typed into the paragraph, before any Return.
+TEST_F(MainWindowTyping, WordCountFollowsTypingInTheOnlyParagraph) {
+    const struct {
+        const char* name;
+        QString start;
+        int before;
+    } rows[] = {{"empty letter", QString(), 0}, {"one paragraph", QStringLiteral("Guten Tag"), 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Window.reset();
+        Open();
+        Editor()->Clear();
+        if (!r.start.isEmpty()) Editor()->InputString(r.start);
+        Editor()->ReformatAll(true, true);
+        Editor()->setFocus();
+        PumpEvents();
+        Window->UpdateStatus();
+        EXPECT_TRUE(Window->StatusText(3).startsWith(QStringLiteral(" Wörter: %1 ").arg(r.before)))
+            << Window->StatusText(3).toStdString();
+        for (QChar c : QStringLiteral(" Liebe Eltern"))
+            PostKey(c);
+        Editor()->FlushInputBuffer();
+        PumpEvents();
+        Window->UpdateStatus();
+        EXPECT_TRUE(
+            Window->StatusText(3).startsWith(QStringLiteral(" Wörter: %1 ").arg(r.before + 2)))
+            << Window->StatusText(3).toStdString();
+    }
+}

@@ -144,7 +144,6 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     EXPECT_TRUE(seen.texts.contains("Programm wird gestartet...."));
     EXPECT_TRUE(seen.icon);
     EXPECT_EQ(TfrmStartbild::Instance(), nullptr);
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Kesto Text");
     ASSERT_NE(block.frmText, nullptr);
     EXPECT_TRUE(block.frmText->isVisible());
     EXPECT_EQ(block.DataWPLanguage->WPLanguageControl1.GlobalLanguage(), "DE");

@@ -194,6 +194,26 @@ TEST(PageSetupDialog, PaperListAndItsEdits) {
     EXPECT_TRUE(pwEnabledCustom);
 }
 
+// Without a printer and without sizes of its own the editor's list is
+// the program's: the dialog offers A4, A5 and Letter by their names, and an
+// A4 page selects the A4 entry.
+TEST(PageSetupDialog, WithoutAPrinterTheKnownPaperSizesAreOffered) {
+    PageFixture f;
+    f.edit->PaperDefs()->Clear();
+    QStringList entries;
+    QString selected;
+    f.Run([&](TWPPageProp* d) {
+        for (int i = 0; i < d->cbxPaperSize->count(); ++i)
+            entries << d->cbxPaperSize->itemText(i);
+        selected = d->cbxPaperSize->currentText();
+    });
+    for (const char* name : {"DIN A4 210 x 297 mm", "DIN A5 148 x 210 mm", "Letter 8 1/2 x 11 in"})
+        EXPECT_TRUE(entries.contains(QString::fromLatin1(name)))
+            << name << ": " << entries.join(" | ").toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Custom"))) << entries.join(" | ").toStdString();
+    EXPECT_EQ(selected, QStringLiteral("DIN A4 210 x 297 mm"));
+}
+
 TEST(PageSetupDialog, RecordedPrinterAnswers) {
     struct Case {
         const char* what;

@@ -37,9 +37,9 @@ TEST(TabDialogRules, InsertAllowedOnlyAwayFromListedStops) {
 }
 
 TEST(TabDialogRules, EntryTextsAndSymbols) {
-    EXPECT_EQ(TabEntryText(1134, euCm), QStringLiteral("    2.00 cm"));
-    EXPECT_EQ(TabEntryText(720, euInch), QStringLiteral("    0.50 in"));
-    EXPECT_EQ(TabEntryText(720, euPt), QStringLiteral("    0.50 in"));
+    EXPECT_EQ(TabEntryText(1134, euCm), QStringLiteral("    2,00 cm"));
+    EXPECT_EQ(TabEntryText(720, euInch), QStringLiteral("    0,50 in"));
+    EXPECT_EQ(TabEntryText(720, euPt), QStringLiteral("    0,50 in"));
     struct Case {
         TTabKind kind;
         std::vector<QLine> lines;

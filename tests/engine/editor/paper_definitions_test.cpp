@@ -239,13 +239,16 @@ TEST_F(PaperInitTest, WhenThePrinterGivesNothingTheBuiltInListFillsAnEmptyList) 
     EXPECT_EQ(printer.PaperReads(), 0);
 }
 
-TEST_F(PaperInitTest, WithoutAPrinterInitChangesNothing) {
+// Without a printer the page set-up still offers the sizes the program
+// knows; a list already filled is left as it is, and nobody asks a printer.
+TEST_F(PaperInitTest, WithoutAPrinterAnEmptyListGetsTheBuiltInSizes) {
     SetWPNoPrinterInstalled(true);
     printer.SetPapers({{9, QSize(2100, 2970), "A4"}});
     for (bool fromPrinter : {false, true}) {
         TWPCustomRtfEdit e;
         e.PaperDefs()->Init(fromPrinter);
-        EXPECT_EQ(e.PaperDefs()->Count(), 0) << fromPrinter;
+        ExpectContents(*e.PaperDefs(), BuiltIn);
+        e.PaperDefs()->Clear();
         Fill(*e.PaperDefs(), {{"Alt", 5, 12240, 20160}});
         e.PaperDefs()->Init(fromPrinter);
         ExpectContents(*e.PaperDefs(), {{"Alt", 5, 12240, 20160}});
