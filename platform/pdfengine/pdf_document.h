@@ -280,6 +280,10 @@ private:
     }
     std::map<uint32_t, int> FAlphaStates; // alpha * 2 + stroke -> object
     std::string FFallbackFont;
+    // The font of the last text record that named a readable one.
+    FontEntry* FLastFont = nullptr;
+    int32_t FLastFace = 0;
+    std::string FLastFontFile;
 
     std::map<int32_t, Image> FJpegs;                     // by image number of the page comments
     std::map<int32_t, std::string> FJpegData;            // their bytes, kept for thumbnails

@@ -109,8 +109,15 @@ std::vector<int> Levels(const std::vector<char32_t>& cps) {
 } // namespace
 
 FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
+    // Most runs are drawn from the font file of the run before.
+    if (FLastFont && r.face == FLastFace && r.fontFile == FLastFontFile) return FLastFont;
     FontEntry* font = FFonts.get(r.fontFile, r.face);
-    if (font) return font;
+    if (font) {
+        FLastFont = font;
+        FLastFace = r.face;
+        FLastFontFile = r.fontFile;
+        return font;
+    }
     report(WPPDF_ERR_FONTFILE,
            "The font file " + r.fontFile + " cannot be read; the fallback face is used");
     font = FFonts.get(page.fallbackFont, 0);
