@@ -64,6 +64,28 @@ template <class App = QGuiApplication> void EnsureApplication() {
     static App app(argc, argv);
 }
 
+// What fixtures keep for the rest of the program (documents in statics)
+// is freed by the main function once the benchmarks are done, while the
+// application object and the engine's own statics are still there: a
+// static destructor would free it only after the statics made later than
+// its own holder, which it still uses. `free` runs then, the last one
+// given first.
+inline std::vector<std::function<void()>>& FreedAfterRunList() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+inline void FreeAfterRun(std::function<void()> free) {
+    FreedAfterRunList().push_back(std::move(free));
+}
+inline void FreeWhatRunsKept() {
+    auto& list = FreedAfterRunList();
+    while (!list.empty()) {
+        const std::function<void()> free = std::move(list.back());
+        list.pop_back();
+        free();
+    }
+}
+
 // The body of a benchmark program's main: the benchmarks named on the
 // command line, run by `run`, which may set up what all of them share
 // around them.
@@ -74,6 +96,7 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& run
         run();
     else
         benchmark::RunSpecifiedBenchmarks();
+    FreeWhatRunsKept();
     benchmark::Shutdown();
     return 0;
 }

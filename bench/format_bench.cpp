@@ -36,6 +36,7 @@
 #include "platform/graphics/font_file_measure_device.h"
 #include "school_text.h"
 
+#include "bench_app.h"
 #include "layout_bench_doc.h"
 
 #include <benchmark/benchmark.h>
@@ -85,6 +86,7 @@ struct Document : bench::LayoutBenchDoc {
 
 Document& Doc(int paragraphs) {
     static std::map<int, std::unique_ptr<Document>> docs;
+    if (docs.empty()) bench::FreeAfterRun([] { docs.clear(); });
     auto& d = docs[paragraphs];
     if (!d) d = std::make_unique<Document>(paragraphs);
     return *d;
@@ -131,6 +133,7 @@ void Typed(benchmark::State& state, bool resume) {
 
 void KeepWithNextChain(benchmark::State& state) {
     static std::map<int64_t, std::unique_ptr<Document>> docs;
+    if (docs.empty()) bench::FreeAfterRun([] { docs.clear(); });
     auto& d = docs[state.range(0)];
     if (!d) d = std::make_unique<Document>(int(state.range(0)), true);
     for (auto _ : state) {
@@ -156,4 +159,8 @@ BENCHMARK(TypedResume)->Arg(5)->Arg(150)->Arg(295)->Unit(benchmark::kMillisecond
 BENCHMARK(TypedFromScratch)->Arg(5)->Arg(150)->Arg(295)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeepWithNextChain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The documents are freed after the benchmarks, before the static
+// destructors (bench_app.h).
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 using namespace verbora;
@@ -78,8 +79,12 @@ struct Document {
 };
 
 Document& Doc() {
-    static Document d;
-    return d;
+    static std::unique_ptr<Document> d;
+    if (!d) {
+        d = std::make_unique<Document>();
+        bench::FreeAfterRun([] { d.reset(); });
+    }
+    return *d;
 }
 
 void BM_PaintPageImage96(benchmark::State& state) {
@@ -177,4 +182,6 @@ BENCHMARK(BM_PaintPageRecording600ClipBand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The application object lives in main, and the document is freed after
+// the benchmarks, before it (bench_app.h).
+KESTO_BENCHMARK_MAIN(QGuiApplication)

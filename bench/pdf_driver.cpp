@@ -27,6 +27,8 @@
 using namespace verbora;
 
 int main(int argc, char** argv) {
+    // The process as the program sets it up (its heap), before Qt.
+    kesto::KtProcessStartup();
     bench::ChooseOffscreenPlatform();
     // The editors are widgets.
     QApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include "engine/layout/drawing_hooks.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_startup.h"
+#include "platform/heap.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -69,6 +70,10 @@ void TKtMainBlock::Start(const QStringList& arguments, const TWindowFactory& fac
 int TKtMainBlock::Run() {
     if (!frmText) return 0;
     return QApplication::exec();
+}
+
+void KtProcessStartup() {
+    platform::KeepFreedHeapForReuse();
 }
 
 void KtEngineStartup() {

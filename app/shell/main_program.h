@@ -44,6 +44,12 @@ public:
     std::unique_ptr<TfrmText> frmText;
 };
 
+// What the program sets for its whole process before anything else runs
+// (the application object, other threads): the heap keeps freed memory
+// for reuse (platform/heap.h). Every process that runs the program's work
+// (the program, the whole-process benchmarks) starts with it.
+void KtProcessStartup();
+
 // The engine's units, in their order (the drawing hooks after the layout),
 // and their shut-down in reverse.
 void KtEngineStartup();

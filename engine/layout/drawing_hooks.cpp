@@ -159,8 +159,14 @@ void PaintObjectGDIPlus(TWPObject* obj, Canvas* toCanvas, const QRect& BoundCanv
     if (!image || image->isNull() || BoundCanvas.isEmpty()) return previous();
 
     const int32_t rotation = obj->Rotation();
-    const bool intermediate = printer || pdf || (metafile && WPMetafilesThroughImageHook());
-    bool nearest = intermediate;
+    // The PDF gets a picture's own pixels, drawn scaled to its place (the
+    // PDF engine puts transparent pixels onto white where PDF/A asks for
+    // it): resampled to the page's resolution, a small picture grew a
+    // thousandfold. A picture of a metafile has no size of its own.
+    const bool ownPixels = pdf && !metafile;
+    const bool intermediate =
+        !ownPixels && (printer || pdf || (metafile && WPMetafilesThroughImageHook()));
+    bool nearest = intermediate || ownPixels;
     if (!nearest && PaintMode.contains(wpPaintObjInEditor) && Memo && rotation % 90 == 0) {
         // At 100 % and natural size the pixels stay sharp.
         const double zoom = double(Memo->CurrentZooming());

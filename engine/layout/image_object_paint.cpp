@@ -177,7 +177,10 @@ void TWPOCustomImage::Paint(Canvas* toCanvas, const QRect& BoundCanvas, TWPTextO
                     toCanvas->drawImage(r, *holder);
                     EndImageRotation(toCanvas);
                 } else {
-                    FlattenPng(toCanvas, r, r.size());
+                    // A PDF gets the picture's own pixels, drawn scaled to
+                    // the place: resampled to the device's resolution a
+                    // small picture would grow a thousandfold and blur.
+                    FlattenPng(toCanvas, r, pdf ? holder->size() : r.size());
                 }
                 return;
             }

@@ -14,8 +14,19 @@ namespace kesto::platform {
 
 namespace {
 
+// Writes records straight into the page's stream: a record's length is
+// filled in when it ends, so no payload is put together apart from it.
 class Out {
 public:
+    explicit Out(QByteArray& stream) : FBuf(stream) {}
+    void begin(int kind) {
+        u8(uint8_t(kind));
+        FStart = FBuf.size();
+        u32(0);
+    }
+    void end() {
+        qToLittleEndian<uint32_t>(uint32_t(FBuf.size() - FStart - 4), FBuf.data() + FStart);
+    }
     void u8(uint8_t v) { FBuf.append(char(v)); }
     void u32(uint32_t v) {
         char b[4];
@@ -23,11 +34,6 @@ public:
         FBuf.append(b, 4);
     }
     void i32(int32_t v) { u32(uint32_t(v)); }
-    void u16(uint16_t v) {
-        char b[2];
-        qToLittleEndian<uint16_t>(v, b);
-        FBuf.append(b, 2);
-    }
     void f64(double v) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
@@ -61,34 +67,41 @@ public:
         color(b.color);
         u8(uint8_t(b.style));
     }
+    // n values of 32 or 16 bits, little-endian.
+    void i32s(const int32_t* v, size_t n) {
+        const qsizetype at = grow(n * 4);
+        qToLittleEndian<uint32_t>(v, qsizetype(n), FBuf.data() + at);
+    }
+    void u16s(const char16_t* v, size_t n) {
+        const qsizetype at = grow(n * 2);
+        qToLittleEndian<uint16_t>(v, qsizetype(n), FBuf.data() + at);
+    }
     void pixels(const QImage& image) {
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
         i32(argb.width());
         i32(argb.height());
+        // ARGB32 pixels are 0xAARRGGBB words: each line as it is.
         for (int y = 0; y < argb.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < argb.width(); ++x)
-                u32(line[x]);
+            const auto* line = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
+            const qsizetype at = grow(size_t(argb.width()) * 4);
+            qToLittleEndian<uint32_t>(line, argb.width(), FBuf.data() + at);
         }
     }
-    QByteArray& buffer() { return FBuf; }
 
 private:
-    QByteArray FBuf;
+    // Room for n more bytes at the end; where they start.
+    qsizetype grow(size_t n) {
+        const qsizetype at = FBuf.size();
+        FBuf.resize(at + qsizetype(n));
+        return at;
+    }
+    QByteArray& FBuf;
+    qsizetype FStart = 0;
 };
-
-// Appends one record: kind, payload length, payload.
-void Record(QByteArray& stream, int kind, const QByteArray& payload) {
-    stream.append(char(kind));
-    char b[4];
-    qToLittleEndian<uint32_t>(uint32_t(payload.size()), b);
-    stream.append(b, 4);
-    stream.append(payload);
-}
 
 // Text: one record per font file the characters are drawn from, each with
 // the characters of that file at their own positions.
-void TextRecords(QByteArray& stream, const CanvasRecord& r) {
+void TextRecords(Out& o, const CanvasRecord& r) {
     const PlacedText& t = r.placed();
     const QString& text = t.run.text;
     const bool symbol = FontResolver::isSymbolFont(t.font.name);
@@ -104,11 +117,16 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
         files.push_back(nullptr);
         paths << QString();
     }
-    struct Unit {
-        int32_t x;
-        QString chars;
+    // Each file's code units, each at the start of its character.
+    struct Units {
+        std::vector<int32_t> xs;
+        std::u16string text;
     };
-    std::vector<std::vector<Unit>> perFile(files.size());
+    std::vector<Units> perFile(files.size());
+    if (files.size() == 1) {
+        perFile[0].xs.reserve(size_t(text.size()));
+        perFile[0].text.reserve(size_t(text.size()));
+    }
     int64_t x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int64_t start = x;
@@ -122,15 +140,24 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
             ++i;
         }
         if (symbol) ch = FontResolver::symbolToUnicode(t.font.name, ch);
+        // With one file there is nothing to choose.
         size_t file = 0;
-        for (size_t k = 0; k < files.size(); ++k) {
+        for (size_t k = 0; files.size() > 1 && k < files.size(); ++k) {
             uint32_t g = 0;
             if (files[k] && files[k]->glyph(ch, g)) {
                 file = k;
                 break;
             }
         }
-        perFile[file].push_back({int32_t(start), QString::fromUcs4(&ch, 1)});
+        Units& u = perFile[file];
+        if (ch > 0xFFFF) {
+            u.text += QChar::highSurrogate(ch);
+            u.text += QChar::lowSurrogate(ch);
+            u.xs.push_back(int32_t(start));
+        } else {
+            u.text += char16_t(ch);
+        }
+        u.xs.push_back(int32_t(start));
     }
     // The baseline start: the origin moved by the alignment's shift along
     // the turned baseline.
@@ -146,9 +173,10 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
     for (size_t k = 0; k < files.size(); ++k) {
         // The first record carries the opaque rectangle and the lines, even
         // when it has no characters.
-        if (perFile[k].empty() && !(first && (opaque || t.font.underline || t.font.strikeOut)))
+        const Units& u = perFile[k];
+        if (u.text.empty() && !(first && (opaque || t.font.underline || t.font.strikeOut)))
             continue;
-        Out o;
+        o.begin(WPPDF_PS_TEXT);
         o.str(paths[qsizetype(k)]);
         o.i32(0);
         o.i32(t.font.height);
@@ -165,17 +193,10 @@ void TextRecords(QByteArray& stream, const CanvasRecord& r) {
         o.rect(opaque.value_or(QRect()));
         o.color(t.background);
         o.pen(t.pen);
-        uint32_t units = 0;
-        for (const Unit& u : perFile[k])
-            units += uint32_t(u.chars.size());
-        o.u32(units);
-        for (const Unit& u : perFile[k])
-            for (qsizetype c = 0; c < u.chars.size(); ++c)
-                o.i32(u.x);
-        for (const Unit& u : perFile[k])
-            for (QChar c : u.chars)
-                o.u16(c.unicode());
-        Record(stream, WPPDF_PS_TEXT, o.buffer());
+        o.u32(uint32_t(u.text.size()));
+        o.i32s(u.xs.data(), u.xs.size());
+        o.u16s(u.text.data(), u.text.size());
+        o.end();
         first = false;
     }
 }
@@ -234,7 +255,10 @@ QByteArray WritePageStream(const RecordingCanvas& canvas, const QString& fallbac
 QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX, int dpiY,
                            const QString& fallbackFont) {
     QByteArray stream(WPPDF_PAGESTREAM_MAGIC);
-    Out head;
+    // About what a page of text takes, so that the stream seldom moves.
+    stream.reserve(qsizetype(records.size()) * 64 + 256);
+    Out o(stream);
+    Out& head = o;
     head.i32(size.width());
     head.i32(size.height());
     head.i32(dpiX);
@@ -245,14 +269,13 @@ QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size,
         if (!chain.isEmpty()) fallback = chain.first();
     }
     head.str(fallback);
-    stream.append(head.buffer());
     for (const CanvasRecord& r : records) {
         const int kind = PageStreamKind(r.op);
         if (r.op == CanvasOp::Text) {
-            TextRecords(stream, r);
+            TextRecords(o, r);
             continue;
         }
-        Out o;
+        o.begin(kind);
         switch (r.op) {
         case CanvasOp::FillRect:
             o.rect(r.rect);
@@ -340,7 +363,7 @@ QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size,
         case CanvasOp::Text:
             break;
         }
-        Record(stream, kind, o.buffer());
+        o.end();
     }
     return stream;
 }

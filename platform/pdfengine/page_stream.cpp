@@ -54,6 +54,11 @@ public:
         return s;
     }
     std::string str() { return bytes(u32()); }
+    // Where the cursor is; the bytes from there on are `left()` long.
+    const uint8_t* here() const { return FP; }
+    void skip(size_t n) {
+        if (need(n)) advance(n);
+    }
     PsRect rect() {
         PsRect r;
         r.x = i32();
@@ -104,8 +109,11 @@ void ReadPixels(Cursor& c, PsRecord& r) {
     }
     const size_t n = size_t(r.iw) * size_t(r.ih);
     r.pixels.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        r.pixels[i] = c.u32();
+    const uint8_t* p = c.here();
+    for (size_t i = 0; i < n; ++i, p += 4)
+        r.pixels[i] =
+            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    c.skip(n * 4);
 }
 
 void ReadPoints(Cursor& c, PsRecord& r) {
@@ -164,11 +172,15 @@ bool ReadRecord(uint8_t kind, Cursor& c, PsRecord& r) {
         r.pen = c.pen();
         const uint32_t n = c.count(6);
         r.xs.resize(n);
-        for (auto& x : r.xs)
-            x = c.i32();
         r.text.resize(n);
-        for (auto& ch : r.text)
-            ch = char16_t(c.u16());
+        // Little-endian words, read straight from the bytes.
+        const uint8_t* p = c.here();
+        for (uint32_t i = 0; i < n; ++i, p += 4)
+            r.xs[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+        for (uint32_t i = 0; i < n; ++i, p += 2)
+            r.text[i] = char16_t(p[0] | p[1] << 8);
+        c.skip(size_t(n) * 6);
         break;
     }
     case WPPDF_PS_CLIP: {
@@ -248,15 +260,17 @@ bool ReadPageStream(const void* data, size_t size, PageStream& page) {
         const uint8_t kind = c.u8();
         const uint32_t length = c.u32();
         if (!c.need(length)) return false;
-        std::string payload = c.bytes(length);
-        Cursor inner(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
-        PsRecord r;
-        if (ReadRecord(kind, inner, r)) {
-            page.records.push_back(std::move(r));
-        } else if (kind <= WPPDF_PS_GRADIENT) {
-            // A known kind whose payload does not hold what it says.
-            page.records.clear();
-            return false;
+        // The payload read where it lies, into the record at the end.
+        Cursor inner(c.here(), length);
+        c.skip(length);
+        PsRecord& r = page.records.emplace_back();
+        if (!ReadRecord(kind, inner, r)) {
+            page.records.pop_back();
+            if (kind <= WPPDF_PS_GRADIENT) {
+                // A known kind whose payload does not hold what it says.
+                page.records.clear();
+                return false;
+            }
         }
     }
     return true;

@@ -117,8 +117,10 @@ private:
     int32_t drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd);
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
-    // Records [from, to) of the page: one left-to-right run.
-    void paintText(const PageStream& page, size_t from, size_t to);
+    // Records [first, second) of the page, one left-to-right run each, all
+    // on one baseline: drawn as one text object.
+    using RecordRange = std::pair<size_t, size_t>;
+    void paintText(const PageStream& page, const std::vector<RecordRange>& runs);
     // Records [from, to) of the page: one right-to-left run.
     void paintRightToLeft(const PageStream& page, size_t from, size_t to);
     // The font of a text record, else the fallback face (reported);
@@ -127,12 +129,21 @@ private:
     struct PlacedGlyph {
         FontEntry* font = nullptr;
         uint32_t glyph = 0;
-        double x = 0, y = 0; // device units from the baseline start, y downwards
-        std::u16string text; // what the glyph stands for
+        double x = 0, y = 0;           // device units from the baseline start, y downwards
+        std::u16string text;           // what the glyph stands for
+        const PsRecord* run = nullptr; // its colour; nullptr: the first run's
+    };
+    // A further run of a line drawn as one text object: its place from the
+    // first run's start and its width, for its lines.
+    struct LinePiece {
+        const PsRecord* record = nullptr;
+        double offset = 0, width = 0; // device units
     };
     // Draws the glyphs of a run with its colour, background and lines;
-    // `width` is the run's width in device units.
-    void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width);
+    // `width` is the run's width in device units. `more`: the further runs
+    // of the line whose glyphs are among `glyphs`, for their lines.
+    void drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width,
+                    const std::vector<LinePiece>& more = {});
     // A glyph of a colour bitmap font: its picture at the glyph's place and
     // size, with the text it stands for kept for extraction.
     void drawColorGlyph(const PsRecord& r, const PlacedGlyph& p);
@@ -269,6 +280,10 @@ private:
     }
     std::map<uint32_t, int> FAlphaStates; // alpha * 2 + stroke -> object
     std::string FFallbackFont;
+    // The font of the last text record that named a readable one.
+    FontEntry* FLastFont = nullptr;
+    int32_t FLastFace = 0;
+    std::string FLastFontFile;
 
     std::map<int32_t, Image> FJpegs;                     // by image number of the page comments
     std::map<int32_t, std::string> FJpegData;            // their bytes, kept for thumbnails
@@ -283,7 +298,7 @@ private:
         double box[4] = {0, 0, 0, 0}; // font units from the pen, y up
     };
     std::map<std::pair<const FontEntry*, uint32_t>, ColorGlyphImage> FColorGlyphs;
-    std::map<uint64_t, int> FImagesByHash;  // ARGB images drawn before
+    std::map<uint64_t, int> FImagesByHash;  // ARGB and JPEG images drawn before
     std::map<int32_t, Image> FImages;       // by id of 4549
     std::map<int, std::string> FImageNames; // object -> resource name
     int FShadings = 0;

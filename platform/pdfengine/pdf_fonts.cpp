@@ -34,15 +34,14 @@ double FontEntry::advance1000(uint32_t glyph) const {
 }
 
 GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
-    if (FCid) {
-        FUsed.try_emplace(glyph, text);
-        return {FObject, uint16_t(glyph), true};
-    }
+    // Codes of one byte, 1 to 255 in the order the glyphs come: a simple
+    // font, or a CID font's encoding of its own, for every 255 glyphs.
+    if (FCid) FUsed.try_emplace(glyph, text);
     auto it = FCodes.find(glyph);
     if (it == FCodes.end()) {
         if (FSlots.empty() || FSlots.back().glyphs.size() >= 255) {
             Slot slot;
-            slot.object = FStore->reserve();
+            slot.object = FCid && FSlots.empty() ? FObject : FStore->reserve();
             FSlots.push_back(std::move(slot));
         }
         Slot& slot = FSlots.back();
@@ -211,6 +210,28 @@ std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used, int by
     return s;
 }
 
+constexpr const char* kIdentitySystem =
+    "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+
+// The encoding of a CID font's codes of one byte: code 1 onwards to the
+// glyphs given, whose ids are their CIDs.
+std::string CodeCMap(const std::string& name, const std::vector<uint32_t>& glyphs) {
+    std::string s = "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n"
+                    "12 dict begin\nbegincmap\n/CIDSystemInfo " +
+                    std::string(kIdentitySystem) + " def\n/CMapName " + Name(name) +
+                    " def\n/CMapType 1 def\n/WMode 0 def\n1 begincodespacerange\n<00> <FF>\n"
+                    "endcodespacerange\n";
+    for (size_t i = 0; i < glyphs.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, glyphs.size() - i);
+        s += Int(int64_t(n)) + " begincidchar\n";
+        for (size_t k = i; k < i + n; ++k)
+            s += HexString(std::string(1, char(k + 1))) + ' ' + Int(int64_t(glyphs[k])) + '\n';
+        s += "endcidchar\n";
+    }
+    s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return s;
+}
+
 std::string FaceBytes(hb_face_t* face) {
     hb_blob_t* blob = hb_face_reference_blob(face);
     unsigned len = 0;
@@ -370,6 +391,8 @@ void FontSet::write(bool compress, int64_t& subsetMicros) {
 
 void FontSet::writeCid(FontEntry& font, bool compress, int64_t& subsetMicros) {
     FontEntry* f = &font;
+    // A font loaded but never drawn with still fills its object.
+    if (f->FSlots.empty()) f->FSlots.push_back({f->FObject, {}, {}});
     std::map<uint32_t, std::u16string> used = f->FUsed;
     used.try_emplace(0, std::u16string());
     const auto start = std::chrono::steady_clock::now();
@@ -416,13 +439,26 @@ void FontSet::writeCid(FontEntry& font, bool compress, int64_t& subsetMicros) {
     widths += "]";
     const int cidFont =
         FStore.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
-                   " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                   " /FontDescriptor " +
-                   Ref(descriptor) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
-    const int toUnicode = FStore.addStream("", ToUnicodeCMap(used, 2), compress);
-    FStore.set(f->FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +
-                               " /Encoding /Identity-H /DescendantFonts [" + Ref(cidFont) +
-                               "] /ToUnicode " + Ref(toUnicode) + " >>");
+                   " /CIDSystemInfo " + kIdentitySystem + " /FontDescriptor " + Ref(descriptor) +
+                   " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
+    // One Type 0 font over the CID font for each 255 glyphs, its codes of
+    // one byte leading to the glyphs through a character map of its own.
+    for (size_t s = 0; s < f->FSlots.size(); ++s) {
+        const FontEntry::Slot& slot = f->FSlots[s];
+        const std::string cmapName =
+            "Kesto-" + SubsetTag(f->FPath, slot.glyphs, int(s)) + '-' + Int(int64_t(s));
+        const int encoding =
+            FStore.addStream("/Type /CMap /CMapName " + Name(cmapName) + " /CIDSystemInfo " +
+                                 kIdentitySystem + " /WMode 0",
+                             CodeCMap(cmapName, slot.glyphs), compress);
+        std::map<uint32_t, std::u16string> texts;
+        for (size_t code = 1; code <= slot.glyphs.size(); ++code)
+            texts.emplace(uint32_t(code), slot.texts[code - 1]);
+        const int toUnicode = FStore.addStream("", ToUnicodeCMap(texts, 1), compress);
+        FStore.set(slot.object, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +
+                                    " /Encoding " + Ref(encoding) + " /DescendantFonts [" +
+                                    Ref(cidFont) + "] /ToUnicode " + Ref(toUnicode) + " >>");
+    }
 }
 
 void FontSet::writeSimple(FontEntry& f, bool compress, int64_t& subsetMicros) {

@@ -2,12 +2,13 @@
 // The fonts of one document. Every font file a text run names is loaded
 // once; glyphs are collected over all pages and each font is subset once,
 // when the document is written, with its widths and a ToUnicode map of
-// every glyph drawn. A font is written either CID-keyed (Type 0 over a
-// CIDFontType2, Identity-H, glyph ids kept, two bytes a glyph) or, when the
-// settings do not ask for CID fonts, as simple TrueType fonts: one byte a
-// glyph, so a font file gives one simple font for every 255 glyphs it
-// draws, each a subset of its own whose symbol character map leads from
-// the codes to its glyphs.
+// every glyph drawn. Glyphs are written as one byte each, so a font file
+// gives one PDF font for every 255 glyphs it draws. A font is written
+// either CID-keyed (one subset, glyph ids kept, under a CIDFontType2 that
+// a Type 0 font of every 255 glyphs shares, each with an embedded
+// character map from its codes to the glyphs) or, when the settings do not
+// ask for CID fonts, as simple TrueType fonts, each a subset of its own
+// whose symbol character map leads from the codes to its glyphs.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,7 +53,7 @@ public:
 private:
     friend class FontSet;
     FontEntry() = default;
-    // One simple font: the glyphs of the codes 1 to 255 in order.
+    // One font of the codes 1 to 255: their glyphs in order.
     struct Slot {
         int object = 0;
         std::vector<uint32_t> glyphs;
@@ -63,7 +64,7 @@ private:
     ObjectStore* FStore = nullptr;
     bool FCid = true;
     bool FColorBitmaps = false;
-    int FObject = 0; // the Type 0 font
+    int FObject = 0; // the first Type 0 font
     hb_blob_t* FBlob = nullptr;
     hb_face_t* FFace = nullptr;
     hb_font_t* FFont = nullptr;

@@ -217,6 +217,11 @@ int Document::addJpeg(const std::string& jpeg, int declaredW, int declaredH, int
     if (!ReadJpegInfo(jpeg, info)) return -1;
     if ((declaredW > 0 && declaredW != info.width) || (declaredH > 0 && declaredH != info.height))
         return -2;
+    // The same picture placed again (twice in the text, or by two image
+    // objects of the same data) is one image of the file.
+    const uint64_t key = Hash64(jpeg, Hash64("jpeg"));
+    auto known = FImagesByHash.find(key);
+    if (known != FImagesByHash.end()) return known->second;
     const char* space = info.components == 1   ? "/DeviceGray"
                         : info.components == 4 ? "/DeviceCMYK"
                                                : "/DeviceRGB";
@@ -227,7 +232,9 @@ int Document::addJpeg(const std::string& jpeg, int declaredW, int declaredH, int
     // CMYK JPEGs written by Adobe's tools store inverted values.
     if (info.components == 4) dict += " /Decode [1 0 1 0 1 0 1 0]";
     dict += " /Length " + Int(int64_t(jpeg.size()));
-    return FStore.add("<< " + dict + " >>\nstream\n" + jpeg + "\nendstream");
+    const int id = FStore.add("<< " + dict + " >>\nstream\n" + jpeg + "\nendstream");
+    FImagesByHash[key] = id;
+    return id;
 }
 
 int Document::addPng(const std::string& png) {

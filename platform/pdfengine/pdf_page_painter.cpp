@@ -44,6 +44,17 @@ bool SameRun(const PsRecord& first, const PsRecord& r) {
            (r.flags & WPPDF_PS_TEXT_OUTLINE) == (first.flags & WPPDF_PS_TEXT_OUTLINE);
 }
 
+// A run drawn after `first` on the same line, from its own start, that
+// can join first's text object: left to right, upright, of the same size
+// and kind, without a background of its own (that goes under the text
+// before it). Its colour and lines may differ.
+bool SameLine(const PsRecord& first, const PsRecord& r) {
+    constexpr uint8_t kApart = WPPDF_PS_TEXT_RTL | WPPDF_PS_TEXT_OUTLINE | WPPDF_PS_TEXT_OPAQUE;
+    return r.kind == WPPDF_PS_TEXT && !(first.flags & kApart) && !(r.flags & kApart) &&
+           first.orientation == 0 && r.orientation == 0 && r.y1 == first.y1 &&
+           r.pixelSize == first.pixelSize;
+}
+
 } // namespace
 
 int32_t Document::drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd) {
@@ -100,13 +111,27 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
             // A run comes as one record per font file. A right-to-left run
             // is reordered and shaped whole; a left-to-right one is drawn
             // whole, so its background and lines span all its characters.
+            const size_t n = page.records.size();
             size_t end = i + 1;
-            while (end < page.records.size() && SameRun(r, page.records[end]))
+            while (end < n && SameRun(r, page.records[end]))
                 ++end;
-            if (r.flags & WPPDF_PS_TEXT_RTL)
+            if (r.flags & WPPDF_PS_TEXT_RTL) {
                 paintRightToLeft(page, i, end);
-            else
-                paintText(page, i, end);
+                i = end - 1;
+                continue;
+            }
+            // The words of a line come as runs of their own; one text
+            // object holds them all, placed by adjustments instead of a
+            // font and matrix again for every word.
+            std::vector<RecordRange> runs{{i, end}};
+            while (end < n && SameLine(r, page.records[end])) {
+                size_t next = end + 1;
+                while (next < n && SameRun(page.records[end], page.records[next]))
+                    ++next;
+                runs.emplace_back(end, next);
+                end = next;
+            }
+            paintText(page, runs);
             i = end - 1;
             continue;
         }

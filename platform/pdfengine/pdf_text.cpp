@@ -109,8 +109,15 @@ std::vector<int> Levels(const std::vector<char32_t>& cps) {
 } // namespace
 
 FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
+    // Most runs are drawn from the font file of the run before.
+    if (FLastFont && r.face == FLastFace && r.fontFile == FLastFontFile) return FLastFont;
     FontEntry* font = FFonts.get(r.fontFile, r.face);
-    if (font) return font;
+    if (font) {
+        FLastFont = font;
+        FLastFace = r.face;
+        FLastFontFile = r.fontFile;
+        return font;
+    }
     report(WPPDF_ERR_FONTFILE,
            "The font file " + r.fontFile + " cannot be read; the fallback face is used");
     font = FFonts.get(page.fallbackFont, 0);
@@ -120,28 +127,39 @@ FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
     return font;
 }
 
-void Document::paintText(const PageStream& page, size_t from, size_t to) {
-    const PsRecord& first = page.records[from];
+void Document::paintText(const PageStream& page, const std::vector<RecordRange>& runs) {
+    const PsRecord& first = page.records[runs.front().first];
     if (first.pixelSize <= 0) return;
     std::vector<PlacedGlyph> glyphs;
+    std::vector<LinePiece> more;
     double width = 0;
-    for (size_t k = from; k < to; ++k) {
-        const PsRecord& r = page.records[k];
-        if (r.text.empty()) continue;
-        FontEntry* font = textFont(page, r);
-        if (!font) continue;
-        for (const CodePoint& p : CodePoints(r.text)) {
-            if (p.cp < 0x20) continue;
-            const uint32_t g = font->glyph(p.cp);
-            if (g == 0) continue;
-            const double x = p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0;
-            glyphs.push_back({font, g, x, 0.0, p.units});
-            width = std::max(width, x + font->advance1000(g) * first.pixelSize / 1000.0);
+    for (const auto& [from, to] : runs) {
+        const PsRecord& start = page.records[from];
+        // Further runs of the line are placed from the first run's start.
+        const double offset = double(start.x1) - double(first.x1);
+        double runWidth = 0;
+        for (size_t k = from; k < to; ++k) {
+            const PsRecord& r = page.records[k];
+            if (r.text.empty()) continue;
+            FontEntry* font = textFont(page, r);
+            if (!font) continue;
+            for (const CodePoint& p : CodePoints(r.text)) {
+                if (p.cp < 0x20) continue;
+                const uint32_t g = font->glyph(p.cp);
+                if (g == 0) continue;
+                const double x = p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0;
+                glyphs.push_back({font, g, offset + x, 0.0, p.units, &start});
+                runWidth = std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
+            }
         }
+        if (&start == &first)
+            width = runWidth;
+        else
+            more.push_back({&start, offset, runWidth});
     }
     std::stable_sort(glyphs.begin(), glyphs.end(),
                      [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.x < r.x; });
-    drawGlyphs(first, glyphs, width);
+    drawGlyphs(first, glyphs, width, more);
 }
 
 void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) {
@@ -281,7 +299,8 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
     drawGlyphs(first, glyphs, total);
 }
 
-void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width) {
+void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width,
+                          const std::vector<LinePiece>& more) {
     Content& c = content();
     std::string& o = c.ops;
     const double size = r.pixelSize;
@@ -317,6 +336,9 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             setColor(r.color, false);
             o += "BT ";
         }
+        // The colour of the glyphs written last: the runs of a line may
+        // differ in it.
+        uint32_t colour = r.color;
         double pen = 0; // in thousandths of the em
         // The positions are whole device units, the font's advances are
         // not: a glyph that lands within half a unit of its position, or
@@ -359,6 +381,16 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         double lineY = 0;
         for (const PlacedGlyph& p : glyphs) {
             if (p.font->colorBitmaps()) continue; // drawn as pictures below
+            const uint32_t glyphColour = p.run ? p.run->color : r.color;
+            if (!outline && glyphColour != colour) {
+                if (inArray) {
+                    flush();
+                    o += "] TJ ";
+                    inArray = false;
+                }
+                setColor(glyphColour, false);
+                colour = glyphColour;
+            }
             const GlyphCode code = p.font->encode(p.glyph, p.text);
             const bool newLine = !started || p.y != lineY;
             const bool newFont = code.object != currentFont;
@@ -404,7 +436,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 const double ox = r.x1 + p.y * sn + p.x * cs, oy = r.y1 + p.y * cs - p.x * sn;
                 const double tm[6] = {size * cs, -size * sn, -size * sn, -size * cs, ox, oy};
                 t->glyph(p.font->hbFont(), p.glyph, p.font->unitsPerEm(), tm,
-                         outline ? r.pen.color : r.color);
+                         outline ? r.pen.color : glyphColour);
             }
         }
         flush();
@@ -413,17 +445,25 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
     }
     for (const PlacedGlyph& p : glyphs)
         if (p.font->colorBitmaps()) drawColorGlyph(r, p);
-    if ((r.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) && width > 0) {
+    // The lines of the run, and of each further run of the line, in its
+    // own colour along its own width.
+    std::vector<LinePiece> lined{{&r, 0.0, width}};
+    lined.insert(lined.end(), more.begin(), more.end());
+    for (const LinePiece& piece : lined) {
+        const PsRecord& run = *piece.record;
+        if (!(run.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) || piece.width <= 0)
+            continue;
         const double thick = std::max(1.0, size / 16.0);
-        setColor(r.color, false);
+        setColor(run.color, false);
         auto bar = [&](double offset) {
             // A bar along the (turned) baseline.
-            const double x0 = r.x1 + offset * sn, y0 = r.y1 + offset * cs;
+            const double x0 = r.x1 + piece.offset * cs + offset * sn,
+                         y0 = r.y1 - piece.offset * sn + offset * cs;
             o += "q " + Num(cs) + ' ' + Num(-sn) + ' ' + Num(sn) + ' ' + Num(cs) + ' ' + Num(x0) +
-                 ' ' + Num(y0) + " cm 0 0 " + Num(width) + ' ' + Num(thick) + " re f Q\n";
+                 ' ' + Num(y0) + " cm 0 0 " + Num(piece.width) + ' ' + Num(thick) + " re f Q\n";
         };
-        if (r.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
-        if (r.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
+        if (run.flags & WPPDF_PS_TEXT_UNDERLINE) bar(size / 9.0);
+        if (run.flags & WPPDF_PS_TEXT_STRIKE) bar(-size / 4.0);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -293,4 +294,68 @@ TEST_F(MainWindowPicturesTest, DamagedAndForgedPicturesShowAsMissing) {
             EXPECT_GT(Count(pdfPage, grey), 10) << "the frame in the PDF";
         }
     }
+}
+
+namespace {
+
+// A PNG of 48 x 32 pixels, a red left half and a blue right half.
+QByteArray PngFile() {
+    QImage img(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, x < 24 ? qRgb(0xd0, 0x10, 0x10) : qRgb(0x10, 0x10, 0xd0));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+
+// An RTF picture group of the bytes, shown at the size given in twips.
+QByteArray RtfPicture(const char* blip, const QByteArray& bytes, QSize pixels, QSize twips) {
+    return "{\\pict\\" + QByteArray(blip) + "\\picw" + QByteArray::number(pixels.width()) +
+           "\\pich" + QByteArray::number(pixels.height()) + "\\picwgoal" +
+           QByteArray::number(twips.width()) + "\\pichgoal" + QByteArray::number(twips.height()) +
+           ' ' + bytes.toHex() + '}';
+}
+
+} // namespace
+
+// A small PNG shown large is embedded with its own pixels and drawn scaled
+// (not resampled to the device's resolution), and a JPEG or PNG placed
+// twice in the text is one image of the PDF, placed twice.
+TEST_F(MainWindowPicturesTest, PicturesAreEmbeddedOnceAtTheirOwnSize) {
+    QByteArray rtf = Fixture("jpeg-picture.rtf");
+    const qsizetype start = rtf.indexOf("{\\pict");
+    const qsizetype end = rtf.indexOf('}', start);
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, start);
+    const QByteArray jpeg = rtf.mid(start, end - start + 1);
+    // Three inches by two: at 600 dpi 1800 x 1200 device pixels.
+    const QByteArray png = RtfPicture("pngblip", PngFile(), QSize(48, 32), QSize(4320, 2880));
+    OpenFile(QStringLiteral("bilder.rtf"),
+             "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Bild: " + png + "\\par\\pard " +
+                 jpeg + " und noch einmal " + jpeg + "\\par\\pard " + png + "\\par}");
+    ASSERT_EQ(Pictures().size(), 4u);
+    const QString exported = Export(QStringLiteral("bilder.pdf"));
+    const std::vector<ListedImage> images = PdfImages(exported);
+    ASSERT_EQ(images.size(), 4u) << "every placement listed";
+    std::map<QString, QSize> objects;
+    for (const ListedImage& i : images) {
+        const QSize size(i.Width, i.Height);
+        auto [it, added] = objects.emplace(i.Object, size);
+        EXPECT_EQ(it->second, size) << "one object, one size";
+        EXPECT_TRUE(size == QSize(48, 32) || size == QSize(64, 48))
+            << "at its own size: " << i.Width << " x " << i.Height;
+    }
+    EXPECT_EQ(objects.size(), 2u) << "each picture embedded once";
+    const QImage page = PdfPageImage(exported, 1, Root() + QStringLiteral("/bilder"));
+    ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral("/tmp/mw_png/bilder_export.png"));
+    const auto red = [](QColor c) { return c.red() > 160 && c.green() < 80 && c.blue() < 80; };
+    const auto blue = [](QColor c) { return c.blue() > 160 && c.red() < 80 && c.green() < 80; };
+    // Both halves at 48 dpi: 72 x 96 pixels each, twice.
+    EXPECT_GT(Count(page, red), 8000) << "the PNG drawn scaled";
+    EXPECT_GT(Count(page, blue), 8000) << "the PNG drawn scaled";
+    EXPECT_GT(Count(page, Orange), 30) << "the JPEG";
 }

@@ -125,6 +125,85 @@ TEST_F(PdfEngineContentTest, TextAdjustsOnlyWhereTheSpacingDiffers) {
     EXPECT_EQ(checked, words.size()) << boxes.Output.toStdString();
 }
 
+// The words of a line, drawn one by one as the layout draws them, are one
+// text object: the font and matrix once, the words placed by adjustments,
+// a glyph one byte. A word in another colour or underlined stays in it
+// with its colour and line. Text extraction reads the same words at the
+// places the layout gave them, and the fonts are embedded subsets with
+// Unicode maps.
+TEST_F(PdfEngineContentTest, TheWordsOfALineAreOneTextObject) {
+    const QString file = path(QStringLiteral("line.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(QSize(4961, 7016), 600, 600, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 100;
+    const QStringList words = {QStringLiteral("Zeugnisse"), QStringLiteral("der"),
+                               QStringLiteral("Klasse"),    QStringLiteral("4b"),
+                               QStringLiteral("kommen"),    QStringLiteral("heute")};
+    struct Placed {
+        QString word;
+        int x = 0, y = 0;
+    };
+    std::vector<Placed> placed;
+    int x = 600;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const int y = i < 3 ? 600 : 900;
+        if (i == 3) x = 600;
+        Font w = f;
+        if (i == 1) w.color = QColor(200, 0, 0);
+        if (i == 4) w.underline = true;
+        canvas.setFont(w);
+        canvas.drawText(x, y, words[i]);
+        placed.push_back({words[i], x, y});
+        int width = 0;
+        for (int a : canvas.textAdvances(words[i]))
+            width += a;
+        x += width + 87; // a justified line's wide blank
+    }
+    ASSERT_EQ(doc.page(canvas), 0);
+    ASSERT_EQ(doc.finish(), 0);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    // The page's content: the stream that holds the text.
+    const qsizetype text = bytes.indexOf(" Tm [");
+    ASSERT_GT(text, 0);
+    const qsizetype from = bytes.lastIndexOf("stream\n", text);
+    const QByteArray pdf = bytes.mid(from, bytes.indexOf("endstream", text) - from);
+    EXPECT_EQ(pdf.count("BT "), 2) << "one text object a line";
+    EXPECT_EQ(pdf.count(" Tm "), 2) << "one matrix a line";
+    EXPECT_EQ(pdf.count(" Tf "), 2) << "one font a line";
+    EXPECT_EQ(pdf.count(" re f"), 1) << "the underline";
+    // The glyph bytes of the first word (the array ends where the colour
+    // changes): nine, not eighteen. Its codes need no escapes.
+    const qsizetype tm = pdf.indexOf(" Tm [");
+    ASSERT_GT(tm, 0);
+    qsizetype glyphBytes = 0;
+    for (qsizetype i = tm + 5; i < pdf.size() && pdf[i] != ']'; ++i)
+        if (pdf[i] == '(')
+            for (++i; i < pdf.size() && pdf[i] != ')'; ++i)
+                ++glyphBytes;
+    EXPECT_EQ(glyphBytes, 9) << pdf.mid(tm, 60).toHex().toStdString();
+
+    const std::vector<TPdfWord> read = PdfWords(file);
+    ASSERT_EQ(read.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(placed[i].word.toStdString());
+        EXPECT_EQ(read[i].Text, placed[i].word);
+        EXPECT_NEAR(read[i].XMin, placed[i].x * 72.0 / 600.0, 72.0 / 600.0 + 0.005);
+    }
+    const std::vector<TPdfFont> fonts = PdfFonts(file);
+    ASSERT_FALSE(fonts.empty());
+    for (const TPdfFont& font : fonts) {
+        EXPECT_TRUE(font.Embedded && font.Subset && font.Unicode) << font.Name.toStdString();
+    }
+}
+
 TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     const QString file = path(QStringLiteral("nav.pdf"));
     TEngineDoc doc;

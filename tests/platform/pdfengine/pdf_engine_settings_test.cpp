@@ -148,8 +148,11 @@ TEST_F(PdfEngineSettingsTest, SimpleTrueTypeFontsUnlessCidFontsAreAskedFor) {
             EXPECT_EQ(f.Type, c.Cid ? QStringLiteral("CID TrueType") : QStringLiteral("TrueType"));
             EXPECT_TRUE(f.Embedded && f.Subset && f.Unicode) << f.Name.toStdString();
         }
-        // 300 glyphs: one CID font, or two simple ones.
-        EXPECT_EQ(fonts.size(), c.Cid ? 1u : 2u);
+        // 300 glyphs of one byte each: two fonts; CID-keyed ones over the
+        // same embedded subset.
+        ASSERT_EQ(fonts.size(), 2u);
+        EXPECT_EQ(fonts[0].Name == fonts[1].Name, c.Cid)
+            << fonts[0].Name.toStdString() << ' ' << fonts[1].Name.toStdString();
         const QString text = PdfText(file);
         for (const QString& line : lines)
             EXPECT_TRUE(text.contains(line)) << line.toStdString();
