@@ -1076,6 +1076,80 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
     }
 }
 
+// A small own-format file cut at every position after its first byte: a
+// cut that loses anything of the document is told. Every cut goes through
+// the window's load (the readers and the layout as the window runs them);
+// every seventh also through the window's Open and Save, where the
+// message names the file and Save asks before it replaces the file. Only a
+// cut that loses nothing (the line end after the last element) opens
+// without a word.
+TEST_F(MainWindowFilesTest, EveryCutOfANativeFileIsToldAndNotSavedOverWithoutAsking) {
+    Open();
+    TWPCustomRtfEdit source;
+    source.LoadFromString(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Noten "
+                                     "\\b 7b\\b0\\par\\trowd\\cellx3000\\intbl M\\'fcller"
+                                     "\\cell\\row\\pard Ende\\par}"),
+                          "RTF", true);
+    QByteArray whole = source.AsANSIString("VERBORA");
+    // Of the numbering styles every document carries, one is enough here.
+    const qsizetype second = whole.indexOf("<nstyle id=2 ");
+    ASSERT_GT(second, 0);
+    whole.remove(second, whole.indexOf("</numberstyles>") - second);
+    ASSERT_LT(whole.size(), 1000);
+    const QString file = Docs() + "schnitt.kestodoc";
+    const auto document = [&](const QByteArray& bytes, QStringList& messages) {
+        WriteFile(file, bytes);
+        TWPCustomRtfEdit e;
+        LoadDocument(&e, file, messages);
+        return e.AsANSIString("VERBORA");
+    };
+    QStringList messages;
+    const QByteArray read = document(whole, messages);
+    ASSERT_EQ(messages, QStringList());
+    ASSERT_TRUE(read.contains("Ende")) << read.toStdString();
+    // A cut right before a paragraph of the body leaves a shorter file of
+    // the format that nothing tells from a whole one.
+    const auto between = [&](qsizetype cut) {
+        const QByteArray rest = whole.mid(cut).trimmed();
+        return whole.left(cut).contains("</div>") &&
+               (rest.isEmpty() || rest.startsWith("<div") || rest.startsWith("<table"));
+    };
+    QStringList silent, unasked;
+    for (qsizetype cut = 1; cut < whole.size(); ++cut) {
+        const QByteArray bytes = whole.left(cut);
+        if (document(bytes, messages) != read && messages.isEmpty() && !between(cut))
+            silent << QString::number(cut) + " [" +
+                          QString::fromLatin1(bytes.right(12))
+                              .replace(QRegularExpression("\\s"), "~") +
+                          "]";
+        if (cut % 7 != 0) continue;
+        WriteFile(file, bytes);
+        Ui = TRecordingUi();
+        Editor()->SetModified(false);
+        OpenAnswer = file;
+        Window->mnuFileOpenClick();
+        const QStringList shown = Ui.AllShown();
+        if (shown.isEmpty()) continue; // a silent cut is counted above
+        if (shown.size() != 1 || !shown[0].startsWith("Die Datei „" + file + "“") ||
+            !Window->LoadedIncompletely(file)) {
+            unasked << QString::number(cut) + ": " + shown.join('|');
+            continue;
+        }
+        // Save (or, when nothing could be shown, Save As onto it of what
+        // the user typed then) asks, and "Nein" keeps the file.
+        Ui.TaskAnswer = kTaskFirstCommandLink + 1;
+        SaveAnswer = file;
+        const bool named = Editor()->LastFileName() == file;
+        if (!named) Editor()->InputString("Neu");
+        Editor()->SetModified(true);
+        (named ? Menus().mnuFileSave : Menus().mnuFileSaveAs)->trigger();
+        if (Ui.Tasks.size() != 1 || ReadFile(file) != bytes) unasked << QString::number(cut);
+    }
+    EXPECT_TRUE(silent.isEmpty()) << silent.size() << " of " << whole.size() - 1
+                                  << " cuts silent: " << silent.join(", ").toStdString();
+    EXPECT_TRUE(unasked.isEmpty()) << unasked.join(", ").toStdString();
+}
+
 // The readers' notes on a damaged file reach the user in German inside the
 // load message; none of the readers' own texts shows.
 TEST_F(MainWindowFilesTest, ReaderNotesAreShownInGerman) {
