@@ -86,6 +86,8 @@ IniLoadResult IniFile::Load() {
     const QFileInfo info(FFileName);
     if (FFileName.isEmpty() || (!info.exists() && !info.isSymLink())) return IniLoadResult::Missing;
     if (!info.isFile() || info.size() > kMaxFileSize) return IniLoadResult::Unreadable;
+    // What a killed save of this file left beside it goes with the next read.
+    RemoveSaveLeftovers(FFileName);
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly)) return IniLoadResult::Unreadable;
     // Read no more than the limit even if the file grew since we looked,

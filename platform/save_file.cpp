@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,15 +84,55 @@ QStringList SaveLeftovers(const QString& target) {
     return found;
 }
 
-int RemoveSaveLeftovers(const QString& target, int minAge) {
-    int removed = 0;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+namespace {
+// The leftover locked for us when no save holds it: the descriptor holding
+// the lock, or -1 (held by a save under way, a link, or unreadable).
+int LockAbandoned(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the name still stands for the file open under `fd`.
+bool SameFile(int fd, const QString& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+} // namespace
+
+QStringList AbandonedSaves(const QString& target) {
+    QList<QPair<QDateTime, QString>> found;
     for (const QString& leftover : SaveLeftovers(target)) {
-        const QFileInfo info(leftover);
-        // A link of that name is nothing a save makes.
-        if (info.isSymLink()) continue;
-        if (info.lastModified().toUTC().secsTo(now) < minAge) continue;
-        if (QFile::remove(leftover)) ++removed;
+        const int fd = LockAbandoned(leftover);
+        if (fd < 0) continue;
+        ::close(fd);
+        found.append({QFileInfo(leftover).lastModified(), leftover});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList names;
+    for (const auto& f : found)
+        names << f.second;
+    return names;
+}
+
+int RemoveSaveLeftovers(const QString& target, const QString& keep) {
+    int removed = 0;
+    for (const QString& leftover : SaveLeftovers(target)) {
+        if (!keep.isEmpty() && QFileInfo(leftover) == QFileInfo(keep)) continue;
+        const int fd = LockAbandoned(leftover);
+        if (fd < 0) continue;
+        // Removed while locked, and only if the name is still that file.
+        if (SameFile(fd, leftover) && ::unlink(QFile::encodeName(leftover).constData()) == 0)
+            ++removed;
+        ::close(fd);
     }
     return removed;
 }
@@ -131,9 +172,18 @@ bool SaveFile::open(OpenMode mode) {
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            FFd = fd;
-            FTemp = name;
-            break;
+            // Locked until the rename, so that no other save takes it for
+            // the leftover of a killed one. Another save may have taken the
+            // lock, or removed the file, in the moment before ours: then
+            // the name is given up and another one tried.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, name)) {
+                FFd = fd;
+                FTemp = name;
+                break;
+            }
+            ::close(fd);
+            error = EEXIST;
+            continue;
         }
         error = errno;
         if (error != EEXIST) break;
@@ -218,35 +268,34 @@ bool SaveFile::commit() {
         Fail(SystemError(errno));
         ok = false;
     }
-    if (::close(FFd) != 0 && ok) {
-        Fail(SystemError(errno));
-        ok = false;
-    }
-    FFd = -1;
+    // Renamed while the lock is still held: until then the file is ours.
     if (ok && ::rename(QFile::encodeName(FTemp).constData(),
                        QFile::encodeName(FTarget).constData()) != 0) {
         Fail(SystemError(errno));
         ok = false;
     }
     if (ok) {
-        SyncFolder(QFileInfo(FTarget).absolutePath());
         FTemp.clear();
+        SyncFolder(QFileInfo(FTarget).absolutePath());
     } else {
         ::unlink(QFile::encodeName(FTemp).constData());
         FTemp.clear();
     }
+    ::close(FFd);
+    FFd = -1;
     QIODevice::close();
     return ok;
 }
 
 void SaveFile::Discard() {
-    if (FFd >= 0) {
-        ::close(FFd);
-        FFd = -1;
-    }
+    // Removed before the lock goes with the descriptor.
     if (!FTemp.isEmpty()) {
         ::unlink(QFile::encodeName(FTemp).constData());
         FTemp.clear();
+    }
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
     }
     FBuffer.clear();
 }

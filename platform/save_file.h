@@ -63,15 +63,21 @@ private:
     QByteArray FBuffer;
 };
 
-// A save killed between writing and renaming leaves its complete new file
-// under the temporary name for ever. Removes such files of an existing
-// target (only names of the exact form "<target>.XXXXXX.kesto-save") when
-// they are at least `minAge` seconds old: a younger one may belong to a
-// save running at this moment. Answers how many went. Every SaveFile calls
-// this for its target when it opens.
-inline constexpr int kSaveLeftoverMinAge = 60;
-int RemoveSaveLeftovers(const QString& target, int minAge = kSaveLeftoverMinAge);
-// The leftovers of that form beside the target, whatever their age.
+// A save killed between writing and renaming leaves its new file under the
+// temporary name for ever (complete, or cut where the kill struck). Every
+// save holds an exclusive lock on its temporary file from its creation to
+// the rename, and the system drops the lock of a killed process: a
+// leftover nobody holds is abandoned, whatever its age.
+//
+// The abandoned leftovers of an existing target (only names of the exact
+// form "<target>.XXXXXX.kesto-save"), newest first.
+QStringList AbandonedSaves(const QString& target);
+// Removes the abandoned leftovers of the target but `keep`; a save under
+// way keeps its file. Answers how many went. Every SaveFile calls this for
+// its target when it opens, so a document has at most one leftover besides
+// the file of a save under way.
+int RemoveSaveLeftovers(const QString& target, const QString& keep = {});
+// The leftovers of that form beside the target, held or not.
 QStringList SaveLeftovers(const QString& target);
 
 } // namespace kesto::platform

@@ -81,6 +81,27 @@ inline bool KillSaveAtRename(const std::function<void()>& save) {
 #endif
 }
 
+// Runs `save` in a child process and kills the child `microseconds` after
+// it started, wherever it is then. True when it was killed, false when the
+// save ended before.
+inline bool KillSaveAfter(const std::function<void()>& save, long microseconds) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        try {
+            save();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::usleep(useconds_t(microseconds));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 // The files beside `target` in its folder (the target left out), by name.
 inline QStringList FilesBeside(const QString& target) {
     QStringList names =

@@ -13,8 +13,10 @@
 #include "platform/wp_exception.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -570,20 +572,22 @@ bool TKtSchueler::GetLernfelder(QStringList& SL, const QString& AText) const {
     SL.clear();
     TKtProg* prog = KtProg();
     if (!prog) throw kp::EWPException(QStringLiteral("Kein temporärer Ordner"));
-    // The process's own temporary folder: the fixed name cannot meet a
-    // second running program.
-    const QString file = prog->TMPDir() + QStringLiteral("Kesto_Lernfelder.ini");
-    if (QFileInfo::exists(file) && !QFile::remove(file))
-        throw kp::EWPException(QStringLiteral("Datei kann nicht gelöscht werden: ") + file);
+    // In the process's own temporary folder, under a name made exclusively
+    // and readable by the user alone, and gone when the list is read: the
+    // text may hold a school's data.
+    const QString folder = prog->TMPDir();
+    if (folder.isEmpty()) throw kp::EWPException(QStringLiteral("Kein temporärer Ordner"));
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("Kesto_Lernfelder-XXXXXX.ini")));
+    if (!temp.open())
+        throw kp::EWPException(QStringLiteral("Datei kann nicht geschrieben werden: ") +
+                               temp.fileTemplate());
+    const QString file = temp.fileName();
     {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            throw kp::EWPException(QStringLiteral("Datei kann nicht geschrieben werden: ") + file);
         QString text = AText;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (!text.isEmpty() && !text.endsWith(u'\n')) text += u'\n';
         const QByteArray bytes = text.replace(u'\n', QStringLiteral("\r\n")).toUtf8();
-        if (f.write(bytes) != bytes.size())
+        if (temp.write(bytes) != bytes.size() || !temp.flush())
             throw kp::EWPException(QStringLiteral("Datei kann nicht geschrieben werden: ") + file);
     }
     SL.clear();

@@ -36,20 +36,73 @@ const QString kFileLine = QStringLiteral("\nDatei: %1");
 const QString kForeignDatabase =
     QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
                    "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.");
-// The tables a settings database of ours holds: the settings and the text
-// modules (a file may have been made by the text-module side first).
-const QStringList kOwnTables{
-    QStringLiteral("Einstellungen"), QStringLiteral("Textbausteinsammlungen"),
-    QStringLiteral("Textbausteingruppen"), QStringLiteral("Textbausteine")};
+// The mark of the program's databases in the SQLite header: the
+// application id ("KTXT") and the version of the tables' layout.
+constexpr int64_t kApplicationId = 0x4B545854;
+constexpr int64_t kSchemaVersion = 1;
+// The tables a settings database of ours holds, with their columns: the
+// settings and the text modules (a file may have been made by the
+// text-module side first).
+struct OwnTable {
+    const char* name;
+    const char* columns;
+};
+const OwnTable kOwnTables[] = {
+    {"Einstellungen", "ID ParentID Nr Kategorie Name TYP POS Statistik Aktiv Standard Feldname "
+                      "VS VI VB VF VD VT VDT VC VTXT VBLB"},
+    {"Textbausteinsammlungen",
+     "ID ParentID Name Besitzer Typ POS Aktiv Beschreibung Einstellungen"},
+    {"Textbausteingruppen", "ID ParentID SammlungID Name Datenfeld Typ POS M Aktiv Beschreibung"},
+    {"Textbausteine", "ID SammlungID GruppeID Nummer Fachbereich Name Text Daten KZ KEY Typ Format "
+                      "POS M MI Wertung Aktiv"},
+};
 
-// A new (empty) file, or one that holds a table of ours; the engine's own
-// tables (statistics, sequences) do not count.
-bool IsSettingsDatabase(const QStringList& tables) {
-    for (const QString& t : tables)
-        if (kOwnTables.contains(t, Qt::CaseInsensitive)) return true;
-    for (const QString& t : tables)
-        if (!t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return false;
-    return true;
+enum class DatabaseKind { Empty, Own, OwnUnmarked, Foreign };
+
+int64_t PragmaValue(kp::SqlConnection& c, const QString& pragma) {
+    kp::SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("PRAGMA ") + pragma);
+    q.Open();
+    const int64_t value = q.Eof() ? 0 : q.FieldAsInteger(pragma);
+    q.Close();
+    return value;
+}
+
+QStringList ColumnsOf(kp::SqlConnection& c, const QString& table) {
+    QStringList columns;
+    kp::SqlQuery q(&c);
+    QString quoted = table;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    q.SetSQL(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        columns << q.FieldAsString(QStringLiteral("name")).toLower();
+    q.Close();
+    columns.sort();
+    return columns;
+}
+
+// Ours by the mark; without one, only a file whose every table is one of
+// ours with exactly our columns (as earlier versions made them, unmarked),
+// or one without tables. A table name alone proves nothing: another
+// program may call a table "Einstellungen" too.
+DatabaseKind Classify(kp::SqlConnection& c) {
+    const int64_t id = PragmaValue(c, QStringLiteral("application_id"));
+    if (id == kApplicationId) return DatabaseKind::Own;
+    if (id != 0) return DatabaseKind::Foreign;
+    bool any = false;
+    for (const QString& t : c.TableNames()) {
+        if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) continue;
+        const OwnTable* own = nullptr;
+        for (const OwnTable& o : kOwnTables)
+            if (t.compare(QLatin1String(o.name), Qt::CaseInsensitive) == 0) own = &o;
+        if (!own) return DatabaseKind::Foreign;
+        QStringList expected = QString::fromLatin1(own->columns).toLower().split(u' ');
+        expected.sort();
+        if (ColumnsOf(c, t) != expected) return DatabaseKind::Foreign;
+        any = true;
+    }
+    return any ? DatabaseKind::OwnUnmarked : DatabaseKind::Empty;
 }
 
 // Closes the connection without reporting or optimising anything: the
@@ -192,18 +245,17 @@ void TdmData::DBOpen(const QString& password) {
     }
     // The file of another program under our name is left exactly as it is:
     // the stores would add their tables to it.
-    bool foreign = false;
+    DatabaseKind kind = DatabaseKind::Foreign;
     try {
-        foreign = !IsSettingsDatabase(DBConnection.TableNames());
+        kind = Classify(DBConnection);
     } catch (const kp::ESqlError&) {
         // Reported by OnError: a file whose table list cannot be read is
         // damaged, and the stores stay without database as for any other.
-        foreign = false;
         CloseQuietly(DBConnection);
         prog->DBOpen = false;
         return;
     }
-    if (foreign) {
+    if (kind == DatabaseKind::Foreign) {
         CloseQuietly(DBConnection);
         prog->DBOpen = false;
         if (!g_closing && !g_quiet)
@@ -215,6 +267,12 @@ void TdmData::DBOpen(const QString& password) {
     try {
         if (TKtOptions* options = KtOptions()) options->Setup();
         if (TextModuleSetup()) TextModuleSetup()();
+        // Marked once its tables are there (a read-only file stays as it is).
+        if (kind != DatabaseKind::Own && mode != kp::SqlOpenMode::ReadOnly &&
+            DBConnection.IsOpen()) {
+            DBConnection.ExecSQL(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+            DBConnection.ExecSQL(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        }
     } catch (const kp::ESqlError&) {
         // reported by OnError
     } catch (const kp::EWPException& e) {

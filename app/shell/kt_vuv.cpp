@@ -194,6 +194,9 @@ const ReaderMessageText kReaderMessageTexts[] = {
     {kMsgNativeSkipNotClosed, "Die Datei endet mitten in einem übersprungenen Bereich."},
     {kMsgNativeInputEndsInside, "Die Datei endet mitten im Element <%1>; gelesen wurde, was "
                                 "davor steht."},
+    {kMsgNativeInputEndsInsideTag, "Die Datei endet mitten in einer Auszeichnung <…>; gelesen "
+                                   "wurde, was davor steht."},
+    {kMsgNativeInputEndsBeforeText, "Die Datei endet vor dem Text des Dokuments."},
     {kMsgNativeNotReadable, "Die Datei ist kein lesbares Kesto-Dokument."},
     {kMsgNativeUnknownObjectClass, "Ein Objekt der unbekannten Art „%1“ wird nicht angezeigt; "
                                    "seine Daten bleiben erhalten."},
@@ -259,6 +262,16 @@ private:
     TWPRTFDataCollectionBase* FDoc;
     Handler FOld;
 };
+
+// A file that holds no more than the beginning of the own format's first
+// line was cut before any reader could know it: no reader tells.
+bool IsCutNativeHeader(const QString& fileName) {
+    const QByteArray header(kNativeHeader);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.read(header.size() + 8).trimmed();
+    return !bytes.isEmpty() && bytes.size() < header.size() && header.startsWith(bytes);
+}
 
 const QString kMissing = QStringLiteral("Die Datei ist nicht vorhanden.");
 const QString kNoAccess = QStringLiteral("Sie haben keine Berechtigung, die Datei zu lesen.");
@@ -363,6 +376,8 @@ bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName, QStringList
         ReaderMessageCollector collect(doc, readerMessages);
         editor->LoadFromFile(fileName, true);
     }
+    if (readerMessages.isEmpty() && IsCutNativeHeader(fileName))
+        readerMessages << ReaderMessageForUser(QString::fromLatin1(kMsgNativeInputEndsBeforeText));
     if (auto* rich = dynamic_cast<TWPCustomRichText*>(editor)) rich->SetWorkOnText(wpIsBody);
     editor->SetModified(false);
     editor->SetCPPosition(0);

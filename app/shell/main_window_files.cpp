@@ -11,6 +11,7 @@
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
+#include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
 
@@ -70,6 +71,16 @@ const QString kReplaceExplanation =
     QStringLiteral("Was beim Öffnen nicht gelesen werden konnte, ginge mit dem Ersetzen verloren.");
 const QString kReplaceYes = QStringLiteral("Ja, die Datei ersetzen");
 const QString kReplaceNo = QStringLiteral("Nein");
+const QString kUnfinishedSaveQuestion = QStringLiteral(
+    "Für „%1“ liegt eine neuere Fassung vom %2 vor, deren Speichern nicht abgeschlossen wurde. "
+    "Diese Fassung öffnen?");
+const QString kUnfinishedSaveExplanation = QStringLiteral(
+    "Das Speichern wurde abgebrochen, bevor die Datei ersetzt war; die neuere Fassung kann "
+    "unvollständig sein. Geöffnet, ersetzt sie die Datei erst beim nächsten Speichern. "
+    "Sonst wird sie gelöscht.");
+const QString kUnfinishedSaveYes = QStringLiteral("Ja, die neuere Fassung öffnen");
+const QString kUnfinishedSaveNo = QStringLiteral("Nein, die gespeicherte Datei öffnen");
+const QString kUnfinishedSaveTime = QStringLiteral("dd.MM.yyyy, hh:mm:ss");
 // The reader messages shown at most; the rest are counted.
 constexpr int kShownReaderMessages = 8;
 
@@ -113,6 +124,42 @@ QString ReaderMessageLines(const QStringList& messages) {
         lines << QStringLiteral("… und %1 weitere").arg(more);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool SameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    }
+    return true;
+}
+
+// What a killed save of the file left beside it goes before the file is
+// read; the newest one, when it is newer than the file and holds other
+// bytes, is offered instead of the file. The answer is the file to read:
+// the offered one is kept until a save replaces the file, so that closing
+// without saving loses it no more than the kill did.
+QString FileOrUnfinishedSave(QWidget* owner, const QString& fileName) {
+    const QStringList abandoned = platform::AbandonedSaves(fileName);
+    if (abandoned.isEmpty()) return fileName;
+    const QFileInfo file(fileName), newest(abandoned.first());
+    QString chosen;
+    if (newest.lastModified() > file.lastModified() && newest.size() > 0 &&
+        !SameBytes(newest.filePath(), fileName)) {
+        TTaskMessage m;
+        m.Title = kReplaceCaption;
+        m.Instruction = kUnfinishedSaveQuestion.arg(
+            DisplayName(fileName), newest.lastModified().toString(kUnfinishedSaveTime));
+        m.Content = kUnfinishedSaveExplanation;
+        m.Kind = TTaskKind::Warning;
+        m.CommandLinks = {kUnfinishedSaveYes, kUnfinishedSaveNo};
+        m.DefaultButton = kTaskFirstCommandLink;
+        if (KtUi().ShowTask(owner, m) == kTaskFirstCommandLink) chosen = newest.filePath();
+    }
+    platform::RemoveSaveLeftovers(fileName, chosen);
+    return chosen.isEmpty() ? fileName : chosen;
 }
 
 // The style "Fächer" goes into files as "Faecher", announced by a beep.
@@ -239,7 +286,13 @@ void TfrmText::OpenDocument(const QString& fileName) {
     const bool read = !fileName.isEmpty() && failure.isEmpty();
     if (read) {
         try {
-            loaded = LoadDocument(FEditor, fileName, readerMessages);
+            const QString source = FileOrUnfinishedSave(this, fileName);
+            loaded = LoadDocument(FEditor, source, readerMessages);
+            if (source != fileName) {
+                // The newer text stands for the file, not yet saved into it.
+                FEditor->SetLastFileName(fileName);
+                FEditor->SetModified(true);
+            }
         } catch (const std::bad_alloc&) {
             failure = kOutOfMemory;
         } catch (const platform::EWPException& e) {

@@ -33,6 +33,11 @@ inline constexpr char kMsgNativeSkipNotClosed[] =
 // The input ended with an element still open; %1 is the name of the
 // innermost one. What was read is kept.
 inline constexpr char kMsgNativeInputEndsInside[] = "VERBORA READER: input ends inside <%1>";
+// The input ended inside a tag (what the tag began or ended is lost), or
+// before any paragraph of the text began.
+inline constexpr char kMsgNativeInputEndsInsideTag[] = "VERBORA READER: input ends inside a tag";
+inline constexpr char kMsgNativeInputEndsBeforeText[] =
+    "VERBORA READER: input ends before the text";
 // The input is noise behind a header, not a document: the load fails.
 inline constexpr char kMsgNativeNotReadable[] = "VERBORA READER: not a readable native document";
 

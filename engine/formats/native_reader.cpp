@@ -122,6 +122,7 @@ TParagraph* TVERBORAReader::NewParagraph(int32_t Capacity) {
         !FLastTopPar->NextPar() && !FLastTopPar->ParentPar())
         FCurrentParagraph = FLastTopPar;
     TParagraph* par = TWPCustomTextReader::NewParagraph(Capacity);
+    if (par) FParagraphMade = true;
     if (par && !par->ParentPar()) FLastTopPar = par;
     return par;
 }
@@ -148,6 +149,8 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FOpenDataElement.clear();
     FOpenSection.clear();
     FInputEndReported = false;
+    FParagraphMade = false;
+    FTagCut = false;
     FPlainChars = 0;
     FStrayControls = 0;
     int32_t ignored = 0;
@@ -234,7 +237,16 @@ void TVERBORAReader::ReportInputEnd() {
         if (FOpenElementPars.contains(p)) open = WPNativeParagraphTag(p, false);
     if (open.isEmpty() && FInBlockElement) open = QStringLiteral("element");
     if (open.isEmpty()) open = FOpenSection;
-    if (!open.isEmpty()) Report(QString::fromLatin1(kMsgNativeInputEndsInside).arg(open));
+    if (!open.isEmpty()) {
+        Report(QString::fromLatin1(kMsgNativeInputEndsInside).arg(open));
+    } else if (FTagCut) {
+        // Between elements: the next one was cut in its tag.
+        Report(kMsgNativeInputEndsInsideTag);
+    } else if (!FParagraphMade && FPlainChars > 0) {
+        // Every document has a paragraph: a file that ends before the
+        // first one was cut in its styles or settings.
+        Report(kMsgNativeInputEndsBeforeText);
+    }
 }
 
 void TVERBORAReader::ReadText(int32_t c) {
@@ -308,6 +320,9 @@ void TVERBORAReader::DataModeChar(int32_t c) {
 void TVERBORAReader::ReadElement() {
     TWPCustomHTMLTag tag;
     tag.ReadCreate(this);
+    // The input ended inside the tag (its "<" or name at the very end, or
+    // before its ">"): what it would have begun or ended is lost.
+    if (CurrChar() == 0xFFFF) FTagCut = true;
     if (tag.Typ() == wpXMLUndefined) {
         // A "<" or "</" that the end of the input cut off is no text: both
         // characters go.

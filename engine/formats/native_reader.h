@@ -155,6 +155,10 @@ private:
     QString FOpenSection;
     // The end of the input has been reported already (object data cut).
     bool FInputEndReported = false;
+    // A paragraph was made since the parse began; the input ended inside
+    // a tag.
+    bool FParagraphMade = false;
+    bool FTagCut = false;
     // Characters read outside tags and object data, and the control
     // characters among them that no text file holds.
     int64_t FPlainChars = 0;

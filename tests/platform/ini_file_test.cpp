@@ -163,9 +163,9 @@ TEST(IniFile, OversizedFileIsRefused) {
 
 // The settings file saved by a process that is killed between writing the
 // new file beside it and renaming it: the old settings stay under the name,
-// the new ones under "<name>.XXXXXX.kesto-save", and the next save removes that once
-// it is a minute old.
-TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
+// the new ones under "<name>.XXXXXX.kesto-save", and the next read or save
+// of the settings removes that at once (no save holds it any more).
+TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextReadOrSave) {
     if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -175,21 +175,27 @@ TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
     IniFile ini(path);
     ini.Load();
     ini.WriteInteger(u"Ansicht", u"Zoom", 150);
-    ASSERT_TRUE(kesto::test::KillSaveAtRename([&] { ini.Save(); }));
-    EXPECT_EQ(ReadAll(path), before);
-    const QStringList left = kesto::test::FilesBeside(path);
-    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
-    EXPECT_TRUE(left[0].startsWith(QStringLiteral("Kesto Text.ini.")));
-    EXPECT_TRUE(left[0].endsWith(QStringLiteral(".kesto-save")));
-    EXPECT_TRUE(ReadAll(dir.filePath(left[0])).contains("Zoom=150"));
-    // A save a moment later keeps it; one a minute later removes it.
-    ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(kesto::test::FilesBeside(path), left);
-    ASSERT_TRUE(kesto::test::AgeFile(dir.filePath(left[0]), 61));
-    ini.WriteInteger(u"Ansicht", u"Zoom", 200);
-    ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(kesto::test::FilesBeside(path), QStringList());
-    EXPECT_TRUE(ReadAll(path).contains("Zoom=200"));
+    enum class Next { Read, Save };
+    for (const Next next : {Next::Read, Next::Save}) {
+        SCOPED_TRACE(int(next));
+        ASSERT_TRUE(kesto::test::KillSaveAtRename([&] { ini.Save(); }));
+        EXPECT_EQ(ReadAll(path), before);
+        const QStringList left = kesto::test::FilesBeside(path);
+        ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        EXPECT_TRUE(left[0].startsWith(QStringLiteral("Kesto Text.ini.")));
+        EXPECT_TRUE(left[0].endsWith(QStringLiteral(".kesto-save")));
+        EXPECT_TRUE(ReadAll(dir.filePath(left[0])).contains("Zoom=150"));
+        if (next == Next::Read) {
+            IniFile again(path);
+            EXPECT_EQ(again.Load(), IniLoadResult::Ok);
+            EXPECT_EQ(again.ReadInteger(u"Ansicht", u"Zoom", 0), 100);
+        } else {
+            ASSERT_TRUE(ini.Save());
+            EXPECT_TRUE(ReadAll(path).contains("Zoom=150"));
+            ASSERT_TRUE(WriteAll(path, before));
+        }
+        EXPECT_EQ(kesto::test::FilesBeside(path), QStringList());
+    }
 }
 
 // Only files of the exact leftover form of our own saves beside an

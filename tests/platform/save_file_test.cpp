@@ -129,9 +129,10 @@ TEST(SaveFile, RefusedOpensSayWhy) {
 }
 
 // The one case the suffix exists for: the leftover of a killed save goes
-// with the next save a minute later, while the user's own files beside the
-// document, however old and whatever their names, stay untouched.
-TEST(SaveFile, TheNextSaveRemovesOnlyOurOwnOldLeftovers) {
+// with the next save at once, while the file of a save under way stays
+// (its lock says it is held) and the user's own files beside the document,
+// however old and whatever their names, stay untouched.
+TEST(SaveFile, TheNextSaveRemovesTheLeftoverOfAKilledSaveAtOnce) {
     if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -151,27 +152,64 @@ TEST(SaveFile, TheNextSaveRemovesOnlyOurOwnOldLeftovers) {
     const QStringList left = SaveLeftovers(target);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(Bytes(left[0]), "neu") << "the new bytes are complete beside the target";
+    EXPECT_EQ(AbandonedSaves(target), left);
     QStringList all = users;
     all << QFileInfo(left[0]).fileName();
     all.sort();
     EXPECT_EQ(kesto::test::FilesBeside(target), all);
 
-    // A save a moment later keeps it: it could belong to a save under way.
-    SaveFile soon(target);
-    ASSERT_TRUE(soon.open(QIODevice::WriteOnly));
-    soon.write("bald");
-    ASSERT_TRUE(soon.commit());
-    EXPECT_EQ(kesto::test::FilesBeside(target), all);
-
-    ASSERT_TRUE(kesto::test::AgeFile(left[0], 61));
-    SaveFile later(target);
-    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
-    later.write("später");
-    ASSERT_TRUE(later.commit());
-    EXPECT_EQ(Bytes(target), QByteArray("später"));
+    // A save under way, of this process or another, is no leftover: the
+    // next save keeps its file, and it still commits.
+    SaveFile running(target);
+    ASSERT_TRUE(running.open(QIODevice::WriteOnly));
+    ASSERT_EQ(running.write("laufend"), 7);
+    EXPECT_FALSE(AbandonedSaves(target).contains(running.temporaryName()));
+    {
+        SaveFile soon(target);
+        ASSERT_TRUE(soon.open(QIODevice::WriteOnly));
+        EXPECT_FALSE(QFileInfo::exists(left[0])) << "the killed save's file went at once";
+        EXPECT_TRUE(QFileInfo::exists(running.temporaryName()));
+        soon.write("bald");
+        ASSERT_TRUE(soon.commit());
+    }
+    EXPECT_EQ(Bytes(target), "bald");
+    ASSERT_TRUE(running.commit()) << running.errorString().toStdString();
+    EXPECT_EQ(Bytes(target), "laufend");
     EXPECT_EQ(kesto::test::FilesBeside(target), users);
     for (const QString& user : users)
         EXPECT_EQ(Bytes(dir.filePath(user)), "eigene Datei");
+}
+
+// Saves killed one after another, at the rename or anywhere in between,
+// never leave more than one file beside the document: each save removes
+// what the one before left.
+TEST(SaveFile, KilledSavesLeaveAtMostOneFileBesideTheTarget) {
+    if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("brief.rtf"));
+    ASSERT_TRUE(Put(target, "alt"));
+    const QByteArray text(300000, 'n');
+    const auto save = [&] {
+        SaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) return;
+        for (qsizetype at = 0; at < text.size(); at += 1000)
+            out.write(text.constData() + at, 1000);
+        out.commit();
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 0) {
+            ASSERT_TRUE(kesto::test::KillSaveAtRename(save));
+        } else {
+            kesto::test::KillSaveAfter(save, 200 * round);
+        }
+        EXPECT_LE(SaveLeftovers(target).size(), 1) << SaveLeftovers(target).join(' ').toStdString();
+        EXPECT_EQ(Bytes(target), "alt");
+    }
+    save();
+    EXPECT_EQ(Bytes(target), text);
+    EXPECT_EQ(kesto::test::FilesBeside(target), QStringList());
 }
 
 } // namespace

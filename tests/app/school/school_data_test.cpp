@@ -6,7 +6,15 @@
 #include "platform/ini_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -561,22 +569,78 @@ TEST_F(SchoolDataTest, GradeAndSchoolRoutines) {
     EXPECT_EQ(levels, (QStringList{"5", "6", "7"}));
 }
 
+// The names made and removed in the folders watched while `run` runs.
+struct FolderEvents {
+    QStringList Created, Removed;
+};
+std::vector<FolderEvents> WatchFolders(const QStringList& folders,
+                                       const std::function<void()>& run) {
+    std::vector<FolderEvents> events(size_t(folders.size()));
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return events;
+    std::vector<int> watches;
+    for (const QString& f : folders)
+        watches.push_back(
+            ::inotify_add_watch(fd, QFile::encodeName(f).constData(), IN_CREATE | IN_DELETE));
+    run();
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            for (size_t k = 0; k < watches.size(); ++k) {
+                if (watches[k] != e->wd || e->len == 0) continue;
+                const QString name = QFile::decodeName(e->name);
+                if (e->mask & IN_CREATE) events[k].Created << name;
+                if (e->mask & IN_DELETE) events[k].Removed << name;
+            }
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(fd);
+    return events;
+}
+
+// The learning fields are read from a file of their own in the process's
+// private temporary folder: made there under a fresh name and removed after
+// use, never beside that folder in the system's temporary folder (where a
+// missing separator once put it, under a fixed name anyone could plant).
 TEST_F(SchoolDataStoreTest, LearningFieldsComeFromThePrivateTemporaryFolder) {
     TKtSchueler p;
     p.AusbildungsberufKZ = "KO";
     QStringList fields{"alt"};
     const QString ini = "[Ausbildung-BA]\r\nLF1=Backen\r\n[Ausbildung-KO]\r\nLF1=Kochen\r\n"
                         "LF2=Anrichten\r\n";
-    ASSERT_TRUE(p.GetLernfelder(fields, ini));
+    const QString folder = KtProg()->TMPDir();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString system = QFileInfo(folder).absolutePath();
+    const std::vector<FolderEvents> events =
+        WatchFolders({folder, system}, [&] { ASSERT_TRUE(p.GetLernfelder(fields, ini)); });
     EXPECT_EQ(fields, (QStringList{"LF1=Kochen", "LF2=Anrichten"}));
-    const QString file = KtProg()->TMPDir() + "Kesto_Lernfelder.ini";
-    EXPECT_TRUE(QFileInfo::exists(file));
-    EXPECT_FALSE(QFileInfo::exists(GetTempDir() + "Kesto_Lernfelder.ini") &&
-                 GetTempDir() != KtProg()->TMPDir());
-    // A second call writes the file anew.
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[0].Created.size(), 1) << "one file in the private folder";
+    EXPECT_TRUE(events[0].Created[0].startsWith("Kesto_Lernfelder"))
+        << events[0].Created[0].toStdString();
+    EXPECT_EQ(events[0].Removed, events[0].Created) << "removed after use";
+    for (const QString& name : events[1].Created)
+        EXPECT_FALSE(name.contains("Lernfelder"))
+            << name.toStdString() << " in " << system.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+    // A file planted under the old fixed name is neither read nor removed.
+    const QString planted = QDir(folder).filePath("Kesto_Lernfelder.ini");
+    {
+        QFile f(planted);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Ausbildung-BA]\r\nLF9=Fremd\r\n");
+    }
+    // A second call reads its own text anew.
     p.AusbildungsberufKZ = "BA";
     ASSERT_TRUE(p.GetLernfelder(fields, ini));
     EXPECT_EQ(fields, (QStringList{"LF1=Backen"}));
+    EXPECT_TRUE(QFileInfo::exists(planted));
+    QFile::remove(planted);
     p.AusbildungsberufKZ = "XX";
     ASSERT_TRUE(p.GetLernfelder(fields, ini));
     EXPECT_TRUE(fields.isEmpty());

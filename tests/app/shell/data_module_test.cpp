@@ -123,6 +123,39 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
          },
          QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
                         "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.")},
+        // Another program's database that happens to have a table of
+        // our name: its name proves nothing.
+        {"foreign database with a table Einstellungen",
+         [](const QString& f) {
+             kp::SqlConnection c;
+             c.Open(f);
+             c.ExecSQL("CREATE TABLE Einstellungen (Schluessel TEXT, Wert TEXT); "
+                       "INSERT INTO Einstellungen VALUES ('Farbe', 'blau');");
+         },
+         QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
+                        "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.")},
+        // Our tables exactly, beside one of another program's.
+        {"our tables and another",
+         [](const QString& f) {
+             kp::SqlConnection c;
+             c.Open(f);
+             c.ExecSQL(
+                 QString::fromUtf8(*LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen")));
+             c.ExecSQL("CREATE TABLE Kunden (Name TEXT);");
+         },
+         QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
+                        "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.")},
+        // Our tables in a file that another program marked as its own.
+        {"marked by another program",
+         [](const QString& f) {
+             kp::SqlConnection c;
+             c.Open(f);
+             c.ExecSQL(
+                 QString::fromUtf8(*LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen")));
+             c.ExecSQL("PRAGMA application_id = 1234");
+         },
+         QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
+                        "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.")},
         {"damaged",
          [](const QString& f) {
              {
@@ -146,7 +179,8 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         Data->DBOpen();
         EXPECT_FALSE(KtProg()->DBOpen);
         EXPECT_FALSE(Data->DBConnection.IsOpen());
-        EXPECT_EQ(Ui.Plain, QStringList({c.message.arg(DatabaseFile())}));
+        EXPECT_EQ(Ui.Plain, QStringList({c.message.arg(DatabaseFile())}))
+            << Ui.Plain.join("|").toStdString();
         EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
                   QStringLiteral("Vorgabe"));
         EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 7), 7);
@@ -158,6 +192,51 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         Ui = TRecordingUi();
         SetUp();
     }
+}
+
+namespace {
+int64_t Pragma(const QString& file, const char* name) {
+    kp::SqlConnection c;
+    c.Open(file, {}, kp::SqlOpenMode::ReadOnly);
+    kp::SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("PRAGMA ") + name);
+    q.Open();
+    return q.FieldAsInteger(QString::fromLatin1(name));
+}
+} // namespace
+
+// The program's databases carry a mark of their own in the SQLite header
+// (application id "KTXT", and the layout's version): a new file gets it,
+// and so does a file of an earlier version without it, once its tables are
+// recognised as ours exactly; its rows stay.
+TEST_F(DataModuleTest, OwnDatabasesAreMarked) {
+    constexpr int64_t kMark = 0x4B545854;
+    Prepare();
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    Data->DBClose();
+    EXPECT_EQ(Pragma(DatabaseFile(), "application_id"), kMark);
+    EXPECT_EQ(Pragma(DatabaseFile(), "user_version"), 1);
+
+    QFile::remove(DatabaseFile());
+    {
+        // As an earlier version left it: the tables of both scripts, a row,
+        // no mark.
+        kp::SqlConnection c;
+        c.Open(DatabaseFile());
+        for (const char* script :
+             {"SQL_SQLite_CreateTables_Einstellungen", "SQL_SQLite_CreateTables_Textbau"})
+            c.ExecSQL(QString::fromUtf8(*LoadDBDataResource(script)));
+        c.ExecSQL("INSERT INTO Einstellungen (Kategorie, Name, VS) VALUES ('Programm', 'Schule', "
+                  "'Realschule')");
+    }
+    ASSERT_EQ(Pragma(DatabaseFile(), "application_id"), 0);
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen) << Ui.AllShown().join('|').toStdString();
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
+    Data->DBClose();
+    EXPECT_EQ(Pragma(DatabaseFile(), "application_id"), kMark);
+    EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join('|').toStdString();
 }
 
 TEST_F(DataModuleTest, DataFolderThatCannotHoldTheFile) {

@@ -17,12 +17,15 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
 #include "platform/app_folders.h"
+#include "platform/save_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -1073,6 +1076,80 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
     }
 }
 
+// A small own-format file cut at every position after its first byte: a
+// cut that loses anything of the document is told. Every cut goes through
+// the window's load (the readers and the layout as the window runs them);
+// every seventh also through the window's Open and Save, where the
+// message names the file and Save asks before it replaces the file. Only a
+// cut that loses nothing (the line end after the last element) opens
+// without a word.
+TEST_F(MainWindowFilesTest, EveryCutOfANativeFileIsToldAndNotSavedOverWithoutAsking) {
+    Open();
+    TWPCustomRtfEdit source;
+    source.LoadFromString(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Noten "
+                                     "\\b 7b\\b0\\par\\trowd\\cellx3000\\intbl M\\'fcller"
+                                     "\\cell\\row\\pard Ende\\par}"),
+                          "RTF", true);
+    QByteArray whole = source.AsANSIString("VERBORA");
+    // Of the numbering styles every document carries, one is enough here.
+    const qsizetype second = whole.indexOf("<nstyle id=2 ");
+    ASSERT_GT(second, 0);
+    whole.remove(second, whole.indexOf("</numberstyles>") - second);
+    ASSERT_LT(whole.size(), 1000);
+    const QString file = Docs() + "schnitt.kestodoc";
+    const auto document = [&](const QByteArray& bytes, QStringList& messages) {
+        WriteFile(file, bytes);
+        TWPCustomRtfEdit e;
+        LoadDocument(&e, file, messages);
+        return e.AsANSIString("VERBORA");
+    };
+    QStringList messages;
+    const QByteArray read = document(whole, messages);
+    ASSERT_EQ(messages, QStringList());
+    ASSERT_TRUE(read.contains("Ende")) << read.toStdString();
+    // A cut right before a paragraph of the body leaves a shorter file of
+    // the format that nothing tells from a whole one.
+    const auto between = [&](qsizetype cut) {
+        const QByteArray rest = whole.mid(cut).trimmed();
+        return whole.left(cut).contains("</div>") &&
+               (rest.isEmpty() || rest.startsWith("<div") || rest.startsWith("<table"));
+    };
+    QStringList silent, unasked;
+    for (qsizetype cut = 1; cut < whole.size(); ++cut) {
+        const QByteArray bytes = whole.left(cut);
+        if (document(bytes, messages) != read && messages.isEmpty() && !between(cut))
+            silent << QString::number(cut) + " [" +
+                          QString::fromLatin1(bytes.right(12))
+                              .replace(QRegularExpression("\\s"), "~") +
+                          "]";
+        if (cut % 7 != 0) continue;
+        WriteFile(file, bytes);
+        Ui = TRecordingUi();
+        Editor()->SetModified(false);
+        OpenAnswer = file;
+        Window->mnuFileOpenClick();
+        const QStringList shown = Ui.AllShown();
+        if (shown.isEmpty()) continue; // a silent cut is counted above
+        if (shown.size() != 1 || !shown[0].startsWith("Die Datei „" + file + "“") ||
+            !Window->LoadedIncompletely(file)) {
+            unasked << QString::number(cut) + ": " + shown.join('|');
+            continue;
+        }
+        // Save (or, when nothing could be shown, Save As onto it of what
+        // the user typed then) asks, and "Nein" keeps the file.
+        Ui.TaskAnswer = kTaskFirstCommandLink + 1;
+        SaveAnswer = file;
+        const bool named = Editor()->LastFileName() == file;
+        if (!named) Editor()->InputString("Neu");
+        Editor()->SetModified(true);
+        (named ? Menus().mnuFileSave : Menus().mnuFileSaveAs)->trigger();
+        if (Ui.Tasks.size() != 1 || ReadFile(file) != bytes) unasked << QString::number(cut);
+    }
+    EXPECT_TRUE(silent.isEmpty()) << silent.size() << " of " << whole.size() - 1
+                                  << " cuts silent: " << silent.join(", ").toStdString();
+    EXPECT_TRUE(unasked.isEmpty()) << unasked.join(", ").toStdString();
+}
+
 // The readers' notes on a damaged file reach the user in German inside the
 // load message; none of the readers' own texts shows.
 TEST_F(MainWindowFilesTest, ReaderNotesAreShownInGerman) {
@@ -1131,11 +1208,11 @@ TEST_F(MainWindowFilesTest, ATextFileOfManyLinesOpensAndSavesBackWhole) {
 
 // A save killed between writing its new file beside the target and
 // renaming it over the target leaves the old file under the name and the
-// complete new one under the temporary name "<name>.XXXXXX.kesto-save". The next save
-// into the folder removes such a file once it is a minute old (a younger
-// one may belong to a save running now), for every writer the user can
-// choose: the window's Save for the formats of the file names, the text
-// writers of the editor for UTF-8 and UTF-16.
+// complete new one under the temporary name "<name>.XXXXXX.kesto-save". The
+// next save of the document removes it at once (no save holds it any
+// more), so killed saves one after another never leave more than one; for
+// every writer the user can choose: the window's Save for the formats of
+// the file names, the text writers of the editor for UTF-8 and UTF-16.
 TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
     if (!kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
     Open();
@@ -1165,33 +1242,29 @@ TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
                 Menus().mnuFileSave->trigger();
             }
         };
+        const QRegularExpression leftoverName(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(QString(c.name)) + "\\.[A-Za-z0-9]{6}\\.kesto-save"));
         SetText(oldDivs);
         const QByteArray oldBytes = Editor()->AsANSIString(format);
         SetText(newDivs);
         const QByteArray newBytes = Editor()->AsANSIString(format);
         ASSERT_NE(oldBytes, newBytes);
         WriteFile(file, oldBytes);
-        ASSERT_TRUE(KillSaveAtRename(save));
-        EXPECT_EQ(ReadFile(file), oldBytes) << "killed before the rename";
-        const QStringList left = FilesBeside(file);
-        ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
-        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
-                                           QRegularExpression::escape(QString(c.name)) +
-                                           "\\.[A-Za-z0-9]{6}\\.kesto-save"))
-                        .match(left[0])
-                        .hasMatch())
-            << left[0].toStdString();
-        EXPECT_EQ(ReadFile(Docs() + "gespeichert/" + left[0]), newBytes)
-            << "the new file is complete beside the target";
-        // Another save a moment later keeps it: it could be a save under way.
-        SetText(oldDivs);
-        save();
-        EXPECT_EQ(FilesBeside(file), left);
-        EXPECT_EQ(ReadFile(file), oldBytes);
-        // A minute later the next save removes it, and only it: the user's
-        // own files beside the document stay, however old and whatever
-        // their names look like.
-        ASSERT_TRUE(AgeFile(Docs() + "gespeichert/" + left[0], 120));
+        QStringList before;
+        for (int kill = 0; kill < 3; ++kill) {
+            ASSERT_TRUE(KillSaveAtRename(save));
+            EXPECT_EQ(ReadFile(file), oldBytes) << "killed before the rename";
+            const QStringList left = FilesBeside(file);
+            ASSERT_EQ(left.size(), 1) << "kill " << kill << ": " << left.join(' ').toStdString();
+            EXPECT_TRUE(leftoverName.match(left[0]).hasMatch()) << left[0].toStdString();
+            EXPECT_FALSE(before.contains(left[0])) << "the earlier leftover went";
+            EXPECT_EQ(ReadFile(Docs() + "gespeichert/" + left[0]), newBytes)
+                << "the new file is complete beside the target";
+            before = left;
+        }
+        // The next save removes it, and only it: the user's own files
+        // beside the document stay, however old and whatever their names
+        // look like.
         const QStringList users = {QString(c.name) + ".Xy12ab", QString(c.name) + ".backup"};
         for (const QString& user : users) {
             WriteFile(Docs() + "gespeichert/" + user, "eigene Datei");
@@ -1208,6 +1281,133 @@ TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
         QFile::remove(file);
     }
     EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+}
+
+// Opening a document whose last save was killed: a leftover newer than the
+// file with other bytes is offered in a German question. "Nein" (or a
+// leftover that holds nothing new) removes it and opens the file; "Ja"
+// opens the newer text under the file's name, modified, and keeps the
+// leftover until Save replaces the file with it.
+TEST_F(MainWindowFilesTest, OpeningAfterAKilledSaveOffersTheNewerText) {
+    if (!kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    Open();
+    QByteArray oldDivs, newDivs;
+    for (int i = 0; i < 50; ++i) {
+        oldDivs += "<div>alt " + QByteArray::number(i) + "</div>";
+        newDivs += "<div>neu " + QByteArray::number(i) + "</div>";
+    }
+    enum class Answer { Yes, No, SameBytes };
+    for (const char* name : {"brief.kestodoc", "brief.rtf", "brief.html", "brief.txt"}) {
+        for (const Answer answer : {Answer::No, Answer::Yes, Answer::SameBytes}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(int(answer)));
+            const QString file = Docs() + "offen/" + name;
+            QDir().mkpath(Docs() + "offen");
+            SetText(oldDivs);
+            const QByteArray oldBytes = Editor()->AsANSIString(FormatByExtension(file));
+            WriteFile(file, oldBytes);
+            SetText(answer == Answer::SameBytes ? oldDivs : newDivs);
+            Editor()->SetLastFileName(file);
+            ASSERT_TRUE(KillSaveAtRename([&] { Menus().mnuFileSave->trigger(); }));
+            ASSERT_EQ(FilesBeside(file).size(), 1);
+            const QString leftover = Docs() + "offen/" + FilesBeside(file)[0];
+            Ui = TRecordingUi();
+            Ui.TaskAnswer =
+                answer == Answer::Yes ? kTaskFirstCommandLink : kTaskFirstCommandLink + 1;
+            Editor()->SetModified(false);
+            OpenAnswer = file;
+            Window->mnuFileOpenClick();
+            EXPECT_EQ(Editor()->LastFileName(), file);
+            if (answer == Answer::SameBytes) {
+                EXPECT_TRUE(Ui.Tasks.empty());
+            } else {
+                ASSERT_EQ(Ui.Tasks.size(), 1u);
+                EXPECT_TRUE(Ui.Tasks[0].Instruction.startsWith("Für „" + file +
+                                                               "“ liegt eine neuere Fassung vom "))
+                    << Ui.Tasks[0].Instruction.toStdString();
+                EXPECT_TRUE(Ui.Tasks[0].Instruction.endsWith(
+                    "deren Speichern nicht abgeschlossen wurde. Diese Fassung öffnen?"));
+                EXPECT_EQ(Ui.Tasks[0].CommandLinks,
+                          QStringList({"Ja, die neuere Fassung öffnen",
+                                       "Nein, die gespeicherte Datei öffnen"}));
+            }
+            if (answer == Answer::Yes) {
+                EXPECT_TRUE(Editor()->text().contains("neu 49")) << Editor()->text().toStdString();
+                EXPECT_TRUE(Editor()->Modified());
+                EXPECT_EQ(FilesBeside(file), QStringList{QFileInfo(leftover).fileName()});
+                EXPECT_EQ(ReadFile(file), oldBytes);
+                Menus().mnuFileSave->trigger();
+                EXPECT_NE(ReadFile(file), oldBytes);
+                EXPECT_TRUE(ReadBack(file, "AUTO").contains("neu 49"));
+            } else {
+                EXPECT_TRUE(Editor()->text().contains("alt 49")) << Editor()->text().toStdString();
+                EXPECT_FALSE(Editor()->Modified());
+                EXPECT_EQ(ReadFile(file), oldBytes);
+            }
+            EXPECT_EQ(FilesBeside(file), QStringList());
+            EXPECT_EQ(Ui.Plain + Ui.Errors, QStringList());
+            QFile::remove(file);
+        }
+    }
+}
+
+// Saves of every writer killed at random moments and at the rename, many
+// times over: beside each file there is never more than one leftover, and
+// the next save leaves none. KESTO_KILLED_SAVES sets the rounds per writer
+// (the count of leftovers is printed either way).
+TEST_F(MainWindowFilesTest, ManyKilledSavesLeaveAtMostOneFileBesideEach) {
+    if (!kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    Open();
+    const int rounds = std::max(8, qEnvironmentVariableIntValue("KESTO_KILLED_SAVES"));
+    QByteArray divs;
+    for (int i = 0; i < 300; ++i)
+        divs += "<div>Absatz Nummer " + QByteArray::number(i) + " mit &auml;</div>";
+    const QString settings = KtProg()->RegistryFile();
+    ASSERT_FALSE(settings.isEmpty());
+    QDir().mkpath(Docs() + "runden");
+    struct Writer {
+        QString file;
+        std::function<void()> save;
+    };
+    std::vector<Writer> writers;
+    for (const char* name : {"brief.kestodoc", "brief.rtf", "brief.html", "brief.txt"}) {
+        const QString file = Docs() + "runden/" + name;
+        WriteFile(file, "alt");
+        writers.push_back({file, [this, file] {
+                               Editor()->SetLastFileName(file);
+                               Editor()->SetModified(true);
+                               Menus().mnuFileSave->trigger();
+                           }});
+    }
+    writers.push_back({settings, [this] { Window->SaveViewSettings(); }});
+    SetText(divs);
+    for (Writer& w : writers) {
+        SCOPED_TRACE(w.file.toStdString());
+        w.save();
+        ASSERT_TRUE(QFileInfo::exists(w.file));
+        QElapsedTimer clock;
+        clock.start();
+        w.save();
+        // Kills spread over the whole save, fork and start included.
+        const qint64 span = std::max<qint64>(2000, clock.nsecsElapsed() / 1000 * 3);
+        QRandomGenerator random{uint32_t(rounds)};
+        int most = 0, killed = 0;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0)
+                killed += KillSaveAtRename(w.save);
+            else
+                killed += KillSaveAfter(w.save, long(random.bounded(span)));
+            most = std::max(most, int(kesto::platform::SaveLeftovers(w.file).size()));
+        }
+        const qsizetype left = kesto::platform::SaveLeftovers(w.file).size();
+        w.save();
+        const qsizetype afterSave = kesto::platform::SaveLeftovers(w.file).size();
+        std::printf("killed saves of %s: %d rounds, %d killed, at most %d left at once, %d left "
+                    "after the rounds, %d after the next save\n",
+                    qPrintable(QFileInfo(w.file).fileName()), rounds, killed, most, int(left),
+                    int(afterSave));
+        EXPECT_LE(most, 1);
+        EXPECT_EQ(afterSave, 0);
+    }
 }
 
 // The same as the user meets it, with the program's own dialogs: the

@@ -313,9 +313,11 @@ Loaded Load(const QByteArray& bytes) {
 
 // The fixture cut at every element boundary and inside tags: each cut
 // loads with the usual success and keeps what came before it. A cut inside
-// an element says so once, naming the innermost element open there; a cut
-// between top-level elements is a complete shorter file and reads silently;
-// the cut after the last element reads the whole document.
+// an element says so once, naming the innermost element open there, a cut
+// inside a tag between elements says that, and one before the first
+// paragraph that the text is missing; a cut between top-level paragraphs
+// is a complete shorter file and reads silently; the cut after the last
+// element reads the whole document.
 TEST_F(NativeReader, CutFilesAreReportedAndKeepWhatWasRead) {
     Document original;
     BuildLetter(original);
@@ -346,7 +348,8 @@ TEST_F(NativeReader, CutFilesAreReportedAndKeepWhatWasRead) {
 
     struct Cut {
         qsizetype at;
-        QStringList open; // what the file has open there
+        QStringList open;   // what the file has open there
+        bool inTag = false; // inside a tag's "<" and ">"
     };
     std::vector<Cut> cuts;
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -357,20 +360,32 @@ TEST_F(NativeReader, CutFilesAreReportedAndKeepWhatWasRead) {
         if (t.kind == TagSpan::kComment) continue;
         // Just inside the tag: "<" or "</" at the end of the input starts no
         // element and becomes no text.
-        cuts.push_back({t.start + (t.kind == TagSpan::kClosing ? 2 : 1), before});
+        cuts.push_back({t.start + (t.kind == TagSpan::kClosing ? 2 : 1), before, true});
         // Inside the attributes of an element with content: it is open.
         const qsizetype blank = file.indexOf(' ', t.start);
         if (t.kind == TagSpan::kOpening && blank > 0 && blank + 3 < t.end - 1)
             cuts.push_back({blank + 3, openAfter[i]});
     }
 
+    // Where the first paragraph of the text begins.
+    qsizetype firstParagraph = file.size();
+    for (const TagSpan& t : tags)
+        if (t.name == QLatin1String("div") || t.name == QLatin1String("table")) {
+            firstParagraph = t.start;
+            break;
+        }
     const QString wholeText = whole.bodyText;
     for (const Cut& c : cuts) {
         SCOPED_TRACE(file.left(c.at).right(60).toStdString());
         const Loaded got = Load(file.left(c.at));
         EXPECT_TRUE(got.ok);
         const QString innermost = c.open.isEmpty() ? QString() : c.open.last();
-        const QString expected = CutMessage(innermost);
+        // Between elements, a tag cut off is said as such.
+        QString expected = CutMessage(innermost);
+        if (innermost.isEmpty() && c.inTag)
+            expected = QString::fromLatin1(kMsgNativeInputEndsInsideTag);
+        else if (innermost.isEmpty() && c.at > 0 && c.at <= firstParagraph)
+            expected = QString::fromLatin1(kMsgNativeInputEndsBeforeText);
         if (expected.isEmpty())
             EXPECT_TRUE(got.messages.isEmpty()) << got.messages.join('|').toStdString();
         else
@@ -387,17 +402,18 @@ TEST_F(NativeReader, CutFilesAreReportedAndKeepWhatWasRead) {
 }
 
 // "<" and "</" at the very end of the input are no text, inside a
-// paragraph or between paragraphs.
+// paragraph or between paragraphs; between paragraphs they are the tag of
+// one that was cut off.
 TEST_F(NativeReader, BracketAtTheEndIsNoText) {
     const struct {
         const char* input;
         const char* text;
-        const char* open; // the element reported open, if any
+        const char* open; // the element reported open, if any ("": a cut tag)
     } cases[] = {
         {"<div>ab<", "ab", "div"},
         {"<div>ab</", "ab", "div"},
-        {"<div>ab</div><", "ab", nullptr},
-        {"<div>ab</div></", "ab", nullptr},
+        {"<div>ab</div><", "ab", ""},
+        {"<div>ab</div></", "ab", ""},
         {"<div>a < b</div>", "a < b", nullptr},
         {"<div>a</ b</div>", "a</ b", nullptr},
     };
@@ -408,9 +424,11 @@ TEST_F(NativeReader, BracketAtTheEndIsNoText) {
         ASSERT_TRUE(block && block->_FFirstPar()) << c.input;
         EXPECT_EQ(S(block->_FFirstPar()->Text()), c.text) << c.input;
         EXPECT_EQ(block->_FFirstPar()->NextPar(), nullptr) << c.input;
-        EXPECT_EQ(S(problems),
-                  c.open ? S(QString::fromLatin1(kMsgNativeInputEndsInside).arg(c.open)) : "")
-            << c.input;
+        const QString expected = !c.open ? QString()
+                                 : *c.open
+                                     ? QString::fromLatin1(kMsgNativeInputEndsInside).arg(c.open)
+                                     : QString::fromLatin1(kMsgNativeInputEndsInsideTag);
+        EXPECT_EQ(S(problems), S(expected)) << c.input;
     }
 }
 
