@@ -51,20 +51,29 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
     if ((Par->ParagraphType() == wpIsTable && opts.contains(wpDontUseTablePadding)) ||
         (Par->ParagraphType() == wpIsTableRow && opts.contains(wpDontUseRowPadding)))
         return;
-    const int32_t all = Par->AGetDef(WPAT_PaddingAll, 0);
-    int32_t pl = Par->AGetDef(WPAT_PaddingLeft, all);
-    int32_t pr = Par->AGetDef(WPAT_PaddingRight, all);
-    int32_t pt = Par->AGetDef(WPAT_PaddingTop, all);
-    int32_t pb = Par->AGetDef(WPAT_PaddingBottom, all);
-    const int32_t flags = Par->AGetDef(WPAT_BorderFlags, 0);
+    // A text paragraph's padding and box are its own or its style's (a box
+    // that a paragraph style gives, as LibreOffice writes them).
+    auto get = [](TParagraph* p, uint8_t code, int32_t def) {
+        int32_t v = 0;
+        if (p->AGet(code, v)) return v;
+        if (p->ParagraphType() != wpIsSTDPar) return def;
+        TWPTextStyle* style = p->ABaseStyle();
+        return style && style != p && style->AGetInherited(code, v) ? v : def;
+    };
+    const int32_t all = get(Par, WPAT_PaddingAll, 0);
+    int32_t pl = get(Par, WPAT_PaddingLeft, all);
+    int32_t pr = get(Par, WPAT_PaddingRight, all);
+    int32_t pt = get(Par, WPAT_PaddingTop, all);
+    int32_t pb = get(Par, WPAT_PaddingBottom, all);
+    const int32_t flags = get(Par, WPAT_BorderFlags, 0);
     if (flags != 0 && !(flags & 0x200)) {
         // Paragraphs framed together share one frame: no padding between.
         if (TParagraph* prev = Par->LogPrevPar()) {
-            const int32_t pf = prev->AGetDef(WPAT_BorderFlags, 0);
+            const int32_t pf = get(prev, WPAT_BorderFlags, 0);
             if ((pf & ~0x400) == (flags & ~0x400) && !(pf & 0x400)) pt = 0;
         }
         if (TParagraph* next = Par->LogNextPar())
-            if (!(flags & 0x400) && next->AGetDef(WPAT_BorderFlags, 0) == flags) pb = 0;
+            if (!(flags & 0x400) && get(next, WPAT_BorderFlags, 0) == flags) pb = 0;
     }
     TBorder border;
     if (Par->ParagraphType() == wpIsTable && Par->RowFirst()) {

@@ -90,22 +90,43 @@ bool WPSameParagraphBox(const TWPPaintFields& F, TParagraph* par, TParagraph* ot
         !other->ParentTable() != !par->ParentTable() || other->prop.contains(paprHidden))
         return false;
     if (F._GroupBordersByStyle) return par->Style() != 0 && other->Style() == par->Style();
-    return par->ABorderEqual(other, 0);
+    if (par->ABorderEqual(other, 0) && par->AGetDef(WPAT_BorderFlags, 0) != 0) return true;
+    // The lines as drawn, their own or their style's: a paragraph whose box
+    // its style gives goes on in no box of a neighbour without one.
+    TBorder a, b;
+    if (!par->AGetBorder(a, false, true, true) || !other->AGetBorder(b, false, true, true))
+        return false;
+    if (!(a.LineType == b.LineType)) return false;
+    for (int i = 0; i < WPBrdLineCount; ++i)
+        if (a.BorderType[i] != b.BorderType[i] || a.BorderColor[i] != b.BorderColor[i] ||
+            a.BorderWidth[i] != b.BorderWidth[i])
+            return false;
+    return true;
 }
 
 QRect WPParagraphBoxRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc, TParagraph* par,
                          const TWPVirtPageImageLineRef& line) {
     QRect r(line.x, line.Y, line.w, line.h + line.extrah);
     if (!par) return r;
-    int32_t li = 0, ri = 0;
-    if (!par->CalcBorderLeftRightIndent(li, ri)) return r;
-    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
-    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
-    auto px = [&](uint8_t code) {
+    auto tw = [&](uint8_t code) {
         int32_t v = 0;
         if (!par->AGet(code, v)) par->AGetInherited(code, v);
-        return MulDiv(v, xres, 1440);
+        return v;
     };
+    int32_t li = 0, ri = 0;
+    if (!par->CalcBorderLeftRightIndent(li, ri)) {
+        // A box its style gives stands at the paragraph's own indents.
+        TBorder border;
+        if (par->ParagraphType() != wpIsSTDPar || par->Cell() || par->ParentTable() ||
+            !par->AGetBorder(border, false, true, true))
+            return r;
+        const int32_t il = tw(WPAT_IndentLeft);
+        li = il > 0 ? il + std::min(tw(WPAT_IndentFirst), 0) : 0;
+        ri = std::max(0, tw(WPAT_IndentRight));
+    }
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    auto px = [&](uint8_t code) { return MulDiv(tw(code), xres, 1440); };
     // The line starts where the formatter put its text: the area's edge,
     // the paragraph's own indents and the padding that holds the border's
     // width and its distance to the text (a number stands at the first

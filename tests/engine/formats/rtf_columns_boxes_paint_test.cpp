@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -189,7 +190,8 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
 
 // A boxed and shaded paragraph with indents as LibreOffice writes it (the
 // indents say where the box stands, \brsp how far its text keeps from the
-// frame), after a paragraph and after a table: the frame and the shading
+// frame), after a paragraph and after a table, and with the box in its
+// paragraph style as well: the frame, all four sides of it, and the shading
 // stand at the indents, the text inside them, and the box begins below the
 // space before it, so it stays clear of what stands above.
 TEST(RtfColumnsBoxesPaint, ABoxStandsAtItsIndentsAroundItsText) {
@@ -197,20 +199,29 @@ TEST(RtfColumnsBoxesPaint, ABoxStandsAtItsIndentsAroundItsText) {
     struct Case {
         const char* what;
         const char* before; // what stands above the box
+        const char* styles; // the style sheet
+        const char* box;    // the box paragraph's words
     };
+    constexpr char kBox[] =
+        "\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2";
+    const std::string direct = std::string("\\pard") + kBox + " ";
+    const std::string styled = std::string("\\pard\\plain\\s20") + kBox + "\\ql" + kBox + " ";
+    const std::string sheet = std::string("{\\stylesheet{\\s0 Normal;}{\\s20") + kBox + " Merke;}}";
     const Case cases[] = {
-        {"after a paragraph", "\\pard Davor.\\par"},
-        {"after a table", "\\trowd\\trgaph70\\clbrdrb\\brdrs\\brdrw30\\cellx4000\\pard\\intbl "
-                          "Zelle\\cell\\row"},
+        {"after a paragraph", "\\pard Davor.\\par", "", direct.c_str()},
+        {"after a table",
+         "\\trowd\\trgaph70\\clbrdrb\\brdrs\\brdrw30\\cellx4000\\pard\\intbl "
+         "Zelle\\cell\\row",
+         "", direct.c_str()},
+        {"box in the style", "\\pard\\plain Davor.\\par", sheet.c_str(), styled.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray rtf =
             QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
                        "{\\colortbl;\\red255\\green128\\blue0;\\red255\\green242\\blue204;}") +
-            c.before +
-            "\\pard\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2 "
-            "Merke: Ein Absatz mit Rahmen und Schattierung.\\par\\pard Danach.\\par}";
+            c.styles + c.before + c.box +
+            "Merke: Ein Absatz mit Rahmen und Schattierung.\\par\\pard\\plain Danach.\\par}";
         RtfPage f(rtf);
         ASSERT_NE(f.body, nullptr);
         const TWPVirtPage* pg = f.body->GetAPage(0);
@@ -237,16 +248,22 @@ TEST(RtfColumnsBoxesPaint, ABoxStandsAtItsIndentsAroundItsText) {
         TWPPagePaintRequest r = f.Request(&canvas, {wppWhiteIsTransparent});
         TWPPagePainter(f.link).PaintRTFPage(r);
         QRect frame, shading;
+        int across = 0; // lines of the frame that run across
         for (const kesto::platform::CanvasRecord& rec : canvas.records()) {
-            if (rec.op == kesto::platform::CanvasOp::FillRect && rec.color == QColor(255, 128, 0))
+            if (rec.op == kesto::platform::CanvasOp::FillRect && rec.color == QColor(255, 128, 0)) {
                 frame |= rec.rect;
-            if (rec.op == kesto::platform::CanvasOp::Line && rec.pen.color == QColor(255, 128, 0))
+                across += rec.rect.width() > rec.rect.height();
+            }
+            if (rec.op == kesto::platform::CanvasOp::Line && rec.pen.color == QColor(255, 128, 0)) {
                 frame |= QRect(rec.from, rec.to).normalized();
+                across += rec.from.y() == rec.to.y();
+            }
             if (rec.op == kesto::platform::CanvasOp::FillRect && rec.color == QColor(255, 242, 204))
                 shading |= rec.rect;
         }
         ASSERT_FALSE(frame.isEmpty());
         ASSERT_FALSE(shading.isEmpty());
+        EXPECT_GE(across, 2) << "top and bottom";
         // Half an inch of margin (300 pixels) and 283 twips of indent (118).
         const int32_t left = 300 + 118, right = 3496 - 300 - 118;
         EXPECT_NEAR(frame.left(), left, 2);
