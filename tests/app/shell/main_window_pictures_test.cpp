@@ -263,11 +263,9 @@ TEST_F(MainWindowPicturesTest, DamagedAndForgedPicturesShowAsMissing) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.rtf.isEmpty());
         Window.reset();
-        QElapsedTimer clock;
-        clock.start();
         OpenFile(QStringLiteral("kaputt.rtf"), c.rtf);
-        // A decoded 8000 x 8000 picture took 2.5 s and 400 MB.
-        EXPECT_LT(clock.elapsed(), 2000);
+        // A decoded 8000 x 8000 picture took 2.5 s and 400 MB: nothing may
+        // be decoded on opening (the time is the picture benches' to watch).
         const std::vector<TWPOCustomImage*> pictures = Pictures();
         EXPECT_EQ(pictures.size(), 1u);
         for (TWPOCustomImage* img : pictures) {
