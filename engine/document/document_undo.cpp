@@ -6,6 +6,8 @@
 #include "engine/document/undo_object_doc.h"
 #include "engine/model/undo_stack.h"
 
+#include <utility>
+
 namespace verbora {
 
 namespace {
@@ -140,6 +142,15 @@ std::shared_ptr<UndoRun> RunFor(TWPUndoStack* stack, TVerboraUndoObject* newest,
     }
     return run;
 }
+// Where the cursor stood when an undo of this document began. The undo
+// records it for redo as its first entry, in the level the undo opens, so
+// that redoing the step puts the caret back there after the text.
+struct RedoCursor {
+    const TWPRTFDataCollectionBase* Doc = nullptr;
+    TParagraph* Par = nullptr;
+    int32_t Pos = 0;
+};
+thread_local RedoCursor tRedoCursor;
 } // namespace
 
 TWPUndoStack* TWPRTFDataCollectionBase::UndoStack() {
@@ -152,9 +163,21 @@ TWPUndoStack* TWPRTFDataCollectionBase::UndoStack() {
         TWPUndoManagerLink* link = FLocalUndoStack->AddUndoLink(this);
         // The document keeps no snapshots: its entries copy paragraphs.
         link->OnTakeSnapshot = [](TWPUndoStack*, void*, TWPUndoObject*& obj) { obj = nullptr; };
-        link->BeforeApply = [this](TWPUndoStack*, void*) {
+        link->BeforeApply = [this](TWPUndoStack* stack, void*) {
             FUndoMustReformat = false;
             FCursor->HideSelection();
+            if (tRedoCursor.Doc != this) return;
+            // Before the first entry is applied, while the paragraph is
+            // still the one the position was taken in.
+            const RedoCursor at = std::exchange(tRedoCursor, RedoCursor{});
+            TParagraph* const par = FCursor->active_paragraph;
+            const int32_t pos = FCursor->active_posinpar;
+            FCursor->active_paragraph = at.Par;
+            FCursor->active_posinpar = at.Pos;
+            stack->NewUndoBreak();
+            UndoBufferSaveTo(at.Par, wpuStoreCursorPosAbsoluteIndex, wputRedo, 0, true);
+            FCursor->active_paragraph = par;
+            FCursor->active_posinpar = pos;
         };
         link->AfterApply = [this](TWPUndoStack*, void*) {
             if (FUndoMustReformat) {
@@ -173,6 +196,11 @@ bool TWPRTFDataCollectionBase::Undo() {
     bool result = false;
     {
         UndoScope scope(*this, FInUNDO);
+        if (_ActivateRedo && FCursor->active_paragraph)
+            tRedoCursor = {this, FCursor->active_paragraph, FCursor->active_posinpar};
+        struct Forget {
+            ~Forget() { tRedoCursor = {}; }
+        } forget;
         FCursor->active_paragraph = nullptr;
         stack->Undo();
         if (FUndoMustReformat) {

@@ -778,6 +778,7 @@ TEST_F(MainWindowEvents, UndoAndRedoKeysKeepTheCaretInTheText) {
         e.edit();
         PumpEvents();
         std::vector<QString> seen{text()};
+        const int32_t typedAt = Editor()->CPPosition();
         const struct {
             const char* name;
             int key;
@@ -802,6 +803,7 @@ TEST_F(MainWindowEvents, UndoAndRedoKeysKeepTheCaretInTheText) {
         const QString beforeSecond = seen[2] != seen[1] ? seen[1] : seen[0];
         EXPECT_EQ(seen[3], beforeSecond) << "Ctrl+Y";
         EXPECT_EQ(seen[4], seen[0]) << "Shift+Ctrl+Z";
+        EXPECT_EQ(Editor()->CPPosition(), typedAt) << "the caret is back where the typing ended";
         // Undone again and typed on: the keys write where the caret stands.
         Key(Qt::Key_Z, Qt::ControlModifier);
         Key(Qt::Key_Z, Qt::ControlModifier);

@@ -153,7 +153,8 @@ TEST_F(MainWindowTest, EditorSetUp) {
                                wpObjectResizingKeepRatio, wpObjectSelecting,
                                wpSpreadsheetCursorMovement, wpAutoInsertRow,
                                wpBreakTableOnReturnInRow, wpActivateUndo, wpActivateUndoHotkey,
-                               wpMoveCPOnPageUpDown, wpDontSelectCompleteField}},
+                               wpMoveCPOnPageUpDown, wpDontSelectCompleteField, wpActivateRedo,
+                               wpActivateRedoHotkey}},
         {"text view adds row resizing and deletion",
          e->EditOptions().contains(wpTableRowResizing) &&
              e->EditOptions().contains(wpObjectDeletion)},
