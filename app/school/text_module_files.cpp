@@ -614,7 +614,14 @@ void TKtTextbausteine::ImportSQLite(const QString& aFilename, int32_t aSammlungI
         ShowTaskMessage(nullptr, kCannotImport, refusal, kWarning);
         return;
     }
-    const QString key = GetSQLitePassword(aFilename);
+    QString key;
+    try {
+        key = GetSQLitePassword(aFilename);
+    } catch (const kp::ESqlError& e) {
+        ShowTaskMessage(nullptr, kError, SQLiteFileErrorText(aFilename, e.Code()), kInfo);
+        HideWait();
+        return;
+    }
     if (key == kSQLiteCancel) {
         HideWait();
         return;
@@ -627,7 +634,7 @@ void TKtTextbausteine::ImportSQLite(const QString& aFilename, int32_t aSammlungI
         source.Open(aFilename, key.toUtf8(), kp::SqlOpenMode::ReadOnly);
     } catch (const kp::ESqlError& e) {
         // A wrong key or a file of another cipher: nothing can be read.
-        ShowTaskMessage(nullptr, kError, e.Message(), kInfo);
+        ShowTaskMessage(nullptr, kError, SQLiteFileErrorText(aFilename, e.Code()), kInfo);
         HideWait();
         return;
     }

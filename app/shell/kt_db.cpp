@@ -4,6 +4,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +17,8 @@ namespace {
 const QString kResourcePrefix = QStringLiteral(":/DBDATA/");
 // Scripts and lists are small; a larger resource is not one of ours.
 constexpr qint64 kMaxResourceSize = 16 * 1024 * 1024;
+// The engine's result codes told apart here.
+constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteCorrupt = 11, kSqliteNotADatabase = 26;
 
 std::function<std::optional<QByteArray>(const QString&)>& Provider() {
     static std::function<std::optional<QByteArray>(const QString&)> provider;
@@ -74,13 +77,37 @@ QString GetSQLitePassword(const QString& fileName) {
             test.Open(fileName, {}, kp::SqlOpenMode::ReadWrite);
             test.Close();
             return {};
-        } catch (const kp::ESqlError&) {
-            // a key is needed (or the file is no database: the open with
-            // the entered key will tell)
+        } catch (const kp::ESqlError& e) {
+            // A lock of another program: the file is in use, not keyed.
+            if (e.Code() == kSqliteBusy || e.Code() == kSqliteLocked) throw;
+            // Otherwise a key is needed (or the file is no database: the
+            // open with the entered key will tell).
         }
     }
     const TKtProg* p = KtProg();
     return KtUi().GetSQLitePassword(p ? p->PName : TKtProg::kDefaultPName, fileName);
+}
+
+QString SQLiteFileErrorText(const QString& fileName, int code) {
+    const QString file = QDir::toNativeSeparators(fileName);
+    switch (code) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm verwendet. "
+                              "Bitte schließen Sie es und versuchen Sie es dann noch einmal.")
+            .arg(file);
+    case kSqliteNotADatabase:
+        return QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Das Kennwort ist "
+                              "falsch, oder sie ist keine Datenbank.")
+            .arg(file);
+    case kSqliteCorrupt:
+        return QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.")
+            .arg(file);
+    default:
+        return QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (Datenbankfehler %2).")
+            .arg(file)
+            .arg(code);
+    }
 }
 
 bool TableExists(kp::SqlConnection& connection, const QString& tableName) {

@@ -25,8 +25,13 @@ void RunResourceSQL(const QString& resourceName);
 
 // "" when the file opens without a key (or does not exist: then there is
 // nothing to ask for); otherwise the key the user enters, or
-// "***Cancel***". The test connection reports nothing itself.
+// "***Cancel***". The test connection reports nothing itself; a file that
+// another program holds locked raises its error (no key would help).
 QString GetSQLitePassword(const QString& fileName);
+
+// Why a database file could not be read, in German and naming the file,
+// for the engine's result code (SQLite's own texts are English).
+QString SQLiteFileErrorText(const QString& fileName, int code);
 
 // Whether the connection has the table, ignoring letter case.
 bool TableExists(platform::SqlConnection& connection, const QString& tableName);

@@ -262,11 +262,17 @@ TEST_F(ExchangeFileTest, SQLiteImportOfKeyedMissingAndForeignFiles) {
     Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
     EXPECT_TRUE(Rows().isEmpty());
     ASSERT_EQ(Ui.Prompts.size(), 1);
-    // The wrong key stores nothing and says why.
+    // The wrong key stores nothing and says why, in German, naming the
+    // file (the engine's "file is encrypted or is not a database" stays
+    // inside).
     Ui.Answers = {"falsch"};
     Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
     EXPECT_TRUE(Rows().isEmpty());
     ASSERT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    EXPECT_EQ(Ui.Contents, QStringList({"Die Datei „" + Path("geheim.kttbs") +
+                                        "“ kann nicht gelesen werden: Das Kennwort ist falsch, "
+                                        "oder sie ist keine Datenbank."}));
+    Ui.Contents.clear();
     Ui.Answers = {"geheim"};
     Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
     EXPECT_EQ(Rows(), QStringList({"1|g|geheimer Text||0"}));
@@ -293,6 +299,28 @@ TEST_F(ExchangeFileTest, SQLiteImportOfKeyedMissingAndForeignFiles) {
     Store().DeleteAll(-1);
     Store().ImportSQLite(other, -1, 0, {});
     EXPECT_EQ(Rows(), QStringList({"7|fremd|von dort||"}));
+}
+
+// An unencrypted exchange file that another program holds locked is said
+// to be in use; no key is asked for, and nothing is stored.
+TEST_F(ExchangeFileTest, SQLiteImportOfAFileInUseSaysSoAndAsksNoKey) {
+    MakeExchange(Path("offen.kttbs"), {"1|o|offener Text||0"});
+    kp::SqlConnection locker;
+    locker.Open(Path("offen.kttbs"));
+    locker.ExecSQL("BEGIN EXCLUSIVE");
+    Ui.Answers = {"irgendwas"};
+    Store().ImportSQLite(Path("offen.kttbs"), -1, 0, {});
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_TRUE(Ui.Prompts.isEmpty()) << Ui.Prompts.join('|').toStdString();
+    EXPECT_EQ(Ui.Contents, QStringList({"Die Datei „" + Path("offen.kttbs") +
+                                        "“ wird gerade von einem anderen Programm verwendet. "
+                                        "Bitte schließen Sie es und versuchen Sie es dann noch "
+                                        "einmal."}));
+    locker.ExecSQL("ROLLBACK");
+    locker.Close();
+    Ui.Contents.clear();
+    Store().ImportSQLite(Path("offen.kttbs"), -1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({"1|o|offener Text||0"}));
 }
 
 TEST_F(ExchangeFileTest, FailedSQLiteImportIsRolledBackAndSaysSo) {
