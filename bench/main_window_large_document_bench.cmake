@@ -1,0 +1,1 @@
+kesto_bench(main_window_large_document DEPS kesto_shell)
