@@ -334,7 +334,7 @@ TEST_F(MainWindowPicturesTest, PicturesAreEmbeddedOnceAtTheirOwnSize) {
              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Bild: " + png + "\\par\\pard " +
                  jpeg + " und noch einmal " + jpeg + "\\par\\pard " + png + "\\par}");
     ASSERT_EQ(Pictures().size(), 4u);
-    const QString exported = Export(QStringLiteral("bilder.pdf"));
+    const QString exported = SavePdf(QStringLiteral("bilder.pdf"));
     const std::vector<ListedImage> images = PdfImages(exported);
     ASSERT_EQ(images.size(), 4u) << "every placement listed";
     std::map<QString, QSize> objects;
