@@ -77,7 +77,7 @@ for t in "${tools[@]}"; do
     'BEGIN { printf "%s takes %.1f times as long as the driver\n", n, a / b }'
 done
 awk -v a="$(median "$out/qpdfwriter.paint")" -v b="$(median "$out/driver.paint")" \
-  'BEGIN { printf "painting: Qt PDF writer %d ms, own library %d ms (paint and write): %.1f times\n", a, b, a / b }'
+  'BEGIN { printf "painting: Qt PDF writer %d ms, own library %d ms: %.1f times\n", a, b, a / b }'
 cat "$out/driver.report"
 
 pdf="$out/driver.pdf"
@@ -91,12 +91,11 @@ data = open(sys.argv[1], 'rb').read()
 pages = int(sys.argv[2])
 total = 0
 # qdf marks each page's content stream; their lengths summed.
-for m in re.finditer(rb'%% Contents for page \d+\n\d+ 0 obj\n<<.*?>>\nstream\n', data, re.S):
+texts = 0
+for m in re.finditer(rb'%% Contents for page \d+\n(?:%%[^\n]*\n)*\d+ 0 obj\n<<.*?>>\nstream\n', data, re.S):
     end = data.index(b'\nendstream', m.end())
     total += end - m.end()
-texts = 0
-for m in re.finditer(rb'\bBT\b', data):
-    texts += 1
+    texts += len(re.findall(rb'(?:^|\s)BT\s', data[m.end():end]))
 print("page content: %.1f KB a page, %.0f text objects a page" % (total / 1024 / pages, texts / pages))
 EOF
 qpdf --check "$pdf" >"$out/qpdf.log" 2>&1 && echo "qpdf --check: $(tail -1 "$out/qpdf.log")" || { echo "qpdf --check failed:"; tail -5 "$out/qpdf.log"; }

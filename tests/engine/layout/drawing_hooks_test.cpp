@@ -115,8 +115,12 @@ TEST(DrawingHooks, ObjectsGoToTheHookOrToThePreviousPainter) {
         EXPECT_EQ(image != nullptr, !c.previous) << c.ext;
         if (image &&
             (c.modes.contains(wpPaintObjDestIsPDF) || c.modes.contains(wpPaintObjDestIsPrinter))) {
-            // Paper gets a bitmap of the target size, not resampled again.
-            EXPECT_EQ(image->image().size(), QSize(40, 20)) << c.ext;
+            // A printer gets a bitmap of the target size, not resampled
+            // again; the PDF the picture's own pixels, which it scales.
+            EXPECT_EQ(image->image().size(),
+                      c.modes.contains(wpPaintObjDestIsPDF) ? QSize(20, 10) : QSize(40, 20))
+                << c.ext;
+            EXPECT_EQ(image->rect, QRect(10, 10, 40, 20)) << c.ext;
             EXPECT_FALSE(image->smooth);
         }
     }
@@ -276,18 +280,20 @@ TEST(DrawingHooks, GradientRectAndColourGlyphs) {
     EXPECT_TRUE(text.worldTransform().isIdentity());
 }
 
-// Printers and the PDF get a bitmap of the printed size: 24 bits a pixel,
-// one bit when the print settings ask for black and white (printers only).
+// Printers get a bitmap of the printed size: 24 bits a pixel, one bit when
+// the print settings ask for black and white. The PDF gets the picture as
+// it is, whatever the print settings.
 TEST(DrawingHooks, BlackAndWhitePrintsGetOneBitPerPixel) {
     using M = TWPTextObjectPaintModes;
     struct Case {
         M modes;
         bool allBlack;
         QImage::Format format;
+        QSize size;
     } const cases[] = {
-        {M{wpPaintObjDestIsPrinter}, false, QImage::Format_RGB888},
-        {M{wpPaintObjDestIsPrinter}, true, QImage::Format_Mono},
-        {M{wpPaintObjDestIsPDF}, true, QImage::Format_RGB888},
+        {M{wpPaintObjDestIsPrinter}, false, QImage::Format_RGB888, QSize(40, 20)},
+        {M{wpPaintObjDestIsPrinter}, true, QImage::Format_Mono, QSize(40, 20)},
+        {M{wpPaintObjDestIsPDF}, true, QImage::Format_RGB32, QSize(20, 10)},
     };
     HooksStarted hooks;
     // An environment of the test's own, the one before put back after.
@@ -313,7 +319,7 @@ TEST(DrawingHooks, BlackAndWhitePrintsGetOneBitPerPixel) {
         const CanvasRecord* image = First(canvas, CanvasOp::Image);
         ASSERT_NE(image, nullptr) << c.allBlack;
         EXPECT_EQ(image->image().format(), c.format) << c.allBlack << " " << c.modes.bits();
-        EXPECT_EQ(image->image().size(), QSize(40, 20));
+        EXPECT_EQ(image->image().size(), c.size);
     }
     env->_globale_PrintOptions = saved;
 }

@@ -253,8 +253,9 @@ TEST_F(ImagePaintTest, BranchesForPrinterAndPdf) {
          Modes({wpPaintObjDestIsPrinter}), QSize(12, 6), false, true},
         {"transparent PNG, printer", [&] { return Loaded(alphaPng, "EMF"); },
          Modes({wpPaintObjDestIsPrinter}), QSize(40, 30), true, true},
+        // The PDF gets the picture's own pixels and scales them.
         {"PNG, PDF", [&] { return Loaded(PngBytes(12, 6), "EMF"); }, Modes({wpPaintObjDestIsPDF}),
-         QSize(40, 30), true, true},
+         QSize(12, 6), true, true},
         {"JPEG graphic, printer",
          [&] {
              auto i = Loaded(BmpBytes(24, 96, 48), "bmp");
