@@ -148,5 +148,10 @@ private:
 // Form check boxes: the state is kept in the object's parameters.
 bool GetFormCheckboxState(const TWPTextObj* obj, bool NoException = false);
 void SetFormCheckboxState(TWPTextObj* obj, bool State);
+// The extra properties of a check box read from a file of another
+// program: its name and its default state ("1" or "0"), which go back into
+// the files written and name its field in a PDF.
+inline constexpr char WPCheckBoxNameProp[] = "FormFieldName";
+inline constexpr char WPCheckBoxDefaultProp[] = "FormFieldDefault";
 
 } // namespace verbora

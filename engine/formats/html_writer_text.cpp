@@ -33,6 +33,8 @@ constexpr int32_t kFemaleBit = 256;
 constexpr int32_t kMaleBit = 512;
 constexpr int32_t kFirstEmojiCode = 65535;
 constexpr int kMaxLinkTarget = 255;
+// The number a link's "\l" switch gives it (1000 + the letter).
+constexpr int32_t kLocalLinkParam = 1000 + 'l';
 
 // Bit numbers of the style tags.
 enum StyleTagBit { kBold = 0, kItalic, kUnderline, kStrike, kSuper, kSub };
@@ -460,7 +462,12 @@ bool TWPHTMLWriter::WriteOpening(TWPTextObj* obj) {
         if (target.size() >= 4 && target[0] == QLatin1Char('\\') && target[1] == QLatin1Char('l') &&
             target[2].unicode() < 33)
             target = target.mid(3, kMaxLinkTarget);
-        ok = Raw("<a") && Attr("href", Dequoted(target));
+        target = Dequoted(target);
+        // A link read with the "\l" switch goes to a bookmark of the
+        // document, not to a file of that name.
+        if (obj->CParam() == kLocalLinkParam && !target.startsWith(QLatin1Char('#')))
+            target.prepend(QLatin1Char('#'));
+        ok = Raw("<a") && Attr("href", target);
         const QString title = Dequoted(obj->Name());
         if (!title.isEmpty()) ok = ok && Attr("title", title);
         for (const char* key : {"rel", "target", "type"}) {

@@ -420,6 +420,8 @@ constexpr TagRow kTags[] = {
     {"u", 0, false, rtfaU, wpTagCommand},
     {"deff", 0, false, rtfaDeff, wpTagCommand},
     {"ffmaxlen", 0, false, rtfaFfmaxlen, wpTagCommand},
+    {"ffres", 0, false, rtfaFfres, wpTagCommand},
+    {"ffdefres", 0, false, rtfaFfdefres, wpTagCommand},
     {"fldedit", 0, false, rtfaFldedit, wpTagCommand},
     {"fldlock", 0, false, rtfaFldlock, wpTagCommand},
     {"inspnt", 0, false, rtfaInspnt, wpTagCommand},

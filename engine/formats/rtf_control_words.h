@@ -536,6 +536,8 @@ enum RTFAction : int32_t {
     rtfaInspnt = 548,
     rtfaInaut = 549,
     rtfaFldlock = 550,
+    rtfaFfres = 551,    // ffres: a check box's state
+    rtfaFfdefres = 552, // ffdefres: its default state
     rtfaWprtf = 553,
     rtfaWpfnnr = 554,
     rtfaWpnr = 557,

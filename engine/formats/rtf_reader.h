@@ -1081,6 +1081,10 @@ private:
     QString FCurrFieldName, FCurrFieldText, FCurrFieldFormat;
     // "ffmaxlen" of the form field being read (0: none).
     int32_t FCurrFieldMaxLen = 0;
+    // The state ("ffres") and default state ("ffdefres") of the form field
+    // being read; -1 when not given. A state of 25 means the default.
+    int32_t FCurrFieldResult = -1, FCurrFieldDefault = -1;
+    void ApplyCheckBoxState(TWPTextObj* box);
     int32_t FFieldModeParam = 0, FFieldFrameParam = 0, FFieldIParam = 0;
     int32_t FWPTextObjOpenTag = 0, FWPTextObjCloseTag = 0;
     // Engine text objects waiting for their closing partner: per pairing

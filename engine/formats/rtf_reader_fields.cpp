@@ -7,6 +7,8 @@
 // makes the opening object.
 #include "engine/formats/rtf_reader.h"
 
+#include "engine/document/object_manager.h"
+
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr char kTocName[] = "__TOC__";
 // Source of a check box read from a FORMCHECKBOX field.
 constexpr char16_t kCheckBoxSource = 0x00E0;
+// The state "ffres" gives for "use the default state".
+constexpr int32_t kFormFieldUseDefault = 25;
 constexpr int32_t kSuperscriptBit = 16;
 
 bool Is(const QString& word, const char* name) {
@@ -91,6 +95,7 @@ void TWPRTFReader::StartField(int32_t value) {
     }
     FCurrFieldName.clear();
     FCurrFieldMaxLen = 0;
+    FCurrFieldResult = FCurrFieldDefault = -1;
     SetDest(rdsField);
     FCurrentString.clear();
     FCurrentStringToObject = nullptr;
@@ -247,10 +252,29 @@ void TWPRTFReader::StartFieldResult() {
     }
 }
 
+// A form check box is checked as the file says, else as its default; its
+// name and default go back into the file on saving.
+void TWPRTFReader::ApplyCheckBoxState(TWPTextObj* box) {
+    if (box && box->IsFORMCHECKBOX()) {
+        const int32_t state = FCurrFieldResult >= 0 && FCurrFieldResult != kFormFieldUseDefault
+                                  ? FCurrFieldResult
+                                  : FCurrFieldDefault;
+        if (state >= 0) box->SetParams(state ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!FCurrFieldName.isEmpty())
+            box->SetExtraProp(QLatin1String(WPCheckBoxNameProp), FCurrFieldName);
+        if (FCurrFieldDefault >= 0)
+            box->SetExtraProp(QLatin1String(WPCheckBoxDefaultProp),
+                              QString::number(FCurrFieldDefault ? 1 : 0));
+    }
+    FCurrFieldName.clear();
+    FCurrFieldResult = FCurrFieldDefault = -1;
+}
+
 void TWPRTFReader::EndField() {
     FWaitForInsertPoint = false;
     if (TWPTextObj* target = FCurrentStringToObject) {
         target->SetParams(FCurrentString);
+        if (target->IsFORMCHECKBOX()) ApplyCheckBoxState(target);
         if (target->IParam() == 0) target->SetIParam(FFieldIParam);
         ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, target);
         ResetObjectParams();
@@ -299,8 +323,9 @@ void TWPRTFReader::EndField() {
     }
     if (Is(w, "FORMCHECKBOX")) {
         PrepareParagraph();
-        AppendTextObject(wpobjTextObject, QLatin1String(WPFieldFORMCHECKBOX), false, false,
-                         QString(QChar(kCheckBoxSource)));
+        TWPTextObj* box = AppendTextObject(wpobjTextObject, QLatin1String(WPFieldFORMCHECKBOX),
+                                           false, false, QString(QChar(kCheckBoxSource)));
+        ApplyCheckBoxState(box);
         return;
     }
     if (Is(w, "HYPERLINK")) {

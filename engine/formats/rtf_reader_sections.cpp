@@ -309,6 +309,12 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     case rtfaFfmaxlen: // ffmaxlen: for the form field being read
         FCurrFieldMaxLen = std::max(0, v);
         return true;
+    case rtfaFfres: // ffres, ffdefres: the check box being read
+        FCurrFieldResult = v;
+        return true;
+    case rtfaFfdefres:
+        FCurrFieldDefault = v;
+        return true;
     case rtfaAnsicpg: // ansicpg: only code pages that exist
         if (v >= 0 && v <= 65001) {
             Switches.FOptCodePage = v;

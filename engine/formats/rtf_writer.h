@@ -237,6 +237,7 @@ private:
     bool WriteMergeField(TWPTextObj* obj);
     bool WriteHyperlink(TWPTextObj* obj);
     bool WriteTextObject(TWPTextObj* obj);
+    bool WriteFormCheckBox(TWPTextObj* obj);
     bool WriteImage(TWPTextObj* obj);
     bool WriteOwnObject(TWPTextObj* obj);
     bool CloseField();

@@ -5,6 +5,7 @@
 #include "engine/formats/rtf_writer.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/object_manager.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/text_reader.h"
@@ -513,6 +514,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
         if (c == 0x2022) return Word("\\bullet");
         return Raw("\\u") && WriteInteger(SignedUnit(uint32_t(c))) && Raw("\\'3f");
     }
+    if (obj->IsFORMCHECKBOX()) return WriteFormCheckBox(obj);
     // A locked field keeps its result in other programs too.
     const bool locked = obj->Mode().contains(wpobjLockEmbeddedText);
     bool ok = Raw(locked ? "{\\field\\fldlock{\\*\\fldinst{" : "{\\field{\\*\\fldinst{") &&
@@ -527,6 +529,23 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
     const std::u32string text = WPSymbolText(obj);
     if (!text.empty()) ok = ok && WriteUnicodeUnits(Utf16Of(text.substr(0, 1)));
     return ok && Raw("}}}") && WriteSymbolModifier(obj);
+}
+
+// A form check box as word processors write it: its state, default and
+// name in a form-field group of the instruction, no result text (other
+// programs would show it beside the box).
+bool TWPRTFWriter::WriteFormCheckBox(TWPTextObj* obj) {
+    bool ok = Raw("{\\field{\\*\\fldinst{FORMCHECKBOX");
+    const QString source = obj->StoredSource();
+    if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
+    ok = ok && Raw("}{\\*\\formfield{\\fftype1");
+    // A box never set has no state of its own: its default applies.
+    if (!obj->Params().isEmpty()) ok = ok && Word("\\ffres", GetFormCheckboxState(obj, true));
+    const QString def = obj->GetExtraProp(QLatin1String(WPCheckBoxDefaultProp));
+    if (!def.isEmpty()) ok = ok && Word("\\ffdefres", def == QLatin1String("1") ? 1 : 0);
+    const QString name = obj->GetExtraProp(QLatin1String(WPCheckBoxNameProp));
+    if (!name.isEmpty()) ok = ok && Group("{\\*\\ffname{", name, "}}");
+    return ok && Raw("}}}{\\fldrslt{}}}");
 }
 
 // Skin tone, gender sign and further code points of a symbol, as the reader

@@ -323,7 +323,8 @@ void PaintFormFieldPDF(Canvas* Canvas, TWPTextObj* Obj, const QRect& R, bool& Ha
     const bool checkbox = Obj->Name() == QLatin1String(kFormCheckBox);
     const bool editfield = Obj->Name() == QLatin1String(kFormEditField);
     if (!checkbox && !editfield) return;
-    const QString name = WPFormFieldName(Obj->Source());
+    const QString own = checkbox ? Obj->GetExtraProp(QLatin1String(WPCheckBoxNameProp)) : QString();
+    const QString name = own.isEmpty() ? WPFormFieldName(Obj->Source()) : own;
     if (checkbox) {
         QRect r = R;
         if (r.height() > r.width()) {

@@ -4,6 +4,7 @@
 
 #include "document_dump.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/object_manager.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
@@ -206,6 +207,50 @@ TEST_F(RTFReaderObjects, WrittenFieldsReadBackAlike) {
         const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
         EXPECT_EQ(S(ReadDump(written)), S(first)) << rtf << "\n" << written.constData();
     }
+}
+
+// Form check boxes as word processors write them: the state ("ffres",
+// 25 for "the default"), the default ("ffdefres") and the name are kept
+// and written back, and read the same again.
+TEST_F(RTFReaderObjects, CheckBoxesKeepStateAndName) {
+    struct Case {
+        const char* words;
+        const char* state; // the parameters: "true", "false" or none
+        const char* name;
+        const char* defaultState;
+    };
+    const Case cases[] = {
+        {"\\fftype1\\ffres1{\\*\\ffname Anmeldung}\\ffdefres0", "true", "Anmeldung", "0"},
+        {"\\fftype1\\ffres0{\\*\\ffname Bezahlt}\\ffdefres1", "false", "Bezahlt", "1"},
+        {"\\fftype1\\ffres25\\ffdefres1", "true", "", "1"},
+        {"\\fftype1\\ffdefres0", "false", "", "0"},
+        {"\\fftype1{\\*\\ffname Leer}", "", "Leer", ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray rtf = "{\\rtf1 {\\field{\\*\\fldinst{ FORMCHECKBOX }{\\*\\formfield{" +
+                               QByteArray(c.words) + "}}}{\\fldrslt }} ja}";
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<TWPTextObj*> objs =
+                ReadObjects(round == 0 ? rtf : testing::WriteAs(doc->doc, QStringLiteral("RTF")));
+            ASSERT_EQ(objs.size(), 1u) << c.words << " " << round;
+            const TWPTextObj* box = objs[0];
+            EXPECT_TRUE(box->IsFORMCHECKBOX()) << c.words;
+            EXPECT_EQ(S(box->Params()), c.state) << c.words << " " << round;
+            EXPECT_EQ(S(box->GetExtraProp(QLatin1String(WPCheckBoxNameProp))), c.name)
+                << c.words << " " << round;
+            EXPECT_EQ(S(box->GetExtraProp(QLatin1String(WPCheckBoxDefaultProp))), c.defaultState)
+                << c.words << " " << round;
+        }
+    }
+    // Ticked in the program, the box is written checked, with its name.
+    std::vector<TWPTextObj*> objs =
+        ReadObjects("{\\rtf1 {\\field{\\*\\fldinst{ FORMCHECKBOX }{\\*\\formfield{\\fftype1\\ffres0"
+                    "{\\*\\ffname Bezahlt}}}}{\\fldrslt }}}");
+    ASSERT_EQ(objs.size(), 1u);
+    SetFormCheckboxState(objs[0], true);
+    const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    EXPECT_TRUE(written.contains("{\\*\\formfield{\\fftype1\\ffres1{\\*\\ffname{Bezahlt}}}}"))
+        << written.constData();
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsPairByTheirNumbers) {
