@@ -35,6 +35,29 @@ QImage RenderFirstPage(const QString& pdf) {
     return QImage(stem + QStringLiteral(".png"));
 }
 
+// The PDF with its objects uncompressed, as text.
+QByteArray QpdfPlain(const QString& pdf) {
+    const QString plain = pdf + QStringLiteral("-plain.pdf");
+    QFile::remove(plain);
+    RunTool(QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain});
+    QFile f(plain);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The value ("/V") of the form field whose name stands at `at`: the first
+// one after it within the field's dictionary.
+QByteArray FieldValue(const QByteArray& plain, int at) {
+    const int end = plain.indexOf("endobj", at);
+    int start = plain.lastIndexOf("obj", at);
+    const int v = plain.indexOf("/V /", start);
+    if (v < 0 || (end >= 0 && v > end)) return {};
+    int e = v + 3;
+    while (e + 1 < plain.size() && QChar::fromLatin1(plain[e + 1]).isLetterOrNumber())
+        ++e;
+    return plain.mid(v + 3, e - v - 2);
+}
+
 class PeerPages : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -165,6 +188,40 @@ TEST_F(PeerPages, EveryParagraphOfACellStandsWithinItsPadding) {
     }
     const auto first = Find(words, QStringLiteral("Montag"));
     EXPECT_NEAR(first->YMin, 79.3, 3.0);
+}
+
+// A link to a bookmark ("HYPERLINK \\l") and two form check boxes as word
+// processors write them: the link jumps to the bookmark in the PDF and
+// goes to it in the saved HTML; the boxes keep their names and states in
+// the PDF's form and in the saved RTF, which reads back the same.
+TEST_F(PeerPages, BookmarkLinksAndCheckBoxesKeepWhatTheFileSays) {
+    const QString source = Looks("link-and-check-boxes.rtf");
+    const QString saved = Root() + QStringLiteral("/out/check-boxes-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const QByteArray plain = QpdfPlain(pdf);
+        EXPECT_TRUE(plain.contains("/Dest (Ziel)")) << "no jump to the bookmark";
+        // The boxes by their names: "Anmeldung" ticked, "Bezahlt" not.
+        const int signup = plain.indexOf("/T (Anmeldung)");
+        const int paid = plain.indexOf("/T (Bezahlt)");
+        ASSERT_GE(signup, 0) << plain.toStdString();
+        ASSERT_GE(paid, 0);
+        EXPECT_TRUE(FieldValue(plain, signup) == "/Yes");
+        EXPECT_TRUE(FieldValue(plain, paid) == "/Off");
+        if (file == source) {
+            SaveAs(saved);
+            const QByteArray rtf = ReadFile(saved);
+            EXPECT_TRUE(rtf.contains("\\ffres1\\ffdefres0{\\*\\ffname{Anmeldung}}"))
+                << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("\\ffres0\\ffdefres1{\\*\\ffname{Bezahlt}}"));
+            EXPECT_TRUE(rtf.contains("HYPERLINK \\\\l \"Ziel\""));
+            const QString html = Root() + QStringLiteral("/out/check-boxes-saved.html");
+            SaveAs(html);
+            const QByteArray page = ReadFile(html);
+            EXPECT_TRUE(page.contains("href=\"#Ziel\"")) << page.toStdString();
+        }
+    }
 }
 
 } // namespace
