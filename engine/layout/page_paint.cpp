@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <unordered_set>
 
 namespace verbora {
@@ -230,18 +229,14 @@ void TWPPagePainter::PaintPage() {
                 ? MulDiv(FRec.RTFYOff, R.DestYRes, screen)
                 : 0;
 
-    {
-        // Paper, frames and watermarks are no part of the text.
-        const PdfLayoutScope decoration(*this);
-        PaintPageBackground();
-        PaintPrintFrame();
-        PaintMarginLines();
-        PaintWatermark();
-        if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
-            FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas,
-                                      FXOff, FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
-                                      FRec.ExternPageRef, R.DestXRes, R.DestYRes);
-    }
+    PaintPageBackground();
+    PaintPrintFrame();
+    PaintMarginLines();
+    PaintWatermark();
+    if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
+        FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas, FXOff,
+                                  FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
+                                  FRec.ExternPageRef, R.DestXRes, R.DestYRes);
 
     FPage = R.rtfpage;
     if (!FPage && FRec.RTFPageNr > 0 && FBasis && FBasis->DisplayedText())
@@ -263,11 +258,8 @@ void TWPPagePainter::PaintPage() {
             FCanvas->save();
     }
     if (!SetUpMapping()) return;
-    {
-        const PdfLayoutScope decoration(*this);
-        PaintManualPageBreak();
-        PaintGrid();
-    }
+    PaintManualPageBreak();
+    PaintGrid();
     if (FMode.contains(wppPaintAllParBackground)) {
         // The objects first, kept out of the clip so that the full-width
         // backgrounds painted later leave them visible.
@@ -275,15 +267,9 @@ void TWPPagePainter::PaintPage() {
         PaintPageObjects(0, 0, FPage, true);
         ExcludePageObjectRects(0, 0, FPage);
     }
-    {
-        const PdfLayoutScope decoration(*this);
-        PaintLabelFrames();
-    }
+    PaintLabelFrames();
     PaintContent();
-    {
-        const PdfLayoutScope decoration(*this);
-        PaintSectionPageFrame();
-    }
+    PaintSectionPageFrame();
     EndPDFCharSpacing();
 }
 
@@ -583,12 +569,10 @@ void TWPPagePainter::PaintContent() {
         FMode.contains(wppShowFocusOptional) && OnDesktop() && FBasis)
         F.fbPaintInGray = FEditedBlock && FEditedBlock != FBasis->DisplayedText();
 
-    if (FEngine.OnCustomLinePaintBefore) {
-        const PdfLayoutScope decoration(*this);
+    if (FEngine.OnCustomLinePaintBefore)
         FPage->LineCallback(FEngine.OnCustomLinePaintBefore,
                             FBasis ? FBasis->FHostControl : nullptr, FBasis, OnDesktop(), FCanvas,
                             FRec.RTFPageNr, FXOff, FYOff, false);
-    }
 
     const int32_t count = FPage->LineCount();
     const TWPParagraphBackgroundProc& shade = WPParagraphBackgroundProc();
@@ -600,9 +584,7 @@ void TWPPagePainter::PaintContent() {
         FAnyObject = FIgnoreOutput = false;
     };
     // Box pass: the hook's backgrounds and the table and cell boxes first,
-    // so that text goes over them. Boxes, rules and shading are artifacts.
-    std::optional<PdfLayoutScope> boxes;
-    boxes.emplace(*this);
+    // so that text goes over them.
     for (int32_t i = 0; i < count; ++i) {
         TWPVirtPageImageLineRef* line = FPage->LineAt(i);
         if (!line) continue;
@@ -629,7 +611,6 @@ void TWPPagePainter::PaintContent() {
         }
         FireInternPaintPar(wpAfterLineText, i);
     }
-    boxes.reset();
     // Text pass.
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
@@ -660,7 +641,6 @@ void TWPPagePainter::PaintContent() {
     FShadingDoneByHook = false;
     // Border pass: the hook once more, then the boxes' borders (drawn by
     // the border painter of frames and tables).
-    boxes.emplace(*this);
     if (FNeedBorderPass || FBordersDoneByHook)
         for (int32_t i = 0; i < count; ++i) {
             const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
@@ -686,26 +666,20 @@ void TWPPagePainter::PaintContent() {
     if (FEngine.OnCustomLinePaintAfter)
         FPage->LineCallback(FEngine.OnCustomLinePaintAfter, FBasis ? FBasis->FHostControl : nullptr,
                             FBasis, OnDesktop(), FCanvas, FRec.RTFPageNr, FXOff, FYOff, false);
-    boxes.reset();
     if (allPar) {
         // The frames behind the text come after the full-width backgrounds,
         // which would cover them; their objects follow.
         PaintPageLines(FPage, false);
-        boxes.emplace(*this);
         FillPageAreasOutsideLines();
-        boxes.reset();
         PaintFrameObjects(FPage);
     } else {
         PaintPageObjects(0, 0, FPage, true);
     }
-    boxes.emplace(*this);
     if (!FMode.contains(wppNoParLines))
         WPPaintColumnLines(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
     if (!FMode.contains(wppNoTextAtAll))
         WPPaintFootnoteSeparator(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
-    boxes.reset();
     PaintPageLines(FPage, true);
-    boxes.emplace(*this);
     PrintDynamicObjects(FPage);
 }
 
