@@ -65,11 +65,8 @@ public:
     // The printer reference, prepared on first need; the screen reference
     // when no printer can be used.
     kesto::platform::MeasureDevice* GetPrinterReference() override;
-    // The screen reference's resolution, also before it is made: format
-    // tables set up before the first measuring take the resolution the
-    // reference will have, so every document formats alike.
-    int32_t GetScreenCanvasPX() override;
-    int32_t GetScreenCanvasPY() override;
+    int32_t GetScreenCanvasPX() override { return ScreenCanvasPX; }
+    int32_t GetScreenCanvasPY() override { return ScreenCanvasPY; }
     int32_t GetPrinterCanvasPX() override { return PrinterCanvasPX; }
     int32_t GetPrinterCanvasPY() override { return PrinterCanvasPY; }
 
@@ -126,10 +123,6 @@ public:
 
 private:
     void GiveUpScreenReference();
-    // The resolution the next screen reference is made at.
-    int32_t ReferenceResolution() const;
-    // A screen reference is held, made in the present resolution mode.
-    bool ScreenReferenceCurrent() const;
     const TWPPrinterQuery& PrinterQuery() const;
 
     std::unique_ptr<kesto::platform::MeasureDevice> FScreenDevice;
