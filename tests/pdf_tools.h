@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace kesto::test {
@@ -92,6 +93,14 @@ struct TPdfWord {
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
     double PageHeight = 0;
 };
+
+// The first word of the list that reads exactly `text`, if any.
+inline std::optional<TPdfWord> FindPdfWord(const std::vector<TPdfWord>& words,
+                                           const QString& text) {
+    for (const TPdfWord& w : words)
+        if (w.Text == text) return w;
+    return std::nullopt;
+}
 
 // Every word of the file with its box; empty when pdftotext cannot read it.
 inline std::vector<TPdfWord> PdfWords(const QString& file) {

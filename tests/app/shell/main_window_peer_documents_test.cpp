@@ -15,12 +15,6 @@ using namespace verbora;
 
 namespace {
 
-std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& text) {
-    for (const TPdfWord& w : words)
-        if (w.Text == text) return w;
-    return std::nullopt;
-}
-
 class PeerDocuments : public MainWindowPdfFixture {
 protected:
     // Opens the file in a new window and exports it as the menu does; the
@@ -55,14 +49,14 @@ TEST_F(PeerDocuments, BodyTextHasTheSizeTheFileGives) {
         SCOPED_TRACE(name);
         const QString pdf = OpenAndExport(Reproducer(name));
         const auto words = PdfWords(pdf);
-        const auto arabic = Find(words, QStringLiteral("Arabische"));
+        const auto arabic = FindPdfWord(words, QStringLiteral("Arabische"));
         ASSERT_TRUE(arabic.has_value()) << PdfText(pdf).toStdString();
         EXPECT_NEAR(arabic->XMax - arabic->XMin, 48.6, 1.0);
         // Saved as RTF and opened again, it stays at 12 points.
         const QString saved = Out() + QLatin1String(name);
         SaveAs(saved);
         const QString again = OpenAndExport(saved);
-        const auto reread = Find(PdfWords(again), QStringLiteral("Arabische"));
+        const auto reread = FindPdfWord(PdfWords(again), QStringLiteral("Arabische"));
         ASSERT_TRUE(reread.has_value());
         EXPECT_NEAR(reread->XMax - reread->XMin, 48.6, 1.0);
     }
@@ -78,8 +72,8 @@ TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
         SCOPED_TRACE(source.toStdString());
         const QString pdf = OpenAndExport(source);
         const auto words = PdfWords(pdf);
-        const auto art = Find(words, QStringLiteral("Kunst"));
-        const auto music = Find(words, QStringLiteral("Musik"));
+        const auto art = FindPdfWord(words, QStringLiteral("Kunst"));
+        const auto music = FindPdfWord(words, QStringLiteral("Musik"));
         ASSERT_TRUE(art && music) << PdfText(pdf).toStdString();
         const QImage page = PdfPagePixels(pdf, 1);
         ASSERT_FALSE(page.isNull());
@@ -89,7 +83,7 @@ TEST_F(PeerDocuments, ACellMergedDownCoversTheRowsBelow) {
         EXPECT_TRUE(below.red() > 200 && below.green() > 200 && below.blue() < 80)
             << below.name().toStdString();
         // "Mathe" stays in the last column, right of the merged block.
-        const auto maths = Find(words, QStringLiteral("Mathe"));
+        const auto maths = FindPdfWord(words, QStringLiteral("Mathe"));
         ASSERT_TRUE(maths.has_value());
         EXPECT_GT(maths->XMin, art->XMax);
         if (source == file) SaveAs(saved);

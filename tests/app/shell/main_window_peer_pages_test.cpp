@@ -18,12 +18,6 @@ using namespace verbora;
 
 namespace {
 
-std::optional<TPdfWord> Find(const std::vector<TPdfWord>& words, const QString& text) {
-    for (const TPdfWord& w : words)
-        if (w.Text == text) return w;
-    return std::nullopt;
-}
-
 // The first page at 72 dots per inch, so that a dot is a point.
 QImage RenderFirstPage(const QString& pdf) {
     const QString stem = pdf + QStringLiteral("-page");
@@ -133,8 +127,8 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
             const QString file = Root() + QStringLiteral("/docs/widows-%1.rtf").arg(lines);
             WriteFile(file, rtf);
             const auto words = PdfWords(OpenAndExport(file));
-            const auto first = Find(words, QStringLiteral("Dieser"));
-            const auto last = Find(words, QStringLiteral("wandert"));
+            const auto first = FindPdfWord(words, QStringLiteral("Dieser"));
+            const auto last = FindPdfWord(words, QStringLiteral("wandert"));
             ASSERT_TRUE(first && last);
             if (first->Page != last->Page) ++split;
         }
@@ -151,7 +145,7 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
 TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     const QString pdf = OpenAndExport(Looks("picture-left-margin.rtf"));
     const auto words = PdfWords(pdf);
-    const auto first = Find(words, QStringLiteral("Der"));
+    const auto first = FindPdfWord(words, QStringLiteral("Der"));
     ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
     // 2835 twips wide from the margin at 56.7 points: the text starts
     // beyond 198.5 points, on the picture's first line.
@@ -182,11 +176,11 @@ TEST_F(PeerPages, EveryParagraphOfACellStandsWithinItsPadding) {
     } cases[] = {{"Montag", 85.1},    {"Deutsch", 85.1},   {"Mathematik", 85.1},
                  {"Dienstag", 241.0}, {"Englisch", 241.0}, {"Mittwoch", 396.9}};
     for (const auto& c : cases) {
-        const auto w = Find(words, QLatin1String(c.word));
+        const auto w = FindPdfWord(words, QLatin1String(c.word));
         ASSERT_TRUE(w.has_value()) << c.word << PdfText(pdf).toStdString();
         EXPECT_NEAR(w->XMin, c.x, 2.0) << c.word;
     }
-    const auto first = Find(words, QStringLiteral("Montag"));
+    const auto first = FindPdfWord(words, QStringLiteral("Montag"));
     EXPECT_NEAR(first->YMin, 79.3, 3.0);
 }
 
