@@ -5,8 +5,10 @@
 // (bare MCIDs on the element's /Pg, or reference dictionaries), the parent
 // tree of each page, and the marked-content operators of the content
 // streams (balanced; no content of an element inside an artifact or inside
-// another element's content). Read through qpdf --json with the streams
-// decoded.
+// another element's content), and every operator that puts something on
+// the page (text, paths painted, pictures and forms, shadings) inside an
+// element's marked content or an artifact. Read through qpdf --json with
+// the streams decoded.
 #include "pdf_tools.h"
 
 #include <QByteArray>
@@ -32,6 +34,8 @@ struct TPdfStructure {
     int MarkedContent = 0;            // sequences with an MCID in the pages' content
     int Artifacts = 0;                // artifact sequences in the pages' content
     std::vector<int> ElementsPerPage; // elements owning content on each page
+    int Unmarked = 0;                 // operators drawing outside marked content
+    QStringList Alts;                 // the /Alt of every Figure, "" for none
     QStringList Errors;               // every mismatch found, empty for a sound file
 };
 
@@ -109,6 +113,13 @@ inline std::vector<QByteArray> Tokens(const QByteArray& d) {
     return out;
 }
 
+// The operators that put something on the page.
+inline bool Draws(const QByteArray& op) {
+    static const QSet<QByteArray> ops = {"Tj", "TJ", "'", "\"", "Do", "sh", "BI", "S",
+                                         "s",  "f",  "F", "f*", "B",  "B*", "b",  "b*"};
+    return ops.contains(op);
+}
+
 } // namespace structure_detail
 
 inline TPdfStructure PdfStructure(const QString& file) {
@@ -164,6 +175,8 @@ inline TPdfStructure PdfStructure(const QString& file) {
             return;
         }
         s.Roles << e.value(QStringLiteral("/S")).toString();
+        if (s.Roles.back() == QStringLiteral("/Figure"))
+            s.Alts << e.value(QStringLiteral("/Alt")).toString();
         if (e.value(QStringLiteral("/P")).toString() != parent)
             s.Errors << ref + QStringLiteral(": /P ") + e.value(QStringLiteral("/P")).toString() +
                             QStringLiteral(" is not its parent ") + parent;
@@ -236,6 +249,7 @@ inline TPdfStructure PdfStructure(const QString& file) {
         enum Kind { Artifact, Content, Other };
         std::vector<Kind> open;
         std::vector<int> mcids;
+        bool strayReported = false;
         const QString where = QStringLiteral("page %1: ").arg(p + 1);
         for (size_t i = 0; i < t.size(); ++i) {
             if (t[i] == "BMC" && i >= 1) {
@@ -274,6 +288,13 @@ inline TPdfStructure PdfStructure(const QString& file) {
                     s.Errors << where + QStringLiteral("EMC without a begin");
                 else
                     open.pop_back();
+            } else if (Draws(t[i]) &&
+                       std::none_of(open.begin(), open.end(), [](Kind k) { return k != Other; })) {
+                // Reported once per page: one stray rule is as wrong as many.
+                if (++s.Unmarked && !strayReported)
+                    s.Errors << where + QString::fromLatin1(t[i]) +
+                                    QStringLiteral(" outside marked content and artifacts");
+                strayReported = true;
             }
         }
         if (!open.empty())

@@ -363,8 +363,10 @@ void TWPPagePainter::PaintLineBackground() {
         TColor c = F.FHighLightColor;
         if (F.FHighLightCellShading > 0 && F.FHighLightCellShading < 100)
             c = MixWithWhite(c, F.FHighLightCellShading);
-        if ((FPass & 1) && !FMode.contains(wppPaintAllParBackground))
+        if ((FPass & 1) && !FMode.contains(wppPaintAllParBackground)) {
+            const PdfLayoutScope shading(*this);
             FCanvas->fillRect(FBackRect, ColorToQColor(c));
+        }
         FParColor = c;
         return;
     }
@@ -387,8 +389,10 @@ void TWPPagePainter::PaintLineBackground() {
     }
     if (color == clNoColor) {
         // Without a page background the paragraph's area is still painted.
-        if (FMode.contains(wppPaintAllParBackground) && (FPass & 1))
+        if (FMode.contains(wppPaintAllParBackground) && (FPass & 1)) {
+            const PdfLayoutScope shading(*this);
             FCanvas->fillRect(FBackRect, ColorToQColor(FParColor));
+        }
         return;
     }
     if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
@@ -397,6 +401,7 @@ void TWPPagePainter::PaintLineBackground() {
         QRect r = FBackRect;
         if (ToPdf())
             r.adjust(0, 0, 0, FPar->ParentTable() ? 1 : std::max(1, F.FCurrentYPixelsPerInch / 72));
+        const PdfLayoutScope shading(*this);
         FCanvas->fillRect(r, ColorToQColor(color));
     }
 }
@@ -459,7 +464,10 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         !FMode.contains(wppNoParLines) && FPar->ParagraphType() == wpIsSTDPar &&
         !FPar->ParentTable()) {
         TBorder border;
-        if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
+        if (FPar->AGetBorder(border, false, true, false)) {
+            const PdfLayoutScope rules(*this);
+            DrawLineBorders(FPar, border, L, false);
+        }
     }
     FillAllParBackgroundBefore();
     if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & kLineFlagMarker))

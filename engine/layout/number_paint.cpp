@@ -111,6 +111,15 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
         if (area.width() > 0) FCanvas->fillRect(area, ColorToQColor(FParColor));
     }
     if (!text.isEmpty() && (FPass & 2)) {
+        // In a tagged PDF the number is the list item's label.
+        const bool label = BeginPDFListLabel();
+        struct Label {
+            TWPPagePainter& p;
+            bool open;
+            ~Label() {
+                if (open) p.EndPDFListLabel();
+            }
+        } labelScope{*this, label};
         const bool rtl = FPar->prop.contains(paprRightToLeft);
         FCanvas->setTextAlign(
             {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});

@@ -125,6 +125,9 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         if (TaggedPdf() && IsHeaderOrFooter(block)) {
             WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, 12, 0, 0, QRect(),
                                QByteArrayLiteral("Layout"), {});
+            // What the frame holds is inside this artifact: no element, and
+            // no artifact of its own.
+            if (!layoutOpen) ++FPdfArtifactDepth;
             layoutOpen = true;
         }
         if (!allPar) PaintPageObjects(offx, offy, fpage, false);
@@ -182,9 +185,11 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
         if (!allPar) PaintPageObjects(offx, offy, fpage, true);
     }
-    if (layoutOpen)
+    if (layoutOpen) {
         WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 4, 0, 0, QRect(),
                            QByteArrayLiteral("Layout"), {});
+        --FPdfArtifactDepth;
+    }
 }
 
 void TWPPagePainter::PaintFrameObjects(TWPVirtPage* page) {
@@ -198,8 +203,13 @@ void TWPPagePainter::PaintFrameObjects(TWPVirtPage* page) {
         int32_t offx = 0, offy = 0;
         TWPVirtPage* fpage = page->ElementPage(i, offx, offy);
         if (!fpage || fpage == page) continue;
+        const TWPVirtPageRTFDataFrame* frame = page->RTFDataFrame(i);
+        // The pictures of headers and footers repeat on every page.
+        const bool decoration = frame && frame->RTFData && IsHeaderOrFooter(frame->RTFData);
+        if (decoration) BeginPDFLayout();
         PaintPageObjects(offx, offy, fpage, false);
         PaintPageObjects(offx, offy, fpage, true);
+        if (decoration) EndPDFLayout();
     }
 }
 
@@ -220,8 +230,10 @@ void TWPPagePainter::PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page,
             continue;
         const QRect clip =
             R.ClipY >= 0 && R.ClipH >= 0 ? QRect(0, R.ClipY, INT32_MAX / 2, R.ClipH) : QRect();
+        const bool tagged = BeginPDFObject(img->textobj);
         FEngine.PaintTextObject(FMode, unit, FXOff + dx, FYOff + dy, page, *img, clip, FCanvas,
                                 !frontLayer, FSelectedObject, P, QPoint(R.x, R.y));
+        if (tagged) EndPDFObject();
     }
 }
 

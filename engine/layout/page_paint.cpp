@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace verbora {
@@ -229,14 +230,18 @@ void TWPPagePainter::PaintPage() {
                 ? MulDiv(FRec.RTFYOff, R.DestYRes, screen)
                 : 0;
 
-    PaintPageBackground();
-    PaintPrintFrame();
-    PaintMarginLines();
-    PaintWatermark();
-    if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
-        FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas, FXOff,
-                                  FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
-                                  FRec.ExternPageRef, R.DestXRes, R.DestYRes);
+    {
+        // Paper, frames and watermarks are no part of the text.
+        const PdfLayoutScope decoration(*this);
+        PaintPageBackground();
+        PaintPrintFrame();
+        PaintMarginLines();
+        PaintWatermark();
+        if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
+            FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas,
+                                      FXOff, FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
+                                      FRec.ExternPageRef, R.DestXRes, R.DestYRes);
+    }
 
     FPage = R.rtfpage;
     if (!FPage && FRec.RTFPageNr > 0 && FBasis && FBasis->DisplayedText())
@@ -258,8 +263,11 @@ void TWPPagePainter::PaintPage() {
             FCanvas->save();
     }
     if (!SetUpMapping()) return;
-    PaintManualPageBreak();
-    PaintGrid();
+    {
+        const PdfLayoutScope decoration(*this);
+        PaintManualPageBreak();
+        PaintGrid();
+    }
     if (FMode.contains(wppPaintAllParBackground)) {
         // The objects first, kept out of the clip so that the full-width
         // backgrounds painted later leave them visible.
@@ -267,9 +275,15 @@ void TWPPagePainter::PaintPage() {
         PaintPageObjects(0, 0, FPage, true);
         ExcludePageObjectRects(0, 0, FPage);
     }
-    PaintLabelFrames();
+    {
+        const PdfLayoutScope decoration(*this);
+        PaintLabelFrames();
+    }
     PaintContent();
-    PaintSectionPageFrame();
+    {
+        const PdfLayoutScope decoration(*this);
+        PaintSectionPageFrame();
+    }
     EndPDFCharSpacing();
 }
 
@@ -569,10 +583,12 @@ void TWPPagePainter::PaintContent() {
         FMode.contains(wppShowFocusOptional) && OnDesktop() && FBasis)
         F.fbPaintInGray = FEditedBlock && FEditedBlock != FBasis->DisplayedText();
 
-    if (FEngine.OnCustomLinePaintBefore)
+    if (FEngine.OnCustomLinePaintBefore) {
+        const PdfLayoutScope decoration(*this);
         FPage->LineCallback(FEngine.OnCustomLinePaintBefore,
                             FBasis ? FBasis->FHostControl : nullptr, FBasis, OnDesktop(), FCanvas,
                             FRec.RTFPageNr, FXOff, FYOff, false);
+    }
 
     const int32_t count = FPage->LineCount();
     const TWPParagraphBackgroundProc& shade = WPParagraphBackgroundProc();
@@ -584,7 +600,9 @@ void TWPPagePainter::PaintContent() {
         FAnyObject = FIgnoreOutput = false;
     };
     // Box pass: the hook's backgrounds and the table and cell boxes first,
-    // so that text goes over them.
+    // so that text goes over them. Boxes, rules and shading are artifacts.
+    std::optional<PdfLayoutScope> boxes;
+    boxes.emplace(*this);
     for (int32_t i = 0; i < count; ++i) {
         TWPVirtPageImageLineRef* line = FPage->LineAt(i);
         if (!line) continue;
@@ -611,6 +629,7 @@ void TWPPagePainter::PaintContent() {
         }
         FireInternPaintPar(wpAfterLineText, i);
     }
+    boxes.reset();
     // Text pass.
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
@@ -641,6 +660,7 @@ void TWPPagePainter::PaintContent() {
     FShadingDoneByHook = false;
     // Border pass: the hook once more, then the boxes' borders (drawn by
     // the border painter of frames and tables).
+    boxes.emplace(*this);
     if (FNeedBorderPass || FBordersDoneByHook)
         for (int32_t i = 0; i < count; ++i) {
             const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
@@ -666,20 +686,26 @@ void TWPPagePainter::PaintContent() {
     if (FEngine.OnCustomLinePaintAfter)
         FPage->LineCallback(FEngine.OnCustomLinePaintAfter, FBasis ? FBasis->FHostControl : nullptr,
                             FBasis, OnDesktop(), FCanvas, FRec.RTFPageNr, FXOff, FYOff, false);
+    boxes.reset();
     if (allPar) {
         // The frames behind the text come after the full-width backgrounds,
         // which would cover them; their objects follow.
         PaintPageLines(FPage, false);
+        boxes.emplace(*this);
         FillPageAreasOutsideLines();
+        boxes.reset();
         PaintFrameObjects(FPage);
     } else {
         PaintPageObjects(0, 0, FPage, true);
     }
+    boxes.emplace(*this);
     if (!FMode.contains(wppNoParLines))
         WPPaintColumnLines(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
     if (!FMode.contains(wppNoTextAtAll))
         WPPaintFootnoteSeparator(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
+    boxes.reset();
     PaintPageLines(FPage, true);
+    boxes.emplace(*this);
     PrintDynamicObjects(FPage);
 }
 

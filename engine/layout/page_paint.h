@@ -235,10 +235,30 @@ private:
     void ClosePDFParTag();
     // The "Table", "TR" and "TD" elements of a cell, once per tagged run.
     void WritePDFTableStructure(TParagraph* par, int32_t depth = 0);
-    // Marked "Layout" content around an underline; the paragraph's tag
-    // goes on after it.
+    // Marked "Layout" content (an artifact): underlines, rules, borders,
+    // shading and page decorations are no part of the text. An open
+    // paragraph tag goes on after it; nested calls are one artifact.
     void BeginPDFLayout();
     void EndPDFLayout();
+    struct PdfLayoutScope {
+        explicit PdfLayoutScope(TWPPagePainter& p) : FP(p) { p.BeginPDFLayout(); }
+        ~PdfLayoutScope() { FP.EndPDFLayout(); }
+        PdfLayoutScope(const PdfLayoutScope&) = delete;
+        PdfLayoutScope& operator=(const PdfLayoutScope&) = delete;
+        TWPPagePainter& FP;
+    };
+    // The structure above a numbered paragraph: its list (L), its item
+    // (LI) and its label (Lbl), once per tagged run; the paragraph itself
+    // is the item's body.
+    void WritePDFListStructure(TParagraph* par);
+    // The number of a list paragraph as the item's label; false when
+    // nothing was opened.
+    bool BeginPDFListLabel();
+    void EndPDFListLabel();
+    // A picture as a Figure element with its alternate description, other
+    // objects as artifacts; false when nothing was opened.
+    bool BeginPDFObject(const TWPTextObj* obj);
+    void EndPDFObject();
     // The character-spacing state of the line's paragraph (604 / 605).
     void WritePDFCharSpacing();
     void EndPDFCharSpacing();
@@ -317,6 +337,11 @@ private:
     // character-spacing state carried from line to line.
     TParagraph* FPdfTagPar = nullptr;
     bool FPdfCharSpacing = false;
+    // Artifacts open (nested ones write nothing) and the paragraph tag
+    // reopened after the outermost; the same for a label or figure.
+    int32_t FPdfArtifactDepth = 0;
+    TParagraph* FPdfArtifactReopen = nullptr;
+    TParagraph* FPdfObjectReopen = nullptr;
 
     // The current line.
     TWPVirtPageImageLineRef L;

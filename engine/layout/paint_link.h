@@ -332,6 +332,12 @@ public:
     // switch for paragraph elements only, without the table structure.
     int32_t FPDFTaggedRun = 0;
     bool FPDFTagOnlyParagraphs = false;
+    // The list paragraph tagged last and its list element, so that the
+    // paragraph after it joins the same list; the next id for an element
+    // of the painter's own (a figure).
+    const TParagraph* FPDFListPar = nullptr;
+    int32_t FPDFListId = 0, FPDFListRun = 0;
+    int32_t FPDFNextObjectId = 0;
     // A hyperlink left open at a line end: its tag and name, until its
     // closing object is met.
     int32_t FPaintLastHyperlinkTag = 0;

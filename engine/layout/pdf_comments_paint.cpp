@@ -11,6 +11,8 @@
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace verbora {
@@ -33,10 +35,70 @@ const QByteArray kTagRow = QByteArrayLiteral("TR");
 const QByteArray kTagCell = QByteArrayLiteral("TD");
 const QByteArray kTagP = QByteArrayLiteral("P");
 const QByteArray kTagLayoutName = QByteArrayLiteral("Layout");
+const QByteArray kTagList = QByteArrayLiteral("L");
+const QByteArray kTagListItem = QByteArrayLiteral("LI");
+const QByteArray kTagLabel = QByteArrayLiteral("Lbl");
+const QByteArray kTagListBody = QByteArrayLiteral("LBody");
+const QByteArray kTagFigure = QByteArrayLiteral("Figure");
 const QByteArray kStyleNumberPrefix = QByteArrayLiteral("/StyNo ");
+const QByteArray kAltPrefix = QByteArrayLiteral("/Alt ");
+// What a picture is called when the document names it nowhere.
+const QString kPictureAlt = QStringLiteral("Bild");
 
 int32_t Id(const TParagraph* par) {
     return int32_t(TParagraph::IDPTR(par));
+}
+
+// The elements above a list paragraph take their ids from the
+// paragraph's: its own id with one of these bits set (paragraph ids stay
+// far below them). Figures count from kObjectIds on.
+constexpr uint32_t kListIdBit = 0x10000000u;
+constexpr uint32_t kItemIdBit = 0x20000000u;
+constexpr uint32_t kLabelIdBit = 0x40000000u;
+constexpr int32_t kObjectIds = 0x70000000;
+constexpr uint32_t kIdBits = kListIdBit | kItemIdBit | kLabelIdBit;
+
+int32_t DerivedId(const TParagraph* par, uint32_t bit) {
+    return int32_t(TParagraph::IDPTR(par) | bit);
+}
+
+// The level (1 to 6) of a heading, 0 for other paragraphs: from the
+// heading style it has ("heading 2", "Überschrift 2"), else from being
+// an outline paragraph, at its outline level.
+int32_t HeadingLevel(TParagraph* par) {
+    static const QString kNames[] = {QStringLiteral("heading"), QStringLiteral("überschrift")};
+    const QString name = par->ABaseStyleName().trimmed().toLower();
+    for (const QString& n : kNames)
+        if (name.startsWith(n)) {
+            bool ok = false;
+            const int32_t level = name.mid(n.size()).trimmed().toInt(&ok);
+            return ok ? std::clamp(level, 1, 6) : 1;
+        }
+    if (par->AGetDefInherited(WPAT_ParIsOutline, 0) <= 0) return 0;
+    return std::clamp(par->AGetDefInherited(WPAT_NumberLevel, 0), 1, 6);
+}
+
+// A paragraph of a list: numbered or bulleted, no heading, in the body's
+// flow (a cell's text is the cell's content).
+bool ListParagraph(TParagraph* par) {
+    return par->Number > 0 && !par->prop.contains(paprIsTable) && HeadingLevel(par) == 0 &&
+           (TParagraph::IDPTR(par) & kIdBits) == 0;
+}
+
+QByteArray ElementTag(TParagraph* par) {
+    if (ListParagraph(par)) return kTagListBody;
+    const int32_t level = HeadingLevel(par);
+    return level > 0 ? QByteArray("H") + QByteArray::number(level) : kTagP;
+}
+
+// A picture's alternate description: the title or description it has in
+// the document, else the name of its file.
+QByteArray PictureAlt(const TWPTextObj* obj) {
+    QString alt = obj->Name().trimmed();
+    if (alt.isEmpty() && obj->ObjRef()) alt = QFileInfo(obj->ObjRef()->FileName()).fileName();
+    if (alt.isEmpty()) alt = QFileInfo(obj->Source()).fileName();
+    if (alt.isEmpty()) alt = kPictureAlt;
+    return kAltPrefix + alt.toUtf8();
 }
 
 // The element a line's marked content belongs to: its cell, else itself.
@@ -57,8 +119,10 @@ void TWPPagePainter::OpenPDFParTag(TParagraph* element, bool withStyle) {
     QByteArray text;
     if (withStyle && element->Style() >= 1)
         text = kStyleNumberPrefix + QByteArray::number(element->Style()) + ';';
-    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagParagraph, Id(element), 0, QRect(),
-                       cell ? kTagCell : kTagP, text);
+    const QByteArray tag =
+        cell ? kTagCell : (FEngine.FPDFTagOnlyParagraphs ? kTagP : ElementTag(element));
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagParagraph, Id(element), 0, QRect(), tag,
+                       text);
     FPdfTagPar = element;
 }
 
@@ -77,6 +141,7 @@ void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
     if (element == FPdfTagPar) return;
     ClosePDFParTag();
     WritePDFTableStructure(element);
+    if (!FEngine.FPDFTagOnlyParagraphs && ListParagraph(element)) WritePDFListStructure(element);
     const int32_t start = line.Par->LineOffset(line.LineNr);
     const int32_t end = std::min(line.Par->LineEndOffset(line.LineNr), line.Par->CharCount - 1);
     if (line.Par->CharCount > 0 && end >= start) OpenPDFParTag(element, true);
@@ -110,19 +175,92 @@ void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     element(par, row, kTagCell);
 }
 
-void TWPPagePainter::BeginPDFLayout() {
-    if (!TaggedPdf() || !FPdfTagPar) return;
-    TParagraph* open = FPdfTagPar;
+void TWPPagePainter::WritePDFListStructure(TParagraph* par) {
+    const int32_t run = FEngine.FPDFTaggedRun;
+    if (par->RunID() >= run) return;
+    // A list runs over the numbered paragraphs that follow each other.
+    const bool continues =
+        FEngine.FPDFListRun == run && FEngine.FPDFListPar && par->PrevPar() == FEngine.FPDFListPar;
+    FEngine.FPDFListRun = run;
+    if (!continues) {
+        FEngine.FPDFListId = DerivedId(par, kListIdBit);
+        WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, FEngine.FPDFListId, 0, QRect(),
+                           kTagList, {});
+    }
+    FEngine.FPDFListPar = par;
+    const int32_t item = DerivedId(par, kItemIdBit);
+    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, item, FEngine.FPDFListId, QRect(),
+                       kTagListItem, {});
+    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, DerivedId(par, kLabelIdBit), item,
+                       QRect(), kTagLabel, {});
+    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, Id(par), item, QRect(), kTagListBody,
+                       {});
+    par->SetRunID(run);
+}
+
+bool TWPPagePainter::BeginPDFListLabel() {
+    if (!TaggedPdf() || FPdfArtifactDepth > 0 || !FPar || FPdfTagPar != FPar ||
+        FEngine.FPDFTagOnlyParagraphs || !ListParagraph(FPar))
+        return false;
     ClosePDFParTag();
-    FPdfTagPar = open; // reopened after the artifact
+    FPdfObjectReopen = FPar;
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagParagraph, DerivedId(FPar, kLabelIdBit),
+                       0, QRect(), kTagLabel, {});
+    return true;
+}
+
+void TWPPagePainter::EndPDFListLabel() {
+    WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    if (FPdfObjectReopen) OpenPDFParTag(FPdfObjectReopen, false);
+    FPdfObjectReopen = nullptr;
+}
+
+bool TWPPagePainter::BeginPDFObject(const TWPTextObj* obj) {
+    if (!TaggedPdf() || FPdfArtifactDepth > 0 || !obj) return false;
+    if (obj->ObjType() != wpobjImage || !obj->ObjRef()) {
+        BeginPDFLayout();
+        return true;
+    }
+    FPdfObjectReopen = FPdfTagPar;
+    ClosePDFParTag();
+    // Below the paragraph it stands in (its cell in a table), where a
+    // reader meets it after that paragraph's text.
+    TParagraph* anchor = ElementOf(obj->ParentPar());
+    if (FEngine.FPDFNextObjectId < kObjectIds) FEngine.FPDFNextObjectId = kObjectIds;
+    const int32_t id = FEngine.FPDFNextObjectId++;
+    const QByteArray alt = PictureAlt(obj);
+    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, id, Id(anchor), QRect(), kTagFigure,
+                       alt);
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagParagraph, id, 0, QRect(), kTagFigure,
+                       alt);
+    return true;
+}
+
+void TWPPagePainter::EndPDFObject() {
+    if (FPdfArtifactDepth > 0) {
+        EndPDFLayout();
+        return;
+    }
+    WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    if (FPdfObjectReopen) OpenPDFParTag(FPdfObjectReopen, false);
+    FPdfObjectReopen = nullptr;
+}
+
+void TWPPagePainter::BeginPDFLayout() {
+    if (!TaggedPdf()) return;
+    if (FPdfArtifactDepth++ > 0) return;
+    FPdfArtifactReopen = FPdfTagPar;
+    ClosePDFParTag();
     WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagLayout, 0, 0, QRect(), kTagLayoutName,
                        {});
 }
 
 void TWPPagePainter::EndPDFLayout() {
-    if (!TaggedPdf() || !FPdfTagPar) return;
+    if (!TaggedPdf() || FPdfArtifactDepth == 0) return;
+    if (--FPdfArtifactDepth > 0) return;
     WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
-    OpenPDFParTag(FPdfTagPar, false);
+    if (FPdfArtifactReopen) OpenPDFParTag(FPdfArtifactReopen, false);
+    FPdfArtifactReopen = nullptr;
 }
 
 void TWPPagePainter::WritePDFCharSpacing() {

@@ -193,10 +193,24 @@ private:
     FontEntry* fieldFont();
     // Opens marked content: an artifact (`tag` "Artifact") or the content
     // of a structure element; `kind` is the painter's sub-kind of it.
-    void beginMarked(const std::string& tag, int32_t element, int32_t kind = 0);
+    void beginMarked(const std::string& tag, int32_t element, int32_t kind = 0,
+                     const std::string& alt = std::string());
+    // The element that contains what is drawn now: the one whose marked
+    // content is open innermost, 0 for none.
+    int32_t openElement() const;
+    // An annotation of the page as the kid (an object reference) of a new
+    // element with `tag` below the open element; the key the annotation
+    // names as its /StructParent, or -1 in an untagged file.
+    int annotationElement(const std::string& tag);
+    // Gives the annotation object `id` its element (see annotationElement).
+    void attachAnnotation(int key, int id);
     void endMarked();
     // Ends the marked content opened for a line of an untagged page.
     void closeAutoMark();
+    // What an untagged page of a tagged file draws besides text (lines,
+    // boxes, pictures) is an artifact: ends the line's text and opens one,
+    // unless one is open.
+    void markUntaggedDrawing();
     int newMcid(int32_t element);
     int32_t autoParagraph();
     std::string structureTree();
@@ -262,6 +276,7 @@ private:
     struct OpenMark {
         bool artifact = false;
         int32_t kind = 0;
+        int32_t element = 0;
     };
     std::vector<OpenMark> FMarked;
     // The sub-kind of the marked content this library opens itself around
@@ -316,6 +331,8 @@ private:
     // Pages that have a key in the parent tree (PageInfo::structParents).
     int FMarkedPages = 0;
     int32_t FNextAutoId = -1;
+    // Parent-tree entries of annotations: key, element id.
+    std::vector<std::pair<int, int32_t>> FAnnotParents;
     std::vector<std::pair<std::u16string, int>> FEmbedded;
     std::map<int, int> FAnnotIds; // id -> object
     int64_t FSubsetMicros = 0;

@@ -43,6 +43,16 @@ enum : int32_t {
 constexpr int32_t kFrameArtifact = 12;
 
 constexpr std::string_view kImagePrefix = "VerboraJIF_";
+// A tag record's text that gives the element's alternate description (a
+// picture's title), in UTF-8 after the prefix.
+constexpr std::string_view kAltPrefix = "/Alt ";
+
+std::string AltOf(const TagRecord& t) {
+    if (t.text.compare(0, kAltPrefix.size(), kAltPrefix) != 0) return std::string();
+    std::string alt = t.text.substr(kAltPrefix.size());
+    alt.resize(strnlen(alt.c_str(), alt.size()));
+    return alt;
+}
 constexpr std::string_view kHint = "@@HINT@@";
 
 // The text of a record as UTF-8 (records carry Windows-1252 or UTF-8).
@@ -168,10 +178,16 @@ void Document::paintComment(const PsRecord& r) {
         bool made = false;
         StructTree::Elem& e = FElems.get(t.ownId, made);
         FElems.setTag(e, t.tag.empty() ? "P" : t.tag);
+        if (const std::string alt = AltOf(t); !alt.empty()) FElems.setAlt(e, alt);
         if (made || !e.attached) {
-            e.parent = t.parentId;
-            StructTree::Elem* parent =
-                t.parentId != 0 && t.parentId != t.ownId ? FElems.find(t.parentId) : nullptr;
+            StructTree::Elem* parent = nullptr;
+            if (t.parentId != 0 && t.parentId != t.ownId) {
+                // A parent named before its own record or content waits
+                // unattached for them; its kids are in order below it.
+                bool parentMade = false;
+                parent = &FElems.get(t.parentId, parentMade);
+            }
+            e.parent = parent ? t.parentId : 0;
             if (parent)
                 FElems.addKid(*parent, {true, t.ownId, 0, 0});
             else
@@ -188,7 +204,7 @@ void Document::paintComment(const PsRecord& r) {
         if (t.tag == "Layout" || t.ownId == 0)
             beginMarked("Artifact", 0, t.value);
         else
-            beginMarked(t.tag.empty() ? "P" : t.tag, t.ownId, t.value);
+            beginMarked(t.tag.empty() ? "P" : t.tag, t.ownId, t.value, AltOf(t));
         break;
     }
     case kEndMarked:
@@ -205,7 +221,8 @@ void Document::paintComment(const PsRecord& r) {
     }
 }
 
-void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind) {
+void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind,
+                           const std::string& alt) {
     Content& c = content();
     if (tag == "Artifact") {
         // The header and footer frames of a page each open an artifact of
@@ -214,24 +231,72 @@ void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind
             for (const OpenMark& m : FMarked)
                 if (m.artifact && m.kind == kFrameArtifact) return;
         c.ops += "/Artifact BMC\n";
-        FMarked.push_back({true, kind});
+        FMarked.push_back({true, kind, 0});
         return;
     }
     const int mcid = newMcid(element);
     bool made = false;
     StructTree::Elem& e = FElems.get(element, made);
-    if (made) {
+    if (made || !e.attached) {
         FElems.setTag(e, tag);
         e.attached = true;
         FRootKids.push_back(element);
     }
+    if (!alt.empty()) FElems.setAlt(e, alt);
     FElems.addKid(e, {false, 0, c.pageIndex, mcid});
-    c.ops += Name(tag) + "<</MCID " + Int(mcid) + ">>BDC\n";
-    FMarked.push_back({false, kind});
+    // The content is marked with its element's role, which a record of
+    // the element may have given before (a list body, a cell).
+    c.ops += Name(FElems.tag(e)) + "<</MCID " + Int(mcid) + ">>BDC\n";
+    FMarked.push_back({false, kind, element});
+}
+
+int32_t Document::openElement() const {
+    for (auto it = FMarked.rbegin(); it != FMarked.rend(); ++it)
+        if (!it->artifact) return it->element;
+    return 0;
+}
+
+int Document::annotationElement(const std::string& tag) {
+    if (!tagged()) return -1;
+    const int32_t id = FNextAutoId--;
+    const int32_t parentId = openElement();
+    StructTree::Elem* parent = parentId != 0 ? FElems.find(parentId) : nullptr;
+    bool made = false;
+    StructTree::Elem& e = FElems.get(id, made);
+    FElems.setTag(e, tag);
+    e.attached = true;
+    if (parent) {
+        e.parent = parentId;
+        FElems.addKid(*parent, {true, id, 0, 0});
+    } else {
+        FRootKids.push_back(id);
+    }
+    // Annotations take their keys from the count the pages take theirs
+    // from: the parent tree holds both.
+    const int key = FMarkedPages++;
+    FAnnotParents.emplace_back(key, id);
+    return key;
+}
+
+void Document::attachAnnotation(int key, int id) {
+    if (key < 0) return;
+    for (auto it = FAnnotParents.rbegin(); it != FAnnotParents.rend(); ++it)
+        if (it->first == key) {
+            if (StructTree::Elem* e = FElems.find(it->second))
+                FElems.addKid(*e, {false, id, 0, 0, true});
+            return;
+        }
 }
 
 void Document::closeAutoMark() {
     if (!FMarked.empty() && FMarked.back().kind == kAutoMark) endMarked();
+}
+
+void Document::markUntaggedDrawing() {
+    if (!FMarked.empty() && FMarked.back().kind == kAutoMark && FMarked.back().artifact) return;
+    closeAutoMark();
+    if (tagged() && !FPageHasTags && content().pageIndex >= 0)
+        beginMarked("Artifact", 0, kAutoMark);
 }
 
 void Document::endMarked() {
@@ -266,14 +331,17 @@ void Document::addBookmark(const std::string& name, int page, double x, double y
 
 int Document::addLink(int page, double x0, double y0, double x1, double y1,
                       const std::string& target) {
+    const int key = annotationElement("Link");
     std::string annot = "<< /Type /Annot /Subtype /Link /Rect " + Rect(x0, y0, x1, y1) +
                         " /Border [0 0 0] /F 4 /P " + Ref(FPages[size_t(page)].object);
+    if (key >= 0) annot += " /StructParent " + Int(key);
     if (!target.empty() && target[0] == '#')
         annot += " /Dest " + LiteralString(target.substr(1));
     else
         annot += " /A << /S /URI /URI " + LiteralString(target) + " >>";
     annot += " >>";
     const int id = FStore.add(annot);
+    attachAnnotation(key, id);
     FPages[size_t(page)].annots.push_back(id);
     return id;
 }
@@ -393,10 +461,14 @@ int32_t Document::formAction(int32_t id, const PDFCommandRecord* cmd) {
     const std::string name = "Fm" + Int(f.object);
     c.xobjects[name] = f.object;
     const double a = cmd->angle * M_PI / 180.0;
+    // A form drawn over or under a page (a watermark, a letterhead) is no
+    // part of the document's text.
+    if (tagged()) c.ops += "/Artifact BMC\n";
     c.ops += "q 1 0 0 1 " + Num(x + w / 2) + ' ' + Num(y + h / 2) + " cm " + Num(std::cos(a)) +
              ' ' + Num(std::sin(a)) + ' ' + Num(-std::sin(a)) + ' ' + Num(std::cos(a)) +
              " 0 0 cm " + Num(w / f.width) + " 0 0 " + Num(h / f.height) + ' ' + Num(-w / 2) + ' ' +
              Num(-h / 2) + " cm " + Name(name) + " Do Q\n";
+    if (tagged()) c.ops += "EMC\n";
     return 0;
 }
 
@@ -518,8 +590,11 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
         if (FField.align == 1 || FField.align == 2) annot += " /Q " + Int(FField.align);
         if (FField.props.count("MULTI") && FField.props["MULTI"] == "1") annot += " /Ff 4096";
     }
+    const int key = annotationElement("Form");
+    if (key >= 0) annot += " /StructParent " + Int(key);
     annot += " >>";
     const int id = FStore.add(annot);
+    attachAnnotation(key, id);
     FPages[size_t(page)].annots.push_back(id);
     FFields.push_back(id);
 }
@@ -629,6 +704,13 @@ int32_t Document::embedAction(const PDFEmbedRecord* rec) {
 
 std::string Document::structureTree() {
     if (FElems.empty()) return std::string();
+    // A parent named by its kids whose own record never came is read
+    // where it was met, below the document.
+    FElems.forInIdOrder([&](StructTree::Elem& e) {
+        if (e.attached) return;
+        e.attached = true;
+        FRootKids.push_back(e.id);
+    });
     const int root = FStore.reserve();
     const int document = FStore.reserve();
     FElems.forInIdOrder([&](StructTree::Elem& e) { e.object = FStore.reserve(); });
@@ -650,7 +732,9 @@ std::string Document::structureTree() {
         int count = 0;
         FElems.forKids(e, [&](const StructTree::Kid& k) {
             std::string kid;
-            if (k.element) {
+            if (k.annotation) {
+                kid = "<</Type/OBJR/Obj " + Ref(k.id) + ">>";
+            } else if (k.element) {
                 const StructTree::Elem* element = FElems.find(k.id);
                 if (!element) return;
                 kid = Ref(element->object);
@@ -665,6 +749,7 @@ std::string Document::structureTree() {
         });
         std::string body = "<</S" + Name(FElems.tag(e)) + "/P " + Ref(parentObject(e));
         if (pg >= 0) body += "/Pg " + Ref(FPages[size_t(pg)].object);
+        if (const std::string* alt = FElems.alt(e)) body += "/Alt " + TextString(Utf8ToUtf16(*alt));
         if (count == 1)
             body += "/K " + kids;
         else if (count > 1)
@@ -688,15 +773,28 @@ std::string Document::structureTree() {
         std::vector<int32_t>().swap(FRootKids);
     }
     // The parent tree: for each page with marked content, the element of
-    // every MCID in order.
+    // every MCID in order; for each annotation in the tree, its element.
+    // Keys ascend, pages and annotations interleaved as they were met.
     const int parentTree = FStore.reserve();
     int next = 0;
     {
         ObjectStore::Writer body(FStore, parentTree);
         body.put("<</Nums[");
         bool firstPage = true;
+        size_t annot = 0;
+        auto annotationsBelow = [&](int key) {
+            for (; annot < FAnnotParents.size() && FAnnotParents[annot].first < key; ++annot) {
+                const StructTree::Elem* e = FElems.find(FAnnotParents[annot].second);
+                if (!firstPage) body.put(" ");
+                firstPage = false;
+                body.put(Int(FAnnotParents[annot].first) + ' ' +
+                         (e ? Ref(e->object) : std::string("null")));
+                next = std::max(next, FAnnotParents[annot].first + 1);
+            }
+        };
         for (PageInfo& p : FPages) {
             if (p.structParents < 0) continue;
+            annotationsBelow(p.structParents);
             if (!firstPage) body.put(" ");
             firstPage = false;
             body.put(Int(p.structParents) + '[');
@@ -712,6 +810,8 @@ std::string Document::structureTree() {
             body.put("]");
             next = std::max(next, p.structParents + 1);
         }
+        annotationsBelow(INT32_MAX);
+        std::vector<std::pair<int, int32_t>>().swap(FAnnotParents);
         body.put("]>>");
     }
     // Every element is written: the file is put together without their

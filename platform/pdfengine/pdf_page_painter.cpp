@@ -138,7 +138,7 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
         // What draws ends the line's text of an untagged page.
         if (r.kind != WPPDF_PS_COMMENT && r.kind != WPPDF_PS_CLIP && r.kind != WPPDF_PS_SAVE &&
             r.kind != WPPDF_PS_RESTORE)
-            closeAutoMark();
+            markUntaggedDrawing();
         paintRecord(page, r);
         thumbnailRecord(r);
     }

@@ -311,7 +311,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
     // run of the line).
     if (tagged() && !FPageHasTags && c.pageIndex >= 0) {
         const bool sameLine = !FMarked.empty() && FMarked.back().kind == kAutoMark &&
-                              FAutoLine == r.y1 && FAutoOrientation == r.orientation;
+                              !FMarked.back().artifact && FAutoLine == r.y1 &&
+                              FAutoOrientation == r.orientation;
         if (!sameLine) {
             closeAutoMark();
             beginMarked("P", autoParagraph(), kAutoMark);

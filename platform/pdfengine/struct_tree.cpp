@@ -59,6 +59,15 @@ void StructTree::setTag(Elem& e, const std::string& tag) {
     e.tag = it->second;
 }
 
+void StructTree::setAlt(Elem& e, const std::string& text) {
+    if (e.alt == kNone) {
+        e.alt = uint32_t(FAlts.size());
+        FAlts.push_back(text);
+    } else {
+        FAlts[e.alt] = text;
+    }
+}
+
 void StructTree::addKid(Elem& e, const Kid& kid) {
     FKids.push_back(KidNode::of(kid));
     const uint32_t k = uint32_t(FKids.size() - 1);

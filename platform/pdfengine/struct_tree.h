@@ -18,11 +18,13 @@ namespace kesto::pdfengine {
 
 class StructTree {
 public:
-    // A kid: an element (by id) or marked content (page index, MCID).
+    // A kid: an element (by id), marked content (page index, MCID) or an
+    // annotation (its object number in `id`, with `annotation` set).
     struct Kid {
         bool element = false;
         int32_t id = 0;
         int page = 0, mcid = 0;
+        bool annotation = false;
     };
     struct Elem {
         int32_t id = 0;
@@ -30,6 +32,8 @@ public:
         int object = 0;
         uint32_t tag = 0;
         uint32_t firstKid = kNone, lastKid = kNone;
+        // Index of its alternate description, kNone for none.
+        uint32_t alt = kNone;
         bool attached = false;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -47,6 +51,9 @@ public:
     void setTag(Elem& e, const std::string& tag);
     const std::string& tag(const Elem& e) const { return FTags[e.tag]; }
     void addKid(Elem& e, const Kid& kid);
+    // The alternate description (UTF-8) a reader speaks for the element.
+    void setAlt(Elem& e, const std::string& text);
+    const std::string* alt(const Elem& e) const { return e.alt == kNone ? nullptr : &FAlts[e.alt]; }
     // Calls f(kid) for each kid of `e` in order.
     template <typename F> void forKids(const Elem& e, F f) const {
         for (uint32_t k = e.firstKid; k != kNone; k = FKids[k].next)
@@ -65,17 +72,21 @@ public:
     }
 
 private:
-    // A kid as stored: an element's id with kElementMark in `b`, or the
-    // page index and MCID (both below kElementMark).
+    // A kid as stored: an element's id with kElementMark in `b`, an
+    // annotation's object with kAnnotationMark, or the page index and MCID
+    // (both below kElementMark).
     struct KidNode {
         static constexpr uint32_t kElementMark = 0x80000000u;
+        static constexpr uint32_t kAnnotationMark = 0x80000001u;
         uint32_t a = 0, b = 0;
         uint32_t next = kNone;
         static KidNode of(const Kid& kid) {
+            if (kid.annotation) return KidNode{uint32_t(kid.id), kAnnotationMark, kNone};
             return kid.element ? KidNode{uint32_t(kid.id), kElementMark, kNone}
                                : KidNode{uint32_t(kid.page), uint32_t(kid.mcid), kNone};
         }
         Kid kid() const {
+            if (b == kAnnotationMark) return Kid{false, int32_t(a), 0, 0, true};
             return b == kElementMark ? Kid{true, int32_t(a), 0, 0} : Kid{false, 0, int(a), int(b)};
         }
     };
@@ -87,6 +98,7 @@ private:
     BlockList<Elem> FElems;
     BlockList<KidNode> FKids;
     std::vector<std::string> FTags;
+    std::vector<std::string> FAlts;
     std::unordered_map<std::string, uint32_t> FTagIndex;
     // Open addressing: element index + 1, 0 for a free slot; the size is a
     // power of two at least twice the element count.
