@@ -36,6 +36,7 @@ struct TPdfStructure {
     std::vector<int> ElementsPerPage; // elements owning content on each page
     int Unmarked = 0;                 // operators drawing outside marked content
     QStringList Alts;                 // the /Alt of every Figure, "" for none
+    int ObjectRefs = 0;               // annotations the tree names (OBJR kids)
     QStringList Errors;               // every mismatch found, empty for a sound file
 };
 
@@ -160,6 +161,7 @@ inline TPdfStructure PdfStructure(const QString& file) {
 
     // The tree: who owns which (page, MCID).
     QMap<QPair<QString, int>, QString> owner;
+    QMap<QString, QString> annotationOwner; // annotation -> element naming it
     const QJsonObject root = get(catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
     int visited = 0;
     std::function<void(const QString&, const QString&, int)> element = [&](const QString& ref,
@@ -197,6 +199,17 @@ inline TPdfStructure PdfStructure(const QString& file) {
                 continue;
             } else if (kid.isObject()) {
                 const QJsonObject mcr = kid.toObject();
+                // An annotation (a link, a form field) as the element's kid.
+                if (mcr.value(QStringLiteral("/Type")).toString() == QStringLiteral("/OBJR")) {
+                    const QString annot = mcr.value(QStringLiteral("/Obj")).toString();
+                    if (get(annot).toObject().isEmpty())
+                        s.Errors << ref + QStringLiteral(": an OBJR naming no object");
+                    if (annotationOwner.contains(annot))
+                        s.Errors << annot + QStringLiteral(" is named by two elements");
+                    annotationOwner.insert(annot, ref);
+                    ++s.ObjectRefs;
+                    continue;
+                }
                 if (mcr.value(QStringLiteral("/Type")).toString() != QStringLiteral("/MCR")) {
                     s.Errors << ref + QStringLiteral(": a kid that is neither element nor MCR");
                     continue;
@@ -234,8 +247,39 @@ inline TPdfStructure PdfStructure(const QString& file) {
                                 .toObject()
                                 .value(QStringLiteral("/Nums"))
                                 .toArray();
-    for (qsizetype i = 0; i + 1 < nums.size(); i += 2)
+    std::map<int, QString> annotationParents;
+    for (qsizetype i = 0; i + 1 < nums.size(); i += 2) {
         parentTree[nums.at(i).toInt()] = get(nums.at(i + 1)).toArray();
+        // An annotation's key names its element itself, no array.
+        if (!get(nums.at(i + 1)).isArray())
+            annotationParents[nums.at(i).toInt()] = nums.at(i + 1).toString();
+    }
+    // Every annotation the tree names has the key of its element; an
+    // annotation of a page that the tree leaves out is outside the
+    // structure a reader follows.
+    for (const QString& p : pages) {
+        const QJsonValue annots = get(p).toObject().value(QStringLiteral("/Annots"));
+        for (const QJsonValue a : get(annots).toArray()) {
+            const QString ref = a.toString();
+            const QJsonObject d = get(a).toObject();
+            const QString type = d.value(QStringLiteral("/Subtype")).toString();
+            if (type != QStringLiteral("/Link") && type != QStringLiteral("/Widget")) continue;
+            if (!annotationOwner.contains(ref)) {
+                s.Errors << ref + QStringLiteral(" (") + type +
+                                QStringLiteral(") is in no element of the tree");
+                continue;
+            }
+            if (!d.contains(QStringLiteral("/StructParent"))) {
+                s.Errors << ref + QStringLiteral(" has no /StructParent");
+                continue;
+            }
+            const int key = d.value(QStringLiteral("/StructParent")).toInt();
+            if (annotationParents[key] != annotationOwner.value(ref))
+                s.Errors << ref + QStringLiteral(": the parent tree names ") +
+                                annotationParents[key] + QStringLiteral(", the tree ") +
+                                annotationOwner.value(ref);
+        }
+    }
 
     // The content of every page.
     QSet<QPair<QString, int>> drawn;

@@ -143,11 +143,15 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
             if (line->lineflags & kLineFlagBox) {
                 boxes.push_back(j);
             } else if (!FIgnoreOutput && line->Par && !line->Par->prop.contains(paprMustInit)) {
+                // A text box's or footnote's text is the document's; a
+                // header's is inside its artifact.
+                WritePDFParTag(*line);
                 // Moved by the frame position, never left of the page.
                 PaintLine(fpage, j, std::max(offx, -line->x), false, offy);
             }
             FireInternPaintPar(wpAfterLineText, j, fpage);
         }
+        ClosePDFParTag();
         if (!FBordersDoneByHook)
             for (int32_t j : boxes) {
                 const TWPVirtPageImageLineRef* line = fpage->LineAt(j);

@@ -237,10 +237,12 @@ void TWPPagePainter::PaintPage() {
         PaintPrintFrame();
         PaintMarginLines();
         PaintWatermark();
-        if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
+        if (FRec.ExternPageRef && FEngine.OnPaintExternPage) {
+            const PdfLayoutScope hook(*this, true);
             FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas,
                                       FXOff, FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
                                       FRec.ExternPageRef, R.DestXRes, R.DestYRes);
+        }
     }
 
     FPage = R.rtfpage;
@@ -355,6 +357,8 @@ void TWPPagePainter::PaintMarginLines() {
 
 void TWPPagePainter::PaintWatermark() {
     if (!FEngine.OnPaintWatermark || FMode.contains(wppNoWatermarks) || R.rtfpage) return;
+    // The handler may write a text over the page: an artifact as well.
+    const PdfLayoutScope watermark(*this, true);
     FCanvas->save();
     // Restored also when the handler throws.
     struct Back {
@@ -475,6 +479,7 @@ void TWPPagePainter::PaintGrid() {
         return;
     }
     if (!FMode.contains(wppPaintHGrid) && !FMode.contains(wppPaintVGrid)) return;
+    const PdfLayoutScope numbers(*this, true);
     Font font;
     font.name = kGridFontName;
     // Size 4 points at the page's resolution.
@@ -510,6 +515,8 @@ void TWPPagePainter::PaintLabelFrames() {
     TWPLabelDef* label = FDoc ? FDoc->LabelDef() : nullptr;
     const bool active = label && label->Active();
     if (!FEngine.OnPaintTextFrameRect && !active) return;
+    // The caption is a text of the sheet, not of the document.
+    const PdfLayoutScope sheet(*this, true);
     std::vector<bool> done(size_t(n), false);
     if (FEngine.OnPaintTextFrameRect)
         for (int32_t i = 0; i < n; ++i) {
@@ -584,7 +591,7 @@ void TWPPagePainter::PaintContent() {
         F.fbPaintInGray = FEditedBlock && FEditedBlock != FBasis->DisplayedText();
 
     if (FEngine.OnCustomLinePaintBefore) {
-        const PdfLayoutScope decoration(*this);
+        const PdfLayoutScope decoration(*this, true);
         FPage->LineCallback(FEngine.OnCustomLinePaintBefore,
                             FBasis ? FBasis->FHostControl : nullptr, FBasis, OnDesktop(), FCanvas,
                             FRec.RTFPageNr, FXOff, FYOff, false);

@@ -238,10 +238,15 @@ private:
     // Marked "Layout" content (an artifact): underlines, rules, borders,
     // shading and page decorations are no part of the text. An open
     // paragraph tag goes on after it; nested calls are one artifact.
-    void BeginPDFLayout();
+    // Outside a paragraph's content the PDF library makes what draws an
+    // artifact itself, except text: only what may draw text (`text`)
+    // writes the records there.
+    void BeginPDFLayout(bool text = false);
     void EndPDFLayout();
     struct PdfLayoutScope {
-        explicit PdfLayoutScope(TWPPagePainter& p) : FP(p) { p.BeginPDFLayout(); }
+        explicit PdfLayoutScope(TWPPagePainter& p, bool text = false) : FP(p) {
+            p.BeginPDFLayout(text);
+        }
         ~PdfLayoutScope() { FP.EndPDFLayout(); }
         PdfLayoutScope(const PdfLayoutScope&) = delete;
         PdfLayoutScope& operator=(const PdfLayoutScope&) = delete;
@@ -340,6 +345,7 @@ private:
     // Artifacts open (nested ones write nothing) and the paragraph tag
     // reopened after the outermost; the same for a label or figure.
     int32_t FPdfArtifactDepth = 0;
+    bool FPdfArtifactWritten = false;
     TParagraph* FPdfArtifactReopen = nullptr;
     TParagraph* FPdfObjectReopen = nullptr;
 

@@ -134,7 +134,7 @@ void TWPPagePainter::ClosePDFParTag() {
 
 void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
     // Marker lines carry no text; tables and rows are structure only.
-    if (!TaggedPdf() || !line.Par || (line.lineflags & kLineFlagMarker) ||
+    if (!TaggedPdf() || FPdfArtifactDepth > 0 || !line.Par || (line.lineflags & kLineFlagMarker) ||
         line.Par->ParagraphType() == wpIsTable || line.Par->ParagraphType() == wpIsTableRow)
         return;
     TParagraph* element = ElementOf(line.Par);
@@ -218,7 +218,8 @@ void TWPPagePainter::EndPDFListLabel() {
 bool TWPPagePainter::BeginPDFObject(const TWPTextObj* obj) {
     if (!TaggedPdf() || FPdfArtifactDepth > 0 || !obj) return false;
     if (obj->ObjType() != wpobjImage || !obj->ObjRef()) {
-        BeginPDFLayout();
+        // What other objects draw may be text (a field's, a symbol's).
+        BeginPDFLayout(true);
         return true;
     }
     FPdfObjectReopen = FPdfTagPar;
@@ -246,10 +247,14 @@ void TWPPagePainter::EndPDFObject() {
     FPdfObjectReopen = nullptr;
 }
 
-void TWPPagePainter::BeginPDFLayout() {
+void TWPPagePainter::BeginPDFLayout(bool text) {
     if (!TaggedPdf()) return;
     if (FPdfArtifactDepth++ > 0) return;
     FPdfArtifactReopen = FPdfTagPar;
+    // Nothing written for the many decorations that draw nothing: the
+    // records would be an empty artifact on every page.
+    FPdfArtifactWritten = FPdfTagPar || text;
+    if (!FPdfArtifactWritten) return;
     ClosePDFParTag();
     WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, kTagLayout, 0, 0, QRect(), kTagLayoutName,
                        {});
@@ -258,9 +263,12 @@ void TWPPagePainter::BeginPDFLayout() {
 void TWPPagePainter::EndPDFLayout() {
     if (!TaggedPdf() || FPdfArtifactDepth == 0) return;
     if (--FPdfArtifactDepth > 0) return;
-    WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
-    if (FPdfArtifactReopen) OpenPDFParTag(FPdfArtifactReopen, false);
+    if (FPdfArtifactWritten) {
+        WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+        if (FPdfArtifactReopen) OpenPDFParTag(FPdfArtifactReopen, false);
+    }
     FPdfArtifactReopen = nullptr;
+    FPdfArtifactWritten = false;
 }
 
 void TWPPagePainter::WritePDFCharSpacing() {

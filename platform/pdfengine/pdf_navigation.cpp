@@ -162,6 +162,7 @@ void Document::paintComment(const PsRecord& r) {
             report(WPPDF_ERR_UNKNOWNIMAGE, "No image " + d + " is known");
             break;
         }
+        markUntaggedDrawing();
         const std::string name = imageName(it->second.object);
         placeImage(name, it->second.object);
         opaqueFill();
@@ -186,6 +187,8 @@ void Document::paintComment(const PsRecord& r) {
                 // unattached for them; its kids are in order below it.
                 bool parentMade = false;
                 parent = &FElems.get(t.parentId, parentMade);
+                // A paragraph, until its own record or content says more.
+                if (parentMade) FElems.setTag(*parent, "P");
             }
             e.parent = parent ? t.parentId : 0;
             if (parent)
@@ -293,14 +296,27 @@ void Document::closeAutoMark() {
 }
 
 void Document::markUntaggedDrawing() {
+    if (!tagged() || content().pageIndex < 0) return;
+    if (FPageHasTags) {
+        // Between the painter's marks: rules, boxes and shading it drew
+        // outside a paragraph's content.
+        if (FMarked.empty()) beginMarked("Artifact", 0, kAutoMark);
+        return;
+    }
     if (!FMarked.empty() && FMarked.back().kind == kAutoMark && FMarked.back().artifact) return;
     closeAutoMark();
-    if (tagged() && !FPageHasTags && content().pageIndex >= 0)
-        beginMarked("Artifact", 0, kAutoMark);
+    beginMarked("Artifact", 0, kAutoMark);
 }
 
 void Document::endMarked() {
-    content().ops += "EMC\n";
+    // An artifact nothing was drawn in leaves nothing.
+    static constexpr std::string_view kOpenArtifact = "/Artifact BMC\n";
+    std::string& ops = content().ops;
+    if (FMarked.back().artifact && ops.size() >= kOpenArtifact.size() &&
+        ops.compare(ops.size() - kOpenArtifact.size(), kOpenArtifact.size(), kOpenArtifact) == 0)
+        ops.resize(ops.size() - kOpenArtifact.size());
+    else
+        ops += "EMC\n";
     FMarked.pop_back();
 }
 

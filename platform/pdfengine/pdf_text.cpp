@@ -319,6 +319,10 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             FAutoLine = r.y1;
             FAutoOrientation = r.orientation;
         }
+    } else if (tagged()) {
+        // Drawing between the painter's marks is an artifact; text is never
+        // hidden in one.
+        closeAutoMark();
     }
 
     if (r.flags & WPPDF_PS_TEXT_OPAQUE) {

@@ -3,6 +3,7 @@
 #include "engine/model/gdi_comments.h"
 #include "pdf_engine_fixture.h"
 #include "pdf_structure.h"
+#include "pdf_tagged_text.h"
 #include "pdf_tools.h"
 
 #include <QDir>
@@ -231,7 +232,8 @@ TEST_F(PdfEngineDocumentTest, PdfALevelsAndTheValidator) {
 // artifact of that sub-kind, "e4" closes one as a layer does, "e" closes
 // the last mark, "pN" opens paragraph N's content, "t" draws a line of text
 // below the last one, "r" draws a second run on the same line, "l" draws an
-// underline and "/" starts the next page.
+// underline, "sN" names paragraph N as an element below the document
+// before any content and "/" starts the next page.
 void PaintMarks(TEngineDoc& doc, const QString& steps) {
     auto canvas = std::make_unique<RecordingCanvas>(kPageSize, 96, 96, CanvasOutput::Pdf);
     int y = 100;
@@ -254,6 +256,9 @@ void PaintMarks(TEngineDoc& doc, const QString& steps) {
         } else if (step == QLatin1String("e")) {
             verbora::WriteGdiCommentTag(*canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {},
                                         {});
+        } else if (step.startsWith(QLatin1Char('s'))) {
+            verbora::WriteGdiCommentTag(*canvas, verbora::gcStructElement, 0, step.mid(1).toInt(),
+                                        0, QRect(), "P", {});
         } else if (step.startsWith(QLatin1Char('p'))) {
             verbora::WriteGdiCommentTag(*canvas, verbora::gcBeginMarkedContent, 8,
                                         step.mid(1).toInt(), 0, QRect(), "P", {});
@@ -296,7 +301,10 @@ TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
         {"two paragraphs", "p300 t t e p301 t e", {"/Document", "/P", "/P"}, 2, 0, {2}},
         // A page without marks: one paragraph a line, whatever the runs.
         {"untagged lines", "t r t", {"/Document", "/P", "/P"}, 2, 0, {2}},
-        {"untagged, a line between", "t l t r", {"/Document", "/P", "/P"}, 2, 0, {2}},
+        // What else such a page draws is an artifact.
+        {"untagged, a line between", "t l t r", {"/Document", "/P", "/P"}, 2, 1, {2}},
+        // On a tagged page too: drawing between the marks.
+        {"a line between paragraphs", "p300 t e l p301 t e", {"/Document", "/P", "/P"}, 2, 1, {2}},
     };
     for (const Case& c : cases) {
         const QString file = path(QStringLiteral("marks.pdf"));
@@ -318,6 +326,44 @@ TEST_F(PdfEngineDocumentTest, MarkedContentFollowsThePaintersMarks) {
         EXPECT_EQ(tree.Artifacts, c.artifacts) << c.what;
         EXPECT_EQ(tree.ElementsPerPage, c.elementsPerPage) << c.what;
         EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Zeile 160"))) << c.what;
+    }
+}
+
+// The text a reader follows through the tree is the text on the pages,
+// artifacts left out; text the tree leaves out, or holds in another order
+// than the page shows it, makes the two differ.
+TEST_F(PdfEngineDocumentTest, TaggedTextInTheTreesOrderIsThePagesText) {
+    struct Case {
+        const char* what;
+        const char* steps;
+        bool same;     // the two texts are equal
+        int artifacts; // artifacts with text
+    } const cases[] = {
+        {"two paragraphs", "p300 t e p301 t t e", true, 0},
+        {"header and footer frames", "b12 t b12 t e4 p300 t e", true, 1},
+        {"an underline and a rule", "p300 t e b4 l e l p301 t e", true, 0},
+        {"over two pages", "p300 t e / p300 t e p301 t e", true, 0},
+        {"a line outside the marks", "p300 t e t", false, 0},
+        {"the tree in another order", "s301 s300 p300 t e p301 t e", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("reading.pdf"));
+        {
+            TEngineDoc doc;
+            doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+            doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+            ASSERT_EQ(doc.start(file), 0);
+            PaintMarks(doc, QString::fromLatin1(c.steps));
+            ASSERT_EQ(doc.finish(), 0);
+        }
+        const TPdfTaggedText t = PdfTaggedText(file);
+        ASSERT_TRUE(t.Read);
+        EXPECT_TRUE(t.Errors.isEmpty()) << t.Errors.join('\n').toStdString();
+        EXPECT_TRUE(t.Page.contains(QStringLiteral("Zeile "))) << t.Page.toStdString();
+        EXPECT_EQ(WithoutSpace(t.Tagged) == WithoutSpace(t.Page), c.same)
+            << t.Tagged.toStdString() << " / " << t.Page.toStdString();
+        EXPECT_EQ(t.Artifacts.size(), c.artifacts) << t.Artifacts.join('|').toStdString();
     }
 }
 
