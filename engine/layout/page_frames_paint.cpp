@@ -232,6 +232,8 @@ void TWPPagePainter::PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page,
         if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
         if (deleted && std::find(deleted->begin(), deleted->end(), img->textobj) != deleted->end())
             continue;
+        // The other layer's objects: nothing to paint, no figure to tag.
+        if (img->Mode.contains(wpImageUnderPage) == frontLayer) continue;
         const QRect clip =
             R.ClipY >= 0 && R.ClipH >= 0 ? QRect(0, R.ClipY, INT32_MAX / 2, R.ClipH) : QRect();
         const bool tagged = BeginPDFObject(img->textobj);

@@ -1,22 +1,26 @@
-// The window's PDF as a screen reader meets it: a document with headings,
-// a picture, a list, a table, a link, a check box and a page background
-// exported as "Als PDF speichern" does it, then read back. Everything drawn
-// is the content of an element or an artifact; headings are H1 and H2,
-// the picture a Figure with its title as the alternate description, the
-// list and the table have their elements, the annotations are in the tree,
-// and the tagged text in reading order is the text pdftotext reads.
+// The window's PDF as a screen reader meets it: documents with headings,
+// pictures, lists, tables, links, check boxes, headers and a page
+// background exported as "Als PDF speichern" does it, then read back.
+// Everything drawn is the content of an element or an artifact; headings
+// are H1 and H2, pictures Figures with their title as the alternate
+// description, lists and tables have their elements, the annotations are
+// in the tree, and the tagged text in the tree's order is the text
+// pdftotext reads on the pages.
 #include "app/shell/kt_date.h"
 #include "app/shell/main_window_export.h"
 #include "app/shell/page_background.h"
 #include "engine/merge/pdf_export.h"
-#include "main_window_fixture.h"
+#include "main_window_pdf_fixture.h"
 #include "pdf_structure.h"
+#include "pdf_tagged_text.h"
 #include "pdf_tools.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+
+#include <iostream>
 
 namespace {
 
@@ -52,39 +56,38 @@ QByteArray Document() {
            "\\picwgoal1440\\pichgoal960 " +
            PngHex(48, 32) +
            "}\\par "
-           "\\pard Einverstanden \\par}";
+           "\\pard Einverstanden {\\field{\\*\\fldinst { FORMCHECKBOX }}{\\fldrslt {}}}\\par}";
 }
 
-// The text of the tagged elements in the order of the tree, as poppler
-// reads it, without white space.
-QString TaggedText(const QString& file) {
-    const TToolRun r = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-struct-text"), file});
-    QString text;
-    static const QRegularExpression quoted(QStringLiteral("^\\s*\"(.*)\"\\s*$"),
-                                           QRegularExpression::MultilineOption);
-    for (auto it = quoted.globalMatch(r.Output); it.hasNext();)
-        text += it.next().captured(1);
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-class MainWindowPdfTagsTest : public MainWindowFixture {
+class MainWindowPdfTagsTest : public MainWindowPdfFixture {
 protected:
     void SetUp() override {
-        MainWindowFixture::SetUp();
+        MainWindowPdfFixture::SetUp();
         SetTimeProvider([] { return QTime(10, 30, 15); });
-        FOldLaunch = verbora::PDFLaunchHook();
-        verbora::PDFLaunchHook() = [](const QString&) {};
-        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
     }
     void TearDown() override {
-        verbora::PDFLaunchHook() = FOldLaunch;
         SetTimeProvider({});
-        MainWindowFixture::TearDown();
+        MainWindowPdfFixture::TearDown();
     }
-
-private:
-    verbora::TWPPDFLaunchProc FOldLaunch;
 };
+
+// The structure of an exported file is sound and everything drawn is in
+// it or an artifact; read aloud in the tree's order, the text is the text
+// on the pages: in pdftotext's reading order, or for tables in the
+// content's order (pdftotext reads a table's columns as blocks of their
+// own, in an order of its own, where a reader goes along the rows).
+void ExpectReadable(const QString& pdf, bool contentOrder = false) {
+    const TPdfStructure s = PdfStructure(pdf);
+    ASSERT_TRUE(s.Read);
+    EXPECT_TRUE(s.Errors.isEmpty()) << s.Errors.join('\n').toStdString();
+    EXPECT_EQ(s.Unmarked, 0);
+    const TPdfTaggedText t = PdfTaggedText(pdf);
+    ASSERT_TRUE(t.Read);
+    EXPECT_TRUE(t.Errors.isEmpty()) << t.Errors.join('\n').toStdString();
+    const QString page = WithoutSpace(contentOrder ? t.PageRaw : t.Page);
+    EXPECT_FALSE(page.isEmpty());
+    EXPECT_EQ(WithoutSpace(t.Tagged).toStdString(), page.toStdString());
+}
 
 TEST_F(MainWindowPdfTagsTest, EverythingDrawnIsTaggedOrAnArtifact) {
     const QString docs = Root() + QStringLiteral("/docs/");
@@ -95,27 +98,13 @@ TEST_F(MainWindowPdfTagsTest, EverythingDrawnIsTaggedOrAnArtifact) {
     const QString source = docs + QStringLiteral("fahrt.rtf");
     WriteFile(source, Document());
     Open({source});
-    // A check box after "Einverstanden ", and the page's background
-    // picture, frame and fold marks.
-    int n = 0;
-    while (Par(n + 1))
-        ++n;
-    verbora::TParagraph* last = Par(n);
-    ASSERT_TRUE(last->Text().startsWith(QStringLiteral("Einverstanden")));
-    Editor()->SetCPParNr(n);
-    Editor()->SetCPPosInPar(last->CharCount);
-    Menus().mnuCheckBox->trigger();
-    ASSERT_NE(last->GetObjectRef(last->CharCount - 1), nullptr);
+    // The page's background picture, frame and fold marks.
     WriteRTFVariable(Editor(), kVarBackgroundPicture, QStringLiteral("papier.png"));
     WriteRTFVariable(Editor(), kVarFrame, QStringLiteral("150"));
     Editor()->RTFVariables()->AddString(kVarFoldMarks, QString(), false);
     Editor()->ReformatAll(true, false);
 
-    const QString target = Root() + QStringLiteral("/out/fahrt.pdf");
-    QDir().mkpath(Root() + QStringLiteral("/out"));
-    Window->ExportPDF(target);
-    QFile::remove(QStringLiteral("/tmp/mw_png/pdf_tags.pdf"));
-    QFile::copy(target, QStringLiteral("/tmp/mw_png/pdf_tags.pdf"));
+    const QString target = SavePdf(QStringLiteral("pdf_tags.pdf"));
 
     QString report;
     EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
@@ -152,11 +141,95 @@ TEST_F(MainWindowPdfTagsTest, EverythingDrawnIsTaggedOrAnArtifact) {
     EXPECT_EQ(annotations, 2);
     EXPECT_EQ(objrs, annotations);
 
-    // Read aloud in the tree's order, the text is the text on the page.
-    QString text = PdfText(target);
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    EXPECT_FALSE(text.isEmpty());
-    EXPECT_EQ(TaggedText(target).toStdString(), text.toStdString());
+    EXPECT_EQ(s.ObjectRefs, annotations);
+    ExpectReadable(target, true);
+}
+
+// Documents as other programs write them: what a reader needs of each is
+// in the tree, and nothing drawn is outside it.
+TEST_F(MainWindowPdfTagsTest, PeerDocumentsAreReadInTheirOrder) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> roles; // present in the tree
+        int figures;                    // Figures, each with a description
+        bool headerArtifact;            // a header's or footer's text is an artifact
+        bool preflight;                 // checked with PDFBox's preflight too
+        bool contentOrder;              // a table: its rows in the content's order
+    } const cases[] = {
+        {"headings.rtf", {"/H1", "/H2", "/P"}, 0, false, false, false},
+        {"lists.rtf", {"/L", "/LI", "/Lbl", "/LBody"}, 0, false, false, false},
+        {"pictures.rtf", {"/Figure", "/P"}, 2, false, true, false},
+        {"table-cells.rtf", {"/Table", "/TR", "/TD"}, 0, false, false, true},
+        {"fields-link-check-boxes.rtf", {"/Link", "/Form"}, 0, false, true, false},
+        {"letter-header-footer.rtf", {"/H1", "/P"}, 0, true, false, false},
+    };
+    const QString folder =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/peers/looks/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Window.reset();
+        Open({folder + QLatin1String(c.file)});
+        const QString pdf = SavePdf(QLatin1String(c.file) + QStringLiteral(".pdf"));
+        QString report;
+        EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+        const TPdfStructure s = PdfStructure(pdf);
+        ASSERT_TRUE(s.Read);
+        for (const char* role : c.roles)
+            EXPECT_TRUE(s.Roles.contains(QLatin1String(role)))
+                << role << ": " << s.Roles.join(' ').toStdString();
+        EXPECT_EQ(s.Alts.size(), c.figures) << s.Roles.join(' ').toStdString();
+        for (const QString& alt : s.Alts)
+            EXPECT_GT(alt.size(), 2) << "a Figure without a description";
+        ExpectReadable(pdf, c.contentOrder);
+        const TPdfTaggedText t = PdfTaggedText(pdf);
+        EXPECT_EQ(!t.Artifacts.isEmpty(), c.headerArtifact) << t.Artifacts.join('|').toStdString();
+        if (c.preflight) {
+            const TToolRun valid = ValidatePdfA1b(pdf);
+            EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+        }
+    }
+}
+
+// For scripts/tagged_pdf_check.sh (not part of CI): with KESTO_TAGGED_DIR
+// set, every RTF and HTML file of that folder is exported as "Als PDF
+// speichern" does into its subfolder "tagged" and checked as above; a
+// line per file tells what its tree holds.
+TEST_F(MainWindowPdfTagsTest, EveryDocumentOfAFolder) {
+    const QString folder = qEnvironmentVariable("KESTO_TAGGED_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "KESTO_TAGGED_DIR is not set";
+    const QDir dir(folder);
+    QDir().mkpath(dir.filePath(QStringLiteral("tagged")));
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.rtf"), QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        Window.reset();
+        Open({dir.filePath(name)});
+        const QString pdf = SavePdf(name + QStringLiteral(".pdf"));
+        const QString kept =
+            dir.filePath(QStringLiteral("tagged/") + name + QStringLiteral(".pdf"));
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        const TPdfStructure s = PdfStructure(pdf);
+        const TPdfTaggedText t = PdfTaggedText(pdf);
+        const bool table = s.Roles.contains(QStringLiteral("/Table"));
+        ExpectReadable(pdf, table);
+        QStringList roles;
+        for (const char* role : {"/H1", "/H2", "/H3", "/P", "/L", "/LI", "/Lbl", "/LBody", "/Table",
+                                 "/TR", "/TD", "/Figure", "/Link", "/Form"})
+            if (const qsizetype n = s.Roles.count(QLatin1String(role)))
+                roles << QLatin1String(role).mid(1) + QLatin1Char('=') + QString::number(n);
+        std::cout << name.toStdString() << ": " << roles.join(' ').toStdString() << " | artifacts "
+                  << s.Artifacts << " (with text " << t.Artifacts.size() << ") | unmarked "
+                  << s.Unmarked << " | errors " << s.Errors.size() << " | alt ["
+                  << s.Alts.join(QStringLiteral(", ")).toStdString() << "] | tagged text "
+                  << WithoutSpace(t.Tagged).size() << " chars: "
+                  << (WithoutSpace(t.Tagged) == WithoutSpace(t.Page) ? "equal" : "not equal")
+                  << " to pdftotext's reading order, "
+                  << (WithoutSpace(t.Tagged) == WithoutSpace(t.PageRaw) ? "equal" : "not equal")
+                  << " to its content order (-raw)\n";
+    }
 }
 
 } // namespace
