@@ -3,8 +3,8 @@
 // on its pages. The tagged text: the structure tree walked in order from
 // the catalog's StructTreeRoot, each element's marked content (its MCIDs
 // on their pages) read from the content streams and decoded through the
-// fonts' ToUnicode maps. The page text: pdftotext's (in its reading order
-// and, with -raw, in the content's order), read from a copy of
+// fonts' ToUnicode maps. The page text: pdftotext's (in its reading order,
+// line by line as laid out and in the content's order), read from a copy of
 // the file whose artifacts draw no text (their text-showing operators and
 // the forms and pictures they place are taken out, everything else stays,
 // so that the page's state and positions do not change). A file whose
@@ -35,6 +35,7 @@ struct TPdfTaggedText {
     bool Read = false;     // qpdf read the file and it has a structure tree
     QString Tagged;        // the elements' text in the tree's order
     QString Page;          // pdftotext's text of the pages, artifacts left out
+    QString PageLayout;    // the same line by line as laid out (pdftotext -layout)
     QString PageRaw;       // the same in the order of the content (pdftotext -raw)
     QStringList Artifacts; // the text of each artifact that has text, for a look
     QStringList Errors;    // what could not be read
@@ -488,6 +489,9 @@ inline TPdfTaggedText PdfTaggedText(const QString& file) {
     const TToolRun raw =
         RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), copy, QStringLiteral("-")});
     s.PageRaw = raw.Output;
+    const TToolRun layout = RunTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-layout"), copy, QStringLiteral("-")});
+    s.PageLayout = layout.Output;
     return s;
 }
 

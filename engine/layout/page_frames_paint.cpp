@@ -19,6 +19,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace verbora {
 
@@ -79,16 +80,37 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
     const bool allPar = FMode.contains(wppPaintAllParBackground);
     void* host = FBasis->FHostControl;
     bool layoutOpen = false;
+    // A reader meets the notes after the page's text, from the top down: in
+    // a tagged PDF they are painted last (nothing of the body lies under
+    // them), in the order they stand on the page.
+    auto isNote = [&](const TWPVirtPageRTFDataFrame* frame) {
+        const TWPRTFDataBlock* block = frame->RTFData;
+        return block && TaggedPdf() &&
+               (block->Kind() == wpIsFootnote ||
+                WPIsFootnoteTextBlock(FBasis->DisplayedText(), block));
+    };
+    std::vector<int32_t> order, notes;
     for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i) {
         TWPVirtPageRTFDataFrame* frame = page->RTFDataFrame(i);
-        if (!frame || (frame->zorder != 0) != frontLayer) continue;
-        TWPRTFDataBlock* block = frame->RTFData;
+        if (!frame) continue;
+        const bool note = isNote(frame);
+        if ((frame->zorder != 0 || note) != frontLayer) continue;
         // The block went with an edit: its frame goes too.
+        TWPRTFDataBlock* block = frame->RTFData;
         if (!block || !FDoc ||
             !(FDoc->Verify(block) || WPIsFootnoteTextBlock(FBasis->DisplayedText(), block))) {
             page->DeleteRTFData(i--);
             continue;
         }
+        (note ? notes : order).push_back(i);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [page](int32_t a, int32_t b) {
+        return page->RTFDataFrame(a)->Y < page->RTFDataFrame(b)->Y;
+    });
+    order.insert(order.end(), notes.begin(), notes.end());
+    for (const int32_t i : order) {
+        TWPVirtPageRTFDataFrame* frame = page->RTFDataFrame(i);
+        TWPRTFDataBlock* block = frame->RTFData;
         F.fbPaintInGray =
             FMode.contains(wppGrayAll) ||
             (FMode.contains(wppGrayHeaderFooter) && OnDesktop() && FEditedBlock &&

@@ -73,10 +73,12 @@ protected:
 
 // The structure of an exported file is sound and everything drawn is in
 // it or an artifact; read aloud in the tree's order, the text is the text
-// on the pages: in pdftotext's reading order, or for tables in the
-// content's order (pdftotext reads a table's columns as blocks of their
-// own, in an order of its own, where a reader goes along the rows).
-void ExpectReadable(const QString& pdf, bool contentOrder = false) {
+// on the pages as pdftotext reads them: by its blocks or line by line as
+// laid out (its blocks take the labels of a nested list as a column of
+// their own), for tables in the content's order (it reads a table's
+// columns as blocks, in an order of its own, where a reader goes along
+// the rows and through each cell).
+void ExpectReadable(const QString& pdf, bool table = false) {
     const TPdfStructure s = PdfStructure(pdf);
     ASSERT_TRUE(s.Read);
     EXPECT_TRUE(s.Errors.isEmpty()) << s.Errors.join('\n').toStdString();
@@ -84,9 +86,12 @@ void ExpectReadable(const QString& pdf, bool contentOrder = false) {
     const TPdfTaggedText t = PdfTaggedText(pdf);
     ASSERT_TRUE(t.Read);
     EXPECT_TRUE(t.Errors.isEmpty()) << t.Errors.join('\n').toStdString();
-    const QString page = WithoutSpace(contentOrder ? t.PageRaw : t.Page);
-    EXPECT_FALSE(page.isEmpty());
-    EXPECT_EQ(WithoutSpace(t.Tagged).toStdString(), page.toStdString());
+    const QString tagged = WithoutSpace(t.Tagged);
+    EXPECT_FALSE(WithoutSpace(t.Page).isEmpty());
+    if (table)
+        EXPECT_EQ(tagged.toStdString(), WithoutSpace(t.PageRaw).toStdString());
+    else if (tagged != WithoutSpace(t.PageLayout))
+        EXPECT_EQ(tagged.toStdString(), WithoutSpace(t.Page).toStdString());
 }
 
 TEST_F(MainWindowPdfTagsTest, EverythingDrawnIsTaggedOrAnArtifact) {
@@ -162,6 +167,8 @@ TEST_F(MainWindowPdfTagsTest, PeerDocumentsAreReadInTheirOrder) {
         {"table-cells.rtf", {"/Table", "/TR", "/TD"}, 0, false, false, true},
         {"fields-link-check-boxes.rtf", {"/Link", "/Form"}, 0, false, true, false},
         {"letter-header-footer.rtf", {"/H1", "/P"}, 0, true, false, false},
+        {"html-nested-lists.html", {"/L", "/LI", "/Lbl", "/LBody"}, 0, false, false, false},
+        {"pages-endnotes.rtf", {"/P"}, 0, false, false, false},
     };
     const QString folder =
         qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/peers/looks/");
@@ -227,6 +234,8 @@ TEST_F(MainWindowPdfTagsTest, EveryDocumentOfAFolder) {
                   << WithoutSpace(t.Tagged).size() << " chars: "
                   << (WithoutSpace(t.Tagged) == WithoutSpace(t.Page) ? "equal" : "not equal")
                   << " to pdftotext's reading order, "
+                  << (WithoutSpace(t.Tagged) == WithoutSpace(t.PageLayout) ? "equal" : "not equal")
+                  << " to its lines (-layout), "
                   << (WithoutSpace(t.Tagged) == WithoutSpace(t.PageRaw) ? "equal" : "not equal")
                   << " to its content order (-raw)\n";
     }
