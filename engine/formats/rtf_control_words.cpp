@@ -494,6 +494,7 @@ constexpr TagRow kTags[] = {
     {"trspdfr", 0, false, rtfaTrspdfr, wpTagCommand},
     {"trspdfb", 0, false, rtfaTrspdfb, wpTagCommand},
     {"clpadl", 0, false, rtfaClpadl, wpTagCommand},
+    {"wpclpadtl", 1, true, rtfaWpclpadtl, wpTagCommand},
     {"clpadt", 0, false, rtfaClpadt, wpTagCommand},
     {"clpadr", 0, false, rtfaClpadr, wpTagCommand},
     {"clpadb", 0, false, rtfaClpadb, wpTagCommand},

@@ -389,6 +389,9 @@ enum RTFAction : int32_t {
     rtfaClpadft = 246,
     rtfaClpadfr = 247,
     rtfaClpadfb = 248,
+    // wpclpadtl: the row's cell padding words name the sides as other
+    // programs read them ("clpadt" the left, "clpadl" the top)
+    rtfaWpclpadtl = 249,
     rtfaClwwidth = 250,
     rtfaClftswidth = 251,
     rtfaEmfblip = 252, // emfblip, bmpblip, wbmpfile, pngblip, jpegblip, macpict

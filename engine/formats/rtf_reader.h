@@ -195,6 +195,9 @@ struct RTFReadRow {
             RowHeight = 0, RowI = 0, RowBand = 0, RowFlags = 0, Row_BGColor = 0, Row_FGColor = 0,
             Row_ShadingValue = 0, Row_ShadingType = 0;
     int32_t WidthUnit = 0; // "trftswidth": the unit of the next "trwwidth"
+    // "wpclpadtl": this program wrote the row's cell paddings as other
+    // programs read them ("clpadt" the left, "clpadl" the top).
+    bool PaddingSidesAsOthers = false;
 };
 
 // The row being defined: cell positions, widths, flags and row properties.
@@ -950,6 +953,11 @@ private:
     // Whether p is ancestor or lies below it.
     static bool IsWithin(TParagraph* p, TParagraph* ancestor);
     void TableCommand(int32_t id, int32_t value);
+    // Whether the row's "clpadl" is the top padding and "clpadt" the left,
+    // as other programs write them.
+    bool CellPaddingWordsSwapped(const TWPRTFReadTable& row) const {
+        return FWrittenByVerboraVersion <= 0 || row.PaddingSidesAsOthers;
+    }
     void CellEnd(bool nested);
     void CellShading(int32_t id, int32_t value);
     void SaveTables(TWPRTFReaderStack* group);
