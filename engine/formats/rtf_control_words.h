@@ -563,6 +563,8 @@ enum RTFAction : int32_t {
     rtfaScaps = 584,
     rtfaSdefault = 585,
     rtfaFnil = 590, // fnil, froman, fswiss, fmodern, fscript, fdecor, ftech, fbidi
+    rtfaFet = 591,  // fet: the kinds of notes (1: endnotes only)
+    rtfaEnddoc = 592, // enddoc (1), ftnbj, ftntj (0): footnotes at the document's end or on their page
 };
 // clang-format on
 

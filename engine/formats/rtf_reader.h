@@ -1082,6 +1082,9 @@ private:
     bool FFootnoteNumberInText = false;
     // The note being read is an endnote ("ftnalt").
     bool FFootnoteIsEndnote = false;
+    // The document holds endnotes only ("fet1"), or sets its footnotes at
+    // its end ("enddoc"): every note is read as an endnote.
+    bool FEndnotesOnly = false, FFootnotesAtEnd = false;
     bool FWaitForInsertPoint = false;
     TWPTextObj* FLastOldInsertPoint = nullptr;
     TWPTextObj* FNewTxtObj = nullptr;

@@ -344,6 +344,45 @@ TEST_F(RTFReaderObjects, NumberedNotesAndEndnotesAreWrittenSo) {
     EXPECT_FALSE(again.contains("{\\super #")) << again.constData();
 }
 
+// Which notes are endnotes: those marked "ftnalt", every note of a
+// document that holds endnotes only ("fet1", as other programs write it
+// beside the footnote words of older readers), and the footnotes of a
+// document that sets its footnotes at its end ("enddoc"); "ftnbj" and
+// "ftntj" keep them on their pages.
+TEST_F(RTFReaderObjects, NotesTheDocumentSetsAtItsEndAreEndnotes) {
+    const struct {
+        const char* what;
+        const char* document; // document words before the text
+        const char* note;     // words of the note
+        bool endnote;
+    } cases[] = {
+        {"footnote", "", "", false},
+        {"ftnalt", "", "\\ftnalt", true},
+        {"fet2 with ftnalt", "\\fet2\\ftnbj\\aenddoc", "\\ftnalt", true},
+        {"fet2 without ftnalt", "\\fet2\\ftnbj\\aenddoc", "", false},
+        {"fet1: endnotes only", "\\fet1\\enddoc\\aenddoc", "", true},
+        {"fet1 with the section's words", "\\fet1\\endnotes\\aendnotes", "", true},
+        {"enddoc: footnotes at the end", "\\fet0\\enddoc", "", true},
+        {"ftnbj after enddoc", "\\enddoc\\ftnbj", "", false},
+        {"ftntj after enddoc", "\\enddoc\\ftntj", "", false},
+        {"fet0 alone", "\\fet0\\ftnbj", "", false},
+    };
+    for (const auto& c : cases) {
+        TWPRTFDataBlock* b =
+            Read(QByteArray("{\\rtf1") + c.document + " Text{\\super\\chftn{\\*\\footnote" +
+                 c.note + "\\pard{\\super\\chftn} Note}} mehr.}");
+        ASSERT_NE(b, nullptr) << c.what;
+        const TWPTextObj* note = nullptr;
+        for (TParagraph* p = b->FirstPar(); p; p = p->NextPar())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (p->IsCharObject(i))
+                    if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                        note = o;
+        ASSERT_NE(note, nullptr) << c.what;
+        EXPECT_EQ(note->IParam() == WPNoteIsEndnote, c.endnote) << c.what;
+    }
+}
+
 // ---- pictures and objects -------------------------------------------------------------
 
 TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
