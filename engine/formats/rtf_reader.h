@@ -1109,6 +1109,10 @@ private:
     bool FLastPictWasUnknown = false;
     TWPShapeProps FShape;
     QStringList fShapeParam;
+    // The name ("sn") of the shape property being read.
+    QString FShapePropertyName;
+    // The picture being inserted gave a size to be shown at ("picwgoal").
+    bool FPictureGaveShownSize = false;
     int32_t fShapeType = 0;
     QString fShapewzName;
     QByteArray wpobjdata;

@@ -432,11 +432,32 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
         {"{\\rtf1{\\*\\shppict" + PngPict() + "}{\\nonshppict" + PngPict() + "}x}", "", 1},
         // A picture of no kind leaves nothing.
         {"{\\rtf1{\\pict 89504e47}x}", "", 0},
+        // A shape's picture is its "pib" property; the same picture as the
+        // frame's fill (as LibreOffice writes a picture) is not read again.
+        {"{\\rtf1{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright400\\shpbottom200"
+         "{\\sp{\\sn pib}{\\sv " +
+             PngPict() + "}}{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}",
+         "", 1},
+        {"{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadObjects(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options)).size(),
                   c.objects)
             << c.rtf.left(70).constData();
+    // A frame's picture that gives no size to be shown at takes its shape's
+    // size; one with a size of its own keeps it.
+    for (const auto& [words, w, h] :
+         {std::tuple<const char*, int32_t, int32_t>{"\\picw40\\pich20", 2833, 1416},
+          {"\\picw40\\pich20\\picwgoal600\\pichgoal300", 600, 300}}) {
+        const std::vector<TWPTextObj*> framed =
+            ReadObjects("{\\rtf1{\\shp{\\*"
+                        "\\shpinst\\shpleft0\\shptop0\\shpright2833\\shpbottom1416{\\sp{\\sn pib}"
+                        "{\\sv " +
+                        PngPict(words) + "}}}}x}");
+        ASSERT_EQ(framed.size(), 1u) << words;
+        EXPECT_EQ(framed[0]->Width(), w) << words;
+        EXPECT_EQ(framed[0]->Height(), h) << words;
+    }
     // "shppict" places the picture at the character.
     const std::vector<TWPTextObj*> atChar = ReadObjects("{\\rtf1{\\*\\shppict" + PngPict() + "}}");
     ASSERT_EQ(atChar.size(), 1u);
