@@ -48,6 +48,8 @@ namespace {
 constexpr char kTitleVariable[] = "Title";
 constexpr char kPreFont[] = "Courier New";
 constexpr int kPreFontSize = 1000; // 10 pt
+// The indent of one list level (twips).
+constexpr int32_t kHtmlListLevelIndent = 720;
 // Parsed style texts kept for one read; a document with more distinct ones
 // starts the cache afresh.
 constexpr qsizetype kMaxStyleRules = 512;
@@ -1010,8 +1012,12 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
         par->ASet(WPAT_BorderFlags, 15);
     if (Is(name, "li") && !FListStack.empty()) {
         int32_t own = 0;
-        if (!par->AGet(WPAT_IndentLeft, own)) par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * 360);
-        par->ASet(WPAT_IndentFirst, -360);
+        // A list level's text stands 1.27 cm further in than the one
+        // around it and its number or bullet half of that before the text,
+        // as word processors set the lists of a page.
+        if (!par->AGet(WPAT_IndentLeft, own))
+            par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * kHtmlListLevelIndent);
+        par->ASet(WPAT_IndentFirst, -kHtmlListLevelIndent / 2);
         par->ASet(WPAT_NumberStyle, std::abs(FListStack.back()));
         if (FListStack.back() < 0) par->ASet(WPAT_NumberLevel, FOpenOL);
         if (!FListFirstNumber.empty() && FListFirstNumber.back() > 0) {

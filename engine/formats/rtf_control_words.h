@@ -389,6 +389,9 @@ enum RTFAction : int32_t {
     rtfaClpadft = 246,
     rtfaClpadfr = 247,
     rtfaClpadfb = 248,
+    // wpclpadtl: the row's cell padding words name the sides as other
+    // programs read them ("clpadt" the left, "clpadl" the top)
+    rtfaWpclpadtl = 249,
     rtfaClwwidth = 250,
     rtfaClftswidth = 251,
     rtfaEmfblip = 252, // emfblip, bmpblip, wbmpfile, pngblip, jpegblip, macpict
@@ -560,6 +563,8 @@ enum RTFAction : int32_t {
     rtfaScaps = 584,
     rtfaSdefault = 585,
     rtfaFnil = 590, // fnil, froman, fswiss, fmodern, fscript, fdecor, ftech, fbidi
+    rtfaFet = 591,  // fet: the kinds of notes (1: endnotes only)
+    rtfaEnddoc = 592, // enddoc (1), ftnbj, ftntj (0): footnotes at the document's end or on their page
 };
 // clang-format on
 

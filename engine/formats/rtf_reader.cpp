@@ -260,6 +260,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FRunLength = 0;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
+    FEndnotesOnly = FFootnotesAtEnd = false;
     lastSpaceSLMULT = -1;
     FSLWaiting = false;
     FFonts.clear();

@@ -195,6 +195,9 @@ struct RTFReadRow {
             RowHeight = 0, RowI = 0, RowBand = 0, RowFlags = 0, Row_BGColor = 0, Row_FGColor = 0,
             Row_ShadingValue = 0, Row_ShadingType = 0;
     int32_t WidthUnit = 0; // "trftswidth": the unit of the next "trwwidth"
+    // "wpclpadtl": this program wrote the row's cell paddings as other
+    // programs read them ("clpadt" the left, "clpadl" the top).
+    bool PaddingSidesAsOthers = false;
 };
 
 // The row being defined: cell positions, widths, flags and row properties.
@@ -950,6 +953,11 @@ private:
     // Whether p is ancestor or lies below it.
     static bool IsWithin(TParagraph* p, TParagraph* ancestor);
     void TableCommand(int32_t id, int32_t value);
+    // Whether the row's "clpadl" is the top padding and "clpadt" the left,
+    // as other programs write them.
+    bool CellPaddingWordsSwapped(const TWPRTFReadTable& row) const {
+        return FWrittenByVerboraVersion <= 0 || row.PaddingSidesAsOthers;
+    }
     void CellEnd(bool nested);
     void CellShading(int32_t id, int32_t value);
     void SaveTables(TWPRTFReaderStack* group);
@@ -1074,6 +1082,9 @@ private:
     bool FFootnoteNumberInText = false;
     // The note being read is an endnote ("ftnalt").
     bool FFootnoteIsEndnote = false;
+    // The document holds endnotes only ("fet1"), or sets its footnotes at
+    // its end ("enddoc"): every note is read as an endnote.
+    bool FEndnotesOnly = false, FFootnotesAtEnd = false;
     bool FWaitForInsertPoint = false;
     TWPTextObj* FLastOldInsertPoint = nullptr;
     TWPTextObj* FNewTxtObj = nullptr;
@@ -1098,6 +1109,10 @@ private:
     bool FLastPictWasUnknown = false;
     TWPShapeProps FShape;
     QStringList fShapeParam;
+    // The name ("sn") of the shape property being read.
+    QString FShapePropertyName;
+    // The picture being inserted gave a size to be shown at ("picwgoal").
+    bool FPictureGaveShownSize = false;
     int32_t fShapeType = 0;
     QString fShapewzName;
     QByteArray wpobjdata;

@@ -784,6 +784,12 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case rtfaEndash:
         InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
         break;
+    case rtfaFet:
+        FEndnotesOnly = v == 1;
+        break;
+    case rtfaEnddoc:
+        FFootnotesAtEnd = v == 1;
+        break;
     case rtfaChftn: // chftn; ftnalt (1): the note is an endnote
         if (v == 1) {
             if (Dest() == rdsFootnote) FFootnoteIsEndnote = true;

@@ -553,7 +553,7 @@ void TWPRTFReader::EndFootnote() {
         // the writer writes as "\chftn" and which reads back as "#": read it
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
-        if (FFootnoteIsEndnote) o->SetIParam(WPNoteIsEndnote);
+        if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
     }
     FFootnoteIsEndnote = false;
     FCurrentString.clear();

@@ -20,9 +20,9 @@ RDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsShprslt:
     case rdsShpText:
     case rdsShpSP:
-    case rdsShpSN:
     case rdsShpSV:
         return RDSRoute::Drop;
+    case rdsShpSN: // the name of the property whose value follows
     case rdsAnyString:
     case rdsAnySVString:
     case rdsFieldParams:
@@ -562,6 +562,10 @@ void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
         EndPicture();
         break;
     case rdsShpSN:
+        FShapePropertyName = FCurrentString.trimmed();
+        FCurrentString.clear();
+        AddShapeProperty();
+        break;
     case rdsShpSV:
     case rdsShpSP:
         AddShapeProperty();

@@ -149,12 +149,13 @@ void TWPRTFReader::ResetShape() {
     FShape.shpbypara = true;
     fShapeParam.clear();
     fShapewzName.clear();
+    FShapePropertyName.clear();
     fShapeType = 0;
     FShape.reading = true;
 }
 
-// Shape properties are not collected ("sn" and "sv" drop their text), so
-// no property name is ever pending here.
+// Shape property values are not collected ("sv" drops its text); only the
+// name of the property being read is kept (for the picture words).
 void TWPRTFReader::AddShapeProperty() {}
 
 namespace {
@@ -263,7 +264,13 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
             start();
             FPicture->wpDrawAsBitmap = true;
         } else if (Dest() != rdsSkip && Dest() != rdsShprslt) {
-            if (FStack->FIgnoreNextImg || LoadOpt(loIgnoreGraphics))
+            // A shape's picture is its "pib" property; a picture in another
+            // one (the fill of a picture frame, which word processors write
+            // with the same picture again) is no picture of the text.
+            const bool otherProperty =
+                Dest() == rdsShpSV &&
+                FShapePropertyName.compare(QLatin1String("pib"), Qt::CaseInsensitive) != 0;
+            if (otherProperty || FStack->FIgnoreNextImg || LoadOpt(loIgnoreGraphics))
                 SetDest(rdsSkip);
             else
                 start();
@@ -359,6 +366,9 @@ std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
     if (!obj) return nullptr;
     obj->SetCreatedForClassName(QLatin1String(ext));
     obj->SetFileExtension(QLatin1String(ext));
+    // Reading the data fills in the size to be shown at from the picture's
+    // own when the group gave none.
+    FPictureGaveShownSize = d.pGoalWidth > 0 || d.pGoalHeight > 0;
     const bool read = obj->ReadRTFData(this, FPicture.get());
     if (obj->ContentsRefused() && !Clipboard()) {
         const QString text = QString::fromLatin1(WPMsgPictureRefused);
@@ -419,6 +429,16 @@ void TWPRTFReader::EndPicture() {
                     }
                     AddProcessedImage(txt);
                     if (FShape.reading) {
+                        // A picture that gives no size to be shown at (as
+                        // word processors write a frame's picture) is shown
+                        // at its shape's size.
+                        const int64_t sw = std::llabs(int64_t(FShape.shpright) - FShape.shpleft);
+                        const int64_t sh = std::llabs(int64_t(FShape.shpbottom) - FShape.shptop);
+                        if (!FPictureGaveShownSize && d.pType != wpreadVerbora && sw > 0 &&
+                            sh > 0) {
+                            txt->SetWidth(int32_t(std::min<int64_t>(sw, INT32_MAX)));
+                            txt->SetHeight(int32_t(std::min<int64_t>(sh, INT32_MAX)));
+                        }
                         ApplyShapePosition(txt);
                         if (!fShapeParam.isEmpty() && txt->ObjRef())
                             for (const QString& pair : fShapeParam) {

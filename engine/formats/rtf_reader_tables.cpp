@@ -376,11 +376,22 @@ void TWPRTFReader::FinishTableRow() {
         RTFDataCollection()->StatusMsg(20, QStringLiteral("Cellcount = 0 in TableDepth ") +
                                                QString::number(level));
     const bool firstRow = row && !row->PrevPar();
+    // In other programs' files the row's paddings ("trpaddl", or "trgaph"
+    // where those are missing) are the paddings of every cell that gives
+    // none of its own; this program's rows keep their own.
+    static constexpr uint8_t kPaddings[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
+                                            WPAT_PaddingBottom};
+    const bool cellsTakeRowPadding = row && FWrittenByVerboraVersion <= 0;
     int32_t i = 0;
     for (TParagraph* p = L->FFirstCellInRow; p; p = p->NextPar()) {
         if (FStack->InTable && i < t.CellCount && i <= TWPRTFReadTable::kMaxCell) {
             if (size_t(i) < L->FTableCellStyle.size())
                 p->AMerge(L->FTableCellStyle[size_t(i)].get());
+            if (cellsTakeRowPadding && !p->AGetDef(WPAT_PaddingAll, 0))
+                for (const uint8_t side : kPaddings) {
+                    int32_t pad = 0;
+                    if (row->AGet(side, pad) && pad > 0 && !p->AGetDef(side, 0)) p->ASet(side, pad);
+                }
             if (t.CellBorder[size_t(i)] != 0) p->ASet(WPAT_BorderFlags, t.CellBorder[size_t(i)]);
             const int32_t flags = t.CellFlags[size_t(i)];
             int32_t v = (flags & 8) ? 1 : 0;
@@ -412,6 +423,9 @@ void TWPRTFReader::FinishTableRow() {
         }
         p->prop.insert(paprIsTable);
     }
+    if (cellsTakeRowPadding)
+        row->ADelAllIn({WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom,
+                        WPAT_PaddingAll});
     if (table && t.RowLeft != 0) table->ASet(WPAT_BoxMarginLeft, t.RowLeft);
     const bool autoFit = (t.RowFlags & 0x10) != 0 &&
                          !RTFDataCollection()->FormatOptions().contains(wpDisableAutosizeTables);
@@ -685,13 +699,16 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         break;
     }
     // Other programs write a cell's top padding as "clpadl" and its left
-    // padding as "clpadt", and read them so; this program's own files
-    // name each side by its word.
+    // padding as "clpadt", and read them so; this program's files name
+    // each side by its word, unless the row says it follows the others.
+    case rtfaWpclpadtl:
+        if (inTable) t.PaddingSidesAsOthers = true;
+        break;
     case rtfaClpadl:
-        cellStyleNeutral(FWrittenByVerboraVersion > 0 ? WPAT_PaddingLeft : WPAT_PaddingTop);
+        cellStyleNeutral(CellPaddingWordsSwapped(t) ? WPAT_PaddingTop : WPAT_PaddingLeft);
         break;
     case rtfaClpadt:
-        cellStyleNeutral(FWrittenByVerboraVersion > 0 ? WPAT_PaddingTop : WPAT_PaddingLeft);
+        cellStyleNeutral(CellPaddingWordsSwapped(t) ? WPAT_PaddingLeft : WPAT_PaddingTop);
         break;
     case rtfaClpadr:
         cellStyleNeutral(WPAT_PaddingRight);

@@ -139,7 +139,10 @@ bool TWPRTFWriter::WriteRowProps(TParagraph* row) {
     TParagraph* table = row->ParentPar();
     TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
     const int32_t all = row->AGetDef(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
-    bool ok = Word("\\trpaddfl3\\trpaddl", row->AGetDef(WPAT_PaddingLeft, all)) &&
+    // The cells' padding words follow below as other programs read them;
+    // the reader learns so from this word.
+    bool ok = Word("\\wpclpadtl") &&
+              Word("\\trpaddfl3\\trpaddl", row->AGetDef(WPAT_PaddingLeft, all)) &&
               Word("\\trpaddft3\\trpaddt", row->AGetDef(WPAT_PaddingTop, all)) &&
               Word("\\trpaddfr3\\trpaddr", row->AGetDef(WPAT_PaddingRight, all)) &&
               Word("\\trpaddfb3\\trpaddb", row->AGetDef(WPAT_PaddingBottom, all));
@@ -258,9 +261,11 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
                 if (!up->prop.contains(paprRowMerge)) break;
             }
         const int32_t all = src->AGetDef(WPAT_PaddingAll, 0);
-        const std::pair<uint8_t, const char*> pads[] = {{WPAT_PaddingLeft, "\\clpadfl3\\clpadl"},
+        // Word processors write and read a cell's left padding as "clpadt"
+        // and its top padding as "clpadl"; so does this writer.
+        const std::pair<uint8_t, const char*> pads[] = {{WPAT_PaddingLeft, "\\clpadft3\\clpadt"},
                                                         {WPAT_PaddingRight, "\\clpadfr3\\clpadr"},
-                                                        {WPAT_PaddingTop, "\\clpadft3\\clpadt"},
+                                                        {WPAT_PaddingTop, "\\clpadfl3\\clpadl"},
                                                         {WPAT_PaddingBottom, "\\clpadfb3\\clpadb"}};
         for (const auto& [code, word] : pads) {
             int32_t v = 0;

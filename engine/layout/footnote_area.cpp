@@ -306,43 +306,36 @@ void TWPFootnoteArea::Place() {
 }
 
 void TWPFootnoteArea::PlaceEndnotes() {
+    if (std::none_of(FOrder.begin(), FOrder.end(), WPNoteIsEndnoteObj)) return;
     int32_t p = FBody->_PageListCount() - 1;
-    TWPVirtPage* page = FBody->GetAPage(p);
-    if (!page) return;
+    const TWPVirtPage* last = FBody->GetAPage(p);
+    if (!last) return;
     TWPRTFDataCollectionBase* doc = FBody->DataCollection();
-    // Below the last line, above the page's footnotes.
-    auto limitOf = [](const TWPVirtPage* pg, int32_t sep) {
-        int32_t limit = pg->Height() - pg->marginbottom();
-        for (int32_t i = 0; i < pg->RTFDataFrameCount(); ++i)
-            if (const TWPVirtPageRTFDataFrame* f = pg->RTFDataFrame(i);
-                f && f->RTFData && f->RTFData->Kind() == wpIsFootnote)
-                limit = std::min(limit, f->Y - sep);
-        return limit;
-    };
-    int32_t y = page->margintop();
-    for (int32_t i = 0; i < page->LineCount(); ++i)
-        if (const TWPVirtPageImageLineRef* l = page->LineAt(i))
-            y = std::max(y, l->Y + l->h + l->extrah);
-    y += SeparatorSpace();
-    int32_t limit = limitOf(page, SeparatorSpace());
+    // The endnotes follow the text on pages of their own, from the top of
+    // the first page after its last, as word processors set them; a note
+    // that does not fit goes on the next (one taller than a page stands
+    // alone and is cut).
+    TWPVirtPage* page = nullptr;
+    int32_t y = 0, limit = 0;
     bool onPage = false;
+    auto nextPage = [&]() {
+        TWPVirtPage* next = FBody->GetPages(p + 1);
+        if (!next || next == last || next == page) return false;
+        ++p;
+        next->SetSectionID(last->SectionID());
+        next->SetPagenrOffset(last->PagenrOffset());
+        page = next;
+        y = page->margintop();
+        limit = page->Height() - page->marginbottom();
+        onPage = false;
+        return true;
+    };
+    if (!nextPage()) return;
     for (const TWPTextObj* obj : FOrder) {
         if (!WPNoteIsEndnoteObj(obj)) continue;
         doc->SetNewSectionIDInReformat(page->SectionID());
         const int32_t h = TextHeight(obj);
-        // A note that does not fit goes on a page of its own after the
-        // body's last (one taller than a page stands alone and is cut).
-        if (y + h > limit && (onPage || y > page->margintop() + SeparatorSpace())) {
-            TWPVirtPage* next = FBody->GetPages(p + 1);
-            if (!next || next == page) break;
-            ++p;
-            next->SetSectionID(page->SectionID());
-            next->SetPagenrOffset(page->PagenrOffset());
-            page = next;
-            y = page->margintop() + SeparatorSpace();
-            limit = page->Height() - page->marginbottom();
-            onPage = false;
-        }
+        if (y + h > limit && onPage && !nextPage()) break;
         TWPRTFDataBlock* b = TextBlock(obj);
         const TWPVirtPage* np = b ? b->GetAPage(0) : nullptr;
         if (!np) continue;
@@ -367,9 +360,10 @@ bool WPIsFootnoteTextBlock(const TWPRTFDataBlock* body, const TWPRTFDataBlock* b
 
 void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& canvas,
                               QPoint offset, bool gray) {
-    if (!page) return;
+    // A page of endnotes alone (no line of the text) has no separator.
+    if (!page || page->LineCount() == 0) return;
     // The notes' frames top to bottom: each run of frames that follow one
-    // another (the endnotes, the footnotes) has a separator above it.
+    // another has a separator above it.
     std::vector<std::pair<int32_t, int32_t>> frames;
     for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i)
         if (const TWPVirtPageRTFDataFrame* f = page->RTFDataFrame(i);

@@ -59,8 +59,7 @@ public:
     // add to `page` (the separator too when the page has no note yet).
     int32_t Needed(const TWPVirtPage* page, TParagraph* par, int32_t start, int32_t len);
     // Places the footnotes of every page of the body as frames at its
-    // foot, and the endnotes after the body's last line, on pages of their
-    // own where the last page has no room left.
+    // foot, and the endnotes on pages of their own after the body's last.
     void Place();
 
     // The number a numbered note shows (0 for notes not in the body).

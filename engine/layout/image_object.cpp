@@ -762,7 +762,9 @@ bool TWPOCustomImage::LoadHTTPFromThread(TWPObject* obj, TWPDocumentLink* RTFDat
 
 bool TWPOImage::UseForExtension(const QString& Extension) {
     if (Is(Extension, kOImageClass)) return true;
-    for (const char* n : {"WMF", "EMF", "BMP", "PNG", "JPG", "JPEG"})
+    // GIF too: web pages and the HTML of word processors hold GIF pictures,
+    // which the decoder reads as it reads the others.
+    for (const char* n : {"WMF", "EMF", "BMP", "PNG", "JPG", "JPEG", "GIF"})
         if (Is(Extension, n)) return true;
     return false;
 }

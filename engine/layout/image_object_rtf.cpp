@@ -43,7 +43,9 @@ constexpr char kShpLeft[] = "\\shpleft";
 constexpr char kShpTop[] = "\\shptop";
 constexpr char kShpRight[] = "\\shpright";
 constexpr char kShpBottom[] = "\\shpbottom";
-constexpr char kByParagraph[] = "\\shpbypara\\shpbxpage";
+// A picture that moves with its paragraph stands from the start of its
+// lines, at the margin: other programs measure it from the column there.
+constexpr char kByParagraph[] = "\\shpbypara\\shpbxcolumn";
 constexpr char kByPage[] = "\\shpbxpage\\shpbypage";
 constexpr char kShapeTypeFrame[] = "{\\sp{\\sn shapeType}{\\sv 75}}";
 constexpr char kPictureProperty[] = "{\\sp{\\sn pib}{\\sv{";

@@ -11,14 +11,20 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 bin="${1:-build/test/tests/formats_test}"
-[ -x "$bin" ] || { echo "formats_test not found at $bin (build it first)"; exit 2; }
+# KESTO_PEERS_ONLY=looks runs the looks check and the read-back alone (no
+# formats_test needed).
+only="${KESTO_PEERS_ONLY:-}"
+[ "$only" = looks ] || [ -x "$bin" ] || { echo "formats_test not found at $bin (build it first)"; exit 2; }
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# KESTO_PEERS_KEEP=1 keeps the folder with every file made (for a look).
+if [ -n "${KESTO_PEERS_KEEP:-}" ]; then echo "files in $work"; else trap 'rm -rf "$work"' EXIT; fi
 # LibreOffice with a profile of its own, so that a running instance of
 # another user or session neither takes the conversion nor is disturbed;
 # it writes its text next to nothing else, and the result is moved.
 lo_profile="-env:UserInstallation=file://$work/lo-profile"
 mkdir -p "$work/lo-out"
+status=0
+if [ "$only" != looks ]; then
 KESTO_RTF_PEER_DIR="$work/in" QT_QPA_PLATFORM=offscreen \
   "$bin" --gtest_filter='RtfPeerFixtures.*:RtfRoundTrip.*' >"$work/fixtures.log" 2>&1 ||
   { cat "$work/fixtures.log"; echo "FAIL: the fixtures themselves fail"; exit 1; }
@@ -120,7 +126,6 @@ convert() { # peer rtf txt
   esac
 }
 
-status=0
 for peer in libreoffice abiword pandoc; do
   case "$peer" in libreoffice) cmd=soffice ;; *) cmd="$peer" ;; esac
   if ! command -v "$cmd" >/dev/null 2>&1; then
@@ -271,6 +276,8 @@ else
   done
 fi
 
+fi # not only the looks
+
 # ---- Looks check ------------------------------------------------------------
 # Source documents written by hand in LibreOffice's flat ODT
 # (tests/peers/looks/*.fodt): headings with styles, serif and monospaced
@@ -336,5 +343,46 @@ else
   done
   "$looks_py" tests/peers/looks.py --total <"$work/looks.txt"
   if grep -q '^DIFF' "$work/looks.txt"; then status=1; fi
+
+  # ---- Read-back of Kesto's RTF ---------------------------------------------
+  # The window test above also saved each file as RTF (kesto/<file>.rtf).
+  # LibreOffice reads the original file and Kesto's RTF of it and exports
+  # both as text and XHTML; readback.py compares the list labels, the
+  # merged cells, the borders and the shading of the two.
+  rb="$looks/readback"
+  mkdir -p "$rb/orig/txt" "$rb/orig/xhtml" "$rb/kesto"
+  for f in "$looks"/*.rtf "$looks"/*.html; do
+    cp "$f" "$rb/orig/$(basename "$f" | tr . _).${f##*.}"
+  done
+  for f in "$looks"/kesto/*.rtf; do
+    base="$(basename "${f%.rtf}")"
+    cp "$f" "$rb/kesto/$(printf '%s' "$base" | tr . _).rtf"
+  done
+  for dir in orig kesto; do
+    soffice "$lo_profile" --headless --convert-to "txt:Text (encoded):UTF8" --outdir "$rb/$dir" \
+      "$rb/$dir"/*_rtf.rtf "$rb/$dir"/*_html.rtf >/dev/null 2>&1
+    soffice "$lo_profile" --headless --convert-to "html:XHTML Writer File:UTF8" --outdir "$rb/$dir" \
+      "$rb/$dir"/*_rtf.rtf "$rb/$dir"/*_html.rtf >/dev/null 2>&1
+  done
+  for f in "$rb"/orig/*_html.html; do
+    # LibreOffice's exports of an HTML original go beside it under other names.
+    stem="$(basename "${f%.html}")"
+    soffice "$lo_profile" --headless --infilter="HTML (StarWriter)" \
+      --convert-to "txt:Text (encoded):UTF8" --outdir "$rb/orig/txt" "$f" >/dev/null 2>&1
+    soffice "$lo_profile" --headless --infilter="HTML (StarWriter)" \
+      --convert-to "html:XHTML Writer File:UTF8" --outdir "$rb/orig/xhtml" "$f" >/dev/null 2>&1
+    mv "$rb/orig/txt/$stem.txt" "$rb/orig/$stem.txt" 2>/dev/null
+    mv "$rb/orig/xhtml/$stem.html" "$rb/orig/$stem.xhtml" 2>/dev/null
+  done
+  : >"$work/readback.txt"
+  for f in "$rb"/kesto/*.rtf; do
+    stem="$(basename "${f%.rtf}")"
+    orig_html="$rb/orig/$stem.html"
+    [ -f "$rb/orig/$stem.xhtml" ] && orig_html="$rb/orig/$stem.xhtml"
+    "$looks_py" tests/peers/readback.py "$stem" "$rb/orig/$stem.txt" "$orig_html" \
+      "$rb/kesto/$stem.txt" "$rb/kesto/$stem.html" | tee -a "$work/readback.txt"
+  done
+  "$looks_py" tests/peers/readback.py --total <"$work/readback.txt"
+  if grep -q '^DIFF' "$work/readback.txt"; then status=1; fi
 fi
 exit $status

@@ -2,7 +2,8 @@
 // KESTO_LOOKS_DIR set, every RTF and HTML file of that folder is opened in
 // the main window as File > Open does (the command line's file) and
 // exported through the window's menu command "Als PDF speichern" as
-// kesto/<file>.pdf beside it, the save dialog answered with that name.
+// kesto/<file>.pdf beside it, the save dialog answered with that name, and
+// saved as RTF through "Speichern unter" as kesto/<file>.rtf.
 // Without the variable there is nothing to do.
 #include "main_window_fixture.h"
 #include "pdf_tools.h"
@@ -43,6 +44,15 @@ TEST_F(PeerLooks, ExportEveryDocumentOfTheFolder) {
         Window->Menus().mnuSavePDF->trigger();
         QString report;
         EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
+        // And the program's RTF of it, saved through "Speichern unter", for
+        // other programs to read back.
+        const QString rtf = dir.filePath(QStringLiteral("kesto/") + name + QStringLiteral(".rtf"));
+        QFile::remove(rtf);
+        SetSaveAs(rtf);
+        Window->mnuFileSaveAsClick();
+        PumpEvents();
+        SetSaveAs({});
+        EXPECT_TRUE(QFileInfo(rtf).size() > 0) << rtf.toStdString();
     }
     PDFLaunchHook() = launch;
     PdfSaveDialog() = dialog;

@@ -184,6 +184,107 @@ TEST_F(PeerPages, EveryParagraphOfACellStandsWithinItsPadding) {
     EXPECT_NEAR(first->YMin, 79.3, 3.0);
 }
 
+// A table whose row gives the cells' paddings ("trpaddl" 0.5 cm, "trpaddt"
+// 0.3 cm), the third cell 57 twips of its own on the left ("clpadt", as
+// word processors write the left padding): each cell's text stands its
+// padding right of the cell's edge and below its top (LibreOffice puts
+// the first line's top 22.8 points below the top of the line before the
+// table, 14.3 without the padding). Saved as
+// RTF, the paddings are written as other programs read them ("clpadt" for
+// the left) and read back to the same places.
+TEST_F(PeerPages, TheRowsPaddingsAreItsCellsPaddings) {
+    const QString source = Looks("row-padding.rtf");
+    const QString saved = Root() + QStringLiteral("/out/row-padding-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const struct {
+            const char* word;
+            double x;
+        } cases[] = {{"Montag", 85.0}, {"Deutsch", 85.0}, {"Dienstag", 240.9}, {"Mittwoch", 385.5}};
+        for (const auto& c : cases) {
+            const auto w = FindPdfWord(words, QLatin1String(c.word));
+            ASSERT_TRUE(w.has_value()) << c.word << PdfText(pdf).toStdString();
+            EXPECT_NEAR(w->XMin, c.x, 2.0) << c.word;
+        }
+        // The first line 170 twips (8.5 points) below the table's top, which
+        // follows the line before it.
+        const auto before = FindPdfWord(words, QStringLiteral("Vor"));
+        const auto first = FindPdfWord(words, QStringLiteral("Montag"));
+        ASSERT_TRUE(before && first);
+        EXPECT_NEAR(first->YMin - before->YMin, 22.8, 2.0);
+        if (file == source) {
+            SaveAs(saved);
+            const QByteArray rtf = ReadFile(saved);
+            EXPECT_TRUE(rtf.contains("\\clpadft3\\clpadt283")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("\\clpadfl3\\clpadl170"));
+            EXPECT_TRUE(rtf.contains("\\clpadft3\\clpadt57"));
+        }
+    }
+}
+
+// A document that holds endnotes only ("fet1") and sets its notes at its
+// end ("enddoc", "aenddoc"), its notes written without "ftnalt": the
+// notes' texts follow the text on a page of their own, from its top (as
+// LibreOffice sets endnotes), not at the foot of the pages of their marks.
+TEST_F(PeerPages, NotesTheDocumentSetsAtItsEndFollowTheText) {
+    const QString pdf = OpenAndExport(Looks("endnotes-enddoc.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto last = FindPdfWord(words, QStringLiteral("70"));
+    const auto first = FindPdfWord(words, QStringLiteral("Erste"));
+    const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+    ASSERT_TRUE(last && first && second) << PdfText(pdf).toStdString();
+    EXPECT_EQ(first->Page, last->Page + 1);
+    EXPECT_EQ(second->Page, first->Page);
+    EXPECT_GT(second->YMin, first->YMax);
+    // At the top of the page: its margin is 2 cm (56.7 points).
+    EXPECT_LT(first->YMin, 75.0);
+}
+
+// A picture as LibreOffice writes it: a frame shape of 5 x 2.5 cm whose
+// picture ("pib", 40 x 20 pixels without a size to be shown at) is also
+// its fill ("fillBlip"). It is shown once, at the frame's size, at the
+// left margin (before, the picture stood 40 x 20 twips small and its fill
+// beside it as a second picture).
+TEST_F(PeerPages, APictureFrameOfAWordProcessorIsShownOnceAtItsSize) {
+    const QString pdf = OpenAndExport(Looks("picture-frame-fill.rtf"));
+    EXPECT_EQ(PdfImageList(pdf).size(), 1)
+        << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // Blue across the frame's 141.7 points from the left margin (56.7) and
+    // down its 70.9 points (it covers the text beside it: the file says
+    // "shpwr3", no wrapping, which LibreOffice reads alike); white beyond.
+    for (const auto& [x, y, blue] : {std::tuple<int, int, bool>{60, 100, true},
+                                     {194, 100, true},
+                                     {60, 123, true},
+                                     {194, 123, true},
+                                     {203, 130, false},
+                                     {60, 150, false}}) {
+        const QColor c = page.pixelColor(x, y);
+        EXPECT_EQ(c.blue() > 150 && c.red() < 80, blue)
+            << x << " " << y << " " << c.name().toStdString();
+    }
+}
+
+// A page with a GIF picture (as LibreOffice's HTML export writes them):
+// the picture is drawn with its pixels (mostly blue), not as a missing one.
+TEST_F(PeerPages, AGifPictureOfAPageIsDrawn) {
+    const QString pdf = OpenAndExport(Looks("gif-picture.html"));
+    ASSERT_EQ(PdfImageList(pdf).size(), 1)
+        << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    const auto words = PdfWords(pdf);
+    const auto text = FindPdfWord(words, QStringLiteral("Ein"));
+    ASSERT_TRUE(text.has_value()) << PdfText(pdf).toStdString();
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // The picture stands left of the text on its line, 189 x 94 pixels
+    // (141.75 x 70.5 points): its middle is blue.
+    const QColor c = page.pixelColor(int(text->XMin) - 70, int(text->YMax) - 35);
+    EXPECT_TRUE(c.blue() > 150 && c.red() < 80) << c.name().toStdString();
+}
+
 // A link to a bookmark ("HYPERLINK \\l") and two form check boxes as word
 // processors write them: the link jumps to the bookmark in the PDF and
 // goes to it in the saved HTML; the boxes keep their names and states in

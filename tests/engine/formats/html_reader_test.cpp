@@ -1109,7 +1109,7 @@ TEST(HTMLReader, OpenLinksEndBeforeATable) {
 
 TEST(HTMLReader, Lists) {
     Html h(QByteArray(
-        "<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
+        "<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:2in\">d"
         "</li></ul></li></ul>"));
     ASSERT_GE(h.pars.size(), 4u);
     TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
@@ -1125,9 +1125,13 @@ TEST(HTMLReader, Lists) {
     ASSERT_NE(bullet, nullptr);
     EXPECT_EQ(bullet->Style(), wp_bullet);
     EXPECT_EQ(bullet->Indent(), 360);
-    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 360);
-    EXPECT_EQ(h.pars[2]->AGetDef(WPAT_IndentLeft, 0), 720);
-    EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
+    // Each level 1.27 cm further in, the bullet half of that before the
+    // text (as word processors set a page's lists); an item's own margin
+    // wins.
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentFirst, 0), -360);
+    EXPECT_EQ(h.pars[2]->AGetDef(WPAT_IndentLeft, 0), 1440);
+    EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 2880);
 }
 
 // Lists inside lists keep their level: a bullet list shows a disc, inside
@@ -1416,7 +1420,7 @@ TEST(HTMLReader, ParagraphsInListItemsAndCells) {
     Html h(QByteArray("<ol><li>a<ol><li><p>b</p></li></ol></li></ol>"));
     ASSERT_EQ(h.pars.size(), 2u);
     EXPECT_EQ(h.pars[1]->AGetDef(WPAT_NumberLevel, 0), 2);
-    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 1440);
     EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentFirst, 0), -360);
 }
 

@@ -189,9 +189,10 @@ const TWPVirtPageRTFDataFrame* NoteFrame(const TWPVirtPage* pg, const QString& t
 
 } // namespace
 
-// LibreOffice writes an endnote as "{\*\footnote\ftnalt \chftn ...}" inside
-// the group of its mark: it reads as an endnote and stands after the last
-// line, numbered "i", while the footnote stands at the foot of the page.
+// LibreOffice writes an endnote as "{\\*\\footnote\\ftnalt \\chftn ...}" inside
+// the group of its mark: it reads as an endnote, numbered "i", and stands
+// at the top of a page of its own after the text, as LibreOffice sets it,
+// while the footnote stands at the foot of the text's page.
 TEST(RtfFontsNotesBoxes, LibreOfficeEndnotesStayEndnotes) {
     FormatUnits units;
     LooksPage f(LooksFile("libreoffice-endnote-and-boxes.rtf"));
@@ -202,19 +203,18 @@ TEST(RtfFontsNotesBoxes, LibreOfficeEndnotesStayEndnotes) {
     EXPECT_NE(notes[0]->IParam(), WPNoteIsEndnote);
     EXPECT_EQ(notes[1]->Source(), QStringLiteral("Text der Endnote."));
     EXPECT_EQ(notes[1]->IParam(), WPNoteIsEndnote);
-    ASSERT_EQ(f.body->_PageListCount(), 1);
+    ASSERT_EQ(f.body->_PageListCount(), 2);
     const TWPVirtPage* pg = f.body->GetAPage(0);
+    const TWPVirtPage* after = f.body->GetAPage(1);
     const TWPVirtPageRTFDataFrame* foot = NoteFrame(pg, QStringLiteral("Fussnote"));
-    const TWPVirtPageRTFDataFrame* end = NoteFrame(pg, QStringLiteral("Endnote"));
+    const TWPVirtPageRTFDataFrame* end = NoteFrame(after, QStringLiteral("Endnote"));
     ASSERT_NE(foot, nullptr);
     ASSERT_NE(end, nullptr);
+    EXPECT_EQ(NoteFrame(pg, QStringLiteral("Endnote")), nullptr);
     EXPECT_EQ(end->RTFData->FirstPar()->Text(), QStringLiteral("i Text der Endnote."));
     EXPECT_EQ(foot->RTFData->FirstPar()->Text(), QStringLiteral("1 Text der Fussnote."));
-    int32_t lastLine = 0;
-    for (int32_t i = 0; i < pg->LineCount(); ++i)
-        lastLine = std::max(lastLine, pg->LineAt(i)->Y + pg->LineAt(i)->h);
-    EXPECT_GT(end->Y, lastLine);
-    EXPECT_LT(end->Y + end->h, foot->Y);
+    EXPECT_EQ(after->LineCount(), 0);
+    EXPECT_EQ(end->Y, after->margintop());
     EXPECT_EQ(foot->Y + foot->h, 2480 - 300);
     f.Keep(QStringLiteral("notes_and_boxes"));
     // Written again and read back, the endnote stays one.

@@ -344,6 +344,45 @@ TEST_F(RTFReaderObjects, NumberedNotesAndEndnotesAreWrittenSo) {
     EXPECT_FALSE(again.contains("{\\super #")) << again.constData();
 }
 
+// Which notes are endnotes: those marked "ftnalt", every note of a
+// document that holds endnotes only ("fet1", as other programs write it
+// beside the footnote words of older readers), and the footnotes of a
+// document that sets its footnotes at its end ("enddoc"); "ftnbj" and
+// "ftntj" keep them on their pages.
+TEST_F(RTFReaderObjects, NotesTheDocumentSetsAtItsEndAreEndnotes) {
+    const struct {
+        const char* what;
+        const char* document; // document words before the text
+        const char* note;     // words of the note
+        bool endnote;
+    } cases[] = {
+        {"footnote", "", "", false},
+        {"ftnalt", "", "\\ftnalt", true},
+        {"fet2 with ftnalt", "\\fet2\\ftnbj\\aenddoc", "\\ftnalt", true},
+        {"fet2 without ftnalt", "\\fet2\\ftnbj\\aenddoc", "", false},
+        {"fet1: endnotes only", "\\fet1\\enddoc\\aenddoc", "", true},
+        {"fet1 with the section's words", "\\fet1\\endnotes\\aendnotes", "", true},
+        {"enddoc: footnotes at the end", "\\fet0\\enddoc", "", true},
+        {"ftnbj after enddoc", "\\enddoc\\ftnbj", "", false},
+        {"ftntj after enddoc", "\\enddoc\\ftntj", "", false},
+        {"fet0 alone", "\\fet0\\ftnbj", "", false},
+    };
+    for (const auto& c : cases) {
+        TWPRTFDataBlock* b =
+            Read(QByteArray("{\\rtf1") + c.document + " Text{\\super\\chftn{\\*\\footnote" +
+                 c.note + "\\pard{\\super\\chftn} Note}} mehr.}");
+        ASSERT_NE(b, nullptr) << c.what;
+        const TWPTextObj* note = nullptr;
+        for (TParagraph* p = b->FirstPar(); p; p = p->NextPar())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (p->IsCharObject(i))
+                    if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                        note = o;
+        ASSERT_NE(note, nullptr) << c.what;
+        EXPECT_EQ(note->IParam() == WPNoteIsEndnote, c.endnote) << c.what;
+    }
+}
+
 // ---- pictures and objects -------------------------------------------------------------
 
 TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
@@ -393,11 +432,32 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
         {"{\\rtf1{\\*\\shppict" + PngPict() + "}{\\nonshppict" + PngPict() + "}x}", "", 1},
         // A picture of no kind leaves nothing.
         {"{\\rtf1{\\pict 89504e47}x}", "", 0},
+        // A shape's picture is its "pib" property; the same picture as the
+        // frame's fill (as LibreOffice writes a picture) is not read again.
+        {"{\\rtf1{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright400\\shpbottom200"
+         "{\\sp{\\sn pib}{\\sv " +
+             PngPict() + "}}{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}",
+         "", 1},
+        {"{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadObjects(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options)).size(),
                   c.objects)
             << c.rtf.left(70).constData();
+    // A frame's picture that gives no size to be shown at takes its shape's
+    // size; one with a size of its own keeps it.
+    for (const auto& [words, w, h] :
+         {std::tuple<const char*, int32_t, int32_t>{"\\picw40\\pich20", 2833, 1416},
+          {"\\picw40\\pich20\\picwgoal600\\pichgoal300", 600, 300}}) {
+        const std::vector<TWPTextObj*> framed =
+            ReadObjects("{\\rtf1{\\shp{\\*"
+                        "\\shpinst\\shpleft0\\shptop0\\shpright2833\\shpbottom1416{\\sp{\\sn pib}"
+                        "{\\sv " +
+                        PngPict(words) + "}}}}x}");
+        ASSERT_EQ(framed.size(), 1u) << words;
+        EXPECT_EQ(framed[0]->Width(), w) << words;
+        EXPECT_EQ(framed[0]->Height(), h) << words;
+    }
     // "shppict" places the picture at the character.
     const std::vector<TWPTextObj*> atChar = ReadObjects("{\\rtf1{\\*\\shppict" + PngPict() + "}}");
     ASSERT_EQ(atChar.size(), 1u);

@@ -502,9 +502,6 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         {"trrh -400: exact height", "\\trrh-400", rtf, paprNewPage, WPAT_BoxMaxHeight, 400},
         {"trrh -400: exact height (min)", "\\trrh-400", rtf, paprNewPage, WPAT_BoxMinHeight, 400},
         {"trrh 300: minimum height", "\\trrh300", rtf, paprNewPage, WPAT_BoxMinHeight, 300},
-        {"trgaph: left padding", "\\trgaph108", rtf, paprNewPage, WPAT_PaddingLeft, 108},
-        {"trgaph: right padding", "\\trgaph108", rtf, paprNewPage, WPAT_PaddingRight, 108},
-        {"trpaddt with its unit", "\\trpaddft3\\trpaddt55", rtf, paprNewPage, WPAT_PaddingTop, 55},
         {"trspdb with its unit", "\\trspdfb3\\trspdb33", rtf, paprNewPage, WPAT_CellSpaceB, 33},
     };
     for (const Case& c : cases) {
@@ -534,7 +531,6 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         {"-ignorerowheight (min)", "\\trrh-400", QStringLiteral("RTF-ignorerowheight"), paprNewPage,
          WPAT_BoxMinHeight},
         {"trrh 300: no maximum", "\\trrh300", rtf, paprNewPage, WPAT_BoxMaxHeight},
-        {"trpaddt without its unit", "\\trpaddt55", rtf, paprNewPage, WPAT_PaddingTop},
     };
     for (const Absent& c : absent) {
         Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}",
@@ -546,6 +542,63 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         }
         if (c.code) {
             EXPECT_EQ(row->AGetDef(c.code, -1), -1) << c.what;
+        }
+    }
+}
+
+// A row's paddings ("trpaddl" and its sisters with their unit, "trgaph"
+// where they are missing) are the paddings of the row's cells in other
+// programs' files: each cell that gives none of its own takes them, and
+// the row keeps none. The program's own rows keep their paddings.
+TEST_F(RTFReaderTables, RowPaddingsAreTheCellsPaddingsInOtherProgramsFiles) {
+    const QByteArray own = "{\\rtf1{\\*\\generator Verbora_9.0;}";
+    const QByteArray other = "{\\rtf1 ";
+    struct Case {
+        const char* what;
+        QByteArray head;
+        QByteArray rowWords;              // before the first cell
+        QByteArray cellWords;             // of the first cell
+        int32_t left, top, right, bottom; // of the first cell; -1: none
+        int32_t rowLeft, rowTop;          // of the row; -1: none
+    };
+    const Case cases[] = {
+        {"trpaddl and trpaddt", other, "\\trpaddfl3\\trpaddl283\\trpaddft3\\trpaddt170", "", 283,
+         170, -1, -1, -1, -1},
+        {"all four sides", other,
+         "\\trpaddfl3\\trpaddl283\\trpaddft3\\trpaddt170\\trpaddfr3\\trpaddr113\\trpaddfb3"
+         "\\trpaddb57",
+         "", 283, 170, 113, 57, -1, -1},
+        {"trgaph", other, "\\trgaph108", "", 108, -1, 108, -1, -1, -1},
+        {"trpaddl over trgaph", other, "\\trgaph108\\trpaddfl3\\trpaddl200", "", 200, -1, 108, -1,
+         -1, -1},
+        {"without its unit", other, "\\trpaddt55", "", -1, -1, -1, -1, -1, -1},
+        {"the cell's own top (clpadl) wins", other,
+         "\\trpaddfl3\\trpaddl283\\trpaddft3\\trpaddt170", "\\clpadfl3\\clpadl40", 283, 40, -1, -1,
+         -1, -1},
+        {"the cell's own left (clpadt) wins", other, "\\trpaddfl3\\trpaddl283",
+         "\\clpadft3\\clpadt30", 30, -1, -1, -1, -1, -1},
+        {"own file: the row keeps its paddings", own,
+         "\\trpaddfl3\\trpaddl283\\trpaddft3\\trpaddt170", "", -1, -1, -1, -1, 283, 170},
+        {"own file: trgaph stays with the row", own, "\\trgaph108", "", -1, -1, -1, -1, 108, -1},
+    };
+    for (const Case& c : cases) {
+        Read(c.head + "\\trowd" + c.rowWords + c.cellWords +
+                 "\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\pard x}",
+             QStringLiteral("RTF"));
+        TParagraph* cell = Cell(0);
+        TParagraph* row = Find(wpIsTableRow);
+        ASSERT_TRUE(cell && row) << c.what;
+        EXPECT_EQ(cell->AGetDef(WPAT_PaddingLeft, -1), c.left) << c.what;
+        EXPECT_EQ(cell->AGetDef(WPAT_PaddingTop, -1), c.top) << c.what;
+        EXPECT_EQ(cell->AGetDef(WPAT_PaddingRight, -1), c.right) << c.what;
+        EXPECT_EQ(cell->AGetDef(WPAT_PaddingBottom, -1), c.bottom) << c.what;
+        EXPECT_EQ(row->AGetDef(WPAT_PaddingLeft, -1), c.rowLeft) << c.what;
+        EXPECT_EQ(row->AGetDef(WPAT_PaddingTop, -1), c.rowTop) << c.what;
+        // The second cell gives nothing and takes the row's like the first.
+        if (c.cellWords.isEmpty()) {
+            TParagraph* second = Cell(1);
+            ASSERT_NE(second, nullptr) << c.what;
+            EXPECT_EQ(second->AGetDef(WPAT_PaddingLeft, -1), c.left) << c.what;
         }
     }
 }
@@ -592,6 +645,14 @@ TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
          WPAT_PaddingTop, 77, paprNewPage, true},
         {"clpadt of other programs is the left padding", two("\\clpadft3\\clpadt88", ""), rtf, 0,
          WPAT_PaddingLeft, 88, paprNewPage, true},
+        {"own files marked wpclpadtl name the sides as other programs do",
+         "{\\rtf1{\\*\\generator Verbora_9.0;}\\trowd\\wpclpadtl\\clpadft3\\clpadt66\\clpadfl3"
+         "\\clpadl77\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\pard x}",
+         rtf, 0, WPAT_PaddingLeft, 66, paprNewPage, true},
+        {"own files marked wpclpadtl: clpadl is the top",
+         "{\\rtf1{\\*\\generator Verbora_9.0;}\\trowd\\wpclpadtl\\clpadft3\\clpadt66\\clpadfl3"
+         "\\clpadl77\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\pard x}",
+         rtf, 0, WPAT_PaddingTop, 77, paprNewPage, true},
         {"clpadl in the own files is the left padding",
          "{\\rtf1{\\*\\generator Verbora_9.0;}\\trowd\\clpadfl3\\clpadl77\\cellx2000\\cellx4000"
          "\\pard\\intbl A\\cell B\\cell\\row\\pard x}",

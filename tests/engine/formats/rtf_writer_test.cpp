@@ -953,10 +953,11 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     QByteArray rtf = Rtf();
     EXPECT_TRUE(rtf.contains("\\tblstart1")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\tblend1"));
-    EXPECT_TRUE(rtf.contains("{\\trowd\\trleft0\\trgaph0\\trpaddfl3\\trpaddl0\\trpaddft3\\trpaddt0"
-                             "\\trpaddfr3\\trpaddr0\\trpaddfb3\\trpaddb0\\trftsWidth2\\trwWidth5000"
-                             "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx2000"
-                             "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx4000"))
+    EXPECT_TRUE(rtf.contains(
+        "{\\trowd\\trleft0\\trgaph0\\wpclpadtl\\trpaddfl3\\trpaddl0\\trpaddft3\\trpaddt0"
+        "\\trpaddfr3\\trpaddr0\\trpaddfb3\\trpaddb0\\trftsWidth2\\trwWidth5000"
+        "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx2000"
+        "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx4000"))
         << rtf.toStdString();
     // Cells are written in full.
     EXPECT_TRUE(
@@ -975,6 +976,14 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
                              "\\clftsWidth1\\clvertalt\\cellx1540"))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\trleft100"));
+    // A cell's left padding is written as "clpadt" and its top as "clpadl",
+    // as word processors read them.
+    CellAt(table, 0, 0)->ASet(WPAT_PaddingLeft, 283);
+    CellAt(table, 0, 0)->ASet(WPAT_PaddingTop, 170);
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\clpadft3\\clpadt283\\clpadfl3\\clpadl170")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\clpadl283"));
+    CellAt(table, 0, 0)->ADelAllIn({WPAT_PaddingLeft, WPAT_PaddingTop});
     // The last cell reaches the right margin: 12240 - 2 * 1880 twips.
     rtf = Rtf(QStringLiteral("-cellmaxwidth"));
     EXPECT_TRUE(rtf.contains("\\trftsWidth2\\trwWidth5000"));
@@ -1043,7 +1052,7 @@ TEST_F(RtfWriter, NestedTables) {
     EXPECT_TRUE(rtf.contains("\\tblstart2")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(
         "\\pard\\intbl\\itap2\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\nestcell"));
-    EXPECT_TRUE(rtf.contains("{\\*\\nesttableprops\\trowd\\trleft0\\trpaddfl3"));
+    EXPECT_TRUE(rtf.contains("{\\*\\nesttableprops\\trowd\\trleft0\\wpclpadtl\\trpaddfl3"));
     EXPECT_TRUE(rtf.contains("\\cellx2000\\nestrow}}"));
     EXPECT_TRUE(rtf.contains("\\tblend2\\pard\\intbl\\itap1\\cell"));
     // The cell's own text and the paragraph before the nested table end

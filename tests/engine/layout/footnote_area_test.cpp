@@ -218,7 +218,10 @@ TEST(FootnoteArea, ThePainterDrawsTheNotesBelowASeparator) {
     }
 }
 
-TEST(FootnoteArea, EndnotesFollowTheLastLine) {
+// Endnotes follow the text on pages of their own, from the top of the
+// first page after its last, with no separator there; footnotes stay at
+// the foot of their pages. A page that is full goes on to the next.
+TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
     PaintFixture f;
     TParagraph* a = f.body->FirstPar();
     a->SetText(QStringLiteral("Eins"), TWPCharAttr{});
@@ -227,43 +230,54 @@ TEST(FootnoteArea, EndnotesFollowTheLastLine) {
     AddNote(b, QStringLiteral("Die Fussnote"));
     f.AddPar(QStringLiteral("Drei"));
     f.Layout();
-    ASSERT_EQ(f.body->_PageListCount(), 1);
-    const auto notes = NoteFrames(f, 0);
-    ASSERT_EQ(notes.size(), 2u);
-    // Endnotes count apart from footnotes, in small roman numbers; they
-    // stand below the last line and its separator, the footnote at the foot.
-    EXPECT_EQ(notes[0].text, QStringLiteral("1 Die Fussnote"));
-    EXPECT_EQ(notes[0].y + notes[0].h, TextBottom);
-    EXPECT_EQ(notes[1].text, QStringLiteral("i Die Endnote"));
-    EXPECT_EQ(notes[1].y, TextTop + 3 * LineH + Separator);
-    // Only the footnote took room from the page.
-    const TWPVirtPage* pg = f.body->GetAPage(0);
-    EXPECT_EQ(pg->LineCount(), 3);
-}
-
-TEST(FootnoteArea, EndnotesWithoutRoomGoOnAPageOfTheirOwn) {
-    PaintFixture f;
-    for (int i = 1; i <= 28; ++i)
-        f.AddPar(QStringLiteral("Zeile %1").arg(i));
-    TParagraph* first = f.body->FirstPar();
-    for (int i = 0; i < 3; ++i)
-        AddNote(first, QStringLiteral("Endnote %1").arg(i + 1))->SetIParam(WPNoteIsEndnote);
-    f.Layout();
     ASSERT_EQ(f.body->_PageListCount(), 2);
-    EXPECT_TRUE(NoteFrames(f, 0).empty());
-    const auto notes = NoteFrames(f, 1);
-    ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0].text, QStringLiteral("i Endnote 1"));
-    EXPECT_EQ(notes[2].text, QStringLiteral("iii Endnote 3"));
-    EXPECT_EQ(notes[0].y, TextTop + Separator);
+    // Endnotes count apart from footnotes, in small roman numbers.
+    const auto onText = NoteFrames(f, 0);
+    ASSERT_EQ(onText.size(), 1u);
+    EXPECT_EQ(onText[0].text, QStringLiteral("1 Die Fussnote"));
+    EXPECT_EQ(onText[0].y + onText[0].h, TextBottom);
+    const auto after = NoteFrames(f, 1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].text, QStringLiteral("i Die Endnote"));
+    EXPECT_EQ(after[0].y, TextTop);
+    EXPECT_EQ(f.body->GetAPage(0)->LineCount(), 3);
     EXPECT_EQ(f.body->GetAPage(1)->LineCount(), 0);
     // The page is numbered with the others.
     EXPECT_EQ(f.body->GetAPage(1)->PageNr(), 2);
-    // Without the endnotes the page goes again.
+    // The endnotes' page has no separator; the text's page has one above
+    // its footnote.
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        auto canvas = f.Paint({}, -1, -1, page);
+        bool separator = false;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            separator = separator || (r->rect.width() == 200 && r->color == QColor(Qt::black));
+        EXPECT_EQ(separator, page == 0);
+    }
+
+    // 35 endnotes of one line each: 30 fill the first page of notes.
+    PaintFixture g;
+    TParagraph* first = g.body->FirstPar();
+    first->SetText(QStringLiteral("Text"), TWPCharAttr{});
+    for (int i = 0; i < 35; ++i)
+        AddNote(first, QStringLiteral("Endnote %1").arg(i + 1))->SetIParam(WPNoteIsEndnote);
+    g.Layout();
+    ASSERT_EQ(g.body->_PageListCount(), 3);
+    EXPECT_TRUE(NoteFrames(g, 0).empty());
+    const auto full = NoteFrames(g, 1);
+    const auto rest = NoteFrames(g, 2);
+    EXPECT_EQ(full.size() + rest.size(), 35u);
+    ASSERT_FALSE(full.empty());
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(full.front().text, QStringLiteral("i Endnote 1"));
+    EXPECT_LE(full.back().y + full.back().h, TextBottom);
+    EXPECT_EQ(rest.front().y, TextTop);
+    EXPECT_EQ(rest.back().text, QStringLiteral("xxxv Endnote 35"));
+    // Without the endnotes their pages go again.
     while (first->CharCount > 0 && first->IsCharObject(first->CharCount - 1))
         first->DeleteChar(first->CharCount - 1);
     first->prop.insert(paprMustInit);
-    f.Layout();
-    EXPECT_EQ(f.body->_PageListCount(), 1);
-    EXPECT_TRUE(NoteFrames(f, 0).empty());
+    g.Layout();
+    EXPECT_EQ(g.body->_PageListCount(), 1);
+    EXPECT_TRUE(NoteFrames(g, 0).empty());
 }

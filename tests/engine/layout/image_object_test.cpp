@@ -102,7 +102,7 @@ TEST_F(ImageObjectTest, UseForExtension) {
         bool want;
     };
     const Case cases[] = {{"WMF", true},  {"emf", true},  {"Bmp", true},       {"png", true},
-                          {"JPG", true},  {"jpeg", true}, {"TWPOImage", true}, {"GIF", false},
+                          {"JPG", true},  {"jpeg", true}, {"TWPOImage", true}, {"GIF", true},
                           {"tif", false}, {"", false},    {".png", false}};
     for (const Case& c : cases)
         EXPECT_EQ(TWPOImage::UseForExtension(QString::fromLatin1(c.ext)), c.want) << c.ext;
@@ -126,6 +126,29 @@ TEST_F(ImageObjectTest, APngFileLoadsAsStoredData) {
     EXPECT_EQ(Saved(*img), png);
     EXPECT_EQ(img->FileExtension(), "PNG");
     EXPECT_EQ(img->DataLen(), png.size());
+}
+
+// A GIF of two pixels, red and blue (a two-colour table, one LZW block).
+QByteArray GifBytes() {
+    return QByteArray::fromHex("47494638396102000100800000" // header, 2 x 1, two colours
+                               "ff00000000ff"               // the colour table
+                               "2c000000000200010000"       // the picture, 2 x 1
+                               "0202440a003b");             // codes 4 0 1 5, the end
+}
+
+// A GIF (as web pages and word processors' HTML hold them) is a picture
+// like the others: an object of this class, decoded with its pixels.
+TEST_F(ImageObjectTest, AGifFileLoadsAndDecodes) {
+    auto img = Make();
+    ASSERT_TRUE(img->LoadFromFile(WriteFile("Bild.gif", GifBytes())));
+    TWPObject* decoded = nullptr;
+    EXPECT_TRUE(img->HasGPPImage(decoded));
+    ASSERT_NE(img->GPPImage(), nullptr);
+    const QImage& pixels = *img->GPPImage();
+    ASSERT_EQ(pixels.size(), QSize(2, 1));
+    EXPECT_EQ(pixels.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(pixels.pixelColor(1, 0), QColor(0, 0, 255));
+    EXPECT_EQ(Saved(*img), GifBytes());
 }
 
 TEST_F(ImageObjectTest, LoadingByExtension) {
