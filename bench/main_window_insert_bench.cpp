@@ -18,6 +18,7 @@
 // ("Mchars"), and the peak memory of the process while the command ran
 // ("peak_MB", the high-water mark reset before it).
 #include "bench_app.h"
+#include "bench_window_program.h"
 
 #include "app/shell/app_units.h"
 #include "app/shell/kt_prog.h"
@@ -73,23 +74,7 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-struct Program {
-    Program() {
-        QDir(root.path()).mkpath(QStringLiteral("prog"));
-        KtEngineStartup();
-        started = KtUnitsStartup(std::make_unique<TKtProg>(root.path() + "/prog/kesto"));
-        window = std::make_unique<TfrmText>(QStringList());
-        window->resize(1000, 800);
-    }
-    ~Program() {
-        window.reset();
-        if (started) KtUnitsShutdown();
-        KtEngineShutdown();
-    }
-    QString Path(const QString& name) const { return root.path() + QLatin1Char('/') + name; }
-    QTemporaryDir root;
-    bool started = false;
-    std::unique_ptr<TfrmText> window;
+struct Program : bench::WindowProgram {
     std::map<int, QByteArray> documents; // native text by pages
 };
 

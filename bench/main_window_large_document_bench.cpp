@@ -12,6 +12,7 @@
 // (open_s, show_s, export_s, save_s, reopen_s), the pages and the PDF's size.
 // KESTO_LARGE_DOCUMENT=FILE keeps the generated document in FILE.
 #include "bench_app.h"
+#include "bench_window_program.h"
 #include "large_window_document.h"
 
 #include "app/shell/app_units.h"
@@ -40,25 +41,12 @@ using namespace verbora;
 
 namespace {
 
-struct Program {
+// The window is shown, and a written PDF is opened in no viewer.
+struct Program : bench::WindowProgram {
     Program() {
-        QDir(root.path()).mkpath(QStringLiteral("prog"));
-        KtEngineStartup();
-        started = KtUnitsStartup(std::make_unique<TKtProg>(root.path() + "/prog/kesto"));
-        window = std::make_unique<TfrmText>(QStringList());
-        window->resize(1000, 800);
         window->show();
         PDFLaunchHook() = [](const QString&) {};
     }
-    ~Program() {
-        window.reset();
-        if (started) KtUnitsShutdown();
-        KtEngineShutdown();
-    }
-    QString Path(const QString& name) const { return root.path() + QLatin1Char('/') + name; }
-    QTemporaryDir root;
-    bool started = false;
-    std::unique_ptr<TfrmText> window;
 };
 
 Program& TheProgram() {

@@ -3,10 +3,9 @@
 // transaction), and laying out the print preview's report. Each runs on a
 // settings database in a temporary folder.
 #include "bench_app.h"
+#include "bench_program.h"
 
 #include "app/shell/data_module.h"
-#include "app/shell/kt_options.h"
-#include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
 #include "app/shell/selection_list_edit.h"
 #include "app/shell/selection_list_report.h"
@@ -15,7 +14,6 @@
 #include "platform/sql_connection.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -32,13 +30,7 @@ using namespace kesto;
 class ListDatabase {
 public:
     explicit ListDatabase(int rows) {
-        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
-        QDir().mkpath(FRoot.path() + "/prog");
-        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
-        KtProg()->SetDataDir(FRoot.path() + "/data");
-        QDir().mkpath(KtProg()->DataDir());
-        KtOptionsStartup();
+        verbora::bench::StartProgramServices(FRoot.path());
         FData = std::make_unique<TdmData>();
         FData->DBOpen();
         platform::SqlConnection& db = FData->DBConnection;
@@ -58,8 +50,7 @@ public:
     platform::SqlConnection& Connection() { return FData->DBConnection; }
     ~ListDatabase() {
         FData.reset();
-        KtOptionsShutdown();
-        KtProgShutdown();
+        verbora::bench::StopProgramServices();
     }
 
 private:

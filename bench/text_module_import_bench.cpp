@@ -7,19 +7,17 @@
 // modules stored per second; an import of 10,000 modules is to take under
 // two seconds.
 #include "bench_app.h"
+#include "bench_program.h"
 
 #include "app/school/school_units.h"
 #include "app/school/tbs_stream.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
 #include "app/shell/data_module.h"
-#include "app/shell/kt_options.h"
-#include "app/shell/kt_prog.h"
 #include "platform/sql_connection.h"
 #include "platform/xls_file.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -104,13 +102,7 @@ void WriteCollection(Source kind, const QString& file, int n) {
 class Program {
 public:
     Program() {
-        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
-        QDir().mkpath(FRoot.path() + "/prog");
-        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
-        KtProg()->SetDataDir(FRoot.path() + "/data");
-        QDir().mkpath(KtProg()->DataDir());
-        KtOptionsStartup();
+        verbora::bench::StartProgramServices(FRoot.path());
         RegisterSchoolUnits();
         TextbausteineStartup();
         FData = std::make_unique<TdmData>();
@@ -119,8 +111,7 @@ public:
     ~Program() {
         FData.reset();
         TextbausteineShutdown();
-        KtOptionsShutdown();
-        KtProgShutdown();
+        verbora::bench::StopProgramServices();
     }
     QString Folder() const { return FRoot.path(); }
     TKtTextbausteine& Store() { return *KtTextbausteine(); }

@@ -5,6 +5,7 @@
 // (rows sized to their contents) from a store of 5,000 and 10,000 modules
 // in a settings database in a temporary folder.
 #include "bench_app.h"
+#include "bench_program.h"
 
 #include "app/school/school_data.h"
 #include "app/school/text_module_alternatives_reference.h"
@@ -12,12 +13,9 @@
 #include "app/school/text_module_lookup.h"
 #include "app/school/text_modules.h"
 #include "app/shell/data_module.h"
-#include "app/shell/kt_options.h"
-#include "app/shell/kt_prog.h"
 #include "platform/sql_connection.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -107,13 +105,7 @@ void BM_ExpansionSteps(benchmark::State& state) {
 class ModuleDatabase {
 public:
     explicit ModuleDatabase(int rows) {
-        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
-        QDir().mkpath(FRoot.path() + "/prog");
-        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
-        KtProg()->SetDataDir(FRoot.path() + "/data");
-        QDir().mkpath(KtProg()->DataDir());
-        KtOptionsStartup();
+        verbora::bench::StartProgramServices(FRoot.path());
         TextbausteineStartup();
         SetTextModuleSetup([] { KtTextbausteine()->Setup(); });
         FData = std::make_unique<TdmData>();
@@ -142,8 +134,7 @@ public:
         FData.reset();
         SetTextModuleSetup({});
         TextbausteineShutdown();
-        KtOptionsShutdown();
-        KtProgShutdown();
+        verbora::bench::StopProgramServices();
     }
 
 private:

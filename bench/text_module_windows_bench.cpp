@@ -4,6 +4,7 @@
 // pasted rows into an empty collection and into one of 5,000 modules. Each
 // runs on a settings database in a temporary folder.
 #include "bench_app.h"
+#include "bench_program.h"
 
 #include "app/school/school_units.h"
 #include "app/school/tb_list_report.h"
@@ -12,8 +13,6 @@
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
 #include "app/shell/data_module.h"
-#include "app/shell/kt_options.h"
-#include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
 #include "app/shell/main_window_export.h"
 #include "engine/editor/rtf_edit.h"
@@ -45,15 +44,9 @@ using namespace kesto;
 class ModuleDatabase {
 public:
     explicit ModuleDatabase(int modules) {
-        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
-        QDir().mkpath(FRoot.path() + "/prog");
-        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
-        KtProg()->SetDataDir(FRoot.path() + "/data");
-        QDir().mkpath(KtProg()->DataDir());
+        verbora::bench::StartProgramServices(FRoot.path());
         QDir().mkpath(FRoot.path() + "/docs");
         KtProg()->SetADir(FRoot.path() + "/docs");
-        KtOptionsStartup();
         RegisterSchoolUnits();
         TextbausteineStartup();
         FData = std::make_unique<TdmData>();
@@ -89,8 +82,7 @@ public:
     ~ModuleDatabase() {
         TextbausteineShutdown();
         FData.reset();
-        KtOptionsShutdown();
-        KtProgShutdown();
+        verbora::bench::StopProgramServices();
         KtUnitEntries() = {};
     }
 

@@ -5,13 +5,12 @@
 // format. Twice the modules should take at most 2.2 times as long. Each
 // runs on a settings database in a temporary folder.
 #include "bench_app.h"
+#include "bench_program.h"
 
 #include "app/school/school_units.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
 #include "app/shell/data_module.h"
-#include "app/shell/kt_options.h"
-#include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 #include "platform/sql_connection.h"
 
@@ -74,15 +73,9 @@ const char* Extension(Format f) {
 class ModuleStore {
 public:
     explicit ModuleStore(int modules) : FModules(modules) {
-        qputenv("XDG_DATA_HOME", (FRoot.path() + "/home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (FRoot.path() + "/home/config").toUtf8());
-        QDir().mkpath(FRoot.path() + "/prog");
         QDir().mkpath(FRoot.path() + "/files");
         SetKtUi(&Ui);
-        KtProgStartup(std::make_unique<TKtProg>(FRoot.path() + "/prog/kesto"));
-        KtProg()->SetDataDir(FRoot.path() + "/data");
-        QDir().mkpath(KtProg()->DataDir());
-        KtOptionsStartup();
+        verbora::bench::StartProgramServices(FRoot.path());
         RegisterSchoolUnits();
         TextbausteineStartup();
         FData = std::make_unique<TdmData>();
@@ -93,8 +86,7 @@ public:
         FData.reset();
         TextbausteineShutdown();
         KtUnitEntries() = {};
-        KtOptionsShutdown();
-        KtProgShutdown();
+        verbora::bench::StopProgramServices();
         SetKtUi(nullptr);
     }
     TKtTextbausteine& Store() { return *KtTextbausteine(); }
