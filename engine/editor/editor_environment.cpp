@@ -65,17 +65,47 @@ void TVerboraEnviroment::GiveUpScreenReference() {
     FScreenReference = nullptr;
 }
 
+int32_t TVerboraEnviroment::ReferenceResolution() const {
+    // Layout's screen has a constant resolution, whatever the monitor says.
+    // 0 keeps the screen's own dots; 1440 (twips) and any other value map
+    // an inch onto r dots.
+    const int32_t r = ScreenResolution();
+    return r > 0 ? r : WPScreenPixelsPerInch;
+}
+
+bool TVerboraEnviroment::ScreenReferenceCurrent() const {
+    return FScreenDevice && bWPUseNewScreenRes == WPUseNewScreenRes();
+}
+
+int32_t TVerboraEnviroment::GetScreenCanvasPX() {
+    return ScreenReferenceCurrent() ? ScreenCanvasPX : ReferenceResolution();
+}
+
+int32_t TVerboraEnviroment::GetScreenCanvasPY() {
+    return ScreenReferenceCurrent() ? ScreenCanvasPY : ReferenceResolution();
+}
+
+bool TVerboraEnviroment::PrinterValuesKnown() {
+    if (FPrinterPrepared) return true;
+    if (LockedDC && !ScreenReferenceCurrent()) return false;
+    PreparePrinterReference();
+    return true;
+}
+
+int32_t TVerboraEnviroment::GetPrinterCanvasPX() {
+    return PrinterValuesKnown() ? PrinterCanvasPX : ReferenceResolution();
+}
+
+int32_t TVerboraEnviroment::GetPrinterCanvasPY() {
+    return PrinterValuesKnown() ? PrinterCanvasPY : ReferenceResolution();
+}
+
 kesto::platform::MeasureDevice* TVerboraEnviroment::GetScreenReference() {
     if (FScreenDevice && bWPUseNewScreenRes != WPUseNewScreenRes()) GiveUpScreenReference();
     if (FScreenDevice) return FScreenDevice.get();
     if (LockedDC) throw kesto::platform::EWPException(QString::fromLatin1(kMsgEnvironmentLocked));
     bWPUseNewScreenRes = WPUseNewScreenRes();
-    // Layout's screen has a constant resolution, whatever the monitor says.
-    int32_t px = WPScreenPixelsPerInch, py = WPScreenPixelsPerInch;
-    const int32_t r = ScreenResolution();
-    // 0 keeps the screen's own dots; 1440 (twips) and any other value map
-    // an inch onto r dots.
-    if (r > 0) px = py = r;
+    const int32_t px = ReferenceResolution(), py = px;
     FScreenDevice = std::make_unique<kesto::platform::FontFileMeasureDevice>(px, py);
     FScreenReference = FScreenDevice.get();
     ScreenCanvasPX = px;

@@ -65,10 +65,15 @@ public:
     // The printer reference, prepared on first need; the screen reference
     // when no printer can be used.
     kesto::platform::MeasureDevice* GetPrinterReference() override;
-    int32_t GetScreenCanvasPX() override { return ScreenCanvasPX; }
-    int32_t GetScreenCanvasPY() override { return ScreenCanvasPY; }
-    int32_t GetPrinterCanvasPX() override { return PrinterCanvasPX; }
-    int32_t GetPrinterCanvasPY() override { return PrinterCanvasPY; }
+    // The screen reference's resolution, also before it is made: format
+    // tables set up before the first measuring take the resolution the
+    // reference will have, so every document formats alike.
+    int32_t GetScreenCanvasPX() override;
+    int32_t GetScreenCanvasPY() override;
+    // The printer reference's resolution, also before it is made: asking
+    // prepares it, as measuring on it would.
+    int32_t GetPrinterCanvasPX() override;
+    int32_t GetPrinterCanvasPY() override;
 
     // The resolution the screen reference is made at: with the new
     // screen-resolution mode the screen's dots per inch x 8, else 600,
@@ -109,7 +114,8 @@ public:
     // The spell-check coupling that set the hook; it clears both.
     QObject* SpellEngine = nullptr;
 
-    // Zero until the reference they describe has been made.
+    // The resolutions of the references made; zero until one is made (the
+    // Get functions answer the resolution they will have).
     int32_t ScreenCanvasPX = 0;
     int32_t ScreenCanvasPY = 0;
     int32_t PrinterCanvasPX = 0;
@@ -123,6 +129,13 @@ public:
 
 private:
     void GiveUpScreenReference();
+    // The resolution the next screen reference is made at.
+    int32_t ReferenceResolution() const;
+    // A screen reference is held, made in the present resolution mode.
+    bool ScreenReferenceCurrent() const;
+    // Prepares the printer reference unless it is prepared or cannot be
+    // (the environment is locked before any screen reference was made).
+    bool PrinterValuesKnown();
     const TWPPrinterQuery& PrinterQuery() const;
 
     std::unique_ptr<kesto::platform::MeasureDevice> FScreenDevice;

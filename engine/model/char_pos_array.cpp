@@ -27,7 +27,21 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <vector>
+
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTO_RUNS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_RUNS_ASAN 1
+#endif
+#endif
+#ifdef KESTO_RUNS_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace verbora {
 
@@ -48,6 +62,152 @@ int gWorkDepth = 0;
 
 size_t LiveBytes(size_t cap) {
     return sizeof(Live) + cap * sizeof(TWPCharPos);
+}
+
+// The first layout of a document makes the positions of every paragraph it
+// meets, one block of a few kilobytes each, tens of thousands of them one
+// after the other. From the general allocator every fresh page of them
+// faults on its first write; here they are carved one after another from
+// runs of 2 MiB (huge pages where the kernel gives them for the asking),
+// and a run that falls wholly free is kept for the next layout. Blocks the
+// paragraph pool serves (small ones) and large ones go on as before. A run
+// is given back when its last block goes; a block freed in the middle of a
+// run leaves a hole until then, and the live budget's packing frees the
+// oldest blocks first, which lie in the oldest runs.
+class PositionRuns {
+public:
+    static constexpr size_t kRunBytes = size_t(2) << 20;
+    static constexpr size_t kLargest = kRunBytes / 16;
+    static constexpr size_t kKeptRuns = 4;
+
+    ~PositionRuns() {
+        for (const Run& r : FRuns)
+            Unmap(r.base);
+        for (char* k : FKept)
+            Unmap(k);
+    }
+
+    // A block of `bytes` (a multiple of 8) from a run, nullptr when it is
+    // not one for the runs or no memory is left.
+    void* Allocate(size_t bytes) {
+        if (bytes <= SmallBlockPool::kMaxBlock || bytes > kLargest) return nullptr;
+        Run* run = Find(FCurrent);
+        if (!run || run->used + bytes > kRunBytes) {
+            char* base = nullptr;
+            if (!FKept.empty()) {
+                base = FKept.back();
+                FKept.pop_back();
+            } else {
+                base = Map();
+            }
+            if (!base) return nullptr;
+            const auto at = std::upper_bound(FRuns.begin(), FRuns.end(), base,
+                                             [](char* b, const Run& r) { return b < r.base; });
+            run = &*FRuns.insert(at, Run{base, 0, 0});
+            FCurrent = base;
+        }
+        char* block = run->base + run->used;
+        run->used += bytes;
+        ++run->live;
+#ifdef KESTO_RUNS_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#endif
+        return block;
+    }
+
+    // Frees a block of a run; false when `block` is none.
+    bool Free(void* block, size_t bytes) {
+        Run* run = Find(static_cast<char*>(block));
+        if (!run) return false;
+#ifdef KESTO_RUNS_ASAN
+        ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+        (void)bytes;
+#endif
+        if (--run->live > 0) return true;
+        if (run->base == FCurrent) {
+            run->used = 0;
+            return true;
+        }
+        char* base = run->base;
+        FRuns.erase(FRuns.begin() + (run - FRuns.data()));
+        if (FKept.size() < kKeptRuns)
+            FKept.push_back(base);
+        else
+            Unmap(base);
+        return true;
+    }
+
+private:
+    struct Run {
+        char* base;
+        size_t used;
+        size_t live;
+    };
+
+    // The run holding `p`, or nullptr.
+    Run* Find(const char* p) {
+        if (!p) return nullptr;
+        auto it = std::upper_bound(FRuns.begin(), FRuns.end(), p,
+                                   [](const char* q, const Run& r) { return q < r.base; });
+        if (it == FRuns.begin()) return nullptr;
+        --it;
+        return p < it->base + kRunBytes ? &*it : nullptr;
+    }
+
+    static char* Map() {
+#ifdef KESTO_RUNS_ASAN
+        // Heap memory, so that the leak checker reads the positions'
+        // owners through it; poisoned until carved.
+        char* p = static_cast<char*>(std::aligned_alloc(kRunBytes, kRunBytes));
+        if (p) ASAN_POISON_MEMORY_REGION(p, kRunBytes);
+        return p;
+#else
+        // Twice the size, then the unaligned ends cut off.
+        void* raw = mmap(nullptr, 2 * kRunBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        char* r = static_cast<char*>(raw);
+        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(r) + kRunBytes - 1) &
+                                                ~(kRunBytes - 1));
+        if (aligned > r) munmap(r, size_t(aligned - r));
+        if (char* tail = aligned + kRunBytes; tail < r + 2 * kRunBytes)
+            munmap(tail, size_t(r + 2 * kRunBytes - tail));
+#ifdef MADV_HUGEPAGE
+        madvise(aligned, kRunBytes, MADV_HUGEPAGE);
+#endif
+        return aligned;
+#endif
+    }
+
+    static void Unmap(char* p) {
+#ifdef KESTO_RUNS_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(p, kRunBytes);
+        std::free(p);
+#else
+        munmap(p, kRunBytes);
+#endif
+    }
+
+    std::vector<Run> FRuns; // by address
+    std::vector<char*> FKept;
+    char* FCurrent = nullptr;
+};
+
+PositionRuns& Runs() {
+    // Never destroyed: positions of documents kept in statics are freed
+    // after static destruction has begun.
+    static PositionRuns* runs = new PositionRuns;
+    return *runs;
+}
+
+void* AllocateLiveBlock(size_t bytes) {
+    if (void* block = Runs().Allocate(bytes)) return block;
+    return AllocateArrayBlock(bytes);
+}
+
+void FreeLiveBlock(void* block, size_t bytes) {
+    if (!Runs().Free(block, bytes)) FreeArrayBlock(block, bytes);
 }
 size_t PackedBytes(size_t bytes) {
     return sizeof(Packed) + bytes;
@@ -78,7 +238,7 @@ void Unlink(Live* h) {
 
 Live* NewLive(size_t cap, TWPCharPosArray* owner) {
     if (cap > UINT32_MAX) throw std::bad_alloc();
-    auto* h = static_cast<Live*>(AllocateArrayBlock(LiveBytes(cap)));
+    auto* h = static_cast<Live*>(AllocateLiveBlock(LiveBytes(cap)));
     if (!h) throw std::bad_alloc();
     h->size = 0;
     h->cap = uint32_t(cap);
@@ -89,7 +249,7 @@ Live* NewLive(size_t cap, TWPCharPosArray* owner) {
 
 void FreeLive(Live* h) {
     Unlink(h);
-    FreeArrayBlock(h, LiveBytes(h->cap));
+    FreeLiveBlock(h, LiveBytes(h->cap));
 }
 
 void Put16(uint8_t*& out, uint16_t v) {

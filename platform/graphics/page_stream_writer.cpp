@@ -99,33 +99,57 @@ private:
     qsizetype FStart = 0;
 };
 
-// Text: one record per font file the characters are drawn from, each with
-// the characters of that file at their own positions.
-void TextRecords(Out& o, const CanvasRecord& r) {
-    const PlacedText& t = r.placed();
-    const QString& text = t.run.text;
-    const bool symbol = FontResolver::isSymbolFont(t.font.name);
+// The font files of the text records written last, loaded, with their
+// paths as the stream spells them. The runs of a page come from a few
+// fonts, mostly one after the other with the same list of files: looking
+// every file up and spelling its path again was a good part of writing a
+// page.
+struct FontFiles {
+    QStringList key;
+    bool valid = false;
     std::vector<std::shared_ptr<FontFile>> files;
-    QStringList paths;
-    for (const QString& path : t.files)
-        if (auto f = FontFile::Load(path)) {
-            files.push_back(std::move(f));
-            paths << path;
-        }
-    if (files.empty()) {
-        // No file loads: the library draws with its fallback face.
-        files.push_back(nullptr);
-        paths << QString();
-    }
-    // Each file's code units, each at the start of its character.
+    std::vector<QByteArray> paths;
+    // Each file's code units of the record being written, kept for the
+    // next record.
     struct Units {
         std::vector<int32_t> xs;
         std::u16string text;
     };
-    std::vector<Units> perFile(files.size());
-    if (files.size() == 1) {
-        perFile[0].xs.reserve(size_t(text.size()));
-        perFile[0].text.reserve(size_t(text.size()));
+    std::vector<Units> units;
+
+    void choose(const QStringList& want) {
+        if (valid && want == key) return;
+        key = want;
+        valid = true;
+        files.clear();
+        paths.clear();
+        for (const QString& path : want)
+            if (auto f = FontFile::Load(path)) {
+                files.push_back(std::move(f));
+                paths.push_back(path.toUtf8());
+            }
+        if (files.empty()) {
+            // No file loads: the library draws with its fallback face.
+            files.push_back(nullptr);
+            paths.emplace_back();
+        }
+    }
+};
+
+// Text: one record per font file the characters are drawn from, each with
+// the characters of that file at their own positions.
+void TextRecords(Out& o, const CanvasRecord& r, FontFiles& fonts) {
+    const PlacedText& t = r.placed();
+    const QString& text = t.run.text;
+    const bool symbol = FontResolver::isSymbolFont(t.font.name);
+    fonts.choose(t.files);
+    const std::vector<std::shared_ptr<FontFile>>& files = fonts.files;
+    // Each file's code units, each at the start of its character.
+    std::vector<FontFiles::Units>& perFile = fonts.units;
+    perFile.resize(files.size());
+    for (FontFiles::Units& u : perFile) {
+        u.xs.clear();
+        u.text.clear();
     }
     int64_t x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -149,7 +173,7 @@ void TextRecords(Out& o, const CanvasRecord& r) {
                 break;
             }
         }
-        Units& u = perFile[file];
+        FontFiles::Units& u = perFile[file];
         if (ch > 0xFFFF) {
             u.text += QChar::highSurrogate(ch);
             u.text += QChar::lowSurrogate(ch);
@@ -173,11 +197,11 @@ void TextRecords(Out& o, const CanvasRecord& r) {
     for (size_t k = 0; k < files.size(); ++k) {
         // The first record carries the opaque rectangle and the lines, even
         // when it has no characters.
-        const Units& u = perFile[k];
+        const FontFiles::Units& u = perFile[k];
         if (u.text.empty() && !(first && (opaque || t.font.underline || t.font.strikeOut)))
             continue;
         o.begin(WPPDF_PS_TEXT);
-        o.str(paths[qsizetype(k)]);
+        o.bytes(fonts.paths[k]);
         o.i32(0);
         o.i32(t.font.height);
         o.color(t.font.color);
@@ -269,10 +293,11 @@ QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size,
         if (!chain.isEmpty()) fallback = chain.first();
     }
     head.str(fallback);
+    FontFiles fonts;
     for (const CanvasRecord& r : records) {
         const int kind = PageStreamKind(r.op);
         if (r.op == CanvasOp::Text) {
-            TextRecords(o, r);
+            TextRecords(o, r, fonts);
             continue;
         }
         o.begin(kind);

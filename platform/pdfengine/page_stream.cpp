@@ -54,6 +54,14 @@ public:
         return s;
     }
     std::string str() { return bytes(u32()); }
+    // A string of the stream where it lies.
+    std::string_view view() {
+        const uint32_t n = u32();
+        if (!need(n)) return std::string_view();
+        const std::string_view v(reinterpret_cast<const char*>(FP), n);
+        advance(n);
+        return v;
+    }
     // Where the cursor is; the bytes from there on are `left()` long.
     const uint8_t* here() const { return FP; }
     void skip(size_t n) {
@@ -159,7 +167,7 @@ bool ReadRecord(uint8_t kind, Cursor& c, PsRecord& r) {
         r.bytes = c.str();
         break;
     case WPPDF_PS_TEXT: {
-        r.fontFile = c.str();
+        r.fontFile = c.view();
         r.face = c.i32();
         r.pixelSize = c.i32();
         r.color = c.u32();
@@ -171,15 +179,8 @@ bool ReadRecord(uint8_t kind, Cursor& c, PsRecord& r) {
         r.color2 = c.u32();
         r.pen = c.pen();
         const uint32_t n = c.count(6);
-        r.xs.resize(n);
-        r.text.resize(n);
-        // Little-endian words, read straight from the bytes.
-        const uint8_t* p = c.here();
-        for (uint32_t i = 0; i < n; ++i, p += 4)
-            r.xs[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                              uint32_t(p[3]) << 24);
-        for (uint32_t i = 0; i < n; ++i, p += 2)
-            r.text[i] = char16_t(p[0] | p[1] << 8);
+        r.xs = PsLittleEndian<int32_t>(c.here(), n);
+        r.text = PsLittleEndian<char16_t>(c.here() + size_t(n) * 4, n);
         c.skip(size_t(n) * 6);
         break;
     }
@@ -256,6 +257,15 @@ bool ReadPageStream(const void* data, size_t size, PageStream& page) {
     page.yres = c.i32();
     page.fallbackFont = c.str();
     if (!c.ok()) return false;
+    // The records counted first, so that their list is made once at its
+    // size: a record is large, and a list growing by doubling would move
+    // every one of them and write fresh memory several times a page.
+    size_t count = 0;
+    for (Cursor skim(c.here(), c.left()); skim.left() > 0 && skim.ok(); ++count) {
+        skim.u8();
+        skim.skip(skim.u32());
+    }
+    page.records.reserve(count);
     while (c.left() > 0) {
         const uint8_t kind = c.u8();
         const uint32_t length = c.u32();

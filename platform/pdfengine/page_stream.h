@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kesto::pdfengine {
@@ -25,6 +26,30 @@ struct PsBrush {
     uint8_t style = 0; // 0 solid, 1 clear
 };
 
+// Little-endian values lying in the page stream's bytes, read where they
+// lie: a page has hundreds of text records, and a copy of each one's
+// positions and characters was most of what reading a page cost.
+template <class T> class PsLittleEndian {
+public:
+    PsLittleEndian() = default;
+    PsLittleEndian(const uint8_t* p, size_t n) : FP(p), FN(n) {}
+    size_t size() const { return FN; }
+    bool empty() const { return FN == 0; }
+    T operator[](size_t i) const {
+        const uint8_t* b = FP + i * sizeof(T);
+        uint32_t v = 0;
+        for (size_t k = sizeof(T); k-- > 0;)
+            v = v << 8 | b[k];
+        return T(v);
+    }
+
+private:
+    const uint8_t* FP = nullptr;
+    size_t FN = 0;
+};
+
+// A record of a page stream. Its font file, positions and characters are
+// views into the stream's bytes: they are valid while those are.
 struct PsRecord {
     uint8_t kind = 0;
     PsRect rect;
@@ -47,13 +72,13 @@ struct PsRecord {
     int32_t commentKind = 0;
     std::string bytes;
     // Text.
-    std::string fontFile;
+    std::string_view fontFile;
     int32_t face = 0;
     int32_t pixelSize = 0;
     int32_t orientation = 0;
     uint8_t flags = 0;
-    std::vector<int32_t> xs;
-    std::u16string text;
+    PsLittleEndian<int32_t> xs;
+    PsLittleEndian<char16_t> text;
 };
 
 struct PageStream {
@@ -63,7 +88,7 @@ struct PageStream {
 };
 
 // False (and `page` holds nothing usable) when the bytes are no complete
-// page stream.
+// page stream. The records refer to `data`, which must outlive them.
 bool ReadPageStream(const void* data, size_t size, PageStream& page);
 
 // A comment record as the page painting writes it.

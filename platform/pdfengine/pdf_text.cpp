@@ -31,7 +31,7 @@ struct CodePoint {
     size_t unit = 0; // the first code unit's index
 };
 
-std::vector<CodePoint> CodePoints(const std::u16string& text) {
+std::vector<CodePoint> CodePoints(const PsLittleEndian<char16_t>& text) {
     std::vector<CodePoint> out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -111,15 +111,16 @@ std::vector<int> Levels(const std::vector<char32_t>& cps) {
 FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
     // Most runs are drawn from the font file of the run before.
     if (FLastFont && r.face == FLastFace && r.fontFile == FLastFontFile) return FLastFont;
-    FontEntry* font = FFonts.get(r.fontFile, r.face);
+    const std::string file(r.fontFile);
+    FontEntry* font = FFonts.get(file, r.face);
     if (font) {
         FLastFont = font;
         FLastFace = r.face;
-        FLastFontFile = r.fontFile;
+        FLastFontFile = file;
         return font;
     }
     report(WPPDF_ERR_FONTFILE,
-           "The font file " + r.fontFile + " cannot be read; the fallback face is used");
+           "The font file " + file + " cannot be read; the fallback face is used");
     font = FFonts.get(page.fallbackFont, 0);
     if (!font)
         report(WPPDF_ERR_FONTFILE,

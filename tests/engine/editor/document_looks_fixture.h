@@ -18,6 +18,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     }
 
     bool loaded() const { return FLoaded; }
+    // The resolution the document is laid out at: what a page records
+    // (positions, font heights) is in its pixels, whatever the canvas.
+    int32_t LayoutDpi() const { return FEdit->GetRTData()->RTFProps()->FYPixelsPerInchCache; }
+    // `points` in the layout's pixels.
+    int Px(double points) const { return int(std::lround(points * LayoutDpi() / 72.0)); }
     TWPCustomRtfEdit& edit() { return *FEdit; }
     int32_t pages() const { return FEdit->Memo()->PaintPageCount(); }
 

@@ -157,14 +157,13 @@ TEST(DocumentLooks, FontsOtherThanTheWindowsNamesAreDrawnFromTheirOwnFiles) {
 // through based-on chains, in table cells, and from HTML headings, table
 // headers and class rules.
 TEST(DocumentLooks, ParagraphStylesReachThePage) {
-    // 12 pt is 16 pixels at 96 dpi, 18 pt 24, 14 pt 19 (18.7), 20 pt 27.
     struct Case {
         const char* what;
         const char* format;
         QByteArray data;
         const char* word;
         const char* file;
-        int height; // 0: the body's own size, not the style's
+        double points; // 0: the body's own size, not the style's
     };
     const QByteArray sheet =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f4\\fswiss Arial;}}"
@@ -172,37 +171,37 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
         "{\\s2\\sbasedon0 \\fs36\\b Heading 2;}{\\s3\\sbasedon2 \\i Heading 3;}}";
     const Case cases[] = {
         {"style only", "RTF", Looks("paragraph-style-character-format.rtf"), "Heading",
-         "LiberationSans-Bold.ttf", 24},
+         "LiberationSans-Bold.ttf", 18},
         {"body under a style of its own", "RTF", Looks("paragraph-style-character-format.rtf"),
          "Body", "LiberationSerif-Regular.ttf", 0},
         {"direct format equal to the style", "RTF", Looks("direct-format-equal-to-style.rtf"),
-         "Heading", "LiberationSans-Bold.ttf", 24},
+         "Heading", "LiberationSans-Bold.ttf", 18},
         {"body with a font equal to its style", "RTF", Looks("direct-format-equal-to-style.rtf"),
          "Body", "LiberationSerif-Regular.ttf", 0},
         {"other direct size", "RTF", sheet + "\\pard\\plain\\s1\\fs28 Kleiner\\par}", "Kleiner",
-         "LiberationSans-Bold.ttf", 19},
+         "LiberationSans-Bold.ttf", 14},
         {"other direct font", "RTF", sheet + "\\pard\\plain\\s1\\f0 Serif\\par}", "Serif",
-         "LiberationSerif-Bold.ttf", 24},
+         "LiberationSerif-Bold.ttf", 18},
         {"based on: font from the base", "RTF", sheet + "\\pard\\plain\\s2 Zweite\\par}", "Zweite",
-         "LiberationSerif-Bold.ttf", 24},
+         "LiberationSerif-Bold.ttf", 18},
         {"based on two levels", "RTF", sheet + "\\pard\\plain\\s3 Dritte\\par}", "Dritte",
-         "LiberationSerif-BoldItalic.ttf", 24},
+         "LiberationSerif-BoldItalic.ttf", 18},
         {"table cell", "RTF",
          sheet + "\\trowd\\cellx3000\\cellx6000\\pard\\plain\\intbl\\s1 Links\\cell"
                  "\\pard\\plain\\intbl Rechts\\cell\\row\\pard\\par}",
-         "Links", "LiberationSans-Bold.ttf", 24},
+         "Links", "LiberationSans-Bold.ttf", 18},
         // HTML's default face is a serif one, headings included, as
         // browsers and LibreOffice draw them.
         {"HTML heading", "HTML", "<html><body><h1>Titel</h1><p>Text</p></body></html>", "Titel",
-         "LiberationSerif-Bold.ttf", 32},
+         "LiberationSerif-Bold.ttf", 24},
         {"HTML table header rule", "HTML",
          "<html><head><style>th{font-weight:bold}</style></head><body><table><tr><th>Kopf</th>"
          "</tr><tr><td>Zelle</td></tr></table></body></html>",
-         "Kopf", "LiberationSerif-Bold.ttf", 16},
+         "Kopf", "LiberationSerif-Bold.ttf", 12},
         {"HTML class rule", "HTML",
          "<html><head><style>.gross{font-size:20pt;font-weight:bold}</style></head><body>"
          "<p class=\"gross\">Gross</p></body></html>",
-         "Gross", "LiberationSerif-Bold.ttf", 27},
+         "Gross", "LiberationSerif-Bold.ttf", 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,8 +212,8 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
         const auto with = RunsWith(DrawnTexts(*page), QString::fromLatin1(c.word));
         ASSERT_EQ(with.size(), 1u);
         EXPECT_EQ(with[0].file, QString::fromLatin1(c.file));
-        if (c.height) {
-            EXPECT_EQ(with[0].height, c.height);
+        if (c.points > 0) {
+            EXPECT_EQ(with[0].height, doc.Px(c.points));
         }
     }
 }
@@ -258,12 +257,12 @@ TEST(DocumentLooks, TheDefaultFontHoldsWhereverTheCaretStands) {
     const struct {
         const char* word;
         const char* file;
-        int height;
+        double points;
     } expected[] = {
-        {"Titel", "LiberationSans-Bold.ttf", 24},
-        {"Brief", "LiberationSerif-Regular.ttf", 16},
-        {"Sans", "LiberationSans-Regular.ttf", 16},
-        {"Ende", "LiberationSerif-Regular.ttf", 16},
+        {"Titel", "LiberationSans-Bold.ttf", 18},
+        {"Brief", "LiberationSerif-Regular.ttf", 12},
+        {"Sans", "LiberationSans-Regular.ttf", 12},
+        {"Ende", "LiberationSerif-Regular.ttf", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,11 +297,9 @@ TEST(DocumentLooks, TheDefaultFontHoldsWhereverTheCaretStands) {
             const auto with = RunsWith(runs, QString::fromLatin1(e.word));
             ASSERT_EQ(with.size(), 1u);
             EXPECT_EQ(with[0].file, QString::fromLatin1(e.file));
-            // The copy is laid out at the resolution of its own making; the
-            // export gives it the source's (its own test).
-            if (!c.nativeCopy) {
-                EXPECT_EQ(with[0].height, e.height);
-            }
+            // The copy is laid out at the same resolution as its source.
+            EXPECT_EQ(doc.LayoutDpi(), source->LayoutDpi());
+            EXPECT_EQ(with[0].height, doc.Px(e.points));
         }
     }
 }
@@ -319,7 +316,8 @@ TEST(DocumentLooks, PicturesInTheTextStandOnTheBaseline) {
         out.open(QIODevice::WriteOnly);
         ASSERT_TRUE(image.save(&out, "PNG"));
     }
-    // Half an inch high: 48 pixels, three times the 12 pt letters.
+    // An inch wide, half an inch high (96 x 48 pixels of the page painted
+    // at 96 dpi): three times the 12 pt letters.
     const QByteArray rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
         "\\pard\\fs24 Vor {\\pict\\pngblip\\picw4\\pich4\\picwgoal1440\\pichgoal720 " +
@@ -349,8 +347,9 @@ TEST(DocumentLooks, PicturesInTheTextStandOnTheBaseline) {
     const int before = baseline("Vor", ascent, descent);
     const int after = baseline("nach", ascent, descent);
     EXPECT_EQ(before, after);
-    // The picture's foot on the baseline.
-    EXPECT_EQ(picture.top() + picture.height(), before);
+    // The picture's foot on the baseline. The clip is in the canvas's
+    // pixels, the text in the layout's.
+    EXPECT_EQ(picture.top() + picture.height(), int(std::lround(before * 96.0 / doc.LayoutDpi())));
     const int next = baseline("Unter", nextAscent, nextDescent);
     EXPECT_GE(next - nextAscent, before + descent - 1);
 }
@@ -390,10 +389,10 @@ TEST(DocumentLooks, SmallCapitalsStandInTheirOwnWidths) {
         Dump("small capitals", *page);
         const auto runs = DrawnTexts(*page);
         EXPECT_EQ(Letters(runs), QStringLiteral("KLEINUNDGROSSGROSS"));
-        kesto::platform::FontFileMeasureDevice device(96, 96);
+        kesto::platform::FontFileMeasureDevice device(doc.LayoutDpi(), doc.LayoutDpi());
         int small = 0;
         for (const Drawn& d : runs) {
-            if (d.height < 16) ++small; // 12 pt is 16 pixels; small capitals are 85 %
+            if (d.height < doc.Px(12)) ++small; // small capitals are 85 % of the 12 pt
             kesto::platform::MeasureFont font;
             font.name = QStringLiteral("Arial");
             font.height = -d.height;
@@ -448,7 +447,9 @@ TEST(DocumentLooks, WordsOnlyUnderlineAndDoubleStrikeOut) {
 
     const auto under = RunsWith(runs, QStringLiteral("zwei"));
     ASSERT_EQ(under.size(), 1u);
-    const auto underlines = linesNear(under[0], 0, 6);
+    // Lines up to 1/16 inch below the baseline.
+    const int below = doc.Px(4.5);
+    const auto underlines = linesNear(under[0], 0, below);
     const auto expected = words(under[0]);
     ASSERT_EQ(underlines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -459,7 +460,7 @@ TEST(DocumentLooks, WordsOnlyUnderlineAndDoubleStrikeOut) {
     // The ordinary underline runs on under the blank.
     const auto whole = RunsWith(runs, QStringLiteral("ganz"));
     ASSERT_EQ(whole.size(), 1u);
-    EXPECT_EQ(linesNear(whole[0], 0, 6).size(), 1u);
+    EXPECT_EQ(linesNear(whole[0], 0, below).size(), 1u);
 
     const struct {
         const char* word;

@@ -4,6 +4,7 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/model/environment_link.h"
+#include "engine/model/rtf_props.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/wp_exception.h"
@@ -112,7 +113,9 @@ TEST(EditorEnvironment, WithoutTheDocumentUnitShutdownLeavesNoEnvironment) {
 TEST(EditorEnvironment, LockedEnvironmentMakesNoNewScreenReference) {
     {
         TVerboraEnviroment env;
-        EXPECT_EQ(env.GetScreenCanvasPX(), 0); // nothing made yet
+        // Nothing made yet, and the resolution it will be made at answered.
+        EXPECT_EQ(env.ScreenCanvasPX, 0);
+        EXPECT_EQ(env.GetScreenCanvasPX(), env.ScreenResolution());
         env.LockedDC = true;
         try {
             env.GetScreenReference();
@@ -160,6 +163,10 @@ TEST(EditorEnvironment, ScreenReferenceResolutionFollowsModeAndSetting) {
         TVerboraEnviroment env;
         if (c.resolution) env.SetScreenResolution(*c.resolution);
         EXPECT_EQ(env.ScreenResolution(), c.resolution ? *c.resolution : c.wantDpi);
+        // Before the reference is made (format tables set up before the
+        // first measuring ask then) the answer is the same as after.
+        EXPECT_EQ(env.GetScreenCanvasPX(), c.wantDpi);
+        EXPECT_EQ(env.GetScreenCanvasPY(), c.wantDpi);
         MeasureDevice* ref = env.GetScreenReference();
         ASSERT_NE(ref, nullptr);
         EXPECT_EQ(ref->dpiX(), c.wantDpi);
@@ -282,6 +289,51 @@ TEST(EditorEnvironment, PrinterReferenceTable) {
     EXPECT_FALSE(env.HasPrinterReference());
     EXPECT_EQ(env.GetPrinterReference(), env.GetScreenReference());
     EXPECT_EQ(env.GetPrinterCanvasPX(), 600);
+}
+
+TEST(EditorEnvironment, PrinterResolutionIsTheReferencesAlsoBeforeItIsMade) {
+    ScreenModeGuard guard;
+    WPUseNewScreenRes() = false;
+    SetWPNoPrinterInstalled(false);
+    FakePrinters laser;
+    laser.printers = {{QStringLiteral("Laser"), 1200}};
+    laser.defaultName = QStringLiteral("Laser");
+    FakePrinters none;
+    struct Case {
+        const char* name;
+        const FakePrinters* printers;
+        bool locked;
+        int32_t wantDpi;
+    };
+    const Case cases[] = {
+        {"the current printer", &laser, false, 1200},
+        {"no printer: the screen reference's", &none, false, 600},
+        // Nothing can be made then: the screen reference's resolution.
+        {"locked before anything was made", &laser, true, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVerboraEnviroment env;
+        env.SetPrinterQuery(c.printers);
+        env.LockedDC = c.locked;
+        // Format tables that lay out for the printer, set up first.
+        TWPRTFProps props(&env);
+        props.FFormatToPrinter = true;
+        props.UpdatePixelsPerInch(false);
+        EXPECT_EQ(props.FXPixelsPerInchCache, c.wantDpi);
+        const int32_t x = env.GetPrinterCanvasPX(), y = env.GetPrinterCanvasPY();
+        EXPECT_EQ(x, c.wantDpi);
+        EXPECT_EQ(y, c.wantDpi);
+        if (c.locked) {
+            EXPECT_FALSE(env.HasPrinterReference());
+            continue;
+        }
+        // What format tables set up now take is what they measure on later.
+        MeasureDevice* ref = env.GetPrinterReference();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->dpiX(), x);
+        EXPECT_EQ(env.GetPrinterCanvasPX(), x);
+    }
 }
 
 TEST(EditorEnvironment, MayOpenDialogAnswersWhatBeforeExecuteDialogLeaves) {

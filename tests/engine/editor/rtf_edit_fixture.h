@@ -69,6 +69,10 @@ inline void FillAndFormat(TWPCustomRtfEdit& e, const QStringList& pars, int32_t 
         doc->RTFProps()->FXPixelsPerInchCache = device->dpiX();
         doc->RTFProps()->FYPixelsPerInchCache = device->dpiY();
         doc->RTFProps()->_SpecialRefCanvas = device;
+        // Showing the editor measured its empty document on the screen
+        // reference already, at the same resolution: those fonts' widths
+        // are not the device's.
+        doc->RTFProps()->FontCache()->Clear();
     }
     doc->Header()->SetPageWidth(pageWidth);
     doc->Header()->SetPageHeight(pageHeight);

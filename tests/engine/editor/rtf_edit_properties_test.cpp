@@ -147,8 +147,9 @@ TEST_F(PropertiesTest, LayoutAndWordWrap) {
 }
 
 TEST_F(PropertiesTest, PagenumberBelowZeroShowsTheFirstPage) {
+    // Lines of 20 pixels on 10 inches of text height at 600 dpi: 300 a page.
     QStringList pars;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 400; ++i)
         pars << QStringLiteral("Zeile %1").arg(i);
     Make(pars);
     edit->ReformatAll(true, true);

@@ -204,6 +204,63 @@ TEST_F(PdfEngineContentTest, TheWordsOfALineAreOneTextObject) {
     }
 }
 
+// Runs of several fonts one after the other, and back: each run is drawn
+// from its own font's file, also where the run before came from another.
+TEST_F(PdfEngineContentTest, RunsOfAlternatingFontsKeepTheirOwnFiles) {
+    const QString file = path(QStringLiteral("fonts.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(QSize(4961, 7016), 600, 600, CanvasOutput::Pdf);
+    struct Run {
+        const char* family;
+        bool bold;
+        QString word;
+    };
+    const Run runs[] = {
+        {"Arial", false, QStringLiteral("Zeugnis")},
+        {"Times New Roman", false, QStringLiteral("der")},
+        {"Arial", false, QStringLiteral("Klasse")},
+        {"Arial", true, QStringLiteral("heute")},
+        {"Times New Roman", false, QStringLiteral("Noten")},
+    };
+    int x = 600;
+    std::vector<std::pair<QString, int>> placed;
+    for (const Run& r : runs) {
+        Font f;
+        f.name = QString::fromLatin1(r.family);
+        f.height = 100;
+        f.bold = r.bold;
+        canvas.setFont(f);
+        canvas.drawText(x, 600, r.word);
+        placed.emplace_back(r.word, x);
+        for (int a : canvas.textAdvances(r.word))
+            x += a;
+        x += 60;
+    }
+    ASSERT_EQ(doc.page(canvas), 0);
+    ASSERT_EQ(doc.finish(), 0);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    QStringList names;
+    for (const TPdfFont& font : PdfFonts(file))
+        names << font.Name;
+    const auto has = [&](const char* face) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString& n) { return n.contains(QLatin1String(face)); });
+    };
+    EXPECT_TRUE(has("LiberationSans-Regular")) << names.join(u' ').toStdString();
+    EXPECT_TRUE(has("LiberationSans-Bold")) << names.join(u' ').toStdString();
+    EXPECT_TRUE(has("LiberationSerif-Regular")) << names.join(u' ').toStdString();
+    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+    const std::vector<TPdfWord> read = PdfWords(file);
+    ASSERT_EQ(read.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(placed[i].first.toStdString());
+        EXPECT_EQ(read[i].Text, placed[i].first);
+        EXPECT_NEAR(read[i].XMin, placed[i].second * 72.0 / 600.0, 72.0 / 600.0 + 0.005);
+    }
+}
+
 TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     const QString file = path(QStringLiteral("nav.pdf"));
     TEngineDoc doc;
