@@ -99,6 +99,9 @@ void HideWait() {
 // text, anything else its own.
 QString ErrorText(const kp::EWPException& e) {
     if (const auto* sql = dynamic_cast<const kp::ESqlError*>(&e)) {
+        if (sql->Code() == SQLITE_BUSY || sql->Code() == SQLITE_LOCKED)
+            return QStringLiteral("Die Datenbankdatei wird gerade von einem anderen Programm oder "
+                                  "einem zweiten Kesto-Fenster verwendet.");
         const QString t = DatabaseErrorText(sql->Code());
         return t.isEmpty() ? sql->Message() : t;
     }
@@ -333,6 +336,13 @@ void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
     if (gImport) gImport->Store(r, withFormat);
 }
 
+// The user was asked about a busy database and chose "Abbrechen": the
+// question said that nothing would be stored.
+bool CancelledAtBusyFile(const kp::EWPException& e) {
+    const auto* abort = dynamic_cast<const kp::ESqlAbort*>(&e);
+    return abort && abort->Code() == SQLITE_BUSY;
+}
+
 const QString kNothingImported =
     QStringLiteral("<br><br>Die Textbausteinsammlung ist unverändert: kein Baustein wurde "
                    "übernommen.");
@@ -349,9 +359,13 @@ int InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body, int
     if (!settings || !settings->IsOpen()) return -1;
     TQuietDatabaseErrors quiet;
     try {
-        settings->StartTransaction();
+        // The write lock before the stored modules are read: no other
+        // process changes them between that reading and the commit, and a
+        // busy file is met here, where the user can wait and try again.
+        settings->StartWriteTransaction();
     } catch (const kp::ESqlError& e) {
-        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        if (!CancelledAtBusyFile(e))
+            ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
         return -1;
     }
     QString dropped;
@@ -372,7 +386,8 @@ int InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body, int
             settings->Rollback();
         } catch (const kp::ESqlError&) {
         }
-        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        if (!CancelledAtBusyFile(e))
+            ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
         return -1;
     }
     if (!dropped.isEmpty()) ShowTaskMessage(nullptr, kError, dropped, kWarning);
@@ -1007,6 +1022,10 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     ABereich = dlg.cbFachbereich->currentText();
     if (ABereich.contains(u'<')) ABereich.clear();
     if (dlg.cbDelete->isChecked()) DeleteAll(ASammlungID);
+    ImportByExtension(AFile);
+}
+
+void TKtTextbausteine::ImportByExtension(const QString& AFile) {
     const QString ext = QFileInfo(AFile).suffix().toUpper();
     const auto finish = [] {
         KtUi().Beep();
