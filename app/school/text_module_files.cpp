@@ -416,8 +416,11 @@ QString ImportRefusal(const QString& file) {
     // a database's own extension it may be one, and its password is asked.
     const bool zip = head.startsWith("PK\x03\x04");
     const bool compound = head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    // Text only when no byte of the head is a control character: the first
+    // 16 bytes of an encrypted file are its random salt, and one in six of
+    // those has none (such a file was refused as text now and then).
     bool text = !head.isEmpty();
-    for (const char c : head.left(16))
+    for (const char c : head)
         if (uchar(c) < 0x09 || (uchar(c) > 0x0D && uchar(c) < 0x20)) text = false;
     const bool databaseName = ext == QLatin1String("KTTBS") || ext == QLatin1String("DB") ||
                               ext == QLatin1String("SQLITE") || ext == QLatin1String("SQLITE3") ||

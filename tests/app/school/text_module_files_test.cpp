@@ -520,6 +520,20 @@ TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
     EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
 }
 
+// An encrypted exchange file starts with its random salt, which may hold
+// no control character at all: such a file is still asked for its key,
+// not refused as text (one encrypted file in six was).
+TEST_F(ExchangeFileTest, EncryptedFileWhoseSaltLooksLikeTextIsAskedForItsKey) {
+    QByteArray bytes = "Salz ohne Steuer";
+    for (int i = 0; bytes.size() < 4096; ++i)
+        bytes += char((i * 73 + 11) % 256);
+    WriteFile(Path("geheim.kttbs"), bytes);
+    Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
+    EXPECT_EQ(Ui.Prompts, QStringList({"sqlite:" + Path("geheim.kttbs")}));
+    EXPECT_FALSE(Ui.Instructions.contains("Datei kann nicht importiert werden"))
+        << Ui.Contents.join('|').toStdString();
+}
+
 TEST_F(ExchangeFileTest, FilesThatAreNoModuleFileAreNamedNotAskedForAPassword) {
     // The program's own text export, a newer workbook, a note and a text
     // named like a database: none opens the password prompt; each gets a
