@@ -239,6 +239,13 @@ TEST_F(StoreProcessesTest, ImportAndWritesInTwoProcessesWithKillsLoseNothing) {
         const Outcome i = Collect(importer, importerKilled);
         const Outcome w = Collect(writer, writerKilled);
         if (round == 0) wholeRound = clock.elapsed();
+        // A line a round: a long run shows how far it got.
+        std::printf("round %d: %lld ms, kills %d/%d, import %s, writes said done %lld, busy "
+                    "questions %d\n",
+                    round, clock.elapsed(), int(importerKilled), int(writerKilled),
+                    i.Done.isEmpty() ? "not done" : "done", (long long)w.Done.size(),
+                    i.Retries + w.Retries);
+        std::fflush(stdout);
         kills += int(importerKilled) + int(writerKilled);
         retries += i.Retries + w.Retries;
         importsDone += int(!i.Done.isEmpty());
