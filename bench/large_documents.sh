@@ -9,8 +9,9 @@
 #
 #   ./bench/large_documents.sh [WORKDIR] [which...]
 #
-# which: text (100 MB of plain text in 800,000 lines), text20 (its first 20
-# MB, 160,000 whole lines), rtf (200 MB of RTF: the body of the 300-page
+# which: text (100 MB of plain text in 800,000 lines), short (100 MB in
+# 2,500,000 lines of 38 characters), text20 (the first 20 MB of text,
+# 160,000 whole lines), rtf (200 MB of RTF: the body of the 300-page
 # school document repeated), style (an HTML file whose one style attribute
 # is 10 MB). Default: text, rtf and style. The files are
 # made in WORKDIR (default: a temporary folder, removed afterwards) by the
@@ -42,6 +43,11 @@ make_file() {
     # 800,000 lines of 123 characters and CR LF: 100,000,000 bytes.
     python3 -c "import sys; w=b'Die Klasse faehrt am Montag ins Schullandheim und kommt am Freitag zurueck. '; sys.stdout.buffer.write(((w*2)[:123]+b'\r\n')*800000)" >"$work/large.txt"
     echo "$work/large.txt" ;;
+  short)
+    # 2,500,000 lines of 38 characters and CR LF: 100,000,000 bytes, a
+    # paragraph for every 40 bytes.
+    python3 -c "import sys; sys.stdout.buffer.write(b'Die Klassen fahren am Montag ins Heim.\r\n'*2500000)" >"$work/short.txt"
+    echo "$work/short.txt" ;;
   text20)
     # 125 bytes a line: 20,000,000 bytes end at a line end.
     [ -f "$work/large.txt" ] || make_file text >/dev/null

@@ -1,11 +1,11 @@
 #include "platform/dbase_file.h"
 
 #include "platform/codepage.h"
+#include "platform/save_file.h"
 #include "platform/streams.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -149,14 +149,13 @@ bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error) {
     // Both files are written in full beside their targets before either
     // replaces its target: a write that fails (a full disk, a size limit)
     // leaves the old pair together and no temporary file behind.
+    // The files are the program's own saves: a killed export's leftovers
+    // go with the next write of either file.
     const bool memo = !files.Dbt.isEmpty();
     RemoveSaveLeftovers(DbtPathFor(dbfPath));
-    RemoveSaveLeftovers(dbfPath);
-    QSaveFile dbt(DbtPathFor(dbfPath));
-    QSaveFile dbf(dbfPath);
-    dbt.setDirectWriteFallback(false);
-    dbf.setDirectWriteFallback(false);
-    const auto fail = [&](QSaveFile& f) {
+    SaveFile dbt(DbtPathFor(dbfPath));
+    SaveFile dbf(dbfPath);
+    const auto fail = [&](SaveFile& f) {
         if (error) *error = f.errorString();
         dbt.cancelWriting();
         dbf.cancelWriting();

@@ -35,6 +35,26 @@ int PrepareNext(sqlite3* db, const QByteArray& sql, int& pos, sqlite3_stmt** stm
     return rc;
 }
 
+bool IsCommit(const QString& sql) {
+    return sql.startsWith(u"COMMIT", Qt::CaseInsensitive) ||
+           sql.startsWith(u"END", Qt::CaseInsensitive);
+}
+
+// The engine's current error on `db` for the result `rc`.
+SqlError ErrorOf(sqlite3* db, int rc) {
+    SqlError e;
+    e.ExtendedCode = db ? sqlite3_extended_errcode(db) : rc;
+    e.Code = (db ? e.ExtendedCode : rc) & 0xFF;
+    if (e.Code == 0) e.Code = rc & 0xFF;
+    e.Message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return e;
+}
+
+[[noreturn]] void Throw(const SqlError& e, SqlErrorAction action) {
+    if (action == SqlErrorAction::Abort) throw ESqlAbort(e.Code, e.Message);
+    throw ESqlError(e.Code, e.Message);
+}
+
 } // namespace
 
 // --- SqlConnection -----------------------------------------------------------
@@ -55,16 +75,28 @@ void SqlConnection::SetBusyTimeout(int ms) {
 }
 
 void SqlConnection::RaiseError(int rc) {
-    SqlError e;
-    e.ExtendedCode = FDb ? sqlite3_extended_errcode(FDb) : rc;
-    e.Code = (FDb ? e.ExtendedCode : rc) & 0xFF;
-    if (e.Code == 0) e.Code = rc & 0xFF;
-    e.Message =
-        FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const SqlError e = ErrorOf(FDb, rc);
     SqlErrorAction action = SqlErrorAction::Fail;
     if (OnError) OnError(e, action);
-    if (action == SqlErrorAction::Abort) throw ESqlAbort(e.Code, e.Message);
-    throw ESqlError(e.Code, e.Message);
+    if (action == SqlErrorAction::Retry) action = SqlErrorAction::Fail;
+    Throw(e, action);
+}
+
+bool SqlConnection::RetryOrRaise(int rc, bool wasAutocommit, const QString& sql) {
+    SqlError e = ErrorOf(FDb, rc);
+    const bool autocommit = !InTransaction();
+    // A statement inside a transaction that is not its COMMIT may hold a
+    // read lock that the other process waits for: running it again would
+    // only wait again. Its transaction must be rolled back instead.
+    e.Retryable =
+        e.Code == SQLITE_BUSY && (wasAutocommit ? autocommit : !autocommit && IsCommit(sql));
+    SqlErrorAction action = SqlErrorAction::Fail;
+    if (OnError) OnError(e, action);
+    if (action == SqlErrorAction::Retry) {
+        if (e.Retryable) return true;
+        action = SqlErrorAction::Fail;
+    }
+    Throw(e, action);
 }
 
 void SqlConnection::Open(const QString& fileName, const QByteArray& key, SqlOpenMode mode) {
@@ -97,14 +129,28 @@ void SqlConnection::Open(const QString& fileName, const QByteArray& key, SqlOpen
         rc = sqlite3_key(db, key.constData(), int(key.size()));
         if (rc != SQLITE_OK) fail(rc);
     }
-    Trace(QString::fromLatin1(kProofSql));
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, kProofSql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) rc = SQLITE_OK;
+    for (;;) {
+        Trace(QString::fromLatin1(kProofSql));
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, kProofSql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if ((rc & 0xFF) != SQLITE_BUSY) break;
+        // Another process holds the file (a hot journal of a killed one
+        // being rolled back, or a commit): the fresh connection holds no
+        // lock, so the proof can simply run again when asked to.
+        SqlError busy = ErrorOf(db, rc);
+        busy.Retryable = true;
+        SqlErrorAction action = SqlErrorAction::Fail;
+        if (OnError) OnError(busy, action);
+        if (action == SqlErrorAction::Retry) continue;
+        sqlite3_close_v2(db);
+        FDb = nullptr;
+        Throw(busy, action);
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_OK) fail(rc);
     FDb = db;
     FFileName = fileName;
@@ -131,17 +177,34 @@ void SqlConnection::ExecSQL(const QString& sql) {
     while (pos < bytes.size()) {
         sqlite3_stmt* stmt = nullptr;
         QString text;
+        const int start = pos;
         int rc = PrepareNext(FDb, bytes, pos, &stmt, &text);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            RaiseError(rc);
+            // Reading the schema may meet a busy file too.
+            const bool autocommit = !InTransaction();
+            if (RetryOrRaise(rc, autocommit, text)) pos = start;
+            continue;
         }
         if (!stmt) continue;
         Trace(text);
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (;;) {
+            const bool autocommit = !InTransaction();
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE) break;
+            // Reset before the handler asks anybody: a halted statement
+            // must hold nothing while the user decides. The reset keeps the
+            // connection's error.
+            sqlite3_reset(stmt);
+            try {
+                RetryOrRaise(rc, autocommit, text);
+            } catch (...) {
+                sqlite3_finalize(stmt);
+                throw;
+            }
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) RaiseError(rc);
     }
 }
 
@@ -277,10 +340,12 @@ void SqlQuery::ExecSQL() {
     while (pos < bytes.size()) {
         sqlite3_stmt* stmt = nullptr;
         QString text;
+        const int start = pos;
         int rc = PrepareNext(c.Handle(), bytes, pos, &stmt, &text);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            c.RaiseError(rc);
+            if (c.RetryOrRaise(rc, !c.InTransaction(), text)) pos = start;
+            continue;
         }
         if (!stmt) continue;
         c.Trace(text);
@@ -290,12 +355,23 @@ void SqlQuery::ExecSQL() {
             sqlite3_finalize(stmt);
             throw;
         }
-        const int before = sqlite3_total_changes(c.Handle());
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        int before = 0;
+        for (;;) {
+            const bool autocommit = !c.InTransaction();
+            before = sqlite3_total_changes(c.Handle());
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE) break;
+            sqlite3_reset(stmt); // see SqlConnection::ExecSQL
+            try {
+                c.RetryOrRaise(rc, autocommit, text);
+            } catch (...) {
+                sqlite3_finalize(stmt);
+                throw;
+            }
         }
         const bool changes = sqlite3_stmt_readonly(stmt) == 0;
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) c.RaiseError(rc);
         FRowsAffected = changes ? sqlite3_total_changes(c.Handle()) - before : -1;
     }
 }
@@ -304,13 +380,15 @@ void SqlQuery::Open() {
     Close();
     SqlConnection& c = RequireConnection();
     const QByteArray bytes = FSQL.toUtf8();
-    int pos = 0;
     sqlite3_stmt* stmt = nullptr;
     QString text;
-    const int rc = PrepareNext(c.Handle(), bytes, pos, &stmt, &text);
-    if (rc != SQLITE_OK) {
+    for (;;) {
+        int pos = 0;
+        const int rc = PrepareNext(c.Handle(), bytes, pos, &stmt, &text);
+        if (rc == SQLITE_OK) break;
         sqlite3_finalize(stmt);
-        c.RaiseError(rc);
+        stmt = nullptr;
+        c.RetryOrRaise(rc, !c.InTransaction(), text);
     }
     if (!stmt) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Query has no statement"));
     c.Trace(text);
@@ -322,7 +400,24 @@ void SqlQuery::Open() {
         throw;
     }
     FEof = false;
-    Step();
+    // The first step takes the read lock; a busy file may be met there
+    // (later steps hold it already).
+    for (;;) {
+        const bool autocommit = !c.InTransaction();
+        const int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_ROW) return;
+        if (rc == SQLITE_DONE) {
+            FEof = true;
+            return;
+        }
+        sqlite3_reset(FStmt); // see SqlConnection::ExecSQL
+        try {
+            c.RetryOrRaise(rc, autocommit, text);
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
 }
 
 void SqlQuery::Step() {

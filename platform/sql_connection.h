@@ -49,9 +49,16 @@ struct SqlError {
     int Code = 0;         // primary result code (SQLITE_BUSY = 5, ...)
     int ExtendedCode = 0; // extended result code
     QString Message;      // the engine's reason
+    // The file was busy past the busy timeout and the statement can run
+    // again as it is: it held no lock (outside a transaction, or the
+    // transaction's opening statement), or it is the COMMIT, which keeps
+    // the transaction when it fails so.
+    bool Retryable = false;
 };
 
-enum class SqlErrorAction { Fail, Abort };
+// Retry runs the statement again (only for a retryable failure; otherwise
+// it counts as Fail).
+enum class SqlErrorAction { Fail, Abort, Retry };
 
 enum class SqlOpenMode {
     ReadWriteCreate, // a missing file is created
@@ -93,6 +100,12 @@ public:
     // Runs every statement of `sql` in order (a script).
     void ExecSQL(const QString& sql);
     void StartTransaction() { ExecSQL(QStringLiteral("BEGIN TRANSACTION")); }
+    // A transaction that takes the file's write lock at once: a lookup and
+    // the write that depends on it cannot be overtaken by another process,
+    // and a busy file is met here, where waiting and trying again are safe,
+    // not at a write in the middle (where another process's reader would
+    // have to give way first).
+    void StartWriteTransaction() { ExecSQL(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")); }
     void Commit() { ExecSQL(QStringLiteral("COMMIT")); }
     void Rollback() { ExecSQL(QStringLiteral("ROLLBACK")); }
     bool InTransaction() const;
@@ -102,6 +115,12 @@ public:
 
     // Reports the engine's current error of `rc` through OnError and raises.
     [[noreturn]] void RaiseError(int rc);
+    // Reports the failure `rc` of a statement through OnError: true when
+    // the handler asked to run it again and that is safe (a busy file, see
+    // SqlError::Retryable); otherwise raises. `wasAutocommit` is whether the
+    // connection was outside a transaction before the statement ran, `sql`
+    // the statement's text.
+    bool RetryOrRaise(int rc, bool wasAutocommit, const QString& sql);
     void Trace(const QString& sql) const {
         if (OnTrace) OnTrace(sql);
     }

@@ -240,6 +240,9 @@ void TfrmTBImportTabelle::Uebernehmen() {
         return;
     try {
         TakeOver();
+    } catch (const kp::ESqlAbort&) {
+        // said by the data module as it happened; the window stays open
+        RestoreDefaultCursor();
     } catch (const std::exception& e) {
         // The rows before the failure are in; the window stays open.
         RestoreDefaultCursor();

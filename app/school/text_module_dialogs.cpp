@@ -624,6 +624,11 @@ void TfrmTBEditEx::Save() {
     bool saved = false;
     try {
         saved = FStore.ABausteinSaveID(FTBID);
+    } catch (const kp::ESqlAbort&) {
+        // Said in German by the data module as it happened (a busy file
+        // whose wait the user cancelled); the window stays open with what
+        // was typed.
+        return;
     } catch (const std::exception& e) {
         // The window stays open with what was typed.
         kp::ShowErrorMessage(QString::fromUtf8(e.what()));

@@ -99,6 +99,9 @@ void HideWait() {
 // text, anything else its own.
 QString ErrorText(const kp::EWPException& e) {
     if (const auto* sql = dynamic_cast<const kp::ESqlError*>(&e)) {
+        if (sql->Code() == SQLITE_BUSY || sql->Code() == SQLITE_LOCKED)
+            return QStringLiteral("Die Datenbankdatei wird gerade von einem anderen Programm oder "
+                                  "einem zweiten Kesto-Fenster verwendet.");
         const QString t = DatabaseErrorText(sql->Code());
         return t.isEmpty() ? sql->Message() : t;
     }
@@ -333,6 +336,13 @@ void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
     if (gImport) gImport->Store(r, withFormat);
 }
 
+// The user was asked about a busy database and chose "Abbrechen": the
+// question said that nothing would be stored.
+bool CancelledAtBusyFile(const kp::EWPException& e) {
+    const auto* abort = dynamic_cast<const kp::ESqlAbort*>(&e);
+    return abort && abort->Code() == SQLITE_BUSY;
+}
+
 const QString kNothingImported =
     QStringLiteral("<br><br>Die Textbausteinsammlung ist unverändert: kein Baustein wurde "
                    "übernommen.");
@@ -349,9 +359,13 @@ int InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body, int
     if (!settings || !settings->IsOpen()) return -1;
     TQuietDatabaseErrors quiet;
     try {
-        settings->StartTransaction();
+        // The write lock before the stored modules are read: no other
+        // process changes them between that reading and the commit, and a
+        // busy file is met here, where the user can wait and try again.
+        settings->StartWriteTransaction();
     } catch (const kp::ESqlError& e) {
-        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        if (!CancelledAtBusyFile(e))
+            ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
         return -1;
     }
     QString dropped;
@@ -372,7 +386,8 @@ int InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body, int
             settings->Rollback();
         } catch (const kp::ESqlError&) {
         }
-        ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
+        if (!CancelledAtBusyFile(e))
+            ShowTaskMessage(nullptr, kError, ErrorText(e) + kNothingImported, kInfo);
         return -1;
     }
     if (!dropped.isEmpty()) ShowTaskMessage(nullptr, kError, dropped, kWarning);
@@ -401,8 +416,11 @@ QString ImportRefusal(const QString& file) {
     // a database's own extension it may be one, and its password is asked.
     const bool zip = head.startsWith("PK\x03\x04");
     const bool compound = head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    // Text only when no byte of the head is a control character: the first
+    // 16 bytes of an encrypted file are its random salt, and one in six of
+    // those has none (such a file was refused as text now and then).
     bool text = !head.isEmpty();
-    for (const char c : head.left(16))
+    for (const char c : head)
         if (uchar(c) < 0x09 || (uchar(c) > 0x0D && uchar(c) < 0x20)) text = false;
     const bool databaseName = ext == QLatin1String("KTTBS") || ext == QLatin1String("DB") ||
                               ext == QLatin1String("SQLITE") || ext == QLatin1String("SQLITE3") ||
@@ -1007,6 +1025,10 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     ABereich = dlg.cbFachbereich->currentText();
     if (ABereich.contains(u'<')) ABereich.clear();
     if (dlg.cbDelete->isChecked()) DeleteAll(ASammlungID);
+    ImportByExtension(AFile);
+}
+
+void TKtTextbausteine::ImportByExtension(const QString& AFile) {
     const QString ext = QFileInfo(AFile).suffix().toUpper();
     const auto finish = [] {
         KtUi().Beep();

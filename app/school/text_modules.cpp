@@ -159,6 +159,33 @@ void SelectRows(kp::SqlQuery& q, const QString& sql, Bind bind, Row row) {
 
 void NoBind(kp::SqlQuery&) {}
 
+// Runs `work` (a lookup and the write that depends on it) in one write
+// transaction of the query's connection, unless one is open already (an
+// import's): another process saving the same code between the lookup and
+// the insert would otherwise leave the code twice in the collection.
+template <typename Work> void InWriteTransaction(kp::SqlQuery& q, Work work) {
+    kp::SqlConnection* c = q.Connection();
+    if (!c || !c->IsOpen() || c->InTransaction()) {
+        work();
+        return;
+    }
+    c->StartWriteTransaction();
+    try {
+        work();
+        c->Commit();
+    } catch (...) {
+        q.Close();
+        if (c->InTransaction()) {
+            TQuietDatabaseErrors quiet;
+            try {
+                c->Rollback();
+            } catch (const kp::ESqlError&) {
+            }
+        }
+        throw;
+    }
+}
+
 } // namespace
 
 bool TKtTextbausteine::Setup() {
@@ -344,16 +371,18 @@ void TKtTextbausteine::InsertOrUpdate(int32_t rowId, const TKtTextbaustein& b) {
 bool TKtTextbausteine::ABausteinSaveID(int32_t ATBID) {
     if (ABaustein.Text.isEmpty()) return false;
     if (ABaustein.SammlungID <= 0) ABaustein.SammlungID = 1;
-    int32_t row = -1;
-    SelectRows(
-        QY, kSelectID, [&](kp::SqlQuery& q) { q.BindInteger(QStringLiteral("TBID"), ATBID); },
-        [&](kp::SqlQuery& q) {
-            row = int32_t(q.FieldAsInteger(QStringLiteral("ID")));
-            return false;
-        });
-    if (row < 0 && !ABaustein.Code.isEmpty())
-        row = GetBausteinIDFromCode(ABaustein.Code, ABaustein.SammlungID);
-    InsertOrUpdate(row, ABaustein);
+    InWriteTransaction(QY, [&] {
+        int32_t row = -1;
+        SelectRows(
+            QY, kSelectID, [&](kp::SqlQuery& q) { q.BindInteger(QStringLiteral("TBID"), ATBID); },
+            [&](kp::SqlQuery& q) {
+                row = int32_t(q.FieldAsInteger(QStringLiteral("ID")));
+                return false;
+            });
+        if (row < 0 && !ABaustein.Code.isEmpty())
+            row = GetBausteinIDFromCode(ABaustein.Code, ABaustein.SammlungID);
+        InsertOrUpdate(row, ABaustein);
+    });
     if (!ABaustein.Bereich.isEmpty() && !Bereiche.contains(ABaustein.Bereich))
         Bereiche << ABaustein.Bereich;
     return true;
@@ -362,22 +391,24 @@ bool TKtTextbausteine::ABausteinSaveID(int32_t ATBID) {
 bool TKtTextbausteine::AddTBABaustein() {
     if (ABaustein.Text.isEmpty()) return false;
     if (ABaustein.SammlungID <= 0) ABaustein.SammlungID = 1;
-    int32_t row = -1;
     const bool byCode = !ABaustein.Code.isEmpty();
-    SelectRows(
-        QY, byCode ? kSelectByCodeUpper : kSelectByText,
-        [&](kp::SqlQuery& q) {
-            q.BindInteger(QStringLiteral("SammlungID"), ABaustein.SammlungID);
-            if (byCode)
-                q.BindText(QStringLiteral("KZ"), kp::AsciiUpper(ABaustein.Code));
-            else
-                q.BindText(QStringLiteral("Text"), ABaustein.Text);
-        },
-        [&](kp::SqlQuery& q) {
-            row = int32_t(q.FieldAsInteger(QStringLiteral("ID")));
-            return false;
-        });
-    InsertOrUpdate(row, ABaustein);
+    InWriteTransaction(QY, [&] {
+        int32_t row = -1;
+        SelectRows(
+            QY, byCode ? kSelectByCodeUpper : kSelectByText,
+            [&](kp::SqlQuery& q) {
+                q.BindInteger(QStringLiteral("SammlungID"), ABaustein.SammlungID);
+                if (byCode)
+                    q.BindText(QStringLiteral("KZ"), kp::AsciiUpper(ABaustein.Code));
+                else
+                    q.BindText(QStringLiteral("Text"), ABaustein.Text);
+            },
+            [&](kp::SqlQuery& q) {
+                row = int32_t(q.FieldAsInteger(QStringLiteral("ID")));
+                return false;
+            });
+        InsertOrUpdate(row, ABaustein);
+    });
     return true;
 }
 

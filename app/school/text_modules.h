@@ -146,6 +146,10 @@ public:
     // --- exchange files ---
     // The import dialog, then the import of AFile by its extension.
     void ImportFile(const QString& AFile, QWidget* AOwner);
+    // The import the dialog's "Weiter" starts: the importer AFile's
+    // extension chooses (".tbs", ".dbf", ".xls", else an SQLite exchange
+    // file), into the store's ASammlungID, AGruppeID and ABereich.
+    void ImportByExtension(const QString& AFile);
     // The export dialog, the selection and the writer chosen by the file's
     // extension; QY is closed afterwards, also when a writer raised.
     void ExportFile(QWidget* AOwner);

@@ -16,8 +16,11 @@ namespace {
 const QString kLockingModeNormal = QStringLiteral("PRAGMA locking_mode = NORMAL");
 const QString kOptimize = QStringLiteral("PRAGMA optimize");
 const QString kErrorPrefix = QStringLiteral("Datenbankfehler ");
-// The engine's result code for a file that cannot be opened or made.
+// The engine's result codes for a file that cannot be opened or made and
+// for one that another process holds.
 constexpr int kCantOpen = 14;
+constexpr int kBusy = 5;
+constexpr int kBusyNotice = 130;
 
 TdmData* g_instance = nullptr;
 bool g_closing = false;
@@ -33,6 +36,13 @@ void SetDBOpenFlag(bool open) {
 }
 
 const QString kFileLine = QStringLiteral("\nDatei: %1");
+const QString kBusyQuestion = QStringLiteral(
+    "<b>Die Datenbankdatei wird gerade von einem anderen Programm oder einem zweiten "
+    "Kesto-Fenster verwendet.</b><br><br>Kesto hat eine Sekunde gewartet. Wählen Sie "
+    "„Wiederholen“, wenn die andere Arbeit (zum Beispiel ein Import von Textbausteinen) beendet "
+    "ist. Mit „Abbrechen“ bleibt ungespeichert, was gerade gespeichert werden sollte.");
+const QString kRetry = QStringLiteral("Wiederholen");
+const QString kCancel = QStringLiteral("Abbrechen");
 const QString kForeignDatabase =
     QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
                    "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.");
@@ -197,19 +207,44 @@ QString TdmData::DatabaseFileName() const {
 }
 
 void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
-    if (g_closing || g_quiet) {
+    if (g_closing) {
         action = kp::SqlErrorAction::Abort;
         return;
     }
-    if (error.Code == 5) {
-        ShowNumberedNotice(130);
-    } else {
-        // The user must know which file is meant to look after it.
-        const QString file = DatabaseFileName();
-        const QString text = DatabaseErrorText(error.Code);
-        platform::ShowPlainMessage(
-            file.isEmpty() ? text : text + kFileLine.arg(QDir::toNativeSeparators(file)));
+    // A busy file is no failure of the row at hand: asked about also where
+    // row failures are skipped silently, or the row would be lost without a
+    // word.
+    if (g_quiet && !(error.Code == kBusy && error.Retryable)) {
+        action = kp::SqlErrorAction::Abort;
+        return;
     }
+    if (error.Code == kBusy) {
+        // Busy past the timeout: asked again as long as the user wants
+        // (nothing is lost while the statement waits); a cancel or a busy
+        // statement that cannot simply run again is abandoned after the
+        // German notice, so no caller adds the engine's English text.
+        if (error.Retryable) {
+            const QString file = DatabaseFileName();
+            const QString content = file.isEmpty()
+                                        ? kBusyQuestion
+                                        : kBusyQuestion + QStringLiteral("<br><br>Datei: ") +
+                                              QDir::toNativeSeparators(file);
+            action = AskTaskChoice(nullptr, NumberedNoticeInstruction(kBusyNotice), content, kRetry,
+                                   kCancel) == 1
+                         ? kp::SqlErrorAction::Retry
+                         : kp::SqlErrorAction::Abort;
+        } else {
+            ShowNumberedNotice(kBusyNotice);
+            action = kp::SqlErrorAction::Abort;
+        }
+        SetDBOpenFlag(DBConnection.IsOpen());
+        return;
+    }
+    // The user must know which file is meant to look after it.
+    const QString file = DatabaseFileName();
+    const QString text = DatabaseErrorText(error.Code);
+    platform::ShowPlainMessage(
+        file.isEmpty() ? text : text + kFileLine.arg(QDir::toNativeSeparators(file)));
     action = kp::SqlErrorAction::Fail;
     SetDBOpenFlag(DBConnection.IsOpen());
 }

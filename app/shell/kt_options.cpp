@@ -136,7 +136,20 @@ void TKtOptions::WriteValue(const QString& kategorie, const QString& name, int t
                             const QString& column, const QString& prefix,
                             const std::function<void(kp::SqlQuery&)>& bind) {
     if (!DatabaseOpen()) return;
+    // The lookup and the write in one write transaction: two processes
+    // saving the same new setting at once would each insert a row.
+    kp::SqlConnection* connection = QY.Connection();
+    const bool own = connection && connection->IsOpen() && !connection->InTransaction();
+    const auto rollback = [&] {
+        if (!own || !connection->InTransaction()) return;
+        TQuietDatabaseErrors quiet;
+        try {
+            connection->Rollback();
+        } catch (const kp::ESqlError&) {
+        }
+    };
     try {
+        if (own) connection->StartWriteTransaction();
         const int64_t id = GetIDFromName(kategorie, name);
         const bool blob = typ == typBlob;
         const bool file = column == kVS + u',' + kVBLB;
@@ -167,14 +180,19 @@ void TKtOptions::WriteValue(const QString& kategorie, const QString& name, int t
         QY.BindInteger(kTyp, typ);
         bind(QY);
         QY.ExecSQL();
-        if (QY.RowsAffected() < 0)
+        const bool written = QY.RowsAffected() >= 0;
+        QY.Close();
+        if (own) connection->Commit();
+        if (!written)
             platform::ShowPlainMessage(prefix + kNotSaved + kategorie + QStringLiteral(" : ") +
                                        name + u')');
-        QY.Close();
     } catch (const kp::ESqlAbort&) {
+        // the user has been told (or chose to cancel a busy file's wait)
         QY.Close();
+        rollback();
     } catch (const std::exception& e) {
         QY.Close();
+        rollback();
         platform::ShowPlainMessage(ExceptionText(e));
     }
 }

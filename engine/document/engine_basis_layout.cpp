@@ -8,6 +8,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/border_lines.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/char_pos_array.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_list.h"
 #include "engine/model/rtf_props.h"
@@ -138,6 +139,11 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
             if (InitializeAll) {
                 p->prop.insert(paprMustInit);
                 std::fill(p->CharPos.begin(), p->CharPos.end(), TWPCharPos{});
+                // Filling unpacks a packed array: without a safe point every
+                // paragraph's positions stood unpacked at once, 8 bytes a
+                // character (155 MB of a 20 MB text while the PDF export's
+                // copy was initialised). Nothing here holds a record.
+                WPCharPosSafePoint();
             } else if (SpellcheckAll && !p->prop.contains(paprMustInit)) {
                 if (FSpellCheckStrategie == wpspCheckInPaint ||
                     FSpellCheckStrategie == wpspCheckInInitAndPaint) {

@@ -1,5 +1,7 @@
 #include "platform/dbase_file.h"
 
+#include "killed_save.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,6 +29,11 @@ DbfTable Sample() {
                  {"zu_langer_code", "12345", "F", QString(600, u'x')},
                  {QString::fromUtf8("Bär"), "", "F", ""}};
     return t;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString Fixture(const char* name) {
@@ -271,6 +278,34 @@ TEST(DbaseFile, WritingReplacesBothFilesAndLeavesNothingElse) {
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->Records.size(), 3u);
     EXPECT_EQ(t->Records[1][3], QString(600, u'x'));
+}
+
+// A dBASE export killed as it renames its first file leaves its new files
+// beside the pair; the next export of the same table removes them at once
+// (as every other writer's next save does) and leaves nothing else behind.
+TEST(DbaseFile, KilledWritesLeaveNothingAfterTheNextWrite) {
+    if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Bausteine.dbf";
+    QString error;
+    ASSERT_TRUE(WriteDbf(path, Sample(), &error)) << error.toStdString();
+    const QByteArray oldDbf = ReadBytes(path), oldDbt = ReadBytes(DbtPathFor(path));
+    DbfTable changed = Sample();
+    changed.Records[0][0] = "neu";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kesto::test::KillSaveAtRename([&] { WriteDbf(path, changed, nullptr); }));
+        // The old pair stands, the new one lies beside it.
+        EXPECT_EQ(ReadBytes(path), oldDbf);
+        EXPECT_EQ(ReadBytes(DbtPathFor(path)), oldDbt);
+        EXPECT_EQ(kesto::test::FilesBeside(path).size(), 3)
+            << kesto::test::FilesBeside(path).join(' ').toStdString();
+    }
+    ASSERT_TRUE(WriteDbf(path, changed, &error)) << error.toStdString();
+    EXPECT_EQ(kesto::test::FilesBeside(path), QStringList({"Bausteine.dbt"}));
+    const std::optional<DbfTable> t = ReadDbf(path);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->Records[0][0], "neu");
 }
 
 TEST(DbaseFile, TableMadeByAnotherProgramReads) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
+#include <vector>
 
 using namespace kesto::platform;
 
@@ -199,6 +201,154 @@ TEST_F(SqlConnectionTest, LockedFileIsBusy) {
     EXPECT_THROW(other.Open(Path("lock.db")), ESqlError);
     EXPECT_EQ(reported, 5); // SQLITE_BUSY
     holder.Commit();
+}
+
+// A file another connection holds past the busy timeout: where running the
+// statement again is safe, the error handler may ask for that, and the
+// statement then does its work once the other lets go. Inside a
+// transaction that already read (where the other may be waiting for this
+// one), it is not run again.
+TEST_F(SqlConnectionTest, BusyFileIsRetriedWhereThatIsSafe) {
+    struct Case {
+        const char* name;
+        // Takes the other connection's lock (and may prepare `c` first).
+        std::function<void(SqlConnection& other, SqlQuery& reader, SqlConnection& c)> hold;
+        std::function<void(SqlConnection& c)> work;
+        bool retryable;
+        int64_t rows; // in t afterwards, as `c` sees them
+    };
+    const auto insert = [](SqlConnection& c) {
+        SqlQuery q(&c);
+        q.SetSQL(QStringLiteral("INSERT INTO t VALUES (:X)"));
+        q.BindInteger(QStringLiteral("X"), 2);
+        q.ExecSQL();
+        EXPECT_EQ(q.RowsAffected(), 1);
+    };
+    const Case cases[] = {
+        {"an insert outside a transaction, another writing",
+         [](SqlConnection& o, SqlQuery&, SqlConnection&) {
+             o.ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+         },
+         insert, true, 2},
+        {"a write transaction's start, another writing",
+         [](SqlConnection& o, SqlQuery&, SqlConnection&) {
+             o.ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+         },
+         [&](SqlConnection& c) {
+             c.StartWriteTransaction();
+             insert(c);
+             c.Commit();
+         },
+         true, 2},
+        {"a select, another committing",
+         [](SqlConnection& o, SqlQuery&, SqlConnection& c) {
+             c.ExecSQL(QStringLiteral("SELECT count(*) FROM t")); // schema read
+             o.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+         },
+         [](SqlConnection& c) {
+             SqlQuery q(&c);
+             q.SetSQL(QStringLiteral("SELECT x FROM t"));
+             q.Open();
+             EXPECT_FALSE(q.Eof());
+         },
+         true, 1},
+        {"an insert, another holding the file exclusively",
+         [](SqlConnection& o, SqlQuery&, SqlConnection&) {
+             o.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+         },
+         insert, true, 2},
+        {"the commit, another reading",
+         [](SqlConnection&, SqlQuery& reader, SqlConnection&) {
+             reader.SetSQL(QStringLiteral("SELECT x FROM t"));
+             reader.Open();
+         },
+         [&](SqlConnection& c) {
+             c.StartWriteTransaction();
+             insert(c);
+             c.Commit();
+             EXPECT_FALSE(c.InTransaction());
+         },
+         true, 2},
+        {"a write after a read in a transaction, another writing",
+         [](SqlConnection& o, SqlQuery&, SqlConnection& c) {
+             c.ExecSQL(QStringLiteral("BEGIN; SELECT count(*) FROM t;"));
+             o.ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+         },
+         insert, false, 1},
+    };
+    for (const Case& k : cases) {
+        const QString file = Path("busy.db");
+        QFile::remove(file);
+        {
+            SqlConnection make;
+            make.Open(file);
+            make.ExecSQL(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+        }
+        SqlConnection other;
+        other.Open(file);
+        SqlQuery reader(&other);
+        SqlConnection c;
+        c.SetBusyTimeout(0);
+        c.Open(file);
+        std::vector<bool> reports;
+        c.OnError = [&](const SqlError& e, SqlErrorAction& a) {
+            EXPECT_EQ(e.Code, 5) << k.name;
+            reports.push_back(e.Retryable);
+            // The other lets go while the user is asked.
+            reader.Close();
+            if (other.InTransaction()) other.Rollback();
+            a = SqlErrorAction::Retry;
+        };
+        k.hold(other, reader, c);
+        bool raised = false;
+        try {
+            k.work(c);
+        } catch (const ESqlError& e) {
+            raised = true;
+            EXPECT_EQ(e.Code(), 5) << k.name;
+        }
+        EXPECT_EQ(reports, std::vector<bool>({k.retryable})) << k.name;
+        EXPECT_EQ(raised, !k.retryable) << k.name;
+        if (c.InTransaction()) c.Rollback();
+        SqlQuery count(&c);
+        count.SetSQL(QStringLiteral("SELECT count(*) AS n FROM t"));
+        count.Open();
+        EXPECT_EQ(count.FieldAsInteger(QStringLiteral("n")), k.rows) << k.name;
+    }
+}
+
+// A fresh connection that meets a file another holds exclusively is
+// opened once the other lets go, when the handler asks to try again; a
+// cancel leaves it closed and raises silently.
+TEST_F(SqlConnectionTest, OpeningABusyFileIsRetriedOrAbandoned) {
+    const QString file = Path("open.db");
+    {
+        SqlConnection make;
+        make.Open(file);
+        make.ExecSQL(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    }
+    for (const SqlErrorAction answer : {SqlErrorAction::Retry, SqlErrorAction::Abort}) {
+        SqlConnection other;
+        other.Open(file);
+        other.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        SqlConnection c;
+        c.SetBusyTimeout(0);
+        int asked = 0;
+        c.OnError = [&](const SqlError& e, SqlErrorAction& a) {
+            ++asked;
+            EXPECT_TRUE(e.Retryable);
+            other.Rollback();
+            a = answer;
+        };
+        if (answer == SqlErrorAction::Retry) {
+            c.Open(file);
+            EXPECT_TRUE(c.IsOpen());
+        } else {
+            EXPECT_THROW(c.Open(file), ESqlAbort);
+            EXPECT_FALSE(c.IsOpen());
+        }
+        EXPECT_EQ(asked, 1);
+    }
 }
 
 TEST_F(SqlConnectionTest, ConnectionEventsRunInOrder) {

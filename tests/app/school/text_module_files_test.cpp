@@ -339,8 +339,10 @@ TEST_F(ExchangeFileTest, FailedSQLiteImportIsRolledBackAndSaysSo) {
     EXPECT_TRUE(Ui.Contents[0].contains("KZ"));
     EXPECT_FALSE(Data->DBConnection.InTransaction());
 
-    // A locked settings database: the error is shown, the connection is
-    // usable afterwards and the earlier modules are all there.
+    // A locked settings database: the user is asked in German whether to
+    // try again (the question says that "Abbrechen" stores nothing, so
+    // nothing more is said after it); the connection is usable afterwards
+    // and the earlier modules are all there.
     MakeExchange(Path("gut.kttbs"), {"1|neu|x||0"});
     kp::SqlConnection locker;
     locker.Open(DatabaseFile());
@@ -348,8 +350,12 @@ TEST_F(ExchangeFileTest, FailedSQLiteImportIsRolledBackAndSaysSo) {
     Data->DBConnection.SetBusyTimeout(0);
     Ui.Instructions.clear();
     Ui.Contents.clear();
+    Ui.Tasks.clear();
     Store().ImportSQLite(Path("gut.kttbs"), -1, 0, {});
-    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    EXPECT_EQ(Ui.Instructions, QStringList({"Dateneingabe gesperrt (Hinweis 130)"}));
+    ASSERT_EQ(Ui.Tasks.size(), 1u);
+    EXPECT_EQ(Ui.Tasks[0].CommandLinks, QStringList({"Wiederholen", "Abbrechen"}));
+    EXPECT_TRUE(Ui.Plain.isEmpty()) << Ui.Plain.join('|').toStdString();
     locker.ExecSQL("ROLLBACK");
     locker.Close();
     EXPECT_FALSE(Store().QY.Active());
@@ -512,6 +518,20 @@ TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
     locker.ExecSQL("ROLLBACK");
     locker.Close();
     EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
+}
+
+// An encrypted exchange file starts with its random salt, which may hold
+// no control character at all: such a file is still asked for its key,
+// not refused as text (one encrypted file in six was).
+TEST_F(ExchangeFileTest, EncryptedFileWhoseSaltLooksLikeTextIsAskedForItsKey) {
+    QByteArray bytes = "Salz ohne Steuer";
+    for (int i = 0; bytes.size() < 4096; ++i)
+        bytes += char((i * 73 + 11) % 256);
+    WriteFile(Path("geheim.kttbs"), bytes);
+    Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
+    EXPECT_EQ(Ui.Prompts, QStringList({"sqlite:" + Path("geheim.kttbs")}));
+    EXPECT_FALSE(Ui.Instructions.contains("Datei kann nicht importiert werden"))
+        << Ui.Contents.join('|').toStdString();
 }
 
 TEST_F(ExchangeFileTest, FilesThatAreNoModuleFileAreNamedNotAskedForAPassword) {

@@ -293,21 +293,57 @@ TEST_F(DataModuleTest, FileLockedByAnotherProgramGivesNotice130) {
     other.Rollback();
 }
 
-TEST_F(DataModuleTest, WritesWhileAnotherInstanceWritesAreReportedAndSwallowed) {
+// A second running instance holds the file past the busy timeout: the user
+// is asked in German whether to try again. "Wiederholen" (once the other
+// is done) saves; "Abbrechen" leaves the old value and says nothing more,
+// least of all the engine's English text.
+TEST_F(DataModuleTest, BusyDatabaseAsksToRetryInGerman) {
     Prepare();
-    Data->DBOpen();
-    ASSERT_TRUE(KtProg()->DBOpen);
-    KtOptions()->WriteDBInteger("Programm", "Zahl", 1);
-    kp::SqlConnection other; // a second running instance: NORMAL locking lets it in
+    kp::SqlConnection other; // NORMAL locking lets a second instance in
     other.Open(DatabaseFile());
-    other.ExecSQL("BEGIN IMMEDIATE");
-    KtOptions()->WriteDBInteger("Programm", "Zahl", 2);
-    EXPECT_EQ(Ui.Instructions, QStringList({"Dateneingabe gesperrt (Hinweis 130)"}));
-    EXPECT_EQ(Ui.Plain, QStringList({"database is locked"}));
-    other.Rollback();
-    EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 0), 1);
-    KtOptions()->WriteDBInteger("Programm", "Zahl", 3);
-    EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 0), 3);
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        bool retry;
+    };
+    const Case cases[] = {
+        {"a setting saved, cancelled", [] { KtOptions()->WriteDBInteger("Programm", "Zahl", 2); },
+         false},
+        {"a setting saved, tried again", [] { KtOptions()->WriteDBInteger("Programm", "Zahl", 3); },
+         true},
+        {"the database opened, cancelled", [this] { Data->DBOpen(); }, false},
+        {"the database opened, tried again", [this] { Data->DBOpen(); }, true},
+    };
+    for (const Case& k : cases) {
+        Data->DBOpen();
+        ASSERT_TRUE(KtProg()->DBOpen) << k.name;
+        KtOptions()->WriteDBInteger("Programm", "Zahl", 1);
+        Ui.Tasks.clear();
+        Ui.Instructions.clear();
+        Ui.Plain.clear();
+        const bool opening = QString::fromLatin1(k.name).contains("opened");
+        if (opening) Data->DBClose();
+        other.ExecSQL(opening ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
+        Ui.AnswerTask = [&](const TTaskMessage& m) {
+            if (k.retry && other.InTransaction()) other.Rollback();
+            return kTaskFirstCommandLink +
+                   (m.CommandLinks.indexOf(k.retry ? "Wiederholen" : "Abbrechen"));
+        };
+        k.work();
+        Ui.AnswerTask = nullptr;
+        if (other.InTransaction()) other.Rollback();
+        ASSERT_EQ(Ui.Tasks.size(), 1u) << k.name;
+        EXPECT_EQ(Ui.Tasks[0].Instruction, QStringLiteral("Dateneingabe gesperrt (Hinweis 130)"));
+        EXPECT_EQ(Ui.Tasks[0].CommandLinks, QStringList({"Wiederholen", "Abbrechen"}));
+        EXPECT_TRUE(Ui.Tasks[0].Content.contains(DatabaseFile())) << k.name;
+        EXPECT_TRUE(Ui.Plain.isEmpty()) << k.name << ": " << Ui.Plain.join('|').toStdString();
+        if (opening) {
+            EXPECT_EQ(KtProg()->DBOpen, k.retry) << k.name;
+        } else {
+            EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 0), k.retry ? 3 : 1) << k.name;
+        }
+        Data->DBClose();
+    }
 }
 
 TEST_F(DataModuleTest, ReadOnlyFileReadsAndReportsWrites) {

@@ -30,13 +30,16 @@ public:
     std::vector<TTaskMessage> Tasks;
     std::deque<QString> Answers; // prompt answers in order; none left: cancel
     int TaskAnswer = kTaskOk;
+    // When set, answers the task dialogs instead of TaskAnswer (and may act
+    // while the dialog is open).
+    std::function<int(const TTaskMessage&)> AnswerTask;
     int Beeps = 0;
 
     int ShowTask(QWidget*, const TTaskMessage& m) override {
         Tasks.push_back(m);
         Instructions << m.Instruction;
         Contents << m.Content;
-        return TaskAnswer;
+        return AnswerTask ? AnswerTask(m) : TaskAnswer;
     }
     QString GetKennwort(const QString& title, const QString&) override {
         Prompts << title;
