@@ -859,7 +859,15 @@ TEST_F(PdfEngineContentTest, CallsInTheWrongOrderAndDamagedInput) {
     EXPECT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     for (const TPdfFont& font : PdfFonts(file))
         EXPECT_TRUE(font.Embedded) << font.Name.toStdString();
-    EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Ersatzschrift")));
+    // The first page only: the page of 100,000 runs on top of one another
+    // takes pdftotext a minute on a busy machine, and the fallback face's
+    // text is all that is asked here.
+    const TToolRun firstPage =
+        RunTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), file, QStringLiteral("-")});
+    EXPECT_TRUE(firstPage.Output.contains(QStringLiteral("Ersatzschrift")))
+        << firstPage.Output.toStdString();
 
     // Finalizing with a document still open cleans up (the leak checker
     // sees what stays).
