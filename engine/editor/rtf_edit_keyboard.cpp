@@ -20,6 +20,7 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/rtf_engine_edit_typing_p.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
@@ -47,17 +48,9 @@ void RecordKeyUndo(const TWPEditOptionsSet& options, TParagraph* par, TWPUndoTyp
 namespace {
 
 constexpr char16_t kCtrlC = 3;
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kFormFeed = 12;
-constexpr char16_t kReturn = 13;
 constexpr char16_t kCtrlV = 22;
 constexpr char16_t kCtrlX = 24;
 constexpr char16_t kEscape = 27;
-constexpr char16_t kBlank = 32;
-constexpr char16_t kDelete = 127;
-constexpr char16_t kNoBreakSpace = 0xA0;
 
 // Entries of the history ring that are used.
 constexpr int32_t kHistorySize = 40;
@@ -204,7 +197,7 @@ char16_t CharacterOf(const QKeyEvent* e, uint16_t vk, TShiftState shift) {
     const QString text = e->text();
     if (text.isEmpty()) return 0;
     const char16_t c = text[0].unicode();
-    return c < kBlank || c == kDelete ? 0 : c;
+    return c < kSpace || c == kDelete ? 0 : c;
 }
 
 // The keys whose shortcuts the editor keeps from the window's actions.
@@ -331,7 +324,7 @@ QString TWPCustomRtfEdit::GetHistoryChars(int32_t Count) const {
         if (i < 0) i = kHistorySize - 1;
         const char16_t c = FHistory[size_t(i)];
         if (c == 0) break;
-        if (word && (c <= kBlank || In(kHistoryDelimiters, c))) break;
+        if (word && (c <= kSpace || In(kHistoryDelimiters, c))) break;
         reversed.append(QChar(c));
         --i;
     }
@@ -699,9 +692,9 @@ void BackKey(KeyStroke& k) {
             return par && p > 0 && p <= par->CharCount ? par->CharItem[size_t(p - 1)] : 0;
         };
         for (char16_t c = before();
-             (c == kTab || c == kBlank || c == kNoBreakSpace) && k.memo.DeleteLast(); c = before())
+             (c == kTab || c == kSpace || c == kNoBreakSpace) && k.memo.DeleteLast(); c = before())
             deleted = true;
-        for (char16_t c = before(); c > kBlank && k.memo.DeleteLast(); c = before())
+        for (char16_t c = before(); c > kSpace && k.memo.DeleteLast(); c = before())
             deleted = true;
         if (deleted) {
             e.DelayedReformat();
@@ -861,7 +854,7 @@ void SpaceKey(KeyStroke& k) {
         e.StartUpdate(kUpdateCtrlSpace, 0);
     } else if ((k.onlyShift || (k.shift && k.ctrl && !k.alt)) && e.Changing()) {
         k.FinishLink();
-        const char16_t c = k.ctrl ? kNoBreakSpace : kBlank;
+        const char16_t c = k.ctrl ? kNoBreakSpace : kSpace;
         k.memo.InputString(QString(QChar(c)), true, k.memo._CodePage);
         e.ChangeApplied();
         e.ShowCursor();
@@ -1027,7 +1020,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
     if (OnKeyPress) OnKeyPress(this, Key);
     FCPWordModified = false;
-    if (Key == kBlank && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+    if (Key == kSpace && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
     if (FKeyInLock || !FMemo->HasData() || (GetReadonly() && Key != kCtrlC)) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
@@ -1037,7 +1030,7 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
     bool taken = false;
 
     auto body = [&] {
-        if (Key < kBlank) {
+        if (Key < kSpace) {
             switch (Key) {
             case kCtrlC:
                 if (shiftDown) break;
@@ -1123,9 +1116,9 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
             // the text.
             if (_3RDParty_AfterCompleteWord || AfterCompleteWordEvent) FlushInputBuffer();
             DoAfterCompleteWord(Key);
-            if (FCPWordModified && Key == kBlank) {
+            if (FCPWordModified && Key == kSpace) {
                 AddHistoryChar(0);
-                FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+                FMemo->InputString(QString(QChar(kSpace)), true, FMemo->_CodePage);
                 ChangeApplied();
                 doc->NewUndolevel();
                 taken = true;
@@ -1134,10 +1127,10 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
         if (In(kLinkClosers, Key) && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
         AddHistoryChar(Key);
 
-        if (Key < kBlank || Key == kDelete || !Changing() || !CheckHasBody()) return;
+        if (Key < kSpace || Key == kDelete || !Changing() || !CheckHasBody()) return;
         if (!FMemo->EditOptionsEx().contains(wpDisableAutoCharsetSelection))
             FMemo->UpdateCodePage();
-        if (Key > kBlank) {
+        if (Key > kSpace) {
             if (FMemo->_InputBuffer.size() < kInputBufferMax && FMemo->_IgnoreNextXChars == 0) {
                 FMemo->_InputBuffer.append(QChar(Key));
                 if (!FFlushPosted) {
@@ -1152,7 +1145,7 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
             taken = true;
         } else if (!FCPWordModified && FCurrShiftState.empty()) {
             if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
-            FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+            FMemo->InputString(QString(QChar(kSpace)), true, FMemo->_CodePage);
             ChangeApplied();
             ShowCursor();
             doc->NewUndolevel();
