@@ -4,6 +4,7 @@
 // keep the cell and merge marks, the widths in twips or percent, the pixel
 // widths, the cell selection and the cursor's dropped text markers right.
 #include "engine/model/block_link.h"
+#include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
 
 #include <QCollator>
@@ -20,8 +21,6 @@ constexpr int32_t kIndentCellFlag = 4;
 // Width of a new indent cell, twips.
 constexpr int32_t kIndentCellWidth = 288;
 // Right and left edge bits of BorderFlags.
-constexpr int32_t kBorderRight = 4;
-constexpr int32_t kBorderLeft = 1;
 
 int32_t Get(TParagraph* p, uint8_t code) {
     int32_t v = 0;
