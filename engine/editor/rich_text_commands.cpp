@@ -25,9 +25,6 @@ namespace verbora {
 
 namespace {
 
-// The TOneWrtStyle bits the commands switch.
-constexpr int32_t kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8, kSuper = 16, kSub = 32,
-                  kHidden = 64, kUppercase = 128, kSmallCaps = 256, kProtected = 8192;
 // Every style bit except hidden, button, protected and user-defined.
 constexpr int32_t kResetStyles = 4031;
 // Bold to hidden, and protected.
@@ -37,8 +34,6 @@ constexpr uint32_t kGroupDisabled = 0x0FFFFFFF;
 // Numbering styles whose NumberMode marks bullets (24) or a symbol (19).
 constexpr int32_t kNumberModeBullet = 24;
 constexpr int32_t kNumberModeSymbol = 19;
-// The colour a picker answers for "no colour".
-constexpr uint32_t kNoColour = 0x1FFFFFFF;
 // The argument words of edit commands.
 constexpr char kAll[] = "all";
 constexpr char kText[] = "text";
@@ -269,15 +264,15 @@ void TWPCustomRichText::PressCharAttrCommand(QObject* Sender, TWpSelNr& Typ, int
         consume();
         break;
     case 2:
-        style(kBold, true);
+        style(WPSTY_BOLD, true);
         consume();
         break;
     case 3:
-        style(kItalic, true);
+        style(WPSTY_ITALIC, true);
         consume();
         break;
     case 4:
-        style(kUnderline, true);
+        style(WPSTY_UNDERLINE, true);
         consume();
         break;
     case 5:
@@ -286,26 +281,26 @@ void TWPCustomRichText::PressCharAttrCommand(QObject* Sender, TWpSelNr& Typ, int
         OpenDialog(wpEditHyperlink, QString());
         break;
     case 6:
-        style(kStrikeOut, true);
+        style(WPSTY_STRIKEOUT, true);
         consume();
         break;
     case 7:
         guarded([&] {
-            attr->TextStyle(kSub, false);
-            attr->TextStyle(kSuper, true);
+            attr->TextStyle(WPSTY_SUBSCRIPT, false);
+            attr->TextStyle(WPSTY_SUPERSCRIPT, true);
         });
         consume();
         break;
     case 8:
         guarded([&] {
-            attr->TextStyle(kSuper, false);
-            attr->TextStyle(kSub, true);
+            attr->TextStyle(WPSTY_SUPERSCRIPT, false);
+            attr->TextStyle(WPSTY_SUBSCRIPT, true);
         });
         consume();
         break;
     case 9:
         guarded([&] {
-            attr->TextStyle(kHidden, !FUnSetHidden);
+            attr->TextStyle(WPSTY_HIDDEN, !FUnSetHidden);
             FUnSetHidden = !FUnSetHidden;
         });
         consume();
@@ -315,15 +310,15 @@ void TWPCustomRichText::PressCharAttrCommand(QObject* Sender, TWpSelNr& Typ, int
         guarded([&] { OpenDialog(wpdiaInsertCode, QString()); });
         break;
     case 11:
-        style(kProtected, true);
+        style(WPSTY_PROTECTED, true);
         consume();
         break;
     case 12:
-        style(kUppercase, true);
+        style(WPSTY_UPPERCASE, true);
         consume();
         break;
     case 13:
-        style(kSmallCaps, true);
+        style(WPSTY_SMALLCAPS, true);
         consume();
         break;
     case 14:
@@ -382,8 +377,8 @@ void TWPCustomRichText::PickCommandColour(QObject* Sender, int32_t num) {
     const uint32_t rgb = colour.isValid()
                              ? uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) |
                                    (uint32_t(colour.blue()) << 16)
-                             : kNoColour;
-    const int32_t nr = rgb == kNoColour ? -1 : attr->ColorToNr(rgb, true);
+                             : uint32_t(clNoColor);
+    const int32_t nr = rgb == uint32_t(clNoColor) ? -1 : attr->ColorToNr(rgb, true);
     if (num == 22)
         attr->SetColor(nr);
     else if (num == 23)
@@ -837,34 +832,34 @@ void TWPCustomRichText::CommandReleased(TWpSelNr& Typ, int32_t group, int32_t nu
         int32_t bits = 0;
         switch (num) {
         case 2:
-            bits = kBold;
+            bits = WPSTY_BOLD;
             break;
         case 3:
-            bits = kItalic;
+            bits = WPSTY_ITALIC;
             break;
         case 4:
-            bits = kUnderline;
+            bits = WPSTY_UNDERLINE;
             break;
         case 6:
-            bits = kStrikeOut;
+            bits = WPSTY_STRIKEOUT;
             break;
         case 7:
-            bits = kSuper;
+            bits = WPSTY_SUPERSCRIPT;
             break;
         case 8:
-            bits = kSub;
+            bits = WPSTY_SUBSCRIPT;
             break;
         case 9:
-            bits = kHidden;
+            bits = WPSTY_HIDDEN;
             break;
         case 11:
-            bits = kProtected;
+            bits = WPSTY_PROTECTED;
             break;
         case 12:
-            bits = kUppercase;
+            bits = WPSTY_UPPERCASE;
             break;
         case 13:
-            bits = kSmallCaps;
+            bits = WPSTY_SMALLCAPS;
             break;
         case 5:
         case 10:
@@ -1304,24 +1299,24 @@ void TWPCustomRichText::DoUpdateCharAttr() {
     TWPSetModeControl* attr = FCurrAttr.get();
     const int32_t style = Memo()->HasData() ? attr->Style() : 0;
     const int32_t underline = Memo()->HasData() ? attr->UnderlineMode() : 0;
-    SetCommandChecked(wptgCharAttr, 2, style & kBold);
-    SetCommandChecked(wptgCharAttr, 3, style & kItalic);
+    SetCommandChecked(wptgCharAttr, 2, style & WPSTY_BOLD);
+    SetCommandChecked(wptgCharAttr, 3, style & WPSTY_ITALIC);
     SetCommandChecked(wptgCharAttr, 4,
-                      (style & kUnderline) || (underline >= 1 && underline <= 199));
-    SetCommandChecked(wptgCharAttr, 6, style & kStrikeOut);
-    SetCommandChecked(wptgCharAttr, 7, style & kSuper);
-    SetCommandChecked(wptgCharAttr, 8, style & kSub);
-    SetCommandChecked(wptgCharAttr, 12, style & kUppercase);
-    SetCommandChecked(wptgCharAttr, 13, style & kSmallCaps);
-    SetCommandChecked(wptgCharAttr, 9, style & kHidden);
-    SetCommandChecked(wptgCharAttr, 11, style & kProtected);
+                      (style & WPSTY_UNDERLINE) || (underline >= 1 && underline <= 199));
+    SetCommandChecked(wptgCharAttr, 6, style & WPSTY_STRIKEOUT);
+    SetCommandChecked(wptgCharAttr, 7, style & WPSTY_SUPERSCRIPT);
+    SetCommandChecked(wptgCharAttr, 8, style & WPSTY_SUBSCRIPT);
+    SetCommandChecked(wptgCharAttr, 12, style & WPSTY_UPPERCASE);
+    SetCommandChecked(wptgCharAttr, 13, style & WPSTY_SMALLCAPS);
+    SetCommandChecked(wptgCharAttr, 9, style & WPSTY_HIDDEN);
+    SetCommandChecked(wptgCharAttr, 11, style & WPSTY_PROTECTED);
     TVerboraEnviroment* env = GlobalEditorEnvironment();
     const bool print =
         !(env && env->FNoPrinterInstalled) && !HasSecurityMode(SecurityOptions, wpSecNoPrintDialog);
     for (int32_t c : {1, 9, 2})
         SetCommandEnabled(wptgView, c, print);
     RefreshCommandIcon(wptgCharAttr, 22, 24, 23);
-    FUnSetHidden = (style & kHidden) != 0;
+    FUnSetHidden = (style & WPSTY_HIDDEN) != 0;
     const bool selected = TextCursor() && TextCursor()->IsSelected();
     SetCommandChecked(wptgCharAttr, 1, !selected && (style & kShownStyles) == 0);
     if (IToolBar && Memo()->HasData()) {
