@@ -78,7 +78,6 @@ constexpr int kFileHeaderSize = 14;
 constexpr int kCoreHeaderSize = 12;
 constexpr int kInfoHeaderSize = 40;
 constexpr uint32_t kBiRGB = 0, kBiBitfields = 3;
-constexpr int32_t kTwipsPerInch = 1440;
 // Sizes beyond this many inches are not believed.
 constexpr int64_t kMaxInches = 65535;
 
@@ -331,9 +330,10 @@ struct TWPOCustomImage::RTFPicture {
             const QImage* g = img.TWPObject::GetGraphic();
             const bool holder = g && !g->isNull();
             Words = kJpegBlip;
-            Word(Words, kPicW, holder ? MulDiv(g->width(), kTwipsPerInch, 96) : ObjWidth(img, obj));
+            Word(Words, kPicW,
+                 holder ? MulDiv(g->width(), WPTwipsPerInch, 96) : ObjWidth(img, obj));
             Word(Words, kPicH,
-                 holder ? MulDiv(g->height(), kTwipsPerInch, 96) : ObjHeight(img, obj));
+                 holder ? MulDiv(g->height(), WPTwipsPerInch, 96) : ObjHeight(img, obj));
             GoalWords(img, obj);
             Data = stored ? img.FCompressedStream : img.FGraphicBytes;
             return true;
@@ -349,8 +349,8 @@ struct TWPOCustomImage::RTFPicture {
             int32_t pw = 0, ph = 0;
             img.GetContentsWHPix(pw, ph);
             Words = kPngBlip;
-            Word(Words, kPicW, MulDiv(pw, kTwipsPerInch, 96));
-            Word(Words, kPicH, MulDiv(ph, kTwipsPerInch, 96));
+            Word(Words, kPicW, MulDiv(pw, WPTwipsPerInch, 96));
+            Word(Words, kPicH, MulDiv(ph, WPTwipsPerInch, 96));
             GoalWords(img, obj);
             // GIF bytes are no PNG: readers decode \pngblip as PNG, so the
             // picture goes out re-encoded (the image keeps its GIF data).
@@ -478,8 +478,8 @@ bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t ma
     // The bits stay as they came; a placeable header in front makes them a
     // Windows-metafile file that knows its size, and the writer leaves it
     // out again, so a read picture is written back byte for byte.
-    const QByteArray header =
-        logical ? PlaceableHeader(WidthTW(), HeightTW(), kTwipsPerInch) : PlaceableHeader(w, h, 96);
+    const QByteArray header = logical ? PlaceableHeader(WidthTW(), HeightTW(), WPTwipsPerInch)
+                                      : PlaceableHeader(w, h, 96);
     ReleaseStoredData();
     FGPImage.reset();
     SetGraphicData(TWPImageGraphicKind::Metafile, QImage(), header + bytes);
@@ -564,8 +564,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
                 ClearGraphic();
             } else {
                 SetGraphic(&bitmap);
-                SetWidthTW(MulDiv(bitmap.width(), kTwipsPerInch, res));
-                SetHeightTW(MulDiv(bitmap.height(), kTwipsPerInch, res));
+                SetWidthTW(MulDiv(bitmap.width(), WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(bitmap.height(), WPTwipsPerInch, res));
             }
             d.pData.seek(0);
             break;
@@ -589,8 +589,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
                 ClearGraphic();
             else
                 SetGraphic(&bitmap);
-            SetWidthTW(MulDiv(d.w, kTwipsPerInch, res));
-            SetHeightTW(MulDiv(d.h, kTwipsPerInch, res));
+            SetWidthTW(MulDiv(d.w, WPTwipsPerInch, res));
+            SetHeightTW(MulDiv(d.h, WPTwipsPerInch, res));
             break;
         }
         default: { // EMF, PNG, JPEG
@@ -603,11 +603,11 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
             int32_t pw = 0, ph = 0;
             if (result) GetContentsWHPix(pw, ph);
             if ((d.w == 0 || d.h == 0) && !d.HasWH && pw > 0 && ph > 0) {
-                SetWidthTW(MulDiv(pw, kTwipsPerInch, res));
-                SetHeightTW(MulDiv(ph, kTwipsPerInch, res));
+                SetWidthTW(MulDiv(pw, WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(ph, WPTwipsPerInch, res));
             } else {
-                SetWidthTW(MulDiv(d.w, kTwipsPerInch, res));
-                SetHeightTW(MulDiv(d.h, kTwipsPerInch, res));
+                SetWidthTW(MulDiv(d.w, WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(d.h, WPTwipsPerInch, res));
             }
             break;
         }
@@ -622,12 +622,12 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
         if (d.pScaleHeight != 0) SetHeightTW(MulDiv(HeightTW(), d.pScaleHeight, 100));
     }
     SetRotation(d.fRotation);
-    if (HeightTW() < 0 || HeightTW() / kTwipsPerInch > kMaxInches) SetHeightTW(ContentsHeight());
-    if (WidthTW() < 0 || WidthTW() / kTwipsPerInch > kMaxInches) SetWidthTW(ContentsWidth());
+    if (HeightTW() < 0 || HeightTW() / WPTwipsPerInch > kMaxInches) SetHeightTW(ContentsHeight());
+    if (WidthTW() < 0 || WidthTW() / WPTwipsPerInch > kMaxInches) SetWidthTW(ContentsWidth());
     // The contents may claim an absurd size too (a metafile header, a
     // bitmap's pixel count): the picture never grows past the bound.
     const auto bounded = [](int32_t v) {
-        return int32_t(std::clamp<int64_t>(v, 0, kMaxInches * kTwipsPerInch));
+        return int32_t(std::clamp<int64_t>(v, 0, kMaxInches * WPTwipsPerInch));
     };
     SetWidthTW(bounded(WidthTW()));
     SetHeightTW(bounded(HeightTW()));
