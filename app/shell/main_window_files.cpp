@@ -8,6 +8,7 @@
 #include "app/shell/kt_vuv.h"
 #include "app/shell/template_window.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
@@ -45,7 +46,7 @@ const QString kTemplateExtension = QStringLiteral("STV");
 const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
 const QString kOldStyleName = QStringLiteral("Fächer");
 const QString kNewStyleName = QStringLiteral("Faecher");
-const QString kNativeFormat = QStringLiteral("VERBORA");
+const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 const QString kAutoFormat = QStringLiteral("AUTO");
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
 const QString kOpenFailed = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
