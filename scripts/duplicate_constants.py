@@ -4,8 +4,11 @@
 A constant is a namespace- or class-level `constexpr`/`const` variable whose
 name starts with `k` or is in capitals, or an object-like `#define`. A name
 defined in two or more files is printed with each file and the value it is
-given there, so that a copy can be told from a local of the same name. With
---count only the number of such names is printed.
+given there, so that a copy can be told from a local of the same name. A
+definition whose value holds no literal of its own (it converts or combines
+other constants, e.g. a QString made from the engine's char array) refers to
+the home rather than copying it, and is left out. With --count only the
+number of such names is printed.
 
 Usage: scripts/duplicate_constants.py [--count] [folders...]  (default:
 app engine platform)
@@ -24,6 +27,10 @@ DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)\s+(\S.*)$")
 def is_constant_name(name):
     return (len(name) > 1 and name[0] == "k" and name[1].isupper()) or (
         name.isupper() and len(name) > 2)
+
+
+def has_literal(value):
+    return bool(re.search(r"[\"']|\b\d", value))
 
 
 def value_of(text):
@@ -56,7 +63,10 @@ def scan(folders):
                         if depth == 0 or stripped.startswith(("static constexpr", "inline")):
                             m = DECL.match(line)
                             if m and is_constant_name(m.group(1)) and "(" not in line.split("=")[0]:
-                                found[m.group(1)].setdefault(path, value_of(m.group(3)))
+                                value = value_of(m.group(3))
+                                # A value continued on the next lines is taken as a literal.
+                                if has_literal(value) or not value.endswith(")"):
+                                    found[m.group(1)].setdefault(path, value)
                         opens_namespace = re.match(r'^\s*(namespace\b|extern\s+"C")', line)
                         for ch in code:
                             if ch == "{":
