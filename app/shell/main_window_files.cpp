@@ -12,6 +12,7 @@
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
+#include "engine/model/format_names.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
@@ -47,7 +48,6 @@ const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inha
 const QString kOldStyleName = QStringLiteral("Fächer");
 const QString kNewStyleName = QStringLiteral("Faecher");
 const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
-const QString kAutoFormat = QStringLiteral("AUTO");
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
 const QString kOpenFailed = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
 const QString kLoadedIncompletely = QStringLiteral(
@@ -469,7 +469,7 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
     QByteArray second;
     {
         TWPCustomRtfEdit other;
-        if (!other.LoadFromFile(fileName, true, kAutoFormat)) return;
+        if (!other.LoadFromFile(fileName, true, QString::fromLatin1(kAutoFormat))) return;
         if (asTemplate) {
             if (KtInsertOwnLetterhead())
                 SetFirstPageHeaderText(&other, LoadFileAsNativeText(KtLetterheadFile()));

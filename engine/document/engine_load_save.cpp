@@ -4,6 +4,7 @@
 #include "engine/document/block_contents.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/format_switches.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/document/special_text_attr.h"
 
@@ -17,7 +18,6 @@ namespace verbora {
 namespace {
 inline constexpr char kZap1[] = "-zap1";
 inline constexpr char kZap2[] = "-zap2";
-inline constexpr char kAlwaysSaveComplete[] = "-always_save_complete";
 
 // Keeps the low byte of every 16-bit unit. "-zap1" keeps the very first
 // byte as it stands (a marker byte before the units).

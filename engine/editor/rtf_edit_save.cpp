@@ -8,6 +8,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/path_text.h"
 #include "engine/document/text_writer.h"
+#include "engine/model/format_names.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "platform/codepage.h"
@@ -28,9 +29,7 @@ namespace {
 
 using namespace load_save;
 
-constexpr char kAutoFormat[] = "AUTO";
 constexpr char kRTFFormat[] = "RTF";
-constexpr char kUnicodeFormat[] = "UNICODE";
 constexpr char kANSICodepageFormat[] = "ANSI-codepage";
 constexpr int32_t kDefaultCodePage = 1252;
 constexpr char kNoWriterFor[] = "Cannot find a text writer for ";
