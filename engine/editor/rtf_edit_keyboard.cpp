@@ -21,6 +21,7 @@
 #include "engine/editor/rtf_engine_edit_typing_p.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/control_chars.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
@@ -56,8 +57,6 @@ constexpr char16_t kEscape = 27;
 constexpr int32_t kHistorySize = 40;
 // Characters the input buffer takes before they are inserted at once.
 constexpr int32_t kInputBufferMax = 10;
-// Numbering levels run from 1 to 9.
-constexpr int32_t kMaxNumberLevel = 9;
 // Update codes asked for without an action of their own: Ctrl+Space and
 // Shift+Ctrl+Tab, for the host to answer.
 constexpr int32_t kUpdateCtrlSpace = 50;
