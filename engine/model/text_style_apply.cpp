@@ -6,6 +6,7 @@
 #include "engine/model/number_levels.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_style_p.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace {
 constexpr int32_t kFallbackTabstop = 360;
 constexpr int32_t kRightIndentReserve = 360;
 constexpr int32_t kDefaultNumberStep = 360;
-constexpr int kMaxBaseStyleDepth = 32;
 
 bool ValidCode(int64_t code) {
     return code >= 1 && code <= 255;
