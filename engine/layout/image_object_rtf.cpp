@@ -4,6 +4,7 @@
 #include "engine/document/text_writer.h"
 #include "engine/layout/image_codecs.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/metafile.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
@@ -68,11 +69,6 @@ constexpr char kFieldPosY[] = " \\\\py";
 constexpr char kFieldWrap[] = " \\\\pw";
 constexpr char kFieldEnd[] = "}}}";
 
-// The placeable header in front of Windows-metafile bits.
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr int kPlaceableSize = 22;
-// The standard Windows-metafile header: type, size in words, version.
-constexpr int kWmfHeaderSize = 18;
 constexpr uint16_t kWmfHeaderWords = 9;
 constexpr int kFileHeaderSize = 14;
 constexpr int kCoreHeaderSize = 12;
@@ -120,7 +116,7 @@ QByteArray PlaceableHeader(int32_t w, int32_t h, int32_t inch) {
     const int16_t right = int16_t(std::min(w / k, 32767));
     const int16_t bottom = int16_t(std::min(h / k, 32767));
     const uint16_t units = uint16_t(std::max(inch / k, 1));
-    QByteArray b(kPlaceableSize, '\0');
+    QByteArray b(kPlaceableHeaderSize, '\0');
     char* d = b.data();
     qToLittleEndian<uint32_t>(kPlaceableKey, d);
     qToLittleEndian<int16_t>(right, d + 10);
@@ -405,7 +401,7 @@ struct TWPOCustomImage::RTFPicture {
         GoalWords(img, obj);
         RotationAgain = true;
         Data = bytes;
-        Offset = !enhanced && HasPlaceableKey(bytes) ? kPlaceableSize : 0;
+        Offset = !enhanced && HasPlaceableKey(bytes) ? kPlaceableHeaderSize : 0;
         return Valid();
     }
 
