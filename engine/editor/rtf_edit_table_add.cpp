@@ -14,6 +14,7 @@
 #include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/table_row_style.h"
+#include "engine/model/table_values.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ using table_commands::UndoLevelGuard;
 
 namespace {
 
-constexpr int32_t kFullWidthPC = 10000;
 constexpr int32_t kIndentColumnPC = 200;
 constexpr int32_t kNewTableBorderWidth = 10;
 constexpr int32_t kIndentColumnCellFlags = 4;

@@ -3,6 +3,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/table_values.h"
 
 #include <cmath>
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int32_t kCaptionFlags = 0;
 constexpr int32_t kValueCellFlags = 0x10000;
 constexpr int32_t kNestedSheetFlag = 0x8000;
-constexpr int32_t kFullWidthPC = 10000;
 constexpr int32_t kCollapsibleOpen = 32;
 constexpr int32_t kCollapsibleClosed = 96;
 constexpr TColor kWhite = 16777215;

@@ -6,6 +6,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/table_values.h"
 
 #include <QCollator>
 #include <QDate>
@@ -16,8 +17,6 @@ namespace verbora {
 
 namespace {
 
-// The indent cell of a row carries this bit in CELLFlags.
-constexpr int32_t kIndentCellFlag = 4;
 // Width of a new indent cell, twips.
 constexpr int32_t kIndentCellWidth = 288;
 // Right and left edge bits of BorderFlags.
