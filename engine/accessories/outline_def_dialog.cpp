@@ -9,6 +9,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_units.h"
+#include "platform/graphics/measure_device.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -511,8 +512,9 @@ void TWPOutlineDefDlg::ApplyFontToEdit(const QString& name) {
     QFont f = font();
     if (!name.isEmpty()) f.setFamily(name);
     edNumberText->setFont(f);
-    edNumberText->setProperty(kEditCharsetProperty,
-                              IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
+    edNumberText->setProperty(kEditCharsetProperty, IsSymbolFontName(name)
+                                                        ? kesto::platform::SYMBOL_CHARSET
+                                                        : kesto::platform::DEFAULT_CHARSET);
 }
 
 void TWPOutlineDefDlg::RepaintLevels() {

@@ -76,8 +76,6 @@ bool IsSymbolFontName(const QString& name);
 // The character set an edit of the numbering forms is given with its font,
 // kept as a property of the edit.
 inline constexpr char kEditCharsetProperty[] = "WPCharset";
-constexpr int kDefaultCharset = 1;
-constexpr int kSymbolCharset = 2;
 // The preview of a number text: every "{1}".."{9}" replaced by the number
 // text of that level's start value (1 when not above 0) in its mode.
 QString LevelPreviewText(const QString& numberText, const std::array<int32_t, 9>& modes,

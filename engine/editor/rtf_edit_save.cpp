@@ -31,7 +31,7 @@ using namespace load_save;
 
 constexpr char kRTFFormat[] = "RTF";
 constexpr char kANSICodepageFormat[] = "ANSI-codepage";
-constexpr int32_t kDefaultCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 constexpr char kNoWriterFor[] = "Cannot find a text writer for ";
 // The user reads this one when a save cannot even start: German, with
 // the file and the reason.
@@ -239,7 +239,7 @@ QString TWPCustomRtfEdit::SelectionAsString() {
 }
 
 QString TWPCustomRtfEdit::text() {
-    const int32_t codePage = FMemo && FMemo->_CodePage > 0 ? FMemo->_CodePage : kDefaultCodePage;
+    const int32_t codePage = FMemo && FMemo->_CodePage > 0 ? FMemo->_CodePage : kAnsiCodePage;
     const QString format = QString::fromLatin1(kANSICodepageFormat) + QString::number(codePage);
     return kesto::platform::FromCp1252(AsANSIString(format, false, false));
 }

@@ -47,8 +47,7 @@ constexpr char kFormCheckBox[] = "FORMCHECKBOX";
 constexpr char kFormEditField[] = "FORMEDITFIELD";
 constexpr char kFamilyCourier[] = "cour";
 constexpr char kFamilyTimes[] = "times";
-// ANSI is cp1252 here, whatever the machine's locale.
-constexpr int kAnsiCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 
 // Names every unnamed field of both kinds, also across documents.
 std::atomic<int32_t> gFormFieldCounter{0};

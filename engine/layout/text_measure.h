@@ -30,9 +30,6 @@ class TWPCharAttrStack;
 
 // The point size of a document without any font size, in 1/100 pt.
 inline constexpr int32_t WPDefaultFontSize = 1100;
-// The character set a font request gets when its attributes name none.
-inline constexpr int32_t WPDefaultCharset = 1;
-inline constexpr int32_t WPSymbolCharset = 2;
 // The gap after a number when its numbering style gives none, in twips.
 inline constexpr int32_t WPDefaultNumberSpace = 50;
 // Runs measured together (kerning, right-to-left) are flushed before they
