@@ -46,6 +46,11 @@ int32_t WPNumberTypeItemMode(int item);
 int WPNumberTypeItemOfMode(int32_t mode);
 // The numbering forms show the first eight items of the list.
 constexpr int kNumberTypeItemsShown = 8;
+// The texts of those items, and of the font sizes the forms offer.
+inline constexpr const char* kTypeItems[kNumberTypeItemsShown] = {
+    " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
+inline constexpr const char* kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
+                                             "15", "18", "22", "28", "36", "48", "56", "72"};
 // The item the definition form shows for a level: "1 2 3" (3) without a
 // mode or for a mode outside 0..24, no item (-1) for a mode whose item lies
 // beyond the eight shown.
