@@ -46,8 +46,6 @@ constexpr int32_t kFontFamilySwiss = 0x20;
 constexpr int32_t kFontFamilyModern = 0x30;
 const QString kMSSansSerif = QStringLiteral("MS Sans Serif");
 const QString kCambriaMath = QStringLiteral("Cambria Math");
-// The text whose extent gives the height of a hidden or right-to-left run.
-const QString kHeightSample = QStringLiteral("Ag");
 const QString kWidthSample = QStringLiteral("A");
 
 int32_t RoundHalfEven(long double v) {

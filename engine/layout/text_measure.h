@@ -35,6 +35,9 @@ inline constexpr int32_t WPDefaultNumberSpace = 50;
 // Runs measured together (kerning, right-to-left) are flushed before they
 // grow past this many characters.
 inline constexpr int32_t WPMaxMeasureRun = 199;
+// The text whose extent on a device gives a font's text height (for a
+// hidden or right-to-left run, an object's text).
+inline const QString kHeightSample = QStringLiteral("Ag");
 
 // The paint attributes of a text run, as SetCanvasAttr computes them.
 struct TWPPaintExtraParams {
