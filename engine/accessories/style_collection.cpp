@@ -31,9 +31,7 @@ const QString kLineNumberLevel = QStringLiteral("NumberLevel");
 const QString kLineIsOutline = QStringLiteral("ParIsOutline");
 const QString kLineKeep = QStringLiteral("ParKeep");
 const QString kLineKeepNext = QStringLiteral("ParKeepN");
-const QString kLineIsDefault = QStringLiteral("IsDefault");
 const QString kLineCSS = QStringLiteral("CSS");
-const QString kCommentStart = QStringLiteral("/*");
 
 // Counts styles across every collection of the program.
 int32_t g_absoluteID = 0;
