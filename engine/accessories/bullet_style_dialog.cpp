@@ -9,7 +9,6 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_units.h"
-#include "platform/graphics/measure_device.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -231,9 +230,8 @@ void TWPBulletStyleDialog::SelectFontChange() {
     if (!name.isEmpty()) f.setFamily(name);
     for (QLineEdit* e : {EditTextB, EditTextA}) {
         e->setFont(f);
-        e->setProperty(kEditCharsetProperty, IsSymbolFontName(name)
-                                                 ? kesto::platform::SYMBOL_CHARSET
-                                                 : kesto::platform::DEFAULT_CHARSET);
+        e->setProperty(kEditCharsetProperty,
+                       IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_units.h"
-#include "platform/graphics/measure_device.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -507,9 +506,8 @@ void TWPOutlineDefDlg::ApplyFontToEdit(const QString& name) {
     QFont f = font();
     if (!name.isEmpty()) f.setFamily(name);
     edNumberText->setFont(f);
-    edNumberText->setProperty(kEditCharsetProperty, IsSymbolFontName(name)
-                                                        ? kesto::platform::SYMBOL_CHARSET
-                                                        : kesto::platform::DEFAULT_CHARSET);
+    edNumberText->setProperty(kEditCharsetProperty,
+                              IsSymbolFontName(name) ? kSymbolCharset : kDefaultCharset);
 }
 
 void TWPOutlineDefDlg::RepaintLevels() {

@@ -10,6 +10,7 @@
 // The type tables, the number-text conversions, the size and font rules
 // and the preview text are plain functions for the tests.
 #include "engine/accessories/dialog_framework.h"
+#include "platform/graphics/measure_device.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -81,6 +82,9 @@ bool IsSymbolFontName(const QString& name);
 // The character set an edit of the numbering forms is given with its font,
 // kept as a property of the edit.
 inline constexpr char kEditCharsetProperty[] = "WPCharset";
+// The character sets given there: the font's own, or the symbol set.
+inline constexpr int kDefaultCharset = kesto::platform::DEFAULT_CHARSET;
+inline constexpr int kSymbolCharset = kesto::platform::SYMBOL_CHARSET;
 // The preview of a number text: every "{1}".."{9}" replaced by the number
 // text of that level's start value (1 when not above 0) in its mode.
 QString LevelPreviewText(const QString& numberText, const std::array<int32_t, 9>& modes,
