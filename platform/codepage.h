@@ -9,6 +9,9 @@
 
 namespace kesto::platform {
 
+// The code page "ANSI" stands for.
+inline constexpr int kAnsiCodePage = 1252;
+
 // cp1252 -> UTF-16. Every byte maps to one character; the five bytes
 // cp1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) map to the C1 control
 // of the same value, so no byte is ever lost.

@@ -8,6 +8,7 @@
 #include "app/shell/main_window_dialogs.h"
 #include "app/shell/school_interface.h"
 #include "engine/accessories/dialog_framework.h"
+#include "engine/document/block_contents.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
@@ -54,7 +55,7 @@ namespace kp = kesto::platform;
 namespace {
 
 const QString kTextblockField = QStringLiteral("TEXTBLOCKAUSWAHLFELD");
-const QString kNativeFormat = QStringLiteral("VERBORA");
+const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 const QString kRowHeightHint = QStringLiteral(
     "Zeilenhöhe in cm\r\n\r\nBei Einstellung Zeilenhöhe = 0 \r\nwird Tabelle mit flexibler "
     "Zeilenhöhe erstellt.");

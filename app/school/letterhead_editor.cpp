@@ -8,6 +8,7 @@
 #include "engine/accessories/dialog_framework.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
 #include "engine/document/section_props.h"
 #include "engine/editor/rich_text.h"
 #include "engine/model/text_obj.h"
@@ -30,7 +31,7 @@ using namespace verbora;
 
 namespace {
 
-const QString kNativeFormat = QStringLiteral("VERBORA");
+const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 const QString kLetterheadFilter = QStringLiteral("Briefkopfdatei (*.stv)|*.stv");
 const QString kPictureFilter = QStringLiteral("Bilder (*.bmp;*.jpg;*.wmf)|*.bmp;*.jpg;*.wmf");
 const QString kPageGraphicFilter =

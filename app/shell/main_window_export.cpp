@@ -19,6 +19,7 @@
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/wp_units.h"
 #include "platform/graphics/canvas.h"
 
 #include <QAction>
@@ -62,8 +63,6 @@ const QString kNoPrinterHint = QStringLiteral(
 const QString kSaveAsPdf = QStringLiteral("Als PDF speichern");
 const QString kCancelPrint = QStringLiteral("Abbrechen");
 const QString kParagraphBreak = QStringLiteral("\n\n");
-// The screen resolution pages are laid out for.
-constexpr int32_t kScreenDpi = 96;
 
 QString ProgramName() {
     const TKtProg* prog = KtProg();
@@ -191,7 +190,7 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
         for (int32_t i = 0; i < memo->PaintPageCount(); ++i) {
             TWPRTFEnginePaintPages page;
             if (!memo->GetPaintPage(i, page)) continue;
-            pdf.StartPage(page.Width, page.Height, kScreenDpi, kScreenDpi, 0);
+            pdf.StartPage(page.Width, page.Height, WPScreenPixelsPerInch, WPScreenPixelsPerInch, 0);
             pageOpen = true;
             platform::Canvas* canvas = pdf.Canvas();
             editor.PaintPageOnCanvas(i, 0, 0, 0, 0, canvas, TWPPaintModes{wppOutputToPDF},

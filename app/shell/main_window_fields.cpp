@@ -8,6 +8,7 @@
 #include "app/shell/kt_vuv.h"
 #include "app/shell/school_forms.h"
 #include "app/shell/school_interface.h"
+#include "engine/document/block_contents.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_variables.h"
@@ -34,7 +35,7 @@ const QString kMarkTextFirst =
     QStringLiteral("Bitte zunächst den gewünschten Text mit der Maus markieren");
 const QString kNoFieldDeleted =
     QStringLiteral("An dieser Textposition konnte kein Datenfeld gelöscht werden.");
-const QString kNativeFormat = QStringLiteral("VERBORA");
+const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 // The two entries of "&Textfeld" with a command of their own; every other
 // entry names its field in its status tip.
 const QString kPageOfPages = QStringLiteral("Seite n von z");

@@ -8,9 +8,11 @@
 #include "app/shell/kt_vuv.h"
 #include "app/shell/template_window.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
+#include "engine/model/format_names.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
@@ -45,8 +47,7 @@ const QString kTemplateExtension = QStringLiteral("STV");
 const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
 const QString kOldStyleName = QStringLiteral("Fächer");
 const QString kNewStyleName = QStringLiteral("Faecher");
-const QString kNativeFormat = QStringLiteral("VERBORA");
-const QString kAutoFormat = QStringLiteral("AUTO");
+const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
 const QString kOpenFailed = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
 const QString kLoadedIncompletely = QStringLiteral(
@@ -468,7 +469,7 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
     QByteArray second;
     {
         TWPCustomRtfEdit other;
-        if (!other.LoadFromFile(fileName, true, kAutoFormat)) return;
+        if (!other.LoadFromFile(fileName, true, QString::fromLatin1(kAutoFormat))) return;
         if (asTemplate) {
             if (KtInsertOwnLetterhead())
                 SetFirstPageHeaderText(&other, LoadFileAsNativeText(KtLetterheadFile()));

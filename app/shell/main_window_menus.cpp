@@ -20,6 +20,7 @@
 #include "engine/editor/rich_text.h"
 #include "engine/editor/tool_interfaces.h"
 #include "engine/merge/report_bands_dialog.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
@@ -56,7 +57,6 @@ const QString kModeVariable = QStringLiteral("MOD");
 const QString kFormModeValue = QStringLiteral("FM");
 const QString kTextModulesHint =
     QStringLiteral("Textbausteine: Liste mit F11, Eingabe über Kürzel mit F12");
-constexpr char16_t kFormFeed = 12;
 
 // The entries with an image, by caption; the images are resources
 // ":/icons/menu/<name>.png".

@@ -5,6 +5,7 @@
 #include "engine/accessories/value_edit.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_units.h"
@@ -23,11 +24,6 @@ namespace verbora {
 
 namespace {
 
-constexpr int32_t kLegalFlag = 0x2;
-const char* const kTypeItems[kNumberTypeItemsShown] = {
-    " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
-const char* const kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
-                                  "15", "18", "22", "28", "36", "48", "56", "72"};
 const char16_t kBullet = u'\u2022';
 
 QLabel* Label(QWidget* parent, const char* name, const char* caption, QWidget* buddy) {
@@ -277,7 +273,7 @@ bool TWPBulletStyleDialog::EditStyleNums(TWPTextStyle* style) {
     std::optional<int32_t> mode;
     if (style->AGet(WPAT_NumberMode, v)) mode = v;
     SetStyle(BulletStyleItemOfMode(mode));
-    SetUsePrev((style->AGetDef(WPAT_NumberFLAGS, 0) & kLegalFlag) != 0);
+    SetUsePrev((style->AGetDef(WPAT_NumberFLAGS, 0) & kNumberFlagUsePrev) != 0);
     QString text;
     SetTextA(style->AGetStringProp(WPAT_NumberTEXTA, text) ? text : QString());
     SetTextB(style->AGetStringProp(WPAT_NumberTEXTB, text) ? text : QString());
@@ -295,9 +291,9 @@ bool TWPBulletStyleDialog::EditStyleNums(TWPTextStyle* style) {
         const QString font = GetFontName();
         if (!font.isEmpty() && props) style->ASet(WPAT_NumberFONT, props->AddFontName(font));
         if (GetUsePrev())
-            style->ASetAdd(WPAT_NumberFLAGS, kLegalFlag);
+            style->ASetAdd(WPAT_NumberFLAGS, kNumberFlagUsePrev);
         else
-            style->ASetDel(WPAT_NumberFLAGS, kLegalFlag);
+            style->ASetDel(WPAT_NumberFLAGS, kNumberFlagUsePrev);
         if (!GetTextA().isEmpty()) style->ASetStringProp(WPAT_NumberTEXTA, GetTextA());
         if (!GetTextB().isEmpty()) style->ASetStringProp(WPAT_NumberTEXTB, GetTextB());
         if (GetIndent() != 0) style->ASet(WPAT_NumberINDENT, GetIndent());

@@ -1,6 +1,7 @@
 #include "engine/accessories/language_control.h"
 
 #include "engine/accessories/radio_group.h"
+#include "platform/graphics/measure_device.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,7 +27,7 @@ const QString kCaption = QStringLiteral("C");
 const QString kHint = QStringLiteral("H");
 const QString kCharset = QStringLiteral("CS");
 const QString kItemPrefix = QStringLiteral("I");
-constexpr int kDefaultCharset = 1;
+using kesto::platform::DEFAULT_CHARSET;
 
 TWPLanguageControl* g_activeControl = nullptr;
 
@@ -329,13 +330,13 @@ bool TWPLanguageControl::LoadLanguageFile(const QString& fileName) {
 
 void TWPLanguageControl::SaveString(const QString& Name, const QString& Text, int Charset) {
     TWPXMLOneLevel* e = Tree()->AddTagValue(EntryPath(Name), XMLTextToBytes(Text));
-    if (Charset > kDefaultCharset) e->AddParamI(kCharset, Charset);
+    if (Charset > DEFAULT_CHARSET) e->AddParamI(kCharset, Charset);
 }
 
 bool TWPLanguageControl::LoadString(const QString& Name, QString& Text, int& Charset) {
     if (Name == kLanguageEntryName) {
         Text = WPLocalizeLanguage;
-        Charset = kDefaultCharset;
+        Charset = DEFAULT_CHARSET;
         return true;
     }
     TWPXMLOneLevel* e = EntryElement(Name);
@@ -351,7 +352,7 @@ bool TWPLanguageControl::LoadString(const QString& Name, QString& Text, int& Cha
 void TWPLanguageControl::SaveStrings(const QString& Name, const QStringList& Entries, int Charset) {
     TWPXMLOneLevel* e = Tree()->AddTag(EntryPath(Name));
     e->MergeParamsDontFree(Entries);
-    if (Charset > kDefaultCharset) e->AddParamI(kCharset, Charset);
+    if (Charset > DEFAULT_CHARSET) e->AddParamI(kCharset, Charset);
 }
 
 bool TWPLanguageControl::LoadStrings(const QString& Name, QStringList& Entries, int& Charset) {
@@ -387,7 +388,7 @@ TWPXMLOneLevel* TWPLanguageControl::SaveFormEx(const QString& Name, QWidget* For
     element->SetParamValue(kCaption, Form->windowTitle());
     element->SetParamValue(kHint, Form->toolTip());
     const QVariant cs = Form->property(kFormCharsetProperty);
-    element->SetParamValue(kCharset, QString::number(cs.isValid() ? cs.toInt() : kDefaultCharset));
+    element->SetParamValue(kCharset, QString::number(cs.isValid() ? cs.toInt() : DEFAULT_CHARSET));
     for (QObject* c : FormComponents(Form)) {
         const bool menuItem = IsMenuItem(c);
         if (menuItem && !Menus) continue;

@@ -56,12 +56,6 @@ constexpr int kFillerWords = 12;
 // exchanges with editors.
 constexpr TWPStyleAsIniOptions kSheetOptions{wpINI_Names,   wpINI_CharAttr,   wpINI_ParAttr,
                                              wpINI_Borders, wpINI_ParSpecial, wpINI_Tabstops};
-// The colour of "no colour" wherever the accessories pass a colour.
-constexpr TColor kNoColor = TColor(0x1FFFFFFF);
-// The character-style bits of the three boxes.
-constexpr uint16_t kBoldBit = 1;
-constexpr uint16_t kItalicBit = 2;
-constexpr uint16_t kUnderlineBit = 4;
 // The colour names of the hidden lists.
 // clang-format off
 constexpr const char* kColorNames[] = {"clNone",   "clBlack",  "clMaroon", "clGreen", "clOlive",
@@ -115,7 +109,7 @@ QIcon SwatchIcon(const QString& name, bool background) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     TColor c = 0;
-    const bool none = !IdentToColor(name, c) || c == kNoColor || name == QLatin1String("clNone");
+    const bool none = !IdentToColor(name, c) || c == clNoColor || name == QLatin1String("clNone");
     if (!none) p.fillRect(pm.rect().adjusted(0, 0, -1, -1), SwatchColor(c));
     p.setPen(Qt::black);
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
@@ -475,9 +469,10 @@ void TWPOneStyleDefinition::ShowRecord() {
     TParagraph* rec = Record();
     if (!rec) return;
     FReading = true;
-    BoldCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kBoldBit))));
-    ItalicCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kItalicBit))));
-    UnderCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(kUnderlineBit))));
+    BoldCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(WPSTY_BOLD))));
+    ItalicCheck->setCheckState(Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(WPSTY_ITALIC))));
+    UnderCheck->setCheckState(
+        Qt::CheckState(StyleStateToCheck(rec->AGetCharStyle(WPSTY_UNDERLINE))));
     int32_t v = 0;
     SizeCombo->setCurrentIndex(-1);
     SizeCombo->setEditText(rec->AGet(WPAT_CharFontSize, v) ? StyleSizeText(v) : QString());
@@ -566,9 +561,9 @@ void TWPOneStyleDefinition::SizeComboChange() {
 void TWPOneStyleDefinition::StyleCheckClick(QCheckBox* box) {
     TParagraph* rec = Record();
     if (FReading || !rec) return;
-    const uint16_t bit = box == BoldCheck     ? kBoldBit
-                         : box == ItalicCheck ? kItalicBit
-                                              : kUnderlineBit;
+    const uint16_t bit = box == BoldCheck     ? WPSTY_BOLD
+                         : box == ItalicCheck ? WPSTY_ITALIC
+                                              : WPSTY_UNDERLINE;
     rec->ASetCharStyle(StyleCheckToState(box->checkState()), bit);
     UpdatePreview();
 }
@@ -576,7 +571,7 @@ void TWPOneStyleDefinition::StyleCheckClick(QCheckBox* box) {
 void TWPOneStyleDefinition::SetColor(uint8_t code, bool chosen, TColor colour) {
     TParagraph* rec = Record();
     if (!chosen || !rec) return;
-    if (colour == kNoColor)
+    if (colour == clNoColor)
         rec->ADel(code);
     else
         rec->ASetColor(code, colour);
@@ -584,13 +579,13 @@ void TWPOneStyleDefinition::SetColor(uint8_t code, bool chosen, TColor colour) {
 }
 
 void TWPOneStyleDefinition::BtnFontColorClick() {
-    TColor colour = kNoColor;
+    TColor colour = clNoColor;
     const bool chosen = WPSelectColor(this, BtnFontColor, TemplateWP, colour);
     SetColor(WPAT_CharColor, chosen, colour);
 }
 
 void TWPOneStyleDefinition::BtnBkColorClick() {
-    TColor colour = kNoColor;
+    TColor colour = clNoColor;
     const bool chosen = WPSelectColor(this, BtnBkColor, TemplateWP, colour);
     SetColor(WPAT_CharBGColor, chosen, colour);
 }
@@ -599,7 +594,7 @@ void TWPOneStyleDefinition::ColorListChange(QComboBox* list) {
     const uint8_t code = list == FontColor ? WPAT_CharColor : WPAT_CharBGColor;
     TColor c = 0;
     const QString name = list->currentText();
-    if (name.isEmpty() || !IdentToColor(name, c)) c = kNoColor;
+    if (name.isEmpty() || !IdentToColor(name, c)) c = clNoColor;
     SetColor(code, true, c);
 }
 

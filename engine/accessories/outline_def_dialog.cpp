@@ -43,11 +43,6 @@ constexpr int kLevels = 9;
 constexpr int kRowTop = 12;
 constexpr int kDefaultPreviewSize = 11;
 
-const char* const kTypeItems[kNumberTypeItemsShown] = {
-    " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
-const char* const kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
-                                  "15", "18", "22", "28", "36", "48", "56", "72"};
-
 QString Braced(int level) {
     return QLatin1Char('{') + QString::number(level) + QLatin1Char('}');
 }

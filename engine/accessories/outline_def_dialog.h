@@ -10,6 +10,7 @@
 // The type tables, the number-text conversions, the size and font rules
 // and the preview text are plain functions for the tests.
 #include "engine/accessories/dialog_framework.h"
+#include "platform/graphics/measure_device.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -46,6 +47,11 @@ int32_t WPNumberTypeItemMode(int item);
 int WPNumberTypeItemOfMode(int32_t mode);
 // The numbering forms show the first eight items of the list.
 constexpr int kNumberTypeItemsShown = 8;
+// The texts of those items, and of the font sizes the forms offer.
+inline constexpr const char* kTypeItems[kNumberTypeItemsShown] = {
+    " ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"};
+inline constexpr const char* kSizeItems[] = {"",   "6",  "7",  "8",  "9",  "10", "11", "12",
+                                             "15", "18", "22", "28", "36", "48", "56", "72"};
 // The item the definition form shows for a level: "1 2 3" (3) without a
 // mode or for a mode outside 0..24, no item (-1) for a mode whose item lies
 // beyond the eight shown.
@@ -76,8 +82,9 @@ bool IsSymbolFontName(const QString& name);
 // The character set an edit of the numbering forms is given with its font,
 // kept as a property of the edit.
 inline constexpr char kEditCharsetProperty[] = "WPCharset";
-constexpr int kDefaultCharset = 1;
-constexpr int kSymbolCharset = 2;
+// The character sets given there: the font's own, or the symbol set.
+inline constexpr int kDefaultCharset = kesto::platform::DEFAULT_CHARSET;
+inline constexpr int kSymbolCharset = kesto::platform::SYMBOL_CHARSET;
 // The preview of a number text: every "{1}".."{9}" replaced by the number
 // text of that level's start value (1 when not above 0) in its mode.
 QString LevelPreviewText(const QString& numberText, const std::array<int32_t, 9>& modes,

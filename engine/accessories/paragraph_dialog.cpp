@@ -12,6 +12,7 @@
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/edit_units.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/wp_messages.h"
 #include "platform/numbers.h"
@@ -36,7 +37,6 @@ const uint8_t kParagraphDialogLengthCodes[5] = {WPAT_IndentLeft, WPAT_IndentRigh
 
 namespace {
 constexpr int32_t kOneLine = 240;
-constexpr int32_t kParFlagNoProof = 4;
 } // namespace
 
 int32_t LineHeightToSpacingValue(int32_t percent) {
@@ -382,7 +382,7 @@ void TWPParagraphProp::FormActivate() {
         chkKeep->setChecked(par->AGetDef(WPAT_ParKeep, 0) != 0);
         chkKeepN->setChecked(par->AGetDef(WPAT_ParKeepN, 0) != 0);
         chkNoProof->setVisible(FOptions.contains(wpShowNoProof));
-        chkNoProof->setChecked((par->AGetDef(WPAT_ParFlags, 0) & kParFlagNoProof) != 0);
+        chkNoProof->setChecked((par->AGetDef(WPAT_ParFlags, 0) & kParFlagNoSpellCheck) != 0);
         chkNoWordwrap->setVisible(FOptions.contains(wpShowNoWordWrap));
         chkNoWordwrap->setChecked(par->AGetDef(WPAT_NoWrap, 0) != 0);
         chkPageBreakClick();
@@ -497,9 +497,9 @@ void TWPParagraphProp::ApplyControlSheet() {
     flag(chkNoWordwrap, WPAT_NoWrap);
     if (!chkNoProof->isHidden()) {
         if (chkNoProof->isChecked())
-            par->ASetAdd(WPAT_ParFlags, kParFlagNoProof);
+            par->ASetAdd(WPAT_ParFlags, kParFlagNoSpellCheck);
         else
-            par->ASetDel(WPAT_ParFlags, kParFlagNoProof);
+            par->ASetDel(WPAT_ParFlags, kParFlagNoSpellCheck);
     }
 }
 

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int32_t kMinTextWidth = 720;
 constexpr int32_t kMinIndentDistance = 140;
-constexpr int64_t kDblClickLock = 300;
 constexpr int64_t kClickLock = 500;
 
 TWPRulerItemType TabItemType(TTabKind k) {

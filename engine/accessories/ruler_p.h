@@ -12,6 +12,10 @@
 
 namespace verbora {
 
+// After a double click a ruler ignores presses for this many milliseconds,
+// so the click that closes the dialog it opened moves no marker.
+inline constexpr int64_t kDblClickLock = 300;
+
 class TWPRTFSectionProps;
 class TWPSelectedTextAttrInterface;
 

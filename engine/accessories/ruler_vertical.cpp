@@ -19,7 +19,6 @@ using kesto::platform::Canvas;
 
 namespace {
 constexpr int32_t kMinTextHeight = 720;
-constexpr int64_t kDblClickLock = 300;
 // How far above the text area's top (below its bottom) the margin catches
 // the mouse.
 constexpr int kMarginCatch = 4;

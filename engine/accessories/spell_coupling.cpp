@@ -5,6 +5,7 @@
 #include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 
 #include <QAbstractScrollArea>
@@ -20,10 +21,6 @@ using namespace kesto::platform;
 
 namespace {
 
-// ParFlags: the paragraph is not spell-checked.
-constexpr int32_t kParFlagNoSpellCheck = 4;
-// Character style flag of hidden text.
-constexpr int32_t kStyleFlagHidden = 64;
 constexpr uint32_t kIgnoredMark = WPCharFlagSpellChecked;
 constexpr uint32_t kMisspeltMark = WPCharFlagMisspelled;
 // The state values of IgnoreWord.
@@ -118,7 +115,7 @@ bool TVerboraControlParser::Sync() {
 
 bool TVerboraControlParser::AtHiddenChar() const {
     return FEdit && FPar && FPosInPar < FPar->CharCount &&
-           FPar->IsCharStyle(FPosInPar, kStyleFlagHidden);
+           FPar->IsCharStyle(FPosInPar, WPSTY_HIDDEN);
 }
 
 char16_t TVerboraControlParser::GetChar() {

@@ -6,6 +6,7 @@
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
@@ -30,10 +31,7 @@ const QString kLineNumberLevel = QStringLiteral("NumberLevel");
 const QString kLineIsOutline = QStringLiteral("ParIsOutline");
 const QString kLineKeep = QStringLiteral("ParKeep");
 const QString kLineKeepNext = QStringLiteral("ParKeepN");
-const QString kLineIsDefault = QStringLiteral("IsDefault");
 const QString kLineCSS = QStringLiteral("CSS");
-const QString kCommentStart = QStringLiteral("/*");
-constexpr int32_t kMaxNumberLevel = 9;
 
 // Counts styles across every collection of the program.
 int32_t g_absoluteID = 0;

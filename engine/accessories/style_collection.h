@@ -24,6 +24,11 @@
 
 namespace verbora {
 
+// The value line that marks the default style, and the start of a style
+// name that is a comment rather than a style.
+inline const QString kLineIsDefault = QStringLiteral("IsDefault");
+inline const QString kCommentStart = QStringLiteral("/*");
+
 class TWPCustomRtfEdit;
 class TWPRTFProps;
 class TWPTextStyle;

@@ -29,8 +29,6 @@ using kesto::platform::StringList;
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-const QString kCommentStart = QStringLiteral("/*");
-const QString kLineIsDefault = QStringLiteral("IsDefault");
 const QString kLineIsDefaultStyle = QStringLiteral("IsDefaultStyle");
 const QString kLineValues = QStringLiteral("Values");
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");

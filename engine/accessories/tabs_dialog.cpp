@@ -8,6 +8,7 @@
 #include "engine/document/section_props.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/model/wp_units.h"
 #include "platform/format_settings.h"
 
 #include <QGridLayout>
@@ -28,7 +29,6 @@ namespace verbora {
 
 namespace {
 
-constexpr double kTwipsPerCm = 566.929;
 enum TabRole : int {
     RolePos = Qt::UserRole + 1,
     RoleKind,
@@ -133,7 +133,7 @@ bool TabInsertAllowed(bool editEmpty, int32_t value, const std::vector<int32_t>&
 QString TabEntryText(int32_t twips, TWPEditUnit unit) {
     char buf[64];
     if (unit == euCm)
-        std::snprintf(buf, sizeof buf, "%8.2f cm", twips / kTwipsPerCm);
+        std::snprintf(buf, sizeof buf, "%8.2f cm", twips / double(WPTwipsPerCm));
     else
         std::snprintf(buf, sizeof buf, "%8.2f in", twips / 1440.0);
     // The number as the user types it, with the German decimal comma.

@@ -27,6 +27,11 @@
 
 namespace verbora {
 
+// The fonts of the editor's document, the separator after them, put in
+// front of a font list.
+inline constexpr TWPFontListAssignMode kDocumentFontModes{wpfla_Favorites, wpfla_InsertAtStart,
+                                                          wpfla_Seperator};
+
 // The bound editor (RtfEdit, SetRtfEdit), the group separators in front of
 // the box (AddSpace), UpdateFromEditor and the message 47105 that binds an
 // editor come from the tool-control base.

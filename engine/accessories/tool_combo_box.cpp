@@ -19,11 +19,6 @@ namespace verbora {
 
 namespace {
 
-// The fonts of the editor's document, the separator after them, put in
-// front of a font list.
-constexpr TWPFontListAssignMode kDocumentFontModes{wpfla_Favorites, wpfla_InsertAtStart,
-                                                   wpfla_Seperator};
-
 bool SameTrimmed(const QString& item, const QString& text) {
     return item.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0;
 }

@@ -25,9 +25,6 @@ constexpr char16_t kStyleSample[] = u"Überschrift 1 (Titel)";
 // The command group of the selection combo boxes.
 constexpr int32_t kSelectionGroup = 2816;
 
-constexpr TWPFontListAssignMode kDocumentFontModes{wpfla_Favorites, wpfla_InsertAtStart,
-                                                   wpfla_Seperator};
-
 struct BoxLook {
     TWPCustomToolPanel* toolbar;
     TWPToolComboSettingsSource settings;

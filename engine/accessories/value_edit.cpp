@@ -1,6 +1,7 @@
 #include "engine/accessories/value_edit.h"
 
 #include "engine/model/wp_messages.h"
+#include "engine/model/wp_units.h"
 #include "platform/format_settings.h"
 #include "platform/numbers.h"
 
@@ -22,9 +23,6 @@ namespace verbora {
 
 namespace {
 
-constexpr double kTwipsPerInch = 1440.0;
-// Centimetres in the dialogs convert with this factor, not with 1440 / 2.54.
-constexpr double kTwipsPerCm = 566.929;
 constexpr int32_t kTwipsPerPoint = 20;
 constexpr int32_t kMultipleUnit = 240;
 // At and above this height the spin button stands upright.
@@ -194,10 +192,10 @@ int32_t TWPValueEdit::ParseText(bool raw) {
     double internal = number;
     switch (FUnit) {
     case euInch:
-        internal = number * kTwipsPerInch;
+        internal = number * double(WPTwipsPerInch);
         break;
     case euCm:
-        internal = number * kTwipsPerCm;
+        internal = number * double(WPTwipsPerCm);
         break;
     case euPt:
         internal = number * kTwipsPerPoint;
@@ -291,10 +289,10 @@ void TWPValueEdit::FormatValue(int32_t NewValue) {
         if (!NoUnitText) t += QLatin1String(" tw");
         break;
     case euInch:
-        t = Decimal(NewValue / kTwipsPerInch, FPrecision) + QLatin1String(" in");
+        t = Decimal(NewValue / double(WPTwipsPerInch), FPrecision) + QLatin1String(" in");
         break;
     case euCm:
-        t = Decimal(NewValue / kTwipsPerCm, FPrecision) + QLatin1String(" cm");
+        t = Decimal(NewValue / double(WPTwipsPerCm), FPrecision) + QLatin1String(" cm");
         break;
     case euPt:
         t = QString::number(NewValue / kTwipsPerPoint) + QLatin1String(" pt");
@@ -348,11 +346,11 @@ void TWPValueEdit::SetUndefinedVal(QObject* Sender) {
 }
 
 double TWPValueEdit::ValueAsInch() {
-    return Value() / kTwipsPerInch;
+    return Value() / double(WPTwipsPerInch);
 }
 
 double TWPValueEdit::ValueAsCM() {
-    return Value() / kTwipsPerInch * 2.54;
+    return Value() / double(WPTwipsPerInch) * 2.54;
 }
 
 double TWPValueEdit::ValueAsInchOrCM(bool AsInch) {
@@ -360,7 +358,8 @@ double TWPValueEdit::ValueAsInchOrCM(bool AsInch) {
 }
 
 void TWPValueEdit::SetValueAsInchOrCM(double NewValue, bool AsInch) {
-    SetValue(Saturate(AsInch ? NewValue * kTwipsPerInch : NewValue / 2.54 * kTwipsPerInch));
+    SetValue(Saturate(AsInch ? NewValue * double(WPTwipsPerInch)
+                             : NewValue / 2.54 * double(WPTwipsPerInch)));
 }
 
 int32_t TWPValueEdit::GetValue_VHC(int32_t old) {

@@ -5,6 +5,7 @@
 
 #include "engine/document/data_cursor_move_p.h"
 #include "engine/document/engine_basis.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace verbora {
 using namespace cursor_move;
 
 namespace {
-constexpr char16_t kLineFeed = 10;
 
 int32_t LastLineStart(const TParagraph* p) {
     return p->LineCount() > 0 ? std::clamp(p->Lines.back().CharStart, 0, p->CharCount) : 0;

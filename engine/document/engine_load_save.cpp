@@ -1,8 +1,10 @@
 // The engine's loads and saves: they go through the document with the
 // engine's default formats, option switches, file name and reader and
 // writer options, and keep the displayed block valid afterwards.
+#include "engine/document/block_contents.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/format_switches.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/document/special_text_attr.h"
 
@@ -16,8 +18,6 @@ namespace verbora {
 namespace {
 inline constexpr char kZap1[] = "-zap1";
 inline constexpr char kZap2[] = "-zap2";
-inline constexpr char kAlwaysSaveComplete[] = "-always_save_complete";
-inline constexpr char kNativeFormat[] = "VERBORA";
 
 // Keeps the low byte of every 16-bit unit. "-zap1" keeps the very first
 // byte as it stands (a marker byte before the units).
@@ -135,11 +135,11 @@ void TWPRTFEngineBasis::Assign(TWPRTFEngineBasis* Source) {
     {
         QBuffer out(&data);
         out.open(QIODevice::WriteOnly);
-        Source->SaveToStream(&out, QString::fromLatin1(kNativeFormat));
+        Source->SaveToStream(&out, QString::fromLatin1(WPNativeFormatName));
     }
     QBuffer in(&data);
     in.open(QIODevice::ReadOnly);
-    LoadFromStream(&in, false, QString::fromLatin1(kNativeFormat), false, nullptr, {});
+    LoadFromStream(&in, false, QString::fromLatin1(WPNativeFormatName), false, nullptr, {});
     TWPRTFDataCollectionBase* from = Source->RTFData();
     TWPRTFDataCollectionBase* to = RTFData();
     for (int kind = wpHiddenText; kind <= wpTableOfContents; ++kind)

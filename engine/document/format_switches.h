@@ -7,6 +7,9 @@
 
 namespace verbora {
 
+// Saving writes the whole body, not only the block on display.
+inline constexpr char kAlwaysSaveComplete[] = "-always_save_complete";
+
 struct TWPFormatSwitches {
     bool FOptNoBinary = false;
     bool FOptNoVariables = false;

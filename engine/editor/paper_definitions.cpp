@@ -3,6 +3,7 @@
 #include "engine/document/print_parameter.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 #include "platform/print/print_device.h"
 
@@ -14,9 +15,6 @@ namespace verbora {
 
 namespace {
 
-// Twips per centimetre and per inch.
-constexpr double kTwipsPerCm = 566.929;
-constexpr double kTwipsPerInch = 1440.0;
 // Sizes closer than this count as the same paper.
 constexpr int64_t kSameSizeTolerance = 14;
 // The printer's paper names are fixed buffers of this many characters.
@@ -50,12 +48,12 @@ const BuiltInPaper& kA4Paper = kBuiltInPapers[7];
 
 int32_t ToTwips(double value, SizeUnit unit) {
     return int32_t(kesto::platform::RoundHalfEven(
-        value * (unit == SizeUnit::Cm ? kTwipsPerCm : kTwipsPerInch)));
+        value * (unit == SizeUnit::Cm ? double(WPTwipsPerCm) : double(WPTwipsPerInch))));
 }
 
 // Tenths of a millimetre to twips; false when the size does not fit.
 bool PaperSizeToTwips(int32_t tenthMm, int32_t& twips) {
-    const int64_t v = kesto::platform::RoundHalfEven(tenthMm / 100.0 * kTwipsPerCm);
+    const int64_t v = kesto::platform::RoundHalfEven(tenthMm / 100.0 * double(WPTwipsPerCm));
     if (v > std::numeric_limits<int32_t>::max()) return false;
     twips = int32_t(v);
     return true;

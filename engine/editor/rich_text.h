@@ -360,6 +360,19 @@ private:
     void CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t group, int32_t num,
                         TThreeState border);
     void CommandReleased(TWpSelNr& Typ, int32_t group, int32_t num);
+    // The press table of each group; navigation and alignment are short
+    // enough to stay in CommandPressed.
+    void PressFileCommand(int32_t num);
+    void PressCharAttrCommand(QObject* Sender, TWpSelNr& Typ, int32_t num);
+    // The colour pickers of the character commands 22 (text), 23
+    // (background) and 24 (paragraph).
+    void PickCommandColour(QObject* Sender, int32_t num);
+    void PressEditCommand(TWpSelNr& Typ, int32_t num);
+    void PressViewCommand(TWpSelNr& Typ, int32_t num);
+    void PressParagraphCommand(int32_t num);
+    void PressTableCommand(QObject* Sender, TWpSelNr& Typ, int32_t num, TThreeState border);
+    void PressNumberingCommand(int32_t num);
+    void PressInsertCommand(TWpSelNr& Typ, int32_t num);
     void Bullets();
     void Numbers();
     void ConvertSelectionCase(bool upper);

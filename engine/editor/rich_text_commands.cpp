@@ -25,9 +25,6 @@ namespace verbora {
 
 namespace {
 
-// The TOneWrtStyle bits the commands switch.
-constexpr int32_t kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8, kSuper = 16, kSub = 32,
-                  kHidden = 64, kUppercase = 128, kSmallCaps = 256, kProtected = 8192;
 // Every style bit except hidden, button, protected and user-defined.
 constexpr int32_t kResetStyles = 4031;
 // Bold to hidden, and protected.
@@ -37,8 +34,6 @@ constexpr uint32_t kGroupDisabled = 0x0FFFFFFF;
 // Numbering styles whose NumberMode marks bullets (24) or a symbol (19).
 constexpr int32_t kNumberModeBullet = 24;
 constexpr int32_t kNumberModeSymbol = 19;
-// The colour a picker answers for "no colour".
-constexpr uint32_t kNoColour = 0x1FFFFFFF;
 // The argument words of edit commands.
 constexpr char kAll[] = "all";
 constexpr char kText[] = "text";
@@ -61,6 +56,13 @@ int32_t NumberModeOf(TWPRTFNumberingStyle* style) {
     int32_t mode = 0;
     if (style && style->GetTextStyle()) style->GetTextStyle()->AGet(WPAT_NumberMode, mode);
     return mode;
+}
+
+// A change made only while the text may change; the change is reported.
+template <class Change> void Guarded(TWPCustomRichText& e, Change&& change) {
+    if (!e.Changing()) return;
+    change();
+    e.ChangeApplied();
 }
 
 // The view options with one of them switched.
@@ -182,605 +184,635 @@ void TWPCustomRichText::OnToolBarIconSelection(QObject* Sender, TWpSelNr& Typ, c
 
 void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t group, int32_t num,
                                        TThreeState border) {
-    TWPSetModeControl* attr = FCurrAttr.get();
-    // Guarded: only when the text may change; the change is reported.
-    const auto guarded = [&](auto&& change) {
-        if (!Changing()) return;
-        change();
-        ChangeApplied();
-    };
-    const auto style = [&](int32_t bits, bool on) { guarded([&] { attr->TextStyle(bits, on); }); };
-    const auto consume = [&] { Typ = vuvNone; };
-    const auto dialog = [&](TWPCustomRtfEditDialog kind, const QString& param = QString()) {
-        OpenDialog(kind, param);
-    };
-
-    if (group == wptgFile) {
-        consume();
-        FOneShot = true;
-        switch (num) {
-        case 2:
-            if (OpenDialog(wpdiaCanClose, QString()) && SaveChanging() &&
-                OpenDialog(wpStartNewDocument, QString()) && IsDataSensitive)
-                ChangeApplied();
-            break;
-        case 3:
-            if (SaveChanging() && OpenDialog(wpdiaLoad, QString()) && IsDataSensitive)
-                ChangeApplied();
-            break;
-        case 4:
-            dialog(wpdiaSaveAs);
-            break;
-        case 5:
-            if (OpenDialog(wpdiaCanClose, QString())) OpenDialog(wpStartNewDocument, QString());
-            break;
-        case 6:
-            dialog(wpdiaSwitchEditmode);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    if (group == wptgNavigation && num >= 20 && num <= 31) {
-        FOneShot = true;
-        CPMoveToItem(TWPMoveItemMode(num - 20), CtrlDown());
-        return;
-    }
-
     switch (group) {
+    case wptgFile:
+        Typ = vuvNone;
+        FOneShot = true;
+        PressFileCommand(num);
+        break;
+    case wptgNavigation:
+        if (num >= 20 && num <= 31) {
+            FOneShot = true;
+            CPMoveToItem(TWPMoveItemMode(num - 20), CtrlDown());
+        }
+        break;
     case wptgCharAttr:
-        switch (num) {
-        case 1:
-            style(kResetStyles, false);
-            consume();
-            break;
-        case 2:
-            style(kBold, true);
-            consume();
-            break;
-        case 3:
-            style(kItalic, true);
-            consume();
-            break;
-        case 4:
-            style(kUnderline, true);
-            consume();
-            break;
-        case 5:
-            consume();
-            FOneShot = true;
-            dialog(wpEditHyperlink);
-            break;
-        case 6:
-            style(kStrikeOut, true);
-            consume();
-            break;
-        case 7:
-            guarded([&] {
-                attr->TextStyle(kSub, false);
-                attr->TextStyle(kSuper, true);
-            });
-            consume();
-            break;
-        case 8:
-            guarded([&] {
-                attr->TextStyle(kSuper, false);
-                attr->TextStyle(kSub, true);
-            });
-            consume();
-            break;
-        case 9:
-            guarded([&] {
-                attr->TextStyle(kHidden, !FUnSetHidden);
-                FUnSetHidden = !FUnSetHidden;
-            });
-            consume();
-            break;
-        case 10:
-            consume();
-            guarded([&] { dialog(wpdiaInsertCode); });
-            break;
-        case 11:
-            style(kProtected, true);
-            consume();
-            break;
-        case 12:
-            style(kUppercase, true);
-            consume();
-            break;
-        case 13:
-            style(kSmallCaps, true);
-            consume();
-            break;
-        case 14:
-            guarded([&] { attr->IncSize(1); });
-            consume();
-            FOneShot = true;
-            break;
-        case 15:
-            guarded([&] { attr->DecSize(1); });
-            consume();
-            FOneShot = true;
-            break;
-        case 16:
-            guarded([&] { attr->SetStyleName(QString()); });
-            consume();
-            FOneShot = true;
-            break;
-        case 17:
-            guarded([&] { attr->ClearAttr(true, true); });
-            consume();
-            FOneShot = true;
-            break;
-        case 18:
-            FOneShot = true;
-            CopyToClipboardAttr({wpBrushCharProp, wpBrushParProp, wpTabstops});
-            break;
-        case 19: {
-            TWPFormatBrushMode mode{wpBrushCharProp, wpBrushParProp, wpTabstops, wpBrushContinue};
-            if (CtrlDown()) mode.insert(wpBrushStyle);
-            BrushStart(mode);
-            break;
-        }
-        case 20:
-        case 21:
-            guarded([&] { ConvertSelectionCase(num == 20); });
-            DelayedReformat();
-            FOneShot = true;
-            break;
-        case 22:
-        case 23:
-        case 24: {
-            FOneShot = true;
-            TWPPickerHooks& hooks = WPPickerHooks();
-            if (!hooks.PickColor || !Changing()) break;
-            QColor colour;
-            if (!hooks.PickColor(this, Sender, colour) || !Changing()) break;
-            const uint32_t rgb = colour.isValid()
-                                     ? uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) |
-                                           (uint32_t(colour.blue()) << 16)
-                                     : kNoColour;
-            const int32_t nr = rgb == kNoColour ? -1 : attr->ColorToNr(rgb, true);
-            if (num == 22)
-                attr->SetColor(nr);
-            else if (num == 23)
-                attr->SetBKColor(nr);
-            else
-                attr->SetParColor(nr);
-            ChangeApplied();
-            Repaint();
-            break;
-        }
-        default:
-            break;
-        }
+        PressCharAttrCommand(Sender, Typ, num);
         break;
     case wptgAlignment:
         if (num >= 1 && num <= 4) {
             static constexpr TParAlign kAlign[] = {paralLeft, paralRight, paralBlock, paralCenter};
-            guarded([&] { attr->SetAlignment(kAlign[num - 1]); });
+            Guarded(*this, [&] { FCurrAttr->SetAlignment(kAlign[num - 1]); });
             DoUpdateParAttr();
         }
         break;
     case wptgEdit:
-        switch (num) {
-        case 1:
-            CopyToClipboard(FDiaParam == QLatin1String(kAll));
-            consume();
-            FOneShot = true;
-            break;
-        case 2:
-            guarded([&] { CutToClipboard(); });
-            consume();
-            FOneShot = true;
-            break;
-        case 3: {
-            TWPPasteTextMode mode = wpPasteStandard;
-            if (FDiaParam == QLatin1String(kAll))
-                mode = wpPasteCompleteDocument;
-            else if (FDiaParam == QLatin1String(kText))
-                mode = wpPasteAsText;
-            else if (FDiaParam == QLatin1String(kSimple))
-                mode = wpPasteSimplified;
-            guarded([&] { PasteFromClipboard(mode); });
-            consume();
-            FOneShot = true;
-            break;
-        }
-        case 4:
-            SelectAll();
-            consume();
-            break;
-        case 5:
-            SetSelPosLen(0, 0);
-            consume();
-            FOneShot = true;
-            break;
-        case 6:
-            FOneShot = true;
-            dialog(wpdiaFind, QString::fromLatin1(kSelectedArgument));
-            break;
-        case 7:
-            FOneShot = true;
-            if (!Readonly()) dialog(wpdiaReplace, QString::fromLatin1(kSelectedArgument));
-            break;
-        case 8:
-            FOneShot = true;
-            StartSpellCheck(wpStartSpellCheck);
-            break;
-        case 9:
-            FOneShot = true;
-            Undo();
-            break;
-        case 12:
-            FOneShot = true;
-            Redo();
-            break;
-        case 10:
-            FOneShot = true;
-            FindNext();
-            break;
-        case 11:
-            FOneShot = true;
-            if (TextCursor() && TextCursor()->IsSelected()) ClearSelection();
-            break;
-        case 13:
-            StartSpellCheck(wpStartSpellAsYouGo);
-            break;
-        case 14:
-            FOneShot = true;
-            StartSpellCheck(wpStartThesuarus);
-            break;
-        case 15:
-            FOneShot = true;
-            StartSpellCheck(wpShowSpellCheckSetup);
-            break;
-        default:
-            break;
-        }
+        PressEditCommand(Typ, num);
         break;
     case wptgView:
-        switch (num) {
-        case 1:
-        case 2:
-        case 9:
-            if (HasSecurityMode(SecurityOptions, wpSecNoPrintDialog)) break;
-            consume();
-            FOneShot = true;
-            dialog(num == 1 ? wpStartPrint : num == 2 ? wpdiaPrinterSetup : wpdiaPrint);
-            break;
-        case 3:
-        case 4: {
-            const TWPAutoZoom zoom = num == 3 ? wpAutoZoomWidth : wpAutoZoomFullPage;
-            SetAutoZoom(AutoZoom() == zoom ? wpAutoZoomOff : zoom);
-            consume();
-            DoUpdateParAttr();
-            FOneShot = true;
-            break;
-        }
-        case 5:
-        case 6:
-            SetZoomMode(num == 5 ? -26 : -25);
-            consume();
-            FOneShot = true;
-            DoUpdateParAttr();
-            ShowCursor();
-            break;
-        case 7:
-        case 8: {
-            const int32_t step = num == 7 ? 1 : -1;
-            if (CaretDisabled())
-                SetPagenumber(Pagenumber() + step);
-            else
-                SetCPPage(CPPage() + step);
-            consume();
-            FOneShot = true;
-            break;
-        }
-        case 10:
-            FOneShot = true;
-            dialog(wpdiaPreview);
-            break;
-        case 11:
-            FOneShot = true;
-            dialog(wpdiaSaveAsPDF);
-            break;
-        case 12:
-            FOneShot = true;
-            dialog(wpdiaSendByEMail);
-            break;
-        case 13:
-            FOneShot = true;
-            dialog(wpdiaSectionPageSetup);
-            break;
-        case 16:
-            FOneShot = true;
-            dialog(wpdiaPageSetup);
-            break;
-        case 14: {
-            FOneShot = true;
-            bool ok = false;
-            const int32_t value = FDiaParam.toInt(&ok);
-            SetZoomMode(ok ? value : 0);
-            break;
-        }
-        case 17:
-            SetViewOptions(Toggled(ViewOptions(), wpDrawPageMarginLines));
-            break;
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 24: {
-            static constexpr int32_t kModes[] = {-12, -13, -14, -10, -22, -23, 27};
-            FOneShot = true;
-            SetZoomMode(kModes[num - 18]);
-            break;
-        }
-        default:
-            break;
-        }
+        PressViewCommand(Typ, num);
         break;
     case wptgParagraph:
-        if (num == 1 || num == 2)
-            guarded([&] {
-                if (!Changing()) return;
-                if (num == 1)
-                    attr->SetParProtect(true);
-                else
-                    attr->SetParKeep(true);
-            });
-        else if (num == 3)
-            guarded([&] {
-                dialog(wpdiaParagraphProp);
-                FOneShot = true;
-            });
+        PressParagraphCommand(num);
         break;
-    case wptgTable: {
-        if (!Changing()) break;
-        const auto table = [&](auto&& change) {
-            if (Changing()) change();
-        };
-        switch (num) {
-        case 1:
-            FOneShot = true;
-            if (WPPickerHooks().PickTable) {
-                WPPickerHooks().PickTable(this, Sender,
-                                          EditOptions().contains(wpAllowCreateTableInTable));
-                Repaint();
-            }
-            break;
-        case 2:
-        case 15: {
-            const TThreeState s = num == 15 ? tsTRUE : tsFALSE;
-            table([&] { attr->SetCellBorders(s, s, s, s, tsIgnore); });
-            FOneShot = true;
-            break;
-        }
-        case 3:
-            table([&] { attr->SetCellBorders(border, tsIgnore, tsIgnore, tsIgnore, tsIgnore); });
-            break;
-        case 4:
-            table([&] { attr->SetCellBorders(tsIgnore, border, tsIgnore, tsIgnore, tsIgnore); });
-            break;
-        case 5:
-            table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, tsIgnore, border, tsIgnore); });
-            break;
-        case 6:
-            table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, border, tsIgnore, tsIgnore); });
-            break;
-        case 7:
-            table([&] { SelectThisRow(); });
-            FOneShot = true;
-            break;
-        case 12:
-            table([&] { SelectThisColumn(); });
-            FOneShot = true;
-            break;
-        case 8:
-            table([&] {
-                if (CtrlDown())
-                    InsertRowAbove();
-                else
-                    InsertRow();
-            });
-            ShowCursor();
-            FOneShot = true;
-            break;
-        case 9:
-            table([&] {
-                TParagraph* row = TableRow();
-                if (!row || !Memo()->IsProtectedRow(row, false)) DeleteRow();
-            });
-            ShowCursor();
-            FOneShot = true;
-            break;
-        case 10:
-            table([&] { DeleteColumn(); });
-            FOneShot = true;
-            break;
-        case 11:
-            table([&] { InsertColumn(false); });
-            FOneShot = true;
-            break;
-        case 13:
-            table([&] { SplitCells(false); });
-            FOneShot = true;
-            break;
-        case 21:
-            table([&] { SplitCells(false); });
-            break;
-        case 14:
-            table([&] { CombineCellsVertHorz(); });
-            FOneShot = true;
-            break;
-        case 16:
-            table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, tsIgnore, tsIgnore, border); });
-            break;
-        case 17: {
-            const TThreeState s = border == tsTRUE ? tsTRUE : tsFALSE;
-            table([&] { attr->SetCellBorders(s, s, s, s, tsIgnore); });
-            break;
-        }
-        case 18:
-            consume();
-            FOneShot = true;
-            dialog(wpdiaBorders);
-            break;
-        case 20:
-            table([&] { CombineCells(); });
-            break;
-        case 22:
-            table([&] { SplitCellsVertically(); });
-            break;
-        default:
-            break;
-        }
-        consume();
-        ChangeApplied();
+    case wptgTable:
+        PressTableCommand(Sender, Typ, num, border);
+        break;
+    case wptgNumbering:
+        PressNumberingCommand(num);
+        break;
+    case wptgInsert:
+        PressInsertCommand(Typ, num);
+        break;
+    default:
         break;
     }
-    case wptgNumbering:
-        switch (num) {
-        case 1:
-            guarded([&] { Bullets(); });
-            break;
-        case 2:
-            guarded([&] { Numbers(); });
-            break;
-        case 3:
-        case 4: {
-            FOneShot = true;
-            TWPRTFDataCursor* cur = TextCursor();
-            const bool numbered = attr->NumberStyle() != 0 || attr->OutlineStyle() != wp_none;
-            const int32_t level = attr->OutlineLevel();
-            if ((cur && cur->IsSelected() && numbered) || (numbered && level >= 1 && level <= 13)) {
-                if (num == 3)
-                    attr->IncOutlineLevel();
-                else
-                    attr->DecOutlineLevel();
-            }
-            if (num == 3)
-                attr->IncIndent();
-            else
-                attr->DecIndent();
-            break;
-        }
-        case 5:
-            attr->SetOutlineMode(true);
-            break;
-        case 8:
-            FOneShot = true;
-            dialog(wpdiaBulletOutline);
-            break;
-        default:
-            break;
-        }
+}
+
+void TWPCustomRichText::PressFileCommand(int32_t num) {
+    switch (num) {
+    case 2:
+        if (OpenDialog(wpdiaCanClose, QString()) && SaveChanging() &&
+            OpenDialog(wpStartNewDocument, QString()) && IsDataSensitive)
+            ChangeApplied();
         break;
-    case wptgInsert: {
-        if (!Changing()) break;
+    case 3:
+        if (SaveChanging() && OpenDialog(wpdiaLoad, QString()) && IsDataSensitive) ChangeApplied();
+        break;
+    case 4:
+        OpenDialog(wpdiaSaveAs, QString());
+        break;
+    case 5:
+        if (OpenDialog(wpdiaCanClose, QString())) OpenDialog(wpStartNewDocument, QString());
+        break;
+    case 6:
+        OpenDialog(wpdiaSwitchEditmode, QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPCustomRichText::PressCharAttrCommand(QObject* Sender, TWpSelNr& Typ, int32_t num) {
+    TWPSetModeControl* attr = FCurrAttr.get();
+    const auto guarded = [this](auto&& change) { Guarded(*this, change); };
+    const auto style = [&](int32_t bits, bool on) { guarded([&] { attr->TextStyle(bits, on); }); };
+    const auto consume = [&] { Typ = vuvNone; };
+    switch (num) {
+    case 1:
+        style(kResetStyles, false);
+        consume();
+        break;
+    case 2:
+        style(WPSTY_BOLD, true);
+        consume();
+        break;
+    case 3:
+        style(WPSTY_ITALIC, true);
+        consume();
+        break;
+    case 4:
+        style(WPSTY_UNDERLINE, true);
+        consume();
+        break;
+    case 5:
         consume();
         FOneShot = true;
-        switch (num) {
-        case 1:
-            InputTextFieldName(FDiaParam);
-            break;
-        case 2:
-            InputMergeField(FDiaParam, FDiaParam);
-            break;
-        case 3:
-            dialog(wpEditHyperlink);
-            break;
-        case 4:
-            dialog(wpdiaInsertGraphic);
-            break;
-        case 5:
-            dialog(wpdiaInsertSymbol);
-            break;
-        case 10:
-            dialog(wpdiaManageHeaderFooter);
-            break;
-        case 11:
-            dialog(wpdiaFormula);
-            break;
-        case 6:
-            InputTextField(wpoPageNumber);
-            break;
-        case 7:
-            InputTextField(wpoNumPages);
-            break;
-        case 8:
-            InputTextField(wpoDate);
-            break;
-        case 33:
-            InputTextField(wpoNextPage);
-            break;
-        case 34:
-            InputTextField(wpoPriorPage);
-            break;
-        case 9:
-            InputFootnote(QString(), {wpPlaceCursorInFootnote, wpCreateNumberInFootnote});
-            break;
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-            if (TParagraph* par = (TextCursor() ? TextCursor()->active_paragraph : nullptr)) {
-                par->ASet(WPAT_COLUMNS, num - 15);
-                if (num == 16) par->ADel(WPAT_COLUMN_X);
-                par->prop.insert(paprMustInit);
-            }
-            Refresh();
-            break;
-        case 20:
-            SetImageMode(wpImgWrapRight);
-            break;
-        case 21:
-            SetImageMode(wpImgWrapLeft);
-            break;
-        case 22:
-            SetImageMode(wpImgWrapBoth);
-            break;
-        case 23:
-            SetImageMode(wpImgWrapNone);
-            break;
-        case 24:
-            guarded([&] { SetImageMode(wpImgShowDialog); });
-            break;
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30: {
-            // The dialogs of the commands 25 to 30, in their order.
-            static constexpr TWPCustomRtfEditDialog kDialogs[] = {
-                wpdiaTabstops, wpdiaEditCurrentStyle, wpdiaEditStyleSheet, wpdiaBulletOutline,
-                wpdiaTable,    wpdiaReportBands};
-            guarded([&] { dialog(kDialogs[num - 25]); });
-            break;
+        OpenDialog(wpEditHyperlink, QString());
+        break;
+    case 6:
+        style(WPSTY_STRIKEOUT, true);
+        consume();
+        break;
+    case 7:
+        guarded([&] {
+            attr->TextStyle(WPSTY_SUBSCRIPT, false);
+            attr->TextStyle(WPSTY_SUPERSCRIPT, true);
+        });
+        consume();
+        break;
+    case 8:
+        guarded([&] {
+            attr->TextStyle(WPSTY_SUPERSCRIPT, false);
+            attr->TextStyle(WPSTY_SUBSCRIPT, true);
+        });
+        consume();
+        break;
+    case 9:
+        guarded([&] {
+            attr->TextStyle(WPSTY_HIDDEN, !FUnSetHidden);
+            FUnSetHidden = !FUnSetHidden;
+        });
+        consume();
+        break;
+    case 10:
+        consume();
+        guarded([&] { OpenDialog(wpdiaInsertCode, QString()); });
+        break;
+    case 11:
+        style(WPSTY_PROTECTED, true);
+        consume();
+        break;
+    case 12:
+        style(WPSTY_UPPERCASE, true);
+        consume();
+        break;
+    case 13:
+        style(WPSTY_SMALLCAPS, true);
+        consume();
+        break;
+    case 14:
+        guarded([&] { attr->IncSize(1); });
+        consume();
+        FOneShot = true;
+        break;
+    case 15:
+        guarded([&] { attr->DecSize(1); });
+        consume();
+        FOneShot = true;
+        break;
+    case 16:
+        guarded([&] { attr->SetStyleName(QString()); });
+        consume();
+        FOneShot = true;
+        break;
+    case 17:
+        guarded([&] { attr->ClearAttr(true, true); });
+        consume();
+        FOneShot = true;
+        break;
+    case 18:
+        FOneShot = true;
+        CopyToClipboardAttr({wpBrushCharProp, wpBrushParProp, wpTabstops});
+        break;
+    case 19: {
+        TWPFormatBrushMode mode{wpBrushCharProp, wpBrushParProp, wpTabstops, wpBrushContinue};
+        if (CtrlDown()) mode.insert(wpBrushStyle);
+        BrushStart(mode);
+        break;
+    }
+    case 20:
+    case 21:
+        guarded([&] { ConvertSelectionCase(num == 20); });
+        DelayedReformat();
+        FOneShot = true;
+        break;
+    case 22:
+    case 23:
+    case 24:
+        FOneShot = true;
+        PickCommandColour(Sender, num);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPCustomRichText::PickCommandColour(QObject* Sender, int32_t num) {
+    TWPSetModeControl* attr = FCurrAttr.get();
+    TWPPickerHooks& hooks = WPPickerHooks();
+    if (!hooks.PickColor || !Changing()) return;
+    QColor colour;
+    if (!hooks.PickColor(this, Sender, colour) || !Changing()) return;
+    const uint32_t rgb = colour.isValid()
+                             ? uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) |
+                                   (uint32_t(colour.blue()) << 16)
+                             : uint32_t(clNoColor);
+    const int32_t nr = rgb == uint32_t(clNoColor) ? -1 : attr->ColorToNr(rgb, true);
+    if (num == 22)
+        attr->SetColor(nr);
+    else if (num == 23)
+        attr->SetBKColor(nr);
+    else
+        attr->SetParColor(nr);
+    ChangeApplied();
+    Repaint();
+}
+
+void TWPCustomRichText::PressEditCommand(TWpSelNr& Typ, int32_t num) {
+    const auto guarded = [this](auto&& change) { Guarded(*this, change); };
+    const auto consume = [&] { Typ = vuvNone; };
+    switch (num) {
+    case 1:
+        CopyToClipboard(FDiaParam == QLatin1String(kAll));
+        consume();
+        FOneShot = true;
+        break;
+    case 2:
+        guarded([&] { CutToClipboard(); });
+        consume();
+        FOneShot = true;
+        break;
+    case 3: {
+        TWPPasteTextMode mode = wpPasteStandard;
+        if (FDiaParam == QLatin1String(kAll))
+            mode = wpPasteCompleteDocument;
+        else if (FDiaParam == QLatin1String(kText))
+            mode = wpPasteAsText;
+        else if (FDiaParam == QLatin1String(kSimple))
+            mode = wpPasteSimplified;
+        guarded([&] { PasteFromClipboard(mode); });
+        consume();
+        FOneShot = true;
+        break;
+    }
+    case 4:
+        SelectAll();
+        consume();
+        break;
+    case 5:
+        SetSelPosLen(0, 0);
+        consume();
+        FOneShot = true;
+        break;
+    case 6:
+        FOneShot = true;
+        OpenDialog(wpdiaFind, QString::fromLatin1(kSelectedArgument));
+        break;
+    case 7:
+        FOneShot = true;
+        if (!Readonly()) OpenDialog(wpdiaReplace, QString::fromLatin1(kSelectedArgument));
+        break;
+    case 8:
+        FOneShot = true;
+        StartSpellCheck(wpStartSpellCheck);
+        break;
+    case 9:
+        FOneShot = true;
+        Undo();
+        break;
+    case 12:
+        FOneShot = true;
+        Redo();
+        break;
+    case 10:
+        FOneShot = true;
+        FindNext();
+        break;
+    case 11:
+        FOneShot = true;
+        if (TextCursor() && TextCursor()->IsSelected()) ClearSelection();
+        break;
+    case 13:
+        StartSpellCheck(wpStartSpellAsYouGo);
+        break;
+    case 14:
+        FOneShot = true;
+        StartSpellCheck(wpStartThesuarus);
+        break;
+    case 15:
+        FOneShot = true;
+        StartSpellCheck(wpShowSpellCheckSetup);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPCustomRichText::PressViewCommand(TWpSelNr& Typ, int32_t num) {
+    const auto consume = [&] { Typ = vuvNone; };
+    switch (num) {
+    case 1:
+    case 2:
+    case 9:
+        if (HasSecurityMode(SecurityOptions, wpSecNoPrintDialog)) break;
+        consume();
+        FOneShot = true;
+        OpenDialog(num == 1 ? wpStartPrint : num == 2 ? wpdiaPrinterSetup : wpdiaPrint, QString());
+        break;
+    case 3:
+    case 4: {
+        const TWPAutoZoom zoom = num == 3 ? wpAutoZoomWidth : wpAutoZoomFullPage;
+        SetAutoZoom(AutoZoom() == zoom ? wpAutoZoomOff : zoom);
+        consume();
+        DoUpdateParAttr();
+        FOneShot = true;
+        break;
+    }
+    case 5:
+    case 6:
+        SetZoomMode(num == 5 ? -26 : -25);
+        consume();
+        FOneShot = true;
+        DoUpdateParAttr();
+        ShowCursor();
+        break;
+    case 7:
+    case 8: {
+        const int32_t step = num == 7 ? 1 : -1;
+        if (CaretDisabled())
+            SetPagenumber(Pagenumber() + step);
+        else
+            SetCPPage(CPPage() + step);
+        consume();
+        FOneShot = true;
+        break;
+    }
+    case 10:
+        FOneShot = true;
+        OpenDialog(wpdiaPreview, QString());
+        break;
+    case 11:
+        FOneShot = true;
+        OpenDialog(wpdiaSaveAsPDF, QString());
+        break;
+    case 12:
+        FOneShot = true;
+        OpenDialog(wpdiaSendByEMail, QString());
+        break;
+    case 13:
+        FOneShot = true;
+        OpenDialog(wpdiaSectionPageSetup, QString());
+        break;
+    case 16:
+        FOneShot = true;
+        OpenDialog(wpdiaPageSetup, QString());
+        break;
+    case 14: {
+        FOneShot = true;
+        bool ok = false;
+        const int32_t value = FDiaParam.toInt(&ok);
+        SetZoomMode(ok ? value : 0);
+        break;
+    }
+    case 17:
+        SetViewOptions(Toggled(ViewOptions(), wpDrawPageMarginLines));
+        break;
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24: {
+        static constexpr int32_t kModes[] = {-12, -13, -14, -10, -22, -23, 27};
+        FOneShot = true;
+        SetZoomMode(kModes[num - 18]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TWPCustomRichText::PressParagraphCommand(int32_t num) {
+    TWPSetModeControl* attr = FCurrAttr.get();
+    if (num == 1 || num == 2)
+        Guarded(*this, [&] {
+            if (!Changing()) return;
+            if (num == 1)
+                attr->SetParProtect(true);
+            else
+                attr->SetParKeep(true);
+        });
+    else if (num == 3)
+        Guarded(*this, [&] {
+            OpenDialog(wpdiaParagraphProp, QString());
+            FOneShot = true;
+        });
+}
+
+void TWPCustomRichText::PressTableCommand(QObject* Sender, TWpSelNr& Typ, int32_t num,
+                                          TThreeState border) {
+    if (!Changing()) return;
+    TWPSetModeControl* attr = FCurrAttr.get();
+    const auto table = [&](auto&& change) {
+        if (Changing()) change();
+    };
+    switch (num) {
+    case 1:
+        FOneShot = true;
+        if (WPPickerHooks().PickTable) {
+            WPPickerHooks().PickTable(this, Sender,
+                                      EditOptions().contains(wpAllowCreateTableInTable));
+            Repaint();
         }
-        case 31:
-            SetViewOptions(Toggled(ViewOptions(), wpShowGridlines));
-            break;
-        case 32: {
-            TWPViewOptions v = ViewOptions();
-            const bool shown = v.contains(wpShowCR);
-            for (TWPViewOption o : {wpShowCR, wpShowNL, wpShowSPC, wpShowTAB}) {
-                if (shown)
-                    v.erase(o);
-                else
-                    v.insert(o);
-            }
-            SetViewOptions(v);
-            break;
+        break;
+    case 2:
+    case 15: {
+        const TThreeState s = num == 15 ? tsTRUE : tsFALSE;
+        table([&] { attr->SetCellBorders(s, s, s, s, tsIgnore); });
+        FOneShot = true;
+        break;
+    }
+    case 3:
+        table([&] { attr->SetCellBorders(border, tsIgnore, tsIgnore, tsIgnore, tsIgnore); });
+        break;
+    case 4:
+        table([&] { attr->SetCellBorders(tsIgnore, border, tsIgnore, tsIgnore, tsIgnore); });
+        break;
+    case 5:
+        table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, tsIgnore, border, tsIgnore); });
+        break;
+    case 6:
+        table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, border, tsIgnore, tsIgnore); });
+        break;
+    case 7:
+        table([&] { SelectThisRow(); });
+        FOneShot = true;
+        break;
+    case 12:
+        table([&] { SelectThisColumn(); });
+        FOneShot = true;
+        break;
+    case 8:
+        table([&] {
+            if (CtrlDown())
+                InsertRowAbove();
+            else
+                InsertRow();
+        });
+        ShowCursor();
+        FOneShot = true;
+        break;
+    case 9:
+        table([&] {
+            TParagraph* row = TableRow();
+            if (!row || !Memo()->IsProtectedRow(row, false)) DeleteRow();
+        });
+        ShowCursor();
+        FOneShot = true;
+        break;
+    case 10:
+        table([&] { DeleteColumn(); });
+        FOneShot = true;
+        break;
+    case 11:
+        table([&] { InsertColumn(false); });
+        FOneShot = true;
+        break;
+    case 13:
+        table([&] { SplitCells(false); });
+        FOneShot = true;
+        break;
+    case 21:
+        table([&] { SplitCells(false); });
+        break;
+    case 14:
+        table([&] { CombineCellsVertHorz(); });
+        FOneShot = true;
+        break;
+    case 16:
+        table([&] { attr->SetCellBorders(tsIgnore, tsIgnore, tsIgnore, tsIgnore, border); });
+        break;
+    case 17: {
+        const TThreeState s = border == tsTRUE ? tsTRUE : tsFALSE;
+        table([&] { attr->SetCellBorders(s, s, s, s, tsIgnore); });
+        break;
+    }
+    case 18:
+        Typ = vuvNone;
+        FOneShot = true;
+        OpenDialog(wpdiaBorders, QString());
+        break;
+    case 20:
+        table([&] { CombineCells(); });
+        break;
+    case 22:
+        table([&] { SplitCellsVertically(); });
+        break;
+    default:
+        break;
+    }
+    Typ = vuvNone;
+    ChangeApplied();
+}
+
+void TWPCustomRichText::PressNumberingCommand(int32_t num) {
+    TWPSetModeControl* attr = FCurrAttr.get();
+    switch (num) {
+    case 1:
+        Guarded(*this, [&] { Bullets(); });
+        break;
+    case 2:
+        Guarded(*this, [&] { Numbers(); });
+        break;
+    case 3:
+    case 4: {
+        FOneShot = true;
+        TWPRTFDataCursor* cur = TextCursor();
+        const bool numbered = attr->NumberStyle() != 0 || attr->OutlineStyle() != wp_none;
+        const int32_t level = attr->OutlineLevel();
+        if ((cur && cur->IsSelected() && numbered) || (numbered && level >= 1 && level <= 13)) {
+            if (num == 3)
+                attr->IncOutlineLevel();
+            else
+                attr->DecOutlineLevel();
         }
-        default:
-            break;
+        if (num == 3)
+            attr->IncIndent();
+        else
+            attr->DecIndent();
+        break;
+    }
+    case 5:
+        attr->SetOutlineMode(true);
+        break;
+    case 8:
+        FOneShot = true;
+        OpenDialog(wpdiaBulletOutline, QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPCustomRichText::PressInsertCommand(TWpSelNr& Typ, int32_t num) {
+    if (!Changing()) return;
+    Typ = vuvNone;
+    FOneShot = true;
+    switch (num) {
+    case 1:
+        InputTextFieldName(FDiaParam);
+        break;
+    case 2:
+        InputMergeField(FDiaParam, FDiaParam);
+        break;
+    case 3:
+        OpenDialog(wpEditHyperlink, QString());
+        break;
+    case 4:
+        OpenDialog(wpdiaInsertGraphic, QString());
+        break;
+    case 5:
+        OpenDialog(wpdiaInsertSymbol, QString());
+        break;
+    case 10:
+        OpenDialog(wpdiaManageHeaderFooter, QString());
+        break;
+    case 11:
+        OpenDialog(wpdiaFormula, QString());
+        break;
+    case 6:
+        InputTextField(wpoPageNumber);
+        break;
+    case 7:
+        InputTextField(wpoNumPages);
+        break;
+    case 8:
+        InputTextField(wpoDate);
+        break;
+    case 33:
+        InputTextField(wpoNextPage);
+        break;
+    case 34:
+        InputTextField(wpoPriorPage);
+        break;
+    case 9:
+        InputFootnote(QString(), {wpPlaceCursorInFootnote, wpCreateNumberInFootnote});
+        break;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+        if (TParagraph* par = (TextCursor() ? TextCursor()->active_paragraph : nullptr)) {
+            par->ASet(WPAT_COLUMNS, num - 15);
+            if (num == 16) par->ADel(WPAT_COLUMN_X);
+            par->prop.insert(paprMustInit);
         }
+        Refresh();
+        break;
+    case 20:
+        SetImageMode(wpImgWrapRight);
+        break;
+    case 21:
+        SetImageMode(wpImgWrapLeft);
+        break;
+    case 22:
+        SetImageMode(wpImgWrapBoth);
+        break;
+    case 23:
+        SetImageMode(wpImgWrapNone);
+        break;
+    case 24:
+        Guarded(*this, [&] { SetImageMode(wpImgShowDialog); });
+        break;
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30: {
+        // The dialogs of the commands 25 to 30, in their order.
+        static constexpr TWPCustomRtfEditDialog kDialogs[] = {
+            wpdiaTabstops, wpdiaEditCurrentStyle, wpdiaEditStyleSheet, wpdiaBulletOutline,
+            wpdiaTable,    wpdiaReportBands};
+        Guarded(*this, [&] { OpenDialog(kDialogs[num - 25], QString()); });
+        break;
+    }
+    case 31:
+        SetViewOptions(Toggled(ViewOptions(), wpShowGridlines));
+        break;
+    case 32: {
+        TWPViewOptions v = ViewOptions();
+        const bool shown = v.contains(wpShowCR);
+        for (TWPViewOption o : {wpShowCR, wpShowNL, wpShowSPC, wpShowTAB}) {
+            if (shown)
+                v.erase(o);
+            else
+                v.insert(o);
+        }
+        SetViewOptions(v);
         break;
     }
     default:
@@ -800,34 +832,34 @@ void TWPCustomRichText::CommandReleased(TWpSelNr& Typ, int32_t group, int32_t nu
         int32_t bits = 0;
         switch (num) {
         case 2:
-            bits = kBold;
+            bits = WPSTY_BOLD;
             break;
         case 3:
-            bits = kItalic;
+            bits = WPSTY_ITALIC;
             break;
         case 4:
-            bits = kUnderline;
+            bits = WPSTY_UNDERLINE;
             break;
         case 6:
-            bits = kStrikeOut;
+            bits = WPSTY_STRIKEOUT;
             break;
         case 7:
-            bits = kSuper;
+            bits = WPSTY_SUPERSCRIPT;
             break;
         case 8:
-            bits = kSub;
+            bits = WPSTY_SUBSCRIPT;
             break;
         case 9:
-            bits = kHidden;
+            bits = WPSTY_HIDDEN;
             break;
         case 11:
-            bits = kProtected;
+            bits = WPSTY_PROTECTED;
             break;
         case 12:
-            bits = kUppercase;
+            bits = WPSTY_UPPERCASE;
             break;
         case 13:
-            bits = kSmallCaps;
+            bits = WPSTY_SMALLCAPS;
             break;
         case 5:
         case 10:
@@ -1267,24 +1299,24 @@ void TWPCustomRichText::DoUpdateCharAttr() {
     TWPSetModeControl* attr = FCurrAttr.get();
     const int32_t style = Memo()->HasData() ? attr->Style() : 0;
     const int32_t underline = Memo()->HasData() ? attr->UnderlineMode() : 0;
-    SetCommandChecked(wptgCharAttr, 2, style & kBold);
-    SetCommandChecked(wptgCharAttr, 3, style & kItalic);
+    SetCommandChecked(wptgCharAttr, 2, style & WPSTY_BOLD);
+    SetCommandChecked(wptgCharAttr, 3, style & WPSTY_ITALIC);
     SetCommandChecked(wptgCharAttr, 4,
-                      (style & kUnderline) || (underline >= 1 && underline <= 199));
-    SetCommandChecked(wptgCharAttr, 6, style & kStrikeOut);
-    SetCommandChecked(wptgCharAttr, 7, style & kSuper);
-    SetCommandChecked(wptgCharAttr, 8, style & kSub);
-    SetCommandChecked(wptgCharAttr, 12, style & kUppercase);
-    SetCommandChecked(wptgCharAttr, 13, style & kSmallCaps);
-    SetCommandChecked(wptgCharAttr, 9, style & kHidden);
-    SetCommandChecked(wptgCharAttr, 11, style & kProtected);
+                      (style & WPSTY_UNDERLINE) || (underline >= 1 && underline <= 199));
+    SetCommandChecked(wptgCharAttr, 6, style & WPSTY_STRIKEOUT);
+    SetCommandChecked(wptgCharAttr, 7, style & WPSTY_SUPERSCRIPT);
+    SetCommandChecked(wptgCharAttr, 8, style & WPSTY_SUBSCRIPT);
+    SetCommandChecked(wptgCharAttr, 12, style & WPSTY_UPPERCASE);
+    SetCommandChecked(wptgCharAttr, 13, style & WPSTY_SMALLCAPS);
+    SetCommandChecked(wptgCharAttr, 9, style & WPSTY_HIDDEN);
+    SetCommandChecked(wptgCharAttr, 11, style & WPSTY_PROTECTED);
     TVerboraEnviroment* env = GlobalEditorEnvironment();
     const bool print =
         !(env && env->FNoPrinterInstalled) && !HasSecurityMode(SecurityOptions, wpSecNoPrintDialog);
     for (int32_t c : {1, 9, 2})
         SetCommandEnabled(wptgView, c, print);
     RefreshCommandIcon(wptgCharAttr, 22, 24, 23);
-    FUnSetHidden = (style & kHidden) != 0;
+    FUnSetHidden = (style & WPSTY_HIDDEN) != 0;
     const bool selected = TextCursor() && TextCursor()->IsSelected();
     SetCommandChecked(wptgCharAttr, 1, !selected && (style & kShownStyles) == 0);
     if (IToolBar && Memo()->HasData()) {

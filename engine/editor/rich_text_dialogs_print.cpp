@@ -8,6 +8,7 @@
 // QPrinter whose choices are read back.
 #include "engine/editor/rich_text.h"
 
+#include "engine/document/block_contents.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -37,7 +38,6 @@ namespace {
 // Separates the number of copies from the pages in a preset range.
 constexpr char16_t kCopiesMark = u'*';
 constexpr char16_t kRangeMark = u'-';
-constexpr char kNativeFormat[] = "VERBORA";
 
 // The printer a dialog edits: the device's own, or a scratch one.
 struct DialogPrinter {
@@ -168,9 +168,9 @@ bool TWPCustomRichText::PrintDialog(const QString& PageRange) {
         {
             QBuffer out(&text);
             out.open(QIODevice::WriteOnly);
-            SaveSelectionToStream(&out, QString::fromLatin1(kNativeFormat));
+            SaveSelectionToStream(&out, QString::fromLatin1(WPNativeFormatName));
         }
-        dynamicEditor->LoadFromString(text, QString::fromLatin1(kNativeFormat), true);
+        dynamicEditor->LoadFromString(text, QString::fromLatin1(WPNativeFormatName), true);
         dynamicEditor->AssignPrintProperties(this);
         if (hideMarkers)
             if (TWPRTFDataCollectionBase* d = dynamicEditor->GetRTData())

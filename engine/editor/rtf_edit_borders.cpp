@@ -10,6 +10,7 @@
 
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/border_flags.h"
 #include "engine/model/rtf_props.h"
 
 #include <memory>
@@ -21,7 +22,6 @@ using table_commands::UndoLevelGuard;
 
 namespace {
 
-constexpr int32_t kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kSides = 15;
 // Marks the last paragraph of a group that shares one border.
 constexpr int32_t kLastOfBorderGroup = 1024;
 
@@ -101,31 +101,31 @@ void ApplyCell(TParagraph* cell, TWPTextStyle* Inner, TWPTextStyle* Outer,
     };
     if (Mode.contains(wpSetBorderFlags)) {
         const int32_t own = Flags(cell);
-        int32_t f = own & ~kSides;
-        f |= bit(own, at.firstRow ? Outer : Inner, kTop);
-        f |= bit(own, at.firstCol ? Outer : Inner, kLeft);
+        int32_t f = own & ~kBordersAll;
+        f |= bit(own, at.firstRow ? Outer : Inner, kBorderTop);
+        f |= bit(own, at.firstCol ? Outer : Inner, kBorderLeft);
         // Inside the area right and bottom go; without an inner set the
         // lines inside stay.
-        if (at.lastCol || !Inner) f |= bit(own, at.lastCol ? Outer : nullptr, kRight);
-        if (at.lastRow || !Inner) f |= bit(own, at.lastRow ? Outer : nullptr, kBottom);
+        if (at.lastCol || !Inner) f |= bit(own, at.lastCol ? Outer : nullptr, kBorderRight);
+        if (at.lastRow || !Inner) f |= bit(own, at.lastRow ? Outer : nullptr, kBorderBottom);
         cell->ASet(WPAT_BorderFlags, f);
     }
     if (Mode.contains(wpSetOuterBorderFlags)) {
         const int32_t own = Flags(cell);
-        int32_t f = own & ~kSides;
-        f |= at.firstRow ? bit(own, Outer, kTop) : own & kTop;
-        f |= at.firstCol ? bit(own, Outer, kLeft) : own & kLeft;
-        if (at.lastCol || !Inner) f |= bit(own, at.lastCol ? Outer : nullptr, kRight);
-        if (at.lastRow || !Inner) f |= bit(own, at.lastRow ? Outer : nullptr, kBottom);
+        int32_t f = own & ~kBordersAll;
+        f |= at.firstRow ? bit(own, Outer, kBorderTop) : own & kBorderTop;
+        f |= at.firstCol ? bit(own, Outer, kBorderLeft) : own & kBorderLeft;
+        if (at.lastCol || !Inner) f |= bit(own, at.lastCol ? Outer : nullptr, kBorderRight);
+        if (at.lastRow || !Inner) f |= bit(own, at.lastRow ? Outer : nullptr, kBorderBottom);
         cell->ASet(WPAT_BorderFlags, f);
     }
     if (Mode.contains(wpSetInnerBorderFlags)) {
         const int32_t own = Flags(cell);
-        int32_t f = own & ~kSides;
-        f |= !at.firstRow ? bit(own, Inner, kTop) : own & kTop;
-        f |= !at.firstCol ? bit(own, Inner, kLeft) : own & kLeft;
-        if (at.lastCol) f |= own & kRight;
-        if (at.lastRow) f |= own & kBottom;
+        int32_t f = own & ~kBordersAll;
+        f |= !at.firstRow ? bit(own, Inner, kBorderTop) : own & kBorderTop;
+        f |= !at.firstCol ? bit(own, Inner, kBorderLeft) : own & kBorderLeft;
+        if (at.lastCol) f |= own & kBorderRight;
+        if (at.lastRow) f |= own & kBorderBottom;
         cell->ASet(WPAT_BorderFlags, f);
     }
     // Offsets from the left code of a group: left 0, top 1, right 2, bottom 3.
@@ -334,7 +334,7 @@ void TWPCustomRtfEdit::SetOuterCellBorders(bool Activate, int32_t BorderWidth,
     TWPRTFDataCollectionBase* doc = GetRTData();
     if (!doc) return;
     auto outer = std::make_unique<TWPTextStyle>(doc->RTFProps());
-    outer->ASet(WPAT_BorderFlags, Activate ? kSides : 0);
+    outer->ASet(WPAT_BorderFlags, Activate ? kBordersAll : 0);
     std::vector<TParagraph*> cells;
     GetSelectedCells(&cells, nullptr);
     TWPUpdateBorderProperties what{cells.empty() ? wpSetBorderFlags : wpSetOuterBorderFlags};
@@ -353,7 +353,7 @@ void TWPCustomRtfEdit::SetInnerCellBorders(bool Activate, int32_t BorderWidth,
     TWPRTFDataCollectionBase* doc = GetRTData();
     if (!doc) return;
     auto inner = std::make_unique<TWPTextStyle>(doc->RTFProps());
-    inner->ASet(WPAT_BorderFlags, Activate ? kSides : 0);
+    inner->ASet(WPAT_BorderFlags, Activate ? kBordersAll : 0);
     TWPUpdateBorderProperties what{wpSetInnerBorderFlags};
     if (BorderWidth >= 0) {
         inner->ASet(WPAT_BorderWidthL, BorderWidth);

@@ -11,6 +11,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
@@ -33,14 +34,10 @@ TWPScreenFontSource& WPScreenFontSource() {
 
 namespace {
 
-constexpr char16_t kBlank = u' ';
-constexpr char16_t kNoBreakSpace = 0x00A0;
-constexpr char16_t kTab = u'\t';
-constexpr char16_t kLineFeed = 10;
 constexpr int32_t kMaxFavoriteFonts = 10;
 
 bool IsWhite(char16_t c) {
-    return c == kBlank || c == kNoBreakSpace || c == kTab;
+    return c == kSpace || c == kNoBreakSpace || c == kTab;
 }
 
 bool IsStandard(const TParagraph* p) {
@@ -77,7 +74,7 @@ bool HasOnlyEmptyFields(const TParagraph* p) {
             field = true;
             continue;
         }
-        if (p->CharItem[size_t(i)] != kBlank) return false;
+        if (p->CharItem[size_t(i)] != kSpace) return false;
     }
     return field;
 }
@@ -126,18 +123,18 @@ int32_t TrimLeadingWhite(TParagraph* p, AnchorSet& anchors) {
 // longer runs stay, as they are meant to line something up.
 void FoldDoubleBlanks(TParagraph* p, AnchorSet& anchors) {
     int32_t i = 0;
-    while (i < p->CharCount && p->CharItem[size_t(i)] == kBlank && !p->GetObjectRef(i))
+    while (i < p->CharCount && p->CharItem[size_t(i)] == kSpace && !p->GetObjectRef(i))
         ++i;
     // Collected first and removed from the end, so one pass stays linear
     // in the length of the paragraph.
     std::vector<std::pair<int32_t, int32_t>> cuts;
     while (i < p->CharCount) {
-        if (p->CharItem[size_t(i)] != kBlank || p->GetObjectRef(i)) {
+        if (p->CharItem[size_t(i)] != kSpace || p->GetObjectRef(i)) {
             ++i;
             continue;
         }
         int32_t j = i;
-        while (j < p->CharCount && p->CharItem[size_t(j)] == kBlank && !p->GetObjectRef(j))
+        while (j < p->CharCount && p->CharItem[size_t(j)] == kSpace && !p->GetObjectRef(j))
             ++j;
         const int32_t run = j - i;
         if (run == 2 || run == 3) cuts.emplace_back(i + 1, run - 1);
@@ -170,7 +167,7 @@ QString FirstChars(const TParagraph* p, int32_t n) {
 bool StartsWithThreeBlanks(const JoinedText& t) {
     if (t.length <= 2 || t.prefix.size() < 3) return false;
     for (int k = 0; k < 3; ++k)
-        if (t.prefix[k] != QChar(kBlank) && t.prefix[k] != QChar(kNoBreakSpace)) return false;
+        if (t.prefix[k] != QChar(kSpace) && t.prefix[k] != QChar(kNoBreakSpace)) return false;
     return true;
 }
 
@@ -381,7 +378,7 @@ void TWPCustomRtfEdit::DeleteParagraphBreaks(TWPDeleteParagraphBreakModes Mode) 
                 if (pText && Mode.contains(wpReplaceWithNL))
                     separator[size_t(i)] = kLineFeed;
                 else if (pText && Mode.contains(wpReplaceWithSPC) && rest.holdsText)
-                    separator[size_t(i)] = kBlank;
+                    separator[size_t(i)] = kSpace;
                 join[size_t(i)] = 1;
             }
         }

@@ -7,6 +7,7 @@
 // falls back to a picture.
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/block_contents.h"
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_calc.h"
@@ -43,7 +44,6 @@ namespace verbora {
 
 namespace {
 
-constexpr char kNative[] = "VERBORA";
 constexpr char kRTF[] = "RTF";
 constexpr char kHTML[] = "HTML";
 constexpr char kANSI[] = "ANSI";
@@ -239,7 +239,7 @@ QString TWPCustomRtfEdit::ClipbrdFormatName(const QString& MimeType) {
         MimeType == QLatin1String(kMimeRichTextAlternative))
         return QString::fromLatin1(kRTF);
     if (MimeType == QLatin1String(kClipboardFormats[0].MimeType))
-        return QString::fromLatin1(kNative);
+        return QString::fromLatin1(WPNativeFormatName);
     if (MimeType == QLatin1String(kClipboardFormats[3].MimeType)) return QString::fromLatin1(kHTML);
     if (MimeType == QLatin1String(kMimePlainText)) return QString::fromLatin1(kUnicode);
     if (MimeType == QLatin1String(kMimePlainTextAnsi)) return QString::fromLatin1(kANSI);
@@ -313,7 +313,7 @@ void TWPCustomRtfEdit::CopyToClipboard(bool CompleteText) {
     if (HasSecurity(this, wpSecOnlyInternalClipboard)) {
         // Only this run of the program can read it back: the native format
         // enciphered with the key drawn at start-up.
-        QByteArray native = write(kNative);
+        QByteArray native = write(WPNativeFormatName);
         if (!native.isEmpty()) native.append(4, '\0');
         if (native.size() > 4) {
             ScrambleClipboardData(reinterpret_cast<uint8_t*>(native.data()), native.size());
@@ -355,7 +355,7 @@ void TWPCustomRtfEdit::CopyToClipboard(bool CompleteText) {
         }
     }
     const QByteArray native =
-        FClipboardOptions.contains(wpcoDontCopyVERBORA) ? QByteArray() : write(kNative);
+        FClipboardOptions.contains(wpcoDontCopyVERBORA) ? QByteArray() : write(WPNativeFormatName);
     // Four bytes or less hold no text worth offering.
     if (native.size() > 4) data->setData(FFormatVUV, native);
     if (rtf.size() > 4) data->setData(FFormatRTF, rtf);
@@ -461,7 +461,7 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
     if (data->hasFormat(FFormatVUVStyle)) {
         PasteClipboardStyles(UpToZero(data->data(FFormatVUVStyle)));
     } else if (!o.contains(wpcoDontPasteVRB) && data->hasFormat(FFormatVUVSec) &&
-               ReaderFor(kNative)) {
+               ReaderFor(WPNativeFormatName)) {
         const QByteArray block = data->data(FFormatVUVSec);
         // The stated count must fit the block; nothing outside it is read.
         if (block.size() >= 4) {
@@ -474,15 +474,17 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
                 // Data another run of the program enciphered with its own
                 // key comes out as noise: paste it only when it reads as
                 // the native format.
-                if (ReaderFor(kNative)->DoAcceptsContents(plain.left(kContentTestSize))) {
+                if (ReaderFor(WPNativeFormatName)
+                        ->DoAcceptsContents(plain.left(kContentTestSize))) {
                     chosen = UpToZero(plain);
-                    format = QString::fromLatin1(kNative);
+                    format = QString::fromLatin1(WPNativeFormatName);
                 }
             }
         }
-    } else if (!o.contains(wpcoDontPasteVRB) && data->hasFormat(FFormatVUV) && ReaderFor(kNative)) {
+    } else if (!o.contains(wpcoDontPasteVRB) && data->hasFormat(FFormatVUV) &&
+               ReaderFor(WPNativeFormatName)) {
         chosen = UpToZero(data->data(FFormatVUV));
-        format = QString::fromLatin1(kNative);
+        format = QString::fromLatin1(WPNativeFormatName);
     } else {
         const bool hasRTF = data->hasFormat(FFormatRTF) ||
                             data->hasFormat(QString::fromLatin1(kMimeRichTextAlternative));

@@ -4,6 +4,7 @@
 // edit fields.
 #include "engine/editor/engine_charset_insert.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 #include "engine/editor/rtf_edit_rename_p.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
@@ -36,7 +37,6 @@ constexpr char kEditControlClassName[] = "TWPOEditControl";
 // The GUI string property of an in-place editor that holds its text.
 constexpr int32_t kGUIStrPropEditText = 10001;
 
-constexpr char kAllNames[] = "*ALL*";
 constexpr char16_t kVariationSelector16 = 0xFE0F;
 
 TWPTextObj* ObjectAt(TParagraph* p, int32_t pos) {

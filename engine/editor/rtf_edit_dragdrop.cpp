@@ -2,6 +2,7 @@
 // dropped from the desktop. The dragged text travels in the native format;
 // the drop side takes it from the source editor itself and removes it
 // there when it moves, so the drag is always reported as a copy.
+#include "engine/document/block_contents.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_resources.h"
@@ -35,7 +36,6 @@ namespace verbora {
 
 namespace {
 
-constexpr char kNativeFormat[] = "VERBORA";
 // The load format of dropped text: whatever the readers recognise, in the
 // fonts of the place it lands.
 constexpr char kDropLoadFormat[] = "AUTO-nodefaultfont,";
@@ -162,7 +162,7 @@ QByteArray TWPCustomRtfEdit::DragText() {
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
-    if (!FMemo->SaveSelectionToStream(&out, QString::fromLatin1(kNativeFormat))) return {};
+    if (!FMemo->SaveSelectionToStream(&out, QString::fromLatin1(WPNativeFormatName))) return {};
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 // finding, renaming and deleting them, moving from field to field, tokens
 // turned into fields, and the field focus tracking.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 #include "engine/editor/rtf_edit_rename_p.h"
 
 #include "engine/document/data_cursor.h"
@@ -22,7 +23,6 @@ namespace verbora {
 
 namespace {
 
-constexpr char kAllNames[] = "*ALL*";
 constexpr char kListNotInitialized[] = "List must be initialized";
 // The display character of new edit fields.
 constexpr char16_t kEditFieldDisplayChar = 0x00AB;

@@ -20,6 +20,8 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/rtf_engine_edit_typing_p.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/control_chars.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
@@ -47,24 +49,14 @@ void RecordKeyUndo(const TWPEditOptionsSet& options, TParagraph* par, TWPUndoTyp
 namespace {
 
 constexpr char16_t kCtrlC = 3;
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kFormFeed = 12;
-constexpr char16_t kReturn = 13;
 constexpr char16_t kCtrlV = 22;
 constexpr char16_t kCtrlX = 24;
 constexpr char16_t kEscape = 27;
-constexpr char16_t kBlank = 32;
-constexpr char16_t kDelete = 127;
-constexpr char16_t kNoBreakSpace = 0xA0;
 
 // Entries of the history ring that are used.
 constexpr int32_t kHistorySize = 40;
 // Characters the input buffer takes before they are inserted at once.
 constexpr int32_t kInputBufferMax = 10;
-// Numbering levels run from 1 to 9.
-constexpr int32_t kMaxNumberLevel = 9;
 // Update codes asked for without an action of their own: Ctrl+Space and
 // Shift+Ctrl+Tab, for the host to answer.
 constexpr int32_t kUpdateCtrlSpace = 50;
@@ -204,7 +196,7 @@ char16_t CharacterOf(const QKeyEvent* e, uint16_t vk, TShiftState shift) {
     const QString text = e->text();
     if (text.isEmpty()) return 0;
     const char16_t c = text[0].unicode();
-    return c < kBlank || c == kDelete ? 0 : c;
+    return c < kSpace || c == kDelete ? 0 : c;
 }
 
 // The keys whose shortcuts the editor keeps from the window's actions.
@@ -331,7 +323,7 @@ QString TWPCustomRtfEdit::GetHistoryChars(int32_t Count) const {
         if (i < 0) i = kHistorySize - 1;
         const char16_t c = FHistory[size_t(i)];
         if (c == 0) break;
-        if (word && (c <= kBlank || In(kHistoryDelimiters, c))) break;
+        if (word && (c <= kSpace || In(kHistoryDelimiters, c))) break;
         reversed.append(QChar(c));
         --i;
     }
@@ -508,6 +500,451 @@ void TWPCustomRtfEdit::MoveCursorRight(TShiftState Shift) {
     a.FinishMove();
 }
 
+namespace {
+
+// One key without a character, as the handlers of the key map see it.
+struct KeyStroke {
+    TWPCustomRtfEdit& e;
+    TWPRTFEnginePaint& memo;
+    TWPRTFDataCursor* cur;
+    TWPRTFDataCollectionBase* doc;
+    uint16_t& key;
+    TShiftState state;
+    bool shift, ctrl, alt;
+    bool onlyCtrl, onlyShift;
+    TWPEditOptionsSet options;
+    KeyActions a;
+    // The editor's note that embedded controls move with the next paint.
+    bool& needUpdateControlsPosition;
+
+    void FinishLink() {
+        if (e.JustCreatedAutomaticHyperlink()) e.FinishTypedHyperlink();
+    }
+};
+
+void HorizontalKey(KeyStroke& k) {
+    bool left = k.key == VK_LEFT;
+    if (k.doc->FormatOptions().contains(wpWriteRightToLeft) &&
+        k.memo.EditOptionsEx2().contains(wpSwapCursorKeysInRTLMode))
+        left = !left;
+    if (left)
+        k.e.MoveCursorLeft(k.state);
+    else
+        k.e.MoveCursorRight(k.state);
+}
+
+void UpKey(KeyStroke& k) {
+    k.a.Unselect(k.shift);
+    k.memo.CompleteSpellCheck();
+    if (!k.a.Move(wpmCUp, k.shift) && k.shift) k.a.Move(wpmLStart, k.shift);
+    k.a.FinishMove();
+}
+
+void DownKey(KeyStroke& k) {
+    k.a.Unselect(k.shift);
+    k.memo.CompleteSpellCheck();
+    TParagraph* par = k.cur->active_paragraph;
+    const int32_t pos = k.cur->active_posinpar;
+    bool toLineEnd = false;
+    if (k.shift && par && CellOf(par) && !par->ChildPar() &&
+        (par->prop.contains(paprIsTable) || !par->NextPar())) {
+        const int32_t lines = par->LineCount();
+        const bool lastLine = lines <= 1 || par->LineOfPos(pos, false) >= lines - 1;
+        toLineEnd = lastLine && pos < par->CharCount;
+    }
+    if (toLineEnd) {
+        k.a.Move(wpmLEnd, k.shift);
+    } else if (!k.a.Move(wpmCDown, k.shift) && k.shift) {
+        k.a.Move(wpmLEnd, k.shift);
+    }
+    k.a.FinishMove();
+}
+
+void HomeEndKey(KeyStroke& k) {
+    if (k.alt) return;
+    const bool home = k.key == VK_HOME;
+    k.a.Unselect(k.shift);
+    TWPRTFDataCursor* cur = k.cur;
+    TParagraph* par = cur->active_paragraph;
+    const int32_t pos = cur->active_posinpar;
+    bool selectAll = false;
+    if (k.shift && k.ctrl && par) {
+        if (home)
+            selectAll = par == cur->LastPar() && pos >= par->CharCount - 1;
+        else
+            selectAll = par == FirstTextPar(cur->FirstPar()) && pos == 0;
+    }
+    if (selectAll) {
+        cur->SelectAll();
+        k.a.Move(home ? wpmHome : wpmEnd, false);
+    } else if (k.ctrl) {
+        k.a.Move(home ? wpmHome : wpmEnd, k.shift);
+    } else {
+        k.a.Move(home ? wpmLStart : wpmLEnd, k.shift);
+    }
+    k.a.FinishMove();
+    k.e.ShowCursor();
+}
+
+void PageKey(KeyStroke& k) {
+    if (k.alt || (k.shift && k.ctrl)) return;
+    if (k.onlyCtrl) {
+        k.a.ScrollPage(k.key == VK_NEXT);
+        k.e.AddHistoryChar(0);
+        return;
+    }
+    k.a.Unselect(k.shift);
+    k.a.Move(k.key == VK_PRIOR ? wpmPagUp : wpmPagDown, k.shift);
+    k.a.FinishMove();
+}
+
+void InsertKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (k.shift && !k.ctrl) {
+        if (e.Changing()) {
+            e.PasteFromClipboard(wpPasteStandard);
+            e.ChangeApplied();
+        }
+    } else if (k.ctrl && !k.shift) {
+        e.CopyToClipboard(false);
+    } else if (!k.shift && !k.ctrl) {
+        TParagraph* par = k.cur->active_paragraph;
+        if (par && par->ParagraphType() == wpIsReportGroup && e.Changing()) {
+            RecordKeyUndo(e.EditOptions(), par, wpuInsertPar, wputInput);
+            TParagraph* made = par->AppendNewPar(true);
+            e.DelayedReformat();
+            e.ChangeApplied();
+            k.cur->MoveTo(made, 0);
+        } else {
+            if (k.cur->Inserting()) {
+                if (!k.options.contains(wpAlwaysInsert)) k.cur->SetInserting(false);
+            } else {
+                k.cur->SetInserting(true);
+            }
+            e.DoUpdateEditState();
+        }
+        e.ShowCursor();
+    }
+}
+
+// The characters Ctrl+Delete removes from `p` on: a blank run and the word
+// after it when the cursor ends a word, else the word and the blanks after
+// it; at least one.
+int32_t WordDeleteCount(TParagraph* par, int32_t pos) {
+    const int32_t n = par->CharCount;
+    const int32_t p = std::clamp<int32_t>(pos, 0, n);
+    int32_t e = p;
+    const bool spaceBefore = p > 0 && par->IsSpace(p - 1);
+    if (e < n && par->IsSpace(e)) {
+        while (e < n && par->IsSpace(e))
+            ++e;
+        if (!spaceBefore)
+            while (e < n && !par->IsSpace(e))
+                ++e;
+    } else {
+        while (e < n && !par->IsSpace(e))
+            ++e;
+        if (spaceBefore)
+            while (e < n && par->IsSpace(e))
+                ++e;
+    }
+    return std::max(e - p, 1);
+}
+
+void DeleteKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (!e.Changing()) return;
+    k.doc->NewUndolevel();
+    if (k.shift && !k.ctrl) {
+        if (k.cur->IsSelected()) e.CutToClipboard();
+    } else if (k.ctrl) {
+        if (k.cur->IsSelected()) {
+            e.CutToClipboard();
+        } else if (TParagraph* par = k.cur->active_paragraph) {
+            const int32_t count = WordDeleteCount(par, k.cur->active_posinpar);
+            for (int32_t i = 0; i < count; ++i)
+                k.memo.InputString(QString(QChar(kDelete)), true, 0);
+        }
+    } else {
+        k.memo.InputString(QString(QChar(kDelete)), true, 0);
+    }
+    e.ChangeApplied();
+    e.ShowCursor();
+}
+
+void BackKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (k.alt && k.shift && k.options.contains(wpActivateRedoHotkey)) {
+        k.a.Redo();
+    } else if (k.alt) {
+        if (k.options.contains(wpActivateUndoHotkey)) k.a.Undo();
+    } else if (k.ctrl) {
+        if (!e.Changing()) return;
+        TWPRTFDataCursor* cur = k.cur;
+        // The blanks before the cursor, then the word before them. The
+        // steps record no undo of their own: the paragraph is kept first.
+        RecordKeyUndo(e.EditOptions(), cur->active_paragraph, wpuReplaceParText, wputDeleteText);
+        bool deleted = false;
+        auto before = [&]() -> char16_t {
+            TParagraph* par = cur->active_paragraph;
+            const int32_t p = cur->active_posinpar;
+            return par && p > 0 && p <= par->CharCount ? par->CharItem[size_t(p - 1)] : 0;
+        };
+        for (char16_t c = before();
+             (c == kTab || c == kSpace || c == kNoBreakSpace) && k.memo.DeleteLast(); c = before())
+            deleted = true;
+        for (char16_t c = before(); c > kSpace && k.memo.DeleteLast(); c = before())
+            deleted = true;
+        if (deleted) {
+            e.DelayedReformat();
+        } else {
+            e.FlushInputBuffer();
+            cur->CPMoveBack();
+            k.memo.InputString(QString(QChar(kDelete)), true, 0);
+        }
+        e.ChangeApplied();
+        e.ShowCursor();
+    }
+}
+
+// Tab and Shift+Tab at the start of a numbered paragraph, or over a
+// selection that holds numbering, change the numbering level; true when the
+// key was theirs.
+bool TabChangesNumberLevel(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    TWPRTFDataCursor* cur = k.cur;
+    TParagraph* par = cur->active_paragraph;
+    if (k.memo.EditOptionsEx2().contains(wpTABDoesNotChangeNumlevel) || !par) return false;
+    const bool selected = cur->IsSelected();
+    bool numbered = false;
+    if (selected) {
+        int32_t sp = 0, ep = 0;
+        numbered = HasNumbering(cur->GetBlockStart(sp)) || HasNumbering(cur->GetBlockEnd(ep));
+    } else {
+        numbered = cur->active_posinpar == 0 && NumberLevel(par) >= 1;
+    }
+    if (!numbered) return false;
+    if (!e.Changing()) return true;
+    const int32_t level = NumberLevel(par);
+    if (k.onlyShift) {
+        if (selected) {
+            cur->SelectedTextAttr()->DecNumberingLevel();
+            e.ChangeApplied();
+        } else if (level >= 2) {
+            RecordKeyUndo(e.EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
+            par->ASet(WPAT_NumberLevel, level - 1);
+            e.DelayedReformat();
+            e.ChangeApplied();
+        }
+    } else if (selected) {
+        cur->SelectedTextAttr()->IncNumberingLevel();
+        e.ChangeApplied();
+    } else if (level < kMaxNumberLevel) {
+        RecordKeyUndo(e.EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
+        par->ASet(WPAT_NumberLevel, level + 1);
+        e.DelayedReformat();
+        e.ChangeApplied();
+    }
+    return true;
+}
+
+// Tab in a table under spreadsheet movement goes to the next (Shift: the
+// previous) cell, past the table's end unless editing stays inside it, or
+// adds a row at the end; true when the key was its.
+bool TabMovesInTable(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    TWPRTFDataCursor* cur = k.cur;
+    TParagraph* cell = CellOf(cur->active_paragraph);
+    TParagraph* row = cell ? cell->ParentPar() : nullptr;
+    TParagraph* table = row ? row->ParentPar() : nullptr;
+    if (k.onlyCtrl || !k.options.contains(wpSpreadsheetCursorMovement) || !cell || !table)
+        return false;
+    TParagraph* target = nullptr;
+    const bool outside = !k.options.contains(wpNoEditOutsideTable);
+    if (k.onlyShift) {
+        target = cell->prevcell();
+        if (!target && outside) target = table->PrevPar();
+    } else if (k.options.contains(wpAutoInsertRow) && !cell->nextcell() && e.Changing()) {
+        e.InsertRow();
+        e.ChangeApplied();
+    } else {
+        target = cell->nextcell();
+        if (!target && outside) target = table->NextPar();
+    }
+    if (target && cur->MoveTo(FirstTextPar(target), 0)) {
+        cur->HideSelection();
+        cur->GetCharAttr(tsIgnore);
+        if (!k.memo.EditOptionsEx().contains(wpDontSelectCellOnSpreadsheetMovement) &&
+            CellOf(cur->active_paragraph) == target && !target->IsEmpty())
+            cur->SelectThisCell(false);
+        e.ShowCursor();
+    }
+    return true;
+}
+
+void TabKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (TabChangesNumberLevel(k)) return;
+    if (k.shift && k.ctrl) {
+        e.StartUpdate(kUpdateShiftCtrlTab, 0);
+        return;
+    }
+    if (k.memo.EditOptionsEx().contains(wpTABMovesToNextEditField)) {
+        k.a.MoveToField(!k.shift);
+        return;
+    }
+    if (!e.WantTabs()) return;
+    k.FinishLink();
+    if (TabMovesInTable(k)) return;
+    if (e.Changing()) {
+        k.doc->NewUndolevel();
+        k.memo.InputString(QString(QChar(kTab)), true, 0);
+        e.ChangeApplied();
+        e.ShowCursor();
+    }
+}
+
+void ReturnKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    char16_t code = kReturn;
+    e.DoAfterCompleteWord(code);
+    k.needUpdateControlsPosition = true;
+    TParagraph* group = k.cur->active_paragraph;
+    if (e.GetReadonly() && code == kReturn && group && group->ParagraphType() == wpIsReportGroup &&
+        k.doc->PaintBandHandled()) {
+        // Reading a report template, Enter folds a group in or out.
+        if (group->prop.contains(paprIsCollapsed))
+            group->prop.erase(paprIsCollapsed);
+        else
+            group->prop.insert(paprIsCollapsed);
+        e.ReformatAll(false, false);
+        e.Invalidate();
+        return;
+    }
+    if (!e.WantReturns() || !e.Changing()) return;
+    k.FinishLink();
+    e.AddHistoryChar(kReturn);
+    k.doc->NewUndolevel();
+    char16_t c = kReturn;
+    if (k.shift) {
+        c = kLineFeed;
+    } else if (k.ctrl) {
+        TWPRTFDataBlock* block = k.cur->RTFData();
+        const bool headerOrFooter =
+            block && (block->Kind() == wpIsHeader || block->Kind() == wpIsFooter);
+        c = headerOrFooter ? kReturn : kFormFeed;
+    }
+    k.memo.InputString(QString(QChar(c)), true, 0);
+    e.ChangeApplied();
+    e.ShowCursor();
+}
+
+void EscapeKey(KeyStroke& k) {
+    k.FinishLink();
+    TWPRTFDataBlock* block = k.cur->RTFData();
+    if (block && block != k.memo.DisplayedText() && block->Kind() != wpIsBody &&
+        k.memo.ExitEditor())
+        k.e.ShowCursor();
+}
+
+void SpaceKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (k.onlyCtrl) {
+        e.StartUpdate(kUpdateCtrlSpace, 0);
+    } else if ((k.onlyShift || (k.shift && k.ctrl && !k.alt)) && e.Changing()) {
+        k.FinishLink();
+        const char16_t c = k.ctrl ? kNoBreakSpace : kSpace;
+        k.memo.InputString(QString(QChar(c)), true, k.memo._CodePage);
+        e.ChangeApplied();
+        e.ShowCursor();
+        k.doc->NewUndolevel();
+    }
+}
+
+// Ctrl+minus switches the hyphenation point at the cursor.
+void HyphenKey(KeyStroke& k) {
+    TWPCustomRtfEdit& e = k.e;
+    if (!k.onlyCtrl || !k.doc->FormatOptions().contains(wpUseHyphenation) || !e.Changing()) return;
+    k.key = 0;
+    TParagraph* par = k.cur->active_paragraph;
+    const int32_t pos = k.cur->active_posinpar;
+    if (par && pos >= 0 && pos < par->CharCount &&
+        !IsWordDelimiterChar(par->CharItem[size_t(pos)])) {
+        RecordKeyUndo(e.EditOptions(), par, wpuReplaceParText, wputChangeAttributes);
+        par->NeedAttr();
+        par->CharAttr[size_t(pos)] ^= kHyphenFlag;
+        if (par->Reformat(false, 0, 0) > 0) e.DelayedReformat();
+    }
+    e.ChangeApplied();
+    k.memo.Repaint();
+}
+
+void RedoKey(KeyStroke& k) {
+    if (k.onlyCtrl && k.options.contains(wpActivateRedoHotkey)) k.a.Redo();
+}
+
+void UndoKey(KeyStroke& k) {
+    if (k.shift && k.ctrl && !k.alt && k.options.contains(wpActivateRedoHotkey)) {
+        k.a.Redo();
+    } else if (k.onlyCtrl && k.options.contains(wpActivateUndoHotkey)) {
+        k.a.Undo();
+        k.e.AddHistoryChar(0);
+    }
+}
+
+void SelectAllKey(KeyStroke& k) {
+    if (k.onlyCtrl) k.cur->SelectAll();
+}
+
+// What the editor does after a key's handler, whatever the handler did.
+enum class AfterKey {
+    Nothing,
+    // The selection is repainted, else the caret follows; the cursor leaves
+    // a header or footer it may not enter by a click.
+    CursorMoved,
+    // The preview follows the view.
+    ViewMoved,
+};
+
+struct KeyMapEntry {
+    uint16_t key;
+    void (*handler)(KeyStroke&);
+    AfterKey after;
+};
+
+// clang-format off
+constexpr KeyMapEntry kKeyMap[] = {
+    {VK_LEFT,      HorizontalKey, AfterKey::CursorMoved},
+    {VK_RIGHT,     HorizontalKey, AfterKey::CursorMoved},
+    {VK_UP,        UpKey,         AfterKey::CursorMoved},
+    {VK_DOWN,      DownKey,       AfterKey::CursorMoved},
+    {VK_HOME,      HomeEndKey,    AfterKey::ViewMoved},
+    {VK_END,       HomeEndKey,    AfterKey::ViewMoved},
+    {VK_PRIOR,     PageKey,       AfterKey::ViewMoved},
+    {VK_NEXT,      PageKey,       AfterKey::ViewMoved},
+    {VK_INSERT,    InsertKey,     AfterKey::Nothing},
+    {VK_DELETE,    DeleteKey,     AfterKey::Nothing},
+    {VK_BACK,      BackKey,       AfterKey::Nothing},
+    {VK_TAB,       TabKey,        AfterKey::Nothing},
+    {VK_RETURN,    ReturnKey,     AfterKey::Nothing},
+    {VK_ESCAPE,    EscapeKey,     AfterKey::Nothing},
+    {VK_SPACE,     SpaceKey,      AfterKey::Nothing},
+    {VK_OEM_MINUS, HyphenKey,     AfterKey::Nothing},
+    {VK_SUBTRACT,  HyphenKey,     AfterKey::Nothing},
+    {'Y',          RedoKey,       AfterKey::Nothing},
+    {'Z',          UndoKey,       AfterKey::Nothing},
+    {'A',          SelectAllKey,  AfterKey::Nothing},
+};
+// clang-format on
+
+const KeyMapEntry* FindKey(uint16_t key) {
+    for (const KeyMapEntry& entry : kKeyMap)
+        if (entry.key == key) return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     FCurrShiftState = Shift;
     TWPRTFDataCursor* cur0 = CursorOf(*this);
@@ -525,373 +962,29 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (!cur || !doc) return;
     if ((Key == VK_SPACE || Key == VK_TAB || Key == VK_RETURN) && !EditLinkAllowsKey(Key)) return;
     FlagScope inKey(FMemo->_InKeyIn, true);
+    const KeyMapEntry* entry = FindKey(Key);
+    if (!entry) return;
 
     const bool shift = Shift.contains(ssShift), ctrl = Shift.contains(ssCtrl),
                alt = Shift.contains(ssAlt);
-    const bool onlyCtrl = ctrl && !shift && !alt;
-    const bool onlyShift = shift && !ctrl && !alt;
-    const TWPEditOptionsSet options = EditOptions();
-    KeyActions a{*this, cur, doc};
-    auto finishLink = [this] {
-        if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
-    };
+    KeyStroke stroke{*this,
+                     *FMemo,
+                     cur,
+                     doc,
+                     Key,
+                     Shift,
+                     shift,
+                     ctrl,
+                     alt,
+                     ctrl && !shift && !alt,
+                     shift && !ctrl && !alt,
+                     EditOptions(),
+                     KeyActions{*this, cur, doc},
+                     FNeedUpdateControlsPosition};
+    entry->handler(stroke);
 
-    switch (Key) {
-    case VK_LEFT:
-    case VK_RIGHT: {
-        bool left = Key == VK_LEFT;
-        if (doc->FormatOptions().contains(wpWriteRightToLeft) &&
-            FMemo->EditOptionsEx2().contains(wpSwapCursorKeysInRTLMode))
-            left = !left;
-        if (left)
-            MoveCursorLeft(Shift);
-        else
-            MoveCursorRight(Shift);
-        break;
-    }
-    case VK_UP:
-        a.Unselect(shift);
-        FMemo->CompleteSpellCheck();
-        if (!a.Move(wpmCUp, shift) && shift) a.Move(wpmLStart, shift);
-        a.FinishMove();
-        break;
-    case VK_DOWN: {
-        a.Unselect(shift);
-        FMemo->CompleteSpellCheck();
-        TParagraph* par = cur->active_paragraph;
-        const int32_t pos = cur->active_posinpar;
-        bool toLineEnd = false;
-        if (shift && par && CellOf(par) && !par->ChildPar() &&
-            (par->prop.contains(paprIsTable) || !par->NextPar())) {
-            const int32_t lines = par->LineCount();
-            const bool lastLine = lines <= 1 || par->LineOfPos(pos, false) >= lines - 1;
-            toLineEnd = lastLine && pos < par->CharCount;
-        }
-        if (toLineEnd) {
-            a.Move(wpmLEnd, shift);
-        } else if (!a.Move(wpmCDown, shift) && shift) {
-            a.Move(wpmLEnd, shift);
-        }
-        a.FinishMove();
-        break;
-    }
-    case VK_HOME:
-    case VK_END: {
-        if (alt) break;
-        const bool home = Key == VK_HOME;
-        a.Unselect(shift);
-        TParagraph* par = cur->active_paragraph;
-        const int32_t pos = cur->active_posinpar;
-        bool selectAll = false;
-        if (shift && ctrl && par) {
-            if (home)
-                selectAll = par == cur->LastPar() && pos >= par->CharCount - 1;
-            else
-                selectAll = par == FirstTextPar(cur->FirstPar()) && pos == 0;
-        }
-        if (selectAll) {
-            cur->SelectAll();
-            a.Move(home ? wpmHome : wpmEnd, false);
-        } else if (ctrl) {
-            a.Move(home ? wpmHome : wpmEnd, shift);
-        } else {
-            a.Move(home ? wpmLStart : wpmLEnd, shift);
-        }
-        a.FinishMove();
-        ShowCursor();
-        break;
-    }
-    case VK_PRIOR:
-    case VK_NEXT:
-        if (alt || (shift && ctrl)) break;
-        if (onlyCtrl) {
-            a.ScrollPage(Key == VK_NEXT);
-            AddHistoryChar(0);
-            break;
-        }
-        a.Unselect(shift);
-        a.Move(Key == VK_PRIOR ? wpmPagUp : wpmPagDown, shift);
-        a.FinishMove();
-        break;
-    case VK_INSERT:
-        if (shift && !ctrl) {
-            if (Changing()) {
-                PasteFromClipboard(wpPasteStandard);
-                ChangeApplied();
-            }
-        } else if (ctrl && !shift) {
-            CopyToClipboard(false);
-        } else if (!shift && !ctrl) {
-            TParagraph* par = cur->active_paragraph;
-            if (par && par->ParagraphType() == wpIsReportGroup && Changing()) {
-                RecordKeyUndo(EditOptions(), par, wpuInsertPar, wputInput);
-                TParagraph* made = par->AppendNewPar(true);
-                DelayedReformat();
-                ChangeApplied();
-                cur->MoveTo(made, 0);
-            } else {
-                if (cur->Inserting()) {
-                    if (!options.contains(wpAlwaysInsert)) cur->SetInserting(false);
-                } else {
-                    cur->SetInserting(true);
-                }
-                DoUpdateEditState();
-            }
-            ShowCursor();
-        }
-        break;
-    case VK_DELETE: {
-        if (!Changing()) break;
-        doc->NewUndolevel();
-        if (shift && !ctrl) {
-            if (cur->IsSelected()) CutToClipboard();
-        } else if (ctrl) {
-            if (cur->IsSelected()) {
-                CutToClipboard();
-            } else if (TParagraph* par = cur->active_paragraph) {
-                // To the end of the word on the right: a blank run and the
-                // word after it when the cursor ends a word, else the word
-                // and the blanks after it.
-                const int32_t n = par->CharCount;
-                const int32_t p = std::clamp<int32_t>(cur->active_posinpar, 0, n);
-                int32_t e = p;
-                const bool spaceBefore = p > 0 && par->IsSpace(p - 1);
-                if (e < n && par->IsSpace(e)) {
-                    while (e < n && par->IsSpace(e))
-                        ++e;
-                    if (!spaceBefore)
-                        while (e < n && !par->IsSpace(e))
-                            ++e;
-                } else {
-                    while (e < n && !par->IsSpace(e))
-                        ++e;
-                    if (spaceBefore)
-                        while (e < n && par->IsSpace(e))
-                            ++e;
-                }
-                const int32_t count = std::max(e - p, 1);
-                for (int32_t i = 0; i < count; ++i)
-                    FMemo->InputString(QString(QChar(kDelete)), true, 0);
-            }
-        } else {
-            FMemo->InputString(QString(QChar(kDelete)), true, 0);
-        }
-        ChangeApplied();
-        ShowCursor();
-        break;
-    }
-    case VK_BACK:
-        if (alt && shift && options.contains(wpActivateRedoHotkey)) {
-            a.Redo();
-        } else if (alt) {
-            if (options.contains(wpActivateUndoHotkey)) a.Undo();
-        } else if (ctrl) {
-            if (!Changing()) break;
-            // The blanks before the cursor, then the word before them. The
-            // steps record no undo of their own: the paragraph is kept first.
-            RecordKeyUndo(EditOptions(), cur->active_paragraph, wpuReplaceParText, wputDeleteText);
-            bool deleted = false;
-            auto before = [&]() -> char16_t {
-                TParagraph* par = cur->active_paragraph;
-                const int32_t p = cur->active_posinpar;
-                return par && p > 0 && p <= par->CharCount ? par->CharItem[size_t(p - 1)] : 0;
-            };
-            for (char16_t c = before();
-                 (c == kTab || c == kBlank || c == kNoBreakSpace) && FMemo->DeleteLast();
-                 c = before())
-                deleted = true;
-            for (char16_t c = before(); c > kBlank && FMemo->DeleteLast(); c = before())
-                deleted = true;
-            if (deleted) {
-                DelayedReformat();
-            } else {
-                FlushInputBuffer();
-                cur->CPMoveBack();
-                FMemo->InputString(QString(QChar(kDelete)), true, 0);
-            }
-            ChangeApplied();
-            ShowCursor();
-        }
-        break;
-    case VK_TAB: {
-        TParagraph* par = cur->active_paragraph;
-        bool done = false;
-        if (!FMemo->EditOptionsEx2().contains(wpTABDoesNotChangeNumlevel) && par) {
-            const bool selected = cur->IsSelected();
-            bool numbered = false;
-            if (selected) {
-                int32_t sp = 0, ep = 0;
-                numbered =
-                    HasNumbering(cur->GetBlockStart(sp)) || HasNumbering(cur->GetBlockEnd(ep));
-            } else {
-                numbered = cur->active_posinpar == 0 && NumberLevel(par) >= 1;
-            }
-            if (numbered) {
-                done = true;
-                if (Changing()) {
-                    const int32_t level = NumberLevel(par);
-                    if (onlyShift) {
-                        if (selected) {
-                            cur->SelectedTextAttr()->DecNumberingLevel();
-                            ChangeApplied();
-                        } else if (level >= 2) {
-                            RecordKeyUndo(EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
-                            par->ASet(WPAT_NumberLevel, level - 1);
-                            DelayedReformat();
-                            ChangeApplied();
-                        }
-                    } else if (selected) {
-                        cur->SelectedTextAttr()->IncNumberingLevel();
-                        ChangeApplied();
-                    } else if (level < kMaxNumberLevel) {
-                        RecordKeyUndo(EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
-                        par->ASet(WPAT_NumberLevel, level + 1);
-                        DelayedReformat();
-                        ChangeApplied();
-                    }
-                }
-            }
-        }
-        if (!done && shift && ctrl) {
-            StartUpdate(kUpdateShiftCtrlTab, 0);
-            done = true;
-        }
-        if (!done && FMemo->EditOptionsEx().contains(wpTABMovesToNextEditField)) {
-            a.MoveToField(!shift);
-            done = true;
-        }
-        if (done || !FWantTabs) break;
-        finishLink();
-        par = cur->active_paragraph;
-        TParagraph* cell = CellOf(par);
-        TParagraph* row = cell ? cell->ParentPar() : nullptr;
-        TParagraph* table = row ? row->ParentPar() : nullptr;
-        if (!onlyCtrl && options.contains(wpSpreadsheetCursorMovement) && cell && table) {
-            TParagraph* target = nullptr;
-            const bool outside = !options.contains(wpNoEditOutsideTable);
-            if (onlyShift) {
-                target = cell->prevcell();
-                if (!target && outside) target = table->PrevPar();
-            } else if (options.contains(wpAutoInsertRow) && !cell->nextcell() && Changing()) {
-                InsertRow();
-                ChangeApplied();
-            } else {
-                target = cell->nextcell();
-                if (!target && outside) target = table->NextPar();
-            }
-            if (target && cur->MoveTo(FirstTextPar(target), 0)) {
-                cur->HideSelection();
-                cur->GetCharAttr(tsIgnore);
-                if (!FMemo->EditOptionsEx().contains(wpDontSelectCellOnSpreadsheetMovement) &&
-                    CellOf(cur->active_paragraph) == target && !target->IsEmpty())
-                    cur->SelectThisCell(false);
-                ShowCursor();
-            }
-            break;
-        }
-        if (Changing()) {
-            doc->NewUndolevel();
-            FMemo->InputString(QString(QChar(kTab)), true, 0);
-            ChangeApplied();
-            ShowCursor();
-        }
-        break;
-    }
-    case VK_RETURN: {
-        char16_t code = kReturn;
-        DoAfterCompleteWord(code);
-        FNeedUpdateControlsPosition = true;
-        TParagraph* group = cur->active_paragraph;
-        if (GetReadonly() && code == kReturn && group &&
-            group->ParagraphType() == wpIsReportGroup && doc->PaintBandHandled()) {
-            // Reading a report template, Enter folds a group in or out.
-            if (group->prop.contains(paprIsCollapsed))
-                group->prop.erase(paprIsCollapsed);
-            else
-                group->prop.insert(paprIsCollapsed);
-            ReformatAll(false, false);
-            Invalidate();
-            break;
-        }
-        if (!FWantReturns || !Changing()) break;
-        finishLink();
-        AddHistoryChar(kReturn);
-        doc->NewUndolevel();
-        char16_t c = kReturn;
-        if (shift) {
-            c = kLineFeed;
-        } else if (ctrl) {
-            TWPRTFDataBlock* block = cur->RTFData();
-            const bool headerOrFooter =
-                block && (block->Kind() == wpIsHeader || block->Kind() == wpIsFooter);
-            c = headerOrFooter ? kReturn : kFormFeed;
-        }
-        FMemo->InputString(QString(QChar(c)), true, 0);
-        ChangeApplied();
-        ShowCursor();
-        break;
-    }
-    case VK_ESCAPE: {
-        finishLink();
-        TWPRTFDataBlock* block = cur->RTFData();
-        if (block && block != FMemo->DisplayedText() && block->Kind() != wpIsBody &&
-            FMemo->ExitEditor())
-            ShowCursor();
-        break;
-    }
-    case VK_SPACE:
-        if (onlyCtrl) {
-            StartUpdate(kUpdateCtrlSpace, 0);
-        } else if ((onlyShift || (shift && ctrl && !alt)) && Changing()) {
-            finishLink();
-            const char16_t c = ctrl ? kNoBreakSpace : kBlank;
-            FMemo->InputString(QString(QChar(c)), true, FMemo->_CodePage);
-            ChangeApplied();
-            ShowCursor();
-            doc->NewUndolevel();
-        }
-        break;
-    case VK_OEM_MINUS:
-    case VK_SUBTRACT: {
-        if (!onlyCtrl || !doc->FormatOptions().contains(wpUseHyphenation) || !Changing()) break;
-        Key = 0;
-        TParagraph* par = cur->active_paragraph;
-        const int32_t pos = cur->active_posinpar;
-        if (par && pos >= 0 && pos < par->CharCount &&
-            !IsWordDelimiterChar(par->CharItem[size_t(pos)])) {
-            RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputChangeAttributes);
-            par->NeedAttr();
-            par->CharAttr[size_t(pos)] ^= kHyphenFlag;
-            if (par->Reformat(false, 0, 0) > 0) DelayedReformat();
-        }
-        ChangeApplied();
-        FMemo->Repaint();
-        break;
-    }
-    case 'Y':
-        if (onlyCtrl && options.contains(wpActivateRedoHotkey)) a.Redo();
-        break;
-    case 'Z':
-        if (shift && ctrl && !alt && options.contains(wpActivateRedoHotkey)) {
-            a.Redo();
-        } else if (onlyCtrl && options.contains(wpActivateUndoHotkey)) {
-            a.Undo();
-            AddHistoryChar(0);
-        }
-        break;
-    case 'A':
-        if (onlyCtrl) cur->SelectAll();
-        break;
-    default:
-        break;
-    }
-
-    // After the map.
-    switch (Key) {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN: {
+    switch (entry->after) {
+    case AfterKey::CursorMoved: {
         if (cur->IsSelected()) {
             // At once, unless the layout is stale: its pages may still name
             // paragraphs the last edit removed, and the pending reformat
@@ -911,13 +1004,10 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
             FMemo->ExitEditor();
         break;
     }
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_HOME:
-    case VK_END:
+    case AfterKey::ViewMoved:
         if (FPreview) FPreview->DelayedInvalidate(WPUPD_DelayedInvalidate);
         break;
-    default:
+    case AfterKey::Nothing:
         break;
     }
 }
@@ -929,7 +1019,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
     if (OnKeyPress) OnKeyPress(this, Key);
     FCPWordModified = false;
-    if (Key == kBlank && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+    if (Key == kSpace && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
     if (FKeyInLock || !FMemo->HasData() || (GetReadonly() && Key != kCtrlC)) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
@@ -939,7 +1029,7 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
     bool taken = false;
 
     auto body = [&] {
-        if (Key < kBlank) {
+        if (Key < kSpace) {
             switch (Key) {
             case kCtrlC:
                 if (shiftDown) break;
@@ -1025,9 +1115,9 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
             // the text.
             if (_3RDParty_AfterCompleteWord || AfterCompleteWordEvent) FlushInputBuffer();
             DoAfterCompleteWord(Key);
-            if (FCPWordModified && Key == kBlank) {
+            if (FCPWordModified && Key == kSpace) {
                 AddHistoryChar(0);
-                FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+                FMemo->InputString(QString(QChar(kSpace)), true, FMemo->_CodePage);
                 ChangeApplied();
                 doc->NewUndolevel();
                 taken = true;
@@ -1036,10 +1126,10 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
         if (In(kLinkClosers, Key) && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
         AddHistoryChar(Key);
 
-        if (Key < kBlank || Key == kDelete || !Changing() || !CheckHasBody()) return;
+        if (Key < kSpace || Key == kDelete || !Changing() || !CheckHasBody()) return;
         if (!FMemo->EditOptionsEx().contains(wpDisableAutoCharsetSelection))
             FMemo->UpdateCodePage();
-        if (Key > kBlank) {
+        if (Key > kSpace) {
             if (FMemo->_InputBuffer.size() < kInputBufferMax && FMemo->_IgnoreNextXChars == 0) {
                 FMemo->_InputBuffer.append(QChar(Key));
                 if (!FFlushPosted) {
@@ -1054,7 +1144,7 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
             taken = true;
         } else if (!FCPWordModified && FCurrShiftState.empty()) {
             if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
-            FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+            FMemo->InputString(QString(QChar(kSpace)), true, FMemo->_CodePage);
             ChangeApplied();
             ShowCursor();
             doc->NewUndolevel();

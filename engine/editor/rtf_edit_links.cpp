@@ -3,6 +3,7 @@
 // old link notation (double-underlined text followed by hidden text) into
 // link pairs.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_edit_p.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -22,7 +23,6 @@ namespace verbora {
 
 namespace {
 
-constexpr char kAllNames[] = "*ALL*";
 // The underline mode of the old link notation: double.
 constexpr int32_t kOldLinkUnderlineMode = 6;
 

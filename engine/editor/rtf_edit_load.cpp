@@ -7,9 +7,11 @@
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/format_switches.h"
 #include "engine/document/path_text.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_environment.h"
+#include "engine/model/format_names.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -95,11 +97,8 @@ using namespace load_save;
 
 constexpr char kIgnorePageSize[] = "-ignorepagesize";
 constexpr char kAllNumberStyles[] = "-allnumberstyles";
-constexpr char kAutoFormat[] = "AUTO";
-constexpr char kUnicodeFormat[] = "UNICODE";
 constexpr char kAssignSaveFormat[] = "VERBORA-vrbembbin-AllNumberstyles";
 constexpr char kAssignLoadFormat[] = "VERBORA-AllNumberstyles";
-constexpr char kAlwaysSaveComplete[] = "-always_save_complete";
 constexpr char kSelectionLoadFormat[] = "AUTO-nodefaultfont,";
 constexpr char kSelectionIgnoreFonts[] = "-ignorefonts,-ignorefontsize";
 constexpr char kCannotOpenFile[] = "Cannot open file ";

@@ -2,7 +2,7 @@
 // The editor window's internals, shared by the sources that define
 // TWPCustomRtfEdit and by no one else: the pieces the mouse handlers
 // (rtf_edit_mouse.cpp, rtf_edit_mouse_move.cpp, rtf_edit_mouse_drags.cpp,
-// rtf_edit_dragdrop.cpp) have in common.
+// rtf_edit_dragdrop.cpp) have in common, and the name lookups' wildcard.
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/draw_frame_var.h"
@@ -25,6 +25,10 @@ struct TWPCustomRtfEdit::MouseHit {
     TWPPaintSizerRects sizer = wpSizerNone;
     TWPPageHoverRects* link = nullptr;
 };
+
+// The name that matches every name where the editor looks objects up by
+// name (codes, fields, bookmarks).
+inline constexpr char kAllNames[] = "*ALL*";
 
 // No click clears a selection younger than this (milliseconds).
 inline constexpr int64_t kSelectionLock = 300;

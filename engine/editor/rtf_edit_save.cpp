@@ -8,6 +8,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/path_text.h"
 #include "engine/document/text_writer.h"
+#include "engine/model/format_names.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "platform/codepage.h"
@@ -28,11 +29,9 @@ namespace {
 
 using namespace load_save;
 
-constexpr char kAutoFormat[] = "AUTO";
 constexpr char kRTFFormat[] = "RTF";
-constexpr char kUnicodeFormat[] = "UNICODE";
 constexpr char kANSICodepageFormat[] = "ANSI-codepage";
-constexpr int32_t kDefaultCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 constexpr char kNoWriterFor[] = "Cannot find a text writer for ";
 // The user reads this one when a save cannot even start: German, with
 // the file and the reason.
@@ -240,7 +239,7 @@ QString TWPCustomRtfEdit::SelectionAsString() {
 }
 
 QString TWPCustomRtfEdit::text() {
-    const int32_t codePage = FMemo && FMemo->_CodePage > 0 ? FMemo->_CodePage : kDefaultCodePage;
+    const int32_t codePage = FMemo && FMemo->_CodePage > 0 ? FMemo->_CodePage : kAnsiCodePage;
     const QString format = QString::fromLatin1(kANSICodepageFormat) + QString::number(codePage);
     return kesto::platform::FromCp1252(AsANSIString(format, false, false));
 }

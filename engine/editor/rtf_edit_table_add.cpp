@@ -11,8 +11,10 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/table_row_style.h"
+#include "engine/model/table_values.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -26,11 +28,7 @@ using table_commands::UndoLevelGuard;
 
 namespace {
 
-constexpr int32_t kFullWidthPC = 10000;
 constexpr int32_t kIndentColumnPC = 200;
-constexpr int32_t kBorderLeftTop = 3;
-constexpr int32_t kBorderRight = 4;
-constexpr int32_t kBorderBottom = 8;
 constexpr int32_t kNewTableBorderWidth = 10;
 constexpr int32_t kIndentColumnCellFlags = 4;
 // The attribute codes a paragraph drops when it becomes a table.
@@ -222,7 +220,7 @@ TParagraph* TWPCustomRtfEdit::TableAdd(int32_t colcount, int32_t RowCount,
                                                                  : StyleForNewCells;
             if (style) S->Assign(style);
             if (borders) {
-                S->ASet(WPAT_BorderFlags, kBorderLeftTop);
+                S->ASet(WPAT_BorderFlags, kBorderLeft | kBorderTop);
                 S->ASet(WPAT_BorderWidth, kNewTableBorderWidth);
                 if (i == total && atend)
                     S->ASetAdd(WPAT_BorderFlags, kBorderBottom);

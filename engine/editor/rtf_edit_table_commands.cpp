@@ -9,6 +9,7 @@
 
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/border_flags.h"
 
 #include <algorithm>
 
@@ -22,8 +23,6 @@ using table_commands::RecordingOff;
 using table_commands::UndoLevelGuard;
 
 namespace {
-
-constexpr int32_t kBorderBottom = 8;
 
 bool IsSelectedCell(const TParagraph* p) {
     return p && p->prop.contains(paprCellIsSelected);

@@ -12,6 +12,7 @@
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "platform/clock.h"
 
@@ -34,7 +35,6 @@ struct TWPCustomRtfEdit::TocState {
 namespace {
 
 constexpr char16_t kParBreak = 13;
-constexpr char16_t kTab = 9;
 
 bool OutlineParagraph(TParagraph* p, TWPCreateTableOfContentsMode mode) {
     int32_t v = 0;

@@ -11,6 +11,7 @@
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
@@ -28,8 +29,6 @@ namespace verbora {
 using kesto::platform::MulDiv;
 
 namespace {
-
-constexpr char16_t kSpace = 32;
 
 int32_t RoundHalfEven(long double v) {
     return int32_t(std::nearbyint(v));
@@ -144,6 +143,193 @@ void TWPRTFEngineEdit::CheckCursor() {
     if (HasData()) RTFData()->BroadcastToEngines(1007, nullptr, this);
 }
 
+namespace {
+
+// The end of the cursor's line: after its last character, but before a
+// single blank the line wraps at.
+int32_t LineEndTarget(const TWPRTFDataCursor* cur, TParagraph* par, int32_t pos) {
+    const int32_t lin = cur->_ShowCAtLineEnd && pos > 0 ? par->LineOfPos(pos - 1, false)
+                                                        : par->LineOfPos(pos, false);
+    int32_t np = par->LineCount() > 0 ? par->LineEndOffset(lin) + 1 : par->CharCount;
+    np = std::min(np, par->CharCount);
+    if (np < par->CharCount && CharAt(par, np - 1) == kSpace && CharAt(par, np) != kSpace &&
+        CharAt(par, np - 2) != kSpace)
+        --np;
+    return np;
+}
+
+// From a closing merge field on to the start of the next editable field.
+void MoveToNextEditableField(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos) {
+    TParagraph* p = par;
+    int32_t i = pos + 1;
+    bool done = false;
+    while (p && !done) {
+        for (; i < p->CharCount; ++i) {
+            TWPTextObj* o = p->GetObjectRef(i);
+            if (IsMergeFieldObj(o) && o->IsOpening() && o->Mode().contains(wpobjWithinEditable)) {
+                cur->MoveTo(p, i);
+                done = true;
+                break;
+            }
+        }
+        p = NextInWalk(p);
+        i = 0;
+    }
+}
+
+// The start of the word before `pos` (at a field that opens there, before
+// the field too unless autoFieldSelection is off); pos > 0.
+int32_t WordLeftTarget(TParagraph* par, int32_t pos, bool autoFieldSelection) {
+    int32_t p = std::min(pos, par->CharCount);
+    while (p > 0 && ZeroWidth(par, p - 1) && !par->IsCharObject(p - 1))
+        --p;
+    if (p > 0 && par->IsPunctation(p - 1)) {
+        --p;
+    } else {
+        while (p > 0 && par->IsWordDelimiter(p - 1) && !par->IsPunctation(p - 1))
+            --p;
+        while (p > 0 && !par->IsWordDelimiter(p - 1) && !par->IsCharObject(p - 1))
+            --p;
+    }
+    p = std::min(p, std::max(0, par->CharCount - 1));
+    if (p > 0 && OpeningMergeField(par, p - 1) && autoFieldSelection) --p;
+    while (p > 0 && ZeroWidth(par, p - 1) && !par->IsCharObject(p - 1))
+        --p;
+    return p;
+}
+
+// To the start of the word before the cursor; at the start of a text
+// box's first paragraph to the end of what precedes the box.
+void MoveWordLeft(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos, bool showFieldNames,
+                  bool autoFieldSelection) {
+    TParagraph* box = par->ParentSubPar();
+    TParagraph* containerFirst = InnerFirst(box ? box->ChildPar() : cur->RTFData()->FirstPar());
+    if (pos == 0 && par == containerFirst && box) {
+        TParagraph* before = box->prev();
+        if (before && before->ParagraphType() == wpIsTextBoxPar) before = InnerLast(before);
+        if (before) cur->MoveTo(before, before->CharCount);
+    } else if (pos == 0) {
+        cur->MoveBack(1, showFieldNames);
+    } else {
+        cur->MoveTo(par, WordLeftTarget(par, pos, autoFieldSelection));
+    }
+}
+
+// To the start of the next word, or past the whole field a word move enters
+// when autoFieldSelection is on; pos < the paragraph's length.
+void MoveWordRight(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos, bool autoFieldSelection) {
+    const int32_t n = par->CharCount;
+    int32_t p = pos;
+    if (par->IsPunctation(p)) {
+        ++p;
+        while (p < n && par->IsSpace(p))
+            ++p;
+    } else if (par->IsWordDelimiter(p) || par->IsSpace(p)) {
+        while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)))
+            ++p;
+    } else {
+        while (p < n && !par->IsWordDelimiter(p))
+            ++p;
+        // A plain delimiter ends the word; the delimiters after it are
+        // passed up to punctuation.
+        if (p < n && !par->IsPunctation(p) && !par->IsCharObject(p))
+            while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)) && !par->IsPunctation(p))
+                ++p;
+    }
+    if (p > 0 && OpeningMergeField(par, p - 1) && autoFieldSelection) {
+        TWPTextObj* open = par->GetObjectRef(p - 1);
+        TWPTextObj* close = open ? open->EndTag() : nullptr;
+        TParagraph* cp = close ? close->ParentPar() : nullptr;
+        const int32_t ci = cp ? cp->PositionOfObject(close) : -1;
+        if (cp && ci >= 0) {
+            cur->MoveTo(cp, ci + 1);
+            return;
+        }
+    }
+    while (p < n && ZeroWidth(par, p) && !par->IsCharObject(p))
+        ++p;
+    cur->MoveTo(par, p);
+}
+
+// Into the merge field the cursor stands in or after: behind its opening
+// (start) or before its closing (end) tag.
+void MoveToFieldStart(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos) {
+    TParagraph* p = par;
+    int32_t i = pos - 1;
+    while (p) {
+        for (; i >= 0; --i)
+            if (OpeningMergeField(p, i)) {
+                cur->MoveTo(p, i + 1);
+                return;
+            }
+        p = p->prev();
+        i = p ? p->CharCount - 1 : -1;
+    }
+}
+
+void MoveToFieldEnd(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos) {
+    TParagraph* p = par;
+    int32_t i = pos;
+    while (p) {
+        for (; i < p->CharCount; ++i)
+            if (ClosingMergeField(p, i)) {
+                cur->MoveTo(p, i);
+                return;
+            }
+        p = NextInWalk(p);
+        i = 0;
+    }
+}
+
+// The table moves: to the cell above or below (past the table's edge to
+// the nearest table there), to the cell on the left or right, or to the
+// nearest table above or below; false when there is none.
+bool MoveInTables(TWPRTFDataCursor* cur, TParagraph* par, TWPMoveMode mode) {
+    TParagraph* cell = CellOf(par);
+    switch (mode) {
+    case wpmRowUp:
+    case wpmRowDown: {
+        TParagraph* target = nullptr;
+        if (cell) target = mode == wpmRowUp ? cell->RowUp() : cell->RowDown();
+        if (target) return cur->MoveTo(target, 0);
+        return MoveToNeighbourTable(cur, mode == wpmRowDown);
+    }
+    case wpmColumnLeft:
+    case wpmColumnRight: {
+        TParagraph* target =
+            cell ? (mode == wpmColumnLeft ? cell->ColLeft() : cell->ColRight()) : nullptr;
+        if (target) cur->MoveTo(target, 0);
+        return true;
+    }
+    default:
+        return MoveToNeighbourTable(cur, mode == wpmTableDown);
+    }
+}
+
+// The layered header or footer the layer moves go to from `b`: the
+// nearest smaller display order for wpmNextLayer (`next`), the nearest
+// larger one for wpmPrevLayer.
+TWPRTFDataBlock* NeighbourLayer(TWPRTFDataCollectionBase* doc, TWPRTFDataBlock* b, bool next) {
+    TWPRTFDataBlock* best = nullptr;
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* o = doc->Items(i);
+        if (!o || o == b || (o->Kind() != wpIsHeader && o->Kind() != wpIsFooter) ||
+            o->DisplayOrder() <= 0)
+            continue;
+        if (next) {
+            if (o->DisplayOrder() < b->DisplayOrder() &&
+                (!best || o->DisplayOrder() > best->DisplayOrder()))
+                best = o;
+        } else if (o->DisplayOrder() > b->DisplayOrder() &&
+                   (!best || o->DisplayOrder() < best->DisplayOrder())) {
+            best = o;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
     TWPRTFDataCursor* cur = HasData() ? Cursor() : nullptr;
     if (!cur || !cur->RTFData()) return false;
@@ -180,15 +366,7 @@ bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
         break;
     }
     case wpmLEnd: {
-        const int32_t lin = cur->_ShowCAtLineEnd && pos > 0 ? par->LineOfPos(pos - 1, false)
-                                                            : par->LineOfPos(pos, false);
-        int32_t np = par->LineCount() > 0 ? par->LineEndOffset(lin) + 1 : par->CharCount;
-        np = std::min(np, par->CharCount);
-        // A line that wraps at a single blank: the caret stays before it.
-        if (np < par->CharCount && CharAt(par, np - 1) == kSpace && CharAt(par, np) != kSpace &&
-            CharAt(par, np - 2) != kSpace)
-            --np;
-        cur->MoveTo(par, np);
+        cur->MoveTo(par, LineEndTarget(cur, par, pos));
         cur->_ShowCAtLineEnd = true;
         moved = movedFromStart();
         ShowCursor();
@@ -263,23 +441,7 @@ bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
         cur->_ShowCAtLineEnd = false;
         const bool fieldsOnly = ProtectedProp().contains(ppAllExceptForEditFields);
         if (fieldsOnly && ClosingMergeField(par, pos)) {
-            // On to the next editable field.
-            TParagraph* p = par;
-            int32_t i = pos + 1;
-            bool done = false;
-            while (p && !done) {
-                for (; i < p->CharCount; ++i) {
-                    TWPTextObj* o = p->GetObjectRef(i);
-                    if (IsMergeFieldObj(o) && o->IsOpening() &&
-                        o->Mode().contains(wpobjWithinEditable)) {
-                        cur->MoveTo(p, i);
-                        done = true;
-                        break;
-                    }
-                }
-                p = NextInWalk(p);
-                i = 0;
-            }
+            MoveToNextEditableField(cur, par, pos);
         } else {
             cur->MoveNext(1, _sf && !fieldsOnly);
         }
@@ -298,170 +460,44 @@ bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
         else
             moved = c_move(wpmPrevLayer, mark);
         break;
-    case wpmWLeft: {
-        TParagraph* box = par->ParentSubPar();
-        TParagraph* containerFirst = InnerFirst(box ? box->ChildPar() : cur->RTFData()->FirstPar());
-        if (pos == 0 && par == containerFirst && box) {
-            TParagraph* before = box->prev();
-            if (before && before->ParagraphType() == wpIsTextBoxPar) before = InnerLast(before);
-            if (before) cur->MoveTo(before, before->CharCount);
-        } else if (pos == 0) {
-            cur->MoveBack(1, _sf);
-        } else {
-            int32_t p = std::min(pos, par->CharCount);
-            while (p > 0 && ZeroWidth(par, p - 1) && !par->IsCharObject(p - 1))
-                --p;
-            if (p > 0 && par->IsPunctation(p - 1)) {
-                --p;
-            } else {
-                while (p > 0 && par->IsWordDelimiter(p - 1) && !par->IsPunctation(p - 1))
-                    --p;
-                while (p > 0 && !par->IsWordDelimiter(p - 1) && !par->IsCharObject(p - 1))
-                    --p;
-            }
-            p = std::min(p, std::max(0, par->CharCount - 1));
-            if (p > 0 && OpeningMergeField(par, p - 1) &&
-                !EditOptionsEx().contains(wpNoAutoWordStartEndFieldSelection))
-                --p;
-            while (p > 0 && ZeroWidth(par, p - 1) && !par->IsCharObject(p - 1))
-                --p;
-            cur->MoveTo(par, p);
-        }
+    case wpmWLeft:
+        MoveWordLeft(cur, par, pos, _sf,
+                     !EditOptionsEx().contains(wpNoAutoWordStartEndFieldSelection));
         moved = movedFromStart();
         break;
-    }
-    case wpmWRight: {
-        const int32_t n = par->CharCount;
-        if (pos >= n) {
+    case wpmWRight:
+        if (pos >= par->CharCount)
             cur->MoveNext(1, _sf);
-        } else {
-            int32_t p = pos;
-            if (par->IsPunctation(p)) {
-                ++p;
-                while (p < n && par->IsSpace(p))
-                    ++p;
-            } else if (par->IsWordDelimiter(p) || par->IsSpace(p)) {
-                while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)))
-                    ++p;
-            } else {
-                while (p < n && !par->IsWordDelimiter(p))
-                    ++p;
-                // A plain delimiter ends the word; the delimiters after it
-                // are passed up to punctuation.
-                if (p < n && !par->IsPunctation(p) && !par->IsCharObject(p))
-                    while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)) &&
-                           !par->IsPunctation(p))
-                        ++p;
-            }
-            if (p > 0 && OpeningMergeField(par, p - 1) &&
-                !EditOptionsEx().contains(wpNoAutoWordStartEndFieldSelection)) {
-                TWPTextObj* open = par->GetObjectRef(p - 1);
-                TWPTextObj* close = open ? open->EndTag() : nullptr;
-                TParagraph* cp = close ? close->ParentPar() : nullptr;
-                const int32_t ci = cp ? cp->PositionOfObject(close) : -1;
-                if (cp && ci >= 0) {
-                    cur->MoveTo(cp, ci + 1);
-                    moved = movedFromStart();
-                    break;
-                }
-            }
-            while (p < n && ZeroWidth(par, p) && !par->IsCharObject(p))
-                ++p;
-            cur->MoveTo(par, p);
-        }
-        moved = movedFromStart();
-        break;
-    }
-    case wpmFieldStart: {
-        TParagraph* p = par;
-        int32_t i = pos - 1;
-        while (p) {
-            for (; i >= 0; --i)
-                if (OpeningMergeField(p, i)) {
-                    cur->MoveTo(p, i + 1);
-                    p = nullptr;
-                    break;
-                }
-            if (!p) break;
-            p = p->prev();
-            i = p ? p->CharCount - 1 : -1;
-        }
-        moved = movedFromStart();
-        ShowCursor();
-        break;
-    }
-    case wpmFieldEnd: {
-        TParagraph* p = par;
-        int32_t i = pos;
-        while (p) {
-            for (; i < p->CharCount; ++i)
-                if (ClosingMergeField(p, i)) {
-                    cur->MoveTo(p, i);
-                    p = nullptr;
-                    break;
-                }
-            if (!p) break;
-            p = NextInWalk(p);
-            i = 0;
-        }
-        moved = movedFromStart();
-        ShowCursor();
-        break;
-    }
-    case wpmRowUp:
-    case wpmRowDown: {
-        TParagraph* cell = CellOf(par);
-        TParagraph* target = nullptr;
-        if (cell) target = mode == wpmRowUp ? cell->RowUp() : cell->RowDown();
-        bool ok = false;
-        if (target)
-            ok = cur->MoveTo(target, 0);
         else
-            ok = mode == wpmRowUp ? MoveToTableAbove() : MoveToTableBelow();
-        moved = ok && movedFromStart();
-        if (moved) Repaint();
-        break;
-    }
-    case wpmColumnLeft:
-    case wpmColumnRight: {
-        TParagraph* cell = CellOf(par);
-        TParagraph* target =
-            cell ? (mode == wpmColumnLeft ? cell->ColLeft() : cell->ColRight()) : nullptr;
-        if (target) cur->MoveTo(target, 0);
+            MoveWordRight(cur, par, pos,
+                          !EditOptionsEx().contains(wpNoAutoWordStartEndFieldSelection));
         moved = movedFromStart();
-        if (moved) Repaint();
         break;
-    }
+    case wpmFieldStart:
+    case wpmFieldEnd:
+        if (mode == wpmFieldStart)
+            MoveToFieldStart(cur, par, pos);
+        else
+            MoveToFieldEnd(cur, par, pos);
+        moved = movedFromStart();
+        ShowCursor();
+        break;
+    case wpmRowUp:
+    case wpmRowDown:
+    case wpmColumnLeft:
+    case wpmColumnRight:
     case wpmTableUp:
-    case wpmTableDown: {
-        const bool ok = mode == wpmTableUp ? MoveToTableAbove() : MoveToTableBelow();
-        moved = ok && movedFromStart();
+    case wpmTableDown:
+        moved = MoveInTables(cur, par, mode) && movedFromStart();
         if (moved) Repaint();
         break;
-    }
     case wpmNextLayer:
     case wpmPrevLayer: {
         TWPRTFDataBlock* b = cur->RTFData();
         const bool layered =
             (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter) && b->DisplayOrder() > 0;
         if (layered) {
-            TWPRTFDataCollectionBase* doc = RTFData();
-            TWPRTFDataBlock* best = nullptr;
-            for (int i = 0; i < doc->Count(); ++i) {
-                TWPRTFDataBlock* o = doc->Items(i);
-                if (!o || o == b || (o->Kind() != wpIsHeader && o->Kind() != wpIsFooter) ||
-                    o->DisplayOrder() <= 0)
-                    continue;
-                if (mode == wpmNextLayer) {
-                    if (o->DisplayOrder() < b->DisplayOrder() &&
-                        (!best || o->DisplayOrder() > best->DisplayOrder()))
-                        best = o;
-                } else if (o->DisplayOrder() > b->DisplayOrder() &&
-                           (!best || o->DisplayOrder() < best->DisplayOrder())) {
-                    best = o;
-                }
-            }
-            if (best) {
+            if (TWPRTFDataBlock* best = NeighbourLayer(RTFData(), b, mode == wpmNextLayer)) {
                 if (mode == wpmNextLayer) {
                     TParagraph* last = InnerLast(best->LastPar());
                     if (last) cur->MoveTo(last, last->CharCount);

@@ -11,6 +11,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_units.h"
@@ -23,12 +24,6 @@ using namespace typing;
 
 namespace {
 
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kFormFeed = 12;
-constexpr char16_t kReturn = 13;
-constexpr char16_t kDelete = 127;
 // Characters measured again on each side of a typed text.
 constexpr int32_t kMeasureMargin = 5;
 

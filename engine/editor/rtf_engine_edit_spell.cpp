@@ -5,21 +5,13 @@
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
 #include <algorithm>
 
 namespace verbora {
-
-namespace {
-
-// ParFlags: the paragraph is not spell-checked.
-constexpr int32_t kParFlagNoSpellCheck = 4;
-// Character style flag of hidden text.
-constexpr int32_t kStyleFlagHidden = 64;
-
-} // namespace
 
 bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) {
     if (!OnSpellCheckWord && !_3RDPartyOnSpellCheckWord) return false;
@@ -38,7 +30,7 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
         TWPTextObj* obj = Par->GetObjectRef(pos);
         return obj && FSpellIgnoredForObj.contains(obj->ObjType()) ? obj : nullptr;
     };
-    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, kStyleFlagHidden); };
+    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, WPSTY_HIDDEN); };
 
     // The word at the cursor of the paragraph typed last is still being typed.
     TWPRTFDataCursor* cursor = HasData() ? RTFData()->Cursor() : nullptr;

@@ -9,6 +9,7 @@
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_change_log.h"
 #include "engine/model/text_style.h"
@@ -23,9 +24,6 @@ namespace verbora {
 using kesto::platform::MulDiv;
 
 namespace {
-
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kSpace = 32;
 
 int32_t RoundHalfEven(long double v) {
     return int32_t(std::nearbyint(v));

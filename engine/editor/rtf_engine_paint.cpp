@@ -10,6 +10,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/wp_units.h"
+#include "platform/codepage.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -31,7 +32,7 @@ constexpr int32_t kMinWrappedPageWidth = 566;
 constexpr int32_t kWrappedPageRightGap = 14;
 constexpr int32_t kArabicCodePage = 1256;
 constexpr int32_t kArabicCharset = 178;
-constexpr int32_t kAnsiCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 
 int32_t RoundHalfEven(long double v) {
     return int32_t(std::nearbyint(v));

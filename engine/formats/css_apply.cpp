@@ -166,6 +166,315 @@ constexpr ListStyleName kListStyles[] = {
     {"square", 15},     {"decimal-leading-zero", 23},
 };
 
+// Which border lines a rule switched on or off; written as BorderFlags at
+// the end when a rule set them.
+struct BorderMask {
+    int value = 0;
+    bool set = false;
+    void Set(int m) {
+        value = m;
+        set = true;
+    }
+};
+
+void SideStyle(TWPTextStyle* target, BorderMask& mask, const TWPCSSParserAtom* a,
+               const SideCodes& s) {
+    const int t = BorderStyleOf(a);
+    if (t == -1) {
+        mask.Set(mask.value & ~s.bit);
+        return;
+    }
+    target->ASet(s.type, t < 0 ? 0 : t);
+    mask.Set(mask.value | s.bit);
+}
+
+void SideWidth(TWPTextStyle* target, BorderMask& mask, const TWPCSSParserStyleElement& e,
+               const SideCodes& s) {
+    for (int i = 0; i < e.AtomCount(); ++i) {
+        const TWPCSSParserAtom* a = e.Atoms(i);
+        if (!a->IsLength() && !a->IsNumber()) continue;
+        const int32_t w = a->ValueToTwips(wp_ptValue);
+        if (w >= kMaxBorderWidth) continue;
+        target->ASet(s.width, w);
+        mask.Set(mask.value | s.bit);
+        return;
+    }
+}
+
+void SideColor(TWPTextStyle* target, const TWPCSSParserAtom* a, const SideCodes& s) {
+    if (!a) return;
+    const TColor c = a->AsColor();
+    if (c != clNoColor) target->ASetColor(s.color, c);
+}
+
+void SideShorthand(TWPTextStyle* target, BorderMask& mask, const TWPCSSParserStyleElement& e,
+                   const SideCodes& s) {
+    for (int i = 0; i < e.AtomCount(); ++i) {
+        const TWPCSSParserAtom* a = e.Atoms(i);
+        if (BorderStyleOf(a) != -2)
+            SideStyle(target, mask, a, s);
+        else if (a->IsText())
+            SideColor(target, a, s);
+    }
+    SideWidth(target, mask, e, s);
+}
+
+// "border": widths, line styles and colours of all four sides.
+void BorderShorthand(TWPTextStyle* target, BorderMask& mask, const TWPCSSParserStyleElement& e) {
+    for (const auto& a : e.FAtoms) {
+        const int style = BorderStyleOf(&a);
+        if (a.IsLength() || a.IsNumber()) {
+            const int32_t w = a.ValueToTwips(wp_ptValue);
+            for (uint8_t c :
+                 {WPAT_BorderWidthL, WPAT_BorderWidthT, WPAT_BorderWidthR, WPAT_BorderWidthB})
+                target->ASet(c, w);
+            target->ASet(WPAT_BorderFlags, 15);
+        } else if (style == -1 && Is(&a, "none")) {
+            mask.Set(0);
+        } else if (style == 0 || style == 4 || style == 5 || style == 6) {
+            target->ADel(WPAT_BorderType);
+            for (uint8_t c :
+                 {WPAT_BorderTypeL, WPAT_BorderTypeT, WPAT_BorderTypeR, WPAT_BorderTypeB})
+                target->ASet(c, style);
+            target->ASet(WPAT_BorderFlags, 15);
+            mask.Set(15);
+        } else if (a.IsText() && a.AsColor() != clNoColor) {
+            for (uint8_t c :
+                 {WPAT_BorderColorL, WPAT_BorderColorT, WPAT_BorderColorR, WPAT_BorderColorB})
+                target->ASetColor(c, a.AsColor());
+        }
+    }
+}
+
+// The border properties; false for any other property.
+bool ApplyBorder(TWPTextStyle* target, BorderMask& mask, const TWPCSSParserStyleElement& e) {
+    const TWPCSSParserAtom* a0 = e.Atoms(0);
+    switch (e.FCSSType) {
+    case wpcss_border:
+        BorderShorthand(target, mask, e);
+        return true;
+    case wpcss_border_left:
+        SideShorthand(target, mask, e, kLeft);
+        return true;
+    case wpcss_border_top:
+        SideShorthand(target, mask, e, kTop);
+        return true;
+    case wpcss_border_right:
+        SideShorthand(target, mask, e, kRight);
+        return true;
+    case wpcss_border_bottom:
+        SideShorthand(target, mask, e, kBottom);
+        return true;
+    case wpcss_border_left_style:
+        SideStyle(target, mask, a0, kLeft);
+        return true;
+    case wpcss_border_top_style:
+        SideStyle(target, mask, a0, kTop);
+        return true;
+    case wpcss_border_right_style:
+        SideStyle(target, mask, a0, kRight);
+        return true;
+    case wpcss_border_bottom_style:
+        SideStyle(target, mask, a0, kBottom);
+        return true;
+    case wpcss_border_left_color:
+        SideColor(target, a0, kLeft);
+        return true;
+    case wpcss_border_top_color:
+        SideColor(target, a0, kTop);
+        return true;
+    case wpcss_border_right_color:
+        SideColor(target, a0, kRight);
+        return true;
+    case wpcss_border_bottom_color:
+        SideColor(target, a0, kBottom);
+        return true;
+    case wpcss_border_left_width:
+        SideWidth(target, mask, e, kLeft);
+        return true;
+    case wpcss_border_top_width:
+        SideWidth(target, mask, e, kTop);
+        return true;
+    case wpcss_border_right_width:
+        SideWidth(target, mask, e, kRight);
+        return true;
+    case wpcss_border_bottom_width:
+        SideWidth(target, mask, e, kBottom);
+        return true;
+    case wpcss_border_style:
+        SideStyle(target, mask, a0, kAll);
+        return true;
+    case wpcss_border_color:
+        SideColor(target, a0, kAll);
+        return true;
+    case wpcss_border_width:
+        SideWidth(target, mask, e, kAll);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The font properties; false for any other property.
+bool ApplyFont(TWPTextStyle* target, const TWPCSSParserStyleElement& e) {
+    const TWPCSSParserAtom* a0 = e.Atoms(0);
+    switch (e.FCSSType) {
+    case wpcss_font:
+        for (const auto& a : e.FAtoms) {
+            if (a.IsLength() || a.IsNumber())
+                target->ASet(WPAT_CharFontSize, FontSizeOf(a.ValueToTwips(wp_ptValue)));
+            else if (a.Typ == wp_nameValue && a.AsColor() != clNoColor)
+                target->ASetColor(WPAT_CharColor, a.AsColor());
+            else if (a.Typ == wp_strValue && !a.sValue.isEmpty())
+                target->ASetFontName(a.sValue);
+        }
+        return true;
+    case wpcss_font_family: {
+        const QString name = FontFamilyOf(e);
+        if (!name.isEmpty()) target->ASetFontName(name);
+        return true;
+    }
+    case wpcss_font_size:
+        target->ASet(WPAT_CharFontSize, FontSizeOf(e.GetTwipValue(0, 220, wp_ptValue)));
+        return true;
+    case wpcss_font_style:
+        if (Is(a0, "normal"))
+            target->ASetCharStyle(false, WPSTY_ITALIC);
+        else if (Is(a0, "italic") || Is(a0, "oblique"))
+            target->ASetCharStyle(true, WPSTY_ITALIC);
+        return true;
+    case wpcss_font_variant:
+        if (Is(a0, "normal"))
+            target->ASetCharStyle(false, WPSTY_SMALLCAPS);
+        else if (Is(a0, "small-caps"))
+            target->ASetCharStyle(true, WPSTY_SMALLCAPS);
+        return true;
+    case wpcss_font_weight:
+        if (Is(a0, "normal"))
+            target->ASetCharStyle(false, WPSTY_BOLD);
+        else if (Is(a0, "bold") || Is(a0, "bolder"))
+            target->ASetCharStyle(true, WPSTY_BOLD);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text properties: line height, alignment, decoration, first-line
+// indent and vertical alignment (of characters in a character style, of
+// the paragraph or cell otherwise); false for any other property.
+bool ApplyText(TWPTextStyle* target, const TWPCSSParserStyleElement& e, bool charStyle) {
+    const TWPCSSParserAtom* a0 = e.Atoms(0);
+    switch (e.FCSSType) {
+    case wpcss_line_height:
+        if (!a0) return true;
+        if (a0->IsNumber()) {
+            target->ASet(WPAT_LineHeight,
+                         int32_t(std::nearbyint(std::clamp(a0->fValue * 100, -1e6, 1e6))));
+            target->ADel(WPAT_SpaceBetween);
+        } else if (a0->Typ == wp_PHValue) {
+            target->ASet(WPAT_LineHeight,
+                         int32_t(std::nearbyint(std::clamp(a0->fValue, -1e6, 1e6))));
+            target->ADel(WPAT_SpaceBetween);
+        } else {
+            target->ASet(WPAT_SpaceBetween, a0->AsTwips());
+            target->ADel(WPAT_LineHeight);
+        }
+        return true;
+    case wpcss_text_align:
+        if (Is(a0, "left"))
+            target->ASet(WPAT_Alignment, 0);
+        else if (Is(a0, "right"))
+            target->ASet(WPAT_Alignment, 2);
+        else if (Is(a0, "center"))
+            target->ASet(WPAT_Alignment, 1);
+        else if (Is(a0, "justify"))
+            target->ASet(WPAT_Alignment, 3);
+        return true;
+    case wpcss_text_decoration:
+        if (Is(a0, "normal") || Is(a0, "none")) {
+            target->ASetCharStyle(false, WPSTY_UNDERLINE | WPSTY_STRIKEOUT);
+        } else {
+            if (e.HasValue(QStringLiteral("underline")))
+                target->ASetCharStyle(true, WPSTY_UNDERLINE);
+            if (e.HasValue(QStringLiteral("line-through")))
+                target->ASetCharStyle(true, WPSTY_STRIKEOUT);
+        }
+        return true;
+    case wpcss_text_indent:
+        if (a0 && (a0->IsLength() || a0->IsNumber())) target->ASet(WPAT_IndentFirst, a0->AsTwips());
+        return true;
+    case wpcss_vertical_align:
+        if (charStyle) {
+            if (Is(a0, "normal")) {
+                target->ASetCharStyle(false, WPSTY_SUPERSCRIPT | WPSTY_SUBSCRIPT);
+            } else if (Is(a0, "super")) {
+                target->ASetCharStyle(true, WPSTY_SUPERSCRIPT);
+                target->ASetCharStyle(false, WPSTY_SUBSCRIPT);
+            } else if (Is(a0, "sub")) {
+                target->ASetCharStyle(true, WPSTY_SUBSCRIPT);
+                target->ASetCharStyle(false, WPSTY_SUPERSCRIPT);
+            }
+        } else if (Is(a0, "top")) {
+            target->ASet(WPAT_VertAlignment, 0);
+        } else if (Is(a0, "middle")) {
+            target->ASet(WPAT_VertAlignment, 1);
+        } else if (Is(a0, "bottom")) {
+            target->ASet(WPAT_VertAlignment, 2);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BoxTo(TWPTextStyle* target, const TWPCSSParserStyleElement& e, uint8_t top, uint8_t right,
+           uint8_t bottom, uint8_t left) {
+    int32_t v[4];
+    if (!BoxValues(e, v, true)) return;
+    target->ASet(top, v[0]);
+    target->ASet(right, v[1]);
+    target->ASet(bottom, v[2]);
+    target->ASet(left, v[3]);
+}
+
+// Margins, paddings, the height of a table row and the widths of tables
+// and cells; false for any other property. `par` is the target when it is
+// a paragraph.
+bool ApplyBox(TWPTextStyle* target, TParagraph* par, const TWPCSSParserStyleElement& e) {
+    const TWPCSSParserAtom* a0 = e.Atoms(0);
+    switch (e.FCSSType) {
+    case wpcss_margin:
+        BoxTo(target, e, WPAT_SpaceBefore, WPAT_IndentRight, WPAT_SpaceAfter, WPAT_IndentLeft);
+        return true;
+    case wpcss_padding:
+        BoxTo(target, e, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom, WPAT_PaddingLeft);
+        return true;
+    case wpcss_height:
+        if (par && a0 && a0->Typ != wp_PHValue && par->prop.contains(paprIsTable)) {
+            if (TParagraph* row = par->ParentRow()) row->ASet(WPAT_BoxMinHeight, a0->AsTwips());
+        }
+        return true;
+    case wpcss_width:
+        if (!a0) return true;
+        if (par && par->ParagraphType() == wpIsTable) {
+            if (a0->Typ == wp_PHValue)
+                target->ASet(WPAT_BoxWidth_PC,
+                             int32_t(std::nearbyint(std::clamp(a0->fValue, 0.0, 1e4) * 100)));
+            else
+                target->ASet(WPAT_BoxWidth, a0->AsTwips());
+        } else if (a0->Typ == wp_PHValue) {
+            target->ASet(WPAT_COLWIDTH_PC,
+                         int32_t(std::nearbyint(std::clamp(a0->fValue, 0.0, 1e4) * 100)));
+        } else {
+            target->ASet(WPAT_COLWIDTH, a0->AsTwips());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void TWPCSSParserStyleWP::ApplyToStyle(TWPTextStyle* style) {
@@ -174,56 +483,7 @@ void TWPCSSParserStyleWP::ApplyToStyle(TWPTextStyle* style) {
 
 void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, int level) {
     if (!target) return;
-    int mask = 0;
-    bool maskSet = false;
-    auto setMask = [&](int m) {
-        mask = m;
-        maskSet = true;
-    };
-    auto sideStyle = [&](const TWPCSSParserAtom* a, const SideCodes& s) {
-        const int t = BorderStyleOf(a);
-        if (t == -1) {
-            setMask(mask & ~s.bit);
-            return;
-        }
-        target->ASet(s.type, t < 0 ? 0 : t);
-        setMask(mask | s.bit);
-    };
-    auto sideWidth = [&](const TWPCSSParserStyleElement& e, const SideCodes& s) {
-        for (int i = 0; i < e.AtomCount(); ++i) {
-            const TWPCSSParserAtom* a = e.Atoms(i);
-            if (!a->IsLength() && !a->IsNumber()) continue;
-            const int32_t w = a->ValueToTwips(wp_ptValue);
-            if (w >= kMaxBorderWidth) continue;
-            target->ASet(s.width, w);
-            setMask(mask | s.bit);
-            return;
-        }
-    };
-    auto sideColor = [&](const TWPCSSParserAtom* a, const SideCodes& s) {
-        if (!a) return;
-        const TColor c = a->AsColor();
-        if (c != clNoColor) target->ASetColor(s.color, c);
-    };
-    auto sideShorthand = [&](const TWPCSSParserStyleElement& e, const SideCodes& s) {
-        for (int i = 0; i < e.AtomCount(); ++i) {
-            const TWPCSSParserAtom* a = e.Atoms(i);
-            if (BorderStyleOf(a) != -2)
-                sideStyle(a, s);
-            else if (a->IsText())
-                sideColor(a, s);
-        }
-        sideWidth(e, s);
-    };
-    auto boxTo = [&](const TWPCSSParserStyleElement& e, uint8_t top, uint8_t right, uint8_t bottom,
-                     uint8_t left) {
-        int32_t v[4];
-        if (!BoxValues(e, v, true)) return;
-        target->ASet(top, v[0]);
-        target->ASet(right, v[1]);
-        target->ASet(bottom, v[2]);
-        target->ASet(left, v[3]);
-    };
+    BorderMask mask;
     TParagraph* par = dynamic_cast<TParagraph*>(target);
 
     for (const auto& ep : FElemements) {
@@ -234,101 +494,10 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             if (a0) target->ASet(side, a0->AsTwips());
             continue;
         }
+        if (ApplyFont(target, e) || ApplyText(target, e, IsCharStyle) ||
+            ApplyBorder(target, mask, e) || ApplyBox(target, par, e))
+            continue;
         switch (e.FCSSType) {
-        case wpcss_font:
-            for (const auto& a : e.FAtoms) {
-                if (a.IsLength() || a.IsNumber())
-                    target->ASet(WPAT_CharFontSize, FontSizeOf(a.ValueToTwips(wp_ptValue)));
-                else if (a.Typ == wp_nameValue && a.AsColor() != clNoColor)
-                    target->ASetColor(WPAT_CharColor, a.AsColor());
-                else if (a.Typ == wp_strValue && !a.sValue.isEmpty())
-                    target->ASetFontName(a.sValue);
-            }
-            break;
-        case wpcss_font_family: {
-            const QString name = FontFamilyOf(e);
-            if (!name.isEmpty()) target->ASetFontName(name);
-            break;
-        }
-        case wpcss_font_size:
-            target->ASet(WPAT_CharFontSize, FontSizeOf(e.GetTwipValue(0, 220, wp_ptValue)));
-            break;
-        case wpcss_font_style:
-            if (Is(a0, "normal"))
-                target->ASetCharStyle(false, WPSTY_ITALIC);
-            else if (Is(a0, "italic") || Is(a0, "oblique"))
-                target->ASetCharStyle(true, WPSTY_ITALIC);
-            break;
-        case wpcss_font_variant:
-            if (Is(a0, "normal"))
-                target->ASetCharStyle(false, WPSTY_SMALLCAPS);
-            else if (Is(a0, "small-caps"))
-                target->ASetCharStyle(true, WPSTY_SMALLCAPS);
-            break;
-        case wpcss_font_weight:
-            if (Is(a0, "normal"))
-                target->ASetCharStyle(false, WPSTY_BOLD);
-            else if (Is(a0, "bold") || Is(a0, "bolder"))
-                target->ASetCharStyle(true, WPSTY_BOLD);
-            break;
-        case wpcss_line_height:
-            if (!a0) break;
-            if (a0->IsNumber()) {
-                target->ASet(WPAT_LineHeight,
-                             int32_t(std::nearbyint(std::clamp(a0->fValue * 100, -1e6, 1e6))));
-                target->ADel(WPAT_SpaceBetween);
-            } else if (a0->Typ == wp_PHValue) {
-                target->ASet(WPAT_LineHeight,
-                             int32_t(std::nearbyint(std::clamp(a0->fValue, -1e6, 1e6))));
-                target->ADel(WPAT_SpaceBetween);
-            } else {
-                target->ASet(WPAT_SpaceBetween, a0->AsTwips());
-                target->ADel(WPAT_LineHeight);
-            }
-            break;
-        case wpcss_text_align:
-            if (Is(a0, "left"))
-                target->ASet(WPAT_Alignment, 0);
-            else if (Is(a0, "right"))
-                target->ASet(WPAT_Alignment, 2);
-            else if (Is(a0, "center"))
-                target->ASet(WPAT_Alignment, 1);
-            else if (Is(a0, "justify"))
-                target->ASet(WPAT_Alignment, 3);
-            break;
-        case wpcss_text_decoration:
-            if (Is(a0, "normal") || Is(a0, "none")) {
-                target->ASetCharStyle(false, WPSTY_UNDERLINE | WPSTY_STRIKEOUT);
-            } else {
-                if (e.HasValue(QStringLiteral("underline")))
-                    target->ASetCharStyle(true, WPSTY_UNDERLINE);
-                if (e.HasValue(QStringLiteral("line-through")))
-                    target->ASetCharStyle(true, WPSTY_STRIKEOUT);
-            }
-            break;
-        case wpcss_text_indent:
-            if (a0 && (a0->IsLength() || a0->IsNumber()))
-                target->ASet(WPAT_IndentFirst, a0->AsTwips());
-            break;
-        case wpcss_vertical_align:
-            if (IsCharStyle) {
-                if (Is(a0, "normal")) {
-                    target->ASetCharStyle(false, WPSTY_SUPERSCRIPT | WPSTY_SUBSCRIPT);
-                } else if (Is(a0, "super")) {
-                    target->ASetCharStyle(true, WPSTY_SUPERSCRIPT);
-                    target->ASetCharStyle(false, WPSTY_SUBSCRIPT);
-                } else if (Is(a0, "sub")) {
-                    target->ASetCharStyle(true, WPSTY_SUBSCRIPT);
-                    target->ASetCharStyle(false, WPSTY_SUPERSCRIPT);
-                }
-            } else if (Is(a0, "top")) {
-                target->ASet(WPAT_VertAlignment, 0);
-            } else if (Is(a0, "middle")) {
-                target->ASet(WPAT_VertAlignment, 1);
-            } else if (Is(a0, "bottom")) {
-                target->ASet(WPAT_VertAlignment, 2);
-            }
-            break;
         case wpcss_background:
             target->ASetColor(WPAT_CharBGColor, e.GetColorValue(clNoColor));
             break;
@@ -346,114 +515,6 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             break;
         case wpcss_color:
             target->ASetColor(WPAT_CharColor, e.GetColorValue(clNoColor));
-            break;
-        case wpcss_border:
-            for (const auto& a : e.FAtoms) {
-                const int style = BorderStyleOf(&a);
-                if (a.IsLength() || a.IsNumber()) {
-                    const int32_t w = a.ValueToTwips(wp_ptValue);
-                    for (uint8_t c : {WPAT_BorderWidthL, WPAT_BorderWidthT, WPAT_BorderWidthR,
-                                      WPAT_BorderWidthB})
-                        target->ASet(c, w);
-                    target->ASet(WPAT_BorderFlags, 15);
-                } else if (style == -1 && Is(&a, "none")) {
-                    setMask(0);
-                } else if (style == 0 || style == 4 || style == 5 || style == 6) {
-                    target->ADel(WPAT_BorderType);
-                    for (uint8_t c :
-                         {WPAT_BorderTypeL, WPAT_BorderTypeT, WPAT_BorderTypeR, WPAT_BorderTypeB})
-                        target->ASet(c, style);
-                    target->ASet(WPAT_BorderFlags, 15);
-                    setMask(15);
-                } else if (a.IsText() && a.AsColor() != clNoColor) {
-                    for (uint8_t c : {WPAT_BorderColorL, WPAT_BorderColorT, WPAT_BorderColorR,
-                                      WPAT_BorderColorB})
-                        target->ASetColor(c, a.AsColor());
-                }
-            }
-            break;
-        case wpcss_border_left:
-            sideShorthand(e, kLeft);
-            break;
-        case wpcss_border_top:
-            sideShorthand(e, kTop);
-            break;
-        case wpcss_border_right:
-            sideShorthand(e, kRight);
-            break;
-        case wpcss_border_bottom:
-            sideShorthand(e, kBottom);
-            break;
-        case wpcss_border_left_style:
-            sideStyle(a0, kLeft);
-            break;
-        case wpcss_border_top_style:
-            sideStyle(a0, kTop);
-            break;
-        case wpcss_border_right_style:
-            sideStyle(a0, kRight);
-            break;
-        case wpcss_border_bottom_style:
-            sideStyle(a0, kBottom);
-            break;
-        case wpcss_border_left_color:
-            sideColor(a0, kLeft);
-            break;
-        case wpcss_border_top_color:
-            sideColor(a0, kTop);
-            break;
-        case wpcss_border_right_color:
-            sideColor(a0, kRight);
-            break;
-        case wpcss_border_bottom_color:
-            sideColor(a0, kBottom);
-            break;
-        case wpcss_border_left_width:
-            sideWidth(e, kLeft);
-            break;
-        case wpcss_border_top_width:
-            sideWidth(e, kTop);
-            break;
-        case wpcss_border_right_width:
-            sideWidth(e, kRight);
-            break;
-        case wpcss_border_bottom_width:
-            sideWidth(e, kBottom);
-            break;
-        case wpcss_border_style:
-            sideStyle(a0, kAll);
-            break;
-        case wpcss_border_color:
-            sideColor(a0, kAll);
-            break;
-        case wpcss_border_width:
-            sideWidth(e, kAll);
-            break;
-        case wpcss_margin:
-            boxTo(e, WPAT_SpaceBefore, WPAT_IndentRight, WPAT_SpaceAfter, WPAT_IndentLeft);
-            break;
-        case wpcss_padding:
-            boxTo(e, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom, WPAT_PaddingLeft);
-            break;
-        case wpcss_height:
-            if (par && a0 && a0->Typ != wp_PHValue && par->prop.contains(paprIsTable)) {
-                if (TParagraph* row = par->ParentRow()) row->ASet(WPAT_BoxMinHeight, a0->AsTwips());
-            }
-            break;
-        case wpcss_width:
-            if (!a0) break;
-            if (par && par->ParagraphType() == wpIsTable) {
-                if (a0->Typ == wp_PHValue)
-                    target->ASet(WPAT_BoxWidth_PC,
-                                 int32_t(std::nearbyint(std::clamp(a0->fValue, 0.0, 1e4) * 100)));
-                else
-                    target->ASet(WPAT_BoxWidth, a0->AsTwips());
-            } else if (a0->Typ == wp_PHValue) {
-                target->ASet(WPAT_COLWIDTH_PC,
-                             int32_t(std::nearbyint(std::clamp(a0->fValue, 0.0, 1e4) * 100)));
-            } else {
-                target->ASet(WPAT_COLWIDTH, a0->AsTwips());
-            }
             break;
         case wpcss_page_break_after:
             if (Is(a0, "always")) target->ASetAdd(WPAT_ParFlags, 8192);
@@ -497,7 +558,7 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             break;
         }
     }
-    if (maskSet && mask != 0) target->ASet(WPAT_BorderFlags, mask);
+    if (mask.set && mask.value != 0) target->ASet(WPAT_BorderFlags, mask.value);
     if (level > 0) target->ASet(WPAT_NumberLevel, level);
 }
 

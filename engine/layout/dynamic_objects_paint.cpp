@@ -29,7 +29,6 @@ namespace {
 
 constexpr TColor kDragMarkerColor = 0xFF9900;
 constexpr TColor kRowSymbolColor = 0x404040;
-constexpr uint32_t kLineFlagMarker = 0x2;
 constexpr int32_t kDragMarkerScreenSize = 20;
 
 // A colour moved towards white by `amount` per channel.

@@ -12,6 +12,7 @@
 #include "engine/model/document_link.h"
 #include "engine/model/gdi_comments.h"
 #include "engine/model/inplace_editor_base.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/codepage.h"
@@ -30,8 +31,6 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-// ParFlags bit of a paragraph that carries an in-place editor.
-constexpr int32_t kParFlagInplaceEditor = 0x20000;
 // The frame of a field on screen or paper without an editor ($BBGGRR).
 constexpr TColor kFieldFrameColor = 0x0000FF;
 
@@ -48,8 +47,7 @@ constexpr char kFormCheckBox[] = "FORMCHECKBOX";
 constexpr char kFormEditField[] = "FORMEDITFIELD";
 constexpr char kFamilyCourier[] = "cour";
 constexpr char kFamilyTimes[] = "times";
-// ANSI is cp1252 here, whatever the machine's locale.
-constexpr int kAnsiCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 
 // Names every unnamed field of both kinds, also across documents.
 std::atomic<int32_t> gFormFieldCounter{0};

@@ -4,6 +4,7 @@
 #include "engine/document/text_writer.h"
 #include "engine/layout/image_codecs.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/metafile.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
@@ -70,17 +71,11 @@ constexpr char kFieldPosY[] = " \\\\py";
 constexpr char kFieldWrap[] = " \\\\pw";
 constexpr char kFieldEnd[] = "}}}";
 
-// The placeable header in front of Windows-metafile bits.
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr int kPlaceableSize = 22;
-// The standard Windows-metafile header: type, size in words, version.
-constexpr int kWmfHeaderSize = 18;
 constexpr uint16_t kWmfHeaderWords = 9;
 constexpr int kFileHeaderSize = 14;
 constexpr int kCoreHeaderSize = 12;
 constexpr int kInfoHeaderSize = 40;
 constexpr uint32_t kBiRGB = 0, kBiBitfields = 3;
-constexpr int32_t kTwipsPerInch = 1440;
 // Sizes beyond this many inches are not believed.
 constexpr int64_t kMaxInches = 65535;
 
@@ -123,7 +118,7 @@ QByteArray PlaceableHeader(int32_t w, int32_t h, int32_t inch) {
     const int16_t right = int16_t(std::min(w / k, 32767));
     const int16_t bottom = int16_t(std::min(h / k, 32767));
     const uint16_t units = uint16_t(std::max(inch / k, 1));
-    QByteArray b(kPlaceableSize, '\0');
+    QByteArray b(kPlaceableHeaderSize, '\0');
     char* d = b.data();
     qToLittleEndian<uint32_t>(kPlaceableKey, d);
     qToLittleEndian<int16_t>(right, d + 10);
@@ -333,9 +328,10 @@ struct TWPOCustomImage::RTFPicture {
             const QImage* g = img.TWPObject::GetGraphic();
             const bool holder = g && !g->isNull();
             Words = kJpegBlip;
-            Word(Words, kPicW, holder ? MulDiv(g->width(), kTwipsPerInch, 96) : ObjWidth(img, obj));
+            Word(Words, kPicW,
+                 holder ? MulDiv(g->width(), WPTwipsPerInch, 96) : ObjWidth(img, obj));
             Word(Words, kPicH,
-                 holder ? MulDiv(g->height(), kTwipsPerInch, 96) : ObjHeight(img, obj));
+                 holder ? MulDiv(g->height(), WPTwipsPerInch, 96) : ObjHeight(img, obj));
             GoalWords(img, obj);
             Data = stored ? img.FCompressedStream : img.FGraphicBytes;
             return true;
@@ -351,8 +347,8 @@ struct TWPOCustomImage::RTFPicture {
             int32_t pw = 0, ph = 0;
             img.GetContentsWHPix(pw, ph);
             Words = kPngBlip;
-            Word(Words, kPicW, MulDiv(pw, kTwipsPerInch, 96));
-            Word(Words, kPicH, MulDiv(ph, kTwipsPerInch, 96));
+            Word(Words, kPicW, MulDiv(pw, WPTwipsPerInch, 96));
+            Word(Words, kPicH, MulDiv(ph, WPTwipsPerInch, 96));
             GoalWords(img, obj);
             // GIF bytes are no PNG: readers decode \pngblip as PNG, so the
             // picture goes out re-encoded (the image keeps its GIF data).
@@ -407,7 +403,7 @@ struct TWPOCustomImage::RTFPicture {
         GoalWords(img, obj);
         RotationAgain = true;
         Data = bytes;
-        Offset = !enhanced && HasPlaceableKey(bytes) ? kPlaceableSize : 0;
+        Offset = !enhanced && HasPlaceableKey(bytes) ? kPlaceableHeaderSize : 0;
         return Valid();
     }
 
@@ -480,8 +476,8 @@ bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t ma
     // The bits stay as they came; a placeable header in front makes them a
     // Windows-metafile file that knows its size, and the writer leaves it
     // out again, so a read picture is written back byte for byte.
-    const QByteArray header =
-        logical ? PlaceableHeader(WidthTW(), HeightTW(), kTwipsPerInch) : PlaceableHeader(w, h, 96);
+    const QByteArray header = logical ? PlaceableHeader(WidthTW(), HeightTW(), WPTwipsPerInch)
+                                      : PlaceableHeader(w, h, 96);
     ReleaseStoredData();
     FGPImage.reset();
     SetGraphicData(TWPImageGraphicKind::Metafile, QImage(), header + bytes);
@@ -566,8 +562,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
                 ClearGraphic();
             } else {
                 SetGraphic(&bitmap);
-                SetWidthTW(MulDiv(bitmap.width(), kTwipsPerInch, res));
-                SetHeightTW(MulDiv(bitmap.height(), kTwipsPerInch, res));
+                SetWidthTW(MulDiv(bitmap.width(), WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(bitmap.height(), WPTwipsPerInch, res));
             }
             d.pData.seek(0);
             break;
@@ -591,8 +587,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
                 ClearGraphic();
             else
                 SetGraphic(&bitmap);
-            SetWidthTW(MulDiv(d.w, kTwipsPerInch, res));
-            SetHeightTW(MulDiv(d.h, kTwipsPerInch, res));
+            SetWidthTW(MulDiv(d.w, WPTwipsPerInch, res));
+            SetHeightTW(MulDiv(d.h, WPTwipsPerInch, res));
             break;
         }
         default: { // EMF, PNG, JPEG
@@ -605,11 +601,11 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
             int32_t pw = 0, ph = 0;
             if (result) GetContentsWHPix(pw, ph);
             if ((d.w == 0 || d.h == 0) && !d.HasWH && pw > 0 && ph > 0) {
-                SetWidthTW(MulDiv(pw, kTwipsPerInch, res));
-                SetHeightTW(MulDiv(ph, kTwipsPerInch, res));
+                SetWidthTW(MulDiv(pw, WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(ph, WPTwipsPerInch, res));
             } else {
-                SetWidthTW(MulDiv(d.w, kTwipsPerInch, res));
-                SetHeightTW(MulDiv(d.h, kTwipsPerInch, res));
+                SetWidthTW(MulDiv(d.w, WPTwipsPerInch, res));
+                SetHeightTW(MulDiv(d.h, WPTwipsPerInch, res));
             }
             break;
         }
@@ -624,12 +620,12 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
         if (d.pScaleHeight != 0) SetHeightTW(MulDiv(HeightTW(), d.pScaleHeight, 100));
     }
     SetRotation(d.fRotation);
-    if (HeightTW() < 0 || HeightTW() / kTwipsPerInch > kMaxInches) SetHeightTW(ContentsHeight());
-    if (WidthTW() < 0 || WidthTW() / kTwipsPerInch > kMaxInches) SetWidthTW(ContentsWidth());
+    if (HeightTW() < 0 || HeightTW() / WPTwipsPerInch > kMaxInches) SetHeightTW(ContentsHeight());
+    if (WidthTW() < 0 || WidthTW() / WPTwipsPerInch > kMaxInches) SetWidthTW(ContentsWidth());
     // The contents may claim an absurd size too (a metafile header, a
     // bitmap's pixel count): the picture never grows past the bound.
     const auto bounded = [](int32_t v) {
-        return int32_t(std::clamp<int64_t>(v, 0, kMaxInches * kTwipsPerInch));
+        return int32_t(std::clamp<int64_t>(v, 0, kMaxInches * WPTwipsPerInch));
     };
     SetWidthTW(bounded(WidthTW()));
     SetHeightTW(bounded(HeightTW()));

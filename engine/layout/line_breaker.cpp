@@ -7,6 +7,7 @@
 #include "engine/layout/line_align.h"
 #include "engine/layout/tab_stops.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -26,10 +27,6 @@ constexpr int32_t kAskForFullReformat = 1;
 // A paragraph re-broken to a fixed width without records starts with one
 // record for every so many characters.
 constexpr int32_t kCharsPerFirstRecord = 60;
-
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kTab = 9;
-constexpr char16_t kSpace = 32;
 
 bool IsDigitChar(char16_t c) {
     return c >= u'0' && c <= u'9';

@@ -42,8 +42,6 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t kLineFlagMarker = 0x2;
-constexpr uint32_t kLineFlagBox = 0x10;
 constexpr uint32_t kLineFlagMayBeEmpty = 0x20;
 constexpr uint32_t kLineFlagSoftHyphen = 0x80000;
 constexpr char16_t kSoftHyphen = 0x00AD;

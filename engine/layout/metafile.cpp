@@ -22,9 +22,6 @@ namespace {
 constexpr uint32_t kEmrHeader = 1;
 constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
 constexpr int kEmfHeaderMinSize = 88;
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr int kPlaceableHeaderSize = 22;
-constexpr int kWmfHeaderSize = 18;
 constexpr int kHundredthMMPerInch = 2540;
 constexpr int ScreenPixelsPerInch = 96;
 constexpr QRgb kPlaceholderColor = 0xFF808080;

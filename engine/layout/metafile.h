@@ -18,6 +18,12 @@ namespace verbora {
 
 enum class MetafileKind { None, Enhanced, Placeable };
 
+// The placeable header in front of Windows-metafile bits: its key and its
+// size; the standard header after it: type, size in words, version.
+inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+inline constexpr int kPlaceableHeaderSize = 22;
+inline constexpr int kWmfHeaderSize = 18;
+
 struct MetafileHeader {
     MetafileKind Kind = MetafileKind::None;
     // The picture frame in 0.01 mm (the enhanced header's frame; the

@@ -32,7 +32,6 @@ using kesto::platform::MulDiv;
 
 namespace {
 
-const QString kHeightSample = QStringLiteral("Ag");
 const QString kAverageSample = QStringLiteral("Aa");
 
 // Field names, compared exactly.

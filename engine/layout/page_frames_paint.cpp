@@ -33,7 +33,6 @@ using kesto::platform::PenStyle;
 
 namespace {
 
-constexpr uint32_t kLineFlagBox = 0x10;
 constexpr TColor kFrameLayerColor = 0xEEEEEE;
 constexpr TColor kEditFrameColor = 0xFF0000; // blue ($BBGGRR)
 constexpr TColor kBandGroupColor = 0x83DA76;

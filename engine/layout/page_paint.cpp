@@ -59,9 +59,6 @@ bool& WPSinglePassPaint() {
 
 namespace {
 
-// Line flags the painter reads.
-constexpr uint32_t kLineFlagMarker = 0x2;
-constexpr uint32_t kLineFlagBox = 0x10;
 // The system's window colour (a page "without" colour).
 constexpr TColor clWindowColor = TColor(0xFF000005);
 

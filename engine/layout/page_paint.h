@@ -56,6 +56,11 @@ inline constexpr char16_t kSoftBreakMark = u'\u00C3';   // "Ã" in the symbol fo
 inline constexpr char16_t kCellEndMark = u'\u00A4';     // "¤"
 inline constexpr char16_t kParagraphMark = u'\u00B6';   // "¶"
 inline constexpr char16_t kNewPageMarkTail = u'\u00AC'; // "¬" after "¶"
+// The line-record bits the painters test, named for what they mean to
+// painting: a record that stands for a table or cell frame rather than a
+// text line, and the box line of a cell.
+inline constexpr uint32_t kLineFlagMarker = WPLineFlagFrame;
+inline constexpr uint32_t kLineFlagBox = WPLineFlagFrameAsText;
 // Colours of the print frame's shadow and of spelling marks ($BBGGRR).
 inline constexpr TColor kFrameShadowInner = 0x151515;
 inline constexpr TColor kFrameShadowOuter = 0x505050;

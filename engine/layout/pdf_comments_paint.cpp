@@ -21,7 +21,6 @@ using kesto::platform::MulDiv;
 
 namespace {
 
-constexpr uint32_t kLineFlagMarker = 0x2;
 // Sub-kinds of the structure records.
 constexpr int32_t kTagElement = 0;
 constexpr int32_t kTagLayout = 4;

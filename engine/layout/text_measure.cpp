@@ -33,9 +33,11 @@ namespace verbora {
 
 namespace {
 
+using kesto::platform::DEFAULT_CHARSET;
 using kesto::platform::MeasureDevice;
 using kesto::platform::MeasureFont;
 using kesto::platform::MulDiv;
+using kesto::platform::SYMBOL_CHARSET;
 
 const QString kArial = QStringLiteral("Arial");
 // The family classes of the font table (the Windows family codes).
@@ -44,8 +46,6 @@ constexpr int32_t kFontFamilySwiss = 0x20;
 constexpr int32_t kFontFamilyModern = 0x30;
 const QString kMSSansSerif = QStringLiteral("MS Sans Serif");
 const QString kCambriaMath = QStringLiteral("Cambria Math");
-// The text whose extent gives the height of a hidden or right-to-left run.
-const QString kHeightSample = QStringLiteral("Ag");
 const QString kWidthSample = QStringLiteral("A");
 
 int32_t RoundHalfEven(long double v) {
@@ -181,11 +181,11 @@ void TWPTextMeasure::PropsToFontValues(const TWPCharAttr& Props,
     InputValues.Font = Props.HasCode(WPAT_CharFont) ? Props.Value(WPAT_CharFont) : -1;
     InputValues.Spacing = Props.HasCode(WPAT_CharSpacing) ? Props.Value(WPAT_CharSpacing) : 0;
     InputValues.DefCharSet =
-        Props.HasCode(WPAT_CharCharset) ? Props.Value(WPAT_CharCharset) : WPDefaultCharset;
+        Props.HasCode(WPAT_CharCharset) ? Props.Value(WPAT_CharCharset) : DEFAULT_CHARSET;
     if (TWPRTFProps* props = RTFProps(); props && InputValues.Font >= 0 &&
                                          InputValues.Font < props->FontMaxAnz() &&
                                          props->GetFontIsSymbol(InputValues.Font))
-        InputValues.DefCharSet = WPSymbolCharset;
+        InputValues.DefCharSet = SYMBOL_CHARSET;
 
     const WrtStyle on = StyleOn(Props);
     InputValues.IsBold = on.contains(afsBold);
@@ -260,7 +260,7 @@ void TWPTextMeasure::SelectFontFromInput(TWPFontCacheInput& InputValues, Measure
     MeasureFont font;
     font.bold = InputValues.IsBold;
     font.italic = InputValues.IsItalic;
-    font.charset = (InputValues.DefCharSet == WPSymbolCharset || F._OverrideCharset < 0)
+    font.charset = (InputValues.DefCharSet == SYMBOL_CHARSET || F._OverrideCharset < 0)
                        ? InputValues.DefCharSet
                        : F._OverrideCharset;
     font.name = FontNameOfInput(InputValues);
@@ -312,7 +312,7 @@ void TWPTextMeasure::FillEntry(TWPFontCacheObject& entry, bool withWidths) {
     if (withWidths && !F._DontDetectSymbolFonts) {
         TWPRTFProps* props = RTFProps();
         if (props && in.Font >= 0 && in.Font < props->FontMaxAnz())
-            props->SetFontIsSymbol(in.Font, tm->charset == WPSymbolCharset);
+            props->SetFontIsSymbol(in.Font, tm->charset == SYMBOL_CHARSET);
     }
     TWPRTFDataCollectionBase* doc = Document();
     if (doc && doc->FormatOptions().contains(wpUseAbsoluteFontHeight))
@@ -329,7 +329,7 @@ void TWPTextMeasure::FillEntry(TWPFontCacheObject& entry, bool withWidths) {
             entry.OutputValues.Width[size_t(c)] = (*widths)[size_t(c)];
         entry.OutputValues.Width[9] = entry.OutputValues.Width[32];
         // Fractions on such a device: measured one by one.
-        if (tm->charset == WPDefaultCharset)
+        if (tm->charset == DEFAULT_CHARSET)
             entry.OutputValues.Width[188] = entry.OutputValues.Width[189] =
                 entry.OutputValues.Width[190] = 0;
     }
@@ -339,7 +339,7 @@ const TWPFontCacheObject* TWPTextMeasure::GetFontCacheEntry() {
     TWPMeasureLock lock(&FEngine, F.FInPaintRTFPage);
     if (!FDevice) return &F.InputValue;
     TWPRTFProps* props = RTFProps();
-    if (props && F.InputValue.InputValues.DefCharSet == WPDefaultCharset) {
+    if (props && F.InputValue.InputValues.DefCharSet == DEFAULT_CHARSET) {
         TWPCacheList* cache = props->FontCache();
         if (auto* hit = dynamic_cast<TWPFontCacheObject*>(cache->Lookup(&F.InputValue))) return hit;
         auto entry = std::make_unique<TWPFontCacheObject>();
@@ -579,8 +579,8 @@ void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) 
         mf.name = FontNameOfInput(in);
         mf.charset =
             props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
-                ? WPSymbolCharset
-                : WPDefaultCharset;
+                ? SYMBOL_CHARSET
+                : DEFAULT_CHARSET;
         mf.height = -RoundHalfEven((long double)size * F.FCurrentYPixelsPerInch / 7200);
         FDevice->selectFont(mf);
         FHasSelection = false; // the device no longer holds the last request's font

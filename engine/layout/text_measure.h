@@ -30,14 +30,14 @@ class TWPCharAttrStack;
 
 // The point size of a document without any font size, in 1/100 pt.
 inline constexpr int32_t WPDefaultFontSize = 1100;
-// The character set a font request gets when its attributes name none.
-inline constexpr int32_t WPDefaultCharset = 1;
-inline constexpr int32_t WPSymbolCharset = 2;
 // The gap after a number when its numbering style gives none, in twips.
 inline constexpr int32_t WPDefaultNumberSpace = 50;
 // Runs measured together (kerning, right-to-left) are flushed before they
 // grow past this many characters.
 inline constexpr int32_t WPMaxMeasureRun = 199;
+// The text whose extent on a device gives a font's text height (for a
+// hidden or right-to-left run, an object's text).
+inline const QString kHeightSample = QStringLiteral("Ag");
 
 // The paint attributes of a text run, as SetCanvasAttr computes them.
 struct TWPPaintExtraParams {

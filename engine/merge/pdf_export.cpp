@@ -2,6 +2,7 @@
 
 #include "engine/layout/metafile.h"
 #include "engine/model/gdi_comments.h"
+#include "engine/model/wp_units.h"
 #include "platform/codepage.h"
 #include "platform/graphics/page_stream_writer.h"
 #include "platform/graphics/recording_canvas.h"
@@ -65,10 +66,8 @@ const QString kDebugFailed = QStringLiteral("Problem while writing debug file:")
 const QString kDefaultProducer = QStringLiteral("Verbora PDF Engine");
 
 constexpr int32_t kDefaultRes = 72;
-constexpr int32_t kScreenDpi = 96;
 constexpr int32_t kInputFromReadMode = 2;
 constexpr int32_t kReserved10Value = 400;
-constexpr uint32_t kNoColor = 0x1FFFFFFFu;
 constexpr int32_t kColorMarker = 291100;
 constexpr int32_t kPngOnCanvas = 3021;
 constexpr int32_t kJpgOnCanvas = 3022;
@@ -478,7 +477,7 @@ void TWPCustomPDFExport::LeaveCanvasLock() {
 }
 
 void TWPCustomPDFExport::UpdateReferenceDC(bool starting) {
-    FRefDpiX = FRefDpiY = kScreenDpi;
+    FRefDpiX = FRefDpiY = WPScreenPixelsPerInch;
     if (!starting || CanvasReference != wprefPrinter) return;
     // The current printer's resolution; without a printer, or when it
     // cannot be asked, the screen stays the reference.
@@ -1084,7 +1083,7 @@ void TWPCustomPDFExport::DrawTextField(const QString& Text, const QRect& R,
             FontSize > 0 ? FontSize : int32_t(std::lround(std::abs(R.height()) * 5.0 / 6.0));
         WriteGDICommentStr(gcFieldProperty, none, QStringLiteral("SIZE=") + QString::number(size));
     }
-    if (BGColor != kNoColor)
+    if (BGColor != uint32_t(clNoColor))
         WriteGDICommentStr(gcFieldProperty, none,
                            QStringLiteral("BGCOLOR=") + QString::number(BGColor));
     if (Options.contains(wpecIsCombobox))
@@ -1428,7 +1427,7 @@ void TWPCustomPDFExport::EmbedData(const QString& aName, const QRect& r, TWPEmbe
 void TWPCustomPDFExport::PrintForm(QWidget* form, bool screenshotmode) {
     if (!form) return;
     const QSize size = form->size();
-    StartPage(size.width(), size.height(), kScreenDpi, kScreenDpi, 0);
+    StartPage(size.width(), size.height(), WPScreenPixelsPerInch, WPScreenPixelsPerInch, 0);
     try {
         QImage shot = form->grab().toImage();
         if (!screenshotmode) {

@@ -22,8 +22,6 @@ constexpr TWPPossibleEvalVarTypes kI = EvalTypeBit(wpevInteger);
 constexpr TWPPossibleEvalVarTypes kF = EvalTypeBit(wpevFloat);
 constexpr TWPPossibleEvalVarTypes kFS = EvalTypeBit(wpevFloat) | EvalTypeBit(wpevString);
 
-// The colour of an element that has none.
-constexpr uint32_t kNoColor = 0x1FFFFFFF;
 // The most digits a cell number collects.
 constexpr int kMaxNumberChars = 100;
 
@@ -186,7 +184,7 @@ void EvalElementsAdd(TWPEvalFunction* f) {
         text = m ? m->ReadVariable(text) : QString();
     }
     const double value = f->GetParams(2)->GetFloatValue();
-    v->ElementsAdd(text, value, kNoColor);
+    v->ElementsAdd(text, value, clNoColor);
     f->SetFloatValue(value);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "platform/ascii_case.h"
+#include "platform/graphics/measure_device.h"
 #include "platform/string_list.h"
 #include "platform/wp_exception.h"
 
@@ -20,7 +21,7 @@ using kesto::platform::StringList;
 
 namespace {
 const QString kWrongParameters = QStringLiteral("Wrong parameters for GetFontCharsetList!");
-constexpr int kDefaultCharset = 1;
+using kesto::platform::DEFAULT_CHARSET;
 constexpr int kMaxCharsetsPerFont = 11;
 
 // The entry of (name, charset) in names, appended when missing.
@@ -34,7 +35,7 @@ int EntryOf(StringList& names, const QString& name, int charset) {
 void RecordCharset(TWPRTFProps* props, TWPTextStyle* set) {
     if (!set) return;
     uint8_t code = 0;
-    int32_t value = 0, font = -1, charset = kDefaultCharset;
+    int32_t value = 0, font = -1, charset = DEFAULT_CHARSET;
     for (int i = 0; set->_AGetWPAT_GetValue(i, code, value); ++i) {
         if (code == WPAT_CharFont) font = value;
         if (code == WPAT_CharCharset) charset = value;
@@ -59,7 +60,7 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
     // The default pair: the font of the document's plain-text attributes.
     TWPCharAttr plain;
     QString defaultName = QStringLiteral("Arial");
-    int defaultCharset = kDefaultCharset;
+    int defaultCharset = DEFAULT_CHARSET;
     if (document && document->PlainTextCharAttr(plain) && plain.HasCode(WPAT_CharFont)) {
         defaultName = props->GetFontName(plain.Value(WPAT_CharFont));
         if (plain.HasCode(WPAT_CharCharset)) defaultCharset = plain.Value(WPAT_CharCharset);
@@ -76,8 +77,8 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
             }
             const int font = int16_t(rec.Value(WPAT_CharFont));
             const int charset =
-                rec.HasCode(WPAT_CharCharset) ? rec.Value(WPAT_CharCharset) : kDefaultCharset;
-            if (font == defaultFont && (charset == kDefaultCharset || charset == defaultCharset))
+                rec.HasCode(WPAT_CharCharset) ? rec.Value(WPAT_CharCharset) : DEFAULT_CHARSET;
+            if (font == defaultFont && (charset == DEFAULT_CHARSET || charset == defaultCharset))
                 map[size_t(i)] = defaultEntry;
             else
                 map[size_t(i)] = EntryOf(*names, props->GetFontName(font), charset);
@@ -106,7 +107,7 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
             bool present = false;
             for (int i = 0; i < names->Count() && !present; ++i)
                 present = AsciiSameText(names->Strings(i), font->Name);
-            if (!present) names->AddObject(font->Name, StringList::IntToObject(kDefaultCharset));
+            if (!present) names->AddObject(font->Name, StringList::IntToObject(DEFAULT_CHARSET));
             continue;
         }
         for (int c = 0; c < font->CharSetCount; ++c)

@@ -9,6 +9,7 @@
 #include "engine/model/text_style.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/graphics/measure_device.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,8 +20,7 @@ namespace {
 
 constexpr const char* kColorNone = "none";
 constexpr const char* kColorAuto = "auto";
-// The symbol character set; a font chosen by name no longer claims it.
-constexpr int32_t kSymbolCharset = 2;
+using kesto::platform::SYMBOL_CHARSET;
 
 bool IsHexText(const QString& s) {
     if (s.isEmpty()) return false;
@@ -116,7 +116,7 @@ void TWPAbstractCharAttrInterface::SetFontName(const QString& Value) {
     } else if (TWPRTFProps* props = RTFProps()) {
         SetIntValue(WPAT_CharFont, props->AddFontName(Value));
         int32_t cs = 0;
-        if (GetIntValue(WPAT_CharCharset, cs) && cs == kSymbolCharset)
+        if (GetIntValue(WPAT_CharCharset, cs) && cs == SYMBOL_CHARSET)
             SetIntValue(WPAT_CharCharset, 1);
     }
     FLastCharASet = -1;

@@ -2,6 +2,7 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/number_text.h"
 #include "engine/model/paragraph.h"
 #include "platform/ascii_case.h"
@@ -19,10 +20,8 @@ namespace verbora {
 const char* const WPNumberStyleNameError = "Numberstyle name does not start with NumSty_";
 
 namespace {
-constexpr int32_t kNumberFlagUsePrev = 0x2;
 constexpr int32_t kNumberFlagSkipNumber = 0x800;
 constexpr int32_t kNumberFlagIsAbstract = 0x1000;
-constexpr int kMaxLevel = 9;
 constexpr int kMaxIdDigits = 20;
 
 // TWPNumberStyle and the numbering mode of code 33, in both directions.
@@ -377,7 +376,7 @@ int32_t TWPRTFNumberStyleCollection::AddNumberStyle(TWPNumberStyle Style, const 
 
 TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::AddOutlineStyle(int32_t Group,
                                                                    int32_t LevelInGroup) {
-    if (LevelInGroup < 1 || LevelInGroup > kMaxLevel) LevelInGroup = kMaxLevel;
+    if (LevelInGroup < 1 || LevelInGroup > kMaxNumberLevel) LevelInGroup = kMaxNumberLevel;
     if (Group <= 0) return nullptr;
     for (int i = 0; i < Count(); ++i) {
         auto* e = GetItem(i);
@@ -412,15 +411,15 @@ int32_t TWPRTFNumberStyleCollection::AddOutlineGroup(std::vector<TWPRTFNumbering
 int32_t TWPRTFNumberStyleCollection::NewOutlineGroup(TWPNumberOutlineMode Mode,
                                                      std::array<TWPRTFNumberingStyle*, 9>& styles,
                                                      int32_t indentdiff) {
-    std::vector<TWPRTFNumberingStyle*> levels(kMaxLevel, nullptr);
+    std::vector<TWPRTFNumberingStyle*> levels(kMaxNumberLevel, nullptr);
     const int32_t abstractGroup = AddOutlineGroup(levels, 0);
     for (auto* e : levels)
         e->SetStyle(wp_1);
     const int32_t group = AddOutlineGroup(levels, abstractGroup);
     _DefaultGroupNr = group;
-    static const TWPNumberStyle kStyles[kMaxLevel] = {wp_1, wp_a, wp_i, wp_1, wp_a,
-                                                      wp_i, wp_1, wp_a, wp_i};
-    for (int n = 1; n <= kMaxLevel; ++n) {
+    static const TWPNumberStyle kStyles[kMaxNumberLevel] = {wp_1, wp_a, wp_i, wp_1, wp_a,
+                                                            wp_i, wp_1, wp_a, wp_i};
+    for (int n = 1; n <= kMaxNumberLevel; ++n) {
         TWPRTFNumberingStyle* e = levels[size_t(n - 1)];
         styles[size_t(n - 1)] = e;
         QString text;
@@ -450,14 +449,14 @@ int32_t TWPRTFNumberStyleCollection::GetOutlineList(QStringList& StrList, QList<
     // level wins, abstract ones too, as in InitGroupArray) and the order of
     // the groups by their first element that is not abstract.
     std::unordered_set<int32_t> listed(Groups.begin(), Groups.end());
-    std::unordered_map<int32_t, std::array<TWPRTFNumberingStyle*, kMaxLevel>> levelsOf;
+    std::unordered_map<int32_t, std::array<TWPRTFNumberingStyle*, kMaxNumberLevel>> levelsOf;
     std::vector<int32_t> order;
     for (int i = 0; i < Count(); ++i) {
         auto* e = GetItem(i);
         if (!e || e->Group() <= 0) continue;
         const int32_t group = e->Group();
         const int level = e->LevelInGroup();
-        if (level >= 1 && level <= kMaxLevel) {
+        if (level >= 1 && level <= kMaxNumberLevel) {
             TWPRTFNumberingStyle*& slot = levelsOf[group][size_t(level - 1)];
             if (!slot) slot = e;
         }
@@ -558,11 +557,11 @@ void TWPRTFNumberStyleCollection::InitDefaultStyles(bool OnlyIfNoLocked) {
             const char* before;
             const char* after;
         };
-        static const Level kLevels[kMaxLevel] = {
+        static const Level kLevels[kMaxNumberLevel] = {
             {wp_lg_i, "", "."}, {wp_lg_a, "", "."}, {wp_1, "", "."},
             {wp_a, "", ")"},    {wp_i, "(", ")"},   {wp_a, "(", ")"},
             {wp_1, "(", ")"},   {wp_1, "(", ")"},   {wp_1, "(", ")"}};
-        for (int n = 1; n <= kMaxLevel; ++n) {
+        for (int n = 1; n <= kMaxNumberLevel; ++n) {
             auto* e = static_cast<TWPRTFNumberingStyle*>(Add(QString(), WPStyleUsedByAll));
             e->SetGroup(1);
             e->SetLevelInGroup(n);
@@ -656,7 +655,8 @@ int TWPRTFNumberStyleCollection::InitGroupArray(int32_t GroupNr) {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFStyleElement* e = Items(i);
         const int level = e->LevelInGroup();
-        if (e->Group() != GroupNr || level < 1 || level > kMaxLevel || FGroupItems[level]) continue;
+        if (e->Group() != GroupNr || level < 1 || level > kMaxNumberLevel || FGroupItems[level])
+            continue;
         FGroupItems[level] = e;
         ++filled;
         if (auto* n = dynamic_cast<TWPRTFNumberingStyle*>(e)) {
@@ -676,7 +676,7 @@ int TWPRTFNumberStyleCollection::InitGroupArray(int32_t GroupNr,
         auto* e = GetItem(i);
         if (!e) continue;
         const int level = e->LevelInGroup();
-        if (e->Group() != GroupNr || level < 1 || level > kMaxLevel ||
+        if (e->Group() != GroupNr || level < 1 || level > kMaxNumberLevel ||
             AGroupItems[size_t(level - 1)])
             continue;
         AGroupItems[size_t(level - 1)] = e;
@@ -688,7 +688,7 @@ int TWPRTFNumberStyleCollection::InitGroupArray(int32_t GroupNr,
 }
 
 TWPRTFStyleElement* TWPRTFNumberStyleCollection::GetGroupItem(int Index) const {
-    return (Index >= 1 && Index <= kMaxLevel) ? FGroupItems[Index] : nullptr;
+    return (Index >= 1 && Index <= kMaxNumberLevel) ? FGroupItems[Index] : nullptr;
 }
 
 bool TWPRTFNumberStyleCollection::ApplyIndents(TWPRTFStyleElement* style, TWPTextStyle* DestStyle) {

@@ -7,6 +7,7 @@
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/table_values.h"
 
 #include <map>
 #include <unordered_set>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t kDefaultRowHeight = 200;
 constexpr int32_t kSequentialRecordCount = 2147483637;
-constexpr int32_t kIndentCellFlag = 4;
 constexpr char kFieldError[] = "{ERR}";
 constexpr int32_t kMessageShading = 10;
 

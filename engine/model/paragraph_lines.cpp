@@ -4,6 +4,7 @@
 // a line, moving across paragraphs character by character, and the
 // positions kept for right-to-left text.
 #include "engine/model/block_link.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/document_link.h"
 #include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr int32_t kMaxLines = 1'000'000;
 constexpr int32_t kRTLUnset = 16777215;
 constexpr int kMaxHeightDepth = 30;
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kTab = 9;
 
 std::atomic<uint64_t> gLineGeneration{1};
 

@@ -3,6 +3,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
+#include "engine/model/format_names.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/codepage.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr char kUseWriteAttrSwitch[] = "-usewriteattr";
 constexpr char kUtf8Switch[] = "-utf8";
-constexpr char kUnicodeFormat[] = "UNICODE";
-constexpr char kAutoFormat[] = "AUTO";
 
 // Frees the temporary block whatever happens to the load.
 struct LoadedContent {

@@ -10,6 +10,7 @@
 // deeper paragraph of the outline jumps to that paragraph's parent: nothing
 // in between can be shallower. The remembered parent is used only while the
 // tree links and every attribute set are unchanged since it was found.
+#include "engine/model/number_levels.h"
 #include "engine/model/number_text.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -21,8 +22,6 @@ namespace verbora {
 
 namespace {
 
-constexpr int kMaxLevel = 9;
-constexpr int32_t kNumberFlagUsePrev = 0x2;
 // The outline of paragraphs numbered by their paragraph styles.
 constexpr int32_t kStyleOutlineKey = -2;
 
@@ -121,24 +120,24 @@ QString TParagraph::GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev
     QString pattern;
     if (ns->AHasAttrib(WPAT_NumberTEXT)) ns->AGetStringProp(WPAT_NumberTEXT, pattern);
     if (!pattern.isEmpty()) {
-        QString levelText[kMaxLevel + 1];
-        bool present[kMaxLevel + 1] = {};
+        QString levelText[kMaxNumberLevel + 1];
+        bool present[kMaxNumberLevel + 1] = {};
         if (element && group > 0 && numbers) {
             if (level == 0) {
                 ASet(WPAT_NumberLevel, 1);
                 level = 1;
             }
             numbers->InitGroupArray(group);
-            for (int l = 1; l <= kMaxLevel; ++l)
+            for (int l = 1; l <= kMaxNumberLevel; ++l)
                 if (TWPRTFStyleElement* e = numbers->GetGroupItem(l)) {
                     present[l] = true;
                     levelText[l] = NumberToText(1, ModeOf(e, 1));
                 }
-            const int32_t own = std::clamp<int32_t>(element->LevelInGroup(), 1, kMaxLevel);
+            const int32_t own = std::clamp<int32_t>(element->LevelInGroup(), 1, kMaxNumberLevel);
             levelText[own] = NumberToText(Number, ModeOf(element, 1));
             TParagraph* q = this;
             int32_t qLevel = own;
-            for (int steps = 0; steps < kMaxLevel && qLevel > 1; ++steps) {
+            for (int steps = 0; steps < kMaxNumberLevel && qLevel > 1; ++steps) {
                 q = TWPOutlineWalk::Parent(q, group, qLevel);
                 if (!q) break;
                 const NumberInfo i = TWPOutlineWalk::Info(q);
@@ -181,7 +180,7 @@ QString TParagraph::GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev
     if (key == 0 || startLevel <= 1) return result;
     TParagraph* q = this;
     int32_t qLevel = startLevel;
-    for (int steps = 0; steps <= kMaxLevel && qLevel > 1; ++steps) {
+    for (int steps = 0; steps <= kMaxNumberLevel && qLevel > 1; ++steps) {
         q = TWPOutlineWalk::Parent(q, key, qLevel);
         if (!q) break;
         const NumberInfo i = TWPOutlineWalk::Info(q);

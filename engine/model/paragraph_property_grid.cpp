@@ -1,7 +1,9 @@
 // Property sheets: tables whose rows show a caption and one or more value
 // cells, optionally nested and collapsible. Built from the table operations.
 #include "engine/model/block_link.h"
+#include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/table_values.h"
 
 #include <cmath>
 
@@ -13,12 +15,8 @@ namespace {
 constexpr int32_t kCaptionFlags = 0;
 constexpr int32_t kValueCellFlags = 0x10000;
 constexpr int32_t kNestedSheetFlag = 0x8000;
-constexpr int32_t kFullWidthPC = 10000;
 constexpr int32_t kCollapsibleOpen = 32;
 constexpr int32_t kCollapsibleClosed = 96;
-constexpr int32_t kBordersAll = 15;
-constexpr int32_t kBorderBottom = 8;
-constexpr int32_t kBorderTop = 4;
 constexpr TColor kWhite = 16777215;
 constexpr TColor kSilver = 12632256;
 
@@ -45,7 +43,7 @@ void Decorate(TParagraph* row, TAppendPropertyGridOptions Options, SheetKind kin
         c->ASet(WPAT_BorderFlags, borders);
     TParagraph* first = row->ChildPar();
     if (!first) return;
-    if (Options.contains(wpapLine)) first->ASet(WPAT_BorderFlags, borders | kBorderTop);
+    if (Options.contains(wpapLine)) first->ASet(WPAT_BorderFlags, borders | kBorderRight);
     if (Options.contains(wpapInverse)) {
         first->ASetColor(WPAT_BGColor, 0);
         first->ASetColor(WPAT_FGColor, 0);

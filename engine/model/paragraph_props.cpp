@@ -8,6 +8,7 @@
 #include "engine/model/char_attr_stack.h"
 #include "engine/model/document_link.h"
 #include "engine/model/inplace_editor_base.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
@@ -199,11 +200,6 @@ TCustomParagraphObj* TParagraph::ParagraphObjFind(int32_t Typ) const {
 
 // ---------------------------------------------------------------------------
 // In-place editors
-
-namespace {
-// ParFlags bit of a paragraph that carries an in-place editor.
-constexpr int32_t kParFlagInplaceEditor = 0x20000;
-} // namespace
 
 void TWPBlockLink::CreateInplaceEditor(TParagraph* cell, const QString& className) {
     if (cell) cell->CreateInplaceEditor(className);

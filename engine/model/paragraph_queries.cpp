@@ -4,6 +4,7 @@
 // apply at a position (where newly typed text takes its attributes from).
 #include "engine/model/attr_cache.h"
 #include "engine/model/block_link.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
@@ -18,10 +19,6 @@
 namespace verbora {
 
 namespace {
-
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineFeed = 10;
-constexpr char16_t kSpace = 32;
 
 // The paragraph kind of a hyperlink anchor and the other tags of the HTML
 // form.

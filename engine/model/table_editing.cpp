@@ -4,7 +4,9 @@
 // keep the cell and merge marks, the widths in twips or percent, the pixel
 // widths, the cell selection and the cursor's dropped text markers right.
 #include "engine/model/block_link.h"
+#include "engine/model/border_flags.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/table_values.h"
 
 #include <QCollator>
 #include <QDate>
@@ -15,13 +17,9 @@ namespace verbora {
 
 namespace {
 
-// The indent cell of a row carries this bit in CELLFlags.
-constexpr int32_t kIndentCellFlag = 4;
 // Width of a new indent cell, twips.
 constexpr int32_t kIndentCellWidth = 288;
 // Right and left edge bits of BorderFlags.
-constexpr int32_t kBorderRight = 4;
-constexpr int32_t kBorderLeft = 1;
 
 int32_t Get(TParagraph* p, uint8_t code) {
     int32_t v = 0;

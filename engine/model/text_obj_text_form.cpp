@@ -38,7 +38,7 @@ constexpr char kWrap[] = "Wrap";
 // A field of this name (exact case) carries a character code, no size.
 constexpr char kUnicodeFieldName[] = "UNICODEC";
 constexpr int kInitialCapacity = 500;
-constexpr int kCodepageAnsi = 1252;
+using kesto::platform::kAnsiCodePage;
 
 void AppendNumber(TWPStringBuilder& sb, const char* key, int32_t value) {
     sb.Append(key);
@@ -79,7 +79,7 @@ QString DecodeText(const QByteArray& raw) {
 } // namespace
 
 QByteArray TWPTextObj::AGetWPSS(bool NoClassAndStyle) const {
-    TWPStringBuilder sb(kInitialCapacity, kCodepageAnsi);
+    TWPStringBuilder sb(kInitialCapacity, kAnsiCodePage);
     AppendNumber(sb, kType, int32_t(FObjType));
     if (const int32_t mode = _ModeToInt(FObjMode)) AppendNumber(sb, kMode, mode);
     if (const int32_t render = _RenderModeToInt(FRenderMode)) AppendNumber(sb, kRender, render);

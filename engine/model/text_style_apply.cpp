@@ -3,8 +3,10 @@
 #include "engine/model/text_style.h"
 
 #include "engine/model/document_link.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_style_p.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -18,8 +20,6 @@ namespace {
 constexpr int32_t kFallbackTabstop = 360;
 constexpr int32_t kRightIndentReserve = 360;
 constexpr int32_t kDefaultNumberStep = 360;
-constexpr int kMaxLevel = 9;
-constexpr int kMaxBaseStyleDepth = 32;
 
 bool ValidCode(int64_t code) {
     return code >= 1 && code <= 255;
@@ -118,7 +118,7 @@ int32_t TWPTextStyle::NumberingLevel() {
 
 void TWPTextStyle::SetNumberingLevel(int32_t level) {
     const int32_t current = NumberingLevel();
-    if (level < 0 || level > kMaxLevel || level == current) return;
+    if (level < 0 || level > kMaxNumberLevel || level == current) return;
     TWPRTFNumberStyleCollection* numbers = FRTFProps ? FRTFProps->NumberStyles() : nullptr;
     if (level > 0 && current == 0 && numbers) {
         numbers->InitGroupArray(-1);
@@ -218,7 +218,7 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
                     ADel(WPAT_NumberLevel);
                     ADel(WPAT_NumberStyle);
                     if (numberAware) ADel(WPAT_IndentFirst);
-                } else if (level <= kMaxLevel) {
+                } else if (level <= kMaxNumberLevel) {
                     ASet(WPAT_NumberLevel, level);
                 }
             } else if (B == WPAT_CharFontSize) {

@@ -3,6 +3,7 @@
 #include "engine/model/text_style.h"
 
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_style_p.h"
 
 #include <algorithm>
 
@@ -48,9 +49,6 @@ const int32_t WPBrdLineFlags[WPBrdLineCount] = {0x001, 0x002, 0x004, 0x008, 0x08
                                                 0x100, 0x010, 0x020, 0x040};
 
 namespace {
-// Base styles asked in turn before a border query gives up (a loop of base
-// styles that slipped past the integrity check ends here).
-constexpr int kMaxBaseStyleDepth = 32;
 // Widths up to this are hairlines that count as no width.
 constexpr int32_t kMinBorderWidth = 10;
 constexpr uint8_t kBorderEqualCodes[] = {WPAT_BorderWidthT, WPAT_BorderWidthB, WPAT_BorderWidth,

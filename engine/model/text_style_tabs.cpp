@@ -1,6 +1,7 @@
 // Tab stops of an attribute set: packed 32-bit words in ParTabs(), in the
 // order they were added (TabStopSort orders them by position).
 #include "engine/model/text_style.h"
+#include "engine/model/text_style_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +9,6 @@
 namespace verbora {
 
 namespace {
-// Base styles asked in turn by TabstopGetNext before giving up; a loop of
-// base styles that slipped past the integrity check ends here.
-constexpr int kMaxBaseStyleDepth = 32;
 // Where the position starts in a packed tab-stop word (below it: kind, fill
 // and fill colour).
 constexpr int kTabPosShift = 14;

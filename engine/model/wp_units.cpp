@@ -55,7 +55,7 @@ constexpr CharsetCodePage kCharsetCodePages[] = {
     {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
 };
 
-constexpr int kAnsiCodePage = 1252;
+using kesto::platform::kAnsiCodePage;
 constexpr int kCharsetCount = 257;
 
 struct UtilUnit {

@@ -17,9 +17,7 @@ using kesto::platform::AsciiSameText;
 namespace {
 
 constexpr char kDefaultEncoding[] = "windows-1252";
-constexpr char kAllTags[] = "$ALL$";
 constexpr char kStackInUse[] = "Stack currently in use!";
-constexpr char kCannotOpen[] = "Cannot open file \"%1\"";
 constexpr char kDocType[] = "!DOCTYPE";
 constexpr char kCDataStart[] = "![CDATA[";
 constexpr char kCDataEnd[] = "]]>";

@@ -20,6 +20,9 @@ class QIODevice;
 
 namespace verbora {
 
+// The tag name PopTags and CloseTag take for every open tag.
+inline constexpr char kAllTags[] = "$ALL$";
+
 // Repairable errors, in this order.
 enum TWPXMLError : int {
     wpxmlErrMissingCloseTags = 0,

@@ -9,7 +9,6 @@ namespace verbora {
 
 namespace {
 constexpr char kDisplayNamePrefix[] = "xml-stylesheet type=\"text/css\" href=\"";
-constexpr char kCannotOpen[] = "Cannot open file \"%1\"";
 } // namespace
 
 QString TWPXMLStyleSheet::DisplayName() const {

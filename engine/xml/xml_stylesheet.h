@@ -8,6 +8,9 @@
 
 namespace verbora {
 
+// The message of a file the XML and style-sheet readers cannot open.
+inline constexpr char kCannotOpen[] = "Cannot open file \"%1\"";
+
 enum TWPXMLStyleSheetMode : int { wpcssSaveAsLink = 0, wpcssEmbedInHTML, wpcssIgnore };
 
 class TWPXMLStyleSheet {

@@ -11,7 +11,6 @@ namespace verbora {
 
 namespace {
 
-constexpr char kAllTags[] = "$ALL$";
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kTagNotWritten[] = "Tag \"%1\" has not be written!";
 // Shown to the user when a table or settings file cannot be written.

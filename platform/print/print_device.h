@@ -25,6 +25,9 @@ public:
     using EWPException::EWPException;
 };
 
+// The error of a page call outside a print job, on every device.
+inline constexpr char kMsgNoJob[] = "Printing not in progress";
+
 // The fields of a device mode the printing changes; as flags they mark the
 // fields that were changed.
 enum DeviceModeField : int {

@@ -17,7 +17,6 @@ namespace {
 constexpr char kMsgCannotStart[] = "The printer cannot start the document.";
 constexpr char kMsgCannotNewPage[] = "The printer cannot start a new page.";
 constexpr char kMsgCannotEnd[] = "The printer cannot end the document.";
-constexpr char kMsgNoJob[] = "Printing not in progress";
 
 // The print engine's key for the options handed to CUPS with the job, as
 // pairs of name and value. Qt's CUPS engine reads it; other engines ignore

@@ -5,7 +5,6 @@ namespace kesto::platform {
 namespace {
 
 constexpr char kMsgRecordedFailure[] = "The printer reported an error.";
-constexpr char kMsgNoJob[] = "Printing not in progress";
 constexpr char kMsgJobOpen[] = "Printing in progress";
 
 // Tenths of a millimetre to pixels at dpi.

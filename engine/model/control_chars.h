@@ -1,0 +1,19 @@
+#pragma once
+// The control and space characters that mean something in a paragraph's
+// text, and the two erasing keys as the input routine receives them.
+
+namespace verbora {
+
+inline constexpr char16_t kBackspace = 8;
+inline constexpr char16_t kTab = 9;
+// A line break inside the paragraph (Shift+Return).
+inline constexpr char16_t kLineFeed = 10;
+// A page break (Ctrl+Return).
+inline constexpr char16_t kFormFeed = 12;
+// The end of a paragraph, as typed.
+inline constexpr char16_t kReturn = 13;
+inline constexpr char16_t kSpace = 32;
+inline constexpr char16_t kDelete = 127;
+inline constexpr char16_t kNoBreakSpace = 0xA0;
+
+} // namespace verbora

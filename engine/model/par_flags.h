@@ -1,0 +1,13 @@
+#pragma once
+// Bits of a paragraph's ParFlags (attribute code 127, WPAT_ParFlags) that
+// more than one layer reads or writes.
+#include <cstdint>
+
+namespace verbora {
+
+// The paragraph is not spell-checked.
+inline constexpr int32_t kParFlagNoSpellCheck = 4;
+// The paragraph carries an in-place editor.
+inline constexpr int32_t kParFlagInplaceEditor = 0x20000;
+
+} // namespace verbora
