@@ -22,6 +22,9 @@ template <class F> auto GuardedCommand(F f) {
     };
 }
 
+// What Save and the exports say of a document without any content.
+inline const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
+
 // The folder of a file; empty for no file.
 inline QString FolderOfFile(const QString& file) {
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();

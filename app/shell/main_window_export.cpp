@@ -34,7 +34,6 @@ namespace kesto {
 using namespace verbora;
 
 namespace {
-const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
 const QString kSaveError = QStringLiteral("Fehler beim Speichern der Datei");
 const QString kPdfDialogTitle = QStringLiteral("Speichern unter");
 const QString kPdfFilter = QStringLiteral("PDF-Datei (*.pdf)");

@@ -44,7 +44,6 @@ const QString kSaveAsTitle = QStringLiteral("Speichern unter");
 const QString kInsertTitle = QStringLiteral("Dokument einfügen");
 const QString kDefaultSuffix = QStringLiteral("kestodoc");
 const QString kTemplateExtension = QStringLiteral("STV");
-const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
 const QString kOldStyleName = QStringLiteral("Fächer");
 const QString kNewStyleName = QStringLiteral("Faecher");
 const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);

@@ -72,7 +72,6 @@ constexpr const char* kWordCSS = "css";
 constexpr const char* kWordOverwrite = "overwrite";
 constexpr int kFontPreviewWords = 12;
 // The largest style file read, as the style readers bound it.
-constexpr qint64 kMaxStyleFileSize = 64 * 1024 * 1024;
 constexpr int kRowHeight = 24;
 
 QString FormText(const char* key, const char* builtIn) {

@@ -25,7 +25,6 @@ namespace {
 std::atomic<uint32_t> g_contentIdCounter{0};
 
 constexpr uint32_t kCharIndexMask = 0x00FFFFFF;
-constexpr uint32_t kNoCharAttr = 0xFFFFFFFF;
 constexpr int32_t kFlushOneOrTwo = 8188;
 constexpr int32_t kFlushBase64 = 8186;
 constexpr int32_t kFlushHtml = 8182;

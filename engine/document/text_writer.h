@@ -33,6 +33,10 @@ class TWPRTFDataBlock;
 class TWPRTFProps;
 class TWPObject;
 
+// `last_charattr_index` before the first run is written: no index a run
+// can have, so the first run always writes its attributes.
+inline constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
+
 // ---------------------------------------------------------------------------
 // Writer options from the engine. The RTF writer's come first, in the
 // order it lists them; the paragraph walk reads the last two.

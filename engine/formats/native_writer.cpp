@@ -26,7 +26,6 @@ namespace {
 
 constexpr char kClassName[] = "TVERBORAWriter";
 constexpr char kDefaultFontName[] = "Arial";
-constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr int32_t kParFlagHasEditor = 0x20000;
 
 bool SameText(const QString& a, const char* b) {

@@ -10,6 +10,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/column_values.h"
 #include "engine/model/paragraph.h"
 
 #include <algorithm>
@@ -18,13 +19,11 @@ namespace verbora {
 
 namespace {
 
-// Text columns as the layout takes them: at most this many, this far apart
-// at most, and the COLFLAGS bit of the line between them.
-constexpr int32_t kMaxColumns = 20;
+// Text columns as the layout takes them (at most kMaxColumns): this far
+// apart at most.
 constexpr int32_t kMaxColumnSpaceTw = 14400;
 // A column is at most this wide (twips).
 constexpr int32_t kMaxColumnWidthTw = 0xFFFF;
-constexpr int32_t kColFlagLineBetween = 1;
 // A document names its columns a few times per section; a file with more
 // marks than this keeps the columns of the first ones.
 constexpr size_t kMaxColumnMarks = 100000;

@@ -26,7 +26,6 @@ namespace verbora {
 namespace {
 
 constexpr int32_t kUnlaidCellWidth = 720;
-constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr char kUnicodeObjectName[] = "UNICODEC";
 constexpr char kTocFieldName[] = "__TOC__";
 

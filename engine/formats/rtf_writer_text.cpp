@@ -25,7 +25,6 @@ namespace verbora {
 
 namespace {
 
-constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr uint16_t kDoubleStrikeBit = 0x0800;
 constexpr uint16_t kButtonBit = 0x1000;
 constexpr uint16_t kUserBit = 0x4000;

@@ -18,8 +18,6 @@ namespace {
 // that a page laid out again can take them back, and rectangles of labels
 // or of the page-measure hook are never touched.
 constexpr int32_t kColumnRectMark = 0x4000;
-// More columns than this are taken as this many.
-constexpr int32_t kMaxColumns = 20;
 // The narrowest column: a quarter inch.
 constexpr int32_t kMinColumnWidthDiv = 4;
 // The line between columns is half a point wide.

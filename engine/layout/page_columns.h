@@ -3,6 +3,7 @@
 // where paragraphs ask for columns (attributes COLUMNS, COLUMN_X and
 // COLFLAGS), and the line painted between two columns.
 #include "engine/document/column_widths.h"
+#include "engine/model/column_values.h"
 
 #include <cstdint>
 
@@ -17,8 +18,6 @@ namespace verbora {
 class TParagraph;
 class TWPVirtPage;
 
-// COLFLAGS: a line stands between the columns.
-inline constexpr int32_t kColFlagLineBetween = 1;
 // The space between columns when COLUMN_X is not set (twips).
 inline constexpr int32_t kDefaultColumnSpaceTw = 720;
 

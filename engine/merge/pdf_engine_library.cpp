@@ -32,7 +32,6 @@ const QString kNotCompatible =
 const QString kInUse = QStringLiteral("DLL is in use. Cannot unload it");
 const QString kSetIPropFirst = QStringLiteral("Please call SetIProp after BeginDoc");
 const QString kNoImport = QStringLiteral("PDF Import is not supported");
-const QString kInitFailed = QStringLiteral("Initialization of PDF Engine failed");
 const QString kHkcu = QStringLiteral("{hkcu}");
 const QString kHklm = QStringLiteral("{hklm}");
 constexpr qsizetype kMaxValueName = 255;

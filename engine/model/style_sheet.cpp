@@ -36,7 +36,6 @@ QString TrimControls(const QString& s) {
 }
 
 // Style files are small; anything beyond this is not one.
-constexpr qint64 kMaxStyleFileSize = 64 * 1024 * 1024;
 // Base-style chains deeper than this are not followed when copying.
 constexpr int kMaxCopyDepth = 256;
 const char* const kCSSNotAvailable = "CSS Support not available";

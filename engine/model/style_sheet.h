@@ -37,6 +37,10 @@ enum TWCheckStyleIntegrityResult : int {
 
 constexpr uint32_t WPStyleUsedByAll = 0xFFFFFFFFu;
 
+// The largest style sheet file read, from the editor's styles or the style
+// dialog's file: a larger one is refused, not read into memory.
+inline constexpr qint64 kMaxStyleFileSize = 64 * 1024 * 1024;
+
 class TParagraph;
 
 class TWPRTFStyleElement : public kesto::platform::CollectionItem {

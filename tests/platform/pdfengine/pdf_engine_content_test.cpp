@@ -241,17 +241,15 @@ TEST_F(PdfEngineContentTest, RunsOfAlternatingFontsKeepTheirOwnFiles) {
     ASSERT_EQ(doc.finish(), 0);
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    // Each face once, by its PostScript name behind the subset tag.
     QStringList names;
     for (const TPdfFont& font : PdfFonts(file))
-        names << font.Name;
-    const auto has = [&](const char* face) {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const QString& n) { return n.contains(QLatin1String(face)); });
-    };
-    EXPECT_TRUE(has("LiberationSans-Regular")) << names.join(u' ').toStdString();
-    EXPECT_TRUE(has("LiberationSans-Bold")) << names.join(u' ').toStdString();
-    EXPECT_TRUE(has("LiberationSerif-Regular")) << names.join(u' ').toStdString();
-    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+        names << font.Name.section(u'+', -1);
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
+                           QStringLiteral("LiberationSerif")}))
+        << names.join(u' ').toStdString();
     const std::vector<TPdfWord> read = PdfWords(file);
     ASSERT_EQ(read.size(), placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
