@@ -121,27 +121,37 @@ inline bool Draws(const QByteArray& op) {
     return ops.contains(op);
 }
 
+// The objects of a file as qpdf's JSON gives them (streams decoded) and its
+// catalog, and qpdf's header of that JSON where `header` is given; false for
+// a file qpdf cannot read or one without a structure tree.
+inline bool ReadTaggedFile(const QString& file, QJsonObject& objects, QJsonObject& catalog,
+                           QJsonValue* header = nullptr) {
+    const TToolRun r = RunTool(QStringLiteral("qpdf"),
+                               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
+                                QStringLiteral("--json-stream-data=inline"),
+                                QStringLiteral("--decode-level=generalized"), file});
+    if (r.ExitCode != 0 && r.ExitCode != 3) return false;
+    const QJsonArray qpdf =
+        QJsonDocument::fromJson(r.Output.toUtf8()).object().value(QStringLiteral("qpdf")).toArray();
+    if (qpdf.size() < 2) return false;
+    objects = qpdf.at(1).toObject();
+    if (header) *header = qpdf.at(0);
+    const QJsonObject trailer = objects.value(QStringLiteral("trailer"))
+                                    .toObject()
+                                    .value(QStringLiteral("value"))
+                                    .toObject();
+    catalog = Resolve(objects, trailer.value(QStringLiteral("/Root"))).toObject();
+    return catalog.contains(QStringLiteral("/StructTreeRoot"));
+}
+
 } // namespace structure_detail
 
 inline TPdfStructure PdfStructure(const QString& file) {
     using namespace structure_detail;
     TPdfStructure s;
-    const TToolRun r = RunTool(QStringLiteral("qpdf"),
-                               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                                QStringLiteral("--json-stream-data=inline"),
-                                QStringLiteral("--decode-level=generalized"), file});
-    if (r.ExitCode != 0 && r.ExitCode != 3) return s;
-    const QJsonArray qpdf =
-        QJsonDocument::fromJson(r.Output.toUtf8()).object().value(QStringLiteral("qpdf")).toArray();
-    if (qpdf.size() < 2) return s;
-    const QJsonObject objects = qpdf.at(1).toObject();
+    QJsonObject objects, catalog;
+    if (!ReadTaggedFile(file, objects, catalog)) return s;
     auto get = [&](const QJsonValue& v) { return Resolve(objects, v); };
-    const QJsonObject trailer = objects.value(QStringLiteral("trailer"))
-                                    .toObject()
-                                    .value(QStringLiteral("value"))
-                                    .toObject();
-    const QJsonObject catalog = get(trailer.value(QStringLiteral("/Root"))).toObject();
-    if (!catalog.contains(QStringLiteral("/StructTreeRoot"))) return s;
     s.Read = true;
 
     // The pages in order, by their references.

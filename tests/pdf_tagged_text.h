@@ -257,22 +257,10 @@ inline TPdfTaggedText PdfTaggedText(const QString& file) {
     using namespace structure_detail;
     using namespace tagged_text_detail;
     TPdfTaggedText s;
-    const TToolRun r = RunTool(QStringLiteral("qpdf"),
-                               {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                                QStringLiteral("--json-stream-data=inline"),
-                                QStringLiteral("--decode-level=generalized"), file});
-    if (r.ExitCode != 0 && r.ExitCode != 3) return s;
-    const QJsonArray qpdf =
-        QJsonDocument::fromJson(r.Output.toUtf8()).object().value(QStringLiteral("qpdf")).toArray();
-    if (qpdf.size() < 2) return s;
-    const QJsonObject objects = qpdf.at(1).toObject();
+    QJsonObject objects, catalog;
+    QJsonValue qpdfHeader;
+    if (!ReadTaggedFile(file, objects, catalog, &qpdfHeader)) return s;
     auto get = [&](const QJsonValue& v) { return Resolve(objects, v); };
-    const QJsonObject trailer = objects.value(QStringLiteral("trailer"))
-                                    .toObject()
-                                    .value(QStringLiteral("value"))
-                                    .toObject();
-    const QJsonObject catalog = get(trailer.value(QStringLiteral("/Root"))).toObject();
-    if (!catalog.contains(QStringLiteral("/StructTreeRoot"))) return s;
     s.Read = true;
 
     // The pages in order, each with the resources it has or inherits.
@@ -472,7 +460,7 @@ inline TPdfTaggedText PdfTaggedText(const QString& file) {
             s.Errors << QStringLiteral("no temporary file");
             return s;
         }
-        QJsonArray doc{qpdf.at(0), update};
+        QJsonArray doc{qpdfHeader, update};
         QJsonObject top;
         top.insert(QStringLiteral("qpdf"), doc);
         f.write(QJsonDocument(top).toJson(QJsonDocument::Compact));
