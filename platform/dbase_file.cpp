@@ -20,7 +20,6 @@ constexpr uint8_t kVersionWithMemo = 0x8B;
 constexpr uint8_t kVersionPlain = 0x03;
 constexpr uint8_t kLanguageDriver850 = 0x10;
 constexpr int kBlockSize = 512;
-constexpr qint64 kMaxFile = 512LL * 1024 * 1024;
 
 void Put16(QByteArray& b, int at, uint16_t v) {
     qToLittleEndian(v, b.data() + at);
@@ -310,7 +309,7 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt, Q
 }
 
 std::optional<DbfTable> ReadDbf(const QString& dbfPath, QString* error) {
-    const std::optional<QByteArray> dbf = ReadWholeFile(dbfPath, kMaxFile);
+    const std::optional<QByteArray> dbf = ReadWholeFile(dbfPath, kMaxImportFile);
     if (!dbf) {
         if (error) *error = kDbfUnreadable;
         return std::nullopt;
@@ -323,7 +322,7 @@ std::optional<DbfTable> ReadDbf(const QString& dbfPath, QString* error) {
                                   : memoPath.left(memoPath.size() - 4) + QStringLiteral(".dbt");
         memoPath = other;
     }
-    if (const auto m = ReadWholeFile(memoPath, kMaxFile)) dbt = *m;
+    if (const auto m = ReadWholeFile(memoPath, kMaxImportFile)) dbt = *m;
     return ParseDbf(*dbf, dbt, error);
 }
 

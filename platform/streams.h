@@ -58,6 +58,10 @@ std::optional<QByteArray> ReadToEnd(QIODevice& device, qint64 maxSize);
 // more than maxSize bytes.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize);
 
+// The largest data file an import reads whole (a dBASE table or memo, a
+// workbook).
+inline constexpr qint64 kMaxImportFile = 512LL * 1024 * 1024;
+
 // Replaces (or creates) the file at path with bytes through a SaveFile
 // (save_file.h): a temporary file in the same folder that is renamed over it only when every byte
 // was written. On failure the old file stays as it was and error (when given) receives the reason.

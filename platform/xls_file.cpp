@@ -57,7 +57,6 @@ constexpr uint16_t kDefaultRowHeight = 255; // 12.75 pt, the height of Arial 10
 const QString kStreamName = QStringLiteral("Workbook");
 const QString kOldStreamName = QStringLiteral("Book");
 const QString kFontName = QStringLiteral("Arial");
-constexpr qint64 kMaxFile = 512LL * 1024 * 1024;
 
 // The colours 8 to 63 of a workbook without a palette of its own.
 constexpr std::array<XlsRgb, 56> kDefaultPalette = {
@@ -863,7 +862,7 @@ XlsSheet ParseXls(const QByteArray& file, const QString& sheetName) {
 }
 
 XlsSheet ReadXls(const QString& path, const QString& sheetName) {
-    const std::optional<QByteArray> bytes = ReadWholeFile(path, kMaxFile);
+    const std::optional<QByteArray> bytes = ReadWholeFile(path, kMaxImportFile);
     if (!bytes)
         throw EXlsError(QStringLiteral("Die Datei \"") + path +
                         QStringLiteral("\" kann nicht gelesen werden."));

@@ -1,6 +1,7 @@
 #include "app/school/checkbox_table.h"
 
 #include "app/school/field_dialogs.h"
+#include "app/shell/field_names.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_text.h"
 #include "app/shell/kt_vuv.h"
@@ -29,9 +30,6 @@ namespace {
 
 const QString kArial = QStringLiteral("Arial");
 const QString kCourierNew = QStringLiteral("Courier New");
-const QString kFormCheckBox = QStringLiteral("FORMCHECKBOX");
-const QString kCheckBox = QStringLiteral("CHECKBOX");
-const QString kAnkreuzfeld = QStringLiteral("ANKREUZFELD");
 const QString kTableSource = QStringLiteral("_Check");
 const QString kUnchecked = QStringLiteral("false");
 const QString kCheckBoxEntry = QStringLiteral("Check-Box");
@@ -271,7 +269,7 @@ CheckBoxSymbol KtCheckBoxSymbol(int format) {
     const auto& entries = KtCheckBoxEntries();
     const int i = std::clamp(format, 0, int(entries.size()) - 1);
     if (QString::fromUtf8(entries[size_t(i)].entry) == kCheckBoxEntry)
-        return {kFormCheckBox, kTableSource};
+        return {kFormCheckBoxField, kTableSource};
     return {kAnkreuzfeld, QString::fromUtf8(entries[size_t(i)].source)};
 }
 
@@ -424,11 +422,11 @@ void KtBuildCheckBoxTable(TWPCustomRtfEdit* editor, const TKtCheckBoxTableSettin
 
 bool KtToggleCheckBoxObject(TWPTextObj* obj) {
     if (!obj) return false;
-    if (obj->NameIs(kFormCheckBox)) {
+    if (obj->NameIs(kFormCheckBoxField)) {
         SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
         return true;
     }
-    if (obj->NameIs(kAnkreuzfeld) || obj->NameIs(kCheckBox)) {
+    if (obj->NameIs(kAnkreuzfeld) || obj->NameIs(kCheckBoxField)) {
         SetObjChecked(obj, !IsObjChecked(obj));
         return true;
     }

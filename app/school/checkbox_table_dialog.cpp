@@ -2,6 +2,7 @@
 
 #include "app/school/field_dialogs.h"
 #include "app/school/table_builder_widgets.h"
+#include "app/shell/field_names.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
@@ -54,7 +55,6 @@ namespace kp = kesto::platform;
 
 namespace {
 
-const QString kTextblockField = QStringLiteral("TEXTBLOCKAUSWAHLFELD");
 const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
 const QString kRowHeightHint = QStringLiteral(
     "Zeilenhöhe in cm\r\n\r\nBei Einstellung Zeilenhöhe = 0 \r\nwird Tabelle mit flexibler "

@@ -1,6 +1,7 @@
 #include "app/school/field_dialogs.h"
 
 #include "app/school/school_data.h"
+#include "app/shell/field_names.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/font_resolver.h"
@@ -23,7 +24,6 @@ const QString kInsertHintData =
     QStringLiteral("Ein Datenfeld mit dem ausgewählten Namen\r\nwird an der Cursorposition in "
                    "den Text eingefügt\r\nund kann später vom Programm mit Daten gefüllt werden.");
 const QString kCheckBoxEntry = QStringLiteral("Check-Box");
-const QString kCheckBoxName = QStringLiteral("ANKREUZFELD");
 const QString kCheckBoxFalse = QStringLiteral("false");
 const QString kFormCheckBoxSource = QStringLiteral("_Check#");
 
@@ -321,7 +321,7 @@ void TfrmWPAnkreuzfeld::Insert() {
         QString source;
         for (const CheckBoxEntry& e : KtCheckBoxEntries())
             if (QString::fromUtf8(e.entry) == entry) source = QString::fromUtf8(e.source);
-        if (!editor->InputTextFieldName(kCheckBoxName, source + named, kCheckBoxFalse)) return;
+        if (!editor->InputTextFieldName(kAnkreuzfeld, source + named, kCheckBoxFalse)) return;
     }
     editor->setFocus();
     editor->CPMoveNext();

@@ -1,12 +1,12 @@
 #include "app/school/rtf_message_window.h"
 
+#include "app/shell/kt_db.h"
 #include "app/shell/kt_prog.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/tab_stops.h"
 #include "platform/widgets/message_box.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -19,7 +19,6 @@ using namespace verbora;
 
 namespace {
 
-const QString kResourcePrefix = QStringLiteral(":/DBDATA/");
 const QString kMissing = QStringLiteral("Das Hilfethema \"%1\" ist nicht vorhanden oder kann "
                                         "nicht gelesen werden.");
 
@@ -76,11 +75,11 @@ bool TfrmKtRTFMessageVUV::Prepare(const QString& ARTFResName, const QString& ATi
     FEditor->Clear();
     // Resource names are told apart without regard to case, as the
     // program's callers spell them either way.
-    QFile resource(kResourcePrefix + ARTFResName);
-    if (!resource.exists()) resource.setFileName(kResourcePrefix + ARTFResName.toUpper());
+    std::optional<QByteArray> resource = LoadDBDataResource(ARTFResName);
+    if (!resource) resource = LoadDBDataResource(ARTFResName.toUpper());
     bool loaded = false;
-    if (resource.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = resource.readAll();
+    if (resource) {
+        QByteArray bytes = std::move(*resource);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         try {

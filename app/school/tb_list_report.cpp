@@ -5,6 +5,7 @@
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/selection_list_report.h"
+#include "engine/document/paper_sizes.h"
 #include "engine/editor/rtf_data_collection.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/merge/merge_text.h"
@@ -28,10 +29,9 @@ namespace {
 const QString kRtfFormat = QStringLiteral("RTF");
 
 // A4 portrait; margins left 15 mm, right, top and bottom 10 mm (in twips).
-constexpr int32_t kPaperWidth = 11906, kPaperHeight = 16838;
 constexpr int32_t kMarginLeft = 850, kMarginRight = 567, kMarginTop = 567, kMarginBottom = 567;
 constexpr int32_t kHeaderY = 567, kFooterY = 397;
-constexpr int32_t kTextWidth = kPaperWidth - kMarginLeft - kMarginRight;
+constexpr int32_t kTextWidth = verbora::WPDinA4Width - kMarginLeft - kMarginRight;
 // The columns: code 25 mm, text 135 mm, area 20 (heading 25) and rating
 // 5 mm.
 constexpr int32_t kMm = 567; // twips per centimetre, rounded
@@ -146,10 +146,10 @@ QByteArray TBListTemplateRtf() {
     QByteArray out;
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
            "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;}\n";
-    out += "\\paperw" + Num(kPaperWidth) + "\\paperh" + Num(kPaperHeight) + "\\margl" +
-           Num(kMarginLeft) + "\\margr" + Num(kMarginRight) + "\\margt" + Num(kMarginTop + 600) +
-           "\\margb" + Num(kMarginBottom + 400) + "\\headery" + Num(kHeaderY) + "\\footery" +
-           Num(kFooterY) + "\n";
+    out += "\\paperw" + Num(verbora::WPDinA4Width) + "\\paperh" + Num(verbora::WPDinA4Height) +
+           "\\margl" + Num(kMarginLeft) + "\\margr" + Num(kMarginRight) + "\\margt" +
+           Num(kMarginTop + 600) + "\\margb" + Num(kMarginBottom + 400) + "\\headery" +
+           Num(kHeaderY) + "\\footery" + Num(kFooterY) + "\n";
     // Page header: "Textbausteine  " and the area filter at the left, the
     // program name in bold at the right.
     out += "{\\header\\pard\\plain\\f0\\fs" + Num(kHeaderHalfPoints) + "\\tqr\\tx" +

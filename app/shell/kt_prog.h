@@ -28,6 +28,8 @@ enum class TPasswordFileState { Missing, Read, Unreadable };
 class TKtProg {
 public:
     static inline const QString kDefaultPName = QStringLiteral("Kesto-Programm");
+    // The spelling folder beside the program of a portable installation.
+    static inline const QString kProofFolder = QStringLiteral("Rechtschreibung/");
 
     // `programFile` is the program's path (its folder is ProgDir, its name
     // gives the ".ini" and ".ktl" files); `version` the version record

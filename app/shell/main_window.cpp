@@ -10,6 +10,7 @@
 #include "engine/accessories/spell_coupling.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/paper_sizes.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
@@ -37,18 +38,16 @@ using namespace verbora;
 namespace {
 const QString kCaptionAtDesign = QStringLiteral("Formular");
 const QString kLetterheadName = QStringLiteral("Briefkopf.stv");
-const QString kProofFolder = QStringLiteral("Rechtschreibung/");
 const QString kSpellConfigName = QStringLiteral("KestoRechtschreibung.cfg");
 const QString kSpellMakerFolder = QStringLiteral("/Kestel Software/Rechtschreibung/");
 const QString kLearningSuffix = QStringLiteral("_sp.adl");
 const QString kUserWordsSuffix = QStringLiteral("_sp.adu");
 // The program's main dictionary ("Deutsch.adm") is the system's German one.
 const QString kMainDictionary = QStringLiteral("de_DE");
-const QString kSystemDictionaries = QStringLiteral("/usr/share/hunspell/");
 const QString kToolBarConfig =
     QStringLiteral("1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F7F8F9Fa|E1|H1H3H4H5H6H7H8HiHj|CaCb");
 
-constexpr int32_t kA4Width = 11906, kA4Height = 16838, kSideMargin = 1440;
+constexpr int32_t kSideMargin = 1440;
 constexpr int32_t kPaintOffset = 141;
 constexpr int32_t kDefaultTabStop = 850; // 1.5 cm
 constexpr TColor kRed = 0x0000FF, kTeal = 0x808000, kSilver = 0xC0C0C0;
@@ -106,11 +105,12 @@ QString SessionUserName() {
 
 TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName) {
     TKtSpellConfig c;
-    const QString folder =
-        prog.PPortableVersion ? prog.ProgDir() + kProofFolder : GetAppDataDir() + kSpellMakerFolder;
+    const QString folder = prog.PPortableVersion ? prog.ProgDir() + TKtProg::kProofFolder
+                                                 : GetAppDataDir() + kSpellMakerFolder;
     c.ConfigFile = folder + kSpellConfigName;
     c.LearningDictionary = folder + userName + kLearningSuffix;
-    c.DictionaryFolders = {prog.ProgDir(), prog.ProofDir(), folder, kSystemDictionaries};
+    c.DictionaryFolders = {prog.ProgDir(), prog.ProofDir(), folder,
+                           kesto::platform::kSystemDictionaryFolder};
     c.MainDictionaries = {kMainDictionary};
     c.CustomDictionaries = {userName + kUserWordsSuffix};
     return c;
@@ -186,13 +186,13 @@ void SetupTextEditor(TWPCustomRichText* e) {
     TWPRTFDataCollectionBase* doc = e->GetRTData();
     TTextHeader* h = doc->Header();
     h->SetPageSize(wp_DinA4);
-    h->SetPageWidth(kA4Width);
-    h->SetPageHeight(kA4Height);
+    h->SetPageWidth(WPDinA4Width);
+    h->SetPageHeight(WPDinA4Height);
     h->SetLeftMargin(kSideMargin);
     h->SetRightMargin(kSideMargin);
     h->SetDefaultPageSize(wp_DinA4);
-    h->SetDefaultPageWidth(kA4Width);
-    h->SetDefaultPageHeight(kA4Height);
+    h->SetDefaultPageWidth(WPDinA4Width);
+    h->SetDefaultPageHeight(WPDinA4Height);
     h->SetDefaultLeftMargin(kSideMargin);
     h->SetDefaultRightMargin(kSideMargin);
     const int32_t oneCm = CmToTwips(1);

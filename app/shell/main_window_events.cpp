@@ -7,6 +7,7 @@
 #include "platform/streams.h"
 
 #include "app/shell/choice_list.h"
+#include "app/shell/field_names.h"
 #include "app/shell/kt_ui.h"
 #include "app/shell/kt_vuv.h"
 #include "app/shell/page_background.h"
@@ -41,9 +42,6 @@ namespace {
 const QString kOverField = QStringLiteral("Maus über Datenfeld  ");
 const QString kInTable = QStringLiteral("Tabelle ");
 const QString kInField = QStringLiteral("Cursor in Datenfeld  ");
-const QString kFormCheckbox = QStringLiteral("FORMCHECKBOX");
-const QString kAnkreuzfeld = QStringLiteral("ANKREUZFELD");
-const QString kCheckbox = QStringLiteral("CHECKBOX");
 const QString kClearFont = QStringLiteral("Arial");
 constexpr float kClearFontSize = 11;
 constexpr int kChoiceDelayMs = 100;
@@ -252,8 +250,8 @@ void TfrmText::EditorTextObjectMouseDown(TWPTextObj* obj, bool rightButton) {
         if (SelectedImage(FEditor)) PopupMenuExec()(FGraficOptions, QCursor::pos());
         return;
     }
-    const bool form = obj->NameIs(kFormCheckbox);
-    const bool check = obj->NameIs(kAnkreuzfeld) || obj->NameIs(kCheckbox);
+    const bool form = obj->NameIs(kFormCheckBoxField);
+    const bool check = obj->NameIs(kAnkreuzfeld) || obj->NameIs(kCheckBoxField);
     if (!form && !check) return;
     if (TWPRTFDataCursor* cur = FEditor->TextCursor(); cur && obj->ParentPar())
         cur->MoveTo(obj->ParentPar(), obj->ParentPosInPar());

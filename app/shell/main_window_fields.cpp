@@ -4,6 +4,7 @@
 // and the cloze text; and the click on a text-block choice field.
 #include "app/shell/main_window.h"
 
+#include "app/shell/field_names.h"
 #include "app/shell/kt_ui.h"
 #include "app/shell/kt_vuv.h"
 #include "app/shell/school_forms.h"
@@ -30,7 +31,6 @@ namespace kesto {
 using namespace verbora;
 
 namespace {
-const QString kTextblockField = QStringLiteral("TEXTBLOCKAUSWAHLFELD");
 const QString kMarkTextFirst =
     QStringLiteral("Bitte zunächst den gewünschten Text mit der Maus markieren");
 const QString kNoFieldDeleted =

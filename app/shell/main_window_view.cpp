@@ -48,7 +48,6 @@ const QString kKeyData = QStringLiteral("Daten");
 const QString kKeyZoom = QStringLiteral("Zoomfaktor");
 const QString kDataFolder = QStringLiteral("Daten/");
 const QString kTemplateFolder = QStringLiteral("Vorlagen/");
-const QString kProofFolder = QStringLiteral("Rechtschreibung/");
 const QString kPortableCode = QStringLiteral("P");
 const QString kModeText = QStringLiteral("TX"), kModeForm = QStringLiteral("FM");
 const QString kRegistryUnreadable =
@@ -410,7 +409,7 @@ void TfrmText::LoadViewSettings() {
     FMenus.mnuWerkzeugleiste->setChecked(f.Werkzeugleiste);
     FMenus.mnuStatuszeile->setChecked(f.Statuszeile);
     prog->SetTemplateDir(prog->DataDir() + kTemplateFolder);
-    prog->SetProofDir(prog->ProgDir() + kProofFolder);
+    prog->SetProofDir(prog->ProgDir() + TKtProg::kProofFolder);
     ForceDir(prog->DataDir());
     ForceDir(prog->TemplateDir());
     prog->SetADir(GetMyDocumentsDir());

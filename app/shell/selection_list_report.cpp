@@ -2,6 +2,7 @@
 
 #include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
+#include "engine/document/paper_sizes.h"
 #include "engine/editor/rtf_edit.h"
 #include "platform/date_time.h"
 #include "platform/sql_connection.h"
@@ -30,10 +31,9 @@ const QString kRtfFormat = QStringLiteral("RTF");
 
 // The page: A4 portrait with 2 cm margins at the sides and below and room
 // for the page header above; the code column is 4 cm wide.
-constexpr int32_t kPaperWidth = 11906, kPaperHeight = 16838;
 constexpr int32_t kMarginSide = 1134, kMarginTop = 1701, kMarginBottom = 1134;
 constexpr int32_t kHeaderY = 567, kFooterY = 567;
-constexpr int32_t kTextWidth = kPaperWidth - 2 * kMarginSide;
+constexpr int32_t kTextWidth = verbora::WPDinA4Width - 2 * kMarginSide;
 constexpr int32_t kCodeColumn = 2268;
 
 bool Is(const QString& a, const QString& b) {
@@ -177,12 +177,12 @@ AuswahldatenReport AuswahldatenReportRtf(kp::SqlQuery& rows) {
     AuswahldatenReport r;
     QByteArray& out = r.Rtf;
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
-    out += "\\paperw" + QByteArray::number(kPaperWidth) + "\\paperh" +
-           QByteArray::number(kPaperHeight) + "\\margl" + QByteArray::number(kMarginSide) +
-           "\\margr" + QByteArray::number(kMarginSide) + "\\margt" +
-           QByteArray::number(kMarginTop) + "\\margb" + QByteArray::number(kMarginBottom) +
-           "\\headery" + QByteArray::number(kHeaderY) + "\\footery" + QByteArray::number(kFooterY) +
-           "\n";
+    out += "\\paperw" + QByteArray::number(verbora::WPDinA4Width) + "\\paperh" +
+           QByteArray::number(verbora::WPDinA4Height) + "\\margl" +
+           QByteArray::number(kMarginSide) + "\\margr" + QByteArray::number(kMarginSide) +
+           "\\margt" + QByteArray::number(kMarginTop) + "\\margb" +
+           QByteArray::number(kMarginBottom) + "\\headery" + QByteArray::number(kHeaderY) +
+           "\\footery" + QByteArray::number(kFooterY) + "\n";
 
     // Page header: the database in bold, the title larger below it.
     out += "{\\header\\pard\\plain\\f0\\fs20\\b ";

@@ -34,9 +34,6 @@ private:
     bool& FFlag;
 };
 
-// Marks that are never stored in or restored from an entry.
-const TParProp kNeverStoredMarks{paprIsSelected, paprCellIsSelected, paprHasDroppedMarker};
-
 // A text object comes back unselected: the cursor that selected it has let
 // go of it when it went.
 void ForgetObjectSelection(TParagraph* p) {
@@ -385,10 +382,10 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         for (TParagraph* c = P->ChildPar(); c; c = c->NextPar()) {
             TParagraph* copy = block->CopyParagraphTree(c);
             for (TParagraph* d = copy; d; d = d->Next())
-                if (d == copy || d->HasParent(copy)) d->prop -= kNeverStoredMarks;
+                if (d == copy || d->HasParent(copy)) d->prop -= WPNeverStoredMarks;
             append.Append(copy);
         }
-        entry->FData->prop = P->prop - kNeverStoredMarks;
+        entry->FData->prop = P->prop - WPNeverStoredMarks;
         entry->FStyleNr = P->Style();
         entry->FSectionID = P->SectionID;
         widths(P);
@@ -398,7 +395,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         if (!IsInTableCell(P)) entry->FDestination = P;
         path(P);
         CopyParState(entry->FData, P, false);
-        entry->FData->prop = P->prop - kNeverStoredMarks;
+        entry->FData->prop = P->prop - WPNeverStoredMarks;
         entry->FStyleNr = P->Style();
         entry->FSectionID = P->SectionID;
         widths(P);
@@ -406,7 +403,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     case wpuUpdatePROP:
         if (!IsInTableCell(P)) entry->FDestination = P;
         path(P);
-        entry->FData->prop = P->prop - kNeverStoredMarks;
+        entry->FData->prop = P->prop - WPNeverStoredMarks;
         break;
     case wpuUpdateBaseStyle:
         entry->FDestination = P;

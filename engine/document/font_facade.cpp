@@ -1,13 +1,13 @@
 #include "engine/document/font_facade.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/default_font.h"
 
 #include <cmath>
 
 namespace verbora {
 
 namespace {
-const QString kDefaultFontName = QStringLiteral("Arial");
 constexpr float kDefaultFontSizePt = 11.0f;
 // The platform font styles are the low four style bits.
 constexpr uint16_t kFontStyleBits = 0x000F;
@@ -17,7 +17,7 @@ TWPFont::TWPFont(TWPRTFDataCollectionBase* parent) : FParent(parent) {
     // The stored values only; the document keeps its own defaults until a
     // property is set or Apply is called.
     FCharset = -1;
-    FName = kDefaultFontName;
+    FName = QLatin1String(WPDefaultFontName);
     FSize = kDefaultFontSizePt;
 }
 
@@ -84,7 +84,7 @@ void TWPFont::SetStyle(uint16_t value) {
 
 void TWPFont::Clear() {
     FCharset = -1;
-    SetName(kDefaultFontName);
+    SetName(QLatin1String(WPDefaultFontName));
     SetSize(kDefaultFontSizePt);
     SetBKColor(clNoColor);
     SetColor(clNoColor);

@@ -13,6 +13,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 #include "engine/model/wp_units.h"
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
@@ -32,11 +33,6 @@ QString& WPEmojiFontInUse() {
 namespace {
 
 constexpr int32_t kQueueStep = 100;
-// Code points of emoji sequences.
-constexpr int32_t kSkinToneFirst = 127995, kSkinToneLast = 127999;
-constexpr int32_t kFemaleSign = 9792, kMaleSign = 9794;
-constexpr int32_t kVariationSelector16 = 65039;
-constexpr int32_t kZeroWidthJoiner = 8205;
 
 bool IsDoubleByteCodePage(int32_t cp) {
     return cp == 932 || cp == 936 || cp == 949 || cp == 950;
@@ -770,10 +766,10 @@ void TWPCustomTextReader::FlushCharBuffer() {
 
 bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state) {
     if (!obj || state.EndCode) return false;
-    if (cp >= kSkinToneFirst && cp <= kSkinToneLast && !state.AddExtra) {
-        obj->SetCParam((obj->CParam() & ~0xFF) | (cp - (kSkinToneFirst - 1)));
+    if (cp >= kFirstSkinTone && cp <= kLastSkinTone && !state.AddExtra) {
+        obj->SetCParam((obj->CParam() & ~kSkinToneMask) | (cp - kSkinToneBase));
     } else if (state.ContinueCode && !state.AddExtra && (cp == kFemaleSign || cp == kMaleSign)) {
-        obj->SetCParam(obj->CParam() | (cp == kFemaleSign ? 0x100 : 0x200));
+        obj->SetCParam(obj->CParam() | (cp == kFemaleSign ? kFemaleBit : kMaleBit));
     } else if (cp == kVariationSelector16) {
         state = TWPEmojiJoinState{};
         state.EndCode = true;

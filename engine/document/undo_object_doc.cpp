@@ -9,8 +9,6 @@ namespace verbora {
 
 namespace {
 
-const TParProp kNeverStoredMarks{paprIsSelected, paprCellIsSelected, paprHasDroppedMarker};
-
 void SetSection(TParagraph* T, int32_t id) {
     T->SectionID = id;
     if (id > 0)
@@ -149,8 +147,8 @@ void TVerboraUndoObject::Apply() {
             T->AppendChild(c);
         }
         T->SetParagraphType(FData->ParagraphType());
-        const TParProp keep = T->prop & kNeverStoredMarks;
-        T->prop = (FData->prop - kNeverStoredMarks) | keep;
+        const TParProp keep = T->prop & WPNeverStoredMarks;
+        T->prop = (FData->prop - WPNeverStoredMarks) | keep;
         SetSection(T, FSectionID);
         T->SetMinWidth(FMinWidth);
         T->SetMaxWidth(FMaxWidth);
@@ -161,8 +159,8 @@ void TVerboraUndoObject::Apply() {
     }
     case wpuUpdateAttr: {
         record(T, wpuUpdateAttr);
-        const TParProp keep = T->prop & kNeverStoredMarks;
-        T->prop = (FData->prop - kNeverStoredMarks) | keep;
+        const TParProp keep = T->prop & WPNeverStoredMarks;
+        T->prop = (FData->prop - WPNeverStoredMarks) | keep;
         T->TWPTextStyle::Assign(FData);
         T->SetMinWidth(FMinWidth);
         T->SetMaxWidth(FMaxWidth);
@@ -174,8 +172,8 @@ void TVerboraUndoObject::Apply() {
     }
     case wpuUpdatePROP: {
         record(T, wpuUpdatePROP);
-        const TParProp keep = T->prop & kNeverStoredMarks;
-        T->prop = (FData->prop - kNeverStoredMarks) | keep;
+        const TParProp keep = T->prop & WPNeverStoredMarks;
+        T->prop = (FData->prop - WPNeverStoredMarks) | keep;
         reformat();
         break;
     }

@@ -4,6 +4,7 @@
 // back when applied. The target paragraph is found again by its index path in
 // the text block, never through a pointer, so an entry still applies after
 // the paragraphs it names were destroyed and made again.
+#include "engine/model/paragraph.h"
 #include "engine/model/undo_stack.h"
 #include "engine/model/undo_types.h"
 
@@ -13,7 +14,11 @@
 
 namespace verbora {
 
-class TParagraph;
+// Marks of the moment, not of the paragraph's state: an undo entry never
+// stores or restores them.
+inline constexpr TParProp WPNeverStoredMarks{paprIsSelected, paprCellIsSelected,
+                                             paprHasDroppedMarker};
+
 class TWPRTFDataBlock;
 class TWPRTFDataCollectionBase;
 class TWPTextObj;

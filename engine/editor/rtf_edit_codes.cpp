@@ -18,6 +18,7 @@
 #include "engine/model/inplace_editor_base.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_obj_params.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
@@ -36,8 +37,6 @@ namespace {
 constexpr char kEditControlClassName[] = "TWPOEditControl";
 // The GUI string property of an in-place editor that holds its text.
 constexpr int32_t kGUIStrPropEditText = 10001;
-
-constexpr char16_t kVariationSelector16 = 0xFE0F;
 
 TWPTextObj* ObjectAt(TParagraph* p, int32_t pos) {
     if (!p || pos < 0 || pos >= p->CharCount || !p->IsCharObject(pos)) return nullptr;

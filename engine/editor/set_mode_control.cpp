@@ -7,6 +7,7 @@
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/default_font.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -55,7 +56,6 @@ constexpr int32_t kBrdLeft = 1, kBrdTop = 2, kBrdRight = 4, kBrdBottom = 8;
 constexpr int32_t kBrdGroupEnd = 1024;
 constexpr int32_t kMinSize = 100; // 1 pt in hundredths
 constexpr double kDefaultSizePt = 11.0;
-constexpr char kDefaultFontName[] = "Arial";
 
 int32_t LineBit(TWPBrdLine line) {
     return CodesOf(line).bit;
@@ -483,7 +483,7 @@ QString TWPSetModeControl::FontName() {
             cur && cur->RTFDataCollection() ? cur->RTFDataCollection()->DefaultAttr() : nullptr;
         def && def->GetFontName(name) && !name.isEmpty())
         return name;
-    return QString::fromLatin1(kDefaultFontName);
+    return QString::fromLatin1(WPDefaultFontName);
 }
 
 void TWPSetModeControl::SetFontName(const QString& v) {

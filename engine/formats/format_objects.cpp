@@ -3,6 +3,7 @@
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
 #include "platform/string_list.h"
@@ -49,10 +50,6 @@ namespace {
 // a skin tone (1 to 5) in the low byte of the character parameter, a
 // gender sign after a joiner as a bit above it, every further code point
 // as a number in the object's extra list.
-constexpr char32_t kSkinToneBase = 0x1F3FA, kFirstSkinTone = 0x1F3FB, kLastSkinTone = 0x1F3FF;
-constexpr char32_t kZeroWidthJoiner = 0x200D, kFemaleSign = 0x2640, kMaleSign = 0x2642;
-constexpr char32_t kEmojiSelector = 0xFE0F;
-constexpr int32_t kFemaleBit = 0x100, kMaleBit = 0x200;
 
 bool IsCodePoint(uint32_t cp) {
     return cp != 0 && cp <= 0x10FFFF && !QChar::isSurrogate(cp);
@@ -70,11 +67,12 @@ std::u32string WPSymbolText(const TWPTextObj* txtobj) {
     const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
     if (!ok || !IsCodePoint(cp)) return {};
     std::u32string text(1, char32_t(cp));
-    const int tone = txtobj->CParam() & 0xFF;
+    const int tone = txtobj->CParam() & kSkinToneMask;
     if (tone > 0 && tone <= 5) text += kSkinToneBase + char32_t(tone);
     bool joined = false;
     if (txtobj->CParam() & (kFemaleBit | kMaleBit)) {
-        text += {kZeroWidthJoiner, txtobj->CParam() & kFemaleBit ? kFemaleSign : kMaleSign};
+        text += {char32_t(kZeroWidthJoiner),
+                 char32_t(txtobj->CParam() & kFemaleBit ? kFemaleSign : kMaleSign)};
         joined = true;
     }
     if (const kesto::platform::StringList* extra = txtobj->Extra()) {
@@ -83,8 +81,8 @@ std::u32string WPSymbolText(const TWPTextObj* txtobj) {
             if (!ok || !IsCodePoint(more)) continue;
             // A skin tone joins the code point before it directly, anything
             // else through a joiner.
-            if (more < kFirstSkinTone || more > kLastSkinTone) {
-                text += kZeroWidthJoiner;
+            if (more < uint32_t(kFirstSkinTone) || more > uint32_t(kLastSkinTone)) {
+                text += char32_t(kZeroWidthJoiner);
                 joined = true;
             }
             text += char32_t(more);
@@ -92,7 +90,7 @@ std::u32string WPSymbolText(const TWPTextObj* txtobj) {
     }
     // A sequence joined through a joiner ends with the emoji presentation
     // selector; without it a reader would join what follows to it as well.
-    if (joined) text += kEmojiSelector;
+    if (joined) text += char32_t(kVariationSelector16);
     return text;
 }
 

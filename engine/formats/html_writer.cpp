@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/default_font.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr char kClassName[] = "TWPHTMLWriter";
 constexpr char kXHTMLNamespace[] = "http://www.w3.org/1999/xhtml";
-constexpr char kDefaultFontName[] = "Arial";
 constexpr double kDefaultFontSizePt = 11.0;
 constexpr int kTableStackGrowth = 20;
 constexpr int kMaxStyleNameAfterDot = 255;
@@ -177,7 +177,7 @@ void TWPHTMLWriter::DefaultFont(QString& name, double& sizePt) {
         float s = 0;
         if (a->GetFontSize(s)) sizePt = s;
     }
-    if (name.isEmpty()) name = QLatin1String(kDefaultFontName);
+    if (name.isEmpty()) name = QLatin1String(WPDefaultFontName);
     if (sizePt <= 0) sizePt = kDefaultFontSizePt;
 }
 

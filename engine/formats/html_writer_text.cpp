@@ -14,6 +14,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
 
@@ -26,15 +27,8 @@ namespace {
 
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 constexpr uint32_t kStyleTagBits = 0x3F;
-constexpr int32_t kSkinToneBase = 127994;
-constexpr int32_t kFirstSkinTone = 127995;
-constexpr int32_t kLastSkinTone = 127999;
-constexpr int32_t kFemaleBit = 256;
-constexpr int32_t kMaleBit = 512;
 constexpr int32_t kFirstEmojiCode = 65535;
 constexpr int kMaxLinkTarget = 255;
-// The number a link's "\l" switch gives it (1000 + the letter).
-constexpr int32_t kLocalLinkParam = 1000 + 'l';
 
 // Bit numbers of the style tags.
 enum StyleTagBit { kBold = 0, kItalic, kUnderline, kStrike, kSuper, kSub };
@@ -412,7 +406,7 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
 
 bool TWPHTMLWriter::WriteEmoji(TWPTextObj* obj, int32_t code) {
     QString s = QStringLiteral("&#%1;").arg(code);
-    const int32_t tone = obj->CParam() & 0xFF;
+    const int32_t tone = obj->CParam() & kSkinToneMask;
     if (tone != 0) s += QStringLiteral("&#%1;").arg(kSkinToneBase + tone);
     if (obj->CParam() & kFemaleBit)
         s += QLatin1String("&#x200D;&#x2640;");

@@ -9,6 +9,7 @@
 #include "engine/formats/native_format.h"
 #include "engine/formats/report_band_par.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/default_font.h"
 #include "engine/model/inplace_editor_base.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph_obj.h"
@@ -25,7 +26,6 @@ namespace verbora {
 namespace {
 
 constexpr char kClassName[] = "TVERBORAWriter";
-constexpr char kDefaultFontName[] = "Arial";
 constexpr int32_t kParFlagHasEditor = 0x20000;
 
 bool SameText(const QString& a, const char* b) {
@@ -181,7 +181,7 @@ bool TVERBORAWriter::WriteHeader() {
         }
         int32_t v = 0;
         if (!def || !def->GetIntValue(WPAT_CharFont, v))
-            text += QStringLiteral("CharFont:'") + QLatin1String(kDefaultFontName) +
+            text += QStringLiteral("CharFont:'") + QLatin1String(WPDefaultFontName) +
                     QStringLiteral("';");
         if (!def || !def->GetIntValue(WPAT_CharFontSize, v))
             text += QStringLiteral("CharFontSize:") + QString::number(WPDefaultFontSizeHundredths) +

@@ -13,6 +13,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 
 namespace verbora {
 
@@ -36,13 +37,13 @@ QString Dequoted(QString s) {
 }
 
 // The target of a HYPERLINK instruction: its second parameter, or the one
-// after a switch, whose letter gives the object's number (1000 + code).
+// after a switch, whose letter gives the object's number (kLinkSwitchBase + letter).
 QString HyperlinkTarget(TWPStringBuilderReadRTF* b, int32_t& number) {
     number = 0;
     b->GetFirstWord();
     QString target = b->GetSecondParam();
     if (target.size() == 2 && target[0] == QLatin1Char('\\')) {
-        number = 1000 + target[1].unicode();
+        number = kLinkSwitchBase + target[1].unicode();
         target = b->GetSecondParam();
     }
     return target;

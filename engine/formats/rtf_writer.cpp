@@ -21,6 +21,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/wp_units.h"
 #include "platform/ascii_case.h"
+#include "platform/graphics/measure_device.h"
 
 #include <algorithm>
 #include <functional>
@@ -81,9 +82,6 @@ private:
 };
 
 constexpr char kClassName[] = "TWPRTFWriter";
-// The character set a font entry carries when its font names none.
-constexpr int kDefaultCharset = 1;
-constexpr int kSymbolCharset = 2;
 // Recursion bound of the style marks: base and next chains may loop.
 constexpr int kMaxStyleDepth = 64;
 
@@ -351,7 +349,7 @@ void TWPRTFWriter::BuildFontTable() {
         if (!e || !FNumberUsed[e->id()]) continue;
         const QString font = e->Font();
         if (!font.isEmpty() && FontEntryOfName(font) < 0)
-            FontList.AddObject(font, StringList::IntToObject(kDefaultCharset));
+            FontList.AddObject(font, StringList::IntToObject(kesto::platform::DEFAULT_CHARSET));
     }
     // The table starts with the plain-text font; text without a font of its
     // own shows in the document's default font, which gets its entry too.
@@ -363,8 +361,8 @@ void TWPRTFWriter::BuildFontTable() {
     if (!defaultFont.trimmed().isEmpty()) {
         FDefaultFontEntry = FontEntryOfName(defaultFont);
         if (FDefaultFontEntry < 0)
-            FDefaultFontEntry =
-                FontList.AddObject(defaultFont, StringList::IntToObject(kDefaultCharset));
+            FDefaultFontEntry = FontList.AddObject(
+                defaultFont, StringList::IntToObject(kesto::platform::DEFAULT_CHARSET));
     }
     FEmojiFontEntry =
         FontList.AddObject(QLatin1String(WPEmojiFontName), StringList::IntToObject(0));
@@ -513,13 +511,15 @@ bool TWPRTFWriter::WriteFontTable() {
     for (int i = 0; i < FontList.Count() && ok; ++i) {
         QString name = FontList.Strings(i);
         int charset = int(StringList::ObjectToInt(FontList.Objects(i)));
-        if (i != FEmojiFontEntry && TWPRTFProps::_FontIsSymbol(name)) charset = kSymbolCharset;
+        if (i != FEmojiFontEntry && TWPRTFProps::_FontIsSymbol(name))
+            charset = kesto::platform::SYMBOL_CHARSET;
         // The default character set means the writer's code page: said as
         // that page's own set, since readers take "1" for no known set and
         // then misread every byte from 128 on.
-        if (charset == kDefaultCharset) charset = std::max(CodePageToCharset(FCodePage), 0);
+        if (charset == kesto::platform::DEFAULT_CHARSET)
+            charset = std::max(CodePageToCharset(FCodePage), 0);
         // Bytes from 128 on in such a font read in its own code page.
-        if (charset > kSymbolCharset && CharsetToCodePage(charset) != FCodePage)
+        if (charset > kesto::platform::SYMBOL_CHARSET && CharsetToCodePage(charset) != FCodePage)
             FFontForeignCodePage[size_t(i)] = CharsetToCodePage(charset);
         const qsizetype dollar = name.indexOf(QLatin1Char('$'));
         if (dollar >= 0) name = name.left(dollar).trimmed();

@@ -16,6 +16,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
 
@@ -489,8 +490,8 @@ bool TWPRTFWriter::WriteHyperlink(TWPTextObj* obj) {
     }
     bool ok = Raw("{\\field{\\*\\fldinst{HYPERLINK ");
     const int32_t c = obj->CParam();
-    if (c >= 1097 && c <= 1122) {
-        const char sw[] = {'\\', '\\', char(c - 1000), ' ', 0};
+    if (c >= kLinkSwitchBase + 'a' && c <= kLinkSwitchBase + 'z') {
+        const char sw[] = {'\\', '\\', char(c - kLinkSwitchBase), ' ', 0};
         ok = ok && Raw(sw);
     }
     const QString source = obj->StoredSource();

@@ -8,6 +8,7 @@
 #include "engine/model/gdi_comments.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_params.h"
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
 
@@ -310,11 +311,6 @@ int32_t ClosingLinkX(TParagraph* par, int32_t from, int32_t last, int32_t x, int
     }
     return -1;
 }
-
-// The number a link's "\l" switch gives it (1000 + the letter), as the
-// entries of a table of contents carry it too: the link goes to a
-// bookmark of the document, whose name its source is.
-constexpr int32_t kLocalLinkParam = 1000 + 'l';
 
 // A link's target for the PDF engine, which takes "#" and a bookmark name
 // as a jump inside the document and anything else as an address.

@@ -1,6 +1,7 @@
 #include "engine/model/field_commands.h"
 
 #include "engine/model/string_builder.h"
+#include "engine/model/text_obj_params.h"
 #include "platform/ascii_case.h"
 
 #include <charconv>
@@ -12,17 +13,8 @@ using kesto::platform::AsciiSameText;
 
 namespace {
 
-constexpr char32_t kZeroWidthJoiner = 0x200D;
-constexpr char32_t kVariationSelector16 = 0xFE0F;
-constexpr char32_t kFemaleSign = 0x2640;
-constexpr char32_t kMaleSign = 0x2642;
-constexpr char32_t kSkinToneBase = 0x1F3FA; // + 1..5 gives the five skin tones
-constexpr char32_t kFirstSkinTone = 127995;
-constexpr char32_t kLastSkinTone = 127999;
 constexpr char32_t kFirstHairComponent = 129456;
 constexpr char32_t kLastHairComponent = 129465;
-constexpr int32_t kFemaleBit = 0x100;
-constexpr int32_t kMaleBit = 0x200;
 
 bool IsBlank(QChar c) {
     return c.unicode() <= 32;
@@ -163,7 +155,7 @@ QString TWPWordCommands::GetSymbolModifier(int32_t CParam, const kesto::platform
             if (!PositiveDecimal(QStringView(extra->Strings(i)).trimmed(), v) || v > 0x10FFFF)
                 continue; // 0, and what is no code point
             const char32_t cp = char32_t(v);
-            if (cp >= kFirstSkinTone && cp <= kLastSkinTone) {
+            if (cp >= char32_t(kFirstSkinTone) && cp <= char32_t(kLastSkinTone)) {
                 AppendCodePoint(s, cp);
             } else if (inInitialText && cp >= kFirstHairComponent && cp <= kLastHairComponent) {
                 continue;

@@ -3,6 +3,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/default_font.h"
 #include "engine/model/document_link.h"
 #include "engine/model/environment_link.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -166,7 +167,8 @@ TWPRTFProps::~TWPRTFProps() {
 void TWPRTFProps::Init(const QString& defaultFontName, bool alwaysScreenRes) {
     FStateID = ++gFormatTablesStateCounter;
     ClearFonts();
-    AddFontName(defaultFontName.isEmpty() ? kArial : defaultFontName);
+    AddFontName(defaultFontName.isEmpty() ? QString::fromLatin1(WPDefaultFontName)
+                                          : defaultFontName);
     ResetColorTable();
     UpdatePixelsPerInch(alwaysScreenRes);
     FNumStyles->InitOutlineStyles(true);

@@ -15,7 +15,6 @@ namespace {
 
 // Bounds of what is looked at: a folder of fonts, not a whole disk.
 constexpr size_t kMaxFilesPerFolder = 400;
-constexpr off_t kMaxFontFile = 64 * 1024 * 1024;
 
 std::string Lower(std::string s) {
     for (char& c : s)

@@ -10,6 +10,10 @@
 
 namespace kesto::pdfengine {
 
+// The largest font file the library reads: a font, not any file a name
+// happens to point at.
+inline constexpr long kMaxFontFile = 64L * 1024 * 1024;
+
 struct CatalogFace {
     std::string path;
     std::string family, fullName; // lower case

@@ -1,5 +1,6 @@
 #include "platform/pdfengine/pdf_fonts.h"
 
+#include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/pdf_util.h"
 
@@ -14,9 +15,7 @@
 
 namespace kesto::pdfengine {
 
-namespace {
-constexpr off_t kMaxFontFile = 64 * 1024 * 1024;
-}
+namespace {}
 
 FontEntry::~FontEntry() {
     hb_font_destroy(FFont);

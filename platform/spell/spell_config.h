@@ -6,6 +6,9 @@
 
 namespace kesto::platform {
 
+// The system's Hunspell dictionaries, the last folder searched.
+inline const QString kSystemDictionaryFolder = QStringLiteral("/usr/share/hunspell/");
+
 struct TKtSpellConfig {
     // The options of the checker (an INI file of our own).
     QString ConfigFile;

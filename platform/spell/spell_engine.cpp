@@ -19,7 +19,6 @@ namespace kesto::platform {
 
 namespace {
 
-const QString kSystemDictionaries = QStringLiteral("/usr/share/hunspell/");
 const QString kGerman = QStringLiteral("de_DE");
 const QString kOptionsSection = QStringLiteral("Optionen");
 const QString kNotFound = QStringLiteral("Nicht im Wörterbuch:");
@@ -51,7 +50,7 @@ constexpr OptionKey kOptionKeys[] = {
 
 TKtSpellConfig SystemConfig() {
     TKtSpellConfig c;
-    c.DictionaryFolders = {kSystemDictionaries};
+    c.DictionaryFolders = {kSystemDictionaryFolder};
     c.MainDictionaries = {kGerman};
     return c;
 }

@@ -111,7 +111,7 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
         "Dieser Absatz hat drei Zeilen und darf nicht so getrennt werden, dass seine erste "
         "Zeile allein unten auf der Seite steht, waehrend die beiden anderen Zeilen oben auf "
         "der naechsten Seite stehen. Er wandert darum ganz auf die zweite Seite.";
-    for (const QByteArray control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
+    for (const QByteArray& control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
         SCOPED_TRACE(control.toStdString());
         int split = 0;
         for (int lines = 4; lines <= 11; ++lines) {

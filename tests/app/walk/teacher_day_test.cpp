@@ -452,7 +452,7 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     // 5a. The Format dialogs, worked with the mouse and keys. The paragraph
     //     centred: its preview follows before OK.
     Editor()->SetCPPosition(0);
-    WhenShown<TWPParagraphProp>([this](TWPParagraphProp& d) {
+    WhenShown<TWPParagraphProp>([](TWPParagraphProp& d) {
         QWidget* preview = d.findChild<QWidget*>(QStringLiteral("PreviewEditor"));
         const QImage before = preview ? preview->grab().toImage() : QImage();
         d.cbxAlignment->setFocus();
@@ -465,7 +465,7 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     Click(QString::fromUtf8("Forma&t › &Absatz..."));
     EXPECT_EQ(Par(0)->AGetDef(WPAT_Alignment, 0), int(paralCenter));
     // A tab at 3 cm: typed, inserted, listed with the decimal comma.
-    WhenShown<TWPTabDialog>([this](TWPTabDialog& d) {
+    WhenShown<TWPTabDialog>([](TWPTabDialog& d) {
         d.veInsertTab->setFocus();
         d.veInsertTab->selectAll();
         QTest::keyClicks(d.veInsertTab, QStringLiteral("3"));
@@ -508,7 +508,7 @@ TEST_F(TeacherDayTest, ALetterToTheParentsFromStartToPdf) {
     });
     Click(QString::fromUtf8("Forma&t › Nummerierung und Aufzählung..."));
     // The page: the paper sizes the program knows, also without a printer.
-    WhenShown<TWPPageProp>([this](TWPPageProp& d) {
+    WhenShown<TWPPageProp>([](TWPPageProp& d) {
         QStringList papers;
         for (int i = 0; i < d.cbxPaperSize->count(); ++i)
             papers << d.cbxPaperSize->itemText(i);
