@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 using namespace kesto;
@@ -68,6 +70,12 @@ protected:
     static QString Looks(const char* name) {
         return qEnvironmentVariable("KESTO_SOURCE_DIR") +
                QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+    }
+    // A document of the looks check (LibreOffice's RTF and HTML of the
+    // sources written by hand there).
+    static QString PeerLooks(const char* name) {
+        return qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/peers/looks/") +
+               QLatin1String(name);
     }
     // Opens the file in a new window and exports it as the menu does; the
     // PDF and a picture of the window are kept in /tmp/mw_png for a look.
@@ -159,6 +167,57 @@ TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     for (const int x : {60, 195}) {
         const QColor c = page.pixelColor(x, y);
         EXPECT_TRUE(c.blue() > 150 && c.red() < 60) << x << " " << c.name().toStdString();
+    }
+}
+
+// A picture of 5 x 2.5 cm anchored to its paragraph at offset 0, as
+// LibreOffice writes a frame at the top of its paragraph: as an RTF shape
+// ("shptop0", measured from the paragraph) and as HTML's <img align=left>.
+// Its top is the paragraph's top, the top margin at 56.7 points, and it
+// ends 70.9 points lower, as LibreOffice draws it (it stood one line
+// lower). The HTML page lets the text wrap: every line whose top lies
+// above the picture's bottom starts right of it, the five of its own
+// paragraph and the next paragraph's "Schluss" too, as in LibreOffice
+// (the next paragraph ran across the picture). (LibreOffice's RTF says
+// "shpwr3", no wrapping: its text runs across the picture there.)
+TEST_F(PeerPages, AParagraphsPictureStandsAtTheParagraphsTop) {
+    for (const char* name : {"pages-picture-left.rtf", "pages-picture-left.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        // The picture is blue (0, 90, 200): its first and last rows of blue
+        // in a few columns across it.
+        int top = page.height(), bottom = -1;
+        for (const int x : {60, 100, 150, 190})
+            for (int y = 0; y < page.height(); ++y) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        EXPECT_NEAR(top, 56.7, 1.5);
+        EXPECT_NEAR(bottom, 127.6, 1.5);
+        if (QLatin1String(name).endsWith(QLatin1String(".rtf"))) continue;
+        // Each line by its first word, and by its top.
+        std::map<int, double> lineStarts;
+        std::optional<TPdfWord> last;
+        for (const TPdfWord& w : PdfWords(pdf)) {
+            if (w.Page != 0) continue;
+            auto [it, added] = lineStarts.emplace(int(w.YMin + 0.5), w.XMin);
+            if (!added) it->second = std::min(it->second, w.XMin);
+            if (w.Text == QLatin1String("Schluss")) last = w;
+        }
+        int beside = 0;
+        for (const auto& [y, x] : lineStarts)
+            if (y < bottom) {
+                ++beside;
+                EXPECT_GT(x, 198.0) << "line at " << y;
+            }
+        EXPECT_EQ(beside, 6);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_GT(last->XMin, 198.0);
     }
 }
 
