@@ -233,6 +233,7 @@ private:
     void PageTag(TWPCustomHTMLTag& tag, bool section);
     void EndCollect();
     void ApplyBodyStyle();
+    void BaseTagClassStylesOnTagStyles();
     void ReadLinkTag(TWPCustomHTMLTag& tag);
 
     // ---- paragraphs and attributes (html_tags.cpp)

@@ -1136,6 +1136,15 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
         FNoteBlock = FWorkRTFData;
     } else {
         SelectTextBlock(kind, wpraOnAllPages, QString());
+        // A page written this way keeps its header and footer inside the
+        // page's margins: the header starts at the top margin, the footer
+        // ends at the bottom margin, and the text stands between them.
+        if (TTextHeader* h = FWorkRTFData ? FRTFDataCollection->Header() : nullptr) {
+            if (kind == wpIsHeader)
+                h->SetMarginHeader(h->TopMargin());
+            else
+                h->SetMarginFooter(h->BottomMargin());
+        }
     }
     if (!FWorkRTFData) {
         // No block to read into: the text stays in the body.
@@ -1182,6 +1191,10 @@ void TWPHTMLReader::LeavePageDiv() {
             ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
             last->DeleteParagraph();
         }
+        // The footer's last line stands on the bottom margin: the margin
+        // below its last paragraph is no room of the page.
+        if (FWorkRTFData->Kind() == wpIsFooter)
+            if (TParagraph* end = FWorkRTFData->LastPar()) end->ASet(WPAT_SpaceAfter, 0);
     }
     FPageDivDepth = 0;
     SelectTextBlock(wpIsBody, wpraIgnored, QString());
@@ -1223,6 +1236,8 @@ bool TWPHTMLReader::NoteMarkTag(TWPCustomHTMLTag& tag, bool closing) {
         FUntouched = false;
         TWPTextObj* obj = AppendTextObject(wpobjFootnote, QString(), false, false, QString());
         if (!obj) return false;
+        // An endnote's mark: its note follows the text, numbered i, ii, ...
+        if (cls == QLatin1String("sdendnoteanc")) obj->SetIParam(WPNoteIsEndnote);
         FNoteMarks.insert(note, obj);
     } else if (!FNoteBlock) {
         return false;
