@@ -221,6 +221,54 @@ TEST_F(PeerPages, AParagraphsPictureStandsAtTheParagraphsTop) {
     }
 }
 
+// LibreOffice's HTML of its documents, as the looks check has them:
+// - a heading's margins are in the rule for "h1" and its font in the rule
+//   for "h1.western": the heading keeps its 0.16 inch above it, at the top
+//   of the page too ("Elternbrief" at 85 points, as LibreOffice draws it;
+//   it stood at 73);
+// - the footer ("div" with the title "footer") stands inside the page's
+//   margins, its line on the bottom margin at 785 points (LibreOffice's
+//   baseline 782.6; it stood at 804.6);
+// - endnote marks ("sdendnoteanc") make endnotes: they follow the text on
+//   a third page of their own, the footnote stays at the foot of page 2.
+TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
+    {
+        const auto words = PdfWords(OpenAndExport(PeerLooks("headings.html")));
+        const auto heading = FindPdfWord(words, QStringLiteral("Elternbrief"));
+        const auto body = FindPdfWord(words, QStringLiteral("Liebe"));
+        ASSERT_TRUE(heading && body);
+        // The baseline is about the box's bottom less a fifth of the size.
+        EXPECT_NEAR(heading->YMax - 0.2 * 18, 85.0, 2.0);
+        EXPECT_NEAR(body->YMax - 0.2 * 12, 105.6, 2.0);
+    }
+    {
+        const QString pdf = OpenAndExport(PeerLooks("html-page-parts.html"));
+        int footers = 0;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Text == QLatin1String("Seite")) {
+                ++footers;
+                EXPECT_GT(w.YMax, 775.0) << "page " << w.Page;
+                EXPECT_LT(w.YMax, 785.0) << "page " << w.Page;
+            }
+        EXPECT_EQ(footers, 2);
+    }
+    {
+        const QString pdf = OpenAndExport(PeerLooks("pages-endnotes.html"));
+        EXPECT_EQ(PdfPages(pdf).size(), 3u);
+        const auto words = PdfWords(pdf);
+        const auto last = FindPdfWord(words, QStringLiteral("Letzter"));
+        const auto footnote = FindPdfWord(words, QStringLiteral("Fussnote"));
+        const auto first = FindPdfWord(words, QStringLiteral("Schluss"));
+        const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+        ASSERT_TRUE(last && footnote && first && second) << PdfText(pdf).toStdString();
+        EXPECT_EQ(footnote->Page, last->Page);
+        EXPECT_GT(footnote->YMin, 700.0);
+        EXPECT_EQ(first->Page, last->Page + 1);
+        EXPECT_EQ(second->Page, first->Page);
+        EXPECT_LT(first->YMin, 75.0);
+    }
+}
+
 // Cells of three and two paragraphs with 0.5 cm padding on the left and
 // 0.3 cm at the top, as LibreOffice writes them ("clpadt" for the left,
 // "clpadl" for the top, as word processors read them): every paragraph of
