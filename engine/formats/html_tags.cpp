@@ -502,14 +502,7 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
             }
         }
         if (!skipAlign && HasParamL(tag, wpmn_valign)) {
-            const QString valign = ParamL(tag, wpmn_valign).toLower();
-            int v = -1;
-            if (Is(valign, "top"))
-                v = 0;
-            else if (Is(valign, "middle"))
-                v = 1;
-            else if (Is(valign, "bottom"))
-                v = 2;
+            const int v = html_reader::VertAlignOf(ParamL(tag, wpmn_valign).toLower());
             if (v >= 0) {
                 target->ASet(WPAT_VertAlignment, v);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);

@@ -1734,7 +1734,8 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         if (p->AGetDef(WPAT_NumberStyle, 0) > 0) {
             EXPECT_GT(p->CharCount, 0);
         }
-    // Every cell holds its text in its own paragraph, and nothing more.
+    // Every cell holds its text in its own paragraph, and nothing more; its
+    // text stands at its top, as its row's "valign" says.
     for (TParagraph* p : h.pars) {
         if (!p->prop.contains(paprIsTable) || !p->ParentPar() ||
             p->ParentPar()->ParagraphType() != wpIsTableRow)
@@ -1742,6 +1743,7 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         EXPECT_EQ(p->ChildPar(), nullptr);
         const bool placeholder = p->prop.contains(paprColMerge) || p->prop.contains(paprRowMerge);
         EXPECT_EQ(p->CharCount > 0, !placeholder);
+        if (!placeholder) EXPECT_EQ(p->AGetDef(WPAT_VertAlignment, -1), 0);
     }
     // The table: the first cell spans two columns, the last one two rows.
     QStringList table;
