@@ -116,10 +116,9 @@ private:
 // A paragraph-relative object dropped at (px, py) of a formatted page (in
 // the page's pixels): its offsets in twips from where the layout anchors
 // the paragraph's objects on that page (the line start, and the paragraph's
-// top plus its default line height). A point above that anchor (on the
-// first line, or in the margin above) leaves the object at the anchor: the
-// page position instead would put it as far below the paragraph as the
-// point lies on the page.
+// top). A point above that anchor (in the margin above) leaves the object
+// at the anchor: the page position instead would put it as far below the
+// paragraph as the point lies on the page.
 void PlaceAtDropPoint(TWPTextObj* obj, TParagraph* par, int32_t pageNr, int32_t px, int32_t py) {
     TWPRTFDataBlock* block = par ? par->RTFDataBlock() : nullptr;
     if (!obj || !block || pageNr < 0 || pageNr >= block->_PageListCount()) return;
@@ -131,7 +130,7 @@ void PlaceAtDropPoint(TWPTextObj* obj, TParagraph* par, int32_t pageNr, int32_t 
         if (l && l->Par == par && (!first || l->Y < first->Y)) first = l;
     }
     const int32_t parX = first ? first->x : 0;
-    const int32_t parY = first ? first->Y + (par->Hidden() ? 0 : par->_DefaultHeight) : 0;
+    const int32_t parY = first ? first->Y : 0;
     const int32_t xres = std::max(1, page->XPixelsPerInch());
     const int32_t yres = std::max(1, page->YPixelsPerInch());
     obj->SetRelX(kesto::platform::MulDiv(px - parX, 1440, xres));

@@ -134,6 +134,9 @@ struct TWPHTMLReaderTableDef {
     int32_t ColSpan = 0;
     bool FInCell = false;
     bool FTableHasBorder = false;
+    // The open row's "valign": its cells' unless they have their own
+    // (HTML's default is the middle).
+    int32_t RowVertAlign = 1;
     // The paragraph before the table that takes objects written directly
     // inside the table or a row, outside any cell.
     TParagraph* FFoster = nullptr;
@@ -233,6 +236,7 @@ private:
     void PageTag(TWPCustomHTMLTag& tag, bool section);
     void EndCollect();
     void ApplyBodyStyle();
+    void BaseTagClassStylesOnTagStyles();
     void ReadLinkTag(TWPCustomHTMLTag& tag);
 
     // ---- paragraphs and attributes (html_tags.cpp)

@@ -53,6 +53,15 @@ inline bool IsParagraphLike(TWPMarkupName id) {
     }
 }
 
+// The vertical alignment of a "valign" value, lower-case: 0 top, 1 middle,
+// 2 bottom; -1 for any other value.
+inline int VertAlignOf(const QString& valign) {
+    if (Is(valign, "top")) return 0;
+    if (Is(valign, "middle")) return 1;
+    if (Is(valign, "bottom")) return 2;
+    return -1;
+}
+
 // A table cell: a paragraph flagged as cell directly below a row.
 inline bool IsCellPar(const TParagraph* p) {
     return p && p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar &&

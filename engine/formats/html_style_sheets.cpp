@@ -151,6 +151,29 @@ void TWPHTMLReader::ApplyBodyStyle() {
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
         }
     }
+    BaseTagClassStylesOnTagStyles();
+}
+
+// A rule for a tag of a class ("h1.western") adds to the rule for the tag
+// ("h1"), which applies to the same elements: what the class's rule does
+// not say (word processors put a heading's margins in the tag's rule and
+// its font in the class's) comes from the tag's. The class's style is
+// based on the tag's unless it has a base of its own.
+void TWPHTMLReader::BaseTagClassStylesOnTagStyles() {
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (!styles || OptNoStyles()) return;
+    for (int i = 0; i < FCSS->StyleCount(); ++i) {
+        const auto* rule = static_cast<TWPCSSParserStyleWP*>(FCSS->Style(i));
+        if (rule->IsComment) continue;
+        const QString sel = rule->FName.trimmed();
+        const qsizetype dot = sel.indexOf(QLatin1Char('.'));
+        if (dot <= 0 || dot + 1 >= sel.size() || sel.indexOf(QLatin1Char(' ')) >= 0) continue;
+        TWPRTFStyleElement* own = styles->FindStyle(sel);
+        TWPRTFStyleElement* tag = styles->FindStyle(sel.left(dot));
+        if (!own || !tag || own == tag) continue;
+        TWPTextStyle* style = own->TextStyle();
+        if (style && !style->ABaseStyle()) style->SetABaseStyle(tag->TextStyle());
+    }
 }
 
 void TWPHTMLReader::ReadLinkTag(TWPCustomHTMLTag& tag) {

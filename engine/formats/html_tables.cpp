@@ -309,6 +309,8 @@ void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
     FTableIsClosed = false;
     FCurrentTable->ColNr = 0;
     FCurrentTable->ColSpan = 0;
+    const int valign = html_reader::VertAlignOf(ParamL(tag, wpmn_valign).toLower());
+    FCurrentTable->RowVertAlign = valign >= 0 ? valign : 1;
     FillRowSpanCells();
     ApplyClassStyle(row, QStringLiteral("tr"), Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
     if (auto rule = StyleOf(tag)) rule->ApplyToPar(FRTFProps, row, 0);
@@ -388,7 +390,7 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
         else
             cell->ASet(WPAT_COLWIDTH, PixelsToTwips(int32_t(v)));
     }
-    cell->ASet(WPAT_VertAlignment, 1);
+    cell->ASet(WPAT_VertAlignment, t->RowVertAlign);
     ApplyParagraphParams(tag, cell, false);
     ++t->ColNr;
 }

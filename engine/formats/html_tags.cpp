@@ -502,14 +502,7 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
             }
         }
         if (!skipAlign && HasParamL(tag, wpmn_valign)) {
-            const QString valign = ParamL(tag, wpmn_valign).toLower();
-            int v = -1;
-            if (Is(valign, "top"))
-                v = 0;
-            else if (Is(valign, "middle"))
-                v = 1;
-            else if (Is(valign, "bottom"))
-                v = 2;
+            const int v = html_reader::VertAlignOf(ParamL(tag, wpmn_valign).toLower());
             if (v >= 0) {
                 target->ASet(WPAT_VertAlignment, v);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
@@ -1136,6 +1129,15 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
         FNoteBlock = FWorkRTFData;
     } else {
         SelectTextBlock(kind, wpraOnAllPages, QString());
+        // A page written this way keeps its header and footer inside the
+        // page's margins: the header starts at the top margin, the footer
+        // ends at the bottom margin, and the text stands between them.
+        if (TTextHeader* h = FWorkRTFData ? FRTFDataCollection->Header() : nullptr) {
+            if (kind == wpIsHeader)
+                h->SetMarginHeader(h->TopMargin());
+            else
+                h->SetMarginFooter(h->BottomMargin());
+        }
     }
     if (!FWorkRTFData) {
         // No block to read into: the text stays in the body.
@@ -1182,6 +1184,10 @@ void TWPHTMLReader::LeavePageDiv() {
             ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
             last->DeleteParagraph();
         }
+        // The footer's last line stands on the bottom margin: the margin
+        // below its last paragraph is no room of the page.
+        if (FWorkRTFData->Kind() == wpIsFooter)
+            if (TParagraph* end = FWorkRTFData->LastPar()) end->ASet(WPAT_SpaceAfter, 0);
     }
     FPageDivDepth = 0;
     SelectTextBlock(wpIsBody, wpraIgnored, QString());
@@ -1223,6 +1229,8 @@ bool TWPHTMLReader::NoteMarkTag(TWPCustomHTMLTag& tag, bool closing) {
         FUntouched = false;
         TWPTextObj* obj = AppendTextObject(wpobjFootnote, QString(), false, false, QString());
         if (!obj) return false;
+        // An endnote's mark: its note follows the text, numbered i, ii, ...
+        if (cls == QLatin1String("sdendnoteanc")) obj->SetIParam(WPNoteIsEndnote);
         FNoteMarks.insert(note, obj);
     } else if (!FNoteBlock) {
         return false;

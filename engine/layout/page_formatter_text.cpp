@@ -494,8 +494,7 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     // rectangle or page.
     if (n > 0 && prop.YOff >= 1 && mayMoveOn())
         if (const TWPVirtPagePrintRect* r = Rect(prop))
-            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
-                                            BottomLimit(prop), FYRes))
+            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff, BottomLimit(prop), FYRes))
                 NextFreeRect(prop, par, true);
     if (FOverflow) {
         par->LimitLines(0);
@@ -558,7 +557,10 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
                 oc.page = Page(prop);
                 oc.par = par;
                 oc.lineX = rx + prop.area_x;
-                oc.y = (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight);
+                // Offsets are measured from the paragraph's top, as the
+                // files of other word processors give them: an object at
+                // offset 0 stands beside the first line, not below it.
+                oc.y = (r ? r->Y : 0) + prop.YOff;
                 oc.areaX = prop.area_x;
                 oc.areaW = prop.area_w;
                 oc.yoff = prop.YOff;
@@ -579,7 +581,9 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
                 }
                 prop.YOff += placed.moveDown;
             }
-            if (positioned && n > 0 &&
+            // Every line finds its room beside the page's floating objects,
+            // its own paragraph's and those of the paragraphs before it.
+            if ((positioned || Page(prop)->ImageRefCount() > 0) && n > 0 &&
                 !RoomBesideObjects(par, prop, pos, line, right, lineNr == 0 ? firstW : -1,
                                    lineNr == 0 ? firstH : -1)) {
                 if (FOverflow) break;

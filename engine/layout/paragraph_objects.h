@@ -14,7 +14,7 @@ struct TWPParObjectsContext {
     TWPVirtPage* page = nullptr;
     TParagraph* par = nullptr;
     int32_t lineX = 0; // the line start x at the paragraph's start
-    int32_t y = 0;     // the paragraph's current y
+    int32_t y = 0;     // the paragraph's top
     int32_t areaX = 0; // the level's left offset in its free rectangle
     int32_t areaW = 0; // the level's usable width
     int32_t yoff = 0;  // the cursor's offset below the rectangle's top

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 using namespace kesto;
@@ -68,6 +70,12 @@ protected:
     static QString Looks(const char* name) {
         return qEnvironmentVariable("KESTO_SOURCE_DIR") +
                QStringLiteral("/tests/app/shell/looks/") + QLatin1String(name);
+    }
+    // A document of the looks check (LibreOffice's RTF and HTML of the
+    // sources written by hand there).
+    static QString PeerLooks(const char* name) {
+        return qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/peers/looks/") +
+               QLatin1String(name);
     }
     // Opens the file in a new window and exports it as the menu does; the
     // PDF and a picture of the window are kept in /tmp/mw_png for a look.
@@ -159,6 +167,105 @@ TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     for (const int x : {60, 195}) {
         const QColor c = page.pixelColor(x, y);
         EXPECT_TRUE(c.blue() > 150 && c.red() < 60) << x << " " << c.name().toStdString();
+    }
+}
+
+// A picture of 5 x 2.5 cm anchored to its paragraph at offset 0, as
+// LibreOffice writes a frame at the top of its paragraph: as an RTF shape
+// ("shptop0", measured from the paragraph) and as HTML's <img align=left>.
+// Its top is the paragraph's top, the top margin at 56.7 points, and it
+// ends 70.9 points lower, as LibreOffice draws it (it stood one line
+// lower). The HTML page lets the text wrap: every line whose top lies
+// above the picture's bottom starts right of it, the five of its own
+// paragraph and the next paragraph's "Schluss" too, as in LibreOffice
+// (the next paragraph ran across the picture). (LibreOffice's RTF says
+// "shpwr3", no wrapping: its text runs across the picture there.)
+TEST_F(PeerPages, AParagraphsPictureStandsAtTheParagraphsTop) {
+    for (const char* name : {"pages-picture-left.rtf", "pages-picture-left.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        // The picture is blue (0, 90, 200): its first and last rows of blue
+        // in a few columns across it.
+        int top = page.height(), bottom = -1;
+        for (const int x : {60, 100, 150, 190})
+            for (int y = 0; y < page.height(); ++y) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        EXPECT_NEAR(top, 56.7, 1.5);
+        EXPECT_NEAR(bottom, 127.6, 1.5);
+        if (QLatin1String(name).endsWith(QLatin1String(".rtf"))) continue;
+        // Each line by its first word, and by its top.
+        std::map<int, double> lineStarts;
+        std::optional<TPdfWord> last;
+        for (const TPdfWord& w : PdfWords(pdf)) {
+            if (w.Page != 0) continue;
+            auto [it, added] = lineStarts.emplace(int(w.YMin + 0.5), w.XMin);
+            if (!added) it->second = std::min(it->second, w.XMin);
+            if (w.Text == QLatin1String("Schluss")) last = w;
+        }
+        int beside = 0;
+        for (const auto& [y, x] : lineStarts)
+            if (y < bottom) {
+                ++beside;
+                EXPECT_GT(x, 198.0) << "line at " << y;
+            }
+        EXPECT_EQ(beside, 6);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_GT(last->XMin, 198.0);
+    }
+}
+
+// LibreOffice's HTML of its documents, as the looks check has them:
+// - a heading's margins are in the rule for "h1" and its font in the rule
+//   for "h1.western": the heading keeps its 0.16 inch above it, at the top
+//   of the page too ("Elternbrief" at 85 points, as LibreOffice draws it;
+//   it stood at 73);
+// - the footer ("div" with the title "footer") stands inside the page's
+//   margins, its line on the bottom margin at 785 points (LibreOffice's
+//   baseline 782.6; it stood at 804.6);
+// - endnote marks ("sdendnoteanc") make endnotes: they follow the text on
+//   a third page of their own, the footnote stays at the foot of page 2.
+TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
+    {
+        const auto words = PdfWords(OpenAndExport(PeerLooks("headings.html")));
+        const auto heading = FindPdfWord(words, QStringLiteral("Elternbrief"));
+        const auto body = FindPdfWord(words, QStringLiteral("Liebe"));
+        ASSERT_TRUE(heading && body);
+        // The baseline is about the box's bottom less a fifth of the size.
+        EXPECT_NEAR(heading->YMax - 0.2 * 18, 85.0, 2.0);
+        EXPECT_NEAR(body->YMax - 0.2 * 12, 105.6, 2.0);
+    }
+    {
+        const QString pdf = OpenAndExport(PeerLooks("html-page-parts.html"));
+        int footers = 0;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Text == QLatin1String("Seite")) {
+                ++footers;
+                EXPECT_GT(w.YMax, 775.0) << "page " << w.Page;
+                EXPECT_LT(w.YMax, 785.0) << "page " << w.Page;
+            }
+        EXPECT_EQ(footers, 2);
+    }
+    {
+        const QString pdf = OpenAndExport(PeerLooks("pages-endnotes.html"));
+        EXPECT_EQ(PdfPages(pdf).size(), 3u);
+        const auto words = PdfWords(pdf);
+        const auto last = FindPdfWord(words, QStringLiteral("Letzter"));
+        const auto footnote = FindPdfWord(words, QStringLiteral("Fussnote"));
+        const auto first = FindPdfWord(words, QStringLiteral("Schluss"));
+        const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+        ASSERT_TRUE(last && footnote && first && second) << PdfText(pdf).toStdString();
+        EXPECT_EQ(footnote->Page, last->Page);
+        EXPECT_GT(footnote->YMin, 700.0);
+        EXPECT_EQ(first->Page, last->Page + 1);
+        EXPECT_EQ(second->Page, first->Page);
+        EXPECT_LT(first->YMin, 75.0);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "../../document_dump.h"
 #include "../document/reader_fixture.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/html_reader.h"
 #include "engine/layout/image_object.h"
@@ -1311,10 +1312,13 @@ TEST(HTMLReader, OrderedListsStartWhereTheySay) {
 // header and footer ("title"), and notes whose marks link to them ("id"
 // "sdfootnote1", endnotes "sdendnote1") go into the document's header,
 // footer and note objects; the body keeps only its own text, each note
-// mark a note object that shows its number.
+// mark a note object that shows its number, an endnote's mark an endnote.
+// Header and footer stand inside the page's margins, as those programs
+// lay them out.
 TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     const QByteArray page =
-        "<html><head><meta charset=\"utf-8\"></head><body><div title=\"header\"><p>Kopfzeile der "
+        "<html><head><meta charset=\"utf-8\"><style>@page { margin: 1in 0.5in 0.75in 0.5in "
+        "} p { margin-bottom: 0.1in }</style></head><body><div title=\"header\"><p>Kopfzeile der "
         "Schule</p></div>"
         "<p>Text<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" href=\"#sdfootnote1sym\">"
         "<sup>1</sup></a> und mehr<a class=\"sdendnoteanc\" name=\"sdendnote1anc\" "
@@ -1357,6 +1361,20 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     // No block of a note is left behind.
     for (int i = 0; i < h.d.doc.Count(); ++i)
         EXPECT_NE(h.d.doc.Items(i)->Kind(), wpIsFootnote);
+    QStringList notes;
+    for (TParagraph* p = h.block->_FFirstPar(); p; p = p->Next())
+        for (int i = 0; i < p->CharCount; ++i)
+            if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                notes << (o->IParam() == WPNoteIsEndnote ? QStringLiteral("endnote")
+                                                         : QStringLiteral("footnote"));
+    EXPECT_EQ(notes.join(QLatin1Char(' ')).toStdString(), "footnote endnote");
+    TTextHeader* sheet = h.d.doc.Header();
+    EXPECT_EQ(sheet->MarginHeader(), 1440);
+    EXPECT_EQ(sheet->MarginFooter(), 1080);
+    // The footer's last line stands on the bottom margin: no margin below
+    // its last paragraph; the others keep theirs.
+    EXPECT_EQ(footer->_FFirstPar()->AGetDefInherited(WPAT_SpaceAfter, 0), 144);
+    EXPECT_EQ(footer->LastPar()->AGetDefInherited(WPAT_SpaceAfter, 0), 0);
     // Only the body: the elements stay where they are.
     Html body(page, QStringLiteral("HTML--onlybody,"));
     ASSERT_NE(body.block, nullptr);
@@ -1671,14 +1689,16 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         }
         return nullptr;
     };
-    // Headings: "h1.western" and "h2.western" of the style block.
+    // Headings: "h1.western" and "h2.western" of the style block, with the
+    // margins of the rules for "h1" and "h2" (0.08 and 0.14 inch).
     const struct {
         const char* text;
         const char* style;
         int32_t size;
-    } headings[] = {{"Elternbrief", "h1.western", 1800},
-                    {"Was mitzubringen ist", "h2.western", 1600},
-                    {"Ablauf", "h2.western", 1600}};
+        int32_t before, after; // twips
+    } headings[] = {{"Elternbrief", "h1.western", 1800, 0, 115},
+                    {"Was mitzubringen ist", "h2.western", 1600, 202, 115},
+                    {"Ablauf", "h2.western", 1600, 202, 115}};
     for (const auto& c : headings) {
         SCOPED_TRACE(c.text);
         TParagraph* p = parWith(c.text);
@@ -1687,6 +1707,8 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->Name(), QLatin1String(c.style));
         EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_CharFontSize, 0), c.size);
+        EXPECT_EQ(p->AGetDefInherited(WPAT_SpaceBefore, 0), c.before);
+        EXPECT_EQ(p->AGetDefInherited(WPAT_SpaceAfter, 0), c.after);
     }
     // Two bulleted and two numbered items.
     TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
@@ -1712,7 +1734,8 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         if (p->AGetDef(WPAT_NumberStyle, 0) > 0) {
             EXPECT_GT(p->CharCount, 0);
         }
-    // Every cell holds its text in its own paragraph, and nothing more.
+    // Every cell holds its text in its own paragraph, and nothing more; its
+    // text stands at its top, as its row's "valign" says.
     for (TParagraph* p : h.pars) {
         if (!p->prop.contains(paprIsTable) || !p->ParentPar() ||
             p->ParentPar()->ParagraphType() != wpIsTableRow)
@@ -1720,6 +1743,7 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         EXPECT_EQ(p->ChildPar(), nullptr);
         const bool placeholder = p->prop.contains(paprColMerge) || p->prop.contains(paprRowMerge);
         EXPECT_EQ(p->CharCount > 0, !placeholder);
+        if (!placeholder) EXPECT_EQ(p->AGetDef(WPAT_VertAlignment, -1), 0);
     }
     // The table: the first cell spans two columns, the last one two rows.
     QStringList table;

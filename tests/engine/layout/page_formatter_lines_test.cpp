@@ -208,19 +208,45 @@ TEST(FormatObjects, LinesFlowBesideAFloatingImage) {
     ASSERT_EQ(page->ImageRefCount(), 1);
     const TWPVirtPageImage* img = page->GetImageRef(0);
     EXPECT_EQ(img->x, 300);
-    EXPECT_EQ(img->y, 320); // below the paragraph's first line height
+    EXPECT_EQ(img->y, 300); // at the paragraph's top, beside its first line
     EXPECT_EQ(img->w, 300);
     EXPECT_EQ(img->h, 100);
     EXPECT_TRUE(img->Mode.contains(wpImgRightWrap));
     // Lines meeting the image start right of it and a gap of 1/25 inch.
     for (int32_t i = 0; i < page->LineCount(); ++i) {
         const TWPVirtPageImageLineRef* l = page->LineAt(i);
-        const bool beside = l->Y < 420;
+        const bool beside = l->Y < 400;
         EXPECT_EQ(l->x, beside ? 624 : 300) << i;
         EXPECT_EQ(l->w, beside ? 276 : 600) << i;
         EXPECT_EQ(l->h, 20) << i; // the image takes no room in the line
     }
     EXPECT_EQ(FormatFixture::LineTexts(p).section('|', 0, 0).size(), 21); // object + 2 words
+}
+
+// The paragraphs after the picture's own flow beside it too while it
+// reaches down, and below it from the left edge again.
+TEST(FormatObjects, TheNextParagraphsFlowBesideAnEarlierParagraphsImage) {
+    FormatFixture f;
+    TParagraph* p = f.body->FirstPar();
+    p->SetText(QStringLiteral("abc"), TWPCharAttr{});
+    // 300 x 100 pixels at the paragraph's top; the paragraph has one line.
+    PutFloating(p, 0, 720, 240, wpwrRight);
+    std::vector<TParagraph*> next;
+    for (int i = 0; i < 6; ++i)
+        next.push_back(f.AddPar(QStringLiteral("abcdefghi")));
+    f.Format();
+    const TWPVirtPageImage* img = f.body->GetAPage(0)->GetImageRef(0);
+    ASSERT_NE(img, nullptr);
+    for (TParagraph* q : next) {
+        ASSERT_EQ(q->LineCount(), 1);
+        const TWPVirtPageImageLineRef* l = f.Line(0, q->Lines[0].PageLineNr - 1);
+        ASSERT_NE(l, nullptr);
+        const bool beside = l->Y < img->y + img->h;
+        EXPECT_EQ(l->x, beside ? 624 : 300) << l->Y;
+    }
+    // Lines of 20 pixels from 300: 320 to 380 beside, 400 and 420 below.
+    EXPECT_EQ(f.Line(0, next[3]->Lines[0].PageLineNr - 1)->x, 624);
+    EXPECT_EQ(f.Line(0, next[4]->Lines[0].PageLineNr - 1)->x, 300);
 }
 
 TEST(FormatObjects, ALineThatCannotStartBesideAnObjectMovesBelowIt) {
@@ -230,8 +256,8 @@ TEST(FormatObjects, ALineThatCannotStartBesideAnObjectMovesBelowIt) {
     PutFloating(p, 0, 720, 240, wpwrUseWholeLine);
     f.Format();
     ASSERT_EQ(f.body->GetAPage(0)->LineCount(), 1);
-    // The image covers y 320 to 420; the line starts one pixel below it.
-    EXPECT_EQ(f.Line(0, 0)->Y, 421);
+    // The image covers y 300 to 400; the line starts one pixel below it.
+    EXPECT_EQ(f.Line(0, 0)->Y, 401);
     EXPECT_EQ(f.Line(0, 0)->x, 300);
 }
 

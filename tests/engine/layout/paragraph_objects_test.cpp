@@ -92,7 +92,7 @@ TEST(FormatPositionedObjects, PageRelativeObjectsStandAtTheirOffsets) {
     EXPECT_EQ(img->w, 100);
     EXPECT_EQ(img->h, 200);
     EXPECT_EQ(img->AnchorX, 300);
-    EXPECT_EQ(img->AnchorY, 320); // below the paragraph's first line height
+    EXPECT_EQ(img->AnchorY, 300); // the paragraph's top
     EXPECT_TRUE(img->Mode.contains(wpImgLeftWrap));
     EXPECT_TRUE(img->Mode.contains(wpImgRightWrap));
 }
@@ -262,7 +262,7 @@ TEST(FormatPositionedObjects, AParagraphMovedToTheNextColumnTakesItsObjectsAlong
     const TWPVirtPage* page = f.body->GetAPage(0);
     ASSERT_EQ(page->ImageRefCount(), 1);
     EXPECT_EQ(page->GetImageRef(0)->x, 650);
-    EXPECT_EQ(page->GetImageRef(0)->y, 120);
+    EXPECT_EQ(page->GetImageRef(0)->y, 100);
 }
 
 TEST(FormatPositionedObjects, InAHeaderAnObjectReachingBelowKeepsItsParagraph) {
