@@ -32,7 +32,6 @@ const QString kArial = QStringLiteral("Arial");
 const QString kCourierNew = QStringLiteral("Courier New");
 const QString kTableSource = QStringLiteral("_Check");
 const QString kUnchecked = QStringLiteral("false");
-const QString kCheckBoxEntry = QStringLiteral("Check-Box");
 
 QString Number(double v) {
     return QString::number(v, 'g', 15);
@@ -269,7 +268,7 @@ CheckBoxSymbol KtCheckBoxSymbol(int format) {
     const auto& entries = KtCheckBoxEntries();
     const int i = std::clamp(format, 0, int(entries.size()) - 1);
     if (QString::fromUtf8(entries[size_t(i)].entry) == kCheckBoxEntry)
-        return {kFormCheckBoxField, kTableSource};
+        return {QString::fromLatin1(WPFieldFORMCHECKBOX), kTableSource};
     return {kAnkreuzfeld, QString::fromUtf8(entries[size_t(i)].source)};
 }
 
@@ -422,7 +421,7 @@ void KtBuildCheckBoxTable(TWPCustomRtfEdit* editor, const TKtCheckBoxTableSettin
 
 bool KtToggleCheckBoxObject(TWPTextObj* obj) {
     if (!obj) return false;
-    if (obj->NameIs(kFormCheckBoxField)) {
+    if (obj->NameIs(QLatin1String(WPFieldFORMCHECKBOX))) {
         SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
         return true;
     }

@@ -23,7 +23,6 @@ const QString kUnnamedField = QStringLiteral("Feld");
 const QString kInsertHintData =
     QStringLiteral("Ein Datenfeld mit dem ausgewählten Namen\r\nwird an der Cursorposition in "
                    "den Text eingefügt\r\nund kann später vom Programm mit Daten gefüllt werden.");
-const QString kCheckBoxEntry = QStringLiteral("Check-Box");
 const QString kCheckBoxFalse = QStringLiteral("false");
 const QString kFormCheckBoxSource = QStringLiteral("_Check#");
 

@@ -23,6 +23,10 @@ class TWPCustomRtfEdit;
 
 namespace kesto {
 
+// The entry of the check-box formats that inserts a form check box
+// ("FORMCHECKBOX"); every other entry inserts "ANKREUZFELD".
+inline const QString kCheckBoxEntry = QStringLiteral("Check-Box");
+
 // The part every field dialog shares: tool window with a close box only,
 // on top, "Arial 9 pt", a white panel for the controls, "Einfügen" (stays
 // open) and "Schließen" at the bottom right.

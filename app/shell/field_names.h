@@ -9,8 +9,6 @@ namespace kesto {
 // A check box of the program's own, and the name other programs give one.
 inline const QString kAnkreuzfeld = QStringLiteral("ANKREUZFELD");
 inline const QString kCheckBoxField = QStringLiteral("CHECKBOX");
-// A form check box as RTF's form fields hold it.
-inline const QString kFormCheckBoxField = QStringLiteral("FORMCHECKBOX");
 // A field that offers the text modules of a collection to choose from.
 inline const QString kTextblockField = QStringLiteral("TEXTBLOCKAUSWAHLFELD");
 

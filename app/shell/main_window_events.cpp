@@ -250,7 +250,7 @@ void TfrmText::EditorTextObjectMouseDown(TWPTextObj* obj, bool rightButton) {
         if (SelectedImage(FEditor)) PopupMenuExec()(FGraficOptions, QCursor::pos());
         return;
     }
-    const bool form = obj->NameIs(kFormCheckBoxField);
+    const bool form = obj->NameIs(QLatin1String(WPFieldFORMCHECKBOX));
     const bool check = obj->NameIs(kAnkreuzfeld) || obj->NameIs(kCheckBoxField);
     if (!form && !check) return;
     if (TWPRTFDataCursor* cur = FEditor->TextCursor(); cur && obj->ParentPar())
