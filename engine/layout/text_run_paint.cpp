@@ -218,9 +218,11 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         Font f = FCanvas->font();
         f.color = color;
         FCanvas->setFont(f);
-        TextRun r = run;
-        r.origin += QPoint(dx, dy);
-        FCanvas->drawTextRun(r);
+        // The run moved for this copy and back, not copied for it.
+        const QPoint shift(dx, dy);
+        run.origin += shift;
+        FCanvas->drawTextRun(run);
+        run.origin -= shift;
     };
     const QColor fontColor =
         highlightText ? ColorToQColor(F.FHighLightTextColor) : FCanvas->font().color;

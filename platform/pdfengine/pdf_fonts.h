@@ -38,6 +38,10 @@ public:
     uint32_t glyph(char32_t cp) const;
     // The advance in thousandths of the em.
     double advance1000(uint32_t glyph) const;
+    // The glyphs of code points and the advances of glyphs are asked for
+    // every character of every page; each is looked up in the font once
+    // and kept (the code points of the basic plane, every glyph).
+    static constexpr char32_t kCachedCodePoints = 0x10000;
     // Notes a glyph as drawn for the text it stands for and gives its code.
     GlyphCode encode(uint32_t glyph, const std::u16string& text);
     bool cid() const { return FCid; }
@@ -71,7 +75,14 @@ private:
     int FUnitsPerEm = 1000;
     std::map<uint32_t, std::u16string> FUsed;
     std::vector<Slot> FSlots;
-    std::map<uint32_t, std::pair<size_t, uint8_t>> FCodes; // glyph -> slot, code
+    // By glyph id: its slot times 256 plus its code; 0 while it has none.
+    std::vector<uint32_t> FCodes;
+    // What the font answered so far: by code point its glyph (in blocks of
+    // 256 code points, made when one of them is first asked for), by glyph
+    // its advance in font units; kUnknown for what was not asked yet.
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+    mutable std::vector<std::unique_ptr<uint32_t[]>> FGlyphOf;
+    mutable std::vector<uint32_t> FAdvanceOf;
 };
 
 // Which fonts are written CID-keyed (font mode 7, or the CID font mode).
