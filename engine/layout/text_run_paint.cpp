@@ -95,7 +95,8 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     struct Empty {
         TWPPagePainter& p;
         ~Empty() {
-            p.FRunText.clear();
+            // Emptied, its room kept for the next run.
+            p.FRunText.resize(0);
             p.FRunDX.clear();
             p.FCanvas->setBackgroundMode(BackgroundMode::Transparent);
         }

@@ -694,16 +694,18 @@ void TWPCustomPDFExport::DrawMetafileEx(int32_t x, int32_t y, int32_t w, int32_t
                                         const kp::RecordingCanvas* meta, int32_t DrawCanvasMetaXRes,
                                         int32_t DrawCanvasMetaYRes) {
     if (!FPrinting || !meta) return;
-    DrawPageStream(x, y, w, h, kp::WritePageStream(*meta), DrawCanvasMetaXRes, DrawCanvasMetaYRes);
+    const QByteArray stream = kp::WritePageStream(*meta);
+    DrawPageStream(x, y, w, h, std::string_view(stream.constData(), size_t(stream.size())),
+                   DrawCanvasMetaXRes, DrawCanvasMetaYRes);
 }
 
 void TWPCustomPDFExport::DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t h,
-                                        const QByteArray& stream, int32_t xres, int32_t yres) {
+                                        std::string_view stream, int32_t xres, int32_t yres) {
     if (!FPrinting) return;
     // The handle action 4544 takes.
     WPPDF_PageStream handle{};
-    handle.data = stream.constData();
-    handle.size = stream.size();
+    handle.data = stream.data();
+    handle.size = int64_t(stream.size());
     PDFCommandRecord cmd{};
     cmd.x = x;
     cmd.y = y;
@@ -712,7 +714,7 @@ void TWPCustomPDFExport::DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t
     cmd.angle = xres;
     cmd.yres = yres;
     Action(WPPDF_ACT_DRAWPAGE, reinterpret_cast<intptr_t>(&handle), &cmd);
-    if (DebugMode) DebugWrite(stream);
+    if (DebugMode) DebugWrite(QByteArray(stream.data(), qsizetype(stream.size())));
 }
 
 void TWPCustomPDFExport::DrawMetafileFromMemory(int32_t x, int32_t y, int32_t w, int32_t h,

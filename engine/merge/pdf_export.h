@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -595,7 +596,7 @@ private:
     // it comes.
     std::unique_ptr<kesto::platform::PageStreamCanvas> FCanvas;
     // A page stream drawn at x, y (its own size), or into w x h.
-    void DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t h, const QByteArray& stream,
+    void DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t h, std::string_view stream,
                         int32_t xres, int32_t yres);
 };
 

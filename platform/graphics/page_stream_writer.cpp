@@ -18,7 +18,7 @@ namespace {
 // filled in when it ends, so no payload is put together apart from it.
 class Out {
 public:
-    explicit Out(QByteArray& stream) : FBuf(stream) {}
+    explicit Out(std::string& stream) : FBuf(stream) {}
     void begin(int kind) {
         u8(uint8_t(kind));
         FStart = FBuf.size();
@@ -27,7 +27,7 @@ public:
     void end() {
         qToLittleEndian<uint32_t>(uint32_t(FBuf.size() - FStart - 4), FBuf.data() + FStart);
     }
-    void u8(uint8_t v) { FBuf.append(char(v)); }
+    void u8(uint8_t v) { FBuf.push_back(char(v)); }
     void u32(uint32_t v) {
         char b[4];
         qToLittleEndian<uint32_t>(v, b);
@@ -43,7 +43,7 @@ public:
     }
     void bytes(const QByteArray& b) {
         u32(uint32_t(b.size()));
-        FBuf.append(b);
+        FBuf.append(b.constData(), size_t(b.size()));
     }
     void str(const QString& s) { bytes(s.toUtf8()); }
     void color(const QColor& c) { u32(c.isValid() ? uint32_t(c.rgba()) : 0u); }
@@ -69,11 +69,11 @@ public:
     }
     // n values of 32 or 16 bits, little-endian.
     void i32s(const int32_t* v, size_t n) {
-        const qsizetype at = grow(n * 4);
+        const size_t at = grow(n * 4);
         qToLittleEndian<uint32_t>(v, qsizetype(n), FBuf.data() + at);
     }
     void u16s(const char16_t* v, size_t n) {
-        const qsizetype at = grow(n * 2);
+        const size_t at = grow(n * 2);
         qToLittleEndian<uint16_t>(v, qsizetype(n), FBuf.data() + at);
     }
     void pixels(const QImage& image) {
@@ -83,20 +83,22 @@ public:
         // ARGB32 pixels are 0xAARRGGBB words: each line as it is.
         for (int y = 0; y < argb.height(); ++y) {
             const auto* line = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-            const qsizetype at = grow(size_t(argb.width()) * 4);
+            const size_t at = grow(size_t(argb.width()) * 4);
             qToLittleEndian<uint32_t>(line, argb.width(), FBuf.data() + at);
         }
     }
 
 private:
     // Room for n more bytes at the end; where they start.
-    qsizetype grow(size_t n) {
-        const qsizetype at = FBuf.size();
-        FBuf.resize(at + qsizetype(n));
+    size_t grow(size_t n) {
+        const size_t at = FBuf.size();
+        FBuf.resize(at + n);
         return at;
     }
-    QByteArray& FBuf;
-    qsizetype FStart = 0;
+    // A std::string: a QByteArray's append of a few bytes costs several
+    // times as much, and a page stream is made of little else.
+    std::string& FBuf;
+    size_t FStart = 0;
 };
 
 // The font files of the text records, loaded, with their paths as the
@@ -303,7 +305,7 @@ public:
                       qsizetype expectedRecords)
         : FStream(WPPDF_PAGESTREAM_MAGIC), FOut(FStream) {
         // About what a page of text takes, so that the stream seldom moves.
-        FStream.reserve(expectedRecords * 64 + 256);
+        FStream.reserve(size_t(expectedRecords) * 64 + 256);
         FOut.i32(size.width());
         FOut.i32(size.height());
         FOut.i32(dpiX);
@@ -315,8 +317,7 @@ public:
         }
         FOut.str(fallback);
     }
-    const QByteArray& stream() const { return FStream; }
-    QByteArray take() { return std::move(FStream); }
+    std::string_view stream() const { return FStream; }
 
     void fillRect(const QRect& r, const QColor& color) {
         FOut.begin(WPPDF_PS_FILLRECT);
@@ -423,7 +424,7 @@ public:
     }
 
 private:
-    QByteArray FStream;
+    std::string FStream;
     Out FOut;
     FontFiles FFonts;
 };
@@ -487,7 +488,8 @@ QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size,
             break;
         }
     }
-    return b.take();
+    const std::string_view stream = b.stream();
+    return QByteArray(stream.data(), qsizetype(stream.size()));
 }
 
 PageStreamCanvas::PageStreamCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasOutput output,
@@ -500,7 +502,7 @@ PageStreamCanvas::PageStreamCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasO
 
 PageStreamCanvas::~PageStreamCanvas() = default;
 
-const QByteArray& PageStreamCanvas::stream() const {
+std::string_view PageStreamCanvas::stream() const {
     return FBuilder->stream();
 }
 

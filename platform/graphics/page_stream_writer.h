@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 namespace kesto::platform {
 
@@ -36,8 +37,9 @@ public:
                               CanvasOutput output = CanvasOutput::Pdf,
                               const QString& fallbackFont = QString());
     ~PageStreamCanvas() override;
-    // The page stream of everything drawn so far.
-    const QByteArray& stream() const;
+    // The page stream of everything drawn so far; valid until the next
+    // call.
+    std::string_view stream() const;
 
 protected:
     void doFillRect(const QRect& r, const QColor& color) override;

@@ -112,8 +112,8 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     switch (id) {
     case WPPDF_IPROP_COMPRESSSTREAM:
         FCompress = value != 0;
-        // Fast deflate packs a page of text about as small at a third of
-        // the time.
+        // Fast deflate packs pages of text about a tenth larger in half the
+        // time.
         FStore.setDeflateLevel(value == kCompressFastDeflate ? Deflater::Level::Fast
                                                              : Deflater::Level::Default);
         break;

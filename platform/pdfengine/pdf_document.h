@@ -134,10 +134,18 @@ private:
         FontEntry* font = nullptr;
         uint32_t glyph = 0;
         double x = 0, y = 0;           // device units from the baseline start, y downwards
-        std::u16string text;           // what the glyph stands for
         const PsRecord* run = nullptr; // its colour; nullptr: the first run's
+        // What the glyph stands for: textLength code units at textAt of the
+        // line's text.
+        uint32_t textAt = 0, textLength = 0;
     };
     std::vector<PlacedGlyph> FLineGlyphs; // the glyphs of the line being drawn
+    // The texts of the line's glyphs one after the other: a string for each
+    // glyph was made and freed for every character of every page.
+    std::u16string FLineText;
+    std::u16string_view glyphText(const PlacedGlyph& p) const {
+        return std::u16string_view(FLineText).substr(p.textAt, p.textLength);
+    }
     // A further run of a line drawn as one text object: its place from the
     // first run's start and its width, for its lines.
     struct LinePiece {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace kesto::pdfengine {
 
@@ -25,7 +26,7 @@ FontEntry::~FontEntry() {
     hb_blob_destroy(FBlob);
 }
 
-uint32_t FontEntry::glyph(char32_t cp) const {
+uint32_t FontEntry::lookUpGlyph(char32_t cp) const {
     if (cp < kCachedCodePoints) {
         if (FGlyphOf.empty()) FGlyphOf.resize(kCachedCodePoints / 256);
         std::unique_ptr<uint32_t[]>& block = FGlyphOf[cp >> 8];
@@ -44,16 +45,18 @@ uint32_t FontEntry::glyph(char32_t cp) const {
     return hb_font_get_nominal_glyph(FFont, cp, &g) ? g : 0;
 }
 
-double FontEntry::advance1000(uint32_t glyph) const {
-    if (FAdvanceOf.empty()) FAdvanceOf.assign(hb_face_get_glyph_count(FFace), kUnknown);
+double FontEntry::lookUpAdvance(uint32_t glyph) const {
+    if (FAdvanceOf.empty())
+        FAdvanceOf.assign(hb_face_get_glyph_count(FFace), std::numeric_limits<double>::quiet_NaN());
     if (glyph >= FAdvanceOf.size())
         return double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
-    uint32_t& known = FAdvanceOf[glyph];
-    if (known == kUnknown) known = uint32_t(hb_font_get_glyph_h_advance(FFont, glyph));
-    return double(int32_t(known)) * 1000.0 / FUnitsPerEm;
+    double& known = FAdvanceOf[glyph];
+    if (std::isnan(known))
+        known = double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
+    return known;
 }
 
-GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
+GlyphCode FontEntry::addCode(uint32_t glyph, std::u16string_view text) {
     // Codes of one byte, 1 to 255 in the order the glyphs come: a simple
     // font, or a CID font's encoding of its own, for every 255 glyphs.
     if (glyph >= FCodes.size()) FCodes.resize(size_t(glyph) + 1, 0);
@@ -67,7 +70,7 @@ GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
         }
         Slot& slot = FSlots.back();
         slot.glyphs.push_back(glyph);
-        slot.texts.push_back(text);
+        slot.texts.emplace_back(text);
         known = uint32_t(FSlots.size() - 1) << 8 | uint32_t(slot.glyphs.size());
     }
     return {FSlots[known >> 8].object, uint16_t(known & 0xFF), false};

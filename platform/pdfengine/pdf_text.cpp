@@ -134,6 +134,7 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
     // Made once and used for every line.
     std::vector<PlacedGlyph>& glyphs = FLineGlyphs;
     glyphs.clear();
+    FLineText.clear();
     std::vector<LinePiece>& more = FLinePieces;
     more.clear();
     double width = 0;
@@ -171,8 +172,10 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
                 placed.glyph = g;
                 placed.x = offset + x;
                 placed.run = &start;
-                placed.text.push_back(c);
-                if (units == 2) placed.text.push_back(text[unit + 1]);
+                placed.textAt = uint32_t(FLineText.size());
+                placed.textLength = uint32_t(units);
+                FLineText.push_back(c);
+                if (units == 2) FLineText.push_back(text[unit + 1]);
                 runWidth = std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
             }
         }
@@ -253,6 +256,7 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
 
     // Shaping: one stretch of one level and one font at a time.
     std::vector<PlacedGlyph> glyphs;
+    FLineText.clear();
     for (size_t a = 0; a < n;) {
         size_t b = a + 1;
         while (b < n && levels[b] == levels[a] && chars[b].font == chars[a].font)
@@ -309,9 +313,16 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
             bool firstGlyph = true;
             for (; g < count && info[g].cluster == cluster; ++g) {
                 if (info[g].codepoint != 0 && chars[cluster].cp >= 0x20) {
-                    glyphs.push_back(
-                        {font, info[g].codepoint, anchor + (advance + pos[g].x_offset) * scale,
-                         -pos[g].y_offset * scale, firstGlyph ? text : std::u16string()});
+                    PlacedGlyph& placed = glyphs.emplace_back();
+                    placed.font = font;
+                    placed.glyph = info[g].codepoint;
+                    placed.x = anchor + (advance + pos[g].x_offset) * scale;
+                    placed.y = -pos[g].y_offset * scale;
+                    placed.textAt = uint32_t(FLineText.size());
+                    if (firstGlyph) {
+                        placed.textLength = uint32_t(text.size());
+                        FLineText += text;
+                    }
                     firstGlyph = false;
                 }
                 advance += pos[g].x_advance;
@@ -426,7 +437,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 setColor(glyphColour, false);
                 colour = glyphColour;
             }
-            const GlyphCode code = p.font->encode(p.glyph, p.text);
+            const GlyphCode code = p.font->encode(p.glyph, glyphText(p));
             const bool newLine = !started || p.y != lineY;
             const bool newFont = code.object != currentFont;
             if ((newLine || newFont) && inArray) {
@@ -526,7 +537,7 @@ void Document::drawColorGlyph(const PsRecord& r, const PlacedGlyph& p) {
     const double w = image.box[2] * scale, h = image.box[3] * scale;
     // What the picture stands for, for text extraction: an invisible glyph
     // of a text font across the glyph's advance, marked with the text.
-    std::u16string actual = p.text;
+    std::u16string actual(glyphText(p));
     std::string marked = "/Span<</ActualText " + TextString(actual) + ">>BDC\n";
     if (actual.empty()) marked.clear();
     o += marked;

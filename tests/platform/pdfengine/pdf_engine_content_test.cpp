@@ -1003,7 +1003,7 @@ TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
     // does a page of text runs from two fonts.
     PageStreamCanvas direct(QSize(200, 200), 96, 96, CanvasOutput::Raster);
     DrawEveryOperation(direct);
-    EXPECT_EQ(direct.stream(), stream);
+    EXPECT_EQ(QByteArray::fromStdString(std::string(direct.stream())), stream);
     RecordingCanvas recordedText(kPage, 96, 96, CanvasOutput::Pdf);
     PageStreamCanvas directText(kPage, 96, 96, CanvasOutput::Pdf);
     for (Canvas* c : {static_cast<Canvas*>(&recordedText), static_cast<Canvas*>(&directText)})
@@ -1011,7 +1011,8 @@ TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
             Text(*c, 100 + i * 30,
                  i % 2 ? QStringLiteral("Zeile \u05E9\u05DC\u05D5\u05DD")
                        : QStringLiteral("Zeile \u2211 \U0001F600"));
-    EXPECT_EQ(directText.stream(), WritePageStream(recordedText));
+    EXPECT_EQ(QByteArray::fromStdString(std::string(directText.stream())),
+              WritePageStream(recordedText));
 
     using namespace kesto::pdfengine;
     const int32_t kinds[] = {
