@@ -488,7 +488,7 @@ void TWPPagePainter::RestoreRunBrush() {
 
 void TWPPagePainter::PaintCharacters() {
     FHasAttr = false;
-    FRunText.clear();
+    FRunText.resize(0);
     FRunDX.clear();
     FUlKind = FStKind = FSpKind = 0;
     FUlMaxHeight = 0;

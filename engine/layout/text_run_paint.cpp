@@ -95,7 +95,8 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     struct Empty {
         TWPPagePainter& p;
         ~Empty() {
-            p.FRunText.clear();
+            // Emptied, its room kept for the next run.
+            p.FRunText.resize(0);
             p.FRunDX.clear();
             p.FCanvas->setBackgroundMode(BackgroundMode::Transparent);
         }
@@ -218,9 +219,11 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         Font f = FCanvas->font();
         f.color = color;
         FCanvas->setFont(f);
-        TextRun r = run;
-        r.origin += QPoint(dx, dy);
-        FCanvas->drawTextRun(r);
+        // The run moved for this copy and back, not copied for it.
+        const QPoint shift(dx, dy);
+        run.origin += shift;
+        FCanvas->drawTextRun(run);
+        run.origin -= shift;
     };
     const QColor fontColor =
         highlightText ? ColorToQColor(F.FHighLightTextColor) : FCanvas->font().color;

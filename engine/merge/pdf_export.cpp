@@ -157,16 +157,6 @@ std::unique_ptr<kp::RecordingCanvas> PlaceholderPage(int32_t w, int32_t h, int32
     return page;
 }
 
-// The recorded page as the handle action 4544 takes.
-struct PageStreamHandle {
-    QByteArray bytes;
-    WPPDF_PageStream handle{};
-    explicit PageStreamHandle(const kp::RecordingCanvas& meta) : bytes(kp::WritePageStream(meta)) {
-        handle.data = bytes.constData();
-        handle.size = bytes.size();
-    }
-};
-
 } // namespace
 
 void TWPPDFExportInfo::Assign(const TWPPDFExportInfo& from) {
@@ -557,8 +547,8 @@ kesto::platform::Canvas* TWPCustomPDFExport::Canvas() {
                        int(std::lround(double(FPageH) * FRefDpiY / yres)));
     EnterCanvasLock();
     try {
-        FCanvas = std::make_unique<kp::RecordingCanvas>(device.expandedTo(QSize(1, 1)), FRefDpiX,
-                                                        FRefDpiY, kp::CanvasOutput::Pdf);
+        FCanvas = std::make_unique<kp::PageStreamCanvas>(device.expandedTo(QSize(1, 1)), FRefDpiX,
+                                                         FRefDpiY, kp::CanvasOutput::Pdf);
     } catch (...) {
         LeaveCanvasLock();
         throw;
@@ -581,10 +571,10 @@ kesto::platform::Canvas* TWPCustomPDFExport::Canvas() {
 void TWPCustomPDFExport::CloseCanvas() {
     if (!FCanvas) return;
     EnterCanvasLock();
-    std::unique_ptr<kp::RecordingCanvas> meta = std::move(FCanvas);
-    const int32_t xres = meta->dpiX(), yres = meta->dpiY();
+    std::unique_ptr<kp::PageStreamCanvas> page = std::move(FCanvas);
+    const int32_t xres = page->dpiX(), yres = page->dpiY();
     LeaveCanvasLock();
-    DrawMetafileEx(0, 0, 0, 0, meta.get(), xres, yres);
+    DrawPageStream(0, 0, 0, 0, page->stream(), xres, yres);
 }
 
 void TWPCustomPDFExport::EndPage() {
@@ -704,16 +694,27 @@ void TWPCustomPDFExport::DrawMetafileEx(int32_t x, int32_t y, int32_t w, int32_t
                                         const kp::RecordingCanvas* meta, int32_t DrawCanvasMetaXRes,
                                         int32_t DrawCanvasMetaYRes) {
     if (!FPrinting || !meta) return;
-    PageStreamHandle stream(*meta);
+    const QByteArray stream = kp::WritePageStream(*meta);
+    DrawPageStream(x, y, w, h, std::string_view(stream.constData(), size_t(stream.size())),
+                   DrawCanvasMetaXRes, DrawCanvasMetaYRes);
+}
+
+void TWPCustomPDFExport::DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t h,
+                                        std::string_view stream, int32_t xres, int32_t yres) {
+    if (!FPrinting) return;
+    // The handle action 4544 takes.
+    WPPDF_PageStream handle{};
+    handle.data = stream.data();
+    handle.size = int64_t(stream.size());
     PDFCommandRecord cmd{};
     cmd.x = x;
     cmd.y = y;
     cmd.w = w;
     cmd.h = h;
-    cmd.angle = DrawCanvasMetaXRes;
-    cmd.yres = DrawCanvasMetaYRes;
-    Action(WPPDF_ACT_DRAWPAGE, reinterpret_cast<intptr_t>(&stream.handle), &cmd);
-    if (DebugMode) DebugWrite(stream.bytes);
+    cmd.angle = xres;
+    cmd.yres = yres;
+    Action(WPPDF_ACT_DRAWPAGE, reinterpret_cast<intptr_t>(&handle), &cmd);
+    if (DebugMode) DebugWrite(QByteArray(stream.data(), qsizetype(stream.size())));
 }
 
 void TWPCustomPDFExport::DrawMetafileFromMemory(int32_t x, int32_t y, int32_t w, int32_t h,

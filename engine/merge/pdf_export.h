@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -33,6 +34,7 @@ class QImage;
 class QWidget;
 namespace kesto::platform {
 class Canvas;
+class PageStreamCanvas;
 class RecordingCanvas;
 struct Font;
 } // namespace kesto::platform
@@ -590,7 +592,12 @@ private:
     QString FEngineMessage; // the library's last error report
     QString FXMPSchema, FXMPInfo;
     QStringList FWatermarks;
-    std::unique_ptr<kesto::platform::RecordingCanvas> FCanvas;
+    // The open page's canvas: what is drawn goes into its page stream as
+    // it comes.
+    std::unique_ptr<kesto::platform::PageStreamCanvas> FCanvas;
+    // A page stream drawn at x, y (its own size), or into w x h.
+    void DrawPageStream(int32_t x, int32_t y, int32_t w, int32_t h, std::string_view stream,
+                        int32_t xres, int32_t yres);
 };
 
 // The exporter the program creates; it adds nothing.

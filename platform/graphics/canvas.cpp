@@ -399,7 +399,7 @@ void Canvas::drawTextRun(const TextRun& run) {
     }
     p.shift = QPoint(FState.align.horizontal == TextAlignH::Right ? -p.width : 0,
                      FState.align.vertical == TextAlignV::Top ? p.ascent : 0);
-    doText(p);
+    doText(std::move(p));
 }
 
 } // namespace kesto::platform

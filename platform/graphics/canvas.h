@@ -289,7 +289,8 @@ protected:
     virtual void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) = 0;
     virtual void doImage(const QRect& target, const QImage& image, const QRect& source) = 0;
     virtual void doComment(int kind, const QRect& r, const QByteArray& bytes) = 0;
-    virtual void doText(const PlacedText& text) = 0;
+    // Given the run to keep: a recording takes it as it is.
+    virtual void doText(PlacedText text) = 0;
     virtual void doRoundRect(const QRect& r, QSize corner, const Pen& pen, const Brush& brush) = 0;
     virtual void doPolyline(const std::vector<QPoint>& points, const Pen& pen) = 0;
     virtual void doPolygon(const std::vector<QPoint>& points, const Pen& pen,

@@ -22,6 +22,8 @@ struct FontFileMeasureDevice::Sized {
     bool symbol = false;
     int em = 0;
     std::vector<std::shared_ptr<FontFile>> files;
+    // Their paths, as every painted run hands them on.
+    QStringList paths;
     std::optional<MeasureMetrics> metrics;
     bool widthsDone = false;
     CharWidths widths{};
@@ -29,6 +31,21 @@ struct FontFileMeasureDevice::Sized {
 
 struct FontFileMeasureDevice::Selection {
     std::shared_ptr<Sized> sized;
+    // The fonts selected last, as they were asked for, with what they
+    // found: painting and measuring go back and forth between a few fonts,
+    // and spelling the cache key of each was more than the rest of a
+    // selection.
+    static constexpr size_t kRecent = 8;
+    std::vector<std::pair<MeasureFont, std::shared_ptr<Sized>>> recent;
+    size_t next = 0; // the entry the next new font replaces
+    void remember(const MeasureFont& font, const std::shared_ptr<Sized>& found) {
+        if (recent.size() < kRecent) {
+            recent.emplace_back(font, found);
+        } else {
+            recent[next] = {font, found};
+            next = (next + 1) % kRecent;
+        }
+    }
 };
 
 namespace {
@@ -89,11 +106,17 @@ FontFileMeasureDevice::~FontFileMeasureDevice() = default;
 void FontFileMeasureDevice::selectFont(const MeasureFont& font) {
     if (FSel->sized && font == selectedFont()) return;
     setSelectedFont(font);
+    for (const auto& [known, found] : FSel->recent)
+        if (known == font) {
+            FSel->sized = found;
+            return;
+        }
     const QString key = AsciiLower(font.name.trimmed()) + u'|' + QString::number(font.height) +
                         u'|' + QChar(font.bold ? u'b' : u'-') + QChar(font.italic ? u'i' : u'-');
     const auto it = FSizedCache.constFind(key);
     if (it != FSizedCache.constEnd()) {
         FSel->sized = it.value();
+        FSel->remember(font, FSel->sized);
         return;
     }
     auto sized = std::make_shared<Sized>();
@@ -101,9 +124,12 @@ void FontFileMeasureDevice::selectFont(const MeasureFont& font) {
     sized->symbol = FontResolver::isSymbolFont(sized->name);
     for (const QString& path : FResolver->chain(sized->name, font.bold, font.italic))
         if (auto file = FontFile::Load(path)) sized->files.push_back(std::move(file));
+    for (const auto& f : sized->files)
+        sized->paths.append(f->path());
     sized->em =
         EmHeight(font.height, sized->files.empty() ? nullptr : sized->files.front().get(), dpiY());
     FSizedCache.insert(key, sized);
+    FSel->remember(font, sized);
     FSel->sized = std::move(sized);
 }
 
@@ -114,11 +140,7 @@ FontFileMeasureDevice::Sized& FontFileMeasureDevice::sized() {
 }
 
 QStringList FontFileMeasureDevice::selectedFiles() const {
-    QStringList paths;
-    if (FSel->sized)
-        for (const auto& f : FSel->sized->files)
-            paths.append(f->path());
-    return paths;
+    return FSel->sized ? FSel->sized->paths : QStringList();
 }
 
 int FontFileMeasureDevice::emHeight() const {
@@ -216,7 +238,15 @@ namespace {
 // of every glyph to the width of the code unit that starts its cluster.
 void ShapeSegment(const FontFile& file, int em, const std::vector<CodePoint>& cps, size_t from,
                   size_t to, bool rightToLeft, std::vector<int>& widths) {
-    hb_buffer_t* buf = hb_buffer_create();
+    // One buffer for every run a thread shapes, emptied for each: a
+    // document's layout shapes every run of text.
+    struct Buffer {
+        hb_buffer_t* buf = hb_buffer_create();
+        ~Buffer() { hb_buffer_destroy(buf); }
+    };
+    thread_local Buffer shared;
+    hb_buffer_t* buf = shared.buf;
+    hb_buffer_reset(buf);
     hb_buffer_set_cluster_level(buf, rightToLeft ? HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES
                                                  : HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
     const qsizetype base = cps[from].unit;
@@ -226,10 +256,13 @@ void ShapeSegment(const FontFile& file, int em, const std::vector<CodePoint>& cp
     // Kerning only for left-to-right runs; never ligatures, so that every
     // character keeps a width of its own (the joining forms of right-to-left
     // scripts stay on).
-    hb_feature_t features[2];
-    hb_feature_from_string(rightToLeft ? "kern=0" : "kern=1", -1, &features[0]);
-    hb_feature_from_string("liga=0", -1, &features[1]);
-    hb_shape(file.hbFont(), buf, features, 2);
+    static const hb_feature_t kLeftToRight[2] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    static const hb_feature_t kRightToLeft[2] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(file.hbFont(), buf, rightToLeft ? kRightToLeft : kLeftToRight, 2);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
@@ -240,7 +273,6 @@ void ShapeSegment(const FontFile& file, int em, const std::vector<CodePoint>& cp
             int64_t(widths[unit]) + ScaleDesignUnits(pos[g].x_advance, em, file.unitsPerEm());
         widths[unit] = int(std::clamp<int64_t>(w, INT_MIN, INT_MAX));
     }
-    hb_buffer_destroy(buf);
 }
 
 // Shapes a run cut into pieces of one file each (and, when levels are given,

@@ -18,7 +18,7 @@ namespace {
 // filled in when it ends, so no payload is put together apart from it.
 class Out {
 public:
-    explicit Out(QByteArray& stream) : FBuf(stream) {}
+    explicit Out(std::string& stream) : FBuf(stream) {}
     void begin(int kind) {
         u8(uint8_t(kind));
         FStart = FBuf.size();
@@ -27,7 +27,7 @@ public:
     void end() {
         qToLittleEndian<uint32_t>(uint32_t(FBuf.size() - FStart - 4), FBuf.data() + FStart);
     }
-    void u8(uint8_t v) { FBuf.append(char(v)); }
+    void u8(uint8_t v) { FBuf.push_back(char(v)); }
     void u32(uint32_t v) {
         char b[4];
         qToLittleEndian<uint32_t>(v, b);
@@ -43,7 +43,7 @@ public:
     }
     void bytes(const QByteArray& b) {
         u32(uint32_t(b.size()));
-        FBuf.append(b);
+        FBuf.append(b.constData(), size_t(b.size()));
     }
     void str(const QString& s) { bytes(s.toUtf8()); }
     void color(const QColor& c) { u32(c.isValid() ? uint32_t(c.rgba()) : 0u); }
@@ -69,11 +69,11 @@ public:
     }
     // n values of 32 or 16 bits, little-endian.
     void i32s(const int32_t* v, size_t n) {
-        const qsizetype at = grow(n * 4);
+        const size_t at = grow(n * 4);
         qToLittleEndian<uint32_t>(v, qsizetype(n), FBuf.data() + at);
     }
     void u16s(const char16_t* v, size_t n) {
-        const qsizetype at = grow(n * 2);
+        const size_t at = grow(n * 2);
         qToLittleEndian<uint16_t>(v, qsizetype(n), FBuf.data() + at);
     }
     void pixels(const QImage& image) {
@@ -83,46 +83,41 @@ public:
         // ARGB32 pixels are 0xAARRGGBB words: each line as it is.
         for (int y = 0; y < argb.height(); ++y) {
             const auto* line = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-            const qsizetype at = grow(size_t(argb.width()) * 4);
+            const size_t at = grow(size_t(argb.width()) * 4);
             qToLittleEndian<uint32_t>(line, argb.width(), FBuf.data() + at);
         }
     }
 
 private:
     // Room for n more bytes at the end; where they start.
-    qsizetype grow(size_t n) {
-        const qsizetype at = FBuf.size();
-        FBuf.resize(at + qsizetype(n));
+    size_t grow(size_t n) {
+        const size_t at = FBuf.size();
+        FBuf.resize(at + n);
         return at;
     }
-    QByteArray& FBuf;
-    qsizetype FStart = 0;
+    // A std::string: a QByteArray's append of a few bytes costs several
+    // times as much, and a page stream is made of little else.
+    std::string& FBuf;
+    size_t FStart = 0;
 };
 
-// The font files of the text records written last, loaded, with their
-// paths as the stream spells them. The runs of a page come from a few
-// fonts, mostly one after the other with the same list of files: looking
-// every file up and spelling its path again was a good part of writing a
-// page.
-struct FontFiles {
+// The font files of the text records, loaded, with their paths as the
+// stream spells them, one list for each font of the page. The runs of a
+// page come from a few fonts, mostly one after the other with the same
+// list of files: looking every file up and spelling its path again was a
+// good part of writing a page.
+struct FontChain {
     QStringList key;
-    bool valid = false;
     std::vector<std::shared_ptr<FontFile>> files;
     std::vector<QByteArray> paths;
-    // Each file's code units of the record being written, kept for the
-    // next record.
-    struct Units {
-        std::vector<int32_t> xs;
-        std::u16string text;
-    };
-    std::vector<Units> units;
+    // Which file draws a character (of the first kKnownChars), kUnknownFile
+    // until asked: a page has thousands of characters and some dozens of
+    // different ones.
+    static constexpr char32_t kKnownChars = 0x800;
+    static constexpr uint8_t kUnknownFile = 0xFF;
+    std::vector<uint8_t> fileOf;
 
-    void choose(const QStringList& want) {
-        if (valid && want == key) return;
-        key = want;
-        valid = true;
-        files.clear();
-        paths.clear();
+    explicit FontChain(const QStringList& want) : key(want) {
         for (const QString& path : want)
             if (auto f = FontFile::Load(path)) {
                 files.push_back(std::move(f));
@@ -134,16 +129,54 @@ struct FontFiles {
             paths.emplace_back();
         }
     }
+    // The first file that has the character, else the first.
+    size_t fileFor(char32_t ch) {
+        if (files.size() == 1) return 0; // nothing to choose
+        const bool known = ch < kKnownChars && files.size() < kUnknownFile;
+        if (known) {
+            if (fileOf.empty()) fileOf.assign(kKnownChars, kUnknownFile);
+            if (fileOf[ch] != kUnknownFile) return fileOf[ch];
+        }
+        size_t file = 0;
+        for (size_t k = 0; k < files.size(); ++k) {
+            uint32_t g = 0;
+            if (files[k] && files[k]->glyph(ch, g)) {
+                file = k;
+                break;
+            }
+        }
+        if (known) fileOf[ch] = uint8_t(file);
+        return file;
+    }
+};
+
+struct FontFiles {
+    std::vector<std::unique_ptr<FontChain>> chains;
+    FontChain* current = nullptr;
+    // Each file's code units of the record being written, kept for the
+    // next record.
+    struct Units {
+        std::vector<int32_t> xs;
+        std::u16string text;
+    };
+    std::vector<Units> units;
+
+    FontChain& choose(const QStringList& want) {
+        if (current && current->key == want) return *current;
+        for (const auto& chain : chains)
+            if (chain->key == want) return *(current = chain.get());
+        chains.push_back(std::make_unique<FontChain>(want));
+        return *(current = chains.back().get());
+    }
 };
 
 // Text: one record per font file the characters are drawn from, each with
 // the characters of that file at their own positions.
-void TextRecords(Out& o, const CanvasRecord& r, FontFiles& fonts) {
-    const PlacedText& t = r.placed();
+void TextRecords(Out& o, const PlacedText& t, FontFiles& fonts) {
     const QString& text = t.run.text;
     const bool symbol = FontResolver::isSymbolFont(t.font.name);
-    fonts.choose(t.files);
-    const std::vector<std::shared_ptr<FontFile>>& files = fonts.files;
+    FontChain& chain = fonts.choose(t.files);
+    const std::vector<std::shared_ptr<FontFile>>& files = chain.files;
     // Each file's code units, each at the start of its character.
     std::vector<FontFiles::Units>& perFile = fonts.units;
     perFile.resize(files.size());
@@ -164,16 +197,7 @@ void TextRecords(Out& o, const CanvasRecord& r, FontFiles& fonts) {
             ++i;
         }
         if (symbol) ch = FontResolver::symbolToUnicode(t.font.name, ch);
-        // With one file there is nothing to choose.
-        size_t file = 0;
-        for (size_t k = 0; files.size() > 1 && k < files.size(); ++k) {
-            uint32_t g = 0;
-            if (files[k] && files[k]->glyph(ch, g)) {
-                file = k;
-                break;
-            }
-        }
-        FontFiles::Units& u = perFile[file];
+        FontFiles::Units& u = perFile[chain.fileFor(ch)];
         if (ch > 0xFFFF) {
             u.text += QChar::highSurrogate(ch);
             u.text += QChar::lowSurrogate(ch);
@@ -186,10 +210,12 @@ void TextRecords(Out& o, const CanvasRecord& r, FontFiles& fonts) {
     // The baseline start: the origin moved by the alignment's shift along
     // the turned baseline.
     const double a = t.font.orientation / 10.0 * M_PI / 180.0;
+    // Nearly every run is upright.
+    const double cs = t.font.orientation == 0 ? 1.0 : std::cos(a),
+                 sn = t.font.orientation == 0 ? 0.0 : std::sin(a);
     const double sx = t.shift.x(), sy = t.shift.y();
-    const QPoint base =
-        t.run.origin + QPoint(int(std::lround(sx * std::cos(a) + sy * std::sin(a))),
-                              int(std::lround(-sx * std::sin(a) + sy * std::cos(a))));
+    const QPoint base = t.run.origin + QPoint(int(std::lround(sx * cs + sy * sn)),
+                                              int(std::lround(-sx * sn + sy * cs)));
     std::optional<QRect> opaque = t.run.opaqueRect;
     if (!opaque && t.backgroundMode == BackgroundMode::Opaque && t.font.orientation == 0)
         opaque = QRect(base.x(), base.y() - t.ascent, t.width, t.ascent + t.descent);
@@ -201,7 +227,7 @@ void TextRecords(Out& o, const CanvasRecord& r, FontFiles& fonts) {
         if (u.text.empty() && !(first && (opaque || t.font.underline || t.font.strikeOut)))
             continue;
         o.begin(WPPDF_PS_TEXT);
-        o.bytes(fonts.paths[k]);
+        o.bytes(chain.paths[k]);
         o.i32(0);
         o.i32(t.font.height);
         o.color(t.font.color);
@@ -271,6 +297,138 @@ int PageStreamKind(CanvasOp op) {
     return -1;
 }
 
+// The page stream made record by record, in drawing order: from a
+// recording, or as a canvas is drawn on.
+class PageStreamBuilder {
+public:
+    PageStreamBuilder(QSize size, int dpiX, int dpiY, const QString& fallbackFont,
+                      qsizetype expectedRecords)
+        : FStream(WPPDF_PAGESTREAM_MAGIC), FOut(FStream) {
+        // About what a page of text takes, so that the stream seldom moves.
+        FStream.reserve(size_t(expectedRecords) * 64 + 256);
+        FOut.i32(size.width());
+        FOut.i32(size.height());
+        FOut.i32(dpiX);
+        FOut.i32(dpiY);
+        QString fallback = fallbackFont;
+        if (fallback.isEmpty()) {
+            const QStringList chain = FontResolver::Instance().fallbackChain(false, false);
+            if (!chain.isEmpty()) fallback = chain.first();
+        }
+        FOut.str(fallback);
+    }
+    std::string_view stream() const { return FStream; }
+
+    void fillRect(const QRect& r, const QColor& color) {
+        FOut.begin(WPPDF_PS_FILLRECT);
+        FOut.rect(r);
+        FOut.color(color);
+        FOut.end();
+    }
+    // A rectangle or an ellipse.
+    void figure(CanvasOp op, const QRect& r, const Pen& pen, const Brush& brush) {
+        FOut.begin(PageStreamKind(op));
+        FOut.rect(r);
+        FOut.pen(pen);
+        FOut.brush(brush);
+        FOut.end();
+    }
+    void line(QPoint from, QPoint to, const Pen& pen) {
+        FOut.begin(WPPDF_PS_LINE);
+        FOut.point(from);
+        FOut.point(to);
+        FOut.pen(pen);
+        FOut.end();
+    }
+    void pixel(QPoint p, const QColor& color) {
+        FOut.begin(WPPDF_PS_PIXEL);
+        FOut.point(p);
+        FOut.color(color);
+        FOut.end();
+    }
+    void image(const QRect& r, bool smooth, const QImage& image) {
+        FOut.begin(WPPDF_PS_IMAGE);
+        FOut.rect(r);
+        FOut.u8(smooth);
+        FOut.pixels(image);
+        FOut.end();
+    }
+    void comment(int kind, const QRect& r, const QByteArray& bytes) {
+        FOut.begin(WPPDF_PS_COMMENT);
+        FOut.i32(kind);
+        FOut.rect(r);
+        FOut.bytes(bytes);
+        FOut.end();
+    }
+    void text(const PlacedText& t) { TextRecords(FOut, t, FFonts); }
+    void clip(const std::optional<QRegion>& clip) {
+        FOut.begin(WPPDF_PS_CLIP);
+        FOut.u8(clip.has_value());
+        if (clip) {
+            FOut.u32(uint32_t(clip->rectCount()));
+            for (const QRect& c : *clip)
+                FOut.rect(c);
+        } else {
+            FOut.u32(0);
+        }
+        FOut.end();
+    }
+    // Save, restore, focus rectangle, inversion: the kind and what it has.
+    void mark(CanvasOp op, const QRect& r = QRect()) {
+        FOut.begin(PageStreamKind(op));
+        if (op == CanvasOp::FocusRect || op == CanvasOp::Invert) FOut.rect(r);
+        FOut.end();
+    }
+    void roundRect(const QRect& r, QSize corner, const Pen& pen, const Brush& brush) {
+        FOut.begin(WPPDF_PS_ROUNDRECT);
+        FOut.rect(r);
+        FOut.i32(corner.width());
+        FOut.i32(corner.height());
+        FOut.pen(pen);
+        FOut.brush(brush);
+        FOut.end();
+    }
+    void poly(CanvasOp op, const std::vector<QPoint>& points, const Pen& pen, const Brush& brush) {
+        FOut.begin(PageStreamKind(op));
+        FOut.pen(pen);
+        if (op == CanvasOp::Polygon) FOut.brush(brush);
+        FOut.u32(uint32_t(points.size()));
+        for (QPoint p : points)
+            FOut.point(p);
+        FOut.end();
+    }
+    // The transform in force: world transform and mapping together.
+    void transform(const QTransform& m) {
+        FOut.begin(WPPDF_PS_TRANSFORM);
+        for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
+            FOut.f64(v);
+        FOut.end();
+    }
+    void rotatedImage(QPoint centre, QSize size, double angle, bool smooth, const QImage& image) {
+        FOut.begin(WPPDF_PS_ROTIMAGE);
+        FOut.point(centre);
+        FOut.i32(size.width());
+        FOut.i32(size.height());
+        FOut.f64(angle);
+        FOut.u8(smooth);
+        FOut.pixels(image);
+        FOut.end();
+    }
+    void gradient(const QRect& r, const QColor& from, const QColor& to, double angle) {
+        FOut.begin(WPPDF_PS_GRADIENT);
+        FOut.rect(r);
+        FOut.color(from);
+        FOut.color(to);
+        FOut.f64(angle);
+        FOut.end();
+    }
+
+private:
+    std::string FStream;
+    Out FOut;
+    FontFiles FFonts;
+};
+
 QByteArray WritePageStream(const RecordingCanvas& canvas, const QString& fallbackFont) {
     return WritePageStream(canvas.records(), canvas.deviceSize(), canvas.dpiX(), canvas.dpiY(),
                            fallbackFont);
@@ -278,119 +436,136 @@ QByteArray WritePageStream(const RecordingCanvas& canvas, const QString& fallbac
 
 QByteArray WritePageStream(const std::vector<CanvasRecord>& records, QSize size, int dpiX, int dpiY,
                            const QString& fallbackFont) {
-    QByteArray stream(WPPDF_PAGESTREAM_MAGIC);
-    // About what a page of text takes, so that the stream seldom moves.
-    stream.reserve(qsizetype(records.size()) * 64 + 256);
-    Out o(stream);
-    Out& head = o;
-    head.i32(size.width());
-    head.i32(size.height());
-    head.i32(dpiX);
-    head.i32(dpiY);
-    QString fallback = fallbackFont;
-    if (fallback.isEmpty()) {
-        const QStringList chain = FontResolver::Instance().fallbackChain(false, false);
-        if (!chain.isEmpty()) fallback = chain.first();
-    }
-    head.str(fallback);
-    FontFiles fonts;
+    PageStreamBuilder b(size, dpiX, dpiY, fallbackFont, qsizetype(records.size()));
     for (const CanvasRecord& r : records) {
-        const int kind = PageStreamKind(r.op);
-        if (r.op == CanvasOp::Text) {
-            TextRecords(o, r, fonts);
-            continue;
-        }
-        o.begin(kind);
         switch (r.op) {
         case CanvasOp::FillRect:
-            o.rect(r.rect);
-            o.color(r.color);
+            b.fillRect(r.rect, r.color);
             break;
         case CanvasOp::Rectangle:
         case CanvasOp::Ellipse:
-            o.rect(r.rect);
-            o.pen(r.pen);
-            o.brush(r.brush);
+            b.figure(r.op, r.rect, r.pen, r.brush);
             break;
         case CanvasOp::Line:
-            o.point(r.from);
-            o.point(r.to);
-            o.pen(r.pen);
+            b.line(r.from, r.to, r.pen);
             break;
         case CanvasOp::Pixel:
-            o.point(r.from);
-            o.color(r.color);
+            b.pixel(r.from, r.color);
             break;
         case CanvasOp::Image:
-            o.rect(r.rect);
-            o.u8(r.smooth);
-            o.pixels(r.image());
+            b.image(r.rect, r.smooth, r.image());
             break;
         case CanvasOp::Comment:
-            o.i32(r.kind);
-            o.rect(r.rect);
-            o.bytes(r.bytes());
+            b.comment(r.kind, r.rect, r.bytes());
             break;
-        case CanvasOp::Clip: {
-            const auto& clip = r.clip();
-            o.u8(clip.has_value());
-            if (clip) {
-                o.u32(uint32_t(clip->rectCount()));
-                for (const QRect& c : *clip)
-                    o.rect(c);
-            } else {
-                o.u32(0);
-            }
+        case CanvasOp::Text:
+            b.text(r.placed());
             break;
-        }
+        case CanvasOp::Clip:
+            b.clip(r.clip());
+            break;
         case CanvasOp::Save:
         case CanvasOp::Restore:
+        case CanvasOp::FocusRect:
+        case CanvasOp::Invert:
+            b.mark(r.op, r.rect);
             break;
         case CanvasOp::RoundRect:
-            o.rect(r.rect);
-            o.i32(r.corner.width());
-            o.i32(r.corner.height());
-            o.pen(r.pen);
-            o.brush(r.brush);
+            b.roundRect(r.rect, r.corner, r.pen, r.brush);
             break;
         case CanvasOp::Polyline:
         case CanvasOp::Polygon:
-            o.pen(r.pen);
-            if (r.op == CanvasOp::Polygon) o.brush(r.brush);
-            o.u32(uint32_t(r.points().size()));
-            for (QPoint p : r.points())
-                o.point(p);
+            b.poly(r.op, r.points(), r.pen, r.brush);
             break;
-        case CanvasOp::FocusRect:
-        case CanvasOp::Invert:
-            o.rect(r.rect);
+        case CanvasOp::Transform:
+            b.transform(r.world() * r.mapping().transform());
             break;
-        case CanvasOp::Transform: {
-            const QTransform m = r.world() * r.mapping().transform();
-            for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-                o.f64(v);
-            break;
-        }
         case CanvasOp::RotatedImage:
-            o.point(r.from);
-            o.i32(r.corner.width());
-            o.i32(r.corner.height());
-            o.f64(r.angle);
-            o.u8(r.smooth);
-            o.pixels(r.image());
+            b.rotatedImage(r.from, r.corner, r.angle, r.smooth, r.image());
             break;
         case CanvasOp::Gradient:
-            o.rect(r.rect);
-            o.color(r.color);
-            o.color(r.color2);
-            o.f64(r.angle);
-            break;
-        case CanvasOp::Text:
+            b.gradient(r.rect, r.color, r.color2, r.angle);
             break;
         }
-        o.end();
     }
-    return stream;
+    const std::string_view stream = b.stream();
+    return QByteArray(stream.data(), qsizetype(stream.size()));
+}
+
+PageStreamCanvas::PageStreamCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasOutput output,
+                                   const QString& fallbackFont)
+    : Canvas(deviceSize, dpiX, dpiY),
+      FBuilder(std::make_unique<PageStreamBuilder>(deviceSize, this->dpiX(), this->dpiY(),
+                                                   fallbackFont, kExpectedRecords)) {
+    setOutput(output);
+}
+
+PageStreamCanvas::~PageStreamCanvas() = default;
+
+std::string_view PageStreamCanvas::stream() const {
+    return FBuilder->stream();
+}
+
+void PageStreamCanvas::doFillRect(const QRect& r, const QColor& color) {
+    FBuilder->fillRect(r, color);
+}
+void PageStreamCanvas::doRectangle(const QRect& r, const Pen& pen, const Brush& brush) {
+    FBuilder->figure(CanvasOp::Rectangle, r, pen, brush);
+}
+void PageStreamCanvas::doLine(QPoint from, QPoint to, const Pen& pen) {
+    FBuilder->line(from, to, pen);
+}
+void PageStreamCanvas::doPixel(QPoint p, const QColor& color) {
+    FBuilder->pixel(p, color);
+}
+void PageStreamCanvas::doEllipse(const QRect& r, const Pen& pen, const Brush& brush) {
+    FBuilder->figure(CanvasOp::Ellipse, r, pen, brush);
+}
+void PageStreamCanvas::doImage(const QRect& target, const QImage& image, const QRect& source) {
+    FBuilder->image(target, smoothImages(), source == image.rect() ? image : image.copy(source));
+}
+void PageStreamCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes) {
+    FBuilder->comment(kind, r, bytes);
+}
+void PageStreamCanvas::doText(PlacedText text) {
+    FBuilder->text(text);
+}
+void PageStreamCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,
+                                   const Brush& brush) {
+    FBuilder->roundRect(r, corner, pen, brush);
+}
+void PageStreamCanvas::doPolyline(const std::vector<QPoint>& points, const Pen& pen) {
+    FBuilder->poly(CanvasOp::Polyline, points, pen, Brush());
+}
+void PageStreamCanvas::doPolygon(const std::vector<QPoint>& points, const Pen& pen,
+                                 const Brush& brush) {
+    FBuilder->poly(CanvasOp::Polygon, points, pen, brush);
+}
+void PageStreamCanvas::doFocusRect(const QRect& r) {
+    FBuilder->mark(CanvasOp::FocusRect, r);
+}
+void PageStreamCanvas::doInvert(const QRect& r) {
+    FBuilder->mark(CanvasOp::Invert, r);
+}
+void PageStreamCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image,
+                                      double angle) {
+    FBuilder->rotatedImage(centre, size, angle, smoothImages(), image);
+}
+void PageStreamCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to,
+                                  double angle) {
+    FBuilder->gradient(r, from, to, angle);
+}
+void PageStreamCanvas::clipChanged(const std::optional<QRegion>& clip) {
+    FBuilder->clip(clip);
+}
+void PageStreamCanvas::transformChanged() {
+    FBuilder->transform(worldTransform() * mapping().transform());
+}
+void PageStreamCanvas::stateSaved() {
+    FBuilder->mark(CanvasOp::Save);
+}
+void PageStreamCanvas::stateRestored() {
+    FBuilder->mark(CanvasOp::Restore);
 }
 
 } // namespace kesto::platform

@@ -488,7 +488,7 @@ void PainterCanvas::drawShapedRightToLeft(const PlacedText& t) {
     }
 }
 
-void PainterCanvas::doText(const PlacedText& t) {
+void PainterCanvas::doText(PlacedText t) {
     if (t.run.opaqueRect) FPainter->fillRect(t.run.opaqueRect->normalized(), t.background);
     FPainter->save();
     FPainter->translate(t.run.origin);

@@ -375,11 +375,11 @@ void RecordingCanvas::doComment(int kind, const QRect& r, const QByteArray& byte
     rec.FDetail = CanvasRecord::MakeDetail<QByteArray>(bytes);
 }
 
-void RecordingCanvas::doText(const PlacedText& text) {
+void RecordingCanvas::doText(PlacedText text) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Text;
     rec.from = text.run.origin;
-    rec.FDetail = CanvasRecord::MakeDetail<PlacedText>(text);
+    rec.FDetail = CanvasRecord::MakeDetail<PlacedText>(std::move(text));
 }
 
 void RecordingCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,

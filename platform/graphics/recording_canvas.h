@@ -111,7 +111,7 @@ protected:
     void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) override;
     void doImage(const QRect& target, const QImage& image, const QRect& source) override;
     void doComment(int kind, const QRect& r, const QByteArray& bytes) override;
-    void doText(const PlacedText& text) override;
+    void doText(PlacedText text) override;
     void doRoundRect(const QRect& r, QSize corner, const Pen& pen, const Brush& brush) override;
     void doPolyline(const std::vector<QPoint>& points, const Pen& pen) override;
     void doPolygon(const std::vector<QPoint>& points, const Pen& pen, const Brush& brush) override;

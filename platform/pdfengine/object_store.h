@@ -11,6 +11,7 @@
 // the small ones that are still changed (page dictionaries, annotations)
 // stay in memory. The file made is the same either way.
 #include "platform/pdfengine/block_list.h"
+#include "platform/pdfengine/pdf_util.h"
 #include "platform/pdfengine/temp_file.h"
 
 #include <algorithm>
@@ -40,7 +41,10 @@ public:
         return id;
     }
     // A stream object: `dict` holds the entries without Length and Filter.
-    static std::string stream(std::string_view dict, std::string_view data, bool compress);
+    std::string stream(std::string_view dict, std::string_view data, bool compress);
+    // How compressed streams are deflated (by default at zlib's default
+    // level).
+    void setDeflateLevel(Deflater::Level level) { FDeflater.setLevel(level); }
     int addStream(std::string_view dict, std::string_view data, bool compress) {
         return add(stream(dict, data, compress), Body::Final);
     }
@@ -109,6 +113,7 @@ private:
     bool FSpillTried = false;
     int64_t FHeldBytes = 0, FPeakHeld = 0, FSpilledBytes = 0;
     mutable bool FFailed = false;
+    Deflater FDeflater;
 };
 
 template <typename F> bool ObjectStore::forPieces(int id, F out) const {

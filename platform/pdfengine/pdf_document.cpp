@@ -112,6 +112,10 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
     switch (id) {
     case WPPDF_IPROP_COMPRESSSTREAM:
         FCompress = value != 0;
+        // Fast deflate packs pages of text about a tenth larger in half the
+        // time.
+        FStore.setDeflateLevel(value == kCompressFastDeflate ? Deflater::Level::Fast
+                                                             : Deflater::Level::Default);
         break;
     case WPPDF_IPROP_UNICODE:
         FUnicode = value != 0;
@@ -252,6 +256,9 @@ int32_t Document::startPage() {
     info.rotation = ((init.rotation % 360) + 360) % 360 / 90 * 90;
     FPages.push_back(info);
     FPage = Content();
+    // Pages of a document are mostly alike: room for as much content as
+    // the page before had, instead of growing to it a doubling at a time.
+    FPage.ops.reserve(FLastPageOps);
     FPage.width = info.width;
     FPage.height = info.height;
     FPage.xres = info.xres;
@@ -275,6 +282,7 @@ int32_t Document::endPage() {
     while (!FMarked.empty())
         endMarked();
     PageInfo& info = FPages.back();
+    FLastPageOps = FPage.ops.size();
     info.contents = FStore.addStream("", FPage.ops, FCompress);
     // Pages of one document mostly use the same fonts: a resource
     // dictionary met a second time becomes an object of its own that
@@ -520,7 +528,7 @@ std::string Document::pdfaParts(const std::string& infoId) {
     if (extraIt != FStrings.end()) x += Utf16ToUtf8(extraIt->second) + "\n";
     x += "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
     (void)infoId;
-    const int metadata = FStore.add(ObjectStore::stream("/Type /Metadata /Subtype /XML", x, false));
+    const int metadata = FStore.add(FStore.stream("/Type /Metadata /Subtype /XML", x, false));
     std::string parts = " /Metadata " + Ref(metadata);
     if (FPdfA != PdfA::Off) {
         const int icc = FStore.addStream(
@@ -697,7 +705,7 @@ std::string ObjectStore::stream(std::string_view dict, std::string_view data, bo
     body += dict;
     std::string packed;
     if (compress) {
-        packed = Deflate(data);
+        packed = FDeflater.pack(data);
         body += " /Filter /FlateDecode";
         data = packed;
     }

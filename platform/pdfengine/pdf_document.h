@@ -121,6 +121,10 @@ private:
     // on one baseline: drawn as one text object.
     using RecordRange = std::pair<size_t, size_t>;
     void paintText(const PageStream& page, const std::vector<RecordRange>& runs);
+    // Lists made once and used for every line and page: the runs of the
+    // line being drawn, and the content size of the page ended last.
+    std::vector<RecordRange> FLineRuns;
+    size_t FLastPageOps = 0;
     // Records [from, to) of the page: one right-to-left run.
     void paintRightToLeft(const PageStream& page, size_t from, size_t to);
     // The font of a text record, else the fallback face (reported);
@@ -130,15 +134,25 @@ private:
         FontEntry* font = nullptr;
         uint32_t glyph = 0;
         double x = 0, y = 0;           // device units from the baseline start, y downwards
-        std::u16string text;           // what the glyph stands for
         const PsRecord* run = nullptr; // its colour; nullptr: the first run's
+        // What the glyph stands for: textLength code units at textAt of the
+        // line's text.
+        uint32_t textAt = 0, textLength = 0;
     };
+    std::vector<PlacedGlyph> FLineGlyphs; // the glyphs of the line being drawn
+    // The texts of the line's glyphs one after the other: a string for each
+    // glyph was made and freed for every character of every page.
+    std::u16string FLineText;
+    std::u16string_view glyphText(const PlacedGlyph& p) const {
+        return std::u16string_view(FLineText).substr(p.textAt, p.textLength);
+    }
     // A further run of a line drawn as one text object: its place from the
     // first run's start and its width, for its lines.
     struct LinePiece {
         const PsRecord* record = nullptr;
         double offset = 0, width = 0; // device units
     };
+    std::vector<LinePiece> FLinePieces; // the further runs of the line being drawn
     // Draws the glyphs of a run with its colour, background and lines;
     // `width` is the run's width in device units. `more`: the further runs
     // of the line whose glyphs are among `glyphs`, for their lines.
@@ -230,6 +244,7 @@ private:
     // Properties.
     static constexpr int32_t kFontModeCid = 7;
     static constexpr int32_t kCidUnicode = 1, kCidSymbolOnly = 2;
+    static constexpr int32_t kCompressFastDeflate = 3;
     int32_t FFontMode = 0, FCidFontMode = 0;
     int32_t FEncryption = 0, FSecurity = 0;
     bool FCompress = false;

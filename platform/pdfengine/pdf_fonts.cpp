@@ -10,8 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace kesto::pdfengine {
 
@@ -23,21 +25,43 @@ FontEntry::~FontEntry() {
     hb_blob_destroy(FBlob);
 }
 
-uint32_t FontEntry::glyph(char32_t cp) const {
+uint32_t FontEntry::lookUpGlyph(char32_t cp) const {
+    if (cp < kCachedCodePoints) {
+        if (FGlyphOf.empty()) FGlyphOf.resize(kCachedCodePoints / 256);
+        std::unique_ptr<uint32_t[]>& block = FGlyphOf[cp >> 8];
+        if (!block) {
+            block = std::make_unique<uint32_t[]>(256);
+            std::fill_n(block.get(), 256, kUnknown);
+        }
+        uint32_t& known = block[cp & 0xFF];
+        if (known == kUnknown) {
+            hb_codepoint_t g = 0;
+            known = hb_font_get_nominal_glyph(FFont, cp, &g) ? g : 0;
+        }
+        return known;
+    }
     hb_codepoint_t g = 0;
     return hb_font_get_nominal_glyph(FFont, cp, &g) ? g : 0;
 }
 
-double FontEntry::advance1000(uint32_t glyph) const {
-    return double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
+double FontEntry::lookUpAdvance(uint32_t glyph) const {
+    if (FAdvanceOf.empty())
+        FAdvanceOf.assign(hb_face_get_glyph_count(FFace), std::numeric_limits<double>::quiet_NaN());
+    if (glyph >= FAdvanceOf.size())
+        return double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
+    double& known = FAdvanceOf[glyph];
+    if (std::isnan(known))
+        known = double(hb_font_get_glyph_h_advance(FFont, glyph)) * 1000.0 / FUnitsPerEm;
+    return known;
 }
 
-GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
+GlyphCode FontEntry::addCode(uint32_t glyph, std::u16string_view text) {
     // Codes of one byte, 1 to 255 in the order the glyphs come: a simple
     // font, or a CID font's encoding of its own, for every 255 glyphs.
-    if (FCid) FUsed.try_emplace(glyph, text);
-    auto it = FCodes.find(glyph);
-    if (it == FCodes.end()) {
+    if (glyph >= FCodes.size()) FCodes.resize(size_t(glyph) + 1, 0);
+    uint32_t& known = FCodes[glyph];
+    if (known == 0) {
+        if (FCid) FUsed.try_emplace(glyph, text);
         if (FSlots.empty() || FSlots.back().glyphs.size() >= 255) {
             Slot slot;
             slot.object = FCid && FSlots.empty() ? FObject : FStore->reserve();
@@ -45,11 +69,10 @@ GlyphCode FontEntry::encode(uint32_t glyph, const std::u16string& text) {
         }
         Slot& slot = FSlots.back();
         slot.glyphs.push_back(glyph);
-        slot.texts.push_back(text);
-        it = FCodes.emplace(glyph, std::make_pair(FSlots.size() - 1, uint8_t(slot.glyphs.size())))
-                 .first;
+        slot.texts.emplace_back(text);
+        known = uint32_t(FSlots.size() - 1) << 8 | uint32_t(slot.glyphs.size());
     }
-    return {FSlots[it->second.first].object, it->second.second, false};
+    return {FSlots[known >> 8].object, uint16_t(known & 0xFF), false};
 }
 
 namespace {

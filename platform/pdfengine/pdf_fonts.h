@@ -9,10 +9,12 @@
 // character map from its codes to the glyphs) or, when the settings do not
 // ask for CID fonts, as simple TrueType fonts, each a subset of its own
 // whose symbol character map leads from the codes to its glyphs.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct hb_blob_t;
@@ -35,11 +37,27 @@ class FontEntry {
 public:
     ~FontEntry();
     // The glyph of a code point; 0 when the font has none.
-    uint32_t glyph(char32_t cp) const;
+    uint32_t glyph(char32_t cp) const {
+        if (cp < kCachedCodePoints && (cp >> 8) < FGlyphOf.size())
+            if (const uint32_t* block = FGlyphOf[cp >> 8].get())
+                if (block[cp & 0xFF] != kUnknown) return block[cp & 0xFF];
+        return lookUpGlyph(cp);
+    }
     // The advance in thousandths of the em.
-    double advance1000(uint32_t glyph) const;
+    double advance1000(uint32_t glyph) const {
+        if (glyph < FAdvanceOf.size() && !std::isnan(FAdvanceOf[glyph])) return FAdvanceOf[glyph];
+        return lookUpAdvance(glyph);
+    }
+    // The glyphs of code points and the advances of glyphs are asked for
+    // every character of every page; each is looked up in the font once
+    // and kept (the code points of the basic plane, every glyph).
+    static constexpr char32_t kCachedCodePoints = 0x10000;
     // Notes a glyph as drawn for the text it stands for and gives its code.
-    GlyphCode encode(uint32_t glyph, const std::u16string& text);
+    GlyphCode encode(uint32_t glyph, std::u16string_view text) {
+        if (glyph < FCodes.size() && FCodes[glyph] != 0)
+            return {FSlots[FCodes[glyph] >> 8].object, uint16_t(FCodes[glyph] & 0xFF), false};
+        return addCode(glyph, text);
+    }
     bool cid() const { return FCid; }
     // A font of colour pictures (PNG glyphs in CBDT or sbix) without
     // outlines: it cannot be embedded; its glyphs are drawn as images.
@@ -53,6 +71,12 @@ public:
 private:
     friend class FontSet;
     FontEntry() = default;
+    // What glyph() and advance1000() have not kept yet, asked of the font
+    // (and kept).
+    uint32_t lookUpGlyph(char32_t cp) const;
+    double lookUpAdvance(uint32_t glyph) const;
+    // encode() for a glyph drawn the first time.
+    GlyphCode addCode(uint32_t glyph, std::u16string_view text);
     // One font of the codes 1 to 255: their glyphs in order.
     struct Slot {
         int object = 0;
@@ -71,7 +95,15 @@ private:
     int FUnitsPerEm = 1000;
     std::map<uint32_t, std::u16string> FUsed;
     std::vector<Slot> FSlots;
-    std::map<uint32_t, std::pair<size_t, uint8_t>> FCodes; // glyph -> slot, code
+    // By glyph id: its slot times 256 plus its code; 0 while it has none.
+    std::vector<uint32_t> FCodes;
+    // What the font answered so far: by code point its glyph (in blocks of
+    // 256 code points, made when one of them is first asked for), by glyph
+    // its advance in thousandths of the em; kUnknown (a glyph) or NaN (an
+    // advance) for what was not asked yet.
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+    mutable std::vector<std::unique_ptr<uint32_t[]>> FGlyphOf;
+    mutable std::vector<double> FAdvanceOf;
 };
 
 // Which fonts are written CID-keyed (font mode 7, or the CID font mode).

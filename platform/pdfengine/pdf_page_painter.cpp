@@ -123,7 +123,8 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
             // The words of a line come as runs of their own; one text
             // object holds them all, placed by adjustments instead of a
             // font and matrix again for every word.
-            std::vector<RecordRange> runs{{i, end}};
+            std::vector<RecordRange>& runs = FLineRuns;
+            runs.assign(1, RecordRange{i, end});
             while (end < n && SameLine(r, page.records[end])) {
                 size_t next = end + 1;
                 while (next < n && SameRun(page.records[end], page.records[next]))

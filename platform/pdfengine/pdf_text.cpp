@@ -131,8 +131,12 @@ FontEntry* Document::textFont(const PageStream& page, const PsRecord& r) {
 void Document::paintText(const PageStream& page, const std::vector<RecordRange>& runs) {
     const PsRecord& first = page.records[runs.front().first];
     if (first.pixelSize <= 0) return;
-    std::vector<PlacedGlyph> glyphs;
-    std::vector<LinePiece> more;
+    // Made once and used for every line.
+    std::vector<PlacedGlyph>& glyphs = FLineGlyphs;
+    glyphs.clear();
+    FLineText.clear();
+    std::vector<LinePiece>& more = FLinePieces;
+    more.clear();
     double width = 0;
     for (const auto& [from, to] : runs) {
         const PsRecord& start = page.records[from];
@@ -144,12 +148,34 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
             if (r.text.empty()) continue;
             FontEntry* font = textFont(page, r);
             if (!font) continue;
-            for (const CodePoint& p : CodePoints(r.text)) {
-                if (p.cp < 0x20) continue;
-                const uint32_t g = font->glyph(p.cp);
+            // The characters read where they lie: a line has a hundred of
+            // them, and a list of them made first cost more than placing
+            // them.
+            const PsLittleEndian<char16_t>& text = r.text;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const size_t unit = i;
+                const char16_t c = text[i];
+                char32_t cp = c;
+                size_t units = 1;
+                if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] < 0xE000) {
+                    cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                    units = 2;
+                    ++i;
+                }
+                if (cp < 0x20) continue;
+                const uint32_t g = font->glyph(cp);
                 if (g == 0) continue;
-                const double x = p.unit < r.xs.size() ? double(r.xs[p.unit]) : 0.0;
-                glyphs.push_back({font, g, offset + x, 0.0, p.units, &start});
+                const double x = unit < r.xs.size() ? double(r.xs[unit]) : 0.0;
+                PlacedGlyph& placed = glyphs.emplace_back();
+                placed.font = font;
+                placed.glyph = g;
+                placed.x = offset + x;
+                placed.run = &start;
+                placed.textAt = uint32_t(FLineText.size());
+                placed.textLength = uint32_t(units);
+                FLineText.push_back(c);
+                if (units == 2) FLineText.push_back(text[unit + 1]);
                 runWidth = std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
             }
         }
@@ -158,8 +184,10 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
         else
             more.push_back({&start, offset, runWidth});
     }
-    std::stable_sort(glyphs.begin(), glyphs.end(),
-                     [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.x < r.x; });
+    // Mostly in order already; sorting would still make a buffer each time.
+    const auto byX = [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.x < r.x; };
+    if (!std::is_sorted(glyphs.begin(), glyphs.end(), byX))
+        std::stable_sort(glyphs.begin(), glyphs.end(), byX);
     drawGlyphs(first, glyphs, width, more);
 }
 
@@ -228,6 +256,7 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
 
     // Shaping: one stretch of one level and one font at a time.
     std::vector<PlacedGlyph> glyphs;
+    FLineText.clear();
     for (size_t a = 0; a < n;) {
         size_t b = a + 1;
         while (b < n && levels[b] == levels[a] && chars[b].font == chars[a].font)
@@ -284,9 +313,16 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
             bool firstGlyph = true;
             for (; g < count && info[g].cluster == cluster; ++g) {
                 if (info[g].codepoint != 0 && chars[cluster].cp >= 0x20) {
-                    glyphs.push_back(
-                        {font, info[g].codepoint, anchor + (advance + pos[g].x_offset) * scale,
-                         -pos[g].y_offset * scale, firstGlyph ? text : std::u16string()});
+                    PlacedGlyph& placed = glyphs.emplace_back();
+                    placed.font = font;
+                    placed.glyph = info[g].codepoint;
+                    placed.x = anchor + (advance + pos[g].x_offset) * scale;
+                    placed.y = -pos[g].y_offset * scale;
+                    placed.textAt = uint32_t(FLineText.size());
+                    if (firstGlyph) {
+                        placed.textLength = uint32_t(text.size());
+                        FLineText += text;
+                    }
                     firstGlyph = false;
                 }
                 advance += pos[g].x_advance;
@@ -306,7 +342,9 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
     std::string& o = c.ops;
     const double size = r.pixelSize;
     const double angle = r.orientation / 10.0 * M_PI / 180.0;
-    const double cs = std::cos(angle), sn = std::sin(angle);
+    // Nearly every line is upright.
+    const double cs = r.orientation == 0 ? 1.0 : std::cos(angle),
+                 sn = r.orientation == 0 ? 0.0 : std::sin(angle);
     // A page the program drew without structure: the text of one line is
     // one paragraph, its runs one marked sequence (left open for the next
     // run of the line).
@@ -359,27 +397,29 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         // The glyph codes as a literal string: half the size of hex and it
         // packs better. Line ends inside are escaped, a reader would
         // otherwise take CR LF for one LF.
-        std::string run;
+        bool inString = false;
         auto flush = [&] {
-            if (!run.empty()) o += '(' + run + ')';
-            run.clear();
+            if (inString) o += ')';
+            inString = false;
         };
         auto put = [&](unsigned char b) {
+            if (!inString) o += '(';
+            inString = true;
             switch (b) {
             case '(':
             case ')':
             case '\\':
-                run += '\\';
-                run += char(b);
+                o += '\\';
+                o += char(b);
                 break;
             case '\r':
-                run += "\\r";
+                o += "\\r";
                 break;
             case '\n':
-                run += "\\n";
+                o += "\\n";
                 break;
             default:
-                run += char(b);
+                o += char(b);
             }
         };
         int currentFont = 0;
@@ -397,7 +437,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 setColor(glyphColour, false);
                 colour = glyphColour;
             }
-            const GlyphCode code = p.font->encode(p.glyph, p.text);
+            const GlyphCode code = p.font->encode(p.glyph, glyphText(p));
             const bool newLine = !started || p.y != lineY;
             const bool newFont = code.object != currentFont;
             if ((newLine || newFont) && inArray) {
@@ -413,9 +453,12 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (newLine) {
                 // Glyphs raised or lowered (marks) start a line of their
                 // own at the offset across the baseline.
-                o += Num(size * cs) + ' ' + Num(-size * sn) + ' ' + Num(-size * sn) + ' ' +
-                     Num(-size * cs) + ' ' + Num(r.x1 + p.y * sn) + ' ' + Num(r.y1 + p.y * cs) +
-                     " Tm ";
+                for (const double v : {size * cs, -size * sn, -size * sn, -size * cs,
+                                       r.x1 + p.y * sn, r.y1 + p.y * cs}) {
+                    AppendNum(o, v);
+                    o += ' ';
+                }
+                o += "Tm ";
                 pen = 0;
                 lineY = p.y;
                 started = true;
@@ -431,7 +474,9 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 // ten points); the pen keeps the rest.
                 const double step = std::round(adjust);
                 flush();
-                o += ' ' + Num(step) + ' ';
+                o += ' ';
+                AppendNum(o, step);
+                o += ' ';
                 pen -= step;
             }
             if (code.twoBytes) put((code.code >> 8) & 0xFF);
@@ -453,9 +498,9 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         if (p.font->colorBitmaps()) drawColorGlyph(r, p);
     // The lines of the run, and of each further run of the line, in its
     // own colour along its own width.
-    std::vector<LinePiece> lined{{&r, 0.0, width}};
-    lined.insert(lined.end(), more.begin(), more.end());
-    for (const LinePiece& piece : lined) {
+    const LinePiece own{&r, 0.0, width};
+    for (size_t k = 0; k <= more.size(); ++k) {
+        const LinePiece& piece = k == 0 ? own : more[k - 1];
         const PsRecord& run = *piece.record;
         if (!(run.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE)) || piece.width <= 0)
             continue;
@@ -492,7 +537,7 @@ void Document::drawColorGlyph(const PsRecord& r, const PlacedGlyph& p) {
     const double w = image.box[2] * scale, h = image.box[3] * scale;
     // What the picture stands for, for text extraction: an invisible glyph
     // of a text font across the glyph's advance, marked with the text.
-    std::u16string actual = p.text;
+    std::u16string actual(glyphText(p));
     std::string marked = "/Span<</ActualText " + TextString(actual) + ">>BDC\n";
     if (actual.empty()) marked.clear();
     o += marked;

@@ -2,27 +2,58 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace kesto::pdfengine {
 
-std::string Num(double v) {
-    if (!std::isfinite(v)) return "0";
-    double r = std::nearbyint(v * 10000.0) / 10000.0;
-    if (r == 0) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 4);
-    std::string s(buf, res.ptr);
-    // Trailing zeros and a trailing point are left out.
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+namespace {
+
+// Num's characters into `buf` (at least 64 bytes); their count.
+size_t NumChars(double v, char* buf) {
+    if (!std::isfinite(v)) {
+        buf[0] = '0';
+        return 1;
     }
-    if (s == "-0") s = "0";
-    return s;
+    const double r = std::nearbyint(v * 10000.0) / 10000.0;
+    if (r == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    // Most numbers of a page are whole device units.
+    if (std::fabs(r) < 1e15 && r == std::trunc(r))
+        return size_t(std::to_chars(buf, buf + 64, int64_t(r)).ptr - buf);
+    const auto written = std::to_chars(buf, buf + 64, r, std::chars_format::fixed, 4);
+    if (written.ec != std::errc()) {
+        buf[0] = '0';
+        return 1;
+    }
+    char* end = written.ptr;
+    // Trailing zeros and a trailing point are left out.
+    if (std::find(buf, end, '.') != end) {
+        while (end > buf && end[-1] == '0')
+            --end;
+        if (end > buf && end[-1] == '.') --end;
+    }
+    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
+        buf[0] = '0';
+        return 1;
+    }
+    return size_t(end - buf);
+}
+
+} // namespace
+
+std::string Num(double v) {
+    char buf[64];
+    return std::string(buf, NumChars(v, buf));
+}
+
+void AppendNum(std::string& out, double v) {
+    char buf[64];
+    out.append(buf, NumChars(v, buf));
 }
 
 std::string Int(int64_t v) {
@@ -179,14 +210,62 @@ std::u16string Latin1ToUtf16(std::string_view s) {
     return out;
 }
 
-std::string Deflate(std::string_view data) {
-    uLongf bound = compressBound(uLong(data.size()));
-    std::string out(bound, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound,
-                  reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+struct Deflater::State {
+    z_stream z{};
+};
+
+Deflater::~Deflater() {
+    release();
+}
+
+void Deflater::release() {
+    if (!FState) return;
+    deflateEnd(&FState->z);
+    delete FState;
+    FState = nullptr;
+}
+
+void Deflater::setLevel(Level level) {
+    if (level == FLevel) return;
+    release();
+    FLevel = level;
+}
+
+std::string Deflater::pack(std::string_view data) {
+    if (!FState) {
+        FState = new State;
+        if (deflateInit(&FState->z, FLevel == Level::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION) !=
+            Z_OK) {
+            delete FState;
+            FState = nullptr;
+            return std::string();
+        }
+    } else if (deflateReset(&FState->z) != Z_OK) {
+        release();
         return std::string();
-    out.resize(bound);
+    }
+    z_stream& z = FState->z;
+    std::string out(deflateBound(&z, uLong(data.size())), '\0');
+    // zlib counts in 32 bits: a body of gigabytes goes in pieces.
+    constexpr size_t kPiece = size_t(1) << 30;
+    size_t in = 0, made = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const size_t give = std::min(kPiece, data.size() - in);
+        const size_t room = std::min(kPiece, out.size() - made);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + in));
+        z.avail_in = uInt(give);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + made);
+        z.avail_out = uInt(room);
+        result = deflate(&z, in + give == data.size() ? Z_FINISH : Z_NO_FLUSH);
+        in += give - z.avail_in;
+        made += room - z.avail_out;
+    }
+    if (result != Z_STREAM_END) {
+        release();
+        return std::string();
+    }
+    out.resize(made);
     return out;
 }
 

@@ -11,6 +11,8 @@ namespace kesto::pdfengine {
 
 // A number with at most four decimals and no exponent; "0" for tiny values.
 std::string Num(double v);
+// The same put at the end of `out`, without a string of its own.
+void AppendNum(std::string& out, double v);
 std::string Int(int64_t v);
 // A literal string "(...)" with the bytes escaped.
 std::string LiteralString(std::string_view bytes);
@@ -26,8 +28,29 @@ std::string Utf16ToUtf8(std::u16string_view s);
 // Windows-1252 bytes to UTF-16.
 std::u16string Latin1ToUtf16(std::string_view s);
 
-// zlib deflate at the default level; empty input gives a valid empty stream.
-std::string Deflate(std::string_view data);
+// zlib deflate, one stream after the other. Its state (some 270 KB of
+// window and tables) is made once and reset for each stream: made afresh
+// for every page, that memory was fresh pages written to for every page.
+// Empty input gives a valid empty stream.
+class Deflater {
+public:
+    // At the default level, or the fastest.
+    enum class Level { Default, Fast };
+    Deflater() = default;
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    void setLevel(Level level);
+    Level level() const { return FLevel; }
+    // The data deflated; empty when zlib fails.
+    std::string pack(std::string_view data);
+
+private:
+    void release();
+    Level FLevel = Level::Default;
+    struct State;
+    State* FState = nullptr;
+};
 
 // 64-bit FNV-1a, chained: the same input gives the same value everywhere.
 uint64_t Hash64(std::string_view data, uint64_t seed = 0xcbf29ce484222325ull);

@@ -5,6 +5,7 @@
 #include "engine/merge/pdf_export.h"
 
 #include "engine/model/gdi_comments.h"
+#include "platform/graphics/page_stream_writer.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/wp_exception.h"
 
@@ -361,19 +362,56 @@ TEST_F(PdfExportComponentTest, SettersAndTheirEffectsOnAnOpenDocument) {
     pdf.EndDoc();
 }
 
+// The records of the open page's stream (the exporter's canvas writes
+// each call into it as it comes), in drawing order: kind and payload.
+struct StreamRecord {
+    uint8_t Kind = 0;
+    QByteArray Payload;
+    int32_t At(qsizetype offset) const {
+        return offset + 4 <= Payload.size()
+                   ? qFromLittleEndian<int32_t>(Payload.constData() + offset)
+                   : 0;
+    }
+};
+std::vector<StreamRecord> PageRecords(kp::Canvas* canvas) {
+    const std::string_view s = static_cast<kp::PageStreamCanvas*>(canvas)->stream();
+    const QByteArray b(s.data(), qsizetype(s.size()));
+    std::vector<StreamRecord> out;
+    // Past the magic, the size and resolutions, and the fallback font.
+    qsizetype at = 4 + 16;
+    if (at + 4 > b.size()) return out;
+    at += 4 + qFromLittleEndian<uint32_t>(b.constData() + at);
+    while (at + 5 <= b.size()) {
+        const qsizetype n = qFromLittleEndian<uint32_t>(b.constData() + at + 1);
+        out.push_back({uint8_t(b[at]), b.mid(at + 5, n)});
+        at += 5 + n;
+    }
+    return out;
+}
+
+// The comment records of the open page: each one's kind and bytes.
+struct PageComment {
+    int32_t Kind = 0;
+    QByteArray Bytes;
+};
+std::vector<PageComment> PageComments(kp::Canvas* canvas) {
+    std::vector<PageComment> out;
+    for (const StreamRecord& r : PageRecords(canvas))
+        if (r.Kind == WPPDF_PS_COMMENT) out.push_back({r.At(0), r.Payload.mid(24, r.At(20))});
+    return out;
+}
+
 // The comment records of the open page's canvas: kind and the record's
 // data as text.
 QStringList Comments(kp::Canvas* canvas) {
     QStringList out;
-    for (const kp::CanvasRecord& r : static_cast<kp::RecordingCanvas*>(canvas)->records()) {
-        if (r.op != kp::CanvasOp::Comment) continue;
+    for (const PageComment& r : PageComments(canvas)) {
         WPGdiCommentRecord c;
-        if (r.bytes().size() == 28 &&
-            qFromLittleEndian<int32_t>(r.bytes().constData() + 4) == 291100) {
-            out << QString::number(r.kind) + ' ' + QString::fromLatin1(r.bytes().toHex());
+        if (r.Bytes.size() == 28 && qFromLittleEndian<int32_t>(r.Bytes.constData() + 4) == 291100) {
+            out << QString::number(r.Kind) + ' ' + QString::fromLatin1(r.Bytes.toHex());
             continue;
         }
-        if (!ReadGdiCommentRecord(r.bytes(), c)) {
+        if (!ReadGdiCommentRecord(r.Bytes, c)) {
             out << QStringLiteral("unreadable");
             continue;
         }
@@ -574,15 +612,18 @@ TEST_F(PdfExportComponentTest, RotatedTextCentredInABoxMovesAlongTheAngle) {
     kp::Canvas* c = pdf.Canvas();
     c->setFont(font);
     const int w = c->textWidth(QStringLiteral("Entwurf"));
-    auto* rec = static_cast<kp::RecordingCanvas*>(c);
-    // Where the text starts when drawn at (100, 200) turned by the angle.
+    // Where the text's baseline starts when drawn at (100, 200) turned by
+    // the angle: the page stream's text record (after its font file, face,
+    // size and colour) gives it and the turn.
     const auto origin = [&](int angle, int width, int height, TWPRotatedTextAlign align) {
-        rec->clear();
+        const size_t before = PageRecords(c).size();
         pdf.DrawRotatedText(QStringLiteral("Entwurf"), angle, 100, 200, width, height, align, font);
-        for (const kp::CanvasRecord& r : rec->records())
-            if (r.op == kp::CanvasOp::Text) {
-                EXPECT_EQ(r.font().orientation, angle * 10);
-                return r.from;
+        const std::vector<StreamRecord> records = PageRecords(c);
+        for (size_t i = before; i < records.size(); ++i)
+            if (records[i].Kind == WPPDF_PS_TEXT) {
+                const qsizetype p = 4 + records[i].At(0);
+                EXPECT_EQ(records[i].At(p + 20), angle * 10);
+                return QPoint(records[i].At(p + 12), records[i].At(p + 16));
             }
         ADD_FAILURE() << "no text";
         return QPoint();
@@ -693,12 +734,12 @@ TEST_F(PdfExportComponentTest, AnnotationsAttachmentsAndEmbeddedData) {
     data.seek(0);
     pdf.EmbedData(QStringLiteral("anhang"), QRect(1, 2, 10, 10), wpemTag, &data, wpemDefault,
                   QStringLiteral(".RTF"));
-    const auto& recs = static_cast<kp::RecordingCanvas*>(pdf.Canvas())->records();
+    const std::vector<PageComment> recs = PageComments(pdf.Canvas());
     ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[0].kind, 3009);
-    EXPECT_EQ(recs[1].kind, 3010);
+    EXPECT_EQ(recs[0].Kind, 3009);
+    EXPECT_EQ(recs[1].Kind, 3010);
     WPGdiCommentRecord c;
-    ASSERT_TRUE(ReadGdiCommentRecord(recs[1].bytes(), c));
+    ASSERT_TRUE(ReadGdiCommentRecord(recs[1].Bytes, c));
     ASSERT_EQ(c.Data.size(), 116 + 78 + 5);
     EXPECT_EQ(c.Data.left(7), QByteArray("anhang\0", 7));
     EXPECT_EQ(qFromLittleEndian<int32_t>(c.Data.constData() + 100), int32_t(wpemTag));

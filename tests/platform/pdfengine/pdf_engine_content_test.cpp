@@ -951,11 +951,8 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
     EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
 }
 
-TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
-    for (int op = 0; op <= int(CanvasOp::Gradient); ++op)
-        EXPECT_GE(PageStreamKind(CanvasOp(op)), 0) << "operation " << op;
-    // A raster canvas: paper leaves inversions out.
-    RecordingCanvas canvas(QSize(200, 200), 96, 96, CanvasOutput::Raster);
+// Every canvas operation once, with a clip and a transform.
+void DrawEveryOperation(Canvas& canvas) {
     canvas.fillRect(QRect(1, 1, 5, 5), Qt::red);
     canvas.rectangle(QRect(1, 1, 5, 5));
     canvas.line(QPoint(0, 0), QPoint(9, 9));
@@ -980,6 +977,14 @@ TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
     canvas.setWorldTransform(QTransform::fromScale(2, 2));
     canvas.drawRotatedImage(QPoint(50, 50), QSize(10, 10), image, 30);
     canvas.gradientFill(QRect(0, 0, 30, 30), Qt::white, Qt::black, 90);
+}
+
+TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
+    for (int op = 0; op <= int(CanvasOp::Gradient); ++op)
+        EXPECT_GE(PageStreamKind(CanvasOp(op)), 0) << "operation " << op;
+    // A raster canvas: paper leaves inversions out.
+    RecordingCanvas canvas(QSize(200, 200), 96, 96, CanvasOutput::Raster);
+    DrawEveryOperation(canvas);
     std::set<int> recorded, written;
     for (const CanvasRecord& r : canvas.records())
         recorded.insert(PageStreamKind(r.op));
@@ -994,6 +999,20 @@ TEST(PageStreamTest, EveryCanvasOperationAndCommentKindIsCovered) {
     EXPECT_EQ(recorded.size(), size_t(int(CanvasOp::Gradient) + 1))
         << "the test draws every operation: " << canvas.dump().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(written, recorded);
+    // A page drawn straight into its stream gives the same bytes, and so
+    // does a page of text runs from two fonts.
+    PageStreamCanvas direct(QSize(200, 200), 96, 96, CanvasOutput::Raster);
+    DrawEveryOperation(direct);
+    EXPECT_EQ(QByteArray::fromStdString(std::string(direct.stream())), stream);
+    RecordingCanvas recordedText(kPage, 96, 96, CanvasOutput::Pdf);
+    PageStreamCanvas directText(kPage, 96, 96, CanvasOutput::Pdf);
+    for (Canvas* c : {static_cast<Canvas*>(&recordedText), static_cast<Canvas*>(&directText)})
+        for (int i = 0; i < 6; ++i)
+            Text(*c, 100 + i * 30,
+                 i % 2 ? QStringLiteral("Zeile \u05E9\u05DC\u05D5\u05DD")
+                       : QStringLiteral("Zeile \u2211 \U0001F600"));
+    EXPECT_EQ(QByteArray::fromStdString(std::string(directText.stream())),
+              WritePageStream(recordedText));
 
     using namespace kesto::pdfengine;
     const int32_t kinds[] = {

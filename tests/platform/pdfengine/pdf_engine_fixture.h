@@ -117,7 +117,7 @@ inline QJsonObject Value(const QJsonObject& objects, const QString& ref) {
 }
 
 // A line of Arial text at 16 pixels.
-inline void Text(platform::RecordingCanvas& canvas, int y, const QString& text) {
+inline void Text(platform::Canvas& canvas, int y, const QString& text) {
     platform::Font f;
     f.name = QStringLiteral("Arial");
     f.height = 16;

@@ -576,3 +576,49 @@ TEST_F(PdfEngineSettingsTest, UnderlineAndBackgroundSpanARunDrawnFromTwoFontFile
 }
 
 } // namespace
+
+TEST_F(PdfEngineSettingsTest, FastDeflatePacksEveryStreamAtTheFastestLevel) {
+    // The compression property: 1 deflates at zlib's default level, 3 (the
+    // program's "fast deflate") at the fastest. A zlib stream says its level
+    // in the top bits of its second byte: 0 fastest, 2 default.
+    struct Case {
+        int32_t Method;
+        int Level;
+    } const cases[] = {{1, 2}, {3, 0}};
+    const QStringList lines = ManyCharacters(120, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Method);
+        const QString file = path(QStringLiteral("deflate%1.pdf").arg(c.Method));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, c.Method);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        for (int page = 0; page < 2; ++page) {
+            RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+            for (int i = 0; i < lines.size(); ++i)
+                Text(canvas, 100 + i * 30, lines.at(i));
+            ASSERT_EQ(doc.page(canvas), 0);
+        }
+        ASSERT_EQ(doc.finish(), 0);
+        QString report;
+        ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+        const QString text = PdfText(file);
+        for (const QString& line : lines)
+            EXPECT_EQ(text.count(line), 2) << line.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        int streams = 0;
+        for (qsizetype at = bytes.indexOf("/FlateDecode"); at >= 0;
+             at = bytes.indexOf("/FlateDecode", at + 1)) {
+            const qsizetype data = bytes.indexOf("stream\n", at) + 7;
+            ASSERT_GT(data, 7);
+            ASSERT_LT(data + 1, bytes.size());
+            EXPECT_EQ(uint8_t(bytes[data]), 0x78);
+            EXPECT_EQ(uint8_t(bytes[data + 1]) >> 6, c.Level) << "stream at " << data;
+            ++streams;
+        }
+        // Two pages, the font program, its maps, the colour profile.
+        EXPECT_GE(streams, 5);
+    }
+}
