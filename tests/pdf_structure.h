@@ -31,6 +31,7 @@ namespace kesto::test {
 struct TPdfStructure {
     bool Read = false;                // qpdf read the file and it has a structure tree
     QStringList Roles;                // the elements' /S in tree order, "/Document" first
+    QStringList Paths;                // per element the roles down to it ("/Document/L/LI")
     int MarkedContent = 0;            // sequences with an MCID in the pages' content
     int Artifacts = 0;                // artifact sequences in the pages' content
     std::vector<int> ElementsPerPage; // elements owning content on each page
@@ -174,6 +175,7 @@ inline TPdfStructure PdfStructure(const QString& file) {
     QMap<QString, QString> annotationOwner; // annotation -> element naming it
     const QJsonObject root = get(catalog.value(QStringLiteral("/StructTreeRoot"))).toObject();
     int visited = 0;
+    QStringList path; // the roles from the top down to the element being read
     std::function<void(const QString&, const QString&, int)> element = [&](const QString& ref,
                                                                            const QString& parent,
                                                                            int depth) {
@@ -187,6 +189,8 @@ inline TPdfStructure PdfStructure(const QString& file) {
             return;
         }
         s.Roles << e.value(QStringLiteral("/S")).toString();
+        path << s.Roles.back();
+        s.Paths << path.join(QString());
         if (s.Roles.back() == QStringLiteral("/Figure"))
             s.Alts << e.value(QStringLiteral("/Alt")).toString();
         if (e.value(QStringLiteral("/P")).toString() != parent)
@@ -237,6 +241,7 @@ inline TPdfStructure PdfStructure(const QString& file) {
             owner.insert(key, ref);
             pagesOwned.insert(key.first);
         }
+        path.removeLast();
         for (const QString& p : pagesOwned) {
             const qsizetype i = pages.indexOf(p);
             if (i < 0)

@@ -2,6 +2,7 @@
 // text area an object is fitted into.
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
+#include "engine/model/object_names.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
@@ -9,10 +10,6 @@
 #include <QSet>
 
 namespace verbora {
-
-namespace {
-constexpr char kAutoNamePrefix[] = "_AUTO_";
-} // namespace
 
 bool TWPRTFDataCollectionBase::ObjectNameUsed(const QString& name) {
     bool used = false;
@@ -35,8 +32,7 @@ QString TWPRTFDataCollectionBase::NewAutoObjectName() {
     // on until it gives a free one, which takes at most that many steps.
     QSet<QString> used;
     auto note = [&used](const QString& n) {
-        if (n.startsWith(QLatin1String(kAutoNamePrefix), Qt::CaseInsensitive))
-            used.insert(n.toUpper());
+        if (WPIsAutoObjectName(n)) used.insert(n.toUpper());
     };
     ForEachParagraph([&](TParagraph* par) {
         if (!par) return;
@@ -50,7 +46,7 @@ QString TWPRTFDataCollectionBase::NewAutoObjectName() {
         if (o) note(o->objname());
     for (;;) {
         _FAutoNr = _FAutoNr == INT32_MAX ? 1 : _FAutoNr + 1;
-        const QString name = QLatin1String(kAutoNamePrefix) + QString::number(_FAutoNr);
+        const QString name = QLatin1String(WPAutoObjectNamePrefix) + QString::number(_FAutoNr);
         if (!used.contains(name.toUpper())) return name;
     }
 }

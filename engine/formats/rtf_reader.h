@@ -126,6 +126,7 @@ enum TWPRDS : uint8_t {
     rdswpextradata,
     rdswpobjdata,
     rdsFontAlt,
+    rdsPicProp,
 };
 
 // What a character does in a destination.
@@ -1115,6 +1116,13 @@ private:
     bool FPictureGaveShownSize = false;
     int32_t fShapeType = 0;
     QString fShapewzName;
+    // The description ("wzDescription") and name ("wzName") a shape or a
+    // picture's own properties give, kept for the picture they describe
+    // until it is made; the picture a shape made, which properties after
+    // it still describe.
+    QString FShapeDescription;
+    TWPTextObj* FShapeImage = nullptr;
+    void DescribePicture(TWPTextObj* txt);
     QByteArray wpobjdata;
 
     // ---- sections and page layout (rtf_reader_sections.cpp)

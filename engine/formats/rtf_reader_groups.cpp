@@ -20,9 +20,10 @@ RDSRoute RTFDestinationRoute(TWPRDS d) {
     case rdsShprslt:
     case rdsShpText:
     case rdsShpSP:
-    case rdsShpSV:
+    case rdsPicProp:
         return RDSRoute::Drop;
     case rdsShpSN: // the name of the property whose value follows
+    case rdsShpSV: // its value
     case rdsAnyString:
     case rdsAnySVString:
     case rdsFieldParams:
@@ -480,6 +481,10 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case rtfaWpextradata:
     case rtfaWpobjdata:
         StartPicture(ActionID);
+        break;
+    case rtfaPicprop:
+        // The properties of the picture being read: its shape properties.
+        SetDest(Dest() == rdsPicture && FPicture->pReading ? rdsPicProp : rdsSkip);
         break;
     case rtfaKeepDest10:
     case rtfaKeepDest36:

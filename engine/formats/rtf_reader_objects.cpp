@@ -83,6 +83,8 @@ void TWPRTFReader::ResetObjectState() {
     fShapeParam.clear();
     fShapeType = 0;
     fShapewzName.clear();
+    FShapeDescription.clear();
+    FShapeImage = nullptr;
     wpobjdata.clear();
     FWaitForInsertPoint = FIgnoreNextField = false;
     FLastOldInsertPoint = FNewTxtObj = FCurrentStringToObject = nullptr;
@@ -102,6 +104,7 @@ void TWPRTFReader::ForgetObjectsOf(TParagraph* par) {
     gone(FLastOldInsertPoint);
     gone(FNewTxtObj);
     gone(FCurrentStringToObject);
+    gone(FShapeImage);
     for (auto it = FTextObjList.begin(); it != FTextObjList.end();) {
         std::erase_if(*it, [par](TWPTextObj* o) { return o->ParentPar() == par; });
         it = it->empty() ? FTextObjList.erase(it) : std::next(it);
@@ -149,14 +152,47 @@ void TWPRTFReader::ResetShape() {
     FShape.shpbypara = true;
     fShapeParam.clear();
     fShapewzName.clear();
+    FShapeDescription.clear();
+    FShapeImage = nullptr;
     FShapePropertyName.clear();
     fShapeType = 0;
     FShape.reading = true;
 }
 
-// Shape property values are not collected ("sv" drops its text); only the
-// name of the property being read is kept (for the picture words).
-void TWPRTFReader::AddShapeProperty() {}
+// Of the shape properties only a picture's description and name are kept
+// ("wzDescription", "wzName": how word processors store what a picture
+// shows, in the shape or in the picture's own "picprop" group); the name
+// is the shape's name too. They describe the picture being read, or the
+// one its shape made before them.
+void TWPRTFReader::AddShapeProperty() {
+    // Also called when a name ends: a value comes with text.
+    const QString value = FCurrentString.trimmed();
+    if (value.isEmpty()) return;
+    FCurrentString.clear();
+    const bool description =
+        FShapePropertyName.compare(QLatin1String("wzDescription"), Qt::CaseInsensitive) == 0;
+    const bool name = FShapePropertyName.compare(QLatin1String("wzName"), Qt::CaseInsensitive) == 0;
+    FShapePropertyName.clear();
+    if (!description && !name) return;
+    if (description) {
+        FShapeDescription = value;
+    } else {
+        fShapewzName = value;
+        FShape.shpName = value;
+    }
+    if (FShapeImage && !FPicture->pReading) DescribePicture(FShapeImage);
+}
+
+// The description becomes the picture's text (what it is called where
+// it stands, read aloud for it), the name its object's name where it has
+// none of its own.
+void TWPRTFReader::DescribePicture(TWPTextObj* txt) {
+    if (!FShapeDescription.isEmpty()) txt->SetName(FShapeDescription);
+    TWPObject* obj = txt->ObjRef();
+    if (!fShapewzName.isEmpty() && obj && obj->objname().isEmpty()) obj->Setobjname(fShapewzName);
+    FShapeDescription.clear();
+    fShapewzName.clear();
+}
 
 namespace {
 
@@ -428,7 +464,9 @@ void TWPRTFReader::EndPicture() {
                         txt->SetHeight(d.pGoalHeight);
                     }
                     AddProcessedImage(txt);
+                    DescribePicture(txt);
                     if (FShape.reading) {
+                        FShapeImage = txt;
                         // A picture that gives no size to be shown at (as
                         // word processors write a frame's picture) is shown
                         // at its shape's size.
@@ -470,6 +508,9 @@ void TWPRTFReader::EndPicture() {
             }
         }
     }
+    // What described a picture that made no object describes no other.
+    FShapeDescription.clear();
+    fShapewzName.clear();
     FPicture->Clear();
     FPicture->pReading = false;
     FShape.reading = false;

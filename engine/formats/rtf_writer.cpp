@@ -757,7 +757,9 @@ bool TWPRTFWriter::WriteStyleSheet() {
         const int32_t nr = StyleNumber(e);
         if (!nr) continue;
         TWPTextStyle* ts = e->TextStyle();
-        ok = CRLF() && Word("{\\s", nr) && WriteParAttrs(ts, ParMode::StyleEntry, false) &&
+        ok = CRLF() && Word("{\\s", nr) &&
+             WriteParBorders(ts, ts->AGetDef(WPAT_BorderFlags, 0), false) &&
+             WriteParAttrs(ts, ParMode::StyleEntry, false) &&
              WriteShading(ts, false, ParMode::StyleEntry) && WriteStyleCharAttrs(ts);
         int32_t outline = 0;
         if (ts->AGet(WPAT_ParIsOutline, outline) && outline > 0) ok = ok && Word("\\toc", outline);

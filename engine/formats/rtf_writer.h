@@ -156,8 +156,12 @@ private:
     enum class ParMode { Differential, Full, StyleEntry };
     bool WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell);
     bool WriteShading(TWPTextStyle* par, bool cell, ParMode mode);
-    bool WriteBorderSide(TWPTextStyle* par, int side, const char* word);
-    bool WriteBorderWords(TWPTextStyle* par, int side);
+    bool WriteBorderSide(TWPTextStyle* par, int side, const char* word, bool inherited = false);
+    bool WriteBorderWords(TWPTextStyle* par, int side, bool inherited = false);
+    // A paragraph's or paragraph style's box and border lines (`borders`
+    // its border flags), their values its own or, `inherited`, also its
+    // style's.
+    bool WriteParBorders(TWPTextStyle* par, int32_t borders, bool inherited);
     bool WriteTabs(TWPTextStyle* par);
     bool WriteNumbering(TParagraph* par, bool inCell);
     // The old "\pn" form of a paragraph's numbering (soSaveOldPNNumbering).

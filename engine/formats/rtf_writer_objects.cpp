@@ -188,6 +188,24 @@ TParagraph* CellBelow(TParagraph* cell) {
     return c;
 }
 
+// The first cell of the span a cell merged down belongs to: the nearest
+// cell above it in its column that is not merged into the one above.
+TParagraph* SpanTop(TParagraph* cell) {
+    const int32_t col = cell->ColNr();
+    TParagraph* row = cell->ParentPar();
+    TParagraph* top = cell;
+    while (col >= 0 && row && top->prop.contains(paprRowMerge)) {
+        row = row->PrevPar();
+        if (!row || row->ParagraphType() != wpIsTableRow) break;
+        TParagraph* c = row->ChildPar();
+        for (int32_t i = 0; c && i < col; ++i)
+            c = c->NextPar();
+        if (!c) break;
+        top = c;
+    }
+    return top;
+}
+
 bool MergedIntoFromAbove(const TParagraph* cell) {
     return cell && cell->prop.contains(paprRowMerge);
 }
@@ -206,9 +224,8 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
         TParagraph* cell = cells[i];
         TParagraph* prev = i > 0 ? cells[i - 1] : nullptr;
         TParagraph* next = i + 1 < cells.size() ? cells[i + 1] : nullptr;
-        const bool colMerge = cell->prop.contains(paprColMerge);
         int32_t flags = cell->AGetDef(WPAT_BorderFlags, 0);
-        if (colMerge && prev && !prev->prop.contains(paprColMerge))
+        if (cell->prop.contains(paprColMerge) && prev && !prev->prop.contains(paprColMerge))
             flags |= prev->AGetDef(WPAT_BorderFlags, 0) & WPBrdLineFlags[brdRight];
         const std::pair<TWPBrdLine, const char*> sides[] = {{brdBottom, "\\clbrdrb"},
                                                             {brdRight, "\\clbrdrr"},
@@ -217,10 +234,21 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
         for (const auto& [side, word] : sides)
             if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(cell, side, word);
         ok = ok && WriteShading(cell, true, ParMode::StyleEntry);
+        // A vertically merged cell takes paddings and alignment from the
+        // first cell of its span, and its width where it has none of its
+        // own (as the cells the readers make for a span have none): other
+        // programs join a cell to the one above only where both have the
+        // same edges.
+        TParagraph* src = SpanTop(cell);
         int32_t colw = 0, pc = 0;
-        const bool hasColw = cell->AGet(WPAT_COLWIDTH, colw) && colw > 0;
-        const bool hasPc = cell->AGet(WPAT_COLWIDTH_PC, pc) && pc != 0;
-        const int32_t laid = LaidOutWidth(cell);
+        TParagraph* sized = cell;
+        if (src != cell && !(cell->AGet(WPAT_COLWIDTH, colw) && colw > 0) &&
+            !(cell->AGet(WPAT_COLWIDTH_PC, pc) && pc != 0))
+            sized = src;
+        const bool hasColw = sized->AGet(WPAT_COLWIDTH, colw) && colw > 0;
+        const bool hasPc = sized->AGet(WPAT_COLWIDTH_PC, pc) && pc != 0;
+        const int32_t laid = LaidOutWidth(sized);
+        const bool colMerge = sized->prop.contains(paprColMerge);
         // Under -cellmaxwidth the outer row's last cell reaches the right
         // margin.
         int64_t maxWidth = 0;
@@ -247,19 +275,11 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
             ok = ok && Word("\\clvmrg");
         else if (cell->prop.contains(paprRowMergeFirst) || MergedIntoFromAbove(CellBelow(cell)))
             ok = ok && Word("\\clvmgf");
-        if (colMerge && prev)
+        if (cell->prop.contains(paprColMerge) && prev)
             ok = ok && Word("\\clmrg");
         else if (next &&
                  (cell->prop.contains(paprColMergeFirst) || next->prop.contains(paprColMerge)))
             ok = ok && Word("\\clmgf");
-        // A vertically merged cell takes paddings and alignment from the
-        // first cell of its span.
-        TParagraph* src = cell;
-        if (cell->prop.contains(paprRowMerge))
-            for (TParagraph* up = cell->RowUp(); up; up = up->RowUp()) {
-                src = up;
-                if (!up->prop.contains(paprRowMerge)) break;
-            }
         const int32_t all = src->AGetDef(WPAT_PaddingAll, 0);
         // Word processors write and read a cell's left padding as "clpadt"
         // and its top padding as "clpadl"; so does this writer.
@@ -279,7 +299,10 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
         const int32_t va = src->AGetDef(WPAT_VertAlignment, 0);
         ok = ok && Word(va >= 1 && va <= 3 ? valign[va] : valign[0]);
         int64_t width = 0;
-        const bool nextMerged = next && next->prop.contains(paprColMerge);
+        // Measured as the cell it takes its width from, beside its own
+        // neighbour.
+        TParagraph* after = sized == cell ? next : sized->NextPar();
+        const bool nextMerged = after && after->prop.contains(paprColMerge);
         if (hasColw)
             width = (!colMerge && !nextMerged && laid > colw) ? laid : colw;
         else if (colMerge)

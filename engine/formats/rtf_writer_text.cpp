@@ -283,18 +283,21 @@ bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
 
 // ---- paragraph attributes -----------------------------------------------------------
 
-bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side) {
+bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side, bool inherited) {
+    auto get = [&](uint8_t code, int32_t& v) {
+        return inherited ? Inherited(par, code, v) : par->AGet(code, v);
+    };
     int32_t type = 0;
-    if (!par->AGet(WPBrdLineTypeCodes[side], type)) type = par->AGetDef(WPAT_BorderType, 0);
+    if (!get(WPBrdLineTypeCodes[side], type) && !get(WPAT_BorderType, type)) type = 0;
     const int n = int(sizeof(kBorderTypes) / sizeof(kBorderTypes[0]));
     bool ok = Word(type >= 0 && type < n ? kBorderTypes[type] : "\\brdrs");
     int32_t v = 0;
     const bool defaults = FStoreOptions.contains(soWriteDefaultBorderProps);
-    if (par->AGet(WPBrdLineWidthCodes[side], v) || par->AGet(WPAT_BorderWidth, v))
+    if (get(WPBrdLineWidthCodes[side], v) || get(WPAT_BorderWidth, v))
         ok = ok && Word("\\brdrw", v);
     else if (defaults)
         ok = ok && Word("\\brdrw", kDefaultBorderWidth);
-    if (par->AGet(WPBrdLineColorCodes[side], v) || par->AGet(WPAT_BorderColor, v))
+    if (get(WPBrdLineColorCodes[side], v) || get(WPAT_BorderColor, v))
         ok = ok && Word("\\brdrcf", ColorIndex(v));
     else if (defaults)
         ok = ok && Word("\\brdrcf", ColorIndex(FRTFProps->BlackColorIndex));
@@ -302,14 +305,33 @@ bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side) {
                                       WPAT_PaddingBottom};
     if (side < 4 || side == WPBrdAllLinesEntry) {
         int32_t pad = 0;
-        if (side >= 4 || !par->AGet(padding[side], pad)) pad = par->AGetDef(WPAT_PaddingAll, 0);
+        if ((side >= 4 || !get(padding[side], pad)) && !get(WPAT_PaddingAll, pad)) pad = 0;
         if (pad > 0) ok = ok && Word("\\brsp", pad);
     }
     return ok;
 }
 
-bool TWPRTFWriter::WriteBorderSide(TWPTextStyle* par, int side, const char* word) {
-    return Word(word) && WriteBorderWords(par, side);
+bool TWPRTFWriter::WriteBorderSide(TWPTextStyle* par, int side, const char* word, bool inherited) {
+    return Word(word) && WriteBorderWords(par, side, inherited);
+}
+
+bool TWPRTFWriter::WriteParBorders(TWPTextStyle* par, int32_t borders, bool inherited) {
+    if (!borders) return true;
+    bool ok = true;
+    const int32_t all = WPBrdLineFlags[brdLeft] | WPBrdLineFlags[brdTop] |
+                        WPBrdLineFlags[brdRight] | WPBrdLineFlags[brdBottom];
+    if ((borders & all) == all) {
+        ok = Word("\\box\\brdrs");
+    } else if (borders & kBoxBorderFlag) {
+        // A box read as one ("\box" with the words of all four lines) is
+        // written as one.
+        ok = Word("\\box") && WriteBorderWords(par, WPBrdAllLinesEntry, inherited);
+    }
+    const std::pair<TWPBrdLine, const char*> sides[] = {
+        {brdLeft, "\\brdrl"}, {brdRight, "\\brdrr"}, {brdTop, "\\brdrt"}, {brdBottom, "\\brdrb"}};
+    for (const auto& [side, word] : sides)
+        if (borders & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(par, side, word, inherited);
+    return ok;
 }
 
 bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
@@ -656,7 +678,12 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     }
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const int32_t styleNr = par->Style() > 0 ? StyleNumber(par->Style()) : 0;
-    const int32_t borders = par->AGetDef(WPAT_BorderFlags, 0);
+    // A styled paragraph is written in full: with the borders of its style
+    // too, which other programs do not take from the style sheet.
+    int32_t borders = 0;
+    if (!(styleNr > 0 ? Inherited(par, WPAT_BorderFlags, borders)
+                      : par->AGet(WPAT_BorderFlags, borders)))
+        borders = 0;
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
     if (!isCellPar) {
         // Closing an old-style numbering group ends the paragraph state
@@ -692,23 +719,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             FLastNoWrap = false;
             FLastOnOnlyWords = 0;
             FNeedPard = false;
-            if (borders) {
-                const int32_t all = WPBrdLineFlags[brdLeft] | WPBrdLineFlags[brdTop] |
-                                    WPBrdLineFlags[brdRight] | WPBrdLineFlags[brdBottom];
-                if ((borders & all) == all) {
-                    ok = ok && Word("\\box\\brdrs");
-                } else if (borders & kBoxBorderFlag) {
-                    // A box read as one ("\box" with the words of all four
-                    // lines) is written as one.
-                    ok = ok && Word("\\box") && WriteBorderWords(par, WPBrdAllLinesEntry);
-                }
-                const std::pair<TWPBrdLine, const char*> sides[] = {{brdLeft, "\\brdrl"},
-                                                                    {brdRight, "\\brdrr"},
-                                                                    {brdTop, "\\brdrt"},
-                                                                    {brdBottom, "\\brdrb"}};
-                for (const auto& [side, word] : sides)
-                    if (borders & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(par, side, word);
-            }
+            ok = ok && WriteParBorders(par, borders, styleNr > 0);
         }
         if (par->prop.contains(paprHidden) && !FOptNoVerboraProps)
             ok = ok && Word("\\wpparhide", 1);

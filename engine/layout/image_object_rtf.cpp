@@ -5,6 +5,7 @@
 #include "engine/layout/image_codecs.h"
 #include "engine/layout/image_object.h"
 #include "engine/layout/metafile.h"
+#include "engine/model/object_names.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace verbora {
 
@@ -60,6 +63,14 @@ constexpr char kWrapWholeLine[] = "\\shpwr1";
 constexpr char kPosInMargin[] = "\\wpshppos1";
 constexpr char kPosAtCenter[] = "\\wpshppos2";
 constexpr char kPosAtRight[] = "\\wpshppos3";
+// A picture's description and name among its shape properties, as word
+// processors keep them; an inline picture has them in its own group.
+constexpr char kPictureProps[] = "{\\*\\picprop";
+constexpr char kPropStart[] = "{\\sp{\\sn ";
+constexpr char kPropValue[] = "}{\\sv ";
+constexpr char kPropEnd[] = "}}";
+constexpr char kDescriptionProperty[] = "wzDescription";
+constexpr char kNameProperty[] = "wzName";
 constexpr char kFieldStart[] = "{\\field{";
 constexpr char kIncludePicture[] = "\\*\\fldinst{INCLUDEPICTURE ";
 constexpr char kMergeFormat[] = " MERGEFORMAT \\\\d";
@@ -78,6 +89,29 @@ constexpr int kInfoHeaderSize = 40;
 constexpr uint32_t kBiRGB = 0, kBiBitfields = 3;
 // Sizes beyond this many inches are not believed.
 constexpr int64_t kMaxInches = 65535;
+
+// The description (the text of the picture's text object) and the name of
+// a picture, the properties a picture has of them.
+std::vector<std::pair<const char*, QString>> PictureProps(const TWPTextObj* AliasTextObj,
+                                                          const TWPObject& picture) {
+    std::vector<std::pair<const char*, QString>> props;
+    const QString description = AliasTextObj ? AliasTextObj->Name().trimmed() : QString();
+    if (!description.isEmpty()) props.emplace_back(kDescriptionProperty, description);
+    if (!WPIsAutoObjectName(picture.objname()) && !picture.objname().trimmed().isEmpty())
+        props.emplace_back(kNameProperty, picture.objname().trimmed());
+    return props;
+}
+
+void WritePictureProps(TWPCustomTextWriter* Writer,
+                       const std::vector<std::pair<const char*, QString>>& props) {
+    for (const auto& [property, value] : props) {
+        Writer->WriteString(kPropStart);
+        Writer->WriteString(property);
+        Writer->WriteString(kPropValue);
+        Writer->WriteTranslatedString(value);
+        Writer->WriteString(kPropEnd);
+    }
+}
 
 bool Is(const QString& ext, const char* name) {
     return ext.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -689,6 +723,7 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
     RTFPicture pict;
     if (!pict.Any(*this, Writer, AliasTextObj)) return;
 
+    const std::vector<std::pair<const char*, QString>> props = PictureProps(AliasTextObj, *this);
     const TWPTextObjModes modes = AliasTextObj ? AliasTextObj->Mode() : TWPTextObjModes{};
     const bool byPar = modes.contains(wpobjRelativeToParagraph);
     const bool wrapper = byPar || modes.contains(wpobjRelativeToPage);
@@ -701,7 +736,9 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         Word(s, kShpBottom, int64_t(height) + relY);
         s += byPar ? kByParagraph : kByPage;
         if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
-        s += kPictureProperty;
+        Writer->WriteString(s);
+        WritePictureProps(Writer, props);
+        s = kPictureProperty;
         switch (AliasTextObj->Wrap()) {
         case wpwrAutomatic:
             s += kWrapAutomatic;
@@ -736,6 +773,11 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
     }
     WriteObjectRTFData(Writer, AliasTextObj, AllowBinary);
     Writer->WriteString(kPict);
+    if (!wrapper && !props.empty()) {
+        Writer->WriteString(kPictureProps);
+        WritePictureProps(Writer, props);
+        Writer->WriteString('}');
+    }
     if (Rotation() != 0) {
         Writer->WriteString(kRotation);
         Writer->WriteInteger(Rotation());

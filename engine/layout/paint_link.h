@@ -332,11 +332,18 @@ public:
     // switch for paragraph elements only, without the table structure.
     int32_t FPDFTaggedRun = 0;
     bool FPDFTagOnlyParagraphs = false;
-    // The list paragraph tagged last and its list element, so that the
-    // paragraph after it joins the same list; the next id for an element
-    // of the painter's own (a figure).
+    // The list paragraph tagged last and the lists open at it, outermost
+    // first, so that the paragraph after it joins one of them or starts a
+    // list inside the last item of its own; the next id for an element of
+    // the painter's own (a figure).
+    struct TPDFListLevel {
+        int64_t Place;          // its items' left indent, then numbering level
+        int32_t Id;             // the list element
+        const TParagraph* Item; // its item tagged last
+    };
     const TParagraph* FPDFListPar = nullptr;
-    int32_t FPDFListId = 0, FPDFListRun = 0;
+    std::vector<TPDFListLevel> FPDFLists;
+    int32_t FPDFListRun = 0;
     int32_t FPDFNextObjectId = 0;
     // A hyperlink left open at a line end: its tag and name, until its
     // closing object is met.

@@ -6,9 +6,11 @@
 
 #include "engine/layout/page_formatter.h"
 #include "engine/model/gdi_comments.h"
+#include "engine/model/object_names.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_obj_params.h"
+#include "engine/model/wp_object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
 
@@ -85,17 +87,31 @@ bool ListParagraph(TParagraph* par) {
            (TParagraph::IDPTR(par) & kIdBits) == 0;
 }
 
+// Where a list paragraph's item stands among the items around it: its
+// left indent, then its numbering level (the levels of an outline set
+// at one indent), as one ordered value.
+int64_t ListPlace(TParagraph* par) {
+    int32_t indent = 0;
+    if (!par->AGet(WPAT_IndentLeft, indent)) par->AGetInherited(WPAT_IndentLeft, indent);
+    const int32_t level = std::clamp(par->AGetDefInherited(WPAT_NumberLevel, 0), 0, 255);
+    return int64_t(indent) * 256 + level;
+}
+
 QByteArray ElementTag(TParagraph* par) {
     if (ListParagraph(par)) return kTagListBody;
     const int32_t level = HeadingLevel(par);
     return level > 0 ? QByteArray("H") + QByteArray::number(level) : kTagP;
 }
 
-// A picture's alternate description: the title or description it has in
-// the document, else the name of its file.
+// A picture's alternate description: the description it has in the
+// document, else the name the document gives it (not one made up for it),
+// else the name of its file.
 QByteArray PictureAlt(const TWPTextObj* obj) {
     QString alt = obj->Name().trimmed();
-    if (alt.isEmpty() && obj->ObjRef()) alt = QFileInfo(obj->ObjRef()->FileName()).fileName();
+    const TWPObject* picture = obj->ObjRef();
+    if (alt.isEmpty() && picture && !WPIsAutoObjectName(picture->objname()))
+        alt = picture->objname().trimmed();
+    if (alt.isEmpty() && picture) alt = QFileInfo(picture->FileName()).fileName();
     if (alt.isEmpty()) alt = QFileInfo(obj->Source()).fileName();
     if (alt.isEmpty()) alt = kPictureAlt;
     return kAltPrefix + alt.toUtf8();
@@ -182,14 +198,28 @@ void TWPPagePainter::WritePDFListStructure(TParagraph* par) {
     const bool continues =
         FEngine.FPDFListRun == run && FEngine.FPDFListPar && par->PrevPar() == FEngine.FPDFListPar;
     FEngine.FPDFListRun = run;
-    if (!continues) {
-        FEngine.FPDFListId = DerivedId(par, kListIdBit);
-        WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, FEngine.FPDFListId, 0, QRect(),
-                           kTagList, {});
+    std::vector<TWPPaintEngineLink::TPDFListLevel>& lists = FEngine.FPDFLists;
+    if (!continues) lists.clear();
+    // An item further in than the items before it starts a list inside
+    // the last of them (in its body, after that item's text); one back out
+    // ends the lists further in than itself.
+    const int64_t place = ListPlace(par);
+    while (lists.size() > 1 && place < lists.back().Place)
+        lists.pop_back();
+    // Further out than the outermost list's items: it goes on in that list,
+    // which now stands where it does.
+    if (!lists.empty() && place < lists.back().Place) lists.back().Place = place;
+    if (lists.empty() ||
+        (place > lists.back().Place && lists.size() < size_t(kMaxStructureDepth))) {
+        const int32_t list = DerivedId(par, kListIdBit);
+        WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, list,
+                           lists.empty() ? 0 : Id(lists.back().Item), QRect(), kTagList, {});
+        lists.push_back({place, list, nullptr});
     }
+    lists.back().Item = par;
     FEngine.FPDFListPar = par;
     const int32_t item = DerivedId(par, kItemIdBit);
-    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, item, FEngine.FPDFListId, QRect(),
+    WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, item, lists.back().Id, QRect(),
                        kTagListItem, {});
     WriteGdiCommentTag(*FCanvas, gcStructElement, kTagElement, DerivedId(par, kLabelIdBit), item,
                        QRect(), kTagLabel, {});

@@ -197,6 +197,98 @@ TEST_F(MainWindowPdfTagsTest, PeerDocumentsAreReadInTheirOrder) {
     }
 }
 
+// A picture's description as word processors keep it in RTF (the shape
+// property "wzDescription", in the picture's own group or in its shape's)
+// is what a screen reader says for it; a picture with a name and no
+// description is called by its name. Saved as RTF through "Speichern
+// unter" and opened again, the pictures keep both.
+TEST_F(MainWindowPdfTagsTest, PicturesAreDescribedAsTheirDocumentDescribesThem) {
+    const QByteArray png = PngHex(48, 32);
+    auto props = [](const char* description, const char* name) {
+        return QByteArray("{\\sp{\\sn wzDescription}{\\sv ") + description +
+               "}}{\\sp{\\sn wzName}{\\sv " + name + "}}";
+    };
+    const QString source = WriteRtf(
+        QStringLiteral("beschrieben.rtf"),
+        "Das Foto: {\\*\\shppict{\\pict{\\*\\picprop" +
+            props("Die Klasse 5b vor dem Schulhaus", "Bild 1") +
+            "}\\pngblip\\picw48\\pich32\\picwgoal1440\\pichgoal960 " + png +
+            "}}\\par Der Plan: {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1440\\shpbottom960"
+            "\\shpbypara\\shpbxcolumn\\shpwr2\\shpwrk0{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw48"
+            "\\pich32 " +
+            png + "}}}" + props("Lageplan der Schule", "Plan") +
+            "}}\\par Ohne Beschreibung: {\\pict{\\*\\picprop" + props("", "Pausenhof") +
+            "}\\pngblip\\picw48\\pich32\\picwgoal1440\\pichgoal960 " + png + "}\\par");
+    const QStringList want = {QStringLiteral("u:Die Klasse 5b vor dem Schulhaus"),
+                              QStringLiteral("u:Lageplan der Schule"),
+                              QStringLiteral("u:Pausenhof")};
+    Open({source});
+    const QString pdf = SavePdf(QStringLiteral("beschrieben.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfChecks(pdf, &report)) << report.toStdString();
+    TPdfStructure s = PdfStructure(pdf);
+    ASSERT_TRUE(s.Read);
+    EXPECT_TRUE(s.Errors.isEmpty()) << s.Errors.join('\n').toStdString();
+    EXPECT_EQ(s.Alts, want) << s.Alts.join(' ').toStdString();
+    ExpectReadable(pdf);
+
+    // Saved as RTF, the descriptions and names are where other programs
+    // look for them, and the file opened again describes its pictures so.
+    const QString saved = Root() + QStringLiteral("/docs/beschrieben-gespeichert.rtf");
+    QFile::remove(saved);
+    SetSaveAs(saved);
+    Window->mnuFileSaveAsClick();
+    PumpEvents();
+    SetSaveAs({});
+    Keep(saved);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    for (const char* text :
+         {"{\\sp{\\sn wzDescription}{\\sv Die Klasse 5b vor dem Schulhaus}}{\\sp{\\sn wzName}{\\sv "
+          "Bild 1}}",
+          "{\\sp{\\sn wzDescription}{\\sv Lageplan der Schule}}{\\sp{\\sn wzName}{\\sv Plan}}",
+          "{\\sp{\\sn wzName}{\\sv Pausenhof}}"})
+        EXPECT_TRUE(rtf.contains(text)) << text;
+    Window.reset();
+    Open({saved});
+    const QString again = SavePdf(QStringLiteral("beschrieben-gespeichert.pdf"));
+    s = PdfStructure(again);
+    ASSERT_TRUE(s.Read);
+    EXPECT_EQ(s.Alts, want) << s.Alts.join(' ').toStdString();
+}
+
+// A list inside a list item is read as a list of its own inside that
+// item's body, three levels deep, in HTML and in the RTF LibreOffice made
+// of the same page.
+TEST_F(MainWindowPdfTagsTest, NestedListsAreInsideTheirItems) {
+    const QString folder =
+        qEnvironmentVariable("KESTO_SOURCE_DIR") + QStringLiteral("/tests/peers/looks/");
+    for (const char* name : {"html-nested-lists.html", "html-nested-lists.rtf"}) {
+        SCOPED_TRACE(name);
+        Window.reset();
+        Open({folder + QLatin1String(name)});
+        const QString pdf = SavePdf(QLatin1String(name) + QStringLiteral(".pdf"));
+        const TPdfStructure s = PdfStructure(pdf);
+        ASSERT_TRUE(s.Read);
+        EXPECT_TRUE(s.Errors.isEmpty()) << s.Errors.join('\n').toStdString();
+        // Two lists of three levels, each level a list of its own.
+        EXPECT_EQ(s.Roles.count(QStringLiteral("/L")), 6) << s.Roles.join(' ').toStdString();
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L")), 2)
+            << s.Paths.join('\n').toStdString();
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L/LI/LBody/L")), 2)
+            << s.Paths.join('\n').toStdString();
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L/LI/LBody/L/LI/LBody/L")), 2)
+            << s.Paths.join('\n').toStdString();
+        // Obst, Getränke; Äpfel, Birnen; Boskop, Elstar (and the same of
+        // the numbered list).
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L/LI")), 4);
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L/LI/LBody/L/LI")), 4);
+        EXPECT_EQ(s.Paths.count(QStringLiteral("/Document/L/LI/LBody/L/LI/LBody/L/LI")), 3);
+        ExpectReadable(pdf);
+    }
+}
+
 // For scripts/tagged_pdf_check.sh (not part of CI): with KESTO_TAGGED_DIR
 // set, every RTF and HTML file of that folder is exported as "Als PDF
 // speichern" does into its subfolder "tagged" and checked as above; a

@@ -483,6 +483,107 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     EXPECT_EQ(back[0]->Wrap(), wpwrLeft);
 }
 
+// What a picture shows and what it is called, as word processors keep
+// them among its shape properties ("wzDescription", "wzName"), in its own
+// "picprop" group or in its shape's, before or after the picture: the
+// description becomes the picture's text, the name its object's name, and
+// the writer writes both back where other programs look for them.
+TEST_F(RTFReaderObjects, PicturesKeepTheirDescriptionAndName) {
+    auto props = [](const QByteArray& description, const QByteArray& name) {
+        return "{\\sp{\\sn wzDescription}{\\sv " + description + "}}{\\sp{\\sn wzName}{\\sv " +
+               name + "}}";
+    };
+    const QByteArray described = props("Die Klasse 5b vor dem Schulhaus", "Klassenfoto");
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* description; // the picture's text
+        const char* name;        // its object's name
+    };
+    const Case cases[] = {
+        {"in the picture's own group",
+         "{\\rtf1 a{\\*\\shppict{\\pict{\\*\\picprop" + described + "}\\pngblip " + PngHex() +
+             "}}b}",
+         "Die Klasse 5b vor dem Schulhaus", "Klassenfoto"},
+        {"before the shape's picture",
+         "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright400\\shpbottom200" + described +
+             "{\\sp{\\sn pib}{\\sv " + PngPict() + "}}}}b}",
+         "Die Klasse 5b vor dem Schulhaus", "Klassenfoto"},
+        {"after the shape's picture",
+         "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright400\\shpbottom200"
+         "{\\sp{\\sn pib}{\\sv " +
+             PngPict() + "}}" + described + "}}b}",
+         "Die Klasse 5b vor dem Schulhaus", "Klassenfoto"},
+        // The shape result's copy of the picture says nothing new.
+        {"and in the shape's result",
+         "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + PngPict() + "}}" + described +
+             "}{\\shprslt{\\*\\shppict{\\pict{\\*\\picprop" + props("Anders", "Anders") +
+             "}\\pngblip " + PngHex() + "}}}}b}",
+         "Die Klasse 5b vor dem Schulhaus", "Klassenfoto"},
+        {"escaped characters",
+         "{\\rtf1\\ansi a{\\pict{\\*\\picprop" + props("Sch\\'fcler \\{1\\}", "\\u8364?") +
+             "}\\pngblip " + PngHex() + "}b}",
+         "Schüler {1}", "€"},
+        // LibreOffice writes both, empty, for every picture.
+        {"empty values",
+         "{\\rtf1 a{\\pict{\\*\\picprop" + props("", "") + "}\\pngblip " + PngHex() + "}b}", "",
+         ""},
+        {"a picture's name from its engine words stays",
+         "{\\rtf1 a{\\*\\wppicname Eigener Name}{\\pict{\\*\\picprop" + props("", "Bild 1") +
+             "}\\pngblip " + PngHex() + "}b}",
+         "Eigener Name", "Bild 1"},
+        // What described a picture that was not read describes no other.
+        {"a picture not read",
+         "{\\rtf1 a{\\pict{\\*\\picprop" + described + "}\\macpict 0011}" + PngPict() + "b}", "",
+         ""},
+        // Properties of other shapes or of none.
+        {"another shape's property",
+         "{\\rtf1 a{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}}"
+         "\\pngblip " +
+             PngHex() + "}b}",
+         "", ""},
+        {"a picture property outside a picture",
+         "{\\rtf1 a{\\*\\picprop" + described + "}" + PngPict() + "b}", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TWPTextObj*> objs = ReadObjects(c.rtf);
+        ASSERT_EQ(objs.size(), 1u);
+        ASSERT_NE(objs[0]->ObjRef(), nullptr);
+        EXPECT_EQ(S(objs[0]->Name()), c.description);
+        EXPECT_EQ(S(objs[0]->ObjRef()->objname()), c.name);
+        EXPECT_EQ(S(Dump(doc->body())).front(), 'a');
+        EXPECT_EQ(S(Dump(doc->body())).back(), 'b');
+    }
+
+    // Written and read again: by this reader through the engine's own
+    // object data, and, without it, through the standard picture, inline
+    // and in a shape.
+    for (const char* placement : {"inline", "in a shape"}) {
+        SCOPED_TRACE(placement);
+        ASSERT_EQ(ReadObjects(cases[0].rtf).size(), 1u);
+        TWPTextObj* picture = Objects(doc->body())[0];
+        if (QByteArray(placement) == "in a shape") {
+            picture->SetMode({wpobjRelativeToParagraph});
+            picture->SetRelX(100);
+        }
+        Document& source = *doc;
+        const QByteArray own = testing::WriteAs(source.doc, QStringLiteral("RTF"));
+        const QByteArray standard =
+            testing::WriteAs(source.doc, QStringLiteral("RTF-noverboraprops"));
+        EXPECT_TRUE(standard.contains("{\\sp{\\sn wzDescription}{\\sv Die Klasse 5b vor dem "
+                                      "Schulhaus}}{\\sp{\\sn wzName}{\\sv Klassenfoto}}"))
+            << standard.constData();
+        for (const QByteArray& rtf : {own, standard}) {
+            const std::vector<TWPTextObj*> back = ReadObjects(rtf);
+            ASSERT_EQ(back.size(), 1u) << rtf.constData();
+            ASSERT_NE(back[0]->ObjRef(), nullptr);
+            EXPECT_EQ(S(back[0]->Name()), "Die Klasse 5b vor dem Schulhaus");
+            EXPECT_EQ(S(back[0]->ObjRef()->objname()), "Klassenfoto");
+        }
+    }
+}
+
 // A picture whose data the decoder refuses (cut, or far too short for the
 // pixels it states, like a 92-byte bitmap that states 8000 x 8000) stays in
 // its place as a missing picture, and the reader says so once per picture,

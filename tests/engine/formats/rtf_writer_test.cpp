@@ -359,16 +359,34 @@ TEST_F(RtfWriter, ParagraphWordsAreWrittenOnChange) {
 
 // A paragraph box as LibreOffice writes it ("\\box" with the words of all
 // four lines) is written as a box with its line, colour and distance, and
-// reads back as it was read; its shading goes with it.
+// reads back as it was read; its shading goes with it. A box that a
+// paragraph style gives (LibreOffice writes it in the style sheet and again
+// at each of the style's paragraphs) is written in the style sheet and at
+// the paragraph: other programs take a paragraph's lines from the words at
+// the paragraph, not from its style.
 TEST_F(RtfWriter, ParagraphBoxesKeepTheirFrame) {
-    const QByteArray source =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
-        "{\\colortbl;\\red255\\green128\\blue0;\\red255\\green242\\blue204;}\\pard "
-        "Davor."
-        "\\par\\pard\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2 "
-        "Merke: Ein Absatz mit Rahmen und Schattierung.\\par\\pard Danach.\\par}";
-    // What a box holds after reading: its flags, line, colour, distance
-    // and shading colour.
+    const QByteArray box =
+        "\\li283\\ri283\\sb170\\sa170\\box\\brdrs\\brdrw30\\brdrcf1\\brsp113\\cbpat2";
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                            "{\\colortbl;\\red255\\green128\\blue0;\\red255\\green242\\blue204;}";
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        bool style; // the style sheet's entry has the box too
+    };
+    const Case cases[] = {
+        {"at the paragraph",
+         head + "\\pard Davor.\\par\\pard" + box +
+             " Merke: ein Absatz mit Rahmen.\\par\\pard Danach.\\par}",
+         false},
+        {"of its style",
+         head + "{\\stylesheet{\\s0 Normal;}{\\s1" + box +
+             " Merke;}}\\pard\\s0 Davor.\\par\\pard\\s1" + box +
+             " Merke: ein Absatz mit Rahmen.\\par\\pard\\s0 Danach.\\par}",
+         true},
+    };
+    // What a box holds after reading, from the paragraph or its style: its
+    // flags, line, colour, distance, indent and shading colour.
     struct Box {
         int32_t flags = 0, width = 0, padding = 0, indent = 0;
         TColor line = clNoColor, shading = clNoColor;
@@ -379,28 +397,48 @@ TEST_F(RtfWriter, ParagraphBoxesKeepTheirFrame) {
         TWPRTFDataBlock* block = testing::ReadAs(doc.doc, rtf, QStringLiteral("RTF"));
         TParagraph* p = block && block->FirstPar() ? block->FirstPar()->NextPar() : nullptr;
         if (!p) return b;
-        b.flags = p->AGetDef(WPAT_BorderFlags, 0);
-        b.width = p->AGetBorderWidth(brdTop);
-        b.line = p->AGetBorderColor(brdLeft);
-        b.padding = p->AGetDef(WPAT_PaddingAll, 0);
-        b.indent = p->AGetDef(WPAT_IndentLeft, 0);
-        int32_t bg = 0;
-        if (p->AGet(WPAT_BGColor, bg)) b.shading = doc.props()->GetColorTable(bg);
+        b.flags = p->AGetDefInherited(WPAT_BorderFlags, 0);
+        b.width = p->AGetDefInherited(WPAT_BorderWidth, 0);
+        b.padding = p->AGetDefInherited(WPAT_PaddingAll, 0);
+        b.indent = p->AGetDefInherited(WPAT_IndentLeft, 0);
+        int32_t color = 0;
+        if (p->AGetInherited(WPAT_BorderColor, color)) b.line = doc.props()->GetColorTable(color);
+        if (p->AGetInherited(WPAT_BGColor, color)) b.shading = doc.props()->GetColorTable(color);
         return b;
     };
-    const Box read = boxOf(d, source);
-    EXPECT_NE(read.flags, 0);
-    EXPECT_EQ(read.width, 30);
-    EXPECT_EQ(read.line, TColor(0x0080FF));
-    EXPECT_EQ(read.shading, TColor(0xCCF2FF));
-    const QByteArray rtf = Rtf();
-    EXPECT_TRUE(rtf.contains("\\box")) << rtf.toStdString();
-    EXPECT_EQ(WordValue(rtf, "\\brdrw"), 30) << rtf.toStdString();
-    EXPECT_EQ(WordValue(rtf, "\\brsp"), 113) << rtf.toStdString();
-    EXPECT_GE(WordValue(rtf, "\\brdrcf"), 1) << rtf.toStdString();
-    EXPECT_GE(WordValue(rtf, "\\cbpat"), 1) << rtf.toStdString();
-    Document again;
-    EXPECT_EQ(boxOf(again, rtf), read) << rtf.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document source;
+        const Box read = boxOf(source, c.rtf);
+        EXPECT_NE(read.flags, 0);
+        EXPECT_EQ(read.width, 30);
+        EXPECT_EQ(read.padding, 113);
+        EXPECT_EQ(read.line, TColor(0x0080FF));
+        EXPECT_EQ(read.shading, TColor(0xCCF2FF));
+        const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+        // The paragraph (and the style's entry) has the box with its line,
+        // width and distance, and its shading; the paragraphs around it
+        // have none.
+        const qsizetype body = rtf.indexOf("Davor.");
+        const qsizetype text = rtf.indexOf("Merke: ein");
+        ASSERT_GT(text, body) << rtf.toStdString();
+        std::vector<QByteArray> parts{rtf.mid(body, text - body)};
+        if (c.style) {
+            const qsizetype sheet = rtf.indexOf("{\\stylesheet");
+            ASSERT_GE(sheet, 0) << rtf.toStdString();
+            parts.push_back(rtf.mid(sheet, rtf.indexOf("Merke;", sheet) - sheet));
+        }
+        for (const QByteArray& part : parts) {
+            EXPECT_TRUE(part.contains("\\box")) << part.toStdString();
+            EXPECT_EQ(WordValue(part, "\\brdrw"), 30) << part.toStdString();
+            EXPECT_EQ(WordValue(part, "\\brsp"), 113) << part.toStdString();
+            EXPECT_GE(WordValue(part, "\\brdrcf"), 1) << part.toStdString();
+            EXPECT_GE(WordValue(part, "\\cbpat"), 1) << part.toStdString();
+        }
+        EXPECT_EQ(CountOf(rtf, "\\box"), int(parts.size())) << rtf.toStdString();
+        Document again;
+        EXPECT_EQ(boxOf(again, rtf), read) << rtf.toStdString();
+    }
 }
 
 TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
@@ -1041,6 +1079,68 @@ TEST_F(RtfWriter, VerticalMergesStartAboveTheMergedCells) {
         rows << row;
     }
     EXPECT_EQ(rows.join(QLatin1Char('|')).toStdString(), "ff-|mm-|-m-") << rtf.toStdString();
+}
+
+// The cells of a span merged down that carry no width of their own (as
+// the HTML reader makes them for "rowspan") stand between the edges of the
+// span's first cell: other programs join a cell to the one above it only
+// where the two have the same edges. A span two columns wide, and one
+// beside cells of other widths.
+TEST_F(RtfWriter, CellsMergedDownHaveTheEdgesOfTheirFirstCell) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 6, 4);
+    // Rows 0-1: a cell two columns wide and two rows high, two more cells.
+    CellAt(table, 0, 0)->ASet(WPAT_COLWIDTH, 4000);
+    CellAt(table, 0, 1)->prop.insert(paprColMerge);
+    CellAt(table, 1, 0)->prop.insert(paprRowMerge);
+    CellAt(table, 1, 1)->prop.insert(paprRowMerge);
+    for (int r = 0; r < 2; ++r) {
+        CellAt(table, r, 2)->ASet(WPAT_COLWIDTH, 2000);
+        CellAt(table, r, 3)->ASet(WPAT_COLWIDTH, 2000);
+    }
+    // Rows 3-5: the second cell three rows high beside a cell two columns
+    // wide in row 3.
+    for (int r = 2; r < 6; ++r) {
+        CellAt(table, r, 0)->ASet(WPAT_COLWIDTH, 1500);
+        if (r < 4) CellAt(table, r, 1)->ASet(WPAT_COLWIDTH, 2500);
+        if (r != 3) CellAt(table, r, 2)->ASet(WPAT_COLWIDTH, 2000);
+        if (r != 3) CellAt(table, r, 3)->ASet(WPAT_COLWIDTH, 2000);
+    }
+    CellAt(table, 3, 2)->ASet(WPAT_COLWIDTH, 4000);
+    CellAt(table, 3, 3)->prop.insert(paprColMerge);
+    CellAt(table, 4, 1)->prop.insert(paprRowMerge);
+    CellAt(table, 5, 1)->prop.insert(paprRowMerge);
+    const QByteArray rtf = Rtf();
+    // Per row the edges of its cells, the merged ones marked.
+    QStringList rows;
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+        QStringList cells;
+        qsizetype from = at;
+        const qsizetype end = rtf.indexOf("\\row", at + 6);
+        for (qsizetype x = rtf.indexOf("\\cellx", at); x >= 0 && x < end;
+             x = rtf.indexOf("\\cellx", x + 1)) {
+            const QByteArray cell = rtf.mid(from, x - from);
+            cells << QString::number(WordValue(rtf.mid(x), "\\cellx")) +
+                         (cell.contains("\\clvmgf")   ? QStringLiteral("f")
+                          : cell.contains("\\clvmrg") ? QStringLiteral("m")
+                                                      : QString());
+            from = x + 1;
+        }
+        rows << cells.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(rows.join(QLatin1String(" | ")).toStdString(),
+              "4000f 4000f 6000 8000 | 4000m 4000m 6000 8000 | 1500 4000 6000 8000 | "
+              "1500 4000f 8000 8000 | 1500 4000m 6000 8000 | 1500 4000m 6000 8000")
+        << rtf.toStdString();
+    // Read back, the spans are where they were.
+    Document again;
+    TWPRTFDataBlock* block = testing::ReadAs(again.doc, rtf, QStringLiteral("RTF"));
+    TParagraph* back = block ? block->FirstPar()->NextPar() : nullptr;
+    ASSERT_TRUE(back && back->ParagraphType() == wpIsTable);
+    const std::pair<int, int> merged[] = {{1, 0}, {1, 1}, {4, 1}, {5, 1}};
+    for (const auto& [r, c] : merged)
+        EXPECT_TRUE(CellAt(back, r, c)->prop.contains(paprRowMerge)) << r << " " << c;
+    EXPECT_TRUE(CellAt(back, 0, 1)->prop.contains(paprColMerge));
 }
 
 TEST_F(RtfWriter, NestedTables) {

@@ -8,13 +8,16 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/gdi_comments.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace verbora;
@@ -32,6 +35,7 @@ struct Tag {
     QByteArray tag;
     QByteArray text;
     int32_t own = 0;
+    int32_t parent = 0;
 };
 
 Tag Decode(const kesto::platform::CanvasRecord& r) {
@@ -40,7 +44,8 @@ Tag Decode(const kesto::platform::CanvasRecord& r) {
         std::memcpy(&v, r.bytes().constData() + o, 4);
         return v;
     };
-    Tag t{r.kind, at(36), r.bytes().mid(44, 16), r.bytes().mid(kGdiCommentTagHeaderSize), at(28)};
+    Tag t{r.kind, at(36), r.bytes().mid(44, 16), r.bytes().mid(kGdiCommentTagHeaderSize),
+          at(28), at(32)};
     t.tag.truncate(t.tag.indexOf('\0'));
     return t;
 }
@@ -297,6 +302,101 @@ TEST(PdfCommentsPaint, HyperlinksPerLineAndBookmarks) {
     auto screen = f.Paint();
     EXPECT_TRUE(
         PdfFixture::Comments(*screen, {gcHyperlink, gcHyperlinkPoints, gcBookmark}).empty());
+}
+
+// A list inside a list item is a list of its own inside that item's body,
+// after the item's text; an item that goes back out joins the list it
+// stands in again. Lists nest by their items' left indent, then by their
+// numbering level (an outline's levels at one indent), as HTML pages and
+// word processors set them.
+TEST(PdfCommentsPaint, ListsInsideListItemsAreInsideTheirBodies) {
+    struct Item {
+        const char* text;
+        int32_t indent, level; // level 0: a plain list style
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        // Per item, the item whose body holds its list ("-": a list at the
+        // top), and per item the item that started its list.
+        const char* parents;
+        const char* lists;
+    };
+    const Case cases[] = {
+        {"three levels and back",
+         {{"a", 360, 0},
+          {"b", 720, 0},
+          {"c", 1080, 0},
+          {"d", 720, 0},
+          {"e", 360, 0},
+          {"f", 720, 0}},
+         "- a b a - e",
+         "a b c b a f"},
+        {"outline levels at one indent",
+         {{"a", 0, 1}, {"b", 0, 2}, {"c", 0, 2}, {"d", 0, 1}},
+         "- a a -",
+         "a b b a"},
+        // An item further out than the list's first goes on in that list,
+        // and items further in than itself go into it.
+        {"back out past the first level",
+         {{"a", 720, 0}, {"b", 1080, 0}, {"c", 360, 0}, {"d", 720, 0}},
+         "- a - c",
+         "a b a d"},
+        {"one level", {{"a", 360, 0}, {"b", 360, 0}}, "- -", "a a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfFixture f;
+        TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+        const int32_t bullet =
+            numbers->AddNumberStyle(wp_bullet, QString(), QString(), QString(), 0, 0, false, 0, 0);
+        std::vector<int32_t> outline(10, 0);
+        for (int32_t l = 1; l <= 9; ++l) {
+            TWPRTFNumberingStyle* e = numbers->AddOutlineStyle(1, l);
+            e->SetStyle(wp_1);
+            outline[size_t(l)] = e->id();
+        }
+        std::map<int32_t, char> items; // paragraph id -> its item's letter
+        for (const Item& i : c.items) {
+            TParagraph* p = f.AddPar(QLatin1String(i.text));
+            p->ASet(WPAT_NumberStyle, i.level ? outline[size_t(i.level)] : bullet);
+            if (i.level) p->ASet(WPAT_NumberLevel, i.level);
+            p->ASet(WPAT_IndentLeft, i.indent);
+            p->ASet(WPAT_IndentFirst, -360);
+            items[int32_t(p->IDPTR())] = i.text[0];
+        }
+        f.Layout();
+        auto canvas = f.PaintPdf(1);
+        const std::vector<Tag> tags = PdfFixture::Tags(*canvas);
+        EXPECT_TRUE(PdfFixture::Balanced(tags));
+        // The lists by their ids: the item whose body holds each.
+        std::map<int32_t, QString> listParent, listStart;
+        QStringList parents, lists;
+        for (const Tag& t : tags) {
+            if (t.kind != gcStructElement) continue;
+            if (t.tag == "L") {
+                // A list's parent is the body of an item written before it.
+                const auto parent = items.find(t.parent);
+                EXPECT_TRUE(t.parent == 0 || parent != items.end()) << t.parent;
+                listParent[t.own] = parent == items.end() ? QStringLiteral("-")
+                                                          : QString(QLatin1Char(parent->second));
+                // Its id is its first item's paragraph id with a bit set.
+                for (const auto& [id, letter] : items)
+                    if ((uint32_t(t.own) & ~uint32_t(0x70000000)) == uint32_t(id))
+                        listStart[t.own] = QString(QLatin1Char(letter));
+            }
+            if (t.tag == "LI") {
+                ASSERT_TRUE(listParent.count(t.parent)) << "an item of no list";
+                parents << listParent[t.parent];
+                lists << listStart[t.parent];
+            }
+        }
+        EXPECT_EQ(parents.join(' ').toStdString(), c.parents);
+        EXPECT_EQ(lists.join(' ').toStdString(), c.lists);
+        // Every item has its label and body.
+        EXPECT_EQ(PdfFixture::Count(tags, gcStructElement, "Lbl"), int(c.items.size()));
+        EXPECT_EQ(PdfFixture::Count(tags, gcStructElement, "LBody"), int(c.items.size()));
+    }
 }
 
 TEST(PdfCommentsPaint, HostileStructures) {
