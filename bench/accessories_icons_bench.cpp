@@ -2,12 +2,18 @@
 // toolbar asks for (once per size at run time), and a request for a size
 // already rendered, which must not touch the sheet. Times are per render
 // (including loading the sheet, see BM_LoadSheet) and per cached request.
+// BM_SvgFile/NAME: each SVG file named in KESTO_SVG_FILES (separated by
+// ':') rendered at 32 x 32 as the image list renders a picture
+// (SVGMakeBitmap), with the elements drawn; for hostile drawings whose
+// time and peak memory are taken from outside (/usr/bin/time -v).
 #include "bench_app.h"
 #include "engine/accessories/image_list.h"
 #include "platform/clock.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +54,37 @@ void BM_GetImageCached(benchmark::State& state) {
 }
 BENCHMARK(BM_GetImageCached)->Unit(benchmark::kMicrosecond);
 
+void BM_SvgFile(benchmark::State& state, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the file cannot be read");
+        return;
+    }
+    QByteArray bytes = f.readAll();
+    int64_t elements = 0;
+    for (auto _ : state) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        TWPSvgGDIRenderComponent render;
+        render.LoadFromStream(&in);
+        const QImage img = render.GetBitmap(32, 32, false);
+        if (img.isNull()) state.SkipWithError("nothing drawn");
+        elements = render.ElementsRendered();
+    }
+    state.counters["elements"] = double(elements);
+}
+
 } // namespace
 
-KESTO_WIDGET_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+    return bench::RunBenchmarksWith<QApplication>(argc, argv, [] {
+        const QStringList files =
+            qEnvironmentVariable("KESTO_SVG_FILES").split(u':', Qt::SkipEmptyParts);
+        for (const QString& path : files)
+            benchmark::RegisterBenchmark(
+                ("BM_SvgFile/" + QFileInfo(path).fileName()).toStdString().c_str(),
+                [path](benchmark::State& s) { BM_SvgFile(s, path); })
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+    });
+}

@@ -9,6 +9,12 @@
 // assigns copy(fillstr(...)) to a text and counts two numbers up. Each pass
 // yields once to the host's hook; the hook's own time is summed apart
 // (yield_ms) and left out of the figure, which is the evaluator's alone.
+// BM_EvalBound: hostile formulas that end at the evaluator's bounds, each
+// with its own error: "1+1+...+1" of 50,000 terms (a tree deeper than the
+// stack holds, error 17) and "while(true; ...)" under a host that never
+// aborts (error 18 at the bound of loop passes). For time and peak memory
+// from outside: eval_bench --benchmark_filter=BM_EvalBound under
+// /usr/bin/time -v.
 #include "engine/merge/eval_engine.h"
 #include "engine/merge/merge_startup.h"
 
@@ -93,6 +99,38 @@ BENCHMARK(BM_EvalForCopyFillstr)
     ->ArgName("passes")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The hostile formulas of BM_EvalBound and the error each must end with.
+struct BoundCase {
+    const char* name;
+    QString source;
+    int32_t error;
+};
+
+void BM_EvalBound(benchmark::State& state) {
+    if (!VerboraMergeStarted()) VerboraMergeStartup();
+    const BoundCase cases[] = {
+        {"sum_50000_terms", QStringLiteral("1") + QStringLiteral("+1").repeated(50000),
+         kEvalErrTooDeep},
+        {"endless_while", QStringLiteral("i:=0; while(true; i:=i+1)"), kEvalErrTooManyPasses},
+    };
+    const BoundCase& c = cases[state.range(0)];
+    state.SetLabel(c.name);
+    TWPCustomEvalEngine e;
+    // A host that yields and never aborts: only the evaluator's own bound
+    // ends the loop.
+    e.OnProcessMessages = [](TWPCustomEvalEngine*) {};
+    for (auto _ : state) {
+        int32_t error = 0;
+        try {
+            benchmark::DoNotOptimize(e.EvaluateAsString(c.source));
+        } catch (const TWPEvalException& x) {
+            error = x.ErrorID;
+        }
+        if (error != c.error) state.SkipWithError("the formula did not end at its bound");
+    }
+}
+BENCHMARK(BM_EvalBound)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,10 +5,14 @@
 // imports it (the importer its extension chooses) into collection 1. With
 // --closed the settings database is not opened, as when it could not be.
 // Prints every message the program shows, the modules stored, the
-// milliseconds of the import and the peak resident memory.
+// milliseconds of the import and the peak resident memory. With
+// --modules N, FILE is first written as a collection of N generated modules
+// in the format its extension names (.tbs, .xls, .kttbs), as the import
+// benchmark writes them.
 //
-//   import_driver [--closed] FILE
+//   import_driver [--closed] [--modules N] FILE
 #include "bench/bench_app.h"
+#include "bench/text_module_collection.h"
 
 #include "app/school/school_units.h"
 #include "app/school/text_modules.h"
@@ -25,6 +29,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -79,16 +84,31 @@ int main(int argc, char** argv) {
     verbora::bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     bool closed = false;
+    int modules = 0;
     int first = 1;
-    if (first < argc && std::strcmp(argv[first], "--closed") == 0) {
-        closed = true;
-        ++first;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--closed") == 0) {
+            closed = true;
+        } else if (std::strcmp(argv[first], "--modules") == 0 && first + 1 < argc) {
+            modules = std::atoi(argv[++first]);
+        } else {
+            first = argc;
+            break;
+        }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: import_driver [--closed] FILE\n");
+        std::fprintf(stderr, "usage: import_driver [--closed] [--modules N] FILE\n");
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[first]);
+    if (modules > 0) {
+        verbora::bench::Source kind = verbora::bench::Source::Tbs;
+        if (!verbora::bench::SourceOfFile(file, kind)) {
+            std::fprintf(stderr, "import_driver: --modules needs a .tbs, .xls or .kttbs file\n");
+            return 2;
+        }
+        verbora::bench::WriteCollection(kind, file, modules);
+    }
     QTemporaryDir root;
     qputenv("XDG_DATA_HOME", (root.path() + "/home/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (root.path() + "/home/config").toUtf8());

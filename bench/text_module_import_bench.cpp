@@ -8,17 +8,15 @@
 // two seconds.
 #include "bench_app.h"
 #include "bench_program.h"
+#include "text_module_collection.h"
 
 #include "app/school/school_units.h"
-#include "app/school/tbs_stream.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
 #include "app/shell/data_module.h"
 #include "platform/sql_connection.h"
-#include "platform/xls_file.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -27,75 +25,8 @@ namespace {
 
 using namespace kesto;
 
-enum class Source { Tbs, Xls, Sqlite };
-
-QString ModuleText(int i) {
-    return QStringLiteral("<Schülervorname> hat im Halbjahr %1 sehr aufmerksam mitgearbeitet; "
-                          "<Er/Sie> erledigte alle Aufgaben sorgfältig und zuverlässig.")
-        .arg(i);
-}
-
-// A collection of `n` modules in the file format.
-void WriteCollection(Source kind, const QString& file, int n) {
-    switch (kind) {
-    case Source::Tbs: {
-        TTbsWriter w;
-        w.WriteString(QStringLiteral("Textbausteine - V1"));
-        w.WriteListBegin();
-        for (int i = 0; i < n; ++i) {
-            TKtTextbaustein m;
-            m.Code = QStringLiteral("tb%1").arg(i);
-            m.Text = ModuleText(i);
-            m.Bereich = QStringLiteral("Bereich %1").arg(i % 12);
-            m.Wertung = i % 10;
-            m.TBS_Save(w);
-        }
-        w.WriteListEnd();
-        w.WriteString(QStringLiteral("ENDE"));
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly)) f.write(w.Data());
-        break;
-    }
-    case Source::Xls: {
-        platform::XlsSheet sheet;
-        sheet.Name = QStringLiteral("Textbausteine");
-        const char* heads[] = {"KZ", "Text", "Fachbereich", "Wertung"};
-        for (int c = 0; c < 4; ++c)
-            sheet.SetCell(0, c, platform::XlsCell::FromText(QString::fromLatin1(heads[c])));
-        for (int i = 0; i < n; ++i) {
-            sheet.SetCell(i + 1, 0, platform::XlsCell::FromText(QStringLiteral("tb%1").arg(i)));
-            sheet.SetCell(i + 1, 1, platform::XlsCell::FromText(ModuleText(i)));
-            sheet.SetCell(i + 1, 2,
-                          platform::XlsCell::FromText(QStringLiteral("Bereich %1").arg(i % 12)));
-            sheet.SetCell(i + 1, 3, platform::XlsCell::FromNumber(i % 10));
-        }
-        platform::WriteXls(file, sheet, nullptr);
-        break;
-    }
-    case Source::Sqlite: {
-        platform::SqlConnection c;
-        c.Open(file);
-        c.ExecSQL(QStringLiteral("CREATE TABLE Textbausteine (ID INTEGER PRIMARY KEY, M BOOLEAN, "
-                                 "SammlungID INTEGER, GruppeID INTEGER, Nummer INTEGER, "
-                                 "Fachbereich VARCHAR(100), Text TEXT, KZ VARCHAR(40), Format "
-                                 "VARCHAR(8), Wertung INTEGER)"));
-        c.StartTransaction();
-        platform::SqlQuery q(&c);
-        for (int i = 0; i < n; ++i) {
-            q.SetSQL(QStringLiteral("INSERT INTO Textbausteine (SammlungID, KZ, Text, "
-                                    "Fachbereich, Wertung) VALUES (1, :K, :T, :B, :W)"));
-            q.BindText(QStringLiteral("K"), QStringLiteral("tb%1").arg(i));
-            q.BindText(QStringLiteral("T"), ModuleText(i));
-            q.BindText(QStringLiteral("B"), QStringLiteral("Bereich %1").arg(i % 12));
-            q.BindInteger(QStringLiteral("W"), i % 10);
-            q.ExecSQL();
-        }
-        q.Close();
-        c.Commit();
-        break;
-    }
-    }
-}
+using verbora::bench::Source;
+using verbora::bench::WriteCollection;
 
 // A program with its settings database and the text-module store set up
 // on it, as the program starts.

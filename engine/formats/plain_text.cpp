@@ -4,9 +4,9 @@
 #include "engine/formats/format_objects.h"
 #include "engine/model/text_obj.h"
 
-#include <QBuffer>
 #include <QStringDecoder>
-#include <limits>
+
+#include <algorithm>
 
 namespace verbora {
 
@@ -129,6 +129,11 @@ bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
 
 // ---- 8-bit reader -----------------------------------------------------------------
 
+namespace {
+// The bytes of UTF-8 input decoded at a time.
+constexpr qsizetype kUtf8PieceBytes = qsizetype(1) << 20;
+} // namespace
+
 TWPTextReader::TWPTextReader(TWPRTFDataCollectionBase* RTFDataCollection)
     : TWPCustomTextReader(RTFDataCollection) {}
 
@@ -217,23 +222,64 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
         FNowUTF8 = bom || OptUTF8();
         SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
         if (FNowUTF8) {
-            QByteArray bytes;
-            QBuffer buf(&bytes);
-            buf.open(QIODevice::WriteOnly);
-            // Up to the end of the input: a sequential device knows no size.
-            ReadBytesToStream(&buf, std::numeric_limits<int64_t>::max(), false);
+            // Decoded a piece at a time: the whole input as bytes and again
+            // as characters held three times the file beside the document
+            // being built. Each piece ends before a line break, so the line
+            // that break starts is measured ahead (LineLengthAhead) in the
+            // next piece whole; the decoder carries a character cut at a
+            // piece's end over to the next one.
             QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString text = decoder.decode(bytes);
-            if (decoder.hasError()) Problems().Add(QLatin1String(kMsgTextMalformedUTF8));
-            // The first line is measured in the decoded text too.
-            FAhead = text;
-            FAheadPos = 0;
-            StartLine();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                FAheadPos = i + 1;
-                Character(text.at(i).unicode(), true);
+            QByteArray pending;
+            bool first = true;
+            const auto decodePiece = [&](qsizetype bytes) {
+                const QString text = decoder.decode(QByteArrayView(pending).first(bytes));
+                pending.remove(0, bytes);
+                FAhead = text;
+                FAheadPos = 0;
+                if (first) {
+                    // The first line is measured in the decoded text too.
+                    StartLine();
+                    first = false;
+                }
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    FAheadPos = i + 1;
+                    Character(text.at(i).unicode(), true);
+                }
+                FAhead = QStringView();
+            };
+            for (bool end = false; !end;) {
+                while (pending.size() < kUtf8PieceBytes) {
+                    int32_t count = 0;
+                    const uint8_t* at = BytesAtHand(count);
+                    if (count > 0) {
+                        // Input in memory is at hand whole: a piece of it.
+                        const int32_t take =
+                            int32_t(std::min<qsizetype>(count, kUtf8PieceBytes - pending.size()));
+                        pending.append(reinterpret_cast<const char*>(at), take);
+                        SkipBytesAtHand(take);
+                        continue;
+                    }
+                    // The buffer is used up: the next byte refills it.
+                    const int32_t c = ReadByte();
+                    if (c < 0) {
+                        end = true;
+                        break;
+                    }
+                    pending.append(char(c));
+                }
+                qsizetype cut = pending.size();
+                if (!end) {
+                    // Before the last line break (before the CR of a CR LF).
+                    qsizetype at = pending.size() - 1;
+                    while (at > 0 && pending[at] != '\r' && pending[at] != '\n' &&
+                           pending[at] != '\f')
+                        --at;
+                    if (at > 0 && pending[at] == '\n' && pending[at - 1] == '\r') --at;
+                    if (at > 0) cut = at;
+                }
+                decodePiece(cut);
             }
-            FAhead = QStringView();
+            if (decoder.hasError()) Problems().Add(QLatin1String(kMsgTextMalformedUTF8));
         } else {
             // What Character handles itself stops a run; the text between
             // goes into the paragraph in one go.

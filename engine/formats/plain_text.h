@@ -53,8 +53,8 @@ private:
     // and the holes they leave.
     int32_t LineLengthAhead() const;
     bool FLastWasCR = false;
-    // The decoded text of a UTF-8 input and the index of the character after
-    // the one being read.
+    // The decoded piece of a UTF-8 input and the index of the character
+    // after the one being read.
     QStringView FAhead;
     qsizetype FAheadPos = 0;
 };

@@ -12,6 +12,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_change_log.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -75,8 +76,19 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                     }
                 }
             } else {
-                // Same tables: the arrays travel whole.
-                CharItem = src->CharItem;
+                // Same tables: the arrays travel whole. The text into a
+                // block of exactly its length where the present one is too
+                // small: the array's own copy appends element by element and
+                // doubles its block up to the next power of two, so a copy
+                // of the document (the PDF export's) held up to twice the
+                // text of the original.
+                const size_t chars = src->CharItem.size();
+                if (CharItem.capacity() < chars) {
+                    CharItem = TWPInlineArray<char16_t>();
+                    CharItem.reserve(chars);
+                }
+                CharItem.ResizeForOverwrite(chars);
+                std::copy_n(src->CharItem.data(), chars, CharItem.data());
                 CharAttr = src->CharAttr;
                 CharPos = src->CharPos;
                 _CharObjectIndex = src->_CharObjectIndex;

@@ -201,8 +201,13 @@ TEST(SaveFile, KilledSavesLeaveAtMostOneFileBesideTheTarget) {
         SCOPED_TRACE(round);
         if (round % 2 == 0) {
             ASSERT_TRUE(kesto::test::KillSaveAtRename(save));
-        } else {
-            kesto::test::KillSaveAfter(save, 200 * round);
+        } else if (!kesto::test::KillSaveAfter(save, 200 * round)) {
+            // On an idle moment the save can end before the kill: then it
+            // is whole, and the old text goes back for the rounds after.
+            EXPECT_EQ(Bytes(target), text);
+            EXPECT_EQ(SaveLeftovers(target), QStringList());
+            ASSERT_TRUE(Put(target, "alt"));
+            continue;
         }
         EXPECT_LE(SaveLeftovers(target).size(), 1) << SaveLeftovers(target).join(' ').toStdString();
         EXPECT_EQ(Bytes(target), "alt");

@@ -5,8 +5,11 @@
 #include "engine/formats/plain_text.h"
 #include "engine/model/paragraph.h"
 
+#include <QSet>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace verbora {
 namespace {
@@ -314,12 +317,17 @@ namespace {
 // A pipe-like device: sequential, size unknown, a few bytes per read.
 class PipeDevice : public QIODevice {
 public:
-    explicit PipeDevice(QByteArray data) : FData(std::move(data)) { open(QIODevice::ReadOnly); }
+    // At most `step` bytes a read; `onRead` is called before each.
+    explicit PipeDevice(QByteArray data, qint64 step = 3, std::function<void()> onRead = {})
+        : FData(std::move(data)), FStep(step), FOnRead(std::move(onRead)) {
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char* out, qint64 maxlen) override {
-        const qint64 n = std::min<qint64>({maxlen, 3, FData.size() - FPos});
+        if (FOnRead) FOnRead();
+        const qint64 n = std::min<qint64>({maxlen, FStep, FData.size() - FPos});
         if (n <= 0) return 0;
         memcpy(out, FData.constData() + FPos, size_t(n));
         FPos += n;
@@ -329,6 +337,8 @@ protected:
 
 private:
     QByteArray FData;
+    qint64 FStep;
+    std::function<void()> FOnRead;
     qint64 FPos = 0;
 };
 
@@ -423,6 +433,43 @@ TEST_F(PlainText, EveryLineGetsTheRoomOfItsCharacters) {
     EXPECT_EQ(Lines(ReadAs(d.doc, "\xEF\xBB\xBFzw\xC3\xB6lf \xE2\x82\xAC\r\nf\xC3\xBCnf",
                            QStringLiteral("ANSI"))),
               (QStringList{QStringLiteral("zw\u00f6lf \u20ac"), QStringLiteral("f\u00fcnf")}));
+}
+
+// UTF-8 input is decoded a piece at a time, its lines made while it is
+// read: the whole input held as bytes and again as characters cost three
+// times the file beside the document. Lines of two- and three-byte
+// characters over several pieces, with CR LF and characters cut at the
+// pieces' ends, come out whole, each in a block of its own length.
+TEST_F(PlainText, Utf8InputIsReadAPieceAtATimeAndKeepsEveryLine) {
+    QStringList expected;
+    QByteArray input("\xEF\xBB\xBF");
+    const QString pattern = QStringLiteral("\u00e4\u20acx \u00f6\u00fc\u00df");
+    for (int i = 0; input.size() < (7 << 20) / 2; ++i) {
+        QString line;
+        for (int k = 0; k < i % 301; ++k)
+            line += pattern.at(k % pattern.size());
+        expected << line;
+        input += line.toUtf8() + (i % 7 == 3 ? "\n" : "\r\n");
+    }
+    expected << QString();
+    Document d;
+    TWPTextReader r(&d.doc);
+    // The paragraphs being filled while the input is read.
+    QSet<const TParagraph*> filled;
+    PipeDevice pipe(input, 64 << 10, [&] {
+        if (const TParagraph* p = r.CurrentParagraphOrNone()) filled.insert(p);
+    });
+    TWPRTFDataBlock* block = r.Parse(&pipe);
+    EXPECT_GE(filled.size(), 3);
+    const QStringList lines = Lines(block);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+    int32_t n = 0;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n)
+        ASSERT_EQ(p->CharItem.capacity(),
+                  std::max<size_t>(size_t(p->CharCount) + 1, TWPInlineArray<char16_t>::kInline))
+            << "line " << n;
 }
 
 } // namespace

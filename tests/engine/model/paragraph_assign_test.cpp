@@ -71,6 +71,30 @@ TEST_F(ParagraphAssign, SameTablesCopyTheArraysWhole) {
     EXPECT_ARRAYS_OK(dst);
 }
 
+// A copy's text takes a block of exactly the source's (the PDF export
+// copies every paragraph of the document this way); a paragraph whose block
+// is large enough already keeps it.
+TEST_F(ParagraphAssign, CopiedTextTakesABlockOfItsLength) {
+    using Text = TWPInlineArray<char16_t>;
+    for (int n : {3, 5, 38, 123, 1000}) {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += QChar(u'a' + i % 26);
+        TParagraph* src = block.Append(text);
+        ASSERT_EQ(src->CharCount, n);
+        TParagraph* copy = block.Append();
+        copy->Assign(src, true);
+        EXPECT_EQ(copy->Text(), text) << n;
+        EXPECT_EQ(copy->CharItem.capacity(), std::max<size_t>(src->CharItem.size(), Text::kInline))
+            << n;
+        TParagraph* roomy = block.Append(QString(2000, u'x'));
+        const size_t room = roomy->CharItem.capacity();
+        roomy->Assign(src, true);
+        EXPECT_EQ(roomy->Text(), text) << n;
+        EXPECT_EQ(roomy->CharItem.capacity(), room) << n;
+    }
+}
+
 TEST_F(ParagraphAssign, SkippedObjectsAndDroppedMarks) {
     TParagraph* src = block.Append("a");
     AddObject(src, 1, wpobjBookmark, QStringLiteral("mark"));
