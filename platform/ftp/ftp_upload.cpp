@@ -59,6 +59,12 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     return static_cast<size_t>(n);
 }
 
+// What the library hands over as a download (the size query's header lines)
+// goes nowhere.
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
 // libcurl before 8.0.0 accepts the server's data connection in active mode
 // without starting TLS on it: the file would go out unencrypted although
 // the control connection asked for protected data. Active mode is used only
@@ -71,6 +77,25 @@ bool ActiveModeIsSecure() {
 bool IsRegularFile(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The size the server gives for the file just stored, asked over the same
+// control connection (SIZE); -1 when the server does not tell. The "226"
+// after a transfer only says that the data connection ended: a server also
+// ends a transfer that way when the connection was reset before the whole
+// file had come, for example when a TLS message the server sent late met a
+// data connection the client had already closed.
+curl_off_t StoredSize(CURL* c, CURLcode& code) {
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    code = curl_easy_perform(c);
+    curl_off_t size = -1;
+    if (code == CURLE_OK &&
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+        size = -1;
+    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    return size;
 }
 
 } // namespace
@@ -131,6 +156,7 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
     curl_easy_setopt(c, CURLOPT_FTPPORT, active ? "-" : nullptr);
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadChunk);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
 
     if (qEnvironmentVariableIsSet("KESTO_FTP_VERBOSE")) curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     long lastControlPort = 0;
@@ -167,6 +193,23 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
             localPort != lastControlPort) {
             ++out.ConnectionsOpened;
             lastControlPort = localPort;
+        }
+        CURLcode sizeCode = CURLE_OK;
+        const curl_off_t stored = code == CURLE_OK ? StoredSize(c, sizeCode) : -1;
+        if (sizeCode != CURLE_OK) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = item.TargetName + QStringLiteral(": ") +
+                         QString::fromUtf8(error[0] ? error : curl_easy_strerror(sizeCode));
+            return out;
+        }
+        // A server without SIZE leaves only the transfer's own reply to go by.
+        if (stored >= 0 && stored != file.size()) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = QStringLiteral("%1: the server holds %2 of %3 bytes")
+                             .arg(item.TargetName)
+                             .arg(static_cast<qint64>(stored))
+                             .arg(file.size());
+            return out;
         }
         if (code != CURLE_OK) {
             const bool nothingSentYet = out.FilesUploaded == 0;

@@ -161,6 +161,37 @@ TEST(FtpUpload, ATransferBrokenOffByTheServerIsATransferError) {
     EXPECT_EQ(broken.FilesUploaded, 1);
 }
 
+// The server ends each data connection's TLS handshake late, after the
+// client has written the whole file: its last handshake message meets a
+// closed connection, the client's system resets it and drops what it had not
+// sent yet, and the server stores the part it got with a "226". Such a file
+// must not count as uploaded.
+TEST(FtpUpload, AFileTheServerGotOnlyInPartIsNeverReportedAsUploaded) {
+    FtpsTestServer server(QStringLiteral("late"));
+    ASSERT_GT(server.Port(), 0);
+    QTemporaryDir local;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"klein.jpg", "k"}, {"gross.png", QByteArray(200000, 'g')}, {"danach.jpg", "d"}};
+    std::vector<FtpUploadItem> items;
+    for (const auto& [name, bytes] : files) {
+        WriteFile(local.path() + u'/' + name, bytes);
+        items.push_back({local.path() + u'/' + name, QStringLiteral("/d/"), name});
+    }
+    const FtpUploadOutcome out = FtpUpload(Settings(server), items);
+    for (int i = 0; i < out.FilesUploaded; ++i) {
+        const QByteArray stored = ReadFile(server.Root() + "/d/" + files[i].first);
+        EXPECT_EQ(stored.size(), files[i].second.size())
+            << files[i].first << " counted as uploaded";
+        EXPECT_TRUE(stored == files[i].second) << files[i].first;
+    }
+    if (out.Result == FtpUploadResult::Done) {
+        EXPECT_EQ(out.FilesUploaded, 3);
+    } else {
+        EXPECT_EQ(out.Result, FtpUploadResult::TransferError);
+        EXPECT_FALSE(out.Detail.isEmpty());
+    }
+}
+
 TEST(FtpUpload, AServerThatStopsAnsweringEndsTheUploadWithinTheTimeout) {
     QTemporaryDir local;
     WriteFile(local.path() + "/klein.jpg", "k");
