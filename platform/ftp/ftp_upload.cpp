@@ -59,6 +59,9 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     return static_cast<size_t>(n);
 }
 
+// Tries of one file that the server stored short before the upload fails.
+constexpr int kAttemptsPerFile = 3;
+
 // What the library hands over as a download (the size query's header lines)
 // goes nowhere.
 size_t Discard(char*, size_t size, size_t count, void*) {
@@ -184,18 +187,28 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
         curl_easy_setopt(c, CURLOPT_URL, url.constData());
         curl_easy_setopt(c, CURLOPT_READDATA, &state);
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
-        error[0] = 0;
-        const CURLcode code = curl_easy_perform(c);
-        // The control connection's local port tells one connection from
-        // another (the data connections are new for every file anyway).
-        long localPort = 0;
-        if (curl_easy_getinfo(c, CURLINFO_LOCAL_PORT, &localPort) == CURLE_OK && localPort > 0 &&
-            localPort != lastControlPort) {
-            ++out.ConnectionsOpened;
-            lastControlPort = localPort;
+        CURLcode code = CURLE_OK, sizeCode = CURLE_OK;
+        curl_off_t stored = -1;
+        // A file the server got only in part goes again: what cut it short
+        // depends on the server's timing and seldom happens twice in a row.
+        for (int attempt = 1;; ++attempt) {
+            file.seek(0);
+            error[0] = 0;
+            code = curl_easy_perform(c);
+            // The control connection's local port tells one connection from
+            // another (the data connections are new for every file anyway).
+            long localPort = 0;
+            if (curl_easy_getinfo(c, CURLINFO_LOCAL_PORT, &localPort) == CURLE_OK &&
+                localPort > 0 && localPort != lastControlPort) {
+                ++out.ConnectionsOpened;
+                lastControlPort = localPort;
+            }
+            if (code != CURLE_OK) break;
+            stored = StoredSize(c, sizeCode);
+            if (sizeCode != CURLE_OK || stored < 0 || stored == file.size() ||
+                attempt == kAttemptsPerFile)
+                break;
         }
-        CURLcode sizeCode = CURLE_OK;
-        const curl_off_t stored = code == CURLE_OK ? StoredSize(c, sizeCode) : -1;
         if (sizeCode != CURLE_OK) {
             out.Result = FtpUploadResult::TransferError;
             out.Detail = item.TargetName + QStringLiteral(": ") +

@@ -164,14 +164,16 @@ TEST(FtpUpload, ATransferBrokenOffByTheServerIsATransferError) {
 // The server ends each data connection's TLS handshake late, after the
 // client has written the whole file: its last handshake message meets a
 // closed connection, the client's system resets it and drops what it had not
-// sent yet, and the server stores the part it got with a "226". Such a file
-// must not count as uploaded.
+// sent yet, and the server stores the part it got with a "226" (most times:
+// hence several files). Such a file must not count as uploaded.
 TEST(FtpUpload, AFileTheServerGotOnlyInPartIsNeverReportedAsUploaded) {
     FtpsTestServer server(QStringLiteral("late"));
     ASSERT_GT(server.Port(), 0);
     QTemporaryDir local;
-    const std::pair<const char*, QByteArray> files[] = {
-        {"klein.jpg", "k"}, {"gross.png", QByteArray(200000, 'g')}, {"danach.jpg", "d"}};
+    std::vector<std::pair<QString, QByteArray>> files{{"klein.jpg", "k"}};
+    for (const int size : {40000, 60000, 100000, 150000, 200000})
+        files.push_back({QStringLiteral("bild%1.png").arg(size), QByteArray(size, 'g')});
+    files.push_back({"danach.jpg", "d"});
     std::vector<FtpUploadItem> items;
     for (const auto& [name, bytes] : files) {
         WriteFile(local.path() + u'/' + name, bytes);
@@ -179,13 +181,13 @@ TEST(FtpUpload, AFileTheServerGotOnlyInPartIsNeverReportedAsUploaded) {
     }
     const FtpUploadOutcome out = FtpUpload(Settings(server), items);
     for (int i = 0; i < out.FilesUploaded; ++i) {
-        const QByteArray stored = ReadFile(server.Root() + "/d/" + files[i].first);
-        EXPECT_EQ(stored.size(), files[i].second.size())
-            << files[i].first << " counted as uploaded";
-        EXPECT_TRUE(stored == files[i].second) << files[i].first;
+        const auto& [name, bytes] = files[size_t(i)];
+        const QByteArray stored = ReadFile(server.Root() + "/d/" + name);
+        EXPECT_EQ(stored.size(), bytes.size()) << name.toStdString() << " counted as uploaded";
+        EXPECT_TRUE(stored == bytes) << name.toStdString();
     }
     if (out.Result == FtpUploadResult::Done) {
-        EXPECT_EQ(out.FilesUploaded, 3);
+        EXPECT_EQ(out.FilesUploaded, int(files.size()));
     } else {
         EXPECT_EQ(out.Result, FtpUploadResult::TransferError);
         EXPECT_FALSE(out.Detail.isEmpty());

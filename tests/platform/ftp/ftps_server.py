@@ -45,6 +45,11 @@ class StallingDTP(EagerTlsDTP):
 class LateTlsDTP(EagerTlsDTP):
     _hello_read = False
 
+    def __init__(self, sock, cmd_channel):
+        # A fixed, small window: most of a file waits at the client's end.
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+        super().__init__(sock, cmd_channel)
+
     def handle_read_event(self):
         if self._hello_read and not self._ssl_established and not self.receive:
             self.ioloop.unregister(self._fileno)  # until the transfer command
