@@ -1,6 +1,7 @@
 #include "platform/ftp/ftp_upload.h"
 
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -189,8 +190,8 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
         CURLcode code = CURLE_OK, sizeCode = CURLE_OK;
         curl_off_t stored = -1;
-        // A file the server got only in part goes again: what cut it short
-        // depends on the server's timing and seldom happens twice in a row.
+        // A file the server got only in part goes again, after a pause: what
+        // cut it short depends on the server's timing under load.
         for (int attempt = 1;; ++attempt) {
             file.seek(0);
             error[0] = 0;
@@ -208,6 +209,8 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
             if (sizeCode != CURLE_OK || stored < 0 || stored == file.size() ||
                 attempt == kAttemptsPerFile)
                 break;
+            // A moment for a busy server to catch up.
+            QThread::msleep(static_cast<unsigned long>(250 * attempt));
         }
         if (sizeCode != CURLE_OK) {
             out.Result = FtpUploadResult::TransferError;
