@@ -1,6 +1,7 @@
 #include "platform/ftp/ftp_upload.h"
 
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -59,6 +60,15 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     return static_cast<size_t>(n);
 }
 
+// Tries of one file that the server stored short before the upload fails.
+constexpr int kAttemptsPerFile = 3;
+
+// What the library hands over as a download (the size query's header lines)
+// goes nowhere.
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
 // libcurl before 8.0.0 accepts the server's data connection in active mode
 // without starting TLS on it: the file would go out unencrypted although
 // the control connection asked for protected data. Active mode is used only
@@ -71,6 +81,25 @@ bool ActiveModeIsSecure() {
 bool IsRegularFile(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The size the server gives for the file just stored, asked over the same
+// control connection (SIZE); -1 when the server does not tell. The "226"
+// after a transfer only says that the data connection ended: a server also
+// ends a transfer that way when the connection was reset before the whole
+// file had come, for example when a TLS message the server sent late met a
+// data connection the client had already closed.
+curl_off_t StoredSize(CURL* c, CURLcode& code) {
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    code = curl_easy_perform(c);
+    curl_off_t size = -1;
+    if (code == CURLE_OK &&
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+        size = -1;
+    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    return size;
 }
 
 } // namespace
@@ -131,6 +160,7 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
     curl_easy_setopt(c, CURLOPT_FTPPORT, active ? "-" : nullptr);
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadChunk);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
 
     if (qEnvironmentVariableIsSet("KESTO_FTP_VERBOSE")) curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     long lastControlPort = 0;
@@ -158,15 +188,44 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
         curl_easy_setopt(c, CURLOPT_URL, url.constData());
         curl_easy_setopt(c, CURLOPT_READDATA, &state);
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
-        error[0] = 0;
-        const CURLcode code = curl_easy_perform(c);
-        // The control connection's local port tells one connection from
-        // another (the data connections are new for every file anyway).
-        long localPort = 0;
-        if (curl_easy_getinfo(c, CURLINFO_LOCAL_PORT, &localPort) == CURLE_OK && localPort > 0 &&
-            localPort != lastControlPort) {
-            ++out.ConnectionsOpened;
-            lastControlPort = localPort;
+        CURLcode code = CURLE_OK, sizeCode = CURLE_OK;
+        curl_off_t stored = -1;
+        // A file the server got only in part goes again, after a pause: what
+        // cut it short depends on the server's timing under load.
+        for (int attempt = 1;; ++attempt) {
+            file.seek(0);
+            error[0] = 0;
+            code = curl_easy_perform(c);
+            // The control connection's local port tells one connection from
+            // another (the data connections are new for every file anyway).
+            long localPort = 0;
+            if (curl_easy_getinfo(c, CURLINFO_LOCAL_PORT, &localPort) == CURLE_OK &&
+                localPort > 0 && localPort != lastControlPort) {
+                ++out.ConnectionsOpened;
+                lastControlPort = localPort;
+            }
+            if (code != CURLE_OK) break;
+            stored = StoredSize(c, sizeCode);
+            if (sizeCode != CURLE_OK || stored < 0 || stored == file.size() ||
+                attempt == kAttemptsPerFile)
+                break;
+            // A moment for a busy server to catch up.
+            QThread::msleep(static_cast<unsigned long>(250 * attempt));
+        }
+        if (sizeCode != CURLE_OK) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = item.TargetName + QStringLiteral(": ") +
+                         QString::fromUtf8(error[0] ? error : curl_easy_strerror(sizeCode));
+            return out;
+        }
+        // A server without SIZE leaves only the transfer's own reply to go by.
+        if (stored >= 0 && stored != file.size()) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = QStringLiteral("%1: the server holds %2 of %3 bytes")
+                             .arg(item.TargetName)
+                             .arg(static_cast<qint64>(stored))
+                             .arg(file.size());
+            return out;
         }
         if (code != CURLE_OK) {
             const bool nothingSentYet = out.FilesUploaded == 0;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -215,9 +216,20 @@ TEST_F(StoreProcessesTest, ImportAndWritesInTwoProcessesWithKillsLoseNothing) {
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
+        QStringList writing{"write", Root(), QString::number(round),
+                            QString::number(kWritesPerRound), QString::number(collection)};
+        // However fast the machine: in the first round the writer holds the
+        // file's write lock until the importer has met it and asked.
+        const bool meet = round == 0;
+        if (meet) {
+            writing << "hold";
+            writer.start(Worker(), writing);
+            while (!QFile::exists(Root() + "/holding") && writer.state() != QProcess::NotRunning &&
+                   clock.elapsed() < kRoundLimitMs)
+                writer.waitForFinished(10);
+        }
         importer.start(Worker(), {"import", Root(), Exchange(), QString::number(collection)});
-        writer.start(Worker(), {"write", Root(), QString::number(round),
-                                QString::number(kWritesPerRound), QString::number(collection)});
+        if (!meet) writer.start(Worker(), writing);
         bool importerKilled = false, writerKilled = false;
         const auto step = [&](QProcess& p, qint64 killAt, bool& killed) {
             if (p.state() == QProcess::NotRunning) return;
@@ -238,6 +250,7 @@ TEST_F(StoreProcessesTest, ImportAndWritesInTwoProcessesWithKillsLoseNothing) {
         ASSERT_EQ(writer.state(), QProcess::NotRunning) << "round " << round << ": writer hangs";
         const Outcome i = Collect(importer, importerKilled);
         const Outcome w = Collect(writer, writerKilled);
+        if (meet) EXPECT_GT(i.Retries, 0) << "the importer never met the writer's held write lock";
         if (round == 0) wholeRound = clock.elapsed();
         // A line a round: a long run shows how far it got.
         std::printf("round %d: %lld ms, kills %d/%d, import %s, writes said done %lld, busy "
@@ -258,7 +271,8 @@ TEST_F(StoreProcessesTest, ImportAndWritesInTwoProcessesWithKillsLoseNothing) {
         c.ExecSQL(
             QStringLiteral("DELETE FROM Textbausteine WHERE SammlungID = %1").arg(collection));
     }
-    // Without the processes ever meeting, nothing above was tried.
+    // Without the processes meeting, nothing above was tried; the first
+    // round makes them meet.
     EXPECT_GT(retries, 0);
     std::printf("two processes on one store: %d rounds, %d kills, %d whole imports, %d busy "
                 "questions answered with retry\n",

@@ -161,6 +161,39 @@ TEST(FtpUpload, ATransferBrokenOffByTheServerIsATransferError) {
     EXPECT_EQ(broken.FilesUploaded, 1);
 }
 
+// The server ends each data connection's TLS handshake late, after the
+// client has written the whole file: its last handshake message meets a
+// closed connection, the client's system resets it and drops what it had not
+// sent yet, and the server stores the part it got with a "226" (most times:
+// hence several files). Such a file must not count as uploaded.
+TEST(FtpUpload, AFileTheServerGotOnlyInPartIsNeverReportedAsUploaded) {
+    FtpsTestServer server(QStringLiteral("late"));
+    ASSERT_GT(server.Port(), 0);
+    QTemporaryDir local;
+    std::vector<std::pair<QString, QByteArray>> files{{"klein.jpg", "k"}};
+    for (const int size : {40000, 60000, 100000, 150000, 200000})
+        files.push_back({QStringLiteral("bild%1.png").arg(size), QByteArray(size, 'g')});
+    files.push_back({"danach.jpg", "d"});
+    std::vector<FtpUploadItem> items;
+    for (const auto& [name, bytes] : files) {
+        WriteFile(local.path() + u'/' + name, bytes);
+        items.push_back({local.path() + u'/' + name, QStringLiteral("/d/"), name});
+    }
+    const FtpUploadOutcome out = FtpUpload(Settings(server), items);
+    for (int i = 0; i < out.FilesUploaded; ++i) {
+        const auto& [name, bytes] = files[size_t(i)];
+        const QByteArray stored = ReadFile(server.Root() + "/d/" + name);
+        EXPECT_EQ(stored.size(), bytes.size()) << name.toStdString() << " counted as uploaded";
+        EXPECT_TRUE(stored == bytes) << name.toStdString();
+    }
+    if (out.Result == FtpUploadResult::Done) {
+        EXPECT_EQ(out.FilesUploaded, int(files.size()));
+    } else {
+        EXPECT_EQ(out.Result, FtpUploadResult::TransferError);
+        EXPECT_FALSE(out.Detail.isEmpty());
+    }
+}
+
 TEST(FtpUpload, AServerThatStopsAnsweringEndsTheUploadWithinTheTimeout) {
     QTemporaryDir local;
     WriteFile(local.path() + "/klein.jpg", "k");

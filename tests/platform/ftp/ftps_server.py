@@ -4,7 +4,10 @@
 # Modes: "tls" (TLS required on control and data), "plain" (no TLS offered),
 # "drop" (TLS, but the server ends after the first kilobyte of a file),
 # "stall" (TLS, but the server stops reading a file after its first
-# kilobyte and never answers again), "silent" (connections are accepted and
+# kilobyte and never answers again), "late" (TLS, but the server ends a
+# data connection's handshake only a while after its reply to STOR, as a
+# busy one may, so that its last handshake message reaches a client that has
+# written the whole file by then), "silent" (connections are accepted and
 # never answered, not even with a greeting).
 import os
 import socket
@@ -37,6 +40,28 @@ class StallingDTP(EagerTlsDTP):
         if self._ssl_established and self.tot_bytes_received > 1024:
             return False  # the server hangs mid-file
         return super().readable()
+
+
+class LateTlsDTP(EagerTlsDTP):
+    _hello_read = False
+
+    def __init__(self, sock, cmd_channel):
+        # A fixed, small window: most of a file waits at the client's end.
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+        super().__init__(sock, cmd_channel)
+
+    def handle_read_event(self):
+        if self._hello_read and not self._ssl_established and not self.receive:
+            self.ioloop.unregister(self._fileno)  # until the transfer command
+            return
+        super().handle_read_event()
+        self._hello_read = True
+
+    def enable_receiving(self, type, cmd):
+        super().enable_receiving(type, cmd)
+        if not self._ssl_established:
+            self.ioloop.unregister(self._fileno)
+            self.call_later(0.3, self.modify_ioloop_events, self.ioloop.READ)
 
 
 class Tls(TLS_FTPHandler):
@@ -77,7 +102,8 @@ def main():
         handler.tls_control_required = True
         handler.tls_data_required = True
         handler.dtp_handler = {"drop": DroppingDTP,
-                               "stall": StallingDTP}.get(mode, EagerTlsDTP)
+                               "stall": StallingDTP,
+                               "late": LateTlsDTP}.get(mode, EagerTlsDTP)
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.05
     handler.banner = "ready"

@@ -10,13 +10,20 @@
 //   school_store_worker write ROOT ROUND COUNT COLLECTION
 //     COUNT times: saves a module as the module editor does, takes over one
 //     into COLLECTION as the paste table does (a code the import also
-//     brings), and saves settings as the check-box table dialog does.
+//     brings), and saves settings as the check-box table dialog does;
+//   school_store_worker write ROOT ROUND COUNT COLLECTION hold
+//     first holds a write transaction open: makes ROOT/holding and waits
+//     until the other process has met the busy file and ROOT/asked is there
+//     (30 seconds at most), then commits and writes as above. The test
+//     starts the importer once ROOT/holding is there, so that the two meet
+//     however fast the machine is.
 //
 // ROOT is the test's folder: the program in ROOT/prog, its data folder
 // ROOT/data, its user folders below ROOT/home. Every message the program
 // shows goes to standard output as "SHOWN <text>"; the question about a
-// busy database is answered "Wiederholen" and written as "RETRY". After an
-// operation that showed nothing, "DONE ..." names what it stored.
+// busy database is answered "Wiederholen", written as "RETRY" and marked by
+// making ROOT/asked. After an operation that showed nothing, "DONE ..."
+// names what it stored.
 #include "app/school/school_units.h"
 #include "app/school/text_modules.h"
 #include "app/shell/app_units.h"
@@ -28,7 +35,9 @@
 #include "recording_message_presenter.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <memory>
@@ -38,6 +47,13 @@
 namespace {
 
 using namespace kesto;
+
+QString g_root;
+
+void Touch(const QString& name) {
+    QFile f(g_root + u'/' + name);
+    (void)f.open(QIODevice::WriteOnly);
+}
 
 void Say(const QString& line) {
     QByteArray bytes = line.toUtf8();
@@ -54,6 +70,7 @@ public:
     int ShowTask(QWidget*, const TTaskMessage& m) override {
         if (m.CommandLinks.contains(QStringLiteral("Wiederholen"))) {
             Say(QStringLiteral("RETRY ") + m.Instruction);
+            Touch(QStringLiteral("asked"));
             return kTaskFirstCommandLink + m.CommandLinks.indexOf(QStringLiteral("Wiederholen"));
         }
         Show(m.Instruction + QStringLiteral(": ") + m.Content);
@@ -103,6 +120,16 @@ int Import(TWorkerUi& ui, const QString& file, int collection) {
     return 0;
 }
 
+// Holds the file's write lock until the other process has asked about it.
+void HoldUntilAsked(TdmData& data) {
+    data.DBConnection.StartWriteTransaction();
+    Touch(QStringLiteral("holding"));
+    const QDeadlineTimer limit(30000);
+    while (!QFile::exists(g_root + QStringLiteral("/asked")) && !limit.hasExpired())
+        QThread::msleep(10);
+    data.DBConnection.Commit();
+}
+
 int Write(TWorkerUi& ui, int round, int count, int collection) {
     TKtTextbausteine* store = KtTextbausteine();
     TKtOptions* options = KtOptions();
@@ -140,7 +167,7 @@ int Write(TWorkerUi& ui, int round, int count, int collection) {
 
 int main(int argc, char** argv) {
     if (argc < 5) return 2;
-    const QString root = QString::fromLocal8Bit(argv[2]);
+    const QString root = g_root = QString::fromLocal8Bit(argv[2]);
     qputenv("XDG_DATA_HOME", (root + "/home/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + "/home/config").toUtf8());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -159,6 +186,7 @@ int main(int argc, char** argv) {
         } else if (qstrcmp(argv[1], "import") == 0) {
             rc = Import(ui, QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
         } else if (qstrcmp(argv[1], "write") == 0 && argc >= 6) {
+            if (argc >= 7 && qstrcmp(argv[6], "hold") == 0) HoldUntilAsked(data);
             rc = Write(ui, QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(),
                        QByteArray(argv[5]).toInt());
         }
