@@ -509,24 +509,17 @@ void TWPCustomRichText::PressViewCommand(TWpSelNr& Typ, int32_t num) {
         break;
     }
     case 10:
-        FOneShot = true;
-        OpenDialog(wpdiaPreview, QString());
-        break;
     case 11:
-        FOneShot = true;
-        OpenDialog(wpdiaSaveAsPDF, QString());
-        break;
     case 12:
-        FOneShot = true;
-        OpenDialog(wpdiaSendByEMail, QString());
-        break;
     case 13:
-        FOneShot = true;
-        OpenDialog(wpdiaSectionPageSetup, QString());
-        break;
     case 16:
         FOneShot = true;
-        OpenDialog(wpdiaPageSetup, QString());
+        OpenDialog(num == 10   ? wpdiaPreview
+                   : num == 11 ? wpdiaSaveAsPDF
+                   : num == 12 ? wpdiaSendByEMail
+                   : num == 13 ? wpdiaSectionPageSetup
+                               : wpdiaPageSetup,
+                   QString());
         break;
     case 14: {
         FOneShot = true;
