@@ -18,6 +18,8 @@ namespace kesto::platform {
 // A selected font at one em height: the loaded files of its chain and what
 // has been measured of it.
 struct FontFileMeasureDevice::Sized {
+    // Its number in the device's cache of kerned runs.
+    uint32_t id = 0;
     QString name;
     bool symbol = false;
     int em = 0;
@@ -120,6 +122,7 @@ void FontFileMeasureDevice::selectFont(const MeasureFont& font) {
         return;
     }
     auto sized = std::make_shared<Sized>();
+    sized->id = ++FSizedCount;
     sized->name = font.name.trimmed();
     sized->symbol = FontResolver::isSymbolFont(sized->name);
     for (const QString& path : FResolver->chain(sized->name, font.bold, font.italic))
@@ -355,6 +358,8 @@ std::vector<int> RightToLeftLevels(const std::vector<CodePoint>& cps) {
 
 std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView text) {
     Sized& s = sized();
+    if (const std::span<const int> kept = FShaped.find(s.id, text); !kept.empty())
+        return std::vector<int>(kept.begin(), kept.end());
     std::vector<int> widths(size_t(text.size()), 0);
     if (text.isEmpty()) return widths;
     std::vector<CodePoint> cps = CodePoints(text);
@@ -367,6 +372,7 @@ std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView 
         return widths;
     }
     ShapeRun(s.files, s.em, cps, nullptr, widths);
+    FShaped.insert(s.id, text, widths);
     return widths;
 }
 

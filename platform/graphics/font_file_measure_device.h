@@ -6,8 +6,10 @@
 // line heights match documents made on Windows. Kerning and right-to-left
 // runs are shaped by HarfBuzz on the same files, at a scale of one design
 // unit per unit so that positions stay exact integers until the one final
-// rounding.
+// rounding. A kerned run is shaped once per font and size and then
+// answered from a bounded cache of the runs shaped before.
 #include "platform/graphics/measure_device.h"
+#include "platform/graphics/shaped_width_cache.h"
 
 #include <QHash>
 #include <QString>
@@ -49,6 +51,10 @@ private:
     FontResolver* FResolver;
     std::unique_ptr<Selection> FSel;
     QHash<QString, std::shared_ptr<Sized>> FSizedCache;
+    // The fonts at their sizes are numbered as they are first selected;
+    // kerned runs are kept under that number.
+    uint32_t FSizedCount = 0;
+    ShapedWidthCache FShaped;
 };
 
 } // namespace kesto::platform
