@@ -356,12 +356,14 @@ std::vector<int> RightToLeftLevels(const std::vector<CodePoint>& cps) {
 
 } // namespace
 
-std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView text) {
+bool FontFileMeasureDevice::kernedWidths(QStringView text, std::vector<int>& widths) {
     Sized& s = sized();
-    if (const std::span<const int> kept = FShaped.find(s.id, text); !kept.empty())
-        return std::vector<int>(kept.begin(), kept.end());
-    std::vector<int> widths(size_t(text.size()), 0);
-    if (text.isEmpty()) return widths;
+    if (const std::span<const int> kept = FShaped.find(s.id, text); !kept.empty()) {
+        widths.assign(kept.begin(), kept.end());
+        return true;
+    }
+    widths.assign(size_t(text.size()), 0);
+    if (text.isEmpty()) return true;
     std::vector<CodePoint> cps = CodePoints(text);
     if (s.symbol)
         for (CodePoint& cp : cps)
@@ -369,11 +371,11 @@ std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView 
     if (s.files.empty()) {
         for (const CodePoint& cp : cps)
             widths[size_t(cp.unit)] = ChainAdvance(s.files, s.em, cp.ch);
-        return widths;
+        return true;
     }
     ShapeRun(s.files, s.em, cps, nullptr, widths);
     FShaped.insert(s.id, text, widths);
-    return widths;
+    return true;
 }
 
 std::optional<RunPlacement> FontFileMeasureDevice::placeRightToLeft(QStringView text) {
