@@ -979,12 +979,21 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
 
 void TWPTextMeasure::ApplyMinimumHeight(TParagraph* par, int32_t from, int32_t to) {
     to = std::min<int32_t>(to, int32_t(par->CharPos.size()) - 1);
+    if (to < from) return;
+    const TWPCharPos* records = std::as_const(par->CharPos).data();
     int32_t least = 0;
+    // The tallest character without width: most paragraphs have none taller
+    // than their text, and need no second pass.
+    int32_t tallestEmpty = 0;
     for (int32_t i = from; i <= to; ++i) {
-        const TWPCharPos& cp = par->CharPos[size_t(i)];
-        if (cp.Width != 0 && cp.Height != 0 && (least == 0 || cp.Height < least)) least = cp.Height;
+        const TWPCharPos& cp = records[i];
+        if (cp.Width != 0) {
+            if (cp.Height != 0 && (least == 0 || cp.Height < least)) least = cp.Height;
+        } else if (cp.Height > tallestEmpty) {
+            tallestEmpty = cp.Height;
+        }
     }
-    if (least == 0) return;
+    if (least == 0 || tallestEmpty <= least) return;
     for (int32_t i = from; i <= to; ++i) {
         TWPCharPos& cp = par->CharPos[size_t(i)];
         if (cp.Width == 0 && par->CharItem[size_t(i)] != 10 && cp.Height > least) {
