@@ -5,9 +5,10 @@
 
 namespace kesto::platform {
 
-ShapedWidthCache::ShapedWidthCache(size_t limit) : FLimit(limit) {}
+ShapedWidthCache::ShapedWidthCache(size_t limit, size_t maxRuns)
+    : FLimit(limit), FMaxRuns(std::max<size_t>(1, maxRuns)) {}
 
-uint64_t ShapedWidthCache::Hash(uint32_t font, QStringView text) {
+uint32_t ShapedWidthCache::Hash(uint32_t font, QStringView text) {
     // FNV-1a over the font number and the code units: words are short, and
     // the table's probe compares the text itself.
     uint64_t h = 0xcbf29ce484222325ull ^ font;
@@ -16,10 +17,11 @@ uint64_t ShapedWidthCache::Hash(uint32_t font, QStringView text) {
         h ^= c.unicode();
         h *= 0x100000001b3ull;
     }
-    return h ? h : 1; // 0 marks a free slot
+    const auto folded = uint32_t(h ^ (h >> 32));
+    return folded ? folded : 1; // 0 marks a free slot
 }
 
-size_t ShapedWidthCache::Probe(uint64_t hash, uint32_t font, QStringView text) const {
+size_t ShapedWidthCache::Probe(uint32_t hash, uint32_t font, QStringView text) const {
     const size_t mask = FSlots.size() - 1;
     for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
         const Slot& s = FSlots[i];
@@ -53,9 +55,9 @@ void ShapedWidthCache::Grow() {
 void ShapedWidthCache::insert(uint32_t font, QStringView text, std::span<const int> widths) {
     const size_t n = size_t(text.size());
     if (n == 0 || n > kMaxRun || widths.size() != n || n > FLimit) return;
-    if (FText.size() + n > FLimit) clear();
+    if (FText.size() + n > FLimit || FCount >= FMaxRuns) clear();
     if ((FCount + 1) * 2 > FSlots.size()) Grow();
-    const uint64_t hash = Hash(font, text);
+    const uint32_t hash = Hash(font, text);
     Slot& s = FSlots[Probe(hash, font, text)];
     if (s.hash != 0) return;
     s = Slot{hash, font, uint32_t(FText.size()), uint32_t(n)};

@@ -7,8 +7,8 @@
 // so a layout is the same whether or not a run was found here.
 //
 // The cache is bounded: once its texts would pass the limit of code units,
-// it is emptied and fills again. Runs longer than kMaxRun are not kept (a
-// word is short; a long run without a space is rare and shaped each time).
+// or its runs the limit of runs, it is emptied and fills again. Runs longer than kMaxRun are not
+// kept (a word is short; a long run without a space is rare and shaped each time).
 #include <QStringView>
 
 #include <cstddef>
@@ -22,11 +22,13 @@ class ShapedWidthCache {
 public:
     // Runs of more code units are not kept.
     static constexpr size_t kMaxRun = 64;
-    // The code units all kept runs may hold together (with their widths
-    // about 1.5 MB).
-    static constexpr size_t kDefaultLimit = size_t(1) << 18;
+    // The code units all kept runs may hold together, and how many runs:
+    // texts, widths and table together stay below 2 MB, room for tens of
+    // thousands of words.
+    static constexpr size_t kDefaultLimit = size_t(1) << 17;
+    static constexpr size_t kDefaultMaxRuns = size_t(1) << 15;
 
-    explicit ShapedWidthCache(size_t limit = kDefaultLimit);
+    explicit ShapedWidthCache(size_t limit = kDefaultLimit, size_t maxRuns = kDefaultMaxRuns);
 
     // The widths kept for a run shaped with font `font`, one per code unit;
     // empty when the run is not kept.
@@ -42,17 +44,18 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0; // 0: free
+        uint32_t hash = 0; // 0: free
         uint32_t font = 0;
         uint32_t at = 0; // the run's first code unit in FText and FWidths
         uint32_t length = 0;
     };
-    static uint64_t Hash(uint32_t font, QStringView text);
+    static uint32_t Hash(uint32_t font, QStringView text);
     // The slot holding the run, or the free slot where it would go.
-    size_t Probe(uint64_t hash, uint32_t font, QStringView text) const;
+    size_t Probe(uint32_t hash, uint32_t font, QStringView text) const;
     void Grow();
 
     size_t FLimit;
+    size_t FMaxRuns;
     size_t FCount = 0;
     std::vector<Slot> FSlots; // a power of two long, at most half full
     std::vector<char16_t> FText;

@@ -79,6 +79,15 @@ TEST(ShapedWidthCache, ManyRunsLongRunsAndTheLimit) {
     EXPECT_EQ(small.units(), 4u);
     EXPECT_TRUE(Kept(small, 0, QStringLiteral("eins")).empty());
     EXPECT_EQ(Kept(small, 0, QStringLiteral("drei")), WidthsOf(QStringLiteral("drei"), 1));
+    // So too at the limit of runs.
+    ShapedWidthCache few(1000, 2);
+    few.insert(0, u"a", WidthsOf(QStringLiteral("a"), 1));
+    few.insert(1, u"a", WidthsOf(QStringLiteral("a"), 2));
+    EXPECT_EQ(few.runs(), 2u);
+    few.insert(0, u"b", WidthsOf(QStringLiteral("b"), 1));
+    EXPECT_EQ(few.runs(), 1u);
+    EXPECT_TRUE(Kept(few, 1, QStringLiteral("a")).empty());
+    EXPECT_EQ(Kept(few, 0, QStringLiteral("b")), WidthsOf(QStringLiteral("b"), 1));
     small.clear();
     EXPECT_EQ(small.runs(), 0u);
     EXPECT_TRUE(Kept(small, 0, QStringLiteral("drei")).empty());
