@@ -177,6 +177,13 @@ void TWPHTMLReader::FillRowSpanCells() {
         TParagraph* cell = AppendPlaceholderCell(row);
         cell->prop.insert(paprRowMerge);
         if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
+        // A cell merged down keeps the width of its column.
+        TParagraph* prevRow = row->PrevPar();
+        int32_t w = 0;
+        if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
+            if (TParagraph* above = CellAt(prevRow, t->ColNr);
+                above && above->AGet(WPAT_COLWIDTH, w))
+                cell->ASet(WPAT_COLWIDTH, w);
         ++t->ColNr;
     }
 }
@@ -209,7 +216,10 @@ void TWPHTMLReader::FillColSpanCells() {
             if (row->AGet(uint8_t(c), v)) cell->ASet(uint8_t(c), v);
         }
         if (row->Style() > 0) cell->ASetBaseStyle(row->Style());
-        if (!rowHasWidth) {
+        const size_t part = size_t(t->ColNr - spanCol - 1);
+        if (part < t->SpanWidths.size()) {
+            cell->ASet(WPAT_COLWIDTH, t->SpanWidths[part]);
+        } else if (!rowHasWidth) {
             int32_t w = 0;
             if (TParagraph* above = CellAt(prevRow, t->ColNr);
                 above && above->AGet(WPAT_COLWIDTH, w))
@@ -218,6 +228,7 @@ void TWPHTMLReader::FillColSpanCells() {
         ++t->ColNr;
         --t->ColSpan;
     }
+    t->SpanWidths.clear();
     FillRowSpanCells();
 }
 
@@ -391,8 +402,49 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
             cell->ASet(WPAT_COLWIDTH, PixelsToTwips(int32_t(v)));
     }
     cell->ASet(WPAT_VertAlignment, t->RowVertAlign);
+    int32_t before = -1;
+    const bool hadWidth = cell->AGet(WPAT_COLWIDTH, before);
     ApplyParagraphParams(tag, cell, false);
+    int32_t width = 0;
+    if (cell->AGet(WPAT_COLWIDTH, width) &&
+        (HasParamL(tag, wpmn_width) || !hadWidth || width != before)) {
+        // HTML gives a cell's width without its padding; the cell's width
+        // here holds the padding, as the row's edges do.
+        width += CellPaddingLR(cell);
+        cell->ASet(WPAT_COLWIDTH, width);
+        if (colspan > 1) {
+            // The width covers the columns spanned: each part of the span
+            // takes the width of its column in the row above, else an
+            // even share.
+            TParagraph* prevRow = row ? row->PrevPar() : nullptr;
+            if (prevRow && prevRow->ParagraphType() != wpIsTableRow) prevRow = nullptr;
+            t->SpanWidths.assign(size_t(colspan - 1), 0);
+            int32_t rest = width;
+            for (int32_t i = 1; i < colspan; ++i) {
+                int32_t w = 0;
+                TParagraph* above = CellAt(prevRow, t->ColNr + i);
+                if (!above || !above->AGet(WPAT_COLWIDTH, w) || w <= 0) w = width / colspan;
+                t->SpanWidths[size_t(i - 1)] = w;
+                rest -= w;
+            }
+            if (rest <= 0) {
+                std::fill(t->SpanWidths.begin(), t->SpanWidths.end(), width / colspan);
+                rest = width - width / colspan * (colspan - 1);
+            }
+            cell->ASet(WPAT_COLWIDTH, rest);
+        }
+    }
     ++t->ColNr;
+}
+
+// The padding left and right of a cell's text: its own, else the table's
+// "cellpadding".
+int32_t TWPHTMLReader::CellPaddingLR(TParagraph* cell) const {
+    TParagraph* table = FCurrentTable ? FCurrentTable->FTable : nullptr;
+    const int32_t all =
+        cell->AGetDef(WPAT_PaddingAll, table ? table->AGetDef(WPAT_PaddingAll, 0) : 0);
+    return std::max(0, cell->AGetDef(WPAT_PaddingLeft, all)) +
+           std::max(0, cell->AGetDef(WPAT_PaddingRight, all));
 }
 
 // "</p>" made a paragraph ahead for the text after it; when the cell ends
