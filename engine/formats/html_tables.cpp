@@ -91,6 +91,42 @@ TParagraph* CellAt(TParagraph* row, int32_t col) {
     return c;
 }
 
+// Whether a cell is part of a span of columns: merged into the cell before
+// it, or followed by one merged into it.
+bool SpansColumns(TParagraph* cell) {
+    return cell->prop.contains(paprColMerge) ||
+           (cell->NextPar() && cell->NextPar()->prop.contains(paprColMerge));
+}
+
+// An HTML table has one grid of columns: each column is as wide as its
+// first cell of its own (spanning neither columns nor rows) says, and
+// every cell of it, a part of a span or a cell merged down too, takes that
+// width. Rows whose widths were rounded on their own (pixels and padding)
+// then meet at the same edges, and a cell merged down lines up with its
+// first cell, as other programs need to see the merge.
+void AlignColumns(TParagraph* table) {
+    std::vector<int32_t> widths;
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        if (row->ParagraphType() != wpIsTableRow) continue;
+        size_t col = 0;
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar(), ++col) {
+            if (widths.size() <= col) widths.resize(col + 1, 0);
+            int32_t w = 0;
+            if (widths[col] == 0 && !SpansColumns(c) && !c->prop.contains(paprRowMerge) &&
+                c->AGet(WPAT_COLWIDTH, w) && w > 0)
+                widths[col] = w;
+        }
+    }
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        if (row->ParagraphType() != wpIsTableRow) continue;
+        size_t col = 0;
+        for (TParagraph* c = row->ChildPar(); c && col < widths.size(); c = c->NextPar(), ++col) {
+            int32_t w = 0;
+            if (widths[col] > 0 && c->AGet(WPAT_COLWIDTH, w)) c->ASet(WPAT_COLWIDTH, widths[col]);
+        }
+    }
+}
+
 } // namespace
 
 int32_t TWPHTMLReader::PixelsToTwips(int32_t px) const {
@@ -516,6 +552,7 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
     }
     FCurrentParagraph = table;
     PopTableDef();
+    if (table) AlignColumns(table);
     if (table && table->ParentPar() && !IsContainer(table->ParentPar())) {
         NewHTMLParagraph();
         FAutoCreatedParagraph = FCurrentParagraph;

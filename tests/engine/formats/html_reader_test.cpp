@@ -1067,11 +1067,17 @@ TEST(HTMLReader, CellWidthsHoldTheirPaddingAndSpanTheirColumns) {
         {"<table cellpadding=0><tr><td width=50>a</td><td width=60>b</td></tr>"
          "<tr><td colspan=2 width=110>c</td></tr></table>",
          {750, 900, 750, 900}},
-        // With no row above, even shares.
+        // With no cell of its own in the columns, even shares.
         {"<table cellpadding=2><tr><td colspan=2 width=96>c</td></tr></table>", {750, 750}},
+        // One grid of columns: a span takes the widths of the columns below
+        // it, and a cell takes its column's width when its own was rounded
+        // otherwise.
+        {"<table cellpadding=0><tr><td colspan=2 width=101>a</td></tr>"
+         "<tr><td width=50>b</td><td width=51>c</td></tr></table>",
+         {750, 765, 750, 765}},
         // A cell merged down keeps its column's width.
         {"<table cellpadding=0><tr><td width=50 rowspan=2>a</td><td width=60>b</td></tr>"
-         "<tr><td width=60>c</td></tr></table>",
+         "<tr><td width=61>c</td></tr></table>",
          {750, 900, 750, 900}},
         // A percentage stays one.
         {"<table cellpadding=4><tr><td width=50%>a</td></tr></table>", {0}},
