@@ -117,6 +117,23 @@ void AlignColumns(TParagraph* table) {
                 widths[col] = w;
         }
     }
+    // A table wider than its columns shares the rest among them by their
+    // widths, as browsers do.
+    int32_t box = 0;
+    int64_t sum = 0;
+    for (int32_t w : widths)
+        sum += w;
+    if (!widths.empty() && table->AGet(WPAT_BoxWidth, box) && box > sum &&
+        std::find(widths.begin(), widths.end(), 0) == widths.end()) {
+        const int64_t rest = box - sum;
+        int64_t given = 0;
+        for (size_t i = 0; i + 1 < widths.size(); ++i) {
+            const int64_t more = rest * widths[i] / sum;
+            widths[i] += int32_t(more);
+            given += more;
+        }
+        widths.back() += int32_t(rest - given);
+    }
     for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
         if (row->ParagraphType() != wpIsTableRow) continue;
         size_t col = 0;

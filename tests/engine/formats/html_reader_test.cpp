@@ -1079,6 +1079,10 @@ TEST(HTMLReader, CellWidthsHoldTheirPaddingAndSpanTheirColumns) {
         {"<table cellpadding=0><tr><td width=50 rowspan=2>a</td><td width=60>b</td></tr>"
          "<tr><td width=61>c</td></tr></table>",
          {750, 900, 750, 900}},
+        // A table wider than its columns shares the rest by their widths.
+        {"<table width=200 cellpadding=0><tr><td width=50>a</td><td width=100>b</td></tr>"
+         "<tr><td colspan=2>c</td></tr></table>",
+         {1000, 2000, 1000, 2000}},
         // A percentage stays one.
         {"<table cellpadding=4><tr><td width=50%>a</td></tr></table>", {0}},
     };
