@@ -117,22 +117,25 @@ void AlignColumns(TParagraph* table) {
                 widths[col] = w;
         }
     }
-    // A table wider than its columns shares the rest among them by their
-    // widths, as browsers do.
+    // The table's own width wins: a table wider than its columns shares
+    // the rest among them by their widths, as browsers do, and columns
+    // wider than their table (cells padded otherwise than the table says)
+    // give up the difference in the same shares, as LibreOffice draws them
+    // (a table less than half as wide as its columns says nothing of them).
     int32_t box = 0;
     int64_t sum = 0;
     for (int32_t w : widths)
         sum += w;
-    if (!widths.empty() && table->AGet(WPAT_BoxWidth, box) && box > sum &&
-        std::find(widths.begin(), widths.end(), 0) == widths.end()) {
-        const int64_t rest = box - sum;
+    if (!widths.empty() && table->AGet(WPAT_BoxWidth, box) && box > 0 && box != sum &&
+        2 * int64_t(box) >= sum && std::find(widths.begin(), widths.end(), 0) == widths.end()) {
+        const int64_t rest = int64_t(box) - sum;
         int64_t given = 0;
         for (size_t i = 0; i + 1 < widths.size(); ++i) {
             const int64_t more = rest * widths[i] / sum;
             widths[i] += int32_t(more);
             given += more;
         }
-        widths.back() += int32_t(rest - given);
+        widths.back() = std::max<int32_t>(1, widths.back() + int32_t(rest - given));
     }
     for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
         if (row->ParagraphType() != wpIsTableRow) continue;

@@ -1083,6 +1083,14 @@ TEST(HTMLReader, CellWidthsHoldTheirPaddingAndSpanTheirColumns) {
         {"<table width=200 cellpadding=0><tr><td width=50>a</td><td width=100>b</td></tr>"
          "<tr><td colspan=2>c</td></tr></table>",
          {1000, 2000, 1000, 2000}},
+        // Columns wider than their table take its width, as LibreOffice
+        // draws them (the padding of the cells differs from the table's).
+        {"<table width=100 cellpadding=2><tr><td width=100 style=\"padding: 0\">a</td>"
+         "<td width=100 style=\"padding: 0\">b</td></tr></table>",
+         {750, 750}},
+        {"<table width=50 cellpadding=0><tr><td width=100>a</td><td width=100>b</td></tr>"
+         "</table>",
+         {1500, 1500}},
         // A percentage stays one.
         {"<table cellpadding=4><tr><td width=50%>a</td></tr></table>", {0}},
     };
