@@ -683,10 +683,8 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
             }
         }
         ok = ok && Raw(";}{\\levelnumbers") && Raw(numbers) && Raw(";}");
-    } else if (nfc == kLevelNfcNone || e->Style() == wp_bullet || e->Style() == wp_circle) {
-        // Only the texts around the number, with no place for one: a
-        // bullet's label is its text alone (other programs put a bullet of
-        // their own in the place of a number).
+    } else if (nfc == kLevelNfcNone) {
+        // Only the texts around the number, with no place for one.
         const QString label = (e->TextB() + e->TextA()).left(255);
         ok = ok && Raw("{\\leveltext") && Raw(RTFHexEscape(int(label.size()))) &&
              WriteTranslatedString(label) && Raw(";}{\\levelnumbers;}");

@@ -467,7 +467,8 @@ std::vector<std::vector<TRtfCell>> RtfRows(const QByteArray& rtf) {
 // as the looks check has it (a cell's "width" without its padding, a span's
 // over its columns): the cells stand on one grid of columns, each word at
 // its column's left edge as LibreOffice draws the document (the last row's
-// "Mathematik" stood 6.4 points right, "Kunst" 13.5). Saved as RTF, a cell
+// "Mathematik" stood 6.4 points right, "Kunst" 13.5; with more padding
+// than the table's, "Mittwoch" 12 points left). Saved as RTF, a cell
 // merged down has the edges of the cell it is merged into, so that other
 // programs keep the merge (they dropped it at edges 4 twips apart).
 TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
@@ -476,11 +477,19 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
         const char* word;
         double x;
     } cases[] = {
-        {"table-cells.html", "Montag", 229.7},         {"table-cells.html", "Dienstag", 385.6},
-        {"table-cells.html", "Projekttag", 229.7},     {"table-cells.html", "Sport", 229.7},
-        {"table-cells.html", "Mathematik", 385.6},     {"vmerge-uneven-rows.html", "Sach", 123.4},
-        {"vmerge-uneven-rows.html", "Musik", 197.1},   {"vmerge-uneven-rows.html", "Kunst", 272.2},
-        {"vmerge-uneven-rows.html", "Deutsch", 422.5}, {"vmerge-uneven-rows.html", "Mathe", 422.5},
+        {"table-cells.html", "Montag", 229.7},
+        {"table-cells.html", "Dienstag", 385.6},
+        {"table-cells.html", "Projekttag", 229.7},
+        {"table-cells.html", "Sport", 229.7},
+        {"table-cells.html", "Mathematik", 385.6},
+        {"vmerge-uneven-rows.html", "Sach", 123.4},
+        {"vmerge-uneven-rows.html", "Musik", 197.1},
+        {"vmerge-uneven-rows.html", "Kunst", 272.2},
+        {"vmerge-uneven-rows.html", "Deutsch", 422.5},
+        {"vmerge-uneven-rows.html", "Mathe", 422.5},
+        // Cells padded more than the table says keep to the table's width.
+        {"tables-cell-padding.html", "Dienstag", 241.0},
+        {"tables-cell-padding.html", "Mittwoch", 396.9},
     };
     QString open;
     std::vector<TPdfWord> words;
@@ -494,7 +503,8 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
         ASSERT_TRUE(w.has_value());
         EXPECT_NEAR(w->XMin, c.x, 2.0);
     }
-    // The last window holds vmerge-uneven-rows.html.
+    // Kesto's RTF of the table with a cell merged down.
+    OpenAndExport(PeerLooks("vmerge-uneven-rows.html"));
     const QString saved = Root() + QStringLiteral("/out/vmerge-uneven-rows-saved.rtf");
     SaveAs(saved);
     const auto rows = RtfRows(ReadFile(saved));

@@ -97,10 +97,6 @@ struct Effective {
             s->AGetStringProp(WPAT_NumberTEXTA, a);
             text = b + QChar(char16_t(level - 1)) + a;
         }
-        // A bullet (modes 19 and 24) shows no number: a place for one in
-        // its text is no part of its label.
-        const int32_t mode = s->AGetDef(WPAT_NumberMode, 0);
-        if (mode == 19 || mode == 24) text.remove(QChar(char16_t(level - 1)));
         text.replace(QChar(char16_t(level - 1)), QLatin1Char('#'));
         return QStringLiteral(" num(level%1 mode%2 %3)")
             .arg(level)

@@ -660,38 +660,6 @@ TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
     }
 }
 
-// A bullet's label is its text alone: the level's text has no place for a
-// number, where other programs would put a bullet of their own (every
-// level of nested lists then showed the same one), and it reads back as
-// the same label.
-TEST_F(RtfWriter, BulletLevelsWriteTheirTextWithoutANumber) {
-    const struct {
-        TWPNumberStyle kind;
-        const char16_t* text;
-        const char* leveltext;
-    } cases[] = {
-        {wp_bullet, u"\u25E6", "{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}"},
-        {wp_bullet, u"\u25AA", "{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}"},
-        {wp_circle, u"o", "{\\leveltext\\'01o;}{\\levelnumbers;}"},
-    };
-    for (const auto& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        props()->NumberStyles()->Clear();
-        const int32_t id = props()->NumberStyles()->AddNumberStyle(c.kind, text, QString(),
-                                                                   QString(), 360, 0, false, 0, 0);
-        First()->SetText(QStringLiteral("Punkt"));
-        First()->ASet(WPAT_NumberStyle, id);
-        ASSERT_EQ(First()->GetNumberText(), text);
-        const QByteArray rtf = Rtf();
-        EXPECT_TRUE(rtf.contains(c.leveltext)) << rtf.toStdString();
-        EXPECT_EQ(WordValue(rtf, "\\levelnfc"), 23);
-        Document back;
-        ASSERT_TRUE(testing::ReadAs(back.doc, rtf, QStringLiteral("RTF")));
-        EXPECT_EQ(back.body()->FirstPar()->GetNumberText(), text);
-    }
-}
-
 // A list level that shows no number, as other programs write every
 // heading's, is written as one again ("levelnfc255", a text without a
 // number's place), not as a bullet, and reads back as it was read.
