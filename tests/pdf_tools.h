@@ -75,6 +75,18 @@ inline QString PdfText(const QString& file) {
     return r.ExitCode == 0 ? r.Output : QString();
 }
 
+// The text of the file as a reader of another make reads it (PyMuPDF, from
+// Debian's python3-fitz): -1 as ExitCode when it is not installed.
+inline TToolRun PdfTextByMuPdf(const QString& file) {
+    return RunTool(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys, fitz\n"
+                                   "d = fitz.open(sys.argv[1])\n"
+                                   "sys.stdout.buffer.write(''.join(p.get_text() for p in d)"
+                                   ".encode('utf-8'))\n"),
+                    file});
+}
+
 // The value of one pdfinfo line ("Title", "Producer", ...).
 inline QString PdfInfoValue(const QString& file, const QString& key) {
     const TToolRun r = RunTool(QStringLiteral("pdfinfo"), {file});

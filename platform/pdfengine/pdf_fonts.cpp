@@ -235,21 +235,20 @@ std::string ToUnicodeCMap(const std::map<uint32_t, std::u16string>& used, int by
 constexpr const char* kIdentitySystem =
     "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
 
-// The encoding of a CID font's codes of one byte: code 1 onwards to the
-// glyphs given, whose ids are their CIDs.
-std::string CodeCMap(const std::string& name, const std::vector<uint32_t>& glyphs) {
+// The encoding of a CID font's codes of one byte: codes 1 to `count` are
+// CIDs 1 to `count`. Each slot's CID font leads its CIDs to the glyphs
+// through a map of its own, so that no CID is over 255: readers that look
+// a CID up in the ToUnicode map by the code space of the codes (one byte)
+// otherwise find no text for a glyph whose id is 256 or more.
+std::string CodeCMap(const std::string& name, size_t count) {
     std::string s = "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n"
                     "12 dict begin\nbegincmap\n/CIDSystemInfo " +
                     std::string(kIdentitySystem) + " def\n/CMapName " + Name(name) +
                     " def\n/CMapType 1 def\n/WMode 0 def\n1 begincodespacerange\n<00> <FF>\n"
                     "endcodespacerange\n";
-    for (size_t i = 0; i < glyphs.size(); i += 100) {
-        const size_t n = std::min<size_t>(100, glyphs.size() - i);
-        s += Int(int64_t(n)) + " begincidchar\n";
-        for (size_t k = i; k < i + n; ++k)
-            s += HexString(std::string(1, char(k + 1))) + ' ' + Int(int64_t(glyphs[k])) + '\n';
-        s += "endcidchar\n";
-    }
+    if (count > 0)
+        s +=
+            "1 begincidrange\n<01> " + HexString(std::string(1, char(count))) + " 1\nendcidrange\n";
     s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     return s;
 }
@@ -446,35 +445,47 @@ void FontSet::writeCid(FontEntry& font, bool compress, int64_t& subsetMicros) {
 
     const int fontFile =
         FStore.addStream("/Length1 " + Int(int64_t(program.size())), program, compress);
-    // The glyphs the subset holds, as a bit per glyph id.
-    const uint32_t maxGlyph = used.rbegin()->first;
-    std::string cidSet((maxGlyph / 8) + 1, '\0');
-    for (const auto& entry : used)
-        cidSet[entry.first / 8] = char(cidSet[entry.first / 8] | (0x80 >> (entry.first % 8)));
-    const int cidSetId = FStore.addStream("", cidSet, compress);
-    const int descriptor = FStore.add(Descriptor(baseName, metrics, 4) + " /FontFile2 " +
-                                      Ref(fontFile) + " /CIDSet " + Ref(cidSetId) + " >>");
-    std::string widths = "[";
-    for (const auto& entry : used)
-        widths += Int(entry.first) + " [" +
-                  Int(int64_t(std::nearbyint(f->advance1000(entry.first)))) + "] ";
-    widths += "]";
-    const int cidFont =
-        FStore.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name(baseName) +
-                   " /CIDSystemInfo " + kIdentitySystem + " /FontDescriptor " + Ref(descriptor) +
-                   " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
-    // One Type 0 font over the CID font for each 255 glyphs, its codes of
-    // one byte leading to the glyphs through a character map of its own.
+    // One Type 0 font for each 255 glyphs, its codes of one byte leading to
+    // CIDs 1 to 255 of a CID font of its own, and these to the glyphs of the
+    // one font program all slots share.
     for (size_t s = 0; s < f->FSlots.size(); ++s) {
         const FontEntry::Slot& slot = f->FSlots[s];
+        const size_t count = slot.glyphs.size();
+        // CID 0 is the missing glyph, as in the font.
+        std::string cidToGid(2 * (count + 1), '\0');
+        for (size_t k = 0; k < count; ++k) {
+            cidToGid[2 * (k + 1)] = char(slot.glyphs[k] >> 8);
+            cidToGid[2 * (k + 1) + 1] = char(slot.glyphs[k] & 0xFF);
+        }
+        const int cidToGidId = FStore.addStream("", cidToGid, compress);
+        // The CIDs the font holds, a bit each: all of 0 to `count`.
+        std::string cidSet((count / 8) + 1, '\0');
+        for (size_t cid = 0; cid <= count; ++cid)
+            cidSet[cid / 8] = char(cidSet[cid / 8] | (0x80 >> (cid % 8)));
+        const int cidSetId = FStore.addStream("", cidSet, compress);
+        const int descriptor = FStore.add(Descriptor(baseName, metrics, 4) + " /FontFile2 " +
+                                          Ref(fontFile) + " /CIDSet " + Ref(cidSetId) + " >>");
+        std::string widths = "[";
+        if (count > 0) {
+            widths += "1 [";
+            for (size_t k = 0; k < count; ++k)
+                widths +=
+                    (k ? " " : "") + Int(int64_t(std::nearbyint(f->advance1000(slot.glyphs[k]))));
+            widths += "]";
+        }
+        widths += "]";
+        const int cidFont = FStore.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " +
+                                       Name(baseName) + " /CIDSystemInfo " + kIdentitySystem +
+                                       " /FontDescriptor " + Ref(descriptor) + " /DW 1000 /W " +
+                                       widths + " /CIDToGIDMap " + Ref(cidToGidId) + " >>");
         const std::string cmapName =
             "Kesto-" + SubsetTag(f->FPath, slot.glyphs, int(s)) + '-' + Int(int64_t(s));
         const int encoding =
             FStore.addStream("/Type /CMap /CMapName " + Name(cmapName) + " /CIDSystemInfo " +
                                  kIdentitySystem + " /WMode 0",
-                             CodeCMap(cmapName, slot.glyphs), compress);
+                             CodeCMap(cmapName, count), compress);
         std::map<uint32_t, std::u16string> texts;
-        for (size_t code = 1; code <= slot.glyphs.size(); ++code)
+        for (size_t code = 1; code <= count; ++code)
             texts.emplace(uint32_t(code), slot.texts[code - 1]);
         const int toUnicode = FStore.addStream("", ToUnicodeCMap(texts, 1), compress);
         FStore.set(slot.object, "<< /Type /Font /Subtype /Type0 /BaseFont " + Name(baseName) +

@@ -951,6 +951,43 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
     EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
 }
 
+// A font's glyphs far into the font (German quotes, the euro sign, dashes,
+// bullets: glyph ids over 255 in the usual faces) read back as their text
+// in every reader, not only in those that look codes up in the ToUnicode
+// map as the codes are: some look up the glyph's CID, so no CID may lie
+// outside the codes' one-byte range.
+TEST_F(PdfEngineContentTest, GlyphsFarIntoTheFontReadBackInEveryReader) {
+    const QString file = path(QStringLiteral("far.pdf"));
+    const QString line = QStringLiteral("\u201EZeugnis\u201C 5 \u20AC \u2013 \u25CF Stra\u00DFe");
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        // CID-keyed fonts, as the program's export writes them.
+        doc.iprop(WPPDF_IPROP_FONTMODE, 7);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Font f;
+        f.name = QStringLiteral("Times New Roman");
+        f.height = 30;
+        canvas.setFont(f);
+        canvas.drawText(96, 100, line);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    KeepForLooking(file);
+    QString report;
+    ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
+    EXPECT_EQ(PdfText(file).trimmed().toStdString(), line.toStdString());
+    const TToolRun mupdf = PdfTextByMuPdf(file);
+    if (mupdf.ExitCode != 0) GTEST_SKIP() << "PyMuPDF: " << mupdf.Output.toStdString();
+    EXPECT_EQ(mupdf.Output.trimmed().toStdString(), line.toStdString());
+    const TToolRun valid = ValidatePdfA1b(file);
+    if (valid.ExitCode == -1 && valid.Output.startsWith(QStringLiteral("missing")))
+        GTEST_SKIP() << valid.Output.toStdString();
+    EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+}
+
 // Every canvas operation once, with a clip and a transform.
 void DrawEveryOperation(Canvas& canvas) {
     canvas.fillRect(QRect(1, 1, 5, 5), Qt::red);
