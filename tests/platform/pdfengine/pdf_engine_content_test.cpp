@@ -877,6 +877,27 @@ TEST_F(PdfEngineContentTest, CallsInTheWrongOrderAndDamagedInput) {
 
 // Every canvas operation has its page-stream record, and every comment
 // kind the page painting writes is handled or read over on purpose.
+// A PDF/A file of one page with one line in the face and height given.
+void WriteOneLinePdfA(const QString& file, const QString& face, int height, const QString& line,
+                      bool cidFonts = false) {
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        if (cidFonts) doc.iprop(WPPDF_IPROP_FONTMODE, 7);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        Font f;
+        f.name = face;
+        f.height = height;
+        canvas.setFont(f);
+        canvas.drawText(96, 100, line);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    KeepForLooking(file);
+}
+
 // Emoji typed as text come from a font of colour pictures, which cannot be
 // embedded: each is its picture at the glyph's place and size (one image
 // for each emoji however often it is drawn), and its text stays for
@@ -884,21 +905,7 @@ TEST_F(PdfEngineContentTest, CallsInTheWrongOrderAndDamagedInput) {
 TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
     const QString file = path(QStringLiteral("emoji.pdf"));
     const QString line = QStringLiteral("Gut \U0001F973 sehr \U0001F973 \U0001F44D");
-    {
-        TEngineDoc doc;
-        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
-        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
-        ASSERT_EQ(doc.start(file), 0);
-        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
-        Font f;
-        f.name = QStringLiteral("Arial");
-        f.height = 40;
-        canvas.setFont(f);
-        canvas.drawText(96, 100, line);
-        ASSERT_EQ(doc.page(canvas), 0);
-        ASSERT_EQ(doc.finish(), 0);
-    }
-    KeepForLooking(file);
+    ASSERT_NO_FATAL_FAILURE(WriteOneLinePdfA(file, QStringLiteral("Arial"), 40, line));
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     // Two pictures, the first one drawn twice; no font of colour pictures.
@@ -959,23 +966,9 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
 TEST_F(PdfEngineContentTest, GlyphsFarIntoTheFontReadBackInEveryReader) {
     const QString file = path(QStringLiteral("far.pdf"));
     const QString line = QStringLiteral("\u201EZeugnis\u201C 5 \u20AC \u2013 \u25CF Stra\u00DFe");
-    {
-        TEngineDoc doc;
-        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
-        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
-        // CID-keyed fonts, as the program's export writes them.
-        doc.iprop(WPPDF_IPROP_FONTMODE, 7);
-        ASSERT_EQ(doc.start(file), 0);
-        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
-        Font f;
-        f.name = QStringLiteral("Times New Roman");
-        f.height = 30;
-        canvas.setFont(f);
-        canvas.drawText(96, 100, line);
-        ASSERT_EQ(doc.page(canvas), 0);
-        ASSERT_EQ(doc.finish(), 0);
-    }
-    KeepForLooking(file);
+    // CID-keyed fonts, as the program's export writes them.
+    ASSERT_NO_FATAL_FAILURE(
+        WriteOneLinePdfA(file, QStringLiteral("Times New Roman"), 30, line, /*cidFonts=*/true));
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     EXPECT_EQ(PdfText(file).trimmed().toStdString(), line.toStdString());
