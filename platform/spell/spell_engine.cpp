@@ -197,7 +197,7 @@ QString TAddictSpell::MissingDictionaryMessage() const {
 
 bool TAddictSpell::DictionaryKnows(const QString& word) {
     if (!FHunspell) return true;
-    if (auto it = FCache.constFind(word); it != FCache.constEnd()) return it.value();
+    if (auto it = FCache.find(word); it != FCache.end()) return it->second;
     std::string bytes;
     if (FUtf8) {
         bytes = word.toStdString();
@@ -211,8 +211,8 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
     }
     ++FDictionaryCalls;
     const bool known = FHunspell->spell(bytes);
-    if (FCache.size() >= kMaxCache) FCache.clear();
-    FCache.insert(word, known);
+    if (FCache.size() >= size_t(kMaxCache)) FCache.clear();
+    FCache.insert_or_assign(word, known);
     return known;
 }
 
@@ -260,7 +260,7 @@ void TAddictSpell::IgnoreAll(const QString& word) {
 }
 
 bool TAddictSpell::IsIgnored(const QString& word) const {
-    return !FIgnored.isEmpty() && FIgnored.contains(word.toLower());
+    return !FIgnored.empty() && FIgnored.count(word.toLower()) > 0;
 }
 
 bool TAddictSpell::SaveUserWords() {
@@ -276,7 +276,7 @@ bool TAddictSpell::AddToUserDictionary(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength || word.contains(u'\n')) return false;
     if (!FUserWords.contains(word)) FUserWords << word;
     if (FHunspell && !FOptions.contains(soPrimaryOnly)) FHunspell->add(word.toStdString());
-    FCache.remove(word);
+    FCache.erase(word);
     return SaveUserWords();
 }
 
