@@ -99,21 +99,16 @@ void TAddictSpell::Load() {
     FUserListWritable = FLearningWritable = true;
     LoadOptions();
 
+    // The dictionary's files are found now; Dictionary() reads them.
     const QString name = FConfig.MainDictionaries.value(0, kGerman);
     for (const QString& folder : FConfig.DictionaryFolders) {
         const QString base = QDir::cleanPath(folder + u'/' + name);
         if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile()) {
-            FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
-                                                   QFile::encodeName(base + ".dic").constData());
             FDictionaryFile = base + ".dic";
             break;
         }
     }
-    if (!FHunspell) FMissing = name;
-    if (FHunspell) {
-        const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
-        FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-    }
+    if (FDictionaryFile.isEmpty()) FMissing = name;
 
     // The user's list: a bare name lives beside the learning dictionary.
     if (!FConfig.CustomDictionaries.isEmpty()) {
@@ -156,9 +151,21 @@ void TAddictSpell::Load() {
         }
         }
     }
-    if (FHunspell && !FOptions.contains(soPrimaryOnly))
+}
+
+Hunspell* TAddictSpell::Dictionary() {
+    if (FHunspell || FDictionaryFile.isEmpty()) return FHunspell.get();
+    const QString base = FDictionaryFile.chopped(4); // ".dic"
+    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
+                                           QFile::encodeName(FDictionaryFile).constData());
+    const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
+    FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    // The user's words as they stand now: what was added, removed or
+    // switched off before is in the list and the options already.
+    if (!FOptions.contains(soPrimaryOnly))
         for (const QString& w : FUserWords)
             FHunspell->add(w.toStdString());
+    return FHunspell.get();
 }
 
 void TAddictSpell::LoadOptions() {
@@ -189,20 +196,21 @@ bool TAddictSpell::SaveOptions() const {
 }
 
 QString TAddictSpell::MissingDictionaryMessage() const {
-    if (!FMissing.isEmpty() || !FHunspell)
+    if (!FMissing.isEmpty() || !HasDictionary())
         return kMissing.arg(FMissing.isEmpty() ? kGerman : FMissing,
                             FConfig.DictionaryFolders.join(QStringLiteral(", ")));
     return {};
 }
 
 bool TAddictSpell::DictionaryKnows(const QString& word) {
-    if (!FHunspell) return true;
+    if (!HasDictionary()) return true;
     if (auto it = FCache.find(word); it != FCache.end()) return it->second;
+    Hunspell* dictionary = Dictionary();
     std::string bytes;
     if (FUtf8) {
         bytes = word.toStdString();
     } else {
-        QStringEncoder encode(FHunspell->get_dict_encoding().c_str());
+        QStringEncoder encode(dictionary->get_dict_encoding().c_str());
         if (!encode.isValid()) return true;
         const QByteArray b = encode(word);
         // A character the dictionary's code page lacks: no word it knows.
@@ -210,7 +218,7 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
         bytes = b.toStdString();
     }
     ++FDictionaryCalls;
-    const bool known = FHunspell->spell(bytes);
+    const bool known = dictionary->spell(bytes);
     if (FCache.size() >= size_t(kMaxCache)) FCache.clear();
     FCache.insert_or_assign(word, known);
     return known;
@@ -232,13 +240,14 @@ bool TAddictSpell::WordAcceptable(const QString& word) {
 
 QStringList TAddictSpell::Suggest(const QString& word) {
     QStringList out;
-    if (!FHunspell || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
+    if (!HasDictionary() || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
+    Hunspell* dictionary = Dictionary();
     if (FOptions.contains(soDUalCaps) && HasDoubleCapital(word)) {
         const QString fixed = FixDoubleCapital(word);
         if (DictionaryKnows(fixed)) out << fixed;
     }
     if (!FUtf8) return out;
-    for (const std::string& s : FHunspell->suggest(word.toStdString())) {
+    for (const std::string& s : dictionary->suggest(word.toStdString())) {
         const QString q = QString::fromStdString(s);
         if (!out.contains(q)) out << q;
     }
@@ -394,7 +403,7 @@ TSpellAnswer TAddictSpell::AskUser(const TSpellQuestion& asked, TControlParser2&
 }
 
 void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
-    if (!FHunspell) {
+    if (!HasDictionary()) {
         ShowErrorMessage(MissingDictionaryMessage());
         return;
     }

@@ -41,7 +41,7 @@ public:
     void SetConfig(const TKtSpellConfig& config);
 
     // --- the dictionary ----------------------------------------------------
-    bool HasDictionary() const { return FHunspell != nullptr; }
+    bool HasDictionary() const { return !FDictionaryFile.isEmpty(); }
     // The .dic file in use; empty without one.
     const QString& DictionaryFile() const { return FDictionaryFile; }
     // The message for a main dictionary that no folder holds.
@@ -125,6 +125,10 @@ private:
     bool SaveOptions() const;
     bool SaveUserWords();
     bool DictionaryKnows(const QString& word);
+    // Hunspell over the dictionary's files, read when a word is first
+    // looked up (about 35 ms for the German one, which a start without a
+    // document need not wait for); nullptr without files.
+    Hunspell* Dictionary();
     void ClearCache() { FCache.clear(); }
 
     TKtSpellConfig FConfig;

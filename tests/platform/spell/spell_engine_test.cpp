@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,58 @@ TEST_F(SpellEngineTest, UserWordsAreWrittenAndReadBack) {
     again.SetConfigurationOptions(again.ConfigurationOptions() | TSpellOptions{soPrimaryOnly});
     EXPECT_FALSE(again.WordAcceptable("Kesto"));
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
+// The dictionary is read when the first word is looked up: what the user's
+// words and the options became before then counts at that first word, and
+// stays as it was for the words after it.
+TEST_F(SpellEngineTest, UserWordsChangedBeforeTheFirstWordCount) {
+    const TSpellOptions primaryOnly = TAddictSpell::DefaultOptions() | TSpellOptions{soPrimaryOnly};
+    const struct {
+        const char* what;
+        std::function<void(TAddictSpell&)> before;
+        bool known;
+    } cases[] = {
+        {"added", [](TAddictSpell& s) { s.AddToUserDictionary("Kesto"); }, true},
+        {"list set", [](TAddictSpell& s) { s.SetUserWords({"Kesto"}); }, true},
+        {"list set and emptied",
+         [](TAddictSpell& s) {
+             s.SetUserWords({"Kesto"});
+             s.SetUserWords({});
+         },
+         false},
+        {"added, then only the main dictionary",
+         [&](TAddictSpell& s) {
+             s.AddToUserDictionary("Kesto");
+             s.SetConfigurationOptions(primaryOnly);
+         },
+         false},
+        {"added under the main dictionary only, then the user's words again",
+         [&](TAddictSpell& s) {
+             s.SetConfigurationOptions(primaryOnly);
+             s.AddToUserDictionary("Kesto");
+             s.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        // No user files: nothing is carried from one case to the next.
+        TKtSpellConfig config = Config();
+        config.ConfigFile.clear();
+        config.LearningDictionary.clear();
+        config.CustomDictionaries.clear();
+        TAddictSpell spell(config);
+        c.before(spell);
+        EXPECT_EQ(spell.WordAcceptable("Kesto"), c.known) << c.what;
+        EXPECT_TRUE(spell.WordAcceptable("Haus")) << c.what;
+        EXPECT_FALSE(spell.WordAcceptable("Hsus")) << c.what;
+        // After the first word, changes reach the dictionary at once.
+        spell.SetUserWords({});
+        EXPECT_FALSE(spell.WordAcceptable("Kesto")) << c.what;
+        spell.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+        spell.AddToUserDictionary("Kesto");
+        EXPECT_TRUE(spell.WordAcceptable("Kesto")) << c.what;
+    }
 }
 
 TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
