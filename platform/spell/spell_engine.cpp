@@ -156,6 +156,14 @@ void TAddictSpell::Load() {
 Hunspell* TAddictSpell::Dictionary() {
     if (FHunspell || FDictionaryFile.isEmpty()) return FHunspell.get();
     const QString base = FDictionaryFile.chopped(4); // ".dic"
+    // Files gone since they were found (a package updated meanwhile) are
+    // a missing dictionary: Hunspell would read them as empty and mark
+    // every word.
+    if (!QFileInfo(base + ".aff").isFile() || !QFileInfo(FDictionaryFile).isFile()) {
+        FMissing = FConfig.MainDictionaries.value(0, kGerman);
+        FDictionaryFile.clear();
+        return nullptr;
+    }
     FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
                                            QFile::encodeName(FDictionaryFile).constData());
     const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
@@ -206,6 +214,7 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
     if (!HasDictionary()) return true;
     if (auto it = FCache.find(word); it != FCache.end()) return it->second;
     Hunspell* dictionary = Dictionary();
+    if (!dictionary) return true;
     std::string bytes;
     if (FUtf8) {
         bytes = word.toStdString();
@@ -242,6 +251,7 @@ QStringList TAddictSpell::Suggest(const QString& word) {
     QStringList out;
     if (!HasDictionary() || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
     Hunspell* dictionary = Dictionary();
+    if (!dictionary) return out;
     if (FOptions.contains(soDUalCaps) && HasDoubleCapital(word)) {
         const QString fixed = FixDoubleCapital(word);
         if (DictionaryKnows(fixed)) out << fixed;

@@ -174,6 +174,26 @@ TEST_F(SpellEngineTest, UserWordsChangedBeforeTheFirstWordCount) {
     }
 }
 
+// Dictionary files that are gone before the first word is looked up (a
+// package updated meanwhile) make a missing dictionary: nothing is marked,
+// and the check says which dictionary it missed.
+TEST_F(SpellEngineTest, DictionaryFilesGoneBeforeTheFirstWordAreAMissingDictionary) {
+    const QString folder = Dir.path() + "/prog/";
+    QDir().mkpath(folder);
+    for (const char* ext : {".aff", ".dic"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral("/usr/share/hunspell/de_DE") + ext, folder + "de_DE" + ext));
+    TAddictSpell spell(Config());
+    ASSERT_TRUE(spell.HasDictionary());
+    EXPECT_EQ(spell.DictionaryFile(), folder + "de_DE.dic");
+    ASSERT_TRUE(QFile::remove(folder + "de_DE.dic"));
+    EXPECT_TRUE(spell.WordAcceptable("Hsus"));
+    EXPECT_TRUE(spell.Suggest("Hsus").isEmpty());
+    EXPECT_FALSE(spell.HasDictionary());
+    EXPECT_TRUE(spell.MissingDictionaryMessage().contains(QString::fromUtf8("„de_DE“")));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
 TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
     const struct {
         const char* name;
