@@ -138,11 +138,16 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
         for (TParagraph* p = b->_FFirstPar(); p; p = p->Next()) {
             if (InitializeAll) {
                 p->prop.insert(paprMustInit);
-                std::fill(p->CharPos.begin(), p->CharPos.end(), TWPCharPos{});
-                // Filling unpacks a packed array: without a safe point every
-                // paragraph's positions stood unpacked at once, 8 bytes a
-                // character (155 MB of a 20 MB text while the PDF export's
-                // copy was initialised). Nothing here holds a record.
+                // The positions are measured again before any use: dropped
+                // here (a live block stays for the measuring to fill), as a
+                // paragraph that was never laid out has none. Filling them
+                // with zeros unpacked every packed array first, and the
+                // safe point then packed the zeros again: the PDF export's
+                // copy, whose positions are copies of the window's, was
+                // packed and unpacked twice over before it was measured.
+                p->CharPos.clear();
+                // Nothing here holds a record; the copy's blocks count in the
+                // live budget until they are measured again.
                 WPCharPosSafePoint();
             } else if (SpellcheckAll && !p->prop.contains(paprMustInit)) {
                 if (FSpellCheckStrategie == wpspCheckInPaint ||

@@ -499,7 +499,15 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             continue;
         switch (e.FCSSType) {
         case wpcss_background:
-            target->ASetColor(WPAT_CharBGColor, e.GetColorValue(clNoColor));
+            // The short form colours what the long one does: characters of
+            // a character style, the box of a paragraph ("transparent" and
+            // a picture alone colour no paragraph).
+            if (IsCharStyle) {
+                target->ASetColor(WPAT_CharBGColor, e.GetColorValue(clNoColor));
+            } else if (e.GetColorValue(clNoColor) != clNoColor) {
+                target->ASetColor(WPAT_BGColor, e.GetColorValue(clNoColor));
+                target->ASet(WPAT_ShadingValue, 100);
+            }
             break;
         case wpcss_background_color:
             if (IsCharStyle) {

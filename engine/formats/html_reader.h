@@ -132,6 +132,9 @@ struct TWPHTMLReaderTableDef {
     int32_t MaxColCount = 100;
     int32_t ColNr = 0;
     int32_t ColSpan = 0;
+    // The widths of the cells a spanning cell's placeholders take, in
+    // order (twips); empty when the span gave no width.
+    std::vector<int32_t> SpanWidths;
     bool FInCell = false;
     bool FTableHasBorder = false;
     // The open row's "valign": its cells' unless they have their own
@@ -247,6 +250,8 @@ private:
     bool IsOutsideTableFrame() const;
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls, int level,
                          const QString& id);
+    TWPTextStyle* TagTemplate(const QString& tagName, int level);
+    void KeepParagraphMargins(TParagraph* par);
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target, bool skipAlign);
     // The same for a paragraph, with the tag's class when it is known.
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target, bool skipAlign,
@@ -302,6 +307,7 @@ private:
     void StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag, const char* idPrefix);
     bool SpanReadAsFont() const;
     int32_t PixelsToTwips(int32_t px) const;
+    int32_t CellPaddingLR(TParagraph* cell) const;
     // Number and "%" of a size text ("50%", "120", "3pt").
     static bool SizeValue(const QString& text, double& value, bool& percent);
 

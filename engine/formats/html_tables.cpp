@@ -91,6 +91,62 @@ TParagraph* CellAt(TParagraph* row, int32_t col) {
     return c;
 }
 
+// Whether a cell is part of a span of columns: merged into the cell before
+// it, or followed by one merged into it.
+bool SpansColumns(TParagraph* cell) {
+    return cell->prop.contains(paprColMerge) ||
+           (cell->NextPar() && cell->NextPar()->prop.contains(paprColMerge));
+}
+
+// An HTML table has one grid of columns: each column is as wide as its
+// first cell of its own (spanning neither columns nor rows) says, and
+// every cell of it, a part of a span or a cell merged down too, takes that
+// width. Rows whose widths were rounded on their own (pixels and padding)
+// then meet at the same edges, and a cell merged down lines up with its
+// first cell, as other programs need to see the merge.
+void AlignColumns(TParagraph* table) {
+    std::vector<int32_t> widths;
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        if (row->ParagraphType() != wpIsTableRow) continue;
+        size_t col = 0;
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar(), ++col) {
+            if (widths.size() <= col) widths.resize(col + 1, 0);
+            int32_t w = 0;
+            if (widths[col] == 0 && !SpansColumns(c) && !c->prop.contains(paprRowMerge) &&
+                c->AGet(WPAT_COLWIDTH, w) && w > 0)
+                widths[col] = w;
+        }
+    }
+    // The table's own width wins: a table wider than its columns shares
+    // the rest among them by their widths, as browsers do, and columns
+    // wider than their table (cells padded otherwise than the table says)
+    // give up the difference in the same shares, as LibreOffice draws them
+    // (a table less than half as wide as its columns says nothing of them).
+    int32_t box = 0;
+    int64_t sum = 0;
+    for (int32_t w : widths)
+        sum += w;
+    if (!widths.empty() && table->AGet(WPAT_BoxWidth, box) && box > 0 && box != sum &&
+        2 * int64_t(box) >= sum && std::find(widths.begin(), widths.end(), 0) == widths.end()) {
+        const int64_t rest = int64_t(box) - sum;
+        int64_t given = 0;
+        for (size_t i = 0; i + 1 < widths.size(); ++i) {
+            const int64_t more = rest * widths[i] / sum;
+            widths[i] += int32_t(more);
+            given += more;
+        }
+        widths.back() = std::max<int32_t>(1, widths.back() + int32_t(rest - given));
+    }
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        if (row->ParagraphType() != wpIsTableRow) continue;
+        size_t col = 0;
+        for (TParagraph* c = row->ChildPar(); c && col < widths.size(); c = c->NextPar(), ++col) {
+            int32_t w = 0;
+            if (widths[col] > 0 && c->AGet(WPAT_COLWIDTH, w)) c->ASet(WPAT_COLWIDTH, widths[col]);
+        }
+    }
+}
+
 } // namespace
 
 int32_t TWPHTMLReader::PixelsToTwips(int32_t px) const {
@@ -177,6 +233,13 @@ void TWPHTMLReader::FillRowSpanCells() {
         TParagraph* cell = AppendPlaceholderCell(row);
         cell->prop.insert(paprRowMerge);
         if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
+        // A cell merged down keeps the width of its column.
+        TParagraph* prevRow = row->PrevPar();
+        int32_t w = 0;
+        if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
+            if (TParagraph* above = CellAt(prevRow, t->ColNr);
+                above && above->AGet(WPAT_COLWIDTH, w))
+                cell->ASet(WPAT_COLWIDTH, w);
         ++t->ColNr;
     }
 }
@@ -209,7 +272,10 @@ void TWPHTMLReader::FillColSpanCells() {
             if (row->AGet(uint8_t(c), v)) cell->ASet(uint8_t(c), v);
         }
         if (row->Style() > 0) cell->ASetBaseStyle(row->Style());
-        if (!rowHasWidth) {
+        const size_t part = size_t(t->ColNr - spanCol - 1);
+        if (part < t->SpanWidths.size()) {
+            cell->ASet(WPAT_COLWIDTH, t->SpanWidths[part]);
+        } else if (!rowHasWidth) {
             int32_t w = 0;
             if (TParagraph* above = CellAt(prevRow, t->ColNr);
                 above && above->AGet(WPAT_COLWIDTH, w))
@@ -218,6 +284,7 @@ void TWPHTMLReader::FillColSpanCells() {
         ++t->ColNr;
         --t->ColSpan;
     }
+    t->SpanWidths.clear();
     FillRowSpanCells();
 }
 
@@ -391,8 +458,49 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
             cell->ASet(WPAT_COLWIDTH, PixelsToTwips(int32_t(v)));
     }
     cell->ASet(WPAT_VertAlignment, t->RowVertAlign);
+    int32_t before = -1;
+    const bool hadWidth = cell->AGet(WPAT_COLWIDTH, before);
     ApplyParagraphParams(tag, cell, false);
+    int32_t width = 0;
+    if (cell->AGet(WPAT_COLWIDTH, width) &&
+        (HasParamL(tag, wpmn_width) || !hadWidth || width != before)) {
+        // HTML gives a cell's width without its padding; the cell's width
+        // here holds the padding, as the row's edges do.
+        width += CellPaddingLR(cell);
+        cell->ASet(WPAT_COLWIDTH, width);
+        if (colspan > 1) {
+            // The width covers the columns spanned: each part of the span
+            // takes the width of its column in the row above, else an
+            // even share.
+            TParagraph* prevRow = row ? row->PrevPar() : nullptr;
+            if (prevRow && prevRow->ParagraphType() != wpIsTableRow) prevRow = nullptr;
+            t->SpanWidths.assign(size_t(colspan - 1), 0);
+            int32_t rest = width;
+            for (int32_t i = 1; i < colspan; ++i) {
+                int32_t w = 0;
+                TParagraph* above = CellAt(prevRow, t->ColNr + i);
+                if (!above || !above->AGet(WPAT_COLWIDTH, w) || w <= 0) w = width / colspan;
+                t->SpanWidths[size_t(i - 1)] = w;
+                rest -= w;
+            }
+            if (rest <= 0) {
+                std::fill(t->SpanWidths.begin(), t->SpanWidths.end(), width / colspan);
+                rest = width - width / colspan * (colspan - 1);
+            }
+            cell->ASet(WPAT_COLWIDTH, rest);
+        }
+    }
     ++t->ColNr;
+}
+
+// The padding left and right of a cell's text: its own, else the table's
+// "cellpadding".
+int32_t TWPHTMLReader::CellPaddingLR(TParagraph* cell) const {
+    TParagraph* table = FCurrentTable ? FCurrentTable->FTable : nullptr;
+    const int32_t all =
+        cell->AGetDef(WPAT_PaddingAll, table ? table->AGetDef(WPAT_PaddingAll, 0) : 0);
+    return std::max(0, cell->AGetDef(WPAT_PaddingLeft, all)) +
+           std::max(0, cell->AGetDef(WPAT_PaddingRight, all));
 }
 
 // "</p>" made a paragraph ahead for the text after it; when the cell ends
@@ -464,6 +572,7 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
     }
     FCurrentParagraph = table;
     PopTableDef();
+    if (table) AlignColumns(table);
     if (table && table->ParentPar() && !IsContainer(table->ParentPar())) {
         NewHTMLParagraph();
         FAutoCreatedParagraph = FCurrentParagraph;

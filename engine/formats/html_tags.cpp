@@ -448,20 +448,34 @@ void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
         CopyBorders(e->TextStyle(), style);
         return;
     }
+    MergeAttrs(TagTemplate(tagName, level), style);
+}
+
+// The document's preset for a tag no style names (asked once per tag).
+TWPTextStyle* TWPHTMLReader::TagTemplate(const QString& tagName, int level) {
     const QString lower = tagName.toLower();
     auto it = FStyleTemplates.find(lower);
-    TWPTextStyle* tmpl = nullptr;
-    if (it == FStyleTemplates.end()) {
-        std::unique_ptr<TWPTextStyle> requested = FRTFDataCollection->RequestStyle(tagName, level);
-        // The host's answer may have added styles.
-        FFoundStyles.clear();
-        tmpl = requested.get();
-        if (requested) FOwnedTemplates.push_back(std::move(requested));
-        FStyleTemplates.insert(lower, tmpl);
-    } else {
-        tmpl = it.value();
-    }
-    MergeAttrs(tmpl, style);
+    if (it != FStyleTemplates.end()) return it.value();
+    std::unique_ptr<TWPTextStyle> requested = FRTFDataCollection->RequestStyle(tagName, level);
+    // The host's answer may have added styles.
+    FFoundStyles.clear();
+    TWPTextStyle* tmpl = requested.get();
+    if (requested) FOwnedTemplates.push_back(std::move(requested));
+    FStyleTemplates.insert(lower, tmpl);
+    return tmpl;
+}
+
+// A paragraph keeps HTML's distance to the next one unless a style or its
+// own "style" gives it margins above or below: a style sheet that only
+// names fonts, or a class of its own, leaves the paragraph's margins as
+// they are without one.
+void TWPHTMLReader::KeepParagraphMargins(TParagraph* par) {
+    int32_t v = 0;
+    if (par->AGetInherited(WPAT_SpaceBefore, v) || par->AGetInherited(WPAT_SpaceAfter, v)) return;
+    TWPTextStyle* tmpl = TagTemplate(QStringLiteral("p"), 0);
+    if (!tmpl) return;
+    for (uint8_t code : {WPAT_SpaceBefore, WPAT_SpaceAfter})
+        if (tmpl->AGet(code, v)) par->ASet(code, v);
 }
 
 void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target,
@@ -1001,6 +1015,7 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     for (size_t i = 0; i < std::size(kItemCodes); ++i)
         if (itemHas[i]) par->ASet(kItemCodes[i], item[i]);
     ApplyParagraphParams(tag, par, false, &cls);
+    if (Is(name, "p")) KeepParagraphMargins(par);
     if (FCurrentTable && FCurrentTable->FTableHasBorder && par->prop.contains(paprIsTable))
         par->ASet(WPAT_BorderFlags, 15);
     if (Is(name, "li") && !FListStack.empty()) {

@@ -303,7 +303,14 @@ bool TWPHTMLWriter::WriteStyleSheet() {
             const QString name = e->NameNoSpace();
             if (name.isEmpty()) continue;
             if (SameText(name, "div")) hasDiv = true;
-            const QString css = e->TextStyle()->AGet_CSS(true, true, false, true, false, false, 0);
+            QString css = e->TextStyle()->AGet_CSS(true, true, false, true, false, false, 0);
+            // A paragraph element ("p.<class>" is written as "<p") without
+            // margins gets HTML's own: a style for one that has none says so.
+            int32_t v = 0;
+            if (name.startsWith(QLatin1String("p."), Qt::CaseInsensitive) &&
+                !e->TextStyle()->AGetInherited(WPAT_SpaceBefore, v) &&
+                !e->TextStyle()->AGetInherited(WPAT_SpaceAfter, v))
+                css += QLatin1String("margin-top:0in;margin-bottom:0in;");
             QString line;
             if (!name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char('#')))
                 line += QLatin1Char('.');
@@ -449,6 +456,21 @@ bool TWPHTMLWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragr
     return ok;
 }
 
+// HTML gives a cell's width without its padding and, for a cell spanning
+// columns, over all of them: the cell's own width, the widths of the cells
+// merged into it, less the padding its style says (the cell's own left and
+// right padding, as its CSS text holds them) when the style is written.
+int32_t TWPHTMLWriter::HtmlCellWidth(TParagraph* cell, int32_t width, bool styled) {
+    for (TParagraph* c = cell->NextPar(); c && c->prop.contains(paprColMerge); c = c->NextPar()) {
+        int32_t w = 0;
+        if (c->AGet(WPAT_COLWIDTH, w) && w > 0) width += w;
+    }
+    if (!styled) return width;
+    const int32_t padding = std::max(0, cell->AGetDef(WPAT_PaddingLeft, 0)) +
+                            std::max(0, cell->AGetDef(WPAT_PaddingRight, 0));
+    return std::max(0, width - padding);
+}
+
 bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     bool ok = Raw("<td");
     const bool empty = par->Empty({}, false, false);
@@ -458,6 +480,7 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     const bool attrWidth = FOptDontWriteStyleParam || FOptUseSTDWidthHeight;
     int32_t v = 0;
     if (par->AGet(WPAT_COLWIDTH, v)) {
+        v = HtmlCellWidth(par, v, !FOptDontWriteStyleParam);
         if (attrWidth)
             ok = ok &&
                  AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch))) &&

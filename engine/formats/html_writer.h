@@ -154,6 +154,7 @@ private:
     bool CloseLists(TWPHTNumberRef* downTo);
     void FreeLists();
     bool WriteCellStart(TParagraph* par);
+    static int32_t HtmlCellWidth(TParagraph* cell, int32_t width, bool styled);
     bool WriteTableStart(TParagraph* par);
     bool WriteRowStart(TParagraph* par);
     bool WriteOtherStart(TParagraph* par, TWPParagraphType type);

@@ -27,6 +27,10 @@ namespace verbora {
 namespace {
 
 constexpr int32_t kUnlaidCellWidth = 720;
+// A laid-out width differs from the cell's own by the rounding of layout
+// units (a pixel); only a cell the layout widened by more takes its
+// laid-out width, so that the edges of rows with the same widths meet.
+constexpr int32_t kLaidOutRounding = 20;
 constexpr char kUnicodeObjectName[] = "UNICODEC";
 constexpr char kTocFieldName[] = "__TOC__";
 
@@ -304,7 +308,7 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
         TParagraph* after = sized == cell ? next : sized->NextPar();
         const bool nextMerged = after && after->prop.contains(paprColMerge);
         if (hasColw)
-            width = (!colMerge && !nextMerged && laid > colw) ? laid : colw;
+            width = (!colMerge && !nextMerged && laid > colw + kLaidOutRounding) ? laid : colw;
         else if (colMerge)
             width = 0;
         else

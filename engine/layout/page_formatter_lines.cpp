@@ -59,6 +59,8 @@ void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH) {
 
 void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel,
                         const TWPObjectFitPage& page) {
+    // Every paragraph's first line asks; most hold no object.
+    if (!par->HasObjects()) return;
     const size_t count = std::min(size_t(std::max(par->CharCount, 0)), par->CharPos.size());
     for (size_t i = 0; i < count; ++i) {
         if (!par->IsCharObject(int32_t(i))) continue;

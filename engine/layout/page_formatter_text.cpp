@@ -132,26 +132,40 @@ int32_t FormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool 
     bool tabSeen = false;
     // Text after a right stop at the edge runs on up to here.
     int32_t runOnUntil = -1;
-    auto charW = [par](int32_t k) -> int32_t { return WPLineCharWidth(par, k); };
+    // A character's width is asked twice (its own, then as the next one's
+    // distance): read through one pointer to the records rather than through
+    // the array's access, which checks each time whether it is packed. The
+    // same answers as WPLineCharWidth.
+    TWPCharPos* records = par->CharPos.data();
+    int32_t recordCount = int32_t(par->CharPos.size());
+    const TWPUniformArray<uint32_t>& attrs = std::as_const(par->CharAttr);
+    const int32_t attrCount = int32_t(attrs.size());
+    auto charW = [&](int32_t k) -> int32_t {
+        if (k < 0 || k >= recordCount) return 0;
+        if (k < attrCount && (attrs[size_t(k)] & WPCharFlagHidden)) return 0;
+        return records[k].Width;
+    };
     while (i < n) {
         const char16_t c = par->CharItem[size_t(i)];
         if (c == 10) {
             // The line feed follows the last letter like any character: the
             // painter takes that letter's advance from the line feed's offset.
-            if (size_t(i) < par->CharPos.size())
-                par->CharPos[size_t(i)].xoff = uint16_t(i == pos ? 0 : charW(i - 1));
+            if (i < recordCount) records[i].xoff = uint16_t(i == pos ? 0 : charW(i - 1));
             ++i;
             line.hardEnd = true;
             break;
         }
         if (c == 9 && line.tabs) {
             const TWPTabResult t = AdvanceToTabStop(*line.tabs, i, line.x + width, !tabSeen);
+            // The tab's width was set through the array.
+            records = par->CharPos.data();
+            recordCount = int32_t(par->CharPos.size());
             tabSeen = true;
             if (t.breakBefore && i > pos) break;
             runOnUntil = t.runOnUntil;
         }
         const int32_t cw = charW(i);
-        if (WPLineTooLong(par, i, pos, maxLen)) {
+        if (maxLen > 0 && WPLineTooLong(par, i, pos, maxLen)) {
             if (lastBreak > pos) i = lastBreak;
             break;
         }
@@ -176,10 +190,7 @@ int32_t FormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool 
             break;
         }
         width += cw;
-        if (size_t(i) < par->CharPos.size()) {
-            TWPCharPos& cp = par->CharPos[size_t(i)];
-            cp.xoff = uint16_t(i == pos ? 0 : charW(i - 1));
-        }
+        if (i < recordCount) records[i].xoff = uint16_t(i == pos ? 0 : charW(i - 1));
         ++i;
         if (WPLineMayBreakAfter(par, i - 1)) {
             lastBreak = i;

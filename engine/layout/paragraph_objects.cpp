@@ -54,7 +54,10 @@ TWPParObjectsPlacement PlaceParagraphObjects(const TWPParObjectsContext& ctx) {
     auto pxY = [yr](int32_t tw) { return MulDiv(tw, yr, 1440); };
     const int32_t n = std::min<int32_t>(par->CharCount, int32_t(par->CharItem.size()));
     bool firstChar = true, inFirstWord = true;
-    for (int32_t i = 0; i < n; ++i) {
+    // Every paragraph's first line asks: one without objects is done once
+    // its first word is measured.
+    const bool hasObjects = par->HasObjects();
+    for (int32_t i = 0; i < n && (hasObjects || inFirstWord); ++i) {
         const TWPCharPos* cp = size_t(i) < par->CharPos.size() ? &par->CharPos[size_t(i)] : nullptr;
         if (!par->IsCharObject(i)) {
             if (firstChar) out.firstCharHeight = cp ? cp->Height : 0;

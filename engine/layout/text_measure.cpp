@@ -645,8 +645,6 @@ bool WPParagraphCharProps(TParagraph* par, TWPCharAttr& record) {
 
 void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrStack& stack,
                                     ParState& st) {
-    TWPRTFProps* props = RTFProps();
-    TWPRTFDataCollectionBase* doc = Document();
     int32_t index = 0;
     if (par->HasAttr()) {
         uint32_t word =
@@ -657,7 +655,10 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     } else if (F.AttrIndex == 0) {
         return; // the default attributes are loaded once
     }
+    // Asked for every character: the rest only where the attributes change.
     if (index == F.AttrIndex) return;
+    TWPRTFProps* props = RTFProps();
+    TWPRTFDataCollectionBase* doc = Document();
     MeasureTextRun(par, st, pos);
     st.runStart = pos;
     F.AttrIndex = index;
@@ -961,25 +962,38 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
         ++first;
     if (first >= end) return;
     // Capitals and lower case are kerned as they are drawn.
-    QString shown = text.mid(first - start).toString();
-    if (capitalisation == 1) shown = shown.toUpper();
-    if (capitalisation == 3) shown = shown.toLower();
-    if (shown.size() != end - first) shown = text.mid(first - start).toString();
-    const auto widths = FDevice->kernedWidths(shown);
-    if (!widths || int32_t(widths->size()) != end - first) return;
+    const QStringView stored = text.mid(first - start);
+    QString converted;
+    if (capitalisation == 1) converted = stored.toString().toUpper();
+    if (capitalisation == 3) converted = stored.toString().toLower();
+    const QStringView shown =
+        converted.size() == stored.size() && capitalisation != 0 ? QStringView(converted) : stored;
+    // One vector for every run of the paragraphs measured: a layout asks
+    // this for each word.
+    thread_local std::vector<int> widths;
+    if (!FDevice->kernedWidths(shown, widths) || int32_t(widths.size()) != end - first) return;
     for (int32_t i = first; i < end; ++i)
         if (par->CharItem[size_t(i)] > 32)
-            par->CharPos[size_t(i)].Width = Clamp16((*widths)[size_t(i - first)]);
+            par->CharPos[size_t(i)].Width = Clamp16(widths[size_t(i - first)]);
 }
 
 void TWPTextMeasure::ApplyMinimumHeight(TParagraph* par, int32_t from, int32_t to) {
     to = std::min<int32_t>(to, int32_t(par->CharPos.size()) - 1);
+    if (to < from) return;
+    const TWPCharPos* records = std::as_const(par->CharPos).data();
     int32_t least = 0;
+    // The tallest character without width: most paragraphs have none taller
+    // than their text, and need no second pass.
+    int32_t tallestEmpty = 0;
     for (int32_t i = from; i <= to; ++i) {
-        const TWPCharPos& cp = par->CharPos[size_t(i)];
-        if (cp.Width != 0 && cp.Height != 0 && (least == 0 || cp.Height < least)) least = cp.Height;
+        const TWPCharPos& cp = records[i];
+        if (cp.Width != 0) {
+            if (cp.Height != 0 && (least == 0 || cp.Height < least)) least = cp.Height;
+        } else if (cp.Height > tallestEmpty) {
+            tallestEmpty = cp.Height;
+        }
     }
-    if (least == 0) return;
+    if (least == 0 || tallestEmpty <= least) return;
     for (int32_t i = from; i <= to; ++i) {
         TWPCharPos& cp = par->CharPos[size_t(i)];
         if (cp.Width == 0 && par->CharItem[size_t(i)] != 10 && cp.Height > least) {

@@ -83,10 +83,10 @@ std::optional<TextExtent> FixedMetricMeasureDevice::textExtent(QStringView text)
     return e;
 }
 
-std::optional<std::vector<int>> FixedMetricMeasureDevice::kernedWidths(QStringView text) {
+bool FixedMetricMeasureDevice::kernedWidths(QStringView text, std::vector<int>& widths) {
     ++FQueries;
-    if (FFailExtent) return std::nullopt;
-    std::vector<int> widths(size_t(text.size()), 0);
+    if (FFailExtent) return false;
+    widths.assign(size_t(text.size()), 0);
     for (qsizetype i = 0; i < text.size();) {
         int units = 1;
         const char32_t ch = CodePointAt(text, i, units);
@@ -96,7 +96,7 @@ std::optional<std::vector<int>> FixedMetricMeasureDevice::kernedWidths(QStringVi
             widths[size_t(i)] -= FKerningAV;
         i += units;
     }
-    return widths;
+    return true;
 }
 
 std::optional<RunPlacement> FixedMetricMeasureDevice::placeRightToLeft(QStringView text) {

@@ -50,7 +50,8 @@ public:
     std::optional<int> advance(char32_t ch) override;
     bool hasCharacter(char32_t ch) override;
     std::optional<TextExtent> textExtent(QStringView text) override;
-    std::optional<std::vector<int>> kernedWidths(QStringView text) override;
+    using MeasureDevice::kernedWidths;
+    bool kernedWidths(QStringView text, std::vector<int>& widths) override;
     std::optional<RunPlacement> placeRightToLeft(QStringView text) override;
 
 private:

@@ -18,6 +18,8 @@ namespace kesto::platform {
 // A selected font at one em height: the loaded files of its chain and what
 // has been measured of it.
 struct FontFileMeasureDevice::Sized {
+    // Its number in the device's cache of kerned runs.
+    uint32_t id = 0;
     QString name;
     bool symbol = false;
     int em = 0;
@@ -120,6 +122,7 @@ void FontFileMeasureDevice::selectFont(const MeasureFont& font) {
         return;
     }
     auto sized = std::make_shared<Sized>();
+    sized->id = ++FSizedCount;
     sized->name = font.name.trimmed();
     sized->symbol = FontResolver::isSymbolFont(sized->name);
     for (const QString& path : FResolver->chain(sized->name, font.bold, font.italic))
@@ -353,10 +356,14 @@ std::vector<int> RightToLeftLevels(const std::vector<CodePoint>& cps) {
 
 } // namespace
 
-std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView text) {
+bool FontFileMeasureDevice::kernedWidths(QStringView text, std::vector<int>& widths) {
     Sized& s = sized();
-    std::vector<int> widths(size_t(text.size()), 0);
-    if (text.isEmpty()) return widths;
+    if (const std::span<const int> kept = FShaped.find(s.id, text); !kept.empty()) {
+        widths.assign(kept.begin(), kept.end());
+        return true;
+    }
+    widths.assign(size_t(text.size()), 0);
+    if (text.isEmpty()) return true;
     std::vector<CodePoint> cps = CodePoints(text);
     if (s.symbol)
         for (CodePoint& cp : cps)
@@ -364,10 +371,11 @@ std::optional<std::vector<int>> FontFileMeasureDevice::kernedWidths(QStringView 
     if (s.files.empty()) {
         for (const CodePoint& cp : cps)
             widths[size_t(cp.unit)] = ChainAdvance(s.files, s.em, cp.ch);
-        return widths;
+        return true;
     }
     ShapeRun(s.files, s.em, cps, nullptr, widths);
-    return widths;
+    FShaped.insert(s.id, text, widths);
+    return true;
 }
 
 std::optional<RunPlacement> FontFileMeasureDevice::placeRightToLeft(QStringView text) {

@@ -6,8 +6,10 @@
 // line heights match documents made on Windows. Kerning and right-to-left
 // runs are shaped by HarfBuzz on the same files, at a scale of one design
 // unit per unit so that positions stay exact integers until the one final
-// rounding.
+// rounding. A kerned run is shaped once per font and size and then
+// answered from a bounded cache of the runs shaped before.
 #include "platform/graphics/measure_device.h"
+#include "platform/graphics/shaped_width_cache.h"
 
 #include <QHash>
 #include <QString>
@@ -32,7 +34,8 @@ public:
     std::optional<int> advance(char32_t ch) override;
     bool hasCharacter(char32_t ch) override;
     std::optional<TextExtent> textExtent(QStringView text) override;
-    std::optional<std::vector<int>> kernedWidths(QStringView text) override;
+    using MeasureDevice::kernedWidths;
+    bool kernedWidths(QStringView text, std::vector<int>& widths) override;
     std::optional<RunPlacement> placeRightToLeft(QStringView text) override;
 
     // The files of the selected font's chain that loaded (first: the one
@@ -49,6 +52,10 @@ private:
     FontResolver* FResolver;
     std::unique_ptr<Selection> FSel;
     QHash<QString, std::shared_ptr<Sized>> FSizedCache;
+    // The fonts at their sizes are numbered as they are first selected;
+    // kerned runs are kept under that number.
+    uint32_t FSizedCount = 0;
+    ShapedWidthCache FShaped;
 };
 
 } // namespace kesto::platform

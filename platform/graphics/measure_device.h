@@ -99,8 +99,17 @@ public:
     virtual std::optional<TextExtent> textExtent(QStringView text) = 0;
     // Per-code-unit widths of a run with the font's kerning applied: the
     // differences of the rounded positions after each unit, so that the
-    // widths add up to the run's kerned width.
-    virtual std::optional<std::vector<int>> kernedWidths(QStringView text) = 0;
+    // widths add up to the run's kerned width. Layout asks this for every
+    // word: the widths go into the caller's vector, which keeps its room
+    // from one word to the next. False, and `widths` unspecified, when the
+    // query fails.
+    virtual bool kernedWidths(QStringView text, std::vector<int>& widths) = 0;
+    // The same in a vector of its own; none when the query fails.
+    std::optional<std::vector<int>> kernedWidths(QStringView text) {
+        std::vector<int> widths;
+        if (!kernedWidths(text, widths)) return std::nullopt;
+        return widths;
+    }
     // The placement of a right-to-left run (bidirectional reordering and
     // shaping); none when the query fails.
     virtual std::optional<RunPlacement> placeRightToLeft(QStringView text) = 0;

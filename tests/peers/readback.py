@@ -29,6 +29,12 @@ ELEMENT = re.compile(r"<(p|td|th|table|div|span|h[1-6]|li)\b([^>]*)>", re.I)
 STYLE = re.compile(r"style=\"([^\"]*)\"", re.I)
 CLASS = re.compile(r"class=\"([^\"]*)\"", re.I)
 RULE = re.compile(r"\.([\w-]+)\s*\{([^}]*)\}")
+NUMBER = re.compile(r"\s*(\d*\.?\d+)")
+# LibreOffice keeps what it cannot read of an HTML file's head (a "meta"
+# with a date it does not know) as notes, which its XHTML export shows in
+# elements of this class on a yellow ground: they are no shading of the
+# document.
+OWN_NOTES = "annotation_style_by_filter"
 SHOWN = 12
 
 
@@ -58,6 +64,12 @@ def declarations(style):
     return out
 
 
+def is_zero(value):
+    """A length of nothing ("0", "0in", "0.000cm"); "0.0265cm" is a line."""
+    m = NUMBER.match(value)
+    return bool(m) and float(m.group(1)) == 0
+
+
 def looks(html):
     """Merges, borders and backgrounds of the XHTML export."""
     classes = {m.group(1): declarations(m.group(2)) for m in RULE.finditer(html)}
@@ -70,6 +82,8 @@ def looks(html):
         tag, attrs = m.group(1).lower(), m.group(2)
         decl = {}
         c = CLASS.search(attrs)
+        if c and OWN_NOTES in c.group(1).split():
+            continue
         if c:
             for name in c.group(1).split():
                 decl.update(classes.get(name, {}))
@@ -79,7 +93,7 @@ def looks(html):
         kind = "cell" if tag in ("td", "th") else tag
         for k, v in decl.items():
             if k.startswith("border") and k != "border-collapse" and "none" not in v \
-                    and not v.startswith("0"):
+                    and not is_zero(v):
                 borders[f"{kind} {k}"] += 1
             if k in ("background", "background-color") and "transparent" not in v:
                 col = re.search(r"#[0-9a-f]{6}", v)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -427,3 +428,115 @@ TEST_F(PeerPages, BookmarkLinksAndCheckBoxesKeepWhatTheFileSays) {
 }
 
 } // namespace
+
+namespace {
+
+// The cells of a row as RTF writes them: each cell's left and right edge
+// ("cellx" of the cell before it and its own) and its merge words.
+struct TRtfCell {
+    int64_t Left = 0, Right = 0;
+    bool MergedDown = false, FirstOfMerge = false;
+};
+std::vector<std::vector<TRtfCell>> RtfRows(const QByteArray& rtf) {
+    std::vector<std::vector<TRtfCell>> rows;
+    const QRegularExpression word(QStringLiteral("\\\\(trowd|clvmgf|clvmrg|cellx)(-?\\d*)"));
+    TRtfCell cell;
+    for (auto it = word.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
+        const auto m = it.next();
+        const QString w = m.captured(1);
+        if (w == QLatin1String("trowd")) {
+            rows.emplace_back();
+            cell = {};
+        } else if (w == QLatin1String("clvmgf")) {
+            cell.FirstOfMerge = true;
+        } else if (w == QLatin1String("clvmrg")) {
+            cell.MergedDown = true;
+        } else if (!rows.empty()) {
+            cell.Left = rows.back().empty() ? 0 : rows.back().back().Right;
+            cell.Right = m.captured(2).toLongLong();
+            rows.back().push_back(cell);
+            cell = {};
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// LibreOffice's HTML of tables with spans, padding and cells merged down,
+// as the looks check has it (a cell's "width" without its padding, a span's
+// over its columns): the cells stand on one grid of columns, each word at
+// its column's left edge as LibreOffice draws the document (the last row's
+// "Mathematik" stood 6.4 points right, "Kunst" 13.5; with more padding
+// than the table's, "Mittwoch" 12 points left). Saved as RTF, a cell
+// merged down has the edges of the cell it is merged into, so that other
+// programs keep the merge (they dropped it at edges 4 twips apart).
+TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
+    const struct {
+        const char* file;
+        const char* word;
+        double x;
+    } cases[] = {
+        {"table-cells.html", "Montag", 229.7},
+        {"table-cells.html", "Dienstag", 385.6},
+        {"table-cells.html", "Projekttag", 229.7},
+        {"table-cells.html", "Sport", 229.7},
+        {"table-cells.html", "Mathematik", 385.6},
+        {"vmerge-uneven-rows.html", "Sach", 123.4},
+        {"vmerge-uneven-rows.html", "Musik", 197.1},
+        {"vmerge-uneven-rows.html", "Kunst", 272.2},
+        {"vmerge-uneven-rows.html", "Deutsch", 422.5},
+        {"vmerge-uneven-rows.html", "Mathe", 422.5},
+        // Cells padded more than the table says keep to the table's width.
+        {"tables-cell-padding.html", "Dienstag", 241.0},
+        {"tables-cell-padding.html", "Mittwoch", 396.9},
+    };
+    QString open;
+    std::vector<TPdfWord> words;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.word);
+        if (open != QLatin1String(c.file)) {
+            open = QLatin1String(c.file);
+            words = PdfWords(OpenAndExport(PeerLooks(c.file)));
+        }
+        const auto w = FindPdfWord(words, QLatin1String(c.word));
+        ASSERT_TRUE(w.has_value());
+        EXPECT_NEAR(w->XMin, c.x, 2.0);
+    }
+    // Kesto's RTF of the table with a cell merged down.
+    OpenAndExport(PeerLooks("vmerge-uneven-rows.html"));
+    const QString saved = Root() + QStringLiteral("/out/vmerge-uneven-rows-saved.rtf");
+    SaveAs(saved);
+    const auto rows = RtfRows(ReadFile(saved));
+    ASSERT_EQ(rows.size(), 2u);
+    int merged = 0;
+    for (size_t r = 1; r < rows.size(); ++r)
+        for (const TRtfCell& c : rows[r]) {
+            if (!c.MergedDown) continue;
+            ++merged;
+            const auto above = std::find_if(rows[r - 1].begin(), rows[r - 1].end(),
+                                            [](const TRtfCell& a) { return a.FirstOfMerge; });
+            ASSERT_NE(above, rows[r - 1].end());
+            EXPECT_EQ(c.Left, above->Left);
+            EXPECT_EQ(c.Right, above->Right);
+        }
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
+}
+
+// A paragraph of LibreOffice's HTML framed and shaded by its "style"
+// ("background: #fff2cc"): the shading fills the paragraph's box, also
+// right of the text's end (only the characters had it).
+TEST_F(PeerPages, AParagraphsBackgroundFillsItsBox) {
+    const QString pdf = OpenAndExport(PeerLooks("paragraph-boxes.html"));
+    const auto words = PdfWords(pdf);
+    const auto last = FindPdfWord(words, QStringLiteral("bleiben."));
+    ASSERT_TRUE(last.has_value());
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // Half way between the text's end and the frame on the right.
+    const QColor c = page.pixelColor(int(last->XMax + 40), int((last->YMin + last->YMax) / 2));
+    EXPECT_GE(c.red(), 250);
+    EXPECT_LT(c.blue(), 245) << c.name().toStdString();
+    EXPECT_GT(c.red() - c.blue(), 10) << c.name().toStdString();
+}

@@ -5,6 +5,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_pos_array.h"
 #include "engine/model/paragraph_list.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/wp_exception.h"
@@ -482,6 +483,39 @@ TEST(EngineBasis, ReformatAllWithAHeaderDisplayedFormatsOnlyIt) {
     engine.ReformatAll(true, false);
     EXPECT_GE(formatter.Calls, 1);
     EXPECT_TRUE(footer->NeedReformat() || footer->FTextHeight == 17);
+    doc->SetFormatter(nullptr);
+}
+
+TEST(EngineBasis, ReformatAllAnewDropsPositionsWithoutUnpackingThem) {
+    // Paragraphs measured long ago, their positions packed: laying every
+    // paragraph out anew must not unpack them only to fill them with zeros
+    // (the PDF export's copy of a long text did that to every paragraph).
+    CountingEngine engine;
+    PageFormatter formatter; // lays out without measuring
+    TWPRTFDataCollectionBase* doc = engine.RTFData();
+    doc->SetFormatter(&formatter);
+    TWPRTFDataBlock* body = engine.Body();
+    std::vector<TParagraph*> pars;
+    for (int i = 0; i < 40; ++i) {
+        TParagraph* p = i == 0 ? body->FirstPar() : body->AppendNewPar(true);
+        p->SetText(QStringLiteral("Zeile %1 mit etwas Text").arg(i));
+        p->NeedCharPos();
+        for (size_t k = 0; k < p->CharPos.size(); ++k)
+            p->CharPos[k] = TWPCharPos{50, uint16_t(10 + k % 7), 40, 0};
+        p->CharPos.Pack();
+        ASSERT_TRUE(p->CharPos.IsPacked());
+        pars.push_back(p);
+    }
+    const size_t liveBefore = WPCharPosLiveBytes();
+    engine.ReformatAll(true, false);
+    EXPECT_LE(WPCharPosLiveBytes(), liveBefore);
+    for (TParagraph* p : pars) {
+        EXPECT_TRUE(p->prop.contains(paprMustInit));
+        EXPECT_FALSE(p->CharPos.IsPacked());
+        // Nothing measured before is left: no positions, or only zeros.
+        for (const TWPCharPos& c : p->CharPos)
+            ASSERT_EQ(c, TWPCharPos{});
+    }
     doc->SetFormatter(nullptr);
 }
 

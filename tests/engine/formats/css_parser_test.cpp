@@ -152,6 +152,20 @@ TEST(CSSParser, CharacterStylesAndFonts) {
         EXPECT_EQ(c.Get(WPAT_BGColor), -999);
     }
     {
+        // The short form colours a paragraph's box as the long one does,
+        // and characters of a character style.
+        Applied a(QStringLiteral("background: #fff2cc"));
+        EXPECT_EQ(a.Color(WPAT_BGColor), MakeColorValue(255, 242, 204));
+        EXPECT_EQ(a.Get(WPAT_ShadingValue), 100);
+        EXPECT_EQ(a.Get(WPAT_CharBGColor), -999);
+        Applied c(QStringLiteral("background: yellow"), true);
+        EXPECT_EQ(c.Color(WPAT_CharBGColor), MakeColorValue(255, 255, 0));
+        EXPECT_EQ(c.Get(WPAT_BGColor), -999);
+        Applied t(QStringLiteral("background: transparent"));
+        EXPECT_EQ(t.Get(WPAT_BGColor), -999);
+        EXPECT_EQ(t.Get(WPAT_CharBGColor), -999);
+    }
+    {
         Applied a(QStringLiteral("color:black"));
         EXPECT_EQ(a.Get(WPAT_CharColor), 15);
     }

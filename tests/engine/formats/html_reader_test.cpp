@@ -1020,6 +1020,91 @@ TEST(HTMLReader, Tables) {
     }
 }
 
+// A paragraph keeps HTML's distance to the next one (the document's preset
+// for "p") unless a style or its own "style" gives it a margin above or
+// below; a style sheet of fonts only or a class of its own changes nothing.
+TEST(HTMLReader, ParagraphsWithoutMarginsKeepHtmlsDistance) {
+    const struct {
+        const char* html;
+        int32_t before, after; // effective, twips
+    } cases[] = {
+        {"<p>a</p>", 0, 150},
+        {"<style>p { font-family: Arial }</style><p>a</p>", 0, 150},
+        {"<style>.x { color: red }</style><p class=x>a</p>", 0, 150},
+        {"<style>p.x { font-size: 10pt }</style><p class=x>a</p>", 0, 150},
+        {"<style>p { margin-bottom: 0 }</style><p>a</p>", 0, 0},
+        {"<style>p { margin-top: 0.1in }</style><p>a</p>", 144, 0},
+        {"<style>p { font-family: Arial }</style><p style=\"margin-bottom: 0.05in\">a</p>", 0, 72},
+        {"<style>p.x { margin-top: 0 } p.y { color: red }</style><p class=y>a</p>", 0, 150},
+        {"<style>p { font-family: Arial }</style><div>a</div>", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_FALSE(h.pars.empty());
+        int32_t before = 0, after = 0;
+        h.pars[0]->AGetInherited(WPAT_SpaceBefore, before);
+        h.pars[0]->AGetInherited(WPAT_SpaceAfter, after);
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// HTML gives a cell's width without its padding and a spanning cell's over
+// all its columns; the cells here hold their padding, and the parts of a
+// span and the cells merged down take the widths of their columns (1 px =
+// 15 twips).
+TEST(HTMLReader, CellWidthsHoldTheirPaddingAndSpanTheirColumns) {
+    const struct {
+        const char* html;
+        std::vector<int32_t> widths; // of the cells, in the order of the tree
+    } cases[] = {
+        {"<table cellpadding=4><tr><td width=100>a</td></tr></table>", {1620}},
+        {"<table cellpadding=4><tr><td width=100 style=\"padding: 0.1in\">a</td></tr></table>",
+         {1788}},
+        {"<table><tr><td style=\"width: 1in; padding-left: 0.1in\">a</td></tr></table>", {1584}},
+        // A span takes the columns' widths of the row above.
+        {"<table cellpadding=0><tr><td width=50>a</td><td width=60>b</td></tr>"
+         "<tr><td colspan=2 width=110>c</td></tr></table>",
+         {750, 900, 750, 900}},
+        // With no cell of its own in the columns, even shares.
+        {"<table cellpadding=2><tr><td colspan=2 width=96>c</td></tr></table>", {750, 750}},
+        // One grid of columns: a span takes the widths of the columns below
+        // it, and a cell takes its column's width when its own was rounded
+        // otherwise.
+        {"<table cellpadding=0><tr><td colspan=2 width=101>a</td></tr>"
+         "<tr><td width=50>b</td><td width=51>c</td></tr></table>",
+         {750, 765, 750, 765}},
+        // A cell merged down keeps its column's width.
+        {"<table cellpadding=0><tr><td width=50 rowspan=2>a</td><td width=60>b</td></tr>"
+         "<tr><td width=61>c</td></tr></table>",
+         {750, 900, 750, 900}},
+        // A table wider than its columns shares the rest by their widths.
+        {"<table width=200 cellpadding=0><tr><td width=50>a</td><td width=100>b</td></tr>"
+         "<tr><td colspan=2>c</td></tr></table>",
+         {1000, 2000, 1000, 2000}},
+        // Columns wider than their table take its width, as LibreOffice
+        // draws them (the padding of the cells differs from the table's).
+        {"<table width=100 cellpadding=2><tr><td width=100 style=\"padding: 0\">a</td>"
+         "<td width=100 style=\"padding: 0\">b</td></tr></table>",
+         {750, 750}},
+        {"<table width=50 cellpadding=0><tr><td width=100>a</td><td width=100>b</td></tr>"
+         "</table>",
+         {1500, 1500}},
+        // A percentage stays one.
+        {"<table cellpadding=4><tr><td width=50%>a</td></tr></table>", {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        std::vector<int32_t> widths;
+        for (TParagraph* p : h.pars)
+            if (p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow)
+                widths.push_back(p->AGetDef(WPAT_COLWIDTH, 0));
+        EXPECT_EQ(widths, c.widths);
+    }
+}
+
 // Objects written directly inside a table or row, outside any cell, go
 // into a paragraph of their own before the table; never into the table's
 // or a row's own paragraph, which holds no text.

@@ -251,6 +251,25 @@ TEST_F(HtmlWriter, StyleSheetFromTheParagraphStyles) {
     EXPECT_TRUE(Out().contains("div{font-family:'Verdana';font-size:10.50pt;}")) << S(Out());
 }
 
+// A "p" element without margins gets HTML's own: a style written as one
+// ("p.<class>") that has no margins says so, one that has them or inherits
+// them writes only its own.
+TEST_F(HtmlWriter, ParagraphElementStylesSayTheirMargins) {
+    TWPRTFStyleCollection* styles = props()->ParStyles();
+    styles->Add(QStringLiteral("p.plain"))->TextStyle()->ASet(WPAT_CharFontSize, 1000);
+    styles->Add(QStringLiteral("p.spaced"))->TextStyle()->ASet(WPAT_SpaceAfter, 120);
+    TWPRTFStyleElement* based = styles->Add(QStringLiteral("p.based"));
+    based->TextStyle()->SetABaseStyle(styles->FindStyle(QStringLiteral("p.spaced"))->TextStyle());
+    styles->Add(QStringLiteral("plain"));
+    First()->SetText(QStringLiteral("a"));
+    const QByteArray out = Out();
+    EXPECT_TRUE(out.contains("p.plain{font-size:10.00pt;margin-top:0in;margin-bottom:0in;}"))
+        << S(out);
+    EXPECT_TRUE(out.contains("p.spaced{margin-bottom:0.08in;}")) << S(out);
+    EXPECT_TRUE(out.contains("p.based{}")) << S(out);
+    EXPECT_TRUE(out.contains(".plain{}")) << S(out);
+}
+
 // ---- paragraphs ------------------------------------------------------------------------------
 
 TEST_F(HtmlWriter, ParagraphTagsClassesAndIds) {
@@ -391,6 +410,42 @@ TEST_F(HtmlWriter, CoveredCellsWidthsAndAlignment) {
     // A covered cell that holds text is written.
     CellAt(table, 0, 1)->SetText(QStringLiteral("x"));
     EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody")).contains("<td>x</td>"));
+}
+
+// HTML gives a cell's width without its padding and a spanning cell's over
+// all its columns.
+TEST_F(HtmlWriter, CellWidthsLeaveOutThePaddingAndSpanTheirColumns) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = TParagraph::CreateTable(First());
+    AddRow(table, {"a", "b", "c"});
+    AddRow(table, {"d", "", "f"});
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            CellAt(table, r, c)->ASet(WPAT_COLWIDTH, 1440);
+    CellAt(table, 0, 1)->ASet(WPAT_PaddingLeft, 72);
+    CellAt(table, 0, 1)->ASet(WPAT_PaddingRight, 72);
+    CellAt(table, 0, 2)->ASet(WPAT_PaddingLeft, 144);
+    CellAt(table, 1, 0)->prop.insert(paprColMergeFirst);
+    CellAt(table, 1, 1)->prop.insert(paprColMerge);
+    const struct {
+        const char* format;
+        const char* cells;
+    } cases[] = {
+        {"HTML-onlybody",
+         "<td style=\"width:1.00in;\">a</td>\r\n"
+         "<td style=\"padding-left:0.05in;padding-right:0.05in;width:0.90in;\">b</td>\r\n"
+         "<td style=\"padding-left:0.10in;width:0.90in;\">c</td>"},
+        {"HTML-onlybody", "<td colspan=\"2\" style=\"width:2.00in;\">d</td>"},
+        // Without styles the padding is not written and stays in the width.
+        {"HTML-onlybody,-dontwritestyleparam",
+         "<td width=\"96\" >a</td>\r\n<td width=\"96\" >b</td>\r\n<td width=\"96\" >c</td>"},
+        {"HTML-onlybody,-dontwritestyleparam", "<td width=\"192\"  colspan=\"2\">d</td>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        const QByteArray out = Out(QLatin1String(c.format));
+        EXPECT_TRUE(out.contains(c.cells)) << S(out);
+    }
 }
 
 TEST_F(HtmlWriter, UniformBordersBecomeTheTableAttribute) {
@@ -1172,6 +1227,9 @@ struct Effective {
                 if (p->RowSpan() > 0) line += QStringLiteral(" rowspan=%1").arg(p->RowSpan());
                 int32_t w = 0;
                 if (p->AGet(WPAT_COLWIDTH_PC, w)) line += QStringLiteral(" width=%1%").arg(w / 100);
+                // Lengths travel as inches with two decimals.
+                if (p->AGet(WPAT_COLWIDTH, w))
+                    line += QStringLiteral(" w=%1").arg(qRound(w / 14.4));
             } else {
                 line += QStringLiteral("par");
             }
@@ -1337,6 +1395,39 @@ TEST_F(HtmlRoundTrip, TablesWithSpansAndWidths) {
     CellAt(table, 1, 0)->ASet(WPAT_COLWIDTH_PC, 5000);
     CellAt(table, 1, 1)->ASet(WPAT_COLWIDTH_PC, 2500);
     CellAt(table, 1, 2)->ASet(WPAT_COLWIDTH_PC, 2500);
+    Add(table, QStringLiteral("nach"));
+    for (const char* f : {"HTML", "XHTML", "HTML-dontwritestyleparam"})
+        Check(QLatin1String(f));
+}
+
+// Paragraphs of a "p" style without margins come back without the gap
+// HTML gives a paragraph without margins.
+TEST_F(HtmlRoundTrip, ParagraphStylesWithoutMargins) {
+    TWPRTFStyleCollection* styles = props()->ParStyles();
+    styles->Add(QStringLiteral("p.plain"))->TextStyle()->ASet(WPAT_IndentLeft, 720);
+    First()->SetText(QStringLiteral("eins"));
+    First()->ASetBaseStyle(Style(QStringLiteral("p.plain")));
+    Add(First(), QStringLiteral("zwei"))->ASetBaseStyle(Style(QStringLiteral("p.plain")));
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f));
+}
+
+// Cells with padding and a span keep their widths: the writer leaves the
+// padding out as HTML does and the reader adds it again.
+TEST_F(HtmlRoundTrip, CellWidthsWithPaddingAndSpans) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = TParagraph::CreateTable(First());
+    AddRow(table, {"a", "b", "c"});
+    AddRow(table, {"d", "", "f"});
+    const int32_t widths[2][3] = {{1440, 2160, 1008}, {1440, 2160, 1008}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            CellAt(table, r, c)->ASet(WPAT_COLWIDTH, widths[r][c]);
+            CellAt(table, r, c)->ASet(WPAT_PaddingLeft, 72);
+            CellAt(table, r, c)->ASet(WPAT_PaddingRight, 144);
+        }
+    CellAt(table, 1, 0)->prop.insert(paprColMergeFirst);
+    CellAt(table, 1, 1)->prop.insert(paprColMerge);
     Add(table, QStringLiteral("nach"));
     for (const char* f : {"HTML", "XHTML", "HTML-dontwritestyleparam"})
         Check(QLatin1String(f));

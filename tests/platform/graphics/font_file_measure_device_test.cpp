@@ -376,3 +376,53 @@ TEST(FontFileMeasureDevice, SelectingAgainReusesTheMeasuredFont) {
     EXPECT_EQ(dev.selectedFont().name, "ARIAL");
     EXPECT_EQ(dev.charWidths(), first);
 }
+
+TEST(FontFileMeasureDevice, KeptKernedRunsAnswerWhatAFreshDeviceShapes) {
+    // Fonts that share texts, sizes or styles: a run kept for one must
+    // never answer for another.
+    const std::vector<MeasureFont> fonts = {
+        Request("Arial", -92),       Request("Arial", -93),
+        Request("Arial", -92, true), Request("Arial", -92, false, true),
+        Request("Arial", -2048),     Request("Times New Roman", -92),
+        Request("Courier New", -92), Request("Symbol", -92),
+        Request("Arial", 120), // a cell height, not an em
+    };
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const std::vector<QString> texts = {
+        QStringLiteral("AVATAR"),
+        QStringLiteral("Wasser,"),
+        QStringLiteral("fi"),
+        QStringLiteral("A\u0627"),
+        smile,
+        QStringLiteral("Tag"),
+        QStringLiteral("T\u00e4ter"),
+        QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+        QStringLiteral("a"),
+    };
+    FontFileMeasureDevice warm;
+    // Twice over, fonts and texts interleaved: the second round is answered
+    // from what the first kept.
+    for (int round = 0; round < 2; ++round)
+        for (const QString& text : texts)
+            for (const MeasureFont& font : fonts) {
+                warm.selectFont(font);
+                const auto kept = warm.kernedWidths(text);
+                FontFileMeasureDevice fresh;
+                fresh.selectFont(font);
+                const auto shaped = fresh.kernedWidths(text);
+                ASSERT_TRUE(kept && shaped);
+                EXPECT_EQ(*kept, *shaped)
+                    << qPrintable(font.name) << " " << font.height << " " << font.bold
+                    << font.italic << " " << qPrintable(text) << " round " << round;
+            }
+    // The same word at two sizes and in two faces gives different widths,
+    // so the comparison above could tell them apart.
+    warm.selectFont(fonts[0]);
+    const auto at92 = warm.kernedWidths(u"AVATAR");
+    warm.selectFont(fonts[4]);
+    const auto at2048 = warm.kernedWidths(u"AVATAR");
+    warm.selectFont(fonts[5]);
+    const auto times = warm.kernedWidths(u"AVATAR");
+    EXPECT_NE(at92, at2048);
+    EXPECT_NE(at92, times);
+}
