@@ -10,9 +10,11 @@
 // to compare with. With --memory it prints after each stage where the
 // memory goes (bench/memory_census.h); in a build with the address
 // sanitizer also the heap's largest owners by allocation stack, after
-// formatting and painting.
+// formatting and painting. With --spelling the opened document is
+// spell-checked as the main window checks it with live spelling on (its
+// default), while File > Open lays it out.
 //
-//   pdf_driver [--qpdfwriter] [--memory] FILE OUT.pdf
+//   pdf_driver [--qpdfwriter] [--memory] [--spelling] FILE OUT.pdf
 #include "bench/bench_app.h"
 #include "bench/memory_census.h"
 #include "bench/pdf_driver_run.h"
@@ -34,19 +36,23 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
     bool memory = false;
+    bench::TPdfDriverSpelling spelling = bench::TPdfDriverSpelling::Off;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         if (std::strcmp(argv[first], "--qpdfwriter") == 0) {
             path = bench::TPdfDriverPath::QPdfWriterBaseline;
         } else if (std::strcmp(argv[first], "--memory") == 0) {
             memory = true;
+        } else if (std::strcmp(argv[first], "--spelling") == 0) {
+            spelling = bench::TPdfDriverSpelling::Live;
         } else {
             std::fprintf(stderr, "pdf_driver: unknown option %s\n", argv[first]);
             return 2;
         }
     }
     if (argc < first + 2) {
-        std::fprintf(stderr, "usage: pdf_driver [--qpdfwriter] [--memory] FILE OUT.pdf\n");
+        std::fprintf(stderr,
+                     "usage: pdf_driver [--qpdfwriter] [--memory] [--spelling] FILE OUT.pdf\n");
         return 2;
     }
     bench::TPdfDriverStageHook onStage;
@@ -61,5 +67,5 @@ int main(int argc, char** argv) {
     const bench::StartedUnits units{{kesto::KtEngineStartup, kesto::KtEngineShutdown}};
     return bench::RunPdfDriver(QString::fromLocal8Bit(argv[first]),
                                QString::fromLocal8Bit(argv[first + 1]), stdout, stderr, path,
-                               onStage);
+                               onStage, spelling);
 }

@@ -16,6 +16,7 @@
 #include "engine/merge/pdf_export.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/painter_canvas.h"
+#include "platform/spell/spell_engine.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -53,6 +54,11 @@ inline long PeakResidentKB() {
 // drives it, or, as the baseline to compare with, Qt's PDF writer painted at
 // 600 dpi from the same export editor.
 enum class TPdfDriverPath { Exporter, QPdfWriterBaseline };
+
+// Whether the opened document is spell-checked as the main window checks
+// it with live spelling on (its default): every paragraph while File > Open
+// lays it out, against the system's German dictionary without user files.
+enum class TPdfDriverSpelling { Off, Live };
 
 // Called after each stage of a run ("load", "format", "paint", "write")
 // with the document laid out last (the window's after loading, the
@@ -93,7 +99,8 @@ inline void PaintWithQPdfWriter(TWPCustomRtfEdit& editor, const QString& out,
 // reason in `failure`, when the file cannot be opened.
 inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures,
                            QString& failure, TPdfDriverPath path = TPdfDriverPath::Exporter,
-                           const TPdfDriverStageHook& onStage = {}) {
+                           const TPdfDriverStageHook& onStage = {},
+                           TPdfDriverSpelling spelling = TPdfDriverSpelling::Off) {
     const auto stage = [&](const char* name, TWPCustomRtfEdit& editor) {
         if (onStage && editor.GetRTData()) onStage(name, *editor.GetRTData());
     };
@@ -103,8 +110,14 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     // laid out in an editor with the window's settings.
     failure = kesto::DocumentFileRefusal(in);
     if (!failure.isEmpty()) return false;
+    // The spell engine outlives the editor it checks.
+    std::unique_ptr<kesto::platform::TAddictSpell> spell;
     ROZUrarEziz source;
     kesto::SetupTextEditor(&source);
+    if (spelling == TPdfDriverSpelling::Live) {
+        spell = std::make_unique<kesto::platform::TAddictSpell>();
+        kesto::CoupleLiveSpelling(&source, spell.get());
+    }
     QStringList messages;
     if (!kesto::LoadDocument(&source, in, messages)) {
         failure = messages.isEmpty() ? QStringLiteral("nothing was read")
@@ -152,13 +165,14 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
 // `errors`. Returns the exit code: 0 after a PDF with pages, 1 otherwise.
 inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report, std::FILE* errors,
                         TPdfDriverPath path = TPdfDriverPath::Exporter,
-                        const TPdfDriverStageHook& onStage = {}) {
+                        const TPdfDriverStageHook& onStage = {},
+                        TPdfDriverSpelling spelling = TPdfDriverSpelling::Off) {
     QElapsedTimer total;
     total.start();
     TPdfDriverFigures f;
     try {
         QString failure;
-        if (!WritePdfOfFile(in, out, f, failure, path, onStage)) {
+        if (!WritePdfOfFile(in, out, f, failure, path, onStage, spelling)) {
             std::fprintf(errors, "pdf_driver: cannot load %s: %s\n", qPrintable(in),
                          qPrintable(failure));
             return 1;

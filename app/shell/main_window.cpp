@@ -116,6 +116,16 @@ TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName) {
     return c;
 }
 
+void CoupleLiveSpelling(TWPCustomRtfEdit* editor, platform::TAddictSpell* spell) {
+    TWPTAddict* coupling = GlobalSpellCoupling();
+    if (!coupling) return;
+    coupling->SetAddictSpell(spell);
+    coupling->AddLiveControl(editor);
+    platform::TSpellPopupOptions menu = coupling->LiveMenuOptions();
+    menu.erase(platform::spIgnore);
+    coupling->SetLiveMenuOptions(menu);
+}
+
 TfrmText::TfrmText(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(arguments) {
     setObjectName(QStringLiteral("frmText"));
@@ -319,13 +329,7 @@ void TfrmText::FormCreate() {
     // checks the editor with it while typing; its menu has no "ignore".
     ADSpell = prog ? new platform::TAddictSpell(MakeSpellConfig(*prog, SessionUserName()), this)
                    : new platform::TAddictSpell(this);
-    if (TWPTAddict* coupling = GlobalSpellCoupling()) {
-        coupling->SetAddictSpell(ADSpell);
-        coupling->AddLiveControl(FEditor);
-        platform::TSpellPopupOptions menu = coupling->LiveMenuOptions();
-        menu.erase(platform::spIgnore);
-        coupling->SetLiveMenuOptions(menu);
-    }
+    CoupleLiveSpelling(FEditor, ADSpell);
 
     SetView(vmNormal);
 

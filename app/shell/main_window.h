@@ -110,6 +110,11 @@ struct TfrmTextMenus {
 // exports a document as the window does starts from an editor set up so.
 void SetupTextEditor(verbora::TWPCustomRichText* editor);
 
+// The main window's live spell check on editor with spell: the paragraphs
+// are checked as they are laid out (a document that is opened, too) and
+// typed; the word menu offers no "ignore".
+void CoupleLiveSpelling(verbora::TWPCustomRtfEdit* editor, platform::TAddictSpell* spell);
+
 // The Save As dialog of the save command: the chosen file, empty when
 // cancelled. Tests put an answer of their own in its place.
 std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog();

@@ -4,12 +4,16 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
 
 namespace verbora {
 
@@ -30,7 +34,20 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
         TWPTextObj* obj = Par->GetObjectRef(pos);
         return obj && FSpellIgnoredForObj.contains(obj->ObjType()) ? obj : nullptr;
     };
-    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, WPSTY_HIDDEN); };
+    // Neighbouring characters mostly share one attribute record: whether it
+    // hides its text is asked once per record, not for every character.
+    uint32_t hiddenRecord = UINT32_MAX;
+    bool hiddenRecordHides = false;
+    auto hidden = [&](int32_t pos) {
+        if (pos < 0 || pos >= int32_t(Par->CharAttr.size()))
+            return Par->IsCharStyle(pos, WPSTY_HIDDEN);
+        const uint32_t record = std::as_const(Par->CharAttr)[size_t(pos)] & WPCharAttrIndexBits;
+        if (record != hiddenRecord) {
+            hiddenRecord = record;
+            hiddenRecordHides = Par->IsCharStyle(pos, WPSTY_HIDDEN);
+        }
+        return hiddenRecordHides;
+    };
 
     // The word at the cursor of the paragraph typed last is still being typed.
     TWPRTFDataCursor* cursor = HasData() ? RTFData()->Cursor() : nullptr;
@@ -85,7 +102,10 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
                     Par->CharAttr[size_t(i)] &= ~WPCharFlagMisspelled;
             continue;
         }
-        const QString original = Par->GetSubText(start, len, false);
+        // The word's characters as they stand (GetSubText without leaving
+        // out object codes), in one copy.
+        const QString original =
+            QStringView(Par->CharItem.data() + start, qsizetype(len)).toString();
         QString word = original;
         TSpellCheckResult result;
         if (OnSpellCheckWord) OnSpellCheckWord(sender, word, result, hyphen, Par, start);

@@ -99,21 +99,16 @@ void TAddictSpell::Load() {
     FUserListWritable = FLearningWritable = true;
     LoadOptions();
 
+    // The dictionary's files are found now; Dictionary() reads them.
     const QString name = FConfig.MainDictionaries.value(0, kGerman);
     for (const QString& folder : FConfig.DictionaryFolders) {
         const QString base = QDir::cleanPath(folder + u'/' + name);
         if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile()) {
-            FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
-                                                   QFile::encodeName(base + ".dic").constData());
             FDictionaryFile = base + ".dic";
             break;
         }
     }
-    if (!FHunspell) FMissing = name;
-    if (FHunspell) {
-        const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
-        FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-    }
+    if (FDictionaryFile.isEmpty()) FMissing = name;
 
     // The user's list: a bare name lives beside the learning dictionary.
     if (!FConfig.CustomDictionaries.isEmpty()) {
@@ -156,9 +151,29 @@ void TAddictSpell::Load() {
         }
         }
     }
-    if (FHunspell && !FOptions.contains(soPrimaryOnly))
+}
+
+Hunspell* TAddictSpell::Dictionary() {
+    if (FHunspell || FDictionaryFile.isEmpty()) return FHunspell.get();
+    const QString base = FDictionaryFile.chopped(4); // ".dic"
+    // Files gone since they were found (a package updated meanwhile) are
+    // a missing dictionary: Hunspell would read them as empty and mark
+    // every word.
+    if (!QFileInfo(base + ".aff").isFile() || !QFileInfo(FDictionaryFile).isFile()) {
+        FMissing = FConfig.MainDictionaries.value(0, kGerman);
+        FDictionaryFile.clear();
+        return nullptr;
+    }
+    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
+                                           QFile::encodeName(FDictionaryFile).constData());
+    const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
+    FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    // The user's words as they stand now: what was added, removed or
+    // switched off before is in the list and the options already.
+    if (!FOptions.contains(soPrimaryOnly))
         for (const QString& w : FUserWords)
             FHunspell->add(w.toStdString());
+    return FHunspell.get();
 }
 
 void TAddictSpell::LoadOptions() {
@@ -189,20 +204,22 @@ bool TAddictSpell::SaveOptions() const {
 }
 
 QString TAddictSpell::MissingDictionaryMessage() const {
-    if (!FMissing.isEmpty() || !FHunspell)
+    if (!FMissing.isEmpty() || !HasDictionary())
         return kMissing.arg(FMissing.isEmpty() ? kGerman : FMissing,
                             FConfig.DictionaryFolders.join(QStringLiteral(", ")));
     return {};
 }
 
 bool TAddictSpell::DictionaryKnows(const QString& word) {
-    if (!FHunspell) return true;
-    if (auto it = FCache.constFind(word); it != FCache.constEnd()) return it.value();
+    if (!HasDictionary()) return true;
+    if (auto it = FCache.find(word); it != FCache.end()) return it->second;
+    Hunspell* dictionary = Dictionary();
+    if (!dictionary) return true;
     std::string bytes;
     if (FUtf8) {
         bytes = word.toStdString();
     } else {
-        QStringEncoder encode(FHunspell->get_dict_encoding().c_str());
+        QStringEncoder encode(dictionary->get_dict_encoding().c_str());
         if (!encode.isValid()) return true;
         const QByteArray b = encode(word);
         // A character the dictionary's code page lacks: no word it knows.
@@ -210,9 +227,9 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
         bytes = b.toStdString();
     }
     ++FDictionaryCalls;
-    const bool known = FHunspell->spell(bytes);
-    if (FCache.size() >= kMaxCache) FCache.clear();
-    FCache.insert(word, known);
+    const bool known = dictionary->spell(bytes);
+    if (FCache.size() >= size_t(kMaxCache)) FCache.clear();
+    FCache.insert_or_assign(word, known);
     return known;
 }
 
@@ -232,13 +249,15 @@ bool TAddictSpell::WordAcceptable(const QString& word) {
 
 QStringList TAddictSpell::Suggest(const QString& word) {
     QStringList out;
-    if (!FHunspell || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
+    if (!HasDictionary() || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
+    Hunspell* dictionary = Dictionary();
+    if (!dictionary) return out;
     if (FOptions.contains(soDUalCaps) && HasDoubleCapital(word)) {
         const QString fixed = FixDoubleCapital(word);
         if (DictionaryKnows(fixed)) out << fixed;
     }
     if (!FUtf8) return out;
-    for (const std::string& s : FHunspell->suggest(word.toStdString())) {
+    for (const std::string& s : dictionary->suggest(word.toStdString())) {
         const QString q = QString::fromStdString(s);
         if (!out.contains(q)) out << q;
     }
@@ -260,7 +279,7 @@ void TAddictSpell::IgnoreAll(const QString& word) {
 }
 
 bool TAddictSpell::IsIgnored(const QString& word) const {
-    return !FIgnored.isEmpty() && FIgnored.contains(word.toLower());
+    return !FIgnored.empty() && FIgnored.count(word.toLower()) > 0;
 }
 
 bool TAddictSpell::SaveUserWords() {
@@ -276,7 +295,7 @@ bool TAddictSpell::AddToUserDictionary(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength || word.contains(u'\n')) return false;
     if (!FUserWords.contains(word)) FUserWords << word;
     if (FHunspell && !FOptions.contains(soPrimaryOnly)) FHunspell->add(word.toStdString());
-    FCache.remove(word);
+    FCache.erase(word);
     return SaveUserWords();
 }
 
@@ -394,7 +413,7 @@ TSpellAnswer TAddictSpell::AskUser(const TSpellQuestion& asked, TControlParser2&
 }
 
 void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
-    if (!FHunspell) {
+    if (!HasDictionary()) {
         ShowErrorMessage(MissingDictionaryMessage());
         return;
     }

@@ -43,9 +43,14 @@ bool IsHtmlCode(QStringView word) {
 }
 
 bool IsInternetAddress(QStringView word) {
-    for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"mailto:"})
-        if (word.startsWith(QStringView(scheme), Qt::CaseInsensitive)) return true;
-    if (word.startsWith(u"www.", Qt::CaseInsensitive) && word.size() > 4) return true;
+    // Every word of a text comes here: the case-blind comparisons run only
+    // for words that hold the colon of a scheme or the dot after "www" (no
+    // other character folds to either).
+    if (word.contains(u':'))
+        for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"mailto:"})
+            if (word.startsWith(QStringView(scheme), Qt::CaseInsensitive)) return true;
+    if (word.size() > 4 && word[3] == u'.' && word.startsWith(u"www.", Qt::CaseInsensitive))
+        return true;
     const qsizetype at = word.indexOf(u'@');
     if (at > 0) {
         const qsizetype dot = word.indexOf(u'.', at + 2);

@@ -220,5 +220,52 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     EXPECT_GE(PdfPages(out).size(), size_t(2));
 }
 
+// With live spelling the driver opens as the main window does by default:
+// the words are checked while the document is laid out, misspelt ones
+// marked; the exported text is the same either way.
+TEST_F(PdfDriverTest, LiveSpellingChecksTheOpenedDocumentAndLeavesThePdfAlone) {
+    const QString in = Write(QStringLiteral("rechtschreibung.rtf"),
+                             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 "
+                             "Das Hsus steht am Wald.\\par}");
+    const struct {
+        bench::TPdfDriverSpelling spelling;
+        QString marks; // per character of the first paragraph: 'm' misspelt
+    } cases[] = {
+        {bench::TPdfDriverSpelling::Off, QStringLiteral("-----------------------")},
+        {bench::TPdfDriverSpelling::Live, QStringLiteral("----mmmm---------------")},
+    };
+    QString firstText;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.spelling));
+        const QString out = Dir.filePath(QStringLiteral("rechtschreibung.pdf"));
+        QString marks;
+        const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
+            if (std::string(stage) != "load") return;
+            TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+            TParagraph* p = TWPRTFDataBlock::_FirstPar(body);
+            ASSERT_NE(p, nullptr);
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                marks += size_t(i) < p->CharAttr.size() &&
+                                 (std::as_const(p->CharAttr)[size_t(i)] & WPCharFlagMisspelled)
+                             ? u'm'
+                             : u'-';
+        };
+        std::FILE* r = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(bench::RunPdfDriver(in, out, r, e, bench::TPdfDriverPath::Exporter, onStage,
+                                      c.spelling),
+                  0)
+            << ReadBack(e).toStdString();
+        ReadBack(r);
+        EXPECT_EQ(marks, c.marks);
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(QStringLiteral("Das Hsus steht am Wald."))) << text.toStdString();
+        if (firstText.isEmpty())
+            firstText = text;
+        else
+            EXPECT_EQ(text, firstText);
+    }
+}
+
 } // namespace
 } // namespace verbora

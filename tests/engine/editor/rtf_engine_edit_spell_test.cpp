@@ -1,7 +1,9 @@
 #include "editor_fixture.h"
 
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,27 @@ TEST(RtfEngineEdit, SpellcheckPar) {
          },
          [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions&) { r.insert(spMisSpelled); },
          QStringLiteral("mm------mm"), QStringLiteral("ab|ef"), false, QString()},
+        // Hidden characters end a word wherever they stand; runs of other
+        // formatting between them (bold "g", the same hidden record again
+        // after visible text) are each looked at anew.
+        {"hidden text between and inside words", QStringLiteral("ab cd exf gh"),
+         [](TParagraph* p) {
+             TWPCharAttr hidden, bold;
+             hidden.SetCode(WPAT_CharStyleMask, WPSTY_HIDDEN);
+             hidden.SetCode(WPAT_CharStyleON, WPSTY_HIDDEN);
+             bold.SetCode(WPAT_CharStyleMask, WPSTY_BOLD);
+             bold.SetCode(WPAT_CharStyleON, WPSTY_BOLD);
+             TWPAttrCache* cache = p->RTFProps()->Attributes();
+             const uint32_t h = uint32_t(cache->GetIndex(hidden));
+             const uint32_t b = uint32_t(cache->GetIndex(bold));
+             p->NeedAttr();
+             for (size_t i : {3, 4, 7})
+                 p->CharAttr[i] = h;
+             p->CharAttr[10] = b;
+         },
+         [](QString&, TSpellCheckResult&, TWPSpellHyphenPositions&) {},
+         QStringLiteral("cc----c-c-cc"), QStringLiteral("ab|e|f|gh"), false,
+         QStringLiteral("ab cd exf gh")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,78 @@ TEST_F(SpellEngineTest, UserWordsAreWrittenAndReadBack) {
     // Only the main dictionary: the user's words count no more.
     again.SetConfigurationOptions(again.ConfigurationOptions() | TSpellOptions{soPrimaryOnly});
     EXPECT_FALSE(again.WordAcceptable("Kesto"));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
+// The dictionary is read when the first word is looked up: what the user's
+// words and the options became before then counts at that first word, and
+// stays as it was for the words after it.
+TEST_F(SpellEngineTest, UserWordsChangedBeforeTheFirstWordCount) {
+    const TSpellOptions primaryOnly = TAddictSpell::DefaultOptions() | TSpellOptions{soPrimaryOnly};
+    const struct {
+        const char* what;
+        std::function<void(TAddictSpell&)> before;
+        bool known;
+    } cases[] = {
+        {"added", [](TAddictSpell& s) { s.AddToUserDictionary("Kesto"); }, true},
+        {"list set", [](TAddictSpell& s) { s.SetUserWords({"Kesto"}); }, true},
+        {"list set and emptied",
+         [](TAddictSpell& s) {
+             s.SetUserWords({"Kesto"});
+             s.SetUserWords({});
+         },
+         false},
+        {"added, then only the main dictionary",
+         [&](TAddictSpell& s) {
+             s.AddToUserDictionary("Kesto");
+             s.SetConfigurationOptions(primaryOnly);
+         },
+         false},
+        {"added under the main dictionary only, then the user's words again",
+         [&](TAddictSpell& s) {
+             s.SetConfigurationOptions(primaryOnly);
+             s.AddToUserDictionary("Kesto");
+             s.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        // No user files: nothing is carried from one case to the next.
+        TKtSpellConfig config = Config();
+        config.ConfigFile.clear();
+        config.LearningDictionary.clear();
+        config.CustomDictionaries.clear();
+        TAddictSpell spell(config);
+        c.before(spell);
+        EXPECT_EQ(spell.WordAcceptable("Kesto"), c.known) << c.what;
+        EXPECT_TRUE(spell.WordAcceptable("Haus")) << c.what;
+        EXPECT_FALSE(spell.WordAcceptable("Hsus")) << c.what;
+        // After the first word, changes reach the dictionary at once.
+        spell.SetUserWords({});
+        EXPECT_FALSE(spell.WordAcceptable("Kesto")) << c.what;
+        spell.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+        spell.AddToUserDictionary("Kesto");
+        EXPECT_TRUE(spell.WordAcceptable("Kesto")) << c.what;
+    }
+}
+
+// Dictionary files that are gone before the first word is looked up (a
+// package updated meanwhile) make a missing dictionary: nothing is marked,
+// and the check says which dictionary it missed.
+TEST_F(SpellEngineTest, DictionaryFilesGoneBeforeTheFirstWordAreAMissingDictionary) {
+    const QString folder = Dir.path() + "/prog/";
+    QDir().mkpath(folder);
+    for (const char* ext : {".aff", ".dic"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral("/usr/share/hunspell/de_DE") + ext, folder + "de_DE" + ext));
+    TAddictSpell spell(Config());
+    ASSERT_TRUE(spell.HasDictionary());
+    EXPECT_EQ(spell.DictionaryFile(), folder + "de_DE.dic");
+    ASSERT_TRUE(QFile::remove(folder + "de_DE.dic"));
+    EXPECT_TRUE(spell.WordAcceptable("Hsus"));
+    EXPECT_TRUE(spell.Suggest("Hsus").isEmpty());
+    EXPECT_FALSE(spell.HasDictionary());
+    EXPECT_TRUE(spell.MissingDictionaryMessage().contains(QString::fromUtf8("„de_DE“")));
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
 }
 

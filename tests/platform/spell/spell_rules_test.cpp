@@ -52,7 +52,14 @@ TEST(SpellRules, EachKindOfWord) {
               {"@schule.de", false},
               {"anna@schule", false},
               {"www.", false},
-              {"Haus", false}});
+              {"Haus", false},
+              {"WWW.Schule.de", true},
+              {"Mailto:a@b.de", true},
+              {"FTP://server", true},
+              {"Uhrzeit:", false},
+              {"http:/x.de", false},
+              {"wwwx.de", false},
+              {"www", false}});
     RunTable("abbreviation", IsAbbreviation,
              {{"z.B.", true},
               {"z.B", true},
