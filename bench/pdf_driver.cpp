@@ -10,11 +10,12 @@
 // to compare with. With --memory it prints after each stage where the
 // memory goes (bench/memory_census.h); in a build with the address
 // sanitizer also the heap's largest owners by allocation stack, after
-// formatting and painting. With --spelling the opened document is
-// spell-checked as the main window checks it with live spelling on (its
-// default), while File > Open lays it out.
+// formatting and painting. The opened document is spell-checked as the main
+// window checks it with live spelling on (its default), while File > Open
+// lays it out; --no-spelling leaves that out, for comparing with figures
+// taken without it.
 //
-//   pdf_driver [--qpdfwriter] [--memory] [--spelling] FILE OUT.pdf
+//   pdf_driver [--qpdfwriter] [--memory] [--no-spelling] FILE OUT.pdf
 #include "bench/bench_app.h"
 #include "bench/memory_census.h"
 #include "bench/pdf_driver_run.h"
@@ -36,15 +37,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::TPdfDriverPath path = bench::TPdfDriverPath::Exporter;
     bool memory = false;
-    bench::TPdfDriverSpelling spelling = bench::TPdfDriverSpelling::Off;
+    bench::TPdfDriverSpelling spelling = bench::TPdfDriverSpelling::Live;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         if (std::strcmp(argv[first], "--qpdfwriter") == 0) {
             path = bench::TPdfDriverPath::QPdfWriterBaseline;
         } else if (std::strcmp(argv[first], "--memory") == 0) {
             memory = true;
-        } else if (std::strcmp(argv[first], "--spelling") == 0) {
-            spelling = bench::TPdfDriverSpelling::Live;
+        } else if (std::strcmp(argv[first], "--no-spelling") == 0) {
+            spelling = bench::TPdfDriverSpelling::Off;
         } else {
             std::fprintf(stderr, "pdf_driver: unknown option %s\n", argv[first]);
             return 2;
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     }
     if (argc < first + 2) {
         std::fprintf(stderr,
-                     "usage: pdf_driver [--qpdfwriter] [--memory] [--spelling] FILE OUT.pdf\n");
+                     "usage: pdf_driver [--qpdfwriter] [--memory] [--no-spelling] FILE OUT.pdf\n");
         return 2;
     }
     bench::TPdfDriverStageHook onStage;
