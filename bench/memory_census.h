@@ -65,8 +65,10 @@ inline void ResidentKB(long& now, long& peak) {
 struct TMemoryCensus {
     size_t Paragraphs = 0, Chars = 0, Lines = 0;
     size_t RecordBytes = 0;
-    size_t TextBytes = 0;
-    size_t AttrBytes = 0, AttrArrays = 0;
+    // Blocks shared with another document (a copy's, or the one it was
+    // copied from) are counted here too, and apart.
+    size_t TextBytes = 0, TextSharedBytes = 0;
+    size_t AttrBytes = 0, AttrArrays = 0, AttrSharedBytes = 0;
     size_t PosLiveBytes = 0, PosLiveArrays = 0, PosPackedArrays = 0, PosPackedChars = 0;
     size_t ObjIndexBytes = 0;
     size_t LineBytes = 0;
@@ -76,11 +78,16 @@ struct TMemoryCensus {
         ++Paragraphs;
         Chars += size_t(std::max(0, p->CharCount));
         RecordBytes += BlockBytes(sizeof(TParagraph));
-        if (p->CharItem.capacity() > TWPInlineArray<char16_t>::kInline)
-            TextBytes += BlockBytes(4 + p->CharItem.capacity() * sizeof(char16_t));
+        if (p->CharItem.capacity() > TWPInlineArray<char16_t>::kInline) {
+            const size_t bytes = BlockBytes(8 + p->CharItem.capacity() * sizeof(char16_t));
+            TextBytes += bytes;
+            if (p->CharItem.IsShared()) TextSharedBytes += bytes;
+        }
         if (!p->CharAttr.IsUniform()) {
             ++AttrArrays;
-            AttrBytes += BlockBytes(4 + p->CharAttr.HeapLength() * sizeof(uint32_t));
+            const size_t bytes = BlockBytes(8 + p->CharAttr.HeapLength() * sizeof(uint32_t));
+            AttrBytes += bytes;
+            if (p->CharAttr.IsShared()) AttrSharedBytes += bytes;
         }
         if (p->CharPos.IsPacked()) {
             ++PosPackedArrays;
@@ -156,8 +163,11 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     char note[128];
     std::snprintf(note, sizeof note, "%zu bytes each", BlockBytes(sizeof(TParagraph)));
     row("paragraph records", c.RecordBytes, note);
-    row("text", c.TextBytes, "");
-    std::snprintf(note, sizeof note, "%zu arrays on the heap", c.AttrArrays);
+    std::snprintf(note, sizeof note, "%.1f MB shared with another document",
+                  double(c.TextSharedBytes) / MB);
+    row("text", c.TextBytes, note);
+    std::snprintf(note, sizeof note, "%zu arrays on the heap; %.1f MB shared", c.AttrArrays,
+                  double(c.AttrSharedBytes) / MB);
     row("attribute words", c.AttrBytes, note);
     std::snprintf(note, sizeof note, "%zu live arrays; %zu packed arrays of %zu characters",
                   c.PosLiveArrays, c.PosPackedArrays, c.PosPackedChars);

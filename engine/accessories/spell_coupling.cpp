@@ -478,7 +478,7 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
                    (par->CharItem[size_t(i)] == u' ' || par->CharItem[size_t(i)] == u'\t'))
                 ++i;
             acceptable =
-                i < par->CharCount && par->CharItem[size_t(i)] == FAddictSpell->QuoteChar();
+                i < par->CharCount && QChar(par->CharItem[size_t(i)]) == FAddictSpell->QuoteChar();
         }
         result.erase(spMisSpelled);
         result.erase(spIgnored);

@@ -48,7 +48,7 @@ void TWPRTFDataCursor::CallForSelectedText(void* Sender, TWPCallForSelectedTextO
                 }
             }
             if (CharCallBack && size_t(i) < p->CharItem.size())
-                CharCallBack(Sender, p->CharItem[size_t(i)], p, i, Abort);
+                CharCallBack(Sender, p->CharItem.data()[i], p, i, Abort);
             if (TextObjCallback)
                 if (TWPTextObj* obj = p->GetObjectRef(i)) TextObjCallback(Sender, obj, p, i, Abort);
         }

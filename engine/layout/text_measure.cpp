@@ -930,8 +930,8 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
     end = std::min(end, st.count);
     if (end <= start) return;
     if (par->CharPos.size() < size_t(end)) return;
-    const QStringView text(reinterpret_cast<const QChar*>(par->CharItem.data()) + start,
-                           end - start);
+    const QStringView text(
+        reinterpret_cast<const QChar*>(std::as_const(par->CharItem).data()) + start, end - start);
     if (F.InputValue.InputValues.IsHidden) {
         const auto ag = FDevice->textExtent(kHeightSample);
         for (int32_t i = start; i < end; ++i) {

@@ -17,6 +17,7 @@
 #include "engine/model/block_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,30 @@ inline size_t Grown(size_t cap, size_t need) {
 // then still valid). Blocks come from the paragraph pool (block_pool.h).
 inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t keep) {
     return static_cast<char*>(ResizeArrayBlock(block, oldBytes, bytes, keep));
+}
+
+// The heap blocks of TWPInlineArray and TWPUniformArray begin with two
+// words: the capacity, then how many arrays hold the block besides the
+// first. A copy of a document shares its paragraphs' blocks with the
+// original (ShareFrom) instead of copying them; whichever array writes
+// first takes a copy of its own, so each keeps the contents it had.
+inline std::atomic_ref<uint32_t> OtherOwners(char* block) {
+    return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(block + sizeof(uint32_t)));
+}
+inline void SetOtherOwners(char* block, uint32_t n) {
+    std::memcpy(block + sizeof(uint32_t), &n, sizeof n);
+}
+inline bool IsSharedBlock(char* block) {
+    return OtherOwners(block).load(std::memory_order_acquire) != 0;
+}
+inline void AddOwner(char* block) {
+    OtherOwners(block).fetch_add(1, std::memory_order_relaxed);
+}
+// One holder gives the block up: true when it was the last, and the block
+// must be freed.
+inline bool DropOwner(char* block) {
+    if (!IsSharedBlock(block)) return true;
+    return OtherOwners(block).fetch_sub(1, std::memory_order_acq_rel) == 0;
 }
 
 } // namespace compact_array_detail
@@ -227,11 +252,13 @@ template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, 
 }
 
 template <typename T> class TWPInlineArray : public ArrayAccess<TWPInlineArray<T>, T> {
+    using Access = ArrayAccess<TWPInlineArray<T>, T>;
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 8,
                   "small plain elements only");
     static constexpr uint32_t kOnHeap = 0x80000000u;
-    // Elements on the heap follow their capacity.
-    static constexpr size_t kHeader = 4;
+    // Elements on the heap follow their capacity and the count of the
+    // block's other holders.
+    static constexpr size_t kHeader = 8;
 
 public:
     // Elements held in the array itself; the capacity is never below it.
@@ -272,16 +299,67 @@ public:
     }
 
     size_t size() const { return FSize & ~kOnHeap; }
-    size_t capacity() const { return OnHeap() ? HeapCapacity() : kInline; }
-    T* data() { return OnHeap() ? HeapElements() : FStore.Inline; }
+    // A shared block has no room for this array beyond its elements: the
+    // first write past them takes a block of its own.
+    size_t capacity() const {
+        if (!OnHeap()) return kInline;
+        return IsShared() ? std::max<size_t>(size(), kInline) : HeapCapacity();
+    }
+    // Writable access takes a copy of a shared block first.
+    T* data() {
+        if (!OnHeap()) return FStore.Inline;
+        if (IsShared()) MoveTo(size());
+        return OnHeap() ? HeapElements() : FStore.Inline;
+    }
     const T* data() const { return OnHeap() ? HeapElements() : FStore.Inline; }
+
+    // An element of a writable array: reading it keeps a shared block
+    // shared, only assigning to it takes a copy. The text of a paragraph
+    // is read through writable paragraphs nearly everywhere.
+    class reference {
+    public:
+        reference(TWPInlineArray& array, size_t index) : FArray(array), FIndex(index) {}
+        operator T() const { return std::as_const(FArray).data()[FIndex]; }
+        reference& operator=(T value) {
+            FArray.data()[FIndex] = value;
+            return *this;
+        }
+        reference& operator=(const reference& other) { return *this = T(other); }
+
+    private:
+        TWPInlineArray& FArray;
+        size_t FIndex;
+    };
+    using Access::operator[];
+    reference operator[](size_t i) { return reference(*this, i); }
+
+    // This array holds the other one's elements in the other one's heap
+    // block, until either of them writes: a copy that costs no memory
+    // while it is only read. Contents held in the array itself are copied.
+    void ShareFrom(const TWPInlineArray& other) {
+        if (this == &other) return;
+        if (!other.OnHeap()) {
+            Release();
+            std::memcpy(&FStore, &other.FStore, sizeof FStore);
+            FSize = other.FSize;
+            return;
+        }
+        char* block = other.HeapBlock();
+        compact_array_detail::AddOwner(block);
+        Release();
+        std::memcpy(FStore.Pointer, &block, sizeof block);
+        FSize = other.FSize;
+    }
+    // True while the heap block is held by another array too.
+    bool IsShared() const { return OnHeap() && compact_array_detail::IsSharedBlock(HeapBlock()); }
 
     void reserve(size_t n) {
         if (n > capacity()) MoveTo(n);
     }
-    // Trimmed to the length: back into the array itself when it fits.
+    // Trimmed to the length: back into the array itself when it fits. A
+    // shared block stays as it is: trimming it would copy it.
     void shrink_to_fit() {
-        if (OnHeap() && HeapCapacity() != size()) MoveTo(size());
+        if (OnHeap() && !IsShared() && HeapCapacity() != size()) MoveTo(size());
     }
     void clear() { SetSize(0); }
     void resize(size_t n) { resize(n, T()); }
@@ -338,7 +416,8 @@ private:
     void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
 
     void Release() noexcept {
-        if (OnHeap()) FreeArrayBlock(HeapBlock(), kHeader + HeapCapacity() * sizeof(T));
+        if (OnHeap() && compact_array_detail::DropOwner(HeapBlock()))
+            FreeArrayBlock(HeapBlock(), kHeader + HeapCapacity() * sizeof(T));
         FSize = 0;
     }
 
@@ -350,6 +429,7 @@ private:
     // behind.
     void MoveTo(size_t cap) {
         const size_t n = size();
+        if (OnHeap() && IsShared()) return MoveOutOfShared(std::max(cap, n));
         if (cap <= kInline) {
             if (!OnHeap()) return;
             char* block = HeapBlock();
@@ -367,8 +447,7 @@ private:
                 HeapBlock(), kHeader + HeapCapacity() * sizeof(T), bytes, kHeader + n * sizeof(T));
             if (!block) throw std::bad_alloc();
         } else {
-            block = static_cast<char*>(AllocateArrayBlock(bytes));
-            if (!block) throw std::bad_alloc();
+            block = NewBlock(bytes);
             // All the inline bytes, a fixed-size copy: the block holds more
             // than they fill (cap > kInline), and what lies past the size
             // is left as the storage has it.
@@ -378,6 +457,34 @@ private:
         std::memcpy(block, &cap32, sizeof cap32);
         std::memcpy(FStore.Pointer, &block, sizeof block);
         FSize = uint32_t(n) | kOnHeap;
+    }
+    // MoveTo for a shared block: the elements are copied into storage of
+    // this array's own, and the block is left to its other holders.
+    void MoveOutOfShared(size_t cap) {
+        const size_t n = size();
+        char* shared = HeapBlock();
+        const size_t sharedBytes = kHeader + HeapCapacity() * sizeof(T);
+        if (cap <= kInline) {
+            std::memcpy(FStore.Inline, shared + kHeader, n * sizeof(T));
+            FSize = uint32_t(n);
+        } else {
+            if (cap >= kOnHeap) throw std::bad_alloc();
+            char* block = NewBlock(kHeader + cap * sizeof(T));
+            const uint32_t cap32 = uint32_t(cap);
+            std::memcpy(block, &cap32, sizeof cap32);
+            std::memcpy(block + kHeader, shared + kHeader, n * sizeof(T));
+            std::memcpy(FStore.Pointer, &block, sizeof block);
+            FSize = uint32_t(n) | kOnHeap;
+        }
+        // Its other holders may have let it go meanwhile.
+        if (compact_array_detail::DropOwner(shared)) FreeArrayBlock(shared, sharedBytes);
+    }
+    // A block held by this array alone.
+    static char* NewBlock(size_t bytes) {
+        char* block = static_cast<char*>(AllocateArrayBlock(bytes));
+        if (!block) throw std::bad_alloc();
+        compact_array_detail::SetOtherOwners(block, 0);
+        return block;
     }
 
     // The elements themselves, or the heap block's address.

@@ -76,20 +76,14 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                     }
                 }
             } else {
-                // Same tables: the arrays travel whole. The text into a
-                // block of exactly its length where the present one is too
-                // small: the array's own copy appends element by element and
-                // doubles its block up to the next power of two, so a copy
-                // of the document (the PDF export's) held up to twice the
-                // text of the original.
-                const size_t chars = src->CharItem.size();
-                if (CharItem.capacity() < chars) {
-                    CharItem = TWPInlineArray<char16_t>();
-                    CharItem.reserve(chars);
-                }
-                CharItem.ResizeForOverwrite(chars);
-                std::copy_n(src->CharItem.data(), chars, CharItem.data());
-                CharAttr = src->CharAttr;
+                // Same tables: the text and the attribute words share the
+                // source's blocks until one of the two paragraphs writes
+                // into them, so that a copy of the document (the PDF
+                // export's) holds no second text while it is laid out and
+                // painted. Reading them through std::as_const keeps them
+                // shared.
+                CharItem.ShareFrom(src->CharItem);
+                CharAttr.ShareFrom(src->CharAttr);
                 CharPos = src->CharPos;
                 _CharObjectIndex = src->_CharObjectIndex;
                 CharCount = src->CharCount;

@@ -45,8 +45,9 @@ template <typename T> class TWPUniformArray : public ArrayAccess<TWPUniformArray
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 4,
                   "small plain elements only");
     static constexpr uint32_t kOnHeap = 0x80000000u;
-    // Elements on the heap follow their capacity.
-    static constexpr size_t kHeader = 4;
+    // Elements on the heap follow their capacity and the count of the
+    // block's other holders (compact_array.h).
+    static constexpr size_t kHeader = 8;
 
 public:
     // Reads hand out values, not references: most elements have no place
@@ -149,6 +150,22 @@ public:
     size_t HeapLength() const { return OnHeap() ? std::min(HeapCapacity(), size()) : 0; }
     const T* HeapData() const { return OnHeap() ? HeapElements() : nullptr; }
 
+    // This array holds the other one's elements in the other one's heap
+    // block, until either of them writes (every write below takes a copy
+    // of a shared block first): a copy that costs no memory while it is
+    // only read. The run form is copied.
+    void ShareFrom(const TWPUniformArray& other) {
+        if (this == &other) return;
+        if (!other.OnHeap()) return CopyFrom(other);
+        char* block = other.HeapBlock();
+        compact_array_detail::AddOwner(block);
+        Release();
+        std::memcpy(FStore.Pointer, &block, sizeof block);
+        FSize = other.FSize;
+    }
+    // True while the heap block is held by another array too.
+    bool IsShared() const { return OnHeap() && compact_array_detail::IsSharedBlock(HeapBlock()); }
+
     // Reading.
     T At(size_t i) const {
         if (OnHeap()) return i < HeapCapacity() ? HeapElements()[i] : T();
@@ -167,6 +184,7 @@ public:
     // where they take no memory. Other writes go on as before.
     T* DataUpTo(size_t n) {
         n = std::min(n, size());
+        OwnBlock();
         if (!OnHeap())
             Materialize(n, n);
         else if (n > HeapCapacity())
@@ -211,9 +229,11 @@ public:
             }
             // Only the elements written here are not filled from the run.
             Materialize(to, from);
-        } else if (to > HeapCapacity()) {
+        } else {
             if (from >= HeapCapacity() && Same(value, T())) return; // zeros past the block
-            Grow(to, from, std::max(to, std::min(2 * HeapCapacity(), size())));
+            OwnBlock();
+            if (to > HeapCapacity())
+                Grow(to, from, std::max(to, std::min(2 * HeapCapacity(), size())));
         }
         std::fill(HeapElements() + from, HeapElements() + to, value);
     }
@@ -251,6 +271,8 @@ public:
         } else {
             stored = HeapCapacity();
             if (from >= stored && Same(value, T())) return; // zeros into zeros
+            OwnBlock();
+            stored = HeapCapacity();
         }
         const size_t moved = std::max(from, std::min(end, stored));
         // [moved, moved + count) is written below without being read.
@@ -278,6 +300,8 @@ public:
             Materialize(end, end);
         }
         // Elements past the block are default values and stay so.
+        if (std::min(end, HeapCapacity()) <= from) return;
+        OwnBlock();
         const size_t stored = std::min(end, HeapCapacity());
         if (from >= stored) return;
         T* e = HeapElements();
@@ -286,14 +310,18 @@ public:
     }
 
     void reserve(size_t n) {
-        if (OnHeap() && n > HeapCapacity()) Grow(std::min(n, size()), size(), n);
+        if (OnHeap() && n > HeapCapacity()) {
+            OwnBlock();
+            Grow(std::min(n, size()), size(), n);
+        }
     }
     // Trimmed to the length (a block that ends before it is trimmed
-    // already); without a heap block when the shape allows.
+    // already); without a heap block when the shape allows. A shared block
+    // is not copied to trim it.
     void shrink_to_fit() {
         if (!OnHeap()) return;
         if (TryUniform()) return;
-        if (HeapCapacity() > size()) MoveTo(size());
+        if (HeapCapacity() > size() && !IsShared()) MoveTo(size());
     }
     void clear() {
         if (!OnHeap()) FStore.Run = {};
@@ -320,6 +348,7 @@ private:
             return;
         }
         if (n >= kOnHeap) throw std::bad_alloc();
+        OwnBlock();
         if (!OnHeap()) {
             // Default values extend the tail, the run's value extends a
             // run that covers everything (or starts one in an empty array).
@@ -390,6 +419,19 @@ private:
         return true;
     }
     bool OnHeap() const { return (FSize & kOnHeap) != 0; }
+    // Before a write into the heap block: a shared one is replaced by a
+    // copy of its stored elements that this array holds alone.
+    void OwnBlock() {
+        if (!OnHeap() || !IsShared()) return;
+        char* shared = HeapBlock();
+        const size_t sharedBytes = HeapBytes();
+        const size_t stored = std::min(HeapCapacity(), size());
+        char* block = NewBlock(std::max<size_t>(stored, 1));
+        std::memcpy(block + kHeader, shared + kHeader, stored * sizeof(T));
+        std::memcpy(FStore.Pointer, &block, sizeof block);
+        // Its other holders may have let it go meanwhile.
+        if (compact_array_detail::DropOwner(shared)) FreeArrayBlock(shared, sharedBytes);
+    }
     char* HeapBlock() const {
         char* p;
         std::memcpy(&p, FStore.Pointer, sizeof p);
@@ -406,7 +448,8 @@ private:
     size_t HeapBytes() const { return kHeader + HeapCapacity() * sizeof(T); }
 
     void Release() noexcept {
-        if (OnHeap()) FreeArrayBlock(HeapBlock(), HeapBytes());
+        if (OnHeap() && compact_array_detail::DropOwner(HeapBlock()))
+            FreeArrayBlock(HeapBlock(), HeapBytes());
         FStore.Run = {};
         FSize = 0;
     }
@@ -425,7 +468,7 @@ private:
         }
         const size_t n = other.size();
         const size_t stored = std::min(other.HeapCapacity(), n);
-        if (!OnHeap() || HeapCapacity() < stored) {
+        if (!OnHeap() || HeapCapacity() < stored || IsShared()) {
             char* block = NewBlock(std::max<size_t>(stored, 1));
             Release();
             std::memcpy(FStore.Pointer, &block, sizeof block);
@@ -491,7 +534,7 @@ private:
         if (run < n && (Same(value, T()) || !Same(e[run], T()) || RunEnd(e, run, n, T()) < n))
             return false;
         if (Same(value, T())) run = 0;
-        FreeArrayBlock(HeapBlock(), HeapBytes());
+        if (compact_array_detail::DropOwner(HeapBlock())) FreeArrayBlock(HeapBlock(), HeapBytes());
         FStore.Run.Value = value;
         FStore.Run.Count = uint32_t(run);
         FSize = uint32_t(size());
@@ -522,6 +565,7 @@ private:
         if (!block) throw std::bad_alloc();
         const uint32_t cap32 = uint32_t(cap);
         std::memcpy(block, &cap32, sizeof cap32);
+        compact_array_detail::SetOtherOwners(block, 0);
         return block;
     }
     // The heap block shrunk to `cap` elements (at least the present ones)
@@ -569,6 +613,7 @@ public:
             }
             InsertShift(at, 1, at, value);
         } else if (FSize == (n | kOnHeap) && at < n) {
+            OwnBlock();
             // The block may end before the size (the words past it read
             // as 0): beyond it the insert grows it.
             if (at < HeapCapacity())

@@ -34,6 +34,8 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -296,6 +298,60 @@ TEST_F(MainWindowExportTest, TheHiddenEditorGetsTheHandlersAndHidesMarksAndLinkU
         EXPECT_GT(lines, 0);
         EXPECT_EQ(backgrounds, 1);
     }
+}
+
+// The copy "Als PDF speichern" lays out reads the text and the character
+// attributes of the window's paragraphs where they are: laid out and
+// painted, it holds none of its own. Still the two documents stay apart:
+// what is typed or formatted in the window after the copy was made never
+// reaches the copy's pages, and what is done to the copy never reaches the
+// window.
+TEST_F(MainWindowExportTest, TheExportsCopyReadsTheWindowsTextAndStaysApart) {
+    OpenUnsaved("Erste Zeile mit {\\b fetten} W\\'f6rtern\\par Zweite Zeile\\par");
+    const QString windowText = Editor()->text();
+    auto hidden = TWPCustomRtfEdit::CreateDynamic();
+    PrepareExportEditor(*hidden, *Editor(), TPdfExportKind::View);
+    const auto paint = [&] {
+        platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96, platform::CanvasOutput::Pdf);
+        hidden->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{wppOutputToPDF}, 96, 96);
+        return canvas.dump();
+    };
+    const QStringList page = paint();
+    ASSERT_FALSE(page.isEmpty());
+    // Every block of the window's paragraphs is read by the copy too.
+    std::vector<const char16_t*> text, words;
+    for (TParagraph* p = Editor()->GetRTData()->Body()->FirstPar(); p; p = p->Next()) {
+        if (p->CharItem.size() > TWPInlineArray<char16_t>::kInline)
+            text.push_back(std::as_const(p->CharItem).data());
+        if (!p->CharAttr.IsUniform())
+            words.push_back(reinterpret_cast<const char16_t*>(p->CharAttr.HeapData()));
+    }
+    ASSERT_EQ(text.size(), 2u);
+    ASSERT_FALSE(words.empty());
+    for (TParagraph* p = hidden->GetRTData()->Body()->FirstPar(); p; p = p->Next()) {
+        std::erase(text, std::as_const(p->CharItem).data());
+        std::erase(words, reinterpret_cast<const char16_t*>(p->CharAttr.HeapData()));
+    }
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(words.empty());
+
+    // Typed and formatted in the window.
+    Editor()->SetCPPosition(0);
+    Editor()->InputString(QStringLiteral("Neu: "));
+    Editor()->SelectAll();
+    Editor()->CurrAttr()->AddStyle(WPSTY_ITALIC);
+    Editor()->ReformatAll(true, false);
+    const QString edited = Editor()->text();
+    ASSERT_NE(edited, windowText);
+    EXPECT_EQ(hidden->text(), windowText);
+    EXPECT_EQ(paint(), page);
+
+    // Typed into the copy.
+    hidden->SetCPPosition(3);
+    hidden->InputString(QStringLiteral("Kopie"));
+    hidden->ReformatAll(true, false);
+    EXPECT_NE(hidden->text(), windowText);
+    EXPECT_EQ(Editor()->text(), edited);
 }
 
 // --- real PDFs ------------------------------------------------------------------

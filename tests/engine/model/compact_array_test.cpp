@@ -1,6 +1,7 @@
 #include "engine/model/compact_array.h"
 #include "engine/model/paragraph.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -156,6 +157,59 @@ TEST(CompactArray, BehavesAsAVectorUnderEditScripts) {
     RunRandom<TWPInlineArray<uint32_t>, uint32_t>(2);
     RunRandom<TWPCompactArray<uint32_t>, uint32_t>(3);
     RunRandom<TWPCompactArray<std::string>, std::string>(4);
+}
+
+// Two text arrays that share a heap block (ShareFrom, as a copy of a
+// document shares its paragraphs' text) stay two arrays: random edits of
+// either one, writes through references and data() among them, with one
+// taking the other's block again now and then, never show in the other,
+// and every block is freed once (the sanitizer build checks that).
+TEST(CompactArray, SharedTextBlocksPartOnTheFirstWrite) {
+    using Text = TWPInlineArray<char16_t>;
+    std::mt19937 rng(17);
+    std::array<Text, 2> a;
+    std::array<std::vector<char16_t>, 2> v;
+    size_t sharedHeapBlocks = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const size_t k = rng() % 2;
+        const size_t n = rng() % 3 == 0 ? rng() % 200 : rng() % 12;
+        const auto value = char16_t(rng() % 1000);
+        switch (rng() % 16) {
+        case 0:
+        case 1:
+            a[k].ShareFrom(a[1 - k]);
+            v[k] = v[1 - k];
+            sharedHeapBlocks += a[k].IsShared() ? 1 : 0;
+            break;
+        case 2:
+            if (n < v[k].size()) {
+                a[k][n] = value;
+                v[k][n] = value;
+            }
+            break;
+        case 3:
+            if (n < v[k].size()) {
+                a[k].data()[n] = value;
+                v[k][n] = value;
+            }
+            break;
+        case 4: {
+            // Grown for overwriting, then every new element written.
+            const size_t old = v[k].size();
+            a[k].ResizeForOverwrite(old + n);
+            std::fill(a[k].begin() + old, a[k].end(), value);
+            v[k].resize(old + n, value);
+            break;
+        }
+        default:
+            Apply(Step{Op(rng() % 10), n, int(value)}, a[k], v[k]);
+        }
+        for (size_t j = 0; j < 2; ++j)
+            ExpectSame(a[j], v[j], "array " + std::to_string(j) + " step " + std::to_string(i));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // The script reached the case it is about.
+    EXPECT_GT(sharedHeapBlocks, 500u);
 }
 
 TEST(CompactArray, SmallContentsStayInTheArrayAndShrinkBackFromTheHeap) {

@@ -5,6 +5,11 @@
 #include "engine/model/style_sheet.h"
 #include "paragraph_attr_fixture.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -74,25 +79,104 @@ TEST_F(ParagraphAssign, SameTablesCopyTheArraysWhole) {
 // A copy's text takes a block of exactly the source's (the PDF export
 // copies every paragraph of the document this way); a paragraph whose block
 // is large enough already keeps it.
-TEST_F(ParagraphAssign, CopiedTextTakesABlockOfItsLength) {
+// A copy in the same tables (the PDF export's copy of the document) takes
+// no block for the text or the attribute words: it reads the source's. A
+// copy that had a larger block of its own gives it up.
+TEST_F(ParagraphAssign, CopiedTextTakesNoBlockOfItsOwn) {
     using Text = TWPInlineArray<char16_t>;
+    const uint32_t bold = Word({{8, 2}});
     for (int n : {3, 5, 38, 123, 1000}) {
+        SCOPED_TRACE(n);
         QString text;
         for (int i = 0; i < n; ++i)
             text += QChar(u'a' + i % 26);
         TParagraph* src = block.Append(text);
         ASSERT_EQ(src->CharCount, n);
+        // Words that differ, so that they are held in a block.
+        src->CharAttr.Fill(1, 2, bold);
         TParagraph* copy = block.Append();
         copy->Assign(src, true);
-        EXPECT_EQ(copy->Text(), text) << n;
-        EXPECT_EQ(copy->CharItem.capacity(), std::max<size_t>(src->CharItem.size(), Text::kInline))
-            << n;
         TParagraph* roomy = block.Append(QString(2000, u'x'));
-        const size_t room = roomy->CharItem.capacity();
         roomy->Assign(src, true);
-        EXPECT_EQ(roomy->Text(), text) << n;
-        EXPECT_EQ(roomy->CharItem.capacity(), room) << n;
+        for (TParagraph* p : {copy, roomy}) {
+            EXPECT_EQ(p->Text(), text);
+            EXPECT_EQ(std::as_const(p->CharAttr)[1], bold);
+            EXPECT_EQ(std::as_const(p->CharAttr)[0], 0u);
+            // Longer text than the array holds in itself is read where
+            // the source keeps it, and so are the words.
+            if (src->CharItem.size() > Text::kInline)
+                EXPECT_EQ(std::as_const(p->CharItem).data(), std::as_const(src->CharItem).data());
+            EXPECT_EQ(p->CharAttr.HeapData(), src->CharAttr.HeapData());
+            EXPECT_ARRAYS_OK(p);
+        }
     }
+}
+
+// The copy and its source hold the same blocks until one of them writes:
+// whichever of the two is edited, by whatever edit, the other keeps its
+// text and its words, and the edited one ends as the same edit leaves a
+// paragraph that shares nothing.
+TEST_F(ParagraphAssign, CopyAndSourceStayApartWhicheverIsEdited) {
+    const uint32_t bold = Word({{8, 2}}), big = Word({{3, 1400}});
+    const QString text = QStringLiteral("Die Klasse faehrt am Montag ins Schullandheim.");
+    const auto dump = [](const TParagraph* p) {
+        QString out = p->Text() + u'|';
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            out +=
+                QString::number(i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0, 16) +
+                u' ';
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TParagraph*)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"Insert", [&](TParagraph* p) { p->Insert(3, QStringLiteral("XY"), big); }},
+        {"InsertQuickly at the end",
+         [&](TParagraph* p) { p->InsertQuickly(p->CharCount, QStringLiteral("Z"), bold); }},
+        {"AppendQuickly",
+         [&](TParagraph* p) {
+             if (!p->AppendQuickly(u'Q', big)) p->InsertQuickly(p->CharCount, "Q", big);
+         }},
+        {"DeleteChars", [](TParagraph* p) { p->DeleteChars(2, 5); }},
+        {"a character written in place", [](TParagraph* p) { p->CharItem[4] = u'#'; }},
+        {"a word written in place", [&](TParagraph* p) { p->CharAttr[4] = big; }},
+        {"a word set", [&](TParagraph* p) { p->CharAttr.Set(20, big); }},
+        {"words filled", [&](TParagraph* p) { p->CharAttr.Fill(0, 40, 0); }},
+        {"SetText", [](TParagraph* p) { p->SetText(QStringLiteral("neu")); }},
+        {"ClearText", [](TParagraph* p) { p->ClearText(false); }},
+        {"an attribute of all characters",
+         [](TParagraph* p) { p->ASetAttrInAllCharsAttr(WPAT_CharFontSize, 2400); }},
+        {"ClearCharAttributes", [](TParagraph* p) { p->ClearCharAttributes(false); }},
+        {"Optimize", [](TParagraph* p) { p->Optimize(); }},
+        {"Trim", [](TParagraph* p) { p->Trim(); }},
+    };
+    const auto make = [&] {
+        TParagraph* p = block.Append(text + QStringLiteral("  "));
+        p->CharAttr.Fill(10, 20, bold);
+        return p;
+    };
+    for (const Case& c : cases)
+        for (const bool editCopy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (editCopy ? ", the copy edited" : ", the source edited"));
+            TParagraph* src = make();
+            TParagraph* copy = block.Append();
+            copy->Assign(src, true);
+            ASSERT_TRUE(copy->CharItem.IsShared());
+            ASSERT_TRUE(copy->CharAttr.IsShared());
+            TParagraph* edited = editCopy ? copy : src;
+            TParagraph* other = editCopy ? src : copy;
+            const QString kept = dump(other);
+            TParagraph* alone = make();
+            c.edit(alone);
+            c.edit(edited);
+            EXPECT_EQ(dump(other), kept);
+            EXPECT_EQ(dump(edited), dump(alone));
+            EXPECT_ARRAYS_OK(edited);
+            EXPECT_ARRAYS_OK(other);
+        }
 }
 
 TEST_F(ParagraphAssign, SkippedObjectsAndDroppedMarks) {

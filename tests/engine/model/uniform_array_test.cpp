@@ -605,3 +605,33 @@ TEST(UniformArray, AppendInsideIfSizedMatchesInsertShift) {
         }
     }
 }
+
+// Two arrays that share a heap block (ShareFrom, as a copy of a document
+// shares its paragraphs' words) stay two arrays: random edits of either
+// one, with one of them taking the other's block again now and then, never
+// show in the other, and every block is freed once (the sanitizer build
+// checks that).
+TEST(UniformArray, SharedBlocksPartOnTheFirstWrite) {
+    std::mt19937 rng(13);
+    std::array<Words, 2> a;
+    std::array<std::vector<uint32_t>, 2> v;
+    size_t sharedHeapBlocks = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const size_t k = rng() % 2;
+        if (rng() % 6 == 0) {
+            a[k].ShareFrom(a[1 - k]);
+            v[k] = v[1 - k];
+            sharedHeapBlocks += a[k].IsShared() ? 1 : 0;
+            EXPECT_EQ(a[k].IsShared(), !a[k].IsUniform());
+        } else {
+            Step s{Op(rng() % (kOpCount + 1)), rng() % 3 == 0 ? rng() % 200 : rng() % 40,
+                   uint32_t(rng() % 4 == 0 ? 0 : rng() % 3), rng() % 48, rng() % 9};
+            Apply(s, a[k], v[k]);
+        }
+        for (size_t j = 0; j < 2; ++j)
+            ExpectSame(a[j], v[j], "array " + std::to_string(j) + " step " + std::to_string(i));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // The script reached the case it is about.
+    EXPECT_GT(sharedHeapBlocks, 500u);
+}
