@@ -179,6 +179,11 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     FCanvas->setBrush(savedBrush);
     FCanvas->setFont(savedFont);
     FStack.reset();
+    // Print and PDF paint each page once, in order: a paragraph whose last
+    // line is done is the first whose positions may be packed, not the
+    // laid-out paragraphs still to come.
+    if ((ToPdf() || ToPrinter()) && size_t(rec->LineNr) + 1 >= FPar->Lines.size())
+        FPar->CharPos.PackFirst();
 }
 
 void TWPPagePainter::PaintSectionMarker() {

@@ -236,6 +236,17 @@ void Unlink(Live* h) {
     gLiveBytes -= LiveBytes(h->cap);
 }
 
+void LinkOldest(Live* h) {
+    h->prev = nullptr;
+    h->next = gOldest;
+    if (gOldest)
+        gOldest->prev = h;
+    else
+        gNewest = h;
+    gOldest = h;
+    gLiveBytes += LiveBytes(h->cap);
+}
+
 Live* NewLive(size_t cap, TWPCharPosArray* owner) {
     if (cap > UINT32_MAX) throw std::bad_alloc();
     auto* h = static_cast<Live*>(AllocateLiveBlock(LiveBytes(cap)));
@@ -480,6 +491,12 @@ void TWPCharPosArray::Pack() {
     ++gPackedCount;
     // A scratch block of a long paragraph is not kept for ever.
     if (scratch.size() > (size_t(1) << 21)) std::vector<uint8_t>().swap(scratch);
+}
+
+void TWPCharPosArray::PackFirst() {
+    if (!FBits || IsPacked() || LiveHead() == gOldest) return;
+    Unlink(LiveHead());
+    LinkOldest(LiveHead());
 }
 
 void TWPCharPosArray::Unpack() const {
