@@ -64,12 +64,24 @@ bool IsRightToLeftScript(char16_t c) {
            (c >= 0x05B0 && c <= 0x05E8);
 }
 
-// Characters that keep the direction of their neighbours.
+// Characters that keep the direction of their neighbours: the controls,
+// the blank and these.
+constexpr char16_t kNeutralForDirection[] =
+    u".-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
+
+// The neutral characters among `from` to `from` + 63, as bits.
+constexpr uint64_t NeutralBits(char16_t from) {
+    uint64_t bits = from == 0 ? (uint64_t(1) << 33) - 1 : 0;
+    for (char16_t n : kNeutralForDirection)
+        if (n && n >= from && n < from + 64) bits |= uint64_t(1) << (n - from);
+    return bits;
+}
+
+// Asked for every painted character: the first three rows of the code
+// chart by bit, the few above by name.
 bool IsNeutralForDirection(char16_t c) {
-    static const char16_t neutral[] = u" .-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
-    if (c <= 32) return true;
-    for (char16_t n : neutral)
-        if (n && n == c) return true;
+    static constexpr uint64_t bits[3] = {NeutralBits(0), NeutralBits(64), NeutralBits(128)};
+    if (c < 192) return (bits[c >> 6] >> (c & 63)) & 1;
     return false;
 }
 
