@@ -66,8 +66,7 @@ bool IsRightToLeftScript(char16_t c) {
 
 // Characters that keep the direction of their neighbours: the controls,
 // the blank and these.
-constexpr char16_t kNeutralForDirection[] =
-    u".-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
+constexpr char16_t kNeutralForDirection[] = u".-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
 
 // The neutral characters among `from` to `from` + 63, as bits.
 constexpr uint64_t NeutralBits(char16_t from) {
