@@ -402,7 +402,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (inString) o += ')';
             inString = false;
         };
-        auto put = [&](unsigned char b) {
+        // Two or three bytes a glyph at most, written by the glyph: inlined.
+        auto put = [&](unsigned char b) __attribute__((always_inline)) {
             if (!inString) o += '(';
             inString = true;
             switch (b) {
@@ -422,8 +423,10 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 o += char(b);
             }
         };
+        o.reserve(o.size() + 4 * glyphs.size() + 64);
         int currentFont = 0;
         bool inArray = false, started = false;
+        Thumbnail* const thumb = thumbnail();
         double lineY = 0;
         for (const PlacedGlyph& p : glyphs) {
             if (p.font->colorBitmaps()) continue; // drawn as pictures below
@@ -482,7 +485,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (code.twoBytes) put((code.code >> 8) & 0xFF);
             put(code.code & 0xFF);
             pen += p.font->advance1000(p.glyph);
-            if (Thumbnail* t = thumbnail()) {
+            if (Thumbnail* t = thumb) {
                 // The glyph's em square in logical units.
                 const double ox = r.x1 + p.y * sn + p.x * cs, oy = r.y1 + p.y * cs - p.x * sn;
                 const double tm[6] = {size * cs, -size * sn, -size * sn, -size * cs, ox, oy};
