@@ -142,6 +142,9 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
         const PsRecord& start = page.records[from];
         // Further runs of the line are placed from the first run's start.
         const double offset = double(start.x1) - double(first.x1);
+        // The width is what the run's underline and strike-out reach: only
+        // a run that has them measures it.
+        const bool lined = start.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE);
         double runWidth = 0;
         for (size_t k = from; k < to; ++k) {
             const PsRecord& r = page.records[k];
@@ -176,7 +179,9 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
                 placed.textLength = uint32_t(units);
                 FLineText.push_back(c);
                 if (units == 2) FLineText.push_back(text[unit + 1]);
-                runWidth = std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
+                if (lined)
+                    runWidth =
+                        std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
             }
         }
         if (&start == &first)
