@@ -29,15 +29,16 @@ std::string StreamBody(Deflater& deflater, std::string_view dict, std::string_vi
 
 } // namespace
 
-// One thread that makes stream bodies in the order they are given, with a
-// deflater of its own; the store takes the bodies back on its own thread.
+// One thread that makes stream bodies in the order they are given with the
+// store's deflater, which the store uses itself only when no body is being
+// made (one deflater's tables, not two); the store takes the bodies back on
+// its own thread.
 class ObjectStore::StreamWorker {
 public:
     // Bodies given and not yet taken back before the giver waits.
     static constexpr size_t kInFlight = 2;
 
-    explicit StreamWorker(Deflater::Level level) {
-        FDeflater.setLevel(level);
+    explicit StreamWorker(Deflater& deflater) : FDeflater(deflater) {
         FThread = std::thread([this] { run(); });
     }
     ~StreamWorker() {
@@ -118,7 +119,7 @@ private:
     std::deque<Job> FTodo;
     std::deque<Finished> FFinished;
     bool FBusy = false, FStop = false;
-    Deflater FDeflater;
+    Deflater& FDeflater;
     std::thread FThread;
 };
 
@@ -129,20 +130,21 @@ ObjectStore::~ObjectStore() = default;
 void ObjectStore::setDeflateLevel(Deflater::Level level) {
     if (level == FDeflater.level()) return;
     settle(true);
-    FWorker.reset();
     FDeflater.setLevel(level);
 }
 
 int ObjectStore::addStreamBeside(std::string_view dict, std::string data, bool compress) {
     if (!compress) return addStream(dict, data, compress);
     const int id = reserve();
-    if (!FWorker) FWorker = std::make_unique<StreamWorker>(FDeflater.level());
+    if (!FWorker) FWorker = std::make_unique<StreamWorker>(FDeflater);
     FWorker->push(id, std::string(dict), std::move(data), compress);
     settle(false);
     return id;
 }
 
 std::string ObjectStore::stream(std::string_view dict, std::string_view data, bool compress) {
+    // The deflater is the thread's while it makes a body.
+    if (compress) settle(true);
     return StreamBody(FDeflater, dict, data, compress);
 }
 
