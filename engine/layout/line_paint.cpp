@@ -64,12 +64,23 @@ bool IsRightToLeftScript(char16_t c) {
            (c >= 0x05B0 && c <= 0x05E8);
 }
 
-// Characters that keep the direction of their neighbours.
+// Characters that keep the direction of their neighbours: the controls,
+// the blank and these.
+constexpr char16_t kNeutralForDirection[] = u".-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
+
+// The neutral characters among `from` to `from` + 63, as bits.
+constexpr uint64_t NeutralBits(char16_t from) {
+    uint64_t bits = from == 0 ? (uint64_t(1) << 33) - 1 : 0;
+    for (char16_t n : kNeutralForDirection)
+        if (n && n >= from && n < from + 64) bits |= uint64_t(1) << (n - from);
+    return bits;
+}
+
+// Asked for every painted character: the first three rows of the code
+// chart by bit, the few above by name.
 bool IsNeutralForDirection(char16_t c) {
-    static const char16_t neutral[] = u" .-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
-    if (c <= 32) return true;
-    for (char16_t n : neutral)
-        if (n && n == c) return true;
+    static constexpr uint64_t bits[3] = {NeutralBits(0), NeutralBits(64), NeutralBits(128)};
+    if (c < 192) return (bits[c >> 6] >> (c & 63)) & 1;
     return false;
 }
 
@@ -179,6 +190,11 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     FCanvas->setBrush(savedBrush);
     FCanvas->setFont(savedFont);
     FStack.reset();
+    // Print and PDF paint each page once, in order: a paragraph whose last
+    // line is done is the first whose positions may be packed, not the
+    // laid-out paragraphs still to come.
+    if ((ToPdf() || ToPrinter()) && size_t(rec->LineNr) + 1 >= FPar->Lines.size())
+        FPar->CharPos.PackFirst();
 }
 
 void TWPPagePainter::PaintSectionMarker() {
@@ -558,7 +574,7 @@ void TWPPagePainter::PaintCharacters() {
         if (!IsNeutralForDirection(c)) {
             const bool rtl = IsRightToLeftScript(c);
             if (FRunHasDirection && rtl != FRunRTL) FlushRun();
-            if (FRunText.isEmpty() || !FRunHasDirection) {
+            if (FRunText.empty() || !FRunHasDirection) {
                 FRunRTL = rtl;
                 FRunHasDirection = true;
             }
@@ -569,6 +585,7 @@ void TWPPagePainter::PaintCharacters() {
         // word starts exactly where the layout put it.
         if ((justified || FParRTL) && c <= 32 && cp.Width < adv) FlushRun();
         if (int32_t(FRunText.size()) >= kMaxPaintRun) FlushRun();
+        pos = AddPlainCharacters(pos);
     }
     FlushRun();
     // The line's end: after its last character, but at a manual line break
@@ -584,6 +601,75 @@ void TWPPagePainter::PaintCharacters() {
     }
     FSpKind = 0;
     FInSelection = false;
+}
+
+int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
+    // What the loop above does for each character, for the characters that
+    // take none of its turns: the attribute word of the one before, no
+    // object, tab or control character, no selection, no line or spelling
+    // mark, no right-to-left letter. Most characters of a page are such;
+    // the loop above takes the first one that is not.
+    if (!FHasAttr || FRunText.empty() || FInSelection || FSelStart >= 0 || P.IsHidden ||
+        P.Capitalisation == 2 || !MarksIdle() || FMode.contains(wppTextAsBlocks) ||
+        (FMode.contains(wppPaintAllParBackground) && (FPass & 1)))
+        return pos;
+    TParagraph* const par = FPar;
+    const int32_t end = std::min(FLineEnd, par->CharCount - 1);
+    const size_t positions = par->CharPos.size();
+    if (end <= pos || size_t(end) >= positions) return pos;
+    const TWPCharPos* cps = par->CharPos.data();
+    const char16_t* items = std::as_const(par->CharItem).data();
+    const TWPUniformArray<uint32_t>& attrs = std::as_const(par->CharAttr);
+    const size_t attrCount = par->HasAttr() ? attrs.size() : 0;
+    const uint32_t loaded = par->LoadedCharAttr();
+    const bool widenedBlankEndsRun = FAlignment == 3 || FParRTL;
+    // The state in locals, the advances written into room made first, the
+    // characters appended at the end: the loop keeps nothing of the painter
+    // in memory between characters.
+    const size_t textBase = FRunText.size(), dxBase = FRunDX.size();
+    FRunDX.resize(dxBase + size_t(end - pos));
+    int32_t* const dx = FRunDX.data() + dxBase;
+    const int32_t lineEnd = FLineEnd;
+    const uint32_t mask = FAttrMask, word = FLastWord;
+    int32_t x = xpos;
+    bool hasDirection = FRunHasDirection, rtl = FRunRTL;
+    size_t added = 0;
+    int32_t last = end;
+    bool full = false;
+    for (int32_t q = pos + 1; q <= end; ++q) {
+        const char16_t c = items[q];
+        const uint32_t raw = size_t(q) < attrCount ? attrs[size_t(q)] : loaded;
+        if (c < 32 || (raw & mask) != word || (raw & WPCharFlagHidden)) {
+            last = q - 1;
+            break;
+        }
+        if (!IsNeutralForDirection(c)) {
+            if (IsRightToLeftScript(c) || (hasDirection && rtl)) {
+                last = q - 1;
+                break;
+            }
+            rtl = false;
+            hasDirection = true;
+        }
+        const TWPCharPos& cp = cps[q];
+        x += cp.xoff;
+        const int32_t adv = q < lineEnd && size_t(q + 1) < positions ? cps[q + 1].xoff : cp.Width;
+        dx[added++] = adv;
+        if ((widenedBlankEndsRun && c == 32 && cp.Width < adv) ||
+            textBase + added >= size_t(kMaxPaintRun)) {
+            last = q;
+            full = true;
+            break;
+        }
+    }
+    FRunDX.resize(dxBase + added);
+    // Stored as they are: none of them is a control character.
+    FRunText.append(items + pos + 1, added);
+    xpos = x;
+    FRunHasDirection = hasDirection;
+    FRunRTL = rtl;
+    if (full) FlushRun();
+    return last;
 }
 
 void TWPPagePainter::PaintTab(int32_t pos) {

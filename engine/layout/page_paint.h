@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kesto::platform {
@@ -298,11 +299,16 @@ private:
 
     // --- runs (text_run_paint.cpp) -------------------------------------------
     void AddToRun(int32_t pos, char16_t c, int32_t advance);
+    // Adds the characters after `pos` that need nothing but joining the
+    // run (line_paint.cpp); returns the last one added.
+    int32_t AddPlainCharacters(int32_t pos);
     void FlushRun();
     void PaintTextRun(TParagraph* par, int32_t first, int32_t last);
     void PaintBlankDots(int32_t x, int32_t baseline);
 
     // --- marks (underline_paint.cpp) -----------------------------------------
+    // No line or spelling mark is open, and the run attributes start none.
+    bool MarksIdle() const;
     void ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t c);
     void FlushMarks(int32_t pos);
     void PaintUnderline(int32_t posinpar, kesto::platform::Canvas* canvas, int32_t x1,
@@ -388,8 +394,8 @@ private:
     uint32_t FLastWord = 0;
     TColor FStdTextColorLine = 0;
 
-    // The run buffer.
-    QString FRunText;
+    // The run buffer: characters as stored, one advance each.
+    std::u16string FRunText;
     std::vector<int32_t> FRunDX;
     int32_t FRunX = 0;
     int32_t FRunFirst = -1;

@@ -53,21 +53,21 @@ int32_t TWPPagePainter::PixelUnit() const {
 void TWPPagePainter::AddToRun(int32_t pos, char16_t c, int32_t advance) {
     // Small capitals: lower- and upper-case characters are written in two
     // sizes, so a change of case starts a new run.
-    if (P.Capitalisation == 2 && !FRunText.isEmpty() &&
-        IsLowerForSmallCaps(FRunText.front().unicode()) != IsLowerForSmallCaps(c))
+    if (P.Capitalisation == 2 && !FRunText.empty() &&
+        IsLowerForSmallCaps(FRunText.front()) != IsLowerForSmallCaps(c))
         FlushRun();
-    if (FRunText.isEmpty()) {
+    if (FRunText.empty()) {
         FRunX = xpos;
         FRunFirst = pos;
         FRunSelected = FInSelection;
     }
-    FRunText.append(QChar(c));
+    FRunText.push_back(c);
     FRunDX.push_back(advance);
 }
 
 void TWPPagePainter::FlushRun() {
     FRunHasDirection = false;
-    if (FRunText.isEmpty()) return;
+    if (FRunText.empty()) return;
     PaintTextRun(FPar, FRunFirst, FRunFirst + int32_t(FRunText.size()) - 1);
 }
 
@@ -79,9 +79,9 @@ void TWPPagePainter::PaintBlankDots(int32_t x, int32_t baseline) {
     const int32_t y = baseline - std::abs(P.CurrFontHeight) / 3;
     const QColor color = FCanvas->font().color;
     int32_t cx = x;
-    for (qsizetype i = 0; i < FRunText.size(); ++i) {
-        const char16_t c = FRunText[i].unicode();
-        const int32_t adv = FRunDX[size_t(i)];
+    for (size_t i = 0; i < FRunText.size(); ++i) {
+        const char16_t c = FRunText[i];
+        const int32_t adv = FRunDX[i];
         const bool blank = c == u' ' && spaces;
         // The run holds the character as stored: U+00A0 stays U+00A0.
         const bool nbsp = c == 0x00A0 && hard;
@@ -96,29 +96,32 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         TWPPagePainter& p;
         ~Empty() {
             // Emptied, its room kept for the next run.
-            p.FRunText.resize(0);
+            p.FRunText.clear();
             p.FRunDX.clear();
             p.FCanvas->setBackgroundMode(BackgroundMode::Transparent);
         }
     } empty{*this};
-    if (FRunText.isEmpty()) return;
+    if (FRunText.empty()) return;
+    const char16_t* chars = FRunText.data();
+    const qsizetype n = qsizetype(FRunText.size());
     bool rtl = false;
-    for (QChar ch : FRunText)
-        if (IsRightToLeftChar(ch.unicode())) rtl = true;
+    for (qsizetype i = 0; i < n && !rtl; ++i)
+        rtl = IsRightToLeftChar(chars[i]);
 
     // Characters: the C1 controls as the Windows-1252 characters of those
     // bytes; zero-width characters as blanks unless they combine or are the
     // second half of a surrogate pair (an emoji), whose advance the first
     // half carries.
-    QString text = FRunText;
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     int32_t width = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = chars[i];
         if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
         const bool pairEnd =
-            QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
+            QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);
         if (FRunDX[size_t(i)] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
-        text[i] = QChar(c);
+        out[i] = c;
         width += FRunDX[size_t(i)];
     }
     if (width == 0 || FMode.contains(wppNoTextAtAll)) return;
@@ -157,7 +160,7 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     // from the line's left end.
     if (rtl && first >= 0 && (FPass & 2)) {
         int32_t cx = x1;
-        for (qsizetype i = 0; i < FRunText.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             par->SetRTLCursorPos(first + int32_t(i), cx - L.x, FRunDX[size_t(i)], true);
             cx += FRunDX[size_t(i)];
         }
@@ -170,7 +173,7 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     if ((FPass & 1) && FRunSelected && !FInvertSelection && !rtl) {
         const bool whole = FSelStart == 0 && FSelEnd == INT_MAX;
         int32_t maxBase = 0, maxHeight = 0;
-        for (qsizetype i = 0; i < FRunText.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const size_t k = size_t(first + int32_t(i));
             if (k < par->CharPos.size()) {
                 maxBase = std::max<int32_t>(maxBase, par->CharPos[k].BASE);
@@ -184,7 +187,7 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         int32_t bx = x1;
         const bool extendable =
             !(FBasis && FBasis->ViewOptionsEx().contains(wpDontExtendSelectionToRightMargin));
-        for (qsizetype i = 0; i < FRunText.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const int32_t pos = first + int32_t(i);
             int32_t bw = FRunDX[size_t(i)];
             // The last character of a wholly selected paragraph and the

@@ -77,7 +77,14 @@ void TWPPagePainter::DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit
     FCanvas->polyline(points);
 }
 
+bool TWPPagePainter::MarksIdle() const {
+    return !FUlKind && !FStKind && !FSpellMarksShown && !P.StrikeOut &&
+           !HasUnderline(P.UnderlineMode);
+}
+
 void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t c) {
+    // Most characters have no line and no spelling mark, and none is open.
+    if (MarksIdle()) return;
     const int32_t fontH = std::abs(P.CurrFontHeight);
     // Underline.
     int32_t kind = HasUnderline(P.UnderlineMode) ? P.UnderlineMode : 0;

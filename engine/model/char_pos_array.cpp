@@ -213,14 +213,22 @@ size_t PackedBytes(size_t bytes) {
     return sizeof(Packed) + bytes;
 }
 
-void Link(Live* h) {
-    h->prev = gNewest;
-    h->next = nullptr;
-    if (gNewest)
-        gNewest->next = h;
+// Which end of the list an array joins: the newest (made or unpacked) or
+// the oldest (first in line for packing).
+enum class ListEnd { Newest, Oldest };
+
+void Link(Live* h, ListEnd end = ListEnd::Newest) {
+    const bool newest = end == ListEnd::Newest;
+    Live*& edge = newest ? gNewest : gOldest;
+    Live* Live::*inward = newest ? &Live::prev : &Live::next;
+    Live* Live::*outward = newest ? &Live::next : &Live::prev;
+    h->*inward = edge;
+    h->*outward = nullptr;
+    if (edge)
+        edge->*outward = h;
     else
-        gOldest = h;
-    gNewest = h;
+        (newest ? gOldest : gNewest) = h;
+    edge = h;
     gLiveBytes += LiveBytes(h->cap);
 }
 
@@ -480,6 +488,12 @@ void TWPCharPosArray::Pack() {
     ++gPackedCount;
     // A scratch block of a long paragraph is not kept for ever.
     if (scratch.size() > (size_t(1) << 21)) std::vector<uint8_t>().swap(scratch);
+}
+
+void TWPCharPosArray::PackFirst() {
+    if (!FBits || IsPacked() || LiveHead() == gOldest) return;
+    Unlink(LiveHead());
+    Link(LiveHead(), ListEnd::Oldest);
 }
 
 void TWPCharPosArray::Unpack() const {

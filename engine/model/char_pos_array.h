@@ -156,6 +156,10 @@ public:
 
     // Codes the records now (nothing when empty or packed already).
     void Pack();
+    // Puts live records first in line for the next safe point, as the
+    // oldest: their owner will not read them again soon (a page painted
+    // for print or PDF is not painted again). Nothing when packed.
+    void PackFirst();
 
     void swap(TWPCharPosArray& other) noexcept {
         TWPCharPosArray t(std::move(other));

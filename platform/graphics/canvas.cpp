@@ -333,6 +333,9 @@ FontFileMeasureDevice& TextDevice(const Font& font) {
 
 std::vector<int> Advances(FontFileMeasureDevice& device, const QString& text,
                           const std::vector<int>* given) {
+    // The painter gives every advance of a run.
+    if (given && given->size() >= size_t(text.size()))
+        return std::vector<int>(given->begin(), given->begin() + text.size());
     std::vector<int> advances(size_t(text.size()), 0);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

@@ -129,6 +129,12 @@ struct FontChain {
             paths.emplace_back();
         }
     }
+    // fileFor(c) == 0, without a call for the characters met before.
+    bool drawnByFirst(char16_t c) {
+        if (files.size() == 1) return true;
+        if (c < kKnownChars && !fileOf.empty() && fileOf[c] != kUnknownFile) return fileOf[c] == 0;
+        return fileFor(c) == 0;
+    }
     // The first file that has the character, else the first.
     size_t fileFor(char32_t ch) {
         if (files.size() == 1) return 0; // nothing to choose
@@ -184,8 +190,27 @@ void TextRecords(Out& o, const PlacedText& t, FontFiles& fonts) {
         u.xs.clear();
         u.text.clear();
     }
+    // Most runs draw every character from the font's first file: their
+    // code units and positions go there as they come.
+    const size_t n = size_t(text.size());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    bool firstFile = !symbol;
+    for (size_t i = 0; firstFile && i < n; ++i)
+        firstFile = !QChar::isSurrogate(units[i]) && chain.drawnByFirst(units[i]);
     int64_t x = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    if (firstFile) {
+        FontFiles::Units& u = perFile[0];
+        u.text.assign(units, n);
+        u.xs.resize(n);
+        const size_t given = std::min(n, t.advances.size());
+        for (size_t i = 0; i < given; ++i) {
+            u.xs[i] = int32_t(x);
+            x += t.advances[i];
+        }
+        for (size_t i = given; i < n; ++i)
+            u.xs[i] = int32_t(x);
+    }
+    for (qsizetype i = 0; !firstFile && i < text.size(); ++i) {
         const int64_t start = x;
         x += i < qsizetype(t.advances.size()) ? t.advances[size_t(i)] : 0;
         const char16_t c = text[i].unicode();

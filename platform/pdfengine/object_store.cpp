@@ -1,8 +1,158 @@
 #include "platform/pdfengine/object_store.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace kesto::pdfengine {
+
+namespace {
+
+std::string StreamBody(Deflater& deflater, std::string_view dict, std::string_view data,
+                       bool compress) {
+    std::string body = "<< ";
+    body += dict;
+    std::string packed;
+    if (compress) {
+        packed = deflater.pack(data);
+        body += " /Filter /FlateDecode";
+        data = packed;
+    }
+    body += " /Length " + Int(int64_t(data.size())) + " >>\nstream\n";
+    body += data;
+    body += "\nendstream";
+    return body;
+}
+
+} // namespace
+
+// One thread that makes stream bodies in the order they are given with the
+// store's deflater, which the store uses itself only when no body is being
+// made (one deflater's tables, not two); the store takes the bodies back on
+// its own thread.
+class ObjectStore::StreamWorker {
+public:
+    // Bodies given and not yet taken back before the giver waits.
+    static constexpr size_t kInFlight = 2;
+
+    explicit StreamWorker(Deflater& deflater) : FDeflater(deflater) {
+        FThread = std::thread([this] { run(); });
+    }
+    ~StreamWorker() {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    StreamWorker(const StreamWorker&) = delete;
+    StreamWorker& operator=(const StreamWorker&) = delete;
+
+    void push(int id, std::string dict, std::string data, bool compress) {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
+        }
+        FWake.notify_all();
+    }
+
+    // Hands the finished bodies to `put`, oldest first, until no more than
+    // kInFlight (none when `all`) are still being made. What failed on the
+    // thread (no memory) is raised here.
+    template <typename F> void take(bool all, F put) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            while (!FFinished.empty()) {
+                Finished f = std::move(FFinished.front());
+                FFinished.pop_front();
+                lock.unlock();
+                if (f.error) std::rethrow_exception(f.error);
+                put(f.id, std::move(f.body));
+                lock.lock();
+            }
+            if (FTodo.size() + (FBusy ? 1 : 0) <= (all ? 0 : kInFlight)) return;
+            FDone.wait(lock);
+        }
+    }
+
+private:
+    struct Job {
+        int id;
+        std::string dict, data;
+        bool compress;
+    };
+    struct Finished {
+        int id;
+        std::string body;
+        std::exception_ptr error;
+    };
+
+    void run() {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FStop || !FTodo.empty(); });
+            if (FStop) return;
+            Job job = std::move(FTodo.front());
+            FTodo.pop_front();
+            FBusy = true;
+            lock.unlock();
+            Finished f{job.id, {}, nullptr};
+            try {
+                f.body = StreamBody(FDeflater, job.dict, job.data, job.compress);
+            } catch (...) {
+                f.error = std::current_exception();
+            }
+            job = Job{};
+            lock.lock();
+            FFinished.push_back(std::move(f));
+            FBusy = false;
+            FDone.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake, FDone;
+    std::deque<Job> FTodo;
+    std::deque<Finished> FFinished;
+    bool FBusy = false, FStop = false;
+    Deflater& FDeflater;
+    std::thread FThread;
+};
+
+ObjectStore::ObjectStore() = default;
+
+ObjectStore::~ObjectStore() = default;
+
+void ObjectStore::setDeflateLevel(Deflater::Level level) {
+    if (level == FDeflater.level()) return;
+    settle(true);
+    FDeflater.setLevel(level);
+}
+
+int ObjectStore::addStreamBeside(std::string_view dict, std::string data, bool compress) {
+    if (!compress) return addStream(dict, data, compress);
+    const int id = reserve();
+    if (!FWorker) FWorker = std::make_unique<StreamWorker>(FDeflater);
+    FWorker->push(id, std::string(dict), std::move(data), compress);
+    settle(false);
+    return id;
+}
+
+std::string ObjectStore::stream(std::string_view dict, std::string_view data, bool compress) {
+    // The deflater is the thread's while it makes a body.
+    if (compress) settle(true);
+    return StreamBody(FDeflater, dict, data, compress);
+}
+
+void ObjectStore::settle(bool all) {
+    if (FWorker)
+        FWorker->take(all,
+                      [this](int id, std::string body) { set(id, std::move(body), Body::Final); });
+}
 
 void ObjectStore::set(int id, std::string body, Body kind) {
     Entry& e = FEntries[size_t(id - 1)];
@@ -46,7 +196,8 @@ void ObjectStore::set(int id, std::string body, Body kind) {
     }
 }
 
-std::string ObjectStore::body(int id) const {
+std::string ObjectStore::body(int id) {
+    settle(true);
     const Entry& e = FEntries[size_t(id - 1)];
     if (e.held) return FHeld[e.held - 1];
     if (e.length == 0) return std::string();
@@ -116,6 +267,7 @@ void ObjectStore::Writer::done() {
 }
 
 void ObjectStore::setSpill(const std::string& folder, int64_t bytes) {
+    settle(true);
     if (!FSpill.isOpen()) {
         if (folder != FSpillFolder) FSpillTried = false;
         FSpillFolder = folder;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ class ObjectStore {
 public:
     // Bodies of this many bytes or more wait in the temporary file.
     static constexpr int64_t kDefaultSpillBytes = 1024;
+
+    ObjectStore();
+    ~ObjectStore();
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
 
     int reserve() {
         FEntries.push_back(Entry{});
@@ -44,19 +50,25 @@ public:
     std::string stream(std::string_view dict, std::string_view data, bool compress);
     // How compressed streams are deflated (by default at zlib's default
     // level).
-    void setDeflateLevel(Deflater::Level level) { FDeflater.setLevel(level); }
+    void setDeflateLevel(Deflater::Level level);
     int addStream(std::string_view dict, std::string_view data, bool compress) {
         return add(stream(dict, data, compress), Body::Final);
     }
+    // The same for a page's content: compressed on a thread of the store's
+    // own while the caller goes on with the next page. The number is given
+    // now, the body once it is made; reading any body, changing the spill
+    // or the level waits for every body still being made. At most a few
+    // wait at a time, so the data held does not grow with the pages.
+    int addStreamBeside(std::string_view dict, std::string data, bool compress);
     size_t count() const { return FEntries.size(); }
     // The body of object `id`; empty for one not given yet, and for one
     // whose bytes cannot be read back (failed() then says so).
-    std::string body(int id) const;
+    std::string body(int id);
     // The body of object `id` handed to `out` in pieces of at most
     // kPieceBytes, as body() reads it, so that a long one is never whole
     // in memory; nothing for an empty one. False when its bytes cannot be
     // read back (failed() then says so).
-    template <typename F> bool forPieces(int id, F out) const;
+    template <typename F> bool forPieces(int id, F out);
     static constexpr size_t kPieceBytes = size_t(1) << 20;
 
     // A body given in pieces. The two long arrays of a tagged document
@@ -114,9 +126,15 @@ private:
     int64_t FHeldBytes = 0, FPeakHeld = 0, FSpilledBytes = 0;
     mutable bool FFailed = false;
     Deflater FDeflater;
+    // The bodies made beside the caller, given to their objects here:
+    // those finished, or all when `all`.
+    class StreamWorker;
+    std::unique_ptr<StreamWorker> FWorker;
+    void settle(bool all);
 };
 
-template <typename F> bool ObjectStore::forPieces(int id, F out) const {
+template <typename F> bool ObjectStore::forPieces(int id, F out) {
+    settle(true);
     const Entry& e = FEntries[size_t(id - 1)];
     if (e.held) {
         const std::string_view body = FHeld[e.held - 1];

@@ -283,7 +283,8 @@ int32_t Document::endPage() {
         endMarked();
     PageInfo& info = FPages.back();
     FLastPageOps = FPage.ops.size();
-    info.contents = FStore.addStream("", FPage.ops, FCompress);
+    // Packed while the next page is painted.
+    info.contents = FStore.addStreamBeside("", std::move(FPage.ops), FCompress);
     // Pages of one document mostly use the same fonts: a resource
     // dictionary met a second time becomes an object of its own that
     // every further page refers to.
@@ -698,21 +699,6 @@ std::string Document::Latin1(int32_t id) const {
     for (char16_t c : it->second)
         out += c <= 0xFF ? char(c) : '?';
     return out;
-}
-
-std::string ObjectStore::stream(std::string_view dict, std::string_view data, bool compress) {
-    std::string body = "<< ";
-    body += dict;
-    std::string packed;
-    if (compress) {
-        packed = FDeflater.pack(data);
-        body += " /Filter /FlateDecode";
-        data = packed;
-    }
-    body += " /Length " + Int(int64_t(data.size())) + " >>\nstream\n";
-    body += data;
-    body += "\nendstream";
-    return body;
 }
 
 } // namespace kesto::pdfengine

@@ -142,6 +142,9 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
         const PsRecord& start = page.records[from];
         // Further runs of the line are placed from the first run's start.
         const double offset = double(start.x1) - double(first.x1);
+        // The width is what the run's underline and strike-out reach: only
+        // a run that has them measures it.
+        const bool lined = start.flags & (WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_STRIKE);
         double runWidth = 0;
         for (size_t k = from; k < to; ++k) {
             const PsRecord& r = page.records[k];
@@ -176,7 +179,9 @@ void Document::paintText(const PageStream& page, const std::vector<RecordRange>&
                 placed.textLength = uint32_t(units);
                 FLineText.push_back(c);
                 if (units == 2) FLineText.push_back(text[unit + 1]);
-                runWidth = std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
+                if (lined)
+                    runWidth =
+                        std::max(runWidth, x + font->advance1000(g) * first.pixelSize / 1000.0);
             }
         }
         if (&start == &first)
@@ -402,7 +407,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (inString) o += ')';
             inString = false;
         };
-        auto put = [&](unsigned char b) {
+        // Two or three bytes a glyph at most, written by the glyph: inlined.
+        auto put = [&](unsigned char b) __attribute__((always_inline)) {
             if (!inString) o += '(';
             inString = true;
             switch (b) {
@@ -422,8 +428,10 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 o += char(b);
             }
         };
+        o.reserve(o.size() + 4 * glyphs.size() + 64);
         int currentFont = 0;
         bool inArray = false, started = false;
+        Thumbnail* const thumb = thumbnail();
         double lineY = 0;
         for (const PlacedGlyph& p : glyphs) {
             if (p.font->colorBitmaps()) continue; // drawn as pictures below
@@ -482,7 +490,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (code.twoBytes) put((code.code >> 8) & 0xFF);
             put(code.code & 0xFF);
             pen += p.font->advance1000(p.glyph);
-            if (Thumbnail* t = thumbnail()) {
+            if (Thumbnail* t = thumb) {
                 // The glyph's em square in logical units.
                 const double ox = r.x1 + p.y * sn + p.x * cs, oy = r.y1 + p.y * cs - p.x * sn;
                 const double tm[6] = {size * cs, -size * sn, -size * sn, -size * cs, ox, oy};

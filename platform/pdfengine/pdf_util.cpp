@@ -1,6 +1,6 @@
 #include "platform/pdfengine/pdf_util.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -210,18 +210,16 @@ std::u16string Latin1ToUtf16(std::string_view s) {
     return out;
 }
 
-struct Deflater::State {
-    z_stream z{};
-};
-
+// Default is zlib's default level 6, Fast its level 1. The library packs a
+// whole buffer in one call: a page's content at level 1 in about half of
+// zlib's time, and a little smaller.
 Deflater::~Deflater() {
     release();
 }
 
 void Deflater::release() {
     if (!FState) return;
-    deflateEnd(&FState->z);
-    delete FState;
+    libdeflate_free_compressor(FState);
     FState = nullptr;
 }
 
@@ -232,39 +230,12 @@ void Deflater::setLevel(Level level) {
 }
 
 std::string Deflater::pack(std::string_view data) {
-    if (!FState) {
-        FState = new State;
-        if (deflateInit(&FState->z, FLevel == Level::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION) !=
-            Z_OK) {
-            delete FState;
-            FState = nullptr;
-            return std::string();
-        }
-    } else if (deflateReset(&FState->z) != Z_OK) {
-        release();
-        return std::string();
-    }
-    z_stream& z = FState->z;
-    std::string out(deflateBound(&z, uLong(data.size())), '\0');
-    // zlib counts in 32 bits: a body of gigabytes goes in pieces.
-    constexpr size_t kPiece = size_t(1) << 30;
-    size_t in = 0, made = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        const size_t give = std::min(kPiece, data.size() - in);
-        const size_t room = std::min(kPiece, out.size() - made);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + in));
-        z.avail_in = uInt(give);
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + made);
-        z.avail_out = uInt(room);
-        result = deflate(&z, in + give == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        in += give - z.avail_in;
-        made += room - z.avail_out;
-    }
-    if (result != Z_STREAM_END) {
-        release();
-        return std::string();
-    }
+    if (!FState) FState = libdeflate_alloc_compressor(FLevel == Level::Fast ? 1 : 6);
+    if (!FState) return std::string();
+    std::string out(libdeflate_zlib_compress_bound(FState, data.size()), '\0');
+    const size_t made =
+        libdeflate_zlib_compress(FState, data.data(), data.size(), out.data(), out.size());
+    if (made == 0) return std::string();
     out.resize(made);
     return out;
 }

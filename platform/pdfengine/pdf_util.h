@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct libdeflate_compressor;
+
 namespace kesto::pdfengine {
 
 // A number with at most four decimals and no exponent; "0" for tiny values.
@@ -28,10 +30,10 @@ std::string Utf16ToUtf8(std::u16string_view s);
 // Windows-1252 bytes to UTF-16.
 std::u16string Latin1ToUtf16(std::string_view s);
 
-// zlib deflate, one stream after the other. Its state (some 270 KB of
-// window and tables) is made once and reset for each stream: made afresh
-// for every page, that memory was fresh pages written to for every page.
-// Empty input gives a valid empty stream.
+// Deflate in zlib's format, one stream after the other. The compressor
+// (some hundreds of KB of tables) is made once for all streams: made
+// afresh for every page, that memory was fresh pages written to for every
+// page. Empty input gives a valid empty stream.
 class Deflater {
 public:
     // At the default level, or the fastest.
@@ -42,14 +44,13 @@ public:
     Deflater& operator=(const Deflater&) = delete;
     void setLevel(Level level);
     Level level() const { return FLevel; }
-    // The data deflated; empty when zlib fails.
+    // The data deflated; empty when no memory is left for the compressor.
     std::string pack(std::string_view data);
 
 private:
     void release();
     Level FLevel = Level::Default;
-    struct State;
-    State* FState = nullptr;
+    libdeflate_compressor* FState = nullptr;
 };
 
 // 64-bit FNV-1a, chained: the same input gives the same value everywhere.

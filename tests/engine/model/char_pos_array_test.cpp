@@ -212,6 +212,45 @@ TEST(CharPosArray, SafePointPacksTheOldestDownToTheBudgetButNeverTheNewest) {
     EXPECT_EQ(WPCharPosPackedCount(), packedBefore);
 }
 
+TEST(CharPosArray, ArraysDoneWithArePackedBeforeOlderOnes) {
+    ASSERT_EQ(WPCharPosLiveBytes(), 0u) << "the other tests leave no array behind";
+    const size_t packedBefore = WPCharPosPackedCount();
+    std::vector<TWPCharPosArray> arrays;
+    arrays.reserve(4);
+    for (int i = 0; i < 4; ++i)
+        arrays.emplace_back(size_t(100), TWPCharPos{20, uint16_t(10 + i), 16, 0});
+    // Pages painted once, in order: the first two are done with, the
+    // third was packed before and is read again.
+    arrays[2].Pack();
+    EXPECT_EQ(arrays[2][0].Width, 12);
+    arrays[1].PackFirst();
+    arrays[2].PackFirst();
+    {
+        // Room for all but two.
+        BudgetScope two(WPCharPosLiveBytes() - 2 * (WPCharPosLiveBytes() / 4));
+        WPCharPosSafePoint();
+        EXPECT_FALSE(arrays[0].IsPacked()) << "older, but not done with";
+        EXPECT_TRUE(arrays[1].IsPacked());
+        EXPECT_TRUE(arrays[2].IsPacked());
+        EXPECT_FALSE(arrays[3].IsPacked());
+        EXPECT_EQ(WPCharPosPackedCount(), packedBefore + 2);
+    }
+    // A packed array and one first in line already stay as they are.
+    arrays[1].PackFirst();
+    EXPECT_TRUE(arrays[1].IsPacked());
+    arrays[0].PackFirst();
+    arrays[0].PackFirst();
+    {
+        BudgetScope all(0);
+        WPCharPosSafePoint();
+        EXPECT_FALSE(arrays[3].IsPacked()) << "the newest stays live";
+        EXPECT_TRUE(arrays[0].IsPacked());
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Records(arrays[size_t(i)]),
+                  std::vector<TWPCharPos>(100, TWPCharPos{20, uint16_t(10 + i), 16, 0}));
+}
+
 // Fills the positions of a paragraph as a layout would: widths by letter,
 // each character after the one before, a line start at 0.
 void Measure(TParagraph* p) {

@@ -3,7 +3,8 @@
 // memory; read back, whole or in pieces, it is the pieces in order, and the
 // objects around it keep their own. Where it stays in memory (no file, a
 // spill size above it, a file that cannot be made) it is kept as set()
-// keeps it.
+// keeps it. Page contents deflated on the store's own thread are the
+// streams deflated at once.
 #include "platform/pdfengine/object_store.h"
 
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using kesto::pdfengine::ObjectStore;
 
@@ -86,6 +88,56 @@ TEST(PdfObjectStore, ABodyGivenInPiecesComesBackAsGiven) {
             EXPECT_LE(store.peakHeldBytes(), small);
         else
             EXPECT_GE(store.peakHeldBytes(), int64_t(c.Bytes));
+    }
+}
+
+// Page contents made on the store's thread come back as the same stream
+// made at once, in memory and in the temporary file, among objects added
+// in between; more pages than may wait at a time, and a change of level
+// with bodies still being made.
+TEST(PdfObjectStore, StreamsMadeBesideAreTheStreamsMadeAtOnce) {
+    constexpr int kPages = 12;
+    const auto content = [](int page) {
+        std::string ops;
+        for (int line = 0; line < 200 + page * 37; ++line)
+            ops += "BT /F1 1 Tf 10 0 0 -10 72 " + std::to_string(100 + line * 12) + " Tm [(Seite " +
+                   std::to_string(page) + " Zeile " + std::to_string(line) + ")] TJ ET\n";
+        return ops;
+    };
+    for (const int64_t spill : {int64_t(-1), ObjectStore::kDefaultSpillBytes}) {
+        SCOPED_TRACE(spill);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ObjectStore beside, atOnce;
+        for (ObjectStore* s : {&beside, &atOnce}) {
+            s->setSpill(dir.path().toStdString(), spill);
+            s->setDeflateLevel(kesto::pdfengine::Deflater::Level::Fast);
+        }
+        std::vector<int> ids, want;
+        for (int page = 0; page < kPages; ++page) {
+            if (page == kPages / 2) {
+                // The level changes for the pages after; those before keep theirs.
+                beside.setDeflateLevel(kesto::pdfengine::Deflater::Level::Default);
+                atOnce.setDeflateLevel(kesto::pdfengine::Deflater::Level::Default);
+            }
+            const std::string dict = "/Page " + std::to_string(page);
+            ids.push_back(beside.addStreamBeside(dict, content(page), true));
+            want.push_back(atOnce.addStream(dict, content(page), true));
+            ASSERT_EQ(beside.add("<< /Between " + std::to_string(page) + " >>"),
+                      atOnce.add("<< /Between " + std::to_string(page) + " >>"));
+        }
+        // Not compressed: made at once.
+        ids.push_back(beside.addStreamBeside("/Plain true", content(0), false));
+        want.push_back(atOnce.addStream("/Plain true", content(0), false));
+        ASSERT_EQ(ids, want);
+        ASSERT_EQ(beside.count(), atOnce.count());
+        for (size_t i = 1; i <= atOnce.count(); ++i) {
+            const std::string made = beside.body(int(i));
+            EXPECT_FALSE(made.empty()) << i;
+            EXPECT_EQ(made, atOnce.body(int(i))) << i;
+        }
+        EXPECT_NE(beside.body(ids.front()).find("/FlateDecode"), std::string::npos);
+        EXPECT_FALSE(beside.failed());
     }
 }
 
