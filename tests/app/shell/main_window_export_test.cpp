@@ -468,6 +468,34 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
     }
 }
 
+// The export holds the window's document as it is from the first page to
+// the last: nothing the user does reaches the window before the PDF is
+// written, so an edit waiting in the event queue when the export starts
+// comes after it and stays out of the file, and the window has it then.
+TEST_F(MainWindowExportTest, AnEditWaitingWhileTheWindowsPagesAreExportedComesAfterThem) {
+    OpenUnsaved("Erste Seite\\par\\page Zweite Seite\\par");
+    std::unique_ptr<TWPCustomRtfEdit> copy;
+    ASSERT_EQ(&ExportEditor(*Editor(), TPdfExportKind::View, copy), Editor());
+    bool typed = false;
+    QTimer::singleShot(0, Editor(), [&] {
+        Editor()->SetCPPosition(0);
+        Editor()->InputString(QStringLiteral("Nachtrag "));
+        Editor()->ReformatAll(true, false);
+        typed = true;
+    });
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    const QString target = Root() + QStringLiteral("/out/warteschlange.pdf");
+    Window->ExportPDF(target);
+    EXPECT_FALSE(typed);
+    QApplication::processEvents();
+    ASSERT_TRUE(typed);
+    const QString text = PdfText(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("Erste Seite"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Nachtrag"))) << text.toStdString();
+    EXPECT_EQ(PdfPages(target).size(), 2u);
+    EXPECT_TRUE(Editor()->text().startsWith(QStringLiteral("Nachtrag Erste Seite")));
+}
+
 // --- real PDFs ------------------------------------------------------------------
 
 TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
