@@ -403,6 +403,18 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         e->SetWordWrap(true);
         e->ReformatAll(false, false);
     };
+    const Setup inHeader = [](TWPCustomRtfEdit* e) {
+        e->SetActiveText(e->GetRTData()->Get(wpIsHeader, wpraOnAllPages, QString()));
+        e->SetCPPosition(2);
+        ASSERT_NE(e->ActiveText(), nullptr);
+        EXPECT_EQ(e->ActiveText()->Kind(), wpIsHeader);
+    };
+    const Setup screenOnly = [](TWPCustomRtfEdit* e) {
+        e->SetViewOptions(e->ViewOptions() | TWPViewOptions{wpShowCR, wpShowNL, wpShowTAB,
+                                                            wpShowSPC, wpShowGridlines});
+        e->SetLayoutMode(wplayNormal);
+        e->SetZoom(QStringLiteral("150%"));
+    };
     struct Case {
         const char* Name;
         Setup Change;
@@ -421,8 +433,11 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         {"hyperlinks printed underlined, for a mail", linksPrinted, mail, true},
         {"text typed and not yet laid out again", typed, view, true},
         {"lines broken at the window", wrapped, view, false},
+        {"the cursor in the header", inHeader, view, true},
+        {"format marks, normal view and a zoom on screen", screenOnly, view, true},
     };
-    QByteArray body = "Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
+    QByteArray body = "{\\header\\pard Kopfzeile Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+                      "1}}\\par}Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
     for (int i = 0; i < 60; ++i)
         body += "Die Klasse f\\'e4hrt am Montag ins Schullandheim und kommt am Freitag "
                 "zur\\'fcck.\\par ";
@@ -441,6 +456,9 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         PrepareExportEditor(*hidden, *Editor(), c.Kind);
         const std::vector<QStringList> expected = ExportedPages(*hidden);
         ASSERT_GE(expected.size(), 2u);
+        // The header and its page number are on the pages.
+        EXPECT_TRUE(expected[1].join(u'\n').contains(QStringLiteral("\"Kopfzeile Seite \"")));
+        EXPECT_TRUE(expected[1].join(u'\n').contains(QStringLiteral("\"2\"")));
         const QString text = Editor()->text();
         const int32_t selStart = Editor()->SelStart(), selLength = Editor()->SelLength();
         const bool marks = Editor()->InsertPointAttr()->Hidden();
