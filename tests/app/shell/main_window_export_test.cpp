@@ -415,6 +415,7 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         e->SetLayoutMode(wplayNormal);
         e->SetZoom(QStringLiteral("150%"));
     };
+    const Setup formView = [this](TWPCustomRtfEdit*) { Window->SetView(vmFormular); };
     struct Case {
         const char* Name;
         Setup Change;
@@ -435,6 +436,7 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         {"lines broken at the window", wrapped, view, false},
         {"the cursor in the header", inHeader, view, true},
         {"format marks, normal view and a zoom on screen", screenOnly, view, true},
+        {"the form view", formView, view, true},
     };
     QByteArray body = "{\\header\\pard Kopfzeile Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt "
                       "1}}\\par}Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
