@@ -42,6 +42,8 @@ namespace verbora::bench {
 struct TPdfDriverFigures {
     int32_t Pages = 0;
     qint64 LoadMs = 0, FormatMs = 0, PaintMs = 0, WriteMs = 0;
+    // The pages painted were the window's own, not those of a copy.
+    bool WindowPages = false;
 };
 
 inline long PeakResidentKB() {
@@ -129,16 +131,17 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
 
     // "Als PDF speichern": the export editor, the exporter's settings, the
     // pages. Not opened in a viewer afterwards.
-    std::unique_ptr<TWPCustomRtfEdit> hidden = TWPCustomRtfEdit::CreateDynamic();
-    kesto::PrepareExportEditor(*hidden, source, kesto::TPdfExportKind::View);
+    std::unique_ptr<TWPCustomRtfEdit> copy;
+    TWPCustomRtfEdit* editor = &kesto::ExportEditor(source, kesto::TPdfExportKind::View, copy);
     figures.FormatMs = t.restart();
-    stage("format", *hidden);
+    figures.WindowPages = !copy;
+    stage("format", *editor);
     t.restart();
 
     if (path == TPdfDriverPath::QPdfWriterBaseline) {
-        PaintWithQPdfWriter(*hidden, out, figures);
+        PaintWithQPdfWriter(*editor, out, figures);
         figures.PaintMs = t.restart();
-        stage("paint", *hidden);
+        stage("paint", *editor);
         return true;
     }
     std::unique_ptr<TWPCustomPDFExport> pdf = kesto::PdfExporterFactory()();
@@ -150,14 +153,14 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     bool epochOk = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochOk);
     if (epochOk) pdf->Info.Date = pdf->Info.ModDate = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
-    kesto::PaintPdfPages(*hidden, *pdf, [&] {
-        figures.Pages = hidden->Memo()->PaintPageCount();
+    kesto::PaintPdfPages(*editor, *pdf, [&] {
+        figures.Pages = editor->Memo()->PaintPageCount();
         figures.PaintMs = t.restart();
-        stage("paint", *hidden);
+        stage("paint", *editor);
         t.restart();
     });
     figures.WriteMs = t.restart();
-    stage("write", *hidden);
+    stage("write", *editor);
     return true;
 }
 
@@ -189,12 +192,13 @@ inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report
     }
     const qint64 all = total.elapsed();
     std::fprintf(report,
-                 "file %s\nwriter %s\npages %d\nload_ms %lld\nformat_ms %lld\npaint_ms %lld\n"
+                 "file %s\nwriter %s\nexport_pages %s\npages %d\nload_ms %lld\nformat_ms "
+                 "%lld\npaint_ms %lld\n"
                  "pdf_write_ms %lld\ntotal_ms %lld\npages_per_s %.1f\npeak_rss_kb %ld\n",
                  qPrintable(in),
-                 path == TPdfDriverPath::Exporter ? "exporter" : "qpdfwriter-baseline", f.Pages,
-                 f.LoadMs, f.FormatMs, f.PaintMs, f.WriteMs, all,
-                 all > 0 ? f.Pages * 1000.0 / double(all) : 0.0, PeakResidentKB());
+                 path == TPdfDriverPath::Exporter ? "exporter" : "qpdfwriter-baseline",
+                 f.WindowPages ? "window" : "copy", f.Pages, f.LoadMs, f.FormatMs, f.PaintMs,
+                 f.WriteMs, all, all > 0 ? f.Pages * 1000.0 / double(all) : 0.0, PeakResidentKB());
     return f.Pages > 0 ? 0 : 1;
 }
 

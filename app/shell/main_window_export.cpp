@@ -12,12 +12,15 @@
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
 #include "app/shell/main_window_commands.h"
+#include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_units.h"
 #include "platform/graphics/canvas.h"
@@ -156,6 +159,52 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
     hidden.ReformatAll(true, false);
 }
 
+namespace {
+// Whether a paragraph of the document holds an object of the kind.
+bool DocumentHolds(TWPRTFDataCollectionBase* doc, TWPTextObjType type) {
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* block = doc->Items(i);
+        if (!block) continue;
+        for (TParagraph* p = block->FirstPar(); p; p = p->globalnext())
+            if (p->HasObjects(false, TWPTextObjTypes{type})) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool WindowPagesServeExport(TWPCustomRtfEdit& source, TPdfExportKind kind) {
+    TWPRTFDataCollectionBase* doc = source.GetRTData();
+    if (!doc || !source.Memo() || source.WordWrap()) return false;
+    // What the copy lays out without: the marks of insertion points and the
+    // codes of bookmarks.
+    if (const TCharacterAttr* marks = source.InsertPointAttr();
+        marks && !marks->Hidden() && DocumentHolds(doc, wpobjMergeField))
+        return false;
+    if (source.FormatOptions().contains(wpShowBookmarkCodes) && DocumentHolds(doc, wpobjBookmark))
+        return false;
+    // The copy's hyperlinks go without underline; the window's only when
+    // their look is left out of print anyway or has none.
+    if (kind == TPdfExportKind::View)
+        if (const TCharacterAttr* links = source.HyperlinkTextAttr();
+            links && links->AlsoUseForPrintout() &&
+            (links->Underline() != tsFALSE || links->DoubleUnderline()))
+            return false;
+    // A layout left incomplete by an edit is completed, as printing does;
+    // an editor in the middle of a bulk change keeps it as it is.
+    if (doc->RTFEngineParams.NeedReformat || doc->_LastReformatWasSpeedReformat ||
+        source.Memo()->PaintPageCount() == 0)
+        return source.ReformatAll(false, false) && !doc->_LastReformatWasSpeedReformat;
+    return true;
+}
+
+TWPCustomRtfEdit& ExportEditor(TWPCustomRtfEdit& source, TPdfExportKind kind,
+                               std::unique_ptr<TWPCustomRtfEdit>& copy) {
+    if (WindowPagesServeExport(source, kind)) return source;
+    copy = TWPCustomRtfEdit::CreateDynamic();
+    PrepareExportEditor(*copy, source, kind);
+    return *copy;
+}
+
 void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExportKind kind) {
     pdf.Filename = fileName;
     pdf.FontMode = wpEmbedCIDFonts;
@@ -212,11 +261,11 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
 }
 
 void WritePdf(TWPCustomRtfEdit& source, const QString& fileName, TPdfExportKind kind) {
-    std::unique_ptr<TWPCustomRtfEdit> hidden = TWPCustomRtfEdit::CreateDynamic();
-    PrepareExportEditor(*hidden, source, kind);
+    std::unique_ptr<TWPCustomRtfEdit> copy;
+    TWPCustomRtfEdit& editor = ExportEditor(source, kind, copy);
     std::unique_ptr<TWPCustomPDFExport> pdf = PdfExporterFactory()();
     ApplyPdfSettings(*pdf, fileName, kind);
-    PaintPdfPages(*hidden, *pdf);
+    PaintPdfPages(editor, *pdf);
 }
 
 void TfrmText::BindExportCommands() {

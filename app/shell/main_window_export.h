@@ -41,6 +41,20 @@ TPdfSaveDialog& PdfSaveDialog();
 // screen. The source's document and its layout stay as they were.
 void PrepareExportEditor(verbora::TWPCustomRtfEdit& hidden, verbora::TWPCustomRtfEdit& source,
                          TPdfExportKind kind);
+// Whether the window's own pages are the pages of the export: its layout
+// is what PrepareExportEditor's copy would be laid out into (the marks of
+// insertion points and bookmarks the copy hides are hidden in the window
+// too or stand nowhere in the document; hyperlinks print as the copy prints
+// them), and is made complete first when the last reformat after an edit
+// laid out only the pages that changed. Then nothing of the document is
+// copied: the export holds the window's document as it is while it
+// paints, the way printing does. False when a copy must be made.
+bool WindowPagesServeExport(verbora::TWPCustomRtfEdit& source, TPdfExportKind kind);
+// The editor the PDF of the source's document is painted from: the source
+// itself when its pages serve, else a hidden copy made and prepared in
+// `copy`.
+verbora::TWPCustomRtfEdit& ExportEditor(verbora::TWPCustomRtfEdit& source, TPdfExportKind kind,
+                                        std::unique_ptr<verbora::TWPCustomRtfEdit>& copy);
 // The exporter's settings for a PDF of that kind written to fileName.
 void ApplyPdfSettings(verbora::TWPCustomPDFExport& pdf, const QString& fileName,
                       TPdfExportKind kind);
@@ -52,7 +66,7 @@ void ApplyPdfSettings(verbora::TWPCustomPDFExport& pdf, const QString& fileName,
 // (the benchmark driver times the two apart).
 void PaintPdfPages(verbora::TWPCustomRtfEdit& editor, verbora::TWPCustomPDFExport& pdf,
                    const std::function<void()>& pagesPainted = {});
-// All three for the source's document.
+// All of it for the source's document.
 void WritePdf(verbora::TWPCustomRtfEdit& source, const QString& fileName, TPdfExportKind kind);
 
 } // namespace kesto

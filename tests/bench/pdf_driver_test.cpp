@@ -177,6 +177,9 @@ TEST_F(PdfDriverTest, ThePdfIsWrittenByTheWindowsExport) {
     ASSERT_EQ(rc, 0) << errors.toStdString();
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(report.contains(QStringLiteral("writer exporter\n"))) << report.toStdString();
+    // Nothing of the plain document changes under the export's settings:
+    // the window's own pages are painted, no copy is made.
+    EXPECT_TRUE(report.contains(QStringLiteral("export_pages window\n"))) << report.toStdString();
     EXPECT_EQ(PdfText(out).simplified(), QStringLiteral("Titel Deutsch Ende"));
     QStringList faces;
     for (const kesto::test::TPdfFont& f : kesto::test::PdfFonts(out))

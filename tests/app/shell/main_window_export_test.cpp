@@ -354,6 +354,168 @@ TEST_F(MainWindowExportTest, TheExportsCopyReadsTheWindowsTextAndStaysApart) {
     EXPECT_EQ(Editor()->text(), edited);
 }
 
+// The pages the exporter gets when the editor's pages are exported, each as
+// what was drawn on its canvas.
+std::vector<QStringList> ExportedPages(TWPCustomRtfEdit& editor) {
+    ExportLog log;
+    RecordingExporter pdf(log);
+    PaintPdfPages(editor, pdf);
+    std::vector<QStringList> pages;
+    for (const auto& canvas : log.Canvases)
+        pages.push_back(canvas->dump());
+    return pages;
+}
+
+// "Als PDF speichern" paints the window's own pages, without a copy of the
+// document, where a copy laid out with the export's settings would come out
+// the same, and makes the copy where those settings change the layout or
+// the look. Either way the pages are the copy's, and the window's document,
+// cursor and screen stay as they were.
+TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldShowTheSame) {
+    using Setup = std::function<void(TWPCustomRtfEdit*)>;
+    const Setup none = [](TWPCustomRtfEdit*) {};
+    const Setup field = [](TWPCustomRtfEdit* e) {
+        e->SetCPPosition(0);
+        e->InputMergeField(QStringLiteral("Name"), QStringLiteral("Max Mustermann"));
+    };
+    const Setup fieldMarksHidden = [&](TWPCustomRtfEdit* e) {
+        field(e);
+        e->InsertPointAttr()->SetHidden(true);
+    };
+    const Setup bookmark = [](TWPCustomRtfEdit* e) {
+        e->SetCPPosition(6);
+        e->BookmarkInput(QStringLiteral("Marke"));
+    };
+    const Setup bookmarkCodesShown = [&](TWPCustomRtfEdit* e) {
+        bookmark(e);
+        TWPFormatOptions options = e->FormatOptions();
+        options.insert(wpShowBookmarkCodes);
+        e->SetFormatOptions(options);
+    };
+    const Setup linksPrinted = [](TWPCustomRtfEdit* e) {
+        e->HyperlinkTextAttr()->SetAlsoUseForPrintout(true);
+    };
+    const Setup typed = [](TWPCustomRtfEdit* e) {
+        e->SetCPPosition(0);
+        e->InputString(QStringLiteral("Neu geschrieben und noch nicht ganz umbrochen. "));
+    };
+    const Setup wrapped = [](TWPCustomRtfEdit* e) {
+        e->SetWordWrap(true);
+        e->ReformatAll(false, false);
+    };
+    const Setup inHeader = [](TWPCustomRtfEdit* e) {
+        e->SetActiveText(e->GetRTData()->Get(wpIsHeader, wpraOnAllPages, QString()));
+        e->SetCPPosition(2);
+        ASSERT_NE(e->ActiveText(), nullptr);
+        EXPECT_EQ(e->ActiveText()->Kind(), wpIsHeader);
+    };
+    const Setup screenOnly = [](TWPCustomRtfEdit* e) {
+        e->SetViewOptions(e->ViewOptions() | TWPViewOptions{wpShowCR, wpShowNL, wpShowTAB,
+                                                            wpShowSPC, wpShowGridlines});
+        e->SetLayoutMode(wplayNormal);
+        e->SetZoom(QStringLiteral("150%"));
+    };
+    const Setup formView = [this](TWPCustomRtfEdit*) { Window->SetView(vmFormular); };
+    struct Case {
+        const char* Name;
+        Setup Change;
+        TPdfExportKind Kind;
+        bool WindowPages;
+    };
+    const TPdfExportKind view = TPdfExportKind::View, mail = TPdfExportKind::Mail;
+    const Case cases[] = {
+        {"text and a hyperlink", none, view, true},
+        {"text and a hyperlink, for a mail", none, mail, true},
+        {"a merge field with its marks shown", field, view, false},
+        {"a merge field with its marks hidden", fieldMarksHidden, view, true},
+        {"a bookmark with its codes shown", bookmarkCodesShown, view, false},
+        {"a bookmark with its codes not shown", bookmark, view, true},
+        {"hyperlinks printed underlined", linksPrinted, view, false},
+        {"hyperlinks printed underlined, for a mail", linksPrinted, mail, true},
+        {"text typed and not yet laid out again", typed, view, true},
+        {"lines broken at the window", wrapped, view, false},
+        {"the cursor in the header", inHeader, view, true},
+        {"format marks, normal view and a zoom on screen", screenOnly, view, true},
+        {"the form view", formView, view, true},
+    };
+    QByteArray body = "{\\header\\pard Kopfzeile Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+                      "1}}\\par}Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
+    for (int i = 0; i < 60; ++i)
+        body += "Die Klasse f\\'e4hrt am Montag ins Schullandheim und kommt am Freitag "
+                "zur\\'fcck.\\par ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenUnsaved(body);
+        Editor()->SetCPPosition(20);
+        Editor()->InputHyperlink(QStringLiteral("Schule"),
+                                 QStringLiteral("https://schule.example"));
+        Editor()->ReformatAll(true, false);
+        c.Change(Editor());
+        Editor()->SetSelStart(3);
+        Editor()->SetSelLength(4);
+        // The copy as the export has always made it: its pages are the PDF's.
+        auto hidden = TWPCustomRtfEdit::CreateDynamic();
+        PrepareExportEditor(*hidden, *Editor(), c.Kind);
+        const std::vector<QStringList> expected = ExportedPages(*hidden);
+        ASSERT_GE(expected.size(), 2u);
+        // The header and its page number are on the pages.
+        EXPECT_TRUE(expected[1].join(u'\n').contains(QStringLiteral("\"Kopfzeile Seite \"")));
+        EXPECT_TRUE(expected[1].join(u'\n').contains(QStringLiteral("\"2\"")));
+        const QString text = Editor()->text();
+        const int32_t selStart = Editor()->SelStart(), selLength = Editor()->SelLength();
+        const bool marks = Editor()->InsertPointAttr()->Hidden();
+
+        const auto screen = [&] {
+            platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96);
+            Editor()->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas,
+                                        TWPPaintModes{wppInPaintDesktop, wppShowSelection}, 96, 96);
+            return canvas.dump();
+        };
+
+        std::unique_ptr<TWPCustomRtfEdit> copy;
+        TWPCustomRtfEdit& painted = ExportEditor(*Editor(), c.Kind, copy);
+        EXPECT_EQ(&painted == Editor(), c.WindowPages);
+        EXPECT_EQ(copy == nullptr, c.WindowPages);
+        const QStringList before = screen();
+        EXPECT_EQ(ExportedPages(painted), expected);
+        // The window's document, cursor and marks are as they were, and its
+        // screen shows what it showed before the pages were painted.
+        EXPECT_EQ(Editor()->text(), text);
+        EXPECT_EQ(Editor()->SelStart(), selStart);
+        EXPECT_EQ(Editor()->SelLength(), selLength);
+        EXPECT_EQ(Editor()->InsertPointAttr()->Hidden(), marks);
+        EXPECT_EQ(screen(), before);
+    }
+}
+
+// The export holds the window's document as it is from the first page to
+// the last: nothing the user does reaches the window before the PDF is
+// written, so an edit waiting in the event queue when the export starts
+// comes after it and stays out of the file, and the window has it then.
+TEST_F(MainWindowExportTest, AnEditWaitingWhileTheWindowsPagesAreExportedComesAfterThem) {
+    OpenUnsaved("Erste Seite\\par\\page Zweite Seite\\par");
+    std::unique_ptr<TWPCustomRtfEdit> copy;
+    ASSERT_EQ(&ExportEditor(*Editor(), TPdfExportKind::View, copy), Editor());
+    bool typed = false;
+    QTimer::singleShot(0, Editor(), [&] {
+        Editor()->SetCPPosition(0);
+        Editor()->InputString(QStringLiteral("Nachtrag "));
+        Editor()->ReformatAll(true, false);
+        typed = true;
+    });
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    const QString target = Root() + QStringLiteral("/out/warteschlange.pdf");
+    Window->ExportPDF(target);
+    EXPECT_FALSE(typed);
+    QApplication::processEvents();
+    ASSERT_TRUE(typed);
+    const QString text = PdfText(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("Erste Seite"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Nachtrag"))) << text.toStdString();
+    EXPECT_EQ(PdfPages(target).size(), 2u);
+    EXPECT_TRUE(Editor()->text().startsWith(QStringLiteral("Nachtrag Erste Seite")));
+}
+
 // --- real PDFs ------------------------------------------------------------------
 
 TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
