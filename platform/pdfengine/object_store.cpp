@@ -53,11 +53,13 @@ public:
     StreamWorker& operator=(const StreamWorker&) = delete;
 
     void push(int id, std::string dict, std::string data, bool compress) {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
-        }
-        FWake.notify_all();
+        std::unique_lock<std::mutex> lock(FMutex);
+        FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
+        // A wake-up is a system call: only for a thread that sleeps.
+        if (!FIdle) return;
+        FIdle = false;
+        lock.unlock();
+        FWake.notify_one();
     }
 
     // Hands the finished bodies to `put`, oldest first, until no more than
@@ -74,7 +76,11 @@ public:
                 put(f.id, std::move(f.body));
                 lock.lock();
             }
-            if (FTodo.size() + (FBusy ? 1 : 0) <= (all ? 0 : kInFlight)) return;
+            if (FTodo.size() + (FBusy ? 1 : 0) <= (all ? 0 : kInFlight)) {
+                FTakerWaits = false;
+                return;
+            }
+            FTakerWaits = true;
             FDone.wait(lock);
         }
     }
@@ -94,7 +100,11 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
-            FWake.wait(lock, [this] { return FStop || !FTodo.empty(); });
+            if (FTodo.empty() && !FStop) {
+                FIdle = true;
+                FWake.wait(lock, [this] { return FStop || !FTodo.empty(); });
+                FIdle = false;
+            }
             if (FStop) return;
             Job job = std::move(FTodo.front());
             FTodo.pop_front();
@@ -110,7 +120,7 @@ private:
             lock.lock();
             FFinished.push_back(std::move(f));
             FBusy = false;
-            FDone.notify_all();
+            if (FTakerWaits) FDone.notify_all();
         }
     }
 
@@ -119,6 +129,9 @@ private:
     std::deque<Job> FTodo;
     std::deque<Finished> FFinished;
     bool FBusy = false, FStop = false;
+    // The thread sleeps on FWake (FIdle), the store waits on FDone
+    // (FTakerWaits); each is woken only when it does.
+    bool FIdle = false, FTakerWaits = false;
     Deflater& FDeflater;
     std::thread FThread;
 };

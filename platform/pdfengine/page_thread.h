@@ -1,0 +1,59 @@
+#pragma once
+// A thread that carries out a document's work in the order it is given,
+// one piece at a time, while the caller goes on: the caller paints the next
+// page while the pages before are turned into content. At most `ahead`
+// pieces wait, so that a caller faster than the thread waits for it rather
+// than piling up pages in memory. Whoever gives the work makes sure that
+// nothing else touches what the work touches until drain() returns.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kesto::pdfengine {
+
+class PageThread {
+public:
+    using Job = std::function<void()>;
+
+    explicit PageThread(size_t ahead);
+    // Carries out what still waits, then ends the thread.
+    ~PageThread();
+    PageThread(const PageThread&) = delete;
+    PageThread& operator=(const PageThread&) = delete;
+
+    // Gives a piece of work; waits first while `ahead` pieces wait. A piece
+    // must not throw: what it raises is dropped.
+    void push(Job job);
+    // Returns once every piece given so far is done; what they did is then
+    // seen by the caller.
+    void drain();
+    // Whether the calling thread is this thread.
+    bool onThread() const;
+
+    // Byte buffers handed back and forth, so that the copies of one page
+    // after another land in memory already used instead of fresh pages.
+    std::string buffer();
+    void recycle(std::string bytes);
+
+private:
+    void run();
+
+    const size_t FAhead;
+    std::mutex FMutex;
+    // The thread waits on FWork while nothing waits for it (FIdle); the
+    // caller waits on FProgress for room or for the end, saying so in
+    // FCallerWaits. Each is woken only when someone waits on it: a wake-up
+    // costs a system call, and there is one or more a page.
+    std::condition_variable FWork, FProgress;
+    std::deque<Job> FJobs;
+    bool FBusy = false, FIdle = false, FCallerWaits = false, FStop = false;
+    std::vector<std::string> FBuffers;
+    std::thread FThread;
+};
+
+} // namespace kesto::pdfengine
