@@ -35,8 +35,14 @@ std::string StreamBody(Deflater& deflater, std::string_view dict, std::string_vi
 // its own thread.
 class ObjectStore::StreamWorker {
 public:
-    // Bodies given and not yet taken back before the giver waits.
-    static constexpr size_t kInFlight = 2;
+    // Bodies given and not yet taken back before the giver waits. Some
+    // pages' worth, so that a thread held up for a moment by other work
+    // of the machine does not hold up the giver.
+    static constexpr size_t kInFlight = 8;
+    // A sleeping thread is woken once this many bodies wait, not for each:
+    // a wake-up costs the giver tens of microseconds, more than packing a
+    // page of text.
+    static constexpr size_t kWakeAt = 4;
 
     explicit StreamWorker(Deflater& deflater) : FDeflater(deflater) {
         FThread = std::thread([this] { run(); });
@@ -55,11 +61,8 @@ public:
     void push(int id, std::string dict, std::string data, bool compress) {
         std::unique_lock<std::mutex> lock(FMutex);
         FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
-        // A wake-up is a system call: only for a thread that sleeps.
-        if (!FIdle) return;
-        FIdle = false;
-        lock.unlock();
-        FWake.notify_one();
+        if (FTodo.size() < kWakeAt) return;
+        wake(lock);
     }
 
     // Hands the finished bodies to `put`, oldest first, until no more than
@@ -80,12 +83,28 @@ public:
                 FTakerWaits = false;
                 return;
             }
+            // Bodies the thread has not been woken for yet: woken, and
+            // everything looked at again.
+            if (FIdle && !FTodo.empty()) {
+                wake(lock);
+                lock.lock();
+                continue;
+            }
             FTakerWaits = true;
             FDone.wait(lock);
         }
     }
 
 private:
+    // Wakes the thread if it sleeps (a system call: only then), letting go
+    // of the lock to do so.
+    void wake(std::unique_lock<std::mutex>& lock) {
+        if (!FIdle) return;
+        FIdle = false;
+        lock.unlock();
+        FWake.notify_one();
+    }
+
     struct Job {
         int id;
         std::string dict, data;

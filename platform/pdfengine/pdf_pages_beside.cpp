@@ -13,7 +13,7 @@ namespace {
 // page is its description, its start, its page stream and its end). More
 // would only hold more page streams in memory; fewer would leave the
 // thread idle when the painting of a page takes longer than usual.
-constexpr size_t kCallsAhead = 8;
+constexpr size_t kCallsAhead = 32;
 
 } // namespace
 

@@ -1,7 +1,10 @@
-// Reading page streams: a page read into the list of the page before holds
-// what it holds read on its own, nothing of the page before.
+// Page streams: text runs written as the reader reads them, and a page read
+// into the list of the page before holds what it holds read on its own,
+// nothing of the page before.
 #include "pdf_engine_fixture.h"
 #include "platform/pdfengine/page_stream.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,89 @@ std::string Dump(const PageStream& page) {
         out += '\n';
     }
     return out;
+}
+
+// Every field of a text record as the run gives it: runs of the font's
+// first file alone, runs whose characters come from further files
+// (mathematical signs, an emoji), with a background, lines and a colour.
+TEST(PdfPageStream, TextRunsAreWrittenAsTheReaderReadsThem) {
+    RecordingCanvas canvas(QSize(794, 1123), 96, 96, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 16;
+    f.color = QColor(200, 30, 40);
+    f.underline = true;
+    canvas.setFont(f);
+    canvas.setBackgroundMode(BackgroundMode::Opaque);
+    canvas.setBrush(Brush{QColor(250, 240, 10), BrushStyle::Solid});
+    canvas.setPen(Pen{QColor(1, 2, 3), 2, PenStyle::Dash, PenMode::Copy});
+    canvas.drawText(100, 200, QStringLiteral("Schulfest am Freitag"));
+    f.underline = false;
+    f.strikeOut = true;
+    canvas.setFont(f);
+    canvas.setBackgroundMode(BackgroundMode::Transparent);
+    canvas.drawText(120, 260, QStringLiteral("Summe \u2211 = 3 \U0001F600 Ende"));
+    const QByteArray stream = WritePageStream(canvas);
+    PageStream page;
+    ASSERT_TRUE(ReadPageStream(stream.constData(), size_t(stream.size()), page));
+    std::vector<const PsRecord*> texts;
+    for (const PsRecord& r : page.records)
+        if (r.kind == WPPDF_PS_TEXT) texts.push_back(&r);
+    std::vector<const PlacedText*> runs;
+    for (const CanvasRecord& r : canvas.records())
+        if (r.op == CanvasOp::Text) runs.push_back(&r.placed());
+    ASSERT_EQ(runs.size(), 2u);
+    size_t at = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const PlacedText& t = *runs[k];
+        SCOPED_TRACE(k);
+        // The run's characters, each once, at the sum of the advances
+        // before it, spread over its records (one for each file they come
+        // from, all at the run's start); the first record carries the
+        // background and the lines.
+        std::map<int32_t, char16_t> drawn;
+        size_t records = 0;
+        while (at + records < texts.size() &&
+               QPoint(texts[at + records]->x1, texts[at + records]->y1) == t.run.origin + t.shift)
+            ++records;
+        EXPECT_EQ(records > 1, k == 1) << "the emoji from a file of its own";
+        for (size_t i = 0; i < records; ++i) {
+            const PsRecord& r = *texts[at + i];
+            EXPECT_TRUE(t.files.contains(
+                QString::fromUtf8(r.fontFile.data(), qsizetype(r.fontFile.size()))));
+            EXPECT_EQ(r.pixelSize, t.font.height);
+            EXPECT_EQ(r.color, uint32_t(t.font.color.rgba()));
+            EXPECT_EQ(r.orientation, 0);
+            EXPECT_EQ(r.color2, uint32_t(t.background.rgba()));
+            EXPECT_EQ(r.pen.color, uint32_t(t.pen.color.rgba()));
+            EXPECT_EQ(r.pen.width, 2);
+            EXPECT_EQ(r.pen.style, uint8_t(PenStyle::Dash));
+            const uint8_t lines =
+                (k == 0 ? WPPDF_PS_TEXT_UNDERLINE | WPPDF_PS_TEXT_OPAQUE : WPPDF_PS_TEXT_STRIKE);
+            EXPECT_EQ(r.flags, i == 0 ? lines : 0);
+            if (i == 0 && k == 0) {
+                EXPECT_EQ(r.rect.x, t.run.origin.x() + t.shift.x());
+                EXPECT_EQ(r.rect.w, t.width);
+                EXPECT_EQ(r.rect.h, t.ascent + t.descent);
+            } else {
+                EXPECT_EQ(r.rect.w, 0);
+            }
+            for (size_t c = 0; c < r.text.size(); ++c) {
+                // A pair of surrogates stands at one place.
+                if (c > 0 && QChar::isLowSurrogate(r.text[c])) continue;
+                EXPECT_TRUE(drawn.emplace(r.xs[c], r.text[c]).second) << r.xs[c];
+            }
+        }
+        at += records;
+        const QString& text = t.run.text;
+        int32_t x = 0;
+        std::map<int32_t, char16_t> want;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!QChar::isLowSurrogate(text[i].unicode())) want.emplace(x, text[i].unicode());
+            x += t.advances[size_t(i)];
+        }
+        EXPECT_EQ(drawn, want);
+    }
 }
 
 TEST(PdfPageStream, APageReadIntoThePageBeforeIsThePageReadAlone) {
