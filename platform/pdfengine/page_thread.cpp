@@ -1,5 +1,7 @@
 #include "platform/pdfengine/page_thread.h"
 
+#include <algorithm>
+
 namespace kesto::pdfengine {
 
 namespace {
@@ -13,7 +15,8 @@ constexpr size_t kKeptBuffers = 4;
 
 } // namespace
 
-PageThread::PageThread(size_t ahead) : FAhead(ahead < 1 ? 1 : ahead) {
+PageThread::PageThread(size_t ahead)
+    : FAhead(ahead < 1 ? 1 : ahead), FWakeAt(std::max<size_t>(1, FAhead / 4)) {
     FThread = std::thread([this] { run(); });
 }
 
@@ -26,24 +29,38 @@ PageThread::~PageThread() {
     FThread.join();
 }
 
+void PageThread::wake(std::unique_lock<std::mutex>& lock) {
+    if (!FIdle) return;
+    FIdle = false;
+    lock.unlock();
+    FWork.notify_one();
+}
+
 void PageThread::push(Job job) {
     std::unique_lock<std::mutex> lock(FMutex);
     while (FJobs.size() >= FAhead) {
+        if (FIdle) {
+            // The pieces waiting, not yet woken for.
+            wake(lock);
+            lock.lock();
+            continue;
+        }
         FCallerWaits = true;
         FProgress.wait(lock);
     }
     FCallerWaits = false;
     FJobs.push_back(std::move(job));
-    if (FIdle) {
-        FIdle = false;
-        lock.unlock();
-        FWork.notify_one();
-    }
+    if (FJobs.size() >= FWakeAt) wake(lock);
 }
 
 void PageThread::drain() {
     std::unique_lock<std::mutex> lock(FMutex);
     while (!FJobs.empty() || FBusy) {
+        if (FIdle) {
+            wake(lock);
+            lock.lock();
+            continue;
+        }
         FCallerWaits = true;
         FProgress.wait(lock);
     }

@@ -20,6 +20,8 @@ class PageThread {
 public:
     using Job = std::function<void()>;
 
+    // `ahead`: how many pieces may wait; the thread, when it sleeps, is
+    // woken once a quarter of that waits (or the caller waits for it).
     explicit PageThread(size_t ahead);
     // Carries out what still waits, then ends the thread.
     ~PageThread();
@@ -43,12 +45,16 @@ public:
 private:
     void run();
 
-    const size_t FAhead;
+    // Wakes the thread if it sleeps, letting go of the lock to do so.
+    void wake(std::unique_lock<std::mutex>& lock);
+
+    const size_t FAhead, FWakeAt;
     std::mutex FMutex;
     // The thread waits on FWork while nothing waits for it (FIdle); the
     // caller waits on FProgress for room or for the end, saying so in
-    // FCallerWaits. Each is woken only when someone waits on it: a wake-up
-    // costs a system call, and there is one or more a page.
+    // FCallerWaits. Each is woken only when someone waits on it, and the
+    // thread only for some pieces at once: a wake-up costs the waker a
+    // system call of some ten microseconds, more than a piece's work.
     std::condition_variable FWork, FProgress;
     std::deque<Job> FJobs;
     bool FBusy = false, FIdle = false, FCallerWaits = false, FStop = false;
