@@ -38,7 +38,7 @@ public:
     // Bodies given and not yet taken back before the giver waits. Some
     // pages' worth, so that a thread held up for a moment by other work
     // of the machine does not hold up the giver.
-    static constexpr size_t kInFlight = 8;
+    static constexpr size_t kInFlight = 4;
     // A sleeping thread is woken once this many bodies wait, not for each:
     // a wake-up costs the giver tens of microseconds, more than packing a
     // page of text.

@@ -36,11 +36,10 @@ void PageThread::wake(std::unique_lock<std::mutex>& lock) {
     FWork.notify_one();
 }
 
-void PageThread::push(Job job) {
-    std::unique_lock<std::mutex> lock(FMutex);
-    while (FJobs.size() >= FAhead) {
+template <typename Done> void PageThread::waitFor(std::unique_lock<std::mutex>& lock, Done done) {
+    while (!done()) {
         if (FIdle) {
-            // The pieces waiting, not yet woken for.
+            // Pieces wait that the thread was not woken for yet.
             wake(lock);
             lock.lock();
             continue;
@@ -49,22 +48,18 @@ void PageThread::push(Job job) {
         FProgress.wait(lock);
     }
     FCallerWaits = false;
+}
+
+void PageThread::push(Job job) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    waitFor(lock, [this] { return FJobs.size() < FAhead; });
     FJobs.push_back(std::move(job));
     if (FJobs.size() >= FWakeAt) wake(lock);
 }
 
 void PageThread::drain() {
     std::unique_lock<std::mutex> lock(FMutex);
-    while (!FJobs.empty() || FBusy) {
-        if (FIdle) {
-            wake(lock);
-            lock.lock();
-            continue;
-        }
-        FCallerWaits = true;
-        FProgress.wait(lock);
-    }
-    FCallerWaits = false;
+    waitFor(lock, [this] { return FJobs.empty() && !FBusy; });
 }
 
 bool PageThread::onThread() const {

@@ -47,6 +47,9 @@ private:
 
     // Wakes the thread if it sleeps, letting go of the lock to do so.
     void wake(std::unique_lock<std::mutex>& lock);
+    // Waits on the caller's side until `done()`, waking the thread first
+    // where it sleeps with pieces waiting.
+    template <typename Done> void waitFor(std::unique_lock<std::mutex>& lock, Done done);
 
     const size_t FAhead, FWakeAt;
     std::mutex FMutex;

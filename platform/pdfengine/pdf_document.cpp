@@ -341,6 +341,10 @@ int32_t Document::endDoc() {
     if (FEnded) return 0;
     if (FPageOpen) endPage();
     if (FForm) formAction(WPPDF_ACT_ENDFORM, nullptr);
+    // No page comes after: the page thread and the room kept for page
+    // streams go before the file is put together.
+    setPageThread(false);
+    FReadPage = PageStream();
     finish();
     FEnded = true;
     return 0;

@@ -9,13 +9,13 @@ namespace kesto::pdfengine {
 
 namespace {
 
-// Calls of pages that may wait for the page thread: about eight pages (a
+// Calls of pages that may wait for the page thread: about four pages (a
 // page is its description, its start, its page stream and its end), some
-// 400 KB of page streams. Fewer would leave the thread idle when the
+// 200 KB of page streams. Fewer would leave the thread idle when the
 // painting of a page takes longer than usual, and hold up the painting
 // whenever the machine's other work holds up the thread for a moment;
 // more would only hold more page streams in memory.
-constexpr size_t kCallsAhead = 32;
+constexpr size_t kCallsAhead = 16;
 
 } // namespace
 

@@ -274,18 +274,8 @@ TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     WPPDF_InitializePage(doc.env(), 0, &init);
     ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
     ASSERT_EQ(doc.draw(canvas), 0);
-    PDFCommandRecord mark{};
-    mark.x = 96;
-    mark.y = 400;
-    std::strcpy(mark.bookmark, "Kapitel1");
-    EXPECT_EQ(doc.action(WPPDF_ACT_BOOKMARK, 0, &mark), 0);
-    PDFCommandRecord area{};
-    area.x = 96;
-    area.y = 600;
-    area.w = 200;
-    area.h = 30;
-    std::strcpy(area.bookmark, "Kapitel1");
-    EXPECT_EQ(doc.action(WPPDF_ACT_LINKAREA, 0, &area), 0);
+    EXPECT_EQ(BookmarkAndLink(doc, "Kapitel1", QPoint(96, 400), QRect(96, 600, 200, 30)),
+              std::make_pair(0, 0));
     ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
     // Outline: A; B first child of A; C next sibling of B.
     auto outline = [&](const char* caption, int relation, int reference) {

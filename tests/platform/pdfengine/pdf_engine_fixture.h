@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kesto::test {
@@ -107,6 +109,24 @@ private:
     QString FName;
     std::vector<TEngineMessage> FMessages;
 };
+
+// A bookmark `name` at (x, y) of the open page, and a link to it over
+// `area`, as the exporter gives them; the library's answers.
+inline std::pair<int32_t, int32_t> BookmarkAndLink(TEngineDoc& doc, const char* name, QPoint at,
+                                                   const QRect& area) {
+    PDFCommandRecord mark{};
+    mark.x = at.x();
+    mark.y = at.y();
+    std::strncpy(mark.bookmark, name, sizeof mark.bookmark - 1);
+    PDFCommandRecord link{};
+    link.x = area.x();
+    link.y = area.y();
+    link.w = area.width();
+    link.h = area.height();
+    std::strncpy(link.bookmark, name, sizeof link.bookmark - 1);
+    const int32_t marked = doc.action(WPPDF_ACT_BOOKMARK, 0, &mark);
+    return {marked, doc.action(WPPDF_ACT_LINKAREA, 0, &link)};
+}
 
 // The dictionary of object `ref` ("N 0 R") in qpdf's JSON (a stream's
 // dictionary for a stream).

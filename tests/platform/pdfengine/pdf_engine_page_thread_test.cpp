@@ -184,20 +184,9 @@ Made Write(int pages, bool pageThread) {
         } else {
             EXPECT_EQ(doc.drawStream(Page(nr)), 0);
         }
-        if (nr == 7) {
-            PDFCommandRecord mark{};
-            mark.x = 100;
-            mark.y = 200;
-            std::strcpy(mark.bookmark, "Ziel");
-            EXPECT_EQ(doc.action(WPPDF_ACT_BOOKMARK, 0, &mark), 0);
-            PDFCommandRecord link{};
-            link.x = 100;
-            link.y = 300;
-            link.w = 200;
-            link.h = 20;
-            std::strcpy(link.bookmark, "Ziel");
-            EXPECT_EQ(doc.action(WPPDF_ACT_LINKAREA, 0, &link), 0);
-        }
+        if (nr == 7)
+            EXPECT_EQ(BookmarkAndLink(doc, "Ziel", QPoint(100, 200), QRect(100, 300, 200, 20)),
+                      std::make_pair(0, 0));
         EXPECT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
     }
     made.PageFailed = doc.action(WPPDF_ACT_PAGEFAILED);
