@@ -457,17 +457,7 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     init.xres = init.yres = 96;
     WPPDF_InitializePage(doc.env(), 0, &init);
     // The watermark: a form drawn once.
-    PDFCommandRecord form{};
-    form.w = kPage.width();
-    form.h = kPage.height();
-    std::strcpy(form.name, "XWPT0");
-    ASSERT_EQ(doc.action(WPPDF_ACT_STARTFORM, 0, &form), 0);
-    {
-        RecordingCanvas mark(kPage, 96, 96, CanvasOutput::Pdf);
-        Text(mark, 560, QStringLiteral("ENTWURF"));
-        ASSERT_EQ(doc.draw(mark), 0);
-    }
-    ASSERT_EQ(doc.action(WPPDF_ACT_ENDFORM), 0);
+    ASSERT_TRUE(WatermarkForm(doc, "XWPT0", kPage, QStringLiteral("ENTWURF")));
     for (int page = 0; page < 2; ++page) {
         RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
         Text(canvas, 100, QStringLiteral("Formular"));

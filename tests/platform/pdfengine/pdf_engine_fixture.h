@@ -145,6 +145,21 @@ inline void Text(platform::Canvas& canvas, int y, const QString& text) {
     canvas.drawText(96, y, text);
 }
 
+// A watermark form `name` of the page's size with one line of `text`, as
+// the exporter makes one before the pages that use it; whether the library
+// took all of it.
+inline bool WatermarkForm(TEngineDoc& doc, const char* name, QSize page, const QString& text) {
+    PDFCommandRecord form{};
+    form.w = page.width();
+    form.h = page.height();
+    std::strncpy(form.name, name, sizeof form.name - 1);
+    if (doc.action(WPPDF_ACT_STARTFORM, 0, &form) != 0) return false;
+    platform::RecordingCanvas mark(page, 96, 96, platform::CanvasOutput::Pdf);
+    Text(mark, 560, text);
+    const bool drawn = doc.draw(mark) == 0;
+    return doc.action(WPPDF_ACT_ENDFORM) == 0 && drawn;
+}
+
 // With KESTO_KEEP_DIR set, a copy of the file goes there to be looked at.
 inline void KeepForLooking(const QString& file) {
     const QString dir = qEnvironmentVariable("KESTO_KEEP_DIR");

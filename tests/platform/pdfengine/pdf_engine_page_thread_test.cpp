@@ -151,17 +151,7 @@ Made Write(int pages, bool pageThread) {
     if (doc.start(QString()) != 0) return made;
     EXPECT_NE(doc.action(WPPDF_ACT_ENDPAGE), 0);
     EXPECT_NE(doc.drawStream(Page(0)), 0) << "no page is open";
-    PDFCommandRecord form{};
-    form.w = kPage.width();
-    form.h = kPage.height();
-    std::strcpy(form.name, "XWPT0");
-    EXPECT_EQ(doc.action(WPPDF_ACT_STARTFORM, 0, &form), 0);
-    {
-        RecordingCanvas mark(kPage, 96, 96, CanvasOutput::Pdf);
-        Text(mark, 560, QStringLiteral("ENTWURF"));
-        EXPECT_EQ(doc.draw(mark), 0);
-    }
-    EXPECT_EQ(doc.action(WPPDF_ACT_ENDFORM), 0);
+    EXPECT_TRUE(WatermarkForm(doc, "XWPT0", kPage, QStringLiteral("ENTWURF")));
     for (int nr = 0; nr < pages; ++nr) {
         TWPPDF_InitRec init{};
         init.pagew = kPage.width();
