@@ -154,6 +154,10 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochOk);
     if (epochOk) pdf->Info.Date = pdf->Info.ModDate = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
     kesto::PaintPdfPages(*editor, *pdf, [&] {
+        // The library turns the last pages into content on a thread of its
+        // own: painting ends when they are done (the question whether a
+        // page failed waits for them).
+        pdf->EMFErrorDuringCreation();
         figures.Pages = editor->Memo()->PaintPageCount();
         figures.PaintMs = t.restart();
         stage("paint", *editor);

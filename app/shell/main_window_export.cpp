@@ -235,6 +235,12 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
     bool pageOpen = false;
     try {
         pdf.BeginDoc();
+        // The library turns each page into content on a thread of its own
+        // while the next page is painted here: nothing below reads the
+        // result of a page's calls, and a page that failed is learnt of
+        // when the document ends. (An exporter of its own may have no
+        // library document.)
+        if (pdf.dll_pdf_env()) pdf.PDFEngineSetIProp(WPPDF_IPROP_PAGETHREAD, 1);
         for (int32_t i = 0; i < memo->PaintPageCount(); ++i) {
             TWPRTFEnginePaintPages page;
             if (!memo->GetPaintPage(i, page)) continue;

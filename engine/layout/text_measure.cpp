@@ -49,7 +49,10 @@ const QString kCambriaMath = QStringLiteral("Cambria Math");
 const QString kWidthSample = QStringLiteral("A");
 
 int32_t RoundHalfEven(long double v) {
-    return int32_t(std::nearbyint(v));
+    // Ties to even as nearbyint rounds them, without its saving and
+    // restoring of the floating-point state: painting rounds the height
+    // of every run's font.
+    return int32_t(std::lrint(v));
 }
 
 // Twips to pixels of a resolution.

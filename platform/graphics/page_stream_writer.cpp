@@ -88,6 +88,13 @@ public:
         }
     }
 
+    // Room for n more bytes at the end, to be filled through the pointer
+    // before anything else is written.
+    char* room(size_t n) {
+        const size_t at = grow(n); // may move the bytes
+        return FBuf.data() + at;
+    }
+
 private:
     // Room for n more bytes at the end; where they start.
     size_t grow(size_t n) {
@@ -191,25 +198,13 @@ void TextRecords(Out& o, const PlacedText& t, FontFiles& fonts) {
         u.text.clear();
     }
     // Most runs draw every character from the font's first file: their
-    // code units and positions go there as they come.
+    // code units and positions go straight into the record.
     const size_t n = size_t(text.size());
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     bool firstFile = !symbol;
     for (size_t i = 0; firstFile && i < n; ++i)
         firstFile = !QChar::isSurrogate(units[i]) && chain.drawnByFirst(units[i]);
     int64_t x = 0;
-    if (firstFile) {
-        FontFiles::Units& u = perFile[0];
-        u.text.assign(units, n);
-        u.xs.resize(n);
-        const size_t given = std::min(n, t.advances.size());
-        for (size_t i = 0; i < given; ++i) {
-            u.xs[i] = int32_t(x);
-            x += t.advances[i];
-        }
-        for (size_t i = given; i < n; ++i)
-            u.xs[i] = int32_t(x);
-    }
     for (qsizetype i = 0; !firstFile && i < text.size(); ++i) {
         const int64_t start = x;
         x += i < qsizetype(t.advances.size()) ? t.advances[size_t(i)] : 0;
@@ -244,34 +239,68 @@ void TextRecords(Out& o, const PlacedText& t, FontFiles& fonts) {
     std::optional<QRect> opaque = t.run.opaqueRect;
     if (!opaque && t.backgroundMode == BackgroundMode::Opaque && t.font.orientation == 0)
         opaque = QRect(base.x(), base.y() - t.ascent, t.width, t.ascent + t.descent);
+    const QRect box = opaque.value_or(QRect());
+    const auto rgba = [](const QColor& c) { return c.isValid() ? uint32_t(c.rgba()) : 0u; };
+    const uint32_t colour = rgba(t.font.color), background = rgba(t.background),
+                   penColour = rgba(t.pen.color);
     bool first = true;
     for (size_t k = 0; k < files.size(); ++k) {
         // The first record carries the opaque rectangle and the lines, even
         // when it has no characters.
         const FontFiles::Units& u = perFile[k];
-        if (u.text.empty() && !(first && (opaque || t.font.underline || t.font.strikeOut)))
-            continue;
-        o.begin(WPPDF_PS_TEXT);
-        o.bytes(chain.paths[k]);
-        o.i32(0);
-        o.i32(t.font.height);
-        o.color(t.font.color);
-        o.point(base);
-        o.i32(t.font.orientation);
+        const size_t count = firstFile ? (k == 0 ? n : 0) : u.text.size();
+        if (count == 0 && !(first && (opaque || t.font.underline || t.font.strikeOut))) continue;
         uint8_t flags = 0;
         if (t.run.rightToLeft) flags |= WPPDF_PS_TEXT_RTL;
         if (t.run.outline) flags |= WPPDF_PS_TEXT_OUTLINE;
         if (first && opaque) flags |= WPPDF_PS_TEXT_OPAQUE;
         if (first && t.font.underline) flags |= WPPDF_PS_TEXT_UNDERLINE;
         if (first && t.font.strikeOut) flags |= WPPDF_PS_TEXT_STRIKE;
-        o.u8(flags);
-        o.rect(opaque.value_or(QRect()));
-        o.color(t.background);
-        o.pen(t.pen);
-        o.u32(uint32_t(u.text.size()));
-        o.i32s(u.xs.data(), u.xs.size());
-        o.u16s(u.text.data(), u.text.size());
-        o.end();
+        // The record as Out writes it field by field, written at once: a
+        // page has hundreds of runs and this is most of its stream.
+        const QByteArray& path = chain.paths[k];
+        constexpr size_t kFixed = 4 + 4 + 4 + 4 + 8 + 4 + 1 + 16 + 4 + 10 + 4;
+        const size_t payload = size_t(path.size()) + kFixed + count * 6;
+        char* w = o.room(1 + 4 + payload);
+        const auto put32 = [&w](uint32_t v) {
+            qToLittleEndian<uint32_t>(v, w);
+            w += 4;
+        };
+        *w++ = char(WPPDF_PS_TEXT);
+        put32(uint32_t(payload));
+        put32(uint32_t(path.size()));
+        std::memcpy(w, path.constData(), size_t(path.size()));
+        w += path.size();
+        put32(0);
+        put32(uint32_t(t.font.height));
+        put32(colour);
+        put32(uint32_t(base.x()));
+        put32(uint32_t(base.y()));
+        put32(uint32_t(t.font.orientation));
+        *w++ = char(flags);
+        put32(uint32_t(box.left()));
+        put32(uint32_t(box.top()));
+        put32(uint32_t(box.width()));
+        put32(uint32_t(box.height()));
+        put32(background);
+        put32(penColour);
+        put32(uint32_t(t.pen.width));
+        *w++ = char(uint8_t(t.pen.style));
+        *w++ = char(uint8_t(t.pen.mode));
+        put32(uint32_t(count));
+        if (firstFile) {
+            // Each character at the sum of the advances before it.
+            const size_t given = std::min(count, t.advances.size());
+            for (size_t i = 0; i < count; ++i) {
+                put32(uint32_t(int32_t(x)));
+                if (i < given) x += t.advances[i];
+            }
+            qToLittleEndian<uint16_t>(units, qsizetype(count), w);
+        } else {
+            qToLittleEndian<uint32_t>(u.xs.data(), qsizetype(count), w);
+            w += count * 4;
+            qToLittleEndian<uint16_t>(u.text.data(), qsizetype(count), w);
+        }
         first = false;
     }
 }
@@ -329,8 +358,9 @@ public:
     PageStreamBuilder(QSize size, int dpiX, int dpiY, const QString& fallbackFont,
                       qsizetype expectedRecords)
         : FStream(WPPDF_PAGESTREAM_MAGIC), FOut(FStream) {
-        // About what a page of text takes, so that the stream seldom moves.
-        FStream.reserve(size_t(expectedRecords) * 64 + 256);
+        // About what a page of text takes (a page of a school's letter is
+        // some 50 KB), so that the stream seldom moves.
+        FStream.reserve(size_t(expectedRecords) * 128 + 256);
         FOut.i32(size.width());
         FOut.i32(size.height());
         FOut.i32(dpiX);

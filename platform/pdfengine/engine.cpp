@@ -75,7 +75,10 @@ int32_t WPPDF_Action(void* env, int32_t id, intptr_t value, void* data) {
 
 void WPPDF_InitializePage(void* env, int32_t, const void* initRec) {
     if (!env) return;
-    Doc(env)->initializePage(static_cast<const TWPPDF_InitRec*>(initRec));
+    try {
+        Doc(env)->initializePage(static_cast<const TWPPDF_InitRec*>(initRec));
+    } catch (...) {
+    }
 }
 
 void _WPPDF_VRBEXEC(void) {}

@@ -35,8 +35,14 @@ std::string StreamBody(Deflater& deflater, std::string_view dict, std::string_vi
 // its own thread.
 class ObjectStore::StreamWorker {
 public:
-    // Bodies given and not yet taken back before the giver waits.
-    static constexpr size_t kInFlight = 2;
+    // Bodies given and not yet taken back before the giver waits. Some
+    // pages' worth, so that a thread held up for a moment by other work
+    // of the machine does not hold up the giver.
+    static constexpr size_t kInFlight = 4;
+    // A sleeping thread is woken once this many bodies wait, not for each:
+    // a wake-up costs the giver tens of microseconds, more than packing a
+    // page of text.
+    static constexpr size_t kWakeAt = 4;
 
     explicit StreamWorker(Deflater& deflater) : FDeflater(deflater) {
         FThread = std::thread([this] { run(); });
@@ -53,11 +59,10 @@ public:
     StreamWorker& operator=(const StreamWorker&) = delete;
 
     void push(int id, std::string dict, std::string data, bool compress) {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
-        }
-        FWake.notify_all();
+        std::unique_lock<std::mutex> lock(FMutex);
+        FTodo.push_back(Job{id, std::move(dict), std::move(data), compress});
+        if (FTodo.size() < kWakeAt) return;
+        wake(lock);
     }
 
     // Hands the finished bodies to `put`, oldest first, until no more than
@@ -74,12 +79,32 @@ public:
                 put(f.id, std::move(f.body));
                 lock.lock();
             }
-            if (FTodo.size() + (FBusy ? 1 : 0) <= (all ? 0 : kInFlight)) return;
+            if (FTodo.size() + (FBusy ? 1 : 0) <= (all ? 0 : kInFlight)) {
+                FTakerWaits = false;
+                return;
+            }
+            // Bodies the thread has not been woken for yet: woken, and
+            // everything looked at again.
+            if (FIdle && !FTodo.empty()) {
+                wake(lock);
+                lock.lock();
+                continue;
+            }
+            FTakerWaits = true;
             FDone.wait(lock);
         }
     }
 
 private:
+    // Wakes the thread if it sleeps (a system call: only then), letting go
+    // of the lock to do so.
+    void wake(std::unique_lock<std::mutex>& lock) {
+        if (!FIdle) return;
+        FIdle = false;
+        lock.unlock();
+        FWake.notify_one();
+    }
+
     struct Job {
         int id;
         std::string dict, data;
@@ -94,7 +119,11 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
-            FWake.wait(lock, [this] { return FStop || !FTodo.empty(); });
+            if (FTodo.empty() && !FStop) {
+                FIdle = true;
+                FWake.wait(lock, [this] { return FStop || !FTodo.empty(); });
+                FIdle = false;
+            }
             if (FStop) return;
             Job job = std::move(FTodo.front());
             FTodo.pop_front();
@@ -110,7 +139,7 @@ private:
             lock.lock();
             FFinished.push_back(std::move(f));
             FBusy = false;
-            FDone.notify_all();
+            if (FTakerWaits) FDone.notify_all();
         }
     }
 
@@ -119,6 +148,9 @@ private:
     std::deque<Job> FTodo;
     std::deque<Finished> FFinished;
     bool FBusy = false, FStop = false;
+    // The thread sleeps on FWake (FIdle), the store waits on FDone
+    // (FTakerWaits); each is woken only when it does.
+    bool FIdle = false, FTakerWaits = false;
     Deflater& FDeflater;
     std::thread FThread;
 };

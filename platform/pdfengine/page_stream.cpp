@@ -248,7 +248,12 @@ int32_t Le32(const std::string& s, size_t at) {
 } // namespace
 
 bool ReadPageStream(const void* data, size_t size, PageStream& page) {
-    page = PageStream();
+    // The list of records keeps its room: a page's records are some
+    // hundred kilobytes, written into memory used before instead of fresh
+    // pages for every page.
+    page.width = page.height = page.xres = page.yres = 0;
+    page.fallbackFont.clear();
+    page.records.clear();
     if (!data || size < 4 || std::memcmp(data, WPPDF_PAGESTREAM_MAGIC, 4) != 0) return false;
     Cursor c(static_cast<const uint8_t*>(data) + 4, size - 4);
     page.width = c.i32();

@@ -88,7 +88,9 @@ struct PageStream {
 };
 
 // False (and `page` holds nothing usable) when the bytes are no complete
-// page stream. The records refer to `data`, which must outlive them.
+// page stream. The records refer to `data`, which must outlive them. What
+// `page` held before is replaced; its list keeps its room for the next
+// page.
 bool ReadPageStream(const void* data, size_t size, PageStream& page);
 
 // A comment record as the page painting writes it.

@@ -100,15 +100,29 @@ Document::Document(WPPDF_Callback callback, void* user)
     FFonts.setCidChoice(CidChoice::None);
 }
 
-Document::~Document() = default;
+Document::~Document() {
+    // What the page thread was still given is done, and its reports are
+    // handed on, as they would have been without the thread.
+    try {
+        setPageThread(false);
+    } catch (...) {
+    }
+}
 
 void Document::report(int32_t number, const std::string& text) {
     if (!FCallback) return;
     std::u16string w = Utf8ToUtf16(text);
+    if (FPageThread && FPageThread->onThread()) {
+        const std::lock_guard<std::mutex> lock(FLaterMutex);
+        FLaterReports.emplace_back(number, std::move(w));
+        return;
+    }
+    deliverReports();
     FCallback(FUser, WPPDF_CB_ERROR, number, w.data());
 }
 
 int32_t Document::setIProp(int32_t id, int32_t value) {
+    settlePages();
     switch (id) {
     case WPPDF_IPROP_COMPRESSSTREAM:
         FCompress = value != 0;
@@ -150,6 +164,9 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
         FSpillBytes = value;
         if (FOpen) FStore.setSpill(spoolFolder(), FSpillBytes);
         break;
+    case WPPDF_IPROP_PAGETHREAD:
+        setPageThread(value != 0);
+        break;
     case WPPDF_PROBE_VERSION4:
     case WPPDF_PROBE_VERSION5:
     case WPPDF_PROBE_VERSION6:
@@ -164,6 +181,7 @@ int32_t Document::setIProp(int32_t id, int32_t value) {
 }
 
 void Document::setSProp(int32_t id, std::u16string value) {
+    settlePages();
     FStrings[id] = std::move(value);
 }
 
@@ -233,13 +251,13 @@ std::string Document::spoolFolder() const {
     return FMemory ? TempFolder() : Dirname(FTarget);
 }
 
-int32_t Document::startPage() {
+int32_t Document::startPage(bool announce) {
     if (!FOpen || FEnded) {
         report(WPPDF_ERR_ORDER, "A page can only be started within a document");
         return kFail;
     }
     if (FPageOpen) endPage();
-    if (FCallback) FCallback(FUser, WPPDF_CB_ERROR, WPPDF_MSG_STARTPAGE, nullptr);
+    if (announce && FCallback) FCallback(FUser, WPPDF_CB_ERROR, WPPDF_MSG_STARTPAGE, nullptr);
     TWPPDF_InitRec init = FInit;
     if (!FHasInit || init.xres <= 0 || init.yres <= 0 || init.pagew <= 0 || init.pageh <= 0) {
         // A4 at 72 dpi when no page was described.
@@ -323,6 +341,10 @@ int32_t Document::endDoc() {
     if (FEnded) return 0;
     if (FPageOpen) endPage();
     if (FForm) formAction(WPPDF_ACT_ENDFORM, nullptr);
+    // No page comes after: the page thread and the room kept for page
+    // streams go before the file is put together.
+    setPageThread(false);
+    FReadPage = PageStream();
     finish();
     FEnded = true;
     return 0;
@@ -373,11 +395,22 @@ int32_t Document::save(const void* name) {
 
 void Document::initializePage(const TWPPDF_InitRec* rec) {
     if (!rec) return;
-    std::memcpy(&FInit, rec, sizeof FInit);
+    TWPPDF_InitRec copy;
+    std::memcpy(&copy, rec, sizeof copy);
+    if (FPageThread) {
+        deliverReports();
+        beside([this, copy] { initializePageNow(copy); });
+        return;
+    }
+    initializePageNow(copy);
+}
+
+void Document::initializePageNow(const TWPPDF_InitRec& rec) {
+    FInit = rec;
     FHasInit = true;
 }
 
-int32_t Document::action(int32_t id, intptr_t value, void* data) {
+int32_t Document::actionNow(int32_t id, intptr_t value, void* data) {
     switch (id) {
     case WPPDF_ACT_STARTDOC:
         return startDoc(data);

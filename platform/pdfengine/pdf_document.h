@@ -6,6 +6,7 @@
 #include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
+#include "platform/pdfengine/page_thread.h"
 #include "platform/pdfengine/pdf_fonts.h"
 #include "platform/pdfengine/pdf_thumbnail.h"
 #include "platform/pdfengine/struct_tree.h"
@@ -16,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,16 +87,42 @@ public:
     int32_t action(int32_t id, intptr_t value, void* data);
     void initializePage(const TWPPDF_InitRec* rec);
 
-    // Reports through the callback (kind 1).
+    // Reports through the callback (kind 1); on the page thread the report
+    // waits until the caller calls again.
     void report(int32_t number, const std::string& text);
 
 private:
+    // Pages turned into content on a thread of the library's own
+    // (WPPDF_IPROP_PAGETHREAD): the calls of a page (its description, its
+    // start, its page streams, its end) are given to the page thread and
+    // return at once; every other call first waits until the page thread
+    // has done all it was given, and is then carried out on the caller's
+    // thread. The document is thus only ever touched by one thread at a
+    // time, in the order of the calls, and is made as without the thread.
+    // What the page thread reports reaches the callback on the caller's
+    // thread, at the caller's next call.
+    void setPageThread(bool on);
+    // A call of a page given to the page thread, with its result; nothing
+    // when the call is to be carried out at once (out of order, or none of
+    // a page's).
+    std::optional<int32_t> actionBeside(int32_t id, intptr_t value, void* data);
+    int32_t actionNow(int32_t id, intptr_t value, void* data);
+    void initializePageNow(const TWPPDF_InitRec& rec);
+    void beside(std::function<void()> work);
+    // Waits until the page thread has done all it was given and hands on
+    // what it reported.
+    void settlePages();
+    void deliverReports();
+
     // Document and output.
     int32_t startDoc(const void* name);
     int32_t endDoc();
     int32_t memoryOutput(intptr_t size, void* buffer);
     int32_t save(const void* name);
-    int32_t startPage();
+    // `announce`: the callback learns of the page first (message 20); the
+    // caller has done so itself when the page is started on the page
+    // thread.
+    int32_t startPage(bool announce = true);
     int32_t endPage();
     std::string fileName(const void* name) const;
     void finish();
@@ -115,6 +144,9 @@ private:
 
     // Drawing a page stream into the current content.
     int32_t drawPageStream(const void* data, size_t size, const PDFCommandRecord* cmd);
+    // The page stream being drawn, kept from one to the next (its list of
+    // records keeps its room).
+    PageStream FReadPage;
     void paint(const PageStream& page, double x, double y, double w, double h);
     void paintRecord(const PageStream& page, const PsRecord& r);
     // Records [first, second) of the page, one left-to-right run each, all
@@ -351,6 +383,14 @@ private:
     std::vector<std::pair<std::u16string, int>> FEmbedded;
     std::map<int, int> FAnnotIds; // id -> object
     int64_t FSubsetMicros = 0;
+
+    // The page thread's side (see setPageThread). Whether a page is open
+    // as the caller's calls have it, the page thread perhaps behind.
+    bool FFrontPageOpen = false;
+    std::mutex FLaterMutex;
+    std::vector<std::pair<int32_t, std::u16string>> FLaterReports;
+    // Last, so that it ends first, while what its work touches is there.
+    std::unique_ptr<PageThread> FPageThread;
 };
 
 } // namespace kesto::pdfengine

@@ -62,7 +62,7 @@ int32_t Document::drawPageStream(const void* data, size_t size, const PDFCommand
         report(WPPDF_ERR_ORDER, "A page stream needs an open page");
         return -1;
     }
-    PageStream page;
+    PageStream& page = FReadPage;
     if (!ReadPageStream(data, size, page) || page.xres <= 0 || page.yres <= 0) {
         FPageFailed = true;
         report(WPPDF_ERR_PAGESTREAM, "The page stream is damaged; the page is left empty");

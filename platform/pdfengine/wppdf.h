@@ -116,6 +116,15 @@ enum {
        many bytes wait in a temporary file until the document is written
        (default 1024); -1 keeps every object in memory. */
     WPPDF_IPROP_SPILLBYTES = 60,
+    /* 1: the calls of a page (InitializePage, 4535, 4544 and 4536) are
+       carried out in their order on a thread of the library's own while
+       the caller goes on with the next page. They return 0 at once unless
+       out of order; what they report (a damaged page stream, a missing
+       font file) reaches the callback at a later call, on the caller's
+       thread, and 4555 then tells of a page that failed. Every other call
+       first waits until the pages given before are done. The file made is
+       the same. 0 (the default): every call is carried out at once. */
+    WPPDF_IPROP_PAGETHREAD = 61,
     WPPDF_PROBE_VERSION4 = 1001,
     WPPDF_PROBE_VERSION5 = 1002,
     WPPDF_PROBE_VERSION6 = 1003,

@@ -274,18 +274,8 @@ TEST_F(PdfEngineContentTest, LinksBookmarksAndOutlines) {
     WPPDF_InitializePage(doc.env(), 0, &init);
     ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
     ASSERT_EQ(doc.draw(canvas), 0);
-    PDFCommandRecord mark{};
-    mark.x = 96;
-    mark.y = 400;
-    std::strcpy(mark.bookmark, "Kapitel1");
-    EXPECT_EQ(doc.action(WPPDF_ACT_BOOKMARK, 0, &mark), 0);
-    PDFCommandRecord area{};
-    area.x = 96;
-    area.y = 600;
-    area.w = 200;
-    area.h = 30;
-    std::strcpy(area.bookmark, "Kapitel1");
-    EXPECT_EQ(doc.action(WPPDF_ACT_LINKAREA, 0, &area), 0);
+    EXPECT_EQ(BookmarkAndLink(doc, "Kapitel1", QPoint(96, 400), QRect(96, 600, 200, 30)),
+              std::make_pair(0, 0));
     ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
     // Outline: A; B first child of A; C next sibling of B.
     auto outline = [&](const char* caption, int relation, int reference) {
@@ -467,17 +457,7 @@ TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     init.xres = init.yres = 96;
     WPPDF_InitializePage(doc.env(), 0, &init);
     // The watermark: a form drawn once.
-    PDFCommandRecord form{};
-    form.w = kPage.width();
-    form.h = kPage.height();
-    std::strcpy(form.name, "XWPT0");
-    ASSERT_EQ(doc.action(WPPDF_ACT_STARTFORM, 0, &form), 0);
-    {
-        RecordingCanvas mark(kPage, 96, 96, CanvasOutput::Pdf);
-        Text(mark, 560, QStringLiteral("ENTWURF"));
-        ASSERT_EQ(doc.draw(mark), 0);
-    }
-    ASSERT_EQ(doc.action(WPPDF_ACT_ENDFORM), 0);
+    ASSERT_TRUE(WatermarkForm(doc, "XWPT0", kPage, QStringLiteral("ENTWURF")));
     for (int page = 0; page < 2; ++page) {
         RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
         Text(canvas, 100, QStringLiteral("Formular"));

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kesto::test {
@@ -108,6 +110,24 @@ private:
     std::vector<TEngineMessage> FMessages;
 };
 
+// A bookmark `name` at (x, y) of the open page, and a link to it over
+// `area`, as the exporter gives them; the library's answers.
+inline std::pair<int32_t, int32_t> BookmarkAndLink(TEngineDoc& doc, const char* name, QPoint at,
+                                                   const QRect& area) {
+    PDFCommandRecord mark{};
+    mark.x = at.x();
+    mark.y = at.y();
+    std::strncpy(mark.bookmark, name, sizeof mark.bookmark - 1);
+    PDFCommandRecord link{};
+    link.x = area.x();
+    link.y = area.y();
+    link.w = area.width();
+    link.h = area.height();
+    std::strncpy(link.bookmark, name, sizeof link.bookmark - 1);
+    const int32_t marked = doc.action(WPPDF_ACT_BOOKMARK, 0, &mark);
+    return {marked, doc.action(WPPDF_ACT_LINKAREA, 0, &link)};
+}
+
 // The dictionary of object `ref` ("N 0 R") in qpdf's JSON (a stream's
 // dictionary for a stream).
 inline QJsonObject Value(const QJsonObject& objects, const QString& ref) {
@@ -123,6 +143,21 @@ inline void Text(platform::Canvas& canvas, int y, const QString& text) {
     f.height = 16;
     canvas.setFont(f);
     canvas.drawText(96, y, text);
+}
+
+// A watermark form `name` of the page's size with one line of `text`, as
+// the exporter makes one before the pages that use it; whether the library
+// took all of it.
+inline bool WatermarkForm(TEngineDoc& doc, const char* name, QSize page, const QString& text) {
+    PDFCommandRecord form{};
+    form.w = page.width();
+    form.h = page.height();
+    std::strncpy(form.name, name, sizeof form.name - 1);
+    if (doc.action(WPPDF_ACT_STARTFORM, 0, &form) != 0) return false;
+    platform::RecordingCanvas mark(page, 96, 96, platform::CanvasOutput::Pdf);
+    Text(mark, 560, text);
+    const bool drawn = doc.draw(mark) == 0;
+    return doc.action(WPPDF_ACT_ENDFORM) == 0 && drawn;
 }
 
 // With KESTO_KEEP_DIR set, a copy of the file goes there to be looked at.
