@@ -9,6 +9,7 @@
 #include <hunspell.hxx>
 
 #include <climits>
+#include <thread>
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,31 @@ bool IsInnerChar(char16_t c) {
     return c == u'-' || c == u'\'' || c == 0x2019;
 }
 
+using DictionaryLoad = std::future<std::unique_ptr<Hunspell>>;
+
+// `base` is the files' path without ".aff" and ".dic".
+std::unique_ptr<Hunspell> ReadDictionary(const QByteArray& base) {
+    return std::make_unique<Hunspell>((base + ".aff").constData(), (base + ".dic").constData());
+}
+
+DictionaryLoad StartReading(const QString& base) {
+    return std::async(std::launch::async,
+                      [base = QFile::encodeName(base)] { return ReadDictionary(base); });
+}
+
+// A dictionary is some hundred thousand heap blocks: giving them back takes
+// about as long as reading them. Nobody waits for it: closing a window or
+// ending the program goes on while a thread of its own frees them (and
+// first waits for a read still under way). Hunspell keeps nothing in
+// statics, so the program may end while the thread is at work.
+void FreeInBackground(std::unique_ptr<Hunspell> dictionary, DictionaryLoad loading) {
+    if (!dictionary && !loading.valid()) return;
+    std::thread([dictionary = std::move(dictionary), loading = std::move(loading)]() mutable {
+        if (loading.valid()) loading.get();
+        dictionary.reset();
+    }).detach();
+}
+
 } // namespace
 
 TAddictSpell::TAddictSpell(QObject* parent) : TAddictSpell(SystemConfig(), parent) {}
@@ -75,6 +101,7 @@ TAddictSpell::TAddictSpell(const TKtSpellConfig& config, QObject* parent)
 
 TAddictSpell::~TAddictSpell() {
     if (FDialog) delete FDialog.data();
+    FreeInBackground(std::move(FHunspell), std::move(FLoading));
 }
 
 void TAddictSpell::SetConfig(const TKtSpellConfig& config) {
@@ -89,10 +116,10 @@ TSpellOptions TAddictSpell::DefaultOptions() {
 }
 
 void TAddictSpell::Load() {
-    FHunspell.reset();
+    FreeInBackground(std::move(FHunspell), std::move(FLoading));
     FDictionaryFile.clear();
     FMissing.clear();
-    FCache.clear();
+    ClearCache();
     FUserWords.clear();
     FPairs.clear();
     FUserListFile.clear();
@@ -108,7 +135,10 @@ void TAddictSpell::Load() {
             break;
         }
     }
-    if (FDictionaryFile.isEmpty()) FMissing = name;
+    if (FDictionaryFile.isEmpty())
+        FMissing = name;
+    else if (FOptions.contains(soLiveSpelling))
+        FLoading = StartReading(FDictionaryFile.chopped(4)); // ".dic"
 
     // The user's list: a bare name lives beside the learning dictionary.
     if (!FConfig.CustomDictionaries.isEmpty()) {
@@ -158,14 +188,15 @@ Hunspell* TAddictSpell::Dictionary() {
     const QString base = FDictionaryFile.chopped(4); // ".dic"
     // Files gone since they were found (a package updated meanwhile) are
     // a missing dictionary: Hunspell would read them as empty and mark
-    // every word.
+    // every word. A read started earlier is not used then either: it may
+    // have found them half gone.
     if (!QFileInfo(base + ".aff").isFile() || !QFileInfo(FDictionaryFile).isFile()) {
         FMissing = FConfig.MainDictionaries.value(0, kGerman);
         FDictionaryFile.clear();
+        FreeInBackground(nullptr, std::move(FLoading));
         return nullptr;
     }
-    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
-                                           QFile::encodeName(FDictionaryFile).constData());
+    FHunspell = FLoading.valid() ? FLoading.get() : ReadDictionary(QFile::encodeName(base));
     const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
     FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     // The user's words as they stand now: what was added, removed or
@@ -235,16 +266,21 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
 
 bool TAddictSpell::WordAcceptable(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength) return true;
+    if (auto it = FAnswers.find(word); it != FAnswers.end()) return it->second;
+    bool acceptable = false;
     switch (ApplyWordRules(word, FOptions)) {
     case TWordRule::Accept:
-        return true;
+        acceptable = true;
+        break;
     case TWordRule::Report:
-        return false;
+        break;
     case TWordRule::Check:
+        acceptable = IsIgnored(word) || DictionaryKnows(word);
         break;
     }
-    if (IsIgnored(word)) return true;
-    return DictionaryKnows(word);
+    if (FAnswers.size() >= size_t(kMaxCache)) FAnswers.clear();
+    FAnswers.emplace(word, acceptable);
+    return acceptable;
 }
 
 QStringList TAddictSpell::Suggest(const QString& word) {
@@ -276,6 +312,7 @@ bool TAddictSpell::WordHasCorrection(const QString& word, QString& correction) c
 void TAddictSpell::IgnoreAll(const QString& word) {
     if (word.isEmpty()) return;
     FIgnored.insert(word.toLower());
+    FAnswers.clear();
 }
 
 bool TAddictSpell::IsIgnored(const QString& word) const {
@@ -295,7 +332,8 @@ bool TAddictSpell::AddToUserDictionary(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength || word.contains(u'\n')) return false;
     if (!FUserWords.contains(word)) FUserWords << word;
     if (FHunspell && !FOptions.contains(soPrimaryOnly)) FHunspell->add(word.toStdString());
-    FCache.erase(word);
+    // Other spellings of the word may change with it (all capitals).
+    ClearCache();
     return SaveUserWords();
 }
 
@@ -310,7 +348,7 @@ bool TAddictSpell::SetUserWords(const QStringList& words) {
     if (FHunspell && !FOptions.contains(soPrimaryOnly))
         for (const QString& w : FUserWords)
             FHunspell->add(w.toStdString());
-    FCache.clear();
+    ClearCache();
     return SaveUserWords();
 }
 
@@ -343,7 +381,7 @@ void TAddictSpell::SetConfigurationOptions(TSpellOptions options) {
             else
                 FHunspell->add(w.toStdString());
         }
-    FCache.clear();
+    ClearCache();
     SaveOptions();
     FireConfigurationChanged();
 }

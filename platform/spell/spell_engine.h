@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -125,14 +126,23 @@ private:
     bool SaveOptions() const;
     bool SaveUserWords();
     bool DictionaryKnows(const QString& word);
-    // Hunspell over the dictionary's files, read when a word is first
-    // looked up (about 35 ms for the German one, which a start without a
-    // document need not wait for); nullptr without files.
+    // Hunspell over the dictionary's files; nullptr without files, or when
+    // they are gone by the time the first word is looked up. Reading the
+    // German one takes about 35 ms: with live spelling on, the engine
+    // starts reading on a thread of its own as soon as the files are found
+    // (the first document's words follow soon), else at the first word.
     Hunspell* Dictionary();
-    void ClearCache() { FCache.clear(); }
+    // Forgets every answer given: options, lists or dictionary changed.
+    void ClearCache() {
+        FCache.clear();
+        FAnswers.clear();
+    }
 
     TKtSpellConfig FConfig;
     std::unique_ptr<Hunspell> FHunspell;
+    // The dictionary being read in the background, until Dictionary()
+    // takes it.
+    std::future<std::unique_ptr<Hunspell>> FLoading;
     bool FUtf8 = true;
     QString FDictionaryFile;
     QString FMissing;
@@ -147,13 +157,26 @@ private:
                 reinterpret_cast<const char16_t*>(word.constData()), size_t(word.size())));
         }
     };
-    std::unordered_set<QString, WordHash> FIgnored; // lower case
+    // Equal words, without the ordering work of Qt's own comparison.
+    struct WordEqual {
+        bool operator()(const QString& a, const QString& b) const noexcept {
+            return a.size() == b.size() &&
+                   std::char_traits<char16_t>::compare(
+                       reinterpret_cast<const char16_t*>(a.constData()),
+                       reinterpret_cast<const char16_t*>(b.constData()), size_t(a.size())) == 0;
+        }
+    };
+    std::unordered_set<QString, WordHash, WordEqual> FIgnored; // lower case
     QStringList FUserWords;
     QString FUserListFile;
     bool FUserListWritable = true;
     bool FLearningWritable = true;
     std::vector<std::pair<QString, QString>> FPairs;
-    std::unordered_map<QString, bool, WordHash> FCache;
+    // The dictionary's answers, and WordAcceptable's: a text asks for the
+    // same few thousand words again and again, and the option rules take
+    // longer than the look-up here.
+    std::unordered_map<QString, bool, WordHash, WordEqual> FCache;
+    std::unordered_map<QString, bool, WordHash, WordEqual> FAnswers;
     int FDictionaryCalls = 0;
     std::vector<std::pair<const void*, TListener>> FConfigChanged, FCustomIgnore;
     std::vector<std::unique_ptr<TParserIgnoreBase>> FIgnores;

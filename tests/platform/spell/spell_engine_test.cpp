@@ -194,6 +194,55 @@ TEST_F(SpellEngineTest, DictionaryFilesGoneBeforeTheFirstWordAreAMissingDictiona
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
 }
 
+// With live spelling on, the dictionary is read in the background from
+// the moment the engine is made; whatever comes between that and the
+// first word (a new configuration, the engine freed unused, live spelling
+// off) leaves the answers of the dictionary in use then.
+TEST_F(SpellEngineTest, TheDictionaryReadInTheBackgroundAnswersAsIfReadAtTheFirstWord) {
+    const QString empty = Dir.path() + "/leer/";
+    QDir().mkpath(empty);
+    const auto without = [&](TKtSpellConfig c) {
+        c.DictionaryFolders = {empty};
+        return c;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TAddictSpell&)> between;
+        bool dictionary;
+    } cases[] = {
+        {"nothing", [](TAddictSpell&) {}, true},
+        {"a configuration without the dictionary",
+         [&](TAddictSpell& s) { s.SetConfig(without(Config())); }, false},
+        {"away and back again",
+         [&](TAddictSpell& s) {
+             s.SetConfig(without(Config()));
+             s.SetConfig(Config());
+         },
+         true},
+        {"live spelling switched off",
+         [](TAddictSpell& s) {
+             s.SetConfigurationOptions(s.ConfigurationOptions() - TSpellOptions{soLiveSpelling});
+             TKtSpellConfig c = s.Config();
+             s.SetConfig(c);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made and freed before its read is through: nothing waits, nothing
+        // is left behind (the leak check sees to that).
+        { TAddictSpell unused(Config()); }
+        TAddictSpell spell(Config());
+        c.between(spell);
+        EXPECT_EQ(spell.HasDictionary(), c.dictionary);
+        EXPECT_TRUE(spell.WordAcceptable("Haus"));
+        EXPECT_EQ(spell.WordAcceptable("Hsus"), !c.dictionary);
+        EXPECT_EQ(spell.Suggest("Hsus").contains("Haus"), c.dictionary);
+        spell.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+    }
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
 TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
     const struct {
         const char* name;
