@@ -9,6 +9,7 @@
 #include <hunspell.hxx>
 
 #include <climits>
+#include <mutex>
 #include <thread>
 
 #include <QDir>
@@ -49,13 +50,6 @@ constexpr OptionKey kOptionKeys[] = {
     {soDUalCaps, "ReportDoubleCaps"},
 };
 
-TKtSpellConfig SystemConfig() {
-    TKtSpellConfig c;
-    c.DictionaryFolders = {kSystemDictionaryFolder};
-    c.MainDictionaries = {kGerman};
-    return c;
-}
-
 bool IsWordChar(char16_t c) {
     const QChar q(c);
     return q.isLetterOrNumber() || q.isMark();
@@ -90,7 +84,64 @@ void FreeInBackground(std::unique_ptr<Hunspell> dictionary, DictionaryLoad loadi
     }).detach();
 }
 
+// The .dic file of the configuration's main dictionary in the first folder
+// that holds both of its files; empty when none does.
+QString FindDictionaryFile(const TKtSpellConfig& config) {
+    const QString name = config.MainDictionaries.value(0, kGerman);
+    for (const QString& folder : config.DictionaryFolders) {
+        const QString base = QDir::cleanPath(folder + u'/' + name);
+        if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile())
+            return base + ".dic";
+    }
+    return {};
+}
+
+// The one read started ahead of the engine that will want it. Never
+// destroyed: the read may still run while the program ends.
+struct ReadAheadSlot {
+    std::mutex Lock;
+    QString DictionaryFile;
+    DictionaryLoad Loading;
+};
+
+ReadAheadSlot& TheReadAhead() {
+    static auto* slot = new ReadAheadSlot;
+    return *slot;
+}
+
+// The next engine made takes the read when it wants that file; any other
+// read is given back, so that an unused one does not stay for the run.
+DictionaryLoad TakeReadAhead(const QString& dictionaryFile) {
+    ReadAheadSlot& slot = TheReadAhead();
+    const std::lock_guard<std::mutex> guard(slot.Lock);
+    DictionaryLoad loading = std::move(slot.Loading);
+    const bool wanted = !dictionaryFile.isEmpty() && slot.DictionaryFile == dictionaryFile;
+    slot.DictionaryFile.clear();
+    if (wanted) return loading;
+    FreeInBackground(nullptr, std::move(loading));
+    return {};
+}
+
 } // namespace
+
+void TAddictSpell::ReadAhead(const TKtSpellConfig& config) {
+    if (!OptionsOf(config).contains(soLiveSpelling)) return;
+    const QString file = FindDictionaryFile(config);
+    if (file.isEmpty()) return;
+    ReadAheadSlot& slot = TheReadAhead();
+    const std::lock_guard<std::mutex> guard(slot.Lock);
+    if (slot.DictionaryFile == file && slot.Loading.valid()) return;
+    FreeInBackground(nullptr, std::move(slot.Loading));
+    slot.DictionaryFile = file;
+    slot.Loading = StartReading(file.chopped(4)); // ".dic"
+}
+
+TKtSpellConfig TAddictSpell::SystemConfig() {
+    TKtSpellConfig c;
+    c.DictionaryFolders = {kSystemDictionaryFolder};
+    c.MainDictionaries = {kGerman};
+    return c;
+}
 
 TAddictSpell::TAddictSpell(QObject* parent) : TAddictSpell(SystemConfig(), parent) {}
 
@@ -126,18 +177,13 @@ void TAddictSpell::Load() {
     FUserListWritable = FLearningWritable = true;
     LoadOptions();
 
-    // The dictionary's files are found now; Dictionary() reads them.
-    const QString name = FConfig.MainDictionaries.value(0, kGerman);
-    for (const QString& folder : FConfig.DictionaryFolders) {
-        const QString base = QDir::cleanPath(folder + u'/' + name);
-        if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile()) {
-            FDictionaryFile = base + ".dic";
-            break;
-        }
-    }
+    // The dictionary's files are found now; Dictionary() reads them, or
+    // takes what a read started earlier gives.
+    FDictionaryFile = FindDictionaryFile(FConfig);
+    FLoading = TakeReadAhead(FDictionaryFile);
     if (FDictionaryFile.isEmpty())
-        FMissing = name;
-    else if (FOptions.contains(soLiveSpelling))
+        FMissing = FConfig.MainDictionaries.value(0, kGerman);
+    else if (!FLoading.valid() && FOptions.contains(soLiveSpelling))
         FLoading = StartReading(FDictionaryFile.chopped(4)); // ".dic"
 
     // The user's list: a bare name lives beside the learning dictionary.
@@ -208,19 +254,24 @@ Hunspell* TAddictSpell::Dictionary() {
 }
 
 void TAddictSpell::LoadOptions() {
-    FOptions = DefaultOptions();
-    if (!FConfig.LiveSpelling) FOptions.erase(soLiveSpelling);
-    if (FConfig.ConfigFile.isEmpty()) return;
-    IniFile ini(FConfig.ConfigFile);
-    if (ini.Load() != IniLoadResult::Ok) return;
+    FOptions = OptionsOf(FConfig);
+}
+
+TSpellOptions TAddictSpell::OptionsOf(const TKtSpellConfig& config) {
+    TSpellOptions options = DefaultOptions();
+    if (!config.LiveSpelling) options.erase(soLiveSpelling);
+    if (config.ConfigFile.isEmpty()) return options;
+    IniFile ini(config.ConfigFile);
+    if (ini.Load() != IniLoadResult::Ok) return options;
     for (const OptionKey& k : kOptionKeys) {
         const QString key = QString::fromLatin1(k.Key);
         if (!ini.ValueExists(kOptionsSection, key)) continue;
         if (ini.ReadBool(kOptionsSection, key, false))
-            FOptions.insert(k.Option);
+            options.insert(k.Option);
         else
-            FOptions.erase(k.Option);
+            options.erase(k.Option);
     }
+    return options;
 }
 
 bool TAddictSpell::SaveOptions() const {

@@ -37,6 +37,17 @@ public:
     ~TAddictSpell() override;
 
     const TKtSpellConfig& Config() const { return FConfig; }
+    // The system's German dictionary, no user files.
+    static TKtSpellConfig SystemConfig();
+    // Starts reading, on a thread of its own, the dictionary that an engine
+    // made with `config` and live spelling on reads. The next engine made
+    // takes it, or gives it back when it wants another. A program starts
+    // it before it builds the window whose checker wants the dictionary, so
+    // that a document opened at once (from the command line) does not wait
+    // for the read.
+    static void ReadAhead(const TKtSpellConfig& config);
+    // The options the configuration file stores (the defaults without it).
+    static TSpellOptions OptionsOf(const TKtSpellConfig& config);
     // Loads the dictionary, the user's files and the options anew and
     // tells the configuration listeners.
     void SetConfig(const TKtSpellConfig& config);

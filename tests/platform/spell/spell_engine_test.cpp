@@ -243,6 +243,50 @@ TEST_F(SpellEngineTest, TheDictionaryReadInTheBackgroundAnswersAsIfReadAtTheFirs
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
 }
 
+// A read started ahead serves the next engine made when that engine wants
+// the same files; an engine that wants others reads its own, and a read
+// nobody wanted is not handed to a later engine.
+TEST_F(SpellEngineTest, AReadStartedAheadServesOnlyAnEngineOfTheSameDictionary) {
+    const QString folder = Dir.path() + "/klein/";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy("/usr/share/hunspell/de_DE.aff", folder + "de_DE.aff"));
+    Write(folder + "de_DE.dic", "1\nHsus\n");
+    TKtSpellConfig small = Config();
+    small.DictionaryFolders.prepend(folder);
+    const struct {
+        const char* what;
+        const TKtSpellConfig* ahead;
+        const TKtSpellConfig* engine;
+        bool small;
+    } cases[] = {
+        {"the same small dictionary", &small, &small, true},
+        {"ahead the small one, the engine the system's", &small, nullptr, false},
+        {"ahead the system's, the engine the small one", nullptr, &small, true},
+    };
+    const TKtSpellConfig system = Config();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAddictSpell::ReadAhead(c.ahead ? *c.ahead : system);
+        TAddictSpell spell(c.engine ? *c.engine : system);
+        EXPECT_EQ(spell.WordAcceptable("Hsus"), c.small);
+        EXPECT_EQ(spell.WordAcceptable("Haus"), !c.small);
+        // What the first engine did not take is gone: the next one reads
+        // its own.
+        TAddictSpell next(system);
+        EXPECT_FALSE(next.WordAcceptable("Hsus"));
+    }
+    // Nothing is read ahead with live spelling switched off in the
+    // configuration file: the engine made later reads the files as they
+    // are then.
+    TAddictSpell off(small);
+    off.SetConfigurationOptions(off.ConfigurationOptions() - TSpellOptions{soLiveSpelling});
+    TAddictSpell::ReadAhead(small);
+    Write(folder + "de_DE.dic", "1\nGsrten\n");
+    TAddictSpell later(small);
+    EXPECT_TRUE(later.WordAcceptable("Gsrten"));
+    EXPECT_FALSE(later.WordAcceptable("Hsus"));
+}
+
 TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
     const struct {
         const char* name;
