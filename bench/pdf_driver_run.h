@@ -110,6 +110,10 @@ inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigu
     t.start();
     // File > Open: the file refused before any reading, else loaded and
     // laid out in an editor with the window's settings.
+    // The program starts reading the window's dictionary before it makes
+    // the window (TKtMainBlock::Start).
+    if (spelling == TPdfDriverSpelling::Live)
+        kesto::platform::TAddictSpell::ReadAhead(kesto::platform::TAddictSpell::SystemConfig());
     failure = kesto::DocumentFileRefusal(in);
     if (!failure.isEmpty()) return false;
     // The spell engine outlives the editor it checks.

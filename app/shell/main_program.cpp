@@ -15,6 +15,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_startup.h"
 #include "platform/heap.h"
+#include "platform/spell/spell_engine.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -52,6 +53,11 @@ void TKtMainBlock::Start(const QStringList& arguments, const TWindowFactory& fac
     // The program's title is its own constant, not the application's display
     // name: the window system would add that to every window title, and the
     // main window's "Kesto Text [Brief.rtf]" would read "Kesto Text" twice.
+    // The window's checker wants its dictionary as soon as a document is
+    // opened, maybe the one named on the command line: its read runs while
+    // the splash, the data module and the window are made.
+    if (const TKtProg* prog = KtProg())
+        platform::TAddictSpell::ReadAhead(MakeSpellConfig(*prog, SessionUserName()));
     QApplication::setWindowIcon(KestoAppIcon());
     if (!QtTranslations) QtTranslations = InstallQtTranslations();
     // Released at the end of this scope, also when a step throws.

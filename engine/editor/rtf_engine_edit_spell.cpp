@@ -58,6 +58,7 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
     }
     void* sender = GetHostControl();
     bool replaced = false;
+    QString original, word;
     int32_t f = 0;
     while (f < Par->CharCount) {
         // To the start of the next word.
@@ -103,10 +104,14 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
             continue;
         }
         // The word's characters as they stand (GetSubText without leaving
-        // out object codes), in one copy.
-        const QString original =
-            QStringView(Par->CharItem.data() + start, qsizetype(len)).toString();
-        QString word = original;
+        // out object codes), written over the last word's: a handler that
+        // keeps the word (a cache of answers) makes the next one take a
+        // buffer of its own, else one buffer serves the paragraph.
+        const QStringView chars(Par->CharItem.data() + start, qsizetype(len));
+        original.resize(len);
+        std::copy(chars.begin(), chars.end(), original.data());
+        word.resize(len);
+        std::copy(chars.begin(), chars.end(), word.data());
         TSpellCheckResult result;
         if (OnSpellCheckWord) OnSpellCheckWord(sender, word, result, hyphen, Par, start);
         if (_3RDPartyOnSpellCheckWord)

@@ -128,22 +128,18 @@ template <typename Node> void PushFront(Node*& head, Node* node) {
     head = node;
 }
 
-// A chunk of kChunkBytes aligned to its size, or nullptr. Memory from mmap
-// is left to the kernel's huge pages where it offers them for the asking
-// ("madvise" mode). Under the address sanitizer the chunk comes from
-// aligned_alloc, so that the leak checker scans what the pool holds.
+// A chunk of kChunkBytes aligned to its size, or nullptr. Under the
+// address sanitizer the chunk comes from aligned_alloc, so that the leak
+// checker scans what the pool holds.
 //
-// Huge pages cost the first load of a process: the kernel clears 2 MiB
-// per fault, and where its free memory is fragmented it compacts first,
-// in the faulting thread. Small pages cost more there: 512 faults per
-// chunk, each a trap, and in a virtual machine a dear one; faulting the
-// chunk in at once (MADV_POPULATE_WRITE) saves the traps but clears the
-// same memory, and with huge pages compacts the same. Measured on a
-// 10 MB text, a first load took about 60 to 250 ms with huge pages and
-// 190 to 550 ms without, with or without populating, against 60 ms once
-// the pages are there. After the first load the pool's kept chunks serve
-// every document of up to some 3,000 pages without any fault, so the
-// choice only matters once per process.
+// The chunk is left in small pages, not offered for huge ones: where the
+// kernel's free memory is fragmented (a machine with a full page cache),
+// a huge-page fault compacts memory first, in the faulting thread, and the
+// first load of a process then cost anything from nothing to half a second
+// of system time between identical runs; clearing in small pages costs
+// about half a millisecond a megabyte, every time. After the first load
+// the pool's kept chunks serve every document of up to some 3,000 pages
+// without any fault.
 char* MapChunk() {
     constexpr size_t n = SmallBlockPool::kChunkBytes;
 #ifdef KESTO_POOL_ASAN
@@ -156,9 +152,6 @@ char* MapChunk() {
     char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(r) + n - 1) & ~(n - 1));
     if (aligned > r) munmap(r, size_t(aligned - r));
     if (char* tail = aligned + n; tail < r + 2 * n) munmap(tail, size_t(r + 2 * n - tail));
-#ifdef MADV_HUGEPAGE
-    madvise(aligned, n, MADV_HUGEPAGE);
-#endif
     return aligned;
 #endif
 }

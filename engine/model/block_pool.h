@@ -7,8 +7,7 @@
 // each new page of them costs a page fault on first write, and freeing a
 // document hands the pages back to the system, so the next document faults
 // them in again. The pool carves blocks of one size each from 64 KiB slabs
-// inside 2 MiB chunks, which the kernel may back with huge pages (one fault
-// per chunk instead of 512); freed blocks wait on their slab's free list
+// inside 2 MiB chunks; freed blocks wait on their slab's free list
 // for the next document, and chunks that fall wholly free are kept up to a
 // cap and given back beyond it.
 //

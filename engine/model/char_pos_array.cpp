@@ -68,7 +68,7 @@ size_t LiveBytes(size_t cap) {
 // meets, one block of a few kilobytes each, tens of thousands of them one
 // after the other. From the general allocator every fresh page of them
 // faults on its first write; here they are carved one after another from
-// runs of 2 MiB (huge pages where the kernel gives them for the asking),
+// runs of 2 MiB,
 // and a run that falls wholly free is kept for the next layout. Blocks the
 // paragraph pool serves (small ones) and large ones go on as before. A run
 // is given back when its last block goes; a block freed in the middle of a
@@ -173,9 +173,7 @@ private:
         if (aligned > r) munmap(r, size_t(aligned - r));
         if (char* tail = aligned + kRunBytes; tail < r + 2 * kRunBytes)
             munmap(tail, size_t(r + 2 * kRunBytes - tail));
-#ifdef MADV_HUGEPAGE
-        madvise(aligned, kRunBytes, MADV_HUGEPAGE);
-#endif
+        // Small pages: see MapChunk in block_pool.cpp.
         return aligned;
 #endif
     }

@@ -9,6 +9,8 @@
 #include <hunspell.hxx>
 
 #include <climits>
+#include <mutex>
+#include <thread>
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,13 +50,6 @@ constexpr OptionKey kOptionKeys[] = {
     {soDUalCaps, "ReportDoubleCaps"},
 };
 
-TKtSpellConfig SystemConfig() {
-    TKtSpellConfig c;
-    c.DictionaryFolders = {kSystemDictionaryFolder};
-    c.MainDictionaries = {kGerman};
-    return c;
-}
-
 bool IsWordChar(char16_t c) {
     const QChar q(c);
     return q.isLetterOrNumber() || q.isMark();
@@ -64,7 +59,89 @@ bool IsInnerChar(char16_t c) {
     return c == u'-' || c == u'\'' || c == 0x2019;
 }
 
+using DictionaryLoad = std::future<std::unique_ptr<Hunspell>>;
+
+// `base` is the files' path without ".aff" and ".dic".
+std::unique_ptr<Hunspell> ReadDictionary(const QByteArray& base) {
+    return std::make_unique<Hunspell>((base + ".aff").constData(), (base + ".dic").constData());
+}
+
+DictionaryLoad StartReading(const QString& base) {
+    return std::async(std::launch::async,
+                      [base = QFile::encodeName(base)] { return ReadDictionary(base); });
+}
+
+// A dictionary is some hundred thousand heap blocks: giving them back takes
+// about as long as reading them. Nobody waits for it: closing a window or
+// ending the program goes on while a thread of its own frees them (and
+// first waits for a read still under way). Hunspell keeps nothing in
+// statics, so the program may end while the thread is at work.
+void FreeInBackground(std::unique_ptr<Hunspell> dictionary, DictionaryLoad loading) {
+    if (!dictionary && !loading.valid()) return;
+    std::thread([dictionary = std::move(dictionary), loading = std::move(loading)]() mutable {
+        if (loading.valid()) loading.get();
+        dictionary.reset();
+    }).detach();
+}
+
+// The .dic file of the configuration's main dictionary in the first folder
+// that holds both of its files; empty when none does.
+QString FindDictionaryFile(const TKtSpellConfig& config) {
+    const QString name = config.MainDictionaries.value(0, kGerman);
+    for (const QString& folder : config.DictionaryFolders) {
+        const QString base = QDir::cleanPath(folder + u'/' + name);
+        if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile())
+            return base + ".dic";
+    }
+    return {};
+}
+
+// The one read started ahead of the engine that will want it. Never
+// destroyed: the read may still run while the program ends.
+struct ReadAheadSlot {
+    std::mutex Lock;
+    QString DictionaryFile;
+    DictionaryLoad Loading;
+};
+
+ReadAheadSlot& TheReadAhead() {
+    static auto* slot = new ReadAheadSlot;
+    return *slot;
+}
+
+// The next engine made takes the read when it wants that file; any other
+// read is given back, so that an unused one does not stay for the run.
+DictionaryLoad TakeReadAhead(const QString& dictionaryFile) {
+    ReadAheadSlot& slot = TheReadAhead();
+    const std::lock_guard<std::mutex> guard(slot.Lock);
+    DictionaryLoad loading = std::move(slot.Loading);
+    const bool wanted = !dictionaryFile.isEmpty() && slot.DictionaryFile == dictionaryFile;
+    slot.DictionaryFile.clear();
+    if (wanted) return loading;
+    FreeInBackground(nullptr, std::move(loading));
+    return {};
+}
+
 } // namespace
+
+void TAddictSpell::ReadAhead(const TKtSpellConfig& config) {
+    if (!OptionsOf(config).contains(soLiveSpelling)) return;
+    const QString file = FindDictionaryFile(config);
+    if (file.isEmpty()) return;
+    ReadAheadSlot& slot = TheReadAhead();
+    const std::lock_guard<std::mutex> guard(slot.Lock);
+    if (slot.DictionaryFile == file && slot.Loading.valid()) return;
+    FreeInBackground(nullptr, std::move(slot.Loading));
+    slot.DictionaryFile = file;
+    slot.Loading = StartReading(file.chopped(4)); // ".dic"
+}
+
+TKtSpellConfig TAddictSpell::SystemConfig() {
+    TKtSpellConfig c;
+    c.DictionaryFolders = {kSystemDictionaryFolder};
+    c.MainDictionaries = {kGerman};
+    return c;
+}
 
 TAddictSpell::TAddictSpell(QObject* parent) : TAddictSpell(SystemConfig(), parent) {}
 
@@ -75,6 +152,7 @@ TAddictSpell::TAddictSpell(const TKtSpellConfig& config, QObject* parent)
 
 TAddictSpell::~TAddictSpell() {
     if (FDialog) delete FDialog.data();
+    FreeInBackground(std::move(FHunspell), std::move(FLoading));
 }
 
 void TAddictSpell::SetConfig(const TKtSpellConfig& config) {
@@ -89,26 +167,24 @@ TSpellOptions TAddictSpell::DefaultOptions() {
 }
 
 void TAddictSpell::Load() {
-    FHunspell.reset();
+    FreeInBackground(std::move(FHunspell), std::move(FLoading));
     FDictionaryFile.clear();
     FMissing.clear();
-    FCache.clear();
+    ClearCache();
     FUserWords.clear();
     FPairs.clear();
     FUserListFile.clear();
     FUserListWritable = FLearningWritable = true;
     LoadOptions();
 
-    // The dictionary's files are found now; Dictionary() reads them.
-    const QString name = FConfig.MainDictionaries.value(0, kGerman);
-    for (const QString& folder : FConfig.DictionaryFolders) {
-        const QString base = QDir::cleanPath(folder + u'/' + name);
-        if (QFileInfo(base + ".aff").isFile() && QFileInfo(base + ".dic").isFile()) {
-            FDictionaryFile = base + ".dic";
-            break;
-        }
-    }
-    if (FDictionaryFile.isEmpty()) FMissing = name;
+    // The dictionary's files are found now; Dictionary() reads them, or
+    // takes what a read started earlier gives.
+    FDictionaryFile = FindDictionaryFile(FConfig);
+    FLoading = TakeReadAhead(FDictionaryFile);
+    if (FDictionaryFile.isEmpty())
+        FMissing = FConfig.MainDictionaries.value(0, kGerman);
+    else if (!FLoading.valid() && FOptions.contains(soLiveSpelling))
+        FLoading = StartReading(FDictionaryFile.chopped(4)); // ".dic"
 
     // The user's list: a bare name lives beside the learning dictionary.
     if (!FConfig.CustomDictionaries.isEmpty()) {
@@ -158,14 +234,15 @@ Hunspell* TAddictSpell::Dictionary() {
     const QString base = FDictionaryFile.chopped(4); // ".dic"
     // Files gone since they were found (a package updated meanwhile) are
     // a missing dictionary: Hunspell would read them as empty and mark
-    // every word.
+    // every word. A read started earlier is not used then either: it may
+    // have found them half gone.
     if (!QFileInfo(base + ".aff").isFile() || !QFileInfo(FDictionaryFile).isFile()) {
         FMissing = FConfig.MainDictionaries.value(0, kGerman);
         FDictionaryFile.clear();
+        FreeInBackground(nullptr, std::move(FLoading));
         return nullptr;
     }
-    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + ".aff").constData(),
-                                           QFile::encodeName(FDictionaryFile).constData());
+    FHunspell = FLoading.valid() ? FLoading.get() : ReadDictionary(QFile::encodeName(base));
     const QString encoding = QString::fromStdString(FHunspell->get_dict_encoding());
     FUtf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     // The user's words as they stand now: what was added, removed or
@@ -177,19 +254,24 @@ Hunspell* TAddictSpell::Dictionary() {
 }
 
 void TAddictSpell::LoadOptions() {
-    FOptions = DefaultOptions();
-    if (!FConfig.LiveSpelling) FOptions.erase(soLiveSpelling);
-    if (FConfig.ConfigFile.isEmpty()) return;
-    IniFile ini(FConfig.ConfigFile);
-    if (ini.Load() != IniLoadResult::Ok) return;
+    FOptions = OptionsOf(FConfig);
+}
+
+TSpellOptions TAddictSpell::OptionsOf(const TKtSpellConfig& config) {
+    TSpellOptions options = DefaultOptions();
+    if (!config.LiveSpelling) options.erase(soLiveSpelling);
+    if (config.ConfigFile.isEmpty()) return options;
+    IniFile ini(config.ConfigFile);
+    if (ini.Load() != IniLoadResult::Ok) return options;
     for (const OptionKey& k : kOptionKeys) {
         const QString key = QString::fromLatin1(k.Key);
         if (!ini.ValueExists(kOptionsSection, key)) continue;
         if (ini.ReadBool(kOptionsSection, key, false))
-            FOptions.insert(k.Option);
+            options.insert(k.Option);
         else
-            FOptions.erase(k.Option);
+            options.erase(k.Option);
     }
+    return options;
 }
 
 bool TAddictSpell::SaveOptions() const {
@@ -235,16 +317,21 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
 
 bool TAddictSpell::WordAcceptable(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength) return true;
+    if (auto it = FAnswers.find(word); it != FAnswers.end()) return it->second;
+    bool acceptable = false;
     switch (ApplyWordRules(word, FOptions)) {
     case TWordRule::Accept:
-        return true;
+        acceptable = true;
+        break;
     case TWordRule::Report:
-        return false;
+        break;
     case TWordRule::Check:
+        acceptable = IsIgnored(word) || DictionaryKnows(word);
         break;
     }
-    if (IsIgnored(word)) return true;
-    return DictionaryKnows(word);
+    if (FAnswers.size() >= size_t(kMaxCache)) FAnswers.clear();
+    FAnswers.emplace(word, acceptable);
+    return acceptable;
 }
 
 QStringList TAddictSpell::Suggest(const QString& word) {
@@ -276,6 +363,7 @@ bool TAddictSpell::WordHasCorrection(const QString& word, QString& correction) c
 void TAddictSpell::IgnoreAll(const QString& word) {
     if (word.isEmpty()) return;
     FIgnored.insert(word.toLower());
+    FAnswers.clear();
 }
 
 bool TAddictSpell::IsIgnored(const QString& word) const {
@@ -295,7 +383,8 @@ bool TAddictSpell::AddToUserDictionary(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength || word.contains(u'\n')) return false;
     if (!FUserWords.contains(word)) FUserWords << word;
     if (FHunspell && !FOptions.contains(soPrimaryOnly)) FHunspell->add(word.toStdString());
-    FCache.erase(word);
+    // Other spellings of the word may change with it (all capitals).
+    ClearCache();
     return SaveUserWords();
 }
 
@@ -310,7 +399,7 @@ bool TAddictSpell::SetUserWords(const QStringList& words) {
     if (FHunspell && !FOptions.contains(soPrimaryOnly))
         for (const QString& w : FUserWords)
             FHunspell->add(w.toStdString());
-    FCache.clear();
+    ClearCache();
     return SaveUserWords();
 }
 
@@ -343,7 +432,7 @@ void TAddictSpell::SetConfigurationOptions(TSpellOptions options) {
             else
                 FHunspell->add(w.toStdString());
         }
-    FCache.clear();
+    ClearCache();
     SaveOptions();
     FireConfigurationChanged();
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,17 @@ public:
     ~TAddictSpell() override;
 
     const TKtSpellConfig& Config() const { return FConfig; }
+    // The system's German dictionary, no user files.
+    static TKtSpellConfig SystemConfig();
+    // Starts reading, on a thread of its own, the dictionary that an engine
+    // made with `config` and live spelling on reads. The next engine made
+    // takes it, or gives it back when it wants another. A program starts
+    // it before it builds the window whose checker wants the dictionary, so
+    // that a document opened at once (from the command line) does not wait
+    // for the read.
+    static void ReadAhead(const TKtSpellConfig& config);
+    // The options the configuration file stores (the defaults without it).
+    static TSpellOptions OptionsOf(const TKtSpellConfig& config);
     // Loads the dictionary, the user's files and the options anew and
     // tells the configuration listeners.
     void SetConfig(const TKtSpellConfig& config);
@@ -125,14 +137,23 @@ private:
     bool SaveOptions() const;
     bool SaveUserWords();
     bool DictionaryKnows(const QString& word);
-    // Hunspell over the dictionary's files, read when a word is first
-    // looked up (about 35 ms for the German one, which a start without a
-    // document need not wait for); nullptr without files.
+    // Hunspell over the dictionary's files; nullptr without files, or when
+    // they are gone by the time the first word is looked up. Reading the
+    // German one takes about 35 ms: with live spelling on, the engine
+    // starts reading on a thread of its own as soon as the files are found
+    // (the first document's words follow soon), else at the first word.
     Hunspell* Dictionary();
-    void ClearCache() { FCache.clear(); }
+    // Forgets every answer given: options, lists or dictionary changed.
+    void ClearCache() {
+        FCache.clear();
+        FAnswers.clear();
+    }
 
     TKtSpellConfig FConfig;
     std::unique_ptr<Hunspell> FHunspell;
+    // The dictionary being read in the background, until Dictionary()
+    // takes it.
+    std::future<std::unique_ptr<Hunspell>> FLoading;
     bool FUtf8 = true;
     QString FDictionaryFile;
     QString FMissing;
@@ -147,13 +168,26 @@ private:
                 reinterpret_cast<const char16_t*>(word.constData()), size_t(word.size())));
         }
     };
-    std::unordered_set<QString, WordHash> FIgnored; // lower case
+    // Equal words, without the ordering work of Qt's own comparison.
+    struct WordEqual {
+        bool operator()(const QString& a, const QString& b) const noexcept {
+            return a.size() == b.size() &&
+                   std::char_traits<char16_t>::compare(
+                       reinterpret_cast<const char16_t*>(a.constData()),
+                       reinterpret_cast<const char16_t*>(b.constData()), size_t(a.size())) == 0;
+        }
+    };
+    std::unordered_set<QString, WordHash, WordEqual> FIgnored; // lower case
     QStringList FUserWords;
     QString FUserListFile;
     bool FUserListWritable = true;
     bool FLearningWritable = true;
     std::vector<std::pair<QString, QString>> FPairs;
-    std::unordered_map<QString, bool, WordHash> FCache;
+    // The dictionary's answers, and WordAcceptable's: a text asks for the
+    // same few thousand words again and again, and the option rules take
+    // longer than the look-up here.
+    std::unordered_map<QString, bool, WordHash, WordEqual> FCache;
+    std::unordered_map<QString, bool, WordHash, WordEqual> FAnswers;
     int FDictionaryCalls = 0;
     std::vector<std::pair<const void*, TListener>> FConfigChanged, FCustomIgnore;
     std::vector<std::unique_ptr<TParserIgnoreBase>> FIgnores;

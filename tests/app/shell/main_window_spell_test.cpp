@@ -122,6 +122,31 @@ TEST_F(MainWindowSpellTest, TypingMarksTheMisspeltWordOnly) {
     EXPECT_TRUE(Misspelt().isEmpty()) << Misspelt().join(',').toStdString();
 }
 
+// File > Open marks the whole text at once, the last page as well as the
+// one on screen, with the dictionary the window's checker read while the
+// window started.
+TEST_F(MainWindowSpellTest, OpeningAFileMarksEveryPage) {
+    Open();
+    Window->resize(900, 600);
+    QByteArray body = "Das Hsus am Anfang.\\par ";
+    for (int i = 0; i < 120; ++i)
+        body += "Die Klassenarbeit der Sch\\'fclerinnen ist am Montag.\\par ";
+    body += "Ein Gsrten am Ende.";
+    const QString file = WriteRtf("lang.rtf", body);
+    Window->OpenDocument(file);
+    PumpEvents();
+    ASSERT_GT(Editor()->Memo()->PaintPageCount(), 2);
+    int last = 0;
+    while (Par(last + 1))
+        ++last;
+    EXPECT_EQ(last, 121);
+    EXPECT_EQ(Misspelt(0), QStringList{"Hsus"});
+    EXPECT_TRUE(Misspelt(60).isEmpty()) << Misspelt(60).join(',').toStdString();
+    EXPECT_EQ(Misspelt(last), QStringList{"Gsrten"});
+    Editor()->viewport()->repaint();
+    Grab("spell_open");
+}
+
 TEST_F(MainWindowSpellTest, RightClickOffersSuggestionsInsteadOfTheTextMenu) {
     Open();
     OpenText({"Das Hsus ist alt"});

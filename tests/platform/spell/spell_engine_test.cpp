@@ -194,6 +194,99 @@ TEST_F(SpellEngineTest, DictionaryFilesGoneBeforeTheFirstWordAreAMissingDictiona
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
 }
 
+// With live spelling on, the dictionary is read in the background from
+// the moment the engine is made; whatever comes between that and the
+// first word (a new configuration, the engine freed unused, live spelling
+// off) leaves the answers of the dictionary in use then.
+TEST_F(SpellEngineTest, TheDictionaryReadInTheBackgroundAnswersAsIfReadAtTheFirstWord) {
+    const QString empty = Dir.path() + "/leer/";
+    QDir().mkpath(empty);
+    const auto without = [&](TKtSpellConfig c) {
+        c.DictionaryFolders = {empty};
+        return c;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TAddictSpell&)> between;
+        bool dictionary;
+    } cases[] = {
+        {"nothing", [](TAddictSpell&) {}, true},
+        {"a configuration without the dictionary",
+         [&](TAddictSpell& s) { s.SetConfig(without(Config())); }, false},
+        {"away and back again",
+         [&](TAddictSpell& s) {
+             s.SetConfig(without(Config()));
+             s.SetConfig(Config());
+         },
+         true},
+        {"live spelling switched off",
+         [](TAddictSpell& s) {
+             s.SetConfigurationOptions(s.ConfigurationOptions() - TSpellOptions{soLiveSpelling});
+             TKtSpellConfig c = s.Config();
+             s.SetConfig(c);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made and freed before its read is through: nothing waits, nothing
+        // is left behind (the leak check sees to that).
+        { TAddictSpell unused(Config()); }
+        TAddictSpell spell(Config());
+        c.between(spell);
+        EXPECT_EQ(spell.HasDictionary(), c.dictionary);
+        EXPECT_TRUE(spell.WordAcceptable("Haus"));
+        EXPECT_EQ(spell.WordAcceptable("Hsus"), !c.dictionary);
+        EXPECT_EQ(spell.Suggest("Hsus").contains("Haus"), c.dictionary);
+        spell.SetConfigurationOptions(TAddictSpell::DefaultOptions());
+    }
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join('\n').toStdString();
+}
+
+// A read started ahead serves the next engine made when that engine wants
+// the same files; an engine that wants others reads its own, and a read
+// nobody wanted is not handed to a later engine.
+TEST_F(SpellEngineTest, AReadStartedAheadServesOnlyAnEngineOfTheSameDictionary) {
+    const QString folder = Dir.path() + "/klein/";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy("/usr/share/hunspell/de_DE.aff", folder + "de_DE.aff"));
+    Write(folder + "de_DE.dic", "1\nHsus\n");
+    TKtSpellConfig small = Config();
+    small.DictionaryFolders.prepend(folder);
+    const struct {
+        const char* what;
+        const TKtSpellConfig* ahead;
+        const TKtSpellConfig* engine;
+        bool small;
+    } cases[] = {
+        {"the same small dictionary", &small, &small, true},
+        {"ahead the small one, the engine the system's", &small, nullptr, false},
+        {"ahead the system's, the engine the small one", nullptr, &small, true},
+    };
+    const TKtSpellConfig system = Config();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAddictSpell::ReadAhead(c.ahead ? *c.ahead : system);
+        TAddictSpell spell(c.engine ? *c.engine : system);
+        EXPECT_EQ(spell.WordAcceptable("Hsus"), c.small);
+        EXPECT_EQ(spell.WordAcceptable("Haus"), !c.small);
+        // What the first engine did not take is gone: the next one reads
+        // its own.
+        TAddictSpell next(system);
+        EXPECT_FALSE(next.WordAcceptable("Hsus"));
+    }
+    // Nothing is read ahead with live spelling switched off in the
+    // configuration file: the engine made later reads the files as they
+    // are then.
+    TAddictSpell off(small);
+    off.SetConfigurationOptions(off.ConfigurationOptions() - TSpellOptions{soLiveSpelling});
+    TAddictSpell::ReadAhead(small);
+    Write(folder + "de_DE.dic", "1\nGsrten\n");
+    TAddictSpell later(small);
+    EXPECT_TRUE(later.WordAcceptable("Gsrten"));
+    EXPECT_FALSE(later.WordAcceptable("Hsus"));
+}
+
 TEST_F(SpellEngineTest, AUserListThatCannotBeReadIsNeverOverwritten) {
     const struct {
         const char* name;
