@@ -524,6 +524,20 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
+// LibreOffice's HTML writes a size between HTML's seven as
+// <font size="4" style="font-size: 16pt">: the style text wins, as in
+// browsers, so "groß" (bold) is 31.7 points wide as LibreOffice draws it
+// at 16 points (27.8 at the 14 of "size"). The words beside it keep 12.
+TEST_F(PeerPages, AFontTagsStyleWinsOverItsSize) {
+    const QString pdf = OpenAndExport(PeerLooks("text-tabs-spacing.html"));
+    const auto words = PdfWords(pdf);
+    const auto big = FindPdfWord(words, QStringLiteral("groß"));
+    const auto red = FindPdfWord(words, QStringLiteral("rot,"));
+    ASSERT_TRUE(big && red) << PdfText(pdf).toStdString();
+    EXPECT_NEAR(big->XMax - big->XMin, 31.7, 0.8);
+    EXPECT_NEAR(red->XMax - red->XMin, 16.3, 0.5);
+}
+
 // Backgrounds of paragraphs and cells in the colour the file gives them,
 // at the share its shading says (the screen takes it so): LibreOffice's
 // HTML says "background" (full strength; a paragraph's fills its box also
