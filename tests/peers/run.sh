@@ -292,8 +292,9 @@ fi # not only the looks
 # pages whose footers count the pages, and tab stops with a leader, line
 # spacing, hanging indents and character effects (raised, lowered,
 # underlined, struck, coloured, a larger size inside the line), a section
-# of two columns, and a table of sixty rows over two pages with a heading
-# row. LibreOffice made the RTF and HTML
+# of two columns, a table of sixty rows over two pages with a heading
+# row, and cells aligned at top, middle and bottom beside a picture
+# standing right. LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command
