@@ -572,3 +572,31 @@ TEST_F(PeerPages, ABackgroundHasTheColourAndShareTheFileGives) {
         EXPECT_NEAR(got.blue(), c.colour.blue(), 4) << got.name().toStdString();
     }
 }
+
+// A paragraph's background colours its lines, not the space before and
+// after it (HTML's margins, RTF's "sb" and "sa"), as browsers and
+// LibreOffice draw it; between two paragraphs of the same background the
+// space is coloured too. The space stood yellow half an inch above and
+// below "Gelb.".
+TEST_F(PeerPages, AParagraphsBackgroundLeavesItsSpacingWhite) {
+    const QString pdf = OpenAndExport(Looks("background-spacing.html"));
+    const auto words = PdfWords(pdf);
+    const auto yellow = FindPdfWord(words, QStringLiteral("Gelb."));
+    const auto first = FindPdfWord(words, QStringLiteral("Erster."));
+    const auto second = FindPdfWord(words, QStringLiteral("Zweiter."));
+    ASSERT_TRUE(yellow && first && second) << PdfText(pdf).toStdString();
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    auto isYellow = [&](double x, double y) {
+        const QColor c = page.pixelColor(int(x), int(y));
+        return c.red() > 240 && c.green() > 240 && c.blue() < 40;
+    };
+    const double x = yellow->XMax + 30;
+    EXPECT_TRUE(isYellow(x, (yellow->YMin + yellow->YMax) / 2));
+    // A quarter inch (18 points) above the line and below it: the margins.
+    EXPECT_FALSE(isYellow(x, yellow->YMin - 18));
+    EXPECT_FALSE(isYellow(x, yellow->YMax + 18));
+    // Between the two yellow paragraphs, and below the second.
+    EXPECT_TRUE(isYellow(x, (first->YMax + second->YMin) / 2));
+    EXPECT_FALSE(isYellow(x, second->YMax + 18));
+}
