@@ -170,8 +170,8 @@ bool SameBackground(TParagraph* par, TParagraph* other) {
 } // namespace
 
 QRect WPParagraphShadingRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc,
-                             TParagraph* par, const TWPVirtPageImageLineRef& line) {
-    const QRect box = WPParagraphBoxRect(F, FDoc, par, line);
+                             TParagraph* par, const TWPVirtPageImageLineRef& line,
+                             const QRect& box) {
     int32_t li = 0, ri = 0;
     TBorder border;
     if (!par || par->ParagraphType() != wpIsSTDPar || par->Cell() || par->ParentTable() ||

@@ -414,7 +414,7 @@ void TWPPagePainter::PaintLineBackground() {
     if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
-        QRect r = WPParagraphShadingRect(F, FDoc, FPar, L);
+        QRect r = WPParagraphShadingRect(F, FDoc, FPar, L, FBackRect);
         if (ToPdf())
             r.adjust(0, 0, 0, FPar->ParentTable() ? 1 : std::max(1, F.FCurrentYPixelsPerInch / 72));
         const PdfLayoutScope shading(*this);
