@@ -1362,17 +1362,9 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
         return;
     }
     const TWPCharAttr before = FAttr->CA();
-    TWPCharAttr r = FAttr->CA();
-    const QString cls = Value(tag, wpmn_class);
-    if (!cls.isEmpty() && FRTFProps->ParStyles())
-        if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
-            s->AGetCharProps(r, false, true);
-    if (auto rule = onlyStyle ? onlyRule : StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
-    FAttr->SetCA(r);
-    if (onlyRule)
-        FLastFont = {onlyRule, before, r};
-    else
-        FLastFont.rule.reset();
+    // The tag's own attributes first: a class and the style text say more
+    // than they do and win over them, as in every browser (a word
+    // processor writes <font size="4" style="font-size: 16pt"> for 16 pt).
     if (HasParamL(tag, wpmn_size)) {
         const int32_t size = FontTagSize(Value(tag, wpmn_size));
         if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);
@@ -1387,6 +1379,17 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     }
     const QString face = Value(tag, wpmn_face);
     if (!face.isEmpty()) FAttr->SetFontName(face.section(QLatin1Char(','), 0, 0).trimmed());
+    TWPCharAttr r = FAttr->CA();
+    const QString cls = Value(tag, wpmn_class);
+    if (!cls.isEmpty() && FRTFProps->ParStyles())
+        if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
+            s->AGetCharProps(r, false, true);
+    if (auto rule = onlyStyle ? onlyRule : StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
+    FAttr->SetCA(r);
+    if (onlyRule)
+        FLastFont = {onlyRule, before, r};
+    else
+        FLastFont.rule.reset();
     AttrChanged();
 }
 

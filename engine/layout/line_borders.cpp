@@ -152,6 +152,44 @@ QRect WPParagraphBoxRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
+namespace {
+
+// Whether `other` is a plain paragraph beside `par` with the same
+// background (colours and shading), so that the spacing between the two
+// is coloured as well.
+bool SameBackground(TParagraph* par, TParagraph* other) {
+    if (!other || other->ParagraphType() != wpIsSTDPar || other->ParentTable() ||
+        other->prop.contains(paprHidden))
+        return false;
+    int32_t fg = 0, bg = 0, ofg = 0, obg = 0;
+    const bool own = par->AGetFBBGCOlor(fg, bg), theirs = other->AGetFBBGCOlor(ofg, obg);
+    if (!own || !theirs || fg != ofg || bg != obg) return false;
+    return par->AGetDef(WPAT_ShadingValue, 0) == other->AGetDef(WPAT_ShadingValue, 0);
+}
+
+} // namespace
+
+QRect WPParagraphShadingRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* FDoc,
+                             TParagraph* par, const TWPVirtPageImageLineRef& line,
+                             const QRect& box) {
+    int32_t li = 0, ri = 0;
+    TBorder border;
+    if (!par || par->ParagraphType() != wpIsSTDPar || par->Cell() || par->ParentTable() ||
+        par->CalcBorderLeftRightIndent(li, ri) || par->AGetBorder(border, false, true, true))
+        return box;
+    int32_t top = box.top(), bottom = box.top() + box.height();
+    int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
+    par->AGetSpacing(std::max(1, F.FCurrentYPixelsPerInch), sb, sa, lhMin, lhMult);
+    if (line.LineNr == 0 && !SameBackground(par, par->PrevPar())) {
+        const bool dropped = (line.lineflags & WPLineFlagFirstOnPage) && FDoc &&
+                             !FDoc->FormatOptionsEx().contains(wpDontIgnoreSpacebeforeOnTopOfPage);
+        if (!dropped) top += std::clamp(sb, 0, line.h);
+    }
+    if (line.LineNr >= int32_t(par->Lines.size()) - 1 && !SameBackground(par, par->NextPar()))
+        bottom -= std::clamp(sa, 0, bottom - top);
+    return QRect(box.left(), top, box.width(), std::max(0, bottom - top));
+}
+
 void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                                      const TWPVirtPageImageLineRef& line, bool isCell) {
     if (!par || par->prop.contains(paprHidden)) return;

@@ -391,7 +391,9 @@ void TWPPagePainter::PaintLineBackground() {
         color = TColor(FBasis->IndexToColor(bg, clNoColor));
     if (FParColorOverride != clNoColor) color = FParColorOverride;
     // The shading comes from where the colour comes from: a cell's style
-    // gives both ("Noten" of the grade table: black at 20 %).
+    // gives both ("Noten" of the grade table: black at 20 %). It is a
+    // percentage, as the screen's shading takes it: 100 is the colour
+    // itself (CSS backgrounds are read so), 20 a fifth of it on white.
     int32_t shading = 0;
     if ((FPar->AGet(WPAT_ShadingValue, shading) ||
          FPar->TWPTextStyle::AGetInherited(WPAT_ShadingValue, shading)) &&
@@ -399,7 +401,7 @@ void TWPPagePainter::PaintLineBackground() {
         const TColor base = color == clNoColor || ColorToRGB(color) == kWhite
                                 ? (fg != 0 && FBasis ? TColor(FBasis->IndexToColor(fg, 0)) : 0)
                                 : color;
-        color = MixWithWhite(base, MulDiv(shading, 100, 255));
+        color = MixWithWhite(base, std::min<int32_t>(shading, 100));
     }
     if (color == clNoColor) {
         // Without a page background the paragraph's area is still painted.
@@ -412,7 +414,7 @@ void TWPPagePainter::PaintLineBackground() {
     if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
-        QRect r = FBackRect;
+        QRect r = WPParagraphShadingRect(F, FDoc, FPar, L, FBackRect);
         if (ToPdf())
             r.adjust(0, 0, 0, FPar->ParentTable() ? 1 : std::max(1, F.FCurrentYPixelsPerInch / 72));
         const PdfLayoutScope shading(*this);

@@ -22,4 +22,13 @@ bool WPSameParagraphBox(const TWPPaintFields& f, TParagraph* par, TParagraph* ot
 QRect WPParagraphBoxRect(const TWPPaintFields& f, TWPRTFDataCollectionBase* doc, TParagraph* par,
                          const TWPVirtPageImageLineRef& line);
 
+// Where a line's shading goes, given its box (WPParagraphBoxRect): the box
+// of a boxed paragraph; for a plain paragraph without a box its line less
+// the space before and after it that borders on a neighbour of another
+// background (the spacing is outside the coloured area, as in HTML, where
+// it is the margin); a cell's line as it stands.
+QRect WPParagraphShadingRect(const TWPPaintFields& f, TWPRTFDataCollectionBase* doc,
+                             TParagraph* par, const TWPVirtPageImageLineRef& line,
+                             const QRect& box);
+
 } // namespace verbora

@@ -288,8 +288,13 @@ fi # not only the looks
 # rows of other boundaries, a list that goes on after another one,
 # headings of an outline without numbers, lists nested three deep,
 # preformatted lines, a definition list, code and spaced letters in the
-# text, a centred table, and a title page without the header of the other
-# pages whose footers count the pages. LibreOffice made the RTF and HTML
+# text, a centred table, a title page without the header of the other
+# pages whose footers count the pages, and tab stops with a leader, line
+# spacing, hanging indents and character effects (raised, lowered,
+# underlined, struck, coloured, a larger size inside the line), a section
+# of two columns, a table of sixty rows over two pages with a heading
+# row, and cells aligned at top, middle and bottom beside a picture
+# standing right. LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

@@ -524,19 +524,79 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
-// A paragraph of LibreOffice's HTML framed and shaded by its "style"
-// ("background: #fff2cc"): the shading fills the paragraph's box, also
-// right of the text's end (only the characters had it).
-TEST_F(PeerPages, AParagraphsBackgroundFillsItsBox) {
-    const QString pdf = OpenAndExport(PeerLooks("paragraph-boxes.html"));
+// LibreOffice's HTML writes a size between HTML's seven as
+// <font size="4" style="font-size: 16pt">: the style text wins, as in
+// browsers, so "groß" (bold) is 31.7 points wide as LibreOffice draws it
+// at 16 points (27.8 at the 14 of "size"). The words beside it keep 12.
+TEST_F(PeerPages, AFontTagsStyleWinsOverItsSize) {
+    const QString pdf = OpenAndExport(PeerLooks("text-tabs-spacing.html"));
     const auto words = PdfWords(pdf);
-    const auto last = FindPdfWord(words, QStringLiteral("bleiben."));
-    ASSERT_TRUE(last.has_value());
+    const auto big = FindPdfWord(words, QStringLiteral("groß"));
+    const auto red = FindPdfWord(words, QStringLiteral("rot,"));
+    ASSERT_TRUE(big && red) << PdfText(pdf).toStdString();
+    EXPECT_NEAR(big->XMax - big->XMin, 31.7, 0.8);
+    EXPECT_NEAR(red->XMax - red->XMin, 16.3, 0.5);
+}
+
+// Backgrounds of paragraphs and cells in the colour the file gives them,
+// at the share its shading says (the screen takes it so): LibreOffice's
+// HTML says "background" (full strength; a paragraph's fills its box also
+// right of the text's end, where only the characters had it), RTF's
+// "shading" and "clshdng" give a percentage of the colour on white. The
+// exported page had 39 % of each (a percentage read as a share of 255):
+// pale yellow for "#ffff00".
+TEST_F(PeerPages, ABackgroundHasTheColourAndShareTheFileGives) {
+    const struct {
+        QString file;
+        const char* word;
+        double dx; // from the word's right end
+        QColor colour;
+    } cases[] = {
+        {PeerLooks("paragraph-boxes.html"), "bleiben.", 40, QColor(0xff, 0xf2, 0xcc)},
+        {PeerLooks("vmerge-uneven-rows.html"), "Kunst", 20, QColor(0xff, 0xff, 0x00)},
+        {PeerLooks("merged-cells.html"), "Hoch", 20, QColor(0xff, 0xff, 0x00)},
+        {Looks("shading-percent.rtf"), "gelb.", 20, QColor(0xff, 0xff, 0x80)},
+        {Looks("shading-percent.rtf"), "Blau", 20, QColor(0xbf, 0xbf, 0xff)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + c.word);
+        const QString pdf = OpenAndExport(c.file);
+        const auto word = FindPdfWord(PdfWords(pdf), QLatin1String(c.word));
+        ASSERT_TRUE(word.has_value()) << PdfText(pdf).toStdString();
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        const QColor got =
+            page.pixelColor(int(word->XMax + c.dx), int((word->YMin + word->YMax) / 2));
+        EXPECT_NEAR(got.red(), c.colour.red(), 4) << got.name().toStdString();
+        EXPECT_NEAR(got.green(), c.colour.green(), 4) << got.name().toStdString();
+        EXPECT_NEAR(got.blue(), c.colour.blue(), 4) << got.name().toStdString();
+    }
+}
+
+// A paragraph's background colours its lines, not the space before and
+// after it (HTML's margins, RTF's "sb" and "sa"), as browsers and
+// LibreOffice draw it; between two paragraphs of the same background the
+// space is coloured too. The space stood yellow half an inch above and
+// below "Gelb.".
+TEST_F(PeerPages, AParagraphsBackgroundLeavesItsSpacingWhite) {
+    const QString pdf = OpenAndExport(Looks("background-spacing.html"));
+    const auto words = PdfWords(pdf);
+    const auto yellow = FindPdfWord(words, QStringLiteral("Gelb."));
+    const auto first = FindPdfWord(words, QStringLiteral("Erster."));
+    const auto second = FindPdfWord(words, QStringLiteral("Zweiter."));
+    ASSERT_TRUE(yellow && first && second) << PdfText(pdf).toStdString();
     const QImage page = RenderFirstPage(pdf);
     ASSERT_FALSE(page.isNull());
-    // Half way between the text's end and the frame on the right.
-    const QColor c = page.pixelColor(int(last->XMax + 40), int((last->YMin + last->YMax) / 2));
-    EXPECT_GE(c.red(), 250);
-    EXPECT_LT(c.blue(), 245) << c.name().toStdString();
-    EXPECT_GT(c.red() - c.blue(), 10) << c.name().toStdString();
+    auto isYellow = [&](double x, double y) {
+        const QColor c = page.pixelColor(int(x), int(y));
+        return c.red() > 240 && c.green() > 240 && c.blue() < 40;
+    };
+    const double x = yellow->XMax + 30;
+    EXPECT_TRUE(isYellow(x, (yellow->YMin + yellow->YMax) / 2));
+    // A quarter inch (18 points) above the line and below it: the margins.
+    EXPECT_FALSE(isYellow(x, yellow->YMin - 18));
+    EXPECT_FALSE(isYellow(x, yellow->YMax + 18));
+    // Between the two yellow paragraphs, and below the second.
+    EXPECT_TRUE(isYellow(x, (first->YMax + second->YMin) / 2));
+    EXPECT_FALSE(isYellow(x, second->YMax + 18));
 }

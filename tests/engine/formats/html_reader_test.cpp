@@ -645,6 +645,21 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
         EXPECT_FALSE(h.Attr(h.pars[0], 2).HasCode(WPAT_CharFontSize));
     }
     {
+        // The style text wins over the tag's own size and colour, as a word
+        // processor writes a size between the seven HTML sizes.
+        Html h(QByteArray("<font size=\"4\" style=\"font-size: 16pt\">a</font>"
+                          "<font size=2 color=red style=\"font-size: 11pt; color: #0000ff\">b"
+                          "</font><font size=2 color=red>c</font>"));
+        ASSERT_EQ(h.pars.size(), 1u);
+        EXPECT_EQ(h.Attr(h.pars[0], 0).Value(WPAT_CharFontSize), 1600);
+        EXPECT_EQ(h.Attr(h.pars[0], 1).Value(WPAT_CharFontSize), 1100);
+        EXPECT_EQ(h.d.props()->GetColorTable(h.Attr(h.pars[0], 1).Value(WPAT_CharColor)),
+                  TColor(0xFF0000));
+        EXPECT_EQ(h.Attr(h.pars[0], 2).Value(WPAT_CharFontSize), 1000);
+        EXPECT_EQ(h.d.props()->GetColorTable(h.Attr(h.pars[0], 2).Value(WPAT_CharColor)),
+                  TColor(0x0000FF));
+    }
+    {
         Html h(QByteArray("<span style=\"font-weight:bold\">a</span>b"));
         EXPECT_EQ(h.Dump(), QStringLiteral("ab  marks: *a*b"));
     }
