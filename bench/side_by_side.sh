@@ -13,6 +13,8 @@
 #
 #   bench/side_by_side.sh FILE [DRIVER]   (DRIVER: build/bench/bench/pdf_driver)
 #   ROUNDS=5 LO_PROFILE=/tmp/lo-bench bench/side_by_side.sh FILE
+#   LEAVE_OUT=abiword bench/side_by_side.sh FILE   (peers to leave out, by
+#   name: soffice, abiword; for files where one peer takes most of an hour)
 set -euo pipefail
 file="${1:?usage: bench/side_by_side.sh FILE [DRIVER]}"
 driver="${2:-$(dirname "$0")/../build/bench/bench/pdf_driver}"
@@ -24,8 +26,16 @@ trap 'rm -rf "$out"' EXIT
 base="$(basename "${file%.*}")"
 
 tools=(driver qpdfwriter)
-command -v soffice >/dev/null 2>&1 && tools+=(soffice) || echo "soffice is not installed: left out"
-command -v abiword >/dev/null 2>&1 && tools+=(abiword) || echo "abiword is not installed: left out"
+leave_out=" ${LEAVE_OUT:-} "
+for peer in soffice abiword; do
+  if [[ "$leave_out" == *" $peer "* ]]; then
+    echo "$peer: left out (LEAVE_OUT)"
+  elif command -v "$peer" >/dev/null 2>&1; then
+    tools+=("$peer")
+  else
+    echo "$peer is not installed: left out"
+  fi
+done
 
 run_tool() {
   case "$1" in
