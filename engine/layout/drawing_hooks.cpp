@@ -5,7 +5,10 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/environment.h"
+#include "engine/document/virt_page.h"
+#include "engine/layout/page_paint.h"
 #include "engine/layout/paint_link.h"
+#include "engine/layout/paragraph_box_p.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace verbora {
 
@@ -65,6 +69,18 @@ bool ExtensionIs(const QString& ext, std::initializer_list<const char*> names) {
     return false;
 }
 
+// Whether a line of the paragraph's text takes its shading from the cell it
+// stands in: the cell's own lines, and a paragraph in a cell without a
+// background of its own or its style's.
+bool ShadedByItsCell(TParagraph* par) {
+    if (par->prop.contains(paprIsTable)) return true;
+    if (!par->Cell()) return false;
+    int32_t v = 0;
+    for (const uint8_t code : {WPAT_BGColor, WPAT_FGColor, WPAT_ShadingValue})
+        if (par->TWPTextStyle::AGetInherited(code, v)) return false;
+    return true;
+}
+
 void PaintPrevious(TWPObject* obj, Canvas* canvas, const QRect& r, TWPTextObj* parent,
                    TWPTextObjectPaintModes mode, int32_t xres, int32_t yres,
                    TWPRTFEngineBasis* memo) {
@@ -106,7 +122,7 @@ double RotatedImageScale(double w, double h, double degrees) {
 void PaintParShading(TWPRTFEngineBasis* Engine, Canvas* Canvas, void* Unused, uint8_t& Modes,
                      TWPVirtPageImageLineRef& LineData, TWPPaintModes PaintMode,
                      TWPVirtPage* Page) {
-    (void)Unused, (void)Page;
+    (void)Unused;
     TParagraph* par = LineData.Par;
     if (!PaintMode.contains(wppInPaintDesktop) || !par || !Engine || !Canvas) return;
     if (par->prop.contains(paprMustInit) && !par->prop.contains(paprGridDataRowNeedData)) return;
@@ -127,14 +143,33 @@ void PaintParShading(TWPRTFEngineBasis* Engine, Canvas* Canvas, void* Unused, ui
         return;
     }
     if (Modes & WPParShadeInBorderPass) return;
+    // A cell's shading is its box's, which covers the cell: a line of its
+    // text laid over it with the same share again would darken it.
+    if (!(LineData.lineflags & kLineFlagBox) && ShadedByItsCell(par)) {
+        Modes = WPParShadeDoneShading;
+        return;
+    }
     TWPRTFProps* props = par->RTFProps();
     if (!props) return;
     int alpha = 0, shadingType = 0;
     TColor background = 0;
     TColor color = props->AParColor(par, clNoColor, alpha, shadingType, background);
     if (alpha <= 0) return;
-    const bool gray = link && link->PaintFields().fbPaintInGray;
+    std::optional<TWPPaintFields> fields;
+    if (link) fields.emplace(link->PaintFields());
+    const bool gray = fields && fields->fbPaintInGray;
     if (gray && ColorToRGB(color) != 0xFFFFFF) color = 0xE0E0E0;
+    if (fields && LineData.h > 0) {
+        // Where the printed page puts it: a boxed paragraph's in its box,
+        // not over the space before and after the box.
+        if (Page) {
+            fields->FCurrentXPixelsPerInch = Page->XPixelsPerInch();
+            fields->FCurrentYPixelsPerInch = Page->YPixelsPerInch();
+        }
+        TWPRTFDataCollectionBase* doc = Engine->HasData() ? Engine->RTFData() : nullptr;
+        r = WPParagraphShadingRect(*fields, doc, par, LineData,
+                                   WPParagraphBoxRect(*fields, doc, par, LineData));
+    }
     Canvas->fillRect(r, Argb(ColorToARGB(color, uint8_t(std::min(alpha, 255)))));
     Modes = WPParShadeDoneShading;
 }

@@ -600,3 +600,74 @@ TEST_F(PeerPages, AParagraphsBackgroundLeavesItsSpacingWhite) {
     EXPECT_TRUE(isYellow(x, (first->YMax + second->YMin) / 2));
     EXPECT_FALSE(isYellow(x, second->YMax + 18));
 }
+
+// The shading of boxed paragraphs and of cells as the window shows it, the
+// same as on the printed page: a boxed paragraph's inside its frame only,
+// not over the space before and after the box nor beside it (the screen
+// filled each of its lines from edge to edge), and a cell's at the share
+// it gives (25 % of blue showed as 44 %: the cell and its text were each
+// given the share over the other).
+TEST_F(PeerPages, TheWindowShadesAsThePrintedPageDoes) {
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    // The frames' orange ("#ff8000", smoothed at its edges).
+    auto orange = [](QRgb c) {
+        return qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
+    };
+    for (const char* name : {"paragraph-boxes.html", "paragraph-boxes.rtf"}) {
+        SCOPED_TRACE(name);
+        OpenAndExport(PeerLooks(name));
+        PumpEvents();
+        const QImage shown = Editor()->GrabViewport().convertToFormat(QImage::Format_RGB32);
+        shown.save(QStringLiteral("/tmp/mw_png/screen-") + QLatin1String(name) +
+                   QStringLiteral(".png"));
+        // Where the frames' orange stands.
+        QRect frames, shading;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (orange(shown.pixel(x, y))) frames |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(frames.isEmpty());
+        // Every shaded pixel lies inside a frame: between its sides on a row
+        // that crosses it, nowhere else.
+        for (int y = 0; y < shown.height(); ++y) {
+            int left = -1, right = -1;
+            for (int x = frames.left(); x <= frames.right(); ++x) {
+                if (!orange(shown.pixel(x, y))) continue;
+                if (left < 0) left = x;
+                right = x;
+            }
+            for (int x = 0; x < shown.width(); ++x) {
+                if (!near(shown.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
+                shading |= QRect(x, y, 1, 1);
+                if (left >= 0 && x > left && x < right)
+                    ++inside;
+                else
+                    ++outside;
+            }
+        }
+        EXPECT_GT(inside, 1000);
+        EXPECT_EQ(outside, 0) << "shading " << shading.x() << "," << shading.y() << " "
+                              << shading.width() << "x" << shading.height() << ", frames "
+                              << frames.x() << "," << frames.y() << " " << frames.width() << "x"
+                              << frames.height();
+    }
+    // The cell of 25 % blue: its pixels in one shade, a quarter of blue.
+    OpenAndExport(Looks("shading-percent.rtf"));
+    PumpEvents();
+    const QImage shown = Editor()->GrabViewport().convertToFormat(QImage::Format_RGB32);
+    shown.save(QStringLiteral("/tmp/mw_png/screen-shading-percent.png"));
+    std::map<QRgb, int> blues;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            if (qBlue(c) == 0xff && qRed(c) == qGreen(c) && qRed(c) < 0xf0) ++blues[c & 0xffffff];
+        }
+    ASSERT_FALSE(blues.empty());
+    const auto most = std::max_element(blues.begin(), blues.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_TRUE(near(most->first, qRgb(0xbf, 0xbf, 0xff)))
+        << QColor(most->first).name().toStdString();
+}

@@ -10,6 +10,7 @@
 #include "engine/layout/drawing_hooks.h"
 #include "engine/layout/object_paint.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_paint.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
@@ -242,6 +243,29 @@ TEST(DrawingHooks, ParagraphShading) {
         EXPECT_EQ(modes, c.modesOut) << c.what;
     }
     par->SetParagraphType(wpIsSTDPar);
+    // A cell: its box (the line with the box flag) carries its shading, the
+    // lines of its text lie on it and add none (25 % laid twice showed as
+    // 44 %).
+    par->prop.insert(paprIsTable);
+    par->prop.erase(paprMustInit);
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "the cell's box" : "a line of the cell's text");
+        TWPVirtPageImageLineRef line;
+        line.Par = par;
+        line.x = 10;
+        line.Y = 40;
+        line.w = 100;
+        line.h = 20;
+        if (box) line.lineflags |= kLineFlagBox;
+        uint8_t modes = 0;
+        RecordingCanvas canvas(QSize(400, 400));
+        WPParagraphBackgroundProc()(&f.engine, &canvas, nullptr, modes, line, desk, nullptr);
+        const QStringList dump = canvas.dump();
+        EXPECT_EQ(dump.isEmpty() ? QString() : dump.first(),
+                  box ? QStringLiteral("fill 10,40 100x20 #ff0000@127") : QString());
+        EXPECT_EQ(modes, WPParShadeDoneShading);
+    }
+    par->prop.erase(paprIsTable);
 }
 
 TEST(DrawingHooks, GradientRectAndColourGlyphs) {
