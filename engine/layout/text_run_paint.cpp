@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace verbora {
 
@@ -112,7 +113,12 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     // bytes; zero-width characters as blanks unless they combine or are the
     // second half of a surrogate pair (an emoji), whose advance the first
     // half carries.
-    QString text(n, Qt::Uninitialized);
+    // The run handed to the canvas keeps the room of its text and advances
+    // from one run to the next: a page has hundreds of runs, and the canvas
+    // that writes the page stream keeps neither.
+    thread_local TextRun run;
+    QString& text = run.text;
+    text.resize(n);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     int32_t width = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -126,15 +132,22 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     }
     if (width == 0 || FMode.contains(wppNoTextAtAll)) return;
 
-    const Font savedFont = FCanvas->font();
+    // The canvas font as the run found it, put back when the run changed
+    // it (small capitals, another colour); most runs change nothing.
     struct FontBack {
         kesto::platform::Canvas* c;
-        Font f;
-        ~FontBack() { c->setFont(f); }
-    } fontBack{FCanvas, savedFont};
+        std::optional<Font> f;
+        void keep() {
+            if (!f) f = c->font();
+        }
+        ~FontBack() {
+            if (f) c->setFont(*f);
+        }
+    } fontBack{FCanvas, std::nullopt};
     if (P.Capitalisation > 0) {
         const QString upper = text.toUpper();
         if (P.Capitalisation == 2 && upper.size() == text.size() && upper[0] != text[0]) {
+            fontBack.keep();
             Font f = FCanvas->font();
             f.height = MulDiv(std::abs(P.CurrFontHeight), 85, 100);
             FCanvas->setFont(f);
@@ -208,20 +221,26 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     }
     if (!(FPass & 2)) return;
 
-    TextRun run;
     run.origin = QPoint(x1, y);
-    run.text = text;
+    run.opaqueRect.reset();
     run.rightToLeft = rtl;
-    if (!FEngine.FTextOutWithoutDX) run.advances.assign(FRunDX.begin(), FRunDX.end());
+    run.outline = false;
+    if (FEngine.FTextOutWithoutDX)
+        run.advances.clear();
+    else
+        run.advances.assign(FRunDX.begin(), FRunDX.end());
     if (P.OutlineDraw) {
         run.outline = true;
         FCanvas->setPen(Pen{ColorToQColor(P.TextColor), PixelUnit(), PenStyle::Solid});
     }
     FCanvas->setBackgroundMode(BackgroundMode::Transparent);
     auto write = [&](const QColor& color, int dx, int dy) {
-        Font f = FCanvas->font();
-        f.color = color;
-        FCanvas->setFont(f);
+        if (FCanvas->font().color != color) {
+            fontBack.keep();
+            Font f = FCanvas->font();
+            f.color = color;
+            FCanvas->setFont(f);
+        }
         // The run moved for this copy and back, not copied for it.
         const QPoint shift(dx, dy);
         run.origin += shift;
