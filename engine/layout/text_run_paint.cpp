@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 
 namespace verbora {
@@ -104,15 +105,8 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     } empty{*this};
     if (FRunText.empty()) return;
     const char16_t* chars = FRunText.data();
+    const int32_t* dx = FRunDX.data();
     const qsizetype n = qsizetype(FRunText.size());
-    bool rtl = false;
-    for (qsizetype i = 0; i < n && !rtl; ++i)
-        rtl = IsRightToLeftChar(chars[i]);
-
-    // Characters: the C1 controls as the Windows-1252 characters of those
-    // bytes; zero-width characters as blanks unless they combine or are the
-    // second half of a surrogate pair (an emoji), whose advance the first
-    // half carries.
     // The run handed to the canvas keeps the room of its text and advances
     // from one run to the next: a page has hundreds of runs, and the canvas
     // that writes the page stream keeps neither.
@@ -120,15 +114,34 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     QString& text = run.text;
     text.resize(n);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    // Most runs hold no character the loop below changes or that makes the
+    // run right-to-left (C1 controls, zero advances, anything from U+0590
+    // on): those are written as they stand.
     int32_t width = 0;
+    unsigned turns = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = chars[i];
-        if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
-        const bool pairEnd =
-            QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);
-        if (FRunDX[size_t(i)] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
-        out[i] = c;
-        width += FRunDX[size_t(i)];
+        const char16_t c = chars[i];
+        turns |= unsigned(c - 0x80u < 0x20u) | unsigned(c >= 0x0590) | unsigned(dx[i] == 0);
+        width += dx[i];
+    }
+    bool rtl = false;
+    if (!turns) {
+        std::memcpy(out, chars, size_t(n) * sizeof(char16_t));
+    } else {
+        for (qsizetype i = 0; i < n && !rtl; ++i)
+            rtl = IsRightToLeftChar(chars[i]);
+        // Characters: the C1 controls as the Windows-1252 characters of
+        // those bytes; zero-width characters as blanks unless they combine
+        // or are the second half of a surrogate pair (an emoji), whose
+        // advance the first half carries.
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t c = chars[i];
+            if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
+            const bool pairEnd =
+                QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);
+            if (dx[i] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
+            out[i] = c;
+        }
     }
     if (width == 0 || FMode.contains(wppNoTextAtAll)) return;
 
