@@ -623,6 +623,10 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     const char16_t* items = std::as_const(par->CharItem).data();
     const TWPUniformArray<uint32_t>& attrs = std::as_const(par->CharAttr);
     const size_t attrCount = par->HasAttr() ? attrs.size() : 0;
+    // The words in their heap block read in place; the array's own reading
+    // looks at its form again for every character.
+    const uint32_t* heapAttrs = attrs.HeapData();
+    const size_t heapCount = std::min(attrCount, attrs.HeapLength());
     const uint32_t loaded = par->LoadedCharAttr();
     const bool widenedBlankEndsRun = FAlignment == 3 || FParRTL;
     // The state in locals, the advances written into room made first, the
@@ -640,7 +644,9 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     bool full = false;
     for (int32_t q = pos + 1; q <= end; ++q) {
         const char16_t c = items[q];
-        const uint32_t raw = size_t(q) < attrCount ? attrs[size_t(q)] : loaded;
+        const uint32_t raw = size_t(q) < heapCount   ? heapAttrs[q]
+                             : size_t(q) < attrCount ? attrs[size_t(q)]
+                                                     : loaded;
         if (c < 32 || (raw & mask) != word || (raw & WPCharFlagHidden)) {
             last = q - 1;
             break;

@@ -82,9 +82,12 @@ TColor TWPPagePainter::PaperColor() const {
 void TWPPagePainter::ApplyTextColor(Canvas* canvas, TColor color) {
     if (!canvas) return;
     if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != kWhite) color = 0;
-    Font font = canvas->font();
-    font.color = ColorToQColor(color);
-    canvas->setFont(font);
+    // Runs of one colour follow one another: the font is left alone then.
+    if (const QColor c = ColorToQColor(color); canvas->font().color != c) {
+        Font font = canvas->font();
+        font.color = c;
+        canvas->setFont(font);
+    }
     if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter) {
         Brush b = canvas->brush();
         b.style = ColorToRGB(color) == kWhite ? BrushStyle::Solid : BrushStyle::Clear;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 namespace verbora {
 
@@ -103,38 +105,62 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     } empty{*this};
     if (FRunText.empty()) return;
     const char16_t* chars = FRunText.data();
+    const int32_t* dx = FRunDX.data();
     const qsizetype n = qsizetype(FRunText.size());
-    bool rtl = false;
-    for (qsizetype i = 0; i < n && !rtl; ++i)
-        rtl = IsRightToLeftChar(chars[i]);
-
-    // Characters: the C1 controls as the Windows-1252 characters of those
-    // bytes; zero-width characters as blanks unless they combine or are the
-    // second half of a surrogate pair (an emoji), whose advance the first
-    // half carries.
-    QString text(n, Qt::Uninitialized);
+    // The run handed to the canvas keeps the room of its text and advances
+    // from one run to the next: a page has hundreds of runs, and the canvas
+    // that writes the page stream keeps neither.
+    thread_local TextRun run;
+    QString& text = run.text;
+    text.resize(n);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    // Most runs hold no character the loop below changes or that makes the
+    // run right-to-left (C1 controls, zero advances, anything from U+0590
+    // on): those are written as they stand.
     int32_t width = 0;
+    unsigned turns = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = chars[i];
-        if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
-        const bool pairEnd =
-            QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);
-        if (FRunDX[size_t(i)] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
-        out[i] = c;
-        width += FRunDX[size_t(i)];
+        const char16_t c = chars[i];
+        turns |= unsigned(c - 0x80u < 0x20u) | unsigned(c >= 0x0590) | unsigned(dx[i] == 0);
+        width += dx[i];
+    }
+    bool rtl = false;
+    if (!turns) {
+        std::memcpy(out, chars, size_t(n) * sizeof(char16_t));
+    } else {
+        for (qsizetype i = 0; i < n && !rtl; ++i)
+            rtl = IsRightToLeftChar(chars[i]);
+        // Characters: the C1 controls as the Windows-1252 characters of
+        // those bytes; zero-width characters as blanks unless they combine
+        // or are the second half of a surrogate pair (an emoji), whose
+        // advance the first half carries.
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t c = chars[i];
+            if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
+            const bool pairEnd =
+                QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);
+            if (dx[i] == 0 && !KeepsZeroWidth(c) && !pairEnd) c = u' ';
+            out[i] = c;
+        }
     }
     if (width == 0 || FMode.contains(wppNoTextAtAll)) return;
 
-    const Font savedFont = FCanvas->font();
+    // The canvas font as the run found it, put back when the run changed
+    // it (small capitals, another colour); most runs change nothing.
     struct FontBack {
         kesto::platform::Canvas* c;
-        Font f;
-        ~FontBack() { c->setFont(f); }
-    } fontBack{FCanvas, savedFont};
+        std::optional<Font> f;
+        void keep() {
+            if (!f) f = c->font();
+        }
+        ~FontBack() {
+            if (f) c->setFont(*f);
+        }
+    } fontBack{FCanvas, std::nullopt};
     if (P.Capitalisation > 0) {
         const QString upper = text.toUpper();
         if (P.Capitalisation == 2 && upper.size() == text.size() && upper[0] != text[0]) {
+            fontBack.keep();
             Font f = FCanvas->font();
             f.height = MulDiv(std::abs(P.CurrFontHeight), 85, 100);
             FCanvas->setFont(f);
@@ -208,20 +234,26 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     }
     if (!(FPass & 2)) return;
 
-    TextRun run;
     run.origin = QPoint(x1, y);
-    run.text = text;
+    run.opaqueRect.reset();
     run.rightToLeft = rtl;
-    if (!FEngine.FTextOutWithoutDX) run.advances.assign(FRunDX.begin(), FRunDX.end());
+    run.outline = false;
+    if (FEngine.FTextOutWithoutDX)
+        run.advances.clear();
+    else
+        run.advances.assign(FRunDX.begin(), FRunDX.end());
     if (P.OutlineDraw) {
         run.outline = true;
         FCanvas->setPen(Pen{ColorToQColor(P.TextColor), PixelUnit(), PenStyle::Solid});
     }
     FCanvas->setBackgroundMode(BackgroundMode::Transparent);
     auto write = [&](const QColor& color, int dx, int dy) {
-        Font f = FCanvas->font();
-        f.color = color;
-        FCanvas->setFont(f);
+        if (FCanvas->font().color != color) {
+            fontBack.keep();
+            Font f = FCanvas->font();
+            f.color = color;
+            FCanvas->setFont(f);
+        }
         // The run moved for this copy and back, not copied for it.
         const QPoint shift(dx, dy);
         run.origin += shift;

@@ -322,8 +322,10 @@ namespace {
 // thread, as the device caches what it selected.
 FontFileMeasureDevice& TextDevice(const Font& font) {
     thread_local FontFileMeasureDevice device;
-    MeasureFont m;
-    m.name = font.name;
+    // Kept from run to run: the runs of a page name a few fonts, and a new
+    // name is taken only when it is another string.
+    thread_local MeasureFont m;
+    if (!m.name.isSharedWith(font.name)) m.name = font.name;
     m.height = font.height == INT_MIN ? INT_MAX : -font.height;
     m.bold = font.bold;
     m.italic = font.italic;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace kesto::platform {
 
@@ -123,6 +124,9 @@ struct FontChain {
     static constexpr char32_t kKnownChars = 0x800;
     static constexpr uint8_t kUnknownFile = 0xFF;
     std::vector<uint8_t> fileOf;
+    // The same for the characters from kKnownChars on that the page has
+    // (typographic quotes and dashes, the euro sign...).
+    std::unordered_map<char32_t, uint8_t> fileOfOther;
 
     explicit FontChain(const QStringList& want) : key(want) {
         for (const QString& path : want)
@@ -149,6 +153,8 @@ struct FontChain {
         if (known) {
             if (fileOf.empty()) fileOf.assign(kKnownChars, kUnknownFile);
             if (fileOf[ch] != kUnknownFile) return fileOf[ch];
+        } else if (files.size() < kUnknownFile) {
+            if (const auto it = fileOfOther.find(ch); it != fileOfOther.end()) return it->second;
         }
         size_t file = 0;
         for (size_t k = 0; k < files.size(); ++k) {
@@ -158,7 +164,10 @@ struct FontChain {
                 break;
             }
         }
-        if (known) fileOf[ch] = uint8_t(file);
+        if (known)
+            fileOf[ch] = uint8_t(file);
+        else if (files.size() < kUnknownFile)
+            fileOfOther.emplace(ch, uint8_t(file));
         return file;
     }
 };

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -148,6 +150,56 @@ TEST(LinePaint, JustifiedBlanksWithExtraSpaceEndTheRun) {
     p->ASet(WPAT_Alignment, 0);
     c = f.Paint();
     EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("aa bb cc dd"));
+}
+
+// A run ends where the attribute word changes, whether the words are held
+// as one value for all, in a heap block, or in a block over the first
+// characters only with default words past it.
+TEST(LinePaint, RunsEndWhereTheAttributeWordChanges) {
+    constexpr uint32_t D = 0; // the default word
+    struct Case {
+        const char* name;
+        size_t block;                // heap block over this many words; 0: one value for all
+        std::vector<uint32_t> words; // 'B' bold, 'N' Arial, D default
+        QString want;
+    } const cases[] = {
+        {"one word for all", 0, {'N'}, QStringLiteral("abcdef")},
+        {"block over all", 6, {'B', 'B', 'B', 'N', 'N', 'N'}, QStringLiteral("abc|def")},
+        {"change inside the block", 6, {'N', 'N', 'B', 'B', 'N', 'N'}, QStringLiteral("ab|cd|ef")},
+        {"block over three, default words past it", 3, {'B', 'B', 'B'}, QStringLiteral("abc|def")},
+        {"block over three, the default word across its end",
+         3,
+         {D, D, D},
+         QStringLiteral("abcdef")},
+        {"block over four, the change at its end", 4, {D, D, D, 'B'}, QStringLiteral("abc|d|ef")},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        TWPCharAttr bold = f.Attr(QStringLiteral("Arial"), 1100, 1u << afsBold);
+        uint32_t boldWord = 0, arialWord = 0;
+        f.props()->Attributes()->SetCharAttr(boldWord, bold);
+        f.props()->Attributes()->SetCharAttr(arialWord, f.Attr(QStringLiteral("Arial")));
+        const auto word = [&](uint32_t w) {
+            return w == 'B' ? boldWord : w == 'N' ? arialWord : w;
+        };
+        TParagraph* p = f.AddPar(QStringLiteral("abcdef"), f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        TWPUniformArray<uint32_t>& attrs = p->CharAttr;
+        attrs.clear();
+        if (k.block == 0) {
+            attrs.assign(6, word(k.words[0]));
+        } else {
+            attrs.resize(6);
+            uint32_t* w = attrs.DataUpTo(k.block);
+            for (size_t i = 0; i < k.words.size(); ++i)
+                w[i] = word(k.words[i]);
+        }
+        ASSERT_EQ(std::as_const(attrs).HeapLength(), k.block) << k.name;
+        // The word of characters past the array, not of those past the block.
+        p->SetLoadedCharAttr(boldWord);
+        auto c = f.Paint();
+        EXPECT_EQ(PaintFixture::Texts(*c), k.want) << k.name;
+    }
 }
 
 TEST(LinePaint, ParagraphAwaitingReformatAsksForItAndPaintsNoText) {

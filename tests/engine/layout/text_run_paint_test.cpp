@@ -6,6 +6,7 @@
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,43 @@ TEST(TextRunPaint, SelectionIsFilledInTheOddPassAndReachesTheLineEnd) {
             if (r->color == ColorToQColor(f.link.HighLightColor)) boxes.push_back(r->rect);
         EXPECT_EQ(boxes, k.boxes) << k.name;
         EXPECT_TRUE(f.link._HasSelectionPaint) << k.name;
+        cur->block_s_par = cur->block_e_par = nullptr;
+    }
+}
+
+// A run in the selection's text colour changes the canvas font for itself
+// only: the runs after it are written in their own colour again.
+TEST(TextRunPaint, SelectedTextInTheHighlightTextColourTheRestInItsOwn) {
+    const QColor black(Qt::black), white(Qt::white), red = ColorToQColor(0x0000FF);
+    struct Case {
+        const char* name;
+        TColor own; // 0: none
+        TColor highlightText;
+        QString want;
+    } const cases[] = {
+        {"black text", 0, 0xFFFFFF,
+         QStringLiteral("ab@%1 cd@%2 ef@%1").arg(black.name(), white.name())},
+        {"red text", 0x0000FF, 0xFFFFFF,
+         QStringLiteral("ab@%1 cd@%2 ef@%1").arg(red.name(), white.name())},
+        {"no highlight text colour", 0x0000FF, clNoColor,
+         QStringLiteral("ab@%1 cd@%1 ef@%1").arg(red.name())},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        f.link.HighLightTextColor = k.highlightText;
+        TWPCharAttr a = f.Attr(QStringLiteral("Arial"));
+        if (k.own) a.SetCode(WPAT_CharColor, f.props()->AddColor(k.own));
+        TParagraph* p = f.AddPar(QStringLiteral("abcdef"), a);
+        f.Layout();
+        TWPRTFDataCursor* cur = f.doc.Cursor();
+        cur->block_s_par = cur->block_e_par = p;
+        cur->block_s_posinpar = 2;
+        cur->block_e_posinpar = 4;
+        auto c = f.Paint({wppShowSelection});
+        QStringList got;
+        for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
+            got << QStringLiteral("%1@%2").arg(r->placed().run.text, r->placed().font.color.name());
+        EXPECT_EQ(got.join(' '), k.want) << k.name;
         cur->block_s_par = cur->block_e_par = nullptr;
     }
 }

@@ -148,3 +148,38 @@ TEST(PdfPageStream, APageReadIntoThePageBeforeIsThePageReadAlone) {
 }
 
 } // namespace
+
+// A character the font's first file lacks comes from the same further file
+// every time the page has it, also the characters past the first 2,048
+// that are looked up once for the page: the same run twice gives the same
+// records, and typographic quotes and the euro sign stay in the first file.
+TEST(PdfPageStream, EachCharacterFromTheSameFileEveryTime) {
+    RecordingCanvas canvas(QSize(794, 1123), 96, 96, CanvasOutput::Pdf);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 16;
+    canvas.setFont(f);
+    const QString text =
+        QStringLiteral("\u201ESumme \u2713\u201C 5 \u20AC \u2713\u2713 \u2013 Ende");
+    canvas.drawText(100, 200, text);
+    canvas.drawText(100, 300, text);
+    const QByteArray stream = WritePageStream(canvas);
+    PageStream page;
+    ASSERT_TRUE(ReadPageStream(stream.constData(), size_t(stream.size()), page));
+    // Each run's records as file: characters.
+    std::map<int32_t, std::vector<std::string>> runs;
+    for (const PsRecord& r : page.records)
+        if (r.kind == WPPDF_PS_TEXT) {
+            std::string chars;
+            for (size_t i = 0; i < r.text.size(); ++i)
+                chars += std::to_string(int(r.text[i])) + ' ';
+            runs[r.y1].push_back(std::string(r.fontFile) + ": " + chars);
+        }
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string>& first = runs.begin()->second;
+    EXPECT_EQ(first, runs.rbegin()->second);
+    ASSERT_EQ(first.size(), 2u) << "the check mark from a further file";
+    EXPECT_NE(first[0].find("8222 "), std::string::npos) << first[0];
+    EXPECT_NE(first[0].find("8364 "), std::string::npos) << first[0];
+    EXPECT_EQ(first[1].substr(first[1].find(": ")), ": 10003 10003 10003 ") << first[1];
+}
