@@ -25,7 +25,7 @@ TWPSpellMarks::TRuns& TWPSpellMarks::Unpack() {
     if (Packed()) {
         const TRun run = PackedRun();
         ::new (static_cast<void*>(FStore)) TRuns();
-        Runs().push_back(run);
+        Runs().push_back(Held(run));
     }
     return Runs();
 }
@@ -37,21 +37,24 @@ void TWPSpellMarks::Pack() {
         return;
     }
     if (runs.size() != 1 || runs[0].Start != 0) return;
+    const TRun r = Run(0);
     const uint64_t w =
-        (uint64_t(uint32_t(runs[0].End)) << 32) | (uint64_t((runs[0].Marks >> 25) & 7) << 1) | 1u;
+        (uint64_t(uint32_t(r.End)) << 32) | (uint64_t((r.Marks >> 25) & 7) << 1) | 1u;
     runs.~TRuns();
     std::memcpy(FStore, &w, sizeof w);
 }
 
 size_t TWPSpellMarks::HeapBytes() const {
-    return !Packed() && Runs().HasStorage() ? 8 + Runs().capacity() * sizeof(TRun) : 0;
+    return !Packed() && Runs().HasStorage() ? 8 + Runs().capacity() * sizeof(THeld) : 0;
 }
 
 // On the array of runs (not the packed form).
 size_t TWPSpellMarks::FirstEndingAfter(int32_t pos) const {
-    const TRun* runs = Runs().data();
+    const THeld* runs = Runs().data();
     return size_t(std::partition_point(runs, runs + Runs().size(),
-                                       [pos](const TRun& r) { return r.End <= pos; }) -
+                                       [pos](const THeld& r) {
+                                           return int32_t(r.EndMarks & uint32_t(kEnd)) <= pos;
+                                       }) -
                   runs);
 }
 
@@ -66,7 +69,7 @@ uint32_t TWPSpellMarks::At(int32_t pos, int32_t& until) const {
         until = INT32_MAX;
         return 0;
     }
-    const TRun& r = Runs()[i];
+    const TRun r = Run(i);
     if (r.Start <= pos) {
         until = r.End;
         return r.Marks;
@@ -77,36 +80,42 @@ uint32_t TWPSpellMarks::At(int32_t pos, int32_t& until) const {
 
 void TWPSpellMarks::Splice(size_t first, size_t last, TRun* p, size_t count) {
     if (count > 0) {
-        if (first > 0 && Runs()[first - 1].End == p[0].Start &&
-            Runs()[first - 1].Marks == p[0].Marks) {
-            --first;
-            p[0].Start = Runs()[first].Start;
+        if (first > 0) {
+            const TRun before = Run(first - 1);
+            if (before.End == p[0].Start && before.Marks == p[0].Marks) {
+                --first;
+                p[0].Start = before.Start;
+            }
         }
-        if (last < Runs().size() && Runs()[last].Start == p[count - 1].End &&
-            Runs()[last].Marks == p[count - 1].Marks) {
-            p[count - 1].End = Runs()[last].End;
-            ++last;
+        if (last < Runs().size()) {
+            const TRun after = Run(last);
+            if (after.Start == p[count - 1].End && after.Marks == p[count - 1].Marks) {
+                p[count - 1].End = after.End;
+                ++last;
+            }
         }
     }
     const size_t old = last - first;
     if (count <= old) {
-        std::copy(p, p + count, Runs().begin() + first);
+        for (size_t k = 0; k < count; ++k)
+            SetRun(first + k, p[k]);
         Runs().erase(Runs().begin() + first + count, Runs().begin() + last);
         return;
     }
     if (last == Runs().size()) {
         // At the end: the runs in place, the rest appended.
-        std::copy(p, p + old, Runs().begin() + first);
+        for (size_t k = 0; k < old; ++k)
+            SetRun(first + k, p[k]);
         for (size_t k = old; k < count; ++k)
-            Runs().push_back(p[k]);
+            Runs().push_back(Held(p[k]));
         return;
     }
-    TWPCompactArray<TRun> runs;
+    TRuns runs;
     runs.reserve(Runs().size() - old + count);
     for (size_t k = 0; k < first; ++k)
         runs.push_back(Runs()[k]);
     for (size_t k = 0; k < count; ++k)
-        runs.push_back(p[k]);
+        runs.push_back(Held(p[k]));
     for (size_t k = last; k < Runs().size(); ++k)
         runs.push_back(Runs()[k]);
     Runs() = std::move(runs);
@@ -114,6 +123,7 @@ void TWPSpellMarks::Splice(size_t first, size_t last, TRun* p, size_t count) {
 
 void TWPSpellMarks::Change(int32_t from, int32_t to, uint32_t clear, uint32_t set) {
     from = std::max(from, 0);
+    to = std::min(to, kEnd);
     set &= WPCharFlagSpellMarks;
     if (to <= from || (empty() && set == 0)) return;
     Unpack();
@@ -143,17 +153,16 @@ void TWPSpellMarks::Change(int32_t from, int32_t to, uint32_t clear, uint32_t se
     };
     int32_t at = from;
     if (first < last && Runs()[first].Start < from)
-        emit(Runs()[first].Start, from, Runs()[first].Marks);
+        emit(Runs()[first].Start, from, Run(first).Marks);
     for (size_t k = first; k < last; ++k) {
-        const TRun r = Runs()[k];
+        const TRun r = Run(k);
         const int32_t s = std::max(r.Start, from), e = std::min(r.End, to);
         emit(at, s, set);
         emit(s, e, (r.Marks & ~clear) | set);
         at = e;
     }
     emit(at, to, set);
-    if (first < last && Runs()[last - 1].End > to)
-        emit(to, Runs()[last - 1].End, Runs()[last - 1].Marks);
+    if (first < last && Run(last - 1).End > to) emit(to, Run(last - 1).End, Run(last - 1).Marks);
     Splice(first, last, pieces, count);
     Pack();
 }
@@ -167,15 +176,27 @@ void TWPSpellMarks::Insert(int32_t at, int32_t count) {
     if (i == Runs().size()) return Pack();
     if (Runs()[i].Start < at) {
         // The run the characters come into is cut in two around them.
-        const TRun tail{at, Runs()[i].End, Runs()[i].Marks};
-        Runs()[i].End = at;
-        Runs().insert(Runs().begin() + i + 1, tail);
+        TRun head = Run(i);
+        const TRun tail{at, head.End, head.Marks};
+        head.End = at;
+        SetRun(i, head);
+        Runs().insert(Runs().begin() + i + 1, Held(tail));
         ++i;
     }
+    // Runs pushed past the last position that can be marked end there.
+    const int64_t room = int64_t(kEnd) - count;
+    size_t keep = Runs().size();
     for (; i < Runs().size(); ++i) {
-        Runs()[i].Start += count;
-        Runs()[i].End += count;
+        TRun r = Run(i);
+        if (r.Start > room) {
+            keep = std::min(keep, i);
+            continue;
+        }
+        r.Start += count;
+        r.End = int32_t(std::min<int64_t>(int64_t(r.End) + count, kEnd));
+        SetRun(i, r);
     }
+    Runs().resize(keep);
     Pack();
 }
 
@@ -187,13 +208,18 @@ void TWPSpellMarks::Erase(int32_t at, int32_t count) {
     const auto map = [at, end, count](int32_t p) { return p < at ? p : p < end ? at : p - count; };
     size_t out = FirstEndingAfter(at);
     for (size_t k = out; k < Runs().size(); ++k) {
-        TRun r{map(Runs()[k].Start), map(Runs()[k].End), Runs()[k].Marks};
+        const TRun was = Run(k);
+        const TRun r{map(was.Start), map(was.End), was.Marks};
         if (r.Start >= r.End) continue;
-        if (out > 0 && Runs()[out - 1].End == r.Start && Runs()[out - 1].Marks == r.Marks) {
-            Runs()[out - 1].End = r.End;
-            continue;
+        if (out > 0) {
+            TRun before = Run(out - 1);
+            if (before.End == r.Start && before.Marks == r.Marks) {
+                before.End = r.End;
+                SetRun(out - 1, before);
+                continue;
+            }
         }
-        Runs()[out++] = r;
+        SetRun(out++, r);
     }
     Runs().resize(out);
     Pack();
@@ -205,12 +231,15 @@ void TWPSpellMarks::MoveTail(int32_t at, TWPSpellMarks& to) {
     at = std::max(at, 0);
     Unpack();
     const size_t first = FirstEndingAfter(at);
-    for (size_t k = first; k < Runs().size(); ++k)
-        to.Runs().push_back(
-            {std::max(Runs()[k].Start, at) - at, Runs()[k].End - at, Runs()[k].Marks});
+    for (size_t k = first; k < Runs().size(); ++k) {
+        const TRun r = Run(k);
+        to.Runs().push_back(Held({std::max(r.Start, at) - at, r.End - at, r.Marks}));
+    }
     size_t keep = first;
     if (first < Runs().size() && Runs()[first].Start < at) {
-        Runs()[first].End = at;
+        TRun r = Run(first);
+        r.End = at;
+        SetRun(first, r);
         ++keep;
     }
     Runs().resize(keep);
@@ -223,8 +252,8 @@ bool TWPSpellMarks::operator==(const TWPSpellMarks& other) const {
     // Equal runs pack alike: one side packed means both or neither.
     if (Packed() || other.Packed()) return Word() == other.Word();
     for (size_t k = 0; k < Runs().size(); ++k) {
-        const TRun &a = Runs()[k], &b = other.Runs()[k];
-        if (a.Start != b.Start || a.End != b.End || a.Marks != b.Marks) return false;
+        const THeld &a = Runs()[k], &b = other.Runs()[k];
+        if (a.Start != b.Start || a.EndMarks != b.EndMarks) return false;
     }
     return true;
 }

@@ -76,7 +76,24 @@ private:
         int32_t End;
         uint32_t Marks;
     };
-    using TRuns = TWPCompactArray<TRun>;
+    // A run as it is held, in eight bytes: the end in the low 29 bits of a
+    // word, the marks in the 3 above. Marks stop at kEnd: characters past
+    // it (a paragraph of more than 500 million) are never marked, and the
+    // checker asks for their words each time.
+    static constexpr int32_t kEnd = (1 << 29) - 1;
+    struct THeld {
+        int32_t Start;
+        uint32_t EndMarks;
+    };
+    using TRuns = TWPCompactArray<THeld>;
+    static THeld Held(const TRun& r) {
+        return {r.Start, uint32_t(r.End) | (((r.Marks >> 25) & 7) << 29)};
+    }
+    TRun Run(size_t k) const {
+        const THeld h = Runs()[k];
+        return {h.Start, int32_t(h.EndMarks & uint32_t(kEnd)), (h.EndMarks >> 29) << 25};
+    }
+    void SetRun(size_t k, const TRun& r) { Runs()[k] = Held(r); }
     static_assert(sizeof(TRuns) == sizeof(uint64_t) && alignof(TRuns) <= alignof(uint64_t));
 
     // The store is either an array of runs (its one pointer: 0 or a block,

@@ -152,6 +152,30 @@ TEST(SpellMarks, OneRunFromTheStartNeedsNoBlock) {
     EXPECT_TRUE(marks.empty());
 }
 
+// Runs are held in eight bytes: marks end before position 2^29 - 1, and a
+// run pushed past it by an insertion ends there (those characters are then
+// checked each time, never marked wrongly).
+TEST(SpellMarks, MarksStopAtTheLastPositionTheyCanHold) {
+    constexpr int32_t kLast = (1 << 29) - 1;
+    TWPSpellMarks marks;
+    marks.Change(kLast - 4, kLast + 10, 0, C | M);
+    EXPECT_EQ(marks.At(kLast - 1), C | M);
+    EXPECT_EQ(marks.At(kLast), 0u);
+    marks.Change(10, 20, 0, C);
+    marks.Insert(0, 3);
+    EXPECT_EQ(marks.At(12), 0u);
+    EXPECT_EQ(marks.At(13), C);
+    EXPECT_EQ(marks.At(23), 0u);
+    EXPECT_EQ(marks.At(kLast - 2), 0u);
+    EXPECT_EQ(marks.At(kLast - 1), C | M) << "cut at the end";
+    EXPECT_EQ(marks.At(kLast), 0u);
+    marks.Insert(5, 10);
+    EXPECT_EQ(marks.At(kLast - 1), 0u) << "the run pushed past the end goes";
+    EXPECT_EQ(marks.RunCount(), 1u);
+    EXPECT_EQ(marks.At(22), 0u);
+    EXPECT_EQ(marks.At(23), C);
+}
+
 // Long runs of random edits, each applied to the runs and to one word per
 // character (the attribute words' old form): every position reads the
 // same, and the runs are as few as the marks allow.
