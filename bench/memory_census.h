@@ -72,6 +72,7 @@ struct TMemoryCensus {
     size_t PosLiveBytes = 0, PosLiveArrays = 0, PosPackedArrays = 0, PosPackedChars = 0;
     size_t ObjIndexBytes = 0;
     size_t LineBytes = 0;
+    size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
     size_t Pages = 0, PageLines = 0, PageLineBytesUsed = 0, PageLineBytesHeld = 0;
 
     void Take(const TParagraph* p) {
@@ -99,6 +100,8 @@ struct TMemoryCensus {
         }
         if (p->_CharObjectIndex.HasStorage())
             ObjIndexBytes += BlockBytes(8 + p->_CharObjectIndex.capacity() * sizeof(uint16_t));
+        SpellMarkRuns += p->SpellMarks.RunCount();
+        SpellMarkBytes += BlockBytes(p->SpellMarks.HeapBytes());
         Lines += p->Lines.size();
         if (p->Lines.HasStorage()) LineBytes += BlockBytes(8 + p->Lines.capacity() * sizeof(TLine));
     }
@@ -174,6 +177,8 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     row("character positions, live", c.PosLiveBytes, note);
     row("object index", c.ObjIndexBytes, "");
     row("line records of the paragraphs", c.LineBytes, "");
+    std::snprintf(note, sizeof note, "%zu runs", c.SpellMarkRuns);
+    row("spell marks", c.SpellMarkBytes, note);
     std::snprintf(note, sizeof note, "%zu records of %zu bytes; %.1f MB held", c.PageLines,
                   sizeof(TWPVirtPageImageLineRef), double(c.PageLineBytesHeld) / MB);
     row("line records of the pages, used", c.PageLineBytesUsed, note);

@@ -51,8 +51,7 @@ struct Document {
     }
     void ClearMarks() {
         for (TParagraph* p = body->_FFirstPar(); p; p = p->Next())
-            for (uint32_t& w : p->CharAttr)
-                w &= ~(WPCharFlagSpellChecked | WPCharFlagMisspelled);
+            p->SpellMarks.clear();
     }
     TWPRTFDataCollection doc;
     TWPRTFDataBlock* body = nullptr;
@@ -187,8 +186,8 @@ void BM_CheckAgainHunspell(benchmark::State& state) {
     int64_t marked = 0;
     for (TParagraph* p = d.edit->FirstPar(); p; p = p->globalnext())
         for (int i = 0; i < p->CharCount; ++i)
-            if ((p->CharAttr[size_t(i)] & WPCharFlagMisspelled) &&
-                (i == 0 || !(p->CharAttr[size_t(i - 1)] & WPCharFlagMisspelled)))
+            if ((p->SpellMarks.At(i) & WPCharFlagMisspelled) &&
+                (i == 0 || !(p->SpellMarks.At(i - 1) & WPCharFlagMisspelled)))
                 ++marked;
     state.counters["marked words"] = double(marked);
     coupling.RemoveLiveControl(d.edit.get());

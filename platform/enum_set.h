@@ -1,12 +1,13 @@
 #pragma once
 // A set of enumeration values (enumerators 0..63), the one set type of the
-// code base.
+// code base. A set whose enumeration has fewer values may be held in a
+// narrower word (`Bits`), where many records carry one: the paragraph's.
 #include <cstdint>
 #include <initializer_list>
 
 namespace kesto::platform {
 
-template <typename E> class EnumSet {
+template <typename E, typename Bits = uint64_t> class EnumSet {
 public:
     constexpr EnumSet() = default;
     constexpr EnumSet(std::initializer_list<E> values) {
@@ -15,18 +16,18 @@ public:
     }
     static constexpr EnumSet fromBits(uint64_t bits) {
         EnumSet s;
-        s.FBits = bits;
+        s.FBits = Bits(bits);
         return s;
     }
     constexpr bool contains(E v) const { return (FBits & bit(v)) != 0; }
     constexpr void insert(E v) { FBits |= bit(v); }
-    constexpr void erase(E v) { FBits &= ~bit(v); }
+    constexpr void erase(E v) { FBits &= Bits(~bit(v)); }
     constexpr void clear() { FBits = 0; }
     constexpr bool empty() const { return FBits == 0; }
     constexpr uint64_t bits() const { return FBits; }
     constexpr EnumSet operator|(EnumSet o) const { return fromBits(FBits | o.FBits); }
     constexpr EnumSet operator&(EnumSet o) const { return fromBits(FBits & o.FBits); }
-    constexpr EnumSet operator-(EnumSet o) const { return fromBits(FBits & ~o.FBits); }
+    constexpr EnumSet operator-(EnumSet o) const { return fromBits(FBits & Bits(~o.FBits)); }
     constexpr EnumSet& operator|=(EnumSet o) {
         FBits |= o.FBits;
         return *this;
@@ -36,14 +37,14 @@ public:
         return *this;
     }
     constexpr EnumSet& operator-=(EnumSet o) {
-        FBits &= ~o.FBits;
+        FBits &= Bits(~o.FBits);
         return *this;
     }
     constexpr bool operator==(const EnumSet&) const = default;
 
 private:
-    static constexpr uint64_t bit(E v) { return uint64_t(1) << static_cast<unsigned>(v); }
-    uint64_t FBits = 0;
+    static constexpr Bits bit(E v) { return Bits(Bits(1) << static_cast<unsigned>(v)); }
+    Bits FBits = 0;
 };
 
 } // namespace kesto::platform

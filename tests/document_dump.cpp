@@ -63,6 +63,20 @@ static_assert(std::size(kObjectKinds) == size_t(WPTextObjTypeCount));
 
 } // namespace
 
+QString DumpSpellMarks(const TParagraph* par) {
+    QString out;
+    if (!par) return out;
+    for (int32_t i = 0; i < par->CharCount; ++i) {
+        const uint32_t m = par->SpellMarks.At(i);
+        out += m == 0                                                 ? u'.'
+               : m == WPCharFlagSpellChecked                          ? u'c'
+               : m == (WPCharFlagSpellChecked | WPCharFlagMisspelled) ? u'm'
+               : m == WPCharFlagCheckMark2                            ? u'k'
+                                                                      : u'?';
+    }
+    return out;
+}
+
 QString DumpAttributes(TWPTextStyle* style) {
     if (!style) return QString();
     int32_t num = 0;

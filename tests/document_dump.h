@@ -75,5 +75,9 @@ QString DumpBlock(const TWPBlockLink* block, DumpLevel level = DumpLevel::Text);
 QString DumpBlocks(const TWPRTFDataCollectionBase& doc, DumpLevel level = DumpLevel::Text);
 // A style's attributes as the Attributes level writes a paragraph's.
 QString DumpAttributes(TWPTextStyle* style);
+// The spell marks of a paragraph's characters, one letter each: '.' none,
+// 'c' checked, 'm' checked and misspelt, 'k' the second mark, '?' any
+// other combination.
+QString DumpSpellMarks(const TParagraph* par);
 
 } // namespace verbora::testing

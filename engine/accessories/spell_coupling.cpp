@@ -37,14 +37,13 @@ bool WordDelimiterAt(const TParagraph* p, int32_t pos) {
 }
 
 void SetMarks(TParagraph* p, int32_t from, int32_t to, bool ignored) {
-    for (int32_t i = std::max(0, from); i < to && i < p->CharCount; ++i) {
-        uint32_t& a = p->CharAttr[size_t(i)];
-        a &= ~kMisspeltMark;
-        if (ignored)
-            a |= kIgnoredMark;
-        else
-            a &= ~kIgnoredMark;
-    }
+    p->SpellMarks.Change(from, std::min(to, p->CharCount), kMisspeltMark | kIgnoredMark,
+                         ignored ? kIgnoredMark : 0);
+}
+
+// The marks of a word: `clear` goes, `set` comes.
+void ChangeMarks(TParagraph* p, int32_t from, int32_t to, uint32_t clear, uint32_t set) {
+    p->SpellMarks.Change(from, std::min(to, p->CharCount), clear, set);
 }
 
 std::unique_ptr<TWPTAddict> g_coupling;
@@ -229,10 +228,7 @@ void TVerboraControlParser::ReplaceWord(const QString& Replacement, int State) {
     if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep || epos < spos) return;
     const int32_t oldLen = epos - spos;
     // The old word's marks go first; while an undo runs only the misspelt one.
-    for (int32_t i = spos; i < epos && i < sp->CharCount; ++i) {
-        sp->CharAttr[size_t(i)] &= ~kMisspeltMark;
-        if (!FPerformingUndo) sp->CharAttr[size_t(i)] |= kIgnoredMark;
-    }
+    ChangeMarks(sp, spos, epos, kMisspeltMark, FPerformingUndo ? 0 : kIgnoredMark);
     const int diff = int(Replacement.size()) - oldLen;
     // An open walk has the largest position as its limit: a longer word must
     // not carry it past the end of the number range, where it would turn
@@ -265,10 +261,7 @@ void TVerboraControlParser::IgnoreWord(int State) {
     int32_t spos = 0, epos = 0;
     if (!FEdit->GetSelStartEnd(sp, spos, ep, epos) || sp != ep) return;
     if (State == kIgnoreOnce) {
-        for (int32_t i = spos; i < epos && i < sp->CharCount; ++i) {
-            sp->CharAttr[size_t(i)] &= ~kMisspeltMark;
-            if (!FPerformingUndo) sp->CharAttr[size_t(i)] |= kIgnoredMark;
-        }
+        ChangeMarks(sp, spos, epos, kMisspeltMark, FPerformingUndo ? 0 : kIgnoredMark);
     } else {
         MarkWordInText(FEdit, sp->GetSubText(spos, epos - spos, false), !FPerformingUndo);
     }
@@ -444,8 +437,7 @@ void TWPTAddictInstance::ClearMarks() {
     TWPCustomRtfEdit* edit = FLiveControl;
     if (!edit || FDestroying) return;
     ForEachTextPar(edit, [](TParagraph* p) {
-        for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharAttr.size(); ++i)
-            p->CharAttr[size_t(i)] &= ~(kIgnoredMark | kMisspeltMark);
+        ChangeMarks(p, 0, p->CharCount, kIgnoredMark | kMisspeltMark, 0);
     });
     edit->Invalidate();
 }
@@ -458,8 +450,7 @@ void TWPTAddictInstance::CheckAgain() {
     // The answers may have changed (options, lists): every word is asked
     // again, the marks of the last answers go first.
     ForEachTextPar(edit, [&](TParagraph* p) {
-        for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharAttr.size(); ++i)
-            p->CharAttr[size_t(i)] &= ~(kIgnoredMark | kMisspeltMark);
+        ChangeMarks(p, 0, p->CharCount, kIgnoredMark | kMisspeltMark, 0);
         memo->SpellcheckPar(p, true, false);
     });
     edit->Invalidate();
@@ -548,8 +539,7 @@ void TWPTAddictInstance::ShowSuggestions(int32_t CPPos, int32_t len, const QStri
             if (!edit->GetSelStartEnd(sp, spos, ep, epos)) return;
         }
         if (sp != ep || sp->GetSubText(spos, epos - spos, false) != word) return;
-        for (int32_t i = spos; i < epos && i < sp->CharCount; ++i)
-            sp->CharAttr[size_t(i)] = (sp->CharAttr[size_t(i)] & ~clear) | set;
+        ChangeMarks(sp, spos, epos, clear, set);
     };
     switch (choice) {
     case spDialog: {

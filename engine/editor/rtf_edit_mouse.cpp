@@ -1108,7 +1108,9 @@ bool TWPCustomRtfEdit::DoMouseDownWord(TParagraph* par, int32_t posinpar, int32_
     const int32_t len = e - s;
     const QString original = par->GetSubText(s, len, true);
     QString text = original;
-    const uint32_t originalAttr = par->CharAttr[size_t(s)];
+    // The handlers see the word's spell marks in its attribute word, as
+    // the painter does.
+    const uint32_t originalAttr = par->GetCharAttr(s) | par->SpellMarks.At(s);
     uint32_t attr = originalAttr;
     bool abort = false;
     TWPRTFDataBlock* block = par->RTFDataBlock();
@@ -1132,10 +1134,14 @@ bool TWPCustomRtfEdit::DoMouseDownWord(TParagraph* par, int32_t posinpar, int32_
     if (attr != originalAttr) {
         const int32_t n = int32_t(text.size());
         const bool flagsOnly = (attr & 0x00FFFFFFu) == (originalAttr & 0x00FFFFFFu);
-        for (int32_t i = s; i < s + n && i < par->CharCount; ++i) {
-            uint32_t& a = par->CharAttr[size_t(i)];
-            a = flagsOnly ? (a & 0x00FFFFFFu) | (attr & 0xFF000000u) : attr;
-        }
+        const uint32_t word = attr & ~WPCharFlagSpellMarks;
+        if (word != (originalAttr & ~WPCharFlagSpellMarks))
+            for (int32_t i = s; i < s + n && i < par->CharCount; ++i) {
+                uint32_t& a = par->CharAttr[size_t(i)];
+                a = flagsOnly ? (a & 0x00FFFFFFu) | (word & 0xFF000000u) : word;
+            }
+        par->SpellMarks.Change(s, std::min(s + n, par->CharCount), WPCharFlagSpellMarks,
+                               attr & WPCharFlagSpellMarks);
         changed = true;
     }
     if (changed) {

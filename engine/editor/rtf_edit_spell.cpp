@@ -15,12 +15,11 @@ namespace verbora {
 
 namespace {
 
-// Both spell marks: accepted (bit 25) and misspelled (bit 26).
+// Both spell marks: accepted and misspelled.
 constexpr uint32_t kSpellMarkBits = WPCharFlagSpellChecked | WPCharFlagMisspelled;
 
 void ClearMarks(TParagraph* par) {
-    for (size_t i = 0; i < par->CharAttr.size() && i < size_t(std::max(0, par->CharCount)); ++i)
-        par->CharAttr[i] &= ~kSpellMarkBits;
+    par->SpellMarks.Change(0, par->CharCount, kSpellMarkBits, 0);
 }
 
 // Every paragraph with text of a block, in reading order.
@@ -186,10 +185,8 @@ void TWPCustomRtfEdit::Spell_IgnoreWord(const QString& AWord, bool MarkCorrect) 
             while ((i = int32_t(text.indexOf(AWord, i))) >= 0) {
                 const bool before = i == 0 || p->IsWordDelimiter(i - 1);
                 if (before && DelimiterAt(p, i + n)) {
-                    for (int32_t k = i; k < i + n && size_t(k) < p->CharAttr.size(); ++k) {
-                        p->CharAttr[size_t(k)] &= ~kSpellMarkBits;
-                        if (MarkCorrect) p->CharAttr[size_t(k)] |= WPCharFlagSpellChecked;
-                    }
+                    p->SpellMarks.Change(i, i + n, kSpellMarkBits,
+                                         MarkCorrect ? WPCharFlagSpellChecked : 0);
                     i += n;
                 } else {
                     ++i;

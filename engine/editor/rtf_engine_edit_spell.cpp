@@ -1,6 +1,6 @@
 // Spell-check marking of a paragraph: the engine knows no dictionary; it
 // hands words to the spell checker's handlers and keeps the answers in the
-// high bits of the characters' attribute words.
+// paragraph's spell marks (spell_marks.h).
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_edit.h"
@@ -59,7 +59,24 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
     void* sender = GetHostControl();
     bool replaced = false;
     QString original, word;
+    TWPSpellMarks& marks = Par->SpellMarks;
+    // Every character of [from, to) is marked checked.
+    auto allChecked = [&marks](int32_t from, int32_t to) {
+        for (int32_t p = from, until = 0; p < to; p = until)
+            if (!(marks.At(p, until) & WPCharFlagSpellChecked)) return false;
+        return true;
+    };
+    // The delimiters after a checked word take the marks of a correct word
+    // when the next word is checked too: no one reads them there, and a
+    // paragraph checked as a whole is then one run of marks from its
+    // start, broken only by its misspelt words.
+    auto onlyDelimiters = [Par](int32_t from, int32_t to) {
+        for (int32_t p = from; p < to; ++p)
+            if (!Par->IsWordDelimiter(p)) return false;
+        return true;
+    };
     int32_t f = 0;
+    int32_t checkedEnd = 0; // the end of the word before when it is checked, else -1
     while (f < Par->CharCount) {
         // To the start of the next word.
         while (f < Par->CharCount) {
@@ -82,25 +99,24 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
         }
         if (f >= Par->CharCount) break;
         const int32_t start = f;
-        int32_t checked = 0;
-        while (f < Par->CharCount && !Par->IsWordDelimiter(f) && !hidden(f)) {
-            if (Par->CharAttr[size_t(f)] & WPCharFlagSpellChecked) ++checked;
+        const int32_t gapFrom =
+            checkedEnd >= 0 && onlyDelimiters(checkedEnd, start) ? checkedEnd : start;
+        while (f < Par->CharCount && !Par->IsWordDelimiter(f) && !hidden(f))
             ++f;
-        }
         const int32_t len = f - start;
-        bool check = unmatched || (depth == 0 && checked < len);
+        const bool wasChecked = depth == 0 && allChecked(start, f);
+        checkedEnd = wasChecked ? f : -1;
+        bool check = unmatched || (depth == 0 && !wasChecked);
         if (check && !CheckAll && typingAt >= 0 && f == typingAt) {
-            const bool marked = (Par->CharAttr[size_t(start)] & WPCharFlagMisspelled) ||
-                                (len >= 2 && (Par->CharAttr[size_t(f - 2)] & WPCharFlagMisspelled));
+            const bool marked = (marks.At(start) & WPCharFlagMisspelled) ||
+                                (len >= 2 && (marks.At(f - 2) & WPCharFlagMisspelled));
             if (!marked && len >= 2) {
                 check = false;
                 FHasSkippedSpellchecks = true;
             }
         }
         if (!check) {
-            if (depth > 0)
-                for (int32_t i = start; i < f; ++i)
-                    Par->CharAttr[size_t(i)] &= ~WPCharFlagMisspelled;
+            if (depth > 0) marks.Change(start, f, WPCharFlagMisspelled, 0);
             continue;
         }
         // The word's characters as they stand (GetSubText without leaving
@@ -128,25 +144,29 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
             replaced = true;
         }
         if (!result.contains(spIgnored)) {
-            for (int32_t i = start; i < end && i < Par->CharCount; ++i) {
-                uint32_t& w = Par->CharAttr[size_t(i)];
-                w |= WPCharFlagSpellChecked;
-                if (result.contains(spMisSpelled))
-                    w |= WPCharFlagMisspelled;
-                else
-                    w &= ~WPCharFlagMisspelled;
-                if (result.contains(spHyphenate)) {
+            end = std::min(end, Par->CharCount);
+            if (result.contains(spMisSpelled)) {
+                marks.Change(gapFrom, start, WPCharFlagMisspelled, WPCharFlagSpellChecked);
+                marks.Change(start, end, 0, WPCharFlagSpellChecked | WPCharFlagMisspelled);
+            } else {
+                marks.Change(gapFrom, end, WPCharFlagMisspelled, WPCharFlagSpellChecked);
+            }
+            checkedEnd = end;
+            if (result.contains(spHyphenate)) {
+                // Written only where it changes: a read keeps the words of
+                // a paragraph in their compact form.
+                const auto listEnd = std::find(hyphen.begin(), hyphen.end(), uint8_t(0));
+                for (int32_t i = start; i < end && size_t(i) < Par->CharAttr.size(); ++i) {
                     const int32_t n = i - start + 1;
-                    const auto listEnd = std::find(hyphen.begin(), hyphen.end(), uint8_t(0));
                     const bool point =
                         n <= 255 && std::find(hyphen.begin(), listEnd, uint8_t(n)) != listEnd;
-                    if (point)
-                        w |= WPCharFlagHyphenPoint;
-                    else
-                        w &= ~WPCharFlagHyphenPoint;
+                    const uint32_t w = std::as_const(Par->CharAttr)[size_t(i)];
+                    const uint32_t now =
+                        point ? w | WPCharFlagHyphenPoint : w & ~WPCharFlagHyphenPoint;
+                    if (now != w) Par->CharAttr.Set(size_t(i), now);
                 }
+                hyphen.fill(0);
             }
-            if (result.contains(spHyphenate)) hyphen.fill(0);
         }
     }
     return replaced;

@@ -167,6 +167,8 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
     uint32_t word = inText && par->HasAttr() && size_t(pos_in_par) < par->CharAttr.size()
                         ? std::as_const(par->CharAttr)[size_t(pos_in_par)]
                         : par->LoadedCharAttr();
+    // The spell marks are kept beside the words.
+    if (inText) word |= par->SpellMarks.At(pos_in_par);
     if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
         word = F._AbstractCustomSyntax->CalcAttr(word, par);
     const uint32_t index = word & WPCharAttrIndexBits;

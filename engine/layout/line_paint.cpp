@@ -513,6 +513,9 @@ void TWPPagePainter::PaintCharacters() {
     const bool printing = ToPrinter() || ToPdf();
     const bool justified = FAlignment == 3;
     if (FLineEnd < FLineStart && FPar->CharCount > 0) return;
+    const bool spellMarks = FSpellMarksShown && !FPar->SpellMarks.empty();
+    FSpellBits = 0;
+    FSpellUntil = -1;
     for (int32_t pos = FLineStart; pos <= FLineEnd && pos < FPar->CharCount; ++pos) {
         const char16_t c = FPar->CharItem[size_t(pos)];
         const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
@@ -522,7 +525,10 @@ void TWPPagePainter::PaintCharacters() {
         const uint32_t raw = FPar->HasAttr() && size_t(pos) < FPar->CharAttr.size()
                                  ? std::as_const(FPar->CharAttr)[size_t(pos)]
                                  : FPar->LoadedCharAttr();
-        const uint32_t word = raw & FAttrMask;
+        // A run also ends where the spell marks change (AddPlainCharacters
+        // takes no characters while they are shown).
+        if (spellMarks && pos >= FSpellUntil) FSpellBits = FPar->SpellMarks.At(pos, FSpellUntil);
+        const uint32_t word = (raw | FSpellBits) & FAttrMask;
         // An object's kind (a merge field, a footnote mark) adds to the
         // attributes its attribute word gives, so an object never shares
         // the state cached for the characters around it.

@@ -385,6 +385,10 @@ private:
     bool FInSelection = false;
     uint32_t FAttrMask = kPaintAttrMaskNoSpellMarks;
     bool FSpellMarksShown = false;
+    // The spell marks of the characters painted last and the position
+    // where they may change, so that a line looks its marks up once a run.
+    uint32_t FSpellBits = 0;
+    int32_t FSpellUntil = 0;
     int32_t FAlignment = 0;
     bool FParRTL = false;
     QRect FBackRect;

@@ -27,6 +27,7 @@
 #include "engine/model/dataset_adapter.h"
 #include "engine/model/grid_update.h"
 #include "engine/model/paragraph_modes.h"
+#include "engine/model/spell_marks.h"
 #include "engine/model/table_row_style.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
@@ -212,17 +213,17 @@ enum TWPSpecialCharacterAttrKind : int {
 using TWPSpecialCharacterAttrKinds = EnumSet<TWPSpecialCharacterAttrKind>;
 
 // Flag bits of a character attribute word (the low 24 bits are the index of
-// the character's record in the attribute cache).
+// the character's record in the attribute cache). The three spell marks are
+// kept beside the words, in the paragraph's SpellMarks, not in them; a
+// painter adds them to a word where it tells characters apart by their
+// words.
 inline constexpr uint32_t WPCharFlagHyphenPoint = 1u << 24;
-inline constexpr uint32_t WPCharFlagSpellChecked = 1u << 25;
-inline constexpr uint32_t WPCharFlagMisspelled = 1u << 26;
-inline constexpr uint32_t WPCharFlagCheckMark2 = 1u << 27;
+// Bits 25 to 27: WPCharFlagSpellChecked, WPCharFlagMisspelled and
+// WPCharFlagCheckMark2 (spell_marks.h).
 inline constexpr uint32_t WPCharFlagNotCopied = 1u << 28;
 inline constexpr uint32_t WPCharFlagHidden = 1u << 29;
 inline constexpr uint32_t WPCharFlagWebLink = 1u << 30;
 inline constexpr uint32_t WPCharFlagDelete = 1u << 31;
-inline constexpr uint32_t WPCharFlagSpellMarks =
-    WPCharFlagSpellChecked | WPCharFlagMisspelled | WPCharFlagCheckMark2;
 
 // Object characters: a single object, the opening and the closing half of a
 // pair. Codes 0 to 8 never count as text.
@@ -372,6 +373,9 @@ public:
     TWPCharPosArray CharPos;
     TWPCompactArray<uint16_t> _CharObjectIndex;
     TWPCompactArray<TLine> Lines;
+    // What the spell checker found in the characters (spell_marks.h), in
+    // step with the text.
+    TWPSpellMarks SpellMarks;
     int32_t CharCount = 0;
     int32_t CharMax = 0;
     uint16_t _DefaultHeight = 0;

@@ -106,6 +106,11 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 ClearRTLCursorPos();
                 SetCustomParameters(src->FRare ? src->FRare->CustomParameters.get() : nullptr);
             }
+            // The spell marks are not copied (ClearText dropped this
+            // paragraph's): they are the checker's answers for the text a
+            // window shows, and a copy that is shown (an undo step put back,
+            // pasted text) is checked when it is laid out. The PDF export's
+            // copy of a document holds none.
             prop.insert(paprMustReformat);
         }
     }

@@ -62,13 +62,7 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
 } // namespace
 
 void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
-    from = std::max<int32_t>(from, 0);
-    to = std::min<int32_t>(to, std::min<int32_t>(CharCount, int32_t(CharAttr.size())) - 1);
-    // Only marked words are written: a read leaves the attribute words of a
-    // paragraph in their compact form.
-    for (int32_t i = from; i <= to; ++i)
-        if (const uint32_t word = std::as_const(CharAttr)[size_t(i)]; word & WPCharFlagSpellMarks)
-            CharAttr.Set(size_t(i), word & ~WPCharFlagSpellMarks);
+    SpellMarks.Clear(from, to + 1);
 }
 
 void TParagraph::SetCapacity(int32_t max) {
@@ -145,6 +139,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
             }
         }
     }
+    SpellMarks.Insert(Index, n);
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
     // Attribute words already on the heap grow their block in few steps
     // when text is appended part by part (at least fourfold, within the
@@ -227,6 +222,7 @@ bool TParagraph::DeleteChar(int32_t Index) {
     if (int32_t(CharAttr.size()) > last) {
         CharAttr.EraseShift(size_t(Index), 1, size_t(CharCount));
     }
+    SpellMarks.Erase(Index, 1);
     if (int32_t(CharPos.size()) > last) {
         std::copy(CharPos.begin() + Index + 1, CharPos.begin() + CharCount,
                   CharPos.begin() + Index);
@@ -274,6 +270,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
     if (int32_t(CharAttr.size()) >= CharCount) {
         CharAttr.EraseShift(size_t(Index), size_t(Count), size_t(CharCount));
     }
+    SpellMarks.Erase(Index, Count);
     if (int32_t(CharPos.size()) >= CharCount) {
         std::copy(CharPos.begin() + end, CharPos.begin() + CharCount, CharPos.begin() + Index);
         std::fill(CharPos.begin() + CharCount - Count, CharPos.begin() + CharCount, TWPCharPos{});
@@ -303,6 +300,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
 void TParagraph::ClearText(bool ChildrenToo) {
     std::fill(CharItem.begin(), CharItem.end(), char16_t(0));
     CharAttr.Fill(0, CharAttr.size(), 0u);
+    SpellMarks.clear();
     CharCount = 0;
     TextChanged();
     NoteTextChangeOf(this);

@@ -122,9 +122,8 @@ void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewTe
             const int32_t p = posinpar + i;
             if (GetObjectIndex(p)) SetObjectIndex(p, 0);
             CharItem[size_t(p)] = NewText.at(i).unicode();
-            if (clearSpellMarks && p < int32_t(CharAttr.size()))
-                CharAttr.Set(size_t(p), std::as_const(CharAttr)[size_t(p)] & ~WPCharFlagSpellMarks);
         }
+        if (clearSpellMarks) SpellMarks.Clear(posinpar, posinpar + len);
         // Same length: no count moves, but whatever is kept of the text is stale.
         if (len > 0) {
             TextChanged();
@@ -156,6 +155,9 @@ void TParagraph::Exchange(int32_t CharPos1, int32_t CharPos2) {
     std::swap(CharItem.data()[CharPos1], CharItem.data()[CharPos2]);
     if (int32_t(CharAttr.size()) >= CharCount)
         std::swap(CharAttr[size_t(CharPos1)], CharAttr[size_t(CharPos2)]);
+    // Both words are asked again.
+    ClearSpellMarks(CharPos1, CharPos1);
+    ClearSpellMarks(CharPos2, CharPos2);
     if (int32_t(CharPos.size()) >= CharCount)
         std::swap(CharPos[size_t(CharPos1)], CharPos[size_t(CharPos2)]);
     const uint16_t a = GetObjectIndex(CharPos1), b = GetObjectIndex(CharPos2);
@@ -351,6 +353,9 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
                 if (i < int32_t(_CharObjectIndex.size())) _CharObjectIndex[size_t(i)] = 0;
             }
             CharCount = w;
+            // The words that lost characters are asked again, the others
+            // with them.
+            SpellMarks.clear();
             TextChanged();
             NoteTextChangeOf(this);
             OptimizeObjectRefs();

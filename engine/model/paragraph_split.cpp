@@ -59,6 +59,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
         TextChanged();
         NoteTextChangeOf(this);
     }
+    SpellMarks.MoveTail(posinpar, N->SpellMarks);
 }
 
 void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
@@ -91,6 +92,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     std::fill(CharItem.begin() + posinpar, CharItem.begin() + CharCount, char16_t(0));
     if (int32_t(CharAttr.size()) >= CharCount)
         CharAttr.Fill(size_t(posinpar), size_t(CharCount), 0u);
+    SpellMarks.MoveTail(posinpar, N->SpellMarks);
     CharPos.clear();
     ClearRTLCursorPos();
     N->CharCount = count;

@@ -36,7 +36,10 @@ enum TWPTextStyleProps : int {
     wpstyNeedAUpdate,
     wpstyIgnoreTemplate,
 };
-using TWPTextStylePropsSet = EnumSet<TWPTextStyleProps>;
+// Held in a byte, the state below in a word: every paragraph carries both,
+// side by side.
+using TWPTextStylePropsSet = EnumSet<TWPTextStyleProps, uint8_t>;
+static_assert(wpstyIgnoreTemplate < 8, "the style props are held in a byte");
 
 enum TParOneParState : int {
     wpstystateProtectTabs,
@@ -63,7 +66,8 @@ enum TParOneParState : int {
     wpstLoadedFromHTML,
     wpstStartingComment,
 };
-using TParOneParStateSet = EnumSet<TParOneParState>;
+using TParOneParStateSet = EnumSet<TParOneParState, uint32_t>;
+static_assert(wpstStartingComment < 32, "the states are held in a word");
 
 enum TWPBackgroundImageMode : int {
     wpbkTile,
@@ -393,10 +397,11 @@ protected:
     TWPRTFDataBlock* FRTFDataBlock = nullptr;
     int32_t FStyle = 0;
     int32_t FBrdHash = 0;
+    // The two small sets share one word.
     TWPTextStylePropsSet FStyleProps;
+    TParOneParStateSet FState;
     // Few sets have attributes of their own: one pointer while empty.
     TWPCompactArray<uint32_t> FParAttrVal;
-    TParOneParStateSet FState;
     TWPTextStyle* FSourceTemplate = nullptr;
 
 private:

@@ -192,7 +192,9 @@ TEST_F(PdfDriverTest, ThePdfIsWrittenByTheWindowsExport) {
 // Painting reads the attribute words; it must not move them to the heap. A
 // paragraph whose characters share one attribute keeps it in twelve bytes,
 // and a painted document of 100 MB of text held 400 MB more when every
-// painted paragraph's words were materialised.
+// painted paragraph's words were materialised. Nor may live spelling, whose
+// marks (misspelt words among them: "faehrt", "zurueck") are kept beside
+// the words: 20 MB of text held 80 MB more when they were written into them.
 TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     QByteArray body = "\\paperw11906\\paperh16838 ";
     for (int i = 0; i < 120; ++i)
@@ -200,27 +202,38 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
                 ", und kommt am Freitag zurueck; die Eltern holen sie ab.\\par ";
     const QString in = Write(QStringLiteral("kompakt.rtf"), kHead + body + "}");
     const QString out = Dir.filePath(QStringLiteral("kompakt.pdf"));
-    std::vector<std::string> checked;
-    const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
-        int32_t paragraphs = 0, onHeap = 0;
-        // The body block as the driver finds it: the document's current
-        // body is set only once an engine shows it, after loading.
-        TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
-        for (TParagraph* p = TWPRTFDataBlock::_FirstPar(body); p; p = p->NextPar()) {
-            ++paragraphs;
-            onHeap += p->CharAttr.IsUniform() ? 0 : 1;
-        }
-        EXPECT_GE(paragraphs, 120) << stage;
-        EXPECT_EQ(onHeap, 0) << stage;
-        checked.push_back(stage);
-    };
-    std::FILE* r = std::tmpfile();
-    std::FILE* e = std::tmpfile();
-    EXPECT_EQ(bench::RunPdfDriver(in, out, r, e, bench::TPdfDriverPath::Exporter, onStage), 0)
-        << ReadBack(e).toStdString();
-    ReadBack(r);
-    EXPECT_EQ(checked, (std::vector<std::string>{"load", "format", "paint", "write"}));
-    EXPECT_GE(PdfPages(out).size(), size_t(2));
+    for (const auto spelling : {bench::TPdfDriverSpelling::Off, bench::TPdfDriverSpelling::Live}) {
+        SCOPED_TRACE(int(spelling));
+        std::vector<std::string> checked;
+        size_t misspelt = 0;
+        const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
+            int32_t paragraphs = 0, onHeap = 0;
+            // The body block as the driver finds it: the document's current
+            // body is set only once an engine shows it, after loading.
+            TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+            for (TParagraph* p = TWPRTFDataBlock::_FirstPar(body); p; p = p->NextPar()) {
+                ++paragraphs;
+                onHeap += p->CharAttr.IsUniform() ? 0 : 1;
+                if (std::string(stage) == "load")
+                    for (int32_t i = 0; i < p->CharCount; ++i)
+                        misspelt += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? 1 : 0;
+            }
+            EXPECT_GE(paragraphs, 120) << stage;
+            EXPECT_EQ(onHeap, 0) << stage;
+            checked.push_back(stage);
+        };
+        std::FILE* r = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(
+            bench::RunPdfDriver(in, out, r, e, bench::TPdfDriverPath::Exporter, onStage, spelling),
+            0)
+            << ReadBack(e).toStdString();
+        ReadBack(r);
+        EXPECT_EQ(checked, (std::vector<std::string>{"load", "format", "paint", "write"}));
+        EXPECT_GE(PdfPages(out).size(), size_t(2));
+        // "faehrt" and "zurueck" in each of the 120 lines.
+        EXPECT_EQ(misspelt, spelling == bench::TPdfDriverSpelling::Live ? 120u * 13 : 0u);
+    }
 }
 
 // With live spelling the driver opens as the main window does by default:
@@ -248,10 +261,7 @@ TEST_F(PdfDriverTest, LiveSpellingChecksTheOpenedDocumentAndLeavesThePdfAlone) {
             TParagraph* p = TWPRTFDataBlock::_FirstPar(body);
             ASSERT_NE(p, nullptr);
             for (int32_t i = 0; i < p->CharCount; ++i)
-                marks += size_t(i) < p->CharAttr.size() &&
-                                 (std::as_const(p->CharAttr)[size_t(i)] & WPCharFlagMisspelled)
-                             ? u'm'
-                             : u'-';
+                marks += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? u'm' : u'-';
         };
         std::FILE* r = std::tmpfile();
         std::FILE* e = std::tmpfile();

@@ -64,3 +64,21 @@ TEST(EnumSet, BehavesLikeASet) {
     EXPECT_EQ((s - EnumSet<TestEnum>{teC}), EnumSet<TestEnum>{teB});
     EXPECT_TRUE((s & EnumSet<TestEnum>{teA}).empty());
 }
+
+// A set held in a byte: its highest bit and the complements of erase and
+// difference stay within the byte.
+TEST(EnumSet, NarrowSetKeepsItsHighestValue) {
+    enum Small : int { sA = 0, sB = 3, sTop = 7 };
+    using Set = EnumSet<Small, uint8_t>;
+    static_assert(sizeof(Set) == 1);
+    Set s{sA, sTop};
+    EXPECT_TRUE(s.contains(sTop));
+    EXPECT_EQ(s.bits(), 0x81u);
+    s.erase(sA);
+    s.insert(sB);
+    EXPECT_EQ(s, (Set{sB, sTop}));
+    EXPECT_EQ(s - Set{sB}, Set{sTop});
+    s -= Set{sTop};
+    EXPECT_EQ(s.bits(), 0x08u);
+    EXPECT_EQ(Set::fromBits(0x80).bits(), 0x80u);
+}

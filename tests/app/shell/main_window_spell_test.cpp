@@ -49,7 +49,7 @@ protected:
         TParagraph* p = Par(n);
         QString word;
         for (int i = 0; p && i <= p->CharCount; ++i) {
-            const bool marked = i < p->CharCount && (p->CharAttr[size_t(i)] & kMisspelt);
+            const bool marked = i < p->CharCount && (p->SpellMarks.At(i) & kMisspelt);
             if (marked)
                 word += QChar(p->CharItem[size_t(i)]);
             else if (!word.isEmpty()) {
@@ -62,7 +62,7 @@ protected:
     bool AnyMark() {
         for (TParagraph* p = Par(0); p; p = p->globalnext())
             for (int i = 0; i < p->CharCount; ++i)
-                if (p->CharAttr[size_t(i)] & (kMisspelt | WPCharFlagSpellChecked)) return true;
+                if (p->SpellMarks.At(i) & (kMisspelt | WPCharFlagSpellChecked)) return true;
         return false;
     }
     QAction* MenuEntry(const QString& text) {
@@ -145,6 +145,57 @@ TEST_F(MainWindowSpellTest, OpeningAFileMarksEveryPage) {
     EXPECT_EQ(Misspelt(last), QStringList{"Gsrten"});
     Editor()->viewport()->repaint();
     Grab("spell_open");
+}
+
+// A file opened through the window is checked as it is shown: the red
+// marks stand at its misspelt words, kept beside the attribute words, which
+// stay in their compact form. Typing in a word checks it again, undo brings
+// its mark back, and Save writes the same file with the marks as without.
+TEST_F(MainWindowSpellTest, AnOpenedFileIsMarkedWithoutChangingItsFormatting) {
+    Open();
+    Window->resize(900, 600);
+    const QString file =
+        WriteRtf("brief.rtf", "Das Hsus ist alt.\\par Die Klasse faehrt heute ins Heim.\\par");
+    Window->OpenDocument(file);
+    PumpEvents();
+    Editor()->viewport()->repaint();
+    EXPECT_EQ(Misspelt(0), QStringList{"Hsus"});
+    EXPECT_EQ(Misspelt(1), QStringList{"faehrt"});
+    for (int n : {0, 1})
+        EXPECT_TRUE(Par(n)->CharAttr.IsUniform()) << n;
+    Grab("spell_opened_file");
+
+    Editor()->SetSelPosLen(5, 1, true);
+    Type("a");
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Das Haus ist alt."));
+    EXPECT_TRUE(Misspelt(0).isEmpty());
+    // A word typed wrong in the second paragraph (which starts at 18) is
+    // marked once it is left.
+    Editor()->SetSelPosLen(18 + 24, 0, true);
+    Type("Wlad ");
+    Editor()->viewport()->repaint();
+    EXPECT_EQ(Par(1)->Text(), QStringLiteral("Die Klasse faehrt heute Wlad ins Heim."));
+    EXPECT_EQ(Misspelt(1), (QStringList{"faehrt", "Wlad"}));
+    Grab("spell_opened_file_typed");
+    while (Editor()->CanUndo() && Par(0)->Text() != QStringLiteral("Das Hsus ist alt."))
+        Editor()->Undo();
+    PumpEvents();
+    Editor()->viewport()->repaint();
+    EXPECT_EQ(Par(1)->Text(), QStringLiteral("Die Klasse faehrt heute ins Heim."));
+    EXPECT_EQ(Misspelt(0), QStringList{"Hsus"});
+    EXPECT_EQ(Misspelt(1), QStringList{"faehrt"});
+
+    // Saved with the marks and without them: the same bytes.
+    Editor()->SetModified(true);
+    Window->mnuFileSaveClick();
+    const QByteArray marked = ReadFile(file);
+    Editor()->StartSpellCheck(wpStopSpellAsYouGo);
+    EXPECT_FALSE(AnyMark());
+    Editor()->SetModified(true);
+    Window->mnuFileSaveClick();
+    EXPECT_FALSE(marked.isEmpty());
+    EXPECT_EQ(ReadFile(file), marked);
+    EXPECT_TRUE(marked.contains("Das Hsus ist alt."));
 }
 
 TEST_F(MainWindowSpellTest, RightClickOffersSuggestionsInsteadOfTheTextMenu) {

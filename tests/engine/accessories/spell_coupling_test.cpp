@@ -63,7 +63,7 @@ protected:
         QString out;
         TParagraph* p = Top(n);
         for (int i = pos; i < pos + len; ++i) {
-            const uint32_t a = p->CharAttr[size_t(i)];
+            const uint32_t a = p->SpellMarks.At(i);
             out += (a & kMisspelt) ? u'm' : (a & kIgnored) ? u'i' : u'-';
         }
         return out;
@@ -71,7 +71,7 @@ protected:
     bool AnyMark() {
         for (TParagraph* p = Body()->FirstPar(); p; p = p->globalnext())
             for (int i = 0; i < p->CharCount; ++i)
-                if (p->CharAttr[size_t(i)] & (kIgnored | kMisspelt)) return true;
+                if (p->SpellMarks.At(i) & (kIgnored | kMisspelt)) return true;
         return false;
     }
     // Characters of paragraph n set as hidden text.
@@ -117,8 +117,10 @@ TEST_F(SpellCouplingTest, CheckingMarksTheWordsTheDictionaryLacks) {
                  {41, 4, "iiii"}};
     for (const auto& w : words)
         EXPECT_EQ(Marks(0, w.pos, w.len), QString::fromLatin1(w.marks)) << w.pos;
-    // The blanks between carry no mark.
-    EXPECT_EQ(Marks(0, 8, 1), QStringLiteral("-"));
+    // The blanks between take the mark of a correct word (the paragraph's
+    // marks are then a few runs), never the misspelt one.
+    EXPECT_EQ(Marks(0, 8, 1), QStringLiteral("i"));
+    EXPECT_EQ(Marks(0, 13, 1), QStringLiteral("i"));
 }
 
 TEST_F(SpellCouplingTest, LiveSpellingPerInstanceAndByTheOptions) {

@@ -21,7 +21,7 @@ protected:
             env->SpellEngine_OnStartSpellcheck = nullptr;
     }
     static uint32_t Marks(TParagraph* p, int i) {
-        return p->CharAttr[size_t(i)] & (WPCharFlagSpellChecked | WPCharFlagMisspelled);
+        return p->SpellMarks.At(i) & (WPCharFlagSpellChecked | WPCharFlagMisspelled);
     }
 };
 
@@ -75,8 +75,7 @@ TEST_F(SpellTest, SpellAsYouGoWithoutHandlerStillChecks) {
 
     // Stopping clears both marks in every paragraph and switches it off.
     for (TParagraph* p : {Top(0), Top(1)})
-        for (int i = 0; i < p->CharCount; ++i)
-            p->CharAttr[size_t(i)] |= WPCharFlagSpellChecked | WPCharFlagMisspelled;
+        p->SpellMarks.Change(0, p->CharCount, 0, WPCharFlagSpellChecked | WPCharFlagMisspelled);
     edit->StartSpellCheck(wpStopSpellAsYouGo);
     EXPECT_FALSE(edit->SpellAsYouGoIsActive());
     for (TParagraph* p : {Top(0), Top(1)})
@@ -99,8 +98,7 @@ TEST_F(SpellTest, StartingAtAWordMovesToItsStart) {
 
 TEST_F(SpellTest, IgnoredWordsAreMarkedAsWholeWordsOnly) {
     Top(0)->SetText(QStringLiteral("teh tehx teh"));
-    for (int i = 0; i < Top(0)->CharCount; ++i)
-        Top(0)->CharAttr[size_t(i)] |= WPCharFlagMisspelled;
+    Top(0)->SpellMarks.Change(0, Top(0)->CharCount, 0, WPCharFlagMisspelled);
     edit->Spell_IgnoreWord(QStringLiteral("teh"), true);
     const QString expected = QStringLiteral("CCC MMMM CCC");
     for (int i = 0; i < Top(0)->CharCount; ++i) {

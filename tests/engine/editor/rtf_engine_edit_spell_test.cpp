@@ -1,3 +1,4 @@
+#include "document_dump.h"
 #include "editor_fixture.h"
 
 #include "engine/editor/rtf_engine_paint.h"
@@ -11,16 +12,19 @@
 #include <functional>
 
 using namespace verbora;
+using verbora::testing::DumpSpellMarks;
 using verbora::testing::EditorDocFixture;
 
 namespace {
 
 // The marks of every character: '-' none, 'c' checked, 'm' misspelled
-// (and checked), 'h' added for a hyphenation point.
+// (and checked), 'h' added for a hyphenation point. The delimiters between
+// two words that were checked together are marked checked too.
 QString Marks(const TParagraph* p) {
     QString out;
     for (int32_t i = 0; i < p->CharCount; ++i) {
-        const uint32_t w = size_t(i) < p->CharAttr.size() ? p->CharAttr[size_t(i)] : 0;
+        const uint32_t w =
+            (size_t(i) < p->CharAttr.size() ? p->CharAttr[size_t(i)] : 0) | p->SpellMarks.At(i);
         QString m = (w & WPCharFlagMisspelled)     ? QStringLiteral("m")
                     : (w & WPCharFlagSpellChecked) ? QStringLiteral("c")
                                                    : QStringLiteral("-");
@@ -59,7 +63,7 @@ TEST(RtfEngineEdit, SpellcheckPar) {
          [](QString& w, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
              if (w == QStringLiteral("Fehler")) r.insert(spMisSpelled);
          },
-         QStringLiteral("ccc-mmmmmm"),
+         QStringLiteral("ccccmmmmmm"),
          QStringLiteral("Das|Fehler"),
          false,
          QStringLiteral("Das Fehler")},
@@ -72,12 +76,8 @@ TEST(RtfEngineEdit, SpellcheckPar) {
          false,
          QStringLiteral("ab cd")},
         {"checked words are not sent again", QStringLiteral("ab cd"),
-         [](TParagraph* p) {
-             p->NeedAttr();
-             p->CharAttr[0] |= WPCharFlagSpellChecked;
-             p->CharAttr[1] |= WPCharFlagSpellChecked;
-         },
-         [](QString&, TSpellCheckResult&, TWPSpellHyphenPositions&) {}, QStringLiteral("cc-cc"),
+         [](TParagraph* p) { p->SpellMarks.Change(0, 2, 0, WPCharFlagSpellChecked); },
+         [](QString&, TSpellCheckResult&, TWPSpellHyphenPositions&) {}, QStringLiteral("ccccc"),
          QStringLiteral("cd"), false, QStringLiteral("ab cd")},
         {"hyphenation points",
          QStringLiteral("Silbe"),
@@ -99,7 +99,7 @@ TEST(RtfEngineEdit, SpellcheckPar) {
                  r.insert(spReplaceWord);
              }
          },
-         QStringLiteral("cccc-ccc"),
+         QStringLiteral("cccccccc"),
          QStringLiteral("teh|cat"),
          true,
          QStringLiteral("thee cat")},
@@ -111,8 +111,7 @@ TEST(RtfEngineEdit, SpellcheckPar) {
          [](TParagraph* p) {
              p->InsertNewObject(3, wpobjMergeField, true, false, 0);
              p->InsertNewObject(6, wpobjMergeField, true, true, 0);
-             p->NeedAttr();
-             p->CharAttr[4] |= WPCharFlagMisspelled;
+             p->SpellMarks.Change(4, 5, 0, WPCharFlagMisspelled);
          },
          [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions&) { r.insert(spMisSpelled); },
          QStringLiteral("mm------mm"), QStringLiteral("ab|ef"), false, QString()},
@@ -135,7 +134,7 @@ TEST(RtfEngineEdit, SpellcheckPar) {
              p->CharAttr[10] = b;
          },
          [](QString&, TSpellCheckResult&, TWPSpellHyphenPositions&) {},
-         QStringLiteral("cc----c-c-cc"), QStringLiteral("ab|e|f|gh"), false,
+         QStringLiteral("cc----c-cccc"), QStringLiteral("ab|e|f|gh"), false,
          QStringLiteral("ab cd exf gh")},
     };
     for (const Case& c : cases) {
@@ -214,10 +213,28 @@ TEST(RtfEngineEdit, SpellcheckParMarkBits) {
         r.insert(spMisSpelled);
     };
     rig.engine.SpellcheckPar(rig.p, false, false);
+    // The marks keep the bits they had in the attribute words, beside them:
+    // the words stay as they were, in their compact form.
     for (int32_t i = 0; i < 4; ++i) {
-        const uint32_t w = rig.p->CharAttr[size_t(i)];
-        EXPECT_EQ(w & 0x07000000u, (1u << 25) | (1u << 26)) << i;
+        EXPECT_EQ(rig.p->SpellMarks.At(i), (1u << 25) | (1u << 26)) << i;
+        EXPECT_EQ(std::as_const(rig.p->CharAttr)[size_t(i)] & 0x0F000000u, 0u) << i;
     }
+    EXPECT_TRUE(rig.p->CharAttr.IsUniform());
+    // A paragraph without a misspelt word is one run from its start, held
+    // without a heap block; one misspelt word in it takes three runs.
+    SpellRig good(QStringLiteral(" Das ist gut, sehr gut. Und Hsus?"));
+    good.answer = [](QString& w, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
+        if (w == QStringLiteral("Hsus")) r.insert(spMisSpelled);
+    };
+    good.engine.SpellcheckPar(good.p, false, false);
+    EXPECT_EQ(DumpSpellMarks(good.p), QStringLiteral("ccccccccccccccccccccccccccccmmmm."));
+    EXPECT_EQ(good.p->SpellMarks.RunCount(), 2u);
+    good.p->Replace(28, 4, QStringLiteral("Haus"));
+    good.engine.SpellcheckPar(good.p, false, false);
+    EXPECT_EQ(DumpSpellMarks(good.p), QStringLiteral("cccccccccccccccccccccccccccccccc."));
+    EXPECT_EQ(good.p->SpellMarks.RunCount(), 1u);
+    EXPECT_EQ(good.p->SpellMarks.HeapBytes(), 0u);
+    EXPECT_TRUE(good.p->CharAttr.IsUniform());
 
     // Hyphenation points replace the old ones; an ignored answer leaves
     // every mark and the word is asked again next time.
@@ -237,8 +254,7 @@ TEST(RtfEngineEdit, SpellcheckParMarkBits) {
     EXPECT_EQ(points, QStringLiteral("--h--h--------"));
 
     SpellRig ig(QStringLiteral("ab"));
-    ig.p->NeedAttr();
-    ig.p->CharAttr[0] |= WPCharFlagMisspelled;
+    ig.p->SpellMarks.Change(0, 1, 0, WPCharFlagMisspelled);
     ig.answer = [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
         r.insert(spIgnored);
     };
@@ -280,7 +296,7 @@ TEST(RtfEngineEdit, SpellcheckParReplacement) {
         rig.answer = replace;
         EXPECT_FALSE(rig.engine.SpellcheckPar(rig.p, true, true)) << "DontModify";
         EXPECT_EQ(rig.p->Text(), QStringLiteral("a teh b"));
-        EXPECT_EQ(Marks(rig.p), QStringLiteral("c-ccc-c"));
+        EXPECT_EQ(Marks(rig.p), QStringLiteral("ccccccc"));
     }
 }
 
@@ -301,8 +317,7 @@ TEST(RtfEngineEdit, CompleteSpellCheckSendsTheSkippedWord) {
 
     // A word under the cursor already marked misspelled is checked at once.
     SpellRig marked(QStringLiteral("ab cd"));
-    marked.p->NeedAttr();
-    marked.p->CharAttr[3] |= WPCharFlagMisspelled;
+    marked.p->SpellMarks.Change(3, 4, 0, WPCharFlagMisspelled);
     marked.engine.FLastTypedPar = marked.p;
     marked.f.cur->active_paragraph = marked.p;
     marked.f.cur->active_posinpar = 5;

@@ -267,6 +267,9 @@ TEST(UnderlinePaint, SpellingMarksOnlyInTheScopeAndNeverFromABlank) {
         int waves;
         TColor color;
         const WaveTable* table;
+        // The mark set in the attribute words (as a host may set it through
+        // the cursor's flags), not in the paragraph's spell marks.
+        bool inWords = false;
     } const cases[] = {
         {"misspelled",
          {wppInPaintDesktop},
@@ -289,6 +292,14 @@ TEST(UnderlinePaint, SpellingMarksOnlyInTheScopeAndNeverFromABlank) {
          1,
          kMisspelledColor,
          &kWaveA},
+        {"in the attribute words",
+         {wppInPaintDesktop},
+         {},
+         WPCharFlagMisspelled,
+         1,
+         kMisspelledColor,
+         &kWaveA,
+         true},
         {"printed", {}, {wpTraditionalMisspellMarkers}, WPCharFlagMisspelled, 0, 0, nullptr},
         {"switched off",
          {wppInPaintDesktop},
@@ -304,8 +315,11 @@ TEST(UnderlinePaint, SpellingMarksOnlyInTheScopeAndNeverFromABlank) {
         TParagraph* p = f.AddPar(QStringLiteral("Das Wortt ist"), f.Attr(QStringLiteral("Arial")));
         f.Layout();
         // The mark covers " Wortt": it starts at the "W", not at the blank.
-        for (int i = 3; i <= 8; ++i)
-            p->CharAttr[size_t(i)] |= k.flag;
+        if (k.inWords)
+            for (int i = 3; i <= 8; ++i)
+                p->CharAttr[size_t(i)] |= k.flag;
+        else
+            p->SpellMarks.Change(3, 9, 0, k.flag);
         auto c = f.Paint(k.modes);
         std::vector<const kesto::platform::CanvasRecord*> waves;
         for (const auto* r : Strokes(*c))

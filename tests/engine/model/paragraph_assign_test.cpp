@@ -195,6 +195,24 @@ TEST_F(ParagraphAssign, SkippedObjectsAndDroppedMarks) {
     EXPECT_ARRAYS_OK(dst);
 }
 
+// Spell marks stay with the paragraph that was checked: a copy, with or
+// without objects left out, starts without any (it is checked where it is
+// shown), and what the copy had before goes.
+TEST_F(ParagraphAssign, CopiesCarryNoSpellMarks) {
+    for (const bool skipping : {false, true}) {
+        SCOPED_TRACE(skipping);
+        TParagraph* src = block.Append("Das Hsus");
+        src->SpellMarks.Change(0, 4, 0, WPCharFlagSpellChecked);
+        src->SpellMarks.Change(4, 8, 0, WPCharFlagSpellChecked | WPCharFlagMisspelled);
+        TParagraph* dst = block.Append("xy");
+        dst->SpellMarks.Change(0, 2, 0, WPCharFlagSpellChecked);
+        dst->Assign(src, true, skipping ? TWPTextObjTypes{wpobjBookmark} : TWPTextObjTypes{});
+        EXPECT_EQ(dst->Text(), QStringLiteral("Das Hsus"));
+        EXPECT_EQ(DumpSpellMarks(dst), QStringLiteral("........"));
+        EXPECT_EQ(DumpSpellMarks(src), QStringLiteral("ccccmmmm"));
+    }
+}
+
 TEST_F(ParagraphAssign, CharacterAttributesOfAllCharacters) {
     const uint32_t big = Word({{3, 1400}, {8, 2}});
     TParagraph* p = block.Append();

@@ -94,21 +94,25 @@ TEST_F(ParagraphEdit, InsertClampsAndShiftsEveryArray) {
 
 TEST_F(ParagraphEdit, InsertClearsSpellMarksAroundThePoint) {
     TParagraph* p = block.Append();
-    const uint32_t marked = 5 | WPCharFlagSpellMarks | WPCharFlagHyphenPoint;
-    p->InsertQuickly(0, "abcd", marked);
-    p->Insert(2, "X", 9 | WPCharFlagSpellChecked);
+    const uint32_t word = 5 | WPCharFlagHyphenPoint;
+    p->InsertQuickly(0, "abcd", word);
+    p->SpellMarks.Change(0, 4, 0, WPCharFlagSpellChecked | WPCharFlagMisspelled);
+    p->Insert(2, "X", 9);
     // b, c and d (before, at and after the point) lose their marks, a keeps
-    // them; the hyphenation bit stays.
-    EXPECT_EQ(p->CharAttr[0], marked);
-    EXPECT_EQ(p->CharAttr[1], 5 | WPCharFlagHyphenPoint);
-    EXPECT_EQ(p->CharAttr[2], 9 | WPCharFlagSpellChecked);
-    EXPECT_EQ(p->CharAttr[3], 5 | WPCharFlagHyphenPoint);
-    EXPECT_EQ(p->CharAttr[4], 5 | WPCharFlagHyphenPoint);
-    p->CharAttr[1] = p->CharAttr[3] = marked;
+    // them, X comes unmarked; the attribute words keep the hyphenation bit.
+    EXPECT_EQ(DumpSpellMarks(p), "m....");
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(p->CharAttr[size_t(i)], word) << i;
+    EXPECT_EQ(p->CharAttr[2], 9u);
+    p->SpellMarks.Change(1, 5, 0, WPCharFlagSpellChecked);
     p->DeleteChar(2);
-    EXPECT_EQ(p->CharAttr[0], marked);
-    EXPECT_EQ(p->CharAttr[1], 5 | WPCharFlagHyphenPoint);
-    EXPECT_EQ(p->CharAttr[2], 5 | WPCharFlagHyphenPoint);
+    // The neighbours of X lose theirs, d moves down with its own.
+    EXPECT_EQ(DumpSpellMarks(p), "m..c");
+    p->DeleteChars(0, 2);
+    EXPECT_EQ(DumpSpellMarks(p), ".c");
+    p->ClearText(false);
+    EXPECT_TRUE(p->SpellMarks.empty());
+    EXPECT_ARRAYS_OK(p);
 }
 
 // Inserting shifts the object indexes with their characters, also when

@@ -145,33 +145,31 @@ TEST_F(ParagraphEditText, NamedObjectsAndGivenObjects) {
 }
 
 TEST_F(ParagraphEditText, SpellMarksClearedOnlyAroundTheChange) {
-    const uint32_t m = 4 | WPCharFlagSpellMarks;
-    const uint32_t c = 4;
     struct Case {
         const char* what;
         std::function<void(TParagraph*)> op;
-        std::vector<uint32_t> words;
+        const char* marks;
     };
     const std::vector<Case> cases = {
-        {"insert at 3", [](TParagraph* p) { p->Insert(3, "X", 9); }, {m, m, c, 9, c, c, m}},
-        {"insert at 0", [](TParagraph* p) { p->Insert(0, "X", 9); }, {9, c, c, m, m, m, m}},
-        {"delete 3", [](TParagraph* p) { p->DeleteChar(3); }, {m, m, c, c, m}},
-        {"replace 2..3 same length",
-         [](TParagraph* p) { p->Replace(2, 2, "XY"); },
-         {m, m, c, c, m, m}},
-        {"replace with longer",
-         [](TParagraph* p) { p->Replace(2, 1, "XYZ"); },
-         {m, c, c, c, c, c, c, m}},
+        {"insert at 3", [](TParagraph* p) { p->Insert(3, "X", 9); }, "mm....m"},
+        {"insert at 0", [](TParagraph* p) { p->Insert(0, "X", 9); }, "...mmmm"},
+        {"delete 3", [](TParagraph* p) { p->DeleteChar(3); }, "mm..m"},
+        {"replace 2..3 same length", [](TParagraph* p) { p->Replace(2, 2, "XY"); }, "mm..mm"},
+        {"replace with longer", [](TParagraph* p) { p->Replace(2, 1, "XYZ"); }, "m......m"},
+        {"overwrite", [](TParagraph* p) { p->Overwrite(2, "XY", 9); }, "m....m"},
+        {"exchange", [](TParagraph* p) { p->Exchange(1, 4); }, "m.mm.m"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         TestBlock b;
         TParagraph* p = b.Append();
-        p->InsertQuickly(0, "abcdef", m);
+        p->InsertQuickly(0, "abcdef", 4);
+        p->SpellMarks.Change(0, 6, 0, WPCharFlagSpellChecked | WPCharFlagMisspelled);
         k.op(p);
-        ASSERT_EQ(p->CharCount, int32_t(k.words.size()));
-        for (size_t i = 0; i < k.words.size(); ++i)
-            EXPECT_EQ(p->CharAttr[i], k.words[i]) << "at " << i;
+        EXPECT_EQ(DumpSpellMarks(p), k.marks);
+        // The attribute words carry no marks.
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            EXPECT_EQ(p->CharAttr[size_t(i)] & WPCharFlagSpellMarks, 0u) << "at " << i;
         EXPECT_ARRAYS_OK(p);
     }
 }
@@ -197,8 +195,17 @@ TEST_F(ParagraphEditText, SplitBulkEqualsOneByOne) {
         }
         ASSERT_EQ(CharDump(pa), CharDump(pb));
         ASSERT_GT(pa->CharCount - pos, 499);
+        // Spell marks on both sides of every split point go with their
+        // characters.
+        for (TParagraph* p : {pa, pb}) {
+            p->SpellMarks.Change(3, 900, 0, WPCharFlagSpellChecked);
+            p->SpellMarks.Change(650, 660, 0, WPCharFlagMisspelled);
+        }
+        const QString marks = DumpSpellMarks(pa);
         TParagraph* na = pa->SplitAt(pos, false, TWPSplitMoveMode::Bulk);
         TParagraph* nb = pb->SplitAt(pos, false, TWPSplitMoveMode::OneByOne);
+        EXPECT_EQ(DumpSpellMarks(pa) + DumpSpellMarks(na), marks);
+        EXPECT_EQ(DumpSpellMarks(pb) + DumpSpellMarks(nb), marks);
         EXPECT_ARRAYS_OK(pa);
         EXPECT_ARRAYS_OK(na);
         EXPECT_ARRAYS_OK(pb);
