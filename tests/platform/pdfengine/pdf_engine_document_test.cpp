@@ -482,8 +482,9 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
 }
 
 // PDF/A-1 holds at most 8191 entries in an array: a document with more
-// top-level elements reads them through grouping elements, and a parent
-// tree with more than 4095 keys is a number tree of leaves. The tree stays
+// top-level elements reads them through grouping elements, a parent tree
+// with more than 4095 keys is a number tree of leaves, and more than 8191
+// pages hang below intermediate nodes of the page tree. The tree stays
 // sound, every element is reached in the order of the pages and the
 // validator takes the file.
 TEST_F(PdfEngineDocumentTest, LongDocumentsKeepTheArraysWithinPdfALimits) {
@@ -492,6 +493,7 @@ TEST_F(PdfEngineDocumentTest, LongDocumentsKeepTheArraysWithinPdfALimits) {
         int pages, paragraphsPerPage;
     } const cases[] = {
         {"8200 paragraphs on 4100 pages", 4100, 2},
+        {"8200 pages", 8200, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -514,6 +516,7 @@ TEST_F(PdfEngineDocumentTest, LongDocumentsKeepTheArraysWithinPdfALimits) {
         const int elements = c.pages * c.paragraphsPerPage;
         const TPdfStructure tree = PdfStructure(file);
         ASSERT_TRUE(tree.Read);
+        EXPECT_EQ(tree.ElementsPerPage.size(), size_t(c.pages));
         EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.mid(0, 5).join('\n').toStdString();
         EXPECT_EQ(tree.MarkedContent, elements);
         // Every paragraph is reached, below the document or a group of it.
