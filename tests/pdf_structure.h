@@ -12,6 +12,7 @@
 #include "pdf_tools.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace kesto::test {
@@ -38,7 +40,10 @@ struct TPdfStructure {
     int Unmarked = 0;                 // operators drawing outside marked content
     QStringList Alts;                 // the /Alt of every Figure, "" for none
     int ObjectRefs = 0;               // annotations the tree names (OBJR kids)
-    QStringList Errors;               // every mismatch found, empty for a sound file
+    // The marked content the elements own as (page index, MCID), in the
+    // order a reader follows the tree.
+    std::vector<std::pair<int, int>> ReadingOrder;
+    QStringList Errors; // every mismatch found, empty for a sound file
 };
 
 namespace structure_detail {
@@ -169,6 +174,9 @@ inline TPdfStructure PdfStructure(const QString& file) {
     };
     pageWalk(catalog.value(QStringLiteral("/Pages")), 0);
     s.ElementsPerPage.assign(size_t(pages.size()), 0);
+    QHash<QString, int> pageIndex;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        pageIndex.insert(pages[i], int(i));
 
     // The tree: who owns which (page, MCID).
     QMap<QPair<QString, int>, QString> owner;
@@ -240,10 +248,11 @@ inline TPdfStructure PdfStructure(const QString& file) {
                     << QStringLiteral("MCID %1 of %2 owned twice").arg(key.second).arg(key.first);
             owner.insert(key, ref);
             pagesOwned.insert(key.first);
+            s.ReadingOrder.emplace_back(pageIndex.value(key.first, -1), key.second);
         }
         path.removeLast();
         for (const QString& p : pagesOwned) {
-            const qsizetype i = pages.indexOf(p);
+            const int i = pageIndex.value(p, -1);
             if (i < 0)
                 s.Errors << ref + QStringLiteral(" owns content of ") + p +
                                 QStringLiteral(", no page");
@@ -256,12 +265,28 @@ inline TPdfStructure PdfStructure(const QString& file) {
     for (const QJsonValue k : top.isArray() ? top.toArray() : QJsonArray{top})
         element(k.toString(), rootRef, 0);
 
-    // The parent tree (one node of /Nums).
+    // The parent tree: one node of /Nums, or a number tree whose leaves
+    // hold the keys within their /Limits.
     std::map<int, QJsonArray> parentTree;
-    const QJsonArray nums = get(root.value(QStringLiteral("/ParentTree")))
-                                .toObject()
-                                .value(QStringLiteral("/Nums"))
-                                .toArray();
+    QJsonArray nums;
+    std::function<void(const QJsonValue&, int)> numberTree = [&](const QJsonValue& ref, int depth) {
+        const QJsonObject node = get(ref).toObject();
+        if (depth > 32) return;
+        const QJsonArray limits = node.value(QStringLiteral("/Limits")).toArray();
+        if (depth > 0 && limits.size() != 2)
+            s.Errors << ref.toString() + QStringLiteral(": a parent tree node without /Limits");
+        for (const QJsonValue kid : node.value(QStringLiteral("/Kids")).toArray())
+            numberTree(kid, depth + 1);
+        const QJsonArray leaf = node.value(QStringLiteral("/Nums")).toArray();
+        for (qsizetype i = 0; i + 1 < leaf.size(); i += 2) {
+            const int key = leaf.at(i).toInt();
+            if (limits.size() == 2 && (key < limits.at(0).toInt() || key > limits.at(1).toInt()))
+                s.Errors << ref.toString() +
+                                QStringLiteral(": key %1 outside its /Limits").arg(key);
+            nums << leaf.at(i) << leaf.at(i + 1);
+        }
+    };
+    numberTree(root.value(QStringLiteral("/ParentTree")), 0);
     std::map<int, QString> annotationParents;
     for (qsizetype i = 0; i + 1 < nums.size(); i += 2) {
         parentTree[nums.at(i).toInt()] = get(nums.at(i + 1)).toArray();

@@ -580,13 +580,28 @@ std::string Document::pdfaParts(const std::string& infoId) {
 void Document::finish() {
     FFonts.write(FCompress, FSubsetMicros);
 
-    // Pages with their annotations.
+    // Pages with their annotations. More pages than PDF/A-1's arrays hold
+    // hang below intermediate page tree nodes of as many pages each as
+    // can be, the page's /Parent its node.
+    const size_t nodeCount = (FPages.size() + kMaxArrayLength - 1) / kMaxArrayLength;
+    std::vector<int> nodes;
+    std::vector<std::string> nodeKids;
+    if (nodeCount > 1) {
+        for (size_t n = 0; n < nodeCount; ++n)
+            nodes.push_back(FStore.reserve());
+        nodeKids.resize(nodeCount);
+    }
+    const std::string rootParent = "<< /Type /Page /Parent " + Ref(FPagesId) + ' ';
     std::string kids;
     for (size_t i = 0; i < FPages.size(); ++i) {
         PageInfo& p = FPages[i];
-        kids += Ref(p.object) + ' ';
+        // Pages spread evenly over the nodes: node n holds [n*N/k, (n+1)*N/k).
+        const size_t node = nodes.empty() ? 0 : i * nodeCount / FPages.size();
+        (nodes.empty() ? kids : nodeKids[node]) += Ref(p.object) + ' ';
         std::string body = FStore.body(p.object);
         if (body.empty()) continue;
+        if (!nodes.empty() && body.compare(0, rootParent.size(), rootParent) == 0)
+            body.replace(0, rootParent.size(), "<< /Type /Page /Parent " + Ref(nodes[node]) + ' ');
         if (!p.annots.empty()) {
             body += " /Annots [";
             for (int a : p.annots)
@@ -597,6 +612,14 @@ void Document::finish() {
         body += " >>";
         FStore.set(p.object, body);
     }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const size_t first = (n * FPages.size() + nodeCount - 1) / nodeCount;
+        const size_t end = ((n + 1) * FPages.size() + nodeCount - 1) / nodeCount;
+        FStore.set(nodes[n], "<< /Type /Pages /Parent " + Ref(FPagesId) + " /Kids [" + nodeKids[n] +
+                                 "] /Count " + Int(int64_t(end - first)) + " >>");
+        kids += Ref(nodes[n]) + ' ';
+    }
+    std::vector<std::string>().swap(nodeKids);
     FStore.set(FPagesId, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                              Int(int64_t(FPages.size())) + " >>");
 

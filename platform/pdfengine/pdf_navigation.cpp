@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace kesto::pdfengine {
 
@@ -729,10 +731,23 @@ std::string Document::structureTree() {
     });
     const int root = FStore.reserve();
     const int document = FStore.reserve();
+    // PDF/A-1 keeps an array to 8191 entries: more top-level elements than
+    // that are read through grouping elements below the document, each
+    // holding the next 8191 of them in order.
+    std::vector<int> groups;
+    std::unordered_map<int32_t, int> groupOf; // top-level element -> its group
+    if (FRootKids.size() > kMaxArrayLength) {
+        for (size_t i = 0; i < FRootKids.size(); ++i) {
+            if (i % kMaxArrayLength == 0) groups.push_back(FStore.reserve());
+            groupOf[FRootKids[i]] = groups.back();
+        }
+    }
     FElems.forInIdOrder([&](StructTree::Elem& e) { e.object = FStore.reserve(); });
     auto parentObject = [&](const StructTree::Elem& e) {
         const StructTree::Elem* parent = e.parent != 0 ? FElems.find(e.parent) : nullptr;
-        return parent ? parent->object : document;
+        if (parent) return parent->object;
+        const auto group = groupOf.find(e.id);
+        return group != groupOf.end() ? group->second : document;
     };
     // An element names the page of its first marked content (/Pg), and the
     // marked content on that page by its bare number; only content on
@@ -779,56 +794,113 @@ std::string Document::structureTree() {
         ObjectStore::Writer body(FStore, document);
         body.put("<</S/Document/P " + Ref(root) + "/K[");
         bool first = true;
-        for (int32_t id : FRootKids) {
-            const StructTree::Elem* e = FElems.find(id);
+        if (groups.empty()) {
+            for (int32_t id : FRootKids) {
+                const StructTree::Elem* e = FElems.find(id);
+                if (!first) body.put(" ");
+                first = false;
+                body.put(Ref(e ? e->object : 0));
+            }
+        }
+        for (int group : groups) {
             if (!first) body.put(" ");
             first = false;
+            body.put(Ref(group));
+        }
+        body.put("]>>");
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        ObjectStore::Writer body(FStore, groups[g], ObjectStore::Body::Final);
+        body.put("<</S/Part/P " + Ref(document) + "/K[");
+        const size_t end = std::min(FRootKids.size(), (g + 1) * kMaxArrayLength);
+        for (size_t i = g * kMaxArrayLength; i < end; ++i) {
+            const StructTree::Elem* e = FElems.find(FRootKids[i]);
+            if (i > g * kMaxArrayLength) body.put(" ");
             body.put(Ref(e ? e->object : 0));
         }
         body.put("]>>");
-        std::vector<int32_t>().swap(FRootKids);
     }
+    std::vector<int32_t>().swap(FRootKids);
     // The parent tree: for each page with marked content, the element of
     // every MCID in order; for each annotation in the tree, its element.
     // Keys ascend, pages and annotations interleaved as they were met.
+    // More keys than PDF/A-1's arrays hold (4095 pairs) make a number tree:
+    // leaves of 4095 keys each with their first and last key, below a root
+    // naming them.
     const int parentTree = FStore.reserve();
     int next = 0;
     {
-        ObjectStore::Writer body(FStore, parentTree);
-        body.put("<</Nums[");
-        bool firstPage = true;
+        const size_t maxPairs = kMaxArrayLength / 2;
+        size_t keys = FAnnotParents.size();
+        for (const PageInfo& p : FPages)
+            if (p.structParents >= 0) ++keys;
+        const bool split = keys > maxPairs;
+        std::vector<int> leaves;
+        std::unique_ptr<ObjectStore::Writer> body;
+        size_t inLeaf = 0;
+        int firstKey = 0, lastKey = 0;
+        auto closeLeaf = [&] {
+            if (split)
+                body->put("]/Limits[" + Int(firstKey) + ' ' + Int(lastKey) + "]>>");
+            else
+                body->put("]>>");
+            body.reset();
+        };
+        // Starts the entry of `key`: its value follows.
+        auto entry = [&](int key) {
+            if (body && inLeaf == maxPairs) closeLeaf();
+            if (!body) {
+                if (split) leaves.push_back(FStore.reserve());
+                body = std::make_unique<ObjectStore::Writer>(FStore,
+                                                             split ? leaves.back() : parentTree);
+                body->put("<</Nums[");
+                inLeaf = 0;
+                firstKey = key;
+            } else {
+                body->put(" ");
+            }
+            ++inLeaf;
+            lastKey = key;
+            body->put(Int(key));
+            next = std::max(next, key + 1);
+        };
         size_t annot = 0;
         auto annotationsBelow = [&](int key) {
             for (; annot < FAnnotParents.size() && FAnnotParents[annot].first < key; ++annot) {
                 const StructTree::Elem* e = FElems.find(FAnnotParents[annot].second);
-                if (!firstPage) body.put(" ");
-                firstPage = false;
-                body.put(Int(FAnnotParents[annot].first) + ' ' +
-                         (e ? Ref(e->object) : std::string("null")));
-                next = std::max(next, FAnnotParents[annot].first + 1);
+                entry(FAnnotParents[annot].first);
+                body->put(' ' + (e ? Ref(e->object) : std::string("null")));
             }
         };
         for (PageInfo& p : FPages) {
             if (p.structParents < 0) continue;
             annotationsBelow(p.structParents);
-            if (!firstPage) body.put(" ");
-            firstPage = false;
-            body.put(Int(p.structParents) + '[');
+            entry(p.structParents);
+            body->put("[");
             bool first = true;
             for (int32_t owner : p.mcidOwners) {
-                if (!first) body.put(" ");
+                if (!first) body->put(" ");
                 first = false;
                 const StructTree::Elem* e = FElems.find(owner);
-                body.put(e ? Ref(e->object) : std::string("null"));
+                body->put(e ? Ref(e->object) : std::string("null"));
             }
             // Written once, the owners are needed no more.
             std::vector<int32_t>().swap(p.mcidOwners);
-            body.put("]");
-            next = std::max(next, p.structParents + 1);
+            body->put("]");
         }
         annotationsBelow(INT32_MAX);
         std::vector<std::pair<int, int32_t>>().swap(FAnnotParents);
-        body.put("]>>");
+        if (body) {
+            closeLeaf();
+        } else if (!split) {
+            FStore.set(parentTree, "<</Nums[]>>");
+        }
+        if (split) {
+            std::string kids;
+            for (int leaf : leaves)
+                kids += (kids.empty() ? "" : " ") + Ref(leaf);
+            FStore.set(parentTree, "<</Kids[" + kids + "]>>");
+        }
     }
     // Every element is written: the file is put together without their
     // records (tens of megabytes in a long document).

@@ -11,6 +11,11 @@ struct libdeflate_compressor;
 
 namespace kesto::pdfengine {
 
+// The most entries an array may hold in PDF/A-1 (the implementation limit
+// of PDF 1.4): longer lists (the pages, the top-level elements, the keys
+// of the parent tree) are written as trees of arrays no longer than this.
+inline constexpr size_t kMaxArrayLength = 8191;
+
 // A number with at most four decimals and no exponent; "0" for tiny values.
 std::string Num(double v);
 // The same put at the end of `out`, without a string of its own.

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +479,64 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
     EXPECT_TRUE(first.isString() != second.isString());
     EXPECT_EQ(first.isString() ? Value(objects, first.toString()) : first.toObject(),
               second.isString() ? Value(objects, second.toString()) : second.toObject());
+}
+
+// PDF/A-1 holds at most 8191 entries in an array: a document with more
+// top-level elements reads them through grouping elements, a parent tree
+// with more than 4095 keys is a number tree of leaves, and more than 8191
+// pages hang below intermediate nodes of the page tree. The tree stays
+// sound, every element is reached in the order of the pages and the
+// validator takes the file.
+TEST_F(PdfEngineDocumentTest, LongDocumentsKeepTheArraysWithinPdfALimits) {
+    struct Case {
+        const char* what;
+        int pages, paragraphsPerPage;
+    } const cases[] = {
+        {"8200 paragraphs on 4100 pages", 4100, 2},
+        {"8200 pages", 8200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList steps;
+        int id = 300;
+        for (int p = 0; p < c.pages; ++p) {
+            if (p > 0) steps << QStringLiteral("/");
+            for (int i = 0; i < c.paragraphsPerPage; ++i)
+                steps << QStringLiteral("p%1 t e").arg(id++);
+        }
+        const QString file = path(QStringLiteral("long.pdf"));
+        {
+            TEngineDoc doc;
+            doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+            doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+            ASSERT_EQ(doc.start(file), 0);
+            PaintMarks(doc, steps.join(QLatin1Char(' ')));
+            ASSERT_EQ(doc.finish(), 0);
+        }
+        const int elements = c.pages * c.paragraphsPerPage;
+        const TPdfStructure tree = PdfStructure(file);
+        ASSERT_TRUE(tree.Read);
+        EXPECT_EQ(tree.ElementsPerPage.size(), size_t(c.pages));
+        EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.mid(0, 5).join('\n').toStdString();
+        EXPECT_EQ(tree.MarkedContent, elements);
+        // Every paragraph is reached, below the document or a group of it.
+        const QStringList paragraphs = tree.Paths.filter(QRegularExpression("/P$"));
+        EXPECT_EQ(paragraphs.size(), elements);
+        for (const QString& p : paragraphs)
+            EXPECT_TRUE(p == QStringLiteral("/Document/P") ||
+                        p == QStringLiteral("/Document/Part/P"))
+                << p.toStdString();
+        // In the order of the pages: each page's content 0 up, page by page.
+        std::vector<std::pair<int, int>> order;
+        for (int p = 0; p < c.pages; ++p)
+            for (int i = 0; i < c.paragraphsPerPage; ++i)
+                order.emplace_back(p, i);
+        EXPECT_TRUE(tree.ReadingOrder == order);
+        const TToolRun valid = ValidatePdfA1b(file);
+        if (valid.ExitCode == -1 && valid.Output.startsWith(QStringLiteral("missing")))
+            GTEST_SKIP() << valid.Output.toStdString();
+        EXPECT_EQ(valid.ExitCode, 0) << valid.Output.left(2000).toStdString();
+    }
 }
 
 } // namespace
