@@ -65,11 +65,15 @@ int32_t DerivedId(const TParagraph* par, uint32_t bit) {
 }
 
 // The level (1 to 6) of a heading, 0 for other paragraphs: from the
-// heading style it has ("heading 2", "Überschrift 2"), else from being
-// an outline paragraph, at its outline level.
+// heading style it has ("heading 2", "Überschrift 2", or the style "h2"
+// or "h2.class" the HTML reader gives its headings), else from being an
+// outline paragraph, at its outline level.
 int32_t HeadingLevel(TParagraph* par) {
     static const QString kNames[] = {QStringLiteral("heading"), QStringLiteral("überschrift")};
     const QString name = par->ABaseStyleName().trimmed().toLower();
+    if (name.size() >= 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6' &&
+        (name.size() == 2 || name[2] == u'.'))
+        return name[1].unicode() - u'0';
     for (const QString& n : kNames)
         if (name.startsWith(n)) {
             bool ok = false;

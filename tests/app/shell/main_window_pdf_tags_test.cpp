@@ -162,6 +162,7 @@ TEST_F(MainWindowPdfTagsTest, PeerDocumentsAreReadInTheirOrder) {
         bool contentOrder;              // a table: its rows in the content's order
     } const cases[] = {
         {"headings.rtf", {"/H1", "/H2", "/P"}, 0, false, false, false},
+        {"headings.html", {"/H1", "/H2", "/P"}, 0, false, false, false},
         {"lists.rtf", {"/L", "/LI", "/Lbl", "/LBody"}, 0, false, false, false},
         {"pictures.rtf", {"/Figure", "/P"}, 2, false, true, false},
         {"table-cells.rtf", {"/Table", "/TR", "/TD"}, 0, false, false, true},
