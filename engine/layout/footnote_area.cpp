@@ -2,6 +2,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_defaults.h"
 #include "engine/document/virt_page.h"
 #include "engine/layout/object_measure.h"
 #include "engine/model/attr_codes.h"
@@ -60,6 +61,13 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
     // own keep it and do not count.
     int32_t n = 0, en = 0;
     std::unordered_map<const TWPTextObj*, int32_t> sizes;
+    // A paragraph without a size of its own is drawn in the document's
+    // default size (12 pt for HTML and most RTF), not the program's.
+    const TWPCharAttr defaults = WPTextDefaults(body->DataCollection());
+    const int32_t plainSize =
+        defaults.HasCode(WPAT_CharFontSize) && defaults.Value(WPAT_CharFontSize) > 0
+            ? int32_t(defaults.Value(WPAT_CharFontSize))
+            : WPDefaultFontSizeHundredths;
     // While no note exists anywhere, the text is not read for one: a key
     // in a long text without notes does not walk it.
     TParagraph* first = WPNoteObjectsAlive() > 0 ? body->_FFirstPar() : nullptr;
@@ -73,7 +81,7 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
             FNumbers.emplace(obj, !WPFootnoteNumbered(obj) ? 0 : endnote ? ++en : ++n);
             FOrder.push_back(obj);
             if (!endnote) ++FFootnotes;
-            sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, WPDefaultFontSizeHundredths));
+            sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, plainSize));
         }
     }
     if (FNumbers.empty() && !body->LayoutData()) return;

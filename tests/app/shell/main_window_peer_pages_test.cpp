@@ -270,6 +270,23 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
     }
 }
 
+// A note's text is drawn at five sixths of the size of the text its mark
+// stands in. The same document as RTF (every size written out) and as HTML
+// (no size: the page's 12 pt) gives its footnote 10 points; the HTML's
+// note came out at 9.2 (five sixths of the program's 11 points, not of the
+// page's 12). A word's box is as high as its size asks.
+TEST_F(PeerPages, ANotesTextIsFiveSixthsOfTheTextItStandsIn) {
+    for (const char* name : {"pages-endnotes.rtf", "pages-endnotes.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const auto words = PdfWords(pdf);
+        const auto body = FindPdfWord(words, QStringLiteral("Quelle"));
+        const auto note = FindPdfWord(words, QStringLiteral("Fussnote"));
+        ASSERT_TRUE(body && note) << PdfText(pdf).toStdString();
+        EXPECT_NEAR((note->YMax - note->YMin) / (body->YMax - body->YMin), 5.0 / 6.0, 0.02);
+    }
+}
+
 // Cells of three and two paragraphs with 0.5 cm padding on the left and
 // 0.3 cm at the top, as LibreOffice writes them ("clpadt" for the left,
 // "clpadl" for the top, as word processors read them): every paragraph of
