@@ -61,16 +61,17 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
     // own keep it and do not count.
     int32_t n = 0, en = 0;
     std::unordered_map<const TWPTextObj*, int32_t> sizes;
-    // A paragraph without a size of its own is drawn in the document's
-    // default size (12 pt for HTML and most RTF), not the program's.
-    const TWPCharAttr defaults = WPTextDefaults(body->DataCollection());
-    const int32_t plainSize =
-        defaults.HasCode(WPAT_CharFontSize) && defaults.Value(WPAT_CharFontSize) > 0
-            ? int32_t(defaults.Value(WPAT_CharFontSize))
-            : WPDefaultFontSizeHundredths;
     // While no note exists anywhere, the text is not read for one: a key
     // in a long text without notes does not walk it.
     TParagraph* first = WPNoteObjectsAlive() > 0 ? body->_FFirstPar() : nullptr;
+    // A paragraph without a size of its own is drawn in the document's
+    // default size (12 pt for HTML and most RTF), not the program's.
+    int32_t plainSize = WPDefaultFontSizeHundredths;
+    if (first) {
+        const TWPCharAttr defaults = WPTextDefaults(body->DataCollection());
+        if (defaults.HasCode(WPAT_CharFontSize) && defaults.Value(WPAT_CharFontSize) > 0)
+            plainSize = int32_t(defaults.Value(WPAT_CharFontSize));
+    }
     for (TParagraph* p = first; p; p = p->Next()) {
         if (!p->HasObjects()) continue;
         for (int32_t i = 0; i < p->CharCount; ++i) {
