@@ -67,7 +67,11 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
     int32_t pt = get(Par, WPAT_PaddingTop, all);
     int32_t pb = get(Par, WPAT_PaddingBottom, all);
     const int32_t flags = get(Par, WPAT_BorderFlags, 0);
-    if (flags != 0 && !(flags & 0x200)) {
+    // A cell is a box of its own: the cell after it stands beside it, not
+    // below, and the row below starts a box of its own too.
+    const bool cell = Par->ParagraphType() == wpIsSTDPar && Par->prop.contains(paprIsTable) &&
+                      Par->ParentPar() && Par->ParentPar()->ParagraphType() == wpIsTableRow;
+    if (flags != 0 && !(flags & 0x200) && !cell) {
         // Paragraphs framed together share one frame: no padding between.
         if (TParagraph* prev = Par->LogPrevPar()) {
             const int32_t pf = get(prev, WPAT_BorderFlags, 0);
@@ -103,10 +107,13 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
             if (border.LineType.contains(side) && border.BorderType[line] != 1)
                 pad += BorderLineMinWidth(border.BorderType[line], border.BorderWidth[line]);
         };
+        // Where two cells meet with the same line, the painter draws it once,
+        // in the cell below or on the right: the line takes room there only,
+        // or every row would grow by a line that is never drawn.
         add(BlTop, brdTop, pt);
         add(BlLeft, brdLeft, pl);
-        add(BlRight, brdRight, pr);
-        add(BLBottom, brdBottom, pb);
+        if (!cell || !WPCellRightDrawnByNext(Par)) add(BlRight, brdRight, pr);
+        if (!cell || !WPCellBottomDrawnBelow(Par, WPCellBorder(Par))) add(BLBottom, brdBottom, pb);
     }
     TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
     const int32_t xppi = props ? props->FXPixelsPerInchCache : 96;

@@ -1,10 +1,13 @@
 #include "engine/model/border_lines.h"
 
+#include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/wp_units.h"
 #include "platform/graphics/canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace verbora {
@@ -89,6 +92,102 @@ void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, int lineThickness
 }
 
 } // namespace
+
+TBorder WPCellBorder(TParagraph* cell) {
+    TBorder b;
+    if (cell) cell->AGetBorder(b, true, true, false);
+    return b;
+}
+
+bool WPSameBorderLine(const TBorder& a, TWPBrdLine line, const TBorder& b, TWPBrdLine other) {
+    auto on = [](const TBorder& x, TWPBrdLine l) {
+        return x.LineType.contains(BlEnabled) && x.LineType.contains(WPBrdLineElement(l));
+    };
+    return on(a, line) && on(b, other) && a.BorderType[line] == b.BorderType[other] &&
+           a.BorderWidth[line] == b.BorderWidth[other] &&
+           a.BorderColor[line] == b.BorderColor[other];
+}
+
+namespace {
+
+// Cell edges this close are one edge (as the RTF reader joins rows).
+constexpr int64_t kSameEdge = 20;
+
+// A cell with the cells merged into it from the right: one box.
+struct CellBox {
+    TParagraph* cell = nullptr;
+    int64_t left = 0, right = 0; // twips from the row's start
+    int32_t firstCol = 0, lastCol = 0;
+};
+
+// The boxes of a row, left to right; `inTwips` is cleared when a cell has
+// no width in twips of its own to place it by.
+std::vector<CellBox> RowBoxes(TParagraph* row, bool& inTwips) {
+    std::vector<CellBox> boxes;
+    int64_t x = 0;
+    int32_t col = 0;
+    for (TParagraph* c = row ? row->ChildPar() : nullptr; c; c = c->NextPar(), ++col) {
+        int32_t w = 0;
+        if (!c->AGet(WPAT_COLWIDTH, w) || w <= 0 || c->AHasAttrib(WPAT_COLWIDTH_PC))
+            inTwips = false;
+        if (c->prop.contains(paprColMerge) && !boxes.empty()) {
+            boxes.back().right += w;
+            boxes.back().lastCol = col;
+        } else {
+            boxes.push_back({c, x, x + w, col, col});
+        }
+        x += w;
+    }
+    return boxes;
+}
+
+} // namespace
+
+bool WPCellBottomDrawnBelow(TParagraph* cell, const TBorder& bottom,
+                            const std::function<bool(TParagraph*)>& drawn) {
+    TParagraph* start = cell ? cell->StartSpan() : nullptr;
+    TParagraph* down = cell ? cell->RowDown() : nullptr;
+    if (!start || !down) return false;
+    bool inTwips = true;
+    const std::vector<CellBox> own = RowBoxes(start->ParentPar(), inTwips);
+    const std::vector<CellBox> below = RowBoxes(down->ParentPar(), inTwips);
+    auto at =
+        std::find_if(own.begin(), own.end(), [&](const CellBox& b) { return b.cell == start; });
+    if (at == own.end()) return false;
+    // Without widths in twips the cells are placed by their columns.
+    auto starts = [&](const CellBox& b) {
+        return inTwips ? std::abs(b.left - at->left) <= kSameEdge : b.firstCol == at->firstCol;
+    };
+    auto ends = [&](const CellBox& b) {
+        return inTwips ? std::abs(b.right - at->right) <= kSameEdge : b.lastCol == at->lastCol;
+    };
+    auto within = [&](const CellBox& b) {
+        return inTwips ? b.left >= at->left - kSameEdge && b.right <= at->right + kSameEdge
+                       : b.firstCol >= at->firstCol && b.lastCol <= at->lastCol;
+    };
+    auto overlaps = [&](const CellBox& b) {
+        return inTwips ? b.right > at->left + kSameEdge && b.left < at->right - kSameEdge
+                       : b.lastCol >= at->firstCol && b.firstCol <= at->lastCol;
+    };
+    bool first = false, last = false;
+    for (const CellBox& b : below) {
+        if (!overlaps(b)) continue;
+        if (!within(b) || b.cell->prop.contains(paprRowMerge)) return false;
+        if (!WPSameBorderLine(bottom, brdBottom, WPCellBorder(b.cell), brdTop)) return false;
+        if (drawn && !drawn(b.cell)) return false;
+        first = first || starts(b);
+        last = last || ends(b);
+    }
+    return first && last;
+}
+
+bool WPCellRightDrawnByNext(TParagraph* cell) {
+    TParagraph* next = cell ? cell->ColRight() : nullptr;
+    if (!next) return false;
+    const TBorder own = WPCellBorder(cell);
+    return own.BorderType[brdRight] != 4 &&
+           WPSameBorderLine(own, brdRight, WPCellBorder(next), brdLeft);
+}
 
 int BorderLineMinWidth(int lineType, int width) {
     if (lineType == 1) return 0;

@@ -271,6 +271,51 @@ TEST(LineBorders, CellBottomFromTheRowBelow) {
     EXPECT_TRUE(d.HasHorizontalAt(middle->Y + middle->h + middle->extrah - 1));
 }
 
+// Rows with other cell edges (a cell over two below it, as other programs
+// write a merged block): the line between them is drawn once, by the row
+// below, when the cells below stand exactly under the cell and have the
+// same top lines; a cell below that reaches past its edge, or a top line
+// of another look, leaves the cell its own bottom line.
+TEST(LineBorders, CellBottomOverCellsOfOtherEdges) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> upper, lower; // cell widths in twips
+        bool otherTop;                     // the second cell below has another top line
+        bool bottomDrawn;                  // by the first cell above
+    } const cases[] = {
+        {"two cells under one", {2000, 1000}, {1000, 1000, 1000}, false, false},
+        {"a cell below crosses its edge", {2000, 1000}, {1500, 1500}, false, true},
+        {"a top line of another look", {2000, 1000}, {1000, 1000, 1000}, true, true},
+        {"the same edges", {2000, 1000}, {2000, 1000}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BorderFixture f;
+        TParagraph* t = f.body->FirstPar();
+        t->SetParagraphType(wpIsTable);
+        for (const auto* widths : {&c.upper, &c.lower}) {
+            TParagraph* row = t->AppendNewRow(true);
+            for (int32_t w : *widths) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->InsertQuickly(0, QStringLiteral("x"), 0);
+                cell->ASetBorder(FullBorder(f.red));
+                cell->ASet(WPAT_COLWIDTH, w);
+            }
+        }
+        if (c.otherTop) {
+            TBorder thick = FullBorder(f.red);
+            thick.BorderWidth[brdTop] = 14;
+            BorderFixture::Cell(t, 1, 1)->ASetBorder(thick);
+        }
+        f.Layout();
+        const Drawn d = DrawnIn(*f.Paint(), BorderRed);
+        const TWPVirtPageImageLineRef* upper = f.Box(BorderFixture::Cell(t, 0, 0));
+        ASSERT_TRUE(upper);
+        const int bottom = upper->Y + upper->h + upper->extrah - 1;
+        EXPECT_EQ(d.HasHorizontalAt(bottom), c.bottomDrawn);
+    }
+}
+
 // A row broken at the page end keeps its bottom line on the page unless
 // the pages follow one another without gaps; the part on the next page
 // then has no top line either.
