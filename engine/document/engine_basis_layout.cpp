@@ -112,8 +112,11 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
         // or every row would grow by a line that is never drawn.
         add(BlTop, brdTop, pt);
         add(BlLeft, brdLeft, pl);
-        if (!cell || !WPCellRightDrawnByNext(Par)) add(BlRight, brdRight, pr);
-        if (!cell || !WPCellBottomDrawnBelow(Par, WPCellBorder(Par))) add(BLBottom, brdBottom, pb);
+        auto drawn = [&](TOneBorderType side) { return border.LineType.contains(side); };
+        if (!cell || !drawn(BlRight) || !WPCellRightDrawnByNext(Par, border))
+            add(BlRight, brdRight, pr);
+        if (!cell || !drawn(BLBottom) || !WPCellBottomDrawnBelow(Par, border))
+            add(BLBottom, brdBottom, pb);
     }
     TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
     const int32_t xppi = props ? props->FXPixelsPerInchCache : 96;

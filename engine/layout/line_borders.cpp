@@ -204,7 +204,7 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
         // The next cell draws an equal line on its left; a kind-4 line is
         // drawn by both. The cells a merge covers draw nothing: the next
         // cell is the one after them.
-        if (on[2] && WPCellRightDrawnByNext(par)) on[2] = false;
+        if (on[2] && WPCellRightDrawnByNext(par, b)) on[2] = false;
         // The bottom of a vertically merged cell is its merge end's.
         if (par->prop.contains(paprRowMergeFirst)) {
             if (TParagraph* end = par->EndSpanV(); end && end != par) {

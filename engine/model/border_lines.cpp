@@ -113,33 +113,45 @@ namespace {
 // Cell edges this close are one edge (as the RTF reader joins rows).
 constexpr int64_t kSameEdge = 20;
 
-// A cell with the cells merged into it from the right: one box.
+// A cell with the cells merged into it from the right: one box, placed by
+// the widths in twips its cells give (`inTwips`), else by its columns.
 struct CellBox {
     TParagraph* cell = nullptr;
-    int64_t left = 0, right = 0; // twips from the row's start
+    int64_t left = 0, right = 0;
     int32_t firstCol = 0, lastCol = 0;
+    bool inTwips = true;
 };
 
-// The boxes of a row, left to right; `inTwips` is cleared when a cell has
-// no width in twips of its own to place it by.
-std::vector<CellBox> RowBoxes(TParagraph* row, bool& inTwips) {
-    std::vector<CellBox> boxes;
-    int64_t x = 0;
-    int32_t col = 0;
-    for (TParagraph* c = row ? row->ChildPar() : nullptr; c; c = c->NextPar(), ++col) {
+// Walks the boxes of a row from the left.
+class RowBoxes {
+public:
+    explicit RowBoxes(TParagraph* row) : FNext(row ? row->ChildPar() : nullptr) {}
+    bool Next(CellBox& box) {
+        if (!FNext) return false;
+        box = {FNext, FX, FX, FCol, FCol, FInTwips};
+        Add(box, FNext);
+        for (FNext = FNext->NextPar(); FNext && FNext->prop.contains(paprColMerge);
+             FNext = FNext->NextPar()) {
+            box.lastCol = FCol;
+            Add(box, FNext);
+        }
+        return true;
+    }
+
+private:
+    void Add(CellBox& box, TParagraph* c) {
         int32_t w = 0;
         if (!c->AGet(WPAT_COLWIDTH, w) || w <= 0 || c->AHasAttrib(WPAT_COLWIDTH_PC))
-            inTwips = false;
-        if (c->prop.contains(paprColMerge) && !boxes.empty()) {
-            boxes.back().right += w;
-            boxes.back().lastCol = col;
-        } else {
-            boxes.push_back({c, x, x + w, col, col});
-        }
-        x += w;
+            FInTwips = box.inTwips = false;
+        box.right += w;
+        FX += w;
+        ++FCol;
     }
-    return boxes;
-}
+    TParagraph* FNext;
+    int64_t FX = 0;
+    int32_t FCol = 0;
+    bool FInTwips = true;
+};
 
 } // namespace
 
@@ -148,44 +160,38 @@ bool WPCellBottomDrawnBelow(TParagraph* cell, const TBorder& bottom,
     TParagraph* start = cell ? cell->StartSpan() : nullptr;
     TParagraph* down = cell ? cell->RowDown() : nullptr;
     if (!start || !down) return false;
-    bool inTwips = true;
-    const std::vector<CellBox> own = RowBoxes(start->ParentPar(), inTwips);
-    const std::vector<CellBox> below = RowBoxes(down->ParentPar(), inTwips);
-    auto at =
-        std::find_if(own.begin(), own.end(), [&](const CellBox& b) { return b.cell == start; });
-    if (at == own.end()) return false;
-    // Without widths in twips the cells are placed by their columns.
-    auto starts = [&](const CellBox& b) {
-        return inTwips ? std::abs(b.left - at->left) <= kSameEdge : b.firstCol == at->firstCol;
-    };
-    auto ends = [&](const CellBox& b) {
-        return inTwips ? std::abs(b.right - at->right) <= kSameEdge : b.lastCol == at->lastCol;
-    };
-    auto within = [&](const CellBox& b) {
-        return inTwips ? b.left >= at->left - kSameEdge && b.right <= at->right + kSameEdge
-                       : b.firstCol >= at->firstCol && b.lastCol <= at->lastCol;
-    };
-    auto overlaps = [&](const CellBox& b) {
-        return inTwips ? b.right > at->left + kSameEdge && b.left < at->right - kSameEdge
-                       : b.lastCol >= at->firstCol && b.firstCol <= at->lastCol;
-    };
-    bool first = false, last = false;
-    for (const CellBox& b : below) {
-        if (!overlaps(b)) continue;
-        if (!within(b) || b.cell->prop.contains(paprRowMerge)) return false;
-        if (!WPSameBorderLine(bottom, brdBottom, WPCellBorder(b.cell), brdTop)) return false;
-        if (drawn && !drawn(b.cell)) return false;
-        first = first || starts(b);
-        last = last || ends(b);
+    CellBox at;
+    RowBoxes own(start->ParentPar());
+    do {
+        if (!own.Next(at)) return false;
+    } while (at.cell != start);
+    // The cells below that overlap this one, left to right: they must stand
+    // within its edges, start at its left and end at its right. Where a row
+    // gives no widths in twips the cells are placed by their columns.
+    RowBoxes below(down->ParentPar());
+    bool first = false;
+    for (CellBox b; below.Next(b);) {
+        const bool twips = at.inTwips && b.inTwips;
+        if (twips ? b.right <= at.left + kSameEdge : b.lastCol < at.firstCol) continue;
+        if (twips ? b.left >= at.right - kSameEdge : b.firstCol > at.lastCol) break;
+        if (twips ? b.left < at.left - kSameEdge || b.right > at.right + kSameEdge
+                  : b.firstCol < at.firstCol || b.lastCol > at.lastCol)
+            return false;
+        if (b.cell->prop.contains(paprRowMerge) ||
+            !WPSameBorderLine(bottom, brdBottom, WPCellBorder(b.cell), brdTop) ||
+            (drawn && !drawn(b.cell)))
+            return false;
+        first =
+            first || (twips ? std::abs(b.left - at.left) <= kSameEdge : b.firstCol == at.firstCol);
+        if (twips ? std::abs(b.right - at.right) <= kSameEdge : b.lastCol == at.lastCol)
+            return first;
     }
-    return first && last;
+    return false;
 }
 
-bool WPCellRightDrawnByNext(TParagraph* cell) {
+bool WPCellRightDrawnByNext(TParagraph* cell, const TBorder& own) {
     TParagraph* next = cell ? cell->ColRight() : nullptr;
-    if (!next) return false;
-    const TBorder own = WPCellBorder(cell);
-    return own.BorderType[brdRight] != 4 &&
+    return next && own.BorderType[brdRight] != 4 &&
            WPSameBorderLine(own, brdRight, WPCellBorder(next), brdLeft);
 }
 

@@ -49,9 +49,10 @@ bool WPSameBorderLine(const TBorder& a, TWPBrdLine line, const TBorder& b, TWPBr
 bool WPCellBottomDrawnBelow(TParagraph* cell, const TBorder& bottom,
                             const std::function<bool(TParagraph*)>& drawn = {});
 
-// Whether the line on the right of `cell` is drawn by the next cell, whose
-// left line is the same (not for kind 4, which both cells draw).
-bool WPCellRightDrawnByNext(TParagraph* cell);
+// Whether the line on the right of `cell`, whose borders are `own`, is
+// drawn by the next cell, whose left line is the same (not for kind 4,
+// which both cells draw).
+bool WPCellRightDrawnByNext(TParagraph* cell, const TBorder& own);
 
 struct WPResolution {
     int x = 96;
