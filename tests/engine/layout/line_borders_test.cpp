@@ -105,6 +105,18 @@ struct BorderFixture : PaintFixture {
                 return page->LineAt(i);
         return nullptr;
     }
+    // Gives `cell` a top line of another look than the others' (thicker).
+    void OtherTopLine(TParagraph* cell) {
+        TBorder thick = FullBorder(red);
+        thick.BorderWidth[brdTop] = 14;
+        cell->ASetBorder(thick);
+    }
+    // Whether a line is drawn along the bottom of the cell's box on page 0.
+    bool BottomDrawn(const Drawn& d, const TParagraph* cell) {
+        const TWPVirtPageImageLineRef* box = Box(cell);
+        EXPECT_TRUE(box);
+        return box && d.HasHorizontalAt(box->Y + box->h + box->extrah - 1);
+    }
 };
 
 } // namespace
@@ -259,16 +271,11 @@ TEST(LineBorders, CellBottomFromTheRowBelow) {
     BorderFixture f;
     TParagraph* t = f.Table(3, 1, FullBorder(f.red));
     // The last row's top line is thicker: the middle row keeps its bottom.
-    TBorder thick = FullBorder(f.red);
-    thick.BorderWidth[brdTop] = 14;
-    BorderFixture::Cell(t, 2, 0)->ASetBorder(thick);
+    f.OtherTopLine(BorderFixture::Cell(t, 2, 0));
     f.Layout();
     const Drawn d = DrawnIn(*f.Paint(), BorderRed);
-    const TWPVirtPageImageLineRef* first = f.Box(BorderFixture::Cell(t, 0, 0));
-    const TWPVirtPageImageLineRef* middle = f.Box(BorderFixture::Cell(t, 1, 0));
-    ASSERT_TRUE(first && middle);
-    EXPECT_FALSE(d.HasHorizontalAt(first->Y + first->h + first->extrah - 1));
-    EXPECT_TRUE(d.HasHorizontalAt(middle->Y + middle->h + middle->extrah - 1));
+    EXPECT_FALSE(f.BottomDrawn(d, BorderFixture::Cell(t, 0, 0)));
+    EXPECT_TRUE(f.BottomDrawn(d, BorderFixture::Cell(t, 1, 0)));
 }
 
 // Rows with other cell edges (a cell over two below it, as other programs
@@ -302,17 +309,10 @@ TEST(LineBorders, CellBottomOverCellsOfOtherEdges) {
                 cell->ASet(WPAT_COLWIDTH, w);
             }
         }
-        if (c.otherTop) {
-            TBorder thick = FullBorder(f.red);
-            thick.BorderWidth[brdTop] = 14;
-            BorderFixture::Cell(t, 1, 1)->ASetBorder(thick);
-        }
+        if (c.otherTop) f.OtherTopLine(BorderFixture::Cell(t, 1, 1));
         f.Layout();
-        const Drawn d = DrawnIn(*f.Paint(), BorderRed);
-        const TWPVirtPageImageLineRef* upper = f.Box(BorderFixture::Cell(t, 0, 0));
-        ASSERT_TRUE(upper);
-        const int bottom = upper->Y + upper->h + upper->extrah - 1;
-        EXPECT_EQ(d.HasHorizontalAt(bottom), c.bottomDrawn);
+        EXPECT_EQ(f.BottomDrawn(DrawnIn(*f.Paint(), BorderRed), BorderFixture::Cell(t, 0, 0)),
+                  c.bottomDrawn);
     }
 }
 
