@@ -107,15 +107,13 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
             if (border.LineType.contains(side) && border.BorderType[line] != 1)
                 pad += BorderLineMinWidth(border.BorderType[line], border.BorderWidth[line]);
         };
-        // Where two cells meet with the same line, the painter draws it once,
-        // in the cell below or on the right: the line takes room there only,
-        // or every row would grow by a line that is never drawn.
         add(BlTop, brdTop, pt);
         add(BlLeft, brdLeft, pl);
-        auto drawn = [&](TOneBorderType side) { return border.LineType.contains(side); };
-        if (!cell || !drawn(BlRight) || !WPCellRightDrawnByNext(Par, border))
-            add(BlRight, brdRight, pr);
-        if (!cell || !drawn(BLBottom) || !WPCellBottomDrawnBelow(Par, border))
+        add(BlRight, brdRight, pr);
+        // Where two rows meet with the same line, the painter draws it once,
+        // in the row below: the line takes room there only, or every row
+        // would grow by a line that is never drawn.
+        if (!cell || !border.LineType.contains(BLBottom) || !WPCellBottomDrawnBelow(Par, border))
             add(BLBottom, brdBottom, pb);
     }
     TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
