@@ -541,6 +541,42 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
+// Rows of cells that all have the same 0.5 point lines round them and
+// 57 twips of padding (as LibreOffice writes its tables): every cell keeps
+// its bottom padding, also where the next cell of the row has the same
+// lines (in "merged-cells.rtf" the first row of the second table, whose
+// last cell the reader splits where the rows below have an edge, was 2.9
+// points low), and a line two rows share takes room once, as it is drawn
+// once (rows were 20.5 points apart, so the 34th row of
+// "table-over-pages.rtf" went over to the second page). LibreOffice draws
+// these rows 20 and 25.7 points apart.
+TEST_F(PeerPages, RowsOfCellsWithTheSameLinesAreAsHighAsTheirText) {
+    {
+        SCOPED_TRACE("table-over-pages.rtf");
+        const auto words = PdfWords(OpenAndExport(PeerLooks("table-over-pages.rtf")));
+        std::vector<double> rows;
+        for (const TPdfWord& w : words)
+            if (w.Page == 0 && w.Text == QStringLiteral("Schülerin")) rows.push_back(w.YMin);
+        EXPECT_EQ(rows.size(), 34u);
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i] - rows[i - 1], 20.0, 0.2) << "row " << i + 1;
+    }
+    {
+        SCOPED_TRACE("merged-cells.rtf");
+        const auto words = PdfWords(OpenAndExport(PeerLooks("merged-cells.rtf")));
+        const struct {
+            const char* upper;
+            const char* lower;
+        } cases[] = {{"Eins", "Drei"}, {"Drei", "Sieben"}, {"Links", "Mitte"}, {"Mitte", "Unten"}};
+        for (const auto& c : cases) {
+            const auto upper = FindPdfWord(words, QLatin1String(c.upper));
+            const auto lower = FindPdfWord(words, QLatin1String(c.lower));
+            ASSERT_TRUE(upper && lower) << c.upper;
+            EXPECT_NEAR(lower->YMin - upper->YMin, 25.7, 0.3) << c.upper << " " << c.lower;
+        }
+    }
+}
+
 // LibreOffice's HTML writes a size between HTML's seven as
 // <font size="4" style="font-size: 16pt">: the style text wins, as in
 // browsers, so "groß" (bold) is 31.7 points wide as LibreOffice draws it
