@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Looks check: judges Kesto's PDF of a document against LibreOffice's PDF of
-the same source, page by page.
+the same source or of the same file, page by page.
 
   looks.py NAME PEER.pdf KESTO.pdf   prints PASS or DIFF for NAME with its
                                      figures, and under a DIFF one line per
