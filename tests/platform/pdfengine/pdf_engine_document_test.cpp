@@ -481,6 +481,40 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
               second.isString() ? Value(objects, second.toString()) : second.toObject());
 }
 
+// A link drawn in a paragraph is an element below it that names the
+// annotation; one drawn outside any paragraph stands at the top. Neither
+// names a page the link is not on.
+TEST_F(PdfEngineDocumentTest, LinkElementsNameNoPageTheLinkIsNotOn) {
+    const QString file = path(QStringLiteral("links.pdf"));
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        for (int page = 0; page < 3; ++page) {
+            RecordingCanvas canvas(kPageSize, 96, 96, CanvasOutput::Pdf);
+            verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 300 + page, 0,
+                                        QRect(), "P", {});
+            Text(canvas, 100, QStringLiteral("Zur Webseite"));
+            verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 84, 120, 20),
+                                     "https://example.org");
+            verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {},
+                                        {});
+            if (page > 0)
+                verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 300, 120, 20),
+                                         "https://example.org/oben");
+            ASSERT_EQ(doc.page(canvas), 0);
+        }
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    const TPdfStructure tree = PdfStructure(file);
+    ASSERT_TRUE(tree.Read);
+    EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
+    EXPECT_EQ(tree.ObjectRefs, 5);
+    EXPECT_EQ(tree.Paths.filter(QRegularExpression("^/Document/P/Link$")).size(), 3);
+    EXPECT_EQ(tree.Paths.filter(QRegularExpression("^/Document/Link$")).size(), 2);
+    EXPECT_TRUE(tree.ReadingOrder == (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
+}
+
 // PDF/A-1 holds at most 8191 entries in an array: a document with more
 // top-level elements reads them through grouping elements, a parent tree
 // with more than 4095 keys is a number tree of leaves, and more than 8191
