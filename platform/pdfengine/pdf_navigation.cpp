@@ -761,10 +761,9 @@ std::string Document::structureTree() {
             groups.push_back(FStore.reserve());
         FElems.groupRoots(kMaxArrayLength);
     }
-    // The elements take the next numbers in the order of their ids.
-    const int firstElement = int(FStore.count()) + 1;
-    for (uint32_t i = 0; i < FElems.size(); ++i)
-        FStore.reserve();
+    // The elements take the next numbers in the order of their ids, as
+    // a run of the store: four bytes an element.
+    const int firstElement = FStore.reserveRun(FElems.size());
     const std::vector<uint32_t> ranks = FElems.ranks();
     auto object = [&](uint32_t e) { return firstElement + int(ranks.empty() ? e : ranks[e]); };
     auto parentObject = [&](uint32_t e) {
@@ -778,7 +777,8 @@ std::string Document::structureTree() {
     // marked content on that page by its bare number; only content on
     // another page needs a reference dictionary. The optional /Type is
     // left out: every element is reached as a structure element. Nothing
-    // changes an element's body again: it need not wait in memory.
+    // changes an element's body again: it need not wait in memory. The
+    // bodies come in the order of the objects.
     std::vector<StructTree::Kid> kids;
     std::string body, list;
     FElems.forInIdOrder([&](uint32_t e) {
@@ -813,7 +813,7 @@ std::string Document::structureTree() {
         else if (count > 1)
             body += "/K[" + list + ']';
         body += ">>";
-        FStore.set(object(e), body, ObjectStore::Body::Final);
+        FStore.addRunBody(body);
     });
     // The two long arrays below name an object for every top-level
     // element and every MCID: they are given to the store piece by piece.
