@@ -4,8 +4,8 @@
 // written, so the records are small and all of one kind: an element is
 // sixteen bytes (its id, its parent's index, its last kid, its tag as a
 // number in a table of the tag names met), a kid eight (what it is and a
-// link to the kid before it), the owner of a marked content and a place
-// among the top-level elements four each. Elements, kids and marked
+// link to the kid before it), the owners of the marked contents and the
+// top-level elements in runs of one after the other. Elements, kids and marked
 // contents are named by their index in these lists, which never changes;
 // an alternate description, which few elements have, is kept beside.
 //
@@ -23,6 +23,33 @@
 #include <vector>
 
 namespace kesto::pdfengine {
+
+// An append-only list of numbers that mostly go up by one from each to the
+// next, as the owners of the marked contents and the top-level elements of
+// a document of paragraphs do: kept as runs of such numbers, eight bytes a
+// run (a page of plain paragraphs is one or two runs), at most twice the
+// room of a plain list when none follows the one before.
+class CountingList {
+public:
+    size_t size() const { return FSize; }
+    void push_back(uint32_t value) {
+        if (FRuns.empty() || value != FLast + 1) FRuns.push_back(Run{uint32_t(FSize), value});
+        FLast = value;
+        ++FSize;
+    }
+    // Entry `i`; reading the entries in order finds each run at once.
+    uint32_t operator[](size_t i) const;
+
+private:
+    struct Run {
+        uint32_t at = 0;    // the index of its first entry
+        uint32_t first = 0; // and that entry
+    };
+    BlockList<Run> FRuns;
+    size_t FSize = 0;
+    uint32_t FLast = 0;
+    mutable size_t FHint = 0; // the run of the entry read last
+};
 
 class StructTree {
 public:
@@ -129,8 +156,8 @@ private:
 
     BlockList<Elem> FElems;
     BlockList<KidNode> FKids;
-    BlockList<uint32_t> FOwners;
-    BlockList<uint32_t> FRoots;
+    CountingList FOwners;
+    CountingList FRoots;
     std::vector<std::string> FTags;
     std::unordered_map<std::string, uint32_t> FTagIndex;
     std::unordered_map<uint32_t, std::string> FAlts;

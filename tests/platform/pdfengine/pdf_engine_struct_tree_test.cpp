@@ -15,6 +15,7 @@
 #include <vector>
 
 using kesto::pdfengine::BlockList;
+using kesto::pdfengine::CountingList;
 using kesto::pdfengine::StructTree;
 
 namespace {
@@ -198,6 +199,38 @@ TEST(PdfStructTree, TopLevelElementsAreGroupedInTheirOrder) {
             EXPECT_FALSE(StructTree::isGroup(tree.parent(e)));
             EXPECT_EQ(tree.parent(e), e - 1);
         }
+}
+
+// The owners of the marked contents and the top-level elements are kept as
+// runs of numbers one after the other: every entry comes back as given,
+// read in order, backwards or at random, whatever the runs.
+TEST(PdfStructTree, NumbersKeptInRunsComeBackAsGiven) {
+    std::vector<uint32_t> plain, repeats, jumps, none;
+    for (uint32_t i = 0; i < uint32_t(kMany); ++i) {
+        plain.push_back(i);
+        // A paragraph running on over a page break owns the page's first
+        // content as well as the last of the page before.
+        repeats.push_back(i - i / 30);
+        // Tables and lists: elements without content in between.
+        jumps.push_back(i * 3 / 2 + (i % 5 == 0 ? 1000 : 0));
+        none.push_back(i % 2 ? 7 : 3);
+    }
+    for (const auto& [name, values] : {std::pair{"one run", plain}, std::pair{"repeats", repeats},
+                                       std::pair{"jumps", jumps}, std::pair{"no runs", none}}) {
+        SCOPED_TRACE(name);
+        CountingList list;
+        for (uint32_t v : values)
+            list.push_back(v);
+        ASSERT_EQ(list.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(list[i], values[i]) << i;
+        for (size_t i = values.size(); i-- > 0;)
+            ASSERT_EQ(list[i], values[i]) << i;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const size_t at = (i * 7919) % values.size();
+            ASSERT_EQ(list[at], values[at]) << at;
+        }
+    }
 }
 
 } // namespace
