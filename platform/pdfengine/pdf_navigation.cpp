@@ -335,22 +335,9 @@ int Document::newMcid(uint32_t element) {
 
 size_t Document::pageOfMarked(uint32_t serial, size_t& hint) const {
     // The page whose first marked content is the last one not after
-    // `serial`: mostly the one found before, or the next.
-    auto holds = [&](size_t i) {
-        return FMarkedStarts[i].first <= serial &&
-               (i + 1 == FMarkedStarts.size() || serial < FMarkedStarts[i + 1].first);
-    };
-    if (hint >= FMarkedStarts.size() || !holds(hint)) {
-        if (hint + 1 < FMarkedStarts.size() && holds(hint + 1)) {
-            ++hint;
-        } else {
-            const auto it = std::upper_bound(
-                FMarkedStarts.begin(), FMarkedStarts.end(), serial,
-                [](uint32_t s, const std::pair<uint32_t, uint32_t>& p) { return s < p.first; });
-            hint = size_t(it - FMarkedStarts.begin()) - 1;
-        }
-    }
-    return FMarkedStarts[hint].second;
+    // `serial`.
+    auto firstOf = [this](size_t r) { return FMarkedStarts[r].first; };
+    return FMarkedStarts[RunOf(FMarkedStarts.size(), firstOf, serial, hint)].second;
 }
 
 int32_t Document::autoParagraph() {

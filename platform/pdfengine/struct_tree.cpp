@@ -23,25 +23,9 @@ uint32_t Checked(uint32_t value) {
 } // namespace
 
 uint32_t CountingList::operator[](size_t i) const {
-    auto holds = [&](size_t r) {
-        return FRuns[r].at <= i && (r + 1 == FRuns.size() || i < FRuns[r + 1].at);
-    };
-    if (FHint >= FRuns.size() || !holds(FHint)) {
-        if (FHint + 1 < FRuns.size() && holds(FHint + 1)) {
-            ++FHint;
-        } else {
-            size_t lo = 0, hi = FRuns.size();
-            while (hi - lo > 1) {
-                const size_t mid = lo + (hi - lo) / 2;
-                if (FRuns[mid].at <= i)
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            FHint = lo;
-        }
-    }
-    return FRuns[FHint].first + uint32_t(i - FRuns[FHint].at);
+    auto startOf = [this](size_t r) { return FRuns[r].at; };
+    const Run& run = FRuns[RunOf(FRuns.size(), startOf, i, FHint)];
+    return run.first + uint32_t(i - run.at);
 }
 
 uint32_t StructTree::findSorted(int32_t id) const {
