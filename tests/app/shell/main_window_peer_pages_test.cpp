@@ -577,6 +577,44 @@ TEST_F(PeerPages, RowsOfCellsWithTheSameLinesAreAsHighAsTheirText) {
     }
 }
 
+// AbiWord's RTF of a block of two by two cells merged into one: the
+// block's second row gives one boundary for the block ("clvmrg") but
+// closes a cell for each of its two columns, so the row has four cells and
+// three boundaries. The empty cell beside the merged one is the block's
+// second column: "Drei" and "Vier" stand under "Eins" and "Zwei", as the
+// author laid them out ("Vier" had no width and stood right of the table,
+// a letter a line; LibreOffice loses it). Saved as RTF, the row has a
+// boundary for each cell and reads back the same.
+TEST_F(PeerPages, ACellMergedDownOverTwoColumnsKeepsTheRowsOtherCells) {
+    const QString source = Looks("vmerge-block-fewer-cellx.rtf");
+    const QString saved = Root() + QStringLiteral("/out/vmerge-block-fewer-cellx-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const struct {
+            const char* upper;
+            const char* lower;
+        } cases[] = {{"Eins", "Drei"}, {"Zwei", "Vier"}, {"Eins", "Sieben"}, {"Zwei", "Acht"}};
+        for (const auto& c : cases) {
+            const auto upper = FindPdfWord(words, QLatin1String(c.upper));
+            const auto lower = FindPdfWord(words, QLatin1String(c.lower));
+            ASSERT_TRUE(upper && lower) << c.lower << PdfText(pdf).toStdString();
+            EXPECT_NEAR(lower->XMin, upper->XMin, 0.5) << c.lower;
+        }
+        const auto drei = FindPdfWord(words, QStringLiteral("Drei"));
+        const auto vier = FindPdfWord(words, QStringLiteral("Vier"));
+        EXPECT_NEAR(vier->YMax, drei->YMax, 0.5);
+        if (file == source) {
+            SaveAs(saved);
+            const auto rows = RtfRows(ReadFile(saved));
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[1].size(), 4u);
+            EXPECT_EQ(rows[1].back().Right, rows[0].back().Right);
+        }
+    }
+}
+
 // LibreOffice's HTML writes a size between HTML's seven as
 // <font size="4" style="font-size: 16pt">: the style text wins, as in
 // browsers, so "groß" (bold) is 31.7 points wide as LibreOffice draws it
