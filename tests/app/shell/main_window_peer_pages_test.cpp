@@ -222,6 +222,18 @@ TEST_F(PeerPages, AParagraphsPictureStandsAtTheParagraphsTop) {
     }
 }
 
+// LibreOffice's HTML of a paragraph that starts with a picture on the
+// right (<img align=right>) and a line end before its text: the picture
+// stands in no line, so the line end is no blank and the text starts at
+// the margin (70.9 points, as LibreOffice draws it; it stood a blank, 2.6
+// points, further right).
+TEST_F(PeerPages, TextAfterAPictureBesideItStartsAtTheMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("cells-aligned.html"));
+    const auto first = FindPdfWord(PdfWords(pdf), QStringLiteral("Das"));
+    ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
+    EXPECT_NEAR(first->XMin, 70.9, 0.5);
+}
+
 // LibreOffice's HTML of its documents, as the looks check has them:
 // - a heading's margins are in the rule for "h1" and its font in the rule
 //   for "h1.western": the heading keeps its 0.16 inch above it, at the top
