@@ -234,6 +234,30 @@ TEST_F(PeerPages, TextAfterAPictureBesideItStartsAtTheMargin) {
     EXPECT_NEAR(first->XMin, 70.9, 0.5);
 }
 
+// AbiWord writes a picture in a shape of 4 x 2 cm ("shpright" 2268,
+// "shpbottom" 1133) with that size to be shown at ("picwgoal" 2268) but a
+// scale of 283 % ("picscalex"), the shown size over the picture's pixels:
+// the picture fills its shape, 113.4 x 56.7 points, as LibreOffice and
+// AbiWord draw it (it was drawn 2.83 times as large, over the text).
+TEST_F(PeerPages, APictureInAShapeFillsTheShape) {
+    const QString pdf = OpenAndExport(Looks("picture-shape-scale.rtf"));
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_NEAR(right - left + 1, 113.4, 1.5);
+    EXPECT_NEAR(bottom - top + 1, 56.7, 1.5);
+}
+
 // LibreOffice's HTML of its documents, as the looks check has them:
 // - a heading's margins are in the rule for "h1" and its font in the rule
 //   for "h1.western": the heading keeps its 0.16 inch above it, at the top
