@@ -486,7 +486,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         }
     }
     FillAllParBackgroundBefore();
-    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & kLineFlagMarker))
+    if (L.LineNr == 0 && FPar->Number() > 0 && !(L.lineflags & kLineFlagMarker))
         PaintNumberText(xpos);
     WritePDFContinuedLink();
     PaintCharacters();
@@ -830,7 +830,7 @@ void TWPPagePainter::FillAllParBackgroundAfter() {
     // The strip below the line.
     if (L.extrah > 0) FCanvas->fillRect(QRect(L.x, L.Y + L.h, L.w, L.extrah), par);
     // Before the text start, where no number stands.
-    if (L.txoff > 0 && !(L.LineNr == 0 && FPar->Number > 0))
+    if (L.txoff > 0 && !(L.LineNr == 0 && FPar->Number() > 0))
         FCanvas->fillRect(QRect(L.x, L.Y, L.txoff, L.h), par);
     const bool laterColumn = FPar->ParentTable() && FPar->Cell() && FPar->Cell()->PrevPar();
     // The left margin of the page.

@@ -367,7 +367,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     if (!par) return;
     // A custom syntax that computes attributes needs its visit of the
     // paragraph first, even for the number.
-    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0 &&
+    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0 &&
         !(F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)) {
         MeasureNumberOnlyAtStart(RTFDataBlock, par);
         return;
@@ -476,7 +476,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
         par->_SetMinMaxWidth(0, 0);
         // An empty numbered paragraph still shows its number: the number
         // takes the font of the paragraph's end mark, just loaded.
-        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0)
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0)
             MeasureNumberOnly(RTFDataBlock, par);
         return;
     }
@@ -493,7 +493,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     st.runStart = from_pos;
     for (int32_t pos = from_pos; pos <= to_pos; ++pos) {
         LoadAttributes(par, pos, stack, st);
-        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0) {
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0) {
             MeasureNumberOnly(RTFDataBlock, par);
             return;
         }

@@ -319,7 +319,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
             FreeChildren();
             TreeChanged();
         }
-        FSourceTemplate = nullptr;
+        DropSourceTemplate();
         WPAttrGenerationBump();
     }
     prop.insert(paprMustInit);
