@@ -933,8 +933,10 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
     end = std::min(end, st.count);
     if (end <= start) return;
     if (par->CharPos.size() < size_t(end)) return;
-    const QStringView text(
-        reinterpret_cast<const QChar*>(std::as_const(par->CharItem).data()) + start, end - start);
+    // A text held in one byte a character is shaped from a UTF-16 copy of
+    // the run, in room kept from run to run.
+    static thread_local QString scratch;
+    const QStringView text = par->CharItem.View(size_t(start), size_t(end - start), scratch);
     if (F.InputValue.InputValues.IsHidden) {
         const auto ag = FDevice->textExtent(kHeightSample);
         for (int32_t i = start; i < end; ++i) {

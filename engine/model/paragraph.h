@@ -29,6 +29,7 @@
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/spell_marks.h"
 #include "engine/model/table_row_style.h"
+#include "engine/model/text_array.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/undo_types.h"
@@ -384,8 +385,10 @@ public:
     // never formatted pays little for them. The attribute words of a
     // paragraph whose characters share one attribute take no heap block
     // until something asks for a writable reference (read them through a
-    // const paragraph or std::as_const, write them with Set and Fill).
-    TWPInlineArray<char16_t> CharItem;
+    // const paragraph or std::as_const, write them with Set and Fill). The
+    // text is held in one byte a character while every character fits
+    // (text_array.h).
+    TWPTextArray CharItem;
     TWPUniformArray<uint32_t> CharAttr;
     // The positions of a paragraph laid out long ago may be held packed
     // (char_pos_array.h); any access unpacks them.

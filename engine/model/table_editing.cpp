@@ -432,7 +432,7 @@ int32_t TParagraph::ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool
     // The texts are read in place: object characters are no text and are
     // stepped over, as the paragraph's text leaves them out.
     struct Reader {
-        const TWPInlineArray<char16_t>& chars;
+        const TWPTextArray& chars;
         int32_t count;
         int32_t i = 0;
         void Skip() {
