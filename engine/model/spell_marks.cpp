@@ -35,7 +35,6 @@ namespace verbora {
 
 namespace {
 
-constexpr int32_t kEnd = TWPSpellMarks::kEnd;
 constexpr int32_t kNarrowEnd = TWPSpellMarks::kNarrowEnd;
 constexpr uint64_t kInline = 1;
 constexpr uint64_t kNarrowBlock = 2;
@@ -134,7 +133,19 @@ public:
     explicit TSteps(uint64_t& word) {
         const uint64_t w = std::exchange(word, 0);
         if (w == 0) return;
-        if (!IsInline(w) && IsWide(w) == (sizeof(T) == 4)) {
+        if (IsInline(w)) {
+            const size_t n = InlineNarrowCount(w);
+            if constexpr (sizeof(T) == 4) {
+                if (n == 0) {
+                    FData[FCount++] = InlineWideStep(w);
+                    return;
+                }
+            }
+            for (; FCount < n; ++FCount)
+                FData[FCount] = InlineNarrowStep(w, FCount);
+            return;
+        }
+        if (IsWide(w) == (sizeof(T) == 4)) {
             // A block of this width: changed where it is.
             FBlock = BlockOf<T>(w);
             FCount = FBlock[0];
@@ -144,15 +155,11 @@ public:
             return;
         }
         // Two-byte steps widen as they are: the same end, the same marks.
-        WithSteps(w, [this](const auto* steps, size_t n) {
-            if constexpr (sizeof(*steps) <= sizeof(T)) {
-                Reserve(n);
-                for (size_t k = 0; k < n; ++k)
-                    FData[k] = T(steps[k]);
-                FCount = n;
-            }
-        });
-        if (!IsInline(w)) FreeArrayBlock(BlockOf<void>(w), HeldBlockBytes(w));
+        const uint16_t* narrow = BlockOf<uint16_t>(w);
+        Reserve(narrow[0]);
+        for (; FCount < narrow[0]; ++FCount)
+            FData[FCount] = narrow[FCount + 1];
+        FreeArrayBlock(BlockOf<void>(w), HeldBlockBytes(w));
     }
     TSteps(const TSteps&) = delete;
     TSteps& operator=(const TSteps&) = delete;
@@ -257,7 +264,9 @@ public:
 
 private:
     void Reserve(size_t n) {
-        if (n <= FCapacity) return;
+        if (n > FCapacity) Grow(n);
+    }
+    [[gnu::noinline]] void Grow(size_t n) {
         const size_t bytes = BlockBytes<T>(n);
         void* block;
         if (FBlock) {
@@ -273,7 +282,7 @@ private:
         FData = FBlock + 1;
     }
 
-    T FLocal[kLocal] = {};
+    T FLocal[kLocal]; // written before it is read
     T* FData = FLocal;
     size_t FCount = 0;
     size_t FCapacity = kLocal;

@@ -123,7 +123,7 @@ TEST(SpellMarks, MoveTailSplitsAtThePosition) {
 // memory census counts these bytes.
 TEST(SpellMarks, HeldInTheSmallestForm) {
     constexpr int32_t kNarrow = TWPSpellMarks::kNarrowEnd;
-    // Marks c over [0, 100) with misspelt words of two characters at `words`
+    // Marks c over [0, end) with misspelt words of two characters at `words`
     // (steps: c m c m ... c), then shifted by `shift` unmarked characters.
     struct Case {
         const char* name;
