@@ -196,6 +196,8 @@ TEST_F(PdfDriverTest, ThePdfIsWrittenByTheWindowsExport) {
 // painted paragraph's words were materialised. Nor may live spelling, whose
 // marks (misspelt words among them: "faehrt", "zurueck") are kept beside
 // the words: 20 MB of text held 80 MB more when they were written into them.
+// The marks of a line with two misspelt words (five steps of two bytes
+// behind their count) take a block of 16 bytes.
 TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     QByteArray body = "\\paperw11906\\paperh16838 ";
     for (int i = 0; i < 120; ++i)
@@ -206,7 +208,7 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     for (const auto spelling : {bench::TPdfDriverSpelling::Off, bench::TPdfDriverSpelling::Live}) {
         SCOPED_TRACE(int(spelling));
         std::vector<std::string> checked;
-        size_t misspelt = 0;
+        size_t misspelt = 0, marksBytes = 0, lines = 0;
         const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
             int32_t paragraphs = 0, onHeap = 0;
             // The body block as the driver finds it: the document's current
@@ -215,9 +217,11 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
             for (TParagraph* p = TWPRTFDataBlock::_FirstPar(body); p; p = p->NextPar()) {
                 ++paragraphs;
                 onHeap += p->CharAttr.IsUniform() ? 0 : 1;
-                if (std::string(stage) == "load")
-                    for (int32_t i = 0; i < p->CharCount; ++i)
-                        misspelt += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? 1 : 0;
+                if (std::string(stage) != "load") continue;
+                for (int32_t i = 0; i < p->CharCount; ++i)
+                    misspelt += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? 1 : 0;
+                marksBytes += p->SpellMarks.HeapBytes();
+                lines += p->SpellMarks.At(0) != 0 ? 1 : 0;
             }
             EXPECT_GE(paragraphs, 120) << stage;
             EXPECT_EQ(onHeap, 0) << stage;
@@ -234,6 +238,8 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
         EXPECT_GE(PdfPages(out).size(), size_t(2));
         // "faehrt" and "zurueck" in each of the 120 lines.
         EXPECT_EQ(misspelt, spelling == bench::TPdfDriverSpelling::Live ? 120u * 13 : 0u);
+        EXPECT_EQ(lines, spelling == bench::TPdfDriverSpelling::Live ? 120u : 0u);
+        EXPECT_EQ(marksBytes, lines * 16);
     }
 }
 
