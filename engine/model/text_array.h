@@ -6,7 +6,7 @@
 // when the first character beyond U+00FF is written. It never turns back:
 // a paragraph that once held such a character stays wide.
 //
-// Twelve bytes, as TWPInlineArray<char16_t>: up to eight bytes of
+// Twelve bytes: up to eight bytes of
 // characters live in the array itself (eight narrow or four wide ones),
 // longer contents in a heap block from the paragraph pool that begins with
 // the capacity and the count of the block's other holders. A copy of a
@@ -276,16 +276,8 @@ private:
     bool OnHeap() const { return (FSize & kOnHeap) != 0; }
     size_t ElementSize() const { return IsWide() ? 2 : 1; }
     size_t BlockBytes(size_t cap) const { return kHeader + cap * ElementSize(); }
-    char* HeapBlock() const {
-        char* p;
-        std::memcpy(&p, FStore.Pointer, sizeof p);
-        return p;
-    }
-    size_t HeapCapacity() const {
-        uint32_t cap;
-        std::memcpy(&cap, HeapBlock(), sizeof cap);
-        return cap;
-    }
+    char* HeapBlock() const { return compact_array_detail::StoredBlock(FStore.Pointer); }
+    size_t HeapCapacity() const { return compact_array_detail::BlockCapacity(HeapBlock()); }
     const char* Chars() const {
         return OnHeap() ? HeapBlock() + kHeader : reinterpret_cast<const char*>(FStore.Narrow);
     }
