@@ -81,9 +81,9 @@ public:
         if (!OnHeap()) return InlineCapacity();
         return IsShared() ? std::max<size_t>(size(), InlineCapacity()) : HeapCapacity();
     }
-    // The bytes of the heap block (0 while the characters live in the array).
     // The characters the array holds in itself, as it holds them now.
     size_t InlineCapacity() const { return IsWide() ? kInlineWide : kInlineNarrow; }
+    // The bytes of the heap block (0 while the characters live in the array).
     size_t HeapBytes() const { return OnHeap() ? BlockBytes(HeapCapacity()) : 0; }
     // Where the characters are: the same address for two arrays that share
     // a block.
