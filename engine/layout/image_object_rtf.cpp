@@ -9,6 +9,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/numbers.h"
 
 #include <QBuffer>
@@ -109,6 +110,21 @@ void WritePictureProps(TWPCustomTextWriter* Writer,
         Writer->WriteString(property);
         Writer->WriteString(kPropValue);
         Writer->WriteTranslatedString(value);
+        Writer->WriteString(kPropEnd);
+    }
+}
+
+// The room a placed picture keeps free of text, among its shape's
+// properties, where word processors read it.
+void WriteWrapDistances(TWPCustomTextWriter* Writer, const TWPTextObj* AliasTextObj) {
+    for (TWPWrapSide side :
+         {TWPWrapSide::Left, TWPWrapSide::Right, TWPWrapSide::Top, TWPWrapSide::Bottom}) {
+        const int64_t emu = WPWrapDistanceEmu(AliasTextObj, side);
+        if (emu < 0) continue;
+        Writer->WriteString(kPropStart);
+        Writer->WriteString(WPWrapDistanceName(side));
+        Writer->WriteString(kPropValue);
+        Writer->WriteString(QByteArray::number(qlonglong(emu)));
         Writer->WriteString(kPropEnd);
     }
 }
@@ -738,6 +754,7 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
         Writer->WriteString(s);
         WritePictureProps(Writer, props);
+        WriteWrapDistances(Writer, AliasTextObj);
         s = kPictureProperty;
         switch (AliasTextObj->Wrap()) {
         case wpwrAutomatic:
