@@ -289,12 +289,12 @@ TBlueBox BlueBox(const QImage& page, int from, int to) {
 //   from 226.9 points, 1 cm right of it, seven lines (the seventh at 140
 //   points, within the 0.5 cm below the picture's foot at 127.5), and no
 //   line reaches into the 0.6 cm left of the right picture (425.2).
-// - As LibreOffice's HTML of the looks check's pictures-distance: the
-//   room is "hspace" and "vspace" there, on both sides alike (19 and 9
-//   pixels, 11 and 6); the left picture stands that far in (71.2, 63.6
-//   points), the right one 8.3 points in from the right margin (417.1 to
-//   530.3), and the text beside the left one starts at 227.3, as
-//   LibreOffice and browsers draw it.
+// - As LibreOffice's HTML of the looks check's pictures-distance (its
+//   right picture 2.3 cm high): the room is "hspace" and "vspace" there,
+//   on both sides alike (19 and 9 pixels, 11 and 6); the left picture
+//   stands that far in (71.2, 63.6 points), the right one 8.3 points in
+//   from the right margin (417.1 to 530.3), and the text beside the left
+//   one starts at 227.3, as LibreOffice and browsers draw it.
 // Before, the text came within a twenty-fifth of an inch of the pictures
 // (from 201.5) and ran below the left one from its foot on.
 TEST_F(PeerPages, APictureKeepsTheRoomTheFileGivesItFromTheText) {
