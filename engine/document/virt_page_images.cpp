@@ -178,7 +178,7 @@ struct TWPImageRoom {
 };
 
 TWPImageRoom RoomAround(const TWPVirtPageImage& img, int32_t xres, int32_t yres) {
-    const int32_t g = xres / 25;
+    const int32_t g = int32_t(WPLayoutWrapGapEmu * xres / (1440 * WPEmuPerTwip));
     TWPImageRoom room{g, g, 0, 0};
     const TWPTextObj* obj = img.textobj;
     if (!obj || !obj->Extra()) return room;

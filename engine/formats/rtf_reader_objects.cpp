@@ -514,6 +514,10 @@ void TWPRTFReader::EndPicture() {
                             txt->SetHeight(int32_t(std::min<int64_t>(sh, INT32_MAX)));
                         }
                         ApplyShapePosition(txt);
+                        if (txt->Wrap() != wpwrNone && txt->Wrap() != wpwrUseWholeLine)
+                            for (TWPWrapSide side : {TWPWrapSide::Left, TWPWrapSide::Right})
+                                WPSetWrapDistance(txt, side,
+                                                  QString::number(WPShapeWrapDistanceDefaultEmu));
                         KeepShapeDistances(txt);
                     } else {
                         if (d.wpFloatMode != 0) {

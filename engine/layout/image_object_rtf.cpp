@@ -115,11 +115,15 @@ void WritePictureProps(TWPCustomTextWriter* Writer,
 }
 
 // The room a placed picture keeps free of text, among its shape's
-// properties, where word processors read it.
+// properties, where word processors read it. Beside a picture that gives
+// none the text keeps the layout's gap; said so, since a shape that says
+// nothing means an eighth of an inch.
 void WriteWrapDistances(TWPCustomTextWriter* Writer, const TWPTextObj* AliasTextObj) {
     for (TWPWrapSide side :
          {TWPWrapSide::Left, TWPWrapSide::Right, TWPWrapSide::Top, TWPWrapSide::Bottom}) {
-        const int64_t emu = WPWrapDistanceEmu(AliasTextObj, side);
+        int64_t emu = WPWrapDistanceEmu(AliasTextObj, side);
+        if (emu < 0 && (side == TWPWrapSide::Left || side == TWPWrapSide::Right))
+            emu = WPLayoutWrapGapEmu;
         if (emu < 0) continue;
         Writer->WriteString(kPropStart);
         Writer->WriteString(WPWrapDistanceName(side));

@@ -16,6 +16,12 @@ class TWPTextObj;
 enum class TWPWrapSide { Left, Right, Top, Bottom };
 
 constexpr int64_t WPEmuPerTwip = 635;
+// What an RTF shape with text beside it keeps on its left and right when
+// it gives nothing: an eighth of an inch, as word processors draw it.
+constexpr int64_t WPShapeWrapDistanceDefaultEmu = 114300;
+// The layout's own gap beside a picture that gives none: a twenty-fifth
+// of an inch.
+constexpr int64_t WPLayoutWrapGapEmu = 914400 / 25;
 // A distance beyond 22 inches (a page's length) is no distance any file
 // means; larger values are not believed.
 constexpr int64_t WPMaxWrapDistanceEmu = 22 * 914400;

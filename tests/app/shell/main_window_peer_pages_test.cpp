@@ -157,9 +157,10 @@ TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     const auto first = FindPdfWord(words, QStringLiteral("Der"));
     ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
     // 2835 twips wide from the margin at 56.7 points: the text starts
-    // beyond 198.5 points, on the picture's first line.
-    EXPECT_GT(first->XMin, 198.0);
-    EXPECT_LT(first->XMin, 230.0);
+    // beyond 198.5 points, on the picture's first line, an eighth of an
+    // inch further, the room a shape keeps beside it when it gives none
+    // (at 207.6, as LibreOffice draws it; it stood at 201.4).
+    EXPECT_NEAR(first->XMin, 207.6, 1.0);
     const QImage page = RenderFirstPage(pdf);
     ASSERT_FALSE(page.isNull());
     // Blue just right of the margin and just left of the picture's right
