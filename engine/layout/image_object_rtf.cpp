@@ -755,11 +755,9 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         Word(s, kShpRight, int64_t(width) + relX);
         Word(s, kShpBottom, int64_t(height) + relY);
         s += byPar ? kByParagraph : kByPage;
-        if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
-        Writer->WriteString(s);
-        WritePictureProps(Writer, props);
-        WriteWrapDistances(Writer, AliasTextObj);
-        s = kPictureProperty;
+        // The wrap belongs to the shape: inside its picture other word
+        // processors do not read it (a picture with text beside it came
+        // back with the text above and below it).
         switch (AliasTextObj->Wrap()) {
         case wpwrAutomatic:
             s += kWrapAutomatic;
@@ -782,6 +780,11 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         case wpwrUnchanged:
             break;
         }
+        if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
+        Writer->WriteString(s);
+        WritePictureProps(Writer, props);
+        WriteWrapDistances(Writer, AliasTextObj);
+        s = kPictureProperty;
         if (modes.contains(wpobjPositionInMargin))
             s += kPosInMargin;
         else if (modes.contains(wpobjPositionAtCenter))
