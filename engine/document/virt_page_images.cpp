@@ -3,6 +3,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
@@ -169,8 +170,31 @@ bool TakesPartInFlow(const TWPVirtPageImage& img) {
            img.Mode.contains(wpImgNoWrap);
 }
 
-bool LineMeets(const TWPVirtPageImage& img, int32_t Y, int32_t h) {
-    return Y + h >= img.y && Y < img.y + img.h;
+// The room an image keeps free of text, in page pixels: what its object
+// gives, else the gap of a twenty-fifth of an inch beside it and none above
+// or below.
+struct TWPImageRoom {
+    int32_t left, right, top, bottom;
+};
+
+TWPImageRoom RoomAround(const TWPVirtPageImage& img, int32_t xres, int32_t yres) {
+    const int32_t g = int32_t(WPLayoutWrapGapEmu * xres / (1440 * WPEmuPerTwip));
+    TWPImageRoom room{g, g, 0, 0};
+    const TWPTextObj* obj = img.textobj;
+    if (!obj || !obj->Extra()) return room;
+    auto px = [obj](TWPWrapSide side, int32_t res, int32_t& out) {
+        const int64_t emu = WPWrapDistanceEmu(obj, side);
+        if (emu >= 0) out = int32_t(emu * res / (1440 * WPEmuPerTwip));
+    };
+    px(TWPWrapSide::Left, xres, room.left);
+    px(TWPWrapSide::Right, xres, room.right);
+    px(TWPWrapSide::Top, yres, room.top);
+    px(TWPWrapSide::Bottom, yres, room.bottom);
+    return room;
+}
+
+bool LineMeets(const TWPVirtPageImage& img, const TWPImageRoom& room, int32_t Y, int32_t h) {
+    return Y + h >= img.y - room.top && Y < img.y + img.h + room.bottom;
 }
 
 TWPVirtPageFindMode AtLeast(TWPVirtPageFindMode a, TWPVirtPageFindMode b) {
@@ -185,23 +209,24 @@ TWPVirtPageFindMode TWPVirtPage::FindStartPos(int32_t minx, int32_t& x, int32_t 
     nospaceuntil = -1;
     TWPVirtPageFindMode result = wpNoChange;
     if (!FImageRefs) return result;
-    const int32_t g = FXPixelsPerInch / 25;
     int32_t B = 0;
     for (const auto& p : *FImageRefs) {
         const TWPVirtPageImage& img = *p;
         if (!TakesPartInFlow(img)) continue;
-        const bool met = LineMeets(img, Y, h);
+        const TWPImageRoom room = RoomAround(img, FXPixelsPerInch, FYPixelsPerInch);
+        const bool met = LineMeets(img, room, Y, h);
         const bool left = img.Mode.contains(wpImgLeftWrap);
         const bool right = img.Mode.contains(wpImgRightWrap);
+        const int32_t below = img.y + img.h + room.bottom + 1;
         if (img.Mode.contains(wpImgNoWrap) && met) {
-            nospaceuntil = img.y + img.h + 1;
+            nospaceuntil = below;
             return wpNoSpaceAtAll;
         }
         if ((!left && !right) || !met) continue;
         const int32_t E = img.x;
-        const int32_t F = E + img.w + g;
+        const int32_t F = E + img.w + room.right;
         if (E < x + w && left && !right) {
-            nospaceuntil = img.y + img.h + 1;
+            nospaceuntil = below;
             return wpNoSpaceAtAll;
         }
         result = AtLeast(result, wpFoundY);
@@ -214,7 +239,7 @@ TWPVirtPageFindMode TWPVirtPage::FindStartPos(int32_t minx, int32_t& x, int32_t 
             B = std::max(B, F);
             result = wpFoundXY;
         } else {
-            nospaceuntil = img.y + img.h + 1;
+            nospaceuntil = below;
             return wpNoSpaceAtAll;
         }
     }
@@ -227,16 +252,17 @@ TWPVirtPageFindMode TWPVirtPage::FindEndPos(int32_t& x, int32_t x1, int32_t Y, i
     (void)w;
     TWPVirtPageFindMode result = wpNoChange;
     if (!FImageRefs) return result;
-    const int32_t g = FXPixelsPerInch / 25;
     int32_t B = INT32_MAX;
     for (const auto& p : *FImageRefs) {
         const TWPVirtPageImage& img = *p;
-        if (!TakesPartInFlow(img) || !LineMeets(img, Y, h)) continue;
+        if (!TakesPartInFlow(img)) continue;
+        const TWPImageRoom room = RoomAround(img, FXPixelsPerInch, FYPixelsPerInch);
+        if (!LineMeets(img, room, Y, h)) continue;
         result = AtLeast(result, wpFoundY);
         if (img.x >= x1 || img.x + img.w <= x) continue;
         if (img.Mode.contains(wpImgRightWrap) && img.x <= x) continue;
         if (img.x < B) {
-            B = img.x - g;
+            B = img.x - room.left;
             result = wpFoundXY;
         }
     }

@@ -287,6 +287,7 @@ private:
     void CloseTable(TWPCustomHTMLTag& tag);
     void ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing);
     void ReadImageTag(TWPCustomHTMLTag& tag);
+    void KeepRoomAround(TWPCustomHTMLTag& tag, TWPTextObj* obj);
     void AnchorTag(TWPCustomHTMLTag& tag, bool closing);
     void SpanObjectTag(TWPCustomHTMLTag& tag, bool closing);
     // An object tag met while a table or row is current: the object goes

@@ -15,6 +15,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/ascii_case.h"
 
 #include <QBuffer>
@@ -669,6 +670,36 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
 
 // ---- images -------------------------------------------------------------------
 
+// A picture beside the text keeps "hspace" pixels free on its left and
+// right and "vspace" above and below, as browsers draw it: the picture
+// stands that far in from the line's start and from the paragraph's top
+// (one at the right that far in from the right, where the layout puts it),
+// and the text keeps that far from it.
+void TWPHTMLReader::KeepRoomAround(TWPCustomHTMLTag& tag, TWPTextObj* obj) {
+    auto pixels = [&](const char* name) {
+        if (!HasParamL(tag, name)) return 0;
+        double v = 0;
+        bool percent = false;
+        if (!SizeValue(Value(tag, name), v, percent) || percent || v < 1) return 0;
+        return PixelsToTwips(int32_t(std::min(v, 1000.0)));
+    };
+    const int32_t h = pixels("hspace"), v = pixels("vspace");
+    if (h > 0) {
+        const QString emu = QString::number(int64_t(h) * WPEmuPerTwip);
+        WPSetWrapDistance(obj, TWPWrapSide::Left, emu);
+        WPSetWrapDistance(obj, TWPWrapSide::Right, emu);
+        if (!obj->Mode().contains(wpobjPositionAtRight) &&
+            !obj->Mode().contains(wpobjPositionAtCenter))
+            obj->SetRelX(h);
+    }
+    if (v > 0) {
+        const QString emu = QString::number(int64_t(v) * WPEmuPerTwip);
+        WPSetWrapDistance(obj, TWPWrapSide::Top, emu);
+        WPSetWrapDistance(obj, TWPWrapSide::Bottom, emu);
+        obj->SetRelY(v);
+    }
+}
+
 void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     if (OptNoImages()) return;
     FAutoCreatedParagraph = nullptr;
@@ -787,6 +818,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     obj->SetMode(mode);
     obj->SetWidth(std::max(0, w));
     obj->SetHeight(std::max(0, ht));
+    if (mode.contains(wpobjRelativeToParagraph)) KeepRoomAround(tag, obj);
     const QString cls = Value(tag, wpmn_class);
     if (!cls.isEmpty()) obj->SetStyleName(cls);
 }

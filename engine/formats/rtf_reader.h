@@ -1120,7 +1120,11 @@ private:
     // it still describe.
     QString FShapeDescription;
     TWPTextObj* FShapeImage = nullptr;
+    // The picture the engine's own object data made last: the shape that
+    // follows with its standard copy describes it.
+    TWPTextObj* FEngineImage = nullptr;
     void DescribePicture(TWPTextObj* txt);
+    void KeepShapeDistances(TWPTextObj* txt);
     QByteArray wpobjdata;
 
     // ---- sections and page layout (rtf_reader_sections.cpp)

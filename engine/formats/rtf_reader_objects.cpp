@@ -13,6 +13,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
+#include "engine/model/wrap_distance.h"
 
 #include <cstdlib>
 
@@ -84,7 +85,7 @@ void TWPRTFReader::ResetObjectState() {
     fShapeType = 0;
     fShapewzName.clear();
     FShapeDescription.clear();
-    FShapeImage = nullptr;
+    FShapeImage = FEngineImage = nullptr;
     wpobjdata.clear();
     FWaitForInsertPoint = FIgnoreNextField = false;
     FLastOldInsertPoint = FNewTxtObj = FCurrentStringToObject = nullptr;
@@ -105,6 +106,7 @@ void TWPRTFReader::ForgetObjectsOf(TParagraph* par) {
     gone(FNewTxtObj);
     gone(FCurrentStringToObject);
     gone(FShapeImage);
+    gone(FEngineImage);
     for (auto it = FTextObjList.begin(); it != FTextObjList.end();) {
         std::erase_if(*it, [par](TWPTextObj* o) { return o->ParentPar() == par; });
         it = it->empty() ? FTextObjList.erase(it) : std::next(it);
@@ -159,11 +161,13 @@ void TWPRTFReader::ResetShape() {
     FShape.reading = true;
 }
 
-// Of the shape properties only a picture's description and name are kept
+// Of the shape properties a picture's description and name are kept
 // ("wzDescription", "wzName": how word processors store what a picture
 // shows, in the shape or in the picture's own "picprop" group); the name
 // is the shape's name too. They describe the picture being read, or the
-// one its shape made before them.
+// one its shape made before them. So are the distances the shape keeps
+// from the text on each side ("dxWrapDistLeft" ... in EMU): they go with
+// the shape's picture, made before them or after.
 void TWPRTFReader::AddShapeProperty() {
     // Also called when a name ends: a value comes with text.
     const QString value = FCurrentString.trimmed();
@@ -172,7 +176,20 @@ void TWPRTFReader::AddShapeProperty() {
     const bool description =
         FShapePropertyName.compare(QLatin1String("wzDescription"), Qt::CaseInsensitive) == 0;
     const bool name = FShapePropertyName.compare(QLatin1String("wzName"), Qt::CaseInsensitive) == 0;
+    TWPWrapSide side = TWPWrapSide::Left;
+    const bool distance = WPWrapDistanceSide(FShapePropertyName, side);
     FShapePropertyName.clear();
+    if (distance) {
+        if (FShapeImage && !FPicture->pReading) {
+            WPSetWrapDistance(FShapeImage, side, value);
+            return;
+        }
+        // One entry a side: a shape that names a side again replaces it.
+        const QString key = QLatin1String(WPWrapDistanceName(side)) + QLatin1Char('=');
+        fShapeParam.removeIf([&key](const QString& pair) { return pair.startsWith(key); });
+        fShapeParam.append(key + value);
+        return;
+    }
     if (!description && !name) return;
     if (description) {
         FShapeDescription = value;
@@ -181,6 +198,19 @@ void TWPRTFReader::AddShapeProperty() {
         FShape.shpName = value;
     }
     if (FShapeImage && !FPicture->pReading) DescribePicture(FShapeImage);
+}
+
+// The distances the shape gives before its picture go with the picture;
+// other properties of the shape, were any kept, with its object.
+void TWPRTFReader::KeepShapeDistances(TWPTextObj* txt) {
+    for (const QString& pair : fShapeParam) {
+        const int eq = pair.indexOf(QLatin1Char('='));
+        TWPWrapSide side = TWPWrapSide::Left;
+        if (WPWrapDistanceSide(pair.left(eq), side))
+            WPSetWrapDistance(txt, side, pair.mid(eq + 1));
+        else if (txt->ObjRef())
+            txt->ObjRef()->SetShapeParamValue(pair.left(eq), pair.mid(eq + 1));
+    }
 }
 
 // The description becomes the picture's text (what it is called where
@@ -419,9 +449,16 @@ void TWPRTFReader::EndPicture() {
             HexDecodeStream(d.pData);
             d.pData.seek(0);
         }
+        // The standard copy of a picture the engine's own data made
+        // before it is skipped; its shape still describes that picture.
+        const bool copy = FIgnoreNextPict && d.pType != wpreadVerbora;
         std::unique_ptr<TWPObject> obj = InsertPicture();
         if (!obj) {
             FLastPictWasUnknown = true;
+            if (copy && FShape.reading && FEngineImage) {
+                FShapeImage = FEngineImage;
+                KeepShapeDistances(FEngineImage);
+            }
         } else {
             FLastPictWasUnknown = false;
             PrepareParagraph();
@@ -462,6 +499,7 @@ void TWPRTFReader::EndPicture() {
                     }
                     AddProcessedImage(txt);
                     DescribePicture(txt);
+                    FEngineImage = d.pType == wpreadVerbora ? txt : nullptr;
                     if (FShape.reading) {
                         FShapeImage = txt;
                         // The picture fills its shape: the shape's size is
@@ -476,11 +514,11 @@ void TWPRTFReader::EndPicture() {
                             txt->SetHeight(int32_t(std::min<int64_t>(sh, INT32_MAX)));
                         }
                         ApplyShapePosition(txt);
-                        if (!fShapeParam.isEmpty() && txt->ObjRef())
-                            for (const QString& pair : fShapeParam) {
-                                const int eq = pair.indexOf(QLatin1Char('='));
-                                txt->ObjRef()->SetShapeParamValue(pair.left(eq), pair.mid(eq + 1));
-                            }
+                        if (txt->Wrap() != wpwrNone && txt->Wrap() != wpwrUseWholeLine)
+                            for (TWPWrapSide side : {TWPWrapSide::Left, TWPWrapSide::Right})
+                                WPSetWrapDistance(txt, side,
+                                                  QString::number(WPShapeWrapDistanceDefaultEmu));
+                        KeepShapeDistances(txt);
                     } else {
                         if (d.wpFloatMode != 0) {
                             Anchor(txt, d.wpFloatMode == 2 ? wpobjRelativeToPage

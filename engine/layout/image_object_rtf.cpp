@@ -9,6 +9,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/numbers.h"
 
 #include <QBuffer>
@@ -109,6 +110,25 @@ void WritePictureProps(TWPCustomTextWriter* Writer,
         Writer->WriteString(property);
         Writer->WriteString(kPropValue);
         Writer->WriteTranslatedString(value);
+        Writer->WriteString(kPropEnd);
+    }
+}
+
+// The room a placed picture keeps free of text, among its shape's
+// properties, where word processors read it. Beside a picture that gives
+// none the text keeps the layout's gap; said so, since a shape that says
+// nothing means an eighth of an inch.
+void WriteWrapDistances(TWPCustomTextWriter* Writer, const TWPTextObj* AliasTextObj) {
+    for (TWPWrapSide side :
+         {TWPWrapSide::Left, TWPWrapSide::Right, TWPWrapSide::Top, TWPWrapSide::Bottom}) {
+        int64_t emu = WPWrapDistanceEmu(AliasTextObj, side);
+        if (emu < 0 && (side == TWPWrapSide::Left || side == TWPWrapSide::Right))
+            emu = WPLayoutWrapGapEmu;
+        if (emu < 0) continue;
+        Writer->WriteString(kPropStart);
+        Writer->WriteString(WPWrapDistanceName(side));
+        Writer->WriteString(kPropValue);
+        Writer->WriteString(QByteArray::number(qlonglong(emu)));
         Writer->WriteString(kPropEnd);
     }
 }
@@ -735,10 +755,9 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         Word(s, kShpRight, int64_t(width) + relX);
         Word(s, kShpBottom, int64_t(height) + relY);
         s += byPar ? kByParagraph : kByPage;
-        if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
-        Writer->WriteString(s);
-        WritePictureProps(Writer, props);
-        s = kPictureProperty;
+        // The wrap belongs to the shape: inside its picture other word
+        // processors do not read it (a picture with text beside it came
+        // back with the text above and below it).
         switch (AliasTextObj->Wrap()) {
         case wpwrAutomatic:
             s += kWrapAutomatic;
@@ -761,6 +780,11 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         case wpwrUnchanged:
             break;
         }
+        if (AliasTextObj->Frame().empty()) s += kShapeTypeFrame;
+        Writer->WriteString(s);
+        WritePictureProps(Writer, props);
+        WriteWrapDistances(Writer, AliasTextObj);
+        s = kPictureProperty;
         if (modes.contains(wpobjPositionInMargin))
             s += kPosInMargin;
         else if (modes.contains(wpobjPositionAtCenter))

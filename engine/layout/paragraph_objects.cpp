@@ -3,6 +3,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -27,7 +28,10 @@ void RewriteRelX(const TWPParObjectsContext& ctx, TWPTextObj* obj, int32_t xres)
     if (mode.contains(wpobjPositionAtCenter)) {
         obj->SetRelX((2 * tw(ctx.areaX) + tw(ctx.areaW) - w) / 2);
     } else if (mode.contains(wpobjPositionAtRight)) {
-        obj->SetRelX(tw(ctx.areaX) + tw(ctx.areaW) - w);
+        // The room it keeps free on its right lies inside the level, as
+        // the room on the left of a picture at the left does.
+        const int32_t room = std::max(0, WPWrapDistanceTwips(obj, TWPWrapSide::Right));
+        obj->SetRelX(tw(ctx.areaX) + tw(ctx.areaW) - w - room);
     } else if (mode.contains(wpobjPositionInMargin)) {
         const TWPVirtPagePrintRect* r = ctx.page->GetFreeRect(0);
         if (!r) return;

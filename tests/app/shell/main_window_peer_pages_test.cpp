@@ -157,9 +157,10 @@ TEST_F(PeerPages, APictureFromTheMarginStandsAtTheMargin) {
     const auto first = FindPdfWord(words, QStringLiteral("Der"));
     ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
     // 2835 twips wide from the margin at 56.7 points: the text starts
-    // beyond 198.5 points, on the picture's first line.
-    EXPECT_GT(first->XMin, 198.0);
-    EXPECT_LT(first->XMin, 230.0);
+    // beyond 198.5 points, on the picture's first line, an eighth of an
+    // inch further, the room a shape keeps beside it when it gives none
+    // (at 207.6, as LibreOffice draws it; it stood at 201.4).
+    EXPECT_NEAR(first->XMin, 207.6, 1.0);
     const QImage page = RenderFirstPage(pdf);
     ASSERT_FALSE(page.isNull());
     // Blue just right of the margin and just left of the picture's right
@@ -256,6 +257,102 @@ TEST_F(PeerPages, APictureInAShapeFillsTheShape) {
         }
     EXPECT_NEAR(right - left + 1, 113.4, 1.5);
     EXPECT_NEAR(bottom - top + 1, 56.7, 1.5);
+}
+
+// The blue picture's columns and rows on a page rendered at 72 dots per
+// inch, within the columns [from, to): its box in points.
+struct TBlueBox {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+TBlueBox BlueBox(const QImage& page, int from, int to) {
+    TBlueBox b{page.width(), -1, page.height(), -1};
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = std::max(0, from); x < std::min(to, page.width()); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 80) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x + 1);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+        }
+    return b;
+}
+
+// A picture beside the text keeps the room the file gives it from the
+// text. The same page twice: a picture of 5 x 2.5 cm at the left that
+// keeps 1 cm free on its right and 0.5 cm below, then one of 4 x 2 cm at
+// the right that keeps 0.6 cm free on its left and 0.3 cm below.
+// - As RTF shapes (Word's shape properties "dxWrapDistRight",
+//   "dyWrapDistBottom" ..., in EMU, given after the picture for the
+//   first and before it for the second), written by hand: LibreOffice
+//   draws the pictures at the margins and the text beside the left one
+//   from 226.9 points, 1 cm right of it, seven lines (the seventh at 140
+//   points, within the 0.5 cm below the picture's foot at 127.5), and no
+//   line reaches into the 0.6 cm left of the right picture (425.2).
+// - As LibreOffice's HTML of the looks check's pictures-distance (its
+//   right picture 2.3 cm high): the room is "hspace" and "vspace" there,
+//   on both sides alike (19 and 9 pixels, 11 and 6); the left picture
+//   stands that far in (71.2, 63.6 points), the right one 8.3 points in
+//   from the right margin (417.1 to 530.3), and the text beside the left
+//   one starts at 227.3, as LibreOffice and browsers draw it.
+// Before, the text came within a twenty-fifth of an inch of the pictures
+// (from 201.5) and ran below the left one from its foot on.
+TEST_F(PeerPages, APictureKeepsTheRoomTheFileGivesItFromTheText) {
+    struct Case {
+        QString file;
+        double leftX, leftY, rightX, rightX1, textX;
+        bool saved; // saved as RTF and opened again: the same page
+    };
+    // (The web page's pictures are files it links; saved as RTF they stay
+    // links, a field that has no word for the room.)
+    const Case cases[] = {
+        {Looks("picture-wrap-distance.rtf"), 56.7, 56.7, 425.2, 538.6, 226.9, true},
+        {PeerLooks("pictures-distance.html"), 71.2, 63.6, 417.1, 530.3, 227.3, false},
+    };
+    auto check = [](const Case& c, const QString& pdf) {
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        const TBlueBox left = BlueBox(page, 0, 300), right = BlueBox(page, 300, page.width());
+        EXPECT_NEAR(left.left, c.leftX, 1.5);
+        EXPECT_NEAR(left.top, c.leftY, 1.5);
+        EXPECT_NEAR(right.left, c.rightX, 1.5);
+        EXPECT_NEAR(right.right, c.rightX1, 1.5);
+        // Each line by its top: where it starts and ends.
+        std::map<int, std::pair<double, double>> lines;
+        for (const TPdfWord& w : PdfWords(pdf)) {
+            if (w.Page != 0) continue;
+            auto [it, added] = lines.emplace(int(w.YMin + 0.5), std::pair{w.XMin, w.XMax});
+            if (added) continue;
+            it->second.first = std::min(it->second.first, w.XMin);
+            it->second.second = std::max(it->second.second, w.XMax);
+        }
+        ASSERT_FALSE(lines.empty()) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(lines.begin()->second.first, c.textX, 1.0);
+        // The left picture's foot and the room below it, in points.
+        const double leftFoot = left.bottom + (c.leftY > 60 ? 6.8 : 14.2);
+        int beside = 0;
+        for (const auto& [y, x] : lines) {
+            if (y < leftFoot) {
+                ++beside;
+                EXPECT_NEAR(x.first, c.textX, 1.0) << "line at " << y;
+            } else if (y + 12 > right.top && y < right.bottom) {
+                EXPECT_LT(x.second, right.left - 16.0) << "line at " << y;
+            }
+        }
+        EXPECT_EQ(beside, 7);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        check(c, OpenAndExport(c.file));
+        if (!c.saved) continue;
+        // Saved as RTF, the room goes with the pictures' shapes.
+        const QString saved =
+            Root() + QStringLiteral("/out/saved-") + QFileInfo(c.file).completeBaseName() + ".rtf";
+        SaveAs(saved);
+        SCOPED_TRACE("saved as RTF");
+        check(c, OpenAndExport(saved));
+    }
 }
 
 // LibreOffice's HTML of its documents, as the looks check has them:

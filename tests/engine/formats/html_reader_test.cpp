@@ -19,6 +19,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wrap_distance.h"
 #include "format_fixture.h"
 
 #include <gtest/gtest.h>
@@ -1592,6 +1593,42 @@ TEST(HTMLReader, Images) {
     {
         Html h(QByteArray("x<img src=a.png>"), QStringLiteral("HTML-noimages"));
         EXPECT_EQ(h.Dump(), QStringLiteral("x"));
+    }
+}
+
+// A picture beside the text keeps "hspace" pixels free on its left and
+// right and "vspace" above and below (kept as the shape properties'
+// distances, in EMU): one at the left stands that far in from its lines'
+// start and its paragraph's top; one at the right is put that far in by
+// the layout. A picture in the line, and values that are no room, keep
+// none.
+TEST(HTMLReader, APictureBesideTheTextKeepsItsRoom) {
+    FormatUnits units;
+    struct Case {
+        const char* img;
+        int32_t relX, relY;
+        int64_t side, topBottom; // EMU, -1: none
+    };
+    const Case cases[] = {
+        {"<img src=a.png align=left hspace=10 vspace=4>", 150, 60, 95250, 38100},
+        {"<img src=a.png align=right hspace=10>", 0, 0, 95250, -1},
+        {"<img src=a.png align=center vspace=2>", 0, 30, -1, 19050},
+        {"<img src=a.png hspace=10 vspace=4>", 0, 0, -1, -1},
+        {"<img src=a.png align=left hspace=0 vspace=-3>", 0, 0, -1, -1},
+        {"<img src=a.png align=left hspace=x vspace=10%>", 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.img);
+        Html h(QByteArray(c.img) + "Text");
+        ASSERT_FALSE(h.pars.empty());
+        TWPTextObj* o = h.pars[0]->GetObjectRef(0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->RelX(), c.relX);
+        EXPECT_EQ(o->RelY(), c.relY);
+        EXPECT_EQ(WPWrapDistanceEmu(o, TWPWrapSide::Left), c.side);
+        EXPECT_EQ(WPWrapDistanceEmu(o, TWPWrapSide::Right), c.side);
+        EXPECT_EQ(WPWrapDistanceEmu(o, TWPWrapSide::Top), c.topBottom);
+        EXPECT_EQ(WPWrapDistanceEmu(o, TWPWrapSide::Bottom), c.topBottom);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/layout/image_object.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wrap_distance.h"
 #include "test_strings.h"
 
 #include <QBuffer>
@@ -583,6 +584,75 @@ TEST_F(RTFReaderObjects, PicturesKeepTheirDescriptionAndName) {
             ASSERT_NE(back[0]->ObjRef(), nullptr);
             EXPECT_EQ(S(back[0]->Name()), "Die Klasse 5b vor dem Schulhaus");
             EXPECT_EQ(S(back[0]->ObjRef()->objname()), "Klassenfoto");
+        }
+    }
+}
+
+// The room a shape keeps free of text on each side ("dxWrapDistLeft",
+// "dxWrapDistRight", "dyWrapDistTop", "dyWrapDistBottom", in EMU), before
+// or after its picture, goes with its picture; what is no distance is not
+// taken. A shape with text beside it that gives nothing on its left or
+// right keeps an eighth of an inch there (114300), as word processors draw
+// it; one the text does not flow beside keeps nothing. Written as RTF,
+// the shape says it again: read back through the standard picture and
+// through the engine's own object data, whose standard copy the reader
+// skips (the shape still describes the picture).
+TEST_F(RTFReaderObjects, AShapesPictureKeepsTheRoomTheShapeGivesIt) {
+    auto prop = [](const char* name, const char* value) {
+        return QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
+    };
+    auto shape = [&](const QByteArray& before, const QByteArray& after,
+                     const QByteArray& wrap = "\\shpwr2\\shpwrk0") {
+        return "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2835\\shpbottom1417"
+               "\\shpbypara" +
+               wrap + before + "{\\sp{\\sn pib}{\\sv " + PngPict() + "}}" + after + "}}b}";
+    };
+    const QByteArray four = prop("dxWrapDistLeft", "0") + prop("dxWrapDistRight", "360000") +
+                            prop("dyWrapDistTop", "91440") + prop("dyWrapDistBottom", "180000");
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        int64_t left, right, top, bottom; // EMU, -1: none
+        TTextObjWrap wrap = wpwrBoth;
+    };
+    const Case cases[] = {
+        {"before the picture", shape(four, ""), 0, 360000, 91440, 180000},
+        {"after the picture", shape("", four), 0, 360000, 91440, 180000},
+        {"a side named twice",
+         shape(prop("DXWRAPDISTRIGHT", "1") + prop("dxWrapDistRight", "2"), ""), 114300, 2, -1, -1},
+        {"no distances",
+         shape(prop("dxWrapDistLeft", "-5") + prop("dxWrapDistRight", "zwei") +
+                   prop("dyWrapDistTop", "99999999999"),
+               prop("dyWrapDistBottom", "")),
+         114300, 114300, -1, -1},
+        {"text not beside it", shape("", "", "\\shpwr3"), -1, -1, -1, -1, wpwrNone},
+        {"text above and below it", shape("", prop("dyWrapDistBottom", "5"), "\\shpwr1"), -1, -1,
+         -1, 5, wpwrUseWholeLine},
+    };
+    auto expect = [](const TWPTextObj* txt, const Case& c) {
+        EXPECT_EQ(WPWrapDistanceEmu(txt, TWPWrapSide::Left), c.left);
+        EXPECT_EQ(WPWrapDistanceEmu(txt, TWPWrapSide::Right), c.right);
+        EXPECT_EQ(WPWrapDistanceEmu(txt, TWPWrapSide::Top), c.top);
+        EXPECT_EQ(WPWrapDistanceEmu(txt, TWPWrapSide::Bottom), c.bottom);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TWPTextObj*> objs = ReadObjects(c.rtf);
+        ASSERT_EQ(objs.size(), 1u);
+        expect(objs[0], c);
+        EXPECT_EQ(objs[0]->Wrap(), c.wrap);
+        if (c.wrap != wpwrBoth) continue;
+        Document& source = *doc;
+        const QByteArray standard =
+            testing::WriteAs(source.doc, QStringLiteral("RTF-noverboraprops"));
+        const QByteArray own = testing::WriteAs(source.doc, QStringLiteral("RTF"));
+        EXPECT_TRUE(standard.contains("{\\sp{\\sn dxWrapDistRight}{\\sv " +
+                                      QByteArray::number(qlonglong(c.right)) + "}}"))
+            << standard.constData();
+        for (const QByteArray& rtf : {standard, own}) {
+            const std::vector<TWPTextObj*> back = ReadObjects(rtf);
+            ASSERT_EQ(back.size(), 1u) << rtf.constData();
+            expect(back[0], c);
         }
     }
 }

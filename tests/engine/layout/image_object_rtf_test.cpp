@@ -8,6 +8,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_read_data.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/wrap_distance.h"
 #include "platform/numbers.h"
 
 #include <gtest/gtest.h>
@@ -606,6 +607,9 @@ TEST_F(ImageRTFTest, RotationIsWrittenAfterPictAndAgainAfterTheSizeWords) {
     EXPECT_EQ(w.count("\\shprotation"), 2);
 }
 
+// A placed picture is written in a shape: its anchor and its wrap in the
+// shape's instance (where word processors read the wrap), the room beside
+// it and its picture among the shape's properties.
 TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
     const QByteArray jpeg = JpegBytes(8, 4);
     auto img = Loaded(jpeg, "JPG");
@@ -621,6 +625,10 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
     };
     const QByteArray pib = "{\\sp{\\sn pib}{\\sv{";
     const QByteArray type75 = "{\\sp{\\sn shapeType}{\\sv 75}}";
+    // The room beside the picture: the layout's gap, a twenty-fifth of an
+    // inch, when the picture gives none.
+    const QByteArray gap = "{\\sp{\\sn dxWrapDistLeft}{\\sv 36576}}"
+                           "{\\sp{\\sn dxWrapDistRight}{\\sv 36576}}";
     const QByteArray start =
         "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1540\\shpbottom920";
     const Case cases[] = {
@@ -628,32 +636,32 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
          wpwrAutomatic,
          {},
          false,
-         start + "\\shpbypara\\shpbxcolumn" + type75 + pib + "\\shpwr2\\shpwrk3"},
+         start + "\\shpbypara\\shpbxcolumn\\shpwr2\\shpwrk3" + type75 + gap + pib},
         {wpobjRelativeToPage,
          wpwrLeft,
          {wpobjPositionInMargin},
          false,
-         start + "\\shpbxpage\\shpbypage" + type75 + pib + "\\shpwr2\\shpwrk1\\wpshppos1"},
+         start + "\\shpbxpage\\shpbypage\\shpwr2\\shpwrk1" + type75 + gap + pib + "\\wpshppos1"},
         {wpobjRelativeToPage,
          wpwrRight,
          {wpobjPositionAtCenter},
          true,
-         start + "\\shpbxpage\\shpbypage" + pib + "\\shpwr2\\shpwrk2\\wpshppos2"},
+         start + "\\shpbxpage\\shpbypage\\shpwr2\\shpwrk2" + gap + pib + "\\wpshppos2"},
         {wpobjRelativeToParagraph,
          wpwrNone,
          {wpobjPositionAtRight},
          false,
-         start + "\\shpbypara\\shpbxcolumn" + type75 + pib + "\\shpwr3\\wpshppos3"},
+         start + "\\shpbypara\\shpbxcolumn\\shpwr3" + type75 + gap + pib + "\\wpshppos3"},
         {wpobjRelativeToParagraph,
          wpwrBoth,
          {wpobjPositionAtRight, wpobjPositionInMargin},
          false,
-         start + "\\shpbypara\\shpbxcolumn" + type75 + pib + "\\shpwr2\\shpwrk0\\wpshppos1"},
+         start + "\\shpbypara\\shpbxcolumn\\shpwr2\\shpwrk0" + type75 + gap + pib + "\\wpshppos1"},
         {wpobjRelativeToParagraph,
          wpwrUseWholeLine,
          {},
          false,
-         start + "\\shpbypara\\shpbxcolumn" + type75 + pib + "\\shpwr1"},
+         start + "\\shpbypara\\shpbxcolumn\\shpwr1" + type75 + gap + pib},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want.toStdString());
@@ -668,6 +676,13 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
                            Hex(jpeg) + "}}}}}");
         EXPECT_TRUE(Balanced(out));
     }
+    // The room the picture gives itself is written as it is.
+    WPSetWrapDistance(&obj, TWPWrapSide::Right, QStringLiteral("360000"));
+    WPSetWrapDistance(&obj, TWPWrapSide::Bottom, QStringLiteral("180000"));
+    EXPECT_TRUE(
+        Write(*img, false)
+            .contains("{\\sp{\\sn dxWrapDistLeft}{\\sv 36576}}{\\sp{\\sn dxWrapDistRight}{"
+                      "\\sv 360000}}{\\sp{\\sn dyWrapDistBottom}{\\sv 180000}}{\\sp{\\sn pib}"));
 }
 
 TEST_F(ImageRTFTest, LinkedPictureWritesAnIncludePictureField) {
