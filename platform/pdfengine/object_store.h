@@ -8,7 +8,7 @@
 // together at the end. Once a spill folder is set, every body of at least
 // the spill size, and every body given as final, waits in an anonymous
 // temporary file there instead and is read back when it is written out;
-// the small ones that are still changed (page dictionaries, annotations)
+// the small ones that are still changed (annotations, the trees' roots)
 // stay in memory. The file made is the same either way.
 #include "platform/pdfengine/block_list.h"
 #include "platform/pdfengine/pdf_util.h"
@@ -121,6 +121,11 @@ public:
     int64_t peakHeldBytes() const { return FPeakHeld; }
     // A body could not be read back.
     bool failed() const { return FFailed; }
+    // The bytes the records of the objects take (not their bodies).
+    size_t recordBytes() const {
+        return FEntries.heldBytes() + FRunLengths.heldBytes() +
+               FRunLongLengths.size() * (sizeof(uint32_t) * 2 + sizeof(void*));
+    }
 
 private:
     // Sixteen bytes an object: a document has one for every paragraph.
@@ -133,6 +138,9 @@ private:
     // The run (reserveRun): its objects' body lengths, and the bodies one
     // after the other in pieces of about kPieceBytes, each in the
     // temporary file at `at` or in memory, starting with object `first`.
+    // A length takes a byte (a structure element's body is some dozens of
+    // bytes, and the lengths are held while the elements still are); one
+    // of kLongRunBody bytes or more is kept beside.
     struct RunPiece {
         uint64_t at = 0;
         uint32_t first = 0;
@@ -140,7 +148,11 @@ private:
         std::string held;
     };
     uint32_t FRunFirst = 0, FRunCount = 0;
-    BlockList<uint32_t> FRunLengths;
+    static constexpr uint8_t kLongRunBody = UINT8_MAX;
+    BlockList<uint8_t> FRunLengths;
+    std::unordered_map<uint32_t, uint32_t> FRunLongLengths;
+    // The body length of the run's object `k` (counted from the first).
+    uint32_t runLength(uint32_t k) const;
     std::vector<RunPiece> FRunPieces;
     std::string FRunBuffer; // bodies given and not yet a piece
     // Bodies of the run given again (an encrypted file's), as entries.

@@ -340,8 +340,11 @@ int32_t Document::endPage() {
         FAnyThumbnail = true;
     }
     // The annotations are added when the document ends (fields and links
-    // may still come for this page through later calls).
-    FStore.set(info.object, page);
+    // may still come for this page through later calls): the body is read
+    // back then and given again. Until then it need not wait in memory,
+    // where a long document's pages would hold a hundred bytes and more
+    // each.
+    FStore.set(info.object, page, ObjectStore::Body::Final);
     FPageOpen = false;
     FPage = Content();
     return 0;
@@ -625,7 +628,7 @@ void Document::finish() {
         }
         if (p.structParents >= 0) body += " /StructParents " + Int(p.structParents) + " /Tabs /S";
         body += " >>";
-        FStore.set(p.object, body);
+        FStore.set(p.object, body, ObjectStore::Body::Final);
     }
     for (size_t n = 0; n < nodes.size(); ++n) {
         const size_t first = (n * FPages.size() + nodeCount - 1) / nodeCount;

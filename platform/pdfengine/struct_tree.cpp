@@ -122,18 +122,35 @@ const std::string* StructTree::alt(uint32_t e) const {
 }
 
 void StructTree::addKid(uint32_t e, Kid kid) {
+    const uint32_t value = (uint32_t(kid.kind) << kKindShift) | Checked(kid.value);
+    Elem& elem = FElems[e];
+    if (elem.lastKid == kNone && !elem.soleKid) {
+        elem.lastKid = value;
+        elem.soleKid = 1;
+        return;
+    }
+    uint32_t prev = elem.lastKid;
+    if (elem.soleKid) {
+        // The only kid so far goes into a record of its own before the
+        // second.
+        prev = Checked(uint32_t(FKids.size()));
+        FKids.push_back(KidNode{elem.lastKid, kNone});
+        elem.soleKid = 0;
+    }
     const uint32_t k = Checked(uint32_t(FKids.size()));
-    FKids.push_back(
-        KidNode{(uint32_t(kid.kind) << kKindShift) | Checked(kid.value), FElems[e].lastKid});
-    FElems[e].lastKid = k;
+    FKids.push_back(KidNode{value, prev});
+    elem.lastKid = k;
 }
 
 void StructTree::kids(uint32_t e, std::vector<Kid>& out) const {
     out.clear();
-    for (uint32_t k = FElems[e].lastKid; k != kNone; k = FKids[k].prev) {
-        const uint32_t v = FKids[k].value;
-        out.push_back(Kid{Kid::Kind(v >> kKindShift), v & kMaxValue});
+    const auto decoded = [](uint32_t v) { return Kid{Kid::Kind(v >> kKindShift), v & kMaxValue}; };
+    if (FElems[e].soleKid) {
+        out.push_back(decoded(FElems[e].lastKid));
+        return;
     }
+    for (uint32_t k = FElems[e].lastKid; k != kNone; k = FKids[k].prev)
+        out.push_back(decoded(FKids[k].value));
     std::reverse(out.begin(), out.end());
 }
 

@@ -5,9 +5,12 @@
 // sixteen bytes (its id, its parent's index, its last kid, its tag as a
 // number in a table of the tag names met), a kid eight (what it is and a
 // link to the kid before it), the owners of the marked contents and the
-// top-level elements in runs of one after the other. Elements, kids and marked
-// contents are named by their index in these lists, which never changes;
-// an alternate description, which few elements have, is kept beside.
+// top-level elements in runs of one after the other. A paragraph's element
+// mostly has one kid, its marked content: an only kid is kept in the
+// element's own record, and moves to a kid record when a second comes.
+// Elements, kids and marked contents are named by their index in these
+// lists, which never changes; an alternate description, which few elements
+// have, is kept beside.
 //
 // An element is found by its id: while ids come in ascending order (a
 // document's paragraphs mostly do) by a binary search over the elements
@@ -130,6 +133,9 @@ public:
     // object numbers; empty when that is the order they were made in.
     std::vector<uint32_t> ranks() const;
 
+    // The bytes the records of the elements and their kids take.
+    size_t recordBytes() const { return FElems.heldBytes() + FKids.heldBytes(); }
+
 private:
     struct Elem {
         int32_t id = 0;
@@ -138,6 +144,9 @@ private:
         uint32_t tag : 24 = 0;
         uint32_t attached : 1 = 0;
         uint32_t hasAlt : 1 = 0;
+        // lastKid holds the element's only kid as a kid record's `value`
+        // holds it, not the index of a record.
+        uint32_t soleKid : 1 = 0;
     };
     static_assert(sizeof(Elem) == 16);
     // A kid as stored: its kind in the two top bits of `value`, and the

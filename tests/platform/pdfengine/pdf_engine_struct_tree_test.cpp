@@ -63,6 +63,47 @@ TEST(PdfStructTree, KidsComeBackAsGiven) {
                  std::length_error);
 }
 
+// An element's kids come back as given whatever their number: an only
+// kid is kept in the element's record, and moves to a kid record of its
+// own when a second comes. Elements of one kid each (a document of plain
+// paragraphs) take no kid records.
+TEST(PdfStructTree, AnOnlyKidIsKeptInItsElement) {
+    using Kid = StructTree::Kid;
+    const std::vector<std::vector<Kid>> cases{
+        {},
+        {Kid::marked(5)},
+        {Kid::element(StructTree::kMaxValue)},
+        {Kid::annotation(9), Kid::marked(0)},
+        {Kid::marked(3), Kid::marked(4), Kid::element(1)},
+    };
+    StructTree tree;
+    bool made = false;
+    std::vector<uint32_t> elems;
+    for (size_t c = 0; c < cases.size(); ++c)
+        elems.push_back(tree.get(int32_t(c + 1), made));
+    // Kids added to the elements in turn, each list growing among the
+    // others.
+    for (size_t n = 0; n < 3; ++n)
+        for (size_t c = 0; c < cases.size(); ++c)
+            if (n < cases[c].size()) tree.addKid(elems[c], cases[c][n]);
+    std::vector<Kid> seen;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        tree.kids(elems[c], seen);
+        EXPECT_EQ(seen, cases[c]) << c;
+    }
+
+    StructTree paragraphs;
+    for (int32_t i = 0; i < kMany; ++i)
+        paragraphs.addKid(paragraphs.get(i + 1, made), Kid::marked(uint32_t(i)));
+    const size_t blocks = (size_t(kMany) + BlockList<int>::kBlock - 1) / BlockList<int>::kBlock;
+    // Sixteen bytes an element, in whole blocks.
+    EXPECT_LE(paragraphs.recordBytes(), blocks * BlockList<int>::kBlock * 16 + 1024);
+    for (int32_t i = 0; i < kMany; i += 1000) {
+        paragraphs.kids(uint32_t(i), seen);
+        EXPECT_EQ(seen, std::vector<Kid>{Kid::marked(uint32_t(i))}) << i;
+    }
+}
+
 struct OrderCase {
     const char* Name;
     std::vector<int32_t> Ids; // in the order they are made
