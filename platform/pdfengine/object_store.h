@@ -82,7 +82,12 @@ public:
     // in memory; nothing for an empty one. False when its bytes cannot be
     // read back (failed() then says so).
     template <typename F> bool forPieces(int id, F out);
-    static constexpr size_t kPieceBytes = size_t(1) << 20;
+    // Long bodies are made, kept and read in pieces of this size: big
+    // enough for few system calls, small enough that the buffers of
+    // putting the file together (made while most else is held, and each
+    // grown a doubling at a time with the old room and the new held
+    // together) stay small beside the document.
+    static constexpr size_t kPieceBytes = size_t(1) << 18;
 
     // A body given in pieces. The two long arrays of a tagged document
     // (the parent tree names an element for every marked content, the

@@ -77,9 +77,19 @@ class SpoolWriter {
 public:
     explicit SpoolWriter(Spool& out) : FOut(out) {}
     ~SpoolWriter() { flush(); }
+    // The buffer is never longer than a piece of the store's: a long piece
+    // (a page's packed content, read back a piece at a time) goes out as
+    // it is rather than behind the buffer, which would double its room.
+    static constexpr size_t kBufferBytes = ObjectStore::kPieceBytes;
     void put(std::string_view bytes) {
+        if (FBuffer.size() + bytes.size() > kBufferBytes) flush();
+        if (bytes.size() >= kBufferBytes) {
+            FHash = Hash64(bytes, FHash);
+            FOut.append(bytes);
+            return;
+        }
+        if (FBuffer.capacity() < kBufferBytes) FBuffer.reserve(kBufferBytes);
         FBuffer += bytes;
-        if (FBuffer.size() >= (1 << 20)) flush();
     }
     uint64_t size() const { return FOut.size() + FBuffer.size(); }
     void flush() {
