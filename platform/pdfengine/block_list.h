@@ -25,6 +25,8 @@ public:
         return FBlocks.size() * kBlock * sizeof(T) +
                FBlocks.capacity() * sizeof(std::unique_ptr<T[]>);
     }
+    // The last element goes (its block stays for the next).
+    void pop_back() { --FSize; }
     T& push_back(const T& value) {
         if (FSize == FBlocks.size() * kBlock) FBlocks.push_back(std::make_unique<T[]>(kBlock));
         T& slot = (*this)[FSize++];
