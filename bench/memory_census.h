@@ -6,10 +6,15 @@
 // take (the block sizes as the pool and glibc's malloc round them). The
 // census reads the paragraphs through their public arrays only; what it
 // cannot see from there (the layout values kept out of line, the objects
-// of the text, the PDF engine's own records) is the rest of the heap.
+// of the text, the PDF engine's own records) is the rest of the heap. The
+// pages are counted too: their records, the states the layout keeps at
+// each page start for the next reformat, and the editor's list of the
+// pages it arranges on its desktop.
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
+#include "engine/editor/rtf_engine_edit.h"
+#include "engine/layout/page_formatter_speed.h"
 #include "engine/model/block_pool.h"
 #include "engine/model/char_pos_array.h"
 #include "engine/model/paragraph.h"
@@ -74,6 +79,9 @@ struct TMemoryCensus {
     size_t LineBytes = 0;
     size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
     size_t Pages = 0, PageLines = 0, PageLineBytesUsed = 0, PageLineBytesHeld = 0;
+    size_t PageRecordBytes = 0;
+    size_t PageStates = 0, PageStateBytes = 0;
+    size_t PaintPages = 0, PaintPageBytes = 0;
 
     void Take(const TParagraph* p) {
         ++Paragraphs;
@@ -129,7 +137,29 @@ struct TMemoryCensus {
             PageLines += size_t(page->LineCount());
             PageLineBytesUsed += size_t(page->LineCount()) * sizeof(TWPVirtPageImageLineRef);
             PageLineBytesHeld += size_t(page->LineCapacity()) * sizeof(TWPVirtPageImageLineRef);
+            PageRecordBytes +=
+                BlockBytes(sizeof(TWPVirtPage)) +
+                BlockBytes(page->FreePageRects().capacity() * sizeof(TWPVirtPagePrintRect));
         }
+        if (const auto* memo = dynamic_cast<const FormatMemo*>(block->FFormatterMemo.get())) {
+            PageStates = memo->Starts.size() + memo->ParStarts.size();
+            PageStateBytes = BlockBytes(memo->Pages.capacity() * sizeof(const TWPVirtPage*));
+            for (const std::vector<PageStartState>* states : {&memo->Starts, &memo->ParStarts}) {
+                PageStateBytes += BlockBytes(states->capacity() * sizeof(PageStartState));
+                for (const PageStartState& st : *states)
+                    PageStateBytes +=
+                        BlockBytes(st.Rects.capacity() * sizeof(TWPVirtPagePrintRect));
+            }
+        }
+    }
+
+    // The pages the document's editor arranges.
+    void TakeEngine(const TWPRTFDataCollectionBase& doc) {
+        const auto* engine = dynamic_cast<const TWPRTFEngineEdit*>(doc.RTFEngine());
+        if (!engine) return;
+        PaintPages = engine->_PaintPages.size();
+        PaintPageBytes =
+            BlockBytes(engine->_PaintPages.capacity() * sizeof(TWPRTFEnginePaintPages));
     }
 };
 
@@ -158,6 +188,7 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     if (!doc || !doc->Body()) return;
     TMemoryCensus c;
     c.TakeBlock(doc->Body());
+    c.TakeEngine(*doc);
     const auto row = [out](const char* what, size_t bytes, const char* note) {
         std::fprintf(out, "  %-34s %9.1f MB  %s\n", what, double(bytes) / MB, note);
     };
@@ -182,6 +213,15 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     std::snprintf(note, sizeof note, "%zu records of %zu bytes; %.1f MB held", c.PageLines,
                   sizeof(TWPVirtPageImageLineRef), double(c.PageLineBytesHeld) / MB);
     row("line records of the pages, used", c.PageLineBytesUsed, note);
+    std::snprintf(note, sizeof note, "%zu bytes each, with the free rectangles",
+                  c.Pages ? c.PageRecordBytes / c.Pages : 0);
+    row("page records", c.PageRecordBytes, note);
+    std::snprintf(note, sizeof note, "%zu states of %zu bytes, kept for the next reformat",
+                  c.PageStates, sizeof(PageStartState));
+    row("layout states at page starts", c.PageStateBytes, note);
+    std::snprintf(note, sizeof note, "%zu pages of %zu bytes", c.PaintPages,
+                  sizeof(TWPRTFEnginePaintPages));
+    row("the editor's page arrangement", c.PaintPageBytes, note);
 }
 
 // Under the address sanitizer: the heap's largest owners by allocation

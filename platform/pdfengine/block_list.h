@@ -20,6 +20,13 @@ public:
     bool empty() const { return FSize == 0; }
     T& operator[](size_t i) { return FBlocks[i / kBlock][i % kBlock]; }
     const T& operator[](size_t i) const { return FBlocks[i / kBlock][i % kBlock]; }
+    // The bytes of its blocks and of the list of them.
+    size_t heldBytes() const {
+        return FBlocks.size() * kBlock * sizeof(T) +
+               FBlocks.capacity() * sizeof(std::unique_ptr<T[]>);
+    }
+    // The last element goes (its block stays for the next).
+    void pop_back() { --FSize; }
     T& push_back(const T& value) {
         if (FSize == FBlocks.size() * kBlock) FBlocks.push_back(std::make_unique<T[]>(kBlock));
         T& slot = (*this)[FSize++];

@@ -198,7 +198,7 @@ uint64_t ObjectStore::bodySize(int id) const {
     const Entry* e = entry(id);
     if (!e) {
         const uint32_t k = uint32_t(id) - FRunFirst;
-        return k < FRunLengths.size() ? FRunLengths[k] : 0;
+        return k < FRunLengths.size() ? runLength(k) : 0;
     }
     return e->held ? FHeld[e->held - 1].size() : e->length;
 }
@@ -220,7 +220,12 @@ void ObjectStore::addRunBody(std::string_view body) {
         FRunPieces.push_back(RunPiece{});
         FRunPieces.back().first = uint32_t(FRunLengths.size());
     }
-    FRunLengths.push_back(uint32_t(body.size()));
+    if (body.size() >= kLongRunBody) {
+        FRunLongLengths.emplace(uint32_t(FRunLengths.size()), uint32_t(body.size()));
+        FRunLengths.push_back(kLongRunBody);
+    } else {
+        FRunLengths.push_back(uint8_t(body.size()));
+    }
     FRunBuffer.append(body);
     if (FRunBuffer.size() >= kPieceBytes || FRunLengths.size() == FRunCount) closeRunPiece();
 }
@@ -246,6 +251,11 @@ void ObjectStore::closeRunPiece() {
     FRunBuffer.clear();
 }
 
+uint32_t ObjectStore::runLength(uint32_t k) const {
+    const uint8_t length = FRunLengths[k];
+    return length < kLongRunBody ? length : FRunLongLengths.at(k);
+}
+
 bool ObjectStore::runBody(int id, std::string& out) const {
     const uint32_t k = uint32_t(id) - FRunFirst;
     out.clear();
@@ -260,9 +270,9 @@ bool ObjectStore::runBody(int id, std::string& out) const {
         at = FRunNextAt;
     } else {
         for (uint32_t i = piece.first; i < k; ++i)
-            at += FRunLengths[i];
+            at += runLength(i);
     }
-    const uint32_t length = FRunLengths[k];
+    const uint32_t length = runLength(k);
     FRunNext = k + 1;
     FRunNextAt = at + length;
     if (!piece.inFile) {

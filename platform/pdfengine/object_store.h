@@ -8,7 +8,7 @@
 // together at the end. Once a spill folder is set, every body of at least
 // the spill size, and every body given as final, waits in an anonymous
 // temporary file there instead and is read back when it is written out;
-// the small ones that are still changed (page dictionaries, annotations)
+// the small ones that are still changed (annotations, the trees' roots)
 // stay in memory. The file made is the same either way.
 #include "platform/pdfengine/block_list.h"
 #include "platform/pdfengine/pdf_util.h"
@@ -82,7 +82,12 @@ public:
     // in memory; nothing for an empty one. False when its bytes cannot be
     // read back (failed() then says so).
     template <typename F> bool forPieces(int id, F out);
-    static constexpr size_t kPieceBytes = size_t(1) << 20;
+    // Long bodies are made, kept and read in pieces of this size: big
+    // enough for few system calls, small enough that the buffers of
+    // putting the file together (made while most else is held, and each
+    // grown a doubling at a time with the old room and the new held
+    // together) stay small beside the document.
+    static constexpr size_t kPieceBytes = size_t(1) << 18;
 
     // A body given in pieces. The two long arrays of a tagged document
     // (the parent tree names an element for every marked content, the
@@ -121,6 +126,11 @@ public:
     int64_t peakHeldBytes() const { return FPeakHeld; }
     // A body could not be read back.
     bool failed() const { return FFailed; }
+    // The bytes the records of the objects take (not their bodies).
+    size_t recordBytes() const {
+        return FEntries.heldBytes() + FRunLengths.heldBytes() +
+               FRunLongLengths.size() * (sizeof(uint32_t) * 2 + sizeof(void*));
+    }
 
 private:
     // Sixteen bytes an object: a document has one for every paragraph.
@@ -133,6 +143,9 @@ private:
     // The run (reserveRun): its objects' body lengths, and the bodies one
     // after the other in pieces of about kPieceBytes, each in the
     // temporary file at `at` or in memory, starting with object `first`.
+    // A length takes a byte (a structure element's body is some dozens of
+    // bytes, and the lengths are held while the elements still are); one
+    // of kLongRunBody bytes or more is kept beside.
     struct RunPiece {
         uint64_t at = 0;
         uint32_t first = 0;
@@ -140,7 +153,11 @@ private:
         std::string held;
     };
     uint32_t FRunFirst = 0, FRunCount = 0;
-    BlockList<uint32_t> FRunLengths;
+    static constexpr uint8_t kLongRunBody = UINT8_MAX;
+    BlockList<uint8_t> FRunLengths;
+    std::unordered_map<uint32_t, uint32_t> FRunLongLengths;
+    // The body length of the run's object `k` (counted from the first).
+    uint32_t runLength(uint32_t k) const;
     std::vector<RunPiece> FRunPieces;
     std::string FRunBuffer; // bodies given and not yet a piece
     // Bodies of the run given again (an encrypted file's), as entries.

@@ -77,9 +77,19 @@ class SpoolWriter {
 public:
     explicit SpoolWriter(Spool& out) : FOut(out) {}
     ~SpoolWriter() { flush(); }
+    // The buffer is never longer than a piece of the store's: a long piece
+    // (a page's packed content, read back a piece at a time) goes out as
+    // it is rather than behind the buffer, which would double its room.
+    static constexpr size_t kBufferBytes = ObjectStore::kPieceBytes;
     void put(std::string_view bytes) {
+        if (FBuffer.size() + bytes.size() > kBufferBytes) flush();
+        if (bytes.size() >= kBufferBytes) {
+            FHash = Hash64(bytes, FHash);
+            FOut.append(bytes);
+            return;
+        }
+        if (FBuffer.capacity() < kBufferBytes) FBuffer.reserve(kBufferBytes);
         FBuffer += bytes;
-        if (FBuffer.size() >= (1 << 20)) flush();
     }
     uint64_t size() const { return FOut.size() + FBuffer.size(); }
     void flush() {
@@ -340,8 +350,11 @@ int32_t Document::endPage() {
         FAnyThumbnail = true;
     }
     // The annotations are added when the document ends (fields and links
-    // may still come for this page through later calls).
-    FStore.set(info.object, page);
+    // may still come for this page through later calls): the body is read
+    // back then and given again. Until then it need not wait in memory,
+    // where a long document's pages would hold a hundred bytes and more
+    // each.
+    FStore.set(info.object, page, ObjectStore::Body::Final);
     FPageOpen = false;
     FPage = Content();
     return 0;
@@ -625,7 +638,7 @@ void Document::finish() {
         }
         if (p.structParents >= 0) body += " /StructParents " + Int(p.structParents) + " /Tabs /S";
         body += " >>";
-        FStore.set(p.object, body);
+        FStore.set(p.object, body, ObjectStore::Body::Final);
     }
     for (size_t n = 0; n < nodes.size(); ++n) {
         const size_t first = (n * FPages.size() + nodeCount - 1) / nodeCount;

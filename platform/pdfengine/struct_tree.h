@@ -5,9 +5,20 @@
 // sixteen bytes (its id, its parent's index, its last kid, its tag as a
 // number in a table of the tag names met), a kid eight (what it is and a
 // link to the kid before it), the owners of the marked contents and the
-// top-level elements in runs of one after the other. Elements, kids and marked
-// contents are named by their index in these lists, which never changes;
-// an alternate description, which few elements have, is kept beside.
+// top-level elements in runs of one after the other. A paragraph's element
+// mostly has one kid, its marked content: an only kid is kept in the
+// element's own record, and moves to a kid record when a second comes.
+// Elements, kids and marked contents are named by their index in these
+// lists, which never changes; an alternate description, which few elements
+// have, is kept beside.
+//
+// Most elements of a document of plain paragraphs are alike: a top-level
+// "P" whose only kid is its one marked content, each with the id, the
+// marked content and the place among the top-level elements after the one
+// before. Such elements, two or more in a row, are kept as a run of
+// twenty-four bytes, not a record each; an element of a run that is
+// changed after (a second kid, a parent, an alternate description) takes
+// a record of its own again, the run split around it.
 //
 // An element is found by its id: while ids come in ascending order (a
 // document's paragraphs mostly do) by a binary search over the elements
@@ -72,29 +83,33 @@ public:
     // Tag 0 is "P", the tag of an element nothing names.
     StructTree() { FTagIndex.emplace(FTags.emplace_back("P"), 0); }
 
-    bool empty() const { return FElems.empty(); }
-    uint32_t size() const { return uint32_t(FElems.size()); }
+    bool empty() const { return FCount == 0; }
+    uint32_t size() const { return FCount; }
     // The element of `id` (not 0), kNone when there is none.
     uint32_t find(int32_t id) const;
     // The element of `id`, made when missing (a "P" below nothing, not yet
     // attached); `made` says whether it was.
     uint32_t get(int32_t id, bool& made);
-    int32_t id(uint32_t e) const { return FElems[e].id; }
+    int32_t id(uint32_t e) const {
+        const Segment& s = FSegments[segmentOf(e)];
+        const uint32_t k = e - s.first;
+        return s.plain ? int32_t(int64_t(s.firstId) + k) : FElems[s.at + k].id;
+    }
 
     void setTag(uint32_t e, std::string_view tag);
-    const std::string& tag(uint32_t e) const { return FTags[FElems[e].tag]; }
+    const std::string& tag(uint32_t e) const { return FTags[record(e).tag]; }
     // The alternate description (UTF-8) a reader speaks for the element.
     void setAlt(uint32_t e, const std::string& text);
     const std::string* alt(uint32_t e) const;
 
     // The parent element, kNone for a top-level one. Once the top-level
     // elements are grouped (groupRoots) theirs is their group.
-    uint32_t parent(uint32_t e) const { return FElems[e].parent; }
-    void setParent(uint32_t e, uint32_t parent) { FElems[e].parent = parent; }
+    uint32_t parent(uint32_t e) const { return record(e).parent; }
+    void setParent(uint32_t e, uint32_t parent);
     // Whether the element has its place in the tree (below its parent, or
     // among the top-level elements).
-    bool attached(uint32_t e) const { return FElems[e].attached; }
-    void setAttached(uint32_t e) { FElems[e].attached = 1; }
+    bool attached(uint32_t e) const { return record(e).attached; }
+    void setAttached(uint32_t e);
 
     void addKid(uint32_t e, Kid kid);
     // The kids of `e` in the order they were added.
@@ -118,7 +133,7 @@ public:
 
     // Calls f(e) for each element in the order of their ids.
     template <typename F> void forInIdOrder(F f) const {
-        if (FSortedEnd == FElems.size()) {
+        if (FSortedEnd == FCount) {
             for (uint32_t e = 0; e < size(); ++e)
                 f(e);
             return;
@@ -130,6 +145,11 @@ public:
     // object numbers; empty when that is the order they were made in.
     std::vector<uint32_t> ranks() const;
 
+    // The bytes the records of the elements and their kids take.
+    size_t recordBytes() const {
+        return FElems.heldBytes() + FKids.heldBytes() + FSegments.capacity() * sizeof(Segment);
+    }
+
 private:
     struct Elem {
         int32_t id = 0;
@@ -138,6 +158,9 @@ private:
         uint32_t tag : 24 = 0;
         uint32_t attached : 1 = 0;
         uint32_t hasAlt : 1 = 0;
+        // lastKid holds the element's only kid as a kid record's `value`
+        // holds it, not the index of a record.
+        uint32_t soleKid : 1 = 0;
     };
     static_assert(sizeof(Elem) == 16);
     // A kid as stored: its kind in the two top bits of `value`, and the
@@ -147,6 +170,31 @@ private:
         uint32_t prev = kNone;
     };
     static constexpr uint32_t kGroupMark = 0x80000000u;
+    // The elements in order, in segments: elements with records of their
+    // own (the records of a segment one after the other in FElems from
+    // `at` on), or a run of plain ones (`at` the place of its first among
+    // the top-level elements, with its id and its marked content).
+    struct Segment {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint32_t at = 0;
+        int32_t firstId = 0;
+        uint32_t firstSerial = 0;
+        bool plain = false;
+    };
+    size_t segmentOf(uint32_t e) const {
+        // Mostly the elements of the page being drawn: the last segment.
+        return e >= FSegments.back().first ? FSegments.size() - 1 : searchSegment(e);
+    }
+    size_t searchSegment(uint32_t e) const;
+    // The record of `e` (made up for an element of a run).
+    Elem record(uint32_t e) const;
+    // The record of `e` to change: an element of a run takes one of its own.
+    Elem& change(uint32_t e);
+    // The last element, just given its marked content, joins the run before
+    // it, or makes one with the element before it, when they are alike.
+    void joinRun(uint32_t e);
+    bool plainRecord(const Elem& r) const;
     // The elements in the order of their ids.
     std::vector<uint32_t> idOrder() const;
     uint32_t findSorted(int32_t id) const;
@@ -155,6 +203,11 @@ private:
     void growHash();
 
     BlockList<Elem> FElems;
+    std::vector<Segment> FSegments;
+    uint32_t FCount = 0;
+    mutable size_t FSegmentHint = 0;
+    // The top-level elements per group once they are grouped, 0 before.
+    uint32_t FPerGroup = 0;
     BlockList<KidNode> FKids;
     CountingList FOwners;
     CountingList FRoots;

@@ -98,9 +98,10 @@ TEST(PdfObjectStore, ABodyGivenInPiecesComesBackAsGiven) {
 // in between; more pages than may wait at a time, and a change of level
 // with bodies still being made.
 // The bodies of a run come back as they were given, read in order or not,
-// whole or in pieces, with their sizes; the objects before and after it
-// keep their numbers and bodies; a body of the run given again (as an
-// encrypted file's are) replaces the one given first.
+// whole or in pieces, with their sizes, short and long ones; the objects
+// before and after it keep their numbers and bodies; a body of the run
+// given again (as an encrypted file's are) replaces the one given first.
+// The run's records take less than two bytes an object.
 TEST(PdfObjectStore, ARunOfObjectsGivesBackEachBodyAsGiven) {
     struct Case {
         const char* Name;
@@ -112,13 +113,14 @@ TEST(PdfObjectStore, ARunOfObjectsGivesBackEachBodyAsGiven) {
         {"no temporary file", -1, false},
         {"the file cannot be made", 1024, true},
     };
-    // Enough bodies for several of the run's pieces, of many lengths,
-    // one empty.
+    // Enough bodies for several of the run's pieces, of many lengths (some
+    // on either side of 255 bytes, and long ones), one empty.
     std::vector<std::string> bodies;
-    for (size_t i = 0; bodies.size() < 30000; ++i)
-        bodies.push_back(i == 17
-                             ? std::string()
-                             : "<</S/P/K " + std::to_string(i) + std::string(i % 97, 'x') + ">>");
+    for (size_t i = 0; bodies.size() < 30000; ++i) {
+        const size_t xs = i % 500 == 1 ? 235 + i % 40 : i % 4000 == 3 ? 70000 : i % 97;
+        bodies.push_back(i == 17 ? std::string()
+                                 : "<</S/P/K " + std::to_string(i) + std::string(xs, 'x') + ">>");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         QTemporaryDir dir;
@@ -127,10 +129,12 @@ TEST(PdfObjectStore, ARunOfObjectsGivesBackEachBodyAsGiven) {
         store.setSpill(dir.path().toStdString() + (c.MissingFolder ? "/not-there" : ""), c.Spill);
         const int before = store.add("<< /Before true >>");
         const int reserved = store.reserve();
+        const size_t recordsBefore = store.recordBytes();
         const int first = store.reserveRun(uint32_t(bodies.size()));
         EXPECT_EQ(first, reserved + 1);
         for (const std::string& b : bodies)
             store.addRunBody(b);
+        EXPECT_LT(store.recordBytes() - recordsBefore, 2 * bodies.size());
         EXPECT_THROW(store.addRunBody("<<>>"), std::logic_error);
         const int after = store.add("<< /After true >>");
         EXPECT_EQ(after, first + int(bodies.size()));

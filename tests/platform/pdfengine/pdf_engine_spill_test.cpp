@@ -174,4 +174,24 @@ TEST(PdfEngineSpillTest, AnUnsavedDocumentLeavesNoFile) {
     EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A page's dictionary waits in the temporary file until the document ends,
+// as its contents do: what the objects hold in memory does not grow with
+// the pages, tagged or not.
+TEST(PdfEngineSpillTest, PageDictionariesDoNotWaitInMemory) {
+    for (const bool tags : {false, true}) {
+        SCOPED_TRACE(tags);
+        std::vector<QByteArray> pages;
+        std::vector<int64_t> held;
+        for (const size_t count : {size_t(10), size_t(40)}) {
+            while (pages.size() < count)
+                pages.push_back(Page(int(pages.size()), tags));
+            const WriteResult run = Write(pages, 1024, tags ? 1 : 0, 0);
+            ASSERT_FALSE(run.Bytes.isEmpty());
+            held.push_back(run.Stats.peakHeldBytes);
+        }
+        // A dictionary is a hundred bytes and more.
+        EXPECT_LT(held[1] - held[0], 30 * 16) << held[0] << " " << held[1];
+    }
+}
+
 } // namespace

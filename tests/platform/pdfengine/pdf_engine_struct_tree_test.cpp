@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using kesto::pdfengine::BlockList;
@@ -61,6 +62,158 @@ TEST(PdfStructTree, KidsComeBackAsGiven) {
     // A value beyond the record's room is refused, not cut.
     EXPECT_THROW(tree.addKid(none, StructTree::Kid::marked(StructTree::kMaxValue + 1)),
                  std::length_error);
+}
+
+// An element's kids come back as given whatever their number: an only
+// kid is kept in the element's record, and moves to a kid record of its
+// own when a second comes. Elements of one kid each (a document of plain
+// paragraphs) take no kid records.
+TEST(PdfStructTree, AnOnlyKidIsKeptInItsElement) {
+    using Kid = StructTree::Kid;
+    const std::vector<std::vector<Kid>> cases{
+        {},
+        {Kid::marked(5)},
+        {Kid::element(StructTree::kMaxValue)},
+        {Kid::annotation(9), Kid::marked(0)},
+        {Kid::marked(3), Kid::marked(4), Kid::element(1)},
+    };
+    StructTree tree;
+    bool made = false;
+    std::vector<uint32_t> elems;
+    for (size_t c = 0; c < cases.size(); ++c)
+        elems.push_back(tree.get(int32_t(c + 1), made));
+    // Kids added to the elements in turn, each list growing among the
+    // others.
+    for (size_t n = 0; n < 3; ++n)
+        for (size_t c = 0; c < cases.size(); ++c)
+            if (n < cases[c].size()) tree.addKid(elems[c], cases[c][n]);
+    std::vector<Kid> seen;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        tree.kids(elems[c], seen);
+        EXPECT_EQ(seen, cases[c]) << c;
+    }
+
+    StructTree paragraphs;
+    for (int32_t i = 0; i < kMany; ++i)
+        paragraphs.addKid(paragraphs.get(i + 1, made), Kid::marked(uint32_t(i)));
+    const size_t blocks = (size_t(kMany) + BlockList<int>::kBlock - 1) / BlockList<int>::kBlock;
+    // Sixteen bytes an element, in whole blocks.
+    EXPECT_LE(paragraphs.recordBytes(), blocks * BlockList<int>::kBlock * 16 + 1024);
+    for (int32_t i = 0; i < kMany; i += 1000) {
+        paragraphs.kids(uint32_t(i), seen);
+        EXPECT_EQ(seen, std::vector<Kid>{Kid::marked(uint32_t(i))}) << i;
+    }
+}
+
+// A paragraph as the painter's marked content makes it: a top-level "P"
+// with its one marked content.
+uint32_t Paragraph(StructTree& tree, int32_t id) {
+    bool made = false;
+    const uint32_t e = tree.get(id, made);
+    tree.setTag(e, "P");
+    tree.setAttached(e);
+    tree.addRoot(e);
+    tree.addKid(e, StructTree::Kid::marked(tree.addMarked(e)));
+    return e;
+}
+
+// What an element is expected to be.
+struct Expected {
+    int32_t Id = 0;
+    std::string Tag = "P";
+    uint32_t Parent = StructTree::kNone;
+    std::string Alt;
+    std::vector<StructTree::Kid> Kids;
+};
+
+void ExpectTree(const StructTree& tree, const std::vector<Expected>& want) {
+    ASSERT_EQ(tree.size(), want.size());
+    std::vector<StructTree::Kid> kids;
+    for (uint32_t e = 0; e < tree.size(); ++e) {
+        const Expected& w = want[e];
+        ASSERT_EQ(tree.id(e), w.Id) << e;
+        ASSERT_EQ(tree.find(w.Id), e) << e;
+        ASSERT_EQ(tree.tag(e), w.Tag) << e;
+        ASSERT_EQ(tree.parent(e), w.Parent) << e;
+        ASSERT_TRUE(tree.attached(e)) << e;
+        const std::string* alt = tree.alt(e);
+        ASSERT_EQ(alt ? *alt : std::string(), w.Alt) << e;
+        tree.kids(e, kids);
+        ASSERT_EQ(kids, w.Kids) << e;
+    }
+}
+
+// Paragraphs one after the other are kept in runs, not a record each;
+// each is what it was made as, and stays so when others of its run are
+// changed after (a second kid, an alternate description, a parent, another
+// tag), when a gap in the ids or one out of order breaks the run, and once
+// the top-level elements are grouped.
+TEST(PdfStructTree, PlainParagraphsAreKeptInRunsAndCanStillBeChanged) {
+    using Kid = StructTree::Kid;
+    constexpr int32_t kCount = int32_t(10 * BlockList<int>::kBlock);
+    StructTree tree;
+    std::vector<Expected> want;
+    uint32_t serials = 0;
+    auto paragraph = [&](int32_t id) {
+        EXPECT_EQ(Paragraph(tree, id), uint32_t(want.size()));
+        want.push_back(Expected{id, "P", StructTree::kNone, {}, {Kid::marked(serials++)}});
+    };
+    for (int32_t i = 0; i < kCount; ++i)
+        paragraph(1000 + i);
+    // One block of records at most (the first, kept for those to come).
+    EXPECT_LE(tree.recordBytes(), BlockList<int>::kBlock * 16 + 1024);
+    ExpectTree(tree, want);
+
+    // A gap in the ids, one out of order, an auto id counted down, then
+    // more in a row.
+    paragraph(1000 + kCount + 5);
+    paragraph(1000 + kCount + 6);
+    paragraph(17);
+    paragraph(-3);
+    for (int32_t i = 0; i < 50; ++i)
+        paragraph(500000 + i);
+    ExpectTree(tree, want);
+
+    // Changes in the middle of runs, at their ends, and to the last.
+    const uint32_t last = tree.size() - 1;
+    tree.setAlt(100, "Bild");
+    want[100].Alt = "Bild";
+    const uint32_t serial = tree.addMarked(2000);
+    ++serials;
+    tree.addKid(2000, Kid::marked(serial));
+    want[2000].Kids.push_back(Kid::marked(serial));
+    tree.setParent(3000, 5);
+    tree.addKid(5, Kid::element(3000));
+    want[3000].Parent = 5;
+    want[5].Kids.push_back(Kid::element(3000));
+    tree.setTag(4000, "H1");
+    want[4000].Tag = "H1";
+    tree.setTag(4001, "P"); // as it was: no change
+    tree.addKid(uint32_t(kCount - 1), Kid::annotation(77));
+    want[size_t(kCount - 1)].Kids.push_back(Kid::annotation(77));
+    tree.addKid(last, Kid::annotation(78));
+    want[last].Kids.push_back(Kid::annotation(78));
+    tree.addKid(0, Kid::annotation(79));
+    want[0].Kids.push_back(Kid::annotation(79));
+    ExpectTree(tree, want);
+    paragraph(500050);
+    ExpectTree(tree, want);
+
+    // Grouped: each top-level element's parent is its group, whether in a
+    // run or not.
+    tree.groupRoots(1000);
+    for (size_t i = 0; i < tree.rootCount(); ++i)
+        want[tree.root(i)].Parent = 0x80000000u | uint32_t(i / 1000);
+    ExpectTree(tree, want);
+    tree.setAlt(7000, "Tabelle");
+    want[7000].Alt = "Tabelle";
+    ExpectTree(tree, want);
+    std::vector<int32_t> seen, ids;
+    tree.forInIdOrder([&](uint32_t e) { seen.push_back(tree.id(e)); });
+    for (const Expected& w : want)
+        ids.push_back(w.Id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(seen, ids);
 }
 
 struct OrderCase {
