@@ -61,6 +61,9 @@ int32_t Sat(int64_t v) {
 // The fixed black of the format tables' colour table.
 constexpr int32_t kBlackColorNr = 15;
 
+// A cell's flag for "clftsWidth1": its width is automatic.
+constexpr int32_t kCellWidthAuto = 0x800;
+
 void ClearOpenFlags(TWPRTFTableStack* l) {
     l->FInsideCell = l->FInsideTable = l->FInsideRow = false;
 }
@@ -423,7 +426,12 @@ void TWPRTFReader::FinishTableRow() {
                 p->ASet(WPAT_COLWIDTH_PC, Sat(2 * int64_t(t.CellBestWidth[size_t(i)])));
             } else if ((flags & 0x200) && t.CellBestWidth[size_t(i)] > 0) {
                 p->ASet(WPAT_COLWIDTH, t.CellBestWidth[size_t(i)]);
-            } else {
+            } else if (!((flags & kCellWidthAuto) && FWrittenByVerboraVersion > 0)) {
+                // This program writes a cell without a width of its own as
+                // one of automatic width whose edge lies a default width
+                // on: such a cell reads back without a width, as it was
+                // written, not as one of that default width (which would
+                // part it from the edges of the rows around it).
                 p->ASet(WPAT_COLWIDTH, t.CellWidth[size_t(i)]);
             }
             if (v != 0) p->ASet(WPAT_CELLFlags, v);
@@ -747,6 +755,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
     case rtfaClftswidth:
         if (cellOk && v == 2) t.CellFlags[size_t(cur)] |= 256;
         if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= 512;
+        if (cellOk && v == 1) t.CellFlags[size_t(cur)] |= kCellWidthAuto;
         break;
     default:
         break;

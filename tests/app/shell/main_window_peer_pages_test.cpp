@@ -748,6 +748,40 @@ TEST_F(PeerPages, ACellMergedDownOverTwoColumnsKeepsTheRowsOtherCells) {
     }
 }
 
+// A row of two cells on one boundary above a row whose first cell is
+// merged with the cell above: the cells without widths of their own stand
+// where they stood when the program's RTF of the document (written before
+// a layout gave them widths, as cells of automatic width) is opened again,
+// and when the document is saved and opened again. (The program's RTF gave
+// them the writer's default width, half an inch each; the merged cell was
+// split at their edges and "Unten" stood on the first row's line.)
+TEST_F(PeerPages, CellsWithoutWidthsStandAsTheyStoodWhenOpenedAgain) {
+    const QString source = Looks("cells-without-widths-above-merge.rtf");
+    const QString own = Looks("cells-of-automatic-width-own.rtf");
+    const QString saved =
+        Root() + QStringLiteral("/out/cells-without-widths-above-merge-saved.rtf");
+    std::optional<double> rechts, unten;
+    for (const QString& file : {source, own, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto links = FindPdfWord(words, QStringLiteral("Links"));
+        const auto right = FindPdfWord(words, QStringLiteral("Rechts"));
+        const auto below = FindPdfWord(words, QStringLiteral("Unten"));
+        ASSERT_TRUE(links && right && below) << PdfText(pdf).toStdString();
+        EXPECT_GT(below->YMin, right->YMax - 1.0);
+        if (file == source) {
+            rechts = right->XMin - links->XMin;
+            unten = below->XMin - links->XMin;
+            EXPECT_GT(*rechts, 36.0);
+            SaveAs(saved);
+        } else {
+            EXPECT_NEAR(right->XMin - links->XMin, *rechts, 0.5);
+            EXPECT_NEAR(below->XMin - links->XMin, *unten, 0.5);
+        }
+    }
+}
+
 // LibreOffice's HTML writes a size between HTML's seven as
 // <font size="4" style="font-size: 16pt">: the style text wins, as in
 // browsers, so "groß" (bold) is 31.7 points wide as LibreOffice draws it

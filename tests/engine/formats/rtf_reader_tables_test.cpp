@@ -636,6 +636,12 @@ TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
          5000, paprNewPage, true},
         {"clftsWidth 3: twips", two("\\clftsWidth3\\clwWidth1234", ""), rtf, 0, WPAT_COLWIDTH, 1234,
          paprNewPage, true},
+        {"clftsWidth 1 of other programs: the cell's edges", two("\\clftsWidth1", ""), rtf, 0,
+         WPAT_COLWIDTH, 2000, paprNewPage, true},
+        {"clftsWidth 1 in the own files: no width",
+         "{\\rtf1{\\*\\generator Verbora_9.0;}\\trowd\\clftsWidth1\\cellx720\\cellx4000"
+         "\\pard\\intbl A\\cell B\\cell\\row\\pard x}",
+         rtf, 0, WPAT_COLWIDTH, -1, paprNewPage, true},
         {"clmrg", two("", "\\clmrg"), rtf, 1, 0, 0, paprColMerge, true},
         {"clvmrg", two("\\clvmrg", ""), rtf, 0, 0, 0, paprRowMerge, true},
         {"clvmrg under -ignorerowmerge", two("\\clvmrg", ""), QStringLiteral("RTF-ignorerowmerge"),
@@ -1259,6 +1265,12 @@ TEST_F(RTFReaderTables, CellsMergedDownStandUnderTheCellsTheyContinue) {
              "\\trowd\\cellx1000\\clvmgf\\cellx3000\\pard\\intbl a\\cell b\\cell\\row "
              "\\trowd\\cellx1000\\clvmrg\\cellx3000\\pard\\intbl c\\cell\\cell\\row\\pard x\\par}",
          "a:1000 b:2000 | c:1000 :2000v"},
+        // The first row has one edge for two cells: neither cell has a
+        // width, and the program writes them as cells of automatic width.
+        {"cells without widths above a merge",
+         head + "\\trowd\\cellx4000\\pard\\intbl A\\cell B\\cell\\row "
+                "\\trowd\\clvmrg\\cellx2000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row}",
+         "A:0 B:0 | C:2000v D:2000"},
         {"rows of other edges without a merge",
          head + "\\trowd\\cellx1000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row "
                 "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl c\\cell d\\cell e\\cell\\row"
