@@ -13,9 +13,9 @@
 
 namespace kesto::pdfengine {
 
-template <typename T> class BlockList {
+template <typename T, size_t Block = 4096> class BlockList {
 public:
-    static constexpr size_t kBlock = 4096;
+    static constexpr size_t kBlock = Block;
     size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
     T& operator[](size_t i) { return FBlocks[i / kBlock][i % kBlock]; }
@@ -25,6 +25,8 @@ public:
         return FBlocks.size() * kBlock * sizeof(T) +
                FBlocks.capacity() * sizeof(std::unique_ptr<T[]>);
     }
+    T& back() { return (*this)[FSize - 1]; }
+    const T& back() const { return (*this)[FSize - 1]; }
     // The last element goes (its block stays for the next).
     void pop_back() { --FSize; }
     T& push_back(const T& value) {

@@ -44,7 +44,7 @@ bool WriteFileSafely(const std::string& target, const Spool& bytes) {
     bool ok = true;
     std::string chunk;
     for (uint64_t at = 0; ok && at < bytes.size(); at += chunk.size()) {
-        chunk.resize(size_t(std::min<uint64_t>(bytes.size() - at, 1 << 20)));
+        chunk.resize(size_t(std::min<uint64_t>(bytes.size() - at, ObjectStore::kPieceBytes)));
         if (!bytes.read(at, chunk.size(), chunk.data())) {
             ok = false;
             break;
@@ -291,20 +291,21 @@ int32_t Document::startPage(bool announce) {
     }
     PageInfo info;
     info.object = FStore.reserve();
-    info.xres = init.xres;
-    info.yres = init.yres;
-    info.width = double(init.pagew) * 72.0 / init.xres;
-    info.height = double(init.pageh) * 72.0 / init.yres;
-    info.rotation = ((init.rotation % 360) + 360) % 360 / 90 * 90;
     FPages.push_back(info);
+    PageShape& shape = FPageShape;
+    shape.xres = init.xres;
+    shape.yres = init.yres;
+    shape.width = double(init.pagew) * 72.0 / init.xres;
+    shape.height = double(init.pageh) * 72.0 / init.yres;
+    shape.rotation = ((init.rotation % 360) + 360) % 360 / 90 * 90;
     FPage = Content();
     // Pages of a document are mostly alike: room for as much content as
     // the page before had, instead of growing to it a doubling at a time.
     FPage.ops.reserve(FLastPageOps);
-    FPage.width = info.width;
-    FPage.height = info.height;
-    FPage.xres = info.xres;
-    FPage.yres = info.yres;
+    FPage.width = shape.width;
+    FPage.height = shape.height;
+    FPage.xres = shape.xres;
+    FPage.yres = shape.yres;
     FPage.pageIndex = int(FPages.size()) - 1;
     FPageOpen = true;
     FPageHasTags = false;
@@ -312,7 +313,7 @@ int32_t Document::startPage(bool announce) {
     // A thumbnail when the document or this page asks for one.
     FThumb.reset();
     if (FThumbnails || (FHasInit && FInit.thumbnails))
-        FThumb = std::make_unique<Thumbnail>(info.width, info.height);
+        FThumb = std::make_unique<Thumbnail>(shape.width, shape.height);
     return 0;
 }
 
@@ -323,10 +324,10 @@ int32_t Document::endPage() {
     }
     while (!FMarked.empty())
         endMarked();
-    PageInfo& info = FPages.back();
+    const PageShape& shape = FPageShape;
     FLastPageOps = FPage.ops.size();
     // Packed while the next page is painted.
-    info.contents = FStore.addStreamBeside("", std::move(FPage.ops), FCompress);
+    const int contents = FStore.addStreamBeside("", std::move(FPage.ops), FCompress);
     // Pages of one document mostly use the same fonts: a resource
     // dictionary met a second time becomes an object of its own that
     // every further page refers to.
@@ -337,9 +338,9 @@ int32_t Document::endPage() {
         resources = Ref(shared.first->second);
     }
     std::string page = "<< /Type /Page /Parent " + Ref(FPagesId) + " /MediaBox [0 0 " +
-                       Num(info.width) + ' ' + Num(info.height) + "] /Resources " + resources +
-                       " /Contents " + Ref(info.contents);
-    if (info.rotation) page += " /Rotate " + Int(info.rotation);
+                       Num(shape.width) + ' ' + Num(shape.height) + "] /Resources " + resources +
+                       " /Contents " + Ref(contents);
+    if (shape.rotation) page += " /Rotate " + Int(shape.rotation);
     if (FThumb) {
         const int thumb = FStore.addStream("/Width " + Int(FThumb->width()) + " /Height " +
                                                Int(FThumb->height()) +
@@ -354,7 +355,7 @@ int32_t Document::endPage() {
     // back then and given again. Until then it need not wait in memory,
     // where a long document's pages would hold a hundred bytes and more
     // each.
-    FStore.set(info.object, page, ObjectStore::Body::Final);
+    FStore.set(FPages.back().object, page, ObjectStore::Body::Final);
     FPageOpen = false;
     FPage = Content();
     return 0;
@@ -512,6 +513,7 @@ int32_t Document::actionNow(int32_t id, intptr_t value, void* data) {
         stats->objects = int32_t(FStore.count());
         stats->spilledBytes = FStore.spilledBytes();
         stats->peakHeldBytes = FStore.peakHeldBytes();
+        stats->pageRecordBytes = int64_t(pageRecordBytes());
         return 0;
     }
     case WPPDF_ACT_PAGEFAILED:
@@ -527,13 +529,13 @@ int32_t Document::actionNow(int32_t id, intptr_t value, void* data) {
 }
 
 double Document::px(double x) const {
-    const double xres = FPages.empty() ? 72.0 : FPages.back().xres;
+    const double xres = FPages.empty() ? 72.0 : FPageShape.xres;
     return x * 72.0 / xres;
 }
 
 double Document::py(double y) const {
     if (FPages.empty()) return y;
-    return FPages.back().height - y * 72.0 / FPages.back().yres;
+    return FPageShape.height - y * 72.0 / FPageShape.yres;
 }
 
 namespace {
@@ -621,8 +623,12 @@ void Document::finish() {
     }
     const std::string rootParent = "<< /Type /Page /Parent " + Ref(FPagesId) + ' ';
     std::string kids;
+    // The annotations by page, each page's in the order they were made.
+    std::stable_sort(FPageAnnots.begin(), FPageAnnots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t annot = 0;
     for (size_t i = 0; i < FPages.size(); ++i) {
-        PageInfo& p = FPages[i];
+        const PageInfo& p = FPages[i];
         // Pages spread evenly over the nodes: node n holds [n*N/k, (n+1)*N/k).
         const size_t node = nodes.empty() ? 0 : i * nodeCount / FPages.size();
         (nodes.empty() ? kids : nodeKids[node]) += Ref(p.object) + ' ';
@@ -630,10 +636,12 @@ void Document::finish() {
         if (body.empty()) continue;
         if (!nodes.empty() && body.compare(0, rootParent.size(), rootParent) == 0)
             body.replace(0, rootParent.size(), "<< /Type /Page /Parent " + Ref(nodes[node]) + ' ');
-        if (!p.annots.empty()) {
+        while (annot < FPageAnnots.size() && FPageAnnots[annot].first < i)
+            ++annot;
+        if (annot < FPageAnnots.size() && FPageAnnots[annot].first == i) {
             body += " /Annots [";
-            for (int a : p.annots)
-                body += Ref(a) + ' ';
+            for (; annot < FPageAnnots.size() && FPageAnnots[annot].first == i; ++annot)
+                body += Ref(FPageAnnots[annot].second) + ' ';
             body += "]";
         }
         if (p.structParents >= 0) body += " /StructParents " + Int(p.structParents) + " /Tabs /S";
@@ -749,7 +757,7 @@ void Document::serialize(int catalogId, int infoId, int encryptId, const std::st
         uint64_t h2 = h1 ^ 0x9e3779b97f4a7c15ull;
         std::string chunk;
         for (uint64_t at = 0; at < FOutput.size(); at += chunk.size()) {
-            chunk.resize(size_t(std::min<uint64_t>(FOutput.size() - at, 1 << 20)));
+            chunk.resize(size_t(std::min<uint64_t>(FOutput.size() - at, ObjectStore::kPieceBytes)));
             if (!FOutput.read(at, chunk.size(), chunk.data())) {
                 FOutputLost = true;
                 break;

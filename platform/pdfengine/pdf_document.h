@@ -3,6 +3,7 @@
 // entry points pass around. Pages arrive as page streams and are turned
 // into content streams at once; fonts are subset and the catalog, outlines,
 // structure tree and PDF/A parts are written when the document ends.
+#include "platform/pdfengine/block_list.h"
 #include "platform/pdfengine/font_catalog.h"
 #include "platform/pdfengine/object_store.h"
 #include "platform/pdfengine/page_stream.h"
@@ -42,17 +43,23 @@ struct Content {
 // The resource dictionary of a page's or form's content.
 std::string ResourceDict(const Content& c);
 
+// What is kept of a page until the document ends: twelve bytes, as a long
+// document has thousands of pages. Its size and resolution are needed
+// only while it is drawn (Document::FPageShape), its annotations, which
+// few pages have, are kept beside (Document::FPageAnnots).
 struct PageInfo {
     int object = 0;
-    int contents = 0;
-    double width = 0, height = 0; // points
-    double xres = 72, yres = 72;
-    int rotation = 0;
-    std::vector<int> annots;
     int structParents = -1;
     // The number of the page's marked contents; an MCID is the place of
     // one among them.
     uint32_t markedCount = 0;
+};
+
+// The size of the page drawn last.
+struct PageShape {
+    double width = 0, height = 0; // points
+    double xres = 72, yres = 72;
+    int rotation = 0;
 };
 
 struct OutlineItem {
@@ -306,7 +313,16 @@ private:
     ObjectStore FStore;
     FontSet FFonts;
     int FPagesId = 0;
-    std::vector<PageInfo> FPages;
+    BlockList<PageInfo, 512> FPages;
+    PageShape FPageShape;
+    // The annotations of the pages: the page's index and the object, in
+    // the order they were made.
+    std::vector<std::pair<uint32_t, int>> FPageAnnots;
+    void addPageAnnot(size_t page, int annot) { FPageAnnots.emplace_back(uint32_t(page), annot); }
+    // The bytes the records of the pages take.
+    size_t pageRecordBytes() const {
+        return FPages.heldBytes() + FPageAnnots.capacity() * sizeof(FPageAnnots[0]);
+    }
     Content FPage;
     std::unique_ptr<Content> FForm;
     std::string FFormName;

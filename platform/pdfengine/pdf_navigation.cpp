@@ -368,7 +368,7 @@ int Document::addLink(int page, double x0, double y0, double x1, double y1,
     annot += " >>";
     const int id = FStore.add(annot);
     attachAnnotation(key, id);
-    FPages[size_t(page)].annots.push_back(id);
+    addPageAnnot(size_t(page), id);
     return id;
 }
 
@@ -621,7 +621,7 @@ void Document::addField(const CommentRecord& c, bool checkBox) {
     annot += " >>";
     const int id = FStore.add(annot);
     attachAnnotation(key, id);
-    FPages[size_t(page)].annots.push_back(id);
+    addPageAnnot(size_t(page), id);
     FFields.push_back(id);
 }
 
@@ -688,7 +688,7 @@ int32_t Document::annotationAction(const PDFAnnotationRecord* rec) {
     }
     annot += " /P " + Ref(FPages.back().object) + " >>";
     const int id = FStore.add(annot);
-    FPages.back().annots.push_back(id);
+    addPageAnnot(FPages.size() - 1, id);
     FAnnotIds[id] = id;
     if (type == "Popup") {
         // The annotation the popup belongs to names it in turn, so that a
@@ -843,8 +843,8 @@ std::string Document::structureTree() {
     {
         const size_t maxPairs = kMaxArrayLength / 2;
         size_t keys = FAnnotParents.size();
-        for (const PageInfo& p : FPages)
-            if (p.structParents >= 0) ++keys;
+        for (size_t i = 0; i < FPages.size(); ++i)
+            if (FPages[i].structParents >= 0) ++keys;
         const bool split = keys > maxPairs;
         std::vector<int> leaves;
         std::unique_ptr<ObjectStore::Writer> out;

@@ -190,8 +190,9 @@ typedef struct WPPDF_Statistics {
     int32_t subsets;      /* subsets made (one per font and document) */
     int32_t pages;
     int32_t objects;
-    int64_t spilledBytes;  /* bytes of objects that waited in a temporary file */
-    int64_t peakHeldBytes; /* the most bytes of objects held in memory at once */
+    int64_t spilledBytes;    /* bytes of objects that waited in a temporary file */
+    int64_t peakHeldBytes;   /* the most bytes of objects held in memory at once */
+    int64_t pageRecordBytes; /* bytes of what is kept of every page until the end */
 } WPPDF_Statistics;
 
 /* --- records ------------------------------------------------------------- */

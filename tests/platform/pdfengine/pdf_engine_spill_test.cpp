@@ -194,4 +194,21 @@ TEST(PdfEngineSpillTest, PageDictionariesDoNotWaitInMemory) {
     }
 }
 
+// What is kept of every page until the document ends is a few bytes: the
+// size and resolution of a page are needed only while it is drawn, and its
+// annotations, which few pages have, are not a list in every page's record.
+TEST(PdfEngineSpillTest, PagesKeepFewBytesUntilTheEnd) {
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    const QByteArray blank = WritePageStream(canvas);
+    std::vector<int64_t> held;
+    for (const size_t count : {size_t(600), size_t(3000)}) {
+        const std::vector<QByteArray> pages(count, blank);
+        const WriteResult run = Write(pages, 1024, 0, 0);
+        ASSERT_FALSE(run.Bytes.isEmpty());
+        ASSERT_EQ(run.Stats.pages, int32_t(count));
+        held.push_back(run.Stats.pageRecordBytes);
+    }
+    EXPECT_LE(held[1] - held[0], int64_t(2400 * 16)) << held[0] << " " << held[1];
+}
+
 } // namespace
