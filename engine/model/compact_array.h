@@ -5,7 +5,8 @@
 // three words of empty vector per array add up:
 //   TWPCompactArray  one pointer; length and capacity live in the heap block
 //                    in front of the elements, so an empty array costs eight
-//                    bytes and no allocation.
+//                    bytes and no allocation; a block of one element has no
+//                    header at all.
 //   TWPInlineArray   twelve bytes; up to eight bytes of elements live in the
 //                    array itself (the text and attribute words of a one- or
 //                    two-character paragraph), longer contents on the heap.
@@ -80,6 +81,13 @@ template <typename T> class TWPCompactArray : public ArrayAccess<TWPCompactArray
         uint32_t size;
         uint32_t cap;
     };
+    // An array of capacity 1 (a paragraph of one line, a paragraph with one
+    // object) holds a block of just that element's room, no header: the
+    // pointer says so (kSingle), and whether the element is there (kFull).
+    // Blocks are aligned to eight bytes, so the three low bits are free; the
+    // lowest stays 0 in every array, for holders that keep another form in
+    // the array's word with that bit set (spell_marks.h).
+    static constexpr uintptr_t kSingle = 2, kFull = 4, kTags = 7;
 
 public:
     TWPCompactArray() noexcept = default;
@@ -88,8 +96,7 @@ public:
     TWPCompactArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
     template <std::input_iterator It> TWPCompactArray(It first, It last) { assign(first, last); }
     TWPCompactArray(const TWPCompactArray& other) { assign(other.begin(), other.end()); }
-    TWPCompactArray(TWPCompactArray&& other) noexcept
-        : FHead(std::exchange(other.FHead, nullptr)) {}
+    TWPCompactArray(TWPCompactArray&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
     ~TWPCompactArray() { Release(); }
 
     TWPCompactArray& operator=(const TWPCompactArray& other) {
@@ -99,7 +106,7 @@ public:
     TWPCompactArray& operator=(TWPCompactArray&& other) noexcept {
         if (this != &other) {
             Release();
-            FHead = std::exchange(other.FHead, nullptr);
+            FBits = std::exchange(other.FBits, 0);
         }
         return *this;
     }
@@ -114,30 +121,39 @@ public:
         return *this;
     }
 
-    size_t size() const { return FHead ? FHead->size : 0; }
-    size_t capacity() const { return FHead ? FHead->cap : 0; }
+    size_t size() const {
+        if (FBits & kSingle) return (FBits & kFull) ? 1 : 0;
+        return FBits ? Head()->size : 0;
+    }
+    size_t capacity() const {
+        if (FBits & kSingle) return 1;
+        return FBits ? Head()->cap : 0;
+    }
     // A heap block is held (perhaps with no element in it).
-    bool HasStorage() const { return FHead != nullptr; }
-    T* data() { return FHead ? Elements(FHead) : nullptr; }
-    const T* data() const { return FHead ? Elements(FHead) : nullptr; }
+    bool HasStorage() const { return FBits != 0; }
+    // The bytes of that block, as it was allocated; 0 without one.
+    size_t HeapBytes() const { return FBits ? BlockBytes(capacity()) : 0; }
+    T* data() { return Elements(); }
+    const T* data() const { return Elements(); }
 
     void reserve(size_t n) {
         if (n > capacity()) Reallocate(n);
     }
     void shrink_to_fit() {
-        if (!FHead || FHead->size == FHead->cap) return;
-        if (FHead->size == 0)
+        const size_t n = size();
+        if (!FBits || n == capacity()) return;
+        if (n == 0)
             Release();
-        else if (SameArrayBlockClass(Bytes(FHead->size), Bytes(FHead->cap)))
-            FHead->cap = FHead->size; // the block already is the smallest that fits
+        else if (n > 1 && SameArrayBlockClass(BlockBytes(n), BlockBytes(capacity())))
+            Head()->cap = uint32_t(n); // the block already is the smallest that fits
         else
-            Reallocate(FHead->size);
+            Reallocate(n);
     }
     // Drops the elements and keeps the storage, as a vector does.
     void clear() {
-        if (!FHead) return;
-        std::destroy_n(Elements(FHead), FHead->size);
-        FHead->size = 0;
+        if (!FBits) return;
+        std::destroy_n(Elements(), size());
+        SetSize(0);
     }
     void resize(size_t n) {
         ResizeWith(n, [](T* p) { ::new (static_cast<void*>(p)) T(); });
@@ -163,16 +179,17 @@ public:
             // The value may come from this array: build it before moving.
             T value(std::forward<Args>(args)...);
             Reallocate(compact_array_detail::Grown(n, n + 1));
-            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::move(value));
+            ::new (static_cast<void*>(Elements() + n)) T(std::move(value));
         } else {
-            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::forward<Args>(args)...);
+            ::new (static_cast<void*>(Elements() + n)) T(std::forward<Args>(args)...);
         }
-        FHead->size = uint32_t(n + 1);
-        return Elements(FHead)[n];
+        SetSize(n + 1);
+        return Elements()[n];
     }
     void pop_back() {
-        std::destroy_at(Elements(FHead) + FHead->size - 1);
-        --FHead->size;
+        const size_t n = size();
+        std::destroy_at(Elements() + n - 1);
+        SetSize(n - 1);
     }
     T* erase(const T* first, const T* last) {
         T* f = this->begin() + (first - this->begin());
@@ -180,7 +197,7 @@ public:
         if (f == l) return f;
         T* newEnd = std::move(l, this->end(), f);
         std::destroy(newEnd, this->end());
-        FHead->size = uint32_t(newEnd - this->begin());
+        SetSize(size_t(newEnd - this->begin()));
         return f;
     }
     T* erase(const T* pos) { return erase(pos, pos + 1); }
@@ -191,57 +208,75 @@ public:
         return this->begin() + at;
     }
 
-    void swap(TWPCompactArray& other) noexcept { std::swap(FHead, other.FHead); }
+    void swap(TWPCompactArray& other) noexcept { std::swap(FBits, other.FBits); }
 
 private:
-    static T* Elements(Header* h) {
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Header));
+    char* Block() const { return reinterpret_cast<char*>(FBits & ~kTags); }
+    Header* Head() const { return reinterpret_cast<Header*>(FBits); }
+    T* Elements() const {
+        if (FBits & kSingle) return reinterpret_cast<T*>(Block());
+        return FBits ? reinterpret_cast<T*>(Block() + sizeof(Header)) : nullptr;
     }
-    static const T* Elements(const Header* h) {
-        return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + sizeof(Header));
+    void SetSize(size_t n) {
+        if (FBits & kSingle)
+            FBits = n ? (FBits | kFull) : (FBits & ~kFull);
+        else
+            Head()->size = uint32_t(n);
     }
 
-    static size_t Bytes(size_t cap) { return sizeof(Header) + cap * sizeof(T); }
+    // The block for `cap` elements: one element's room alone, or more
+    // behind the header.
+    static size_t BlockBytes(size_t cap) {
+        return cap == 1 ? sizeof(T) : sizeof(Header) + cap * sizeof(T);
+    }
 
     void Release() noexcept {
-        if (!FHead) return;
-        std::destroy_n(Elements(FHead), FHead->size);
-        FreeArrayBlock(FHead, Bytes(FHead->cap));
-        FHead = nullptr;
+        if (!FBits) return;
+        std::destroy_n(Elements(), size());
+        FreeArrayBlock(Block(), BlockBytes(capacity()));
+        FBits = 0;
     }
 
     // New storage for `cap` elements (at least the present ones).
     void Reallocate(size_t cap) {
         if (cap > UINT32_MAX) throw std::bad_alloc();
-        auto* h = static_cast<Header*>(AllocateArrayBlock(Bytes(cap)));
-        if (!h) throw std::bad_alloc();
-        const uint32_t n = FHead ? FHead->size : 0;
-        h->size = n;
-        h->cap = uint32_t(cap);
-        if (FHead) {
-            std::uninitialized_move_n(Elements(FHead), n, Elements(h));
-            std::destroy_n(Elements(FHead), n);
-            FreeArrayBlock(FHead, Bytes(FHead->cap));
+        const size_t n = size();
+        cap = std::max(cap, n);
+        auto* block = static_cast<char*>(AllocateArrayBlock(BlockBytes(cap)));
+        if (!block) throw std::bad_alloc();
+        T* to = reinterpret_cast<T*>(cap == 1 ? block : block + sizeof(Header));
+        if (FBits) {
+            std::uninitialized_move_n(Elements(), n, to);
+            std::destroy_n(Elements(), n);
+            FreeArrayBlock(Block(), BlockBytes(capacity()));
         }
-        FHead = h;
+        if (cap == 1) {
+            FBits = reinterpret_cast<uintptr_t>(block) | kSingle | (n ? kFull : 0);
+        } else {
+            auto* h = reinterpret_cast<Header*>(block);
+            h->size = uint32_t(n);
+            h->cap = uint32_t(cap);
+            FBits = reinterpret_cast<uintptr_t>(h);
+        }
     }
 
     template <typename Make> void ResizeWith(size_t n, Make make) {
         const size_t old = size();
         if (n < old) {
-            std::destroy(Elements(FHead) + n, Elements(FHead) + old);
-            FHead->size = uint32_t(n);
+            std::destroy(Elements() + n, Elements() + old);
+            SetSize(n);
             return;
         }
         if (n == old) return;
         if (n > capacity()) Reallocate(compact_array_detail::Grown(capacity(), n));
         for (size_t i = old; i < n; ++i) {
-            make(Elements(FHead) + i);
-            FHead->size = uint32_t(i + 1); // a throwing constructor leaves a valid array
+            make(Elements() + i);
+            SetSize(i + 1); // a throwing constructor leaves a valid array
         }
     }
 
-    Header* FHead = nullptr;
+    // 0, a Header block, or a single element's block tagged kSingle.
+    uintptr_t FBits = 0;
 };
 
 template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, Pred pred) {

@@ -45,7 +45,7 @@ void TWPSpellMarks::Pack() {
 }
 
 size_t TWPSpellMarks::HeapBytes() const {
-    return !Packed() && Runs().HasStorage() ? 8 + Runs().capacity() * sizeof(THeld) : 0;
+    return Packed() ? 0 : Runs().HeapBytes();
 }
 
 // On the array of runs (not the packed form).

@@ -2,6 +2,7 @@
 #include "engine/model/paragraph.h"
 
 #include <array>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -257,6 +258,63 @@ TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 3, 5}));
     words.insert(words.begin() + 1, 9);
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 9, 3, 5}));
+}
+
+// An array of one element (a paragraph of one line, as most of a long
+// document's are) takes a block of just that element, no header; growing
+// past it and shrinking back to it keep the elements, and the lowest bit
+// of the array's word stays clear for the holders that use it.
+TEST(CompactArray, OneElementTakesABlockOfItsOwnSize) {
+    TWPCompactArray<TLine> lines;
+    EXPECT_EQ(lines.HeapBytes(), 0u);
+    TLine first;
+    first.CharStart = 0;
+    first.CharPLen = 38;
+    first.PageNum = 45454;
+    first.Height = 19;
+    first.PageLineNr = 55;
+    lines.push_back(first);
+    EXPECT_EQ(lines.capacity(), 1u);
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    const auto word = [](const TWPCompactArray<TLine>& a) {
+        uintptr_t w = 0;
+        std::memcpy(&w, &a, sizeof w);
+        return w;
+    };
+    EXPECT_EQ(word(lines) & 1u, 0u);
+    lines.clear(); // the block stays, empty
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(lines.HasStorage());
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    lines.push_back(first);
+    TLine second = first;
+    second.CharStart = 38;
+    lines.push_back(second);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.HeapBytes(), 8 + 2 * sizeof(TLine));
+    EXPECT_EQ(lines[0].PageNum, 45454);
+    EXPECT_EQ(lines[1].CharStart, 38);
+    lines.pop_back();
+    lines.shrink_to_fit();
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    EXPECT_EQ(lines[0].CharPLen, 38);
+    EXPECT_EQ(lines[0].PageLineNr, 55);
+    const TWPCompactArray<TLine> copy = lines;
+    EXPECT_EQ(copy.HeapBytes(), sizeof(TLine));
+    EXPECT_EQ(copy.back().PageNum, 45454);
+    EXPECT_EQ(word(copy) & 1u, 0u);
+    lines.erase(lines.begin());
+    EXPECT_TRUE(lines.empty());
+    lines.shrink_to_fit();
+    EXPECT_FALSE(lines.HasStorage());
+
+    TWPCompactArray<std::unique_ptr<int>> refs;
+    refs.emplace_back(new int(5));
+    EXPECT_EQ(refs.HeapBytes(), sizeof(std::unique_ptr<int>));
+    refs.insert(refs.begin(), std::make_unique<int>(4));
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(*refs[0], 4);
+    EXPECT_EQ(*refs[1], 5);
 }
 
 // Trimming by a few elements keeps a block whose size class of the pool
