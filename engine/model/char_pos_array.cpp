@@ -500,8 +500,11 @@ TWPCharPos SharedStart(const SharedTable& table) {
 }
 
 // The shared table's code, or 0 when no table serves: at most
-// 2 + (n + 1) / 2 + 9 n bytes.
-size_t EncodeShared(const TWPCharPos* r, size_t n, uint8_t* out) {
+// 2 + (n + 1) / 2 + 9 n bytes. `holdsAll` tells whether the table holds
+// every width of the records that follow: a width table of their own then
+// cannot code them shorter.
+size_t EncodeShared(const TWPCharPos* r, size_t n, uint8_t* out, bool& holdsAll) {
+    holdsAll = false;
     TWPCharPos start{};
     start.Height = r[0].Height;
     start.BASE = r[0].BASE;
@@ -510,6 +513,9 @@ size_t EncodeShared(const TWPCharPos* r, size_t n, uint8_t* out) {
     if (k == 0) return 0;
     const SharedTable* table = SharedTableFor(start.Height, start.BASE, want, k);
     if (!table) return 0;
+    holdsAll = k < kMaxWidths;
+    for (size_t i = 0; i < k && holdsAll; ++i)
+        holdsAll = table->Find(want[i]) != kEscape;
     uint8_t* const begin = out;
     *out++ = kSharedForm;
     *out++ = uint8_t(table - SharedTables().data());
@@ -593,18 +599,25 @@ void TWPCharPosArray::Pack() {
         FBits = 0;
         return;
     }
-    // The codes side by side, the shortest kept (the first of equal ones).
+    // The codes side by side, the shortest kept. A code that cannot be
+    // shorter than one at hand is not made: a width table of the array's
+    // own when the shared one holds all its widths (it codes each record
+    // alike and adds its table), the byte code when one at hand takes at
+    // most a byte a record (the least the byte code takes).
     const size_t room = 2 + 2 * kMaxWidths + (n + 1) / 2 + 9 * n;
     static std::vector<uint8_t> scratch;
     if (scratch.size() < 3 * room) scratch.resize(3 * room);
-    const size_t codes[] = {
-        EncodeBytes(Records(h), n, scratch.data()),
-        EncodeWidths(Records(h), n, scratch.data() + room),
-        EncodeShared(Records(h), n, scratch.data() + 2 * room),
-    };
+    bool sharedHoldsAll = false;
+    size_t codes[3] = {0, 0, 0};
+    codes[2] = EncodeShared(Records(h), n, scratch.data() + 2 * room, sharedHoldsAll);
+    if (!sharedHoldsAll) codes[1] = EncodeWidths(Records(h), n, scratch.data() + room);
     size_t best = 0;
     for (size_t c = 1; c < std::size(codes); ++c)
-        if (codes[c] > 0 && codes[c] < codes[best]) best = c;
+        if (codes[c] > 0 && (best == 0 || codes[c] < codes[best])) best = c;
+    if (best == 0 || codes[best] > 1 + n) {
+        codes[0] = EncodeBytes(Records(h), n, scratch.data());
+        if (best == 0 || codes[0] <= codes[best]) best = 0;
+    }
     const size_t bytes = codes[best];
     const bool shortHead = n <= UINT16_MAX && bytes <= UINT16_MAX;
     void* p = AllocateArrayBlock(PackedBytes(bytes, shortHead));
