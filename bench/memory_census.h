@@ -80,8 +80,8 @@ struct TMemoryCensus {
         ++Paragraphs;
         Chars += size_t(std::max(0, p->CharCount));
         RecordBytes += BlockBytes(sizeof(TParagraph));
-        if (p->CharItem.capacity() > TWPInlineArray<char16_t>::kInline) {
-            const size_t bytes = BlockBytes(8 + p->CharItem.capacity() * sizeof(char16_t));
+        if (p->CharItem.HeapBytes() > 0) {
+            const size_t bytes = BlockBytes(p->CharItem.HeapBytes());
             TextBytes += bytes;
             if (p->CharItem.IsShared()) TextSharedBytes += bytes;
         }

@@ -48,7 +48,7 @@ struct Outline {
             p->InsertQuickly(0, QStringLiteral("Listenpunkt"), 0);
             p->ASet(WPAT_NumberStyle, level[1]->id());
             p->ASet(WPAT_NumberLevel, i == 0 ? 1 : 2);
-            p->Number = i == 0 ? 1 : i;
+            p->SetNumber(i == 0 ? 1 : i);
             if (last)
                 last->SetNextPar(p);
             else

@@ -207,7 +207,7 @@ inline TPdfStructure PdfStructure(const QString& file) {
         const QString pg = e.value(QStringLiteral("/Pg")).toString();
         QJsonValue k = e.value(QStringLiteral("/K"));
         const QJsonArray kids = k.isArray() ? k.toArray() : QJsonArray{k};
-        QSet<QString> pagesOwned;
+        QSet<QString> pagesOwned, annotationPages;
         for (const QJsonValue kid : kids) {
             QPair<QString, int> key;
             if (kid.isDouble()) {
@@ -229,6 +229,8 @@ inline TPdfStructure PdfStructure(const QString& file) {
                     if (annotationOwner.contains(annot))
                         s.Errors << annot + QStringLiteral(" is named by two elements");
                     annotationOwner.insert(annot, ref);
+                    annotationPages.insert(
+                        get(annot).toObject().value(QStringLiteral("/P")).toString());
                     ++s.ObjectRefs;
                     continue;
                 }
@@ -251,6 +253,10 @@ inline TPdfStructure PdfStructure(const QString& file) {
             s.ReadingOrder.emplace_back(pageIndex.value(key.first, -1), key.second);
         }
         path.removeLast();
+        // The page an element names is one it has something on.
+        if (!pg.isEmpty() && !pagesOwned.contains(pg) && !annotationPages.contains(pg))
+            s.Errors << ref + QStringLiteral(": /Pg ") + pg +
+                            QStringLiteral(" names a page it has nothing on");
         for (const QString& p : pagesOwned) {
             const int i = pageIndex.value(p, -1);
             if (i < 0)

@@ -47,8 +47,14 @@ void TWPRTFDataCursor::CallForSelectedText(void* Sender, TWPCallForSelectedTextO
                     CharAttCallback(Sender, word, p, i, Abort);
                 }
             }
-            if (CharCallBack && size_t(i) < p->CharItem.size())
-                CharCallBack(Sender, p->CharItem.data()[i], p, i, Abort);
+            if (CharCallBack && size_t(i) < p->CharItem.size()) {
+                // The handler may change the character: it is written back
+                // only then, so that reading keeps a shared text shared.
+                const char16_t was = std::as_const(p->CharItem)[size_t(i)];
+                char16_t c = was;
+                CharCallBack(Sender, c, p, i, Abort);
+                if (c != was) p->CharItem.Set(size_t(i), c);
+            }
             if (TextObjCallback)
                 if (TWPTextObj* obj = p->GetObjectRef(i)) TextObjCallback(Sender, obj, p, i, Abort);
         }

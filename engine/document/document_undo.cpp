@@ -336,7 +336,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     auto widths = [&](TParagraph* par) {
         entry->FMinWidth = par->MinWidth();
         entry->FMaxWidth = par->MaxWidth();
-        entry->FIsWidth = par->FIsWidth;
+        entry->FIsWidth = par->IsWidth();
     };
     switch (Typ) {
     case wpuReplaceParText:

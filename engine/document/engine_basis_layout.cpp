@@ -67,7 +67,11 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
     int32_t pt = get(Par, WPAT_PaddingTop, all);
     int32_t pb = get(Par, WPAT_PaddingBottom, all);
     const int32_t flags = get(Par, WPAT_BorderFlags, 0);
-    if (flags != 0 && !(flags & 0x200)) {
+    // A cell is a box of its own: the cell after it stands beside it, not
+    // below, and the row below starts a box of its own too.
+    const bool cell = Par->ParagraphType() == wpIsSTDPar && Par->prop.contains(paprIsTable) &&
+                      Par->ParentPar() && Par->ParentPar()->ParagraphType() == wpIsTableRow;
+    if (flags != 0 && !(flags & 0x200) && !cell) {
         // Paragraphs framed together share one frame: no padding between.
         if (TParagraph* prev = Par->LogPrevPar()) {
             const int32_t pf = get(prev, WPAT_BorderFlags, 0);
@@ -106,7 +110,11 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
         add(BlTop, brdTop, pt);
         add(BlLeft, brdLeft, pl);
         add(BlRight, brdRight, pr);
-        add(BLBottom, brdBottom, pb);
+        // Where two rows meet with the same line, the painter draws it once,
+        // in the row below: the line takes room there only, or every row
+        // would grow by a line that is never drawn.
+        if (!cell || !border.LineType.contains(BLBottom) || !WPCellBottomDrawnBelow(Par, border))
+            add(BLBottom, brdBottom, pb);
     }
     TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
     const int32_t xppi = props ? props->FXPixelsPerInchCache : 96;

@@ -344,7 +344,7 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
         if (skip) numStyle = nullptr;
         const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 0) : 0;
         if (!numStyle || mode == 0) {
-            p->Number = 0;
+            p->SetNumber(0);
             p->SetNumGroup(0);
             if (!numStyle && currentLevel == 0 && ex.contains(wpfAutoRestartSimpleNumbering)) {
                 simple = 0;
@@ -370,7 +370,7 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
                 counter = startAt;
             else
                 ++counter;
-            p->Number = counter;
+            p->SetNumber(counter);
             currentLevel = level;
             outlineStyle[size_t(level)] = key;
             lastStyle = key;
@@ -393,14 +393,14 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
             lastGroup = group;
         }
         if (IsSymbolMode(mode)) {
-            p->Number = 1;
+            p->SetNumber(1);
             continue;
         }
         if (hasStart)
             simple = start;
         else
             ++simple;
-        p->Number = simple;
+        p->SetNumber(simple);
         p->SetNumGroup(lastGroup);
         auto known = std::find_if(counts.begin(), counts.end(),
                                   [key](const auto& entry) { return entry.first == key; });

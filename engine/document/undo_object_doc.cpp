@@ -152,7 +152,7 @@ void TVerboraUndoObject::Apply() {
         SetSection(T, FSectionID);
         T->SetMinWidth(FMinWidth);
         T->SetMaxWidth(FMaxWidth);
-        T->FIsWidth = FIsWidth;
+        T->SetIsWidth(FIsWidth);
         TParagraph::TreeChanged();
         reformat();
         break;
@@ -164,7 +164,7 @@ void TVerboraUndoObject::Apply() {
         T->TWPTextStyle::Assign(FData);
         T->SetMinWidth(FMinWidth);
         T->SetMaxWidth(FMaxWidth);
-        T->FIsWidth = FIsWidth;
+        T->SetIsWidth(FIsWidth);
         SetStyleNr(T, FStyleNr);
         T->prop.insert(paprMustInit);
         reformat();
@@ -218,7 +218,7 @@ void TVerboraUndoObject::Apply() {
         SetSection(ins, FSectionID);
         ins->SetMinWidth(FMinWidth);
         ins->SetMaxWidth(FMaxWidth);
-        ins->FIsWidth = FIsWidth;
+        ins->SetIsWidth(FIsWidth);
         block->InvalidatePositionCaches();
         doc->FUndoMustReformat = true;
         record(ins, wpuDeletePar);

@@ -136,7 +136,7 @@ QString TWPCustomRtfEdit::PositionText(int32_t From, int32_t To) {
             const int64_t s = std::max<int64_t>(From - pos, 0);
             const int64_t e = std::min<int64_t>(To - pos, count);
             const int64_t chars = std::min<int64_t>(e, p->CharCount);
-            if (chars > s) out += QStringView(p->CharItem.data() + s, qsizetype(chars - s));
+            if (chars > s) out += p->CharItem.Mid(size_t(s), size_t(chars - s));
             if (e > p->CharCount) out += QChar(u'\r');
         }
         pos += count;

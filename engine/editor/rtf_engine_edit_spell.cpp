@@ -123,11 +123,11 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
         // out object codes), written over the last word's: a handler that
         // keeps the word (a cache of answers) makes the next one take a
         // buffer of its own, else one buffer serves the paragraph.
-        const QStringView chars(Par->CharItem.data() + start, qsizetype(len));
         original.resize(len);
-        std::copy(chars.begin(), chars.end(), original.data());
+        Par->CharItem.CopyTo(size_t(start), size_t(len),
+                             reinterpret_cast<char16_t*>(original.data()));
         word.resize(len);
-        std::copy(chars.begin(), chars.end(), word.data());
+        std::copy(original.cbegin(), original.cend(), word.data());
         TSpellCheckResult result;
         if (OnSpellCheckWord) OnSpellCheckWord(sender, word, result, hyphen, Par, start);
         if (_3RDPartyOnSpellCheckWord)

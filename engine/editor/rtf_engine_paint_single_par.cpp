@@ -95,7 +95,7 @@ int32_t TWPRTFEnginePaint::PaintSinglePar(TWPTextStyle* par, kesto::platform::Ca
     if (sample.isEmpty())
         if (auto* own = dynamic_cast<TParagraph*>(par)) sample = own->Text();
     if (!sample.isEmpty()) temp->InsertQuickly(0, sample, word);
-    if (numbered) temp->Number = 1;
+    if (numbered) temp->SetNumber(1);
 
     FCurrentXPixelsPerInch = xres;
     FCurrentYPixelsPerInch = yres;

@@ -359,18 +359,43 @@ void TWPHTMLReader::FlushPendingSpace() {
         return;
     }
     FlushRun();
-    // Nor after a line break: text after "br" starts without a blank.
-    const int32_t n = FCurrentParagraph->CharCount;
-    if (n > 0 && FCurrentParagraph->CharItem[size_t(n - 1)] == u'\n') return;
+    const TParagraph* par = FCurrentParagraph;
+    // A picture placed beside the text ("align") stands in no line: the
+    // blank after it is judged by the text before it, so that the line end
+    // after such a picture at a paragraph's start is no blank.
+    const auto beside = [par](int32_t at) {
+        const TWPTextObj* o = par->GetObjectRef(at);
+        return o && o->ObjType() == wpobjImage &&
+               (o->Mode().contains(wpobjRelativeToParagraph) ||
+                o->Mode().contains(wpobjRelativeToPage));
+    };
+    const int32_t n = par->CharCount;
+    int32_t end = n;
+    while (end > 0 && beside(end - 1))
+        --end;
+    // Nor after a line break: text after "br" starts without a blank; nor
+    // after a blank with only such pictures after it.
+    if (end > 0 && (par->CharItem[size_t(end - 1)] == u'\n' ||
+                    (end < n && par->CharItem[size_t(end - 1)] == u' ')))
+        return;
     // A visible character at the end (after a link's end, mostly) that is
     // no object: the paragraph is not empty, without looking at the rest.
-    if (n == 0 || FCurrentParagraph->CharItem[size_t(n - 1)] <= 32 ||
-        FCurrentParagraph->IsCharObject(n - 1)) {
+    if (end == 0 || par->CharItem[size_t(end - 1)] <= 32 || par->IsCharObject(end - 1)) {
         TWPTextObjTypes kinds;
         for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark,
                                  wpobjTextProtection, wpobjSPANStyle, wpobjCode})
             kinds.insert(t);
-        if (FCurrentParagraph->Empty(kinds, true, false)) return;
+        if (end == n) {
+            if (par->Empty(kinds, true, false)) return;
+        } else {
+            bool empty = true;
+            for (int32_t at = 0; at < end && empty; ++at)
+                if (const TWPTextObj* o = par->GetObjectRef(at))
+                    empty = beside(at) || TypeInSet(kinds, o->ObjType());
+                else
+                    empty = par->CharItem[size_t(at)] <= 32;
+            if (empty) return;
+        }
     }
     AppendChar(u' ');
 }

@@ -731,7 +731,7 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         QString css;
         if (FOptWriteNumbers)
             css = par->AGet_CSS(true, false, false, !inCell, false, true, basis);
-        else if (par->Number > 0)
+        else if (par->Number() > 0)
             css = par->AGet_CSS(true, false, false, !inCell, true, true, 0);
         else
             css = par->AGet_CSS(true, false, false, !inCell, false, false, 0);

@@ -1112,8 +1112,6 @@ private:
     QStringList fShapeParam;
     // The name ("sn") of the shape property being read.
     QString FShapePropertyName;
-    // The picture being inserted gave a size to be shown at ("picwgoal").
-    bool FPictureGaveShownSize = false;
     int32_t fShapeType = 0;
     QString fShapewzName;
     // The description ("wzDescription") and name ("wzName") a shape or a

@@ -402,9 +402,6 @@ std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
     if (!obj) return nullptr;
     obj->SetCreatedForClassName(QLatin1String(ext));
     obj->SetFileExtension(QLatin1String(ext));
-    // Reading the data fills in the size to be shown at from the picture's
-    // own when the group gave none.
-    FPictureGaveShownSize = d.pGoalWidth > 0 || d.pGoalHeight > 0;
     const bool read = obj->ReadRTFData(this, FPicture.get());
     if (obj->ContentsRefused() && !Clipboard()) {
         const QString text = QString::fromLatin1(WPMsgPictureRefused);
@@ -467,13 +464,14 @@ void TWPRTFReader::EndPicture() {
                     DescribePicture(txt);
                     if (FShape.reading) {
                         FShapeImage = txt;
-                        // A picture that gives no size to be shown at (as
-                        // word processors write a frame's picture) is shown
-                        // at its shape's size.
+                        // The picture fills its shape: the shape's size is
+                        // what other programs lay out. A frame's picture
+                        // gives no size of its own, and some writers give
+                        // a scale over the picture's pixels where the shown
+                        // size is meant ("picwgoal" with "picscalex").
                         const int64_t sw = std::llabs(int64_t(FShape.shpright) - FShape.shpleft);
                         const int64_t sh = std::llabs(int64_t(FShape.shpbottom) - FShape.shptop);
-                        if (!FPictureGaveShownSize && d.pType != wpreadVerbora && sw > 0 &&
-                            sh > 0) {
+                        if (d.pType != wpreadVerbora && sw > 0 && sh > 0) {
                             txt->SetWidth(int32_t(std::min<int64_t>(sw, INT32_MAX)));
                             txt->SetHeight(int32_t(std::min<int64_t>(sh, INT32_MAX)));
                         }

@@ -382,8 +382,25 @@ void TWPRTFReader::FinishTableRow() {
     static constexpr uint8_t kPaddings[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
                                             WPAT_PaddingBottom};
     const bool cellsTakeRowPadding = row && FWrittenByVerboraVersion <= 0;
+    // A row may close more cells than it gives boundaries: some writers
+    // give a cell merged down over several columns one boundary in the rows
+    // below its first but close an empty cell for each further column. Such
+    // an empty cell right of a cell merged down belongs to that merge, as a
+    // cell merged with the one before it, so that the cells after it keep
+    // their own boundaries.
+    int32_t surplus = -t.CellCount;
+    for (TParagraph* p = L->FFirstCellInRow; p; p = p->NextPar())
+        ++surplus;
     int32_t i = 0;
     for (TParagraph* p = L->FFirstCellInRow; p; p = p->NextPar()) {
+        if (FStack->InTable && surplus > 0 && i > 0 && i <= TWPRTFReadTable::kMaxCell + 1 &&
+            (t.CellFlags[size_t(i - 1)] & 1) && p->IsEmpty()) {
+            p->ASet(WPAT_COLWIDTH, 0);
+            p->prop.insert(paprColMerge);
+            p->prop.insert(paprIsTable);
+            --surplus;
+            continue;
+        }
         if (FStack->InTable && i < t.CellCount && i <= TWPRTFReadTable::kMaxCell) {
             if (size_t(i) < L->FTableCellStyle.size())
                 p->AMerge(L->FTableCellStyle[size_t(i)].get());

@@ -53,7 +53,7 @@ QString Utf16Of(const std::u32string& text) {
 // ---- tables --------------------------------------------------------------------------
 
 int32_t TWPRTFWriter::LaidOutWidth(TParagraph* cell) const {
-    return cell && cell->FIsWidth > 0 ? cell->CellWidthTwips() : 0;
+    return cell && cell->IsWidth() > 0 ? cell->CellWidthTwips() : 0;
 }
 
 bool TWPRTFWriter::WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool start) {

@@ -2,6 +2,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_defaults.h"
 #include "engine/document/virt_page.h"
 #include "engine/layout/object_measure.h"
 #include "engine/model/attr_codes.h"
@@ -63,6 +64,14 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
     // While no note exists anywhere, the text is not read for one: a key
     // in a long text without notes does not walk it.
     TParagraph* first = WPNoteObjectsAlive() > 0 ? body->_FFirstPar() : nullptr;
+    // A paragraph without a size of its own is drawn in the document's
+    // default size (12 pt for HTML and most RTF), not the program's.
+    int32_t plainSize = WPDefaultFontSizeHundredths;
+    if (first) {
+        const TWPCharAttr defaults = WPTextDefaults(body->DataCollection());
+        if (defaults.HasCode(WPAT_CharFontSize) && defaults.Value(WPAT_CharFontSize) > 0)
+            plainSize = int32_t(defaults.Value(WPAT_CharFontSize));
+    }
     for (TParagraph* p = first; p; p = p->Next()) {
         if (!p->HasObjects()) continue;
         for (int32_t i = 0; i < p->CharCount; ++i) {
@@ -73,7 +82,7 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
             FNumbers.emplace(obj, !WPFootnoteNumbered(obj) ? 0 : endnote ? ++en : ++n);
             FOrder.push_back(obj);
             if (!endnote) ++FFootnotes;
-            sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, WPDefaultFontSizeHundredths));
+            sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, plainSize));
         }
     }
     if (FNumbers.empty() && !body->LayoutData()) return;

@@ -43,24 +43,8 @@ bool IsDoubleBorder(int32_t type) {
     return type == 2 || type == 4;
 }
 
-// One side's values, comparable between neighbours.
-struct SideLook {
-    int32_t type = 0, width = 0, color = 0;
-    bool operator==(const SideLook&) const = default;
-};
-
-SideLook Look(const TBorder& b, TWPBrdLine l) {
-    return {b.BorderType[l], b.BorderWidth[l], b.BorderColor[l]};
-}
-
 bool HasSide(const TBorder& b, TOneBorderType side) {
     return b.LineType.contains(BlEnabled) && b.LineType.contains(side);
-}
-
-TBorder BorderOf(TParagraph* par) {
-    TBorder b;
-    if (par) par->AGetBorder(b, true, true, false);
-    return b;
 }
 
 // Whether `cell` has a line on `page`, so that it draws its own borders
@@ -220,19 +204,19 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
         // The next cell draws an equal line on its left; a kind-4 line is
         // drawn by both. The cells a merge covers draw nothing: the next
         // cell is the one after them.
-        TParagraph* next = par->ColRight();
-        if (on[2] && next && b.BorderType[brdRight] != 4) {
-            const TBorder nb = BorderOf(next);
-            if (HasSide(nb, BlLeft) && Look(nb, brdLeft) == Look(b, brdRight)) on[2] = false;
-        }
+        if (on[2] && WPCellRightDrawnByNext(par, b)) on[2] = false;
         // The bottom of a vertically merged cell is its merge end's.
         if (par->prop.contains(paprRowMergeFirst)) {
             if (TParagraph* end = par->EndSpanV(); end && end != par) {
-                const TBorder eb = BorderOf(end);
+                const TBorder eb = WPCellBorder(end);
                 on[3] = !hidden && HasSide(eb, BLBottom);
                 b.BorderType[brdBottom] = eb.BorderType[brdBottom];
                 b.BorderWidth[brdBottom] = eb.BorderWidth[brdBottom];
                 b.BorderColor[brdBottom] = eb.BorderColor[brdBottom];
+                if (on[3])
+                    b.LineType.insert(BLBottom);
+                else
+                    b.LineType.erase(BLBottom);
             }
         }
         if (line.lineflags & kLineFlagContinuesNextPage) {
@@ -242,11 +226,9 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
         } else if (on[3]) {
             // The cell below draws an equal top line itself when its row is
             // on this page.
-            TParagraph* below = par->RowDown();
-            if (below && below->_IsWidthTw() == par->_IsWidthTw() && CellOnPage(FLinePage, below)) {
-                const TBorder bb = BorderOf(below);
-                if (HasSide(bb, BlTop) && Look(bb, brdTop) == Look(b, brdBottom)) on[3] = false;
-            }
+            if (WPCellBottomDrawnBelow(
+                    par, b, [&](TParagraph* below) { return CellOnPage(FLinePage, below); }))
+                on[3] = false;
         }
         if ((line.lineflags & kLineFlagCellCarriedOver) && pagesAdjoin) on[1] = false;
     } else {

@@ -486,7 +486,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         }
     }
     FillAllParBackgroundBefore();
-    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & kLineFlagMarker))
+    if (L.LineNr == 0 && FPar->Number() > 0 && !(L.lineflags & kLineFlagMarker))
         PaintNumberText(xpos);
     WritePDFContinuedLink();
     PaintCharacters();
@@ -626,7 +626,10 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     const size_t positions = par->CharPos.size();
     if (end <= pos || size_t(end) >= positions) return pos;
     const TWPCharPos* cps = par->CharPos.data();
-    const char16_t* items = std::as_const(par->CharItem).data();
+    // The characters in the form the paragraph holds them (one of the two
+    // is null).
+    const uint8_t* narrow = par->CharItem.NarrowData();
+    const char16_t* wide = par->CharItem.WideData();
     const TWPUniformArray<uint32_t>& attrs = std::as_const(par->CharAttr);
     const size_t attrCount = par->HasAttr() ? attrs.size() : 0;
     // The words in their heap block read in place; the array's own reading
@@ -649,7 +652,7 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     int32_t last = end;
     bool full = false;
     for (int32_t q = pos + 1; q <= end; ++q) {
-        const char16_t c = items[q];
+        const char16_t c = wide ? wide[q] : char16_t(narrow[q]);
         const uint32_t raw = size_t(q) < heapCount   ? heapAttrs[q]
                              : size_t(q) < attrCount ? attrs[size_t(q)]
                                                      : loaded;
@@ -678,7 +681,10 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     }
     FRunDX.resize(dxBase + added);
     // Stored as they are: none of them is a control character.
-    FRunText.append(items + pos + 1, added);
+    if (wide)
+        FRunText.append(wide + pos + 1, added);
+    else
+        FRunText.append(narrow + pos + 1, narrow + pos + 1 + added);
     xpos = x;
     FRunHasDirection = hasDirection;
     FRunRTL = rtl;
@@ -830,7 +836,7 @@ void TWPPagePainter::FillAllParBackgroundAfter() {
     // The strip below the line.
     if (L.extrah > 0) FCanvas->fillRect(QRect(L.x, L.Y + L.h, L.w, L.extrah), par);
     // Before the text start, where no number stands.
-    if (L.txoff > 0 && !(L.LineNr == 0 && FPar->Number > 0))
+    if (L.txoff > 0 && !(L.LineNr == 0 && FPar->Number() > 0))
         FCanvas->fillRect(QRect(L.x, L.Y, L.txoff, L.h), par);
     const bool laterColumn = FPar->ParentTable() && FPar->Cell() && FPar->Cell()->PrevPar();
     // The left margin of the page.

@@ -1055,7 +1055,7 @@ void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp&
         FBlock->FCurrentFormatPar = p;
         FBlock->FCurrentFormatPosInPar = 0;
         p->prop.erase(paprMustReformat);
-        if (FSetup.ClearNumbers) p->Number = 0;
+        if (FSetup.ClearNumbers) p->SetNumber(0);
         if (++steps > gStepLimit && StepLimitReached(steps))
             throw EWPException(QString::fromLatin1(WPMsgProblemInText));
         if (level == 0) {

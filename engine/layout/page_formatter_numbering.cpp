@@ -22,7 +22,7 @@ int32_t TWPFormatNumbering::NextValue(TParagraph* par, TWPTextStyle* numStyle, i
     int32_t v = 0;
     if (ownStart && par->AGet(WPAT_NumberStart, v)) return v;
     if (counter == 0 && numStyle->AGet(WPAT_Number_STARTAT, v) && v >= 1) return v;
-    if (par->Number >= 1) return par->Number;
+    if (par->Number() >= 1) return par->Number();
     return counter + 1;
 }
 
@@ -78,7 +78,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         else
             FOutlineCounts.push_back({key, level, FOutline[l]});
         FOutlineStyle[l] = key;
-        par->Number = FOutline[l];
+        par->SetNumber(FOutline[l]);
         FLastStyle = key;
         FLastNumbered = true;
         FLastWasSimple = false;
@@ -94,7 +94,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
     FLastWasSimple = true;
     // Bullets stand between the items of a list without ending it.
     if (WPIsSymbolNumberMode(mode)) {
-        par->Number = 1;
+        par->SetNumber(1);
         return;
     }
     if (key != FLastSimpleStyle) {
@@ -113,7 +113,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
     FLastSimpleStyle = key;
     FLastSimpleMode = mode;
     FSimple = NextValue(par, numStyle, FSimple, ownStart);
-    par->Number = FSimple;
+    par->SetNumber(FSimple);
     FSimpleCounts[size_t(FSimpleSlot)].second = FSimple;
 }
 

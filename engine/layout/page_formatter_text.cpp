@@ -230,7 +230,7 @@ int32_t FormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool 
 
 bool FormatRun::NumberWidth(TParagraph* par, int32_t& width) {
     width = 0;
-    if (par->Number <= 0 || par->Hidden()) return false;
+    if (par->Number() <= 0 || par->Hidden()) return false;
     int32_t level = 0;
     bool skip = false;
     TWPRTFStyleElement* element = nullptr;

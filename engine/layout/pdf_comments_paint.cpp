@@ -87,7 +87,7 @@ int32_t HeadingLevel(TParagraph* par) {
 // A paragraph of a list: numbered or bulleted, no heading, in the body's
 // flow (a cell's text is the cell's content).
 bool ListParagraph(TParagraph* par) {
-    return par->Number > 0 && !par->prop.contains(paprIsTable) && HeadingLevel(par) == 0 &&
+    return par->Number() > 0 && !par->prop.contains(paprIsTable) && HeadingLevel(par) == 0 &&
            (TParagraph::IDPTR(par) & kIdBits) == 0;
 }
 

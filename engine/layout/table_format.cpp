@@ -118,7 +118,7 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
         areaW -= cell->PaddingL() + cell->PaddingR();
     }
     int32_t W = std::max(0, areaW - sp);
-    table->FIsWidth = W;
+    table->SetIsWidth(W);
     int32_t width = W;
     int32_t v = 0;
     if (table->AGet(WPAT_BoxWidth, v) && v > 0) {
@@ -163,7 +163,7 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
     if (t.autoFit) {
         int32_t pmin = 0, pmax = 0;
         table->UpdateMinMaxWidth(std::max(0, width), (align & (8 | 16)) == 0, pmin, pmax);
-        width = table->FIsWidth;
+        width = table->IsWidth();
         if (table->AGet(WPAT_BoxWidth, v) && v > 0)
             width = TwX(v);
         else if (width > W)

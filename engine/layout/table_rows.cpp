@@ -123,14 +123,14 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
         const bool last = c->NextPar() == nullptr;
         int32_t w = 0;
         int32_t v = 0;
-        if (c->FIsWidth < 0) {
-            w = -c->FIsWidth;
+        if (c->IsWidth() < 0) {
+            w = -c->IsWidth();
         } else if (autoFit && !c->prop.contains(paprDisableAutoFit)) {
-            w = c->prop.contains(paprColMerge) ? 0 : c->FIsWidth;
+            w = c->prop.contains(paprColMerge) ? 0 : c->IsWidth();
             if (!c->prop.contains(paprColMerge))
                 for (TParagraph* n = c->NextPar(); n && n->prop.contains(paprColMerge);
                      n = n->NextPar())
-                    w += std::max(0, n->FIsWidth);
+                    w += std::max(0, n->IsWidth());
         } else if (c->AGet(WPAT_COLWIDTH, v) && TwX(v) >= 1) {
             w = TwX(v);
         } else if (c->AGet(WPAT_COLWIDTH_PC, v) && v > 0) {
@@ -190,7 +190,7 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
         } else if (!run.clipped && run.cell->RowSpan() > 0) {
             run.mergeStart = true;
         }
-        if (!t.autoFit && !run.clipped && !run.continuation) run.cell->FIsWidth = run.w;
+        if (!t.autoFit && !run.clipped && !run.continuation) run.cell->SetIsWidth(run.w);
     }
 }
 

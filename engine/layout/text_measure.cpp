@@ -367,7 +367,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     if (!par) return;
     // A custom syntax that computes attributes needs its visit of the
     // paragraph first, even for the number.
-    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0 &&
+    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0 &&
         !(F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)) {
         MeasureNumberOnlyAtStart(RTFDataBlock, par);
         return;
@@ -476,7 +476,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
         par->_SetMinMaxWidth(0, 0);
         // An empty numbered paragraph still shows its number: the number
         // takes the font of the paragraph's end mark, just loaded.
-        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0)
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0)
             MeasureNumberOnly(RTFDataBlock, par);
         return;
     }
@@ -493,7 +493,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     st.runStart = from_pos;
     for (int32_t pos = from_pos; pos <= to_pos; ++pos) {
         LoadAttributes(par, pos, stack, st);
-        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0) {
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number() > 0) {
             MeasureNumberOnly(RTFDataBlock, par);
             return;
         }
@@ -933,8 +933,10 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
     end = std::min(end, st.count);
     if (end <= start) return;
     if (par->CharPos.size() < size_t(end)) return;
-    const QStringView text(
-        reinterpret_cast<const QChar*>(std::as_const(par->CharItem).data()) + start, end - start);
+    // A text held in one byte a character is shaped from a UTF-16 copy of
+    // the run, in room kept from run to run.
+    static thread_local QString scratch;
+    const QStringView text = par->CharItem.View(size_t(start), size_t(end - start), scratch);
     if (F.InputValue.InputValues.IsHidden) {
         const auto ag = FDevice->textExtent(kHeightSample);
         for (int32_t i = start; i < end; ++i) {

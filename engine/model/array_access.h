@@ -1,6 +1,6 @@
 #pragma once
 // ArrayAccess: the element access that the engine's own arrays
-// (TWPCompactArray, TWPInlineArray, TWPUniformArray, TWPCharPosArray) offer
+// (TWPCompactArray, TWPUniformArray, TWPCharPosArray) offer
 // as a standard vector does. Each array keeps its elements its own way and
 // answers data() and size(); this base turns those two into iterators,
 // indexing, front() and back(), the conversion to a vector, comparison and

@@ -146,6 +146,12 @@ public:
 
 protected:
     TParagraph* FFirstPar = nullptr;
+
+private:
+    friend class TParagraph;
+    // The tree generation at which TParagraph numbered this block's nodes
+    // last (their ParNr caches); 0 before the first numbering.
+    uint64_t FParNrGeneration = 0;
 };
 
 } // namespace verbora

@@ -1,10 +1,13 @@
 #include "engine/model/border_lines.h"
 
+#include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/wp_units.h"
 #include "platform/graphics/canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace verbora {
@@ -89,6 +92,108 @@ void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, int lineThickness
 }
 
 } // namespace
+
+TBorder WPCellBorder(TParagraph* cell) {
+    TBorder b;
+    if (cell) cell->AGetBorder(b, true, true, false);
+    return b;
+}
+
+bool WPSameBorderLine(const TBorder& a, TWPBrdLine line, const TBorder& b, TWPBrdLine other) {
+    auto on = [](const TBorder& x, TWPBrdLine l) {
+        return x.LineType.contains(BlEnabled) && x.LineType.contains(WPBrdLineElement(l));
+    };
+    return on(a, line) && on(b, other) && a.BorderType[line] == b.BorderType[other] &&
+           a.BorderWidth[line] == b.BorderWidth[other] &&
+           a.BorderColor[line] == b.BorderColor[other];
+}
+
+namespace {
+
+// Cell edges this close are one edge (as the RTF reader joins rows).
+constexpr int64_t kSameEdge = 20;
+
+// A cell with the cells merged into it from the right: one box, placed by
+// the widths in twips its cells give (`inTwips`), else by its columns.
+struct CellBox {
+    TParagraph* cell = nullptr;
+    int64_t left = 0, right = 0;
+    int32_t firstCol = 0, lastCol = 0;
+    bool inTwips = true;
+};
+
+// Walks the boxes of a row from the left.
+class RowBoxes {
+public:
+    explicit RowBoxes(TParagraph* row) : FNext(row ? row->ChildPar() : nullptr) {}
+    bool Next(CellBox& box) {
+        if (!FNext) return false;
+        box = {FNext, FX, FX, FCol, FCol, FInTwips};
+        Add(box, FNext);
+        for (FNext = FNext->NextPar(); FNext && FNext->prop.contains(paprColMerge);
+             FNext = FNext->NextPar()) {
+            box.lastCol = FCol;
+            Add(box, FNext);
+        }
+        return true;
+    }
+
+private:
+    void Add(CellBox& box, TParagraph* c) {
+        int32_t w = 0;
+        if (!c->AGet(WPAT_COLWIDTH, w) || w <= 0 || c->AHasAttrib(WPAT_COLWIDTH_PC))
+            FInTwips = box.inTwips = false;
+        box.right += w;
+        FX += w;
+        ++FCol;
+    }
+    TParagraph* FNext;
+    int64_t FX = 0;
+    int32_t FCol = 0;
+    bool FInTwips = true;
+};
+
+} // namespace
+
+bool WPCellBottomDrawnBelow(TParagraph* cell, const TBorder& bottom,
+                            const std::function<bool(TParagraph*)>& drawn) {
+    TParagraph* start = cell ? cell->StartSpan() : nullptr;
+    TParagraph* down = cell ? cell->RowDown() : nullptr;
+    if (!start || !down) return false;
+    CellBox at;
+    RowBoxes own(start->ParentPar());
+    do {
+        if (!own.Next(at)) return false;
+    } while (at.cell != start);
+    // The cells below that overlap this one, left to right: they must stand
+    // within its edges, start at its left and end at its right. Where a row
+    // gives no widths in twips the cells are placed by their columns.
+    RowBoxes below(down->ParentPar());
+    bool first = false;
+    for (CellBox b; below.Next(b);) {
+        const bool twips = at.inTwips && b.inTwips;
+        if (twips ? b.right <= at.left + kSameEdge : b.lastCol < at.firstCol) continue;
+        if (twips ? b.left >= at.right - kSameEdge : b.firstCol > at.lastCol) break;
+        if (twips ? b.left < at.left - kSameEdge || b.right > at.right + kSameEdge
+                  : b.firstCol < at.firstCol || b.lastCol > at.lastCol)
+            return false;
+        if (b.cell->prop.contains(paprRowMerge) ||
+            !WPSameBorderLine(bottom, brdBottom, WPCellBorder(b.cell), brdTop) ||
+            (drawn && !drawn(b.cell)))
+            return false;
+        first =
+            first || (twips ? std::abs(b.left - at.left) <= kSameEdge : b.firstCol == at.firstCol);
+        if (twips ? std::abs(b.right - at.right) <= kSameEdge : b.lastCol == at.lastCol)
+            return first;
+    }
+    return false;
+}
+
+bool WPCellRightDrawnByNext(TParagraph* cell, const TBorder& own) {
+    TParagraph* next = cell ? cell->ColRight() : nullptr;
+    return next && own.BorderType[brdRight] != 4 &&
+           WPSameBorderLine(own, brdRight, WPCellBorder(next), brdLeft);
+}
 
 int BorderLineMinWidth(int lineType, int width) {
     if (lineType == 1) return 0;

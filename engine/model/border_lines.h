@@ -1,11 +1,14 @@
 #pragma once
 // Border lines of paragraphs and cells and the frames of text objects.
+#include "engine/model/borders_tabs.h"
 #include "engine/model/text_obj_frames.h"
 #include "engine/model/wp_types.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <functional>
 
 namespace kesto::platform {
 class Canvas;
@@ -25,6 +28,31 @@ extern const int kBorderLineMinWidths[kBorderLineTypeCount];
 int BorderLineMinWidth(int lineType, int width);
 
 enum class WPBorderSide : int { Left = 0, Top = 1, Right = 2, Bottom = 3 };
+
+class TParagraph;
+
+// A cell's borders as the painter reads them (the cell's own, else its
+// style's).
+TBorder WPCellBorder(TParagraph* cell);
+
+// Whether side `line` of `a` and side `other` of `b` are both on and look
+// alike (type, width and colour): where two cells meet with such lines,
+// one line is drawn for both.
+bool WPSameBorderLine(const TBorder& a, TWPBrdLine line, const TBorder& b, TWPBrdLine other);
+
+// Whether the line below `cell`, `bottom` (its bottom line, or that of
+// the end of its merge), is drawn by the cells of the row below it: they
+// stand exactly under it (their edges are its edges, also where the rows
+// have other cell edges) and their top lines are the same. `drawn` (when
+// given) says whether a cell below draws its lines where `cell` draws, as
+// on the same page. Such a line takes no room in `cell` either.
+bool WPCellBottomDrawnBelow(TParagraph* cell, const TBorder& bottom,
+                            const std::function<bool(TParagraph*)>& drawn = {});
+
+// Whether the line on the right of `cell`, whose borders are `own`, is
+// drawn by the next cell, whose left line is the same (not for kind 4,
+// which both cells draw).
+bool WPCellRightDrawnByNext(TParagraph* cell, const TBorder& own);
 
 struct WPResolution {
     int x = 96;

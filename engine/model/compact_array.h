@@ -1,15 +1,14 @@
 #pragma once
-// Two arrays for the per-paragraph data, with the operations of a standard
-// vector that the engine uses on them. A document holds hundreds of
+// An array for the per-paragraph data, with the operations of a standard
+// vector that the engine uses on it. A document holds hundreds of
 // thousands of paragraphs, most of them short and never formatted, and
-// three words of empty vector per array add up:
-//   TWPCompactArray  one pointer; length and capacity live in the heap block
-//                    in front of the elements, so an empty array costs eight
-//                    bytes and no allocation; a block of one element has no
-//                    header at all.
-//   TWPInlineArray   twelve bytes; up to eight bytes of elements live in the
-//                    array itself (the text and attribute words of a one- or
-//                    two-character paragraph), longer contents on the heap.
+// three words of empty vector per array add up: TWPCompactArray is one
+// pointer; length and capacity live in the heap block in front of the
+// elements, so an empty array costs eight bytes and no allocation, and a
+// block of one element has no header at all. The text (TWPTextArray,
+// text_array.h) and the attribute words (TWPUniformArray, uniform_array.h)
+// keep short contents in the array itself and share the heap blocks
+// described below.
 // Iterators are plain pointers and, as with a vector, every growth or
 // shrink may move the elements. Element access (iterators, indexing,
 // comparison) is written once for all the engine's arrays in ArrayAccess
@@ -48,7 +47,7 @@ inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t 
     return static_cast<char*>(ResizeArrayBlock(block, oldBytes, bytes, keep));
 }
 
-// The heap blocks of TWPInlineArray and TWPUniformArray begin with two
+// The heap blocks of TWPTextArray and TWPUniformArray begin with two
 // words: the capacity, then how many arrays hold the block besides the
 // first. A copy of a document shares its paragraphs' blocks with the
 // original (ShareFrom) instead of copying them; whichever array writes
@@ -70,6 +69,19 @@ inline void AddOwner(char* block) {
 inline bool DropOwner(char* block) {
     if (!IsSharedBlock(block)) return true;
     return OtherOwners(block).fetch_sub(1, std::memory_order_acq_rel) == 0;
+}
+
+// The heap block whose address an array keeps in its store, and the
+// capacity written in the block's first word.
+inline char* StoredBlock(const unsigned char (&pointer)[sizeof(char*)]) {
+    char* p;
+    std::memcpy(&p, pointer, sizeof p);
+    return p;
+}
+inline size_t BlockCapacity(const char* block) {
+    uint32_t cap;
+    std::memcpy(&cap, block, sizeof cap);
+    return cap;
 }
 
 } // namespace compact_array_detail
@@ -285,249 +297,5 @@ template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, 
     array.erase(newEnd, array.end());
     return removed;
 }
-
-template <typename T> class TWPInlineArray : public ArrayAccess<TWPInlineArray<T>, T> {
-    using Access = ArrayAccess<TWPInlineArray<T>, T>;
-    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 8,
-                  "small plain elements only");
-    static constexpr uint32_t kOnHeap = 0x80000000u;
-    // Elements on the heap follow their capacity and the count of the
-    // block's other holders.
-    static constexpr size_t kHeader = 8;
-
-public:
-    // Elements held in the array itself; the capacity is never below it.
-    static constexpr uint32_t kInline = uint32_t(8 / sizeof(T));
-
-    TWPInlineArray() noexcept = default;
-    explicit TWPInlineArray(size_t n) { resize(n); }
-    TWPInlineArray(size_t n, const T& value) { assign(n, value); }
-    TWPInlineArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
-    TWPInlineArray(const TWPInlineArray& other) { assign(other.begin(), other.end()); }
-    TWPInlineArray(TWPInlineArray&& other) noexcept {
-        std::memcpy(&FStore, &other.FStore, sizeof FStore);
-        FSize = std::exchange(other.FSize, 0);
-    }
-    ~TWPInlineArray() { Release(); }
-
-    TWPInlineArray& operator=(const TWPInlineArray& other) {
-        if (this != &other) assign(other.begin(), other.end());
-        return *this;
-    }
-    TWPInlineArray& operator=(TWPInlineArray&& other) noexcept {
-        if (this != &other) {
-            Release();
-            std::memcpy(&FStore, &other.FStore, sizeof FStore);
-            FSize = std::exchange(other.FSize, 0);
-        }
-        return *this;
-    }
-    TWPInlineArray& operator=(std::initializer_list<T> values) {
-        assign(values.begin(), values.end());
-        return *this;
-    }
-    // Code that builds its elements in a vector hands them over as it is.
-    TWPInlineArray(const std::vector<T>& values) { assign(values.begin(), values.end()); }
-    TWPInlineArray& operator=(const std::vector<T>& values) {
-        assign(values.begin(), values.end());
-        return *this;
-    }
-
-    size_t size() const { return FSize & ~kOnHeap; }
-    // A shared block has no room for this array beyond its elements: the
-    // first write past them takes a block of its own.
-    size_t capacity() const {
-        if (!OnHeap()) return kInline;
-        return IsShared() ? std::max<size_t>(size(), kInline) : HeapCapacity();
-    }
-    // Writable access takes a copy of a shared block first.
-    T* data() {
-        if (!OnHeap()) return FStore.Inline;
-        if (IsShared()) MoveTo(size());
-        return OnHeap() ? HeapElements() : FStore.Inline;
-    }
-    const T* data() const { return OnHeap() ? HeapElements() : FStore.Inline; }
-
-    // An element of a writable array: reading it keeps a shared block
-    // shared, only assigning to it takes a copy. The text of a paragraph
-    // is read through writable paragraphs nearly everywhere.
-    class reference {
-    public:
-        reference(TWPInlineArray& array, size_t index) : FArray(array), FIndex(index) {}
-        operator T() const { return std::as_const(FArray).data()[FIndex]; }
-        reference& operator=(T value) {
-            FArray.data()[FIndex] = value;
-            return *this;
-        }
-        reference& operator=(const reference& other) { return *this = T(other); }
-
-    private:
-        TWPInlineArray& FArray;
-        size_t FIndex;
-    };
-    using Access::operator[];
-    reference operator[](size_t i) { return reference(*this, i); }
-
-    // This array holds the other one's elements in the other one's heap
-    // block, until either of them writes: a copy that costs no memory
-    // while it is only read. Contents held in the array itself are copied.
-    void ShareFrom(const TWPInlineArray& other) {
-        if (this == &other) return;
-        if (!other.OnHeap()) {
-            Release();
-            std::memcpy(&FStore, &other.FStore, sizeof FStore);
-            FSize = other.FSize;
-            return;
-        }
-        char* block = other.HeapBlock();
-        compact_array_detail::AddOwner(block);
-        Release();
-        std::memcpy(FStore.Pointer, &block, sizeof block);
-        FSize = other.FSize;
-    }
-    // True while the heap block is held by another array too.
-    bool IsShared() const { return OnHeap() && compact_array_detail::IsSharedBlock(HeapBlock()); }
-
-    void reserve(size_t n) {
-        if (n > capacity()) MoveTo(n);
-    }
-    // Trimmed to the length: back into the array itself when it fits. A
-    // shared block stays as it is: trimming it would copy it.
-    void shrink_to_fit() {
-        if (OnHeap() && !IsShared() && HeapCapacity() != size()) MoveTo(size());
-    }
-    void clear() { SetSize(0); }
-    void resize(size_t n) { resize(n, T()); }
-    void resize(size_t n, const T& value) {
-        const size_t old = size();
-        if (n > old) {
-            if (n > capacity()) MoveTo(compact_array_detail::Grown(capacity(), n));
-            std::fill(data() + old, data() + n, value);
-        }
-        SetSize(n);
-    }
-    // resize for a caller that writes every new element itself: they are
-    // left as the storage has them.
-    void ResizeForOverwrite(size_t n) {
-        if (n > capacity()) MoveTo(compact_array_detail::Grown(capacity(), n));
-        SetSize(n);
-    }
-    void assign(size_t n, const T& value) {
-        clear();
-        resize(n, value);
-    }
-    template <std::input_iterator It> void assign(It first, It last) {
-        clear();
-        for (; first != last; ++first)
-            push_back(*first);
-    }
-    void push_back(T value) {
-        const size_t n = size();
-        if (n == capacity()) MoveTo(compact_array_detail::Grown(n, n + 1));
-        data()[n] = value;
-        SetSize(n + 1);
-    }
-    void pop_back() { SetSize(size() - 1); }
-
-    void swap(TWPInlineArray& other) noexcept {
-        TWPInlineArray t(std::move(*this));
-        *this = std::move(other);
-        other = std::move(t);
-    }
-
-private:
-    bool OnHeap() const { return (FSize & kOnHeap) != 0; }
-    char* HeapBlock() const {
-        char* p;
-        std::memcpy(&p, FStore.Pointer, sizeof p);
-        return p;
-    }
-    size_t HeapCapacity() const {
-        uint32_t cap;
-        std::memcpy(&cap, HeapBlock(), sizeof cap);
-        return cap;
-    }
-    T* HeapElements() const { return reinterpret_cast<T*>(HeapBlock() + kHeader); }
-    void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
-
-    void Release() noexcept {
-        if (OnHeap() && compact_array_detail::DropOwner(HeapBlock()))
-            FreeArrayBlock(HeapBlock(), kHeader + HeapCapacity() * sizeof(T));
-        FSize = 0;
-    }
-
-    // Storage for `cap` elements (at least the present ones): the array
-    // itself when they fit, else a heap block of exactly that capacity.
-    // Blocks grow in place where the allocator can (the elements are plain
-    // bytes) and shrink by an exact copy (ResizeHeapBlock), so that growing
-    // a long paragraph and trimming it afterwards does not leave holes
-    // behind.
-    void MoveTo(size_t cap) {
-        const size_t n = size();
-        if (OnHeap() && IsShared()) return MoveOutOfShared(std::max(cap, n));
-        if (cap <= kInline) {
-            if (!OnHeap()) return;
-            char* block = HeapBlock();
-            const size_t bytes = kHeader + HeapCapacity() * sizeof(T);
-            std::memcpy(FStore.Inline, block + kHeader, n * sizeof(T));
-            FreeArrayBlock(block, bytes);
-            FSize = uint32_t(n);
-            return;
-        }
-        if (cap >= kOnHeap) throw std::bad_alloc();
-        const size_t bytes = kHeader + cap * sizeof(T);
-        char* block;
-        if (OnHeap()) {
-            block = compact_array_detail::ResizeHeapBlock(
-                HeapBlock(), kHeader + HeapCapacity() * sizeof(T), bytes, kHeader + n * sizeof(T));
-            if (!block) throw std::bad_alloc();
-        } else {
-            block = NewBlock(bytes);
-            // All the inline bytes, a fixed-size copy: the block holds more
-            // than they fill (cap > kInline), and what lies past the size
-            // is left as the storage has it.
-            std::memcpy(block + kHeader, FStore.Inline, sizeof FStore.Inline);
-        }
-        const uint32_t cap32 = uint32_t(cap);
-        std::memcpy(block, &cap32, sizeof cap32);
-        std::memcpy(FStore.Pointer, &block, sizeof block);
-        FSize = uint32_t(n) | kOnHeap;
-    }
-    // MoveTo for a shared block: the elements are copied into storage of
-    // this array's own, and the block is left to its other holders.
-    void MoveOutOfShared(size_t cap) {
-        const size_t n = size();
-        char* shared = HeapBlock();
-        const size_t sharedBytes = kHeader + HeapCapacity() * sizeof(T);
-        if (cap <= kInline) {
-            std::memcpy(FStore.Inline, shared + kHeader, n * sizeof(T));
-            FSize = uint32_t(n);
-        } else {
-            if (cap >= kOnHeap) throw std::bad_alloc();
-            char* block = NewBlock(kHeader + cap * sizeof(T));
-            const uint32_t cap32 = uint32_t(cap);
-            std::memcpy(block, &cap32, sizeof cap32);
-            std::memcpy(block + kHeader, shared + kHeader, n * sizeof(T));
-            std::memcpy(FStore.Pointer, &block, sizeof block);
-            FSize = uint32_t(n) | kOnHeap;
-        }
-        // Its other holders may have let it go meanwhile.
-        if (compact_array_detail::DropOwner(shared)) FreeArrayBlock(shared, sharedBytes);
-    }
-    // A block held by this array alone.
-    static char* NewBlock(size_t bytes) {
-        char* block = static_cast<char*>(AllocateArrayBlock(bytes));
-        if (!block) throw std::bad_alloc();
-        compact_array_detail::SetOtherOwners(block, 0);
-        return block;
-    }
-
-    // The elements themselves, or the heap block's address.
-    union Store {
-        T Inline[kInline];
-        unsigned char Pointer[8];
-    } FStore{};
-    uint32_t FSize = 0; // the top bit tells that the elements are on the heap
-};
 
 } // namespace verbora

@@ -252,7 +252,7 @@ QString TWPRTFNumberingStyle::GetNumberString(int32_t Num) {
     TParagraph par(props, nullptr);
     par.ASet(WPAT_NumberStyle, id());
     par.ASet(WPAT_NumberLevel, LevelInGroup());
-    par.Number = Num;
+    par.SetNumber(Num);
     return par.GetNumberText(false);
 }
 

@@ -29,6 +29,7 @@
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/spell_marks.h"
 #include "engine/model/table_row_style.h"
+#include "engine/model/text_array.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/undo_types.h"
@@ -358,15 +359,36 @@ public:
     static void FreeChain(TParagraph* first);
 
     // ------------------------------------------------------------------
-    // Fields the rest of the engine reads and writes directly.
+    // Fields the rest of the engine reads and writes directly. The first
+    // four (two of them private) fill the seven bytes behind the base's
+    // last field; the 4-byte fields come before the 8-byte ones, so that
+    // the record has no padding.
+private:
+    TWPParagraphType FParagraphType = wpIsSTDPar;
+
+public:
+    uint16_t _DefaultHeight = 0;
+    uint16_t _DefaultBase = 0;
+
+private:
+    // No object slot below this index is free, so attaching an object does
+    // not search the slots from the start each time: a paragraph that gets
+    // its objects one by one costs linear time, not quadratic. Everything
+    // that empties a slot lowers it (ObjectSlotFreed), everything that
+    // rebuilds the slots sets it to 0.
+    uint16_t FFreeSlotHint = 0;
+
+public:
     TWPParPropField prop{paprMustInit, paprMustReformat};
     // The per-character arrays and the line records, with the vector
     // operations callers use; compact so that a short paragraph that was
     // never formatted pays little for them. The attribute words of a
     // paragraph whose characters share one attribute take no heap block
     // until something asks for a writable reference (read them through a
-    // const paragraph or std::as_const, write them with Set and Fill).
-    TWPInlineArray<char16_t> CharItem;
+    // const paragraph or std::as_const, write them with Set and Fill). The
+    // text is held in one byte a character while every character fits
+    // (text_array.h).
+    TWPTextArray CharItem;
     TWPUniformArray<uint32_t> CharAttr;
     // The positions of a paragraph laid out long ago may be held packed
     // (char_pos_array.h); any access unpacks them.
@@ -378,25 +400,8 @@ public:
     TWPSpellMarks SpellMarks;
     int32_t CharCount = 0;
     int32_t CharMax = 0;
-    uint16_t _DefaultHeight = 0;
-    uint16_t _DefaultBase = 0;
-
-private:
-    // Declared here to fill the word the two above leave (see the private
-    // fields below).
-    // No object slot below this index is free, so attaching an object does
-    // not search the slots from the start each time: a paragraph that gets
-    // its objects one by one costs linear time, not quadratic. Everything
-    // that empties a slot lowers it (ObjectSlotFreed), everything that
-    // rebuilds the slots sets it to 0.
-    uint16_t FFreeSlotHint = 0;
-    TWPParagraphType FParagraphType = wpIsSTDPar;
-
-public:
-    int32_t Number = 0;
     int32_t SectionID = 0;
     int32_t pagenr = 0;
-    int32_t FIsWidth = 0;
 
     // Values the formatter and the painting keep for this paragraph. They
     // live out of line, made on the first write of a value other than 0: a
@@ -444,6 +449,13 @@ public:
     void SetLastPageNr(int32_t value) { SetLayoutRestValue(&TLayoutRest::LastPageNr, value); }
     int32_t LastY() const { return LayoutRestValue(&TLayoutRest::LastY); }
     void SetLastY(int32_t value) { SetLayoutRestValue(&TLayoutRest::LastY, value); }
+    // The width the formatter gave a table or a cell, in pixels of the
+    // format tables' horizontal resolution.
+    int32_t IsWidth() const { return LayoutRestValue(&TLayoutRest::IsWidth); }
+    void SetIsWidth(int32_t value) { SetLayoutRestValue(&TLayoutRest::IsWidth, value); }
+    // The value the formatter counted for a numbered paragraph.
+    int32_t Number() const { return LayoutRestValue(&TLayoutRest::Number); }
+    void SetNumber(int32_t value) { SetLayoutRestValue(&TLayoutRest::Number, value); }
     // Owned scratch data of the formatter for this paragraph.
     TWPParReformatParamsBase* TemporaryParams() const {
         return FLayout && FLayout->Rest ? FLayout->Rest->TemporaryParams.get() : nullptr;
@@ -468,8 +480,13 @@ public:
     uint32_t IDPTR() const { return FIDPTR; }
     static uint32_t IDPTR(const TParagraph* par) { return par ? par->FIDPTR : 0; }
     TWPBlockLink* BlockLink() const { return FBlock; }
-    int32_t Level() const { return FLevel; }
-    void SetLevel(int32_t value) { FLevel = value; }
+    // The document block of the node's block, or nullptr.
+    TWPRTFDataBlock* RTFDataBlock() const override;
+    // The outline level; no paragraph of this program sets one.
+    int32_t Level() const { return FRare ? FRare->Level : 0; }
+    void SetLevel(int32_t value) {
+        if (FRare || value) Rare().Level = value;
+    }
     int32_t SourceTemplateIndex() const { return FRare ? FRare->SourceTemplateIndex : 0; }
     void SetSourceTemplateIndex(int32_t value) {
         if (FRare || value) Rare().SourceTemplateIndex = value;
@@ -1191,6 +1208,7 @@ private:
         std::unique_ptr<kesto::platform::StringList> CustomParameters;
         int32_t SourceTemplateIndex = 0;
         int32_t AClassNr = 0;
+        int32_t Level = 0;
         TWPSpecialCharacterAttrKinds InheritedFlags;
         // Cursor positions of a right-to-left paragraph, stored by the
         // layout.
@@ -1236,6 +1254,8 @@ private:
         int32_t NumGroup = 0;
         int32_t LastPageNr = 0;
         int32_t LastY = 0;
+        int32_t IsWidth = 0;
+        int32_t Number = 0;
     };
     struct TLayoutData {
         int32_t MinWidth = 0;
@@ -1271,11 +1291,16 @@ private:
         if ((FLayout && FLayout->Rest) || value != 0) LayoutRest().*field = V(value);
     }
 
-    // Ordered so that the small fields share words: with the fields in
-    // front, the record takes 248 bytes, the largest size that keeps it in
-    // a 256-byte block of the allocator.
     uint32_t FIDPTR = 0;
-    int32_t FLevel = 0;
+    uint32_t FLoadedCharAttr = 0;
+    // ParNr cache: valid while the block's last numbering is of the current
+    // tree generation (the block keeps the whole counter) and FParNrStamp
+    // holds that generation's low 32 bits. Numbering a block stamps every
+    // node its walk reaches; only a node outside that walk (a free chain
+    // that still names the block) can keep an older stamp, and that one
+    // would pass for current only after a multiple of 2^32 tree changes.
+    mutable int32_t FParNrCache = 0;
+    mutable uint32_t FParNrStamp = 0;
     TParagraph* FNextPar = nullptr;
     TParagraph* FPrevPar = nullptr;
     TParagraph* FParentPar = nullptr;
@@ -1284,10 +1309,6 @@ private:
     TWPBlockLink* FBlock = nullptr;
     mutable std::unique_ptr<TRare> FRare;
     std::unique_ptr<TLayoutData> FLayout;
-    uint32_t FLoadedCharAttr = 0;
-    // ParNr cache: valid while FParNrGeneration equals the tree generation.
-    mutable int32_t FParNrCache = 0;
-    mutable uint64_t FParNrGeneration = 0;
 
     // Twice the number of counted text changes, plus 1 while a change is
     // not counted yet. Loading calls TextChanged for every character;

@@ -87,11 +87,11 @@ void TParagraph::ASetRow(uint8_t code, int32_t value) {
 }
 
 int32_t TParagraph::CellWidthTwips() const {
-    return kesto::platform::MulDivTrunc(FIsWidth, 1440, PixelsPerInch(FRTFProps));
+    return kesto::platform::MulDivTrunc(IsWidth(), 1440, PixelsPerInch(FRTFProps));
 }
 
 void TParagraph::SetCellWidthTwips(int32_t value) {
-    FIsWidth = kesto::platform::MulDivTrunc(value, PixelsPerInch(FRTFProps), 1440);
+    SetIsWidth(kesto::platform::MulDivTrunc(value, PixelsPerInch(FRTFProps), 1440));
 }
 
 int32_t TParagraph::FixAllCellWidths(int32_t SnapValue) {

@@ -19,7 +19,7 @@ TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, boo
     copy->prop.insert(paprMustReformat);
     copy->SetMinWidth(src->MinWidth());
     copy->SetMaxWidth(src->MaxWidth());
-    copy->FIsWidth = src->FIsWidth;
+    copy->SetIsWidth(src->IsWidth());
     if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
     if (CopyText && src->CharCount > 0)
         const_cast<TParagraph*>(src)->CopyChar(0, src->CharCount, copy, 0);
@@ -61,7 +61,7 @@ TParagraph* TParagraph::CreateCopyList(bool CopyText, TParagraph* UntilSibling,
         if (modes.contains(wpNoParagraphObjects)) copy->ParagraphObjClear();
         copy->SetMinWidth(src->MinWidth());
         copy->SetMaxWidth(src->MaxWidth());
-        copy->FIsWidth = src->FIsWidth;
+        copy->SetIsWidth(src->IsWidth());
         copy->SetSourceTemplateIndex(src->SourceTemplateIndex());
         if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
         if (modes.contains(wpParCopyStyles)) copy->FStyle = src->FStyle;

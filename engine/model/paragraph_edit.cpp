@@ -59,6 +59,14 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
     return par._CharObjectIndex.size() <= max && par._CharObjectIndex.capacity() <= max + 1;
 }
 
+// Room for n characters in the text: the first block a text takes beyond
+// the array's own eight bytes is exactly as large as asked (the array
+// would double those eight bytes), as every line a reader appends gets the
+// room of its characters; later growth doubles from there.
+void MakeTextRoom(TWPTextArray& text, size_t n) {
+    if (text.HeapBytes() == 0 && n > text.capacity()) text.reserve(n);
+}
+
 } // namespace
 
 void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
@@ -68,6 +76,7 @@ void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
 void TParagraph::SetCapacity(int32_t max) {
     if (max < 0 || CharMax >= max + 1) return;
     CharMax = max + 1;
+    MakeTextRoom(CharItem, size_t(CharMax));
     CharItem.resize(size_t(CharMax), 0);
     if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(size_t(CharMax), 0);
     if (!CharPos.empty()) {
@@ -131,6 +140,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
             // takes is written below and not cleared first: only the one
             // slot past it must read 0. Readers append their runs here.
             CharMax = CharCount + n + 1;
+            MakeTextRoom(CharItem, size_t(CharMax));
             CharItem.ResizeForOverwrite(size_t(CharMax));
             CharItem[size_t(CharMax - 1)] = 0;
             if (useAttr) {
@@ -154,8 +164,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * size_t(CharCount))));
     }
     // Shift the tail up; all arrays move together.
-    std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
-                       CharItem.begin() + CharCount + n);
+    CharItem.Move(size_t(Index) + size_t(n), size_t(Index), size_t(CharCount - Index));
     if (withAttr) CharAttr.InsertShift(size_t(Index), size_t(n), size_t(CharCount), CharAttrIndex);
     if (!CharPos.empty())
         std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount,
@@ -176,8 +185,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     }
     // constData, not utf16: utf16 must end in a 0, so it copies a string
     // made with fromRawData, which is how readers hand in their runs.
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
-    std::copy(from, from + n, CharItem.begin() + Index);
+    CharItem.Write(size_t(Index), reinterpret_cast<const char16_t*>(text.constData()), size_t(n));
     if (!CharPos.empty())
         std::fill(CharPos.begin() + Index, CharPos.begin() + Index + n, TWPCharPos{});
     CharCount += n;
@@ -217,8 +225,8 @@ bool TParagraph::DeleteChar(int32_t Index) {
     if (FBlock && prop.contains(paprHasDroppedMarker)) FBlock->MoveMarkers(this, Index + 1, -1);
     const uint16_t objIndex = GetObjectIndex(Index);
     const int32_t last = CharCount - 1;
-    std::copy(CharItem.begin() + Index + 1, CharItem.begin() + CharCount, CharItem.begin() + Index);
-    CharItem[last] = 0;
+    CharItem.Move(size_t(Index), size_t(Index) + 1, size_t(last - Index));
+    CharItem.Set(size_t(last), 0);
     if (int32_t(CharAttr.size()) > last) {
         CharAttr.EraseShift(size_t(Index), 1, size_t(CharCount));
     }
@@ -265,8 +273,8 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
     Count = std::min<int32_t>(Count, CharCount - Index);
     RecordParUndo(wpuReplaceParText, wputDeleteText);
     const int32_t end = Index + Count;
-    std::copy(CharItem.begin() + end, CharItem.begin() + CharCount, CharItem.begin() + Index);
-    std::fill(CharItem.begin() + CharCount - Count, CharItem.begin() + CharCount, char16_t(0));
+    CharItem.Move(size_t(Index), size_t(end), size_t(CharCount - end));
+    CharItem.Fill(size_t(CharCount - Count), size_t(CharCount), 0);
     if (int32_t(CharAttr.size()) >= CharCount) {
         CharAttr.EraseShift(size_t(Index), size_t(Count), size_t(CharCount));
     }
@@ -298,7 +306,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
 }
 
 void TParagraph::ClearText(bool ChildrenToo) {
-    std::fill(CharItem.begin(), CharItem.end(), char16_t(0));
+    CharItem.Fill(0, CharItem.size(), 0);
     CharAttr.Fill(0, CharAttr.size(), 0u);
     SpellMarks.clear();
     CharCount = 0;
@@ -319,7 +327,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
             FreeChildren();
             TreeChanged();
         }
-        FSourceTemplate = nullptr;
+        DropSourceTemplate();
         WPAttrGenerationBump();
     }
     prop.insert(paprMustInit);

@@ -152,7 +152,9 @@ void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewTe
 void TParagraph::Exchange(int32_t CharPos1, int32_t CharPos2) {
     if (CharPos1 < 0 || CharPos2 < 0 || CharPos1 >= CharCount || CharPos2 >= CharCount) return;
     if (CharPos1 == CharPos2) return;
-    std::swap(CharItem.data()[CharPos1], CharItem.data()[CharPos2]);
+    const char16_t first = CharItem[size_t(CharPos1)];
+    CharItem.Set(size_t(CharPos1), CharItem[size_t(CharPos2)]);
+    CharItem.Set(size_t(CharPos2), first);
     if (int32_t(CharAttr.size()) >= CharCount)
         std::swap(CharAttr[size_t(CharPos1)], CharAttr[size_t(CharPos2)]);
     // Both words are asked again.

@@ -64,7 +64,6 @@ void TParagraph::SetParentOfChain(TParagraph* parent) {
 
 void TParagraph::SetBlockOfSubtree(TWPBlockLink* block, TWPRTFProps* props) {
     FBlock = block;
-    FRTFDataBlock = block ? block->AsRTFDataBlock() : nullptr;
     FRTFProps = props;
     for (TParagraph* c = FChildPar; c; c = c->FNextPar)
         c->SetBlockOfSubtree(block, props);

@@ -134,7 +134,7 @@ QString TParagraph::GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev
                     levelText[l] = NumberToText(1, ModeOf(e, 1));
                 }
             const int32_t own = std::clamp<int32_t>(element->LevelInGroup(), 1, kMaxNumberLevel);
-            levelText[own] = NumberToText(Number, ModeOf(element, 1));
+            levelText[own] = NumberToText(Number(), ModeOf(element, 1));
             TParagraph* q = this;
             int32_t qLevel = own;
             for (int steps = 0; steps < kMaxNumberLevel && qLevel > 1; ++steps) {
@@ -143,7 +143,7 @@ QString TParagraph::GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev
                 const NumberInfo i = TWPOutlineWalk::Info(q);
                 if (i.level < 1 || i.level >= qLevel) break;
                 TWPRTFStyleElement* levelStyle = numbers->GetGroupItem(i.level);
-                levelText[i.level] = NumberToText(q->Number, ModeOf(levelStyle, 1));
+                levelText[i.level] = NumberToText(q->Number(), ModeOf(levelStyle, 1));
                 qLevel = i.level;
             }
         }
@@ -159,12 +159,12 @@ QString TParagraph::GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev
                 filled = true;
             }
         }
-        if (!filled) result.prepend(NumberToText(Number, ownMode));
+        if (!filled) result.prepend(NumberToText(Number(), ownMode));
     } else {
         QString before, after;
         ns->AGetStringProp(WPAT_NumberTEXTB, before);
         ns->AGetStringProp(WPAT_NumberTEXTA, after);
-        result = before + NumberToText(Number, ownMode) + after;
+        result = before + NumberToText(Number(), ownMode) + after;
     }
 
     if (IgnoreUsePrev) return result;

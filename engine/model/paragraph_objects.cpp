@@ -106,8 +106,7 @@ void TParagraph::CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Des
     DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
     // One insertion makes room (and records undo, moves the destination's
     // markers) once; then every character gets its own word and object.
-    Dest->Insert(DestIndex,
-                 QString(reinterpret_cast<const QChar*>(CharItem.data() + SourceIndex), Count), 0);
+    Dest->Insert(DestIndex, CharItem.Mid(size_t(SourceIndex), size_t(Count)), 0);
     // Words only where the insertion wrote them too.
     const bool words = int32_t(Dest->CharAttr.size()) == Dest->CharMax;
     for (int32_t i = 0; i < Count; ++i) {

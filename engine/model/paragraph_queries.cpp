@@ -187,7 +187,7 @@ QString TParagraph::GetSubText(int32_t posinpar, int32_t len, bool ExcludeObjCod
 
 QByteArray TParagraph::GetMultibyteText(int32_t Codepage) const {
     if (CharCount == 0) return QByteArray();
-    const QString text = QString::fromUtf16(CharItem.data(), CharCount);
+    const QString text = CharItem.Mid(0, size_t(CharCount));
     const char* name = kesto::platform::CodePageName(Codepage);
     if (!name) return kesto::platform::ToCp1252(text);
     return kesto::platform::EncodeCodePage(text, name);
@@ -198,7 +198,7 @@ QString TParagraph::GetLineText(int32_t LineNr) {
     TLine& line = Lines[size_t(LineNr)];
     if (line.CharPLen < 1 || line.CharStart < 0 || line.CharStart >= CharCount) return QString();
     if (line.CharStart + line.CharPLen > CharCount) line.CharPLen = CharCount - line.CharStart;
-    return QString::fromUtf16(CharItem.data() + line.CharStart, line.CharPLen);
+    return CharItem.Mid(size_t(line.CharStart), size_t(line.CharPLen));
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +206,7 @@ QString TParagraph::GetLineText(int32_t LineNr) {
 
 int32_t TParagraph::PosOf(const QString& text, bool CaseSensitive) const {
     if (text.isEmpty()) return -1;
-    const QString own = QString::fromUtf16(CharItem.data(), CharCount);
+    const QString own = CharItem.Mid(0, size_t(CharCount));
     return int32_t(CaseSensitive ? own.indexOf(text) : own.toLower().indexOf(text.toLower()));
 }
 
@@ -230,7 +230,7 @@ bool TParagraph::HasTextW(const QString& text, bool AlsoCheckChildren, bool Igno
 namespace {
 
 // The first position after the leading blanks (codes up to 32 and 160).
-int32_t SkipLeadingBlanks(const TWPInlineArray<char16_t>& chars, int32_t count) {
+int32_t SkipLeadingBlanks(const TWPTextArray& chars, int32_t count) {
     int32_t i = 0;
     while (i < count && (chars[size_t(i)] <= 32 || chars[size_t(i)] == 160))
         ++i;
@@ -242,7 +242,7 @@ int32_t SkipLeadingBlanks(const TWPInlineArray<char16_t>& chars, int32_t count) 
 bool TParagraph::StartWith(const QString& text, bool CaseSensitive) const {
     const int32_t start = SkipLeadingBlanks(CharItem, CharCount);
     if (CharCount - start < text.size()) return false;
-    const QString head = QString::fromUtf16(CharItem.data() + start, text.size());
+    const QString head = CharItem.Mid(size_t(start), size_t(text.size()));
     return head.compare(text, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
@@ -255,21 +255,29 @@ namespace {
 // The first place from `start` where the n characters of `t` stand in the
 // text (compared in lower case when asked), or -1. Works on the characters
 // where they are: neither the text nor what is looked for is copied.
-int32_t FindChars(const char16_t* chars, int32_t count, const char16_t* t, int32_t n, bool lower,
+template <typename Char>
+int32_t FindChars(const Char* chars, int32_t count, const char16_t* t, int32_t n, bool lower,
                   int32_t start) {
     if (n <= 0) return -1;
     const char16_t first = t[0];
     for (int32_t i = std::max(start, 0); i + n <= count; ++i) {
-        const char16_t c = lower ? Lower(chars[i]) : chars[i];
+        const char16_t c = lower ? Lower(chars[i]) : char16_t(chars[i]);
         if (c != first) continue;
         int32_t k = 1;
         for (; k < n; ++k) {
-            const char16_t d = lower ? Lower(chars[i + k]) : chars[i + k];
+            const char16_t d = lower ? Lower(chars[i + k]) : char16_t(chars[i + k]);
             if (d != t[k]) break;
         }
         if (k == n) return i;
     }
     return -1;
+}
+
+// FindChars on a paragraph's text, in the form it is held.
+int32_t FindChars(const TWPTextArray& chars, int32_t count, const char16_t* t, int32_t n,
+                  bool lower, int32_t start) {
+    if (const char16_t* wide = chars.WideData()) return FindChars(wide, count, t, n, lower, start);
+    return FindChars(chars.NarrowData(), count, t, n, lower, start);
 }
 
 const char16_t* Chars(const QString& text) {
@@ -280,8 +288,8 @@ const char16_t* Chars(const QString& text) {
 
 int32_t TParagraph::QuickFind(const QString& text, bool CompareAsLowercase,
                               int32_t StartPos) const {
-    return FindChars(CharItem.data(), CharCount, Chars(text), int32_t(text.size()),
-                     CompareAsLowercase, StartPos);
+    return FindChars(CharItem, CharCount, Chars(text), int32_t(text.size()), CompareAsLowercase,
+                     StartPos);
 }
 
 int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsLowercase,
@@ -295,7 +303,7 @@ int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsL
     // stand in `text`.
     const int32_t before = int32_t(wild);
     const int32_t after = int32_t(text.size() - wild - 1);
-    const char16_t* chars = CharItem.data();
+    const TWPTextArray& chars = CharItem;
     const int32_t p =
         FindChars(chars, CharCount, Chars(text), before, CompareAsLowercase, StartPos);
     if (p < 0) return -1;
@@ -308,7 +316,7 @@ int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsL
 
 bool TParagraph::Compare(int32_t StartIndex, const QString& text, bool CaseSensitive) const {
     if (text.isEmpty() || StartIndex < 0 || StartIndex + text.size() > CharCount) return false;
-    const QString own = QString::fromUtf16(CharItem.data() + StartIndex, text.size());
+    const QString own = CharItem.Mid(size_t(StartIndex), size_t(text.size()));
     return own.compare(text, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 

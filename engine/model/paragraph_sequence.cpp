@@ -145,7 +145,7 @@ TParagraph* TParagraph::CreateCopy(TWPBlockLink* NewRTFDataBlock, TWPTextObjType
     copy->Assign(this, true, SkipObjects);
     copy->SetMinWidth(MinWidth());
     copy->SetMaxWidth(MaxWidth());
-    copy->FIsWidth = FIsWidth;
+    copy->SetIsWidth(IsWidth());
     copy->SetName(Name());
     if (AssignTemplate) {
         copy->SetSourceTemplate(SourceTemplate());

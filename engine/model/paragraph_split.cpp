@@ -78,7 +78,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
         }
     }
     N->SetCapacity(count);
-    std::copy(CharItem.begin() + posinpar, CharItem.begin() + CharCount, N->CharItem.begin());
+    N->CharItem.CopyFrom(0, CharItem, size_t(posinpar), size_t(count));
     if (int32_t(CharAttr.size()) >= CharCount && int32_t(N->CharAttr.size()) >= count)
         for (int32_t i = 0; i < count; ++i)
             N->CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(posinpar + i)]);
@@ -89,7 +89,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
                   N->_CharObjectIndex.begin());
         std::fill(_CharObjectIndex.begin() + posinpar, _CharObjectIndex.end(), uint16_t(0));
     }
-    std::fill(CharItem.begin() + posinpar, CharItem.begin() + CharCount, char16_t(0));
+    CharItem.Fill(size_t(posinpar), size_t(CharCount), 0);
     if (int32_t(CharAttr.size()) >= CharCount)
         CharAttr.Fill(size_t(posinpar), size_t(CharCount), 0u);
     SpellMarks.MoveTail(posinpar, N->SpellMarks);

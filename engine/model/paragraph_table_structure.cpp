@@ -136,8 +136,8 @@ bool TParagraph::CalculateTableGrid(bool needxpos, std::vector<int32_t>& grid) {
             s += GridWidthTw(c);
             const int32_t x = int32_t(std::clamp<int64_t>((s / 20) * 20, INT32_MIN, INT32_MAX));
             c->SetY1(x);
-            c->FIsWidth = int32_t(
-                std::clamp<int64_t>((int64_t(x) - prevX) * ppi / 1440, INT32_MIN, INT32_MAX));
+            c->SetIsWidth(int32_t(
+                std::clamp<int64_t>((int64_t(x) - prevX) * ppi / 1440, INT32_MIN, INT32_MAX)));
             prevX = x;
             if (std::find(grid.begin(), grid.end(), x) == grid.end()) grid.push_back(x);
         }

@@ -180,7 +180,6 @@ void TParagraph::operator delete(void* p, size_t size) noexcept {
 
 void TParagraph::InitNew(TWPBlockLink* RTFData) {
     FBlock = RTFData;
-    FRTFDataBlock = RTFData ? RTFData->AsRTFDataBlock() : nullptr;
     // Each thread takes its ids in batches: an atomic add per paragraph
     // waits for every store before it to reach the cache, and a loading
     // reader stores a lot. Ids stay unique, and consecutive while one
@@ -223,7 +222,6 @@ TParagraph::~TParagraph() {
         FRare->TableFrame = nullptr;
     }
     FBlock = nullptr;
-    FRTFDataBlock = nullptr;
     FRTFProps = nullptr;
     if (!linked) --tFreeingDetachedTree;
     if (!quiet) TreeChanged();
@@ -449,15 +447,19 @@ void TParagraph::NumberBlock() const {
     // Number the block from its first node; a node that the block's walk does
     // not reach (a free chain that still names the block) is numbered within
     // its own chain.
-    auto numberFrom = [gen](TParagraph* first) {
+    const uint32_t stamp = uint32_t(gen);
+    auto numberFrom = [stamp](TParagraph* first) {
         int32_t nr = 0;
         for (TParagraph* p = first; p; p = p->Next()) {
-            p->FParNrGeneration = gen;
+            p->FParNrStamp = stamp;
             p->FParNrCache = nr++;
         }
     };
-    if (FBlock && FBlock->FirstPar()) numberFrom(FBlock->FirstPar());
-    if (FParNrGeneration != gen) {
+    if (FBlock->FParNrGeneration != gen) {
+        if (FBlock->FirstPar()) numberFrom(FBlock->FirstPar());
+        FBlock->FParNrGeneration = gen;
+    }
+    if (FParNrStamp != stamp) {
         TParagraph* root = const_cast<TParagraph*>(this)->ParentParentPar()->FirstSibling();
         numberFrom(root);
     }
@@ -465,8 +467,13 @@ void TParagraph::NumberBlock() const {
 
 int32_t TParagraph::ParNr() const {
     if (!FBlock) return 0;
-    if (FParNrGeneration != gTreeGeneration.load(std::memory_order_relaxed)) NumberBlock();
+    const uint64_t gen = gTreeGeneration.load(std::memory_order_relaxed);
+    if (FBlock->FParNrGeneration != gen || FParNrStamp != uint32_t(gen)) NumberBlock();
     return FParNrCache;
+}
+
+TWPRTFDataBlock* TParagraph::RTFDataBlock() const {
+    return FBlock ? FBlock->AsRTFDataBlock() : nullptr;
 }
 
 int32_t TParagraph::position() const {
@@ -509,7 +516,7 @@ bool TParagraph::IsLastTextPar() {
 
 bool TParagraph::IsHeaderRow() const {
     if (prop.contains(paprIsHeader)) return true;
-    auto* src = dynamic_cast<TParagraph*>(FSourceTemplate);
+    auto* src = dynamic_cast<TParagraph*>(SourceTemplate());
     return src && src->prop.contains(paprIsHeader);
 }
 

@@ -3,25 +3,28 @@
 // paragraph (checked, misspelt, the second kind of mark), kept beside the
 // attribute words rather than in them. Marking a word would otherwise give
 // every checked paragraph an attribute word per character on the heap,
-// four bytes a character, just for a few bits; here a paragraph holds a
-// sorted list of runs of equally marked characters, and none at all while
-// nothing is marked. A paragraph checked as a whole is one run of checked
-// characters broken only by its misspelt words; one run from the first
-// character on (a paragraph without a misspelt word) is held in the
-// store's own word, without a heap block.
+// four bytes a character, just for a few bits; here a paragraph holds the
+// steps of its marks, and nothing at all while nothing is marked.
+//
+// A step is the end of a stretch of equally marked characters with their
+// marks, the stretch beginning where the step before ends (unmarked
+// stretches between marked ones are steps too). A paragraph checked as a
+// whole is a run of checked characters from its start, broken only by its
+// misspelt words: one step per word that changes the marks, and none for
+// what lies between. A step is held in two bytes (an end up to 8191 and
+// the marks) while the paragraph's marks end there, in four beyond; up to
+// three short steps, or one long one (a paragraph without a misspelt word),
+// are held in the store's own word, without a heap block.
 //
 // The marks are the flag bits below, the bits they had in the attribute
 // words, so that a reader can add them to a character's attribute word
 // where it tells characters apart by their words (the painter ends a run
-// where either changes). The paragraph keeps the runs in step with its
+// where either changes). The paragraph keeps the marks in step with its
 // text: inserted characters are unmarked, erased ones take their marks
 // with them, and whatever replaces the text as a whole drops them.
-#include "engine/model/compact_array.h"
-
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 namespace verbora {
 
@@ -33,10 +36,10 @@ inline constexpr uint32_t WPCharFlagSpellMarks =
 
 class TWPSpellMarks {
 public:
-    TWPSpellMarks() noexcept { ::new (static_cast<void*>(FStore)) TRuns(); }
-    TWPSpellMarks(const TWPSpellMarks& other) : TWPSpellMarks() { *this = other; }
+    TWPSpellMarks() noexcept = default;
+    TWPSpellMarks(const TWPSpellMarks& other) { *this = other; }
     TWPSpellMarks& operator=(const TWPSpellMarks& other);
-    ~TWPSpellMarks() { Release(); }
+    ~TWPSpellMarks() { clear(); }
 
     // The marks of the character at `pos` (0 for none).
     uint32_t At(int32_t pos) const {
@@ -57,76 +60,26 @@ public:
     // The marks from `at` on move to the front of `to` (whatever it had
     // goes), as a paragraph's tail moves into a new paragraph.
     void MoveTail(int32_t at, TWPSpellMarks& to);
-    void clear() {
-        Release();
-        ::new (static_cast<void*>(FStore)) TRuns();
-    }
-    bool empty() const { return Word() == 0 || (!Packed() && Runs().empty()); }
-    // Runs held, and the bytes of their heap block (for memory reports).
-    size_t RunCount() const { return Packed() ? 1 : Runs().size(); }
+    void clear() noexcept;
+    bool empty() const { return FWord == 0; }
+    // Runs of equally marked characters held, and the bytes of the heap
+    // block (for memory reports).
+    size_t RunCount() const;
     size_t HeapBytes() const;
 
     bool operator==(const TWPSpellMarks& other) const;
 
-private:
-    // Characters [Start, End) with the same marks, never 0; runs are sorted,
-    // apart, and two that touch have different marks.
-    struct TRun {
-        int32_t Start;
-        int32_t End;
-        uint32_t Marks;
-    };
-    // A run as it is held, in eight bytes: the end in the low 29 bits of a
-    // word, the marks in the 3 above. Marks stop at kEnd: characters past
-    // it (a paragraph of more than 500 million) are never marked, and the
-    // checker asks for their words each time.
+    // Marks stop at kEnd: characters past it (a paragraph of more than
+    // 500 million) are never marked, and the checker asks for their words
+    // each time. Steps ending at kNarrowEnd at most are held in two bytes.
     static constexpr int32_t kEnd = (1 << 29) - 1;
-    struct THeld {
-        int32_t Start;
-        uint32_t EndMarks;
-    };
-    using TRuns = TWPCompactArray<THeld>;
-    static THeld Held(const TRun& r) {
-        return {r.Start, uint32_t(r.End) | (((r.Marks >> 25) & 7) << 29)};
-    }
-    TRun Run(size_t k) const {
-        const THeld h = Runs()[k];
-        return {h.Start, int32_t(h.EndMarks & uint32_t(kEnd)), (h.EndMarks >> 29) << 25};
-    }
-    void SetRun(size_t k, const TRun& r) { Runs()[k] = Held(r); }
-    static_assert(sizeof(TRuns) == sizeof(uint64_t) && alignof(TRuns) <= alignof(uint64_t));
+    static constexpr int32_t kNarrowEnd = (1 << 13) - 1;
 
-    // The store is either an array of runs (its one pointer: 0 or a block,
-    // whose low bit is 0) or a packed run from position 0: the low bit 1,
-    // the marks above it, the end in the high half.
-    uint64_t Word() const {
-        uint64_t w;
-        std::memcpy(&w, FStore, sizeof w);
-        return w;
-    }
-    bool Packed() const { return Word() & 1; }
-    TRun PackedRun() const {
-        const uint64_t w = Word();
-        return {0, int32_t(w >> 32), uint32_t((w >> 1) & 7) << 25};
-    }
-    TRuns& Runs() { return *std::launder(reinterpret_cast<TRuns*>(FStore)); }
-    const TRuns& Runs() const { return *std::launder(reinterpret_cast<const TRuns*>(FStore)); }
-    void Release() noexcept {
-        if (!Packed()) Runs().~TRuns();
-    }
-    // The runs as an array, for a change.
-    TRuns& Unpack();
-    // Back to the packed form where the runs allow it, without a heap
-    // block when they are gone.
-    void Pack();
-    // The first run that ends after `pos`.
-    size_t FirstEndingAfter(int32_t pos) const;
-    // Runs [first, last) become the `count` runs at `pieces` (sorted,
-    // within the gap the neighbours leave), joined with the neighbours
-    // where they touch with the same marks. The pieces may be changed.
-    void Splice(size_t first, size_t last, TRun* pieces, size_t count);
-
-    alignas(uint64_t) unsigned char FStore[sizeof(uint64_t)];
+private:
+    // The steps, in one of these forms (spell_marks.cpp has them in full):
+    // 0 for none; with the low bit set, the steps themselves; else the
+    // address of a heap block of steps, its bit 1 telling two-byte steps.
+    uint64_t FWord = 0;
 };
 
 } // namespace verbora

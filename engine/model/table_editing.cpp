@@ -106,8 +106,8 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
     UndoPause pause(FBlock);
 
     if (KeepMergedColumn) {
-        C->FIsWidth += S->FIsWidth;
-        S->FIsWidth = 0;
+        C->SetIsWidth(C->IsWidth() + S->IsWidth());
+        S->SetIsWidth(0);
         C->prop.insert(paprColMergeFirst);
         C->prop.insert(paprMustInit);
         S->prop.insert(paprColMerge);
@@ -135,7 +135,7 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
     const int32_t b = Get(S, WPAT_COLWIDTH) ? Get(S, WPAT_COLWIDTH) : S->_IsWidthTw();
     const int32_t c = Get(S, WPAT_COLWIDTH_PC);
     const int32_t d = Get(C, WPAT_CELL_SPAN), e = Get(S, WPAT_CELL_SPAN);
-    const int32_t w1 = C->FIsWidth, w2 = S->FIsWidth;
+    const int32_t w1 = C->IsWidth(), w2 = S->IsWidth();
 
     if (S->prop.contains(paprCellIsSelected)) {
         C->prop.insert(paprCellIsSelected);
@@ -159,11 +159,11 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
             delete S;
         } else {
             C->AppendChild(S);
-            S->FIsWidth = w1 + w2;
+            S->SetIsWidth(w1 + w2);
         }
         if (kids) {
             for (TParagraph* k = kids; k; k = k->FNextPar)
-                k->FIsWidth = w1 + w2;
+                k->SetIsWidth(w1 + w2);
             C->SetLastChild(kids);
         }
     }
@@ -175,7 +175,7 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
         C->ASet(WPAT_COLWIDTH, a + b);
     }
     C->ASet(WPAT_CELL_SPAN, d + e + 1);
-    C->FIsWidth = w1 + w2;
+    C->SetIsWidth(w1 + w2);
     C->prop.insert(paprMustInit);
 }
 
@@ -211,7 +211,7 @@ TParagraph* TParagraph::SplitCell(int32_t posinpar, TWPSplitCellMode Mode) {
             C->ASet(WPAT_COLWIDTH_PC, pc - (pc / n) * (n - 1));
             C->ADel(WPAT_COLWIDTH);
         }
-        const int32_t fis = C->FIsWidth;
+        const int32_t fis = C->IsWidth();
         for (TParagraph* p : conts) {
             p->TWPTextStyle::Assign(C);
             if (tw > 0) {
@@ -221,11 +221,11 @@ TParagraph* TParagraph::SplitCell(int32_t posinpar, TWPSplitCellMode Mode) {
                 p->ASet(WPAT_COLWIDTH_PC, pc / n);
                 p->ADel(WPAT_COLWIDTH);
             }
-            p->FIsWidth = fis / n;
+            p->SetIsWidth(fis / n);
             p->prop.erase(paprColMerge);
             p->prop.insert(paprMustInit);
         }
-        C->FIsWidth -= (n - 1) * (fis / n);
+        C->SetIsWidth(C->IsWidth() - (n - 1) * (fis / n));
         TParagraph* lastOfMerge = conts.back();
         if (rightBorder && !lastOfMerge->FNextPar)
             lastOfMerge->ASet(WPAT_BorderFlags, Get(lastOfMerge, WPAT_BorderFlags) | kBorderRight);
@@ -268,8 +268,8 @@ TParagraph* TParagraph::SplitCell(int32_t posinpar, TWPSplitCellMode Mode) {
             C->ASet(code, v / 2);
             N->ASet(code, v - v / 2);
         }
-        N->FIsWidth = C->FIsWidth / 2;
-        C->FIsWidth -= N->FIsWidth;
+        N->SetIsWidth(C->IsWidth() / 2);
+        C->SetIsWidth(C->IsWidth() - N->IsWidth());
         result = N;
     }
 
@@ -299,7 +299,7 @@ TParagraph* TParagraph::SplitRow(TWPSplitRowMode mode) {
                 if (!IsRow(r)) continue;
                 for (TParagraph* c = r->FChildPar; c; c = c->FNextPar)
                     if (auto* t = dynamic_cast<TParagraph*>(c->SourceTemplate()))
-                        t->FIsWidth = c->FIsWidth;
+                        t->SetIsWidth(c->IsWidth());
             }
             TWPSplitRowMode tmode = mode;
             tmode.insert(wpDontModifyTemplate);
@@ -432,7 +432,7 @@ int32_t TParagraph::ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool
     // The texts are read in place: object characters are no text and are
     // stepped over, as the paragraph's text leaves them out.
     struct Reader {
-        const TWPInlineArray<char16_t>& chars;
+        const TWPTextArray& chars;
         int32_t count;
         int32_t i = 0;
         void Skip() {

@@ -84,7 +84,7 @@ void InitIfNeeded(TParagraph* p) {
 int32_t TParagraph::_IsWidthTw() const {
     auto* self = const_cast<TParagraph*>(this);
     const int32_t ppi = Ppi(FRTFProps);
-    if (FIsWidth != 0 || prop.contains(paprColMerge)) return PxToTw(FIsWidth, ppi);
+    if (IsWidth() != 0 || prop.contains(paprColMerge)) return PxToTw(IsWidth(), ppi);
     int32_t v = 0;
     if (FParagraphType == wpIsTable && self->AGet(WPAT_BoxWidth, v)) return v;
     TParagraph* row = ParentRow();
@@ -411,10 +411,10 @@ void Distribute(std::vector<FitColumn>& cols, int32_t W, int32_t parmin) {
 int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int32_t& parmin,
                                       int32_t& parmaxall) {
     InitFitPadding(this);
-    if (FParagraphType == wpIsTableRow) return FIsWidth;
+    if (FParagraphType == wpIsTableRow) return IsWidth();
     if (FParagraphType != wpIsTable) {
         InitIfNeeded(this);
-        if (AlignToWidth) FIsWidth = PageWidth;
+        if (AlignToWidth) SetIsWidth(PageWidth);
         parmin = std::max(parmin, MinWidth());
         parmaxall = std::max(parmaxall, MaxWidth());
         for (TParagraph* child = FChildPar; child; child = child->FNextPar) {
@@ -426,13 +426,13 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
                 continue;
             }
             InitIfNeeded(child);
-            if (AlignToWidth) child->FIsWidth = PageWidth;
+            if (AlignToWidth) child->SetIsWidth(PageWidth);
             parmin = std::max(parmin, child->MinWidth());
             parmaxall = std::max(parmaxall, child->MaxWidth());
             if (child->FChildPar)
                 child->FChildPar->UpdateMinMaxWidth(PageWidth, AlignToWidth, parmin, parmaxall);
         }
-        return FIsWidth;
+        return IsWidth();
     }
 
     // The table.
@@ -443,17 +443,17 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
     if (AGet(WPAT_BoxWidth, v)) {
         const int32_t w = TwToPx(v, ppi);
         W = std::min(W, w);
-        FIsWidth = w;
+        SetIsWidth(w);
     } else if (AlignToWidth && AGet(WPAT_BoxWidth_PC, v) && v > 0) {
         const int32_t w = Clamp32(int64_t(W) * v / 10000);
         W = std::min(W, w);
-        FIsWidth = w;
+        SetIsWidth(w);
     } else {
-        FIsWidth = AlignToWidth ? W : 0;
+        SetIsWidth(AlignToWidth ? W : 0);
     }
     const int32_t R = m.RowCount();
     const int32_t C = m.ColCount();
-    if (C <= 0) return FIsWidth;
+    if (C <= 0) return IsWidth();
     // Percentages of cells count only in a table that is not nested.
     const bool nested = FParentPar != nullptr;
     int64_t P = 0;
@@ -539,8 +539,8 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
         parmaxall = std::max(parmaxall, lastB);
         if (!hasAutomatic) {
             prop.insert(paprDisableAutoFit);
-            if (M < FIsWidth) {
-                FIsWidth = M;
+            if (M < IsWidth()) {
+                SetIsWidth(M);
                 ASet(WPAT_BoxWidth, PxToTw(M, ppi));
             }
         } else if (AlignToWidth) {
@@ -550,7 +550,7 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
             parmaxall = std::max(parmaxall, W);
         }
     } else {
-        FIsWidth = Clamp32(N);
+        SetIsWidth(Clamp32(N));
         int64_t x = 0;
         for (FitColumn& col : cols) {
             x += col.natw;
@@ -558,7 +558,7 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
         }
         apply = true;
     }
-    if (!apply) return FIsWidth;
+    if (!apply) return IsWidth();
 
     // Applying the widths to the cells.
     for (int32_t r = 0; r < R; ++r) {
@@ -578,7 +578,7 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
             if (spanLast) {
                 int32_t s = c;
                 while (s > 0 && m.Cells(r, s) && m.Cells(r, s)->prop.contains(paprColMerge)) {
-                    m.Cells(r, s)->FIsWidth = 0;
+                    m.Cells(r, s)->SetIsWidth(0);
                     --s;
                 }
                 TParagraph* first = m.Cells(r, s);
@@ -586,14 +586,14 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
                 const int32_t w = std::max(0, cols[size_t(endCol)].edge - EdgeBefore(cols, s));
                 first->UpdateMinMaxWidth(w, true, dummyMin, dummyMax);
             } else if (inSpan) {
-                cell->FIsWidth = 0;
+                cell->SetIsWidth(0);
             } else {
                 const int32_t w = std::max(0, cols[size_t(endCol)].edge - EdgeBefore(cols, c));
                 cell->UpdateMinMaxWidth(w, true, dummyMin, dummyMax);
             }
         }
     }
-    return FIsWidth;
+    return IsWidth();
 }
 
 void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
@@ -612,19 +612,19 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
             TParOneParStateSet state = cell->State();
             int32_t v = 0;
             if (cell->AGet(WPAT_COLWIDTH, v)) {
-                cell->FIsWidth = TwToPx(v, ppi);
-                cell->SetMaxWidth(cell->FIsWidth);
+                cell->SetIsWidth(TwToPx(v, ppi));
+                cell->SetMaxWidth(cell->IsWidth());
                 state.erase(wpstCellAutoWidth);
             } else if (cell->AGet(WPAT_COLWIDTH_PC, v)) {
-                cell->FIsWidth = Clamp32(int64_t(W) * v / 10000);
-                cell->SetMaxWidth(cell->FIsWidth);
+                cell->SetIsWidth(Clamp32(int64_t(W) * v / 10000));
+                cell->SetMaxWidth(cell->IsWidth());
                 state.erase(wpstCellAutoWidth);
             } else {
                 int32_t maximum = 0;
                 const int32_t minimum = cell->CalcMinimumWidth(maximum);
                 cell->SetMaxWidth(maximum);
                 cell->SetMinWidth(minimum);
-                cell->FIsWidth = colCount > 0 ? W / colCount : 0;
+                cell->SetIsWidth(colCount > 0 ? W / colCount : 0);
                 state.insert(wpstCellAutoWidth);
             }
             cell->SetState(state);
@@ -682,8 +682,8 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
         int32_t c = 0;
         for (TParagraph* cell = row->FChildPar; cell && c < C; cell = cell->FNextPar, ++c) {
             cell->SetMaxWidth(Clamp32(nats[size_t(c)]));
-            cell->FIsWidth = Clamp32(widths[size_t(c)]);
-            cell->SetMinWidth(cell->FIsWidth);
+            cell->SetIsWidth(Clamp32(widths[size_t(c)]));
+            cell->SetMinWidth(cell->IsWidth());
         }
     }
 }

@@ -54,23 +54,24 @@ bool TWPTextStyle::OwnGet(uint8_t code, int32_t& value) const {
 }
 
 TWPTextStyle* TWPTextStyle::TemplateFor(uint8_t code) {
-    if (!FSourceTemplate || FStyleProps.contains(wpstyIgnoreTemplate) ||
-        !WPAttrFollowsTemplate(code))
+    TWPTextStyle* source = SourceTemplate();
+    if (!source || FStyleProps.contains(wpstyIgnoreTemplate) || !WPAttrFollowsTemplate(code))
         return nullptr;
-    if (FSourceTemplate == this) {
+    if (source == this) {
         // A set that is its own template would recurse forever.
-        FSourceTemplate = nullptr;
+        DropSourceTemplate();
         throw EWPException(kTextstructureProblem);
     }
-    return FSourceTemplate;
+    return source;
 }
 
 TWPTextStyle* TWPTextStyle::AnyTemplate() {
-    if (FSourceTemplate == this) {
-        FSourceTemplate = nullptr;
+    TWPTextStyle* source = SourceTemplate();
+    if (source == this) {
+        DropSourceTemplate();
         throw EWPException(kTextstructureProblem);
     }
-    return FSourceTemplate;
+    return source;
 }
 
 void TWPTextStyle::RecordUndo() {
@@ -746,27 +747,25 @@ void TWPTextStyle::ANeedUpdateProps() {
 }
 
 void TWPTextStyle::AUpdateProps() {
+    FStyleProps.erase(wpstyNeedAUpdate);
+}
+
+int32_t TWPTextStyle::ABorderHash() {
+    AUpdateProps();
+    // Computed at each call: only this asks for it, so a stored copy would
+    // cost every paragraph a word.
     uint32_t words[4] = {0, 0, 0, 0};
     const uint8_t codes[4] = {WPAT_BorderFlags, WPAT_IndentLeft, WPAT_IndentRight,
                               WPAT_IndentFirst};
     for (uint32_t w : FParAttrVal)
         for (int k = 0; k < 4; ++k)
             if (WPAttrCode(w) == codes[k]) words[k] = w;
-    if (words[0] & 0x7F) {
-        uint8_t bytes[16];
-        for (int k = 0; k < 4; ++k)
-            for (int b = 0; b < 4; ++b)
-                bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
-        FBrdHash = AttrValuesHash(bytes, 16);
-    } else {
-        FBrdHash = 0;
-    }
-    FStyleProps.erase(wpstyNeedAUpdate);
-}
-
-int32_t TWPTextStyle::ABorderHash() {
-    AUpdateProps();
-    return FBrdHash;
+    if (!(words[0] & 0x7F)) return 0;
+    uint8_t bytes[16];
+    for (int k = 0; k < 4; ++k)
+        for (int b = 0; b < 4; ++b)
+            bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
+    return AttrValuesHash(bytes, 16);
 }
 
 // ---------------------------------------------------------------------------

@@ -310,7 +310,7 @@ protected:
     // format tables. Paragraphs answer with the document of their block.
     virtual TWPDocumentLink* OwnerDocument();
     // Whether the set is a paragraph: one that a text block holds.
-    virtual bool IsParagraphSet() const { return FRTFDataBlock != nullptr; }
+    virtual bool IsParagraphSet() const { return RTFDataBlock() != nullptr; }
     // Called after a queued change or a numbering level changed a paragraph,
     // so that it is laid out again.
     virtual void MarkForReformat() {}
@@ -362,12 +362,17 @@ public:
     void SetState(TParOneParStateSet state) { FState = state; }
     TWPTextStylePropsSet StyleProps() const { return FStyleProps; }
     void SetStyleProps(TWPTextStylePropsSet props) { FStyleProps = props; }
-    TWPTextStyle* SourceTemplate() const { return FSourceTemplate; }
+    // The set this one takes its template attributes from. Only copies
+    // and grid rows and cells have one, so it lives out of line.
+    TWPTextStyle* SourceTemplate() const {
+        return FStyleRare ? FStyleRare->SourceTemplate : nullptr;
+    }
     void SetSourceTemplate(TWPTextStyle* source) {
-        FSourceTemplate = source;
+        DropSourceTemplate(source);
         WPAttrGenerationBump();
     }
-    TWPRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
+    // The document block of a paragraph; nullptr for every other set.
+    virtual TWPRTFDataBlock* RTFDataBlock() const { return nullptr; }
 
     // Handlers; empty unless set.
     const TWPRecordTextStyleChange& DoRecordChange() const;
@@ -393,16 +398,17 @@ protected:
     bool IsStringCode(uint8_t code) const;
     void AssignAcrossTables(TWPTextStyle* source);
 
+    // Sets the source template without bumping the attribute generation
+    // (for callers that bump it themselves).
+    void DropSourceTemplate(TWPTextStyle* source = nullptr) {
+        if (FStyleRare || source) StyleRare().SourceTemplate = source;
+    }
+
+    // Ordered so that the two small sets come last: a paragraph places its
+    // own small fields in the bytes behind them.
     TWPRTFProps* FRTFProps = nullptr;
-    TWPRTFDataBlock* FRTFDataBlock = nullptr;
-    int32_t FStyle = 0;
-    int32_t FBrdHash = 0;
-    // The two small sets share one word.
-    TWPTextStylePropsSet FStyleProps;
-    TParOneParStateSet FState;
     // Few sets have attributes of their own: one pointer while empty.
     TWPCompactArray<uint32_t> FParAttrVal;
-    TWPTextStyle* FSourceTemplate = nullptr;
 
 private:
     // What few sets have (a name, handlers, a background image) lives out of
@@ -415,12 +421,18 @@ private:
         TWPBackgroundImageModeSet BackgroundImageMode;
         // The tab stops, packed words (text_style_tabs.cpp).
         std::vector<uint32_t> ParTabs;
+        TWPTextStyle* SourceTemplate = nullptr;
     };
     TStyleRare& StyleRare() {
         if (!FStyleRare) FStyleRare = std::make_unique<TStyleRare>();
         return *FStyleRare;
     }
     std::unique_ptr<TStyleRare> FStyleRare;
+
+protected:
+    int32_t FStyle = 0;
+    TParOneParStateSet FState;
+    TWPTextStylePropsSet FStyleProps;
 
 protected:
     const std::vector<uint32_t>& ParTabs() const {

@@ -138,13 +138,13 @@ void TWPTextStyle::SetNumberingLevel(int32_t level) {
 
 void TWPTextStyle::SetBackgroundImage(TWPObject* image) {
     if (FStyleRare || image) StyleRare().BackgroundImage = image;
-    if (!image || !FRTFDataBlock) return;
+    if (!image || !RTFDataBlock()) return;
     if (TWPDocumentLink* doc = OwnerDocument()) doc->RegisterReferencedObject(image);
 }
 
 int TWPTextStyle::BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath,
                                       const QString& url) {
-    if (!FRTFDataBlock) return 0;
+    if (!RTFDataBlock()) return 0;
     TWPDocumentLink* doc = OwnerDocument();
     if (!doc) return 0;
     SetBackgroundImage(doc->RequestImageObject(reader, loadPath, url));

@@ -475,7 +475,8 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
 // Tab stops of the text forms
 
 const std::vector<uint32_t>& TWPTextStyle::TextFormTabWords() const {
-    if (FSourceTemplate && FSourceTemplate != this) return FSourceTemplate->ParTabs();
+    TWPTextStyle* source = SourceTemplate();
+    if (source && source != this) return source->ParTabs();
     return ParTabs();
 }
 

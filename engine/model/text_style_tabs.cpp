@@ -237,9 +237,8 @@ void TWPTextStyle::TabstopAssign(TWPTextStyle* source) {
         ClearParTabs();
         return;
     }
-    TWPTextStyle* from = source->FSourceTemplate && source->FSourceTemplate != source
-                             ? source->FSourceTemplate
-                             : source;
+    TWPTextStyle* sourceTemplate = source->SourceTemplate();
+    TWPTextStyle* from = sourceTemplate && sourceTemplate != source ? sourceTemplate : source;
     if (from != this) {
         if (from->ParTabs().empty())
             ClearParTabs();

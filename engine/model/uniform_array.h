@@ -5,7 +5,7 @@
 // then repeats one value. While its contents have that shape (a run of one
 // value followed by default values) the array keeps only the value and the
 // run's length, in twelve bytes and no heap block. Anything else lives on
-// the heap as in TWPInlineArray, with one difference: the heap block holds
+// the heap as the text does (text_array.h), with one difference: the heap block holds
 // the first elements only, as many as its capacity, and those past it up
 // to the size are default values that take no memory. The room past a
 // paragraph's text therefore costs nothing until it is written, and a
@@ -432,16 +432,8 @@ private:
         // Its other holders may have let it go meanwhile.
         if (compact_array_detail::DropOwner(shared)) FreeArrayBlock(shared, sharedBytes);
     }
-    char* HeapBlock() const {
-        char* p;
-        std::memcpy(&p, FStore.Pointer, sizeof p);
-        return p;
-    }
-    size_t HeapCapacity() const {
-        uint32_t cap;
-        std::memcpy(&cap, HeapBlock(), sizeof cap);
-        return cap;
-    }
+    char* HeapBlock() const { return compact_array_detail::StoredBlock(FStore.Pointer); }
+    size_t HeapCapacity() const { return compact_array_detail::BlockCapacity(HeapBlock()); }
     T* HeapElements() const { return reinterpret_cast<T*>(HeapBlock() + kHeader); }
     void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
 

@@ -7,6 +7,7 @@
 // moves. Here an element never moves, and at most one block is partly
 // unused.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,5 +31,27 @@ private:
     std::vector<std::unique_ptr<T[]>> FBlocks;
     size_t FSize = 0;
 };
+
+// The last of `count` runs whose start (startOf(r), ascending) is at most
+// `at`: the run `hint` or the one after it when `at` lies there (a list
+// read in order stays in a run or moves to the next), else found by a
+// binary search; `hint` is set to it. At least one run, the first
+// starting at or before `at`.
+template <typename StartOf> size_t RunOf(size_t count, StartOf startOf, uint64_t at, size_t& hint) {
+    auto holds = [&](size_t r) {
+        return startOf(r) <= at && (r + 1 == count || at < startOf(r + 1));
+    };
+    if (hint < count && holds(hint)) return hint;
+    if (hint + 1 < count && holds(hint + 1)) return ++hint;
+    size_t lo = 0, hi = count;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (startOf(mid) <= at)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hint = lo;
+}
 
 } // namespace kesto::pdfengine

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace kesto::pdfengine {
@@ -181,13 +182,100 @@ std::string ObjectStore::stream(std::string_view dict, std::string_view data, bo
 }
 
 void ObjectStore::settle(bool all) {
+    if (!FRunBuffer.empty()) closeRunPiece();
     if (FWorker)
         FWorker->take(all,
                       [this](int id, std::string body) { set(id, std::move(body), Body::Final); });
 }
 
+ObjectStore::Entry* ObjectStore::entry(int id) {
+    if (!inRun(id)) return &FEntries[size_t(id - 1) - (uint32_t(id) > FRunFirst ? FRunCount : 0)];
+    const auto it = FRunSet.find(uint32_t(id));
+    return it == FRunSet.end() ? nullptr : &it->second;
+}
+
+uint64_t ObjectStore::bodySize(int id) const {
+    const Entry* e = entry(id);
+    if (!e) {
+        const uint32_t k = uint32_t(id) - FRunFirst;
+        return k < FRunLengths.size() ? FRunLengths[k] : 0;
+    }
+    return e->held ? FHeld[e->held - 1].size() : e->length;
+}
+
+int ObjectStore::reserveRun(uint32_t count) {
+    settle(true);
+    if (FRunCount) throw std::logic_error("A store holds one run of objects");
+    if (count > uint32_t(INT32_MAX) - this->count())
+        throw std::length_error("Too many objects for one file");
+    FRunFirst = uint32_t(this->count()) + 1;
+    FRunCount = count;
+    return int(FRunFirst);
+}
+
+void ObjectStore::addRunBody(std::string_view body) {
+    if (FRunLengths.size() >= FRunCount) throw std::logic_error("More bodies than the run has");
+    if (body.size() >= UINT32_MAX) throw std::length_error("An object too long for the store");
+    if (FRunBuffer.empty()) {
+        FRunPieces.push_back(RunPiece{});
+        FRunPieces.back().first = uint32_t(FRunLengths.size());
+    }
+    FRunLengths.push_back(uint32_t(body.size()));
+    FRunBuffer.append(body);
+    if (FRunBuffer.size() >= kPieceBytes || FRunLengths.size() == FRunCount) closeRunPiece();
+}
+
+void ObjectStore::closeRunPiece() {
+    if (FRunBuffer.empty()) return;
+    RunPiece& piece = FRunPieces.back();
+    if (FSpillBytes >= 0 && !FSpillTried) {
+        FSpillTried = true;
+        FSpill.open(FSpillFolder);
+    }
+    const uint64_t at = FSpill.size();
+    if (FSpillBytes >= 0 && FSpill.isOpen() && FSpill.append(FRunBuffer)) {
+        piece.at = at;
+        piece.inFile = true;
+        FSpilledBytes += int64_t(FRunBuffer.size());
+        FRunBuffer.clear();
+        return;
+    }
+    FHeldBytes += int64_t(FRunBuffer.size());
+    if (FHeldBytes > FPeakHeld) FPeakHeld = FHeldBytes;
+    piece.held = std::move(FRunBuffer);
+    FRunBuffer.clear();
+}
+
+bool ObjectStore::runBody(int id, std::string& out) const {
+    const uint32_t k = uint32_t(id) - FRunFirst;
+    out.clear();
+    if (k >= FRunLengths.size()) return true; // not given
+    // The piece holding it, and where in the piece it starts: after the
+    // body read before, mostly, else counted from the piece's first.
+    const auto it = std::upper_bound(FRunPieces.begin(), FRunPieces.end(), k,
+                                     [](uint32_t k, const RunPiece& p) { return k < p.first; });
+    const RunPiece& piece = *(it - 1);
+    uint64_t at = 0;
+    if (FRunNext == k && k != piece.first) {
+        at = FRunNextAt;
+    } else {
+        for (uint32_t i = piece.first; i < k; ++i)
+            at += FRunLengths[i];
+    }
+    const uint32_t length = FRunLengths[k];
+    FRunNext = k + 1;
+    FRunNextAt = at + length;
+    if (!piece.inFile) {
+        out.assign(piece.held, size_t(at), length);
+        return true;
+    }
+    out.resize(length);
+    return FSpill.read(piece.at + at, length, out.data());
+}
+
 void ObjectStore::set(int id, std::string body, Body kind) {
-    Entry& e = FEntries[size_t(id - 1)];
+    if (inRun(id) && !entry(id)) FRunSet.emplace(uint32_t(id), Entry{});
+    Entry& e = *entry(id);
     if (e.held) {
         std::string& old = FHeld[e.held - 1];
         FHeldBytes -= int64_t(old.size());
@@ -230,7 +318,16 @@ void ObjectStore::set(int id, std::string body, Body kind) {
 
 std::string ObjectStore::body(int id) {
     settle(true);
-    const Entry& e = FEntries[size_t(id - 1)];
+    const Entry* found = entry(id);
+    if (!found) {
+        std::string out;
+        if (!runBody(id, out)) {
+            FFailed = true;
+            out.clear();
+        }
+        return out;
+    }
+    const Entry& e = *found;
     if (e.held) return FHeld[e.held - 1];
     if (e.length == 0) return std::string();
     std::string out(size_t(e.length), '\0');
@@ -292,7 +389,7 @@ void ObjectStore::Writer::done() {
         return;
     }
     FStore.set(FId, std::string(), FKind); // lets go of a body given before
-    Entry& e = FStore.FEntries[size_t(FId - 1)];
+    Entry& e = *FStore.entry(FId);
     e.at = FAt;
     e.length = uint32_t(FLength);
     FStore.FSpilledBytes += int64_t(FLength);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kesto::pdfengine {
@@ -35,7 +36,7 @@ public:
 
     int reserve() {
         FEntries.push_back(Entry{});
-        return int(FEntries.size());
+        return int(FEntries.size() + FRunCount);
     }
     // Whether a body may still be changed: a final one goes to the
     // temporary file whatever its size.
@@ -60,7 +61,19 @@ public:
     // or the level waits for every body still being made. At most a few
     // wait at a time, so the data held does not grow with the pages.
     int addStreamBeside(std::string_view dict, std::string data, bool compress);
-    size_t count() const { return FEntries.size(); }
+    size_t count() const { return FEntries.size() + FRunCount; }
+    // The bytes of object `id`'s body as body() gives it.
+    uint64_t bodySize(int id) const;
+
+    // A run of `count` objects numbered one after the other, whose bodies
+    // are final and given in their order (the elements of a structure
+    // tree, one for every paragraph): four bytes an object are kept, not
+    // an entry, and the bodies go to the temporary file in large writes.
+    // The first object's number; one run a store. The store takes nothing
+    // else until the run's last body is given.
+    int reserveRun(uint32_t count);
+    // The body of the run's next object.
+    void addRunBody(std::string_view body);
     // The body of object `id`; empty for one not given yet, and for one
     // whose bytes cannot be read back (failed() then says so).
     std::string body(int id);
@@ -117,6 +130,33 @@ private:
         uint32_t held = 0;   // in memory: index in FHeld + 1
     };
     BlockList<Entry> FEntries;
+    // The run (reserveRun): its objects' body lengths, and the bodies one
+    // after the other in pieces of about kPieceBytes, each in the
+    // temporary file at `at` or in memory, starting with object `first`.
+    struct RunPiece {
+        uint64_t at = 0;
+        uint32_t first = 0;
+        bool inFile = false;
+        std::string held;
+    };
+    uint32_t FRunFirst = 0, FRunCount = 0;
+    BlockList<uint32_t> FRunLengths;
+    std::vector<RunPiece> FRunPieces;
+    std::string FRunBuffer; // bodies given and not yet a piece
+    // Bodies of the run given again (an encrypted file's), as entries.
+    std::unordered_map<uint32_t, Entry> FRunSet;
+    // Where the body read last ends: the next one starts there.
+    mutable uint32_t FRunNext = 0;
+    mutable uint64_t FRunNextAt = 0;
+    void closeRunPiece();
+    bool inRun(int id) const { return FRunCount && uint32_t(id) - FRunFirst < FRunCount; }
+    // The entry of an object outside the run, or of one of the run given
+    // again; nullptr for the run's other objects.
+    Entry* entry(int id);
+    const Entry* entry(int id) const { return const_cast<ObjectStore*>(this)->entry(id); }
+    // Reads the run's body of object `id` into `out`; false when it
+    // cannot be read.
+    bool runBody(int id, std::string& out) const;
     std::vector<std::string> FHeld;
     std::vector<uint32_t> FFreeHeld;
     TempFile FSpill;
@@ -135,7 +175,17 @@ private:
 
 template <typename F> bool ObjectStore::forPieces(int id, F out) {
     settle(true);
-    const Entry& e = FEntries[size_t(id - 1)];
+    const Entry* found = entry(id);
+    if (!found) {
+        std::string body;
+        if (!runBody(id, body)) {
+            FFailed = true;
+            return false;
+        }
+        if (!body.empty()) out(std::string_view(body));
+        return true;
+    }
+    const Entry& e = *found;
     if (e.held) {
         const std::string_view body = FHeld[e.held - 1];
         for (size_t at = 0; at < body.size(); at += kPieceBytes)

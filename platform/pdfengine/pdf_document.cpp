@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +95,17 @@ private:
     std::string FBuffer;
     uint64_t FHash = Hash64(std::string_view());
 };
+
+// The records of a long document's structure tree and the buffers of
+// putting the file together are freed by the time it is finished, but the
+// allocator keeps their room for later (hundreds of megabytes after a
+// document of millions of paragraphs, in the page thread's arena as well
+// as the main one): it goes back to the system.
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -347,6 +361,7 @@ int32_t Document::endDoc() {
     FReadPage = PageStream();
     finish();
     FEnded = true;
+    GiveBackFreedMemory();
     return 0;
 }
 
@@ -681,9 +696,11 @@ void Document::serialize(int catalogId, int infoId, int encryptId, const std::st
     SpoolWriter out(FOutput);
     out.put(three ? "%PDF-1.7\n" : "%PDF-1.4\n");
     out.put("%\xE2\xE3\xCF\xD3\n");
-    std::vector<uint64_t> offsets(FStore.count() + 1, 0);
+    // Where each object starts follows from the bodies' sizes: counted
+    // again for the cross-reference table rather than kept for every
+    // object.
+    const uint64_t firstObject = out.size();
     for (size_t i = 1; i <= FStore.count(); ++i) {
-        offsets[i] = out.size();
         out.put(Int(int64_t(i)) + " 0 obj\n");
         // A long body (the parent tree of a long document) goes out in
         // pieces, never whole in memory.
@@ -698,11 +715,17 @@ void Document::serialize(int catalogId, int infoId, int encryptId, const std::st
     const uint64_t xref = out.size();
     out.put("xref\n0 " + Int(int64_t(FStore.count() + 1)) + "\n0000000000 65535 f \n");
     char line[32];
+    uint64_t at = firstObject;
     for (size_t i = 1; i <= FStore.count(); ++i) {
-        std::snprintf(line, sizeof line, "%010llu 00000 n \n",
-                      static_cast<unsigned long long>(offsets[i]));
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
         out.put(line);
+        const uint64_t size = FStore.bodySize(int(i));
+        at += Int(int64_t(i)).size() + std::string_view(" 0 obj\n").size() + (size ? size : 4) +
+              std::string_view("\nendobj\n").size();
     }
+    // A body that could not be read back wrote less than its size: the
+    // table would not fit the file.
+    if (at != xref) FOutputLost = true;
     out.flush();
     if (fixedId) {
         id = *fixedId;

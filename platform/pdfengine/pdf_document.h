@@ -50,7 +50,9 @@ struct PageInfo {
     int rotation = 0;
     std::vector<int> annots;
     int structParents = -1;
-    std::vector<int> mcidOwners; // element of each MCID
+    // The number of the page's marked contents; an MCID is the place of
+    // one among them.
+    uint32_t markedCount = 0;
 };
 
 struct OutlineItem {
@@ -257,7 +259,7 @@ private:
     // boxes, pictures) is an artifact: ends the line's text and opens one,
     // unless one is open.
     void markUntaggedDrawing();
-    int newMcid(int32_t element);
+    int newMcid(uint32_t element);
     int32_t autoParagraph();
     std::string structureTree();
     std::string outlines();
@@ -374,12 +376,20 @@ private:
     FieldState FField;
     FontCatalog FCatalog;
     StructTree FElems;
-    std::vector<int32_t> FRootKids;
+    // The pages with marked content in their order: the number of the
+    // first one's (StructTree::addMarked) and the page's index. The marked
+    // contents of a page follow each other, as pages are drawn one after
+    // the other.
+    std::vector<std::pair<uint32_t, uint32_t>> FMarkedStarts;
+    // The page of a marked content (its number among all of them);
+    // `hint` is the place in FMarkedStarts found before, where the next
+    // one mostly is.
+    size_t pageOfMarked(uint32_t serial, size_t& hint) const;
     // Pages that have a key in the parent tree (PageInfo::structParents).
     int FMarkedPages = 0;
     int32_t FNextAutoId = -1;
-    // Parent-tree entries of annotations: key, element id.
-    std::vector<std::pair<int, int32_t>> FAnnotParents;
+    // Parent-tree entries of annotations: key, element.
+    std::vector<std::pair<int, uint32_t>> FAnnotParents;
     std::vector<std::pair<std::u16string, int>> FEmbedded;
     std::map<int, int> FAnnotIds; // id -> object
     int64_t FSubsetMicros = 0;

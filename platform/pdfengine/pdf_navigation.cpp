@@ -179,25 +179,25 @@ void Document::paintComment(const PsRecord& r) {
         TagRecord t;
         if (!ReadTagRecord(c, t) || t.ownId == 0) break;
         bool made = false;
-        StructTree::Elem& e = FElems.get(t.ownId, made);
+        const uint32_t e = FElems.get(t.ownId, made);
         FElems.setTag(e, t.tag.empty() ? "P" : t.tag);
         if (const std::string alt = AltOf(t); !alt.empty()) FElems.setAlt(e, alt);
-        if (made || !e.attached) {
-            StructTree::Elem* parent = nullptr;
+        if (made || !FElems.attached(e)) {
+            uint32_t parent = StructTree::kNone;
             if (t.parentId != 0 && t.parentId != t.ownId) {
                 // A parent named before its own record or content waits
                 // unattached for them; its kids are in order below it.
                 bool parentMade = false;
-                parent = &FElems.get(t.parentId, parentMade);
+                parent = FElems.get(t.parentId, parentMade);
                 // A paragraph, until its own record or content says more.
-                if (parentMade) FElems.setTag(*parent, "P");
+                if (parentMade) FElems.setTag(parent, "P");
             }
-            e.parent = parent ? t.parentId : 0;
-            if (parent)
-                FElems.addKid(*parent, {true, t.ownId, 0, 0});
+            FElems.setParent(e, parent);
+            if (parent != StructTree::kNone)
+                FElems.addKid(parent, StructTree::Kid::element(e));
             else
-                FRootKids.push_back(t.ownId);
-            e.attached = true;
+                FElems.addRoot(e);
+            FElems.setAttached(e);
         }
         break;
     }
@@ -239,16 +239,15 @@ void Document::beginMarked(const std::string& tag, int32_t element, int32_t kind
         FMarked.push_back({true, kind, 0});
         return;
     }
-    const int mcid = newMcid(element);
     bool made = false;
-    StructTree::Elem& e = FElems.get(element, made);
-    if (made || !e.attached) {
+    const uint32_t e = FElems.get(element, made);
+    if (made || !FElems.attached(e)) {
         FElems.setTag(e, tag);
-        e.attached = true;
-        FRootKids.push_back(element);
+        FElems.setAttached(e);
+        FElems.addRoot(e);
     }
     if (!alt.empty()) FElems.setAlt(e, alt);
-    FElems.addKid(e, {false, 0, c.pageIndex, mcid});
+    const int mcid = newMcid(e);
     // The content is marked with its element's role, which a record of
     // the element may have given before (a list body, a cell).
     c.ops += Name(FElems.tag(e)) + "<</MCID " + Int(mcid) + ">>BDC\n";
@@ -265,21 +264,20 @@ int Document::annotationElement(const std::string& tag) {
     if (!tagged()) return -1;
     const int32_t id = FNextAutoId--;
     const int32_t parentId = openElement();
-    StructTree::Elem* parent = parentId != 0 ? FElems.find(parentId) : nullptr;
+    const uint32_t parent = parentId != 0 ? FElems.find(parentId) : StructTree::kNone;
     bool made = false;
-    StructTree::Elem& e = FElems.get(id, made);
+    const uint32_t e = FElems.get(id, made);
     FElems.setTag(e, tag);
-    e.attached = true;
-    if (parent) {
-        e.parent = parentId;
-        FElems.addKid(*parent, {true, id, 0, 0});
-    } else {
-        FRootKids.push_back(id);
-    }
+    FElems.setAttached(e);
+    FElems.setParent(e, parent);
+    if (parent != StructTree::kNone)
+        FElems.addKid(parent, StructTree::Kid::element(e));
+    else
+        FElems.addRoot(e);
     // Annotations take their keys from the count the pages take theirs
     // from: the parent tree holds both.
     const int key = FMarkedPages++;
-    FAnnotParents.emplace_back(key, id);
+    FAnnotParents.emplace_back(key, e);
     return key;
 }
 
@@ -287,8 +285,7 @@ void Document::attachAnnotation(int key, int id) {
     if (key < 0) return;
     for (auto it = FAnnotParents.rbegin(); it != FAnnotParents.rend(); ++it)
         if (it->first == key) {
-            if (StructTree::Elem* e = FElems.find(it->second))
-                FElems.addKid(*e, {false, id, 0, 0, true});
+            FElems.addKid(it->second, StructTree::Kid::annotation(uint32_t(id)));
             return;
         }
 }
@@ -322,23 +319,34 @@ void Document::endMarked() {
     FMarked.pop_back();
 }
 
-int Document::newMcid(int32_t element) {
+int Document::newMcid(uint32_t element) {
     PageInfo& p = FPages[size_t(content().pageIndex)];
     // The pages with marked content are numbered in the order they get
     // their first: the count so far is the next key, kept rather than
     // counted over every page again.
     if (p.structParents < 0) p.structParents = FMarkedPages++;
-    p.mcidOwners.push_back(element);
-    return int(p.mcidOwners.size()) - 1;
+    // Pages are drawn one after the other: the marked contents of a page
+    // follow each other among all of the document's.
+    const uint32_t serial = FElems.addMarked(element);
+    if (p.markedCount++ == 0) FMarkedStarts.emplace_back(serial, uint32_t(content().pageIndex));
+    FElems.addKid(element, StructTree::Kid::marked(serial));
+    return int(p.markedCount) - 1;
+}
+
+size_t Document::pageOfMarked(uint32_t serial, size_t& hint) const {
+    // The page whose first marked content is the last one not after
+    // `serial`.
+    auto firstOf = [this](size_t r) { return FMarkedStarts[r].first; };
+    return FMarkedStarts[RunOf(FMarkedStarts.size(), firstOf, serial, hint)].second;
 }
 
 int32_t Document::autoParagraph() {
     const int32_t id = FNextAutoId--;
     bool made = false;
-    StructTree::Elem& e = FElems.get(id, made);
+    const uint32_t e = FElems.get(id, made);
     FElems.setTag(e, "P");
-    e.attached = true;
-    FRootKids.push_back(id);
+    FElems.setAttached(e);
+    FElems.addRoot(e);
     return id;
 }
 
@@ -724,10 +732,10 @@ std::string Document::structureTree() {
     if (FElems.empty()) return std::string();
     // A parent named by its kids whose own record never came is read
     // where it was met, below the document.
-    FElems.forInIdOrder([&](StructTree::Elem& e) {
-        if (e.attached) return;
-        e.attached = true;
-        FRootKids.push_back(e.id);
+    FElems.forInIdOrder([&](uint32_t e) {
+        if (FElems.attached(e)) return;
+        FElems.setAttached(e);
+        FElems.addRoot(e);
     });
     const int root = FStore.reserve();
     const int document = FStore.reserve();
@@ -735,92 +743,95 @@ std::string Document::structureTree() {
     // that are read through grouping elements below the document, each
     // holding the next 8191 of them in order.
     std::vector<int> groups;
-    std::unordered_map<int32_t, int> groupOf; // top-level element -> its group
-    if (FRootKids.size() > kMaxArrayLength) {
-        for (size_t i = 0; i < FRootKids.size(); ++i) {
-            if (i % kMaxArrayLength == 0) groups.push_back(FStore.reserve());
-            groupOf[FRootKids[i]] = groups.back();
-        }
+    if (FElems.rootCount() > kMaxArrayLength) {
+        for (size_t i = 0; i < FElems.rootCount(); i += kMaxArrayLength)
+            groups.push_back(FStore.reserve());
+        FElems.groupRoots(kMaxArrayLength);
     }
-    FElems.forInIdOrder([&](StructTree::Elem& e) { e.object = FStore.reserve(); });
-    auto parentObject = [&](const StructTree::Elem& e) {
-        const StructTree::Elem* parent = e.parent != 0 ? FElems.find(e.parent) : nullptr;
-        if (parent) return parent->object;
-        const auto group = groupOf.find(e.id);
-        return group != groupOf.end() ? group->second : document;
+    // The elements take the next numbers in the order of their ids, as
+    // a run of the store: four bytes an element.
+    const int firstElement = FStore.reserveRun(FElems.size());
+    const std::vector<uint32_t> ranks = FElems.ranks();
+    auto object = [&](uint32_t e) { return firstElement + int(ranks.empty() ? e : ranks[e]); };
+    auto parentObject = [&](uint32_t e) {
+        const uint32_t parent = FElems.parent(e);
+        if (parent == StructTree::kNone) return document;
+        if (StructTree::isGroup(parent)) return groups[StructTree::group(parent)];
+        return object(parent);
     };
+    size_t hint = 0;
     // An element names the page of its first marked content (/Pg), and the
     // marked content on that page by its bare number; only content on
     // another page needs a reference dictionary. The optional /Type is
     // left out: every element is reached as a structure element. Nothing
-    // changes an element's body again: it need not wait in memory.
-    FElems.forInIdOrder([&](const StructTree::Elem& e) {
+    // changes an element's body again: it need not wait in memory. The
+    // bodies come in the order of the objects.
+    std::vector<StructTree::Kid> kids;
+    std::string body, list;
+    FElems.forInIdOrder([&](uint32_t e) {
+        FElems.kids(e, kids);
         int pg = -1;
-        FElems.forKids(e, [&](const StructTree::Kid& k) {
-            if (!k.element && pg < 0) pg = k.page;
-        });
-        std::string kids;
+        list.clear();
         int count = 0;
-        FElems.forKids(e, [&](const StructTree::Kid& k) {
+        for (const StructTree::Kid& k : kids) {
             std::string kid;
-            if (k.annotation) {
-                kid = "<</Type/OBJR/Obj " + Ref(k.id) + ">>";
-            } else if (k.element) {
-                const StructTree::Elem* element = FElems.find(k.id);
-                if (!element) return;
-                kid = Ref(element->object);
-            } else if (k.page == pg) {
-                kid = Int(k.mcid);
+            if (k.kind == StructTree::Kid::Kind::Annotation) {
+                kid = "<</Type/OBJR/Obj " + Ref(int(k.value)) + ">>";
+            } else if (k.kind == StructTree::Kid::Kind::Element) {
+                kid = Ref(object(k.value));
             } else {
-                kid = "<</Type/MCR/Pg " + Ref(FPages[size_t(k.page)].object) + "/MCID " +
-                      Int(k.mcid) + ">>";
+                const int page = int(pageOfMarked(k.value, hint));
+                const int mcid = int(k.value - FMarkedStarts[hint].first);
+                if (pg < 0) pg = page;
+                if (page == pg)
+                    kid = Int(mcid);
+                else
+                    kid = "<</Type/MCR/Pg " + Ref(FPages[size_t(page)].object) + "/MCID " +
+                          Int(mcid) + ">>";
             }
-            if (count++ > 0 && kids.back() != '>' && kid.front() != '<') kids += ' ';
-            kids += kid;
-        });
-        std::string body = "<</S" + Name(FElems.tag(e)) + "/P " + Ref(parentObject(e));
+            if (count++ > 0 && list.back() != '>' && kid.front() != '<') list += ' ';
+            list += kid;
+        }
+        body = "<</S" + Name(FElems.tag(e)) + "/P " + Ref(parentObject(e));
         if (pg >= 0) body += "/Pg " + Ref(FPages[size_t(pg)].object);
         if (const std::string* alt = FElems.alt(e)) body += "/Alt " + TextString(Utf8ToUtf16(*alt));
         if (count == 1)
-            body += "/K " + kids;
+            body += "/K " + list;
         else if (count > 1)
-            body += "/K[" + kids + ']';
+            body += "/K[" + list + ']';
         body += ">>";
-        FStore.set(e.object, std::move(body), ObjectStore::Body::Final);
+        FStore.addRunBody(body);
     });
     // The two long arrays below name an object for every top-level
     // element and every MCID: they are given to the store piece by piece.
     {
-        ObjectStore::Writer body(FStore, document);
-        body.put("<</S/Document/P " + Ref(root) + "/K[");
+        ObjectStore::Writer out(FStore, document);
+        out.put("<</S/Document/P " + Ref(root) + "/K[");
         bool first = true;
         if (groups.empty()) {
-            for (int32_t id : FRootKids) {
-                const StructTree::Elem* e = FElems.find(id);
-                if (!first) body.put(" ");
+            for (size_t i = 0; i < FElems.rootCount(); ++i) {
+                if (!first) out.put(" ");
                 first = false;
-                body.put(Ref(e ? e->object : 0));
+                out.put(Ref(object(FElems.root(i))));
             }
         }
         for (int group : groups) {
-            if (!first) body.put(" ");
+            if (!first) out.put(" ");
             first = false;
-            body.put(Ref(group));
+            out.put(Ref(group));
         }
-        body.put("]>>");
+        out.put("]>>");
     }
     for (size_t g = 0; g < groups.size(); ++g) {
-        ObjectStore::Writer body(FStore, groups[g], ObjectStore::Body::Final);
-        body.put("<</S/Part/P " + Ref(document) + "/K[");
-        const size_t end = std::min(FRootKids.size(), (g + 1) * kMaxArrayLength);
+        ObjectStore::Writer out(FStore, groups[g], ObjectStore::Body::Final);
+        out.put("<</S/Part/P " + Ref(document) + "/K[");
+        const size_t end = std::min(FElems.rootCount(), (g + 1) * kMaxArrayLength);
         for (size_t i = g * kMaxArrayLength; i < end; ++i) {
-            const StructTree::Elem* e = FElems.find(FRootKids[i]);
-            if (i > g * kMaxArrayLength) body.put(" ");
-            body.put(Ref(e ? e->object : 0));
+            if (i > g * kMaxArrayLength) out.put(" ");
+            out.put(Ref(object(FElems.root(i))));
         }
-        body.put("]>>");
+        out.put("]>>");
     }
-    std::vector<int32_t>().swap(FRootKids);
     // The parent tree: for each page with marked content, the element of
     // every MCID in order; for each annotation in the tree, its element.
     // Keys ascend, pages and annotations interleaved as they were met.
@@ -836,75 +847,70 @@ std::string Document::structureTree() {
             if (p.structParents >= 0) ++keys;
         const bool split = keys > maxPairs;
         std::vector<int> leaves;
-        std::unique_ptr<ObjectStore::Writer> body;
+        std::unique_ptr<ObjectStore::Writer> out;
         size_t inLeaf = 0;
         int firstKey = 0, lastKey = 0;
         auto closeLeaf = [&] {
             if (split)
-                body->put("]/Limits[" + Int(firstKey) + ' ' + Int(lastKey) + "]>>");
+                out->put("]/Limits[" + Int(firstKey) + ' ' + Int(lastKey) + "]>>");
             else
-                body->put("]>>");
-            body.reset();
+                out->put("]>>");
+            out.reset();
         };
         // Starts the entry of `key`: its value follows.
         auto entry = [&](int key) {
-            if (body && inLeaf == maxPairs) closeLeaf();
-            if (!body) {
+            if (out && inLeaf == maxPairs) closeLeaf();
+            if (!out) {
                 if (split) leaves.push_back(FStore.reserve());
-                body = std::make_unique<ObjectStore::Writer>(FStore,
-                                                             split ? leaves.back() : parentTree);
-                body->put("<</Nums[");
+                out = std::make_unique<ObjectStore::Writer>(FStore,
+                                                            split ? leaves.back() : parentTree);
+                out->put("<</Nums[");
                 inLeaf = 0;
                 firstKey = key;
             } else {
-                body->put(" ");
+                out->put(" ");
             }
             ++inLeaf;
             lastKey = key;
-            body->put(Int(key));
+            out->put(Int(key));
             next = std::max(next, key + 1);
         };
         size_t annot = 0;
         auto annotationsBelow = [&](int key) {
             for (; annot < FAnnotParents.size() && FAnnotParents[annot].first < key; ++annot) {
-                const StructTree::Elem* e = FElems.find(FAnnotParents[annot].second);
                 entry(FAnnotParents[annot].first);
-                body->put(' ' + (e ? Ref(e->object) : std::string("null")));
+                out->put(' ' + Ref(object(FAnnotParents[annot].second)));
             }
         };
-        for (PageInfo& p : FPages) {
-            if (p.structParents < 0) continue;
+        for (const auto& [firstSerial, pageIndex] : FMarkedStarts) {
+            const PageInfo& p = FPages[pageIndex];
             annotationsBelow(p.structParents);
             entry(p.structParents);
-            body->put("[");
-            bool first = true;
-            for (int32_t owner : p.mcidOwners) {
-                if (!first) body->put(" ");
-                first = false;
-                const StructTree::Elem* e = FElems.find(owner);
-                body->put(e ? Ref(e->object) : std::string("null"));
+            out->put("[");
+            for (uint32_t m = 0; m < p.markedCount; ++m) {
+                if (m > 0) out->put(" ");
+                out->put(Ref(object(FElems.owner(firstSerial + m))));
             }
-            // Written once, the owners are needed no more.
-            std::vector<int32_t>().swap(p.mcidOwners);
-            body->put("]");
+            out->put("]");
         }
         annotationsBelow(INT32_MAX);
-        std::vector<std::pair<int, int32_t>>().swap(FAnnotParents);
-        if (body) {
+        std::vector<std::pair<int, uint32_t>>().swap(FAnnotParents);
+        if (out) {
             closeLeaf();
         } else if (!split) {
             FStore.set(parentTree, "<</Nums[]>>");
         }
         if (split) {
-            std::string kids;
+            std::string leafList;
             for (int leaf : leaves)
-                kids += (kids.empty() ? "" : " ") + Ref(leaf);
-            FStore.set(parentTree, "<</Kids[" + kids + "]>>");
+                leafList += (leafList.empty() ? "" : " ") + Ref(leaf);
+            FStore.set(parentTree, "<</Kids[" + leafList + "]>>");
         }
     }
     // Every element is written: the file is put together without their
     // records (tens of megabytes in a long document).
     FElems = StructTree();
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(FMarkedStarts);
     FStore.set(root, "<</Type/StructTreeRoot/K " + Ref(document) + "/ParentTree " +
                          Ref(parentTree) + "/ParentTreeNextKey " + Int(next) + ">>");
     return " /StructTreeRoot " + Ref(root) + " /MarkInfo << /Marked true >>";

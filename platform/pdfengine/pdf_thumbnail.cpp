@@ -258,10 +258,12 @@ void Thumbnail::image(const uint32_t* pixels, int w, int h, const double m[6]) {
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
         !std::isfinite(maxY))
         return;
-    const int x0 = int(std::max(0.0, std::floor(minX))),
-              x1 = int(std::min(FRW - 1.0, std::ceil(maxX)));
-    const int y0 = int(std::max(0.0, std::floor(minY))),
-              y1 = int(std::min(FRH - 1.0, std::ceil(maxY)));
+    // The raster's rows and columns the picture covers; none where it lies
+    // wholly off the raster (a bound far off would be no int).
+    const double fx0 = std::max(0.0, std::floor(minX)), fx1 = std::min(FRW - 1.0, std::ceil(maxX));
+    const double fy0 = std::max(0.0, std::floor(minY)), fy1 = std::min(FRH - 1.0, std::ceil(maxY));
+    if (fx0 > fx1 || fy0 > fy1) return;
+    const int x0 = int(fx0), x1 = int(fx1), y0 = int(fy0), y1 = int(fy1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5, py = y + 0.5;

@@ -1,6 +1,7 @@
 #include "platform/pdfengine/struct_tree.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kesto::pdfengine {
 
@@ -11,40 +12,84 @@ size_t SlotOf(int32_t id, size_t mask) {
     return size_t((uint64_t(uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
+constexpr uint32_t kKindShift = 30;
+
+uint32_t Checked(uint32_t value) {
+    if (value > StructTree::kMaxValue)
+        throw std::length_error("Too many structure elements or marked contents");
+    return value;
+}
+
 } // namespace
 
-StructTree::Elem* StructTree::find(int32_t id) {
-    if (FSlots.empty()) return nullptr;
+uint32_t CountingList::operator[](size_t i) const {
+    auto startOf = [this](size_t r) { return FRuns[r].at; };
+    const Run& run = FRuns[RunOf(FRuns.size(), startOf, i, FHint)];
+    return run.first + uint32_t(i - run.at);
+}
+
+uint32_t StructTree::findSorted(int32_t id) const {
+    size_t lo = 0, hi = FSortedEnd;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (FElems[mid].id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < FSortedEnd && FElems[lo].id == id ? uint32_t(lo) : kNone;
+}
+
+uint32_t StructTree::findHashed(int32_t id) const {
+    if (FSlots.empty()) return kNone;
     const size_t mask = FSlots.size() - 1;
     for (size_t s = SlotOf(id, mask);; s = (s + 1) & mask) {
         const uint32_t slot = FSlots[s];
-        if (slot == 0) return nullptr;
-        if (FElems[slot - 1].id == id) return &FElems[slot - 1];
+        if (slot == 0) return kNone;
+        if (FElems[slot - 1].id == id) return slot - 1;
     }
 }
 
-StructTree::Elem& StructTree::get(int32_t id, bool& made) {
-    if (Elem* e = find(id)) {
-        made = false;
-        return *e;
-    }
-    made = true;
-    if ((FElems.size() + 1) * 2 > FSlots.size()) grow();
-    Elem fresh;
-    fresh.id = id;
-    Elem& e = FElems.push_back(fresh);
-    const size_t mask = FSlots.size() - 1;
-    size_t s = SlotOf(id, mask);
-    while (FSlots[s] != 0)
-        s = (s + 1) & mask;
-    FSlots[s] = uint32_t(FElems.size());
+uint32_t StructTree::find(int32_t id) const {
+    if (FLast != kNone && FElems[FLast].id == id) return FLast;
+    uint32_t e = findSorted(id);
+    if (e == kNone) e = findHashed(id);
+    if (e != kNone) FLast = e;
     return e;
 }
 
-void StructTree::grow() {
+uint32_t StructTree::get(int32_t id, bool& made) {
+    if (const uint32_t e = find(id); e != kNone) {
+        made = false;
+        return e;
+    }
+    made = true;
+    const uint32_t e = Checked(uint32_t(FElems.size()));
+    Elem fresh;
+    fresh.id = id;
+    FElems.push_back(fresh);
+    if (FSortedEnd == e && (e == 0 || FElems[e - 1].id < id))
+        ++FSortedEnd;
+    else
+        hash(e);
+    FLast = e;
+    return e;
+}
+
+void StructTree::hash(uint32_t e) {
+    if ((FElems.size() - FSortedEnd + 1) * 2 > FSlots.size()) growHash();
+    const size_t mask = FSlots.size() - 1;
+    size_t s = SlotOf(FElems[e].id, mask);
+    while (FSlots[s] != 0)
+        s = (s + 1) & mask;
+    FSlots[s] = e + 1;
+}
+
+void StructTree::growHash() {
     std::vector<uint32_t> table(std::max<size_t>(64, FSlots.size() * 2), 0);
     const size_t mask = table.size() - 1;
-    for (size_t i = 0; i < FElems.size(); ++i) {
+    // The element being added is not in the table yet: it is hashed after.
+    for (size_t i = FSortedEnd; i + 1 < FElems.size(); ++i) {
         size_t s = SlotOf(FElems[i].id, mask);
         while (table[s] != 0)
             s = (s + 1) & mask;
@@ -53,36 +98,61 @@ void StructTree::grow() {
     FSlots.swap(table);
 }
 
-void StructTree::setTag(Elem& e, const std::string& tag) {
-    auto [it, added] = FTagIndex.try_emplace(tag, uint32_t(FTags.size()));
-    if (added) FTags.push_back(tag);
-    e.tag = it->second;
-}
-
-void StructTree::setAlt(Elem& e, const std::string& text) {
-    if (e.alt == kNone) {
-        e.alt = uint32_t(FAlts.size());
-        FAlts.push_back(text);
-    } else {
-        FAlts[e.alt] = text;
+void StructTree::setTag(uint32_t e, std::string_view tag) {
+    auto it = FTagIndex.find(std::string(tag));
+    if (it == FTagIndex.end()) {
+        // Tags are the few names of the painter's roles; a number beyond
+        // the field's room would be the sign of a damaged page stream.
+        if (FTags.size() >= (1u << 24)) return;
+        it = FTagIndex.emplace(std::string(tag), uint32_t(FTags.size())).first;
+        FTags.emplace_back(tag);
     }
+    FElems[e].tag = it->second;
 }
 
-void StructTree::addKid(Elem& e, const Kid& kid) {
-    FKids.push_back(KidNode::of(kid));
-    const uint32_t k = uint32_t(FKids.size() - 1);
-    if (e.lastKid == kNone)
-        e.firstKid = k;
-    else
-        FKids[e.lastKid].next = k;
-    e.lastKid = k;
+void StructTree::setAlt(uint32_t e, const std::string& text) {
+    FAlts[e] = text;
+    FElems[e].hasAlt = 1;
+}
+
+const std::string* StructTree::alt(uint32_t e) const {
+    if (!FElems[e].hasAlt) return nullptr;
+    const auto it = FAlts.find(e);
+    return it == FAlts.end() ? nullptr : &it->second;
+}
+
+void StructTree::addKid(uint32_t e, Kid kid) {
+    const uint32_t k = Checked(uint32_t(FKids.size()));
+    FKids.push_back(
+        KidNode{(uint32_t(kid.kind) << kKindShift) | Checked(kid.value), FElems[e].lastKid});
+    FElems[e].lastKid = k;
+}
+
+void StructTree::kids(uint32_t e, std::vector<Kid>& out) const {
+    out.clear();
+    for (uint32_t k = FElems[e].lastKid; k != kNone; k = FKids[k].prev) {
+        const uint32_t v = FKids[k].value;
+        out.push_back(Kid{Kid::Kind(v >> kKindShift), v & kMaxValue});
+    }
+    std::reverse(out.begin(), out.end());
+}
+
+uint32_t StructTree::addMarked(uint32_t e) {
+    const uint32_t serial = Checked(uint32_t(FOwners.size()));
+    FOwners.push_back(e);
+    return serial;
+}
+
+void StructTree::addRoot(uint32_t e) {
+    FRoots.push_back(e);
+}
+
+void StructTree::groupRoots(size_t perGroup) {
+    for (size_t i = 0; i < FRoots.size(); ++i)
+        FElems[FRoots[i]].parent = kGroupMark | uint32_t(i / perGroup);
 }
 
 std::vector<uint32_t> StructTree::idOrder() const {
-    bool sorted = true;
-    for (size_t i = 1; i < FElems.size() && sorted; ++i)
-        sorted = FElems[i - 1].id < FElems[i].id;
-    if (sorted) return {};
     std::vector<uint32_t> order(FElems.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = uint32_t(i);
@@ -90,6 +160,29 @@ std::vector<uint32_t> StructTree::idOrder() const {
     std::sort(order.begin(), order.end(),
               [this](uint32_t a, uint32_t b) { return FElems[a].id < FElems[b].id; });
     return order;
+}
+
+std::vector<uint32_t> StructTree::ranks() const {
+    if (FSortedEnd == FElems.size()) return {};
+    std::vector<uint32_t> rank = idOrder();
+    // The order turned inside out, in place: rank[e] is e's place. Each
+    // cycle of the permutation is followed once, its entries marked by
+    // the top bit while they wait.
+    constexpr uint32_t kDone = 0x80000000u;
+    for (uint32_t start = 0; start < rank.size(); ++start) {
+        if (rank[start] & kDone) continue;
+        uint32_t place = start, e = rank[start];
+        while (!(rank[e] & kDone) && e != start) {
+            const uint32_t next = rank[e];
+            rank[e] = place | kDone;
+            place = e;
+            e = next;
+        }
+        rank[e] = place | kDone;
+    }
+    for (uint32_t& r : rank)
+        r &= ~kDone;
+    return rank;
 }
 
 } // namespace kesto::pdfengine

@@ -2,6 +2,7 @@
 // through the main window's code, every page written at its own size and
 // orientation, and an error printed with a non-zero exit code instead of
 // ending the process.
+#include "bench/memory_census.h"
 #include "bench/pdf_driver_run.h"
 
 #include "pdf_tools.h"
@@ -195,6 +196,8 @@ TEST_F(PdfDriverTest, ThePdfIsWrittenByTheWindowsExport) {
 // painted paragraph's words were materialised. Nor may live spelling, whose
 // marks (misspelt words among them: "faehrt", "zurueck") are kept beside
 // the words: 20 MB of text held 80 MB more when they were written into them.
+// The marks of a line with two misspelt words (five steps of two bytes
+// behind their count) take a block of 16 bytes.
 TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     QByteArray body = "\\paperw11906\\paperh16838 ";
     for (int i = 0; i < 120; ++i)
@@ -205,7 +208,7 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
     for (const auto spelling : {bench::TPdfDriverSpelling::Off, bench::TPdfDriverSpelling::Live}) {
         SCOPED_TRACE(int(spelling));
         std::vector<std::string> checked;
-        size_t misspelt = 0;
+        size_t misspelt = 0, marksBytes = 0, lines = 0;
         const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
             int32_t paragraphs = 0, onHeap = 0;
             // The body block as the driver finds it: the document's current
@@ -214,9 +217,11 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
             for (TParagraph* p = TWPRTFDataBlock::_FirstPar(body); p; p = p->NextPar()) {
                 ++paragraphs;
                 onHeap += p->CharAttr.IsUniform() ? 0 : 1;
-                if (std::string(stage) == "load")
-                    for (int32_t i = 0; i < p->CharCount; ++i)
-                        misspelt += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? 1 : 0;
+                if (std::string(stage) != "load") continue;
+                for (int32_t i = 0; i < p->CharCount; ++i)
+                    misspelt += (p->SpellMarks.At(i) & WPCharFlagMisspelled) ? 1 : 0;
+                marksBytes += p->SpellMarks.HeapBytes();
+                lines += p->SpellMarks.At(0) != 0 ? 1 : 0;
             }
             EXPECT_GE(paragraphs, 120) << stage;
             EXPECT_EQ(onHeap, 0) << stage;
@@ -233,7 +238,53 @@ TEST_F(PdfDriverTest, PaintingLeavesTheAttributeWordsCompact) {
         EXPECT_GE(PdfPages(out).size(), size_t(2));
         // "faehrt" and "zurueck" in each of the 120 lines.
         EXPECT_EQ(misspelt, spelling == bench::TPdfDriverSpelling::Live ? 120u * 13 : 0u);
+        EXPECT_EQ(lines, spelling == bench::TPdfDriverSpelling::Live ? 120u : 0u);
+        EXPECT_EQ(marksBytes, lines * 16);
     }
+}
+
+// The text of a school document lies below U+0100 nearly everywhere and is
+// held in one byte a character from opening to the written PDF: neither
+// laying out nor painting nor the export's copy turns it into UTF-16. Only
+// the paragraph with the euro sign takes two bytes a character.
+TEST_F(PdfDriverTest, LatinTextIsHeldInOneByteACharacter) {
+    QByteArray body = "\\paperw11906\\paperh16838 ";
+    for (int i = 0; i < 120; ++i)
+        body += "Die Sch\\'fclerinnen und Sch\\'fcler der Klasse 7b fahren am Montag, Zeile " +
+                QByteArray::number(i) +
+                ", ins Schullandheim nach K\\'f6ln an der Stra\\'dfe.\\par ";
+    body += "Der Beitrag betr\\'e4gt 45 \\u8364? pro Kind.\\par ";
+    const QString in = Write(QStringLiteral("latin.rtf"), kHead + body + "}");
+    const QString out = Dir.filePath(QStringLiteral("latin.pdf"));
+    std::vector<std::string> checked;
+    const auto onStage = [&](const char* stage, TWPRTFDataCollectionBase& doc) {
+        TWPRTFDataBlock* block = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        bench::TMemoryCensus census;
+        census.TakeBlock(block);
+        int32_t wide = 0, paragraphs = 0;
+        for (TParagraph* p = TWPRTFDataBlock::_FirstPar(block); p; p = p->NextPar()) {
+            ++paragraphs;
+            if (p->CharItem.IsWide()) {
+                ++wide;
+                EXPECT_TRUE(p->Text().contains(QChar(0x20ac))) << stage;
+            }
+        }
+        EXPECT_GE(paragraphs, 121) << stage;
+        EXPECT_EQ(wide, 1) << stage;
+        // A heap block of eight bytes of header and one byte a character
+        // (rounded to the pool's steps); two bytes a character before.
+        EXPECT_LT(double(census.TextBytes), 1.25 * double(census.Chars)) << stage;
+        checked.push_back(stage);
+    };
+    std::FILE* r = std::tmpfile();
+    std::FILE* e = std::tmpfile();
+    EXPECT_EQ(bench::RunPdfDriver(in, out, r, e, bench::TPdfDriverPath::Exporter, onStage), 0)
+        << ReadBack(e).toStdString();
+    ReadBack(r);
+    EXPECT_EQ(checked, (std::vector<std::string>{"load", "format", "paint", "write"}));
+    const QString text = PdfText(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Schülerinnen"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("45 €"))) << text.right(200).toStdString();
 }
 
 // With live spelling the driver opens as the main window does by default:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Looks check: judges Kesto's PDF of a document against LibreOffice's PDF of
-the same source, page by page.
+the same source or of the same file, page by page.
 
   looks.py NAME PEER.pdf KESTO.pdf   prints PASS or DIFF for NAME with its
                                      figures, and under a DIFF one line per
@@ -16,14 +16,17 @@ What must agree:
   PDF with its left edge and baseline within TOLERANCE points, in the same
   font family (metric twins count as one: Times New Roman and Liberation
   Serif, Arial and Liberation Sans, ...), weight, slant and size (within
-  SIZE_STEP points); Kesto shows no word the peer does not;
+  SIZE_STEP points); Kesto shows no word the peer does not; a tab's
+  leader (LEADER or more equal dots, hyphens or underscores) is no word;
 - pictures: as many per page (PyMuPDF's image list);
 - everything else drawn (shading, borders, lines, pictures): the pages are
   drawn by pdftoppm at REGION_DPI and compared region by region (squares
   of REGION points) with the words' boxes of both files left out; a region
   whose mean colour differs by more than COLOUR_TOLERANCE (of 255, in any
-  channel) from every region within one step around it in the other file
-  is a difference. Neighbouring differing regions are reported as one.
+  channel) from every region within one step around it in the other file,
+  and from every mixture of two such regions side by side (an edge that
+  lies a fraction of a region further on), is a difference. Neighbouring
+  differing regions are reported as one.
 """
 import os
 import re
@@ -42,6 +45,8 @@ REGION = 6  # points, the side of a compared region
 REGION_DPI = 72
 COLOUR_TOLERANCE = 40
 SHOWN = 12  # differences shown per kind and file
+LEADER = 4  # equal leader characters in a row that make a tab's fill
+LEADER_CHARS = ".-_\u00b7"
 
 # Families drawn with the same metrics: the name a PDF gives and the
 # name of its twin.
@@ -89,25 +94,49 @@ class Word:
                 f"{' bold' if self.bold else ''}{' italic' if self.italic else ''}")
 
 
+def leader_runs(text):
+    """(start, end) of each run of LEADER or more equal leader characters."""
+    return [m.span() for m in re.finditer(
+        r"([" + re.escape(LEADER_CHARS) + r"])\1{%d,}" % (LEADER - 1), text)]
+
+
 def page_words(page):
-    """The words of a page: runs of non-blank characters within a span."""
+    """The words of a page: runs of non-blank characters within a span.
+
+    A tab's leader (a run of LEADER or more dots, hyphens, underscores or
+    middle dots) is no word: how many of its characters fit depends on
+    where the fill starts and ends, so it is cut out of the word it touches
+    and left to the region comparison (its box is not masked)."""
     out = []
+
+    def add(chars, span):
+        text = "".join(ch["c"] for ch in chars)
+        cuts = leader_runs(text)
+        parts, start = [], 0
+        for a, b in cuts:
+            parts.append(chars[start:a])
+            start = b
+        parts.append(chars[start:])
+        for part in parts:
+            if not part:
+                continue
+            x0 = min(ch["bbox"][0] for ch in part)
+            box = (x0, min(ch["bbox"][1] for ch in part),
+                   max(ch["bbox"][2] for ch in part),
+                   max(ch["bbox"][3] for ch in part))
+            out.append(Word("".join(ch["c"] for ch in part), x0, part[0]["origin"][1], box, span))
+
     for block in page.get_text("rawdict")["blocks"]:
         for line in block.get("lines", []):
             for span in line["spans"]:
-                chars, text = [], ""
+                chars = []
                 for c in span["chars"] + [None]:
                     if c is None or c["c"].isspace():
-                        if text:
-                            x0 = min(ch["bbox"][0] for ch in chars)
-                            box = (x0, min(ch["bbox"][1] for ch in chars),
-                                   max(ch["bbox"][2] for ch in chars),
-                                   max(ch["bbox"][3] for ch in chars))
-                            out.append(Word(text, x0, chars[0]["origin"][1], box, span))
-                        chars, text = [], ""
+                        if chars:
+                            add(chars, span)
+                        chars = []
                     else:
                         chars.append(c)
-                        text += c["c"]
     return out
 
 
@@ -162,16 +191,38 @@ def colour_differs(a, b):
     return max(abs(p - q) for p, q in zip(a, b)) > COLOUR_TOLERANCE
 
 
+def blend_of(colour, a, b):
+    """Whether `colour` is a mixture of `a` and `b` (within COLOUR_TOLERANCE):
+    what a region shows that an edge between the two crosses."""
+    d = [q - p for p, q in zip(a, b)]
+    length = sum(v * v for v in d)
+    if length == 0:
+        return not colour_differs(colour, a)
+    t = sum((c - p) * v for c, p, v in zip(colour, a, d)) / length
+    t = min(1.0, max(0.0, t))
+    return not colour_differs(colour, [p + t * v for p, v in zip(a, d)])
+
+
 def unmatched_regions(mine, theirs):
-    """Regions of `mine` no region within one step around in `theirs` matches."""
+    """Regions of `mine` that no region within one step around in `theirs`
+    matches, nor a mixture of two such regions side by side: an edge (of a
+    picture, a shading, a line) that lies a fraction of a region further
+    on mixes the colours on its two sides in other shares."""
     bad = set()
     for (c, r), colour in mine.items():
         if colour is None:
             continue
-        near = [theirs.get((c + dc, r + dr)) for dc in (-1, 0, 1) for dr in (-1, 0, 1)]
-        near = [n for n in near if n is not None]
-        if near and all(colour_differs(colour, n) for n in near):
-            bad.add((c, r))
+        around = {(c + dc, r + dr): theirs.get((c + dc, r + dr))
+                  for dc in (-1, 0, 1) for dr in (-1, 0, 1)}
+        near = [n for n in around.values() if n is not None]
+        if not near or not all(colour_differs(colour, n) for n in near):
+            continue
+        pairs = [(a, around.get((a[0] + 1, a[1])), around.get((a[0], a[1] + 1)))
+                 for a in around]
+        if any(around[a] is not None and n is not None and blend_of(colour, around[a], n)
+               for a, right, below in pairs for n in (right, below)):
+            continue
+        bad.add((c, r))
     return bad
 
 

@@ -335,19 +335,52 @@ else
   KESTO_LOOKS_DIR="$looks" KESTO_SOURCE_DIR="$PWD" QT_QPA_PLATFORM=offscreen \
     "$shell_bin" --gtest_filter='PeerLooks.*' \
     >"$work/looks.log" 2>&1 || { tail -n 30 "$work/looks.log"; echo "FAIL looks: Kesto's export failed"; status=1; }
+  # LibreOffice's rendering of the very files Kesto opened: what LibreOffice
+  # makes of the RTF and HTML it wrote. Whatever the file cannot carry (an
+  # HTML page has no tab stops, no widow control, no header of the first
+  # page only) is missing there as it is in Kesto's.
+  mkdir -p "$looks/lo-file/rtf" "$looks/lo-file/html"
+  soffice "$lo_profile" --headless --convert-to pdf --outdir "$looks/lo-file/rtf" "$looks"/*.rtf \
+    >/dev/null 2>&1
+  soffice "$lo_profile" --headless --infilter="HTML (StarWriter)" --convert-to pdf \
+    --outdir "$looks/lo-file/html" "$looks"/*.html >/dev/null 2>&1
+  # Each file is judged twice: against LibreOffice's PDF of the author's
+  # document (the source) and against its PDF of the same file. A file
+  # fails the run when it differs from both; what differs from one only is
+  # printed with the rest and counted in that one's total.
   : >"$work/looks.txt"
+  : >"$work/looks-file.txt"
   for src in "$looks_src"/*.fodt; do
     name="$(basename "${src%.fodt}")"
     for fmt in rtf html; do
-      if [ ! -f "$looks/lo/$name.pdf" ] || [ ! -f "$looks/kesto/$name.$fmt.pdf" ]; then
-        echo "DIFF looks $name.$fmt: a PDF is missing" | tee -a "$work/looks.txt"; status=1; continue
+      kesto_pdf="$looks/kesto/$name.$fmt.pdf"
+      if [ ! -f "$looks/lo/$name.pdf" ] || [ ! -f "$kesto_pdf" ]; then
+        echo "DIFF $name.$fmt  a PDF is missing" | tee -a "$work/looks.txt"; status=1; continue
       fi
-      "$looks_py" tests/peers/looks.py "$name.$fmt" "$looks/lo/$name.pdf" "$looks/kesto/$name.$fmt.pdf" |
+      "$looks_py" tests/peers/looks.py "$name.$fmt" "$looks/lo/$name.pdf" "$kesto_pdf" |
         tee -a "$work/looks.txt"
+      if [ -f "$looks/lo-file/$fmt/$name.pdf" ]; then
+        "$looks_py" tests/peers/looks.py "$name.$fmt" "$looks/lo-file/$fmt/$name.pdf" "$kesto_pdf" \
+          >>"$work/looks-file.txt"
+      else
+        echo "DIFF $name.$fmt  LibreOffice made no PDF of the file" >>"$work/looks-file.txt"
+      fi
     done
   done
+  echo "---- the same files as LibreOffice draws them"
+  cat "$work/looks-file.txt"
+  echo "against the author's documents:"
   "$looks_py" tests/peers/looks.py --total <"$work/looks.txt"
-  if grep -q '^DIFF' "$work/looks.txt"; then status=1; fi
+  echo "against LibreOffice's rendering of the same files:"
+  "$looks_py" tests/peers/looks.py --total <"$work/looks-file.txt"
+  both="$(comm -12 <(grep '^DIFF' "$work/looks.txt" | awk '{print $2}' | sort -u) \
+    <(grep '^DIFF' "$work/looks-file.txt" | awk '{print $2}' | sort -u))"
+  if [ -n "$both" ]; then
+    echo "FAIL looks: differ from both:" $both
+    status=1
+  else
+    echo "PASS looks: every file is drawn as LibreOffice draws the author's document or the same file"
+  fi
 
   # ---- Read-back of Kesto's RTF ---------------------------------------------
   # The window test above also saved each file as RTF (kesto/<file>.rtf).

@@ -210,6 +210,13 @@ TEST(SaveFile, KilledSavesLeaveAtMostOneFileBesideTheTarget) {
             continue;
         }
         EXPECT_LE(SaveLeftovers(target).size(), 1) << SaveLeftovers(target).join(' ').toStdString();
+        if (round % 2 == 1 && Bytes(target) == text) {
+            // The kill came after the rename, while the save was closing:
+            // the new text stands whole, and the old goes back for the
+            // rounds after.
+            ASSERT_TRUE(Put(target, "alt"));
+            continue;
+        }
         EXPECT_EQ(Bytes(target), "alt");
     }
     save();

@@ -319,17 +319,17 @@ TEST_F(MainWindowExportTest, TheExportsCopyReadsTheWindowsTextAndStaysApart) {
     const QStringList page = paint();
     ASSERT_FALSE(page.isEmpty());
     // Every block of the window's paragraphs is read by the copy too.
-    std::vector<const char16_t*> text, words;
+    std::vector<const void*> text;
+    std::vector<const char16_t*> words;
     for (TParagraph* p = Editor()->GetRTData()->Body()->FirstPar(); p; p = p->Next()) {
-        if (p->CharItem.size() > TWPInlineArray<char16_t>::kInline)
-            text.push_back(std::as_const(p->CharItem).data());
+        if (p->CharItem.HeapBytes() > 0) text.push_back(p->CharItem.StorageAddress());
         if (!p->CharAttr.IsUniform())
             words.push_back(reinterpret_cast<const char16_t*>(p->CharAttr.HeapData()));
     }
     ASSERT_EQ(text.size(), 2u);
     ASSERT_FALSE(words.empty());
     for (TParagraph* p = hidden->GetRTData()->Body()->FirstPar(); p; p = p->Next()) {
-        std::erase(text, std::as_const(p->CharItem).data());
+        std::erase(text, p->CharItem.StorageAddress());
         std::erase(words, reinterpret_cast<const char16_t*>(p->CharAttr.HeapData()));
     }
     EXPECT_TRUE(text.empty());

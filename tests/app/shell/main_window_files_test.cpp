@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -481,6 +482,60 @@ TEST_F(MainWindowFilesTest, SaveRenamesTheUmlautStyleAndKeepsTheFormatOfItsFile)
     EXPECT_TRUE(ReadBack(rtf, "RTF").contains("Neu")) << ReadBack(rtf, "RTF").toStdString();
     EXPECT_FALSE(Editor()->Modified());
     EXPECT_EQ(Ui.Beeps, 1);
+}
+
+// A Latin-1 text is held in one byte a character; a character beyond
+// U+00FF typed or pasted into it turns its paragraph into two bytes a
+// character, and Save writes what the window shows: the € into the text
+// file as cp1252 has it, Greek letters into RTF.
+TEST_F(MainWindowFilesTest, ACharacterBeyondLatin1TypedIntoAnOpenedTextIsSaved) {
+    Open();
+    QDir().mkpath(Docs());
+    const QString txt = Docs() + "gruesse.txt";
+    WriteFile(txt, "Gr\xfc\xdf"
+                   "e aus K\xf6ln\r\nZweite Zeile\r\n");
+    OpenAnswer = txt;
+    Window->mnuFileOpenClick();
+    ASSERT_NE(Par(1), nullptr);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("Grüße aus Köln"));
+    EXPECT_FALSE(Par(0)->CharItem.IsWide());
+    EXPECT_FALSE(Par(1)->CharItem.IsWide());
+
+    // Typed with the keyboard after "Grüße ".
+    Editor()->SetFocus();
+    Editor()->Memo()->Cursor()->MoveTo(Par(0), 6, false);
+    QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("€"));
+    QApplication::sendEvent(Editor(), &euro);
+    PumpEvents();
+    EXPECT_EQ(Par(0)->Text().toStdString(), "Grüße €aus Köln");
+    EXPECT_TRUE(Par(0)->CharItem.IsWide());
+    EXPECT_FALSE(Par(1)->CharItem.IsWide());
+    EXPECT_EQ(Par(0)->CheckCharArrays(), QString());
+    Window->Menus().mnuFileSave->trigger();
+    EXPECT_EQ(ReadFile(txt), QByteArray("Gr\xfc\xdf"
+                                        "e \x80"
+                                        "aus K\xf6ln\r\nZweite Zeile\r\n"));
+
+    // Pasted into the second line, saved as RTF and read back.
+    Editor()->Memo()->Cursor()->MoveTo(Par(1), 7, false);
+    QApplication::clipboard()->setText(QStringLiteral("αβ "));
+    Editor()->PasteFromClipboard();
+    PumpEvents();
+    EXPECT_EQ(Par(1)->Text().toStdString(), "Zweite αβ Zeile");
+    EXPECT_TRUE(Par(1)->CharItem.IsWide());
+    Window->resize(900, 500);
+    PumpEvents();
+    QDir().mkpath("/tmp/mw_png");
+    Grab("files_latin1_text_widened");
+    SaveAnswer = Docs() + "gruesse.rtf";
+    Window->mnuFileSaveAsClick();
+    TWPCustomRtfEdit back;
+    ASSERT_TRUE(back.LoadFromFile(SaveAnswer, true, "RTF"));
+    QStringList lines;
+    for (TParagraph* p = back.Memo()->Body()->FirstPar(); p; p = p->NextPar())
+        lines << p->Text();
+    EXPECT_EQ(lines.join('|').toStdString(), "Grüße €aus Köln|Zweite αβ Zeile|")
+        << ReadFile(SaveAnswer).toStdString();
 }
 
 TEST_F(MainWindowFilesTest, SaveAsFailuresKeepTheOldFileAndTheEdits) {

@@ -222,6 +222,42 @@ TEST_F(PeerPages, AParagraphsPictureStandsAtTheParagraphsTop) {
     }
 }
 
+// LibreOffice's HTML of a paragraph that starts with a picture on the
+// right (<img align=right>) and a line end before its text: the picture
+// stands in no line, so the line end is no blank and the text starts at
+// the margin (70.9 points, as LibreOffice draws it; it stood a blank, 2.6
+// points, further right).
+TEST_F(PeerPages, TextAfterAPictureBesideItStartsAtTheMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("cells-aligned.html"));
+    const auto first = FindPdfWord(PdfWords(pdf), QStringLiteral("Das"));
+    ASSERT_TRUE(first.has_value()) << PdfText(pdf).toStdString();
+    EXPECT_NEAR(first->XMin, 70.9, 0.5);
+}
+
+// AbiWord writes a picture in a shape of 4 x 2 cm ("shpright" 2268,
+// "shpbottom" 1133) with that size to be shown at ("picwgoal" 2268) but a
+// scale of 283 % ("picscalex"), the shown size over the picture's pixels:
+// the picture fills its shape, 113.4 x 56.7 points, as LibreOffice and
+// AbiWord draw it (it was drawn 2.83 times as large, over the text).
+TEST_F(PeerPages, APictureInAShapeFillsTheShape) {
+    const QString pdf = OpenAndExport(Looks("picture-shape-scale.rtf"));
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_NEAR(right - left + 1, 113.4, 1.5);
+    EXPECT_NEAR(bottom - top + 1, 56.7, 1.5);
+}
+
 // LibreOffice's HTML of its documents, as the looks check has them:
 // - a heading's margins are in the rule for "h1" and its font in the rule
 //   for "h1.western": the heading keeps its 0.16 inch above it, at the top
@@ -267,6 +303,23 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
         EXPECT_EQ(first->Page, last->Page + 1);
         EXPECT_EQ(second->Page, first->Page);
         EXPECT_LT(first->YMin, 75.0);
+    }
+}
+
+// A note's text is drawn at five sixths of the size of the text its mark
+// stands in. The same document as RTF (every size written out) and as HTML
+// (no size: the page's 12 pt) gives its footnote 10 points; the HTML's
+// note came out at 9.2 (five sixths of the program's 11 points, not of the
+// page's 12). A word's box is as high as its size asks.
+TEST_F(PeerPages, ANotesTextIsFiveSixthsOfTheTextItStandsIn) {
+    for (const char* name : {"pages-endnotes.rtf", "pages-endnotes.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const auto words = PdfWords(pdf);
+        const auto body = FindPdfWord(words, QStringLiteral("Quelle"));
+        const auto note = FindPdfWord(words, QStringLiteral("Fussnote"));
+        ASSERT_TRUE(body && note) << PdfText(pdf).toStdString();
+        EXPECT_NEAR((note->YMax - note->YMin) / (body->YMax - body->YMin), 5.0 / 6.0, 0.02);
     }
 }
 
@@ -522,6 +575,80 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
         }
     EXPECT_EQ(merged, 1);
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
+}
+
+// Rows of cells that all have the same 0.5 point lines round them and
+// 57 twips of padding (as LibreOffice writes its tables): every cell keeps
+// its bottom padding, also where the next cell of the row has the same
+// lines (in "merged-cells.rtf" the first row of the second table, whose
+// last cell the reader splits where the rows below have an edge, was 2.9
+// points low), and a line two rows share takes room once, as it is drawn
+// once (rows were 20.5 points apart, so the 34th row of
+// "table-over-pages.rtf" went over to the second page). LibreOffice draws
+// these rows 20 and 25.7 points apart.
+TEST_F(PeerPages, RowsOfCellsWithTheSameLinesAreAsHighAsTheirText) {
+    {
+        SCOPED_TRACE("table-over-pages.rtf");
+        const auto words = PdfWords(OpenAndExport(PeerLooks("table-over-pages.rtf")));
+        std::vector<double> rows;
+        for (const TPdfWord& w : words)
+            if (w.Page == 0 && w.Text == QStringLiteral("Schülerin")) rows.push_back(w.YMin);
+        EXPECT_EQ(rows.size(), 34u);
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i] - rows[i - 1], 20.0, 0.2) << "row " << i + 1;
+    }
+    {
+        SCOPED_TRACE("merged-cells.rtf");
+        const auto words = PdfWords(OpenAndExport(PeerLooks("merged-cells.rtf")));
+        const struct {
+            const char* upper;
+            const char* lower;
+        } cases[] = {{"Eins", "Drei"}, {"Drei", "Sieben"}, {"Links", "Mitte"}, {"Mitte", "Unten"}};
+        for (const auto& c : cases) {
+            const auto upper = FindPdfWord(words, QLatin1String(c.upper));
+            const auto lower = FindPdfWord(words, QLatin1String(c.lower));
+            ASSERT_TRUE(upper && lower) << c.upper;
+            EXPECT_NEAR(lower->YMin - upper->YMin, 25.7, 0.3) << c.upper << " " << c.lower;
+        }
+    }
+}
+
+// AbiWord's RTF of a block of two by two cells merged into one: the
+// block's second row gives one boundary for the block ("clvmrg") but
+// closes a cell for each of its two columns, so the row has four cells and
+// three boundaries. The empty cell beside the merged one is the block's
+// second column: "Drei" and "Vier" stand under "Eins" and "Zwei", as the
+// author laid them out ("Vier" had no width and stood right of the table,
+// a letter a line; LibreOffice loses it). Saved as RTF, the row has a
+// boundary for each cell and reads back the same.
+TEST_F(PeerPages, ACellMergedDownOverTwoColumnsKeepsTheRowsOtherCells) {
+    const QString source = Looks("vmerge-block-fewer-cellx.rtf");
+    const QString saved = Root() + QStringLiteral("/out/vmerge-block-fewer-cellx-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const struct {
+            const char* upper;
+            const char* lower;
+        } cases[] = {{"Eins", "Drei"}, {"Zwei", "Vier"}, {"Eins", "Sieben"}, {"Zwei", "Acht"}};
+        for (const auto& c : cases) {
+            const auto upper = FindPdfWord(words, QLatin1String(c.upper));
+            const auto lower = FindPdfWord(words, QLatin1String(c.lower));
+            ASSERT_TRUE(upper && lower) << c.lower << PdfText(pdf).toStdString();
+            EXPECT_NEAR(lower->XMin, upper->XMin, 0.5) << c.lower;
+        }
+        const auto drei = FindPdfWord(words, QStringLiteral("Drei"));
+        const auto vier = FindPdfWord(words, QStringLiteral("Vier"));
+        EXPECT_NEAR(vier->YMax, drei->YMax, 0.5);
+        if (file == source) {
+            SaveAs(saved);
+            const auto rows = RtfRows(ReadFile(saved));
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[1].size(), 4u);
+            EXPECT_EQ(rows[1].back().Right, rows[0].back().Right);
+        }
+    }
 }
 
 // LibreOffice's HTML writes a size between HTML's seven as

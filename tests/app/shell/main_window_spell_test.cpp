@@ -151,17 +151,22 @@ TEST_F(MainWindowSpellTest, OpeningAFileMarksEveryPage) {
 // marks stand at its misspelt words, kept beside the attribute words, which
 // stay in their compact form. Typing in a word checks it again, undo brings
 // its mark back, and Save writes the same file with the marks as without.
+// The third paragraph has more misspelt words than the paragraph's own
+// word holds marks for.
 TEST_F(MainWindowSpellTest, AnOpenedFileIsMarkedWithoutChangingItsFormatting) {
     Open();
     Window->resize(900, 600);
     const QString file =
-        WriteRtf("brief.rtf", "Das Hsus ist alt.\\par Die Klasse faehrt heute ins Heim.\\par");
+        WriteRtf("brief.rtf", "Das Hsus ist alt.\\par Die Klasse faehrt heute ins Heim.\\par "
+                              "Im Hsus stehen ein Tsich, ein Stlhu und ein Bcuh.\\par");
     Window->OpenDocument(file);
     PumpEvents();
     Editor()->viewport()->repaint();
     EXPECT_EQ(Misspelt(0), QStringList{"Hsus"});
     EXPECT_EQ(Misspelt(1), QStringList{"faehrt"});
-    for (int n : {0, 1})
+    const QStringList third{"Hsus", "Tsich", "Stlhu", "Bcuh"};
+    EXPECT_EQ(Misspelt(2), third);
+    for (int n : {0, 1, 2})
         EXPECT_TRUE(Par(n)->CharAttr.IsUniform()) << n;
     Grab("spell_opened_file");
 
@@ -176,6 +181,15 @@ TEST_F(MainWindowSpellTest, AnOpenedFileIsMarkedWithoutChangingItsFormatting) {
     Editor()->viewport()->repaint();
     EXPECT_EQ(Par(1)->Text(), QStringLiteral("Die Klasse faehrt heute Wlad ins Heim."));
     EXPECT_EQ(Misspelt(1), (QStringList{"faehrt", "Wlad"}));
+    // Into a marked word among others: "Tsich" (the third paragraph starts
+    // at 57 now) becomes "Tisch" and loses its mark, the others keep theirs.
+    Editor()->SetSelPosLen(57 + 20, 2, true);
+    Type("is");
+    Editor()->SetSelPosLen(57, 0, true);
+    PumpEvents();
+    Editor()->viewport()->repaint();
+    EXPECT_EQ(Par(2)->Text(), QStringLiteral("Im Hsus stehen ein Tisch, ein Stlhu und ein Bcuh."));
+    EXPECT_EQ(Misspelt(2), (QStringList{"Hsus", "Stlhu", "Bcuh"}));
     Grab("spell_opened_file_typed");
     while (Editor()->CanUndo() && Par(0)->Text() != QStringLiteral("Das Hsus ist alt."))
         Editor()->Undo();
@@ -184,6 +198,9 @@ TEST_F(MainWindowSpellTest, AnOpenedFileIsMarkedWithoutChangingItsFormatting) {
     EXPECT_EQ(Par(1)->Text(), QStringLiteral("Die Klasse faehrt heute ins Heim."));
     EXPECT_EQ(Misspelt(0), QStringList{"Hsus"});
     EXPECT_EQ(Misspelt(1), QStringList{"faehrt"});
+    EXPECT_EQ(Par(2)->Text(), QStringLiteral("Im Hsus stehen ein Tsich, ein Stlhu und ein Bcuh."));
+    EXPECT_EQ(Misspelt(2), third);
+    Grab("spell_opened_file_undone");
 
     // Saved with the marks and without them: the same bytes.
     Editor()->SetModified(true);

@@ -45,7 +45,7 @@ protected:
         TParagraph* ep = cur->GetBlockEnd(e);
         if (!sp || sp != ep || s > e || e > sp->CharCount) return QStringLiteral("<none>");
         // Object characters included, which Text() leaves out.
-        return QString(reinterpret_cast<const QChar*>(sp->CharItem.data()) + s, e - s);
+        return sp->CharItem.Mid(size_t(s), size_t(e - s));
     }
 };
 

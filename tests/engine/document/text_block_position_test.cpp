@@ -246,21 +246,21 @@ TEST(TextBlockPosition, RenumberTableCellsAndRestart) {
         TWPRTFStyleElement* el = nullptr;
         ASSERT_NE(numbered[i]->GetNumberStyleEx(lvl, skip, el), nullptr)
             << "the style numbers the paragraph";
-        EXPECT_EQ(numbered[i]->Number, int32_t(i + 1));
+        EXPECT_EQ(numbered[i]->Number(), int32_t(i + 1));
     }
-    EXPECT_EQ(first->Number, 0);
-    EXPECT_EQ(table->Number, 0);
+    EXPECT_EQ(first->Number(), 0);
+    EXPECT_EQ(table->Number(), 0);
 
     // Started at a paragraph in the middle, counting starts there.
     TParagraph* more = after->AppendNewPar(true);
     more->SetStyle(QStringLiteral("Liste"));
     b->RenumberText(after);
-    EXPECT_EQ(after->Number, 1);
-    EXPECT_EQ(more->Number, 2);
+    EXPECT_EQ(after->Number(), 1);
+    EXPECT_EQ(more->Number(), 2);
     // A start value wins.
     more->ASet(WPAT_NumberStart, 10);
     b->RenumberText(nullptr);
-    EXPECT_EQ(more->Number, 10);
+    EXPECT_EQ(more->Number(), 10);
 }
 
 // The numbers written with a text are those shown: a list goes on where it
@@ -281,7 +281,7 @@ TEST(TextBlockPosition, RenumberedListsGoOnAfterAnotherList) {
     b->RenumberText(nullptr);
     QStringList numbers;
     for (TParagraph* q : pars)
-        numbers << QString::number(q->Number);
+        numbers << QString::number(q->Number());
     EXPECT_EQ(numbers.join(QLatin1Char(' ')).toStdString(), "0 1 2 1 2 3 3");
 }
 

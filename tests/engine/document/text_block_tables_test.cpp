@@ -70,9 +70,9 @@ TEST(TextBlockTables, AutoFitMeasuresThroughTheEngine) {
     EXPECT_FALSE(table->GetCell(0, 0)->prop.contains(paprMustInit));
     const int32_t extra = 150 * 96 / 1440;
     // Natural widths fit: columns of 40 and 8 pixels of text.
-    EXPECT_EQ(table->GetCell(0, 0)->FIsWidth, 40 + extra);
-    EXPECT_EQ(table->GetCell(1, 1)->FIsWidth, 8 + extra);
-    EXPECT_EQ(table->FIsWidth, 48 + 2 * extra);
+    EXPECT_EQ(table->GetCell(0, 0)->IsWidth(), 40 + extra);
+    EXPECT_EQ(table->GetCell(1, 1)->IsWidth(), 8 + extra);
+    EXPECT_EQ(table->IsWidth(), 48 + 2 * extra);
 
     // Without an engine nothing measures: the paragraph keeps its flag.
     f.doc.SetRTFEngine(&engine, false);

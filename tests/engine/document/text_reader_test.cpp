@@ -473,7 +473,7 @@ TEST_F(ReaderDocument, EachPendingStateStopsTheQuickStore) {
         reader.AppendCodePageChar(uint8_t(b), 1252);
         if (b != 0) expected += QChar(kesto::platform::Cp1252ToUnicode(uint8_t(b)));
     }
-    EXPECT_EQ(QString::fromUtf16(par()->CharItem.data(), par()->CharCount), expected);
+    EXPECT_EQ(par()->CharItem.Mid(0, size_t(par()->CharCount)), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -1063,7 +1063,7 @@ TEST_F(ReaderDocument, AppendingAfterTheModelChangedTheParagraph) {
                 }
                 ASSERT_EQ(par(), p);
                 // The raw characters: Text() leaves the object characters out.
-                EXPECT_EQ(QString::fromUtf16(p->CharItem.data(), p->CharCount),
+                EXPECT_EQ(p->CharItem.Mid(0, size_t(p->CharCount)),
                           QString::fromStdU16String(e.text))
                     << capacity;
                 ASSERT_EQ(p->CharCount, int32_t(e.attrs.size()));

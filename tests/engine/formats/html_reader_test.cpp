@@ -182,7 +182,7 @@ void RunCases(const std::vector<Case>& cases) {
         SCOPED_TRACE(c.html);
         Html h(QByteArray(c.html), QString::fromLatin1(c.format));
         ASSERT_NE(h.block, nullptr);
-        EXPECT_EQ(h.Dump(), QString::fromUtf8(c.dump));
+        EXPECT_EQ(h.Dump().toStdString(), std::string(c.dump));
     }
 }
 
@@ -357,6 +357,17 @@ TEST(HTMLReader, BlankBeforeTagAfterTextAndObjects) {
         {"<a href=u>x</a> <img src=nowhere.png>",
          "{+ @0 link src=u}x{- @0 link src=u} { image src=nowhere.png}"},
         {"<a href=u>x</a> </p><p>y", "{+ @0 link src=u}x{- @0 link src=u}|y"},
+        // A picture that floats beside the text stands in no line: the line
+        // end after it at the paragraph's start is no blank, nor is a blank
+        // after it that follows a blank. A picture in the line keeps both.
+        {"<p><img src=nowhere.png align=right>\nDas", "{ image src=nowhere.png}Das"},
+        {"<p><img src=nowhere.png align=left> <b>y</b>", "{ image src=nowhere.png}y  marks: *y*"},
+        {"<p>\n<img src=nowhere.png align=center>\n<img src=a.png align=right>\nx",
+         "{ image src=nowhere.png}{ image src=a.png}x"},
+        {"<p>x <img src=nowhere.png align=right> y", "x { image src=nowhere.png}y"},
+        {"<p>x<img src=nowhere.png align=right> y", "x{ image src=nowhere.png} y"},
+        {"<p><img src=nowhere.png>\nDas", "{ image src=nowhere.png} Das"},
+        {"<p>x <img src=nowhere.png> y", "x { image src=nowhere.png} y"},
     });
 }
 

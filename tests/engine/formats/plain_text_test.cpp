@@ -422,7 +422,7 @@ TEST_F(PlainText, EveryLineGetsTheRoomOfItsCharacters) {
         int32_t n = 0;
         for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
             EXPECT_EQ(p->CharItem.capacity(),
-                      std::max<size_t>(size_t(p->CharCount) + 1, TWPInlineArray<char16_t>::kInline))
+                      std::max<size_t>(size_t(p->CharCount) + 1, p->CharItem.InlineCapacity()))
                 << c.name << " line " << n << " " << p->Text().left(20).toStdString();
             EXPECT_EQ(p->CheckCharArrays(), QString()) << c.name << " line " << n;
         }
@@ -468,7 +468,7 @@ TEST_F(PlainText, Utf8InputIsReadAPieceAtATimeAndKeepsEveryLine) {
     int32_t n = 0;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n)
         ASSERT_EQ(p->CharItem.capacity(),
-                  std::max<size_t>(size_t(p->CharCount) + 1, TWPInlineArray<char16_t>::kInline))
+                  std::max<size_t>(size_t(p->CharCount) + 1, p->CharItem.InlineCapacity()))
             << "line " << n;
 }
 

@@ -444,11 +444,14 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
         EXPECT_EQ(ReadObjects(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options)).size(),
                   c.objects)
             << c.rtf.left(70).constData();
-    // A frame's picture that gives no size to be shown at takes its shape's
-    // size; one with a size of its own keeps it.
+    // A shape's picture fills the shape: one that gives no size to be shown
+    // at, one whose size differs, and one with AbiWord's scale over its
+    // pixels besides the size to be shown at (2.83 times that size).
     for (const auto& [words, w, h] :
          {std::tuple<const char*, int32_t, int32_t>{"\\picw40\\pich20", 2833, 1416},
-          {"\\picw40\\pich20\\picwgoal600\\pichgoal300", 600, 300}}) {
+          {"\\picw40\\pich20\\picwgoal600\\pichgoal300", 2833, 1416},
+          {"\\picw40\\pich20\\picwgoal2833\\picscalex283\\pichgoal1416\\picscaley283", 2833,
+           1416}}) {
         const std::vector<TWPTextObj*> framed =
             ReadObjects("{\\rtf1{\\shp{\\*"
                         "\\shpinst\\shpleft0\\shptop0\\shpright2833\\shpbottom1416{\\sp{\\sn pib}"

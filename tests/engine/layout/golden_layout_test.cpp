@@ -150,7 +150,7 @@ TEST(GoldenLayout, NumberedSectionsOnA5Pages) {
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
         dump << QStringLiteral("number %1 %2 \"%3\"")
                     .arg(ParPath(f.body, p))
-                    .arg(p->Number)
+                    .arg(p->Number())
                     .arg(p->GetNumberText());
     ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
     ASSERT_GE(f.body->_PageListCount(), 3);

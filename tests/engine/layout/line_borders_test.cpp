@@ -105,6 +105,18 @@ struct BorderFixture : PaintFixture {
                 return page->LineAt(i);
         return nullptr;
     }
+    // Gives `cell` a top line of another look than the others' (thicker).
+    void OtherTopLine(TParagraph* cell) {
+        TBorder thick = FullBorder(red);
+        thick.BorderWidth[brdTop] = 14;
+        cell->ASetBorder(thick);
+    }
+    // Whether a line is drawn along the bottom of the cell's box on page 0.
+    bool BottomDrawn(const Drawn& d, const TParagraph* cell) {
+        const TWPVirtPageImageLineRef* box = Box(cell);
+        EXPECT_TRUE(box);
+        return box && d.HasHorizontalAt(box->Y + box->h + box->extrah - 1);
+    }
 };
 
 } // namespace
@@ -259,16 +271,49 @@ TEST(LineBorders, CellBottomFromTheRowBelow) {
     BorderFixture f;
     TParagraph* t = f.Table(3, 1, FullBorder(f.red));
     // The last row's top line is thicker: the middle row keeps its bottom.
-    TBorder thick = FullBorder(f.red);
-    thick.BorderWidth[brdTop] = 14;
-    BorderFixture::Cell(t, 2, 0)->ASetBorder(thick);
+    f.OtherTopLine(BorderFixture::Cell(t, 2, 0));
     f.Layout();
     const Drawn d = DrawnIn(*f.Paint(), BorderRed);
-    const TWPVirtPageImageLineRef* first = f.Box(BorderFixture::Cell(t, 0, 0));
-    const TWPVirtPageImageLineRef* middle = f.Box(BorderFixture::Cell(t, 1, 0));
-    ASSERT_TRUE(first && middle);
-    EXPECT_FALSE(d.HasHorizontalAt(first->Y + first->h + first->extrah - 1));
-    EXPECT_TRUE(d.HasHorizontalAt(middle->Y + middle->h + middle->extrah - 1));
+    EXPECT_FALSE(f.BottomDrawn(d, BorderFixture::Cell(t, 0, 0)));
+    EXPECT_TRUE(f.BottomDrawn(d, BorderFixture::Cell(t, 1, 0)));
+}
+
+// Rows with other cell edges (a cell over two below it, as other programs
+// write a merged block): the line between them is drawn once, by the row
+// below, when the cells below stand exactly under the cell and have the
+// same top lines; a cell below that reaches past its edge, or a top line
+// of another look, leaves the cell its own bottom line.
+TEST(LineBorders, CellBottomOverCellsOfOtherEdges) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> upper, lower; // cell widths in twips
+        bool otherTop;                     // the second cell below has another top line
+        bool bottomDrawn;                  // by the first cell above
+    } const cases[] = {
+        {"two cells under one", {2000, 1000}, {1000, 1000, 1000}, false, false},
+        {"a cell below crosses its edge", {2000, 1000}, {1500, 1500}, false, true},
+        {"a top line of another look", {2000, 1000}, {1000, 1000, 1000}, true, true},
+        {"the same edges", {2000, 1000}, {2000, 1000}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BorderFixture f;
+        TParagraph* t = f.body->FirstPar();
+        t->SetParagraphType(wpIsTable);
+        for (const auto* widths : {&c.upper, &c.lower}) {
+            TParagraph* row = t->AppendNewRow(true);
+            for (int32_t w : *widths) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->InsertQuickly(0, QStringLiteral("x"), 0);
+                cell->ASetBorder(FullBorder(f.red));
+                cell->ASet(WPAT_COLWIDTH, w);
+            }
+        }
+        if (c.otherTop) f.OtherTopLine(BorderFixture::Cell(t, 1, 1));
+        f.Layout();
+        EXPECT_EQ(f.BottomDrawn(DrawnIn(*f.Paint(), BorderRed), BorderFixture::Cell(t, 0, 0)),
+                  c.bottomDrawn);
+    }
 }
 
 // A row broken at the page end keeps its bottom line on the page unless

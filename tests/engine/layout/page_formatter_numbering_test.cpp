@@ -64,7 +64,7 @@ public:
     QString Numbers() {
         QStringList out;
         for (TParagraph* p = body->_FFirstPar(); p; p = p->NextPar())
-            out << QString::number(p->Number);
+            out << QString::number(p->Number());
         return out.join(' ');
     }
 
@@ -228,7 +228,7 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         if (c.indentLeftTw) p->ASet(WPAT_IndentLeft, c.indentLeftTw);
         if (c.indentFirstTw) p->ASet(WPAT_IndentFirst, c.indentFirstTw);
         f.Format();
-        ASSERT_EQ(p->Number, c.numbered ? 1 : 0);
+        ASSERT_EQ(p->Number(), c.numbered ? 1 : 0);
         ASSERT_EQ(p->LineCount(), c.x1 < 0 ? 1 : 2);
         const TWPVirtPageImageLineRef* first = f.Line(0, 1);
         ASSERT_NE(first, nullptr);
@@ -268,7 +268,7 @@ TEST(FormatNumbering, NumberWidthsRunNoParagraphPreparation) {
                                         TParagraph* p) { ++prepared[p]; };
     f.Format();
     for (size_t i = 0; i < pars.size(); ++i) {
-        EXPECT_EQ(pars[i]->Number, int(i) + 1);
+        EXPECT_EQ(pars[i]->Number(), int(i) + 1);
         EXPECT_LE(prepared[pars[i]], 1) << i;
     }
     prepared.clear();

@@ -223,7 +223,7 @@ TEST(FormatSections, OutlineNumbersRestartWithTheSection) {
         f.Format();
         std::string got;
         for (TParagraph* q : p)
-            got += std::to_string(q->Number);
+            got += std::to_string(q->Number());
         // The paragraph that opens the section is the first of the new count.
         EXPECT_EQ(got, reset ? "12312" : "12345");
     }

@@ -612,12 +612,12 @@ TEST(IncrementalReformat, ResumesAfterNumberedParagraphs) {
     EXPECT_TRUE(kept[0]);
     std::vector<int32_t> resumed;
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
-        resumed.push_back(p->Number);
+        resumed.push_back(p->Number());
     const SplitDump got = Split(LayoutDump(f.body));
     const SplitDump want = FromScratch(f);
     std::vector<int32_t> fresh;
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
-        fresh.push_back(p->Number);
+        fresh.push_back(p->Number());
     EXPECT_EQ(resumed, fresh);
     EXPECT_NE(std::count(fresh.begin(), fresh.end(), 0), int(fresh.size()));
     EXPECT_EQ(got.pages, want.pages);
@@ -677,7 +677,7 @@ TEST(IncrementalReformat, StopsWhereTheLayoutMeetsTheOldOne) {
         auto numbering = [&] {
             std::vector<std::pair<int32_t, int32_t>> n;
             for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
-                n.emplace_back(p->Number, p->LineStartNr());
+                n.emplace_back(p->Number(), p->LineStartNr());
             return n;
         };
         const auto numbered = numbering();
@@ -908,7 +908,7 @@ void FillKeyDocument(FormatFixture& f, bool keepRules) {
 std::vector<std::pair<int32_t, int32_t>> Numbering(FormatFixture& f) {
     std::vector<std::pair<int32_t, int32_t>> n;
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
-        n.emplace_back(p->Number, p->LineStartNr());
+        n.emplace_back(p->Number(), p->LineStartNr());
     return n;
 }
 

@@ -191,7 +191,7 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     p->ASet(WPAT_IndentFirst, -360);
     f.AddPar(QStringLiteral("ohne Nummer"));
     f.Layout();
-    ASSERT_GT(p->Number, 0);
+    ASSERT_GT(p->Number(), 0);
     const QString number = p->GetNumberText();
     ASSERT_FALSE(number.isEmpty());
     auto canvas = f.Paint();

@@ -226,7 +226,7 @@ TEST(TableLayout, AutoSizedTableTakesTheAdaptedWidths) {
     f.Format();
     const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->w + TableFixture::ScreenPixel, t->FIsWidth);
+    EXPECT_EQ(box->w + TableFixture::ScreenPixel, t->IsWidth());
     // The adapted cell widths are the frames' widths; the wide text gets
     // the widest column.
     std::vector<int32_t> widths;
@@ -234,7 +234,7 @@ TEST(TableLayout, AutoSizedTableTakesTheAdaptedWidths) {
         const TWPVirtPageImageLineRef* fr = f.FrameOf(0, TableFixture::Cell(t, 0, k));
         ASSERT_NE(fr, nullptr);
         if (k < 2) {
-            EXPECT_EQ(fr->w, TableFixture::Cell(t, 0, k)->FIsWidth);
+            EXPECT_EQ(fr->w, TableFixture::Cell(t, 0, k)->IsWidth());
         }
         widths.push_back(fr->w);
     }

@@ -547,12 +547,12 @@ TEST(TableRows, NestedNumberingInCells) {
         f.Format();
         TParagraph* cell0 = TableFixture::Cell(t, 0, 0);
         const QString got = QStringLiteral("%1 %2 [%3 %4 %5] %6")
-                                .arg(a->Number)
-                                .arg(b->Number)
-                                .arg(cell0->Number)
-                                .arg(cell0->ChildPar() ? cell0->ChildPar()->Number : -1)
-                                .arg(TableFixture::Cell(t, 0, 1)->Number)
-                                .arg(c->Number);
+                                .arg(a->Number())
+                                .arg(b->Number())
+                                .arg(cell0->Number())
+                                .arg(cell0->ChildPar() ? cell0->ChildPar()->Number() : -1)
+                                .arg(TableFixture::Cell(t, 0, 1)->Number())
+                                .arg(c->Number());
         EXPECT_EQ(got, nested ? QStringLiteral("1 2 [1 2 1] 3") : QStringLiteral("1 2 [3 4 5] 6"));
     }
 }

@@ -31,7 +31,7 @@ struct NumberFixture : MeasureFixture {
     TParagraph* Numbered(int32_t number) {
         TParagraph* p = AddPar(QStringLiteral("abc"), Attr(QStringLiteral("Arial")));
         p->ASet(WPAT_NumberStyle, listId);
-        p->Number = number;
+        p->SetNumber(number);
         return p;
     }
     int32_t listId = 0;

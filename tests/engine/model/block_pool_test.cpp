@@ -1,5 +1,6 @@
 #include "engine/model/block_pool.h"
 #include "engine/model/compact_array.h"
+#include "engine/model/text_array.h"
 #include "engine/model/uniform_array.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST(SmallBlockPoolTest, FreeBlocksArePoisonedUnderTheAddressSanitizer) {
 TEST(SmallBlockPoolTest, ArraysGrowAndShrinkAcrossThePoolsLargestBlock) {
     for (size_t n : {size_t(1), size_t(5), size_t(100), size_t(253), size_t(254), size_t(255),
                      size_t(300), size_t(1000)}) {
-        TWPInlineArray<char16_t> text;
+        TWPTextArray text;
         TWPUniformArray<uint32_t> attr;
         TWPCompactArray<uint16_t> entries;
         for (size_t i = 0; i < n; ++i) {
@@ -254,14 +255,15 @@ TEST(SmallBlockPoolTest, ArraysGrowAndShrinkAcrossThePoolsLargestBlock) {
         entries.shrink_to_fit();
         ASSERT_EQ(text.size(), n / 2);
         for (size_t i = 0; i < n / 2; ++i) {
-            EXPECT_EQ(text[i], char16_t('a' + i % 26)) << n;
+            EXPECT_EQ(std::as_const(text)[i], char16_t('a' + i % 26)) << n;
             EXPECT_EQ(std::as_const(attr)[i], uint32_t(i)) << n;
             EXPECT_EQ(entries[i], uint16_t(i)) << n;
         }
-        TWPInlineArray<char16_t> copy = text;
+        TWPTextArray copy = text;
         copy.resize(n * 3);
-        EXPECT_TRUE(std::equal(text.begin(), text.end(), copy.begin())) << n;
-        EXPECT_EQ(copy[n * 3 - 1], u'\0') << n;
+        for (size_t i = 0; i < n / 2; ++i)
+            EXPECT_EQ(std::as_const(copy)[i], std::as_const(text)[i]) << n;
+        EXPECT_EQ(std::as_const(copy)[n * 3 - 1], u'\0') << n;
     }
 }
 

@@ -150,84 +150,10 @@ template <typename Array, typename T> void RunRandom(unsigned seed) {
 } // namespace
 
 TEST(CompactArray, BehavesAsAVectorUnderEditScripts) {
-    RunScripts<TWPInlineArray<char16_t>, char16_t>();
-    RunScripts<TWPInlineArray<uint32_t>, uint32_t>();
     RunScripts<TWPCompactArray<uint16_t>, uint16_t>();
     RunScripts<TWPCompactArray<std::string>, std::string>();
-    RunRandom<TWPInlineArray<char16_t>, char16_t>(1);
-    RunRandom<TWPInlineArray<uint32_t>, uint32_t>(2);
     RunRandom<TWPCompactArray<uint32_t>, uint32_t>(3);
     RunRandom<TWPCompactArray<std::string>, std::string>(4);
-}
-
-// Two text arrays that share a heap block (ShareFrom, as a copy of a
-// document shares its paragraphs' text) stay two arrays: random edits of
-// either one, writes through references and data() among them, with one
-// taking the other's block again now and then, never show in the other,
-// and every block is freed once (the sanitizer build checks that).
-TEST(CompactArray, SharedTextBlocksPartOnTheFirstWrite) {
-    using Text = TWPInlineArray<char16_t>;
-    std::mt19937 rng(17);
-    std::array<Text, 2> a;
-    std::array<std::vector<char16_t>, 2> v;
-    size_t sharedHeapBlocks = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const size_t k = rng() % 2;
-        const size_t n = rng() % 3 == 0 ? rng() % 200 : rng() % 12;
-        const auto value = char16_t(rng() % 1000);
-        switch (rng() % 16) {
-        case 0:
-        case 1:
-            a[k].ShareFrom(a[1 - k]);
-            v[k] = v[1 - k];
-            sharedHeapBlocks += a[k].IsShared() ? 1 : 0;
-            break;
-        case 2:
-            if (n < v[k].size()) {
-                a[k][n] = value;
-                v[k][n] = value;
-            }
-            break;
-        case 3:
-            if (n < v[k].size()) {
-                a[k].data()[n] = value;
-                v[k][n] = value;
-            }
-            break;
-        case 4: {
-            // Grown for overwriting, then every new element written.
-            const size_t old = v[k].size();
-            a[k].ResizeForOverwrite(old + n);
-            std::fill(a[k].begin() + old, a[k].end(), value);
-            v[k].resize(old + n, value);
-            break;
-        }
-        default:
-            Apply(Step{Op(rng() % 10), n, int(value)}, a[k], v[k]);
-        }
-        for (size_t j = 0; j < 2; ++j)
-            ExpectSame(a[j], v[j], "array " + std::to_string(j) + " step " + std::to_string(i));
-        if (testing::Test::HasFatalFailure()) return;
-    }
-    // The script reached the case it is about.
-    EXPECT_GT(sharedHeapBlocks, 500u);
-}
-
-TEST(CompactArray, SmallContentsStayInTheArrayAndShrinkBackFromTheHeap) {
-    TWPInlineArray<uint32_t> a;
-    a.resize(2, 7);
-    // Two words fit the array itself: the elements live inside it.
-    const auto* self = reinterpret_cast<const char*>(&a);
-    EXPECT_TRUE(reinterpret_cast<const char*>(a.data()) >= self &&
-                reinterpret_cast<const char*>(a.data()) < self + sizeof a);
-    a.resize(40, 9);
-    EXPECT_FALSE(reinterpret_cast<const char*>(a.data()) >= self &&
-                 reinterpret_cast<const char*>(a.data()) < self + sizeof a);
-    a.resize(1);
-    a.shrink_to_fit();
-    EXPECT_EQ(a.capacity(), 2u);
-    EXPECT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0], 7u);
 }
 
 TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
@@ -355,32 +281,4 @@ TEST(CompactArray, ShrinkingWithinTheBlockClassKeepsTheBlock) {
     EXPECT_FALSE(SameArrayBlockClass(8, 9));
     EXPECT_FALSE(SameArrayBlockClass(0, 1));
     EXPECT_FALSE(SameArrayBlockClass(SmallBlockPool::kMaxBlock, SmallBlockPool::kMaxBlock + 1));
-}
-
-// Growing for a caller that writes the new elements itself keeps what was
-// there; the inline array's heap block follows the same class rule.
-TEST(CompactArray, ResizeForOverwriteKeepsThePresentElements) {
-    for (size_t grow : {size_t(3), size_t(40), size_t(400)}) {
-        TWPInlineArray<char16_t> a;
-        a.resize(2, u'x');
-        a.ResizeForOverwrite(2 + grow);
-        ASSERT_EQ(a.size(), 2 + grow);
-        EXPECT_EQ(a[0], u'x');
-        EXPECT_EQ(a[1], u'x');
-        for (size_t i = 2; i < a.size(); ++i)
-            a[i] = char16_t('a' + i % 26);
-        const size_t keep = a.size() - 1;
-        const char16_t* block = a.data();
-        a.resize(keep);
-        a.shrink_to_fit();
-        EXPECT_EQ(a.capacity(), std::max<size_t>(keep, decltype(a)::kInline));
-        // One element less lies in the same class here (4 + 2n bytes).
-        if (grow == 40) {
-            EXPECT_EQ(a.data(), block);
-        }
-        for (size_t i = 2; i < a.size(); ++i)
-            ASSERT_EQ(a[i], char16_t('a' + i % 26)) << grow << " " << i;
-        a.ResizeForOverwrite(1);
-        EXPECT_EQ(a.size(), 1u);
-    }
 }

@@ -83,7 +83,6 @@ TEST_F(ParagraphAssign, SameTablesCopyTheArraysWhole) {
 // no block for the text or the attribute words: it reads the source's. A
 // copy that had a larger block of its own gives it up.
 TEST_F(ParagraphAssign, CopiedTextTakesNoBlockOfItsOwn) {
-    using Text = TWPInlineArray<char16_t>;
     const uint32_t bold = Word({{8, 2}});
     for (int n : {3, 5, 38, 123, 1000}) {
         SCOPED_TRACE(n);
@@ -104,8 +103,8 @@ TEST_F(ParagraphAssign, CopiedTextTakesNoBlockOfItsOwn) {
             EXPECT_EQ(std::as_const(p->CharAttr)[0], 0u);
             // Longer text than the array holds in itself is read where
             // the source keeps it, and so are the words.
-            if (src->CharItem.size() > Text::kInline)
-                EXPECT_EQ(std::as_const(p->CharItem).data(), std::as_const(src->CharItem).data());
+            if (src->CharItem.HeapBytes() > 0)
+                EXPECT_EQ(p->CharItem.StorageAddress(), src->CharItem.StorageAddress());
             EXPECT_EQ(p->CharAttr.HeapData(), src->CharAttr.HeapData());
             EXPECT_ARRAYS_OK(p);
         }

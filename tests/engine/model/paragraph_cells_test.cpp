@@ -18,12 +18,12 @@ protected:
 
 TEST_F(ParagraphCells, CellWidthTwips) {
     TParagraph* cell = MakeGrid(block.Append("x"), 1, 1)->rows(0)->cols(0);
-    cell->FIsWidth = 1993;
+    cell->SetIsWidth(1993);
     EXPECT_EQ(cell->CellWidthTwips(), 1993);
     block.RTFProps()->FXPixelsPerInchCache = 96;
     cell->SetCellWidthTwips(1440);
-    EXPECT_EQ(cell->FIsWidth, 96);
-    cell->FIsWidth = 133;
+    EXPECT_EQ(cell->IsWidth(), 96);
+    cell->SetIsWidth(133);
     EXPECT_EQ(cell->CellWidthTwips(), 1995); // truncated
 }
 
@@ -47,7 +47,7 @@ TEST_F(ParagraphCells, FixCellWidths) {
         TParagraph* cell = MakeGrid(block.Append("x"), 1, 1)->rows(0)->cols(0);
         if (c.colwidth >= 0) cell->ASet(WPAT_COLWIDTH, c.colwidth);
         cell->ASet(WPAT_COLWIDTH_PC, 5000);
-        cell->FIsWidth = c.measured;
+        cell->SetIsWidth(c.measured);
         EXPECT_EQ(cell->FixAllCellWidths(c.snap), c.result) << c.name;
         EXPECT_EQ(cell->AGetDef(WPAT_COLWIDTH, -1), c.stored) << c.name;
         if (c.stored >= 0 && c.colwidth != c.stored) {
@@ -56,7 +56,7 @@ TEST_F(ParagraphCells, FixCellWidths) {
     }
     // A paragraph that is no cell answers its measured width.
     TParagraph* p = block.Append("p");
-    p->FIsWidth = 700;
+    p->SetIsWidth(700);
     EXPECT_EQ(p->FixAllCellWidths(0), 700);
 }
 
@@ -65,7 +65,7 @@ TEST_F(ParagraphCells, FixWholeTables) {
     table->ASet(WPAT_BoxWidth_PC, 10000);
     for (int c = 0; c < 2; ++c) {
         table->rows(0)->cols(c)->ASet(WPAT_COLWIDTH, 1000 + 500 * c);
-        table->rows(1)->cols(c)->FIsWidth = 1200;
+        table->rows(1)->cols(c)->SetIsWidth(1200);
         table->rows(1)->cols(c)->ASet(WPAT_COLWIDTH_PC, 5000);
         table->rows(2)->cols(c)->ASet(WPAT_COLWIDTH, 3000);
     }
@@ -105,13 +105,13 @@ TEST_F(ParagraphCells, FixTablesOfAReportGroup) {
     inner->SetParagraphType(wpIsReportGroup);
     TParagraph* wide = TParagraph::CreateTable(inner);
     TParagraph* wideCell = wide->AppendNewRow(true)->AppendNewCell(true);
-    wideCell->FIsWidth = 3000;
+    wideCell->SetIsWidth(3000);
     wideCell->ASet(WPAT_COLWIDTH_PC, 10000); // a percentage width is made explicit
     EXPECT_EQ(band->_FixAllCellWidths(0), 3000);
     EXPECT_EQ(wide->AGetDef(WPAT_BoxWidth, 0), 3000);
     // Outside groups: the node's own fix.
     TParagraph* table = MakeGrid(block.Append("x"), 1, 1);
-    table->rows(0)->cols(0)->FIsWidth = 900;
+    table->rows(0)->cols(0)->SetIsWidth(900);
     table->rows(0)->cols(0)->ASet(WPAT_COLWIDTH_PC, 10000);
     EXPECT_EQ(table->_FixAllCellWidths(0), 900);
 }

@@ -38,7 +38,7 @@ TEST(ParagraphDuplicate, RowsBringTheirCells) {
     TParagraph* row = table->AppendNewRow(true);
     TParagraph* cell = row->AppendNewCell(true);
     cell->InsertQuickly(0, "c", 0);
-    cell->FIsWidth = 50;
+    cell->SetIsWidth(50);
     cell->AppendChild(new TParagraph(&block))->InsertQuickly(0, "more", 0);
     row->prop.insert(paprIsHeader);
     table->prop.erase(paprMustInit);
@@ -49,7 +49,7 @@ TEST(ParagraphDuplicate, RowsBringTheirCells) {
     EXPECT_EQ(copy->ParagraphType(), wpIsTableRow);
     ASSERT_EQ(copy->ChildrenCount(), 1);
     EXPECT_EQ(copy->ChildPar()->Text(), "c");
-    EXPECT_EQ(copy->ChildPar()->FIsWidth, 50);
+    EXPECT_EQ(copy->ChildPar()->IsWidth(), 50);
     EXPECT_EQ(copy->ChildPar()->ChildPar(), nullptr); // cell paragraphs stay behind
     EXPECT_TRUE(table->prop.contains(paprMustInit));
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());

@@ -53,7 +53,7 @@ TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
     EXPECT_EQ(p->CharPos.size(), 3u);
     // The storage is given back, not only the length (down to the room
     // the arrays have in themselves).
-    EXPECT_EQ(p->CharItem.capacity(), std::max<size_t>(3u, decltype(p->CharItem)::kInline));
+    EXPECT_EQ(p->CharItem.capacity(), std::max<size_t>(3u, p->CharItem.InlineCapacity()));
     EXPECT_EQ(p->CharAttr.capacity(), std::max<size_t>(3u, decltype(p->CharAttr)::kInline));
     EXPECT_EQ(p->CharPos.capacity(), 3u);
     EXPECT_EQ(p->Text(), QStringLiteral("bc"));
@@ -516,10 +516,10 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
         EXPECT_EQ(p->CharAttr.capacity(), p->CharAttr.size()) << c.name;
         EXPECT_ARRAYS_OK(p);
         const uint32_t* attrBlock = p->CharAttr.HeapData();
-        const char16_t* textBlock = cp->CharItem.data();
+        const void* textBlock = cp->CharItem.StorageAddress();
         p->Optimize();
         EXPECT_EQ(p->CharAttr.HeapData(), attrBlock) << c.name;
-        EXPECT_EQ(cp->CharItem.data(), textBlock) << c.name;
+        EXPECT_EQ(cp->CharItem.StorageAddress(), textBlock) << c.name;
         EXPECT_EQ(std::vector<uint32_t>(cp->CharAttr.begin(), cp->CharAttr.end() - 1), words)
             << c.name;
     }

@@ -460,6 +460,8 @@ TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
         {"NumGroup", &TParagraph::NumGroup, &TParagraph::SetNumGroup},
         {"LastPageNr", &TParagraph::LastPageNr, &TParagraph::SetLastPageNr},
         {"LastY", &TParagraph::LastY, &TParagraph::SetLastY},
+        {"IsWidth", &TParagraph::IsWidth, &TParagraph::SetIsWidth},
+        {"Number", &TParagraph::Number, &TParagraph::SetNumber},
     };
     TParagraph* p = block.Append(QStringLiteral("Text"));
     for (const Value& v : values)
@@ -486,8 +488,74 @@ TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
     }
     p->SetTemporaryParams(nullptr);
     EXPECT_EQ(p->TemporaryParams(), nullptr);
-    // A paragraph that holds only text and has never been laid out costs
-    // one 256-byte block of the allocator: a layout value added to the
-    // record takes it past that.
-    EXPECT_LE(sizeof(TParagraph), 248u);
+    // Every 8 bytes of the record are 20 MB on a text of 2.5 million short
+    // lines: what most paragraphs never use lives out of line, and the
+    // fields are ordered so that the record has no padding.
+    EXPECT_LE(sizeof(TParagraph), 208u);
+}
+
+// The values kept out of the record (in the layout block or the side
+// record of rare fields) behave as the fields did: a split leaves them
+// with the first part and gives the new one none, a join keeps the first
+// paragraph's, copies take the ones they took before, and a value set back
+// to 0 reads 0 while the others keep theirs.
+TEST_F(ParagraphLines, ValuesKeptOutOfTheRecordFollowSplitsJoinsAndCopies) {
+    TParagraph* templ = block.Append(QStringLiteral("Vorlage"));
+    struct Value {
+        const char* name;
+        std::function<int64_t(const TParagraph*)> get;
+        std::function<void(TParagraph*, bool)> set; // the value, or none
+        bool duplicated;                            // by Duplicate
+        bool copied;                                // by CreateCopy with its template
+    };
+    const Value values[] = {
+        {"IsWidth", [](const TParagraph* p) { return p->IsWidth(); },
+         [](TParagraph* p, bool on) { p->SetIsWidth(on ? 321 : 0); }, true, true},
+        {"Number", [](const TParagraph* p) { return p->Number(); },
+         [](TParagraph* p, bool on) { p->SetNumber(on ? 7 : 0); }, false, false},
+        {"Level", [](const TParagraph* p) { return p->Level(); },
+         [](TParagraph* p, bool on) { p->SetLevel(on ? 3 : 0); }, false, false},
+        {"SourceTemplate",
+         [templ](const TParagraph* p) { return int64_t(p->SourceTemplate() == templ); },
+         [templ](TParagraph* p, bool on) { p->SetSourceTemplate(on ? templ : nullptr); }, false,
+         true},
+    };
+    const int64_t set[] = {321, 7, 3, 1};
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.name);
+        const int64_t want = set[&v - values];
+        TParagraph* p = block.Append(QStringLiteral("Hallo Welt"));
+        EXPECT_EQ(v.get(p), 0);
+        v.set(p, true);
+        // A value of another kind beside it, set and cleared again.
+        for (const Value& w : values)
+            if (&w != &v) {
+                w.set(p, true);
+                w.set(p, false);
+            }
+        EXPECT_EQ(v.get(p), want);
+
+        TParagraph* second = p->SplitAt(5, false);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(v.get(p), want);
+        EXPECT_EQ(v.get(second), 0);
+        EXPECT_TRUE(p->DeleteParagraphEnd());
+        EXPECT_EQ(p->Text(), QStringLiteral("Hallo Welt"));
+        EXPECT_EQ(v.get(p), want);
+
+        TParagraph* dup = p->Duplicate(true, false, false);
+        EXPECT_EQ(v.get(dup), v.duplicated ? want : 0);
+        std::unique_ptr<TParagraph> copy(p->CreateCopy(nullptr, {}, true));
+        EXPECT_EQ(v.get(copy.get()), v.copied ? want : 0);
+        EXPECT_EQ(copy->Text(), QStringLiteral("Hallo Welt"));
+
+        v.set(p, false);
+        EXPECT_EQ(v.get(p), 0);
+        v.set(p, true);
+        EXPECT_EQ(v.get(p), want);
+        for (const Value& w : values)
+            if (&w != &v) EXPECT_EQ(w.get(p), 0) << w.name;
+        dup->DeleteParagraph();
+        p->DeleteParagraph();
+    }
 }

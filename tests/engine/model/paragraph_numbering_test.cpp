@@ -51,7 +51,7 @@ protected:
         TParagraph* p = after ? after->AppendNewPar(true) : block.Append("x");
         p->ASet(WPAT_NumberStyle, style->id());
         if (level >= 0) p->ASet(WPAT_NumberLevel, level);
-        p->Number = number;
+        p->SetNumber(number);
         return p;
     }
     QStringList Texts() {
@@ -135,13 +135,13 @@ TEST_F(ParagraphNumbering, RememberedParentsFollowChanges) {
     EXPECT_EQ(Texts(), QStringList({"1.", "1.1.", "1.2."}));
     // A new heading between the two list items.
     TParagraph* h = Numbered(levels[1], 1, 2, b);
-    c->Number = 1;
+    c->SetNumber(1);
     EXPECT_EQ(Texts(), QStringList({"1.", "1.1.", "2.", "2.1."}));
     // The heading becomes a list item: the last item's parent is the first
     // heading again.
     h->ASet(WPAT_NumberLevel, 2);
-    h->Number = 2;
-    c->Number = 3;
+    h->SetNumber(2);
+    c->SetNumber(3);
     EXPECT_EQ(Texts(), QStringList({"1.", "1.1.", "1.2.", "1.3."}));
     // The heading is deleted.
     a->DeleteParagraph();
@@ -188,13 +188,13 @@ TEST_F(ParagraphNumbering, NumberingByParagraphStyles) {
     h2->TextStyle()->ASetStringProp(WPAT_NumberTEXTA, QStringLiteral(")"));
     TParagraph* a = block.Append("a");
     a->ASetBaseStyle(h1->id());
-    a->Number = 2;
+    a->SetNumber(2);
     TParagraph* b = block.Append("b");
     b->ASetBaseStyle(h2->id());
-    b->Number = 1;
+    b->SetNumber(1);
     TParagraph* c = block.Append("c");
     c->ASetBaseStyle(h2->id());
-    c->Number = 2;
+    c->SetNumber(2);
     block.Append("plain");
     TWPTextStyle* ns = nullptr;
     EXPECT_EQ(c->GetNumberText(ns), QStringLiteral("2.B)"));
@@ -223,8 +223,8 @@ TEST_F(ParagraphNumbering, SourceTemplatesAndStylesChangeTheOutline) {
     tpl->ASet(WPAT_NumberStyle, levels[1]->id());
     tpl->ASet(WPAT_NumberLevel, 1);
     b->SetSourceTemplate(tpl);
-    b->Number = 2;
-    c->Number = 1;
+    b->SetNumber(2);
+    c->SetNumber(1);
     EXPECT_EQ(Texts(), QStringList({"1.", "2.", "2.1."}));
     // A paragraph style that carries a numbering style decides instead.
     b->SetSourceTemplate(nullptr);
@@ -232,11 +232,11 @@ TEST_F(ParagraphNumbering, SourceTemplatesAndStylesChangeTheOutline) {
     style->TextStyle()->ASet(WPAT_NumberStyle, levels[1]->id());
     style->TextStyle()->ASet(WPAT_NumberLevel, 3);
     a->ASetBaseStyle(style->id());
-    a->Number = 7;
+    a->SetNumber(7);
     EXPECT_EQ(Texts()[0], QStringLiteral("7.")); // the paragraph's own level first
     a->ADel(WPAT_NumberLevel);
-    b->Number = 1;
-    c->Number = 2;
+    b->SetNumber(1);
+    c->SetNumber(2);
     EXPECT_EQ(Texts(), QStringList({"1.1.7.", "1.1.", "1.2."}));
 }
 

@@ -52,7 +52,7 @@ TEST_F(ParagraphQueries, PlainTextWithObjectsAndNumberText) {
     e->TextStyle()->ASet(WPAT_NumberMode, 1);
     e->TextStyle()->ASetStringProp(WPAT_NumberTEXTA, ".");
     p->ASet(WPAT_NumberStyle, e->id());
-    p->Number = 4;
+    p->SetNumber(4);
     const QString number = p->GetNumberText();
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(p->GetText(true, true, false), number + " ab<img/>c");

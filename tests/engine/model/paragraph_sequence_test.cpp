@@ -151,12 +151,12 @@ TEST_F(ParagraphSequence, DuplicateRowWithoutText) {
     TParagraph* cell = row->AppendNewCell(true);
     cell->SetText("text");
     cell->ASet(WPAT_COLWIDTH, 1500);
-    cell->FIsWidth = 77;
+    cell->SetIsWidth(77);
     TParagraph* copy = row->Duplicate(false, false, false);
     ASSERT_EQ(copy->ColCount(), 1);
     EXPECT_EQ(copy->cols(0)->Text(), "");
     EXPECT_EQ(copy->cols(0)->AGetDef(WPAT_COLWIDTH, 0), 1500);
-    EXPECT_EQ(copy->cols(0)->FIsWidth, 77);
+    EXPECT_EQ(copy->cols(0)->IsWidth(), 77);
     EXPECT_TRUE(table->prop.contains(paprMustInit));
 }
 

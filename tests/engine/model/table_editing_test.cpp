@@ -90,8 +90,8 @@ TEST_F(TableEditing, MergeCellTextWidthsAndSelection) {
     // Text on both sides: the absorbed cell becomes a child paragraph.
     TParagraph* table = Table({{"a", "b", "c"}, {"", "x", ""}});
     TParagraph* r0 = table->rows(0);
-    r0->cols(0)->FIsWidth = 40;
-    r0->cols(1)->FIsWidth = 60;
+    r0->cols(0)->SetIsWidth(40);
+    r0->cols(1)->SetIsWidth(60);
     r0->cols(1)->ASet(WPAT_CELL_SPAN, 2);
     r0->cols(0)->ASet(WPAT_COLWIDTH_PC, 3000);
     r0->cols(1)->ASet(WPAT_COLWIDTH_PC, 2000);
@@ -103,8 +103,8 @@ TEST_F(TableEditing, MergeCellTextWidthsAndSelection) {
     EXPECT_EQ(c->ChildPar()->Text(), "b");
     EXPECT_FALSE(c->ChildPar()->prop.contains(paprIsTable));
     EXPECT_EQ(Attr(c->ChildPar(), WPAT_COLWIDTH), -1);
-    EXPECT_EQ(c->ChildPar()->FIsWidth, 100);
-    EXPECT_EQ(c->FIsWidth, 100);
+    EXPECT_EQ(c->ChildPar()->IsWidth(), 100);
+    EXPECT_EQ(c->IsWidth(), 100);
     EXPECT_EQ(Attr(c, WPAT_CELL_SPAN), 3);
     EXPECT_TRUE(c->prop.contains(paprCellIsSelected));
     ASSERT_EQ(block.selection.size(), 1u);
@@ -122,8 +122,8 @@ TEST_F(TableEditing, MergeCellTextWidthsAndSelection) {
 TEST_F(TableEditing, MergeCellKeepingTheColumn) {
     TParagraph* table = Table({{"x", "y", "z"}, {"", "y", ""}});
     TParagraph* r0 = table->rows(0);
-    r0->cols(0)->FIsWidth = 30;
-    r0->cols(1)->FIsWidth = 20;
+    r0->cols(0)->SetIsWidth(30);
+    r0->cols(1)->SetIsWidth(20);
     r0->cols(1)->AppendChild()->SetText("below");
     r0->cols(0)->MergeCell(true);
     EXPECT_EQ(r0->ColCount(), 3);
@@ -131,8 +131,8 @@ TEST_F(TableEditing, MergeCellKeepingTheColumn) {
     TParagraph* s = r0->cols(1);
     EXPECT_TRUE(c->prop.contains(paprColMergeFirst));
     EXPECT_TRUE(s->prop.contains(paprColMerge));
-    EXPECT_EQ(c->FIsWidth, 50);
-    EXPECT_EQ(s->FIsWidth, 0);
+    EXPECT_EQ(c->IsWidth(), 50);
+    EXPECT_EQ(s->IsWidth(), 0);
     EXPECT_EQ(s->Text(), "");
     EXPECT_EQ(s->ChildPar(), nullptr);
     EXPECT_EQ(DumpTree(c), "td:x| y| below|td:|td:z");
@@ -162,12 +162,12 @@ TEST_F(TableEditing, SplitCellUndoesMergesTable) {
         for (int i = 0; i < c.n; ++i) {
             TParagraph* cell = row->cols(i);
             cell->ASet(WPAT_COLWIDTH, 1000);
-            cell->FIsWidth = 10 * c.n;
+            cell->SetIsWidth(10 * c.n);
             if (i > 0) cell->prop.insert(paprColMerge);
         }
         row->cols(0)->prop.insert(paprColMergeFirst);
         row->cols(0)->ASet(WPAT_COLWIDTH, 1000 + 1); // t = n * 1000 + 1
-        row->cols(0)->FIsWidth = 10 * c.n;
+        row->cols(0)->SetIsWidth(10 * c.n);
         TWPSplitCellMode mode;
         if (c.dontBreakUp) mode.insert(wpSplitDontBreakUpInGroups);
         TParagraph* result = row->cols(0)->SplitCell(1, mode);
@@ -179,8 +179,8 @@ TEST_F(TableEditing, SplitCellUndoesMergesTable) {
         const int32_t t = c.n * 1000 + 1;
         EXPECT_EQ(Attr(row->cols(0), WPAT_COLWIDTH), t - (t / c.n) * (c.n - 1)) << c.n;
         EXPECT_EQ(Attr(row->cols(1), WPAT_COLWIDTH), t / c.n) << c.n;
-        EXPECT_EQ(row->cols(1)->FIsWidth, 10);
-        EXPECT_EQ(row->cols(0)->FIsWidth, 10 * c.n - (c.n - 1) * 10);
+        EXPECT_EQ(row->cols(1)->IsWidth(), 10);
+        EXPECT_EQ(row->cols(0)->IsWidth(), 10 * c.n - (c.n - 1) * 10);
         EXPECT_FALSE(row->cols(0)->prop.contains(paprColMergeFirst));
         // The text from position 1 went to the result cell.
         EXPECT_EQ(row->cols(0)->Text(), "0");
@@ -210,7 +210,7 @@ TEST_F(TableEditing, SplitCellHalvesAPlainCell) {
     TParagraph* c = row->cols(0);
     c->ASet(WPAT_COLWIDTH_PC, 5001);
     c->ASet(WPAT_CELLFlags, 0x10);
-    c->FIsWidth = 101;
+    c->SetIsWidth(101);
     c->prop.insert(paprCellIsSelected);
     c->prop.insert(paprHasDroppedMarker);
     TParagraph* n = c->SplitCell(6, {});
@@ -219,8 +219,8 @@ TEST_F(TableEditing, SplitCellHalvesAPlainCell) {
     EXPECT_EQ(Attr(c, WPAT_COLWIDTH_PC), 2500);
     EXPECT_EQ(Attr(n, WPAT_COLWIDTH_PC), 2501);
     EXPECT_EQ(Attr(n, WPAT_CELLFlags), 0x10);
-    EXPECT_EQ(n->FIsWidth, 50);
-    EXPECT_EQ(c->FIsWidth, 51);
+    EXPECT_EQ(n->IsWidth(), 50);
+    EXPECT_EQ(c->IsWidth(), 51);
     EXPECT_EQ(Texts(table), "Hallo ,Welt,z");
     EXPECT_TRUE(n->prop.contains(paprIsTable));
     EXPECT_TRUE(n->prop.contains(paprCellIsSelected));

@@ -189,8 +189,8 @@ TEST_F(TableStructure, CalculateTableGridSnapsToTwentyTwips) {
     EXPECT_EQ(r1->cols(0)->Y1(), 1000);
     EXPECT_EQ(r1->cols(1)->Y1(), 3000);
     // Pixel widths at 96 dpi: 1000 twips = 66 px.
-    EXPECT_EQ(r0->cols(0)->FIsWidth, 1000 * 96 / 1440);
-    EXPECT_EQ(r1->cols(1)->FIsWidth, 2000 * 96 / 1440);
+    EXPECT_EQ(r0->cols(0)->IsWidth(), 1000 * 96 / 1440);
+    EXPECT_EQ(r1->cols(1)->IsWidth(), 2000 * 96 / 1440);
     // The row's last cell spans the two remaining grid columns.
     EXPECT_EQ(r1->cols(1)->AGetDef(WPAT_CELL_SPAN, 0), 2);
     EXPECT_FALSE(r1->cols(0)->AHasAttrib(WPAT_CELL_SPAN));

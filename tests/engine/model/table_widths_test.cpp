@@ -60,7 +60,7 @@ protected:
     std::vector<int32_t> IsWidths(TParagraph* row) {
         std::vector<int32_t> v;
         for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
-            v.push_back(c->FIsWidth);
+            v.push_back(c->IsWidth());
         return v;
     }
     MeasuringBlock block;
@@ -78,7 +78,7 @@ TEST_F(TableWidths, CellWidthInTwips) {
     EXPECT_EQ(r0->cols(0)->_IsWidthTw(), 2000);
     EXPECT_EQ(table->rows(1)->cols(0)->_IsWidthTw(), 2500); // table width / 4 cells
     // A laid-out width wins; a continuation cell only has its laid-out width.
-    r0->cols(0)->FIsWidth = 96;
+    r0->cols(0)->SetIsWidth(96);
     EXPECT_EQ(r0->cols(0)->_IsWidthTw(), 1440);
     r0->cols(1)->prop.insert(paprColMerge);
     EXPECT_EQ(r0->cols(1)->_IsWidthTw(), 0);
@@ -251,7 +251,7 @@ TEST_F(TableWidths, DistributeToTheAvailableWidth) {
         int32_t mn = 0, mx = 0;
         table->UpdateMinMaxWidth(c.width, true, mn, mx);
         EXPECT_EQ(IsWidths(table->rows(0)), c.cells);
-        EXPECT_EQ(table->FIsWidth, c.width);
+        EXPECT_EQ(table->IsWidth(), c.width);
         EXPECT_GE(mn, c.width);
     }
 }
@@ -262,15 +262,15 @@ TEST_F(TableWidths, SpansAndShortRows) {
     int32_t mn = 0, mx = 0;
     table->UpdateMinMaxWidth(300, true, mn, mx);
     TParagraph* x = table->GetCell(0, 0);
-    EXPECT_EQ(table->GetCell(0, 1)->FIsWidth, 0);
-    EXPECT_EQ(x->FIsWidth, table->GetCell(1, 0)->FIsWidth + table->GetCell(1, 1)->FIsWidth);
+    EXPECT_EQ(table->GetCell(0, 1)->IsWidth(), 0);
+    EXPECT_EQ(x->IsWidth(), table->GetCell(1, 0)->IsWidth() + table->GetCell(1, 1)->IsWidth());
     // The short row's last cell reaches to the table's last column.
-    EXPECT_EQ(table->GetCell(2, 0)->FIsWidth, 300);
+    EXPECT_EQ(table->GetCell(2, 0)->IsWidth(), 300);
     int32_t sum = 0;
     for (int32_t w : IsWidths(table->rows(1)))
         sum += w;
     EXPECT_EQ(sum, 300);
-    EXPECT_GE(table->GetCell(1, 0)->FIsWidth, 40 + kExtraPx);
+    EXPECT_GE(table->GetCell(1, 0)->IsWidth(), 40 + kExtraPx);
 }
 
 TEST_F(TableWidths, TableWidthAttributes) {
@@ -278,15 +278,15 @@ TEST_F(TableWidths, TableWidthAttributes) {
     box->ASet(WPAT_BoxWidth, 1440 * 2); // 192 pixels
     int32_t mn = 0, mx = 0;
     box->UpdateMinMaxWidth(500, true, mn, mx);
-    EXPECT_EQ(box->FIsWidth, 192);
-    EXPECT_EQ(box->GetCell(0, 0)->FIsWidth + box->GetCell(0, 1)->FIsWidth, 192);
+    EXPECT_EQ(box->IsWidth(), 192);
+    EXPECT_EQ(box->GetCell(0, 0)->IsWidth() + box->GetCell(0, 1)->IsWidth(), 192);
 
     TParagraph* pc = Table({{"a", "b"}});
     pc->ASet(WPAT_BoxWidth_PC, 5000);
     mn = mx = 0;
     pc->UpdateMinMaxWidth(500, true, mn, mx);
-    EXPECT_EQ(pc->FIsWidth, 250);
-    EXPECT_EQ(pc->GetCell(0, 0)->FIsWidth + pc->GetCell(0, 1)->FIsWidth, 250);
+    EXPECT_EQ(pc->IsWidth(), 250);
+    EXPECT_EQ(pc->GetCell(0, 0)->IsWidth() + pc->GetCell(0, 1)->IsWidth(), 250);
 }
 
 TEST_F(TableWidths, NestedTablesIgnorePercentagesAndFoldIntoTheirCell) {
@@ -308,7 +308,7 @@ TEST_F(TableWidths, NestedTablesIgnorePercentagesAndFoldIntoTheirCell) {
     outer->UpdateMinMaxWidth(400, true, mn, mx);
     EXPECT_TRUE(outer->prop.contains(paprDisableAutoFit));
     EXPECT_FALSE(nested->prop.contains(paprDisableAutoFit));
-    EXPECT_EQ(outer->GetCell(0, 0)->FIsWidth, 200);
+    EXPECT_EQ(outer->GetCell(0, 0)->IsWidth(), 200);
 }
 
 TEST_F(TableWidths, ParagraphsAreInitialisedOnce) {
@@ -321,7 +321,7 @@ TEST_F(TableWidths, ParagraphsAreInitialisedOnce) {
     p->UpdateMinMaxWidth(300, true, mn, mx);
     EXPECT_EQ(block.initialised, before);
     TParagraph* row = Table({{"a"}})->rows(0);
-    row->FIsWidth = 7;
+    row->SetIsWidth(7);
     EXPECT_EQ(row->UpdateMinMaxWidth(300, true, mn, mx), 7); // rows are left alone
 }
 
@@ -440,8 +440,8 @@ TEST(TableWidthsRandom, OperationsOnArbitraryTables) {
             if (!r->ChildPar()) continue;
             int32_t sum = 0;
             for (TParagraph* c = r->ChildPar(); c; c = c->NextPar()) {
-                EXPECT_GE(c->FIsWidth, 0);
-                sum += c->FIsWidth;
+                EXPECT_GE(c->IsWidth(), 0);
+                sum += c->IsWidth();
             }
             EXPECT_EQ(sum, wide);
         }

@@ -80,11 +80,15 @@ class TestParagraph : public TWPTextStyle {
 public:
     using TWPTextStyle::TWPTextStyle;
     int reformats = 0;
-    void PutIntoBlock(TWPRTFDataBlock* block) { FRTFDataBlock = block; }
+    void PutIntoBlock(TWPRTFDataBlock* block) { FBlock = block; }
+    TWPRTFDataBlock* RTFDataBlock() const override { return FBlock; }
 
 protected:
     bool IsParagraphSet() const override { return true; }
     void MarkForReformat() override { ++reformats; }
+
+private:
+    TWPRTFDataBlock* FBlock = nullptr;
 };
 
 // An opaque object address: the set stores and passes it, never uses it.

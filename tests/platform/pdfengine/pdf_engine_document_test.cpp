@@ -5,6 +5,7 @@
 #include "pdf_structure.h"
 #include "pdf_tagged_text.h"
 #include "pdf_tools.h"
+#include "platform/pdfengine/block_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -479,6 +482,188 @@ TEST_F(PdfEngineDocumentTest, StructureElementsAreWrittenCompactly) {
     EXPECT_TRUE(first.isString() != second.isString());
     EXPECT_EQ(first.isString() ? Value(objects, first.toString()) : first.toObject(),
               second.isString() ? Value(objects, second.toString()) : second.toObject());
+}
+
+// A link drawn in a paragraph is an element below it that names the
+// annotation; one drawn outside any paragraph stands at the top. Neither
+// names a page the link is not on.
+TEST_F(PdfEngineDocumentTest, LinkElementsNameNoPageTheLinkIsNotOn) {
+    const QString file = path(QStringLiteral("links.pdf"));
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        for (int page = 0; page < 3; ++page) {
+            RecordingCanvas canvas(kPageSize, 96, 96, CanvasOutput::Pdf);
+            verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, 300 + page, 0,
+                                        QRect(), "P", {});
+            Text(canvas, 100, QStringLiteral("Zur Webseite"));
+            verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 84, 120, 20),
+                                     "https://example.org");
+            verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(), {},
+                                        {});
+            if (page > 0)
+                verbora::WriteGdiComment(canvas, verbora::gcHyperlink, QRect(96, 300, 120, 20),
+                                         "https://example.org/oben");
+            ASSERT_EQ(doc.page(canvas), 0);
+        }
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    const TPdfStructure tree = PdfStructure(file);
+    ASSERT_TRUE(tree.Read);
+    EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.join('\n').toStdString();
+    EXPECT_EQ(tree.ObjectRefs, 5);
+    EXPECT_EQ(tree.Paths.filter(QRegularExpression("^/Document/P/Link$")).size(), 3);
+    EXPECT_EQ(tree.Paths.filter(QRegularExpression("^/Document/Link$")).size(), 2);
+    EXPECT_TRUE(tree.ReadingOrder == (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
+}
+
+// The structure the painter gives, as the library takes it: an element
+// is made by its own record or its first content, gets the tag of that,
+// hangs below the parent its record names (or at the top), and owns its
+// marked contents and its kids in the order they come.
+class StructureModel {
+public:
+    struct Element {
+        QString Tag;
+        std::vector<std::pair<int32_t, std::pair<int, int>>> Kids; // element id, else (page, MCID)
+        bool Attached = false;
+    };
+    void record(int32_t id, int32_t parent, const QString& tag) {
+        Element& e = get(id);
+        e.Tag = tag;
+        if (e.Attached) return;
+        e.Attached = true;
+        if (parent != 0 && parent != id) {
+            const bool made = !FElements.count(parent);
+            Element& p = get(parent);
+            if (made) p.Tag = QStringLiteral("P");
+            p.Kids.push_back({id, {-1, -1}});
+        } else {
+            FRoots.push_back(id);
+        }
+    }
+    void marked(int32_t id, const QString& tag, int page, int mcid) {
+        Element& e = get(id);
+        if (!e.Attached) {
+            e.Tag = tag;
+            e.Attached = true;
+            FRoots.push_back(id);
+        }
+        e.Kids.push_back({0, {page, mcid}});
+    }
+    // The paths of the elements and their content in the order a reader
+    // follows the tree.
+    void expected(QStringList& paths, std::vector<std::pair<int, int>>& order) const {
+        std::function<void(int32_t, const QString&)> visit = [&](int32_t id, const QString& up) {
+            const Element& e = FElements.at(id);
+            const QString path = up + QLatin1Char('/') + e.Tag;
+            paths << path;
+            for (const auto& [kid, content] : e.Kids)
+                if (kid != 0)
+                    visit(kid, path);
+                else
+                    order.push_back(content);
+        };
+        paths << QStringLiteral("/Document");
+        for (int32_t id : FRoots)
+            visit(id, QStringLiteral("/Document"));
+    }
+    size_t size() const { return FElements.size(); }
+
+private:
+    Element& get(int32_t id) { return FElements[id]; }
+    std::map<int32_t, Element> FElements;
+    std::vector<int32_t> FRoots;
+};
+
+// A long document of every kind of element the painter writes (headings,
+// paragraphs, a picture inside a paragraph, tables, lists with labels, a
+// paragraph running on over the page break), in more elements than a
+// block of the library's records holds and with ids out of order (the
+// list's and the pictures' ids lie above the paragraphs'), read back
+// whole: every element in its place, its content on its pages, in order.
+TEST_F(PdfEngineDocumentTest, ALongDocumentOfEveryKindOfElementReadsBackWhole) {
+    constexpr int kPages = 300;
+    constexpr int32_t kList = 0x10000000, kItem = 0x20000000, kLabel = 0x40000000;
+    constexpr int32_t kFigures = 0x70000000;
+    StructureModel model;
+    const QString file = path(QStringLiteral("long-structure.pdf"));
+    int32_t carried = 0; // the paragraph running on from the page before
+    {
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_COMPRESSSTREAM, 1);
+        doc.iprop(WPPDF_IPROP_PDFAMODE, 1);
+        ASSERT_EQ(doc.start(file), 0);
+        for (int page = 0; page < kPages; ++page) {
+            RecordingCanvas canvas(kPageSize, 96, 96, CanvasOutput::Pdf);
+            int mcid = 0, y = 60;
+            auto record = [&](int32_t id, int32_t parent, const char* tag, QByteArray alt = {}) {
+                verbora::WriteGdiCommentTag(canvas, verbora::gcStructElement, 0, id, parent,
+                                            QRect(), tag, alt);
+                model.record(id, parent, QString::fromLatin1(tag));
+            };
+            auto marked = [&](int32_t id, const char* tag, QByteArray alt = {}) {
+                verbora::WriteGdiCommentTag(canvas, verbora::gcBeginMarkedContent, 8, id, 0,
+                                            QRect(), tag, alt);
+                Text(canvas, y += 30, QStringLiteral("%1 %2").arg(tag).arg(id));
+                verbora::WriteGdiCommentTag(canvas, verbora::gcEndMarkedContent, 0, 0, 0, QRect(),
+                                            {}, {});
+                model.marked(id, QString::fromLatin1(tag), page, mcid++);
+            };
+            const int32_t base = 100 + page * 20;
+            if (carried) marked(carried, "P");
+            marked(base, "H1");
+            marked(base + 1, "P");
+            const QByteArray alt = "/Alt Bild " + QByteArray::number(page);
+            record(kFigures + page, base + 1, "Figure", alt);
+            marked(kFigures + page, "Figure", alt);
+            marked(base + 1, "P");
+            record(base + 2, 0, "Table");
+            for (int32_t row : {base + 3, base + 6}) {
+                record(row, base + 2, "TR");
+                for (int32_t cell : {row + 1, row + 2}) {
+                    record(cell, row, "TD");
+                    marked(cell, "TD");
+                }
+            }
+            record(base + 9 | kList, 0, "L");
+            for (int32_t item : {base + 9, base + 10}) {
+                record(item | kItem, base + 9 | kList, "LI");
+                record(item | kLabel, item | kItem, "Lbl");
+                record(item, item | kItem, "LBody");
+                marked(item | kLabel, "Lbl");
+                marked(item, "LBody");
+            }
+            carried = page + 1 < kPages ? base + 11 : 0;
+            marked(base + 11, "P");
+            ASSERT_EQ(doc.page(canvas), 0);
+        }
+        ASSERT_EQ(doc.finish(), 0);
+    }
+    ASSERT_GT(model.size(), kesto::pdfengine::BlockList<int>::kBlock);
+    QStringList paths;
+    std::vector<std::pair<int, int>> order;
+    model.expected(paths, order);
+    const TPdfStructure tree = PdfStructure(file);
+    ASSERT_TRUE(tree.Read);
+    EXPECT_TRUE(tree.Errors.isEmpty()) << tree.Errors.mid(0, 5).join('\n').toStdString();
+    EXPECT_EQ(tree.Unmarked, 0);
+    EXPECT_EQ(tree.Paths.size(), paths.size());
+    for (qsizetype i = 0; i < std::min(paths.size(), tree.Paths.size()); ++i)
+        ASSERT_EQ(tree.Paths[i].toStdString(), paths[i].toStdString()) << "element " << i;
+    ASSERT_EQ(tree.ReadingOrder.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(tree.ReadingOrder[i], order[i]) << "content " << i;
+    // Every page holds its heading, two paragraphs, the picture, four
+    // cells, two labels and two list bodies, and the paragraph run on from
+    // the page before.
+    for (int page = 0; page < kPages; ++page)
+        EXPECT_EQ(tree.ElementsPerPage[size_t(page)], page == 0 ? 12 : 13) << page;
+    ASSERT_EQ(tree.Alts.size(), kPages);
+    for (int page = 0; page < kPages; ++page)
+        EXPECT_EQ(tree.Alts[page].toStdString(),
+                  QStringLiteral("u:Bild %1").arg(page).toStdString());
 }
 
 // PDF/A-1 holds at most 8191 entries in an array: a document with more

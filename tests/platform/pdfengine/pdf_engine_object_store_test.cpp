@@ -4,7 +4,8 @@
 // objects around it keep their own. Where it stays in memory (no file, a
 // spill size above it, a file that cannot be made) it is kept as set()
 // keeps it. Page contents deflated on the store's own thread are the
-// streams deflated at once.
+// streams deflated at once. A run of objects (a structure tree's elements)
+// keeps four bytes an object and gives back each body as it was given.
 #include "platform/pdfengine/object_store.h"
 
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,68 @@ TEST(PdfObjectStore, ABodyGivenInPiecesComesBackAsGiven) {
 // made at once, in memory and in the temporary file, among objects added
 // in between; more pages than may wait at a time, and a change of level
 // with bodies still being made.
+// The bodies of a run come back as they were given, read in order or not,
+// whole or in pieces, with their sizes; the objects before and after it
+// keep their numbers and bodies; a body of the run given again (as an
+// encrypted file's are) replaces the one given first.
+TEST(PdfObjectStore, ARunOfObjectsGivesBackEachBodyAsGiven) {
+    struct Case {
+        const char* Name;
+        int64_t Spill; // the store's spill size, -1: no temporary file
+        bool MissingFolder;
+    };
+    const Case cases[] = {
+        {"in the temporary file", 1024, false},
+        {"no temporary file", -1, false},
+        {"the file cannot be made", 1024, true},
+    };
+    // Enough bodies for several of the run's pieces, of many lengths,
+    // one empty.
+    std::vector<std::string> bodies;
+    for (size_t i = 0; bodies.size() < 30000; ++i)
+        bodies.push_back(i == 17
+                             ? std::string()
+                             : "<</S/P/K " + std::to_string(i) + std::string(i % 97, 'x') + ">>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ObjectStore store;
+        store.setSpill(dir.path().toStdString() + (c.MissingFolder ? "/not-there" : ""), c.Spill);
+        const int before = store.add("<< /Before true >>");
+        const int reserved = store.reserve();
+        const int first = store.reserveRun(uint32_t(bodies.size()));
+        EXPECT_EQ(first, reserved + 1);
+        for (const std::string& b : bodies)
+            store.addRunBody(b);
+        EXPECT_THROW(store.addRunBody("<<>>"), std::logic_error);
+        const int after = store.add("<< /After true >>");
+        EXPECT_EQ(after, first + int(bodies.size()));
+        EXPECT_EQ(store.count(), size_t(after));
+        store.set(reserved, "<< /Reserved true >>");
+        EXPECT_EQ(store.body(before), "<< /Before true >>");
+        EXPECT_EQ(store.body(reserved), "<< /Reserved true >>");
+        EXPECT_EQ(store.body(after), "<< /After true >>");
+        // In order, in pieces as the file is written.
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            std::string pieces;
+            ASSERT_TRUE(store.forPieces(first + int(i), [&](std::string_view p) { pieces += p; }));
+            ASSERT_EQ(pieces, bodies[i]) << i;
+            ASSERT_EQ(store.bodySize(first + int(i)), bodies[i].size()) << i;
+        }
+        // Out of order, from the end.
+        for (size_t i = bodies.size(); i-- > 0;)
+            if (i % 7 == 0) ASSERT_EQ(store.body(first + int(i)), bodies[i]) << i;
+        const int again = first + 12345;
+        store.set(again, "<< /Again true >>", ObjectStore::Body::Final);
+        EXPECT_EQ(store.body(again), "<< /Again true >>");
+        EXPECT_EQ(store.bodySize(again), std::string("<< /Again true >>").size());
+        EXPECT_EQ(store.body(again + 1), bodies[12346]);
+        EXPECT_EQ(store.spilledBytes() > 0, c.Spill >= 0 && !c.MissingFolder);
+        EXPECT_FALSE(store.failed());
+    }
+}
+
 TEST(PdfObjectStore, StreamsMadeBesideAreTheStreamsMadeAtOnce) {
     constexpr int kPages = 12;
     const auto content = [](int page) {

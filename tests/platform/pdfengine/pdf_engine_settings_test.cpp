@@ -6,6 +6,7 @@
 #include "platform/graphics/painter_canvas.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -424,6 +425,28 @@ QImage PageThumbnail(const QString& file, const QJsonObject& objects, const QStr
             image.setPixel(x, y, qRgb(px[0], px[1], px[2]));
         }
     return image;
+}
+
+// A page stream (found by the fuzz target) whose picture lies so far off
+// the page that its bounds are no int: the thumbnail leaves it out at
+// once, where it converted them anyway (undefined, then a loop over
+// billions of columns).
+TEST_F(PdfEngineSettingsTest, APictureFarOffThePageLeavesTheThumbnailAlone) {
+    const QByteArray source = qgetenv("KESTO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty()) << "KESTO_SOURCE_DIR names the source tree (CTest sets it)";
+    QFile input(QString::fromLocal8Bit(source) +
+                QStringLiteral("/fuzz/corpus/pdf_page_stream/thumbnail_picture_far_off"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray stream = input.readAll();
+    const QString file = path(QStringLiteral("far-off.pdf"));
+    TEngineDoc doc;
+    doc.iprop(WPPDF_IPROP_THUMBNAILS, 1);
+    ASSERT_EQ(doc.start(file), 0);
+    ASSERT_EQ(doc.action(WPPDF_ACT_STARTPAGE), 0);
+    doc.drawStream(stream);
+    ASSERT_EQ(doc.action(WPPDF_ACT_ENDPAGE), 0);
+    EXPECT_EQ(doc.finish(), 0);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
 }
 
 TEST_F(PdfEngineSettingsTest, ThumbnailsShowThePagesWhenAskedFor) {
