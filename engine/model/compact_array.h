@@ -4,11 +4,11 @@
 // thousands of paragraphs, most of them short and never formatted, and
 // three words of empty vector per array add up: TWPCompactArray is one
 // pointer; length and capacity live in the heap block in front of the
-// elements, so an empty array costs eight bytes and no allocation, and a
-// block of one element has no header at all. The text (TWPTextArray,
-// text_array.h) and the attribute words (TWPUniformArray, uniform_array.h)
-// keep short contents in the array itself and share the heap blocks
-// described below.
+// elements, so an empty array costs eight bytes and no allocation; the
+// line records' block of one element has no header at all (TWPCompactForm).
+// The text (TWPTextArray, text_array.h) and the attribute words
+// (TWPUniformArray, uniform_array.h) keep short contents in the array
+// itself and share the heap blocks described below.
 // Iterators are plain pointers and, as with a vector, every growth or
 // shrink may move the elements. Element access (iterators, indexing,
 // comparison) is written once for all the engine's arrays in ArrayAccess
@@ -86,20 +86,33 @@ inline size_t BlockCapacity(const char* block) {
 
 } // namespace compact_array_detail
 
-template <typename T> class TWPCompactArray : public ArrayAccess<TWPCompactArray<T>, T> {
+// How an array holds a single element. Headed: every block begins with the
+// length and the capacity. OneAlone: a block of capacity 1 is that element's
+// room alone, without the header, which every access then has to tell
+// apart; that pays only where one element is what most arrays hold.
+enum class TWPCompactForm { Headed, OneAlone };
+
+// The form an array of T takes. The line records of a paragraph are held
+// one alone: most paragraphs of a long document are one line. Everything
+// else (attribute words, object indices and references) keeps the one form
+// with the single test on its access paths.
+template <typename T> inline constexpr TWPCompactForm WPCompactFormOf = TWPCompactForm::Headed;
+struct TLine;
+template <> inline constexpr TWPCompactForm WPCompactFormOf<TLine> = TWPCompactForm::OneAlone;
+
+template <typename T, TWPCompactForm Form = WPCompactFormOf<T>>
+class TWPCompactArray : public ArrayAccess<TWPCompactArray<T, Form>, T> {
     static_assert(alignof(T) <= 8, "elements follow an eight-byte header");
 
     struct Header {
         uint32_t size;
         uint32_t cap;
     };
-    // An array of capacity 1 (a paragraph of one line, a paragraph with one
-    // object) holds a block of just that element's room, no header: the
-    // pointer says so (kSingle), and whether the element is there (kFull).
-    // Blocks are aligned to eight bytes, so the three low bits are free; the
-    // lowest stays 0 in every array, for holders that keep another form in
-    // the array's word with that bit set (spell_marks.h).
-    static constexpr uintptr_t kSingle = 2, kFull = 4, kTags = 7;
+    static constexpr bool kOneAlone = Form == TWPCompactForm::OneAlone;
+    // A block of one element alone is tagged in the array's word (kSingle),
+    // with whether the element is there (kFull); blocks are aligned to
+    // eight bytes, so the low bits are free.
+    static constexpr uintptr_t kSingle = 1, kFull = 2, kTags = 7;
 
 public:
     TWPCompactArray() noexcept = default;
@@ -134,11 +147,13 @@ public:
     }
 
     size_t size() const {
-        if (FBits & kSingle) return (FBits & kFull) ? 1 : 0;
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return (FBits & kFull) ? 1 : 0;
         return FBits ? Head()->size : 0;
     }
     size_t capacity() const {
-        if (FBits & kSingle) return 1;
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return 1;
         return FBits ? Head()->cap : 0;
     }
     // A heap block is held (perhaps with no element in it).
@@ -156,7 +171,8 @@ public:
         if (!FBits || n == capacity()) return;
         if (n == 0)
             Release();
-        else if (n > 1 && SameArrayBlockClass(BlockBytes(n), BlockBytes(capacity())))
+        else if ((!kOneAlone || n > 1) &&
+                 SameArrayBlockClass(BlockBytes(n), BlockBytes(capacity())))
             Head()->cap = uint32_t(n); // the block already is the smallest that fits
         else
             Reallocate(n);
@@ -223,23 +239,31 @@ public:
     void swap(TWPCompactArray& other) noexcept { std::swap(FBits, other.FBits); }
 
 private:
-    char* Block() const { return reinterpret_cast<char*>(FBits & ~kTags); }
+    static bool Alone(size_t cap) { return kOneAlone && cap == 1; }
+    char* Block() const {
+        if constexpr (kOneAlone) return reinterpret_cast<char*>(FBits & ~kTags);
+        return reinterpret_cast<char*>(FBits);
+    }
     Header* Head() const { return reinterpret_cast<Header*>(FBits); }
     T* Elements() const {
-        if (FBits & kSingle) return reinterpret_cast<T*>(Block());
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return reinterpret_cast<T*>(Block());
         return FBits ? reinterpret_cast<T*>(Block() + sizeof(Header)) : nullptr;
     }
     void SetSize(size_t n) {
-        if (FBits & kSingle)
-            FBits = n ? (FBits | kFull) : (FBits & ~kFull);
-        else
-            Head()->size = uint32_t(n);
+        if constexpr (kOneAlone) {
+            if (FBits & kSingle) {
+                FBits = n ? (FBits | kFull) : (FBits & ~kFull);
+                return;
+            }
+        }
+        Head()->size = uint32_t(n);
     }
 
-    // The block for `cap` elements: one element's room alone, or more
-    // behind the header.
+    // The block for `cap` elements: one element's room alone, or the
+    // elements behind the header.
     static size_t BlockBytes(size_t cap) {
-        return cap == 1 ? sizeof(T) : sizeof(Header) + cap * sizeof(T);
+        return Alone(cap) ? sizeof(T) : sizeof(Header) + cap * sizeof(T);
     }
 
     void Release() noexcept {
@@ -256,13 +280,13 @@ private:
         cap = std::max(cap, n);
         auto* block = static_cast<char*>(AllocateArrayBlock(BlockBytes(cap)));
         if (!block) throw std::bad_alloc();
-        T* to = reinterpret_cast<T*>(cap == 1 ? block : block + sizeof(Header));
+        T* to = reinterpret_cast<T*>(Alone(cap) ? block : block + sizeof(Header));
         if (FBits) {
             std::uninitialized_move_n(Elements(), n, to);
             std::destroy_n(Elements(), n);
             FreeArrayBlock(Block(), BlockBytes(capacity()));
         }
-        if (cap == 1) {
+        if (Alone(cap)) {
             FBits = reinterpret_cast<uintptr_t>(block) | kSingle | (n ? kFull : 0);
         } else {
             auto* h = reinterpret_cast<Header*>(block);
@@ -287,11 +311,13 @@ private:
         }
     }
 
-    // 0, a Header block, or a single element's block tagged kSingle.
+    // 0, a Header block, or (OneAlone) a single element's block tagged
+    // kSingle.
     uintptr_t FBits = 0;
 };
 
-template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, Pred pred) {
+template <typename T, TWPCompactForm Form, typename Pred>
+size_t erase_if(TWPCompactArray<T, Form>& array, Pred pred) {
     T* newEnd = std::remove_if(array.begin(), array.end(), pred);
     const size_t removed = size_t(array.end() - newEnd);
     array.erase(newEnd, array.end());

@@ -2,7 +2,6 @@
 #include "engine/model/paragraph.h"
 
 #include <array>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -154,6 +153,14 @@ TEST(CompactArray, BehavesAsAVectorUnderEditScripts) {
     RunScripts<TWPCompactArray<std::string>, std::string>();
     RunRandom<TWPCompactArray<uint32_t>, uint32_t>(3);
     RunRandom<TWPCompactArray<std::string>, std::string>(4);
+    // The form with one element alone, through its switches between the
+    // headerless and the headed block.
+    using Alone16 = TWPCompactArray<uint16_t, TWPCompactForm::OneAlone>;
+    using AloneString = TWPCompactArray<std::string, TWPCompactForm::OneAlone>;
+    RunScripts<Alone16, uint16_t>();
+    RunScripts<AloneString, std::string>();
+    RunRandom<Alone16, uint16_t>(5);
+    RunRandom<AloneString, std::string>(6);
 }
 
 TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
@@ -186,10 +193,10 @@ TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 9, 3, 5}));
 }
 
-// An array of one element (a paragraph of one line, as most of a long
-// document's are) takes a block of just that element, no header; growing
-// past it and shrinking back to it keep the elements, and the lowest bit
-// of the array's word stays clear for the holders that use it.
+// The line records of a paragraph of one line (most of a long document's)
+// take a block of just that record, no header; growing past it and
+// shrinking back to it keep the records. The other arrays keep the header
+// on every block, so that their accesses need no test for the form.
 TEST(CompactArray, OneElementTakesABlockOfItsOwnSize) {
     TWPCompactArray<TLine> lines;
     EXPECT_EQ(lines.HeapBytes(), 0u);
@@ -202,12 +209,6 @@ TEST(CompactArray, OneElementTakesABlockOfItsOwnSize) {
     lines.push_back(first);
     EXPECT_EQ(lines.capacity(), 1u);
     EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
-    const auto word = [](const TWPCompactArray<TLine>& a) {
-        uintptr_t w = 0;
-        std::memcpy(&w, &a, sizeof w);
-        return w;
-    };
-    EXPECT_EQ(word(lines) & 1u, 0u);
     lines.clear(); // the block stays, empty
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(lines.HasStorage());
@@ -228,19 +229,25 @@ TEST(CompactArray, OneElementTakesABlockOfItsOwnSize) {
     const TWPCompactArray<TLine> copy = lines;
     EXPECT_EQ(copy.HeapBytes(), sizeof(TLine));
     EXPECT_EQ(copy.back().PageNum, 45454);
-    EXPECT_EQ(word(copy) & 1u, 0u);
     lines.erase(lines.begin());
     EXPECT_TRUE(lines.empty());
     lines.shrink_to_fit();
     EXPECT_FALSE(lines.HasStorage());
 
-    TWPCompactArray<std::unique_ptr<int>> refs;
+    TWPCompactArray<std::unique_ptr<int>, TWPCompactForm::OneAlone> refs;
     refs.emplace_back(new int(5));
     EXPECT_EQ(refs.HeapBytes(), sizeof(std::unique_ptr<int>));
     refs.insert(refs.begin(), std::make_unique<int>(4));
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(*refs[0], 4);
     EXPECT_EQ(*refs[1], 5);
+
+    TWPCompactArray<std::unique_ptr<int>> objects;
+    objects.emplace_back(new int(5));
+    EXPECT_EQ(objects.HeapBytes(), 8 + sizeof(std::unique_ptr<int>));
+    TWPCompactArray<uint32_t> words{7};
+    EXPECT_EQ(words.HeapBytes(), 8 + sizeof(uint32_t));
+    EXPECT_EQ(words.capacity(), 1u);
 }
 
 // Trimming by a few elements keeps a block whose size class of the pool
