@@ -36,7 +36,9 @@
 #include "engine/model/compact_array.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -63,6 +65,13 @@ using char_pos_detail::PackedShort;
 
 static_assert(sizeof(Live) % 8 == 0, "records follow the header aligned");
 static_assert(sizeof(TWPCharPos) == 8, "four 16-bit values");
+// size() reads the count of every block form as the block's first four
+// bytes, a short header's in their low half.
+static_assert(offsetof(Live, size) == 0 && offsetof(Packed, size) == 0 &&
+                  offsetof(PackedShort, size) == 0 && sizeof(Live::size) == 4 &&
+                  sizeof(Packed::size) == 4 && sizeof(PackedShort::size) == 2,
+              "the count leads every block");
+static_assert(std::endian::native == std::endian::little, "the low half comes first");
 
 // The live arrays, oldest first.
 Live* gOldest = nullptr;

@@ -127,9 +127,14 @@ public:
         return *this;
     }
 
+    // The count leads every block, four bytes long in a live block and a
+    // long packed header, two in a short one, so that it is read without
+    // telling the forms apart: the size is asked for per character.
     size_t size() const {
         if (!FBits) return 0;
-        return IsPacked() ? PackedSize() : LiveHead()->size;
+        uint32_t n;
+        std::memcpy(&n, reinterpret_cast<const void*>(FBits & ~kTagBits), sizeof n);
+        return (FBits & kShortHeadBit) ? (n & 0xFFFFu) : n;
     }
     size_t capacity() const {
         if (!FBits) return 0;
@@ -179,8 +184,8 @@ public:
 private:
     Live* LiveHead() const { return reinterpret_cast<Live*>(FBits); }
     // The packed block, its header short or not.
-    static constexpr uintptr_t kPackedBit = 1, kShortHeadBit = 2;
-    void* PackedBlock() const { return reinterpret_cast<void*>(FBits & ~uintptr_t(3)); }
+    static constexpr uintptr_t kPackedBit = 1, kShortHeadBit = 2, kTagBits = 3;
+    void* PackedBlock() const { return reinterpret_cast<void*>(FBits & ~kTagBits); }
     bool ShortHead() const { return (FBits & kShortHeadBit) != 0; }
     size_t PackedSize() const {
         return ShortHead() ? static_cast<const PackedShort*>(PackedBlock())->size
