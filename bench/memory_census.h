@@ -75,6 +75,7 @@ struct TMemoryCensus {
     size_t TextBytes = 0, TextSharedBytes = 0;
     size_t AttrBytes = 0, AttrArrays = 0, AttrSharedBytes = 0;
     size_t PosLiveBytes = 0, PosLiveArrays = 0, PosPackedArrays = 0, PosPackedChars = 0;
+    size_t PosPackedBytes = 0;
     size_t ObjIndexBytes = 0;
     size_t LineBytes = 0;
     size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
@@ -101,17 +102,16 @@ struct TMemoryCensus {
         if (p->CharPos.IsPacked()) {
             ++PosPackedArrays;
             PosPackedChars += p->CharPos.size();
+            PosPackedBytes += BlockBytes(p->CharPos.HeapBytes());
         } else if (p->CharPos.HasStorage()) {
             ++PosLiveArrays;
-            PosLiveBytes += BlockBytes(sizeof(char_pos_detail::Live) +
-                                       p->CharPos.capacity() * sizeof(TWPCharPos));
+            PosLiveBytes += BlockBytes(p->CharPos.HeapBytes());
         }
-        if (p->_CharObjectIndex.HasStorage())
-            ObjIndexBytes += BlockBytes(8 + p->_CharObjectIndex.capacity() * sizeof(uint16_t));
+        ObjIndexBytes += BlockBytes(p->_CharObjectIndex.HeapBytes());
         SpellMarkRuns += p->SpellMarks.RunCount();
         SpellMarkBytes += BlockBytes(p->SpellMarks.HeapBytes());
         Lines += p->Lines.size();
-        if (p->Lines.HasStorage()) LineBytes += BlockBytes(8 + p->Lines.capacity() * sizeof(TLine));
+        LineBytes += BlockBytes(p->Lines.HeapBytes());
     }
 
     // Every paragraph of the block, children and templates included; one
@@ -206,6 +206,9 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     std::snprintf(note, sizeof note, "%zu live arrays; %zu packed arrays of %zu characters",
                   c.PosLiveArrays, c.PosPackedArrays, c.PosPackedChars);
     row("character positions, live", c.PosLiveBytes, note);
+    std::snprintf(note, sizeof note, "%.2f bytes a character",
+                  c.PosPackedChars ? double(c.PosPackedBytes) / double(c.PosPackedChars) : 0.0);
+    row("character positions, packed", c.PosPackedBytes, note);
     row("object index", c.ObjIndexBytes, "");
     row("line records of the paragraphs", c.LineBytes, "");
     std::snprintf(note, sizeof note, "%zu runs", c.SpellMarkRuns);

@@ -21,12 +21,24 @@
 // Form 2, the same with each width of the table in one byte, for a table
 // whose widths are all below 256 (most text at the layout's resolution):
 // a paragraph of a few lines spends a fair part of its code on the table.
-// Packing writes the shorter of the codes.
+// Form 3, a shared table: as form 1, but the table is one of the tables
+// all arrays share, named by its index in one byte. A shared table also
+// holds a height and a base line, and the first record is compared with
+// a record of those and of width and offset 0 instead of the zero record:
+// a paragraph of one line of plain text then codes its first character in
+// half a byte too, and pays nothing for the table. The tables are made
+// while packing (at most kMaxSharedTables, each of at most kMaxWidths
+// widths, a table gaining widths while it has room) and kept for the
+// process's life, so that every code stays readable; they only grow, and
+// the indices a table already gave stay valid.
+// Packing writes the shortest of the codes.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -49,9 +61,17 @@ namespace {
 
 using char_pos_detail::Live;
 using char_pos_detail::Packed;
+using char_pos_detail::PackedShort;
 
 static_assert(sizeof(Live) % 8 == 0, "records follow the header aligned");
 static_assert(sizeof(TWPCharPos) == 8, "four 16-bit values");
+// size() reads the count of every block form as the block's first four
+// bytes, a short header's in their low half.
+static_assert(offsetof(Live, size) == 0 && offsetof(Packed, size) == 0 &&
+                  offsetof(PackedShort, size) == 0 && sizeof(Live::size) == 4 &&
+                  sizeof(Packed::size) == 4 && sizeof(PackedShort::size) == 2,
+              "the count leads every block");
+static_assert(std::endian::native == std::endian::little, "the low half comes first");
 
 // The live arrays, oldest first.
 Live* gOldest = nullptr;
@@ -207,8 +227,8 @@ void* AllocateLiveBlock(size_t bytes) {
 void FreeLiveBlock(void* block, size_t bytes) {
     if (!Runs().Free(block, bytes)) FreeArrayBlock(block, bytes);
 }
-size_t PackedBytes(size_t bytes) {
-    return sizeof(Packed) + bytes;
+size_t PackedBytes(size_t bytes, bool shortHead) {
+    return (shortHead ? sizeof(PackedShort) : sizeof(Packed)) + bytes;
 }
 
 // Which end of the list an array joins: the newest (made or unpacked) or
@@ -273,8 +293,34 @@ uint16_t Get16(const uint8_t*& in) {
 constexpr uint8_t kByteForm = 0;
 constexpr uint8_t kWidthForm = 1;
 constexpr uint8_t kByteWidthForm = 2;
+constexpr uint8_t kSharedForm = 3;
 constexpr uint8_t kEscape = 15;
 constexpr size_t kMaxWidths = 15;
+constexpr size_t kMaxSharedTables = 255;
+
+struct SharedTable {
+    uint16_t Height = 0, BASE = 0;
+    uint8_t count = 0;
+    uint16_t widths[kMaxWidths] = {};
+
+    // Index of width `w`, kEscape when the table has none.
+    uint8_t Find(uint16_t w) const {
+        for (uint8_t i = 0; i < count; ++i)
+            if (widths[i] == w) return i;
+        return kEscape;
+    }
+};
+
+std::vector<SharedTable>& SharedTables() {
+    // Never destroyed, as the runs: packed arrays of documents kept in
+    // statics are read until the end.
+    static auto* tables = [] {
+        auto* t = new std::vector<SharedTable>;
+        t->reserve(kMaxSharedTables);
+        return t;
+    }();
+    return *tables;
+}
 
 bool Follows(const TWPCharPos& e, const TWPCharPos& prev) {
     return e.Height == prev.Height && e.BASE == prev.BASE && e.xoff == prev.Width;
@@ -326,16 +372,17 @@ size_t EncodeBytes(const TWPCharPos* r, size_t n, uint8_t* out) {
     return size_t(out - start);
 }
 
-// The width table, or 0 when no record that follows is there to use one:
-// at most 2 + 2 kMaxWidths + (n + 1) / 2 + 9 n bytes.
-size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
-    // The widths of the records that follow, with their counts; a text of
-    // many widths is coded well enough by its most frequent first ones.
+// The widths of the records that follow (the first one compared with
+// `start`), the most frequent first, at most kMaxWidths of them; their
+// number is returned. A text of many widths is coded well enough by its
+// most frequent ones.
+size_t FrequentWidths(const TWPCharPos* r, size_t n, const TWPCharPos& start,
+                      uint16_t (&table)[kMaxWidths]) {
     constexpr size_t kCounted = 64;
     uint16_t widths[kCounted];
     uint32_t counts[kCounted];
     size_t distinct = 0;
-    TWPCharPos prev{};
+    TWPCharPos prev = start;
     for (size_t i = 0; i < n; ++i) {
         if (Follows(r[i], prev)) {
             size_t w = 0;
@@ -359,25 +406,20 @@ size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
     std::stable_sort(order, order + distinct,
                      [&](size_t a, size_t b) { return counts[a] > counts[b]; });
     const size_t k = std::min(distinct, kMaxWidths);
-    uint16_t table[kMaxWidths];
-    bool small = true;
-    for (size_t w = 0; w < k; ++w) {
+    for (size_t w = 0; w < k; ++w)
         table[w] = widths[order[w]];
-        small = small && table[w] <= 0xFF;
-    }
-    uint8_t* const start = out;
-    *out++ = small ? kByteWidthForm : kWidthForm;
-    *out++ = uint8_t(k);
-    for (size_t w = 0; w < k; ++w) {
-        if (small)
-            *out++ = uint8_t(table[w]);
-        else
-            Put16(out, table[w]);
-    }
+    return k;
+}
+
+// The half bytes of the records, each the index its width has in `table`
+// (kEscape when it has none), and after them the escaped records in the
+// byte code; returns the end of the code.
+uint8_t* PutHalves(const TWPCharPos* r, size_t n, const TWPCharPos& start, const uint16_t* table,
+                   size_t k, uint8_t* out) {
     uint8_t* const halves = out;
     uint8_t* escapes = halves + (n + 1) / 2;
     std::memset(halves, 0, (n + 1) / 2);
-    prev = TWPCharPos{};
+    TWPCharPos prev = start;
     for (size_t i = 0; i < n; ++i) {
         const TWPCharPos& e = r[i];
         size_t w = k;
@@ -394,7 +436,99 @@ size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
         halves[i / 2] |= uint8_t(half << ((i & 1) * 4));
         prev = e;
     }
-    return size_t(escapes - start);
+    return escapes;
+}
+
+// The width table, or 0 when no record that follows is there to use one:
+// at most 2 + 2 kMaxWidths + (n + 1) / 2 + 9 n bytes.
+size_t EncodeWidths(const TWPCharPos* r, size_t n, uint8_t* out) {
+    uint16_t table[kMaxWidths];
+    const size_t k = FrequentWidths(r, n, TWPCharPos{}, table);
+    if (k == 0) return 0;
+    bool small = true;
+    for (size_t w = 0; w < k; ++w)
+        small = small && table[w] <= 0xFF;
+    uint8_t* const start = out;
+    *out++ = small ? kByteWidthForm : kWidthForm;
+    *out++ = uint8_t(k);
+    for (size_t w = 0; w < k; ++w) {
+        if (small)
+            *out++ = uint8_t(table[w]);
+        else
+            Put16(out, table[w]);
+    }
+    return size_t(PutHalves(r, n, TWPCharPos{}, table, k, out) - start);
+}
+
+// The shared table for widths `want` (the most frequent first) under a
+// first record of height `height` and base line `base`: the first of that
+// height and base line that holds them all or has room for the missing
+// ones (which it then gains), else a new one while there is room for it,
+// else the one that holds the most of them. nullptr when none holds any.
+const SharedTable* SharedTableFor(uint16_t height, uint16_t base, const uint16_t* want, size_t k) {
+    std::vector<SharedTable>& tables = SharedTables();
+    for (SharedTable& t : tables) {
+        if (t.Height != height || t.BASE != base) continue;
+        size_t missing = 0;
+        for (size_t i = 0; i < k; ++i)
+            missing += t.Find(want[i]) == kEscape ? 1 : 0;
+        if (t.count + missing > kMaxWidths) continue;
+        for (size_t i = 0; i < k; ++i)
+            if (t.Find(want[i]) == kEscape) t.widths[t.count++] = want[i];
+        return &t;
+    }
+    if (tables.size() < kMaxSharedTables) {
+        SharedTable& t = tables.emplace_back();
+        t.Height = height;
+        t.BASE = base;
+        t.count = uint8_t(k);
+        std::copy(want, want + k, t.widths);
+        return &t;
+    }
+    const SharedTable* best = nullptr;
+    size_t bestHeld = 0;
+    for (const SharedTable& t : tables) {
+        if (t.Height != height || t.BASE != base) continue;
+        size_t held = 0;
+        for (size_t i = 0; i < k; ++i)
+            held += t.Find(want[i]) == kEscape ? 0 : 1;
+        if (held > bestHeld) {
+            best = &t;
+            bestHeld = held;
+        }
+    }
+    return best;
+}
+
+// The record the first one is compared with under a shared table.
+TWPCharPos SharedStart(const SharedTable& table) {
+    TWPCharPos start{};
+    start.Height = table.Height;
+    start.BASE = table.BASE;
+    return start;
+}
+
+// The shared table's code, or 0 when no table serves: at most
+// 2 + (n + 1) / 2 + 9 n bytes. `holdsAll` tells whether the table holds
+// every width of the records that follow: a width table of their own then
+// cannot code them shorter.
+size_t EncodeShared(const TWPCharPos* r, size_t n, uint8_t* out, bool& holdsAll) {
+    holdsAll = false;
+    TWPCharPos start{};
+    start.Height = r[0].Height;
+    start.BASE = r[0].BASE;
+    uint16_t want[kMaxWidths];
+    const size_t k = FrequentWidths(r, n, start, want);
+    if (k == 0) return 0;
+    const SharedTable* table = SharedTableFor(start.Height, start.BASE, want, k);
+    if (!table) return 0;
+    holdsAll = k < kMaxWidths;
+    for (size_t i = 0; i < k && holdsAll; ++i)
+        holdsAll = table->Find(want[i]) != kEscape;
+    uint8_t* const begin = out;
+    *out++ = kSharedForm;
+    *out++ = uint8_t(table - SharedTables().data());
+    return size_t(PutHalves(r, n, start, table->widths, table->count, out) - begin);
 }
 
 void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
@@ -405,10 +539,17 @@ void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
             prev = r[i] = GetRecord(in, prev);
         return;
     }
-    const size_t k = *in++;
-    uint16_t table[kMaxWidths];
-    for (size_t w = 0; w < k; ++w)
-        table[w] = form == kByteWidthForm ? *in++ : Get16(in);
+    uint16_t own[kMaxWidths];
+    const uint16_t* table = own;
+    if (form == kSharedForm) {
+        const SharedTable& shared = SharedTables()[*in++];
+        table = shared.widths;
+        prev = SharedStart(shared);
+    } else {
+        const size_t k = *in++;
+        for (size_t w = 0; w < k; ++w)
+            own[w] = form == kByteWidthForm ? *in++ : Get16(in);
+    }
     const uint8_t* halves = in;
     const uint8_t* escapes = halves + (n + 1) / 2;
     for (size_t i = 0; i < n; ++i) {
@@ -467,25 +608,46 @@ void TWPCharPosArray::Pack() {
         FBits = 0;
         return;
     }
-    // Both codes side by side, the shorter kept.
+    // The codes side by side, the shortest kept. A code that cannot be
+    // shorter than one at hand is not made: a width table of the array's
+    // own when the shared one holds all its widths (it codes each record
+    // alike and adds its table), the byte code when one at hand takes at
+    // most a byte a record (the least the byte code takes).
     const size_t room = 2 + 2 * kMaxWidths + (n + 1) / 2 + 9 * n;
     static std::vector<uint8_t> scratch;
-    if (scratch.size() < 2 * room) scratch.resize(2 * room);
-    const size_t byteCode = EncodeBytes(Records(h), n, scratch.data());
-    const size_t widthCode = EncodeWidths(Records(h), n, scratch.data() + room);
-    const bool widths = widthCode > 0 && widthCode < byteCode;
-    const size_t bytes = widths ? widthCode : byteCode;
-    auto* p = static_cast<Packed*>(AllocateArrayBlock(PackedBytes(bytes)));
+    if (scratch.size() < 3 * room) scratch.resize(3 * room);
+    bool sharedHoldsAll = false;
+    size_t codes[3] = {0, 0, 0};
+    codes[2] = EncodeShared(Records(h), n, scratch.data() + 2 * room, sharedHoldsAll);
+    if (!sharedHoldsAll) codes[1] = EncodeWidths(Records(h), n, scratch.data() + room);
+    size_t best = 0;
+    for (size_t c = 1; c < std::size(codes); ++c)
+        if (codes[c] > 0 && (best == 0 || codes[c] < codes[best])) best = c;
+    if (best == 0 || codes[best] > 1 + n) {
+        codes[0] = EncodeBytes(Records(h), n, scratch.data());
+        if (best == 0 || codes[0] <= codes[best]) best = 0;
+    }
+    const size_t bytes = codes[best];
+    const bool shortHead = n <= UINT16_MAX && bytes <= UINT16_MAX;
+    void* p = AllocateArrayBlock(PackedBytes(bytes, shortHead));
     if (!p) return;
-    assert((reinterpret_cast<uintptr_t>(p) & 1u) == 0);
-    p->size = uint32_t(n);
-    p->bytes = uint32_t(bytes);
-    std::memcpy(p + 1, scratch.data() + (widths ? room : 0), bytes);
+    assert((reinterpret_cast<uintptr_t>(p) & 7u) == 0);
+    if (shortHead)
+        *static_cast<PackedShort*>(p) = PackedShort{uint16_t(n), uint16_t(bytes)};
+    else
+        *static_cast<Packed*>(p) = Packed{uint32_t(n), uint32_t(bytes)};
+    std::memcpy(static_cast<char*>(p) + PackedBytes(0, shortHead), scratch.data() + best * room,
+                bytes);
     FreeLive(h);
-    FBits = reinterpret_cast<uintptr_t>(p) | 1u;
+    FBits = reinterpret_cast<uintptr_t>(p) | kPackedBit | (shortHead ? kShortHeadBit : 0);
     ++gPackedCount;
     // A scratch block of a long paragraph is not kept for ever.
     if (scratch.size() > (size_t(1) << 21)) std::vector<uint8_t>().swap(scratch);
+}
+
+size_t TWPCharPosArray::HeapBytes() const {
+    if (!FBits) return 0;
+    return IsPacked() ? PackedBlockBytes() : LiveBytes(LiveHead()->cap);
 }
 
 void TWPCharPosArray::PackFirst() {
@@ -495,12 +657,11 @@ void TWPCharPosArray::PackFirst() {
 }
 
 void TWPCharPosArray::Unpack() const {
-    Packed* p = PackedHead();
-    const size_t n = p->size;
+    const size_t n = PackedSize();
     Live* h = NewLive(n, const_cast<TWPCharPosArray*>(this));
-    Decode(reinterpret_cast<const uint8_t*>(p + 1), Records(h), n);
+    Decode(PackedCode(), Records(h), n);
     h->size = uint32_t(n);
-    FreeArrayBlock(p, PackedBytes(p->bytes));
+    FreeArrayBlock(PackedBlock(), PackedBlockBytes());
     --gPackedCount;
     FBits = reinterpret_cast<uintptr_t>(h);
 }
@@ -508,8 +669,7 @@ void TWPCharPosArray::Unpack() const {
 void TWPCharPosArray::Release() noexcept {
     if (!FBits) return;
     if (IsPacked()) {
-        Packed* p = PackedHead();
-        FreeArrayBlock(p, PackedBytes(p->bytes));
+        FreeArrayBlock(PackedBlock(), PackedBlockBytes());
         --gPackedCount;
     } else {
         FreeLive(LiveHead());
@@ -520,11 +680,11 @@ void TWPCharPosArray::Release() noexcept {
 void TWPCharPosArray::CopyFrom(const TWPCharPosArray& other) {
     if (!other.FBits) return;
     if (other.IsPacked()) {
-        const Packed* from = other.PackedHead();
-        auto* p = static_cast<Packed*>(AllocateArrayBlock(PackedBytes(from->bytes)));
+        const size_t bytes = other.PackedBlockBytes();
+        void* p = AllocateArrayBlock(bytes);
         if (!p) throw std::bad_alloc();
-        std::memcpy(p, from, PackedBytes(from->bytes));
-        FBits = reinterpret_cast<uintptr_t>(p) | 1u;
+        std::memcpy(p, other.PackedBlock(), bytes);
+        FBits = reinterpret_cast<uintptr_t>(p) | (other.FBits & (kPackedBit | kShortHeadBit));
         ++gPackedCount;
         return;
     }

@@ -53,10 +53,16 @@ struct Live {
     Live* next;
     TWPCharPosArray* owner;
 };
-// The header of a packed block; the coded bytes follow it.
+// The header of a packed block; the coded bytes follow it. A block of
+// fewer than 65536 records and code bytes (nearly every paragraph) has the
+// short header, marked in the array's pointer.
 struct Packed {
     uint32_t size;
     uint32_t bytes;
+};
+struct PackedShort {
+    uint16_t size;
+    uint16_t bytes;
 };
 } // namespace char_pos_detail
 
@@ -84,6 +90,7 @@ public:
 class TWPCharPosArray : public ArrayAccess<TWPCharPosArray, TWPCharPos> {
     using Live = char_pos_detail::Live;
     using Packed = char_pos_detail::Packed;
+    using PackedShort = char_pos_detail::PackedShort;
 
 public:
     using T = TWPCharPos;
@@ -120,18 +127,25 @@ public:
         return *this;
     }
 
+    // The count leads every block, four bytes long in a live block and a
+    // long packed header, two in a short one, so that it is read without
+    // telling the forms apart: the size is asked for per character.
     size_t size() const {
         if (!FBits) return 0;
-        return IsPacked() ? PackedHead()->size : LiveHead()->size;
+        uint32_t n;
+        std::memcpy(&n, reinterpret_cast<const void*>(FBits & ~kTagBits), sizeof n);
+        return (FBits & kShortHeadBit) ? (n & 0xFFFFu) : n;
     }
     size_t capacity() const {
         if (!FBits) return 0;
-        return IsPacked() ? PackedHead()->size : LiveHead()->cap;
+        return IsPacked() ? PackedSize() : LiveHead()->cap;
     }
     // A heap block is held (perhaps with no record in it).
     bool HasStorage() const { return FBits != 0; }
     // The records are held coded; the next access unpacks them.
     bool IsPacked() const { return (FBits & 1u) != 0; }
+    // The bytes of the heap block held (header included), 0 without one.
+    size_t HeapBytes() const;
 
     T* data() { return Unpacked(); }
     const T* data() const { return Unpacked(); }
@@ -169,7 +183,26 @@ public:
 
 private:
     Live* LiveHead() const { return reinterpret_cast<Live*>(FBits); }
-    Packed* PackedHead() const { return reinterpret_cast<Packed*>(FBits & ~uintptr_t(1)); }
+    // The packed block, its header short or not.
+    static constexpr uintptr_t kPackedBit = 1, kShortHeadBit = 2, kTagBits = 3;
+    void* PackedBlock() const { return reinterpret_cast<void*>(FBits & ~kTagBits); }
+    bool ShortHead() const { return (FBits & kShortHeadBit) != 0; }
+    size_t PackedSize() const {
+        return ShortHead() ? static_cast<const PackedShort*>(PackedBlock())->size
+                           : static_cast<const Packed*>(PackedBlock())->size;
+    }
+    size_t PackedCodeBytes() const {
+        return ShortHead() ? static_cast<const PackedShort*>(PackedBlock())->bytes
+                           : static_cast<const Packed*>(PackedBlock())->bytes;
+    }
+    // The header and the code.
+    size_t PackedBlockBytes() const {
+        return (ShortHead() ? sizeof(PackedShort) : sizeof(Packed)) + PackedCodeBytes();
+    }
+    const uint8_t* PackedCode() const {
+        return static_cast<const uint8_t*>(PackedBlock()) +
+               (ShortHead() ? sizeof(PackedShort) : sizeof(Packed));
+    }
     static T* Records(Live* h) {
         return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Live));
     }
@@ -184,7 +217,8 @@ private:
     // A live block for `cap` records holding the present ones.
     void Reallocate(size_t cap);
 
-    // nullptr, a Live block, or a Packed block with the lowest bit set.
+    // nullptr, a Live block, or a packed block with kPackedBit set (and
+    // kShortHeadBit for a short header).
     mutable uintptr_t FBits = 0;
 };
 

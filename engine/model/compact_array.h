@@ -4,8 +4,9 @@
 // thousands of paragraphs, most of them short and never formatted, and
 // three words of empty vector per array add up: TWPCompactArray is one
 // pointer; length and capacity live in the heap block in front of the
-// elements, so an empty array costs eight bytes and no allocation. The
-// text (TWPTextArray, text_array.h) and the attribute words
+// elements, so an empty array costs eight bytes and no allocation; the
+// line records' block of one element has no header at all (TWPCompactForm).
+// The text (TWPTextArray, text_array.h) and the attribute words
 // (TWPUniformArray, uniform_array.h) keep short contents in the array
 // itself and share the heap blocks described below.
 // Iterators are plain pointers and, as with a vector, every growth or
@@ -85,13 +86,33 @@ inline size_t BlockCapacity(const char* block) {
 
 } // namespace compact_array_detail
 
-template <typename T> class TWPCompactArray : public ArrayAccess<TWPCompactArray<T>, T> {
+// How an array holds a single element. Headed: every block begins with the
+// length and the capacity. OneAlone: a block of capacity 1 is that element's
+// room alone, without the header, which every access then has to tell
+// apart; that pays only where one element is what most arrays hold.
+enum class TWPCompactForm { Headed, OneAlone };
+
+// The form an array of T takes. The line records of a paragraph are held
+// one alone: most paragraphs of a long document are one line. Everything
+// else (attribute words, object indices and references) keeps the one form
+// with the single test on its access paths.
+template <typename T> inline constexpr TWPCompactForm WPCompactFormOf = TWPCompactForm::Headed;
+struct TLine;
+template <> inline constexpr TWPCompactForm WPCompactFormOf<TLine> = TWPCompactForm::OneAlone;
+
+template <typename T, TWPCompactForm Form = WPCompactFormOf<T>>
+class TWPCompactArray : public ArrayAccess<TWPCompactArray<T, Form>, T> {
     static_assert(alignof(T) <= 8, "elements follow an eight-byte header");
 
     struct Header {
         uint32_t size;
         uint32_t cap;
     };
+    static constexpr bool kOneAlone = Form == TWPCompactForm::OneAlone;
+    // A block of one element alone is tagged in the array's word (kSingle),
+    // with whether the element is there (kFull); blocks are aligned to
+    // eight bytes, so the low bits are free.
+    static constexpr uintptr_t kSingle = 1, kFull = 2, kTags = 7;
 
 public:
     TWPCompactArray() noexcept = default;
@@ -100,8 +121,7 @@ public:
     TWPCompactArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
     template <std::input_iterator It> TWPCompactArray(It first, It last) { assign(first, last); }
     TWPCompactArray(const TWPCompactArray& other) { assign(other.begin(), other.end()); }
-    TWPCompactArray(TWPCompactArray&& other) noexcept
-        : FHead(std::exchange(other.FHead, nullptr)) {}
+    TWPCompactArray(TWPCompactArray&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
     ~TWPCompactArray() { Release(); }
 
     TWPCompactArray& operator=(const TWPCompactArray& other) {
@@ -111,7 +131,7 @@ public:
     TWPCompactArray& operator=(TWPCompactArray&& other) noexcept {
         if (this != &other) {
             Release();
-            FHead = std::exchange(other.FHead, nullptr);
+            FBits = std::exchange(other.FBits, 0);
         }
         return *this;
     }
@@ -126,30 +146,42 @@ public:
         return *this;
     }
 
-    size_t size() const { return FHead ? FHead->size : 0; }
-    size_t capacity() const { return FHead ? FHead->cap : 0; }
+    size_t size() const {
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return (FBits & kFull) ? 1 : 0;
+        return FBits ? Head()->size : 0;
+    }
+    size_t capacity() const {
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return 1;
+        return FBits ? Head()->cap : 0;
+    }
     // A heap block is held (perhaps with no element in it).
-    bool HasStorage() const { return FHead != nullptr; }
-    T* data() { return FHead ? Elements(FHead) : nullptr; }
-    const T* data() const { return FHead ? Elements(FHead) : nullptr; }
+    bool HasStorage() const { return FBits != 0; }
+    // The bytes of that block, as it was allocated; 0 without one.
+    size_t HeapBytes() const { return FBits ? BlockBytes(capacity()) : 0; }
+    T* data() { return Elements(); }
+    const T* data() const { return Elements(); }
 
     void reserve(size_t n) {
         if (n > capacity()) Reallocate(n);
     }
     void shrink_to_fit() {
-        if (!FHead || FHead->size == FHead->cap) return;
-        if (FHead->size == 0)
+        const size_t n = size();
+        if (!FBits || n == capacity()) return;
+        if (n == 0)
             Release();
-        else if (SameArrayBlockClass(Bytes(FHead->size), Bytes(FHead->cap)))
-            FHead->cap = FHead->size; // the block already is the smallest that fits
+        else if ((!kOneAlone || n > 1) &&
+                 SameArrayBlockClass(BlockBytes(n), BlockBytes(capacity())))
+            Head()->cap = uint32_t(n); // the block already is the smallest that fits
         else
-            Reallocate(FHead->size);
+            Reallocate(n);
     }
     // Drops the elements and keeps the storage, as a vector does.
     void clear() {
-        if (!FHead) return;
-        std::destroy_n(Elements(FHead), FHead->size);
-        FHead->size = 0;
+        if (!FBits) return;
+        std::destroy_n(Elements(), size());
+        SetSize(0);
     }
     void resize(size_t n) {
         ResizeWith(n, [](T* p) { ::new (static_cast<void*>(p)) T(); });
@@ -175,16 +207,17 @@ public:
             // The value may come from this array: build it before moving.
             T value(std::forward<Args>(args)...);
             Reallocate(compact_array_detail::Grown(n, n + 1));
-            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::move(value));
+            ::new (static_cast<void*>(Elements() + n)) T(std::move(value));
         } else {
-            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::forward<Args>(args)...);
+            ::new (static_cast<void*>(Elements() + n)) T(std::forward<Args>(args)...);
         }
-        FHead->size = uint32_t(n + 1);
-        return Elements(FHead)[n];
+        SetSize(n + 1);
+        return Elements()[n];
     }
     void pop_back() {
-        std::destroy_at(Elements(FHead) + FHead->size - 1);
-        --FHead->size;
+        const size_t n = size();
+        std::destroy_at(Elements() + n - 1);
+        SetSize(n - 1);
     }
     T* erase(const T* first, const T* last) {
         T* f = this->begin() + (first - this->begin());
@@ -192,7 +225,7 @@ public:
         if (f == l) return f;
         T* newEnd = std::move(l, this->end(), f);
         std::destroy(newEnd, this->end());
-        FHead->size = uint32_t(newEnd - this->begin());
+        SetSize(size_t(newEnd - this->begin()));
         return f;
     }
     T* erase(const T* pos) { return erase(pos, pos + 1); }
@@ -203,60 +236,88 @@ public:
         return this->begin() + at;
     }
 
-    void swap(TWPCompactArray& other) noexcept { std::swap(FHead, other.FHead); }
+    void swap(TWPCompactArray& other) noexcept { std::swap(FBits, other.FBits); }
 
 private:
-    static T* Elements(Header* h) {
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Header));
+    static bool Alone(size_t cap) { return kOneAlone && cap == 1; }
+    char* Block() const {
+        if constexpr (kOneAlone) return reinterpret_cast<char*>(FBits & ~kTags);
+        return reinterpret_cast<char*>(FBits);
     }
-    static const T* Elements(const Header* h) {
-        return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + sizeof(Header));
+    Header* Head() const { return reinterpret_cast<Header*>(FBits); }
+    T* Elements() const {
+        if constexpr (kOneAlone)
+            if (FBits & kSingle) return reinterpret_cast<T*>(Block());
+        return FBits ? reinterpret_cast<T*>(Block() + sizeof(Header)) : nullptr;
+    }
+    void SetSize(size_t n) {
+        if constexpr (kOneAlone) {
+            if (FBits & kSingle) {
+                FBits = n ? (FBits | kFull) : (FBits & ~kFull);
+                return;
+            }
+        }
+        Head()->size = uint32_t(n);
     }
 
-    static size_t Bytes(size_t cap) { return sizeof(Header) + cap * sizeof(T); }
+    // The block for `cap` elements: one element's room alone, or the
+    // elements behind the header.
+    static size_t BlockBytes(size_t cap) {
+        return Alone(cap) ? sizeof(T) : sizeof(Header) + cap * sizeof(T);
+    }
 
     void Release() noexcept {
-        if (!FHead) return;
-        std::destroy_n(Elements(FHead), FHead->size);
-        FreeArrayBlock(FHead, Bytes(FHead->cap));
-        FHead = nullptr;
+        if (!FBits) return;
+        std::destroy_n(Elements(), size());
+        FreeArrayBlock(Block(), BlockBytes(capacity()));
+        FBits = 0;
     }
 
     // New storage for `cap` elements (at least the present ones).
     void Reallocate(size_t cap) {
         if (cap > UINT32_MAX) throw std::bad_alloc();
-        auto* h = static_cast<Header*>(AllocateArrayBlock(Bytes(cap)));
-        if (!h) throw std::bad_alloc();
-        const uint32_t n = FHead ? FHead->size : 0;
-        h->size = n;
-        h->cap = uint32_t(cap);
-        if (FHead) {
-            std::uninitialized_move_n(Elements(FHead), n, Elements(h));
-            std::destroy_n(Elements(FHead), n);
-            FreeArrayBlock(FHead, Bytes(FHead->cap));
+        const size_t n = size();
+        cap = std::max(cap, n);
+        auto* block = static_cast<char*>(AllocateArrayBlock(BlockBytes(cap)));
+        if (!block) throw std::bad_alloc();
+        T* to = reinterpret_cast<T*>(Alone(cap) ? block : block + sizeof(Header));
+        if (FBits) {
+            std::uninitialized_move_n(Elements(), n, to);
+            std::destroy_n(Elements(), n);
+            FreeArrayBlock(Block(), BlockBytes(capacity()));
         }
-        FHead = h;
+        if (Alone(cap)) {
+            FBits = reinterpret_cast<uintptr_t>(block) | kSingle | (n ? kFull : 0);
+        } else {
+            auto* h = reinterpret_cast<Header*>(block);
+            h->size = uint32_t(n);
+            h->cap = uint32_t(cap);
+            FBits = reinterpret_cast<uintptr_t>(h);
+        }
     }
 
     template <typename Make> void ResizeWith(size_t n, Make make) {
         const size_t old = size();
         if (n < old) {
-            std::destroy(Elements(FHead) + n, Elements(FHead) + old);
-            FHead->size = uint32_t(n);
+            std::destroy(Elements() + n, Elements() + old);
+            SetSize(n);
             return;
         }
         if (n == old) return;
         if (n > capacity()) Reallocate(compact_array_detail::Grown(capacity(), n));
         for (size_t i = old; i < n; ++i) {
-            make(Elements(FHead) + i);
-            FHead->size = uint32_t(i + 1); // a throwing constructor leaves a valid array
+            make(Elements() + i);
+            SetSize(i + 1); // a throwing constructor leaves a valid array
         }
     }
 
-    Header* FHead = nullptr;
+    // 0, a Header block, or (OneAlone) a single element's block tagged
+    // kSingle.
+    uintptr_t FBits = 0;
 };
 
-template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, Pred pred) {
+template <typename T, TWPCompactForm Form, typename Pred>
+size_t erase_if(TWPCompactArray<T, Form>& array, Pred pred) {
     T* newEnd = std::remove_if(array.begin(), array.end(), pred);
     const size_t removed = size_t(array.end() - newEnd);
     array.erase(newEnd, array.end());

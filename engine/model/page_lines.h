@@ -3,6 +3,7 @@
 // document layer; its line list lives here so that paragraphs and their
 // objects can read the lines they were laid out into without depending on
 // the document layer.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -17,22 +18,54 @@ inline constexpr uint32_t WPLineFlagFrame = 0x2;         // stands for a table o
 inline constexpr uint32_t WPLineFlagFrameAsText = 0x10;  // a frame line hit tests treat as text
 inline constexpr uint32_t WPLineFlagNoHitTest = 0x40000; // left out of hit tests and counts
 
+// The paragraph of a line record, read and written as a TParagraph*, held
+// in six bytes: a user-space address of this platform has 48 significant
+// bits (the upper ones repeat bit 47). Every line of a long document has a
+// record, and the two bytes it saves let the record take 40 bytes, not 48.
+class TWPLineParRef {
+public:
+    TWPLineParRef() = default;
+    TWPLineParRef(TParagraph* par) { Set(par); } // NOLINT: stands for the pointer
+    TWPLineParRef& operator=(TParagraph* par) {
+        Set(par);
+        return *this;
+    }
+    operator TParagraph*() const { // NOLINT: stands for the pointer
+        const uint64_t low =
+            uint64_t(FBits[0]) | uint64_t(FBits[1]) << 16 | uint64_t(FBits[2]) << 32;
+        // Bit 47 repeated into the upper 16 bits.
+        return reinterpret_cast<TParagraph*>(uintptr_t(int64_t(low << 16) >> 16));
+    }
+    TParagraph* operator->() const { return *this; }
+
+private:
+    void Set(TParagraph* par) {
+        const auto v = uint64_t(reinterpret_cast<uintptr_t>(par));
+        assert(uint64_t(int64_t(v << 16) >> 16) == v && "a canonical 48-bit address");
+        FBits[0] = uint16_t(v);
+        FBits[1] = uint16_t(v >> 16);
+        FBits[2] = uint16_t(v >> 32);
+    }
+    uint16_t FBits[3] = {0, 0, 0};
+};
+
 // One formatted line on a page, pixels of the page's resolution. Copied
 // whole.
 struct TWPVirtPageImageLineRef {
-    TParagraph* Par = nullptr;
+    TWPLineParRef Par;
+    uint16_t LineNr = 0; // line number within the paragraph
     uint32_t lineflags = 0;
     int32_t txoff = 0;
     int32_t x = 0;
     int32_t Y = 0;
     int32_t w = 0;
     int32_t h = 0;
-    uint16_t LineNr = 0; // line number within the paragraph
     uint16_t table_col = 0;
     uint16_t extrah = 0;     // extra height below the line
     uint16_t tybase = 0;     // base line
     uint16_t NextLineNr = 0; // index of the continuation record, 0 = none
 };
+static_assert(sizeof(TWPVirtPageImageLineRef) == 40, "a line record takes 40 bytes");
 
 class TWPVirtPageLines {
 public:

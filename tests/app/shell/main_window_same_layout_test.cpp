@@ -8,6 +8,9 @@
 
 #include "app/shell/main_window_export.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/char_pos_array.h"
+
+#include <QKeyEvent>
 
 #include <tuple>
 #include <vector>
@@ -100,6 +103,96 @@ TEST_F(MainWindowSameLayoutTest, TheSameTextLaysOutTheSameInASecondWindowAndInTh
         PrepareExportEditor(*hidden, *window->Editor(), TPdfExportKind::View);
         ExpectSameLayout(first, LayoutOf(*hidden), "export");
     }
+}
+
+// Each sampled position of the body: where the window places it (page) and
+// what the hit test finds at that point (paragraph number and position).
+QStringList HitsOf(verbora::TWPCustomRtfEdit& editor, int step) {
+    QStringList hits;
+    int n = 0;
+    for (verbora::TParagraph* par = editor.Memo()->Body()->FirstPar(); par;
+         par = par->NextPar(), ++n) {
+        if (n % step != 0) continue;
+        for (int32_t pos = 0; pos < par->CharCount; pos += 17) {
+            int32_t k = -1, x = 0, y = 0;
+            const bool placed = editor.Memo()->GetXYPositionAtRTF(
+                nullptr, par, pos, k, x, y, {verbora::wpUseBaseline, verbora::wpCalcScrolling});
+            const auto hit = editor.HitAtWindowXY(x, y);
+            hits << QStringLiteral("%1/%2 %3 page %4 -> %5 %6/%7")
+                        .arg(n)
+                        .arg(pos)
+                        .arg(placed)
+                        .arg(k)
+                        .arg(hit.Found)
+                        .arg(hit.Par ? hit.Par->ParNr() : -1)
+                        .arg(hit.PosInPar);
+        }
+    }
+    return hits;
+}
+
+// A long text whose character positions are all held packed (a budget of
+// 0) takes the edits a user makes: one-line paragraphs typed into a second
+// line, a long one cut to one line, a paragraph split and two joined. What
+// the window then shows (every line's place, characters and widths, and
+// what the hit test finds at sampled positions) is what a fresh layout of
+// the same text in a second window shows.
+TEST_F(MainWindowSameLayoutTest, EditedParagraphsLayOutAsAFreshLayoutOfTheirText) {
+    const size_t budget = verbora::WPCharPosLiveBudget();
+    verbora::WPCharPosLiveBudget() = 0;
+    QStringList paragraphs;
+    for (int i = 0; i < 600; ++i) {
+        const QString line = QStringLiteral("Die Klassen fahren am Montag ins Heim (%1).").arg(i);
+        paragraphs << (i % 3 == 1 ? QStringList(4, line).join(u' ') : line);
+    }
+    OpenText(paragraphs);
+    const auto key = [this](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &e);
+    };
+    // One line to two, at the end of paragraphs 100 and 250.
+    for (int n : {100, 250}) {
+        Editor()->TextCursor()->MoveTo(Par(n), Par(n)->CharCount);
+        Editor()->InputString(
+            QStringLiteral(" Sie kommen am Freitag zurueck, wenn das Wetter gut bleibt."));
+        PumpEvents();
+    }
+    ASSERT_GE(Par(100)->Lines.size(), 2u);
+    // Paragraph 301, of several lines, cut to one.
+    const size_t longLines = Par(301)->Lines.size();
+    ASSERT_GE(longLines, 2u);
+    Editor()->TextCursor()->MoveTo(Par(301), 0);
+    for (int i = 0; i < 3 * 45; ++i)
+        key(Qt::Key_Delete);
+    PumpEvents();
+    EXPECT_EQ(Par(301)->Lines.size(), 1u);
+    // Paragraph 400 split in the middle; the one after 450 joined to it.
+    Editor()->TextCursor()->MoveTo(Par(400), 20);
+    Editor()->InputString(QStringLiteral("\r"));
+    Editor()->TextCursor()->MoveTo(Par(452), 0);
+    key(Qt::Key_Backspace);
+    PumpEvents();
+    QStringList edited;
+    for (verbora::TParagraph* p = Par(0); p; p = p->NextPar())
+        edited << p->Text();
+    ASSERT_EQ(edited.size(), 600);
+    auto fresh = std::make_unique<TfrmText>(QStringList{});
+    fresh->resize(Window->size());
+    fresh->show();
+    PumpEvents();
+    fresh->Editor()->Clear();
+    fresh->Editor()->InputString(edited.join(u'\r'));
+    fresh->Editor()->ReformatAll(true, true);
+    PumpEvents();
+    ExpectSameLayout(LayoutOf(*fresh->Editor()), LayoutOf(*Editor()), "after the edits");
+    EXPECT_EQ(HitsOf(*Editor(), 7), HitsOf(*fresh->Editor(), 7));
+
+    // The middle of the document, as the window shows it.
+    Editor()->TextCursor()->MoveTo(Par(300), 0);
+    Editor()->ShowCursor();
+    PumpEvents();
+    Grab(QStringLiteral("long_document_middle"));
+    verbora::WPCharPosLiveBudget() = budget;
 }
 
 } // namespace

@@ -124,6 +124,57 @@ TEST(CharPosArray, PackingKeepsEveryRecord) {
     }
 }
 
+// Lines of plain text in one font, as a long document's paragraphs are:
+// each packed array codes its widths through a table it shares with the
+// others, which gains the widths a later array brings while it has room.
+// Arrays packed before the table grew, and copies of them, read as they
+// were; so do arrays whose widths no longer fit any table, arrays of
+// every height and base line (more than the shared tables can serve) and
+// an array too long for the short header.
+TEST(CharPosArray, PackedArraysThatShareWidthsKeepTheirRecords) {
+    std::mt19937 rnd(11);
+    const auto line = [&](size_t n, uint16_t height, uint16_t base,
+                          const std::vector<uint16_t>& widths) {
+        std::vector<TWPCharPos> r;
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t w = widths[rnd() % widths.size()];
+            r.push_back({height, w, base, r.empty() ? uint16_t(0) : r.back().Width});
+        }
+        return r;
+    };
+    std::vector<std::vector<TWPCharPos>> wanted;
+    // One font: the first arrays know few of its widths, later ones more,
+    // then more than a table holds.
+    for (int k = 0; k < 40; ++k) {
+        std::vector<uint16_t> widths = {7, 4, 9};
+        for (int w = 0; w < k / 2; ++w)
+            widths.push_back(uint16_t(10 + w));
+        wanted.push_back(line(1 + rnd() % 60, 19, 15, widths));
+    }
+    // Many sizes, each its own height and base line: more than 255.
+    for (int k = 0; k < 300; ++k)
+        wanted.push_back(line(30, uint16_t(20 + k), uint16_t(16 + k), {5, 6, uint16_t(k % 200)}));
+    // Again the first font, after the tables ran out; and one array past
+    // the short header's 65535 records.
+    wanted.push_back(line(50, 19, 15, {7, 4, 9, 10}));
+    wanted.push_back(line(70000, 19, 15, {7, 4, 9, 300}));
+    std::vector<TWPCharPosArray> arrays;
+    for (const auto& r : wanted) {
+        arrays.emplace_back(r);
+        arrays.back().Pack();
+        ASSERT_TRUE(arrays.back().IsPacked());
+    }
+    const std::vector<TWPCharPosArray> copies = arrays;
+    // A one-line paragraph of one font codes in about half a byte a
+    // character, its table shared.
+    EXPECT_LE(arrays[1].HeapBytes(), 8 + (wanted[1].size() + 1) / 2);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(arrays[i].size(), wanted[i].size()) << i;
+        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
+        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
+    }
+}
+
 TEST(CharPosArray, ChangesOfAPackedArrayWorkOnItsRecords) {
     const std::vector<TWPCharPos> base = {{20, 10, 16, 0}, {20, 130, 16, 10}, {40, 12, 30, 130}};
     struct Change {

@@ -153,6 +153,14 @@ TEST(CompactArray, BehavesAsAVectorUnderEditScripts) {
     RunScripts<TWPCompactArray<std::string>, std::string>();
     RunRandom<TWPCompactArray<uint32_t>, uint32_t>(3);
     RunRandom<TWPCompactArray<std::string>, std::string>(4);
+    // The form with one element alone, through its switches between the
+    // headerless and the headed block.
+    using Alone16 = TWPCompactArray<uint16_t, TWPCompactForm::OneAlone>;
+    using AloneString = TWPCompactArray<std::string, TWPCompactForm::OneAlone>;
+    RunScripts<Alone16, uint16_t>();
+    RunScripts<AloneString, std::string>();
+    RunRandom<Alone16, uint16_t>(5);
+    RunRandom<AloneString, std::string>(6);
 }
 
 TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
@@ -183,6 +191,63 @@ TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 3, 5}));
     words.insert(words.begin() + 1, 9);
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 9, 3, 5}));
+}
+
+// The line records of a paragraph of one line (most of a long document's)
+// take a block of just that record, no header; growing past it and
+// shrinking back to it keep the records. The other arrays keep the header
+// on every block, so that their accesses need no test for the form.
+TEST(CompactArray, OneElementTakesABlockOfItsOwnSize) {
+    TWPCompactArray<TLine> lines;
+    EXPECT_EQ(lines.HeapBytes(), 0u);
+    TLine first;
+    first.CharStart = 0;
+    first.CharPLen = 38;
+    first.PageNum = 45454;
+    first.Height = 19;
+    first.PageLineNr = 55;
+    lines.push_back(first);
+    EXPECT_EQ(lines.capacity(), 1u);
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    lines.clear(); // the block stays, empty
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(lines.HasStorage());
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    lines.push_back(first);
+    TLine second = first;
+    second.CharStart = 38;
+    lines.push_back(second);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.HeapBytes(), 8 + 2 * sizeof(TLine));
+    EXPECT_EQ(lines[0].PageNum, 45454);
+    EXPECT_EQ(lines[1].CharStart, 38);
+    lines.pop_back();
+    lines.shrink_to_fit();
+    EXPECT_EQ(lines.HeapBytes(), sizeof(TLine));
+    EXPECT_EQ(lines[0].CharPLen, 38);
+    EXPECT_EQ(lines[0].PageLineNr, 55);
+    const TWPCompactArray<TLine> copy = lines;
+    EXPECT_EQ(copy.HeapBytes(), sizeof(TLine));
+    EXPECT_EQ(copy.back().PageNum, 45454);
+    lines.erase(lines.begin());
+    EXPECT_TRUE(lines.empty());
+    lines.shrink_to_fit();
+    EXPECT_FALSE(lines.HasStorage());
+
+    TWPCompactArray<std::unique_ptr<int>, TWPCompactForm::OneAlone> refs;
+    refs.emplace_back(new int(5));
+    EXPECT_EQ(refs.HeapBytes(), sizeof(std::unique_ptr<int>));
+    refs.insert(refs.begin(), std::make_unique<int>(4));
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(*refs[0], 4);
+    EXPECT_EQ(*refs[1], 5);
+
+    TWPCompactArray<std::unique_ptr<int>> objects;
+    objects.emplace_back(new int(5));
+    EXPECT_EQ(objects.HeapBytes(), 8 + sizeof(std::unique_ptr<int>));
+    TWPCompactArray<uint32_t> words{7};
+    EXPECT_EQ(words.HeapBytes(), 8 + sizeof(uint32_t));
+    EXPECT_EQ(words.capacity(), 1u);
 }
 
 // Trimming by a few elements keeps a block whose size class of the pool

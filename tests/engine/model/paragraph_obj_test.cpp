@@ -4,6 +4,7 @@
 #include "paragraph_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -253,6 +254,41 @@ TEST(PageLines, StorageGrowsAndCountsStayInside) {
     lines.SetLineCount(10);
     EXPECT_EQ(lines.LineCount(), 10);
     EXPECT_FALSE(lines.GetLine(10, out));
+}
+
+// The record holds its paragraph in six bytes: every address the platform
+// gives a program reads back as it was written, through copies of the
+// record and of the page's storage.
+TEST(PageLines, ARecordGivesBackTheParagraphItWasGiven) {
+    TParagraph* heap = reinterpret_cast<TParagraph*>(std::make_unique<char[]>(64).get());
+    int onStack = 0;
+    const uintptr_t addresses[] = {
+        0,
+        reinterpret_cast<uintptr_t>(heap),
+        reinterpret_cast<uintptr_t>(&onStack),
+        uintptr_t(0x00007FFFFFFFF000u), // the highest user-space page
+        uintptr_t(0x0000000100000008u), // past 32 bits
+        uintptr_t(0x0000800000000000u) | uintptr_t(0xFFFF000000000000u), // bit 47 repeated
+        uintptr_t(0xFFFFFFFFFFFFFFF8u),
+    };
+    TWPVirtPageLines lines;
+    for (const uintptr_t a : addresses) {
+        TWPVirtPageImageLineRef rec;
+        rec.Par = reinterpret_cast<TParagraph*>(a);
+        rec.LineNr = 0xFFFF; // the field beside it
+        rec.lineflags = WPLineFlagNoHitTest;
+        lines.AppendLine(rec);
+    }
+    const TWPVirtPageLines copy = lines;
+    for (int i = 0; i < int(std::size(addresses)); ++i) {
+        const TWPVirtPageImageLineRef* rec = copy.LineAt(i);
+        ASSERT_NE(rec, nullptr);
+        const TParagraph* par = rec->Par;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(par), addresses[i]) << i;
+        EXPECT_EQ(rec->LineNr, 0xFFFF) << i;
+        EXPECT_EQ(rec->lineflags, WPLineFlagNoHitTest) << i;
+        EXPECT_EQ(rec->Par == nullptr, addresses[i] == 0) << i;
+    }
 }
 
 TEST(PageLines, TotalHeightFollowsContinuations) {
