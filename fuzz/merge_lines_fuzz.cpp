@@ -26,7 +26,7 @@ namespace {
 void CheckParagraphs(TWPRTFDataBlock* block) {
     int count = 0;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
-        if (++count > 10000 || p->CharCount < 0 || p->CharCount > p->CharMax) std::abort();
+        if (++count > 10000 || p->CharCount < 0 || p->CharCount > p->CharMax()) std::abort();
         if (p->NextPar() && p->NextPar()->PrevPar() != p) std::abort();
         if (p->ChildPar() && p->ChildPar()->ParentPar() != p) std::abort();
         for (int32_t i = 0; i < p->CharCount; ++i)

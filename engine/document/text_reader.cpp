@@ -605,7 +605,7 @@ namespace {
 // past the largest text a paragraph holds.
 void MakeRoomToAppend(TParagraph* par, int64_t need) {
     if (need + 1 > INT32_MAX) throw std::bad_alloc();
-    if (par->CharMax >= need + 1) return;
+    if (par->CharMax() >= need + 1) return;
     par->SetCapacity(int32_t(std::min<int64_t>(
         INT32_MAX - 1, std::max<int64_t>({15, need, 2 * int64_t(par->CharCount)}))));
 }

@@ -1354,11 +1354,12 @@ void TWPHTMLReader::FlushRun(int32_t more) {
         FSizedPar = par;
         const int64_t room = int64_t(par->CharCount) + n +
                              (more == kTextGoesOn ? 1 + CharsAhead(false, false) : more);
-        if (room >= par->CharMax) par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
+        if (room >= par->CharMax())
+            par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
     }
     // Room for half as much again: new room is filled when it is made, and
     // the paragraph gives back what it did not use when it ends.
-    if (par->CharCount + n >= par->CharMax)
+    if (par->CharCount + n >= par->CharMax())
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     // The whole run goes in as one string over the run's characters,
     // without a copy (the paragraph reads the characters where they are),
@@ -1368,13 +1369,13 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     const QString text =
         QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), qsizetype(FRun.size()));
     par->InsertQuickly(start, text, FRunAttr);
-    if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax) &&
+    if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax()) &&
         par->CharCount == start + n) {
         // The parts take the words to the heap: in a block for all the room
         // at once, so that what follows in the paragraph (a blank and a
         // link after the run, the next runs) is written into it instead of
         // growing it in steps.
-        par->CharAttr.DataUpTo(size_t(par->CharMax));
+        par->CharAttr.DataUpTo(size_t(par->CharMax()));
         size_t from = 0;
         for (const RunPart& part : FRunParts) {
             par->CharAttr.Fill(size_t(start) + from, size_t(start) + part.end, part.attr);

@@ -1033,7 +1033,7 @@ void TWPRTFReader::PutWaitingRun(RunRoomKind room) {
     // room the text takes. The paragraph copies the characters from the
     // reader's buffer, which a string over borrowed characters hands on as
     // they are.
-    if (room == RunRoomKind::Grow && par->CharCount + n >= par->CharMax)
+    if (room == RunRoomKind::Grow && par->CharCount + n >= par->CharMax())
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
     const int32_t at = par->CharCount;
@@ -1046,7 +1046,7 @@ void TWPRTFReader::PutWaitingRun(RunRoomKind room) {
     // "two" is written), and a run whose parts all share it keeps the
     // paragraph's compact form.
     const size_t parts = FRunParts.size();
-    if (parts > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+    if (parts > 1 && int32_t(par->CharAttr.size()) == par->CharMax()) {
         size_t i = 1;
         while (i < parts && FRunParts[i].Attr == firstAttr)
             ++i;

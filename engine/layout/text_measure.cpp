@@ -738,9 +738,6 @@ void TWPTextMeasure::ApplyAttributeChange(TParagraph* par, int32_t pos, ParState
         st.spacing = 0;
         st.spacingRest = 0;
     }
-    int32_t a = st.E->OutputValues.Width[65];
-    if (a == 0) a = std::max(0, TextExtentWidth(FDevice, kWidthSample));
-    par->SetDefaultWidth(Clamp16(a));
     if (st.fixedHeight > 0) {
         par->_DefaultHeight = par->_DefaultBase = Clamp16(st.fixedHeight);
     } else if (par->_DefaultHeight == 0) {

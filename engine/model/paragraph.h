@@ -399,21 +399,24 @@ public:
     // step with the text.
     TWPSpellMarks SpellMarks;
     int32_t CharCount = 0;
-    int32_t CharMax = 0;
     int32_t SectionID = 0;
+    // The page the formatter placed the paragraph's start on (a hint for
+    // LinePageNr).
     int32_t pagenr = 0;
+    // The room of the per-character arrays: the text and its end slot.
+    // The text array holds exactly this many characters.
+    int32_t CharMax() const { return int32_t(CharItem.size()); }
 
-    // Values the formatter and the painting keep for this paragraph. They
-    // live out of line, made on the first write of a value other than 0: a
-    // paragraph that was loaded and never laid out has none. The four that
-    // the formatter writes for every paragraph (MinWidth, MaxWidth,
-    // LineStartNr, DefaultWidth) share one small block; the others, which
-    // tables, cells, numbering and painting write for a few paragraphs, a
-    // second one behind it. Each reads 0 while it was never set.
-    int32_t MinWidth() const { return LayoutValue(&TLayoutData::MinWidth); }
-    void SetMinWidth(int32_t value) { SetLayoutValue(&TLayoutData::MinWidth, value); }
-    int32_t MaxWidth() const { return LayoutValue(&TLayoutData::MaxWidth); }
-    void SetMaxWidth(int32_t value) { SetLayoutValue(&TLayoutData::MaxWidth, value); }
+    // Values the formatter and the painting keep for this paragraph. The
+    // three that the formatter writes for every paragraph (MinWidth,
+    // MaxWidth, LineStartNr) are fields of the record; the others, which
+    // tables, cells, numbering and painting write for a few paragraphs,
+    // live out of line behind the side record, made on the first write of
+    // a value other than 0. Each reads 0 while it was never set.
+    int32_t MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int32_t value) { FMinWidth = value; }
+    int32_t MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int32_t value) { FMaxWidth = value; }
     int32_t PaddingL() const { return LayoutRestValue(&TLayoutRest::PaddingL); }
     void SetPaddingL(int32_t value) { SetLayoutRestValue(&TLayoutRest::PaddingL, value); }
     int32_t PaddingT() const { return LayoutRestValue(&TLayoutRest::PaddingT); }
@@ -428,11 +431,8 @@ public:
         SetLayoutRestValue(&TLayoutRest::FormattedHeight, value);
     }
     // Number of the paragraph's first line in its block.
-    int32_t LineStartNr() const { return LayoutValue(&TLayoutData::StartLineNr); }
-    void SetLineStartNr(int32_t value) { SetLayoutValue(&TLayoutData::StartLineNr, value); }
-    // Width of an empty line.
-    int32_t DefaultWidth() const { return LayoutValue(&TLayoutData::DefaultWidth); }
-    void SetDefaultWidth(uint16_t value) { SetLayoutValue(&TLayoutData::DefaultWidth, value); }
+    int32_t LineStartNr() const { return FLineStartNr; }
+    void SetLineStartNr(int32_t value) { FLineStartNr = value; }
     // The run of the structure export that visited the paragraph last.
     int32_t RunID() const { return LayoutRestValue(&TLayoutRest::RunID); }
     void SetRunID(int32_t value) { SetLayoutRestValue(&TLayoutRest::RunID, value); }
@@ -458,17 +458,17 @@ public:
     void SetNumber(int32_t value) { SetLayoutRestValue(&TLayoutRest::Number, value); }
     // Owned scratch data of the formatter for this paragraph.
     TWPParReformatParamsBase* TemporaryParams() const {
-        return FLayout && FLayout->Rest ? FLayout->Rest->TemporaryParams.get() : nullptr;
+        return FSide ? FSide->Layout.TemporaryParams.get() : nullptr;
     }
     void SetTemporaryParams(std::unique_ptr<TWPParReformatParamsBase> params) {
-        if ((FLayout && FLayout->Rest) || params) LayoutRest().TemporaryParams = std::move(params);
+        if (HasLayoutRest() || params) LayoutRest().TemporaryParams = std::move(params);
     }
 
     TWPSpecialCharacterAttrKinds InheritedFlags() const {
-        return FRare ? FRare->InheritedFlags : TWPSpecialCharacterAttrKinds();
+        return RareOrNull() ? RareOrNull()->InheritedFlags : TWPSpecialCharacterAttrKinds();
     }
     void SetInheritedFlags(TWPSpecialCharacterAttrKinds flags) {
-        if (FRare || !flags.empty()) Rare().InheritedFlags = flags;
+        if (RareOrNull() || !flags.empty()) Rare().InheritedFlags = flags;
     }
     TWPParagraphType ParagraphType() const { return FParagraphType; }
     // A change of kind asks for the paragraph to be measured again.
@@ -483,19 +483,21 @@ public:
     // The document block of the node's block, or nullptr.
     TWPRTFDataBlock* RTFDataBlock() const override;
     // The outline level; no paragraph of this program sets one.
-    int32_t Level() const { return FRare ? FRare->Level : 0; }
+    int32_t Level() const { return RareOrNull() ? RareOrNull()->Level : 0; }
     void SetLevel(int32_t value) {
-        if (FRare || value) Rare().Level = value;
+        if (RareOrNull() || value) Rare().Level = value;
     }
-    int32_t SourceTemplateIndex() const { return FRare ? FRare->SourceTemplateIndex : 0; }
+    int32_t SourceTemplateIndex() const {
+        return RareOrNull() ? RareOrNull()->SourceTemplateIndex : 0;
+    }
     void SetSourceTemplateIndex(int32_t value) {
-        if (FRare || value) Rare().SourceTemplateIndex = value;
+        if (RareOrNull() || value) Rare().SourceTemplateIndex = value;
     }
     uint32_t LoadedCharAttr() const { return FLoadedCharAttr; }
     void SetLoadedCharAttr(uint32_t value) { FLoadedCharAttr = value; }
     // The name=value list, created on first use.
     kesto::platform::StringList* CustomParameters();
-    bool HasCustomParameters() const { return FRare && FRare->CustomParameters; }
+    bool HasCustomParameters() const { return RareOrNull() && RareOrNull()->CustomParameters; }
 
     // ------------------------------------------------------------------
     // Text as a whole (paragraph_text.cpp)
@@ -554,9 +556,9 @@ public:
     TWPTextObj* OpenObjectAt(int32_t p, TWPTextObjType ObjType) const;
     int32_t PositionOfObject(const TWPTextObj* obj) const;
     void FreeObjectRefs();
-    int32_t ObjectSlotCount() const { return int32_t(FTextObjectRefs.size()); }
+    int32_t ObjectSlotCount() const { return FSide ? int32_t(FSide->TextObjectRefs.size()) : 0; }
     TWPTextObj* ObjectSlot(int32_t slot) const;
-    bool HasObjects() const { return !FTextObjectRefs.empty(); }
+    bool HasObjects() const { return FSide && !FSide->TextObjectRefs.empty(); }
 
     void CopyChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
     void CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
@@ -577,10 +579,11 @@ public:
         // One test for all that InsertQuickly must do: no room left,
         // positions kept, or object slots at all (it finds out whether one
         // lies past the text).
-        if (int(at + 1 >= CharMax) | int(CharPos.HasStorage()) | int(_CharObjectIndex.HasStorage()))
+        const int32_t room = CharMax();
+        if (int(at + 1 >= room) | int(CharPos.HasStorage()) | int(_CharObjectIndex.HasStorage()))
             return false;
         CharItem[size_t(at)] = c;
-        CharAttr.AppendInsideIfSized(size_t(at), uint32_t(CharMax), CharAttrIndex);
+        CharAttr.AppendInsideIfSized(size_t(at), uint32_t(room), CharAttrIndex);
         CharCount = at + 1;
         TextChanged();
         prop.insert(paprMustInit);
@@ -659,7 +662,7 @@ public:
     TParagraph* NextPar() const { return FNextPar; }
     TParagraph* PrevPar() const { return FPrevPar; }
     TParagraph* ChildPar() const { return FChildPar; }
-    TParagraph* TemplatePar() const { return FRare ? FRare->TemplatePar : nullptr; }
+    TParagraph* TemplatePar() const { return RareOrNull() ? RareOrNull()->TemplatePar : nullptr; }
     bool HasChildren() const { return FChildPar != nullptr; }
     int32_t ChildrenCount() const;
     TParagraph* Children(int32_t i) const;
@@ -708,12 +711,12 @@ public:
 
     // Paragraph objects (owned chain)
     TCustomParagraphObj* ParagraphObjects() const {
-        return FRare ? FRare->CustomParagraphObjects : nullptr;
+        return RareOrNull() ? RareOrNull()->CustomParagraphObjects : nullptr;
     }
     void AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj);
 
     // Table frame: nothing creates one; the field stays empty.
-    TWPTableFrame* TableFrame() const { return FRare ? FRare->TableFrame : nullptr; }
+    TWPTableFrame* TableFrame() const { return RareOrNull() ? RareOrNull()->TableFrame : nullptr; }
     bool ReformatTableFrame();
 
     // ------------------------------------------------------------------
@@ -861,7 +864,7 @@ public:
     // Node kinds (paragraph_kind.cpp)
     QString AClass() const;
     void SetAClass(const QString& value);
-    int32_t AClassNr() const { return FRare ? FRare->AClassNr : 0; }
+    int32_t AClassNr() const { return RareOrNull() ? RareOrNull()->AClassNr : 0; }
 
     // ------------------------------------------------------------------
     // Inheritance and paragraph-level attribute rules (paragraph_attr.cpp)
@@ -1186,7 +1189,6 @@ private:
     void CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
     void FreeChildren();
     void FreeTemplates();
-    void FreeTextObjectsOnDestroy();
     // A slot was emptied: the search for a free slot starts there at the
     // latest.
     void ObjectSlotFreed(size_t slot) {
@@ -1199,8 +1201,27 @@ private:
     TParagraph* NewNodeLike() const;
     TParagraph* NextInRowWalk(bool fromCell) const;
 
+    using TObjectRefs = TWPCompactArray<std::unique_ptr<TWPTextObj>>;
     // What most paragraphs never have lives out of line, made on first
-    // write: an unformatted short paragraph pays only for what it holds.
+    // write: a paragraph that was loaded and laid out like most pays only
+    // for what it holds. Two steps: the side record holds what cells,
+    // numbered paragraphs and paragraphs with objects have (the layout
+    // values tables, numbering and painting write, the object slots); the
+    // rare record behind it what hardly any paragraph has. Both come from
+    // the paragraph pool, as the record.
+    struct TLayoutRest {
+        std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
+        int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
+        int32_t FormattedHeight = 0;
+        int32_t RunID = 0;
+        int32_t Y = 0, Y1 = 0;
+        int32_t HotParID = 0;
+        int32_t NumGroup = 0;
+        int32_t LastPageNr = 0;
+        int32_t LastY = 0;
+        int32_t IsWidth = 0;
+        int32_t Number = 0;
+    };
     struct TRare {
         TParagraph* TemplatePar = nullptr;
         TCustomParagraphObj* CustomParagraphObjects = nullptr;
@@ -1228,69 +1249,54 @@ private:
         // sibling. Only paragraphs with children have one.
         TParagraph* LastChildHint = nullptr;
         uint64_t LastChildGen = 0;
-    };
-    // Made on first write; caches of const queries write too, hence const.
-    TRare& Rare() const {
-        if (!FRare) FRare = std::make_unique<TRare>();
-        return *FRare;
-    }
-    void ClearRTLCursorPos() {
-        if (!FRare) return;
-        FRare->RTLCursorPos = {};
-        FRare->RTLCursorPosW = {};
-    }
-    friend struct TWPOutlineWalk;
-
-    // The layout values kept out of line (see MinWidth and the others):
-    // those the formatter writes for every paragraph in a block of 24
-    // bytes, the rest behind it.
-    struct TLayoutRest {
-        std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
-        int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
-        int32_t FormattedHeight = 0;
-        int32_t RunID = 0;
-        int32_t Y = 0, Y1 = 0;
-        int32_t HotParID = 0;
-        int32_t NumGroup = 0;
-        int32_t LastPageNr = 0;
-        int32_t LastY = 0;
-        int32_t IsWidth = 0;
-        int32_t Number = 0;
-    };
-    struct TLayoutData {
-        int32_t MinWidth = 0;
-        int32_t MaxWidth = 0;
-        int32_t StartLineNr = 0;
-        uint16_t DefaultWidth = 0;
-        std::unique_ptr<TLayoutRest> Rest;
-        // Every laid-out paragraph has one: from the paragraph pool it
-        // takes its 24 bytes, from the general allocator a chunk of 32.
         static void* operator new(size_t size) { return ParagraphBlockPool().Allocate(size); }
         static void operator delete(void* p) noexcept { ParagraphBlockPool().Free(p); }
     };
-    TLayoutData& LayoutData() {
-        if (!FLayout) FLayout = std::make_unique<TLayoutData>();
-        return *FLayout;
+    struct TSide {
+        // The object slots: GetObjectIndex gives a character's slot + 1.
+        TObjectRefs TextObjectRefs;
+        TLayoutRest Layout;
+        std::unique_ptr<TRare> Rare;
+        static void* operator new(size_t size) { return ParagraphBlockPool().Allocate(size); }
+        static void operator delete(void* p) noexcept { ParagraphBlockPool().Free(p); }
+    };
+    // The object slots for reading: none without the side record.
+    const TObjectRefs& ObjectRefs() const { return FSide ? FSide->TextObjectRefs : sNoObjectRefs; }
+    static const TObjectRefs sNoObjectRefs;
+    // Made on first write; caches of const queries write too, hence const.
+    TSide& Side() const {
+        if (!FSide) FSide = std::make_unique<TSide>();
+        return *FSide;
     }
-    TLayoutRest& LayoutRest() {
-        TLayoutData& data = LayoutData();
-        if (!data.Rest) data.Rest = std::make_unique<TLayoutRest>();
-        return *data.Rest;
+    TRare& Rare() const {
+        TSide& side = Side();
+        if (!side.Rare) side.Rare = std::make_unique<TRare>();
+        return *side.Rare;
     }
-    template <typename V> int32_t LayoutValue(V TLayoutData::*field) const {
-        return FLayout ? int32_t(FLayout.get()->*field) : 0;
+    // The rare record, or nullptr while the paragraph has none.
+    TRare* RareOrNull() const { return FSide ? FSide->Rare.get() : nullptr; }
+    void ClearRTLCursorPos() {
+        TRare* rare = RareOrNull();
+        if (!rare) return;
+        rare->RTLCursorPos = {};
+        rare->RTLCursorPosW = {};
     }
+    friend struct TWPOutlineWalk;
+
+    bool HasLayoutRest() const { return FSide != nullptr; }
+    TLayoutRest& LayoutRest() { return Side().Layout; }
     template <typename V> int32_t LayoutRestValue(V TLayoutRest::*field) const {
-        return FLayout && FLayout->Rest ? int32_t(FLayout->Rest.get()->*field) : 0;
+        return FSide ? int32_t(FSide->Layout.*field) : 0;
     }
-    // Writing 0 to a paragraph without the block leaves it without one.
-    template <typename V, typename A> void SetLayoutValue(V TLayoutData::*field, A value) {
-        if (FLayout || value != 0) LayoutData().*field = V(value);
-    }
+    // Writing 0 to a paragraph without the side record leaves it without
+    // one.
     template <typename V, typename A> void SetLayoutRestValue(V TLayoutRest::*field, A value) {
-        if ((FLayout && FLayout->Rest) || value != 0) LayoutRest().*field = V(value);
+        if (FSide || value != 0) LayoutRest().*field = V(value);
     }
 
+    int32_t FMinWidth = 0;
+    int32_t FMaxWidth = 0;
+    int32_t FLineStartNr = 0;
     uint32_t FIDPTR = 0;
     uint32_t FLoadedCharAttr = 0;
     // ParNr cache: valid while the block's last numbering is of the current
@@ -1305,10 +1311,8 @@ private:
     TParagraph* FPrevPar = nullptr;
     TParagraph* FParentPar = nullptr;
     TParagraph* FChildPar = nullptr;
-    TWPCompactArray<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
     TWPBlockLink* FBlock = nullptr;
-    mutable std::unique_ptr<TRare> FRare;
-    std::unique_ptr<TLayoutData> FLayout;
+    mutable std::unique_ptr<TSide> FSide;
 
     // Twice the number of counted text changes, plus 1 while a change is
     // not counted yet. Loading calls TextChanged for every character;

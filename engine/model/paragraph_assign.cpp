@@ -89,22 +89,23 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 CharCount = src->CharCount;
                 TextChanged();
                 NoteTextChangeOf(this);
-                CharMax = int32_t(CharItem.size());
-                FTextObjectRefs.clear();
-                FTextObjectRefs.resize(src->FTextObjectRefs.size());
+                if (FSide) FSide->TextObjectRefs.clear();
                 FFreeSlotHint = 0;
-                for (size_t k = 0; k < src->FTextObjectRefs.size(); ++k) {
-                    TWPTextObj* o = src->FTextObjectRefs[k].get();
+                const TObjectRefs& from = src->ObjectRefs();
+                if (!from.empty()) Side().TextObjectRefs.resize(from.size());
+                for (size_t k = 0; k < from.size(); ++k) {
+                    TWPTextObj* o = from[k].get();
                     if (!o) continue;
                     // In its paragraph before it is filled, so the copy finds
                     // the document that takes over its picture or shape.
                     auto copy = std::make_unique<TWPTextObj>();
                     copy->FParentParObj = this;
                     copy->Assign(o);
-                    FTextObjectRefs[k] = std::move(copy);
+                    FSide->TextObjectRefs[k] = std::move(copy);
                 }
                 ClearRTLCursorPos();
-                SetCustomParameters(src->FRare ? src->FRare->CustomParameters.get() : nullptr);
+                SetCustomParameters(src->RareOrNull() ? src->RareOrNull()->CustomParameters.get()
+                                                      : nullptr);
             }
             // The spell marks are not copied (ClearText dropped this
             // paragraph's): they are the checker's answers for the text a

@@ -12,39 +12,37 @@ QString TParagraph::CheckCharArrays() const {
         if (at >= 0) s += QStringLiteral(" at %1").arg(at);
         return s;
     };
-    // 1. Count within capacity, capacity is the character array's length.
-    if (CharCount < 0 || CharCount > CharMax) return fail("CharCount outside 0..CharMax");
-    if (qsizetype(CharItem.size()) != CharMax) return fail("CharItem length differs from CharMax");
+    // 1. Count within capacity (the character array's length).
+    if (CharCount < 0 || CharCount > CharMax()) return fail("CharCount outside 0..CharMax");
     // 2. One attribute word per character slot (may be absent when the
     //    format tables do without attributes).
     const bool noAttr = FRTFProps && FRTFProps->NoAttrUse;
-    if (qsizetype(CharAttr.size()) != CharMax && !(noAttr && CharAttr.empty()))
+    if (qsizetype(CharAttr.size()) != CharMax() && !(noAttr && CharAttr.empty()))
         return fail("CharAttr length differs from CharMax");
     // 3. Layout metrics absent or exactly CharMax long.
-    if (!CharPos.empty() && qsizetype(CharPos.size()) != CharMax)
+    if (!CharPos.empty() && qsizetype(CharPos.size()) != CharMax())
         return fail("CharPos length differs from CharMax");
     // 4. The object index array is at most CharMax + 1 long.
-    if (qsizetype(_CharObjectIndex.size()) > qsizetype(CharMax) + 1)
+    if (qsizetype(_CharObjectIndex.size()) > qsizetype(CharMax()) + 1)
         return fail("_CharObjectIndex longer than CharMax + 1");
     // 5. Object positions hold object characters; indexes name real slots.
     for (int32_t p = 0; p < CharCount && p < int32_t(_CharObjectIndex.size()); ++p) {
         const uint16_t k = _CharObjectIndex[size_t(p)];
         if (k == 0) continue;
-        if (k > FTextObjectRefs.size()) return fail("object index beyond the object slots", p);
-        if (FTextObjectRefs[k - 1] && (CharItem[size_t(p)] < 1 || CharItem[size_t(p)] > 3))
+        if (k > ObjectRefs().size()) return fail("object index beyond the object slots", p);
+        if (ObjectRefs()[k - 1] && (CharItem[size_t(p)] < 1 || CharItem[size_t(p)] > 3))
             return fail("object position without object character", p);
     }
     // 6. Every referenced object names this paragraph as its parent.
-    for (size_t i = 0; i < FTextObjectRefs.size(); ++i)
-        if (FTextObjectRefs[i] && FTextObjectRefs[i]->ParentPar() != this)
+    for (size_t i = 0; i < ObjectRefs().size(); ++i)
+        if (ObjectRefs()[i] && ObjectRefs()[i]->ParentPar() != this)
             return fail("object slot whose object has another parent", qsizetype(i));
     // The search for a free object slot may start at its hint: no slot
     // below it is free.
-    for (size_t i = 0; i < FFreeSlotHint && i < FTextObjectRefs.size(); ++i)
-        if (!FTextObjectRefs[i])
-            return fail("free object slot below the search hint", qsizetype(i));
+    for (size_t i = 0; i < FFreeSlotHint && i < ObjectRefs().size(); ++i)
+        if (!ObjectRefs()[i]) return fail("free object slot below the search hint", qsizetype(i));
     // 7. Slots beyond the text hold no characters and no object indexes.
-    for (int32_t p = CharCount; p < CharMax; ++p)
+    for (int32_t p = CharCount; p < CharMax(); ++p)
         if (CharItem[size_t(p)] != 0) return fail("character beyond CharCount", p);
     for (size_t p = size_t(CharCount); p < _CharObjectIndex.size(); ++p)
         if (_CharObjectIndex[p] != 0) return fail("object index beyond CharCount", qsizetype(p));

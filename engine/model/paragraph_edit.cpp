@@ -47,8 +47,8 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
 // array trimmed, the attribute words as compact as they can be and no
 // measured positions to clear.
 [[gnu::noinline]] bool IsTrimmed(const TParagraph& par) {
-    const size_t max = size_t(par.CharMax);
-    if (par.CharMax != par.CharCount + 1 || !par.CharPos.empty()) return false;
+    const size_t max = size_t(par.CharMax());
+    if (par.CharMax() != par.CharCount + 1 || !par.CharPos.empty()) return false;
     if (par.CharItem.size() != max || par.CharItem.capacity() != max) return false;
     if (!par.CharAttr.empty() || !NoAttrUse(par.RTFProps())) {
         if (par.CharAttr.size() != max) return false;
@@ -74,13 +74,13 @@ void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
 }
 
 void TParagraph::SetCapacity(int32_t max) {
-    if (max < 0 || CharMax >= max + 1) return;
-    CharMax = max + 1;
-    MakeTextRoom(CharItem, size_t(CharMax));
-    CharItem.resize(size_t(CharMax), 0);
-    if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(size_t(CharMax), 0);
+    if (max < 0 || CharMax() >= max + 1) return;
+    const size_t room = size_t(max) + 1;
+    MakeTextRoom(CharItem, room);
+    CharItem.resize(room, 0);
+    if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(room, 0);
     if (!CharPos.empty()) {
-        CharPos.resize(size_t(CharMax));
+        CharPos.resize(room);
         ClearRTLCursorPos();
     }
 }
@@ -89,37 +89,36 @@ void TParagraph::Optimize() {
     // Exactly the room the text needs: shrinking a vector's length keeps its
     // storage, so each array is also trimmed to its length. A paragraph that
     // never had room gets none.
-    if (CharMax == 0 && CharCount == 0) return;
+    if (CharMax() == 0 && CharCount == 0) return;
     // Called out of line: the paragraph that still has room to give back
     // pays one comparison for it.
-    if (CharMax == CharCount + 1 && IsTrimmed(*this)) return;
-    CharMax = CharCount + 1;
-    CharItem.resize(size_t(CharMax), 0);
+    if (CharMax() == CharCount + 1 && IsTrimmed(*this)) return;
+    CharItem.resize(size_t(CharCount) + 1, 0);
     CharItem.shrink_to_fit();
     if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) {
-        CharAttr.resize(size_t(CharMax), 0);
+        CharAttr.resize(size_t(CharMax()), 0);
         CharAttr.shrink_to_fit();
     }
     if (!CharPos.empty()) {
-        CharPos.resize(size_t(CharMax));
+        CharPos.resize(size_t(CharMax()));
         CharPos.shrink_to_fit();
         ClearRTLCursorPos();
     }
     // Object slots are sized one past CharMax when an object is set: that
     // one element is left where it is rather than copying the array for it.
-    if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
-    if (_CharObjectIndex.capacity() > size_t(CharMax) + 1) _CharObjectIndex.shrink_to_fit();
+    if (int32_t(_CharObjectIndex.size()) > CharMax()) _CharObjectIndex.resize(size_t(CharMax()));
+    if (_CharObjectIndex.capacity() > size_t(CharMax()) + 1) _CharObjectIndex.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
     if (NoAttrUse(FRTFProps)) return false;
-    if (int32_t(CharAttr.size()) != CharMax) CharAttr.resize(size_t(CharMax), 0);
+    if (int32_t(CharAttr.size()) != CharMax()) CharAttr.resize(size_t(CharMax()), 0);
     return true;
 }
 
 void TParagraph::NeedCharPos() {
-    if (int32_t(CharPos.size()) == CharMax) return;
-    CharPos.resize(size_t(CharMax));
+    if (int32_t(CharPos.size()) == CharMax()) return;
+    CharPos.resize(size_t(CharMax()));
     ClearRTLCursorPos();
 }
 
@@ -130,7 +129,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     Index = std::clamp<int32_t>(Index, 0, CharCount);
     const int32_t n = int32_t(text.size());
     if (n == 0) return Index;
-    if (CharMax < CharCount + n + 1) {
+    if (CharMax() < CharCount + n + 1) {
         if (CharCount > INT32_MAX - 1 - n) throw std::bad_alloc();
         const bool useAttr = !NoAttrUse(FRTFProps) || !CharAttr.empty();
         if (!CharPos.empty() || (useAttr && CharAttr.size() < size_t(CharCount))) {
@@ -139,29 +138,29 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
             // SetCapacity(CharCount + n), except that the room the text
             // takes is written below and not cleared first: only the one
             // slot past it must read 0. Readers append their runs here.
-            CharMax = CharCount + n + 1;
-            MakeTextRoom(CharItem, size_t(CharMax));
-            CharItem.ResizeForOverwrite(size_t(CharMax));
-            CharItem[size_t(CharMax - 1)] = 0;
+            const size_t room = size_t(CharCount) + size_t(n) + 1;
+            MakeTextRoom(CharItem, room);
+            CharItem.ResizeForOverwrite(room);
+            CharItem[room - 1] = 0;
             if (useAttr) {
-                CharAttr.ResizeForOverwrite(size_t(CharMax));
-                CharAttr.Set(size_t(CharMax - 1), 0);
+                CharAttr.ResizeForOverwrite(room);
+                CharAttr.Set(room - 1, 0);
             }
         }
     }
     SpellMarks.Insert(Index, n);
-    const bool withAttr = int32_t(CharAttr.size()) == CharMax;
+    const bool withAttr = int32_t(CharAttr.size()) == CharMax();
     // Attribute words already on the heap grow their block in few steps
     // when text is appended part by part (at least fourfold, within the
     // room), not once per part.
     if (withAttr && !CharAttr.IsUniform()) {
         const size_t need = size_t(CharCount) + size_t(n), held = CharAttr.HeapLength();
-        if (need > held) CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * held)));
+        if (need > held) CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax()), 4 * held)));
     } else if (withAttr && Index == CharCount && CharCount > 0 && CharAttrIndex != 0 &&
                CharAttr.At(size_t(CharCount - 1)) != CharAttrIndex) {
         // Another format after the text's one takes the words to the heap.
         const size_t need = size_t(CharCount) + size_t(n);
-        CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * size_t(CharCount))));
+        CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax()), 4 * size_t(CharCount))));
     }
     // Shift the tail up; all arrays move together.
     CharItem.Move(size_t(Index) + size_t(n), size_t(Index), size_t(CharCount - Index));
@@ -171,7 +170,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
                            CharPos.begin() + CharCount + n);
     if (int32_t(_CharObjectIndex.size()) > Index) {
         const int32_t oldSize = int32_t(_CharObjectIndex.size());
-        const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax + 1);
+        const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax() + 1);
         _CharObjectIndex.resize(size_t(newSize), 0);
         // Indexes beyond the text are 0: only the text's own move, so that
         // appending to a paragraph with spare room costs nothing per
@@ -337,8 +336,8 @@ void TParagraph::ClearText(bool ChildrenToo) {
 void TParagraph::DeleteWPTextObj(int32_t Index) {
     if (Index < 1) return;
     RecordParUndo(wpuReplaceParText, wputDeleteText);
-    if (Index <= int32_t(FTextObjectRefs.size()) && FTextObjectRefs[Index - 1]) {
-        auto& slot = FTextObjectRefs[Index - 1];
+    if (Index <= ObjectSlotCount() && ObjectRefs()[Index - 1]) {
+        auto& slot = FSide->TextObjectRefs[Index - 1];
         slot->FParentParObj = nullptr;
         slot.reset();
         ObjectSlotFreed(size_t(Index - 1));
@@ -348,14 +347,15 @@ void TParagraph::DeleteWPTextObj(int32_t Index) {
     for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
         if (_CharObjectIndex[i] == Index) _CharObjectIndex[i] = 0;
         const uint16_t k = _CharObjectIndex[i];
-        if (k && k <= FTextObjectRefs.size() && FTextObjectRefs[k - 1]) anyLive = true;
+        if (k && k <= ObjectRefs().size() && ObjectRefs()[k - 1]) anyLive = true;
     }
     if (!anyLive) FreeObjectRefs();
 }
 
 void TParagraph::OptimizeObjectRefs() {
-    if (FTextObjectRefs.empty()) return;
-    std::vector<bool> used(FTextObjectRefs.size(), false);
+    if (!HasObjects()) return;
+    TObjectRefs& refs = FSide->TextObjectRefs;
+    std::vector<bool> used(refs.size(), false);
     bool any = false;
     for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
         if (int32_t(i) >= CharCount) {
@@ -363,7 +363,7 @@ void TParagraph::OptimizeObjectRefs() {
             continue;
         }
         const uint16_t k = _CharObjectIndex[i];
-        if (k && k <= FTextObjectRefs.size() && FTextObjectRefs[k - 1]) {
+        if (k && k <= refs.size() && refs[k - 1]) {
             used[k - 1] = true;
             any = true;
         }
@@ -372,10 +372,10 @@ void TParagraph::OptimizeObjectRefs() {
         FreeObjectRefs();
         return;
     }
-    for (size_t i = 0; i < FTextObjectRefs.size(); ++i)
-        if (!used[i] && FTextObjectRefs[i]) {
-            FTextObjectRefs[i]->FParentParObj = nullptr;
-            FTextObjectRefs[i].reset();
+    for (size_t i = 0; i < refs.size(); ++i)
+        if (!used[i] && refs[i]) {
+            refs[i]->FParentParObj = nullptr;
+            refs[i].reset();
             ObjectSlotFreed(i);
         }
 }
@@ -421,7 +421,7 @@ void AppendParText(TParagraph* P, TParagraph* Q) {
     P->CharPos.clear();
     P->InsertQuickly(start, text, 0);
     const bool bothAttr =
-        int32_t(P->CharAttr.size()) == P->CharMax && int32_t(Q->CharAttr.size()) >= Q->CharCount;
+        int32_t(P->CharAttr.size()) == P->CharMax() && int32_t(Q->CharAttr.size()) >= Q->CharCount;
     for (int32_t i = 0; i < Q->CharCount; ++i) {
         if (bothAttr) P->CharAttr.Set(size_t(start + i), std::as_const(Q->CharAttr)[size_t(i)]);
         if (TWPTextObj* obj = Q->GetObjectRef(i)) {

@@ -189,7 +189,7 @@ void TParagraph::Append(TParagraph* SourcePar) {
 
 void TParagraph::AppendChar(char16_t C, uint32_t aindex) {
     RecordParUndo(wpuReplaceParText, wputInput);
-    if (CharMax - CharCount < 6) SetCapacity(CharCount + 6);
+    if (CharMax() - CharCount < 6) SetCapacity(CharCount + 6);
     InsertQuickly(CharCount, QString(QChar(C)), aindex);
 }
 

@@ -53,8 +53,9 @@ int WPParagraphTypeFromTag(const QString& tag) {
 
 QString TParagraph::AClass() const {
     auto registered = [this]() {
-        return FBlock && FRare && FRare->AClassNr ? FBlock->ClassNameOf(FRare->AClassNr)
-                                                  : QString();
+        return FBlock && RareOrNull() && RareOrNull()->AClassNr
+                   ? FBlock->ClassNameOf(RareOrNull()->AClassNr)
+                   : QString();
     };
     switch (FParagraphType) {
     case wpIsHTML_LI:
@@ -110,7 +111,7 @@ QString TParagraph::AClass() const {
 }
 
 void TParagraph::SetAClass(const QString& value) {
-    if (FRare) FRare->AClassNr = 0;
+    if (RareOrNull()) RareOrNull()->AClassNr = 0;
     if (value.isEmpty()) {
         FParagraphType = wpIsSTDPar;
     } else if (Same(value, kClassTable)) {
@@ -142,7 +143,7 @@ void TParagraph::SetAClass(const QString& value) {
         FParagraphType = wpIsHTML_CODE;
     } else {
         FParagraphType = wpIsHTML_DIV;
-        if (const int32_t nr = FBlock ? FBlock->RegisterClassName(value) : 0; nr || FRare)
+        if (const int32_t nr = FBlock ? FBlock->RegisterClassName(value) : 0; nr || RareOrNull())
             Rare().AClassNr = nr;
     }
 }

@@ -479,7 +479,7 @@ void TParagraph::InitRTLCursorPos() {
 
 const std::vector<int32_t>& TParagraph::RTLCursorPositions() const {
     static const std::vector<int32_t> none;
-    return FRare ? FRare->RTLCursorPos : none;
+    return RareOrNull() ? RareOrNull()->RTLCursorPos : none;
 }
 
 void TParagraph::SetRTLCursorPos(int32_t position, int32_t Value, int32_t Wid, bool IsRTL) {
@@ -504,9 +504,9 @@ bool TParagraph::GetRTLCursorPos(int32_t position, int32_t& x, int32_t& h, int32
         p = p > 0 ? p - 1 : p;
         after = true;
     }
-    if (!FRare) return false;
-    const std::vector<int32_t>& RTLCursorPos = FRare->RTLCursorPos;
-    const std::vector<int32_t>& RTLCursorPosW = FRare->RTLCursorPosW;
+    if (!RareOrNull()) return false;
+    const std::vector<int32_t>& RTLCursorPos = RareOrNull()->RTLCursorPos;
+    const std::vector<int32_t>& RTLCursorPosW = RareOrNull()->RTLCursorPosW;
     if (p < 0 || p >= int32_t(RTLCursorPos.size()) || p >= int32_t(RTLCursorPosW.size()))
         return false;
     const int32_t stored = RTLCursorPos[size_t(p)];

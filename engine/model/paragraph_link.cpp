@@ -125,7 +125,7 @@ void TParagraph::SetPrevPar(TParagraph* v) {
         FPrevPar->FNextPar = v;
         v->FPrevPar = FPrevPar;
     } else if (FParentPar && FParentPar->TemplatePar() == this) {
-        FParentPar->FRare->TemplatePar = v;
+        FParentPar->RareOrNull()->TemplatePar = v;
     } else if (FParentPar) {
         FParentPar->FChildPar = v;
     } else if (FBlock && FBlock->FirstPar() == this) {
@@ -198,7 +198,7 @@ void TParagraph::SetLastChild(TParagraph* v) {
         PrependChildren(v);
     // The next append starts from here.
     Rare().LastChildHint = LastOfChain(v);
-    FRare->LastChildGen = TreeGeneration();
+    RareOrNull()->LastChildGen = TreeGeneration();
 }
 
 TParagraph* TParagraph::AppendChild(TParagraph* Par) {
@@ -279,7 +279,7 @@ TParagraph* TParagraph::UnlinkParagraph() {
     } else if (FParentPar && FParentPar->FChildPar == this) {
         FParentPar->FChildPar = FNextPar;
     } else if (FParentPar && FParentPar->TemplatePar() == this) {
-        FParentPar->FRare->TemplatePar = FNextPar;
+        FParentPar->RareOrNull()->TemplatePar = FNextPar;
     }
     if (FNextPar) {
         FNextPar->FPrevPar = FPrevPar;
@@ -298,7 +298,7 @@ TParagraph* TParagraph::UnlinkParagraphList() {
     } else if (FParentPar && FParentPar->FChildPar == this) {
         FParentPar->FChildPar = nullptr;
     } else if (FParentPar && FParentPar->TemplatePar() == this) {
-        FParentPar->FRare->TemplatePar = nullptr;
+        FParentPar->RareOrNull()->TemplatePar = nullptr;
     } else if (FBlock && FBlock->FirstPar() == this) {
         FBlock->SetFirstPar(nullptr);
     }

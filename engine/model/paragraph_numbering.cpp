@@ -60,7 +60,7 @@ struct TWPOutlineWalk {
     }
 
     static bool Cached(const TParagraph* q, int32_t key, int32_t level, TParagraph*& parent) {
-        const TParagraph::TRare* r = q->FRare.get();
+        const TParagraph::TRare* r = q->RareOrNull();
         if (!r || r->OutlineTreeGen != TParagraph::TreeGeneration() ||
             r->OutlineAttrGen != WPAttrGeneration() || r->OutlineKey != key ||
             r->OutlineLevel != level)

@@ -7,6 +7,8 @@
 
 namespace verbora {
 
+constinit const TParagraph::TObjectRefs TParagraph::sNoObjectRefs;
+
 uint16_t TParagraph::GetObjectIndex(int32_t p) const {
     if (p < 0 || p >= int32_t(_CharObjectIndex.size())) return 0;
     return _CharObjectIndex[size_t(p)];
@@ -15,19 +17,20 @@ uint16_t TParagraph::GetObjectIndex(int32_t p) const {
 void TParagraph::SetObjectIndex(int32_t p, uint16_t index) {
     if (p < 0) return;
     if (index == 0 && _CharObjectIndex.empty()) return;
-    if (int32_t(_CharObjectIndex.size()) <= CharMax) {
-        _CharObjectIndex.resize(size_t(CharMax) + 1, 0);
+    if (int32_t(_CharObjectIndex.size()) <= CharMax()) {
+        _CharObjectIndex.resize(size_t(CharMax()) + 1, 0);
         prop.insert(paprMustInit);
     }
-    if (p < CharMax) {
+    if (p < CharMax()) {
         _CharObjectIndex[size_t(p)] = index;
         prop.insert(paprMustInit);
     }
 }
 
 TWPTextObj* TParagraph::ObjectSlot(int32_t slot) const {
-    if (slot < 1 || slot > int32_t(FTextObjectRefs.size())) return nullptr;
-    return FTextObjectRefs[size_t(slot - 1)].get();
+    if (slot < 1 || !FSide) return nullptr;
+    const TObjectRefs& refs = FSide->TextObjectRefs;
+    return slot <= int32_t(refs.size()) ? refs[size_t(slot - 1)].get() : nullptr;
 }
 
 TWPTextObj* TParagraph::GetObjectRef(int32_t p) const {
@@ -40,13 +43,13 @@ void TParagraph::SetObjectRef(int32_t p, TWPTextObj* obj) {
 }
 
 bool TParagraph::IsCharObject(int32_t p) const {
-    if (FTextObjectRefs.empty()) return false;
+    if (!HasObjects()) return false;
     if (p < 0 || p >= CharCount) return false;
     return ObjectSlot(GetObjectIndex(p)) != nullptr;
 }
 
 TWPTextObj* TParagraph::OpenObjectAt(int32_t p, TWPTextObjType ObjType) const {
-    if (FTextObjectRefs.empty()) return nullptr;
+    if (!HasObjects()) return nullptr;
     for (int32_t i = std::min<int32_t>(p, CharCount - 1); i >= 0; --i) {
         TWPTextObj* obj = GetObjectRef(i);
         if (obj && obj->ObjType() == ObjType && obj->IsOpening()) return obj;
@@ -55,7 +58,7 @@ TWPTextObj* TParagraph::OpenObjectAt(int32_t p, TWPTextObjType ObjType) const {
 }
 
 int32_t TParagraph::PositionOfObject(const TWPTextObj* obj) const {
-    if (!obj || FTextObjectRefs.empty()) return -1;
+    if (!obj || !HasObjects()) return -1;
     const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
     for (int32_t i = 0; i < n; ++i)
         if (GetObjectRef(i) == obj) return i;
@@ -63,12 +66,14 @@ int32_t TParagraph::PositionOfObject(const TWPTextObj* obj) const {
 }
 
 void TParagraph::FreeObjectRefs() {
-    for (auto& slot : FTextObjectRefs) {
-        if (!slot) continue;
-        slot->FParentParObj = nullptr;
-        slot.reset();
+    if (FSide) {
+        for (auto& slot : FSide->TextObjectRefs) {
+            if (!slot) continue;
+            slot->FParentParObj = nullptr;
+            slot.reset();
+        }
+        FSide->TextObjectRefs.clear();
     }
-    FTextObjectRefs.clear();
     FFreeSlotHint = 0;
     _CharObjectIndex.clear();
 }
@@ -108,7 +113,7 @@ void TParagraph::CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Des
     // markers) once; then every character gets its own word and object.
     Dest->Insert(DestIndex, CharItem.Mid(size_t(SourceIndex), size_t(Count)), 0);
     // Words only where the insertion wrote them too.
-    const bool words = int32_t(Dest->CharAttr.size()) == Dest->CharMax;
+    const bool words = int32_t(Dest->CharAttr.size()) == Dest->CharMax();
     for (int32_t i = 0; i < Count; ++i) {
         const int32_t from = SourceIndex + i, to = DestIndex + i;
         if (words)

@@ -125,10 +125,10 @@ TParagraph* TParagraph::IsParProtected(bool value) {
 
 void TParagraph::SetCustomParameters(const kesto::platform::StringList* list) {
     if (!list) {
-        if (FRare) FRare->CustomParameters.reset();
+        if (RareOrNull()) RareOrNull()->CustomParameters.reset();
         return;
     }
-    if (FRare && list == FRare->CustomParameters.get()) return;
+    if (RareOrNull() && list == RareOrNull()->CustomParameters.get()) return;
     CustomParameters()->Assign(*list);
 }
 
@@ -155,12 +155,13 @@ void TParagraph::ParagraphObjAdd(TCustomParagraphObj* obj) {
     if (obj->FParentPar) obj->FParentPar->ParagraphObjDel(obj);
     obj->FParentPar = this;
     obj->FNext = Rare().CustomParagraphObjects;
-    FRare->CustomParagraphObjects = obj;
+    RareOrNull()->CustomParagraphObjects = obj;
 }
 
 void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
-    if (!obj || !FRare) return;
-    for (TCustomParagraphObj** link = &FRare->CustomParagraphObjects; *link; link = &(*link)->FNext)
+    if (!obj || !RareOrNull()) return;
+    for (TCustomParagraphObj** link = &RareOrNull()->CustomParagraphObjects; *link;
+         link = &(*link)->FNext)
         if (*link == obj) {
             *link = obj->FNext;
             obj->FNext = nullptr;
@@ -171,7 +172,7 @@ void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
 
 void TParagraph::ParagraphObjClear() {
     while (TCustomParagraphObj* obj = ParagraphObjects()) {
-        FRare->CustomParagraphObjects = obj->FNext;
+        RareOrNull()->CustomParagraphObjects = obj->FNext;
         obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }

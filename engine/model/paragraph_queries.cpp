@@ -331,7 +331,7 @@ bool TParagraph::CompareW(int32_t StartIndex, const QString& text, bool CaseSens
 }
 
 TWPTextObj* TParagraph::InbetweenObjects(int32_t pos, TWPTextObjTypes ObjTypes) const {
-    if (FTextObjectRefs.empty()) return nullptr;
+    if (!HasObjects()) return nullptr;
     std::vector<int32_t> closedTags;
     for (int32_t i = std::min(pos, CharCount) - 1; i >= 0; --i) {
         TWPTextObj* obj = IsCharObject(i) ? GetObjectRef(i) : nullptr;
@@ -410,8 +410,8 @@ bool TParagraph::ContainsText(TWPTextObjTypes IgnoreObjects) const {
 }
 
 bool TParagraph::HasObjects(bool AllTypes, TWPTextObjTypes TypeSelection) const {
-    if (AllTypes) return !FTextObjectRefs.empty();
-    for (const auto& obj : FTextObjectRefs)
+    if (AllTypes) return HasObjects();
+    for (const auto& obj : ObjectRefs())
         if (obj && TypeInSet(TypeSelection, obj->ObjType())) return true;
     return false;
 }

@@ -22,7 +22,7 @@ void TParagraph::SwapWithNextPar() {
     else if (FParentPar && FParentPar->FChildPar == this)
         FParentPar->FChildPar = N;
     else if (FParentPar && FParentPar->TemplatePar() == this)
-        FParentPar->FRare->TemplatePar = N;
+        FParentPar->RareOrNull()->TemplatePar = N;
     else if (FBlock && FBlock->FirstPar() == this)
         FBlock->SetFirstPar(N);
     N->FPrevPar = before;
@@ -222,7 +222,7 @@ TParagraph* TParagraph::MoveChildrenToTemplate() {
 void TParagraph::MoveTemplateToChildren() {
     SetChildPar(nullptr);
     TParagraph* t = TemplatePar();
-    if (FRare) FRare->TemplatePar = nullptr;
+    if (RareOrNull()) RareOrNull()->TemplatePar = nullptr;
     FChildPar = t;
     for (TParagraph* p = t; p; p = p->FNextPar)
         p->FParentPar = this;

@@ -40,10 +40,10 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
     for (int32_t i = CharCount - 1; i >= posinpar; --i) {
         const uint32_t word = i < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(i)] : 0;
         N->InsertQuickly(0, QString(QChar(CharItem[size_t(i)])), word);
-        if (const uint16_t k = GetObjectIndex(i); k && k <= FTextObjectRefs.size()) {
+        if (const uint16_t k = GetObjectIndex(i); k && k <= ObjectRefs().size()) {
             _CharObjectIndex[size_t(i)] = 0;
             ObjectSlotFreed(k - 1);
-            if (TWPTextObj* obj = FTextObjectRefs[k - 1].release()) {
+            if (TWPTextObj* obj = FSide->TextObjectRefs[k - 1].release()) {
                 obj->FParentParObj = nullptr;
                 const int32_t slot = obj->Attach(N);
                 if (slot > 0)
@@ -66,15 +66,17 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     const int32_t count = CharCount - posinpar;
     // N gets a copy of every object in the same slot; the moved indexes
     // then keep their meaning.
-    if (!FTextObjectRefs.empty()) {
-        N->FTextObjectRefs.resize(FTextObjectRefs.size());
+    if (HasObjects()) {
+        const TObjectRefs& refs = FSide->TextObjectRefs;
+        TObjectRefs& copies = N->Side().TextObjectRefs;
+        copies.resize(refs.size());
         N->FFreeSlotHint = 0;
-        for (size_t k = 0; k < FTextObjectRefs.size(); ++k) {
-            if (!FTextObjectRefs[k]) continue;
+        for (size_t k = 0; k < refs.size(); ++k) {
+            if (!refs[k]) continue;
             auto copy = std::make_unique<TWPTextObj>();
-            copy->Assign(FTextObjectRefs[k].get());
+            copy->Assign(refs[k].get());
             copy->FParentParObj = N;
-            N->FTextObjectRefs[k] = std::move(copy);
+            copies[k] = std::move(copy);
         }
     }
     N->SetCapacity(count);
@@ -83,7 +85,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
         for (int32_t i = 0; i < count; ++i)
             N->CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(posinpar + i)]);
     if (int32_t(_CharObjectIndex.size()) > posinpar) {
-        N->_CharObjectIndex.assign(size_t(N->CharMax), 0);
+        N->_CharObjectIndex.assign(size_t(N->CharMax()), 0);
         const int32_t end = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
         std::copy(_CharObjectIndex.begin() + posinpar, _CharObjectIndex.begin() + end,
                   N->_CharObjectIndex.begin());

@@ -204,7 +204,7 @@ bool TParagraph::Empty(TWPTextObjTypes ExceptForObjects, bool ExceptForWhiteSpac
     const bool container = (FParagraphType >= wpIsTable && FParagraphType <= wpIsXMLSubLevel) ||
                            FParagraphType == wpIsReportGroup;
     if (container && FChildPar) return false;
-    if (!FTextObjectRefs.empty()) {
+    if (HasObjects()) {
         for (int32_t p = 0; p < CharCount; ++p) {
             if (TWPTextObj* obj = GetObjectRef(p)) {
                 if (!TypeInSet(ExceptForObjects, obj->ObjType())) return false;

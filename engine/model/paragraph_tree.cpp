@@ -208,34 +208,23 @@ TParagraph::~TParagraph() {
     // Paragraph objects, one by one (destructors do not throw, so one
     // object cannot keep the others alive).
     while (TCustomParagraphObj* obj = ParagraphObjects()) {
-        FRare->CustomParagraphObjects = obj->FNext;
+        RareOrNull()->CustomParagraphObjects = obj->FNext;
         obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
-    FreeTextObjectsOnDestroy();
+    FreeObjectRefs();
     ClearRTLCursorPos();
     FreeTemplates();
     Lines.clear();
     FreeChildren();
-    if (FRare) {
-        delete FRare->TableFrame;
-        FRare->TableFrame = nullptr;
+    if (TRare* rare = RareOrNull()) {
+        delete rare->TableFrame;
+        rare->TableFrame = nullptr;
     }
     FBlock = nullptr;
     FRTFProps = nullptr;
     if (!linked) --tFreeingDetachedTree;
     if (!quiet) TreeChanged();
-}
-
-void TParagraph::FreeTextObjectsOnDestroy() {
-    for (auto& slot : FTextObjectRefs) {
-        if (!slot) continue;
-        slot->FParentParObj = nullptr;
-        slot.reset();
-    }
-    FTextObjectRefs.clear();
-    FFreeSlotHint = 0;
-    _CharObjectIndex.clear();
 }
 
 void TParagraph::FreeChain(TParagraph* first) {
@@ -257,9 +246,9 @@ void TParagraph::FreeChildren() {
 }
 
 void TParagraph::FreeTemplates() {
-    if (!FRare) return;
-    FreeChain(FRare->TemplatePar);
-    FRare->TemplatePar = nullptr;
+    if (!RareOrNull()) return;
+    FreeChain(RareOrNull()->TemplatePar);
+    RareOrNull()->TemplatePar = nullptr;
 }
 
 void TParagraph::LowLevelRemoveFromList() {
@@ -278,9 +267,9 @@ kesto::platform::StringList* TParagraph::CustomParameters() {
 }
 
 bool TParagraph::ReformatTableFrame() {
-    if (FRare) {
-        delete FRare->TableFrame;
-        FRare->TableFrame = nullptr;
+    if (TRare* rare = RareOrNull()) {
+        delete rare->TableFrame;
+        rare->TableFrame = nullptr;
     }
     return false;
 }
@@ -531,7 +520,7 @@ void TParagraph::GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list
                             TParagraph* LastChildPar, const QString& RequiredName) {
     if (!list) throw EWPException(QString::fromLatin1(WPMsgNeedList));
     const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
-    for (int32_t i = 0; i < n && !FTextObjectRefs.empty(); ++i) {
+    for (int32_t i = 0; i < n && HasObjects(); ++i) {
         TWPTextObj* obj = GetObjectRef(i);
         if (!obj || !TypeInSet(Mask, obj->ObjType()) || obj->IsClosing()) continue;
         if (!RequiredName.isEmpty() && !obj->NameIs(RequiredName)) continue;

@@ -168,12 +168,12 @@ void AdoptUnownedObject(TWPTextObj* obj) {
 int32_t TWPTextObj::Attach(TParagraph* Par) {
     if (!Par) throw EWPException(QString::fromLatin1(WPMsgAttachNil));
     if (FParentParObj == Par) {
-        for (size_t i = 0; i < Par->FTextObjectRefs.size(); ++i)
-            if (Par->FTextObjectRefs[i].get() == this) return int32_t(i + 1);
+        for (size_t i = 0; i < Par->ObjectRefs().size(); ++i)
+            if (Par->ObjectRefs()[i].get() == this) return int32_t(i + 1);
         FParentParObj = nullptr;
     }
     if (FParentParObj) return 0;
-    auto& refs = Par->FTextObjectRefs;
+    auto& refs = Par->Side().TextObjectRefs;
     // The lowest free slot, as a search from the start would find it.
     for (size_t i = Par->FFreeSlotHint; i < refs.size(); ++i)
         if (!refs[i]) {
@@ -204,10 +204,10 @@ TWPTextObj* TWPTextObj::Unlink() {
         par->FBlock->TextObjectUnlinked(this);
         FObjMode.erase(wpobjIsSelected);
     }
-    for (size_t i = 0; i < par->FTextObjectRefs.size(); ++i) {
-        if (par->FTextObjectRefs[i].get() != this) continue;
+    for (size_t i = 0; i < par->ObjectRefs().size(); ++i) {
+        if (par->ObjectRefs()[i].get() != this) continue;
         const uint16_t slot = uint16_t(i + 1);
-        const int32_t n = std::min<int32_t>(par->CharMax, int32_t(par->_CharObjectIndex.size()));
+        const int32_t n = std::min<int32_t>(par->CharMax(), int32_t(par->_CharObjectIndex.size()));
         for (int32_t p = 0; p < n; ++p) {
             if (par->_CharObjectIndex[size_t(p)] != slot) continue;
             par->_CharObjectIndex[size_t(p)] = 0;
@@ -218,7 +218,7 @@ TWPTextObj* TWPTextObj::Unlink() {
                 par->prop.insert(paprHasMarkedChar);
             }
         }
-        (void)par->FTextObjectRefs[i].release();
+        (void)par->FSide->TextObjectRefs[i].release();
         par->ObjectSlotFreed(i);
     }
     FParentParObj = nullptr;

@@ -484,6 +484,37 @@ TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
     }
 }
 
+// The widths the formatter keeps for a paragraph (the record's own
+// MinWidth and MaxWidth, IsWidth in its side record) come back with the
+// entries that take them, the width set back to 0 as well as the others.
+TEST_F(DocumentUndo, TheLaidOutWidthsComeBackWithTheParagraph) {
+    const TWPUndoType types[] = {wpuUpdateAttr, wpuReplaceParTotal};
+    for (TWPUndoType type : types) {
+        for (int zeroed = 0; zeroed < 3; ++zeroed) {
+            SCOPED_TRACE(::testing::Message() << "type " << int(type) << " zeroed " << zeroed);
+            f.doc.UndoClear();
+            TParagraph* p = body->FirstPar()->NextPar();
+            p->SetMinWidth(120);
+            p->SetMaxWidth(480);
+            p->SetIsWidth(900);
+            body->SetActivateUNDO(false);
+            f.doc.UndoBufferSaveTo(p, type, wputAny);
+            p->ASet(WPAT_IndentLeft, 720);
+            p->SetMinWidth(zeroed == 0 ? 0 : 7);
+            p->SetMaxWidth(zeroed == 1 ? 0 : 8);
+            p->SetIsWidth(zeroed == 2 ? 0 : 9);
+            body->SetActivateUNDO(true);
+            ASSERT_TRUE(f.doc.CanUndo());
+            f.doc.Undo();
+            TParagraph* back = body->FirstPar()->NextPar();
+            EXPECT_EQ(back->MinWidth(), 120);
+            EXPECT_EQ(back->MaxWidth(), 480);
+            EXPECT_EQ(back->IsWidth(), 900);
+            EXPECT_EQ(back->AGetDef(WPAT_IndentLeft, 0), 0);
+        }
+    }
+}
+
 // A picture in the text comes back by undo with its picture object, the one
 // the document holds, whatever kind of entry took its paragraph's state.
 TEST_F(DocumentUndo, APictureComesBackWithItsPictureObject) {

@@ -412,13 +412,13 @@ TEST_F(ReaderDocument, AppendedCharactersKeepTheArraysAsInsertingDoes) {
             const uint32_t attr = c.varyAttr ? uint32_t(i / 8 % 3) : 2u;
             reader.SetCurrentCharAttr(attr);
             reader.AppendChar(ch);
-            if (twin.CharCount + 1 >= twin.CharMax)
+            if (twin.CharCount + 1 >= twin.CharMax())
                 twin.SetCapacity(std::max(15, twin.CharCount * 2));
             twin.InsertQuickly(twin.CharCount, QString(QChar(ch)), attr);
         }
         EXPECT_EQ(p->Text(), twin.Text());
         EXPECT_EQ(p->CharCount, twin.CharCount);
-        EXPECT_EQ(p->CharMax, twin.CharMax);
+        EXPECT_EQ(p->CharMax(), twin.CharMax());
         EXPECT_EQ(std::as_const(p->CharAttr), std::as_const(twin.CharAttr));
         EXPECT_EQ(p->CharPos.size(), twin.CharPos.size());
         EXPECT_EQ(
@@ -1025,7 +1025,7 @@ TEST_F(ReaderDocument, AppendingAfterTheModelChangedTheParagraph) {
              e.attrs.back() = 11;
          }},
         {"positions measured", [](TParagraph& p, Expected&) { p.NeedCharPos(); }},
-        {"room grown", [](TParagraph& p, Expected&) { p.SetCapacity(p.CharMax + 40); }},
+        {"room grown", [](TParagraph& p, Expected&) { p.SetCapacity(p.CharMax() + 40); }},
         {"trimmed", [](TParagraph& p, Expected&) { p.Optimize(); }},
         {"first character deleted",
          [](TParagraph& p, Expected& e) {

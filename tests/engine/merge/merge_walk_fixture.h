@@ -168,7 +168,7 @@ protected:
     void CheckParagraphs() {
         for (TParagraph* p = Body()->_FFirstPar(); p; p = p->Next()) {
             EXPECT_GE(p->CharCount, 0);
-            EXPECT_LE(p->CharCount, p->CharMax);
+            EXPECT_LE(p->CharCount, p->CharMax());
             if (p->NextPar()) {
                 EXPECT_EQ(p->NextPar()->PrevPar(), p);
             }

@@ -14,16 +14,19 @@ TEST(ParagraphCheck, FindsEachBrokenRule) {
         std::function<void(TParagraph*)> breakIt;
         const char* message;
     } cases[] = {
-        {"count", [](TParagraph* p) { p->CharCount = p->CharMax + 1; }, "CharCount outside"},
+        {"count", [](TParagraph* p) { p->CharCount = p->CharMax() + 1; }, "CharCount outside"},
         {"negative count", [](TParagraph* p) { p->CharCount = -1; }, "CharCount outside"},
-        {"capacity", [](TParagraph* p) { p->CharItem.push_back(0); }, "CharItem length"},
+        // The room is the text array's length: a text that grows alone
+        // leaves the attribute words one short.
+        {"capacity", [](TParagraph* p) { p->CharItem.push_back(0); }, "CharAttr length"},
         {"attributes", [](TParagraph* p) { p->CharAttr.pop_back(); }, "CharAttr length"},
         {"metrics", [](TParagraph* p) { p->CharPos.resize(2); }, "CharPos length"},
-        {"object index", [](TParagraph* p) { p->_CharObjectIndex.resize(size_t(p->CharMax) + 2); },
+        {"object index",
+         [](TParagraph* p) { p->_CharObjectIndex.resize(size_t(p->CharMax()) + 2); },
          "_CharObjectIndex longer"},
         {"slot",
          [](TParagraph* p) {
-             p->_CharObjectIndex.assign(size_t(p->CharMax), 0);
+             p->_CharObjectIndex.assign(size_t(p->CharMax()), 0);
              p->_CharObjectIndex[0] = 3;
          },
          "object index beyond"},

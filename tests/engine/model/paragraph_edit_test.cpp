@@ -23,7 +23,7 @@ TEST_F(ParagraphEdit, NewParagraphState) {
     EXPECT_EQ(p.prop, (TParProp{paprMustInit, paprMustReformat}));
     EXPECT_EQ(p.ParagraphType(), wpIsSTDPar);
     EXPECT_EQ(p.CharCount, 0);
-    EXPECT_EQ(p.CharMax, 0);
+    EXPECT_EQ(p.CharMax(), 0);
     EXPECT_TRUE(p.CharItem.empty());
     EXPECT_FALSE(p.HasObjects());
     EXPECT_FALSE(p.HasCustomParameters());
@@ -37,18 +37,18 @@ TEST_F(ParagraphEdit, NewParagraphState) {
 TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
     TParagraph* p = block.Append();
     p->Insert(0, "abc", 0);
-    EXPECT_EQ(p->CharMax, 4);
+    EXPECT_EQ(p->CharMax(), 4);
     p->NeedCharPos();
-    EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax);
+    EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax());
     p->SetCapacity(10);
-    EXPECT_EQ(p->CharMax, 11);
+    EXPECT_EQ(p->CharMax(), 11);
     EXPECT_EQ(int32_t(p->CharPos.size()), 11); // present metrics grow along
     p->SetCapacity(2);
-    EXPECT_EQ(p->CharMax, 11);
+    EXPECT_EQ(p->CharMax(), 11);
     p->DeleteChar(0);
-    EXPECT_EQ(p->CharMax, 11);
+    EXPECT_EQ(p->CharMax(), 11);
     p->Optimize();
-    EXPECT_EQ(p->CharMax, 3);
+    EXPECT_EQ(p->CharMax(), 3);
     EXPECT_EQ(p->CharItem.size(), 3u);
     EXPECT_EQ(p->CharPos.size(), 3u);
     // The storage is given back, not only the length (down to the room
@@ -61,7 +61,7 @@ TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
     // A paragraph that never had room gets none.
     TParagraph fresh(&block);
     fresh.Optimize();
-    EXPECT_EQ(fresh.CharMax, 0);
+    EXPECT_EQ(fresh.CharMax(), 0);
     EXPECT_ARRAYS_OK(&fresh);
 }
 
@@ -171,21 +171,21 @@ TEST_F(ParagraphEdit, InsertQuicklyGrowsWithoutLeavingStaleRoom) {
         TParagraph* p = block.Append();
         p->InsertQuickly(0, QLatin1String(c.start), c.startAttr);
         if (c.positions) p->NeedCharPos();
-        const int32_t oldMax = p->CharMax;
+        const int32_t oldMax = p->CharMax();
         const int32_t end = p->InsertQuickly(c.at, QLatin1String(c.text), c.attr);
         const int32_t n = int32_t(std::strlen(c.text));
         EXPECT_EQ(end, c.at + n) << c.text;
         EXPECT_EQ(p->Text(), QLatin1String(c.expected)) << c.text;
-        EXPECT_GE(p->CharMax, std::max(oldMax, p->CharCount + 1)) << c.text;
+        EXPECT_GE(p->CharMax(), std::max(oldMax, p->CharCount + 1)) << c.text;
         for (int32_t i = 0; i < p->CharCount; ++i) {
             const bool inserted = i >= c.at && i < c.at + n;
             EXPECT_EQ(std::as_const(p->CharAttr)[size_t(i)], inserted ? c.attr : c.startAttr)
                 << c.text << " " << i;
         }
-        for (int32_t i = p->CharCount; i < p->CharMax; ++i)
+        for (int32_t i = p->CharCount; i < p->CharMax(); ++i)
             EXPECT_EQ(std::as_const(p->CharAttr)[size_t(i)], 0u) << c.text << " " << i;
         if (c.positions) {
-            EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax) << c.text;
+            EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax()) << c.text;
         }
         EXPECT_ARRAYS_OK(p); // includes: nothing stands past the text
     }
@@ -199,11 +199,11 @@ TEST_F(ParagraphEdit, OptimizeKeepsTheObjectIndexesOfAnExactParagraph) {
     p->InsertQuickly(0, QStringLiteral("ab") + QChar(WPObjCharSingle) + QStringLiteral("cd"), 0);
     auto* obj = new TWPTextObj();
     p->SetObjectRef(2, obj);
-    ASSERT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax + 1);
+    ASSERT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax() + 1);
     const uint16_t* indexes = p->_CharObjectIndex.data();
     p->Optimize();
-    EXPECT_EQ(p->CharMax, 6);
-    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax);
+    EXPECT_EQ(p->CharMax(), 6);
+    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax());
     EXPECT_EQ(p->_CharObjectIndex.data(), indexes);
     EXPECT_EQ(p->GetObjectRef(2), obj);
     EXPECT_ARRAYS_OK(p);
@@ -213,7 +213,7 @@ TEST_F(ParagraphEdit, OptimizeKeepsTheObjectIndexesOfAnExactParagraph) {
     p->SetObjectRef(4, nullptr);
     EXPECT_GT(p->_CharObjectIndex.capacity(), 100u);
     p->Optimize();
-    EXPECT_LE(p->_CharObjectIndex.capacity(), size_t(p->CharMax) + 1);
+    EXPECT_LE(p->_CharObjectIndex.capacity(), size_t(p->CharMax()) + 1);
     EXPECT_EQ(p->GetObjectRef(2), obj);
     EXPECT_ARRAYS_OK(p);
 }
@@ -235,7 +235,7 @@ TEST_F(ParagraphEdit, OptimizeOfAnExactParagraphCompactsItsAttributeWords) {
         TParagraph* p = block.Append();
         p->InsertQuickly(0, QStringLiteral("abc"), 0);
         p->Optimize();
-        ASSERT_EQ(p->CharMax, 4);
+        ASSERT_EQ(p->CharMax(), 4);
         uint32_t* words = p->CharAttr.data(); // on the heap from here
         std::copy(c.words.begin(), c.words.end(), words);
         ASSERT_FALSE(p->CharAttr.IsUniform());
@@ -244,7 +244,7 @@ TEST_F(ParagraphEdit, OptimizeOfAnExactParagraphCompactsItsAttributeWords) {
             p->Optimize();
             EXPECT_EQ(p->CharAttr.IsUniform(), c.uniformAfter);
             EXPECT_EQ(std::vector<uint32_t>(std::as_const(*p).CharAttr), c.words);
-            EXPECT_EQ(p->CharMax, 4);
+            EXPECT_EQ(p->CharMax(), 4);
             EXPECT_EQ(p->Text(), QStringLiteral("abc"));
             EXPECT_ARRAYS_OK(p);
         }
@@ -342,7 +342,7 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
     };
     const auto appendOneByOne = [](TParagraph* p, const QString& s, uint32_t attr) {
         for (QChar c : s) {
-            if (p->CharCount + 1 >= p->CharMax) p->SetCapacity(std::max(15, p->CharCount * 2));
+            if (p->CharCount + 1 >= p->CharMax()) p->SetCapacity(std::max(15, p->CharCount * 2));
             p->InsertQuickly(p->CharCount, QString(c), attr);
         }
     };
@@ -487,7 +487,7 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
             int32_t n = 0;
             for (const Part& part : run)
                 n += part.length;
-            if (p->CharCount + n >= p->CharMax)
+            if (p->CharCount + n >= p->CharMax())
                 p->SetCapacity(std::max(p->CharCount * 2, p->CharCount + n + 1));
             const int32_t at = p->CharCount;
             const size_t held = p->CharAttr.HeapLength();
@@ -506,7 +506,7 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
         }
         p->Optimize();
         EXPECT_EQ(p->Text(), text) << c.name;
-        EXPECT_EQ(p->CharMax, p->CharCount + 1) << c.name;
+        EXPECT_EQ(p->CharMax(), p->CharCount + 1) << c.name;
         const TParagraph* cp = p;
         ASSERT_EQ(cp->CharAttr.size(), words.size() + 1) << c.name;
         for (size_t i = 0; i < words.size(); ++i)
@@ -600,12 +600,12 @@ TEST_F(ParagraphEdit, AppendQuicklyStoresWhatInsertQuicklyStores) {
         quick->prop.clear();
         twin->prop.clear();
         const QString before = quick->Text();
-        const int32_t maxBefore = quick->CharMax;
+        const int32_t maxBefore = quick->CharMax();
         const uint64_t generation = TParagraph::TextGeneration();
         EXPECT_EQ(quick->AppendQuickly(c.c, c.attr), c.stored) << c.name;
         if (!c.stored) {
             EXPECT_EQ(quick->Text(), before) << c.name;
-            EXPECT_EQ(quick->CharMax, maxBefore) << c.name;
+            EXPECT_EQ(quick->CharMax(), maxBefore) << c.name;
             EXPECT_TRUE(quick->prop.empty()) << c.name;
             EXPECT_EQ(TParagraph::TextGeneration(), generation) << c.name;
             EXPECT_ARRAYS_OK(quick);
@@ -615,7 +615,7 @@ TEST_F(ParagraphEdit, AppendQuicklyStoresWhatInsertQuicklyStores) {
         twin->InsertQuickly(twin->CharCount, QString(QChar(c.c)), c.attr);
         EXPECT_EQ(quick->Text(), twin->Text()) << c.name;
         EXPECT_EQ(quick->CharCount, twin->CharCount) << c.name;
-        EXPECT_EQ(quick->CharMax, twin->CharMax) << c.name;
+        EXPECT_EQ(quick->CharMax(), twin->CharMax()) << c.name;
         EXPECT_EQ(std::vector<uint32_t>(std::as_const(quick->CharAttr).begin(),
                                         std::as_const(quick->CharAttr).end()),
                   std::vector<uint32_t>(std::as_const(twin->CharAttr).begin(),

@@ -364,7 +364,7 @@ TEST_F(ParagraphEditText, OverwriteExchangeAppendAndFlags) {
     EXPECT_EQ(p->CharAttr[5], p->CharAttr[4]);
     p->AppendChar(u'?', 7);
     EXPECT_EQ(p->Text(), "WXYZa!?");
-    EXPECT_GE(p->CharMax - p->CharCount, 1);
+    EXPECT_GE(p->CharMax() - p->CharCount, 1);
     p->AddFlagAttr(1, 3, WPCharFlagDelete | 5);
     EXPECT_TRUE(p->CharAttr[1] & WPCharFlagDelete);
     EXPECT_EQ(p->CharAttr[1] & 0xFFFFFF, 2u); // low bits of the flag are ignored

@@ -451,8 +451,6 @@ TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
         {"PaddingB", &TParagraph::PaddingB, &TParagraph::SetPaddingB},
         {"FormattedHeight", &TParagraph::FormattedHeight, &TParagraph::SetFormattedHeight},
         {"LineStartNr", &TParagraph::LineStartNr, &TParagraph::SetLineStartNr},
-        {"DefaultWidth", &TParagraph::DefaultWidth,
-         [](TParagraph* p, int32_t v) { p->SetDefaultWidth(uint16_t(v)); }},
         {"RunID", &TParagraph::RunID, &TParagraph::SetRunID},
         {"Y", &TParagraph::Y, &TParagraph::SetY},
         {"Y1", &TParagraph::Y1, &TParagraph::SetY1},
@@ -491,12 +489,13 @@ TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
     // Every 8 bytes of the record are 20 MB on a text of 2.5 million short
     // lines: what most paragraphs never use lives out of line, and the
     // fields are ordered so that the record has no padding.
-    EXPECT_LE(sizeof(TParagraph), 208u);
+    EXPECT_LE(sizeof(TParagraph), 200u);
 }
 
-// The values kept out of the record (in the layout block or the side
-// record of rare fields) behave as the fields did: a split leaves them
-// with the first part and gives the new one none, a join keeps the first
+// The values kept out of the record (in the side record or the rare record
+// behind it), and those the record holds itself since the layout block
+// went, behave as the fields did: a split leaves them with the
+// first part and gives the new one none, a join keeps the first
 // paragraph's, copies take the ones they took before, and a value set back
 // to 0 reads 0 while the others keep theirs.
 TEST_F(ParagraphLines, ValuesKeptOutOfTheRecordFollowSplitsJoinsAndCopies) {
@@ -519,8 +518,15 @@ TEST_F(ParagraphLines, ValuesKeptOutOfTheRecordFollowSplitsJoinsAndCopies) {
          [templ](const TParagraph* p) { return int64_t(p->SourceTemplate() == templ); },
          [templ](TParagraph* p, bool on) { p->SetSourceTemplate(on ? templ : nullptr); }, false,
          true},
+        {"MinWidth", [](const TParagraph* p) { return p->MinWidth(); },
+         [](TParagraph* p, bool on) { p->SetMinWidth(on ? 55 : 0); }, true, true},
+        {"MaxWidth", [](const TParagraph* p) { return p->MaxWidth(); },
+         [](TParagraph* p, bool on) { p->SetMaxWidth(on ? 610 : 0); }, true, true},
+        {"LineStartNr", [](const TParagraph* p) { return p->LineStartNr(); },
+         [](TParagraph* p, bool on) { p->SetLineStartNr(on ? 12 : 0); }, false, false},
     };
-    const int64_t set[] = {321, 7, 3, 1};
+    const int64_t set[] = {321, 7, 3, 1, 55, 610, 12};
+    static_assert(std::size(set) == std::size(values));
     for (const Value& v : values) {
         SCOPED_TRACE(v.name);
         const int64_t want = set[&v - values];

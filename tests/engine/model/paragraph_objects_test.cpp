@@ -43,11 +43,11 @@ TEST_F(ParagraphObjects, ObjectIndexGrowsToCapacityPlusOne) {
     p->SetObjectIndex(-1, 3);
     EXPECT_TRUE(p->_CharObjectIndex.empty());
     p->SetObjectIndex(1, 3);
-    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax + 1);
+    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax() + 1);
     EXPECT_EQ(p->GetObjectIndex(1), 3);
     EXPECT_TRUE(p->prop.contains(paprMustInit));
-    p->SetObjectIndex(p->CharMax, 5); // at capacity: not stored
-    EXPECT_EQ(p->GetObjectIndex(p->CharMax), 0);
+    p->SetObjectIndex(p->CharMax(), 5); // at capacity: not stored
+    EXPECT_EQ(p->GetObjectIndex(p->CharMax()), 0);
     EXPECT_EQ(p->GetObjectIndex(-4), 0);
     EXPECT_EQ(p->GetObjectIndex(1000), 0);
     // An index naming an empty slot is no object.

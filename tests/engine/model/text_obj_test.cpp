@@ -585,7 +585,7 @@ TEST_F(TextObj, EmbeddedTextAcrossParagraphs) {
     int32_t width = -1, len = -1;
     open->EmbeddedTextWidthAndLength(width, len);
     EXPECT_EQ(width, 0);
-    p->CharPos.assign(size_t(p->CharMax), TWPCharPos{});
+    p->CharPos.assign(size_t(p->CharMax()), TWPCharPos{});
     for (int i = 0; i < p->CharCount; ++i)
         p->CharPos[size_t(i)].Width = uint16_t(10 + i);
     open->EmbeddedTextWidthAndLength(width, len);
