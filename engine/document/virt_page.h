@@ -96,6 +96,10 @@ public:
     int32_t AnchorX = 0, AnchorY = 0;
     TWPTextObj* textobj = nullptr; // not owned
     TWPVirtPageImageMode Mode;
+    // The room it keeps free of text on each side, in page pixels: taken
+    // from its object when it is placed (TWPVirtPage::AddImage), so that
+    // the text flow reads it for every line without asking the object.
+    int32_t RoomLeft = 0, RoomRight = 0, RoomTop = 0, RoomBottom = 0;
 
 private:
     int32_t FOffset = 0;

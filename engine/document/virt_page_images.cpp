@@ -14,6 +14,29 @@ namespace verbora {
 
 using kesto::platform::MulDiv;
 
+namespace {
+
+// The room an image keeps free of text, in page pixels: what its object
+// gives, else the gap of a twenty-fifth of an inch beside it and none above
+// or below.
+void TakeRoom(TWPVirtPageImage& img, int32_t xres, int32_t yres) {
+    const int32_t g = int32_t(WPLayoutWrapGapEmu * xres / (1440 * WPEmuPerTwip));
+    img.RoomLeft = img.RoomRight = g;
+    img.RoomTop = img.RoomBottom = 0;
+    const TWPTextObj* obj = img.textobj;
+    if (!obj || !obj->Extra()) return;
+    auto px = [obj](TWPWrapSide side, int32_t res, int32_t& out) {
+        const int64_t emu = WPWrapDistanceEmu(obj, side);
+        if (emu >= 0) out = int32_t(emu * res / (1440 * WPEmuPerTwip));
+    };
+    px(TWPWrapSide::Left, xres, img.RoomLeft);
+    px(TWPWrapSide::Right, xres, img.RoomRight);
+    px(TWPWrapSide::Top, yres, img.RoomTop);
+    px(TWPWrapSide::Bottom, yres, img.RoomBottom);
+}
+
+} // namespace
+
 void TWPVirtPage::AddImage(int32_t& ImageRefNr, TWPTextObj* Ref, int32_t x, int32_t Y, int32_t w,
                            int32_t h, TWPVirtPageImageMode Mode) {
     ImageRefNr = -1;
@@ -26,6 +49,7 @@ void TWPVirtPage::AddImage(int32_t& ImageRefNr, TWPTextObj* Ref, int32_t x, int3
     img->h = h;
     img->Mode = Mode;
     if (Ref) Ref->SetParentRTFPage(FRTFPageNr);
+    TakeRoom(*img, FXPixelsPerInch, FYPixelsPerInch);
     FImageRefs->push_back(std::move(img));
     ImageRefNr = int32_t(FImageRefs->size()) - 1;
 }
@@ -54,6 +78,7 @@ void TWPVirtPage::AddImage(int32_t& ImageRefNr, TWPTextObj* Ref, int32_t x, int3
     SetLastPrintedYPos(img->y + img->h);
     img->Mode = TXTObjImageMode(Ref, *img);
     Ref->SetParentRTFPage(FRTFPageNr);
+    TakeRoom(*img, FXPixelsPerInch, FYPixelsPerInch);
     FImageRefs->push_back(std::move(img));
     ImageRefNr = int32_t(FImageRefs->size()) - 1;
 }
@@ -170,31 +195,8 @@ bool TakesPartInFlow(const TWPVirtPageImage& img) {
            img.Mode.contains(wpImgNoWrap);
 }
 
-// The room an image keeps free of text, in page pixels: what its object
-// gives, else the gap of a twenty-fifth of an inch beside it and none above
-// or below.
-struct TWPImageRoom {
-    int32_t left, right, top, bottom;
-};
-
-TWPImageRoom RoomAround(const TWPVirtPageImage& img, int32_t xres, int32_t yres) {
-    const int32_t g = int32_t(WPLayoutWrapGapEmu * xres / (1440 * WPEmuPerTwip));
-    TWPImageRoom room{g, g, 0, 0};
-    const TWPTextObj* obj = img.textobj;
-    if (!obj || !obj->Extra()) return room;
-    auto px = [obj](TWPWrapSide side, int32_t res, int32_t& out) {
-        const int64_t emu = WPWrapDistanceEmu(obj, side);
-        if (emu >= 0) out = int32_t(emu * res / (1440 * WPEmuPerTwip));
-    };
-    px(TWPWrapSide::Left, xres, room.left);
-    px(TWPWrapSide::Right, xres, room.right);
-    px(TWPWrapSide::Top, yres, room.top);
-    px(TWPWrapSide::Bottom, yres, room.bottom);
-    return room;
-}
-
-bool LineMeets(const TWPVirtPageImage& img, const TWPImageRoom& room, int32_t Y, int32_t h) {
-    return Y + h >= img.y - room.top && Y < img.y + img.h + room.bottom;
+bool LineMeets(const TWPVirtPageImage& img, int32_t Y, int32_t h) {
+    return Y + h >= img.y - img.RoomTop && Y < img.y + img.h + img.RoomBottom;
 }
 
 TWPVirtPageFindMode AtLeast(TWPVirtPageFindMode a, TWPVirtPageFindMode b) {
@@ -213,18 +215,17 @@ TWPVirtPageFindMode TWPVirtPage::FindStartPos(int32_t minx, int32_t& x, int32_t 
     for (const auto& p : *FImageRefs) {
         const TWPVirtPageImage& img = *p;
         if (!TakesPartInFlow(img)) continue;
-        const TWPImageRoom room = RoomAround(img, FXPixelsPerInch, FYPixelsPerInch);
-        const bool met = LineMeets(img, room, Y, h);
+        const bool met = LineMeets(img, Y, h);
         const bool left = img.Mode.contains(wpImgLeftWrap);
         const bool right = img.Mode.contains(wpImgRightWrap);
-        const int32_t below = img.y + img.h + room.bottom + 1;
+        const int32_t below = img.y + img.h + img.RoomBottom + 1;
         if (img.Mode.contains(wpImgNoWrap) && met) {
             nospaceuntil = below;
             return wpNoSpaceAtAll;
         }
         if ((!left && !right) || !met) continue;
         const int32_t E = img.x;
-        const int32_t F = E + img.w + room.right;
+        const int32_t F = E + img.w + img.RoomRight;
         if (E < x + w && left && !right) {
             nospaceuntil = below;
             return wpNoSpaceAtAll;
@@ -255,14 +256,12 @@ TWPVirtPageFindMode TWPVirtPage::FindEndPos(int32_t& x, int32_t x1, int32_t Y, i
     int32_t B = INT32_MAX;
     for (const auto& p : *FImageRefs) {
         const TWPVirtPageImage& img = *p;
-        if (!TakesPartInFlow(img)) continue;
-        const TWPImageRoom room = RoomAround(img, FXPixelsPerInch, FYPixelsPerInch);
-        if (!LineMeets(img, room, Y, h)) continue;
+        if (!TakesPartInFlow(img) || !LineMeets(img, Y, h)) continue;
         result = AtLeast(result, wpFoundY);
         if (img.x >= x1 || img.x + img.w <= x) continue;
         if (img.Mode.contains(wpImgRightWrap) && img.x <= x) continue;
         if (img.x < B) {
-            B = img.x - room.left;
+            B = img.x - img.RoomLeft;
             result = wpFoundXY;
         }
     }
