@@ -438,6 +438,8 @@ private:
     bool NoteMarkTag(TWPCustomHTMLTag& tag, bool closing);
     void SdFieldTag(TWPCustomHTMLTag& tag, bool closing);
     void LeavePageDiv();
+    // The font size of the note text read into the note block (1/100 pt).
+    int32_t NoteTextSize() const;
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;

@@ -1195,6 +1195,22 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
     return true;
 }
 
+int32_t TWPHTMLReader::NoteTextSize() const {
+    int32_t size = 0;
+    for (TParagraph* p = FNoteBlock ? FNoteBlock->_FFirstPar() : nullptr; p; p = p->Next())
+        for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i) {
+            if (p->IsCharObject(i) || QChar(p->CharItem[size_t(i)]).isSpace()) continue;
+            TWPStoredCharAttrInterface a(FRTFProps);
+            a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+            if (a.GetIntValue(WPAT_CharFontSize, size) && size > 0) return size;
+            size = p->AGetDefInherited(WPAT_CharFontSize, 0);
+            if (size > 0) return size;
+            TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr();
+            return plain && plain->GetIntValue(WPAT_CharFontSize, size) ? size : 0;
+        }
+    return 0;
+}
+
 void TWPHTMLReader::LeavePageDiv() {
     FlushRun(kParagraphEnds);
     FlushPendingSpace();
@@ -1209,7 +1225,15 @@ void TWPHTMLReader::LeavePageDiv() {
             if (!text.isEmpty() || !line.trimmed().isEmpty())
                 text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line.trimmed();
         }
-        if (FNoteObject) FNoteObject->SetSource(text.trimmed());
+        if (FNoteObject) {
+            FNoteObject->SetSource(text.trimmed());
+            // The text keeps the size it was read in: that of its first
+            // character, else of its paragraph, else the page's.
+            if (const int32_t size = NoteTextSize(); size > 0) {
+                FNoteObject->MakeStyle(true);
+                if (TWPTextStyle* own = FNoteObject->Style()) own->ASet(WPAT_CharFontSize, size);
+            }
+        }
         FRTFDataCollection->DeleteRTFData(FNoteBlock);
         FNoteBlock = nullptr;
         FNoteObject = nullptr;

@@ -261,6 +261,8 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     FEndnotesOnly = FFootnotesAtEnd = false;
+    FFootnoteSizeGiven = false;
+    FFootnoteTextAttr = -1;
     lastSpaceSLMULT = -1;
     FSLWaiting = false;
     FFonts.clear();
@@ -918,6 +920,8 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     case RDSRoute::Drop:
         return;
     case RDSRoute::CurrentString:
+        if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote)
+            FFootnoteTextAttr = CurrentCharAttr();
         if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252 && c >= 128) {
             const char b = char(c);
             const char* codec = kesto::platform::CodePageName(FCurrentCodePage);

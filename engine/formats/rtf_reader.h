@@ -1083,6 +1083,10 @@ private:
     bool FFootnoteNumberInText = false;
     // The note being read is an endnote ("ftnalt").
     bool FFootnoteIsEndnote = false;
+    // The note being read states a font size ("fs") for its text.
+    bool FFootnoteSizeGiven = false;
+    // The format of the first character of the note's text (-1: none yet).
+    int64_t FFootnoteTextAttr = -1;
     // The document holds endnotes only ("fet1"), or sets its footnotes at
     // its end ("enddoc"): every note is read as an endnote.
     bool FEndnotesOnly = false, FFootnotesAtEnd = false;

@@ -417,6 +417,7 @@ bool TWPRTFReader::CharacterCommand(int32_t ActionID, int32_t v) {
         } else {
             CharRec().SetFontSize(float(v) / 2.0f);
             ApplyCharAttr();
+            if (Dest() == rdsFootnote) FFootnoteSizeGiven = true;
         }
         break;
     case rtfaCf:

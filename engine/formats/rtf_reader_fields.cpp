@@ -516,6 +516,8 @@ void TWPRTFReader::EndFootnote() {
     if (!p) {
         FCurrentString.clear();
         FFootnoteNumberInText = false;
+        FFootnoteSizeGiven = false;
+        FFootnoteTextAttr = -1;
         return;
     }
     const int32_t n = p->CharCount;
@@ -542,6 +544,17 @@ void TWPRTFReader::EndFootnote() {
     // that of its own text ("plain" and the note's style there); the note
     // raises its number itself.
     const uint32_t inNote = CurrentCharAttr();
+    // A note whose group states a size ("fs") keeps the size its text
+    // begins in; one that states none gets the share of the text around
+    // its mark that the layout gives a note without a size of its own.
+    int32_t noteSize = 0;
+    if (FFootnoteSizeGiven && FFootnoteTextAttr >= 0) {
+        TWPStoredCharAttrInterface a(FRTFProps);
+        a.SetCharAttr(uint32_t(FFootnoteTextAttr) & 0x00FFFFFFu);
+        if (!a.GetIntValue(WPAT_CharFontSize, noteSize)) noteSize = 0;
+    }
+    FFootnoteSizeGiven = false;
+    FFootnoteTextAttr = -1;
     CharRec().SetCharAttr(FStack->CharAttr);
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
@@ -555,6 +568,10 @@ void TWPRTFReader::EndFootnote() {
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
         if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
+        if (noteSize > 0) {
+            o->MakeStyle(true);
+            if (TWPTextStyle* own = o->Style()) own->ASet(WPAT_CharFontSize, noteSize);
+        }
     }
     FFootnoteIsEndnote = false;
     FCurrentString.clear();

@@ -788,12 +788,17 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         const bool numbered = params.isEmpty() || params == QLatin1String("#");
         const char* kind =
             txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt" : "{\\*\\footnote";
+        // A note whose text has a size of its own says it.
+        int32_t own = 0;
+        TWPTextStyle* style = txtobj->Style();
+        const bool sized = style && style->AGet(WPAT_CharFontSize, own) && own > 0;
         if (numbered)
-            ok = ok && Raw("{\\super\\chftn") && Raw(kind) &&
-                 Raw("\\pard\\plain\\widctlpar{\\super\\chftn} ");
+            ok = ok && Raw("{\\super\\chftn") && Raw(kind) && Raw("\\pard\\plain\\widctlpar") &&
+                 (!sized || Word("\\fs", (own + 25) / 50)) && Raw("{\\super\\chftn} ");
         else
             ok = ok && Raw("{\\super ") && WriteTranslatedString(params.left(1)) && Raw(kind) &&
-                 Raw("\\pard\\plain\\widctlpar ");
+                 Raw("\\pard\\plain\\widctlpar") && (!sized || Word("\\fs", (own + 25) / 50)) &&
+                 Raw(" ");
         ok = ok && WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
         return ok;
     }

@@ -148,12 +148,23 @@ void TWPFootnoteArea::NotesOnPage(const TWPVirtPage* page,
     }
 }
 
+int32_t TWPFootnoteArea::NoteTextSize(const TWPTextObj* obj) const {
+    // The size the file gave the note's text, when it gave one.
+    int32_t own = 0;
+    if (TWPTextStyle* style = obj ? obj->Style() : nullptr)
+        if (style->AGet(WPAT_CharFontSize, own) && own > 0) return own;
+    int32_t base = WPDefaultFontSizeHundredths;
+    if (FTexts) {
+        auto sz = FTexts->sizes.find(obj);
+        if (sz != FTexts->sizes.end()) base = sz->second;
+    }
+    return std::max(kFootnoteMinSize, base * kFootnoteSizeSixths / 6);
+}
+
 TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     if (!FTexts || !IsNote(obj)) return nullptr;
     Texts::Entry& e = FTexts->notes[obj];
-    auto sz = FTexts->sizes.find(obj);
-    const int32_t base = sz == FTexts->sizes.end() ? WPDefaultFontSizeHundredths : sz->second;
-    const int32_t size = std::max(kFootnoteMinSize, base * kFootnoteSizeSixths / 6);
+    const int32_t size = NoteTextSize(obj);
     const QString mark = MarkOf(obj);
     const QString text = obj->Source().left(kMaxNoteText);
     const QString content = mark + QChar(1) + QString::number(size) + QChar(1) + text;

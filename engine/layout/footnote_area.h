@@ -31,7 +31,8 @@ class TWPVirtPage;
 
 // A line of the body that holds footnote marks.
 inline constexpr uint32_t kLineFlagFootnote = 0x2000000;
-// A note's text is this share of the body's font size (in sixths).
+// A note's text without a size of its own (the file gave none) is this
+// share of the font size of the text its mark stands in (in sixths).
 inline constexpr int32_t kFootnoteSizeSixths = 5;
 // The smallest note font size (1/100 pt).
 inline constexpr int32_t kFootnoteMinSize = 600;
@@ -66,6 +67,9 @@ public:
     int32_t NumberOf(const TWPTextObj* obj) const;
     // The mark a note shows: its number, or its own character.
     QString MarkOf(const TWPTextObj* obj) const;
+    // The font size of the note's text (1/100 pt): the size its file gave
+    // it (the object's own style), else a share of the text around its mark.
+    int32_t NoteTextSize(const TWPTextObj* obj) const;
     // The block the note's text is laid out in (made when missing).
     TWPRTFDataBlock* TextBlock(const TWPTextObj* obj);
     // The height of the note's text, laid out across the text area.

@@ -403,20 +403,51 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
     }
 }
 
-// A note's text is drawn at five sixths of the size of the text its mark
-// stands in. The same document as RTF (every size written out) and as HTML
-// (no size: the page's 12 pt) gives its footnote 10 points; the HTML's
-// note came out at 9.2 (five sixths of the program's 11 points, not of the
-// page's 12). A word's box is as high as its size asks.
-TEST_F(PeerPages, ANotesTextIsFiveSixthsOfTheTextItStandsIn) {
-    for (const char* name : {"pages-endnotes.rtf", "pages-endnotes.html"}) {
-        SCOPED_TRACE(name);
-        const QString pdf = OpenAndExport(PeerLooks(name));
+// A note's text has the size its file gives it. LibreOffice's RTF states
+// 12 pt inside each note ("fs24" after "plain"), its HTML sets the note's
+// paragraph in the page's 12 pt: both notes were drawn at 10 points (five
+// sixths of the text around the mark, the size left for a note whose file
+// gives it none). Saved as RTF and opened again, the note keeps its size;
+// so does a note whose RTF states another size ("fs18": 9 pt beside the
+// text's 12), while one that states none stays at five sixths. A word's
+// box is as high as its size asks.
+TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
+    const QString saved = Root() + QStringLiteral("/out/notes-saved.rtf");
+    QFile in(PeerLooks("pages-endnotes.rtf"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray smaller = in.readAll();
+    const int note = smaller.indexOf("{\\*\\footnote \\chftn");
+    ASSERT_GT(note, 0);
+    const int fs = smaller.indexOf("\\fs24", note);
+    ASSERT_GT(fs, note);
+    // The same note with its text in 9 pt, and with no size of its own.
+    auto variant = [&](const char* name, const char* word) {
+        QByteArray rtf = smaller;
+        rtf.replace(fs, 5, word);
+        const QString file = Root() + QStringLiteral("/out/") + QLatin1String(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(rtf) == rtf.size());
+        return file;
+    };
+    const QString small = variant("notes-smaller.rtf", "\\fs18");
+    const QString none = variant("notes-no-size.rtf", "");
+    const struct {
+        QString file;
+        double ratio;
+    } cases[] = {{PeerLooks("pages-endnotes.rtf"), 1.0},
+                 {saved, 1.0},
+                 {PeerLooks("pages-endnotes.html"), 1.0},
+                 {small, 9.0 / 12.0},
+                 {none, 5.0 / 6.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString pdf = OpenAndExport(c.file);
+        if (c.file.endsWith(QLatin1String("pages-endnotes.rtf"))) SaveAs(saved);
         const auto words = PdfWords(pdf);
         const auto body = FindPdfWord(words, QStringLiteral("Quelle"));
-        const auto note = FindPdfWord(words, QStringLiteral("Fussnote"));
-        ASSERT_TRUE(body && note) << PdfText(pdf).toStdString();
-        EXPECT_NEAR((note->YMax - note->YMin) / (body->YMax - body->YMin), 5.0 / 6.0, 0.02);
+        const auto text = FindPdfWord(words, QStringLiteral("Fussnote"));
+        ASSERT_TRUE(body && text) << PdfText(pdf).toStdString();
+        EXPECT_NEAR((text->YMax - text->YMin) / (body->YMax - body->YMin), c.ratio, 0.02);
     }
 }
 
