@@ -583,8 +583,15 @@ struct PrefixCode {
     // By the next kMaxCodeBits bits of the code: the symbol << 4 | its length.
     uint16_t lookup[1u << kMaxCodeBits] = {};
 
+    // By the low bits of a width, the symbol of the most frequent width
+    // of the code with those bits (kNoSymbol for none).
+    static constexpr size_t kHashed = 64;
+    uint8_t hashed[kHashed] = {};
+
     // The symbol of width `w`, kNoSymbol when the code has none.
     uint8_t Find(uint16_t w) const {
+        const uint8_t s = hashed[w % kHashed];
+        if (s != kNoSymbol && widths[s - kSymWidths] == w) return s;
         for (uint8_t i = 0; i < widthCount; ++i)
             if (widths[i] == w) return uint8_t(kSymWidths + i);
         return kNoSymbol;
@@ -694,8 +701,11 @@ int MakeCode(CodeFamily& f) {
     std::vector<uint64_t> counts(kSymWidths + code->widthCount);
     for (size_t s = 0; s < kSymWidths; ++s)
         counts[s] = f.special[s] + 1;
+    std::fill(std::begin(code->hashed), std::end(code->hashed), kNoSymbol);
     for (size_t w = 0; w < code->widthCount; ++w) {
         code->widths[w] = f.widths[order[w]].first;
+        if (uint8_t& h = code->hashed[code->widths[w] % PrefixCode::kHashed]; h == kNoSymbol)
+            h = uint8_t(kSymWidths + w);
         f.slot[w] = uint16_t(order[w]);
         counts[kSymWidths + w] = f.widths[order[w]].second + 1;
     }
@@ -752,7 +762,16 @@ struct BitReader {
     uint64_t held = 0;
     int count = 0;
 
+    // Takes whole bytes while they fit: eight at once away from the end.
     void Fill() {
+        if (end - in >= 8) {
+            uint64_t next;
+            std::memcpy(&next, in, sizeof next);
+            held |= next << count;
+            in += (63 - count) >> 3;
+            count |= 56;
+            return;
+        }
         while (count <= 56 && in < end) {
             held |= uint64_t(*in++) << count;
             count += 8;
