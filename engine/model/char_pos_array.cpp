@@ -47,8 +47,9 @@
 //                  each.
 // The codes are made from what the arrays of their height and base line
 // held so far: when the first array of a height and base line is packed,
-// and again after 8, 64, 512, ... of them, a new code is made from all
-// their counts (the older ones stay for the arrays that use them). Each
+// and again at its 8th, 64th, 512th, ... packing (an array painted again
+// is packed again), a new code is made from all their counts (the older
+// codes stay for the arrays that use them). Each
 // width and symbol has a code of at most kMaxCodeBits bits, so that one
 // look-up in a table of the code reads a symbol.
 // Packing writes the shortest of the codes.

@@ -31,6 +31,29 @@ std::vector<TWPCharPos> Records(const TWPCharPosArray& a) {
     return std::vector<TWPCharPos>(a.begin(), a.end());
 }
 
+// Arrays of these records, each packed.
+std::vector<TWPCharPosArray> PackedArrays(const std::vector<std::vector<TWPCharPos>>& wanted) {
+    std::vector<TWPCharPosArray> arrays;
+    for (const auto& r : wanted) {
+        arrays.emplace_back(r);
+        arrays.back().Pack();
+        EXPECT_TRUE(arrays.back().IsPacked());
+    }
+    return arrays;
+}
+
+// Each packed array and its copy hold the records it was made of (the
+// arrays are unpacked by reading them).
+void ExpectRecords(const std::vector<TWPCharPosArray>& arrays,
+                   const std::vector<TWPCharPosArray>& copies,
+                   const std::vector<std::vector<TWPCharPos>>& wanted) {
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(arrays[i].size(), wanted[i].size()) << i;
+        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
+        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
+    }
+}
+
 struct PackCase {
     const char* name;
     std::vector<TWPCharPos> records;
@@ -185,21 +208,12 @@ TEST(CharPosArray, PackedArraysThatShareWidthsKeepTheirRecords) {
     // the short header's 65535 records.
     wanted.push_back(line(50, 19, 15, {7, 4, 9, 10}));
     wanted.push_back(line(70000, 19, 15, {7, 4, 9, 300}));
-    std::vector<TWPCharPosArray> arrays;
-    for (const auto& r : wanted) {
-        arrays.emplace_back(r);
-        arrays.back().Pack();
-        ASSERT_TRUE(arrays.back().IsPacked());
-    }
+    const std::vector<TWPCharPosArray> arrays = PackedArrays(wanted);
     const std::vector<TWPCharPosArray> copies = arrays;
     // A one-line paragraph of one font codes in about half a byte a
     // character, its table shared.
     EXPECT_LE(arrays[1].HeapBytes(), 8 + (wanted[1].size() + 1) / 2);
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        EXPECT_EQ(arrays[i].size(), wanted[i].size()) << i;
-        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
-        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
-    }
+    ExpectRecords(arrays, copies, wanted);
 }
 
 // An empty array, with a block or none, packs to no block at all.
@@ -244,12 +258,7 @@ TEST(CharPosArray, ArraysPackedUnderEarlierCodesKeepTheirRecords) {
         r.push_back({});
         wanted.push_back(r);
     }
-    std::vector<TWPCharPosArray> arrays;
-    for (const auto& r : wanted) {
-        arrays.emplace_back(r);
-        arrays.back().Pack();
-        ASSERT_TRUE(arrays.back().IsPacked());
-    }
+    const std::vector<TWPCharPosArray> arrays = PackedArrays(wanted);
     const std::vector<TWPCharPosArray> copies = arrays;
     size_t lastBytes = 0, lastRecords = 0;
     for (size_t i = arrays.size() - 100; i < arrays.size(); ++i) {
@@ -257,10 +266,7 @@ TEST(CharPosArray, ArraysPackedUnderEarlierCodesKeepTheirRecords) {
         lastRecords += wanted[i].size();
     }
     EXPECT_LE(lastBytes, 100 * 4 + lastRecords * 13 / 32) << lastRecords;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
-        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
-    }
+    ExpectRecords(arrays, copies, wanted);
 }
 
 // Arrays of more heights and base lines than there are codes (far more
