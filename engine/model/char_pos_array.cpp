@@ -31,6 +31,27 @@
 // widths, a table gaining widths while it has room) and kept for the
 // process's life, so that every code stays readable; they only grow, and
 // the indices a table already gave stay valid.
+// Forms 4 to 255, a shared prefix code: forms 4 to 127 name codes 0 to
+// 123, forms 128 to 255 with the byte after them the further ones (form -
+// 128 the high bits, the byte the low bits, counted from 124). The code
+// names every record in a string of bits (the low bit of each byte first), its
+// most frequent widths in the fewest bits. Like a shared table it belongs
+// to a height and base line, and the first record is compared with a
+// record of those. Its symbols are
+//   a width        a record that follows and has that width;
+//   the line start a record of the same height and base line at offset 0
+//                  (the first character of a wrapped line), its width
+//                  the next symbol, always a width;
+//   the zero record (the room past a paragraph's text);
+//   the escape     then the record as in form 0, its bytes in eight bits
+//                  each.
+// The codes are made from what the arrays of their height and base line
+// held so far: when the first array of a height and base line is packed,
+// and again at its 8th, 64th, 512th, ... packing (an array painted again
+// is packed again), a new code is made from all their counts (the older
+// codes stay for the arrays that use them). Each
+// width and symbol has a code of at most kMaxCodeBits bits, so that one
+// look-up in a table of the code reads a symbol.
 // Packing writes the shortest of the codes.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
@@ -62,14 +83,16 @@ namespace {
 using char_pos_detail::Live;
 using char_pos_detail::Packed;
 using char_pos_detail::PackedShort;
+using char_pos_detail::PackedTiny;
 
 static_assert(sizeof(Live) % 8 == 0, "records follow the header aligned");
 static_assert(sizeof(TWPCharPos) == 8, "four 16-bit values");
 // size() reads the count of every block form as the block's first four
-// bytes, a short header's in their low half.
+// bytes, a short header's in their low half, a tiny one's in the lowest.
 static_assert(offsetof(Live, size) == 0 && offsetof(Packed, size) == 0 &&
-                  offsetof(PackedShort, size) == 0 && sizeof(Live::size) == 4 &&
-                  sizeof(Packed::size) == 4 && sizeof(PackedShort::size) == 2,
+                  offsetof(PackedShort, size) == 0 && offsetof(PackedTiny, size) == 0 &&
+                  sizeof(Live::size) == 4 && sizeof(Packed::size) == 4 &&
+                  sizeof(PackedShort::size) == 2 && sizeof(PackedTiny::size) == 1,
               "the count leads every block");
 static_assert(std::endian::native == std::endian::little, "the low half comes first");
 
@@ -227,8 +250,13 @@ void* AllocateLiveBlock(size_t bytes) {
 void FreeLiveBlock(void* block, size_t bytes) {
     if (!Runs().Free(block, bytes)) FreeArrayBlock(block, bytes);
 }
-size_t PackedBytes(size_t bytes, bool shortHead) {
-    return (shortHead ? sizeof(PackedShort) : sizeof(Packed)) + bytes;
+
+// The bytes of the header a packed block of `n` records in `bytes` code
+// bytes takes.
+size_t HeadBytes(size_t n, size_t bytes) {
+    if (n <= UINT8_MAX && bytes <= UINT8_MAX) return sizeof(PackedTiny);
+    if (n <= UINT16_MAX && bytes <= UINT16_MAX) return sizeof(PackedShort);
+    return sizeof(Packed);
 }
 
 // Which end of the list an array joins: the newest (made or unpacked) or
@@ -531,9 +559,395 @@ size_t EncodeShared(const TWPCharPos* r, size_t n, uint8_t* out, bool& holdsAll)
     return size_t(PutHalves(r, n, start, table->widths, table->count, out) - begin);
 }
 
-void Decode(const uint8_t* in, TWPCharPos* r, size_t n) {
+// The shared prefix codes: the first 124 named by the form byte, further
+// ones (a long session of many documents and fonts) with a byte after it,
+// up to a number that bounds their memory (about 2 KiB each).
+constexpr uint8_t kPrefixForm = 4;
+constexpr uint8_t kPrefixFormFar = 128;
+constexpr size_t kNearPrefixCodes = kPrefixFormFar - kPrefixForm;
+constexpr size_t kMaxPrefixCodes = 4096;
+static_assert(kMaxPrefixCodes <= kNearPrefixCodes + ((256 - kPrefixFormFar) << 8));
+constexpr size_t kCodeWidths = 28;
+constexpr int kMaxCodeBits = 10;
+// The symbols: these three, then the widths.
+constexpr uint8_t kSymEscape = 0, kSymZero = 1, kSymLineStart = 2, kSymWidths = 3;
+constexpr size_t kSymbols = kSymWidths + kCodeWidths;
+constexpr uint8_t kNoSymbol = 0xFF;
+
+struct PrefixCode {
+    uint16_t Height = 0, BASE = 0;
+    uint8_t widthCount = 0;
+    uint16_t widths[kCodeWidths] = {};
+    // Per symbol its bits (the first one lowest) and their number.
+    uint16_t bits[kSymbols] = {};
+    uint8_t lengths[kSymbols] = {};
+    // By the next kMaxCodeBits bits of the code: the symbol << 4 | its length.
+    uint16_t lookup[1u << kMaxCodeBits] = {};
+
+    // By the low bits of a width, the symbol of the most frequent width
+    // of the code with those bits (kNoSymbol for none).
+    static constexpr size_t kHashed = 64;
+    uint8_t hashed[kHashed] = {};
+
+    // The symbol of width `w`, kNoSymbol when the code has none.
+    uint8_t Find(uint16_t w) const {
+        const uint8_t s = hashed[w % kHashed];
+        if (s != kNoSymbol && widths[s - kSymWidths] == w) return s;
+        for (uint8_t i = 0; i < widthCount; ++i)
+            if (widths[i] == w) return uint8_t(kSymWidths + i);
+        return kNoSymbol;
+    }
+};
+
+// The arrays of one height and base line packed so far: how often each
+// width followed (the most frequent of them make the next code), and the
+// code they are coded with now.
+struct CodeFamily {
+    uint16_t Height = 0, BASE = 0;
+    uint32_t arrays = 0, nextCode = 1;
+    int code = -1;
+    uint64_t special[kSymWidths] = {};
+    std::vector<std::pair<uint16_t, uint64_t>> widths;
+    // Where each width symbol of the present code counts in `widths`.
+    uint16_t slot[kCodeWidths] = {};
+
+    void CountWidth(uint16_t w, uint64_t times) {
+        for (auto& [width, count] : widths)
+            if (width == w) {
+                count += times;
+                return;
+            }
+        // A text of hundreds of widths is coded by its most frequent ones.
+        if (widths.size() < 256) widths.emplace_back(w, times);
+    }
+};
+
+struct PrefixCodes {
+    // Never freed, as the tables above; by number.
+    std::vector<PrefixCode*> codes;
+    std::vector<CodeFamily> families;
+    CodeFamily* last = nullptr;
+
+    CodeFamily& Family(uint16_t height, uint16_t base) {
+        if (last && last->Height == height && last->BASE == base) return *last;
+        for (CodeFamily& f : families)
+            if (f.Height == height && f.BASE == base) return *(last = &f);
+        families.emplace_back();
+        families.back().Height = height;
+        families.back().BASE = base;
+        return *(last = &families.back());
+    }
+};
+
+PrefixCodes& Codes() {
+    static auto* codes = new PrefixCodes;
+    return *codes;
+}
+
+// Code lengths of at most kMaxCodeBits for the symbols of these counts (all
+// above 0): Huffman's, the counts flattened until the longest fits.
+void CodeLengths(std::vector<uint64_t> counts, uint8_t* lengths) {
+    const size_t k = counts.size();
+    for (;;) {
+        // Nodes: the k leaves, then the merged ones; the parent of each.
+        std::vector<uint64_t> weight(counts);
+        std::vector<int> parent(2 * k, -1);
+        std::vector<bool> merged(2 * k, false);
+        for (size_t made = 0; made + 1 < k; ++made) {
+            int a = -1, b = -1;
+            for (size_t i = 0; i < weight.size(); ++i) {
+                if (merged[i]) continue;
+                if (a < 0 || weight[i] < weight[size_t(a)]) {
+                    b = a;
+                    a = int(i);
+                } else if (b < 0 || weight[i] < weight[size_t(b)]) {
+                    b = int(i);
+                }
+            }
+            merged[size_t(a)] = merged[size_t(b)] = true;
+            parent[size_t(a)] = parent[size_t(b)] = int(weight.size());
+            weight.push_back(weight[size_t(a)] + weight[size_t(b)]);
+        }
+        int longest = 0;
+        for (size_t i = 0; i < k; ++i) {
+            int depth = 0;
+            for (int p = parent[i]; p >= 0; p = parent[size_t(p)])
+                ++depth;
+            lengths[i] = uint8_t(depth);
+            longest = std::max(longest, depth);
+        }
+        if (longest <= kMaxCodeBits) return;
+        for (uint64_t& c : counts)
+            c = c / 2 + 1;
+    }
+}
+
+// A new code for the arrays of family `f` from its counts, its number
+// returned; -1 when no more codes can be made.
+int MakeCode(CodeFamily& f) {
+    PrefixCodes& all = Codes();
+    if (all.codes.size() >= kMaxPrefixCodes) return -1;
+    auto* code = new PrefixCode;
+    code->Height = f.Height;
+    code->BASE = f.BASE;
+    // The most frequent widths (a stable order: the same counts always make
+    // the same code).
+    std::vector<size_t> order(f.widths.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return f.widths[a].second > f.widths[b].second; });
+    code->widthCount = uint8_t(std::min(order.size(), kCodeWidths));
+    // Every symbol counts once more than seen, so that each has bits.
+    std::vector<uint64_t> counts(kSymWidths + code->widthCount);
+    for (size_t s = 0; s < kSymWidths; ++s)
+        counts[s] = f.special[s] + 1;
+    std::fill(std::begin(code->hashed), std::end(code->hashed), kNoSymbol);
+    for (size_t w = 0; w < code->widthCount; ++w) {
+        code->widths[w] = f.widths[order[w]].first;
+        if (uint8_t& h = code->hashed[code->widths[w] % PrefixCode::kHashed]; h == kNoSymbol)
+            h = uint8_t(kSymWidths + w);
+        f.slot[w] = uint16_t(order[w]);
+        counts[kSymWidths + w] = f.widths[order[w]].second + 1;
+    }
+    const size_t k = counts.size();
+    CodeLengths(counts, code->lengths);
+    // Canonical bits: by length, then by symbol, each code one more than
+    // the one before; stored reversed, the first bit lowest.
+    std::vector<size_t> bySize(k);
+    for (size_t i = 0; i < k; ++i)
+        bySize[i] = i;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&](size_t a, size_t b) { return code->lengths[a] < code->lengths[b]; });
+    uint32_t next = 0;
+    int length = code->lengths[bySize[0]];
+    for (size_t s : bySize) {
+        next <<= code->lengths[s] - length;
+        length = code->lengths[s];
+        uint16_t reversed = 0;
+        for (int b = 0; b < length; ++b)
+            reversed = uint16_t(reversed | (((next >> b) & 1u) << (length - 1 - b)));
+        code->bits[s] = reversed;
+        for (uint32_t fill = reversed; fill < (1u << kMaxCodeBits); fill += 1u << length)
+            code->lookup[fill] = uint16_t(s << 4 | unsigned(length));
+        ++next;
+    }
+    all.codes.push_back(code);
+    return int(all.codes.size() - 1);
+}
+
+// Bits written from the lowest up.
+struct BitWriter {
+    uint8_t* out;
+    uint64_t held = 0;
+    int count = 0;
+
+    void Put(uint32_t bits, int n) {
+        held |= uint64_t(bits) << count;
+        count += n;
+        while (count >= 8) {
+            *out++ = uint8_t(held);
+            held >>= 8;
+            count -= 8;
+        }
+    }
+    uint8_t* Finish() {
+        if (count > 0) *out++ = uint8_t(held);
+        return out;
+    }
+};
+
+struct BitReader {
+    const uint8_t* in;
+    const uint8_t* end;
+    uint64_t held = 0;
+    int count = 0;
+
+    // Takes whole bytes while they fit: eight at once away from the end.
+    void Fill() {
+        if (end - in >= 8) {
+            uint64_t next;
+            std::memcpy(&next, in, sizeof next);
+            held |= next << count;
+            in += (63 - count) >> 3;
+            count |= 56;
+            return;
+        }
+        while (count <= 56 && in < end) {
+            held |= uint64_t(*in++) << count;
+            count += 8;
+        }
+    }
+    uint8_t Symbol(const PrefixCode& code) {
+        if (count < kMaxCodeBits) Fill();
+        const uint16_t e = code.lookup[held & ((1u << kMaxCodeBits) - 1)];
+        const int n = e & 0xF;
+        held >>= n;
+        count -= n;
+        return uint8_t(e >> 4);
+    }
+    uint8_t Byte() {
+        if (count < 8) Fill();
+        const uint8_t b = uint8_t(held);
+        held >>= 8;
+        count -= 8;
+        return b;
+    }
+};
+
+// Puts the symbol `s` of `code`.
+void PutSymbol(BitWriter& w, const PrefixCode& code, uint8_t s) {
+    w.Put(code.bits[s], code.lengths[s]);
+}
+
+// The record the first one is compared with under a prefix code.
+TWPCharPos CodeStart(uint16_t height, uint16_t base) {
+    TWPCharPos start{};
+    start.Height = height;
+    start.BASE = base;
+    return start;
+}
+
+bool IsLineStart(const TWPCharPos& e, const TWPCharPos& prev) {
+    return e.Height == prev.Height && e.BASE == prev.BASE && e.xoff == 0;
+}
+
+// Counts the records into the family, as the code to be made sees them.
+void CountRecords(CodeFamily& f, const TWPCharPos* r, size_t n) {
+    TWPCharPos prev = CodeStart(f.Height, f.BASE);
+    for (size_t i = 0; i < n; ++i) {
+        const TWPCharPos& e = r[i];
+        if (Follows(e, prev)) {
+            f.CountWidth(e.Width, 1);
+        } else if (IsLineStart(e, prev)) {
+            ++f.special[kSymLineStart];
+            f.CountWidth(e.Width, 1);
+        } else if (e == TWPCharPos{}) {
+            ++f.special[kSymZero];
+        } else {
+            ++f.special[kSymEscape];
+        }
+        prev = e;
+    }
+}
+
+// The prefix code of the records, or 0 when no code serves: at most
+// 2 + 11 n + 1 bytes. The family's counts take in the records.
+size_t EncodePrefix(const TWPCharPos* r, size_t n, uint8_t* out) {
+    PrefixCodes& all = Codes();
+    CodeFamily& f = all.Family(r[0].Height, r[0].BASE);
+    ++f.arrays;
+    // Each code is made from all records counted so far; between codes
+    // the encoding counts the symbols it writes.
+    const bool counted = f.arrays >= f.nextCode;
+    if (counted) {
+        CountRecords(f, r, n);
+        const int made = MakeCode(f);
+        if (made >= 0) f.code = made;
+        f.nextCode = made >= 0 && f.arrays <= UINT32_MAX / 8 ? f.arrays * 8 : UINT32_MAX;
+    }
+    if (f.code < 0) return 0;
+    const PrefixCode& code = *all.codes[size_t(f.code)];
+    uint64_t seen[kSymbols] = {};
+    const size_t number = size_t(f.code);
+    BitWriter w{out + 1};
+    if (number < kNearPrefixCodes) {
+        out[0] = uint8_t(kPrefixForm + number);
+    } else {
+        const size_t far = number - kNearPrefixCodes;
+        out[0] = uint8_t(kPrefixFormFar + (far >> 8));
+        out[1] = uint8_t(far);
+        w.out = out + 2;
+    }
+    TWPCharPos prev = CodeStart(code.Height, code.BASE);
+    for (size_t i = 0; i < n; ++i) {
+        const TWPCharPos& e = r[i];
+        // A width the code lacks is escaped but counts as the width it is
+        // (the next code may have it), as the line start it may be.
+        uint8_t s = kNoSymbol;
+        bool counts = true;
+        if (Follows(e, prev)) {
+            s = code.Find(e.Width);
+            if (s == kNoSymbol && !counted) f.CountWidth(e.Width, 1);
+            counts = s != kNoSymbol;
+        } else if (IsLineStart(e, prev)) {
+            if (const uint8_t ws = code.Find(e.Width); ws != kNoSymbol) {
+                PutSymbol(w, code, kSymLineStart);
+                s = ws;
+            } else if (!counted) {
+                f.CountWidth(e.Width, 1);
+                counts = false;
+            }
+            ++seen[kSymLineStart];
+        } else if (e == TWPCharPos{}) {
+            s = kSymZero;
+        }
+        if (s == kNoSymbol) {
+            PutSymbol(w, code, kSymEscape);
+            seen[kSymEscape] += counts ? 1 : 0;
+            uint8_t bytes[9];
+            const uint8_t* end = PutRecord(e, prev, bytes);
+            for (const uint8_t* b = bytes; b < end; ++b)
+                w.Put(*b, 8);
+        } else {
+            PutSymbol(w, code, s);
+            ++seen[s];
+        }
+        prev = e;
+    }
+    if (!counted) {
+        for (size_t s = 0; s < kSymWidths; ++s)
+            f.special[s] += seen[s];
+        for (size_t s = 0; s < code.widthCount; ++s)
+            f.widths[f.slot[s]].second += seen[kSymWidths + s];
+    }
+    return size_t(w.Finish() - out);
+}
+
+void DecodePrefix(const PrefixCode& code, const uint8_t* in, const uint8_t* end, TWPCharPos* r,
+                  size_t n) {
+    BitReader bits{in, end};
+    TWPCharPos prev = CodeStart(code.Height, code.BASE);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t s = bits.Symbol(code);
+        TWPCharPos e = prev;
+        e.xoff = prev.Width;
+        if (s == kSymLineStart) {
+            e.xoff = 0;
+            s = bits.Symbol(code);
+        }
+        if (s >= kSymWidths) {
+            e.Width = code.widths[s - kSymWidths];
+        } else if (s == kSymZero) {
+            e = TWPCharPos{};
+        } else {
+            // The flag byte tells how many bytes follow it.
+            uint8_t bytes[9];
+            bytes[0] = bits.Byte();
+            size_t more = 0;
+            if (bytes[0] >= 0x80)
+                more =
+                    size_t(std::popcount(unsigned(bytes[0] & 7u))) * 2 + ((bytes[0] & 8) ? 2 : 1);
+            for (size_t b = 1; b <= more; ++b)
+                bytes[b] = bits.Byte();
+            const uint8_t* at = bytes;
+            e = GetRecord(at, prev);
+        }
+        prev = r[i] = e;
+    }
+}
+
+void Decode(const uint8_t* in, size_t bytes, TWPCharPos* r, size_t n) {
     TWPCharPos prev{};
+    const uint8_t* const end = in + bytes;
     const uint8_t form = *in++;
+    if (form >= kPrefixForm) {
+        size_t number = size_t(form - kPrefixForm);
+        if (form >= kPrefixFormFar)
+            number = kNearPrefixCodes + (size_t(form - kPrefixFormFar) << 8 | *in++);
+        DecodePrefix(*Codes().codes[number], in, end, r, n);
+        return;
+    }
     if (form == kByteForm) {
         for (size_t i = 0; i < n; ++i)
             prev = r[i] = GetRecord(in, prev);
@@ -613,33 +1027,48 @@ void TWPCharPosArray::Pack() {
     // own when the shared one holds all its widths (it codes each record
     // alike and adds its table), the byte code when one at hand takes at
     // most a byte a record (the least the byte code takes).
-    const size_t room = 2 + 2 * kMaxWidths + (n + 1) / 2 + 9 * n;
+    // A prefix code shorter than the half bytes of the records is shorter
+    // than any table's code and the byte code.
+    const size_t room = 4 + 2 * kMaxWidths + (n + 1) / 2 + 11 * n;
     static std::vector<uint8_t> scratch;
-    if (scratch.size() < 3 * room) scratch.resize(3 * room);
-    bool sharedHoldsAll = false;
-    size_t codes[3] = {0, 0, 0};
-    codes[2] = EncodeShared(Records(h), n, scratch.data() + 2 * room, sharedHoldsAll);
-    if (!sharedHoldsAll) codes[1] = EncodeWidths(Records(h), n, scratch.data() + room);
+    if (scratch.size() < 4 * room) scratch.resize(4 * room);
+    const TWPCharPos* r = Records(h);
+    size_t codes[4] = {0, 0, 0, 0};
     size_t best = 0;
-    for (size_t c = 1; c < std::size(codes); ++c)
-        if (codes[c] > 0 && (best == 0 || codes[c] < codes[best])) best = c;
-    if (best == 0 || codes[best] > 1 + n) {
-        codes[0] = EncodeBytes(Records(h), n, scratch.data());
-        if (best == 0 || codes[0] <= codes[best]) best = 0;
+    codes[3] = EncodePrefix(r, n, scratch.data() + 3 * room);
+    if (codes[3] > 0) best = 3;
+    if (best == 0 || codes[3] > 1 + (n + 1) / 2) {
+        bool sharedHoldsAll = false;
+        codes[2] = EncodeShared(r, n, scratch.data() + 2 * room, sharedHoldsAll);
+        if (!sharedHoldsAll) codes[1] = EncodeWidths(r, n, scratch.data() + room);
+        for (size_t c = 1; c < std::size(codes); ++c)
+            if (codes[c] > 0 && (best == 0 || codes[c] < codes[best])) best = c;
+        if (best == 0 || codes[best] > 1 + n) {
+            codes[0] = EncodeBytes(r, n, scratch.data());
+            if (best == 0 || codes[0] <= codes[best]) best = 0;
+        }
     }
     const size_t bytes = codes[best];
-    const bool shortHead = n <= UINT16_MAX && bytes <= UINT16_MAX;
-    void* p = AllocateArrayBlock(PackedBytes(bytes, shortHead));
+    // A tiny header leaves at least two code bytes in the block, so that
+    // size() reads its four bytes within it.
+    assert(bytes >= 2);
+    const size_t head = HeadBytes(n, bytes);
+    void* p = AllocateArrayBlock(head + bytes);
     if (!p) return;
-    assert((reinterpret_cast<uintptr_t>(p) & 7u) == 0);
-    if (shortHead)
+    assert((reinterpret_cast<uintptr_t>(p) & kTagBits) == 0);
+    uintptr_t tag = kPackedBit;
+    if (head == sizeof(PackedTiny)) {
+        *static_cast<PackedTiny*>(p) = PackedTiny{uint8_t(n), uint8_t(bytes)};
+        tag |= kTinyHeadBit;
+    } else if (head == sizeof(PackedShort)) {
         *static_cast<PackedShort*>(p) = PackedShort{uint16_t(n), uint16_t(bytes)};
-    else
+        tag |= kShortHeadBit;
+    } else {
         *static_cast<Packed*>(p) = Packed{uint32_t(n), uint32_t(bytes)};
-    std::memcpy(static_cast<char*>(p) + PackedBytes(0, shortHead), scratch.data() + best * room,
-                bytes);
+    }
+    std::memcpy(static_cast<char*>(p) + head, scratch.data() + best * room, bytes);
     FreeLive(h);
-    FBits = reinterpret_cast<uintptr_t>(p) | kPackedBit | (shortHead ? kShortHeadBit : 0);
+    FBits = reinterpret_cast<uintptr_t>(p) | tag;
     ++gPackedCount;
     // A scratch block of a long paragraph is not kept for ever.
     if (scratch.size() > (size_t(1) << 21)) std::vector<uint8_t>().swap(scratch);
@@ -659,7 +1088,7 @@ void TWPCharPosArray::PackFirst() {
 void TWPCharPosArray::Unpack() const {
     const size_t n = PackedSize();
     Live* h = NewLive(n, const_cast<TWPCharPosArray*>(this));
-    Decode(PackedCode(), Records(h), n);
+    Decode(PackedCode(), PackedCodeBytes(), Records(h), n);
     h->size = uint32_t(n);
     FreeArrayBlock(PackedBlock(), PackedBlockBytes());
     --gPackedCount;
@@ -684,7 +1113,7 @@ void TWPCharPosArray::CopyFrom(const TWPCharPosArray& other) {
         void* p = AllocateArrayBlock(bytes);
         if (!p) throw std::bad_alloc();
         std::memcpy(p, other.PackedBlock(), bytes);
-        FBits = reinterpret_cast<uintptr_t>(p) | (other.FBits & (kPackedBit | kShortHeadBit));
+        FBits = reinterpret_cast<uintptr_t>(p) | (other.FBits & kTagBits);
         ++gPackedCount;
         return;
     }

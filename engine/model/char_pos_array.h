@@ -4,9 +4,10 @@
 // text would hold 800 MB of these, and nearly all of them belong to pages
 // nobody looks at. The array therefore has two forms:
 //   live    the records in a heap block, as a vector holds them;
-//   packed  the same records losslessly coded in about one byte per
-//           character (most characters share the height and base line of
-//           the one before and stand right after it).
+//   packed  the same records losslessly coded in a few bits a character
+//           (most characters share the height and base line of the one
+//           before and stand right after it, and take one of the few
+//           widths of their font).
 // Every access to the records (operator[], data(), begin(), front(), back()
 // and every change) unpacks a packed array first, also through a const
 // array, so callers see exactly the values that were measured. size(),
@@ -54,8 +55,9 @@ struct Live {
     TWPCharPosArray* owner;
 };
 // The header of a packed block; the coded bytes follow it. A block of
-// fewer than 65536 records and code bytes (nearly every paragraph) has the
-// short header, marked in the array's pointer.
+// fewer than 65536 records and code bytes has the short header, one of
+// fewer than 256 of each (a paragraph of a few lines) the tiny one; the
+// array's pointer tells which.
 struct Packed {
     uint32_t size;
     uint32_t bytes;
@@ -63,6 +65,10 @@ struct Packed {
 struct PackedShort {
     uint16_t size;
     uint16_t bytes;
+};
+struct PackedTiny {
+    uint8_t size;
+    uint8_t bytes;
 };
 } // namespace char_pos_detail
 
@@ -91,6 +97,7 @@ class TWPCharPosArray : public ArrayAccess<TWPCharPosArray, TWPCharPos> {
     using Live = char_pos_detail::Live;
     using Packed = char_pos_detail::Packed;
     using PackedShort = char_pos_detail::PackedShort;
+    using PackedTiny = char_pos_detail::PackedTiny;
 
 public:
     using T = TWPCharPos;
@@ -128,13 +135,14 @@ public:
     }
 
     // The count leads every block, four bytes long in a live block and a
-    // long packed header, two in a short one, so that it is read without
-    // telling the forms apart: the size is asked for per character.
+    // long packed header, two in a short one and one in a tiny one, so that
+    // it is read without telling the forms apart: the size is asked for per
+    // character. Every block holds at least four bytes.
     size_t size() const {
         if (!FBits) return 0;
         uint32_t n;
         std::memcpy(&n, reinterpret_cast<const void*>(FBits & ~kTagBits), sizeof n);
-        return (FBits & kShortHeadBit) ? (n & 0xFFFFu) : n;
+        return n & kCountMask[FBits & kTagBits];
     }
     size_t capacity() const {
         if (!FBits) return 0;
@@ -183,25 +191,29 @@ public:
 
 private:
     Live* LiveHead() const { return reinterpret_cast<Live*>(FBits); }
-    // The packed block, its header short or not.
-    static constexpr uintptr_t kPackedBit = 1, kShortHeadBit = 2, kTagBits = 3;
+    // The packed block, its header long, short or tiny.
+    static constexpr uintptr_t kPackedBit = 1, kShortHeadBit = 2, kTinyHeadBit = 4, kTagBits = 7;
+    // The bits of the first four bytes of a block that hold its count, by
+    // the tag bits (a live block has none).
+    static constexpr uint32_t kCountMask[8] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFu,
+                                               0,           0xFFu,       0, 0};
     void* PackedBlock() const { return reinterpret_cast<void*>(FBits & ~kTagBits); }
-    bool ShortHead() const { return (FBits & kShortHeadBit) != 0; }
-    size_t PackedSize() const {
-        return ShortHead() ? static_cast<const PackedShort*>(PackedBlock())->size
-                           : static_cast<const Packed*>(PackedBlock())->size;
+    size_t PackedHeadBytes() const {
+        return (FBits & kTinyHeadBit)    ? sizeof(PackedTiny)
+               : (FBits & kShortHeadBit) ? sizeof(PackedShort)
+                                         : sizeof(Packed);
     }
+    size_t PackedSize() const { return size(); }
     size_t PackedCodeBytes() const {
-        return ShortHead() ? static_cast<const PackedShort*>(PackedBlock())->bytes
-                           : static_cast<const Packed*>(PackedBlock())->bytes;
+        const void* b = PackedBlock();
+        if (FBits & kTinyHeadBit) return static_cast<const PackedTiny*>(b)->bytes;
+        if (FBits & kShortHeadBit) return static_cast<const PackedShort*>(b)->bytes;
+        return static_cast<const Packed*>(b)->bytes;
     }
     // The header and the code.
-    size_t PackedBlockBytes() const {
-        return (ShortHead() ? sizeof(PackedShort) : sizeof(Packed)) + PackedCodeBytes();
-    }
+    size_t PackedBlockBytes() const { return PackedHeadBytes() + PackedCodeBytes(); }
     const uint8_t* PackedCode() const {
-        return static_cast<const uint8_t*>(PackedBlock()) +
-               (ShortHead() ? sizeof(PackedShort) : sizeof(Packed));
+        return static_cast<const uint8_t*>(PackedBlock()) + PackedHeadBytes();
     }
     static T* Records(Live* h) {
         return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Live));
@@ -218,7 +230,7 @@ private:
     void Reallocate(size_t cap);
 
     // nullptr, a Live block, or a packed block with kPackedBit set (and
-    // kShortHeadBit for a short header).
+    // kShortHeadBit for a short header, kTinyHeadBit for a tiny one).
     mutable uintptr_t FBits = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <utility>
@@ -28,6 +29,29 @@ struct BudgetScope {
 
 std::vector<TWPCharPos> Records(const TWPCharPosArray& a) {
     return std::vector<TWPCharPos>(a.begin(), a.end());
+}
+
+// Arrays of these records, each packed.
+std::vector<TWPCharPosArray> PackedArrays(const std::vector<std::vector<TWPCharPos>>& wanted) {
+    std::vector<TWPCharPosArray> arrays;
+    for (const auto& r : wanted) {
+        arrays.emplace_back(r);
+        arrays.back().Pack();
+        EXPECT_TRUE(arrays.back().IsPacked());
+    }
+    return arrays;
+}
+
+// Each packed array and its copy hold the records it was made of (the
+// arrays are unpacked by reading them).
+void ExpectRecords(const std::vector<TWPCharPosArray>& arrays,
+                   const std::vector<TWPCharPosArray>& copies,
+                   const std::vector<std::vector<TWPCharPos>>& wanted) {
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(arrays[i].size(), wanted[i].size()) << i;
+        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
+        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
+    }
 }
 
 struct PackCase {
@@ -97,6 +121,32 @@ std::vector<PackCase> PackCases() {
     }
     cases.push_back({"more widths than a table holds", many});
     cases.push_back({"an odd count of one width", std::vector<TWPCharPos>(7, {40, 30, 32, 30})});
+    // A paragraph as the layout leaves it: lines of one font, each wrapped
+    // line starting at offset 0, the zero record at the end; wrapped lines
+    // starting with a width the font's code has and with one it has not.
+    std::vector<TWPCharPos> paragraph;
+    for (int i = 0; i < 300; ++i) {
+        const uint16_t w = i == 120 ? 999 : uint16_t(40 + 11 * (rnd() % 6));
+        const uint16_t x = i % 60 == 0 ? 0 : paragraph.back().Width;
+        paragraph.push_back({40, w, 32, x});
+    }
+    paragraph.push_back({});
+    cases.push_back({"wrapped lines and the zero record", paragraph});
+    // The borders of the header forms: 255 and 256 records, and fewer
+    // records in more code bytes than one byte counts (widths past every
+    // code, each escaped).
+    for (const size_t n : {size_t(255), size_t(256)}) {
+        std::vector<TWPCharPos> r;
+        for (size_t i = 0; i < n; ++i)
+            r.push_back({40, uint16_t(40 + 11 * (rnd() % 3)), 32,
+                         r.empty() ? uint16_t(0) : r.back().Width});
+        cases.push_back({n == 255 ? "255 records" : "256 records", r});
+    }
+    std::vector<TWPCharPos> escaped;
+    for (uint16_t i = 0; i < 200; ++i)
+        escaped.push_back({40, uint16_t(1000 + 37 * i), 32,
+                           escaped.empty() ? uint16_t(0) : escaped.back().Width});
+    cases.push_back({"few records in many code bytes", escaped});
     return cases;
 }
 
@@ -158,21 +208,95 @@ TEST(CharPosArray, PackedArraysThatShareWidthsKeepTheirRecords) {
     // the short header's 65535 records.
     wanted.push_back(line(50, 19, 15, {7, 4, 9, 10}));
     wanted.push_back(line(70000, 19, 15, {7, 4, 9, 300}));
-    std::vector<TWPCharPosArray> arrays;
-    for (const auto& r : wanted) {
-        arrays.emplace_back(r);
-        arrays.back().Pack();
-        ASSERT_TRUE(arrays.back().IsPacked());
-    }
+    const std::vector<TWPCharPosArray> arrays = PackedArrays(wanted);
     const std::vector<TWPCharPosArray> copies = arrays;
     // A one-line paragraph of one font codes in about half a byte a
     // character, its table shared.
     EXPECT_LE(arrays[1].HeapBytes(), 8 + (wanted[1].size() + 1) / 2);
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        EXPECT_EQ(arrays[i].size(), wanted[i].size()) << i;
-        EXPECT_EQ(Records(arrays[i]), wanted[i]) << i;
-        EXPECT_EQ(Records(copies[i]), wanted[i]) << i;
+    ExpectRecords(arrays, copies, wanted);
+}
+
+// An empty array, with a block or none, packs to no block at all.
+TEST(CharPosArray, EmptyArraysPackToNothing) {
+    TWPCharPosArray none;
+    none.Pack();
+    EXPECT_FALSE(none.HasStorage());
+    TWPCharPosArray reserved;
+    reserved.reserve(40);
+    reserved.Pack();
+    EXPECT_FALSE(reserved.HasStorage());
+    EXPECT_EQ(reserved.size(), 0u);
+    TWPCharPosArray cleared({{40, 10, 32, 0}});
+    cleared.clear();
+    cleared.Pack();
+    EXPECT_FALSE(cleared.HasStorage());
+    EXPECT_FALSE(cleared.IsPacked());
+}
+
+// Lines of one font, its code remade from the counts of all arrays packed
+// so far as more of them come: arrays packed under each earlier code, and
+// copies of them, keep their records; paragraphs packed once the font is
+// known code in little more than three bits a character (its most frequent
+// width takes one bit, its line starts and the zero record a few) and
+// three or four bytes of header and code number (the codes other tests
+// made may come first).
+TEST(CharPosArray, ArraysPackedUnderEarlierCodesKeepTheirRecords) {
+    std::mt19937 rnd(5);
+    std::vector<std::vector<TWPCharPos>> wanted;
+    for (int k = 0; k < 700; ++k) {
+        // First a few widths, then the font's full set, the first of them
+        // the most frequent; a height and base line of this test's own.
+        const uint16_t set = k < 20 ? 2 : 12;
+        std::vector<TWPCharPos> r;
+        const size_t n = 10 + rnd() % 50;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t pick = rnd() % 8;
+            const uint16_t w = uint16_t(30 + 3 * (pick < 4 ? 0 : rnd() % set));
+            const uint16_t x = i == 0 || i == 40 ? 0 : r.back().Width;
+            r.push_back({71, w, 57, x});
+        }
+        r.push_back({});
+        wanted.push_back(r);
     }
+    const std::vector<TWPCharPosArray> arrays = PackedArrays(wanted);
+    const std::vector<TWPCharPosArray> copies = arrays;
+    size_t lastBytes = 0, lastRecords = 0;
+    for (size_t i = arrays.size() - 100; i < arrays.size(); ++i) {
+        lastBytes += arrays[i].HeapBytes();
+        lastRecords += wanted[i].size();
+    }
+    EXPECT_LE(lastBytes, 100 * 4 + lastRecords * 13 / 32) << lastRecords;
+    ExpectRecords(arrays, copies, wanted);
+}
+
+// Arrays of more heights and base lines than there are codes (far more
+// than a long session meets): each keeps its records, coded with a code
+// named in one byte or in two, or without a code once they ran out.
+// In a process of its own, as the codes are the process's.
+TEST(CharPosArray, ArraysOfMoreHeightsThanCodesKeepTheirRecords) {
+    EXPECT_EXIT(
+        {
+            std::vector<std::vector<TWPCharPos>> wanted;
+            for (int k = 0; k < 4500; ++k) {
+                std::vector<TWPCharPos> r;
+                for (int i = 0; i < 24; ++i)
+                    r.push_back({uint16_t(100 + k), uint16_t(5 + (i * k) % 7), 80,
+                                 r.empty() ? uint16_t(0) : r.back().Width});
+                wanted.push_back(r);
+            }
+            std::vector<TWPCharPosArray> arrays;
+            for (const auto& r : wanted) {
+                arrays.emplace_back(r);
+                arrays.back().Pack();
+            }
+            bool same = true;
+            for (size_t i = 0; i < wanted.size(); ++i)
+                same = same && arrays[i].IsPacked() && Records(arrays[i]) == wanted[i];
+            // Without the program's exit handlers, which a child of the
+            // test's process must not run.
+            std::_Exit(same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CharPosArray, ChangesOfAPackedArrayWorkOnItsRecords) {

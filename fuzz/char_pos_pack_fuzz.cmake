@@ -1,0 +1,1 @@
+kesto_fuzzer(char_pos_pack DEPS verbora_model)
