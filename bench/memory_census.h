@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -81,7 +82,7 @@ struct TMemoryCensus {
     size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
     size_t Pages = 0, PageLines = 0, PageLineBytesUsed = 0, PageLineBytesHeld = 0;
     size_t PageRecordBytes = 0;
-    size_t PageStates = 0, PageStateBytes = 0;
+    size_t PageStates = 0, PageStateBytes = 0, PageStateParts = 0;
     size_t PaintPages = 0, PaintPageBytes = 0;
 
     void Take(const TParagraph* p) {
@@ -144,12 +145,23 @@ struct TMemoryCensus {
         if (const auto* memo = dynamic_cast<const FormatMemo*>(block->FFormatterMemo.get())) {
             PageStates = memo->Starts.size() + memo->ParStarts.size();
             PageStateBytes = BlockBytes(memo->Pages.capacity() * sizeof(const TWPVirtPage*));
+            // The parts states share are counted once (made by
+            // make_shared: the control block's 16 bytes before each).
+            std::unordered_set<const void*> parts, numberings, rects;
             for (const std::vector<PageStartState>* states : {&memo->Starts, &memo->ParStarts}) {
                 PageStateBytes += BlockBytes(states->capacity() * sizeof(PageStartState));
-                for (const PageStartState& st : *states)
-                    PageStateBytes +=
-                        BlockBytes(st.Rects.capacity() * sizeof(TWPVirtPagePrintRect));
+                for (const PageStartState& st : *states) {
+                    if (st.SharedPart() && parts.insert(st.SharedPart()).second)
+                        PageStateBytes += BlockBytes(16 + sizeof(PageStateShared));
+                    if (st.SharedNumbering() && numberings.insert(st.SharedNumbering()).second)
+                        PageStateBytes += BlockBytes(16 + sizeof(TWPFormatNumbering));
+                    if (st.SharedRects() && rects.insert(st.SharedRects()).second)
+                        PageStateBytes +=
+                            BlockBytes(16 + sizeof(PageRects)) +
+                            BlockBytes(st.Rects().capacity() * sizeof(TWPVirtPagePrintRect));
+                }
             }
+            PageStateParts = parts.size() + numberings.size() + rects.size();
         }
     }
 
@@ -219,8 +231,9 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     std::snprintf(note, sizeof note, "%zu bytes each, with the free rectangles",
                   c.Pages ? c.PageRecordBytes / c.Pages : 0);
     row("page records", c.PageRecordBytes, note);
-    std::snprintf(note, sizeof note, "%zu states of %zu bytes, kept for the next reformat",
-                  c.PageStates, sizeof(PageStartState));
+    std::snprintf(note, sizeof note,
+                  "%zu states of %zu bytes and %zu parts they share, kept for the next reformat",
+                  c.PageStates, sizeof(PageStartState), c.PageStateParts);
     row("layout states at page starts", c.PageStateBytes, note);
     std::snprintf(note, sizeof note, "%zu pages of %zu bytes", c.PaintPages,
                   sizeof(TWPRTFEnginePaintPages));

@@ -44,11 +44,18 @@ TWPVirtPage::~TWPVirtPage() {
     images.reset();
     fRTFDataRefLinks.clear();
     FFreePageRects.clear();
-    while (!DynamicObjects.empty()) {
-        std::unique_ptr<TWPDynamicObject> last = std::move(DynamicObjects.back());
-        DynamicObjects.pop_back();
+    if (!FExtras) return;
+    auto& markers = FExtras->DynamicObjects;
+    while (!markers.empty()) {
+        std::unique_ptr<TWPDynamicObject> last = std::move(markers.back());
+        markers.pop_back();
     }
-    FHoverRects.clear();
+    FExtras->HoverRects.clear();
+}
+
+TWPVirtPage::Extras& TWPVirtPage::MakeExtras() {
+    if (!FExtras) FExtras = std::make_unique<Extras>();
+    return *FExtras;
 }
 
 // ---------------------------------------------------------------------
@@ -57,8 +64,10 @@ TWPVirtPage::~TWPVirtPage() {
 void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixelsPerInch,
                        int32_t WidthTW, int32_t HeightTW, int32_t marginleft, int32_t margintop,
                        int32_t marginright, int32_t marginbottom) {
-    FOnePageRTFEngine = nullptr;
-    FAllObjects.clear();
+    if (FExtras) {
+        FExtras->OnePageRTFEngine = nullptr;
+        FExtras->AllObjects.clear();
+    }
     FXPixelsPerInch = XPixelsPerInch;
     FYPixelsPerInch = YPixelsPerInch;
     _AbortInit = false;
@@ -286,7 +295,7 @@ TParagraph* TWPVirtPage::FindParBeforeY(int32_t Y, int32_t& StartY, bool IgnoreB
 // Objects on the page
 
 int32_t TWPVirtPage::EmbeddedObjectCount(TWPTextObjTypes Mask, const QString& RequiredName) {
-    FAllObjects.clear();
+    if (FExtras) FExtras->AllObjects.clear();
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TWPVirtPageImageLineRef& l = *LineAt(i);
         if (l.lineflags & (WPLineFlagFrame | WPLineFlagNoHitTest)) continue;
@@ -306,14 +315,15 @@ int32_t TWPVirtPage::EmbeddedObjectCount(TWPTextObjTypes Mask, const QString& Re
             if (!RequiredName.isEmpty() &&
                 obj->Name().compare(RequiredName, Qt::CaseInsensitive) != 0)
                 continue;
-            FAllObjects.push_back(obj);
+            MakeExtras().AllObjects.push_back(obj);
         }
     }
-    return int32_t(FAllObjects.size());
+    return FExtras ? int32_t(FExtras->AllObjects.size()) : 0;
 }
 
 TWPTextObj* TWPVirtPage::EmbeddedObjectGet(int32_t Index) const {
-    return Index >= 0 && Index < int32_t(FAllObjects.size()) ? FAllObjects[size_t(Index)] : nullptr;
+    if (!FExtras || Index < 0 || Index >= int32_t(FExtras->AllObjects.size())) return nullptr;
+    return FExtras->AllObjects[size_t(Index)];
 }
 
 // ---------------------------------------------------------------------
@@ -337,12 +347,14 @@ void TWPVirtPage::AddLinkRect(const TWPPageRect& r, const void* Engine, TWPPageH
     link->rec = r;
     link->fEngine = Engine;
     link->fdestmode = Mode;
-    FHoverRects.push_back(std::move(link));
+    MakeExtras().HoverRects.push_back(std::move(link));
 }
 
 TWPPageHoverRects* TWPVirtPage::FindLinkXY(int32_t x, int32_t Y, const void* Engine,
                                            TWPPageHoverRectMode Mode, bool all) const {
-    for (auto it = FHoverRects.rbegin(); it != FHoverRects.rend(); ++it) {
+    if (!FExtras) return nullptr;
+    const auto& links = FExtras->HoverRects;
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
         TWPPageHoverRects* l = it->get();
         if (l->fEngine != Engine || (!all && l->fdestmode != Mode)) continue;
         if (l->rec.Contains(x, Y)) return l;
@@ -351,11 +363,12 @@ TWPPageHoverRects* TWPVirtPage::FindLinkXY(int32_t x, int32_t Y, const void* Eng
 }
 
 void TWPVirtPage::FreeLinks(const void* Engine, bool all) {
+    if (!FExtras) return;
     if (all) {
-        FHoverRects.clear();
+        FExtras->HoverRects.clear();
         return;
     }
-    std::erase_if(FHoverRects, [Engine](const auto& l) { return l->fEngine == Engine; });
+    std::erase_if(FExtras->HoverRects, [Engine](const auto& l) { return l->fEngine == Engine; });
 }
 
 // ---------------------------------------------------------------------
@@ -520,23 +533,26 @@ TWPVirtPageRTFDataFrame* TWPVirtPage::FindRTFData(const TWPRTFDataBlock* datalay
 
 TWPDynamicObject* TWPVirtPage::AddDynamicObject(std::unique_ptr<TWPDynamicObject> obj) {
     if (!obj) return nullptr;
-    DynamicObjects.push_back(std::move(obj));
-    return DynamicObjects.back().get();
+    auto& markers = MakeExtras().DynamicObjects;
+    markers.push_back(std::move(obj));
+    return markers.back().get();
 }
 
 TWPDynamicObject* TWPVirtPage::DynamicObject(int32_t i) const {
-    return i >= 0 && i < DynamicObjectCount() ? DynamicObjects[size_t(i)].get() : nullptr;
+    return i >= 0 && i < DynamicObjectCount() ? FExtras->DynamicObjects[size_t(i)].get() : nullptr;
 }
 
 void TWPVirtPage::FreeDynamicObject(const void* Owner, bool NotUsed, bool All) {
     // Taken out of the list before they are freed: their owners may look at
     // the page while they are told.
+    if (!FExtras) return;
+    auto& markers = FExtras->DynamicObjects;
     std::vector<std::unique_ptr<TWPDynamicObject>> gone;
-    for (auto it = DynamicObjects.begin(); it != DynamicObjects.end();) {
+    for (auto it = markers.begin(); it != markers.end();) {
         TWPDynamicObject* o = it->get();
         if (All || (o->Owner == Owner && (!NotUsed || !o->Used))) {
             gone.push_back(std::move(*it));
-            it = DynamicObjects.erase(it);
+            it = markers.erase(it);
         } else {
             ++it;
         }

@@ -63,6 +63,7 @@ using TWPVirtPageRTFDataFrame_Record = TWPVirtPageRTFDataFrame;
 struct TWPVirtPagePrintRect {
     int32_t x = 0, Y = 0, w = 0, h = 0, maxh = 0, maxhmax = 0, LineCount = 0;
     int32_t IsColumn = 0, columnflags = 0, Flags = 0, Options = 0;
+    bool operator==(const TWPVirtPagePrintRect&) const = default;
 };
 
 enum TWPVirtPageImageModeItem : int {
@@ -327,7 +328,7 @@ public:
     TWPPageHoverRects* FindLinkXY(int32_t x, int32_t Y, const void* Engine,
                                   TWPPageHoverRectMode Mode, bool all) const;
     void FreeLinks(const void* Engine, bool all);
-    int32_t LinkCount() const { return int32_t(FHoverRects.size()); }
+    int32_t LinkCount() const { return FExtras ? int32_t(FExtras->HoverRects.size()) : 0; }
 
     // ---------------------------------------------------------------
     // Frames of other blocks
@@ -357,7 +358,9 @@ public:
     // ---------------------------------------------------------------
     // Markers
     TWPDynamicObject* AddDynamicObject(std::unique_ptr<TWPDynamicObject> obj);
-    int32_t DynamicObjectCount() const { return int32_t(DynamicObjects.size()); }
+    int32_t DynamicObjectCount() const {
+        return FExtras ? int32_t(FExtras->DynamicObjects.size()) : 0;
+    }
     TWPDynamicObject* DynamicObject(int32_t i) const;
     void FreeDynamicObject(const void* Owner, bool NotUsed, bool All);
 
@@ -406,8 +409,12 @@ public:
     void SetLastTextPar(TParagraph* p) { FLastTextPar = p; }
     bool StartedWithFF() const { return FStartedWithFF; }
     void SetStartedWithFF(bool v) { FStartedWithFF = v; }
-    TWPRTFEngineBasis* OnePageRTFEngine() const { return FOnePageRTFEngine; }
-    void SetOnePageRTFEngine(TWPRTFEngineBasis* e) { FOnePageRTFEngine = e; }
+    TWPRTFEngineBasis* OnePageRTFEngine() const {
+        return FExtras ? FExtras->OnePageRTFEngine : nullptr;
+    }
+    void SetOnePageRTFEngine(TWPRTFEngineBasis* e) {
+        if (e || FExtras) MakeExtras().OnePageRTFEngine = e;
+    }
 
     int32_t defcolmode = 0;
     bool fLockedSize = false;
@@ -430,8 +437,18 @@ private:
     bool InitLabelRects(int32_t logPageNr);
     bool ImageIsHit(const TWPVirtPageImage& img, int32_t x, int32_t Y) const;
 
+    // What few pages hold: the objects asked for last, link rectangles,
+    // markers and the engine of a one-page view. Made when first needed:
+    // a long document has many pages without any.
+    struct Extras {
+        std::vector<TWPTextObj*> AllObjects;
+        std::vector<std::unique_ptr<TWPPageHoverRects>> HoverRects;
+        std::vector<std::unique_ptr<TWPDynamicObject>> DynamicObjects;
+        TWPRTFEngineBasis* OnePageRTFEngine = nullptr;
+    };
+    Extras& MakeExtras();
+
     TWPRTFDataBlock* FOwner = nullptr;
-    std::vector<TWPTextObj*> FAllObjects;
     int32_t FPageHeight = 0, FPageWidth = 0;
     int32_t FPageMarginLeft = 0, FPageMarginRight = 0, FPageMarginTop = 0, FPageMarginBottom = 0;
     int32_t FPagenrOffset = 0;
@@ -444,16 +461,14 @@ private:
     int32_t FRTFPageNr = -1;
     bool _FindLineXYBelowText = false;
     TWPVirtPageImage* _ImageUnderText = nullptr;
-    TWPRTFEngineBasis* FOnePageRTFEngine = nullptr;
     TParagraph* FStartPar = nullptr;
     TParagraph* FLastTextPar = nullptr;
     bool FStartedWithFF = false;
-    std::vector<std::unique_ptr<TWPPageHoverRects>> FHoverRects;
     std::vector<TWPVirtPageRTFDataFrame> fRTFDataRefLinks;
     std::vector<TWPVirtPagePrintRect> FFreePageRects;
     // Gone (nullptr) only while the page is being destroyed.
     std::unique_ptr<std::vector<std::unique_ptr<TWPVirtPageImage>>> FImageRefs;
-    std::vector<std::unique_ptr<TWPDynamicObject>> DynamicObjects;
+    std::unique_ptr<Extras> FExtras;
 };
 
 using TWPVirtPageList = std::vector<TWPVirtPage*>;

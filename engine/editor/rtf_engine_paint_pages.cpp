@@ -103,6 +103,10 @@ int32_t TWPRTFEnginePaint::InitializePaintPages() {
         i = FDisplayOnlyPage > N ? N : FDisplayOnlyPage - 1;
     }
     int32_t j = 1, k = 0, running = 0;
+    // A record a page: a long document's list is made at its size, not
+    // grown by doublings to the next power of two. (Never shrunk: a shorter
+    // list keeps the room, as the records were kept before.)
+    _PaintPages.reserve(size_t(std::max(0, N - i)));
     TTextHeader* header = doc ? doc->Header() : nullptr;
     for (;;) {
         int32_t pw = header ? header->PageWidth() : 0, ph = header ? header->PageHeight() : 0;

@@ -515,7 +515,6 @@ PageStartState FormatRun::TakeState(const TReformatProp& prop, TParagraph* par) 
     const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
     if (!page) return st;
     st.StartPar = par;
-    st.Prop = prop;
     st.PageLines = page->LineCount();
     st.PageImages = page->ImageRefCount();
     if (prop.LastLinePage == prop.pagenr)
@@ -526,44 +525,47 @@ PageStartState FormatRun::TakeState(const TReformatProp& prop, TParagraph* par) 
     st.LastPrintedYPos = page->LastPrintedYPos();
     st.LastPrintedXPos = page->LastPrintedXPos();
     st.MaxYOnPage = page->Fmaxy_on_page;
-    st.PageNrBase = FPageNrBase;
-    st.SectionID = FDoc->NewSectionIDInReformat();
-    st.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
-    st.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
-    st.KeepNPage = FKeepNPage;
-    st.KeepNRect = FKeepNRect;
     st.PageNr = FPageNr;
     st.PageNrInSection = FPageNrInSection;
-    st.Numbering = FNumbering;
-    st.Rects = page->FreePageRects();
-    st.IgnoreKeepN = page->IgnoreKeepN;
-    st.Columns = FColumns;
+    PageStateShared rest;
+    rest.PageNrBase = FPageNrBase;
+    rest.SectionID = FDoc->NewSectionIDInReformat();
+    rest.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
+    rest.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
+    rest.KeepNPage = FKeepNPage;
+    rest.KeepNRect = FKeepNRect;
+    rest.IgnoreKeepN = page->IgnoreKeepN;
+    rest.Columns = FColumns;
+    st.SetCursor(prop, std::move(rest), FNumbering, page->FreePageRects(), FStateSharing);
     return st;
 }
 
 void FormatRun::RestoreState(const PageStartState& st, TReformatProp& prop, int32_t lastPage) {
-    CutBack(st.Prop, st.PageLines, st.PageImages, lastPage);
-    if (TWPVirtPage* page = FBlock->GetAPage(st.Prop.pagenr)) {
+    const TReformatProp cursor = st.Prop();
+    const PageStateShared& rest = st.Rest();
+    CutBack(cursor, st.PageLines, st.PageImages, lastPage);
+    if (TWPVirtPage* page = FBlock->GetAPage(cursor.pagenr)) {
         page->ClearLastPrintedYPos();
         page->SetLastPrintedYPos(st.LastPrintedYPos);
         page->SetLastPrintedXPos(st.LastPrintedXPos);
         page->Fmaxy_on_page = st.MaxYOnPage;
-        page->IgnoreKeepN = st.IgnoreKeepN;
-        page->SetFreeRectCount(int32_t(st.Rects.size()));
-        for (size_t r = 0; r < st.Rects.size(); ++r)
-            *page->GetFreeRect(int32_t(r)) = st.Rects[r];
+        page->IgnoreKeepN = rest.IgnoreKeepN;
+        const PageRects& rects = st.Rects();
+        page->SetFreeRectCount(int32_t(rects.size()));
+        for (size_t r = 0; r < rects.size(); ++r)
+            *page->GetFreeRect(int32_t(r)) = rects[r];
     }
-    FPageNrBase = st.PageNrBase;
-    FDoc->SetNewSectionIDInReformat(st.SectionID);
-    FDoc->FNewSectionPageOffset = st.NewSectionPageOffset;
-    FEmptyPagesBeyondLimit = st.EmptyPagesBeyondLimit;
-    FKeepNPage = st.KeepNPage;
-    FKeepNRect = st.KeepNRect;
+    FPageNrBase = rest.PageNrBase;
+    FDoc->SetNewSectionIDInReformat(rest.SectionID);
+    FDoc->FNewSectionPageOffset = rest.NewSectionPageOffset;
+    FEmptyPagesBeyondLimit = rest.EmptyPagesBeyondLimit;
+    FKeepNPage = rest.KeepNPage;
+    FKeepNRect = rest.KeepNRect;
     FPageNr = st.PageNr;
     FPageNrInSection = st.PageNrInSection;
-    FNumbering = st.Numbering;
-    FColumns = st.Columns;
-    prop = st.Prop;
+    FNumbering = st.Numbering();
+    FColumns = rest.Columns;
+    prop = cursor;
 }
 
 namespace {
@@ -703,23 +705,13 @@ void FormatRun::BalanceColumns(TReformatProp& prop, TParagraph* next) {
     if (std::vector<PageStartState>* starts = FSetup.Starts)
         if (int32_t(starts->size()) > from.groupPage) (*starts)[size_t(from.groupPage)] = {};
     if (std::vector<PageStartState>* states = FSetup.ParStarts)
-        while (!states->empty() && states->back().Prop.pagenr >= from.groupPage)
+        while (!states->empty() && states->back().CursorPage() >= from.groupPage)
             states->pop_back();
     FColumnStart.valid = false;
     FLastParStart.valid = false;
 }
 
 namespace {
-
-bool SameRects(const std::vector<TWPVirtPagePrintRect>& a,
-               const std::vector<TWPVirtPagePrintRect>& b) {
-    auto fields = [](const TWPVirtPagePrintRect& r) {
-        return std::tie(r.x, r.Y, r.w, r.h, r.maxh, r.maxhmax, r.LineCount, r.IsColumn,
-                        r.columnflags, r.Flags, r.Options);
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](const auto& x, const auto& y) { return fields(x) == fields(y); });
-}
 
 // The cursors compared field by field, all but the paragraph they were
 // taken at and the running line number (lines numbered on from there
@@ -789,21 +781,22 @@ void ShiftLineStarts(TParagraph* par, int32_t shift) {
 
 bool FormatRun::SameAsOldState(const TReformatProp& prop, TWPVirtPage* page,
                                const PageStartState& st) const {
-    if (!SameCursor(prop, st.Prop)) return false;
+    if (!SameCursor(prop, st.Prop())) return false;
+    const PageStateShared& rest = st.Rest();
     // Images placed on the page before the paragraph would have to be
     // compared by place and size: pages that hold any are laid out on.
     if (page->LineCount() != st.PageLines || st.PageImages != 0 || page->ImageRefCount() != 0)
         return false;
     if (page->LastPrintedYPos() != st.LastPrintedYPos ||
         page->LastPrintedXPos() != st.LastPrintedXPos || page->Fmaxy_on_page != st.MaxYOnPage ||
-        page->IgnoreKeepN != st.IgnoreKeepN || !SameRects(page->FreePageRects(), st.Rects))
+        page->IgnoreKeepN != rest.IgnoreKeepN || page->FreePageRects() != st.Rects())
         return false;
-    return FPageNrBase == st.PageNrBase && FDoc->NewSectionIDInReformat() == st.SectionID &&
-           FDoc->FNewSectionPageOffset == st.NewSectionPageOffset &&
-           FEmptyPagesBeyondLimit == st.EmptyPagesBeyondLimit && FKeepNPage == st.KeepNPage &&
-           FKeepNRect == st.KeepNRect && FPageNr == st.PageNr &&
-           FPageNrInSection == st.PageNrInSection && FNumbering == st.Numbering &&
-           FColumns == st.Columns;
+    return FPageNrBase == rest.PageNrBase && FDoc->NewSectionIDInReformat() == rest.SectionID &&
+           FDoc->FNewSectionPageOffset == rest.NewSectionPageOffset &&
+           FEmptyPagesBeyondLimit == rest.EmptyPagesBeyondLimit && FKeepNPage == rest.KeepNPage &&
+           FKeepNRect == rest.KeepNRect && FPageNr == st.PageNr &&
+           FPageNrInSection == st.PageNrInSection && FNumbering == st.Numbering() &&
+           FColumns == rest.Columns;
 }
 
 bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
@@ -878,7 +871,7 @@ bool FormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
     page->IgnoreKeepN = old->IgnoreKeepN;
     for (size_t i = size_t(slot) + 1; i < oldPages->size(); ++i)
         FBlock->AppendFormattedPage(std::move((*oldPages)[i]));
-    const int32_t shift = prop.StartLineNr - st.Prop.StartLineNr;
+    const int32_t shift = prop.StartLineNr - st.StartLineNr();
     ShiftLineStarts(par, shift);
     FResult.MetOldLayoutLineShift = shift;
     FResult.MetOldLayoutAt = k;
@@ -897,9 +890,9 @@ int64_t FormatRun::OldParStateOnPage(const TParagraph* par, int32_t k) {
     if (!states) return -1;
     // In document order, so on pages in order: those of pages the pass has
     // left behind are not looked at again.
-    while (FOldParCursor < states->size() && (*states)[FOldParCursor].Prop.pagenr < k)
+    while (FOldParCursor < states->size() && (*states)[FOldParCursor].CursorPage() < k)
         ++FOldParCursor;
-    for (size_t i = FOldParCursor; i < states->size() && (*states)[i].Prop.pagenr == k; ++i)
+    for (size_t i = FOldParCursor; i < states->size() && (*states)[i].CursorPage() == k; ++i)
         if ((*states)[i].StartPar == par) return int64_t(i);
     return -1;
 }
@@ -916,8 +909,8 @@ bool FormatRun::MeetOldLayoutWithinPage(const TReformatProp& prop, TParagraph* p
     size_t found = states->size();
     for (size_t i = FSetup.OldParStartsFrom; i < states->size(); ++i) {
         const PageStartState& st = (*states)[i];
-        if (st.Prop.pagenr > k) break;
-        if (st.StartPar == par && st.Prop.pagenr == k) {
+        if (st.CursorPage() > k) break;
+        if (st.StartPar == par && st.CursorPage() == k) {
             found = i;
             break;
         }
@@ -970,7 +963,7 @@ bool FormatRun::MeetOldLayoutWithinPage(const TReformatProp& prop, TParagraph* p
     for (auto& old : oldPages)
         FBlock->AppendFormattedPage(std::move(old));
     oldPages.clear();
-    const int32_t shift = prop.StartLineNr - st.Prop.StartLineNr;
+    const int32_t shift = prop.StartLineNr - st.StartLineNr();
     ShiftLineStarts(par, shift);
     FResult.MetOldLayoutLineShift = shift;
     FResult.MetOldLayoutAt = k;
@@ -1186,15 +1179,16 @@ void FormatRun::Pass(TParagraph* startpar) {
     if (resume) {
         // Resuming where a paragraph began: the section and page-number
         // base in force there.
-        FPageNrBase = resume->PageNrBase;
-        FEmptyPagesBeyondLimit = resume->EmptyPagesBeyondLimit;
-        FKeepNPage = resume->KeepNPage;
-        FKeepNRect = resume->KeepNRect;
+        const PageStateShared& rest = resume->Rest();
+        FPageNrBase = rest.PageNrBase;
+        FEmptyPagesBeyondLimit = rest.EmptyPagesBeyondLimit;
+        FKeepNPage = rest.KeepNPage;
+        FKeepNRect = rest.KeepNRect;
         FPageNr = resume->PageNr;
         FPageNrInSection = resume->PageNrInSection;
-        FNumbering = resume->Numbering;
-        FDoc->SetNewSectionIDInReformat(resume->SectionID);
-        FDoc->FNewSectionPageOffset = resume->NewSectionPageOffset;
+        FNumbering = resume->Numbering();
+        FDoc->SetNewSectionIDInReformat(rest.SectionID);
+        FDoc->FNewSectionPageOffset = rest.NewSectionPageOffset;
         FDoc->LatelyDeletedObjects().clear();
         FBlock->FCurrentFormatPar = startpar;
     } else if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
@@ -1215,7 +1209,7 @@ void FormatRun::Pass(TParagraph* startpar) {
         if (!FNotes->Active()) FNotes.reset();
     }
     TReformatProp prop;
-    if (resume) prop = resume->Prop;
+    if (resume) prop = resume->Prop();
     prop.Par = startpar;
     int32_t pagenr = std::max(0, FFromPage);
     for (int32_t skipped = 0; skipped < kMaxPagesWithoutRect; ++skipped, ++pagenr) {
@@ -1237,7 +1231,7 @@ void FormatRun::Pass(TParagraph* startpar) {
     // in the columns it had there.
     if (ColumnsApply()) {
         if (!resume) WPResetColumns(page);
-        FColumns = resume ? resume->Columns : TWPColumnSetting{};
+        FColumns = resume ? resume->Rest().Columns : TWPColumnSetting{};
         if (const TWPVirtPagePrintRect* r = page->GetFreeRect(prop.rectnr); r && !resume)
             prop.area_w = r->w;
     }

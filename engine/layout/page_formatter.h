@@ -105,6 +105,7 @@ struct TReformatProp {
         LastLineNr = nested.LastLineNr;
         StartLineNr = nested.StartLineNr;
     }
+    bool operator==(const TReformatProp&) const = default;
 };
 
 // What a caller gives Format to lay one table row out again in place: the

@@ -260,6 +260,8 @@ private:
     // One screen pixel in layout pixels: a tolerance of width and height tests.
     int32_t FScreenPixel = 1;
     TWPFormatNumbering FNumbering;
+    // The parts the states the run takes share.
+    mutable PageStateSharing FStateSharing;
     // The running page number and the number within the section, of the
     // page being filled.
     int32_t FPageNr = 1;

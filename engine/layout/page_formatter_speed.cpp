@@ -115,6 +115,9 @@ void KeepMemo(TWPRTFDataBlock* block, std::vector<PageStartState> starts, bool k
     for (int32_t i = 0; i < block->_PageListCount(); ++i)
         memo->Pages.push_back(block->GetAPage(i));
     starts.resize(memo->Pages.size());
+    // One a page for as long as the document stays: without the room the
+    // pass grew the list by.
+    starts.shrink_to_fit();
     memo->Starts = std::move(starts);
     memo->Fingerprint = Fingerprint(block);
     block->FFormatterMemo = std::move(memo);
@@ -240,7 +243,7 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
     };
     auto recordsMatch = [&](const PageStartState& st) {
         if (sameTree) return true;
-        const int32_t at = st.Prop.pagenr;
+        const int32_t at = st.CursorPage();
         return at >= 0 && at < count && consumed == before[size_t(at)] + st.PageLines;
     };
     int32_t nextStart = 1; // the next page whose resume point may come
@@ -264,8 +267,8 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
             // it: that one's chain was weighed by the old heights. (The
             // first paragraph's is the fresh start.)
             if (parState && parResume && prevTop && !KeepsWithNext(prevTop) &&
-                parState->Prop.pagenr >= found.Page && recordsMatch(*parState)) {
-                found.Page = parState->Prop.pagenr;
+                parState->CursorPage() >= found.Page && recordsMatch(*parState)) {
+                found.Page = parState->CursorPage();
                 found.ParState = int32_t(nextParState);
                 found.ParStatesBefore = nextParState;
             }
@@ -294,9 +297,9 @@ ResumePoint FindResumePoint(TWPRTFDataBlock* block, const FormatMemo* memo) {
             ++nextStart;
         }
         if (parState) {
-            if (!atPageStart && parResume && prevTop && parState->Prop.pagenr >= found.Page &&
+            if (!atPageStart && parResume && prevTop && parState->CursorPage() >= found.Page &&
                 !chained() && recordsMatch(*parState)) {
-                found.Page = parState->Prop.pagenr;
+                found.Page = parState->CursorPage();
                 found.ParState = int32_t(nextParState);
                 found.ParStatesBefore = nextParState;
             }
@@ -360,7 +363,7 @@ std::vector<PageStartState> MergeParStates(std::vector<PageStartState>& old, siz
         merged.push_back(std::move(st));
     for (size_t i = afterFrom; i < last; ++i) {
         merged.push_back(std::move(old[i]));
-        merged.back().Prop.StartLineNr += shift;
+        merged.back().ShiftLineNumbers(shift);
     }
     return merged;
 }
@@ -383,8 +386,8 @@ void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const PageStartSt
     TWPVirtPage* pg = pages.back().get();
     pg->SetLineCount(resume.PageLines);
     pg->DeleteImageRefsUntil(resume.PageImages);
-    if (resume.Prop.LastLinePage == resumeAt)
-        if (TWPVirtPageImageLineRef* last = pg->LineAt(resume.Prop.LastLineNr)) {
+    if (resume.LastLinePage() == resumeAt)
+        if (TWPVirtPageImageLineRef* last = pg->LineAt(resume.LastLineNr())) {
             last->lineflags = resume.LastLineFlags;
             last->NextLineNr = resume.LastLineNext;
         }
@@ -392,11 +395,11 @@ void CutBackToResume(TWPRTFDataBlock* block, int32_t resumeAt, const PageStartSt
     pg->SetLastPrintedYPos(resume.LastPrintedYPos);
     pg->SetLastPrintedXPos(resume.LastPrintedXPos);
     pg->Fmaxy_on_page = resume.MaxYOnPage;
-    pg->IgnoreKeepN = resume.IgnoreKeepN;
-    if (!resume.Rects.empty()) {
-        pg->SetFreeRectCount(int32_t(resume.Rects.size()));
-        for (size_t r = 0; r < resume.Rects.size(); ++r)
-            *pg->GetFreeRect(int32_t(r)) = resume.Rects[r];
+    pg->IgnoreKeepN = resume.Rest().IgnoreKeepN;
+    if (const PageRects& rects = resume.Rects(); !rects.empty()) {
+        pg->SetFreeRectCount(int32_t(rects.size()));
+        for (size_t r = 0; r < rects.size(); ++r)
+            *pg->GetFreeRect(int32_t(r)) = rects[r];
     }
     block->SetVirtPages(std::move(pages));
 }
@@ -642,7 +645,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 starts.insert(starts.end(), std::make_move_iterator(old.begin() + ptrdiff_t(at)),
                               std::make_move_iterator(old.end()));
                 for (size_t i = at; i < starts.size(); ++i)
-                    starts[i].Prop.StartLineNr += result.MetOldLayoutLineShift;
+                    starts[i].ShiftLineNumbers(result.MetOldLayoutLineShift);
                 lineShift = result.MetOldLayoutLineShift;
                 const std::vector<PageStartState>& oldPar = kept->ParStarts;
                 if (result.MetWithinPage) {
@@ -650,7 +653,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 } else {
                     oldParStatesFrom = std::min(setup.OldParStartsFrom, oldPar.size());
                     while (oldParStatesFrom < oldPar.size() &&
-                           oldPar[oldParStatesFrom].Prop.pagenr < result.MetOldLayoutAt)
+                           oldPar[oldParStatesFrom].CursorPage() < result.MetOldLayoutAt)
                         ++oldParStatesFrom;
                 }
                 break;

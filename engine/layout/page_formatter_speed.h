@@ -7,6 +7,7 @@
 #include "engine/layout/page_columns.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_numbering.h"
+#include "engine/layout/page_start_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,37 +15,6 @@
 #include <vector>
 
 namespace verbora {
-
-// The block level at the start of a top-level paragraph (kept for the
-// first one begun on each page, and for the paragraphs an incremental
-// pass laid out), with what the page held then: a pass can resume there,
-// on that page cut back to these lines.
-struct PageStartState {
-    TParagraph* StartPar = nullptr; // nullptr: no paragraph begun on the page
-    TReformatProp Prop;             // the block cursor
-    int32_t PageLines = 0, PageImages = 0;
-    // The flags and the link of the page's last line then (when the
-    // cursor's last line is on the page): a pass that ran on from there
-    // may have marked it as continued or linked it on.
-    uint32_t LastLineFlags = 0;
-    uint16_t LastLineNext = 0;
-    int32_t LastPrintedYPos = 0, LastPrintedXPos = 0, MaxYOnPage = 0;
-    int32_t PageNrBase = 0;
-    int32_t SectionID = 0;
-    int32_t NewSectionPageOffset = -1;
-    int32_t EmptyPagesBeyondLimit = 0;
-    int32_t KeepNPage = -1;
-    int32_t KeepNRect = 0;
-    // The running page number and the number within the section.
-    int32_t PageNr = 1, PageNrInSection = 1;
-    // The numbering counters before the paragraph is numbered.
-    TWPFormatNumbering Numbering;
-    // The page's free rectangles and its keep-with-next mark then.
-    std::vector<TWPVirtPagePrintRect> Rects;
-    bool IgnoreKeepN = false;
-    // The text columns in force.
-    TWPColumnSetting Columns;
-};
 
 using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
 

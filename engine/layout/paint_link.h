@@ -57,7 +57,8 @@ enum TWPRTFEnginePaintPagesMode : int {
     wpRTF2DestResConversion,
     wpSoftPageBreak,
 };
-using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode>;
+// Narrow: the editor keeps one record a page.
+using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode, uint16_t>;
 
 // One page shown on the desktop. ExternPageRef and WatermarkRef belong to
 // the record unless the matching DontFree flag says they belong to an

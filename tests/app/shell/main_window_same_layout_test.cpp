@@ -8,10 +8,12 @@
 
 #include "app/shell/main_window_export.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/char_pos_array.h"
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -34,6 +36,8 @@ struct LineRecord {
 struct Layout {
     int32_t Pages = 0;
     std::vector<LineRecord> Lines;
+    // The number each page shows, and its number within its section.
+    std::vector<std::pair<int32_t, int32_t>> PageNumbers;
 };
 
 Layout LayoutOf(verbora::TWPCustomRtfEdit& editor) {
@@ -42,6 +46,7 @@ Layout LayoutOf(verbora::TWPCustomRtfEdit& editor) {
     verbora::TWPRTFDataBlock* body = editor.Memo()->Body();
     for (int32_t page = 0; page < body->_PageListCount(); ++page) {
         verbora::TWPVirtPage* p = body->GetAPage(page);
+        if (p) l.PageNumbers.emplace_back(p->PageNr(), p->RTFPageNrInSection());
         for (int32_t i = 0; p && i < p->LineCount(); ++i) {
             const verbora::TWPVirtPageImageLineRef* ref = p->LineAt(i);
             if (!ref || !ref->Par || ref->LineNr >= ref->Par->Lines.size()) continue;
@@ -66,6 +71,7 @@ Layout LayoutOf(verbora::TWPCustomRtfEdit& editor) {
 void ExpectSameLayout(const Layout& first, const Layout& again, const char* what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(again.Pages, first.Pages);
+    EXPECT_EQ(again.PageNumbers, first.PageNumbers);
     ASSERT_EQ(again.Lines.size(), first.Lines.size());
     for (size_t i = 0; i < first.Lines.size(); ++i) {
         const LineRecord& a = first.Lines[i];
@@ -103,6 +109,83 @@ TEST_F(MainWindowSameLayoutTest, TheSameTextLaysOutTheSameInASecondWindowAndInTh
         PrepareExportEditor(*hidden, *window->Editor(), TPdfExportKind::View);
         ExpectSameLayout(first, LayoutOf(*hidden), "export");
     }
+}
+
+// A long document as a school office writes it: numbered headings, tables
+// with borders, a header and a footer with the page number, a second
+// section from a new page that restarts the page numbers, and a stretch of
+// text in two columns. Edits far into it (a line more, a line less; before,
+// in and after the columns) are laid out by the window on the layout it
+// had, resuming where the edit is; after each, every page's lines and
+// numbers must be those a fresh layout of the document gives (the copy
+// "Als PDF speichern" lays out).
+TEST_F(MainWindowSameLayoutTest, EditsFarIntoALongDocumentLayOutAsAFreshLayout) {
+    QByteArray rtf = verbora::bench::SchoolRtf(600);
+    // The second section begins before the heading of paragraph 204.
+    const qsizetype heading = rtf.indexOf("Abschnitt 18:");
+    ASSERT_GT(heading, 0);
+    const qsizetype at = rtf.lastIndexOf("\\pard", heading);
+    ASSERT_GT(at, 0);
+    rtf.insert(at, "\\sect\\sectd\\sbkpage\\pgnrestart\n");
+    const QString path = Root() + QStringLiteral("/docs/lang.rtf");
+    WriteFile(path, rtf);
+    Open({path});
+    // The text paragraphs from n on (no tables).
+    const auto textPar = [this](int n) {
+        verbora::TParagraph* p = Par(n);
+        while (p && p->HasChildren())
+            p = p->NextPar();
+        return p;
+    };
+    for (verbora::TParagraph* p = textPar(300); p && p != Par(331); p = p->NextPar()) {
+        if (p->HasChildren()) continue;
+        p->ASet(verbora::WPAT_COLUMNS, 2);
+        p->ASet(verbora::WPAT_COLUMN_X, 360);
+    }
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    const auto fresh = [this] {
+        auto hidden = verbora::TWPCustomRtfEdit::CreateDynamic();
+        PrepareExportEditor(*hidden, *Editor(), TPdfExportKind::View);
+        return LayoutOf(*hidden);
+    };
+    const Layout before = LayoutOf(*Editor());
+    ASSERT_GT(before.Pages, 60);
+    ExpectSameLayout(fresh(), before, "as opened");
+    // The second section's pages count within it from 1 again.
+    ASSERT_NE(std::find_if(before.PageNumbers.begin() + 1, before.PageNumbers.end(),
+                           [](const auto& n) { return n.second == 1; }),
+              before.PageNumbers.end());
+
+    const QString sentence =
+        QStringLiteral(" Die Klasse besucht am Freitag das Museum und kommt am Abend zurück.");
+    struct Case {
+        const char* what;
+        int par;
+    };
+    const Case cases[] = {
+        {"far into the first section", 150}, {"before the columns", 280}, {"in the columns", 315},
+        {"after the columns", 420},          {"near the end", 560},
+    };
+    for (const Case& c : cases) {
+        verbora::TParagraph* p = textPar(c.par);
+        ASSERT_NE(p, nullptr) << c.what;
+        const size_t lines = p->Lines.size();
+        Editor()->TextCursor()->MoveTo(p, p->CharCount);
+        Editor()->InputString(sentence + sentence);
+        PumpEvents();
+        EXPECT_GT(p->Lines.size(), lines) << c.what;
+        ExpectSameLayout(fresh(), LayoutOf(*Editor()), c.what);
+        // The line goes again.
+        for (qsizetype i = 0; i < 2 * sentence.size(); ++i) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(Editor(), &e);
+        }
+        PumpEvents();
+        EXPECT_EQ(p->Lines.size(), lines) << c.what;
+        ExpectSameLayout(fresh(), LayoutOf(*Editor()), c.what);
+    }
+    ExpectSameLayout(before, LayoutOf(*Editor()), "with every edit taken back");
 }
 
 // Each sampled position of the body: where the window places it (page) and
