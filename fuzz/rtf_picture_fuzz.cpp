@@ -3,8 +3,8 @@
 // sizes, scales, crops, mapping mode, bits and planes, row width, rotation,
 // whether it is linked), the rest is the picture data. Nothing may crash or
 // read past the data; the size must stay within what a page can hold, and
-// the picture written back as a \pict group (hex and binary) must leave no
-// group open.
+// the picture written back as a \pict group (hex and binary, also as the
+// result of its link's field) must leave no group open.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_writer.h"
@@ -136,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TWPTextObj obj;
     obj.SetWidth(image.WidthTW());
     obj.SetHeight(image.HeightTW());
+    // A picture that also links its file goes out as the field's result.
+    if (flags & 64) obj.SetSource(QStringLiteral("bilder/foto.png"));
     if (flags & 8) {
         TWPTextObjModes modes;
         modes.insert(flags & 16 ? wpobjRelativeToPage : wpobjRelativeToParagraph);

@@ -171,6 +171,11 @@ public:
     QString FOpeningName;
     // "fldlock": the result in the file stays what the field shows.
     bool FLocked = false;
+    // A linked picture's field ("INCLUDEPICTURE"): the count of pictures
+    // read before its result (-1 without one), and whether the engine's
+    // own object data before the field made its picture already.
+    int32_t FPicturesBeforeResult = -1;
+    bool FPictureMadeBefore = false;
 };
 
 // The shape being read: its rectangle and how it is anchored.
@@ -440,6 +445,8 @@ public:
     // of no known kind or its data is refused.
     virtual std::unique_ptr<TWPObject> InsertPicture();
     virtual void LoadLinkedImage(TWPTextObj* obj, const QString& FileName, const QString& Switches);
+    // The file a linked picture's field names (doubled backslashes as one).
+    static QString LinkedFileName(const QString& FileName);
     const TWPReadPictData& Picture() const { return *FPicture; }
     const TWPShapeProps& Shape() const { return FShape; }
     // The page layout read so far (sections: rtf_reader_sections.cpp).

@@ -108,6 +108,8 @@ void TWPRTFReader::StartField(int32_t value) {
     FStack->FFieldINST->SetTag(0);
     FStack->FFieldINST->FOpeningName.clear();
     FStack->FFieldINST->FLocked = false;
+    FStack->FFieldINST->FPicturesBeforeResult = -1;
+    FStack->FFieldINST->FPictureMadeBefore = false;
     FStack->InField = true;
 }
 
@@ -237,13 +239,14 @@ void TWPRTFReader::StartFieldResult() {
         opening(QLatin1String(kTocName), WithoutFirstH(b->GetRest()));
         documentText();
     } else if (Is(w, "INCLUDEPICTURE")) {
-        PrepareParagraph();
-        const QString name = b->GetNext().trimmed();
-        const QString rest = b->GetRest();
-        TWPTextObj* o = AppendTextObject(wpobjImage, name, false, false, QString());
-        if (o) LoadLinkedImage(o, name, rest);
+        // The result shows the linked picture as it was: a picture there is
+        // read as any picture and is the field's picture, which the field's
+        // end gives the link; only a result without one makes the field
+        // load the file. After the engine's own object data, which made the
+        // picture, the result's picture is its standard copy and skipped.
+        b->FPicturesBeforeResult = ProcessedImageCount();
+        b->FPictureMadeBefore = FIgnoreNextPict;
         FCurrentString.clear();
-        FCurrentStringToObject = o;
         toString();
     } else {
         PrepareParagraph();
@@ -444,18 +447,26 @@ void TWPRTFReader::EndField() {
         }
         FWPTextObjOpenTag = FWPTextObjCloseTag = 0;
     } else if (Is(w, "INCLUDEPICTURE")) {
-        if (FIgnoreNextPict) {
+        if (FIgnoreNextPict || b->FPictureMadeBefore) {
             FIgnoreNextPict = false;
             return;
         }
         const QString name = b->GetNext().trimmed();
         const QString rest = b->GetRest();
-        PrepareParagraph();
-        made = AppendTextObject(wpobjImage, name, false, false, QString());
-        if (made) {
-            LoadLinkedImage(made, name, rest);
-            AddProcessedImage(made);
+        const int32_t before = b->FPicturesBeforeResult;
+        if (before >= 0 && ProcessedImageCount() > before) {
+            made = ProcessedImageObj(before);
+            if (made) made->SetSource(LinkedFileName(name));
+        } else {
+            PrepareParagraph();
+            made = AppendTextObject(wpobjImage, name, false, false, QString());
+            if (made) {
+                LoadLinkedImage(made, name, rest);
+                AddProcessedImage(made);
+                if (before >= 0) made->SetParams(FCurrentString);
+            }
         }
+        if (before >= 0) FCurrentString.clear();
         FPictureName.clear();
         FPictureSource.clear();
     } else {

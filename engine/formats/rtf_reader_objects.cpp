@@ -552,11 +552,16 @@ void TWPRTFReader::EndPicture() {
     FShape.reading = false;
 }
 
+QString TWPRTFReader::LinkedFileName(const QString& FileName) {
+    QString name = FileName;
+    name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    return name;
+}
+
 void TWPRTFReader::LoadLinkedImage(TWPTextObj* obj, const QString& FileName,
                                    const QString& Switches) {
     if (!obj) return;
-    QString name = FileName;
-    name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    const QString name = LinkedFileName(FileName);
     obj->SetSource(name);
     int32_t v = 0, width = 0, height = 0;
     if (SwitchValue(Switches, "\\w", width)) obj->SetWidth(width);

@@ -130,8 +130,9 @@ public:
     // HeightTW and Rotation. True when a picture was taken over.
     bool ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* ReadPicData) override;
     // Writes the picture as one \pict group (in a shape wrapper when the
-    // text object is positioned), or an INCLUDEPICTURE field for a link.
-    // A picture that yields no bytes writes nothing at all.
+    // text object is positioned); a linked one as an INCLUDEPICTURE field
+    // whose result is that group. A picture that yields no bytes writes no
+    // group (a linked one its field alone).
     void WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj, bool AllowBinary,
                       const QString& LinkedToFile) override;
     // The JPEG and PNG kinds (a GIF goes out as PNG); false for others.

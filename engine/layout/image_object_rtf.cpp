@@ -1,6 +1,7 @@
 // The image object's RTF picture data: reading the picture the RTF reader
 // collected (sizes, scaling, cropping, the picture kinds) and writing the
-// picture back as one \pict group, in a shape wrapper or as a linked field.
+// picture back as one \pict group (in a shape wrapper when it is placed,
+// inside its field's result when it is linked).
 #include "engine/document/text_writer.h"
 #include "engine/layout/image_codecs.h"
 #include "engine/layout/image_object.h"
@@ -81,7 +82,9 @@ constexpr char kFieldPosMode[] = " \\\\pm";
 constexpr char kFieldPosX[] = " \\\\px";
 constexpr char kFieldPosY[] = " \\\\py";
 constexpr char kFieldWrap[] = " \\\\pw";
-constexpr char kFieldEnd[] = "}}}";
+constexpr char kFieldInstEnd[] = "}}";
+constexpr char kFieldResult[] = "{\\fldrslt{";
+constexpr char kFieldResultEnd[] = "}}}";
 
 constexpr uint16_t kWmfHeaderWords = 9;
 constexpr int kFileHeaderSize = 14;
@@ -704,12 +707,26 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
     const int32_t width = AliasTextObj ? AliasTextObj->Width() : WidthTW();
     const int32_t height = AliasTextObj ? AliasTextObj->Height() : HeightTW();
 
+    // The picture is made ready first: one that yields no bytes writes
+    // no picture, so no group stays open.
+    RTFPicture pict;
+    const bool picture = (GraphicKind() != TWPImageGraphicKind::None || FHasStoredData) &&
+                         pict.Any(*this, Writer, AliasTextObj);
+
     QString link = LinkedToFile;
     if (link.isEmpty() && AliasTextObj) link = AliasTextObj->Source();
     if (link.isEmpty()) link = StreamName();
     if (Writer->OptAlwaysEmbed()) link.clear();
-    if (!link.isEmpty() &&
-        (!LinkedToFile.isEmpty() || !Writer->FStoreOptions.contains(soAlwaysEmbedFilesInRTF))) {
+    const bool linked =
+        !link.isEmpty() &&
+        (!LinkedToFile.isEmpty() || !Writer->FStoreOptions.contains(soAlwaysEmbedFilesInRTF));
+    // The field's result is the picture itself, as it is shown: a reader
+    // without the file beside the text (anyone the text is sent to) shows
+    // the result, with the picture's place and the room it keeps free.
+    // Its bytes go as hexadecimal digits there: other word processors take
+    // binary picture data in a field's result for a second, tiny picture.
+    const bool binary = AllowBinary && !linked;
+    if (linked) {
         Writer->WriteString('\r');
         Writer->WriteString(kFieldStart);
         Writer->WriteString(kIncludePicture);
@@ -733,15 +750,10 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
             Writer->WriteString(kFieldWrap);
             Writer->WriteInteger(int(AliasTextObj->Wrap()));
         }
-        Writer->WriteString(kFieldEnd);
-        return;
+        Writer->WriteString(kFieldInstEnd);
+        Writer->WriteString(picture ? kFieldResult : "}");
     }
-
-    // The picture is made ready first: one that yields no bytes writes
-    // nothing, so no group stays open.
-    if (GraphicKind() == TWPImageGraphicKind::None && !FHasStoredData) return;
-    RTFPicture pict;
-    if (!pict.Any(*this, Writer, AliasTextObj)) return;
+    if (!picture) return;
 
     const std::vector<std::pair<const char*, QString>> props = PictureProps(AliasTextObj, *this);
     const TWPTextObjModes modes = AliasTextObj ? AliasTextObj->Mode() : TWPTextObjModes{};
@@ -795,7 +807,7 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
     } else {
         Writer->WriteString('{');
     }
-    WriteObjectRTFData(Writer, AliasTextObj, AllowBinary);
+    WriteObjectRTFData(Writer, AliasTextObj, binary);
     Writer->WriteString(kPict);
     if (!wrapper && !props.empty()) {
         Writer->WriteString(kPictureProps);
@@ -806,10 +818,11 @@ void TWPOCustomImage::WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* Alia
         Writer->WriteString(kRotation);
         Writer->WriteInteger(Rotation());
     }
-    pict.Emit(Writer, Rotation(), AllowBinary);
-    WriteExtraRTFData(Writer, AliasTextObj, AllowBinary);
+    pict.Emit(Writer, Rotation(), binary);
+    WriteExtraRTFData(Writer, AliasTextObj, binary);
     Writer->WriteString('}');
     if (wrapper) Writer->WriteString(kShapeEnd);
+    if (linked) Writer->WriteString(kFieldResultEnd);
 }
 
 } // namespace verbora

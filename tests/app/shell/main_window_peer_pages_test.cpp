@@ -304,11 +304,11 @@ TEST_F(PeerPages, APictureKeepsTheRoomTheFileGivesItFromTheText) {
         double leftX, leftY, rightX, rightX1, textX;
         bool saved; // saved as RTF and opened again: the same page
     };
-    // (The web page's pictures are files it links; saved as RTF they stay
-    // links, a field that has no word for the room.)
+    // (The web page's pictures are files it links: saved as RTF they keep
+    // their links, and the room goes with the picture each link shows.)
     const Case cases[] = {
         {Looks("picture-wrap-distance.rtf"), 56.7, 56.7, 425.2, 538.6, 226.9, true},
-        {PeerLooks("pictures-distance.html"), 71.2, 63.6, 417.1, 530.3, 227.3, false},
+        {PeerLooks("pictures-distance.html"), 71.2, 63.6, 417.1, 530.3, 227.3, true},
     };
     auto check = [](const Case& c, const QString& pdf) {
         const QImage page = RenderFirstPage(pdf);
@@ -353,6 +353,103 @@ TEST_F(PeerPages, APictureKeepsTheRoomTheFileGivesItFromTheText) {
         SCOPED_TRACE("saved as RTF");
         check(c, OpenAndExport(saved));
     }
+}
+
+// The pictures of the body, in their order: the file each links, its size
+// and whether it has its picture.
+struct TPictureFacts {
+    QString link;
+    int32_t width = 0, height = 0;
+    bool shown = false;
+    bool operator==(const TPictureFacts&) const = default;
+};
+std::vector<TPictureFacts> BodyPictures(TWPCustomRtfEdit* editor) {
+    std::vector<TPictureFacts> out;
+    for (TParagraph* p = editor->Memo()->Body()->FirstPar(); p; p = p->NextPar()) {
+        const int32_t n = std::min<int32_t>(p->CharCount, int32_t(p->CharItem.size()));
+        for (int32_t i = 0; i < n; ++i)
+            if (TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+                o && o->ObjType() == wpobjImage)
+                out.push_back({o->Source(), o->Width(), o->Height(), o->ObjRef() != nullptr});
+    }
+    return out;
+}
+void PrintTo(const TPictureFacts& f, std::ostream* os) {
+    *os << f.link.toStdString() << " " << f.width << "x" << f.height << (f.shown ? "" : " empty");
+}
+
+// The images of a PDF as pdfimages lists them ("image" lines, no masks):
+// their pixels.
+std::vector<QSize> PdfImagePixels(const QString& pdf) {
+    std::vector<QSize> out;
+    for (const QString& line : PdfImageList(pdf)) {
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() > 4 && f[2] == QLatin1String("image"))
+            out.emplace_back(f[3].toInt(), f[4].toInt());
+    }
+    return out;
+}
+
+// A web page's pictures are files beside it, which the page links (here
+// LibreOffice's HTML of the looks check's pictures-distance: a picture of
+// 189 x 94 pixels at the left, one of 151 x 87 at the right). Saved as RTF
+// through "Speichern unter", each picture goes with its link as the
+// field's result, in the shape that places it and keeps the room from
+// the text:
+// - where the pictures' files are not beside the RTF (the text sent to
+//   someone else), LibreOffice shows both pictures and sets the text
+//   beside the left one from 227.3 points, as it draws the web page;
+// - Kesto opens either RTF (beside the pictures' files or not) with each
+//   picture once, at its size, with its link.
+// Before, the field was all that was written: LibreOffice showed no
+// picture at all.
+TEST_F(PeerPages, AWebPagesPicturesGoWithItsRtf) {
+    const QString page = Root() + QStringLiteral("/page/");
+    QDir().mkpath(page);
+    const QStringList files = {QStringLiteral("pictures-distance.html"),
+                               QStringLiteral("pictures-distance_html_69832ad9ef91a649.gif"),
+                               QStringLiteral("pictures-distance_html_8d8bec3dc31c001.gif")};
+    for (const QString& f : files)
+        ASSERT_TRUE(QFile::copy(PeerLooks(f.toLatin1().constData()), page + f));
+    OpenAndExport(page + files[0]);
+    const std::vector<TPictureFacts> pictures = BodyPictures(Editor());
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].link, files[1]);
+    EXPECT_EQ(pictures[1].link, files[2]);
+    EXPECT_TRUE(pictures[0].shown && pictures[1].shown);
+
+    const QString sent = Root() + QStringLiteral("/sent/");
+    QDir().mkpath(sent);
+    const QString besideFiles = page + QStringLiteral("saved-page.rtf");
+    const QString elsewhere = sent + QStringLiteral("saved-page-sent.rtf");
+    SaveAs(besideFiles);
+    ASSERT_TRUE(QFile::copy(besideFiles, elsewhere));
+
+    for (const QString& rtf : {besideFiles, elsewhere}) {
+        SCOPED_TRACE(rtf.toStdString());
+        const QString pdf = OpenAndExport(rtf);
+        EXPECT_EQ(BodyPictures(Editor()), pictures);
+        EXPECT_EQ(PdfImagePixels(pdf).size(), 2u)
+            << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    }
+
+    // LibreOffice's rendering of the RTF as it arrives elsewhere.
+    const TToolRun lo = RunTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), sent, elsewhere});
+    const QString peer = sent + QStringLiteral("saved-page-sent.pdf");
+    ASSERT_TRUE(QFileInfo::exists(peer)) << lo.Output.toStdString();
+    QFile::remove(QStringLiteral("/tmp/mw_png/saved-page-sent-peer.pdf"));
+    QFile::copy(peer, QStringLiteral("/tmp/mw_png/saved-page-sent-peer.pdf"));
+    EXPECT_EQ(PdfImagePixels(peer), (std::vector<QSize>{{189, 94}, {151, 87}}))
+        << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
+    const auto words = PdfWords(peer);
+    const auto first = FindPdfWord(words, QStringLiteral("Links"));
+    ASSERT_TRUE(first.has_value()) << PdfText(peer).toStdString();
+    EXPECT_NEAR(first->XMin, 227.3, 1.0);
+    EXPECT_NEAR(first->YMin, 56.7, 1.0);
 }
 
 // LibreOffice's HTML of its documents, as the looks check has them:

@@ -801,6 +801,77 @@ TEST_F(RTFReaderObjects, LinkedPicturesLoadThroughTheDocument) {
     EXPECT_EQ(S(objs[0]->StoredSource()), "C:\\x\\a.png");
 }
 
+// A linked picture's field whose result holds the picture (as this program
+// writes it, and word processors do): the result's picture is the field's
+// picture, once, with the link as its source, whether the file is beside
+// the text or not; placed by the result's shape with the room it keeps. A
+// result without a picture leaves the field to load the file. (The result's
+// picture came on top of the linked one: twice where the file was found,
+// beside an empty one where not.)
+TEST_F(RTFReaderObjects, ALinkedPicturesResultIsItsPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("a.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Png());
+    f.close();
+    const QByteArray pict = PngPict("\\picwgoal1800\\pichgoal600");
+    const QByteArray shape =
+        "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1900\\shpbottom800\\shpbypara"
+        "\\shpbxcolumn\\shpwr2\\shpwrk3{\\sp{\\sn dxWrapDistRight}{\\sv 360000}}{\\sp{\\sn "
+        "pib}{\\sv " +
+        pict + "}}}}";
+    struct Case {
+        const char* what;
+        QByteArray result;
+        int32_t width; // the picture's: the result's 1800, the file's own, the switch's 900
+        bool placed;
+    };
+    const Case cases[] = {
+        {"picture", "{\\fldrslt{" + pict + "}}", 1800, false},
+        {"both forms", "{\\fldrslt{{\\*\\shppict" + pict + "}{\\nonshppict" + pict + "}}}", 1800,
+         false},
+        {"shape", "{\\fldrslt{" + shape + "}}", 1800, true},
+        {"text only", "{\\fldrslt Bild}", 900, false},
+    };
+    for (const Case& c : cases)
+        for (const char* file : {"a.png", "fehlt.png"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + file);
+            const QByteArray rtf = "{\\rtf1 x{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
+                                   QByteArray(file) + "\" \\\\w900 \\\\h600}" + c.result + "}y}";
+            const std::vector<TWPTextObj*> objs =
+                Objects(Read(rtf, QStringLiteral("RTF"), dir.path() + QLatin1Char('/')));
+            ASSERT_EQ(objs.size(), 1u);
+            EXPECT_EQ(objs[0]->ObjType(), wpobjImage);
+            EXPECT_EQ(S(objs[0]->StoredSource()), file);
+            const bool found = QLatin1String(file) == QLatin1String("a.png");
+            EXPECT_EQ(objs[0]->ObjRef() != nullptr, c.width != 900 || found);
+            EXPECT_EQ(objs[0]->Width(), c.width);
+            EXPECT_EQ(objs[0]->PositionMode() == wpotPar, c.placed);
+            EXPECT_EQ(WPWrapDistanceEmu(objs[0], TWPWrapSide::Right), c.placed ? 360000 : -1);
+            // In its place between the texts around the field.
+            ASSERT_NE(objs[0]->ParentPar(), nullptr);
+            EXPECT_EQ(objs[0]->ParentPar()->CharCount, 3);
+            EXPECT_EQ(objs[0]->ParentPosInPar(), 1);
+        }
+    // As this program writes a linked picture, with its own object data
+    // before the field and without: read beside the file and elsewhere.
+    const QString beside = dir.path() + QLatin1Char('/');
+    Read("{\\rtf1 x{\\field{\\*\\fldinst INCLUDEPICTURE \"a.png\"}}y}", QStringLiteral("RTF"),
+         beside);
+    for (const char* format : {"RTF", "RTF-noverboraprops"}) {
+        const QByteArray rtf = testing::WriteAs(doc->doc, QLatin1String(format));
+        EXPECT_TRUE(rtf.contains("{\\fldrslt{")) << format;
+        for (const QString& path : {beside, QString()}) {
+            SCOPED_TRACE(std::string(format) + " " + S(path));
+            const std::vector<TWPTextObj*> objs = Objects(Read(rtf, QStringLiteral("RTF"), path));
+            ASSERT_EQ(objs.size(), 1u);
+            EXPECT_EQ(S(objs[0]->StoredSource()), "a.png");
+            EXPECT_NE(objs[0]->ObjRef(), nullptr);
+        }
+    }
+}
+
 TEST_F(RTFReaderObjects, ShapesArePlacedByTheirWords) {
     struct Case {
         const char* words;

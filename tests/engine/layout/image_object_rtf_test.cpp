@@ -685,6 +685,9 @@ TEST_F(ImageRTFTest, PositionedPictureGetsTheShapeWrapper) {
                       "\\sv 360000}}{\\sp{\\sn dyWrapDistBottom}{\\sv 180000}}{\\sp{\\sn pib}"));
 }
 
+// The field's result is the picture as it is written embedded (in its
+// shape when it is placed), always in hexadecimal digits; a link without
+// picture bytes writes the field alone.
 TEST_F(ImageRTFTest, LinkedPictureWritesAnIncludePictureField) {
     auto img = Loaded(JpegBytes(8, 4), "JPG");
     Obj(1440, 720);
@@ -692,14 +695,32 @@ TEST_F(ImageRTFTest, LinkedPictureWritesAnIncludePictureField) {
     const QByteArray field =
         "\r{\\field{\\*\\fldinst{INCLUDEPICTURE "
         "\"C:\\\\\\\\Bilder\\\\\\\\a.png\" MERGEFORMAT \\\\d \\\\w1440 \\\\h720";
-    EXPECT_EQ(Write(*img, false), field + "}}}");
+    auto withResult = [&](const QByteArray& instruction) {
+        return field + instruction + "}}{\\fldrslt{" +
+               Write(*img, false, QString(), Opt::AlwaysEmbed) + "}}}";
+    };
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        const QByteArray out = Write(*img, binary);
+        EXPECT_EQ(out, withResult(""));
+        EXPECT_EQ(out.count("\\jpegblip"), 1);
+        EXPECT_FALSE(out.contains("\\bin"));
+        EXPECT_TRUE(Balanced(out));
+    }
 
     obj.SetPositionMode(wpotPar);
     obj.SetRelX(100);
     obj.SetRelY(200);
     obj.SetWrap(wpwrNone);
-    EXPECT_EQ(Write(*img, false), field + " \\\\pm1 \\\\px100 \\\\py200 \\\\pw3}}}");
+    const QByteArray placed = Write(*img, true);
+    EXPECT_EQ(placed, withResult(" \\\\pm1 \\\\px100 \\\\py200 \\\\pw3"));
+    EXPECT_TRUE(placed.contains("}}{\\fldrslt{{\\shp{\\*\\shpinst\\shpleft100\\shptop200"));
+    EXPECT_TRUE(Balanced(placed));
     obj.SetPositionMode(wpotChar);
+
+    // A link without picture bytes: the field alone.
+    auto none = Make();
+    EXPECT_EQ(Write(*none, false), field + "}}}");
 
     // The name the caller gives wins over the source.
     EXPECT_TRUE(Write(*img, false, QStringLiteral("D:\\b.jpg"))
