@@ -591,6 +591,10 @@ void WPCharPosSafePoint() {
     }
 }
 
+int WPCharPosWorkDepth() {
+    return gWorkDepth;
+}
+
 TWPCharPosWork::TWPCharPosWork() {
     ++gWorkDepth;
 }
