@@ -448,8 +448,13 @@ bool TWPVirtPageLines::GetLine(int32_t nr, TWPVirtPageImageLineRef& lineData) {
     return true;
 }
 
+// The count is within the storage (a page without one counts 0), and the
+// page read last, mostly in a loop over its lines, is live: its records are
+// read at once.
 const TWPVirtPageImageLineRef* TWPVirtPageLines::LineAt(int32_t nr) const {
-    if (nr < 0 || nr >= iLineResCount || nr >= LineCapacity()) return nullptr;
+    if (nr < 0 || nr >= iLineResCount) return nullptr;
+    if (FBits == reinterpret_cast<uintptr_t>(gNewest)) return RecordsOf(gNewest) + nr;
+    if (nr >= LineCapacity()) return nullptr;
     return Records() + nr;
 }
 

@@ -3,6 +3,7 @@
 // positioned frames, footnotes, columns, headers and footers, read from
 // RTF and laid out; every field of every record of every page's storage
 // comes back.
+#include "../model/page_lines_fixture.h"
 #include "rtf_a5_page.h"
 
 #include "engine/document/virt_page.h"
@@ -73,17 +74,6 @@ QByteArray EverythingDocument() {
     return QByteArray::fromStdString(r);
 }
 
-// All records of the page's storage, those beyond the count too.
-std::vector<Rec> Stored(TWPVirtPage& page) {
-    const int32_t n = page.LineCount();
-    page.SetLineCount(page.LineCapacity());
-    std::vector<Rec> all;
-    for (int32_t i = 0; i < page.LineCapacity(); ++i)
-        all.push_back(*page.LineAt(i));
-    page.SetLineCount(n);
-    return all;
-}
-
 } // namespace
 
 TEST(PageLinesPacking, RecordsOfRealLayoutsComeBackWhole) {
@@ -110,7 +100,7 @@ TEST(PageLinesPacking, RecordsOfRealLayoutsComeBackWhole) {
             TWPVirtPage* pg = own ? block->GetPages(0) : block->GetAPage(i);
             if (!pg || pg->LineCapacity() == 0) continue;
             if (block != f.body) ++otherBlocks;
-            pages.push_back({pg, Stored(*pg), pg->LineCount()});
+            pages.push_back({pg, StoredLines(*pg), pg->LineCount()});
             for (const Rec& r : pages.back().recs) {
                 frames += (r.lineflags & WPLineFlagFrame) != 0;
                 chained += r.NextLineNr != 0;
@@ -132,7 +122,7 @@ TEST(PageLinesPacking, RecordsOfRealLayoutsComeBackWhole) {
     }
     for (size_t k = 0; k < pages.size(); ++k) {
         Page& p = pages[k];
-        const std::vector<Rec> back = Stored(*p.page);
+        const std::vector<Rec> back = StoredLines(*p.page);
         ASSERT_EQ(back.size(), p.recs.size()) << k;
         for (size_t i = 0; i < back.size(); ++i)
             EXPECT_EQ(std::memcmp(&back[i], &p.recs[i], sizeof(Rec)), 0)

@@ -3,6 +3,7 @@
 // safe point packs the pages used longest ago.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/page_lines.h"
+#include "page_lines_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace verbora;
+using verbora::testing::StoredLines;
 
 namespace {
 
@@ -22,17 +24,6 @@ using Rec = TWPVirtPageImageLineRef;
 
 TParagraph* Par(uintptr_t a) {
     return reinterpret_cast<TParagraph*>(a);
-}
-
-// All records of the storage, those beyond the count too.
-std::vector<Rec> Stored(TWPVirtPageLines& page) {
-    const int32_t n = page.LineCount();
-    page.SetLineCount(page.LineCapacity());
-    std::vector<Rec> all;
-    for (int32_t i = 0; i < page.LineCapacity(); ++i)
-        all.push_back(*page.LineAt(i));
-    page.SetLineCount(n);
-    return all;
 }
 
 bool Same(const std::vector<Rec>& a, const std::vector<Rec>& b) {
@@ -165,7 +156,7 @@ TEST(PageLinesPacking, EveryFieldOfEveryRecordComesBack) {
         TWPVirtPageLines page;
         Fill(page, c.recs, c.count);
         const int32_t count = page.LineCount(), cap = page.LineCapacity();
-        const std::vector<Rec> before = Stored(page);
+        const std::vector<Rec> before = StoredLines(page);
         ASSERT_FALSE(page.LinesPacked());
         page.PackLines();
         ASSERT_TRUE(page.LinesPacked());
@@ -177,11 +168,11 @@ TEST(PageLinesPacking, EveryFieldOfEveryRecordComesBack) {
         // A copy of the packed page unpacks the same.
         TWPVirtPageLines copy(page);
         EXPECT_TRUE(copy.LinesPacked());
-        EXPECT_TRUE(Same(Stored(page), before));
+        EXPECT_TRUE(Same(StoredLines(page), before));
         EXPECT_FALSE(page.LinesPacked());
         EXPECT_EQ(page.LineCount(), count);
         EXPECT_EQ(page.LineCapacity(), cap);
-        EXPECT_TRUE(Same(Stored(copy), before));
+        EXPECT_TRUE(Same(StoredLines(copy), before));
     }
 }
 
@@ -239,7 +230,7 @@ TEST(PageLinesPacking, ChangesOfAPackedPageWorkOnItsRecords) {
         apply(packed);
         EXPECT_EQ(packed.LineCount(), live.LineCount());
         EXPECT_EQ(packed.LineCapacity(), live.LineCapacity());
-        EXPECT_TRUE(Same(Stored(packed), Stored(live)));
+        EXPECT_TRUE(Same(StoredLines(packed), StoredLines(live)));
     }
 }
 
@@ -289,10 +280,10 @@ TEST(PageLinesPacking, SafePointPacksThePagesUsedLongestAgoButNeverTheLast) {
             EXPECT_FALSE(pages[1].LinesPacked());
         }
         for (TWPVirtPageLines& p : pages)
-            EXPECT_TRUE(Same(Stored(p), [] {
+            EXPECT_TRUE(Same(StoredLines(p), [] {
                 TWPVirtPageLines fresh;
                 Fill(fresh, TextLines(50));
-                return Stored(fresh);
+                return StoredLines(fresh);
             }()));
     }
     EXPECT_EQ(WPPageLinesLiveBytes(), 0u);
