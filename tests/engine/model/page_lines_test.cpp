@@ -136,6 +136,10 @@ private:
 
 TEST(PageLinesPacking, EveryFieldOfEveryRecordComesBack) {
     std::vector<Rec> beyond = TextLines(30);
+    // A chain of lines with a default record amid it: the records after it
+    // are still linked by their index.
+    std::vector<Rec> gap = TextLines(20);
+    gap[10] = Rec{};
     const struct {
         const char* name;
         std::vector<Rec> recs;
@@ -144,6 +148,7 @@ TEST(PageLinesPacking, EveryFieldOfEveryRecordComesBack) {
         {"lines of text", TextLines(55), -1},
         {"one line", TextLines(1), -1},
         {"odd records", OddLines(), -1},
+        {"a default record amid a chain", gap, -1},
         {"random 1", RandomLines(1, 200), -1},
         {"random 2", RandomLines(2, 700), -1},
         // Records beyond the count stay as they were: a cut-back page
