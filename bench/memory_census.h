@@ -80,7 +80,9 @@ struct TMemoryCensus {
     size_t ObjIndexBytes = 0;
     size_t LineBytes = 0;
     size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
-    size_t Pages = 0, PageLines = 0, PageLineBytesUsed = 0, PageLineBytesHeld = 0;
+    size_t Pages = 0, PageLines = 0;
+    size_t PageLineLivePages = 0, PageLineLiveBytes = 0;
+    size_t PageLinePackedPages = 0, PageLinePackedRecords = 0, PageLinePackedBytes = 0;
     size_t PageRecordBytes = 0;
     size_t PageStates = 0, PageStateBytes = 0, PageStateParts = 0;
     size_t PaintPages = 0, PaintPageBytes = 0;
@@ -136,8 +138,15 @@ struct TMemoryCensus {
             if (!page) continue;
             ++Pages;
             PageLines += size_t(page->LineCount());
-            PageLineBytesUsed += size_t(page->LineCount()) * sizeof(TWPVirtPageImageLineRef);
-            PageLineBytesHeld += size_t(page->LineCapacity()) * sizeof(TWPVirtPageImageLineRef);
+            // A packed page codes all records of its storage.
+            if (page->LinesPacked()) {
+                ++PageLinePackedPages;
+                PageLinePackedRecords += size_t(page->LineCapacity());
+                PageLinePackedBytes += BlockBytes(page->LineHeapBytes());
+            } else if (page->LineHeapBytes() > 0) {
+                ++PageLineLivePages;
+                PageLineLiveBytes += BlockBytes(page->LineHeapBytes());
+            }
             PageRecordBytes +=
                 BlockBytes(sizeof(TWPVirtPage)) +
                 BlockBytes(page->FreePageRects().capacity() * sizeof(TWPVirtPagePrintRect));
@@ -225,9 +234,15 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     row("line records of the paragraphs", c.LineBytes, "");
     std::snprintf(note, sizeof note, "%zu runs", c.SpellMarkRuns);
     row("spell marks", c.SpellMarkBytes, note);
-    std::snprintf(note, sizeof note, "%zu records of %zu bytes; %.1f MB held", c.PageLines,
-                  sizeof(TWPVirtPageImageLineRef), double(c.PageLineBytesHeld) / MB);
-    row("line records of the pages, used", c.PageLineBytesUsed, note);
+    std::snprintf(note, sizeof note, "%zu live pages (records of %zu bytes); %zu lines in all",
+                  c.PageLineLivePages, sizeof(TWPVirtPageImageLineRef), c.PageLines);
+    row("line records of the pages, live", c.PageLineLiveBytes, note);
+    std::snprintf(note, sizeof note, "%zu packed pages of %zu records, %.2f bytes a record",
+                  c.PageLinePackedPages, c.PageLinePackedRecords,
+                  c.PageLinePackedRecords
+                      ? double(c.PageLinePackedBytes) / double(c.PageLinePackedRecords)
+                      : 0.0);
+    row("line records of the pages, packed", c.PageLinePackedBytes, note);
     std::snprintf(note, sizeof note, "%zu bytes each, with the free rectangles",
                   c.Pages ? c.PageRecordBytes / c.Pages : 0);
     row("page records", c.PageRecordBytes, note);

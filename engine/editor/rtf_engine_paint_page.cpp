@@ -4,6 +4,7 @@
 
 #include "engine/layout/page_paint.h"
 #include "engine/model/char_pos_array.h"
+#include "engine/model/page_lines.h"
 
 namespace verbora {
 
@@ -55,9 +56,10 @@ void TWPRTFEnginePaint::PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, 
     {
         TWPCharPosWork work;
         TWPPagePainter(*this).PaintRTFPage(r);
-        // The page is painted: positions of paragraphs painted long ago may
-        // be packed.
+        // The page is painted: positions of paragraphs and line records of
+        // pages painted long ago may be packed.
         WPCharPosSafePoint();
+        WPPageLinesSafePoint();
     }
 }
 

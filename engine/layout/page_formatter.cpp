@@ -21,6 +21,7 @@
 #include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/line_generation.h"
+#include "engine/model/page_lines.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -1023,11 +1024,14 @@ void FormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp&
     for (; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
         if (level == 0 && FSetup.StopAfterChanges && FPassedChanges) break;
         if (level == 0 && FBalancing && p == FBalanceStop) break;
-        // Between paragraphs of the outermost level no position is in use:
-        // those of paragraphs laid out long ago may be packed (not while
-        // columns are laid out again for balancing: the paragraph after
-        // them is being laid out).
-        if (level == 0 && !FBalancing) WPCharPosSafePoint();
+        // Between paragraphs of the outermost level no position and no
+        // line record of a page is in use: those of paragraphs and pages
+        // laid out long ago may be packed (not while columns are laid out
+        // again for balancing: the paragraph after them is being laid out).
+        if (level == 0 && !FBalancing) {
+            WPCharPosSafePoint();
+            WPPageLinesSafePoint();
+        }
         if (level == 0 && MeetOldLayout(prop, p)) break;
         if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) {

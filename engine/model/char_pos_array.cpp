@@ -1005,6 +1005,10 @@ void WPCharPosSafePoint() {
     }
 }
 
+int WPCharPosWorkDepth() {
+    return gWorkDepth;
+}
+
 TWPCharPosWork::TWPCharPosWork() {
     ++gWorkDepth;
 }

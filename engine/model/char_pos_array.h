@@ -83,6 +83,9 @@ size_t WPCharPosPackedCount();
 // Packs the oldest live arrays down to the budget, except the newest one;
 // nothing inside a nested TWPCharPosWork.
 void WPCharPosSafePoint();
+// How many layout or paint runs are open (TWPCharPosWork): a safe point
+// of other records (the page lines) acts at one or none, as this one does.
+int WPCharPosWorkDepth();
 
 // Marks a layout or paint run: safe points within a nested run do nothing.
 class TWPCharPosWork {

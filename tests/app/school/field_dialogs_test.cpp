@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -349,16 +348,7 @@ TEST_F(FieldDialogsTest, CheckBoxesShowTheirBoxesOnThePageAndInThePdf) {
                 << p.Bounds.width() << "x" << p.Bounds.height();
             if (checked) break;
             // A click on the box, as the user gives it.
-            QWidget* viewport = Editor()->viewport();
-            const QPoint at((x0 + x1) / 2, base - 4);
-            const QPointF global(viewport->mapToGlobal(at));
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
-                              Qt::LeftButton, {});
-            QCoreApplication::sendEvent(viewport, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                                Qt::NoButton, {});
-            QCoreApplication::sendEvent(viewport, &release);
-            PumpEvents();
+            ClickAt(QPoint((x0 + x1) / 2, base - 4));
             ASSERT_EQ(box->Params(), QStringLiteral("true"));
         }
     }

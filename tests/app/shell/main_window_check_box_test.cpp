@@ -8,8 +8,6 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
-#include <QMouseEvent>
-
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
@@ -35,19 +33,6 @@ protected:
         EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, Par(0), pos, k, x, y,
                                                          {wpUseBaseline, wpCalcScrolling}));
         return QPoint(x, y);
-    }
-    void ClickAt(const QPoint& at) {
-        QWidget* viewport = Editor()->viewport();
-        const QPointF global(viewport->mapToGlobal(at));
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(viewport, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
-                          Qt::LeftButton, {});
-        QCoreApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                            Qt::NoButton, {});
-        QCoreApplication::sendEvent(viewport, &release);
-        PumpEvents();
     }
     // The share of inked (not light) pixels right of `word` on the first
     // page of the PDF, in a square as high as the word's box: the check

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -116,6 +117,21 @@ protected:
         while (p && n-- > 0)
             p = p->NextPar();
         return p;
+    }
+    // A click of the left button at `at` in the editor's view, as the user
+    // gives it (the mouse moved there first).
+    void ClickAt(const QPoint& at) {
+        QWidget* viewport = Editor()->viewport();
+        const QPointF global(viewport->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(viewport, &release);
+        PumpEvents();
     }
     // Writes what the window shows to a PNG for a look.
     void Grab(const QString& name) {

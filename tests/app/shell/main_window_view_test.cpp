@@ -6,8 +6,11 @@
 
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/find_replace_dialogs.h"
+#include "engine/model/page_lines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -313,6 +316,68 @@ TEST_F(MainWindowViewTest, ALongDocumentHasAVerticalScrollBarAtOnceAndInTheWhole
     EXPECT_TRUE(bar->isVisible()) << "whole page";
     EXPECT_GT(bar->maximum(), 0) << "whole page";
     Grab("whole_page_view");
+}
+
+// A far page of a long text whose pages' line records the window packed
+// while it laid the text out and painted the pages before: it shows as it
+// shows with every page live, and a click on it places the caret where it
+// does then.
+TEST_F(MainWindowViewTest, AFarPageOfALongTextShowsAndHitsTheSameWithItsLinesPacked) {
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Zeile %1 eines langen Textes.\r\n")
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .toUtf8();
+    const QString file = Root() + "/docs/lang.txt";
+    WriteFile(file, text);
+    struct Budget {
+        size_t was = verbora::WPPageLinesLiveBudget();
+        ~Budget() { verbora::WPPageLinesLiveBudget() = was; }
+    } budget;
+    // Only the page used last stays live.
+    verbora::WPPageLinesLiveBudget() = 0;
+    Open({file});
+    ASSERT_GE(Editor()->PageCount(), 40);
+    QScrollBar* bar = Editor()->verticalScrollBar();
+    bar->setValue(bar->maximum() * 9 / 10);
+    PumpEvents(5);
+    verbora::TWPRTFDataBlock* body = Editor()->Memo()->Body();
+    auto packedPages = [&] {
+        int n = 0;
+        for (int32_t i = 0; i < body->_PageListCount(); ++i)
+            n += body->GetAPage(i)->LinesPacked() ? 1 : 0;
+        return n;
+    };
+    EXPECT_GE(packedPages(), body->_PageListCount() - 2);
+    const QImage packed = Editor()->viewport()->grab().toImage();
+    Grab("far_page_lines_packed");
+    auto unpackAll = [&] {
+        verbora::WPPageLinesLiveBudget() = SIZE_MAX;
+        for (int32_t i = 0; i < body->_PageListCount(); ++i)
+            body->GetAPage(i)->LineAt(0);
+        EXPECT_EQ(packedPages(), 0);
+    };
+    // Every page live: the same view.
+    unpackAll();
+    Editor()->Refresh();
+    PumpEvents(5);
+    EXPECT_TRUE(packed == Editor()->viewport()->grab().toImage());
+    // A click in the middle of the view, the pages packed and live.
+    const QPoint middle(Editor()->viewport()->width() / 2, Editor()->viewport()->height() / 2);
+    auto clickAt = [&] {
+        ClickAt(middle);
+        return std::make_pair(Editor()->CPParNr(), Editor()->CPPosition());
+    };
+    verbora::WPPageLinesLiveBudget() = 0;
+    verbora::WPPageLinesSafePoint();
+    EXPECT_GE(packedPages(), body->_PageListCount() - 1);
+    const auto hitPacked = clickAt();
+    // A line far down the text.
+    const QString line = Editor()->CPPar();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Zeile "))) << line.toStdString();
+    EXPECT_GT(line.mid(6, 5).toInt(), 3000 * 3 / 4) << line.toStdString();
+    unpackAll();
+    EXPECT_EQ(clickAt(), hitPacked);
 }
 
 } // namespace
