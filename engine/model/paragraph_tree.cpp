@@ -458,11 +458,18 @@ int32_t TParagraph::ParNr() const {
         b.FParNrIndex = {};
     }
     int32_t nr = 0;
-    if (this == b.FParNrLast) return b.FParNrLastNr;
-    if (this == b.FirstPar()) {
-        nr = 0;
-    } else if (b.FParNrLast && b.FParNrLast->Next() == this) {
+    const TParagraph* last = b.FParNrLast;
+    if (this == last) return b.FParNrLastNr;
+    // The node after the last answer in Next order; its first two cases
+    // without the call.
+    const TParagraph* after = !last             ? nullptr
+                              : last->FChildPar ? last->FChildPar
+                              : last->FNextPar  ? last->FNextPar
+                                                : last->Next();
+    if (this == after && after) {
         nr = b.FParNrLastNr + 1;
+    } else if (this == b.FirstPar()) {
+        nr = 0;
     } else if (b.FParNrMisses++ == 0) {
         // The first question of a generation off the walk: counted (as
         // long as numbering the block would take), the index only for a
