@@ -4,9 +4,11 @@
 // the heap the allocator holds, the paragraph pool, and a census of the
 // body's paragraphs and pages, each part with the bytes its heap blocks
 // take (the block sizes as the pool and glibc's malloc round them). The
-// census reads the paragraphs through their public arrays only; what it
-// cannot see from there (the layout values kept out of line, the objects
-// of the text, the PDF engine's own records) is the rest of the heap. The
+// census reads the paragraphs through their public arrays only, and the
+// side records that hold their rarer values (the object slots and indexes,
+// the layout values of cells and numbered paragraphs) by their sizes; what
+// it cannot see from there (the objects of the text, the PDF engine's own
+// records) is the rest of the heap. The
 // pages are counted too: their records, the states the layout keeps at
 // each page start for the next reformat, and the editor's list of the
 // pages it arranges on its desktop.
@@ -78,6 +80,7 @@ struct TMemoryCensus {
     size_t PosLiveBytes = 0, PosLiveArrays = 0, PosPackedArrays = 0, PosPackedChars = 0;
     size_t PosPackedBytes = 0;
     size_t ObjIndexBytes = 0;
+    size_t SideRecords = 0, SideBytes = 0;
     size_t LineBytes = 0;
     size_t SpellMarkBytes = 0, SpellMarkRuns = 0;
     size_t Pages = 0, PageLines = 0;
@@ -110,7 +113,12 @@ struct TMemoryCensus {
             ++PosLiveArrays;
             PosLiveBytes += BlockBytes(p->CharPos.HeapBytes());
         }
-        ObjIndexBytes += BlockBytes(p->_CharObjectIndex.HeapBytes());
+        ObjIndexBytes += BlockBytes(p->CharObjectIndex().HeapBytes());
+        if (const size_t side = p->SideRecordBytes(); side > 0) {
+            ++SideRecords;
+            SideBytes += BlockBytes(side);
+            SideBytes += BlockBytes(p->RareRecordBytes());
+        }
         SpellMarkRuns += p->SpellMarks.RunCount();
         SpellMarkBytes += BlockBytes(p->SpellMarks.HeapBytes());
         Lines += p->Lines.size();
@@ -218,6 +226,9 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
     char note[128];
     std::snprintf(note, sizeof note, "%zu bytes each", BlockBytes(sizeof(TParagraph)));
     row("paragraph records", c.RecordBytes, note);
+    std::snprintf(note, sizeof note, "%zu side records of %zu bytes, with their rare records",
+                  c.SideRecords, BlockBytes(TParagraph::SideRecordSize()));
+    row("side records of the paragraphs", c.SideBytes, note);
     std::snprintf(note, sizeof note, "%.1f MB shared with another document",
                   double(c.TextSharedBytes) / MB);
     row("text", c.TextBytes, note);
@@ -231,7 +242,8 @@ inline void PrintMemoryStage(std::FILE* out, const char* stage, TWPRTFDataCollec
                   c.PosPackedChars ? double(c.PosPackedBytes) / double(c.PosPackedChars) : 0.0);
     row("character positions, packed", c.PosPackedBytes, note);
     row("object index", c.ObjIndexBytes, "");
-    row("line records of the paragraphs", c.LineBytes, "");
+    std::snprintf(note, sizeof note, "%zu bytes a line", sizeof(TLine));
+    row("line records of the paragraphs", c.LineBytes, note);
     std::snprintf(note, sizeof note, "%zu runs", c.SpellMarkRuns);
     row("spell marks", c.SpellMarkBytes, note);
     std::snprintf(note, sizeof note, "%zu live pages (records of %zu bytes); %zu lines in all",

@@ -70,7 +70,7 @@ void TCharacterAttr::SetHidden(bool value) {
     FRTFDataCollection->SetHiddenAtttrFlags(flags);
     // Paragraphs with objects measure their characters again.
     for (TParagraph* p = FRTFDataCollection->FirstPar(); p; p = p->globalnext())
-        if (!p->_CharObjectIndex.empty()) p->prop.insert(paprMustInit);
+        if (!p->CharObjectIndex().empty()) p->prop.insert(paprMustInit);
     Report(true);
 }
 

@@ -95,7 +95,7 @@ public:
             avail = FMaxW;
         } else if (FFixed) {
             avail = x;
-            l.RectWidth = x;
+            l.RectWidth = WPClipLineCoord(x);
         }
         if (avail <= x || FAlignment == kAlignLeft) return;
         // The formatter's own alignment, so that a line comes out as a full

@@ -350,10 +350,10 @@ void FormatRun::FinishLine(TParagraph* par, TReformatProp& prop, OpenLine& line,
     TLine tl;
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
-    tl.RectWidth = line.w;
+    tl.RectWidth = WPClipLineCoord(line.w);
     // Where the line's rectangle starts: tab stops count from there, also
     // when painting looks up a tab's fill.
-    tl.PartXoff = (r ? r->x : 0) + prop.area_x;
+    tl.PartXoff = WPClipLineCoord(int64_t(r ? r->x : 0) + prop.area_x);
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);

@@ -5,6 +5,8 @@
 // block that has no document: no undo, no cursor, no further blocks.
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace verbora {
 
@@ -149,9 +151,19 @@ protected:
 
 private:
     friend class TParagraph;
-    // The tree generation at which TParagraph numbered this block's nodes
-    // last (their ParNr caches); 0 before the first numbering.
+    // What TParagraph::ParNr knows of the numbers of this block's nodes,
+    // valid for the tree generation FParNrGeneration (0: nothing yet): the
+    // node it answered last with its number, so that a walk in Next order
+    // asks each number in one step, and, from the second question in a
+    // generation that this cannot answer, every node of the block's walk
+    // with its number, ordered by address. The nodes themselves keep no
+    // number: a document of millions of paragraphs would pay eight bytes
+    // for each of them, while only a few features ask.
     uint64_t FParNrGeneration = 0;
+    const TParagraph* FParNrLast = nullptr;
+    int32_t FParNrLastNr = 0;
+    int32_t FParNrMisses = 0;
+    std::vector<std::pair<const TParagraph*, int32_t>> FParNrIndex;
 };
 
 } // namespace verbora

@@ -38,6 +38,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -233,17 +234,30 @@ inline constexpr char16_t WPObjCharOpening = 2;
 inline constexpr char16_t WPObjCharClosing = 3;
 inline constexpr char16_t WPLastNonTextChar = 8;
 
-// A formatted line, as the formatter stores it.
+// A formatted line, as the formatter stores it: 24 bytes, so that the line
+// of a one-line paragraph takes a 24-byte block of the paragraph pool.
+// The character fields and the page keep 32 bits (a paragraph can hold
+// hundreds of millions of characters, a document millions of pages). The
+// two horizontal fields are layout pixels inside one page, and a page is at
+// most WPMaxPageSizeTw (10,000 inches) wide: 24 bits hold that up to 838
+// pixels an inch; the formatter writes them through WPClipLineCoord, which
+// keeps a value beyond that at the limit rather than wrapping it.
 struct TLine {
-    int32_t CharStart = 0; // position of the line's first character
-    int32_t CharPLen = 0;  // number of characters on the line
-    int32_t RectWidth = 0; // width of the line's rectangle, pixels
-    int32_t PartXoff = 0;  // horizontal offset of the line's part
+    int32_t CharStart = 0;      // position of the line's first character
+    int32_t CharPLen = 0;       // number of characters on the line
+    int64_t RectWidth : 24 = 0; // width of the line's rectangle, pixels
+    int64_t PartXoff : 24 = 0;  // horizontal offset of the line's part
+    uint64_t PageLineNr : 16 = 0;
     int32_t PageNum = 0;
     uint16_t Height = 0; // line height, pixels
     uint16_t BASE = 0;   // base line offset
-    uint16_t PageLineNr = 0;
 };
+static_assert(sizeof(TLine) == 24, "a one-line paragraph's line fills a 24-byte pool block");
+// The largest magnitude RectWidth and PartXoff hold.
+inline constexpr int32_t WPLineCoordLimit = (1 << 23) - 1;
+inline int32_t WPClipLineCoord(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, -WPLineCoordLimit, WPLineCoordLimit));
+}
 
 class TWPCharAttrStack;
 struct TWPCharAttr;
@@ -375,7 +389,9 @@ private:
     // not search the slots from the start each time: a paragraph that gets
     // its objects one by one costs linear time, not quadratic. Everything
     // that empties a slot lowers it (ObjectSlotFreed), everything that
-    // rebuilds the slots sets it to 0.
+    // rebuilds the slots sets it to 0. It belongs with the slots in the
+    // side record, but there it would take a further 8 bytes of every side
+    // record, while here it fills the two bytes the record has left.
     uint16_t FFreeSlotHint = 0;
 
 public:
@@ -393,7 +409,6 @@ public:
     // The positions of a paragraph laid out long ago may be held packed
     // (char_pos_array.h); any access unpacks them.
     TWPCharPosArray CharPos;
-    TWPCompactArray<uint16_t> _CharObjectIndex;
     TWPCompactArray<TLine> Lines;
     // What the spell checker found in the characters (spell_marks.h), in
     // step with the text.
@@ -458,10 +473,10 @@ public:
     void SetNumber(int32_t value) { SetLayoutRestValue(&TLayoutRest::Number, value); }
     // Owned scratch data of the formatter for this paragraph.
     TWPParReformatParamsBase* TemporaryParams() const {
-        return FSide ? FSide->Layout.TemporaryParams.get() : nullptr;
+        return FSide ? FSide->TemporaryParams.get() : nullptr;
     }
     void SetTemporaryParams(std::unique_ptr<TWPParReformatParamsBase> params) {
-        if (HasLayoutRest() || params) LayoutRest().TemporaryParams = std::move(params);
+        if (FSide || params) Side().TemporaryParams = std::move(params);
     }
 
     TWPSpecialCharacterAttrKinds InheritedFlags() const {
@@ -549,6 +564,16 @@ public:
 
     // ------------------------------------------------------------------
     // Object slots and copying characters (paragraph_objects.cpp)
+    // The per-character object indexes (`_CharObjectIndex`): a character's
+    // slot + 1, 0 for plain text; often shorter than the text, empty in a
+    // paragraph that never had an object. They live in the side record with
+    // the slots they point into. The writable array makes the side record;
+    // write through it only where the paragraph has indexes or gets its
+    // first object.
+    const TWPCompactArray<uint16_t>& CharObjectIndex() const {
+        return FSide ? FSide->ObjectIndex : sNoObjectIndex;
+    }
+    TWPCompactArray<uint16_t>& WritableCharObjectIndex() { return Side().ObjectIndex; }
     uint16_t GetObjectIndex(int32_t p) const;
     void SetObjectIndex(int32_t p, uint16_t index);
     TWPTextObj* GetObjectRef(int32_t p) const;
@@ -559,6 +584,11 @@ public:
     int32_t ObjectSlotCount() const { return FSide ? int32_t(FSide->TextObjectRefs.size()) : 0; }
     TWPTextObj* ObjectSlot(int32_t slot) const;
     bool HasObjects() const { return FSide && !FSide->TextObjectRefs.empty(); }
+    // The bytes of the side record and of the rare record behind it, 0 for
+    // the one the paragraph does not have (for the memory census).
+    static size_t SideRecordSize() { return sizeof(TSide); }
+    size_t SideRecordBytes() const { return FSide ? sizeof(TSide) : 0; }
+    size_t RareRecordBytes() const { return RareOrNull() ? sizeof(TRare) : 0; }
 
     void CopyChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
     void CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
@@ -580,7 +610,8 @@ public:
         // positions kept, or object slots at all (it finds out whether one
         // lies past the text).
         const int32_t room = CharMax();
-        if (int(at + 1 >= room) | int(CharPos.HasStorage()) | int(_CharObjectIndex.HasStorage()))
+        if (int(at + 1 >= room) | int(CharPos.HasStorage()) |
+            int(FSide && FSide->ObjectIndex.HasStorage()))
             return false;
         CharItem[size_t(at)] = c;
         CharAttr.AppendInsideIfSized(size_t(at), uint32_t(room), CharAttrIndex);
@@ -1194,7 +1225,10 @@ private:
     void ObjectSlotFreed(size_t slot) {
         if (slot < FFreeSlotHint) FFreeSlotHint = uint16_t(slot);
     }
-    void NumberBlock() const;
+    // ParNr by counting: in the block's walk from its first node, else
+    // (a node outside that walk, in a free chain that still names the
+    // block) within the node's own chain. Sets `inBlock` accordingly.
+    int32_t CountParNr(bool& inBlock) const;
     bool IsLinkedSomewhere() const;
     void SetParentOfChain(TParagraph* parent);
     void SetBlockOfSubtree(TWPBlockLink* block, TWPRTFProps* props);
@@ -1210,7 +1244,6 @@ private:
     // rare record behind it what hardly any paragraph has. Both come from
     // the paragraph pool, as the record.
     struct TLayoutRest {
-        std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
         int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
         int32_t FormattedHeight = 0;
         int32_t RunID = 0;
@@ -1252,17 +1285,23 @@ private:
         static void* operator new(size_t size) { return ParagraphBlockPool().Allocate(size); }
         static void operator delete(void* p) noexcept { ParagraphBlockPool().Free(p); }
     };
+    // 88 bytes: the owned pointers first, the layout values (4-byte
+    // fields only) behind them.
     struct TSide {
         // The object slots: GetObjectIndex gives a character's slot + 1.
         TObjectRefs TextObjectRefs;
-        TLayoutRest Layout;
+        TWPCompactArray<uint16_t> ObjectIndex;
+        std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
         std::unique_ptr<TRare> Rare;
+        TLayoutRest Layout;
         static void* operator new(size_t size) { return ParagraphBlockPool().Allocate(size); }
         static void operator delete(void* p) noexcept { ParagraphBlockPool().Free(p); }
     };
+    static_assert(sizeof(TSide) == 88, "the side record fills an 88-byte pool block");
     // The object slots for reading: none without the side record.
     const TObjectRefs& ObjectRefs() const { return FSide ? FSide->TextObjectRefs : sNoObjectRefs; }
     static const TObjectRefs sNoObjectRefs;
+    static const TWPCompactArray<uint16_t> sNoObjectIndex;
     // Made on first write; caches of const queries write too, hence const.
     TSide& Side() const {
         if (!FSide) FSide = std::make_unique<TSide>();
@@ -1299,14 +1338,6 @@ private:
     int32_t FLineStartNr = 0;
     uint32_t FIDPTR = 0;
     uint32_t FLoadedCharAttr = 0;
-    // ParNr cache: valid while the block's last numbering is of the current
-    // tree generation (the block keeps the whole counter) and FParNrStamp
-    // holds that generation's low 32 bits. Numbering a block stamps every
-    // node its walk reaches; only a node outside that walk (a free chain
-    // that still names the block) can keep an older stamp, and that one
-    // would pass for current only after a multiple of 2^32 tree changes.
-    mutable int32_t FParNrCache = 0;
-    mutable uint32_t FParNrStamp = 0;
     TParagraph* FNextPar = nullptr;
     TParagraph* FPrevPar = nullptr;
     TParagraph* FParentPar = nullptr;

@@ -85,7 +85,8 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 CharItem.ShareFrom(src->CharItem);
                 CharAttr.ShareFrom(src->CharAttr);
                 CharPos = src->CharPos;
-                _CharObjectIndex = src->_CharObjectIndex;
+                if (FSide || !src->CharObjectIndex().empty())
+                    WritableCharObjectIndex() = src->CharObjectIndex();
                 CharCount = src->CharCount;
                 TextChanged();
                 NoteTextChangeOf(this);

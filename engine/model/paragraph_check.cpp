@@ -23,11 +23,12 @@ QString TParagraph::CheckCharArrays() const {
     if (!CharPos.empty() && qsizetype(CharPos.size()) != CharMax())
         return fail("CharPos length differs from CharMax");
     // 4. The object index array is at most CharMax + 1 long.
-    if (qsizetype(_CharObjectIndex.size()) > qsizetype(CharMax()) + 1)
+    const TWPCompactArray<uint16_t>& indexes = CharObjectIndex();
+    if (qsizetype(indexes.size()) > qsizetype(CharMax()) + 1)
         return fail("_CharObjectIndex longer than CharMax + 1");
     // 5. Object positions hold object characters; indexes name real slots.
-    for (int32_t p = 0; p < CharCount && p < int32_t(_CharObjectIndex.size()); ++p) {
-        const uint16_t k = _CharObjectIndex[size_t(p)];
+    for (int32_t p = 0; p < CharCount && p < int32_t(indexes.size()); ++p) {
+        const uint16_t k = indexes[size_t(p)];
         if (k == 0) continue;
         if (k > ObjectRefs().size()) return fail("object index beyond the object slots", p);
         if (ObjectRefs()[k - 1] && (CharItem[size_t(p)] < 1 || CharItem[size_t(p)] > 3))
@@ -44,8 +45,8 @@ QString TParagraph::CheckCharArrays() const {
     // 7. Slots beyond the text hold no characters and no object indexes.
     for (int32_t p = CharCount; p < CharMax(); ++p)
         if (CharItem[size_t(p)] != 0) return fail("character beyond CharCount", p);
-    for (size_t p = size_t(CharCount); p < _CharObjectIndex.size(); ++p)
-        if (_CharObjectIndex[p] != 0) return fail("object index beyond CharCount", qsizetype(p));
+    for (size_t p = size_t(CharCount); p < indexes.size(); ++p)
+        if (indexes[p] != 0) return fail("object index beyond CharCount", qsizetype(p));
     // 8 (flag bits survive attribute changes) is a property of the
     // operations, checked by their tests.
     return QString();

@@ -56,7 +56,8 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
             (par.CharAttr.capacity() != max || !NotUniform(par.CharAttr)))
             return false;
     }
-    return par._CharObjectIndex.size() <= max && par._CharObjectIndex.capacity() <= max + 1;
+    const TWPCompactArray<uint16_t>& indexes = par.CharObjectIndex();
+    return indexes.size() <= max && indexes.capacity() <= max + 1;
 }
 
 // Room for n characters in the text: the first block a text takes beyond
@@ -106,8 +107,10 @@ void TParagraph::Optimize() {
     }
     // Object slots are sized one past CharMax when an object is set: that
     // one element is left where it is rather than copying the array for it.
-    if (int32_t(_CharObjectIndex.size()) > CharMax()) _CharObjectIndex.resize(size_t(CharMax()));
-    if (_CharObjectIndex.capacity() > size_t(CharMax()) + 1) _CharObjectIndex.shrink_to_fit();
+    if (!FSide) return;
+    TWPCompactArray<uint16_t>& indexes = FSide->ObjectIndex;
+    if (int32_t(indexes.size()) > CharMax()) indexes.resize(size_t(CharMax()));
+    if (indexes.capacity() > size_t(CharMax()) + 1) indexes.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
@@ -168,19 +171,20 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     if (!CharPos.empty())
         std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount,
                            CharPos.begin() + CharCount + n);
-    if (int32_t(_CharObjectIndex.size()) > Index) {
-        const int32_t oldSize = int32_t(_CharObjectIndex.size());
+    if (int32_t(CharObjectIndex().size()) > Index) {
+        TWPCompactArray<uint16_t>& indexes = WritableCharObjectIndex();
+        const int32_t oldSize = int32_t(indexes.size());
         const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax() + 1);
-        _CharObjectIndex.resize(size_t(newSize), 0);
+        indexes.resize(size_t(newSize), 0);
         // Indexes beyond the text are 0: only the text's own move, so that
         // appending to a paragraph with spare room costs nothing per
         // character.
         const int32_t moveEnd = std::min({oldSize, newSize - n, CharCount});
         if (moveEnd > Index)
-            std::copy_backward(_CharObjectIndex.begin() + Index, _CharObjectIndex.begin() + moveEnd,
-                               _CharObjectIndex.begin() + moveEnd + n);
-        std::fill(_CharObjectIndex.begin() + Index,
-                  _CharObjectIndex.begin() + std::min<int32_t>(Index + n, newSize), uint16_t(0));
+            std::copy_backward(indexes.begin() + Index, indexes.begin() + moveEnd,
+                               indexes.begin() + moveEnd + n);
+        std::fill(indexes.begin() + Index, indexes.begin() + std::min<int32_t>(Index + n, newSize),
+                  uint16_t(0));
     }
     // constData, not utf16: utf16 must end in a 0, so it copies a string
     // made with fromRawData, which is how readers hand in their runs.
@@ -235,20 +239,21 @@ bool TParagraph::DeleteChar(int32_t Index) {
                   CharPos.begin() + Index);
         CharPos[last] = TWPCharPos{};
     }
-    const int32_t oiSize = int32_t(_CharObjectIndex.size());
+    const int32_t oiSize = int32_t(CharObjectIndex().size());
     if (oiSize > Index) {
+        TWPCompactArray<uint16_t>& indexes = WritableCharObjectIndex();
         const int32_t end = std::min<int32_t>(CharCount, oiSize);
-        std::copy(_CharObjectIndex.begin() + Index + 1, _CharObjectIndex.begin() + end,
-                  _CharObjectIndex.begin() + Index);
-        _CharObjectIndex[end - 1] = 0;
+        std::copy(indexes.begin() + Index + 1, indexes.begin() + end, indexes.begin() + Index);
+        indexes[end - 1] = 0;
     }
     --CharCount;
     TextChanged();
     NoteTextChangeOf(this);
     if (objIndex) {
         bool stillUsed = false;
-        for (int32_t i = 0; i < std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size())); ++i)
-            if (_CharObjectIndex[i] == objIndex) {
+        const TWPCompactArray<uint16_t>& indexes = CharObjectIndex();
+        for (int32_t i = 0; i < std::min<int32_t>(CharCount, int32_t(indexes.size())); ++i)
+            if (indexes[i] == objIndex) {
                 stillUsed = true;
                 break;
             }
@@ -282,12 +287,12 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
         std::copy(CharPos.begin() + end, CharPos.begin() + CharCount, CharPos.begin() + Index);
         std::fill(CharPos.begin() + CharCount - Count, CharPos.begin() + CharCount, TWPCharPos{});
     }
-    const int32_t oiSize = int32_t(_CharObjectIndex.size());
+    const int32_t oiSize = int32_t(CharObjectIndex().size());
     if (oiSize > Index) {
+        TWPCompactArray<uint16_t>& indexes = WritableCharObjectIndex();
         for (int32_t i = Index; i < oiSize; ++i) {
             const int32_t from = i + Count;
-            _CharObjectIndex[i] =
-                (from < std::min(oiSize, CharCount)) ? _CharObjectIndex[from] : uint16_t(0);
+            indexes[i] = (from < std::min(oiSize, CharCount)) ? indexes[from] : uint16_t(0);
         }
     }
     CharCount -= Count;
@@ -344,10 +349,13 @@ void TParagraph::DeleteWPTextObj(int32_t Index) {
         prop.insert(paprMustInit);
     }
     bool anyLive = false;
-    for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
-        if (_CharObjectIndex[i] == Index) _CharObjectIndex[i] = 0;
-        const uint16_t k = _CharObjectIndex[i];
-        if (k && k <= ObjectRefs().size() && ObjectRefs()[k - 1]) anyLive = true;
+    if (FSide) {
+        TWPCompactArray<uint16_t>& indexes = FSide->ObjectIndex;
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            if (indexes[i] == Index) indexes[i] = 0;
+            const uint16_t k = indexes[i];
+            if (k && k <= ObjectRefs().size() && ObjectRefs()[k - 1]) anyLive = true;
+        }
     }
     if (!anyLive) FreeObjectRefs();
 }
@@ -357,12 +365,13 @@ void TParagraph::OptimizeObjectRefs() {
     TObjectRefs& refs = FSide->TextObjectRefs;
     std::vector<bool> used(refs.size(), false);
     bool any = false;
-    for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
+    TWPCompactArray<uint16_t>& indexes = FSide->ObjectIndex;
+    for (size_t i = 0; i < indexes.size(); ++i) {
         if (int32_t(i) >= CharCount) {
-            _CharObjectIndex[i] = 0;
+            indexes[i] = 0;
             continue;
         }
-        const uint16_t k = _CharObjectIndex[i];
+        const uint16_t k = indexes[i];
         if (k && k <= refs.size() && refs[k - 1]) {
             used[k - 1] = true;
             any = true;

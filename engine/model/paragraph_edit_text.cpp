@@ -320,13 +320,13 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
     if (int32_t(CharAttr.size()) >= CharCount) {
         int32_t w = 0;
         std::vector<int32_t> removedBefore(size_t(CharCount) + 1, 0);
+        // Written only where the paragraph has indexes (then it has the
+        // side record that holds them).
+        const int32_t oiSize = int32_t(CharObjectIndex().size());
         for (int32_t r = 0; r < CharCount; ++r) {
             removedBefore[size_t(r)] = r - w;
             if (std::as_const(CharAttr)[size_t(r)] & WPCharFlagDelete) {
-                if (const uint16_t k = GetObjectIndex(r)) {
-                    _CharObjectIndex[size_t(r)] = 0;
-                    (void)k;
-                }
+                if (GetObjectIndex(r)) WritableCharObjectIndex()[size_t(r)] = 0;
                 if (FBlock && prop.contains(paprHasDroppedMarker))
                     FBlock->MoveMarkers(this, w + 1, -1);
                 continue;
@@ -334,9 +334,9 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
             CharItem[size_t(w)] = CharItem[size_t(r)];
             CharAttr.Set(size_t(w), std::as_const(CharAttr)[size_t(r)]);
             if (r < int32_t(CharPos.size())) CharPos[size_t(w)] = CharPos[size_t(r)];
-            if (w < int32_t(_CharObjectIndex.size()))
-                _CharObjectIndex[size_t(w)] =
-                    r < int32_t(_CharObjectIndex.size()) ? _CharObjectIndex[size_t(r)] : 0;
+            if (w < oiSize)
+                WritableCharObjectIndex()[size_t(w)] =
+                    r < oiSize ? CharObjectIndex()[size_t(r)] : 0;
             ++w;
         }
         removedBefore[size_t(CharCount)] = CharCount - w;
@@ -352,7 +352,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
                 CharItem[size_t(i)] = 0;
                 CharAttr.Set(size_t(i), 0);
                 if (i < int32_t(CharPos.size())) CharPos[size_t(i)] = TWPCharPos{};
-                if (i < int32_t(_CharObjectIndex.size())) _CharObjectIndex[size_t(i)] = 0;
+                if (i < oiSize) WritableCharObjectIndex()[size_t(i)] = 0;
             }
             CharCount = w;
             // The words that lost characters are asked again, the others

@@ -8,21 +8,24 @@
 namespace verbora {
 
 constinit const TParagraph::TObjectRefs TParagraph::sNoObjectRefs;
+constinit const TWPCompactArray<uint16_t> TParagraph::sNoObjectIndex;
 
 uint16_t TParagraph::GetObjectIndex(int32_t p) const {
-    if (p < 0 || p >= int32_t(_CharObjectIndex.size())) return 0;
-    return _CharObjectIndex[size_t(p)];
+    const TWPCompactArray<uint16_t>& indexes = CharObjectIndex();
+    if (p < 0 || p >= int32_t(indexes.size())) return 0;
+    return indexes[size_t(p)];
 }
 
 void TParagraph::SetObjectIndex(int32_t p, uint16_t index) {
     if (p < 0) return;
-    if (index == 0 && _CharObjectIndex.empty()) return;
-    if (int32_t(_CharObjectIndex.size()) <= CharMax()) {
-        _CharObjectIndex.resize(size_t(CharMax()) + 1, 0);
+    if (index == 0 && CharObjectIndex().empty()) return;
+    TWPCompactArray<uint16_t>& indexes = WritableCharObjectIndex();
+    if (int32_t(indexes.size()) <= CharMax()) {
+        indexes.resize(size_t(CharMax()) + 1, 0);
         prop.insert(paprMustInit);
     }
     if (p < CharMax()) {
-        _CharObjectIndex[size_t(p)] = index;
+        indexes[size_t(p)] = index;
         prop.insert(paprMustInit);
     }
 }
@@ -59,7 +62,7 @@ TWPTextObj* TParagraph::OpenObjectAt(int32_t p, TWPTextObjType ObjType) const {
 
 int32_t TParagraph::PositionOfObject(const TWPTextObj* obj) const {
     if (!obj || !HasObjects()) return -1;
-    const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
+    const int32_t n = std::min<int32_t>(CharCount, int32_t(CharObjectIndex().size()));
     for (int32_t i = 0; i < n; ++i)
         if (GetObjectRef(i) == obj) return i;
     return -1;
@@ -73,9 +76,9 @@ void TParagraph::FreeObjectRefs() {
             slot.reset();
         }
         FSide->TextObjectRefs.clear();
+        FSide->ObjectIndex.clear();
     }
     FFreeSlotHint = 0;
-    _CharObjectIndex.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -164,7 +167,7 @@ void TParagraph::MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestInd
         SourceIndex < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(SourceIndex)] : 0;
     const uint16_t objIndex = GetObjectIndex(SourceIndex);
     // Cleared first so that the deletion does not free the object.
-    if (objIndex) _CharObjectIndex[size_t(SourceIndex)] = 0;
+    if (objIndex) WritableCharObjectIndex()[size_t(SourceIndex)] = 0;
     DeleteChar(SourceIndex);
     if (DestIndex > SourceIndex) --DestIndex;
     DestIndex = std::clamp<int32_t>(DestIndex, 0, CharCount);

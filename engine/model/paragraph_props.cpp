@@ -330,7 +330,7 @@ void TParagraph::AGetBaseAndSpan(TWPCharAttrStack& stack, int32_t posinpar) {
     if ((doc && doc->HasFormatOption(TWPDocFormatOption::DontUseSPANStyles)) ||
         prop.contains(paprIgnoreSPANStyles) || !HasObjects())
         return;
-    const int32_t indexes = int32_t(_CharObjectIndex.size());
+    const int32_t indexes = int32_t(CharObjectIndex().size());
     const int32_t end = std::min({posinpar, indexes, CharCount});
     bool taken = false;
     for (int32_t i = 0; i < end; ++i) {

@@ -41,7 +41,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
         const uint32_t word = i < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(i)] : 0;
         N->InsertQuickly(0, QString(QChar(CharItem[size_t(i)])), word);
         if (const uint16_t k = GetObjectIndex(i); k && k <= ObjectRefs().size()) {
-            _CharObjectIndex[size_t(i)] = 0;
+            WritableCharObjectIndex()[size_t(i)] = 0;
             ObjectSlotFreed(k - 1);
             if (TWPTextObj* obj = FSide->TextObjectRefs[k - 1].release()) {
                 obj->FParentParObj = nullptr;
@@ -84,12 +84,13 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     if (int32_t(CharAttr.size()) >= CharCount && int32_t(N->CharAttr.size()) >= count)
         for (int32_t i = 0; i < count; ++i)
             N->CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(posinpar + i)]);
-    if (int32_t(_CharObjectIndex.size()) > posinpar) {
-        N->_CharObjectIndex.assign(size_t(N->CharMax()), 0);
-        const int32_t end = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
-        std::copy(_CharObjectIndex.begin() + posinpar, _CharObjectIndex.begin() + end,
-                  N->_CharObjectIndex.begin());
-        std::fill(_CharObjectIndex.begin() + posinpar, _CharObjectIndex.end(), uint16_t(0));
+    if (int32_t(CharObjectIndex().size()) > posinpar) {
+        TWPCompactArray<uint16_t>& from = WritableCharObjectIndex();
+        TWPCompactArray<uint16_t>& to = N->WritableCharObjectIndex();
+        to.assign(size_t(N->CharMax()), 0);
+        const int32_t end = std::min<int32_t>(CharCount, int32_t(from.size()));
+        std::copy(from.begin() + posinpar, from.begin() + end, to.begin());
+        std::fill(from.begin() + posinpar, from.end(), uint16_t(0));
     }
     CharItem.Fill(size_t(posinpar), size_t(CharCount), 0);
     if (int32_t(CharAttr.size()) >= CharCount)

@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 
 namespace verbora {
 
 namespace {
 
 std::atomic<uint32_t> gParagraphIds{0};
-// Bumped by every change of tree links; a cached paragraph number is valid
-// only while its stamp equals this value.
+// Bumped by every change of tree links; what ParNr knows of a block's
+// numbers is valid only while the block's generation equals this value.
 std::atomic<uint64_t> gTreeGeneration{1};
 // Above zero while the subtree of a paragraph that hangs in no tree is
 // being freed.
@@ -431,34 +432,70 @@ bool TParagraph::Contains(const TParagraph* Par) const {
     return Par && Par->HasParent(this);
 }
 
-void TParagraph::NumberBlock() const {
-    const uint64_t gen = gTreeGeneration.load(std::memory_order_relaxed);
-    // Number the block from its first node; a node that the block's walk does
-    // not reach (a free chain that still names the block) is numbered within
-    // its own chain.
-    const uint32_t stamp = uint32_t(gen);
-    auto numberFrom = [stamp](TParagraph* first) {
-        int32_t nr = 0;
-        for (TParagraph* p = first; p; p = p->Next()) {
-            p->FParNrStamp = stamp;
-            p->FParNrCache = nr++;
+int32_t TParagraph::CountParNr(bool& inBlock) const {
+    int32_t nr = 0;
+    for (const TParagraph* p = FBlock->FirstPar(); p; p = p->Next(), ++nr)
+        if (p == this) {
+            inBlock = true;
+            return nr;
         }
-    };
-    if (FBlock->FParNrGeneration != gen) {
-        if (FBlock->FirstPar()) numberFrom(FBlock->FirstPar());
-        FBlock->FParNrGeneration = gen;
-    }
-    if (FParNrStamp != stamp) {
-        TParagraph* root = const_cast<TParagraph*>(this)->ParentParentPar()->FirstSibling();
-        numberFrom(root);
-    }
+    inBlock = false;
+    nr = 0;
+    const TParagraph* root = const_cast<TParagraph*>(this)->ParentParentPar()->FirstSibling();
+    for (const TParagraph* p = root; p && p != this; p = p->Next())
+        ++nr;
+    return nr;
 }
 
 int32_t TParagraph::ParNr() const {
     if (!FBlock) return 0;
+    TWPBlockLink& b = *FBlock;
     const uint64_t gen = gTreeGeneration.load(std::memory_order_relaxed);
-    if (FBlock->FParNrGeneration != gen || FParNrStamp != uint32_t(gen)) NumberBlock();
-    return FParNrCache;
+    if (b.FParNrGeneration != gen) {
+        b.FParNrGeneration = gen;
+        b.FParNrLast = nullptr;
+        b.FParNrMisses = 0;
+        b.FParNrIndex = {};
+    }
+    int32_t nr = 0;
+    const TParagraph* last = b.FParNrLast;
+    if (this == last) return b.FParNrLastNr;
+    // The node after the last answer in Next order; its first two cases
+    // without the call.
+    const TParagraph* after = !last             ? nullptr
+                              : last->FChildPar ? last->FChildPar
+                              : last->FNextPar  ? last->FNextPar
+                                                : last->Next();
+    if (this == after && after) {
+        nr = b.FParNrLastNr + 1;
+    } else if (this == b.FirstPar()) {
+        nr = 0;
+    } else if (b.FParNrMisses++ == 0) {
+        // The first question of a generation off the walk: counted (as
+        // long as numbering the block would take), the index only for a
+        // second one.
+        bool inBlock = false;
+        nr = CountParNr(inBlock);
+        if (!inBlock) return nr;
+    } else {
+        auto& index = b.FParNrIndex;
+        if (index.empty()) {
+            int32_t k = 0;
+            for (const TParagraph* p = b.FirstPar(); p; p = p->Next())
+                index.emplace_back(p, k++);
+            std::sort(index.begin(), index.end());
+        }
+        const auto it = std::lower_bound(index.begin(), index.end(),
+                                         std::pair<const TParagraph*, int32_t>(this, INT32_MIN));
+        if (it == index.end() || it->first != this) {
+            bool inBlock = false;
+            return CountParNr(inBlock);
+        }
+        nr = it->second;
+    }
+    b.FParNrLast = this;
+    b.FParNrLastNr = nr;
+    return nr;
 }
 
 TWPRTFDataBlock* TParagraph::RTFDataBlock() const {
@@ -519,7 +556,7 @@ bool TParagraph::paprIsRightPar() const {
 void TParagraph::GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list,
                             TParagraph* LastChildPar, const QString& RequiredName) {
     if (!list) throw EWPException(QString::fromLatin1(WPMsgNeedList));
-    const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
+    const int32_t n = std::min<int32_t>(CharCount, int32_t(CharObjectIndex().size()));
     for (int32_t i = 0; i < n && HasObjects(); ++i) {
         TWPTextObj* obj = GetObjectRef(i);
         if (!obj || !TypeInSet(Mask, obj->ObjType()) || obj->IsClosing()) continue;

@@ -207,10 +207,11 @@ TWPTextObj* TWPTextObj::Unlink() {
     for (size_t i = 0; i < par->ObjectRefs().size(); ++i) {
         if (par->ObjectRefs()[i].get() != this) continue;
         const uint16_t slot = uint16_t(i + 1);
-        const int32_t n = std::min<int32_t>(par->CharMax(), int32_t(par->_CharObjectIndex.size()));
+        TWPCompactArray<uint16_t>& indexes = par->WritableCharObjectIndex();
+        const int32_t n = std::min<int32_t>(par->CharMax(), int32_t(indexes.size()));
         for (int32_t p = 0; p < n; ++p) {
-            if (par->_CharObjectIndex[size_t(p)] != slot) continue;
-            par->_CharObjectIndex[size_t(p)] = 0;
+            if (indexes[size_t(p)] != slot) continue;
+            indexes[size_t(p)] = 0;
             // The orphaned object character is removed later.
             if (p < par->CharCount && par->CharItem[size_t(p)] < 8) {
                 if (p < int32_t(par->CharAttr.size())) par->CharAttr[size_t(p)] |= WPCharFlagDelete;

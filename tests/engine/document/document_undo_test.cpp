@@ -11,12 +11,15 @@
 #include "picture_object_fixture.h"
 #include "qt_printers.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -106,6 +109,80 @@ TEST_F(DocumentUndo, EverythingUndoneAndRedone) {
     // And back once more: the entries recorded by redo undo again.
     UndoAll();
     EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), start.toStdString());
+}
+
+// The object characters of a paragraph ("Dritter" and its hyperlink pair)
+// keep their objects, whose indexes live beside the object slots in the
+// paragraph's side record: a split at each place, in both ways of moving
+// the characters, gives each half the objects of its characters; copies of
+// the new half take them along; the join and the undo of the split give
+// back the starting tree, and a paragraph without objects gets no side
+// record from any of it.
+TEST_F(DocumentUndo, ObjectCharactersFollowSplitsJoinsCopiesAndUndo) {
+    TParagraph* plain = body->FirstPar();
+    ASSERT_EQ(plain->SideRecordBytes(), 0u);
+    // The tree without the paragraph end attributes, which a split gives
+    // the first half and which stay with it.
+    auto tree = [this] {
+        static const QRegularExpression end(QStringLiteral("\\[end=[^\\]]*\\]"));
+        return DumpBlock(body, DumpLevel::Full).remove(end).toStdString();
+    };
+    const std::string start = tree();
+    // Object characters: the opening ("h") at 7, the closing at 12.
+    auto objectsOf = [](const TParagraph* p) {
+        QString out;
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (TWPTextObj* o = p->GetObjectRef(i))
+                out += QStringLiteral("%1:%2%3 ")
+                           .arg(i)
+                           .arg(o->IsClosing() ? QStringLiteral("/") : QString())
+                           .arg(o->Name());
+        return out.trimmed();
+    };
+    ASSERT_EQ(objectsOf(body->LastPar()), QStringLiteral("7:h 12:/"));
+    const struct {
+        int32_t at;
+        const char *first, *second;
+    } splits[] = {
+        {0, "", "7:h 12:/"}, {3, "", "4:h 9:/"}, {7, "", "0:h 5:/"},   {8, "7:h", "4:/"},
+        {10, "7:h", "2:/"},  {12, "7:h", "0:/"}, {13, "7:h 12:/", ""},
+    };
+    for (TWPSplitMoveMode mode : {TWPSplitMoveMode::OneByOne, TWPSplitMoveMode::Bulk}) {
+        for (const auto& c : splits) {
+            SCOPED_TRACE(::testing::Message() << "at " << c.at << " mode " << int(mode));
+            f.doc.UndoClear();
+            f.doc.AlwaysNewUndolevel();
+            TParagraph* r = body->LastPar();
+            TParagraph* n = r->SplitAt(c.at, true, mode);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(objectsOf(r), QString::fromLatin1(c.first));
+            EXPECT_EQ(objectsOf(n), QString::fromLatin1(c.second));
+            EXPECT_EQ(r->CheckCharArrays(), QString());
+            EXPECT_EQ(n->CheckCharArrays(), QString());
+            // Undoing what the split recorded joins the halves again.
+            ASSERT_TRUE(f.doc.CanUndo());
+            UndoAll();
+            EXPECT_EQ(tree(), start);
+            // Split again without recording: copies of the new half, then
+            // the halves joined by hand.
+            body->SetActivateUNDO(false);
+            r = body->LastPar();
+            n = r->SplitAt(c.at, false, mode);
+            ASSERT_NE(n, nullptr);
+            TParagraph* dup = n->Duplicate(true, false, false);
+            EXPECT_EQ(objectsOf(dup), QString::fromLatin1(c.second));
+            dup->DeleteParagraph();
+            std::unique_ptr<TParagraph> copy(n->CreateCopy(nullptr, {}, true));
+            EXPECT_EQ(objectsOf(copy.get()), QString::fromLatin1(c.second));
+            copy.reset();
+            EXPECT_TRUE(r->DeleteParagraphEnd());
+            body->SetActivateUNDO(true);
+            EXPECT_EQ(objectsOf(body->LastPar()), QStringLiteral("7:h 12:/"));
+            EXPECT_EQ(tree(), start);
+            EXPECT_EQ(plain->SideRecordBytes(), 0u);
+        }
+    }
+    EXPECT_EQ(plain->SideRecordBytes(), 0u);
 }
 
 TEST_F(DocumentUndo, EntriesUseIndexPathsNotPointers) {

@@ -164,7 +164,7 @@ TEST(SpecialTextAttr, HiddenLivesInTheDocumentsSet) {
     withObj->SetText("x");
     withObj->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
     withObj->SetObjectRef(0, new TWPTextObj());
-    ASSERT_FALSE(withObj->_CharObjectIndex.empty());
+    ASSERT_FALSE(withObj->CharObjectIndex().empty());
     for (TParagraph* p = f.doc.FirstPar(); p; p = p->globalnext())
         p->prop.erase(paprMustInit);
 

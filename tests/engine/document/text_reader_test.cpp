@@ -422,8 +422,8 @@ TEST_F(ReaderDocument, AppendedCharactersKeepTheArraysAsInsertingDoes) {
         EXPECT_EQ(std::as_const(p->CharAttr), std::as_const(twin.CharAttr));
         EXPECT_EQ(p->CharPos.size(), twin.CharPos.size());
         EXPECT_EQ(
-            std::vector<uint16_t>(p->_CharObjectIndex.begin(), p->_CharObjectIndex.end()),
-            std::vector<uint16_t>(twin._CharObjectIndex.begin(), twin._CharObjectIndex.end()));
+            std::vector<uint16_t>(p->CharObjectIndex().begin(), p->CharObjectIndex().end()),
+            std::vector<uint16_t>(twin.CharObjectIndex().begin(), twin.CharObjectIndex().end()));
         EXPECT_EQ(p->prop, twin.prop);
     }
 }

@@ -3,6 +3,7 @@
 // the limits and the clean-up.
 #include "formatter_fixture.h"
 
+#include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -51,6 +52,40 @@ TEST(PageFormatter, StartupInstallsTheFormatterInTheHook) {
     }
     EXPECT_EQ(GlobalRTFDataBlockFormatter(), nullptr);
     EXPECT_EQ(WPStandardFormatter(), nullptr);
+}
+
+// The line records keep the width and the offset of a line on the widest
+// page there is (WPMaxPageSizeTw, 10,000 inches), also when its left margin
+// puts the line far to the right: 6 million pixels at the layout's 600 an
+// inch.
+TEST(PageFormatter, LinesOfTheWidestPageKeepTheirWidthAndOffset) {
+    static_assert(int64_t(WPMaxPageSizeTw) * 600 / 1440 < WPLineCoordLimit,
+                  "a line of the widest page fits its record");
+    const struct {
+        int32_t page, left, right;
+    } cases[] = {
+        {WPMaxPageSizeTw, 720, 720},
+        {WPMaxPageSizeTw, WPMaxPageSizeTw / 2, 720},
+        {WPMaxPageSizeTw, WPMaxPageSizeTw - 1440, 0},
+        {WPMaxPageSizeTw / 3, 1440, 1440},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.page << " " << c.left << " " << c.right);
+        FormatFixture f;
+        TTextHeader* h = f.doc.Header();
+        h->SetPageWidth(c.page);
+        h->SetLeftMargin(c.left);
+        h->SetRightMargin(c.right);
+        TParagraph* p = f.AddPar(QStringLiteral("abc"));
+        f.Format();
+        ASSERT_EQ(p->LineCount(), 1);
+        const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->w, (c.page - c.left - c.right) * 600LL / 1440);
+        EXPECT_EQ(p->Lines[0].RectWidth, l->w);
+        EXPECT_EQ(p->Lines[0].PartXoff, c.left * 600LL / 1440);
+        EXPECT_EQ(p->Lines[0].PartXoff, l->x);
+    }
 }
 
 TEST(PageFormatter, ThirtyOneLinesMakeTwoPagesAtExactPositions) {

@@ -22,12 +22,12 @@ TEST(ParagraphCheck, FindsEachBrokenRule) {
         {"attributes", [](TParagraph* p) { p->CharAttr.pop_back(); }, "CharAttr length"},
         {"metrics", [](TParagraph* p) { p->CharPos.resize(2); }, "CharPos length"},
         {"object index",
-         [](TParagraph* p) { p->_CharObjectIndex.resize(size_t(p->CharMax()) + 2); },
+         [](TParagraph* p) { p->WritableCharObjectIndex().resize(size_t(p->CharMax()) + 2); },
          "_CharObjectIndex longer"},
         {"slot",
          [](TParagraph* p) {
-             p->_CharObjectIndex.assign(size_t(p->CharMax()), 0);
-             p->_CharObjectIndex[0] = 3;
+             p->WritableCharObjectIndex().assign(size_t(p->CharMax()), 0);
+             p->WritableCharObjectIndex()[0] = 3;
          },
          "object index beyond"},
         {"object char", [](TParagraph* p) { p->SetObjectRef(0, new TWPTextObj()); },

@@ -199,21 +199,21 @@ TEST_F(ParagraphEdit, OptimizeKeepsTheObjectIndexesOfAnExactParagraph) {
     p->InsertQuickly(0, QStringLiteral("ab") + QChar(WPObjCharSingle) + QStringLiteral("cd"), 0);
     auto* obj = new TWPTextObj();
     p->SetObjectRef(2, obj);
-    ASSERT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax() + 1);
-    const uint16_t* indexes = p->_CharObjectIndex.data();
+    ASSERT_EQ(int32_t(p->CharObjectIndex().size()), p->CharMax() + 1);
+    const uint16_t* indexes = p->CharObjectIndex().data();
     p->Optimize();
     EXPECT_EQ(p->CharMax(), 6);
-    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax());
-    EXPECT_EQ(p->_CharObjectIndex.data(), indexes);
+    EXPECT_EQ(int32_t(p->CharObjectIndex().size()), p->CharMax());
+    EXPECT_EQ(p->CharObjectIndex().data(), indexes);
     EXPECT_EQ(p->GetObjectRef(2), obj);
     EXPECT_ARRAYS_OK(p);
     // Room well beyond the text is given back.
     p->SetCapacity(100);
     p->SetObjectIndex(3, 0);
     p->SetObjectRef(4, nullptr);
-    EXPECT_GT(p->_CharObjectIndex.capacity(), 100u);
+    EXPECT_GT(p->CharObjectIndex().capacity(), 100u);
     p->Optimize();
-    EXPECT_LE(p->_CharObjectIndex.capacity(), size_t(p->CharMax()) + 1);
+    EXPECT_LE(p->CharObjectIndex().capacity(), size_t(p->CharMax()) + 1);
     EXPECT_EQ(p->GetObjectRef(2), obj);
     EXPECT_ARRAYS_OK(p);
 }

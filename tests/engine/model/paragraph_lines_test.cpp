@@ -4,6 +4,10 @@
 // line, stepping across paragraphs and right-to-left positions.
 #include "paragraph_attr_fixture.h"
 
+#include <climits>
+#include <functional>
+#include <memory>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -293,6 +297,66 @@ TEST_F(ParagraphLines, LineArray) {
     EXPECT_EQ(p->LastLine(), 0);
 }
 
+// A line record is 24 bytes: each field still holds the whole range its
+// values take. Characters and pages keep 32 bits (a paragraph of hundreds
+// of millions of characters, a document of millions of pages), the
+// horizontal fields hold a page of the largest size at the layout's
+// resolution (the formatter's tests lay one out), and the 16-bit fields
+// their whole range. Each field is
+// written at its extremes beside the others at theirs, and read back
+// from the line array, from a one-line array (held without a header) and
+// from a paragraph's copy.
+TEST_F(ParagraphLines, LineRecordFieldsHoldTheirWholeRange) {
+    struct Field {
+        const char* name;
+        std::function<void(TLine&, int64_t)> set;
+        std::function<int64_t(const TLine&)> get;
+        int64_t low, high;
+    };
+    const Field fields[] = {
+        {"CharStart", [](TLine& l, int64_t v) { l.CharStart = int32_t(v); },
+         [](const TLine& l) { return int64_t(l.CharStart); }, 0, INT32_MAX},
+        {"CharPLen", [](TLine& l, int64_t v) { l.CharPLen = int32_t(v); },
+         [](const TLine& l) { return int64_t(l.CharPLen); }, 0, INT32_MAX},
+        {"RectWidth", [](TLine& l, int64_t v) { l.RectWidth = WPClipLineCoord(v); },
+         [](const TLine& l) { return int64_t(l.RectWidth); }, -WPLineCoordLimit, WPLineCoordLimit},
+        {"PartXoff", [](TLine& l, int64_t v) { l.PartXoff = WPClipLineCoord(v); },
+         [](const TLine& l) { return int64_t(l.PartXoff); }, -WPLineCoordLimit, WPLineCoordLimit},
+        {"PageNum", [](TLine& l, int64_t v) { l.PageNum = int32_t(v); },
+         [](const TLine& l) { return int64_t(l.PageNum); }, 0, INT32_MAX},
+        {"Height", [](TLine& l, int64_t v) { l.Height = uint16_t(v); },
+         [](const TLine& l) { return int64_t(l.Height); }, 0, 0xFFFF},
+        {"BASE", [](TLine& l, int64_t v) { l.BASE = uint16_t(v); },
+         [](const TLine& l) { return int64_t(l.BASE); }, 0, 0xFFFF},
+        {"PageLineNr", [](TLine& l, int64_t v) { l.PageLineNr = uint16_t(v); },
+         [](const TLine& l) { return int64_t(l.PageLineNr); }, 0, 0xFFFF},
+    };
+    for (int high = 0; high < 2; ++high) {
+        SCOPED_TRACE(high ? "high" : "low");
+        TLine line;
+        for (const Field& f : fields)
+            f.set(line, high ? f.high : f.low);
+        TParagraph* p = block.Append(QStringLiteral("Zeile"));
+        p->MakeLine(0, line);
+        TParagraph* two = block.Append(QStringLiteral("Zeilen"));
+        two->MakeLine(0, TLine{});
+        two->MakeLine(1, line);
+        std::unique_ptr<TParagraph> copy(p->CreateCopy(nullptr, {}, true));
+        for (const Field& f : fields) {
+            const int64_t want = high ? f.high : f.low;
+            EXPECT_EQ(f.get(p->Lines[0]), want) << f.name;
+            EXPECT_EQ(f.get(two->Lines[1]), want) << f.name;
+            if (copy->LineCount() > 0) EXPECT_EQ(f.get(copy->Lines[0]), want) << f.name;
+        }
+    }
+    // Beyond their range the horizontal fields stay at its end rather than
+    // wrapping round to another position.
+    EXPECT_EQ(WPClipLineCoord(int64_t(INT32_MAX) * 4), WPLineCoordLimit);
+    EXPECT_EQ(WPClipLineCoord(-int64_t(INT32_MAX) * 4), -WPLineCoordLimit);
+    EXPECT_EQ(WPClipLineCoord(WPLineCoordLimit + 1), WPLineCoordLimit);
+    EXPECT_EQ(WPClipLineCoord(-12345), -12345);
+}
+
 TEST_F(ParagraphLines, StepsAcrossParagraphs) {
     TParagraph* a = block.Append("ab");
     TParagraph* empty = block.Append();
@@ -489,7 +553,7 @@ TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
     // Every 8 bytes of the record are 20 MB on a text of 2.5 million short
     // lines: what most paragraphs never use lives out of line, and the
     // fields are ordered so that the record has no padding.
-    EXPECT_LE(sizeof(TParagraph), 200u);
+    EXPECT_LE(sizeof(TParagraph), 184u);
 }
 
 // The values kept out of the record (in the side record or the rare record

@@ -38,12 +38,12 @@ TEST_F(ParagraphObjects, ObjectIndexGrowsToCapacityPlusOne) {
     TParagraph* p = Make("abc");
     p->prop = TParProp{};
     p->SetObjectIndex(1, 0); // no array: nothing allocated
-    EXPECT_TRUE(p->_CharObjectIndex.empty());
+    EXPECT_TRUE(p->CharObjectIndex().empty());
     EXPECT_FALSE(p->prop.contains(paprMustInit));
     p->SetObjectIndex(-1, 3);
-    EXPECT_TRUE(p->_CharObjectIndex.empty());
+    EXPECT_TRUE(p->CharObjectIndex().empty());
     p->SetObjectIndex(1, 3);
-    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax() + 1);
+    EXPECT_EQ(int32_t(p->CharObjectIndex().size()), p->CharMax() + 1);
     EXPECT_EQ(p->GetObjectIndex(1), 3);
     EXPECT_TRUE(p->prop.contains(paprMustInit));
     p->SetObjectIndex(p->CharMax(), 5); // at capacity: not stored
@@ -238,7 +238,7 @@ TEST_F(ParagraphObjects, FreeObjectRefs) {
     AddObject(p, 0, WPObjCharSingle, "o");
     p->FreeObjectRefs();
     EXPECT_FALSE(p->HasObjects());
-    EXPECT_TRUE(p->_CharObjectIndex.empty());
+    EXPECT_TRUE(p->CharObjectIndex().empty());
     EXPECT_FALSE(p->IsCharObject(0));
 }
 

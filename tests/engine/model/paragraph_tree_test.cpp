@@ -2,6 +2,8 @@
 // cells and nested tables.
 #include "paragraph_fixture.h"
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -91,6 +93,47 @@ TEST(ParagraphTree, NextAndPrevAreInverseOnGeneratedTrees) {
             back.push_back(p);
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(back, walk) << seed;
+    }
+}
+
+// The paragraph numbers come from the block, not from the nodes: asked in
+// Next order (one step from the last answer), backwards, in a shuffled
+// order (counted, then from the block's index), with link changes between
+// the questions, each is the node's place in the walk.
+TEST(ParagraphTree, ParNrInEveryOrderOfQuestions) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        TestBlock block;
+        TreeGenerator(block, seed).Build(10);
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " round " << round);
+            const std::vector<TParagraph*> walk = WalkNext(block.FirstPar());
+            std::map<const TParagraph*, int32_t> place;
+            for (size_t i = 0; i < walk.size(); ++i)
+                place[walk[i]] = int32_t(i);
+            const std::vector<TParagraph*> backwards(walk.rbegin(), walk.rend());
+            std::vector<TParagraph*> shuffled = walk;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            const std::vector<TParagraph*>* orders[] = {&walk, &backwards, &shuffled};
+            for (const std::vector<TParagraph*>* order : orders) {
+                TParagraph::TreeChanged();
+                for (TParagraph* p : *order)
+                    ASSERT_EQ(p->ParNr(), place[p]);
+                // Asked again without a change: the same answers.
+                for (TParagraph* p : *order)
+                    ASSERT_EQ(p->ParNr(), place[p]);
+            }
+            // A new paragraph somewhere, asked from the middle of the walk.
+            TParagraph* at = walk[size_t(rng() % walk.size())];
+            TParagraph* added = at->AppendNewPar(true);
+            const std::vector<TParagraph*> now = WalkNext(block.FirstPar());
+            const size_t mid = now.size() / 2;
+            for (size_t i = 0; i < now.size(); ++i) {
+                const size_t k = (mid + i) % now.size();
+                ASSERT_EQ(now[k]->ParNr(), int32_t(k));
+            }
+            (void)added;
+        }
     }
 }
 
@@ -205,7 +248,10 @@ TEST_F(ParagraphTreeTable, ParNrIsCachedAndFollowsEveryLinkChange) {
     EXPECT_EQ(after->ParNr(), 9);
     row1->UnlinkParagraph();
     EXPECT_EQ(after->ParNr(), 6);
+    EXPECT_EQ(c22->ParNr(), 5); // a second question off the walk: the index
     EXPECT_EQ(c11->ParNr(), 1); // numbered within its own free chain
+    EXPECT_EQ(c12->ParNr(), 2);
+    EXPECT_EQ(row2->ParNr(), 2);
     table->PrependChildren(row1);
     EXPECT_EQ(after->ParNr(), 9);
     before->SetPrevPar(new TParagraph(&block));
