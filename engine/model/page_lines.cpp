@@ -369,7 +369,9 @@ void TWPVirtPageLines::PackLines() {
     code.clear();
     CodeState s;
     const Rec* r = RecordsOf(h);
+    uint32_t flags = 0;
     for (uint32_t i = 0; i < h->cap; ++i) {
+        flags |= r[i].lineflags;
         uint8_t one[kMaxRecordBytes];
         uint8_t* out = one;
         Encode(r[i], s, out);
@@ -379,6 +381,7 @@ void TWPVirtPageLines::PackLines() {
     if (p) {
         p->cap = h->cap;
         p->bytes = uint32_t(code.size());
+        p->flags = flags;
         if (!code.empty()) std::memcpy(CodeOf(p), code.data(), code.size());
         FreeLive(h);
         FBits = reinterpret_cast<uintptr_t>(p) | kPackedBit;
@@ -456,6 +459,17 @@ const TWPVirtPageImageLineRef* TWPVirtPageLines::LineAt(int32_t nr) const {
     if (FBits == reinterpret_cast<uintptr_t>(gNewest)) return RecordsOf(gNewest) + nr;
     if (nr >= LineCapacity()) return nullptr;
     return Records() + nr;
+}
+
+// The header's flags cover all records of the storage, also those beyond
+// the count (SetLineCount takes them in without unpacking): none flagged
+// there, none is in use.
+bool TWPVirtPageLines::AnyLineFlagged(uint32_t flags) const {
+    if (!FBits) return false;
+    if (LinesPacked() && !(PackedHead()->flags & flags)) return false;
+    const Rec* r = LinesPacked() ? Records() : RecordsOf(LiveHead());
+    const int32_t n = std::min(iLineResCount, LineCapacity());
+    return std::any_of(r, r + n, [flags](const Rec& l) { return (l.lineflags & flags) != 0; });
 }
 
 int32_t TWPVirtPageLines::GetLineTotalHeight(int32_t nr) const {
