@@ -7,8 +7,7 @@
 
 namespace verbora {
 
-template <class Block>
-class TWPLiveBlockList {
+template <class Block> class TWPLiveBlockList {
 public:
     // Which end of the list a block joins: the newest (made, unpacked or
     // used now) or the oldest (first in line for packing).
@@ -40,8 +39,7 @@ public:
     // block out of the list, while the list holds more than `budget`; the
     // newest stays. A block `pack` left in (out of memory for its code)
     // ends the run.
-    template <class Pack>
-    void PackDownTo(size_t budget, Pack pack) {
+    template <class Pack> void PackDownTo(size_t budget, Pack pack) {
         while (FBytes > budget && FOldest && FOldest != FNewest) {
             Block* oldest = FOldest;
             pack(oldest);
@@ -54,18 +52,30 @@ private:
         if (end == End::Newest) {
             h->prev = FNewest;
             h->next = nullptr;
-            (FNewest ? FNewest->next : FOldest) = h;
+            if (FNewest)
+                FNewest->next = h;
+            else
+                FOldest = h;
             FNewest = h;
         } else {
             h->next = FOldest;
             h->prev = nullptr;
-            (FOldest ? FOldest->prev : FNewest) = h;
+            if (FOldest)
+                FOldest->prev = h;
+            else
+                FNewest = h;
             FOldest = h;
         }
     }
     void Leave(Block* h) {
-        (h->prev ? h->prev->next : FOldest) = h->next;
-        (h->next ? h->next->prev : FNewest) = h->prev;
+        if (h->prev)
+            h->prev->next = h->next;
+        else
+            FOldest = h->next;
+        if (h->next)
+            h->next->prev = h->prev;
+        else
+            FNewest = h->prev;
     }
 
     Block* FOldest = nullptr;
