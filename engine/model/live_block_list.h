@@ -48,24 +48,21 @@ public:
     }
 
 private:
+    // Joins at the newest end through `prev` inward and `next` outward, at
+    // the oldest end the other way round (`end` is known where this is
+    // inlined, and only one branch is left).
     void Join(Block* h, End end) {
-        if (end == End::Newest) {
-            h->prev = FNewest;
-            h->next = nullptr;
-            if (FNewest)
-                FNewest->next = h;
-            else
-                FOldest = h;
-            FNewest = h;
-        } else {
-            h->next = FOldest;
-            h->prev = nullptr;
-            if (FOldest)
-                FOldest->prev = h;
-            else
-                FNewest = h;
-            FOldest = h;
-        }
+        const bool newest = end == End::Newest;
+        Block*& edge = newest ? FNewest : FOldest;
+        Block* Block::*inward = newest ? &Block::prev : &Block::next;
+        Block* Block::*outward = newest ? &Block::next : &Block::prev;
+        h->*inward = edge;
+        h->*outward = nullptr;
+        if (edge)
+            edge->*outward = h;
+        else
+            (newest ? FOldest : FNewest) = h;
+        edge = h;
     }
     void Leave(Block* h) {
         if (h->prev)
