@@ -137,7 +137,9 @@ void TWPFootnoteArea::NotesIn(const TParagraph* par, int32_t start, int32_t len,
 
 void TWPFootnoteArea::NotesOnPage(const TWPVirtPage* page,
                                   std::vector<const TWPTextObj*>& out) const {
-    if (!page) return;
+    // A page without a line of notes is not read: its records stay packed
+    // when they are (Place asks this of every page after each layout).
+    if (!page || !page->AnyLineFlagged(kLineFlagFootnote)) return;
     for (int32_t i = 0; i < page->LineCount(); ++i) {
         const TWPVirtPageImageLineRef* l = page->LineAt(i);
         if (!l || !(l->lineflags & kLineFlagFootnote) || !l->Par) continue;

@@ -55,6 +55,7 @@
 // Packing writes the shortest of the codes.
 #include "engine/model/char_pos_array.h"
 #include "engine/model/compact_array.h"
+#include "engine/model/live_block_list.h"
 
 #include <algorithm>
 #include <bit>
@@ -97,9 +98,7 @@ static_assert(offsetof(Live, size) == 0 && offsetof(Packed, size) == 0 &&
 static_assert(std::endian::native == std::endian::little, "the low half comes first");
 
 // The live arrays, oldest first.
-Live* gOldest = nullptr;
-Live* gNewest = nullptr;
-size_t gLiveBytes = 0;
+TWPLiveBlockList<Live> gLive;
 size_t gPackedCount = 0;
 int gWorkDepth = 0;
 
@@ -259,37 +258,6 @@ size_t HeadBytes(size_t n, size_t bytes) {
     return sizeof(Packed);
 }
 
-// Which end of the list an array joins: the newest (made or unpacked) or
-// the oldest (first in line for packing).
-enum class ListEnd { Newest, Oldest };
-
-void Link(Live* h, ListEnd end = ListEnd::Newest) {
-    const bool newest = end == ListEnd::Newest;
-    Live*& edge = newest ? gNewest : gOldest;
-    Live* Live::*inward = newest ? &Live::prev : &Live::next;
-    Live* Live::*outward = newest ? &Live::next : &Live::prev;
-    h->*inward = edge;
-    h->*outward = nullptr;
-    if (edge)
-        edge->*outward = h;
-    else
-        (newest ? gOldest : gNewest) = h;
-    edge = h;
-    gLiveBytes += LiveBytes(h->cap);
-}
-
-void Unlink(Live* h) {
-    if (h->prev)
-        h->prev->next = h->next;
-    else
-        gOldest = h->next;
-    if (h->next)
-        h->next->prev = h->prev;
-    else
-        gNewest = h->prev;
-    gLiveBytes -= LiveBytes(h->cap);
-}
-
 Live* NewLive(size_t cap, TWPCharPosArray* owner) {
     if (cap > UINT32_MAX) throw std::bad_alloc();
     auto* h = static_cast<Live*>(AllocateLiveBlock(LiveBytes(cap)));
@@ -297,12 +265,12 @@ Live* NewLive(size_t cap, TWPCharPosArray* owner) {
     h->size = 0;
     h->cap = uint32_t(cap);
     h->owner = owner;
-    Link(h);
+    gLive.Link(h, LiveBytes(h->cap));
     return h;
 }
 
 void FreeLive(Live* h) {
-    Unlink(h);
+    gLive.Unlink(h, LiveBytes(h->cap));
     FreeLiveBlock(h, LiveBytes(h->cap));
 }
 
@@ -987,7 +955,7 @@ size_t& WPCharPosLiveBudget() {
 }
 
 size_t WPCharPosLiveBytes() {
-    return gLiveBytes;
+    return gLive.Bytes();
 }
 
 size_t WPCharPosPackedCount() {
@@ -996,13 +964,7 @@ size_t WPCharPosPackedCount() {
 
 void WPCharPosSafePoint() {
     if (gWorkDepth > 1) return;
-    const size_t budget = WPCharPosLiveBudget();
-    while (gLiveBytes > budget && gOldest && gOldest != gNewest) {
-        Live* oldest = gOldest;
-        oldest->owner->Pack();
-        // Out of memory for the code: the array stays as it is.
-        if (gOldest == oldest) break;
-    }
+    gLive.PackDownTo(WPCharPosLiveBudget(), [](Live* oldest) { oldest->owner->Pack(); });
 }
 
 int WPCharPosWorkDepth() {
@@ -1084,9 +1046,8 @@ size_t TWPCharPosArray::HeapBytes() const {
 }
 
 void TWPCharPosArray::PackFirst() {
-    if (!FBits || IsPacked() || LiveHead() == gOldest) return;
-    Unlink(LiveHead());
-    Link(LiveHead(), ListEnd::Oldest);
+    if (!FBits || IsPacked() || LiveHead() == gLive.Oldest()) return;
+    gLive.MoveTo(LiveHead(), TWPLiveBlockList<Live>::End::Oldest);
 }
 
 void TWPCharPosArray::Unpack() const {
@@ -1158,7 +1119,7 @@ void TWPCharPosArray::shrink_to_fit() {
         Release();
     } else if (SameArrayBlockClass(LiveBytes(h->size), LiveBytes(h->cap))) {
         // The block already is the smallest that fits.
-        gLiveBytes -= LiveBytes(h->cap) - LiveBytes(h->size);
+        gLive.Shrunk(LiveBytes(h->cap) - LiveBytes(h->size));
         h->cap = h->size;
     } else {
         Reallocate(h->size);

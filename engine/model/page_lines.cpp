@@ -26,6 +26,7 @@
 #include "page_lines.h"
 
 #include "engine/model/char_pos_array.h"
+#include "engine/model/live_block_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,9 +53,7 @@ static_assert(std::has_unique_object_representations_v<TWPLineParRef> &&
 constexpr int32_t kLineCapacityFirst = 8;
 
 // The live pages, used longest ago first.
-Live* gOldest = nullptr;
-Live* gNewest = nullptr;
-size_t gLiveBytes = 0;
+TWPLiveBlockList<Live> gLive;
 size_t gPackedCount = 0;
 
 size_t LiveBytes(uint32_t room) {
@@ -69,41 +68,18 @@ uint8_t* CodeOf(Packed* p) {
     return reinterpret_cast<uint8_t*>(p) + sizeof(Packed);
 }
 
-void Link(Live* h) {
-    h->prev = gNewest;
-    h->next = nullptr;
-    if (gNewest)
-        gNewest->next = h;
-    else
-        gOldest = h;
-    gNewest = h;
-    gLiveBytes += LiveBytes(h->room);
-}
-
-void Unlink(Live* h) {
-    if (h->prev)
-        h->prev->next = h->next;
-    else
-        gOldest = h->next;
-    if (h->next)
-        h->next->prev = h->prev;
-    else
-        gNewest = h->prev;
-    gLiveBytes -= LiveBytes(h->room);
-}
-
 Live* NewLive(uint32_t cap, uint32_t room, TWPVirtPageLines* owner) {
     auto* h = static_cast<Live*>(std::malloc(LiveBytes(room)));
     if (!h) throw std::bad_alloc();
     h->cap = cap;
     h->room = room;
     h->owner = owner;
-    Link(h);
+    gLive.Link(h, LiveBytes(room));
     return h;
 }
 
 void FreeLive(Live* h) {
-    Unlink(h);
+    gLive.Unlink(h, LiveBytes(h->room));
     std::free(h);
 }
 
@@ -255,7 +231,7 @@ size_t& WPPageLinesLiveBudget() {
 }
 
 size_t WPPageLinesLiveBytes() {
-    return gLiveBytes;
+    return gLive.Bytes();
 }
 
 size_t WPPageLinesPackedCount() {
@@ -264,13 +240,7 @@ size_t WPPageLinesPackedCount() {
 
 void WPPageLinesSafePoint() {
     if (WPCharPosWorkDepth() > 1) return;
-    const size_t budget = WPPageLinesLiveBudget();
-    while (gLiveBytes > budget && gOldest && gOldest != gNewest) {
-        Live* oldest = gOldest;
-        oldest->owner->PackLines();
-        // Out of memory for the code: the page stays as it is.
-        if (gOldest == oldest) break;
-    }
+    gLive.PackDownTo(WPPageLinesLiveBudget(), [](Live* oldest) { oldest->owner->PackLines(); });
 }
 
 TWPVirtPageLines::TWPVirtPageLines(const TWPVirtPageLines& other) {
@@ -341,10 +311,9 @@ TWPVirtPageImageLineRef* TWPVirtPageLines::Records() const {
     if (!FBits) return nullptr;
     if (LinesPacked()) {
         UnpackLines();
-    } else if (Live* h = LiveHead(); h != gNewest) {
+    } else if (Live* h = LiveHead(); h != gLive.Newest()) {
         // Used now: last in line for packing.
-        Unlink(h);
-        Link(h);
+        gLive.MoveTo(h, TWPLiveBlockList<Live>::End::Newest);
     }
     return RecordsOf(LiveHead());
 }
@@ -369,7 +338,9 @@ void TWPVirtPageLines::PackLines() {
     code.clear();
     CodeState s;
     const Rec* r = RecordsOf(h);
+    uint32_t flags = 0;
     for (uint32_t i = 0; i < h->cap; ++i) {
+        flags |= r[i].lineflags;
         uint8_t one[kMaxRecordBytes];
         uint8_t* out = one;
         Encode(r[i], s, out);
@@ -379,6 +350,7 @@ void TWPVirtPageLines::PackLines() {
     if (p) {
         p->cap = h->cap;
         p->bytes = uint32_t(code.size());
+        p->flags = flags;
         if (!code.empty()) std::memcpy(CodeOf(p), code.data(), code.size());
         FreeLive(h);
         FBits = reinterpret_cast<uintptr_t>(p) | kPackedBit;
@@ -453,9 +425,21 @@ bool TWPVirtPageLines::GetLine(int32_t nr, TWPVirtPageImageLineRef& lineData) {
 // read at once.
 const TWPVirtPageImageLineRef* TWPVirtPageLines::LineAt(int32_t nr) const {
     if (nr < 0 || nr >= iLineResCount) return nullptr;
-    if (FBits == reinterpret_cast<uintptr_t>(gNewest)) return RecordsOf(gNewest) + nr;
+    if (Live* newest = gLive.Newest(); FBits == reinterpret_cast<uintptr_t>(newest))
+        return RecordsOf(newest) + nr;
     if (nr >= LineCapacity()) return nullptr;
     return Records() + nr;
+}
+
+// The header's flags cover all records of the storage, also those beyond
+// the count (SetLineCount takes them in without unpacking): none flagged
+// there, none is in use.
+bool TWPVirtPageLines::AnyLineFlagged(uint32_t flags) const {
+    if (!FBits) return false;
+    if (LinesPacked() && !(PackedHead()->flags & flags)) return false;
+    const Rec* r = LinesPacked() ? Records() : RecordsOf(LiveHead());
+    const int32_t n = std::min(iLineResCount, LineCapacity());
+    return std::any_of(r, r + n, [flags](const Rec& l) { return (l.lineflags & flags) != 0; });
 }
 
 int32_t TWPVirtPageLines::GetLineTotalHeight(int32_t nr) const {

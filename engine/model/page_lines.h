@@ -83,6 +83,7 @@ struct Live {
 struct Packed {
     uint32_t cap;
     uint32_t bytes;
+    uint32_t flags; // the line flags set in any of the records
 };
 } // namespace page_lines_detail
 
@@ -95,8 +96,8 @@ struct Packed {
 //           paragraph's next line, below it, with the same geometry).
 // Every access to a record (LineAt, GetLine, GetLineTotalHeight, AppendLine,
 // ReserveLines) unpacks a packed page first, also through a const page, and
-// puts a live one last in line for packing. LineCount() and LineCapacity()
-// answer from either form. All records of the storage are kept, also those
+// puts a live one last in line for packing. LineCount(), LineCapacity()
+// and AnyLineFlagged() answer from either form. All records of the storage are kept, also those
 // beyond the count.
 //
 // WPPageLinesSafePoint packs the pages used longest ago while all live
@@ -145,6 +146,10 @@ public:
     }
     // Storage for `n` records, reserved exactly, when it holds fewer.
     void ReserveLines(int32_t n);
+    // Whether a used record has any of `flags`. A packed page none of whose
+    // records has them answers from its code's header and stays packed; a
+    // live page is read without being put last in line.
+    bool AnyLineFlagged(uint32_t flags) const;
 
     // The records are held coded; the next access unpacks them.
     bool LinesPacked() const { return (FBits & kPackedBit) != 0; }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace verbora;
 using namespace verbora::testing;
 using kesto::platform::CanvasOp;
@@ -280,4 +282,53 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
     g.Layout();
     EXPECT_EQ(g.body->_PageListCount(), 1);
     EXPECT_TRUE(NoteFrames(g, 0).empty());
+}
+
+// A long text with a note every few pages, laid out while the pages' line
+// records are packed down to the last one used: placing the notes reads
+// only the pages with notes, every other page stays packed (but the last
+// page laid out), and each note stands where it stands with every page
+// live.
+TEST(FootnoteArea, PlacingTheNotesOfALongTextLeavesPagesWithoutNotesPacked) {
+    struct Placed {
+        int32_t pages = 0, withNotes = 0, livePagesWithoutNotes = 0;
+        QStringList frames; // page, top, height and text of every note
+    };
+    auto layOut =
+        [](size_t budget) {
+            const size_t was = WPPageLinesLiveBudget();
+            WPPageLinesLiveBudget() = budget;
+            Placed out;
+            {
+                PaintFixture f;
+                // 30 one-line paragraphs fill a page; a note in every 100th.
+                for (int i = 1; i <= 1200; ++i) {
+                    TParagraph* p = f.AddPar(QStringLiteral("Zeile %1").arg(i));
+                    if (i % 100 == 50) AddNote(p, QStringLiteral("Anmerkung %1").arg(i));
+                }
+                f.Layout();
+                out.pages = f.body->_PageListCount();
+                for (int32_t pg = 0; pg < out.pages; ++pg) {
+                    const std::vector<NoteFrame> notes = NoteFrames(f, pg);
+                    if (!notes.empty())
+                        ++out.withNotes;
+                    else if (!f.body->GetAPage(pg)->LinesPacked())
+                        ++out.livePagesWithoutNotes;
+                    for (const NoteFrame& n : notes)
+                        out.frames
+                            << QStringLiteral("%1:%2:%3:%4").arg(pg).arg(n.y).arg(n.h).arg(n.text);
+                }
+            }
+            WPPageLinesLiveBudget() = was;
+            return out;
+        };
+    const Placed packed = layOut(0);
+    const Placed live = layOut(SIZE_MAX);
+    ASSERT_GE(packed.pages, 40);
+    EXPECT_EQ(packed.withNotes, 12);
+    EXPECT_LE(packed.livePagesWithoutNotes, 1);
+    EXPECT_EQ(live.livePagesWithoutNotes, live.pages - live.withNotes);
+    EXPECT_EQ(packed.pages, live.pages);
+    EXPECT_EQ(packed.frames, live.frames);
+    EXPECT_EQ(packed.frames.size(), 12);
 }

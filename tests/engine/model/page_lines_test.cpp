@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -293,4 +294,62 @@ TEST(PageLinesPacking, SafePointPacksThePagesUsedLongestAgoButNeverTheLast) {
     }
     EXPECT_EQ(WPPageLinesLiveBytes(), 0u);
     EXPECT_EQ(WPPageLinesPackedCount(), packedBefore);
+}
+
+// Whether a used record has a flag: the same answer packed as live, after
+// changes that set a flag, clear it, cut the count back below it or take
+// records beyond it in again; a packed page none of whose records has the
+// flag answers without unpacking.
+TEST(PageLinesPacking, AFlaggedLineIsFoundPackedAsLive) {
+    constexpr uint32_t kFlag = 0x2000000, kOther = 0x8000;
+    using Change = std::pair<const char*, std::function<void(TWPVirtPageLines&)>>;
+    const Change changes[] = {
+        {"none", [](TWPVirtPageLines&) {}},
+        {"flag set", [](TWPVirtPageLines& p) { p.LineAt(20)->lineflags |= kFlag; }},
+        {"flag set, count cut below it",
+         [](TWPVirtPageLines& p) {
+             p.LineAt(20)->lineflags |= kFlag;
+             p.SetLineCount(10);
+         }},
+        {"flag beyond the count taken in",
+         [](TWPVirtPageLines& p) {
+             p.LineAt(20)->lineflags |= kFlag;
+             p.SetLineCount(10);
+             p.PackLines();
+             p.SetLineCount(30);
+         }},
+        {"flag set and cleared",
+         [](TWPVirtPageLines& p) {
+             p.LineAt(20)->lineflags |= kFlag;
+             p.PackLines();
+             p.LineAt(20)->lineflags &= ~kFlag;
+         }},
+        {"flagged line appended",
+         [](TWPVirtPageLines& p) {
+             Rec r = TextLines(1)[0];
+             r.lineflags = kFlag;
+             p.AppendLine(r);
+         }},
+    };
+    for (const auto& [name, apply] : changes) {
+        SCOPED_TRACE(name);
+        TWPVirtPageLines live, packed;
+        Fill(live, TextLines(40));
+        Fill(packed, TextLines(40));
+        apply(live);
+        apply(packed);
+        packed.PackLines();
+        const bool flagged = live.AnyLineFlagged(kFlag);
+        EXPECT_EQ(packed.AnyLineFlagged(kFlag), flagged);
+        // Without the flag anywhere in its storage the page stays packed.
+        const std::vector<Rec> stored = StoredLines(live);
+        const bool inStorage = std::any_of(stored.begin(), stored.end(),
+                                           [](const Rec& r) { return r.lineflags & kFlag; });
+        EXPECT_EQ(packed.LinesPacked(), !inStorage);
+        // The first line's own flag is found too.
+        EXPECT_TRUE(packed.AnyLineFlagged(kOther));
+        EXPECT_TRUE(Same(StoredLines(packed), StoredLines(live)));
+    }
+    TWPVirtPageLines empty;
+    EXPECT_FALSE(empty.AnyLineFlagged(kFlag));
 }
