@@ -9,6 +9,7 @@
 # busy one may, so that its last handshake message reaches a client that has
 # written the whole file by then), "silent" (connections are accepted and
 # never answered, not even with a greeting).
+import ctypes
 import os
 import socket
 import sys
@@ -18,7 +19,26 @@ from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+def _no_session_tickets(connection):
+    # With TLS 1.3 the server's session tickets come after the handshake. On
+    # a data connection the client only writes and may close it with a ticket
+    # unread; its system then resets the connection and the server loses the
+    # end of the file. Servers leave the tickets out there; so does this one,
+    # except in "late" mode, which is about just that loss.
+    from OpenSSL._util import ffi
+    libssl = ctypes.CDLL("libssl.so.3")
+    libssl.SSL_set_num_tickets.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+    libssl.SSL_set_num_tickets(int(ffi.cast("uintptr_t", connection._ssl)), 0)
+
+
 class EagerTlsDTP(TLS_DTPHandler):
+    session_tickets = False
+
+    def secure_connection(self, ssl_context):
+        super().secure_connection(ssl_context)
+        if not self.session_tickets and not self._closed:
+            _no_session_tickets(self.socket)
+
     # Clients may start the data connection's TLS handshake before they send
     # STOR; the stock handler closes a data connection that is readable
     # before a transfer command.
@@ -43,6 +63,7 @@ class StallingDTP(EagerTlsDTP):
 
 
 class LateTlsDTP(EagerTlsDTP):
+    session_tickets = True
     _hello_read = False
 
     def __init__(self, sock, cmd_channel):
