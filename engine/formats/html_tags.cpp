@@ -1022,9 +1022,11 @@ void TWPHTMLReader::DefinitionListTag(bool closing) {
     if (--FDefinitionLists > 0) return;
     FDefinitionListOpening = false;
     // The list's last item: the paragraph read last, or the one before the
-    // untouched paragraph its closing tag left for the text after it.
+    // untouched paragraph its closing tag left for the text after it (in a
+    // cell, the cell itself when that paragraph is its first child).
     TParagraph* last = FCurrentParagraph;
-    if (last && FUntouched && last->IsEmpty()) last = last->PrevPar();
+    if (last && FUntouched && last->IsEmpty())
+        last = last->PrevPar() ? last->PrevPar() : last->ParentPar();
     if (last && last == FDefinitionItem) {
         const int32_t space = DefinitionListSpace();
         if (last->AGetDefInherited(WPAT_SpaceAfter, 0) < space) last->ASet(WPAT_SpaceAfter, space);
@@ -1039,7 +1041,9 @@ void TWPHTMLReader::DefinitionItemOpened(TParagraph* par) {
     FDefinitionListOpening = false;
     // The space below the text before the list counts towards the list's,
     // as the larger of two margins that meet is the one kept.
-    TParagraph* before = par->PrevPar();
+    // A cell's first paragraph is the cell: the one before it is the cell
+    // to its left.
+    TParagraph* before = IsCellPar(par) ? nullptr : par->PrevPar();
     const int32_t above = before ? before->AGetDefInherited(WPAT_SpaceAfter, 0) : 0;
     const int32_t space = DefinitionListSpace() - std::max(0, above);
     if (par->AGetDefInherited(WPAT_SpaceBefore, 0) < space) par->ASet(WPAT_SpaceBefore, space);

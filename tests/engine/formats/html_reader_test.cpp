@@ -1345,6 +1345,9 @@ TEST(HTMLReader, ADefinitionListStandsApartFromTheTextAroundIt) {
         {"<p>vor</p><figure><figcaption>Bild</figcaption></figure>nach",
          "vor 0/150|Bild 0/0|nach 0/0"},
         {"</dl><dt>T</dt><p>x</p>", "T 0/0|x 0/150"},
+        {"<table><tr><td><p style=\"margin-bottom:10pt\">a</p></td><td><dl><dt>T</dt></dl>"
+         "</td></tr></table>",
+         " 0/0| 0/0|a 0/200|T 240/240"},
     };
     for (const auto& c : cases) {
         Html h{QByteArray(c.html)};
