@@ -1349,16 +1349,23 @@ TEST(HTMLReader, ADefinitionListStandsApartFromTheTextAroundIt) {
          "</td></tr></table>",
          " 0/0| 0/0|a 0/200|T 240/240"},
     };
-    for (const auto& c : cases) {
-        Html h{QByteArray(c.html)};
+    auto spaces = [](Html& h) {
         QStringList got;
         for (TParagraph* p : h.pars)
             got << QStringLiteral("%1 %2/%3")
                        .arg(p->Text())
                        .arg(p->AGetDefInherited(WPAT_SpaceBefore, 0))
                        .arg(p->AGetDefInherited(WPAT_SpaceAfter, 0));
-        EXPECT_EQ(got.join(u'|').toStdString(), c.spaces) << c.html;
+        return got.join(u'|').toStdString();
+    };
+    for (const auto& c : cases) {
+        Html h{QByteArray(c.html)};
+        EXPECT_EQ(spaces(h), c.spaces) << c.html;
     }
+    // The same as a tree of blocks.
+    Html tree(QByteArray("<p>vor</p><dl><dt>T</dt><dd>D</dd></dl><p>nach</p>"),
+              QStringLiteral("HTML"), Html::Tree::Div);
+    EXPECT_EQ(spaces(tree), "vor 0/150|T 90/0|D 0/240|nach 0/150");
 }
 
 // Letter spacing of a style, in twips; "normal" takes it away.
