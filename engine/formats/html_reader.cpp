@@ -830,6 +830,9 @@ void TWPHTMLReader::ResetState() {
     FPreAtStart = FPreAfterCR = FPreLinePending = false;
     FListItemPar = FCarriedItem = nullptr;
     FCarryListItem = false;
+    FDefinitionLists = 0;
+    FDefinitionListOpening = false;
+    FDefinitionItem = nullptr;
     FRawEnd.clear();
     FCollected.clear();
     FCollectName.clear();

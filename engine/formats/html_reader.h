@@ -419,6 +419,15 @@ private:
     // the item's paragraph then waits for it in FCarriedItem.
     bool FCarryListItem = false;
     TParagraph* FCarriedItem = nullptr;
+    // Definition lists open (nested ones count), whether the outermost
+    // one still waits for its first item, and its last item so far (only
+    // compared with paragraphs of the tree, never read through).
+    int32_t FDefinitionLists = 0;
+    bool FDefinitionListOpening = false;
+    const TParagraph* FDefinitionItem = nullptr;
+    int32_t DefinitionListSpace();
+    void DefinitionListTag(bool closing);
+    void DefinitionItemOpened(TParagraph* par);
     bool FInTextBox = false;
     // Header, footer and note blocks that other word processors write as
     // "div" elements (title "header" or "footer", id "sdfootnote1" or

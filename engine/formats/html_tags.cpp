@@ -50,6 +50,8 @@ constexpr char kPreFont[] = "Courier New";
 constexpr int kPreFontSize = 1000; // 10 pt
 // The indent of one list level (twips).
 constexpr int32_t kHtmlListLevelIndent = 720;
+// The space around a definition list, however large the text's size.
+constexpr int32_t kMaxDefinitionListSpace = 1440;
 // Parsed style texts kept for one read; a document with more distinct ones
 // starts the cache afresh.
 constexpr qsizetype kMaxStyleRules = 512;
@@ -972,23 +974,79 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
                 !FCurrentParagraph->AGet(WPAT_IndentLeft, own) &&
                 !FCurrentParagraph->AGetInherited(WPAT_IndentLeft, own))
                 FCurrentParagraph->ASet(WPAT_IndentLeft, PixelsToTwips(40));
+            if (!Is(name, "figcaption")) DefinitionItemOpened(FCurrentParagraph);
         }
     } else if (Is(name, "sdfield")) {
         SdFieldTag(tag, closing);
     } else if (Is(name, "dl") || Is(name, "figure")) {
         // A block around its items: the text before and after it stands
         // in paragraphs of their own.
-        if (empty || !IsOutsideTableFrame()) return;
-        if (closing) {
+        if (empty) return;
+        const bool outside = IsOutsideTableFrame();
+        if (closing && outside) {
             FlushPendingSpace();
             // The paragraph the last item left untouched takes the text.
             TParagraph* cur = FCurrentParagraph;
             if (!(FUntouched && cur && cur->IsEmpty())) FNeedPar = true;
-        } else if (FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
+        } else if (!closing && outside && FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
                    !IsTableOrRow(FCurrentParagraph)) {
             FNeedPar = true;
         }
+        if (Is(name, "dl")) DefinitionListTag(closing);
     }
+}
+
+// ---- definition lists ------------------------------------------------------------
+
+// A definition list stands one line of the text's size apart from the text
+// before and after it, as HTML sets it; one inside another adds none.
+int32_t TWPHTMLReader::DefinitionListSpace() {
+    int32_t size = html_reader::kDefaultFontSize;
+    if (TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr()) {
+        int32_t own = 0;
+        if (plain->GetIntValue(WPAT_CharFontSize, own) && own > 0) size = own;
+    }
+    // Hundredths of a point to twips.
+    return std::min(size / 5, kMaxDefinitionListSpace);
+}
+
+void TWPHTMLReader::DefinitionListTag(bool closing) {
+    if (!closing) {
+        if (FDefinitionLists++ == 0) {
+            FDefinitionListOpening = true;
+            FDefinitionItem = nullptr;
+        }
+        return;
+    }
+    if (FDefinitionLists == 0) return;
+    if (--FDefinitionLists > 0) return;
+    FDefinitionListOpening = false;
+    // The list's last item: the paragraph read last, or the one before the
+    // untouched paragraph its closing tag left for the text after it (in a
+    // cell, the cell itself when that paragraph is its first child).
+    TParagraph* last = FCurrentParagraph;
+    if (last && FUntouched && last->IsEmpty())
+        last = last->PrevPar() ? last->PrevPar() : last->ParentPar();
+    if (last && last == FDefinitionItem) {
+        const int32_t space = DefinitionListSpace();
+        if (last->AGetDefInherited(WPAT_SpaceAfter, 0) < space) last->ASet(WPAT_SpaceAfter, space);
+    }
+    FDefinitionItem = nullptr;
+}
+
+void TWPHTMLReader::DefinitionItemOpened(TParagraph* par) {
+    if (!par || FDefinitionLists == 0) return;
+    FDefinitionItem = par;
+    if (!FDefinitionListOpening) return;
+    FDefinitionListOpening = false;
+    // The space below the text before the list counts towards the list's,
+    // as the larger of two margins that meet is the one kept.
+    // A cell's first paragraph is the cell: the one before it is the cell
+    // to its left.
+    TParagraph* before = IsCellPar(par) ? nullptr : par->PrevPar();
+    const int32_t above = before ? before->AGetDefInherited(WPAT_SpaceAfter, 0) : 0;
+    const int32_t space = DefinitionListSpace() - std::max(0, above);
+    if (par->AGetDefInherited(WPAT_SpaceBefore, 0) < space) par->ASet(WPAT_SpaceBefore, space);
 }
 
 // ---- blocks -------------------------------------------------------------------

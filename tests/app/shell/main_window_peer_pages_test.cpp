@@ -924,6 +924,27 @@ TEST_F(PeerPages, AFontTagsStyleWinsOverItsSize) {
     EXPECT_NEAR(red->XMax - red->XMin, 16.3, 0.5);
 }
 
+// A definition list stands one line (12 pt, the page's text size) apart from
+// the preformatted text above it and the paragraph below it, its items one
+// under another as the other lines are. LibreOffice's rendering of the same
+// file: 37.8 pt from the second preformatted line to the first term, 14.1 pt
+// more below the last description than between the items.
+TEST_F(PeerPages, ADefinitionListStandsApartFromTheTextAroundIt) {
+    const QString pdf = OpenAndExport(PeerLooks("html-blocks.html"));
+    const auto words = PdfWords(pdf);
+    const auto second = FindPdfWord(words, QStringLiteral("solange"));
+    const auto term = FindPdfWord(words, QStringLiteral("Variable"));
+    const auto value = FindPdfWord(words, QStringLiteral("Wert."));
+    const auto next = FindPdfWord(words, QStringLiteral("Schleife"));
+    const auto last = FindPdfWord(words, QStringLiteral("wird."));
+    const auto after = FindPdfWord(words, QStringLiteral("Der"));
+    ASSERT_TRUE(second && term && value && next && last && after) << PdfText(pdf).toStdString();
+    const double between = next->YMin - value->YMin;
+    EXPECT_NEAR(between, 13.8, 0.5);
+    EXPECT_NEAR(term->YMin - second->YMin, 34.5, 1.0);
+    EXPECT_NEAR(after->YMin - last->YMin - between, 12.0, 0.5);
+}
+
 // Backgrounds of paragraphs and cells in the colour the file gives them,
 // at the share its shading says (the screen takes it so): LibreOffice's
 // HTML says "background" (full strength; a paragraph's fills its box also

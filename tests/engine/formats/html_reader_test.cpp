@@ -1323,6 +1323,51 @@ TEST(HTMLReader, PreformattedLinesDefinitionsCaptionsAndCode) {
               QStringLiteral("Liberation Mono"));
 }
 
+// A definition list stands one line of the text's size apart from the text
+// before and after it (the larger of two spaces that meet is kept); a list
+// inside another, a figure and a larger space of the items' own add nothing.
+TEST(HTMLReader, ADefinitionListStandsApartFromTheTextAroundIt) {
+    const struct {
+        const char* html;
+        const char* spaces; // text, space before/after in twips, per paragraph
+    } cases[] = {
+        {"<p>vor</p><dl><dt>T</dt><dd>D</dd></dl><p>nach</p>",
+         "vor 0/150|T 90/0|D 0/240|nach 0/150"},
+        {"<p style=\"margin-bottom:5pt\">vor</p><dl><dt>T</dt></dl>nach",
+         "vor 0/100|T 140/240|nach 0/0"},
+        {"<p style=\"margin-bottom:0.5in\">vor</p><dl><dt>T</dt></dl>", "vor 0/720|T 0/240"},
+        {"<pre>a\nb</pre><dl><dt>T<dd>D</dl>x", "a 0/0|b 0/0|T 240/0|D 0/240|x 0/0"},
+        {"<dl><dt>A</dt><dd><dl><dt>B</dt></dl></dd><dt>C</dt></dl>", "A 240/0| 0/0|B 0/0|C 0/240"},
+        {"<dl><dt>A</dt></dl><dl><dt>B</dt></dl>", "A 240/240|B 0/240"},
+        {"<html><head><style>body { font-size: 10pt } dt { margin-top: 30pt } dd { "
+         "margin-bottom: 1pt }</style></head><body><dl><dt>T</dt><dd>D</dd></dl></body></html>",
+         "T 600/0|D 0/200"},
+        {"<p>vor</p><figure><figcaption>Bild</figcaption></figure>nach",
+         "vor 0/150|Bild 0/0|nach 0/0"},
+        {"</dl><dt>T</dt><p>x</p>", "T 0/0|x 0/150"},
+        {"<table><tr><td><p style=\"margin-bottom:10pt\">a</p></td><td><dl><dt>T</dt></dl>"
+         "</td></tr></table>",
+         " 0/0| 0/0|a 0/200|T 240/240"},
+    };
+    auto spaces = [](Html& h) {
+        QStringList got;
+        for (TParagraph* p : h.pars)
+            got << QStringLiteral("%1 %2/%3")
+                       .arg(p->Text())
+                       .arg(p->AGetDefInherited(WPAT_SpaceBefore, 0))
+                       .arg(p->AGetDefInherited(WPAT_SpaceAfter, 0));
+        return got.join(u'|').toStdString();
+    };
+    for (const auto& c : cases) {
+        Html h{QByteArray(c.html)};
+        EXPECT_EQ(spaces(h), c.spaces) << c.html;
+    }
+    // The same as a tree of blocks.
+    Html tree(QByteArray("<p>vor</p><dl><dt>T</dt><dd>D</dd></dl><p>nach</p>"),
+              QStringLiteral("HTML"), Html::Tree::Div);
+    EXPECT_EQ(spaces(tree), "vor 0/150|T 90/0|D 0/240|nach 0/150");
+}
+
 // Letter spacing of a style, in twips; "normal" takes it away.
 TEST(HTMLReader, LetterSpacingOfStyles) {
     Html h(QByteArray("<p><span style=\"letter-spacing: 2.9pt\">Gesperrt</span> normal "
