@@ -802,6 +802,25 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
+// LibreOffice writes a row of 1.5 cm whose cells have 0.1 cm paddings as
+// cells of "height=48" with "padding: 0.04in" ("cells-aligned.html"): the
+// height is that of the cell's text, without the padding, so the second
+// row's top-aligned text stands 41.8 points below the first row's, as the
+// author's rows (42.5) and LibreOffice's drawing of the page (42.8) have
+// them (it stood 36 below). Saved as RTF, the rows keep that height.
+TEST_F(PeerPages, AnHtmlCellsHeightLeavesOutItsPadding) {
+    const auto words = PdfWords(OpenAndExport(PeerLooks("cells-aligned.html")));
+    std::vector<double> tops;
+    for (const TPdfWord& w : words)
+        if (w.Page == 0 && w.Text == QStringLiteral("Oben")) tops.push_back(w.YMin);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_NEAR(tops[1] - tops[0], 41.8, 0.5);
+    const QString saved = Root() + QStringLiteral("/out/cells-aligned-saved.rtf");
+    SaveAs(saved);
+    const QByteArray rtf = ReadFile(saved);
+    EXPECT_EQ(rtf.count("\\trrh836"), 2) << rtf.toStdString();
+}
+
 // Rows of cells that all have the same 0.5 point lines round them and
 // 57 twips of padding (as LibreOffice writes its tables): every cell keeps
 // its bottom padding, also where the next cell of the row has the same
