@@ -466,6 +466,13 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     const bool hadWidth = cell->AGet(WPAT_COLWIDTH, before);
     const int32_t rowHeightBefore = row ? row->AGetDef(WPAT_BoxMinHeight, -1) : -1;
     ApplyParagraphParams(tag, cell, false);
+    // The table's "cellpadding" pads every cell on each side that neither
+    // the cell nor its style pads (not the row or table around it).
+    if (int32_t all = 0; t->FTable && t->FTable->AGet(WPAT_PaddingAll, all) && all > 0)
+        for (const uint8_t side :
+             {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom})
+            if (int32_t own = 0; !cell->TWPTextStyle::AGetInherited(side, own))
+                cell->ASet(side, all);
     if (int32_t height = 0;
         row && row->AGet(WPAT_BoxMinHeight, height) && (ownHeight || height != rowHeightBefore)) {
         // HTML gives a cell's height without its padding, as its width;

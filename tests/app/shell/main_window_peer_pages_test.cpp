@@ -802,6 +802,42 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
+// A page written by hand: a bordered table with "cellpadding=10" and no
+// padding of the cells' own. Every cell's text stands 7.5 points inside its
+// cell on each side, as LibreOffice and browsers draw it ("Montag" at 64.5,
+// "Dienstag" at 214.5, rows 28.9 points apart); it touched the lines, in
+// rows 13.8 apart. Saved as RTF and opened again, the cells keep their
+// padding.
+TEST_F(PeerPages, AnHtmlTablesCellPaddingPadsEveryCell) {
+    const QString source = Looks("cellpadding.html");
+    const QString saved = Root() + QStringLiteral("/out/cellpadding-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto words = PdfWords(OpenAndExport(file));
+        const auto margin = FindPdfWord(words, QStringLiteral("Vor"));
+        ASSERT_TRUE(margin.has_value());
+        const struct {
+            const char* word;
+            double x, y; // from the page's left margin, from "Montag"
+        } cases[] = {{"Montag", 7.5, 0},
+                     {"Dienstag", 157.5, 0},
+                     {"Mittwoch", 7.5, 28.9},
+                     {"Donnerstag", 157.5, 28.9}};
+        const auto first = FindPdfWord(words, QStringLiteral("Montag"));
+        ASSERT_TRUE(first.has_value());
+        for (const auto& c : cases) {
+            const auto w = FindPdfWord(words, QLatin1String(c.word));
+            ASSERT_TRUE(w.has_value()) << c.word;
+            EXPECT_NEAR(w->XMin - margin->XMin, c.x, 1.0) << c.word;
+            EXPECT_NEAR(w->YMin - first->YMin, c.y, 0.5) << c.word;
+        }
+        if (file == source) {
+            SaveAs(saved);
+            EXPECT_EQ(ReadFile(saved).count("\\clpadft3\\clpadt150"), 4);
+        }
+    }
+}
+
 // LibreOffice writes a row of 1.5 cm whose cells have 0.1 cm paddings as
 // cells of "height=48" with "padding: 0.04in" ("cells-aligned.html"): the
 // height is that of the cell's text, without the padding, so the second

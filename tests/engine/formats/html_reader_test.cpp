@@ -1079,6 +1079,37 @@ TEST(HTMLReader, ARowIsAsHighAsItsCellsHeightAndPadding) {
     }
 }
 
+// The table's "cellpadding" pads every cell on each side that neither the
+// cell's "style" nor its class pads.
+TEST(HTMLReader, TheTablesCellPaddingPadsEveryCell) {
+    const struct {
+        const char* html;
+        int32_t left, top, right, bottom; // the cell's own, twips; -1 none
+    } cases[] = {
+        {"<table cellpadding=4><tr><td>a</td></tr></table>", 60, 60, 60, 60},
+        {"<table cellpadding=4><tr><td style=\"padding-left: 0\">a</td></tr></table>", 0, 60, 60,
+         60},
+        {"<style>td.x { padding-top: 10pt }</style>"
+         "<table cellpadding=4><tr><td class=x>a</td></tr></table>",
+         60, -1, 60, 60},
+        {"<table cellpadding=0><tr><td>a</td></tr></table>", -1, -1, -1, -1},
+        {"<table><tr><td>a</td></tr></table>", -1, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        const auto cell = std::find_if(h.pars.begin(), h.pars.end(), [](TParagraph* p) {
+            return p->prop.contains(paprIsTable) && p->ParentPar() &&
+                   p->ParentPar()->ParagraphType() == wpIsTableRow;
+        });
+        ASSERT_NE(cell, h.pars.end());
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingLeft, -1), c.left);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingTop, -1), c.top);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingRight, -1), c.right);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingBottom, -1), c.bottom);
+    }
+}
+
 // A paragraph keeps HTML's distance to the next one (the document's preset
 // for "p") unless a style or its own "style" gives it a margin above or
 // below; a style sheet of fonts only or a class of its own changes nothing.
