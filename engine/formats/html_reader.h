@@ -308,7 +308,9 @@ private:
     void StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag, const char* idPrefix);
     bool SpanReadAsFont() const;
     int32_t PixelsToTwips(int32_t px) const;
-    int32_t CellPaddingLR(TParagraph* cell) const;
+    // The paddings of a cell's text on two sides (left and right, or top
+    // and bottom), twips.
+    int32_t CellPadding(TParagraph* cell, bool topBottom) const;
     // Number and "%" of a size text ("50%", "120", "3pt").
     static bool SizeValue(const QString& text, double& value, bool& percent);
 

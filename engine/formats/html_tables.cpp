@@ -443,8 +443,11 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     t->RowSpan[size_t(t->ColNr)] = rowspan - 1;
     double v = 0;
     bool percent = false;
-    if (row && SizeValue(Value(tag, wpmn_height), v, percent) && !percent && v > 0)
+    bool ownHeight = false;
+    if (row && SizeValue(Value(tag, wpmn_height), v, percent) && !percent && v > 0) {
         row->ASet(WPAT_BoxMinHeight, PixelsToTwips(int32_t(v)));
+        ownHeight = true;
+    }
     if (!HasParamL(tag, wpmn_width)) {
         TParagraph* prevRow = row ? row->PrevPar() : nullptr;
         int32_t w = 0;
@@ -461,13 +464,27 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     cell->ASet(WPAT_VertAlignment, t->RowVertAlign);
     int32_t before = -1;
     const bool hadWidth = cell->AGet(WPAT_COLWIDTH, before);
+    const int32_t rowHeightBefore = row ? row->AGetDef(WPAT_BoxMinHeight, -1) : -1;
     ApplyParagraphParams(tag, cell, false);
+    // The table's "cellpadding" pads every cell on each side that neither
+    // the cell nor its style pads (not the row or table around it).
+    if (int32_t all = 0; t->FTable && t->FTable->AGet(WPAT_PaddingAll, all) && all > 0)
+        for (const uint8_t side :
+             {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom})
+            if (int32_t own = 0; !cell->TWPTextStyle::AGetInherited(side, own))
+                cell->ASet(side, all);
+    if (int32_t height = 0;
+        row && row->AGet(WPAT_BoxMinHeight, height) && (ownHeight || height != rowHeightBefore)) {
+        // HTML gives a cell's height without its padding, as its width;
+        // the row's height holds the padding.
+        row->ASet(WPAT_BoxMinHeight, height + CellPadding(cell, true));
+    }
     int32_t width = 0;
     if (cell->AGet(WPAT_COLWIDTH, width) &&
         (HasParamL(tag, wpmn_width) || !hadWidth || width != before)) {
         // HTML gives a cell's width without its padding; the cell's width
         // here holds the padding, as the row's edges do.
-        width += CellPaddingLR(cell);
+        width += CellPadding(cell, false);
         cell->ASet(WPAT_COLWIDTH, width);
         if (colspan > 1) {
             // The width covers the columns spanned: each part of the span
@@ -494,14 +511,14 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     ++t->ColNr;
 }
 
-// The padding left and right of a cell's text: its own, else the table's
+// The padding of a cell's text on two sides: its own, else the table's
 // "cellpadding".
-int32_t TWPHTMLReader::CellPaddingLR(TParagraph* cell) const {
+int32_t TWPHTMLReader::CellPadding(TParagraph* cell, bool topBottom) const {
     TParagraph* table = FCurrentTable ? FCurrentTable->FTable : nullptr;
     const int32_t all =
         cell->AGetDef(WPAT_PaddingAll, table ? table->AGetDef(WPAT_PaddingAll, 0) : 0);
-    return std::max(0, cell->AGetDef(WPAT_PaddingLeft, all)) +
-           std::max(0, cell->AGetDef(WPAT_PaddingRight, all));
+    return std::max(0, cell->AGetDef(topBottom ? WPAT_PaddingTop : WPAT_PaddingLeft, all)) +
+           std::max(0, cell->AGetDef(topBottom ? WPAT_PaddingBottom : WPAT_PaddingRight, all));
 }
 
 // "</p>" made a paragraph ahead for the text after it; when the cell ends

@@ -802,6 +802,61 @@ TEST_F(PeerPages, AnHtmlTablesCellsStandOnOneGridOfColumns) {
     EXPECT_EQ(rows[0].back().Right, rows[1].back().Right);
 }
 
+// A page written by hand: a bordered table with "cellpadding=10" and no
+// padding of the cells' own. Every cell's text stands 7.5 points inside its
+// cell on each side, as LibreOffice and browsers draw it ("Montag" at 64.5,
+// "Dienstag" at 214.5, rows 28.9 points apart); it touched the lines, in
+// rows 13.8 apart. Saved as RTF and opened again, the cells keep their
+// padding.
+TEST_F(PeerPages, AnHtmlTablesCellPaddingPadsEveryCell) {
+    const QString source = Looks("cellpadding.html");
+    const QString saved = Root() + QStringLiteral("/out/cellpadding-saved.rtf");
+    for (const QString& file : {source, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto words = PdfWords(OpenAndExport(file));
+        const auto margin = FindPdfWord(words, QStringLiteral("Vor"));
+        ASSERT_TRUE(margin.has_value());
+        const struct {
+            const char* word;
+            double x, y; // from the page's left margin, from "Montag"
+        } cases[] = {{"Montag", 7.5, 0},
+                     {"Dienstag", 157.5, 0},
+                     {"Mittwoch", 7.5, 28.9},
+                     {"Donnerstag", 157.5, 28.9}};
+        const auto first = FindPdfWord(words, QStringLiteral("Montag"));
+        ASSERT_TRUE(first.has_value());
+        for (const auto& c : cases) {
+            const auto w = FindPdfWord(words, QLatin1String(c.word));
+            ASSERT_TRUE(w.has_value()) << c.word;
+            EXPECT_NEAR(w->XMin - margin->XMin, c.x, 1.0) << c.word;
+            EXPECT_NEAR(w->YMin - first->YMin, c.y, 0.5) << c.word;
+        }
+        if (file == source) {
+            SaveAs(saved);
+            EXPECT_EQ(ReadFile(saved).count("\\clpadft3\\clpadt150"), 4);
+        }
+    }
+}
+
+// LibreOffice writes a row of 1.5 cm whose cells have 0.1 cm paddings as
+// cells of "height=48" with "padding: 0.04in" ("cells-aligned.html"): the
+// height is that of the cell's text, without the padding, so the second
+// row's top-aligned text stands 41.8 points below the first row's, as the
+// author's rows (42.5) and LibreOffice's drawing of the page (42.8) have
+// them (it stood 36 below). Saved as RTF, the rows keep that height.
+TEST_F(PeerPages, AnHtmlCellsHeightLeavesOutItsPadding) {
+    const auto words = PdfWords(OpenAndExport(PeerLooks("cells-aligned.html")));
+    std::vector<double> tops;
+    for (const TPdfWord& w : words)
+        if (w.Page == 0 && w.Text == QStringLiteral("Oben")) tops.push_back(w.YMin);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_NEAR(tops[1] - tops[0], 41.8, 0.5);
+    const QString saved = Root() + QStringLiteral("/out/cells-aligned-saved.rtf");
+    SaveAs(saved);
+    const QByteArray rtf = ReadFile(saved);
+    EXPECT_EQ(rtf.count("\\trrh836"), 2) << rtf.toStdString();
+}
+
 // Rows of cells that all have the same 0.5 point lines round them and
 // 57 twips of padding (as LibreOffice writes its tables): every cell keeps
 // its bottom padding, also where the next cell of the row has the same

@@ -22,6 +22,7 @@
 #include "engine/model/wrap_distance.h"
 #include "format_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -1044,6 +1045,68 @@ TEST(HTMLReader, Tables) {
         Html h(QByteArray("<table><tr><td width=") + w.width + ">a</td></tr></table>");
         ASSERT_EQ(h.pars.size(), 3u);
         EXPECT_EQ(h.pars[2]->AGetDef(w.code, 0), w.value);
+    }
+}
+
+// A cell's height, as HTML gives it, leaves out the cell's padding (its
+// own, else the table's "cellpadding"); the row's minimum height holds it,
+// as LibreOffice and browsers draw such rows (LibreOffice writes a row of
+// 1.5 cm with 0.1 cm paddings as "height=48").
+TEST(HTMLReader, ARowIsAsHighAsItsCellsHeightAndPadding) {
+    const struct {
+        const char* html;
+        int32_t minHeight; // twips, -1 none
+    } cases[] = {
+        {"<table><tr><td height=48>a</td></tr></table>", 720},
+        {"<table cellpadding=4><tr><td height=48>a</td></tr></table>", 840},
+        {"<table cellpadding=4><tr><td height=48 style=\"padding: 0.04in\">a</td></tr></table>",
+         836},
+        {"<table><tr><td style=\"height: 36pt; padding-top: 10pt\">a</td></tr></table>", 920},
+        {"<table cellpadding=4><tr><td height=48>a</td><td>b</td></tr></table>", 840},
+        {"<table cellpadding=4><tr><td>a</td><td height=48 style=\"padding: 0\">b</td></tr>"
+         "</table>",
+         720},
+        {"<table cellpadding=4><tr><td height=50%>a</td></tr></table>", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        const auto row = std::find_if(h.pars.begin(), h.pars.end(), [](TParagraph* p) {
+            return p->ParagraphType() == wpIsTableRow;
+        });
+        ASSERT_NE(row, h.pars.end());
+        EXPECT_EQ((*row)->AGetDef(WPAT_BoxMinHeight, -1), c.minHeight);
+    }
+}
+
+// The table's "cellpadding" pads every cell on each side that neither the
+// cell's "style" nor its class pads.
+TEST(HTMLReader, TheTablesCellPaddingPadsEveryCell) {
+    const struct {
+        const char* html;
+        int32_t left, top, right, bottom; // the cell's own, twips; -1 none
+    } cases[] = {
+        {"<table cellpadding=4><tr><td>a</td></tr></table>", 60, 60, 60, 60},
+        {"<table cellpadding=4><tr><td style=\"padding-left: 0\">a</td></tr></table>", 0, 60, 60,
+         60},
+        {"<style>td.x { padding-top: 10pt }</style>"
+         "<table cellpadding=4><tr><td class=x>a</td></tr></table>",
+         60, -1, 60, 60},
+        {"<table cellpadding=0><tr><td>a</td></tr></table>", -1, -1, -1, -1},
+        {"<table><tr><td>a</td></tr></table>", -1, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        const auto cell = std::find_if(h.pars.begin(), h.pars.end(), [](TParagraph* p) {
+            return p->prop.contains(paprIsTable) && p->ParentPar() &&
+                   p->ParentPar()->ParagraphType() == wpIsTableRow;
+        });
+        ASSERT_NE(cell, h.pars.end());
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingLeft, -1), c.left);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingTop, -1), c.top);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingRight, -1), c.right);
+        EXPECT_EQ((*cell)->AGetDef(WPAT_PaddingBottom, -1), c.bottom);
     }
 }
 
