@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -545,6 +546,71 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
         const auto text = FindPdfWord(words, QStringLiteral("Fussnote"));
         ASSERT_TRUE(body && text) << PdfText(pdf).toStdString();
         EXPECT_NEAR((text->YMax - text->YMin) / (body->YMax - body->YMin), c.ratio, 0.02);
+    }
+}
+
+// A note's text follows its mark as its file writes it. LibreOffice writes
+// the text right after the number ("chftn", then the text; in HTML the
+// "sdfootnotesym" link, then the text) and draws "1Fussnote" as one word;
+// a blank after the number ("{\super\chftn} Erste", as word processors
+// write it) is the text's own and stays; a note in LibreOffice's footnote
+// style ("li340\fi-340", a tab after the number) has its text at the
+// hanging indent, 17 points right of the margin. Every note was drawn with
+// a blank of the program's own between its mark and its text (a blank or
+// tab in the file was dropped for it, and the indent was lost). Saved as
+// RTF and opened again, each note stands as it stood. The pages' left
+// margins are 2 cm (56.7 points).
+TEST_F(PeerPages, ANotesTextFollowsItsMarkAsTheFileWritesIt) {
+    enum class Between { Nothing, Blank, HangingIndent };
+    const QString saved[] = {Root() + QStringLiteral("/out/notes-joined-saved.rtf"),
+                             Root() + QStringLiteral("/out/notes-blank-saved.rtf"),
+                             Root() + QStringLiteral("/out/notes-hanging-saved.rtf")};
+    const struct {
+        QString file;
+        QString saveAs;
+        const char* text;
+        Between between;
+    } cases[] = {
+        {PeerLooks("pages-endnotes.rtf"), saved[0], "Fussnote", Between::Nothing},
+        {saved[0], {}, "Fussnote", Between::Nothing},
+        {PeerLooks("pages-endnotes.html"), {}, "Fussnote", Between::Nothing},
+        {Looks("endnotes-enddoc.rtf"), saved[1], "Erste", Between::Blank},
+        {saved[1], {}, "Erste", Between::Blank},
+        {qEnvironmentVariable("KESTO_SOURCE_DIR") +
+             QStringLiteral("/tests/engine/formats/looks/libreoffice-endnote-and-boxes.rtf"),
+         saved[2], "Text", Between::HangingIndent},
+        {saved[2], {}, "Text", Between::HangingIndent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString pdf = OpenAndExport(c.file);
+        if (!c.saveAs.isEmpty()) SaveAs(c.saveAs);
+        const auto words = PdfWords(pdf);
+        const QString text = QLatin1String(c.text);
+        // The note's first word, with its mark when nothing parts them.
+        const auto note = std::find_if(words.begin(), words.end(), [&](const TPdfWord& w) {
+            return w.Text.endsWith(text) && w.Text.size() <= text.size() + 2;
+        });
+        ASSERT_NE(note, words.end()) << PdfText(pdf).toStdString();
+        if (c.between == Between::HangingIndent) {
+            EXPECT_NEAR(note->XMin, 56.7 + 17.0, 1.0) << note->Text.toStdString();
+            continue;
+        }
+        double gap = 0;
+        if (note->Text == text) {
+            // The mark: the word just left of it on its line.
+            const TPdfWord* mark = nullptr;
+            for (const TPdfWord& w : words)
+                if (w.Page == note->Page && std::abs(w.YMax - note->YMax) < 6 &&
+                    w.XMax <= note->XMin + 0.1 && (!mark || w.XMax > mark->XMax))
+                    mark = &w;
+            ASSERT_NE(mark, nullptr) << PdfText(pdf).toStdString();
+            gap = note->XMin - mark->XMax;
+        }
+        // A blank of 10 or 12 points is 2.5 to 3 points wide.
+        if (c.between == Between::Blank)
+            EXPECT_GT(gap, 2.0) << note->Text.toStdString();
+        else
+            EXPECT_LT(gap, 1.0) << note->Text.toStdString();
     }
 }
 

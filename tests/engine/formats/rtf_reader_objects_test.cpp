@@ -310,10 +310,13 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         {"{\\rtf1 Wort {\\footnote note}}", "Wort { note src=note par=#}"},
         // The automatic number, as other programs write it: the mark in the
         // text shows the note's number ("#"); in the note's text it is left
-        // out with the blank or tab after it.
+        // out, and the blank or tab after it stays the text's own (the note
+        // shows it after its number, as the file's program does).
         {"{\\rtf1 Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Fu\\'dfnote}}",
-         "Wort{ note src=Fu\u00DFnote par=#}"},
+         "Wort{ note src= Fu\u00DFnote par=#}"},
         {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard{\\super\\chftn}\\tab n}.}",
+         "Wort{ note src=\tn par=#}."},
+        {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard\\plain{\\loch n}}.}",
          "Wort{ note src=n par=#}."},
     };
     for (const Case& c : cases)
@@ -322,6 +325,15 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
     Read("{\\rtf1 Wort{\\super 1}{\\footnote n}}");
     const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
     EXPECT_EQ(S(ReadDump(again)), "Wort{ note src=n par=1}") << again.constData();
+    // A numbered note's text, with and without a blank after the number,
+    // reads back as it was: the writer adds none of its own.
+    for (const char* rtf : {"{\\rtf1 W{\\super\\chftn}{\\footnote{\\super\\chftn} n}}",
+                            "{\\rtf1 W{\\super\\chftn}{\\footnote{\\super\\chftn}n}}"}) {
+        const std::string first = S(ReadDump(rtf));
+        Read(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadDump(written)), first) << written.constData();
+    }
 }
 
 // Notes that show their number are written with the automatic number, so
