@@ -263,6 +263,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FEndnotesOnly = FFootnotesAtEnd = false;
     FFootnoteSizeGiven = false;
     FFootnoteTextAttr = -1;
+    FFootnoteNumberAttr = -1;
     FFootnoteIndentGiven = false;
     lastSpaceSLMULT = -1;
     FSLWaiting = false;

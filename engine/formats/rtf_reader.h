@@ -1090,8 +1090,10 @@ private:
     bool FFootnoteIsEndnote = false;
     // The note being read states a font size ("fs") for its text.
     bool FFootnoteSizeGiven = false;
-    // The format of the first character of the note's text (-1: none yet).
+    // The format of the first character of the note's text (-1: none yet),
+    // and the format its own number ("chftn") stands in there (-1: none).
     int64_t FFootnoteTextAttr = -1;
+    int64_t FFootnoteNumberAttr = -1;
     // The note being read states indents ("li", "fi") for its paragraph,
     // and the indents its text begins in (twips).
     bool FFootnoteIndentGiven = false;

@@ -799,11 +799,15 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             break;
         }
         // The automatic number of a note. In the note's own text it is
-        // left out (the note object shows its number before the text, and
-        // a blank or tab after the number stays the text's own). In the
-        // text it is the mark "#", which the note after it takes as the
-        // mark that shows the note's number.
-        if (Dest() != rdsFootnote) PutRTFChar('#', false);
+        // left out (the note object shows its number before the text,
+        // raised or not as it stands there, and a blank or tab after the
+        // number stays the text's own). In the text it is the mark "#",
+        // which the note after it takes as the mark that shows the note's
+        // number.
+        if (Dest() != rdsFootnote)
+            PutRTFChar('#', false);
+        else if (FFootnoteNumberAttr < 0)
+            FFootnoteNumberAttr = CurrentCharAttr();
         break;
     case rtfaToc:
         if (FReadingStyle) {

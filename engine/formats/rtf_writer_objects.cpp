@@ -12,6 +12,7 @@
 #include "engine/formats/format_objects.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -799,9 +800,11 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
             return Raw("\\pard\\plain\\widctlpar") && (!indented || Word("\\li", left)) &&
                    (!hanging || Word("\\fi", first)) && (!sized || Word("\\fs", (own + 25) / 50));
         };
+        // The number before the note's text, raised unless the note sets it
+        // level with the text ("plain" is in force there).
+        const char* number = WPNoteNumberRaised(txtobj) ? "{\\super\\chftn}" : "{\\chftn}";
         if (numbered)
-            ok =
-                ok && Raw("{\\super\\chftn") && Raw(kind) && paragraph() && Raw("{\\super\\chftn}");
+            ok = ok && Raw("{\\super\\chftn") && Raw(kind) && paragraph() && Raw(number);
         else
             ok = ok && Raw("{\\super ") && WriteTranslatedString(params.left(1)) && Raw(kind) &&
                  paragraph() && Raw(" ");

@@ -11,6 +11,7 @@
 #include "engine/formats/format_objects.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/layout/image_object.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wrap_distance.h"
@@ -333,6 +334,38 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         Read(rtf);
         const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
         EXPECT_EQ(S(ReadDump(written)), first) << written.constData();
+    }
+}
+
+// The number before a note's text is raised or level as it stands in the
+// note: raised by "super" after "plain", or in the group of a raised mark
+// before "plain" (as LibreOffice writes it); level after "plain". Written
+// and read again, it stays so.
+TEST_F(RTFReaderObjects, ANotesNumberIsRaisedAsItStandsInTheNote) {
+    const struct {
+        const char* rtf;
+        bool raised;
+    } cases[] = {
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} n}}", true},
+        {"{\\rtf1 W{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain n}}}", true},
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain\\chftn n}}", false},
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain{\\chftn}n}}", false},
+        // No number in the note's text: the note shows it raised.
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote n}}", true},
+    };
+    for (const auto& c : cases) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.rtf) + (again ? " written and read again" : ""));
+            QByteArray rtf = c.rtf;
+            if (again) {
+                Read(rtf);
+                rtf = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+            }
+            const std::vector<TWPTextObj*> notes = ReadObjects(rtf);
+            ASSERT_EQ(notes.size(), 1u) << rtf.constData();
+            EXPECT_EQ(WPNoteNumberRaised(notes[0]), c.raised) << rtf.constData();
+            EXPECT_EQ(notes[0]->Source().trimmed(), QStringLiteral("n"));
+        }
     }
 }
 
