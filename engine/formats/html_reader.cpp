@@ -826,6 +826,7 @@ void TWPHTMLReader::ResetState() {
     FNoteObject = nullptr;
     FNoteMarks.clear();
     FInNoteMark = FIgnoreTextBeforeNoteMark = false;
+    FNoteNumberSeen = FNoteNumberRaised = false;
     FInPageField = FIgnoreTextBeforePageField = false;
     FPreAtStart = FPreAfterCR = FPreLinePending = false;
     FListItemPar = FCarriedItem = nullptr;

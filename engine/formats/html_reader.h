@@ -445,6 +445,9 @@ private:
     // note object's to show, not the text's; FIgnoreText as it was before.
     bool FInNoteMark = false;
     bool FIgnoreTextBeforeNoteMark = false;
+    // The note being read writes its number before its text (the link back
+    // to its mark), and whether raised ("sup") there.
+    bool FNoteNumberSeen = false, FNoteNumberRaised = false;
     bool PageDivTag(TWPCustomHTMLTag& tag, bool closing);
     bool NoteMarkTag(TWPCustomHTMLTag& tag, bool closing);
     void SdFieldTag(TWPCustomHTMLTag& tag, bool closing);

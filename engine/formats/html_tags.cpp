@@ -13,6 +13,7 @@
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/html_entities.h"
+#include "engine/model/note_census.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -636,6 +637,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     case wpmn_sup:
     case wpmn_super:
         closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
+        if (!closing && FInNoteMark && FNoteNumberSeen) FNoteNumberRaised = true;
         return;
     case wpmn_font:
         FontTag(tag, closing);
@@ -1285,6 +1287,7 @@ void TWPHTMLReader::LeavePageDiv() {
         }
         if (FNoteObject) {
             FNoteObject->SetSource(text.trimmed());
+            if (FNoteNumberSeen && !FNoteNumberRaised) WPSetNoteNumberRaised(FNoteObject, false);
             // The text keeps the size it was read in: that of its first
             // character, else of its paragraph, else the page's.
             if (const int32_t size = NoteTextSize(); size > 0) {
@@ -1295,6 +1298,7 @@ void TWPHTMLReader::LeavePageDiv() {
         FRTFDataCollection->DeleteRTFData(FNoteBlock);
         FNoteBlock = nullptr;
         FNoteObject = nullptr;
+        FNoteNumberSeen = FNoteNumberRaised = false;
     } else if (FWorkRTFData) {
         // An empty paragraph the end of an inner element left behind ends
         // no line of the header or footer.
@@ -1356,6 +1360,13 @@ bool TWPHTMLReader::NoteMarkTag(TWPCustomHTMLTag& tag, bool closing) {
         FNoteMarks.insert(note, obj);
     } else if (!FNoteBlock) {
         return false;
+    } else {
+        // The note's own number before its text: raised only when the file
+        // raises it.
+        int32_t on = 0;
+        FNoteNumberSeen = true;
+        FNoteNumberRaised =
+            FAttr->GetIntValue(WPAT_CharStyleON, on) && (on & WPSTY_SUPERSCRIPT) != 0;
     }
     FlushRun();
     FInNoteMark = true;

@@ -263,6 +263,8 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FEndnotesOnly = FFootnotesAtEnd = false;
     FFootnoteSizeGiven = false;
     FFootnoteTextAttr = -1;
+    FFootnoteNumberAttr = -1;
+    FFootnoteIndentGiven = false;
     lastSpaceSLMULT = -1;
     FSLWaiting = false;
     FFonts.clear();
@@ -920,8 +922,11 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     case RDSRoute::Drop:
         return;
     case RDSRoute::CurrentString:
-        if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote)
+        if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote) {
             FFootnoteTextAttr = CurrentCharAttr();
+            FFootnoteIndentLeft = FStack->AGetDef(WPAT_IndentLeft, 0);
+            FFootnoteIndentFirst = FStack->AGetDef(WPAT_IndentFirst, 0);
+        }
         if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252 && c >= 128) {
             const char b = char(c);
             const char* codec = kesto::platform::CodePageName(FCurrentCodePage);

@@ -1086,14 +1086,18 @@ private:
     bool AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj);
     void ForgetObjectsOf(TParagraph* par);
     void ResetObjectState();
-    // The note being read had its automatic number in its own text.
-    bool FFootnoteNumberInText = false;
     // The note being read is an endnote ("ftnalt").
     bool FFootnoteIsEndnote = false;
     // The note being read states a font size ("fs") for its text.
     bool FFootnoteSizeGiven = false;
-    // The format of the first character of the note's text (-1: none yet).
+    // The format of the first character of the note's text (-1: none yet),
+    // and the format its own number ("chftn") stands in there (-1: none).
     int64_t FFootnoteTextAttr = -1;
+    int64_t FFootnoteNumberAttr = -1;
+    // The note being read states indents ("li", "fi") for its paragraph,
+    // and the indents its text begins in (twips).
+    bool FFootnoteIndentGiven = false;
+    int32_t FFootnoteIndentLeft = 0, FFootnoteIndentFirst = 0;
     // The document holds endnotes only ("fet1"), or sets its footnotes at
     // its end ("enddoc"): every note is read as an endnote.
     bool FEndnotesOnly = false, FFootnotesAtEnd = false;

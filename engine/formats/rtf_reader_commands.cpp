@@ -546,12 +546,14 @@ bool TWPRTFReader::ParagraphCommand(int32_t ActionID, int32_t v) {
         break;
     case rtfaLi:
         SetParAttr(WPAT_IndentLeft, v);
+        if (Dest() == rdsFootnote) FFootnoteIndentGiven = true;
         break;
     case rtfaRi:
         SetParAttr(WPAT_IndentRight, v);
         break;
     case rtfaFi:
         SetParAttr(WPAT_IndentFirst, v);
+        if (Dest() == rdsFootnote) FFootnoteIndentGiven = true;
         break;
     case rtfaQc:
         if (!FReadingStyle && FCurrentParagraph && FCurrentParagraph->IsTable()) {
@@ -797,13 +799,15 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             break;
         }
         // The automatic number of a note. In the note's own text it is
-        // left out: the note object shows its number. In the text it is
-        // the mark "#", which the note after it takes as the mark that
-        // shows the note's number.
-        if (Dest() == rdsFootnote)
-            FFootnoteNumberInText = true;
-        else
+        // left out (the note object shows its number before the text,
+        // raised or not as it stands there, and a blank or tab after the
+        // number stays the text's own). In the text it is the mark "#",
+        // which the note after it takes as the mark that shows the note's
+        // number.
+        if (Dest() != rdsFootnote)
             PutRTFChar('#', false);
+        else if (FFootnoteNumberAttr < 0)
+            FFootnoteNumberAttr = CurrentCharAttr();
         break;
     case rtfaToc:
         if (FReadingStyle) {

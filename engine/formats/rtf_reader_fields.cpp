@@ -10,6 +10,7 @@
 #include "engine/document/object_manager.h"
 
 #include "engine/model/attr_codes.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
@@ -526,31 +527,30 @@ void TWPRTFReader::EndFootnote() {
     TParagraph* p = FCurrentParagraph;
     if (!p) {
         FCurrentString.clear();
-        FFootnoteNumberInText = false;
         FFootnoteSizeGiven = false;
         FFootnoteTextAttr = -1;
+        FFootnoteNumberAttr = -1;
+        FFootnoteIndentGiven = false;
         return;
     }
+    auto raised = [this](uint32_t attr) {
+        TWPStoredCharAttrInterface a(FRTFProps);
+        a.SetCharAttr(attr & 0x00FFFFFFu);
+        int32_t on = 0;
+        return a.GetIntValue(WPAT_CharStyleON, on) && (on & kSuperscriptBit) != 0;
+    };
     const int32_t n = p->CharCount;
     char16_t mark = 0;
     bool superscript = false;
     if (n > 0 && !p->IsCharObject(n - 1)) {
         mark = p->CharItem[size_t(n - 1)];
-        TWPStoredCharAttrInterface a(FRTFProps);
-        a.SetCharAttr(p->CharAttr[size_t(n - 1)] & 0x00FFFFFFu);
-        int32_t on = 0;
-        superscript = a.GetIntValue(WPAT_CharStyleON, on) && (on & kSuperscriptBit) != 0;
+        superscript = raised(p->CharAttr[size_t(n - 1)]);
     }
     if (mark >= 32 && superscript) p->DeleteChar(n - 1);
-    // The blank or tab after the number in the note's text went with it.
-    if (FFootnoteNumberInText) {
-        qsizetype lead = 0;
-        while (lead < FCurrentString.size() && (FCurrentString[lead] == QLatin1Char(' ') ||
-                                                FCurrentString[lead] == QLatin1Char('\t')))
-            ++lead;
-        FCurrentString.remove(0, lead);
-        FFootnoteNumberInText = false;
-    }
+    // The number in the note's own text is raised or level with the text
+    // as it stands there ("{\super\chftn}" after "plain", or "chftn" in
+    // the group of a raised mark; "chftn" after "plain" is level).
+    const bool numberLevel = FFootnoteNumberAttr >= 0 && !raised(uint32_t(FFootnoteNumberAttr));
     // The note stands in the text in the format around its group, not in
     // that of its own text ("plain" and the note's style there); the note
     // raises its number itself.
@@ -564,8 +564,14 @@ void TWPRTFReader::EndFootnote() {
         a.SetCharAttr(uint32_t(FFootnoteTextAttr) & 0x00FFFFFFu);
         if (!a.GetIntValue(WPAT_CharFontSize, noteSize)) noteSize = 0;
     }
+    // Indents the note's group states for its paragraph (a hanging indent
+    // that a tab after the number reaches) go with it too.
+    const bool indents = FFootnoteIndentGiven && FFootnoteTextAttr >= 0 &&
+                         (FFootnoteIndentLeft != 0 || FFootnoteIndentFirst != 0);
     FFootnoteSizeGiven = false;
     FFootnoteTextAttr = -1;
+    FFootnoteNumberAttr = -1;
+    FFootnoteIndentGiven = false;
     CharRec().SetCharAttr(FStack->CharAttr);
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
@@ -579,9 +585,14 @@ void TWPRTFReader::EndFootnote() {
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
         if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
-        if (noteSize > 0) {
-            o->MakeStyle(true);
-            if (TWPTextStyle* own = o->Style()) own->ASet(WPAT_CharFontSize, noteSize);
+        if (noteSize > 0 || indents) o->MakeStyle(true);
+        if (numberLevel) WPSetNoteNumberRaised(o, false);
+        if (TWPTextStyle* own = o->Style()) {
+            if (noteSize > 0) own->ASet(WPAT_CharFontSize, noteSize);
+            if (indents) {
+                own->ASet(WPAT_IndentLeft, FFootnoteIndentLeft);
+                own->ASet(WPAT_IndentFirst, FFootnoteIndentFirst);
+            }
         }
     }
     FFootnoteIsEndnote = false;

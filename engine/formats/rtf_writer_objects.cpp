@@ -12,6 +12,7 @@
 #include "engine/formats/format_objects.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -783,22 +784,30 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     case wpobjFootnote: {
         // A note that shows its number ("#" or no mark of its own) is
         // written with the automatic number, so that other programs number
-        // it too; an endnote says so.
+        // it too; an endnote says so. The text follows the number as it
+        // stands (a blank between them is the text's own).
         const QString params = txtobj->Params();
         const bool numbered = params.isEmpty() || params == QLatin1String("#");
         const char* kind =
             txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt" : "{\\*\\footnote";
-        // A note whose text has a size of its own says it.
-        int32_t own = 0;
+        // A note whose text has a size or indents of its own says so.
+        int32_t own = 0, left = 0, first = 0;
         TWPTextStyle* style = txtobj->Style();
         const bool sized = style && style->AGet(WPAT_CharFontSize, own) && own > 0;
+        const bool indented = style && style->AGet(WPAT_IndentLeft, left) && left != 0;
+        const bool hanging = style && style->AGet(WPAT_IndentFirst, first) && first != 0;
+        auto paragraph = [&]() {
+            return Raw("\\pard\\plain\\widctlpar") && (!indented || Word("\\li", left)) &&
+                   (!hanging || Word("\\fi", first)) && (!sized || Word("\\fs", (own + 25) / 50));
+        };
+        // The number before the note's text, raised unless the note sets it
+        // level with the text ("plain" is in force there).
+        const char* number = WPNoteNumberRaised(txtobj) ? "{\\super\\chftn}" : "{\\chftn}";
         if (numbered)
-            ok = ok && Raw("{\\super\\chftn") && Raw(kind) && Raw("\\pard\\plain\\widctlpar") &&
-                 (!sized || Word("\\fs", (own + 25) / 50)) && Raw("{\\super\\chftn} ");
+            ok = ok && Raw("{\\super\\chftn") && Raw(kind) && paragraph() && Raw(number);
         else
             ok = ok && Raw("{\\super ") && WriteTranslatedString(params.left(1)) && Raw(kind) &&
-                 Raw("\\pard\\plain\\widctlpar") && (!sized || Word("\\fs", (own + 25) / 50)) &&
-                 Raw(" ");
+                 paragraph() && Raw(" ");
         ok = ok && WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
         return ok;
     }

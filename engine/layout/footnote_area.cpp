@@ -169,7 +169,17 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     const int32_t size = NoteTextSize(obj);
     const QString mark = MarkOf(obj);
     const QString text = obj->Source().left(kMaxNoteText);
-    const QString content = mark + QChar(1) + QString::number(size) + QChar(1) + text;
+    // The indents its file gave the note's paragraphs (a hanging indent
+    // holds the text clear of the number).
+    int32_t left = 0, first = 0;
+    if (TWPTextStyle* style = obj->Style()) {
+        if (!style->AGet(WPAT_IndentLeft, left)) left = 0;
+        if (!style->AGet(WPAT_IndentFirst, first)) first = 0;
+    }
+    const bool raise = WPNoteNumberRaised(obj);
+    const QString content = mark + QChar(1) + QString::number(size) + QChar(1) +
+                            QString::number(left) + QChar(1) + QString::number(first) + QChar(1) +
+                            QChar(raise ? u'r' : u'l') + text;
     if (e.block && e.content == content) return e.block.get();
     // A block a page may still show goes when the notes are placed again.
     if (e.block) FTexts->retired.push_back(std::move(e.block));
@@ -178,8 +188,11 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     e.block->SetActivateUNDO(false);
     FTexts->blocks.insert(e.block.get());
     TWPRTFDataBlock* b = e.block.get();
-    // The mark, raised, then the text; every line break of the text starts
-    // a paragraph of its own.
+    // The mark, raised unless the note sets it level with its text, then
+    // the text as the note holds it: a blank or tab between them is the
+    // text's own, as files write it (a file that sets the text right after
+    // the number shows it so). Every line break of the text starts a
+    // paragraph of its own.
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -191,9 +204,11 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     for (qsizetype k = 0; k < parts.size(); ++k) {
         if (k > 0) p = b->AppendNewPar(true);
         p->ASet(WPAT_CharFontSize, size);
+        if (left != 0) p->ASet(WPAT_IndentLeft, left);
+        if (first != 0) p->ASet(WPAT_IndentFirst, first);
         if (k == 0) {
-            p->SetText(mark, raised);
-            p->Insert(p->CharCount, QLatin1Char(' ') + parts[k], TWPCharAttr{});
+            p->SetText(mark, raise ? raised : TWPCharAttr{});
+            p->Insert(p->CharCount, parts[k], TWPCharAttr{});
         } else {
             p->SetText(parts[k], TWPCharAttr{});
         }

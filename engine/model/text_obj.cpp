@@ -122,6 +122,20 @@ void WPSetCountedObjType(TWPTextObjType& field, TWPTextObjType value) {
     field = value;
 }
 
+bool WPNoteNumberRaised(const TWPTextObj* note) {
+    TWPTextStyle* own = note ? note->Style() : nullptr;
+    int32_t decided = 0, on = 0;
+    if (!own || !own->AGet(WPAT_CharStyleMask, decided) || !(decided & WPSTY_SUPERSCRIPT))
+        return true;
+    return own->AGet(WPAT_CharStyleON, on) && (on & WPSTY_SUPERSCRIPT);
+}
+
+void WPSetNoteNumberRaised(TWPTextObj* note, bool raised) {
+    if (!note) return;
+    note->MakeStyle(true);
+    if (TWPTextStyle* own = note->Style()) own->ASetCharStyle(raised, WPSTY_SUPERSCRIPT);
+}
+
 TWPTextObj::TWPTextObj() : FRunningNr(gRunningNr.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 TWPTextObj::~TWPTextObj() {

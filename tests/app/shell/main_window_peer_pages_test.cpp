@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -488,9 +489,11 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
         EXPECT_EQ(PdfPages(pdf).size(), 3u);
         const auto words = PdfWords(pdf);
         const auto last = FindPdfWord(words, QStringLiteral("Letzter"));
-        const auto footnote = FindPdfWord(words, QStringLiteral("Fussnote"));
+        // The notes' numbers stand level with their texts, as the file
+        // writes them: one word with the first word of the text.
+        const auto footnote = FindPdfWord(words, QStringLiteral("1Fussnote"));
         const auto first = FindPdfWord(words, QStringLiteral("Schluss"));
-        const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+        const auto second = FindPdfWord(words, QStringLiteral("iiZweite"));
         ASSERT_TRUE(last && footnote && first && second) << PdfText(pdf).toStdString();
         EXPECT_EQ(footnote->Page, last->Page);
         EXPECT_GT(footnote->YMin, 700.0);
@@ -542,9 +545,83 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
         if (c.file.endsWith(QLatin1String("pages-endnotes.rtf"))) SaveAs(saved);
         const auto words = PdfWords(pdf);
         const auto body = FindPdfWord(words, QStringLiteral("Quelle"));
-        const auto text = FindPdfWord(words, QStringLiteral("Fussnote"));
+        // The HTML's number stands level with the text: one word with it.
+        auto text = FindPdfWord(words, QStringLiteral("Fussnote"));
+        if (!text) text = FindPdfWord(words, QStringLiteral("1Fussnote"));
         ASSERT_TRUE(body && text) << PdfText(pdf).toStdString();
         EXPECT_NEAR((text->YMax - text->YMin) / (body->YMax - body->YMin), c.ratio, 0.02);
+    }
+}
+
+// A note's text follows its number as its file writes it. LibreOffice
+// writes the text right after the number ("chftn", then the text; in HTML
+// the "sdfootnotesym" link, then the text): in its RTF the number stands in
+// the raised mark's group, in its HTML it is level with the text, so that
+// "1Fussnote" is one word there. A blank after the number ("{\super\chftn}
+// Erste", as word processors write it) is the text's own and stays; a note
+// in LibreOffice's footnote style ("li340\fi-340", a tab after the number)
+// has its text at the hanging indent, 17 points right of the margin. Every
+// note was drawn with a raised number and a blank of the program's own
+// before its text (a blank or tab in the file was dropped for it, and the
+// indent was lost). Saved as RTF and opened again, each note stands as it
+// stood. The pages' left margins are 2 cm (56.7 points).
+TEST_F(PeerPages, ANotesTextFollowsItsMarkAsTheFileWritesIt) {
+    // Between a raised number and the text; or the number level with it.
+    enum class Between { Nothing, Blank, HangingIndent, LevelNumber };
+    const QString saved[] = {Root() + QStringLiteral("/out/notes-joined-saved.rtf"),
+                             Root() + QStringLiteral("/out/notes-blank-saved.rtf"),
+                             Root() + QStringLiteral("/out/notes-hanging-saved.rtf"),
+                             Root() + QStringLiteral("/out/notes-level-saved.rtf")};
+    const struct {
+        QString file;
+        QString saveAs;
+        const char* text;
+        Between between;
+    } cases[] = {
+        {PeerLooks("pages-endnotes.rtf"), saved[0], "Fussnote", Between::Nothing},
+        {saved[0], {}, "Fussnote", Between::Nothing},
+        {PeerLooks("pages-endnotes.html"), saved[3], "Fussnote", Between::LevelNumber},
+        {saved[3], {}, "Fussnote", Between::LevelNumber},
+        {Looks("endnotes-enddoc.rtf"), saved[1], "Erste", Between::Blank},
+        {saved[1], {}, "Erste", Between::Blank},
+        {qEnvironmentVariable("KESTO_SOURCE_DIR") +
+             QStringLiteral("/tests/engine/formats/looks/libreoffice-endnote-and-boxes.rtf"),
+         saved[2], "Text", Between::HangingIndent},
+        {saved[2], {}, "Text", Between::HangingIndent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString pdf = OpenAndExport(c.file);
+        if (!c.saveAs.isEmpty()) SaveAs(c.saveAs);
+        const auto words = PdfWords(pdf);
+        const QString text = QLatin1String(c.text);
+        // The note's first word, with its mark when nothing parts them.
+        const auto note = std::find_if(words.begin(), words.end(), [&](const TPdfWord& w) {
+            return w.Text.endsWith(text) && w.Text.size() <= text.size() + 2;
+        });
+        ASSERT_NE(note, words.end()) << PdfText(pdf).toStdString();
+        if (c.between == Between::HangingIndent) {
+            EXPECT_NEAR(note->XMin, 56.7 + 17.0, 1.0) << note->Text.toStdString();
+            continue;
+        }
+        // A number level with the text and right before it is one word with it.
+        EXPECT_EQ(note->Text == text, c.between != Between::LevelNumber)
+            << note->Text.toStdString();
+        double gap = 0;
+        if (note->Text == text) {
+            // The mark: the word just left of it on its line.
+            const TPdfWord* mark = nullptr;
+            for (const TPdfWord& w : words)
+                if (w.Page == note->Page && std::abs(w.YMax - note->YMax) < 6 &&
+                    w.XMax <= note->XMin + 0.1 && (!mark || w.XMax > mark->XMax))
+                    mark = &w;
+            ASSERT_NE(mark, nullptr) << PdfText(pdf).toStdString();
+            gap = note->XMin - mark->XMax;
+        }
+        // A blank of 10 or 12 points is 2.5 to 3 points wide.
+        if (c.between == Between::Blank)
+            EXPECT_GT(gap, 2.0) << note->Text.toStdString();
+        else
+            EXPECT_LT(gap, 1.0) << note->Text.toStdString();
     }
 }
 

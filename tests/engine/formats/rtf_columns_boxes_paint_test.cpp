@@ -316,7 +316,7 @@ TEST(RtfColumnsBoxesPaint, FootnoteTextsArePainted) {
             fr && fr->RTFData && fr->RTFData->Kind() == wpIsFootnote)
             notes[fr->RTFData->FirstPar()->Text()] = fr;
     ASSERT_EQ(notes.size(), 1u);
-    const auto* foot = notes[QStringLiteral("1 Die erste Fussnote.")];
+    const auto* foot = notes[QStringLiteral("1\tDie erste Fussnote.")];
     ASSERT_NE(foot, nullptr);
     // The footnote ends at the foot of the text area (2480 - 300 pixels),
     // below the last line.

@@ -192,16 +192,18 @@ const TWPVirtPageRTFDataFrame* NoteFrame(const TWPVirtPage* pg, const QString& t
 // LibreOffice writes an endnote as "{\\*\\footnote\\ftnalt \\chftn ...}" inside
 // the group of its mark: it reads as an endnote, numbered "i", and stands
 // at the top of a page of its own after the text, as LibreOffice sets it,
-// while the footnote stands at the foot of the text's page.
+// while the footnote stands at the foot of the text's page. Each note's
+// text keeps the tab after its number and its paragraph's hanging indent
+// ("li340\\fi-340"), which the tab reaches.
 TEST(RtfFontsNotesBoxes, LibreOfficeEndnotesStayEndnotes) {
     FormatUnits units;
     LooksPage f(LooksFile("libreoffice-endnote-and-boxes.rtf"));
     ASSERT_NE(f.body, nullptr);
     const std::vector<TWPTextObj*> notes = Notes(f.body);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0]->Source(), QStringLiteral("Text der Fussnote."));
+    EXPECT_EQ(notes[0]->Source(), QStringLiteral("\tText der Fussnote."));
     EXPECT_NE(notes[0]->IParam(), WPNoteIsEndnote);
-    EXPECT_EQ(notes[1]->Source(), QStringLiteral("Text der Endnote."));
+    EXPECT_EQ(notes[1]->Source(), QStringLiteral("\tText der Endnote."));
     EXPECT_EQ(notes[1]->IParam(), WPNoteIsEndnote);
     ASSERT_EQ(f.body->_PageListCount(), 2);
     const TWPVirtPage* pg = f.body->GetAPage(0);
@@ -211,8 +213,12 @@ TEST(RtfFontsNotesBoxes, LibreOfficeEndnotesStayEndnotes) {
     ASSERT_NE(foot, nullptr);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(NoteFrame(pg, QStringLiteral("Endnote")), nullptr);
-    EXPECT_EQ(end->RTFData->FirstPar()->Text(), QStringLiteral("i Text der Endnote."));
-    EXPECT_EQ(foot->RTFData->FirstPar()->Text(), QStringLiteral("1 Text der Fussnote."));
+    EXPECT_EQ(end->RTFData->FirstPar()->Text(), QStringLiteral("i\tText der Endnote."));
+    EXPECT_EQ(foot->RTFData->FirstPar()->Text(), QStringLiteral("1\tText der Fussnote."));
+    for (const TWPVirtPageRTFDataFrame* fr : {foot, end}) {
+        EXPECT_EQ(fr->RTFData->FirstPar()->AGetDef(WPAT_IndentLeft, 0), 340);
+        EXPECT_EQ(fr->RTFData->FirstPar()->AGetDef(WPAT_IndentFirst, 0), -340);
+    }
     EXPECT_EQ(after->LineCount(), 0);
     EXPECT_EQ(end->Y, after->margintop());
     EXPECT_EQ(foot->Y + foot->h, 2480 - 300);
@@ -226,6 +232,14 @@ TEST(RtfFontsNotesBoxes, LibreOfficeEndnotesStayEndnotes) {
     ASSERT_EQ(backNotes.size(), 2u);
     EXPECT_NE(backNotes[0]->IParam(), WPNoteIsEndnote);
     EXPECT_EQ(backNotes[1]->IParam(), WPNoteIsEndnote);
+    // So do the notes' texts and indents.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(backNotes[i]->Source(), notes[i]->Source()) << again.constData();
+        TWPTextStyle* own = backNotes[i]->Style();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->AGetDef(WPAT_IndentLeft, 0), 340);
+        EXPECT_EQ(own->AGetDef(WPAT_IndentFirst, 0), -340);
+    }
 }
 
 // LibreOffice frames a paragraph with "\box\brdrs\brdrw10\brdrcf1\brsp57":

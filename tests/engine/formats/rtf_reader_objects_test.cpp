@@ -11,6 +11,7 @@
 #include "engine/formats/format_objects.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/layout/image_object.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wrap_distance.h"
@@ -310,10 +311,13 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         {"{\\rtf1 Wort {\\footnote note}}", "Wort { note src=note par=#}"},
         // The automatic number, as other programs write it: the mark in the
         // text shows the note's number ("#"); in the note's text it is left
-        // out with the blank or tab after it.
+        // out, and the blank or tab after it stays the text's own (the note
+        // shows it after its number, as the file's program does).
         {"{\\rtf1 Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Fu\\'dfnote}}",
-         "Wort{ note src=Fu\u00DFnote par=#}"},
+         "Wort{ note src= Fu\u00DFnote par=#}"},
         {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard{\\super\\chftn}\\tab n}.}",
+         "Wort{ note src=\tn par=#}."},
+        {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard\\plain{\\loch n}}.}",
          "Wort{ note src=n par=#}."},
     };
     for (const Case& c : cases)
@@ -322,6 +326,47 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
     Read("{\\rtf1 Wort{\\super 1}{\\footnote n}}");
     const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
     EXPECT_EQ(S(ReadDump(again)), "Wort{ note src=n par=1}") << again.constData();
+    // A numbered note's text, with and without a blank after the number,
+    // reads back as it was: the writer adds none of its own.
+    for (const char* rtf : {"{\\rtf1 W{\\super\\chftn}{\\footnote{\\super\\chftn} n}}",
+                            "{\\rtf1 W{\\super\\chftn}{\\footnote{\\super\\chftn}n}}"}) {
+        const std::string first = S(ReadDump(rtf));
+        Read(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadDump(written)), first) << written.constData();
+    }
+}
+
+// The number before a note's text is raised or level as it stands in the
+// note: raised by "super" after "plain", or in the group of a raised mark
+// before "plain" (as LibreOffice writes it); level after "plain". Written
+// and read again, it stays so.
+TEST_F(RTFReaderObjects, ANotesNumberIsRaisedAsItStandsInTheNote) {
+    const struct {
+        const char* rtf;
+        bool raised;
+    } cases[] = {
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} n}}", true},
+        {"{\\rtf1 W{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain n}}}", true},
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain\\chftn n}}", false},
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote\\pard\\plain{\\chftn}n}}", false},
+        // No number in the note's text: the note shows it raised.
+        {"{\\rtf1 W{\\super\\chftn}{\\footnote n}}", true},
+    };
+    for (const auto& c : cases) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.rtf) + (again ? " written and read again" : ""));
+            QByteArray rtf = c.rtf;
+            if (again) {
+                Read(rtf);
+                rtf = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+            }
+            const std::vector<TWPTextObj*> notes = ReadObjects(rtf);
+            ASSERT_EQ(notes.size(), 1u) << rtf.constData();
+            EXPECT_EQ(WPNoteNumberRaised(notes[0]), c.raised) << rtf.constData();
+            EXPECT_EQ(notes[0]->Source().trimmed(), QStringLiteral("n"));
+        }
+    }
 }
 
 // Notes that show their number are written with the automatic number, so

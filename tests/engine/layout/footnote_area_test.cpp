@@ -69,7 +69,7 @@ TEST(FootnoteArea, NotesStandAtTheFootOfThePageOfTheirMarks) {
     PaintFixture f;
     TParagraph* a = f.body->FirstPar();
     a->SetText(QStringLiteral("Erster Satz"), TWPCharAttr{});
-    AddNote(a, QStringLiteral("Anmerkung eins"));
+    AddNote(a, QStringLiteral(" Anmerkung eins"));
     TParagraph* b = f.AddPar(QStringLiteral("Zweiter Satz"));
     AddNote(b, QStringLiteral("Zeile A\nZeile B"));
     TParagraph* c = f.AddPar(QStringLiteral("Dritter Satz"));
@@ -79,10 +79,12 @@ TEST(FootnoteArea, NotesStandAtTheFootOfThePageOfTheirMarks) {
     const std::vector<NoteFrame> notes = NoteFrames(f, 0);
     ASSERT_EQ(notes.size(), 3u);
     // Numbered in the order of their marks; a note with a mark of its own
-    // keeps it; a line break of the text starts a paragraph.
+    // keeps it; the text follows the mark as the note holds it (a blank
+    // only where the text has one); a line break of the text starts a
+    // paragraph.
     EXPECT_EQ(notes[0].text, QStringLiteral("1 Anmerkung eins"));
-    EXPECT_EQ(notes[1].text, QStringLiteral("2 Zeile A/Zeile B"));
-    EXPECT_EQ(notes[2].text, QStringLiteral("* Eigenes Zeichen"));
+    EXPECT_EQ(notes[1].text, QStringLiteral("2Zeile A/Zeile B"));
+    EXPECT_EQ(notes[2].text, QStringLiteral("*Eigenes Zeichen"));
     // Stacked from the foot of the text area upwards.
     EXPECT_EQ(notes[0].h, LineH);
     EXPECT_EQ(notes[1].h, 2 * LineH);
@@ -155,8 +157,8 @@ TEST(FootnoteArea, EachPageShowsItsOwnNotesAndNumbersGoOn) {
     const auto first = NoteFrames(f, 0), second = NoteFrames(f, 1);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(first[0].text, QStringLiteral("1 Fussnote zu 2"));
-    EXPECT_EQ(second[0].text, QStringLiteral("2 Fussnote zu 35"));
+    EXPECT_EQ(first[0].text, QStringLiteral("1Fussnote zu 2"));
+    EXPECT_EQ(second[0].text, QStringLiteral("2Fussnote zu 35"));
     EXPECT_EQ(PageOf(f, pars[34]), 1);
 
     // Deleting the first note's mark renumbers the second and empties the
@@ -169,7 +171,7 @@ TEST(FootnoteArea, EachPageShowsItsOwnNotesAndNumbersGoOn) {
     const int32_t last = f.body->_PageListCount() - 1;
     const auto moved = NoteFrames(f, last);
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].text, QStringLiteral("1 Fussnote zu 35"));
+    EXPECT_EQ(moved[0].text, QStringLiteral("1Fussnote zu 35"));
 }
 
 TEST(FootnoteArea, ANoteTallerThanThePageStaysBelowItsLine) {
@@ -236,11 +238,11 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
     // Endnotes count apart from footnotes, in small roman numbers.
     const auto onText = NoteFrames(f, 0);
     ASSERT_EQ(onText.size(), 1u);
-    EXPECT_EQ(onText[0].text, QStringLiteral("1 Die Fussnote"));
+    EXPECT_EQ(onText[0].text, QStringLiteral("1Die Fussnote"));
     EXPECT_EQ(onText[0].y + onText[0].h, TextBottom);
     const auto after = NoteFrames(f, 1);
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].text, QStringLiteral("i Die Endnote"));
+    EXPECT_EQ(after[0].text, QStringLiteral("iDie Endnote"));
     EXPECT_EQ(after[0].y, TextTop);
     EXPECT_EQ(f.body->GetAPage(0)->LineCount(), 3);
     EXPECT_EQ(f.body->GetAPage(1)->LineCount(), 0);
@@ -271,10 +273,10 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
     EXPECT_EQ(full.size() + rest.size(), 35u);
     ASSERT_FALSE(full.empty());
     ASSERT_FALSE(rest.empty());
-    EXPECT_EQ(full.front().text, QStringLiteral("i Endnote 1"));
+    EXPECT_EQ(full.front().text, QStringLiteral("iEndnote 1"));
     EXPECT_LE(full.back().y + full.back().h, TextBottom);
     EXPECT_EQ(rest.front().y, TextTop);
-    EXPECT_EQ(rest.back().text, QStringLiteral("xxxv Endnote 35"));
+    EXPECT_EQ(rest.back().text, QStringLiteral("xxxvEndnote 35"));
     // Without the endnotes their pages go again.
     while (first->CharCount > 0 && first->IsCharObject(first->CharCount - 1))
         first->DeleteChar(first->CharCount - 1);
