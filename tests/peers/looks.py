@@ -55,6 +55,10 @@ TWINS = {
     "arial": "liberationsans", "helvetica": "liberationsans",
     "couriernew": "liberationmono", "courier": "liberationmono",
     "calibri": "carlito", "cambria": "caladea",
+    # URW's twins, which fontconfig gives for Helvetica, Times and Courier
+    # (the style words' "roman" and "ps" are already cut off their names).
+    "nimbussans": "liberationsans", "nimbus": "liberationserif",
+    "nimbusmono": "liberationmono",
 }
 STYLE_WORDS = re.compile(
     r"(bold|italic|oblique|regular|book|roman|medium|semibold|light|black|mt|ps|std)+$")
