@@ -22,6 +22,29 @@ if [ -n "${KESTO_PEERS_KEEP:-}" ]; then echo "files in $work"; else trap 'rm -rf
 # another user or session neither takes the conversion nor is disturbed;
 # it writes its text next to nothing else, and the result is moved.
 lo_profile="-env:UserInstallation=file://$work/lo-profile"
+# LibreOffice draws Helvetica and Courier (the faces pandoc's RTF names)
+# with URW's twins, whose widths and line heights differ a little from the
+# Liberation faces Kesto draws them with; the profile replaces them by the
+# Liberation faces, so that a line or a page breaks at another word only
+# where the layout differs.
+mkdir -p "$work/lo-profile/user"
+pair() { # n face twin
+  printf '<node oor:name="_%s" oor:op="replace">' "$1"
+  printf '<prop oor:name="Always" oor:op="fuse"><value>true</value></prop>'
+  printf '<prop oor:name="OnScreenOnly" oor:op="fuse"><value>false</value></prop>'
+  printf '<prop oor:name="ReplaceFont" oor:op="fuse"><value>%s</value></prop>' "$2"
+  printf '<prop oor:name="SubstituteFont" oor:op="fuse"><value>%s</value></prop></node>\n' "$3"
+}
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<oor:items xmlns:oor="http://openoffice.org/2001/registry">'
+  echo '<item oor:path="/org.openoffice.Office.Common/Font/Substitution">'\
+'<prop oor:name="Replacement" oor:op="fuse"><value>true</value></prop></item>'
+  echo '<item oor:path="/org.openoffice.Office.Common/Font/Substitution/FontPairs">'
+  pair 0 Helvetica "Liberation Sans"
+  pair 1 Courier "Liberation Mono"
+  echo '</item></oor:items>'
+} >"$work/lo-profile/user/registrymodifications.xcu"
 mkdir -p "$work/lo-out"
 status=0
 if [ "$only" != looks ]; then
