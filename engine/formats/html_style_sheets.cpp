@@ -145,8 +145,22 @@ void TWPHTMLReader::ApplyBodyStyle() {
             TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
             if (!styles || OptNoStyles()) continue;
             TWPRTFStyleElement* e = styles->FindStyle(sel);
+            const bool made = !e;
             if (!e) e = styles->Add(sel);
             if (!e) continue;
+            // A rule for an element ("h1", not "h1.western") adds to the
+            // element's own character look: a heading that a rule gives
+            // margins only stays bold at its size. (Its margins are the
+            // rule's, as for every style.)
+            if (made &&
+                std::all_of(sel.cbegin(), sel.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+                if (TWPTextStyle* look = TagTemplate(sel, 0))
+                    for (int i = 0; i < look->_AGetWPAT_Count(); ++i) {
+                        uint8_t code = 0;
+                        int32_t value = 0;
+                        if (look->_AGetWPAT_GetValue(i, code, value) && code >= 1 && code <= 16)
+                            e->TextStyle()->ASet(code, value);
+                    }
             rule->FReference = e->TextStyle();
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
         }

@@ -236,7 +236,10 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         if (FOptIngoreSections) return true;
         FStack->FHasDefaultSectionBreak = false;
         FSectionBreakMode = v;
-        if (FIsNewSection && v < 3 && FCurrentParagraph && FCurrentParagraph->CharCount > 0) {
+        // The break ends the paragraph it stands in, whatever its kind: the
+        // text after a continuous or column break is a paragraph of the new
+        // section too, not the rest of the one before.
+        if (FIsNewSection && FCurrentParagraph && FCurrentParagraph->CharCount > 0) {
             TWPCustomTextReader::NewParagraph(100);
             PrepareParagraph();
         }

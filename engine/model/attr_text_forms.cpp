@@ -22,6 +22,37 @@ bool IsAsciiAlnum(QChar c) {
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
 }
 
+// Where a group of rules that starts at `from` with "@" ends (after its
+// closing "}"): an at-rule whose block holds blocks of its own, such as
+// "@media print { p { ... } }" or "@supports". -1 for any other at-rule
+// ("@page { ... }", "@import ...;").
+qsizetype GroupOfRulesEnd(const QString& text, qsizetype from) {
+    const qsizetype n = text.size();
+    int depth = 0;
+    bool nested = false;
+    char16_t quote = 0;
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (quote) {
+            if (c == quote || c == u'\n') quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+            if (e < 0) break;
+            i = e + 1;
+        } else if (c == u';' && depth == 0) {
+            return -1;
+        } else if (c == u'{') {
+            nested = nested || depth > 0;
+            ++depth;
+        } else if (c == u'}') {
+            if (--depth == 0) return nested ? i + 1 : -1;
+        }
+    }
+    return nested ? n : -1;
+}
+
 bool IsOpenerChar(QChar c) {
     const char16_t u = c.unicode();
     return u == u'!' || u == u'-' || u == u'/' || u == u'<';
@@ -168,6 +199,16 @@ bool ParseCSSTable(const QString& text, kesto::platform::StringList* list,
             comment(p, stop, u'/');
             p = end;
             continue;
+        }
+
+        // A group of rules for some media or screens only is passed over
+        // whole: its rules are not the page's.
+        if (at(p, u'@')) {
+            const qsizetype end = GroupOfRulesEnd(text, p);
+            if (end > p) {
+                p = end;
+                continue;
+            }
         }
 
         // A rule: selectors, "{", body, "}".

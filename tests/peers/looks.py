@@ -55,6 +55,10 @@ TWINS = {
     "arial": "liberationsans", "helvetica": "liberationsans",
     "couriernew": "liberationmono", "courier": "liberationmono",
     "calibri": "carlito", "cambria": "caladea",
+    # URW's twins, which fontconfig gives for Helvetica, Times and Courier
+    # (the style words' "roman" and "ps" are already cut off their names).
+    "nimbussans": "liberationsans", "nimbus": "liberationserif",
+    "nimbusmono": "liberationmono",
 }
 STYLE_WORDS = re.compile(
     r"(bold|italic|oblique|regular|book|roman|medium|semibold|light|black|mt|ps|std)+$")
@@ -71,22 +75,33 @@ def family(font):
     return TWINS.get(name, name)
 
 
-def is_bold(span):
-    return bool(span["flags"] & 16) or "bold" in span["font"].lower()
+def is_bold(span, font):
+    return bool(span["flags"] & 16) or "bold" in font.lower()
 
 
-def is_italic(span):
-    n = span["font"].lower()
+def is_italic(span, font):
+    n = font.lower()
     return bool(span["flags"] & 2) or "italic" in n or "oblique" in n
+
+
+def whole_font_names(page):
+    """A span's font name -> the whole name of the page's font: PyMuPDF keeps
+    31 characters of a name with its subset tag ("ABCDEF+LiberationSans-
+    BoldItalic" gives a span "LiberationSans-BoldItali")."""
+    out = {}
+    for font in page.get_fonts():
+        whole = font[3]
+        out[whole[:31].split("+", 1)[-1]] = whole.split("+", 1)[-1]
+    return out
 
 
 class Word:
     __slots__ = ("text", "x", "base", "box", "family", "bold", "italic", "size")
 
-    def __init__(self, text, x, base, box, span):
+    def __init__(self, text, x, base, box, span, font):
         self.text, self.x, self.base, self.box = text, x, base, box
-        self.family = family(span["font"])
-        self.bold, self.italic = is_bold(span), is_italic(span)
+        self.family = family(font)
+        self.bold, self.italic = is_bold(span, font), is_italic(span, font)
         self.size = span["size"]
 
     def look(self):
@@ -108,6 +123,7 @@ def page_words(page):
     where the fill starts and ends, so it is cut out of the word it touches
     and left to the region comparison (its box is not masked)."""
     out = []
+    names = whole_font_names(page)
 
     def add(chars, span):
         text = "".join(ch["c"] for ch in chars)
@@ -124,7 +140,8 @@ def page_words(page):
             box = (x0, min(ch["bbox"][1] for ch in part),
                    max(ch["bbox"][2] for ch in part),
                    max(ch["bbox"][3] for ch in part))
-            out.append(Word("".join(ch["c"] for ch in part), x0, part[0]["origin"][1], box, span))
+            out.append(Word("".join(ch["c"] for ch in part), x0, part[0]["origin"][1], box, span,
+                            names.get(span["font"], span["font"])))
 
     for block in page.get_text("rawdict")["blocks"]:
         for line in block.get("lines", []):

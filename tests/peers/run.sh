@@ -22,6 +22,29 @@ if [ -n "${KESTO_PEERS_KEEP:-}" ]; then echo "files in $work"; else trap 'rm -rf
 # another user or session neither takes the conversion nor is disturbed;
 # it writes its text next to nothing else, and the result is moved.
 lo_profile="-env:UserInstallation=file://$work/lo-profile"
+# LibreOffice draws Helvetica and Courier (the faces pandoc's RTF names)
+# with URW's twins, whose widths and line heights differ a little from the
+# Liberation faces Kesto draws them with; the profile replaces them by the
+# Liberation faces, so that a line or a page breaks at another word only
+# where the layout differs.
+mkdir -p "$work/lo-profile/user"
+pair() { # n face twin
+  printf '<node oor:name="_%s" oor:op="replace">' "$1"
+  printf '<prop oor:name="Always" oor:op="fuse"><value>true</value></prop>'
+  printf '<prop oor:name="OnScreenOnly" oor:op="fuse"><value>false</value></prop>'
+  printf '<prop oor:name="ReplaceFont" oor:op="fuse"><value>%s</value></prop>' "$2"
+  printf '<prop oor:name="SubstituteFont" oor:op="fuse"><value>%s</value></prop></node>\n' "$3"
+}
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<oor:items xmlns:oor="http://openoffice.org/2001/registry">'
+  echo '<item oor:path="/org.openoffice.Office.Common/Font/Substitution">'\
+'<prop oor:name="Replacement" oor:op="fuse"><value>true</value></prop></item>'
+  echo '<item oor:path="/org.openoffice.Office.Common/Font/Substitution/FontPairs">'
+  pair 0 Helvetica "Liberation Sans"
+  pair 1 Courier "Liberation Mono"
+  echo '</item></oor:items>'
+} >"$work/lo-profile/user/registrymodifications.xcu"
 mkdir -p "$work/lo-out"
 status=0
 if [ "$only" != looks ]; then
@@ -303,6 +326,21 @@ fi # not only the looks
 # slant, size and place; pages; pictures; shading, borders and lines region
 # by region) and prints one line per file, its differences below it, and a
 # total. Any difference fails the run.
+# AbiWord 3.0.5 and pandoc 2.17 wrote further files of the same sources:
+# LibreOffice makes an ODT and a DOCX of each source, `abiword --to=rtf` and
+# `--to=html` convert the ODT (<name>.abiword.rtf, <name>.abiword.html with
+# its pictures in <name>.abiword.html_files), pandoc converts the DOCX to
+# RTF and to standalone HTML (<name>.pandoc.rtf, <name>.pandoc.html with
+# its pictures in <name>.pandoc_media); KESTO_LOOKS_REMAKE=1 makes them
+# again too, each program only where it is installed. Their peer is
+# LibreOffice's rendering of the very same file; where the file states no
+# page set-up (pandoc's RTF has no paper size or margins, neither program's
+# HTML an "@page" rule) LibreOffice gives it margins of its own (RTF 1 inch
+# at the sides instead of RTF's 1.25 inches, HTML 2 cm instead of the
+# window's 1 inch), so LibreOffice draws a copy of the file that states the
+# set-up Kesto reads it with: RTF's default Letter paper with 1800 twips at
+# the sides and 1440 at top and bottom, or the window's A4 with 2.54 cm all
+# round. Such a file fails the run when it differs from that rendering.
 shell_bin="${KESTO_SHELL_TEST:-build/test/tests/shell_test}"
 looks_src="tests/peers/looks"
 # looks.py needs PyMuPDF (Debian's python3-fitz), which the system's Python
@@ -327,11 +365,43 @@ else
       soffice "$lo_profile" --headless --convert-to "$fmt" --outdir "$looks_src" \
         "$looks_src"/*.fodt >/dev/null 2>&1
     done
+    remake="$work/remake"
+    mkdir -p "$remake"
+    soffice "$lo_profile" --headless --convert-to odt --outdir "$remake" "$looks_src"/*.fodt \
+      >/dev/null 2>&1
+    soffice "$lo_profile" --headless --convert-to docx --outdir "$remake" "$looks_src"/*.fodt \
+      >/dev/null 2>&1
+    src_dir="$(cd "$looks_src" && pwd)"
+    if command -v abiword >/dev/null 2>&1; then
+      rm -rf "$looks_src"/*.abiword.html_files
+      for odt in "$remake"/*.odt; do
+        name="$(basename "${odt%.odt}")"
+        for fmt in rtf html; do
+          abiword --to="$fmt" --to-name="$src_dir/$name.abiword.$fmt" "$odt" >/dev/null 2>&1 ||
+            echo "FAIL looks: AbiWord made no $fmt of $name"
+        done
+      done
+    else
+      echo "SKIP looks remake abiword: abiword is not installed (its files are kept)"
+    fi
+    if command -v pandoc >/dev/null 2>&1; then
+      rm -rf "$looks_src"/*.pandoc_media
+      for docx in "$remake"/*.docx; do
+        name="$(basename "${docx%.docx}")"
+        pandoc -f docx -t rtf -s -o "$src_dir/$name.pandoc.rtf" "$docx" >/dev/null 2>&1 &&
+          (cd "$src_dir" && pandoc -f docx -t html -s --metadata pagetitle="$name" \
+            --extract-media="$name.pandoc_media" -o "$name.pandoc.html" "$docx" >/dev/null 2>&1) ||
+          echo "FAIL looks: pandoc made no RTF or HTML of $name"
+      done
+    else
+      echo "SKIP looks remake pandoc: pandoc is not installed (its files are kept)"
+    fi
   fi
   soffice "$lo_profile" --headless --convert-to pdf --outdir "$looks/lo" "$looks_src"/*.fodt \
     >/dev/null 2>&1
   cp "$looks_src"/*.rtf "$looks_src"/*.html "$looks"/
   cp "$looks_src"/*_html_* "$looks"/ 2>/dev/null
+  cp -r "$looks_src"/*.abiword.html_files "$looks_src"/*.pandoc_media "$looks"/ 2>/dev/null
   KESTO_LOOKS_DIR="$looks" KESTO_SOURCE_DIR="$PWD" QT_QPA_PLATFORM=offscreen \
     "$shell_bin" --gtest_filter='PeerLooks.*' \
     >"$work/looks.log" 2>&1 || { tail -n 30 "$work/looks.log"; echo "FAIL looks: Kesto's export failed"; status=1; }
@@ -340,10 +410,39 @@ else
   # HTML page has no tab stops, no widow control, no header of the first
   # page only) is missing there as it is in Kesto's.
   mkdir -p "$looks/lo-file/rtf" "$looks/lo-file/html"
-  soffice "$lo_profile" --headless --convert-to pdf --outdir "$looks/lo-file/rtf" "$looks"/*.rtf \
-    >/dev/null 2>&1
+  # The files of AbiWord and pandoc go to LibreOffice from a folder of their
+  # own: as they are, or as a copy that states the page set-up Kesto reads
+  # them with (see above).
+  other="$looks/other"
+  mkdir -p "$other"
+  cp -r "$looks_src"/*.abiword.html_files "$looks_src"/*.pandoc_media "$other"/ 2>/dev/null
+  for f in "$looks"/*.abiword.* "$looks"/*.pandoc.*; do
+    [ -f "$f" ] || continue
+    case "$f" in
+      *.rtf)
+        if grep -q '\\margl[0-9]' "$f"; then cp "$f" "$other"/; else
+          sed '1s/^{\\rtf1/{\\rtf1\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440\\margb1440/' \
+            "$f" >"$other/$(basename "$f")"
+        fi ;;
+      *.html)
+        if grep -qi '@page' "$f"; then cp "$f" "$other"/; else
+          sed '0,/<\/head>/s//<style>@page { size: 21cm 29.7cm; margin: 2.54cm }<\/style><\/head>/' \
+            "$f" >"$other/$(basename "$f")"
+        fi ;;
+    esac
+  done
+  lo_rtf=() lo_html=()
+  for f in "$looks"/*.rtf "$looks"/*.html; do
+    case "$f" in
+      *.abiword.* | *.pandoc.*) ;;
+      *.rtf) lo_rtf+=("$f") ;;
+      *) lo_html+=("$f") ;;
+    esac
+  done
+  soffice "$lo_profile" --headless --convert-to pdf --outdir "$looks/lo-file/rtf" \
+    "${lo_rtf[@]}" "$other"/*.rtf >/dev/null 2>&1
   soffice "$lo_profile" --headless --infilter="HTML (StarWriter)" --convert-to pdf \
-    --outdir "$looks/lo-file/html" "$looks"/*.html >/dev/null 2>&1
+    --outdir "$looks/lo-file/html" "${lo_html[@]}" "$other"/*.html >/dev/null 2>&1
   # Each file is judged twice: against LibreOffice's PDF of the author's
   # document (the source) and against its PDF of the same file. A file
   # fails the run when it differs from both; what differs from one only is
@@ -382,19 +481,53 @@ else
     echo "PASS looks: every file is drawn as LibreOffice draws the author's document or the same file"
   fi
 
+  # The files of AbiWord and pandoc, each against LibreOffice's rendering of
+  # the same file (with the page set-up stated where the file gives none).
+  : >"$work/looks-other.txt"
+  for src in "$looks_src"/*.fodt; do
+    name="$(basename "${src%.fodt}")"
+    for prog in abiword pandoc; do
+      for fmt in rtf html; do
+        file="$name.$prog.$fmt"
+        [ -f "$looks_src/$file" ] || continue
+        kesto_pdf="$looks/kesto/$file.pdf"
+        peer_pdf="$looks/lo-file/$fmt/$name.$prog.pdf"
+        if [ ! -f "$kesto_pdf" ]; then
+          echo "DIFF $file  Kesto made no PDF of the file" >>"$work/looks-other.txt"
+        elif [ ! -f "$peer_pdf" ]; then
+          echo "DIFF $file  LibreOffice made no PDF of the file" >>"$work/looks-other.txt"
+        else
+          "$looks_py" tests/peers/looks.py "$file" "$peer_pdf" "$kesto_pdf" >>"$work/looks-other.txt"
+        fi
+      done
+    done
+  done
+  if [ -s "$work/looks-other.txt" ]; then
+    echo "---- files of AbiWord and pandoc as LibreOffice draws them"
+    cat "$work/looks-other.txt"
+    echo "files of AbiWord and pandoc against LibreOffice's rendering of the same files:"
+    "$looks_py" tests/peers/looks.py --total <"$work/looks-other.txt"
+    differ="$(grep '^DIFF' "$work/looks-other.txt" | awk '{print $2}')"
+    if [ -n "$differ" ]; then
+      echo "FAIL looks: files of AbiWord and pandoc that differ from LibreOffice's rendering:" $differ
+      status=1
+    else
+      echo "PASS looks: every file of AbiWord and pandoc is drawn as LibreOffice draws it"
+    fi
+  fi
+
   # ---- Read-back of Kesto's RTF ---------------------------------------------
   # The window test above also saved each file as RTF (kesto/<file>.rtf).
   # LibreOffice reads the original file and Kesto's RTF of it and exports
   # both as text and XHTML; readback.py compares the list labels, the
-  # merged cells, the borders and the shading of the two.
+  # merged cells, the borders and the shading of the two. (LibreOffice's
+  # files only: the read-back of the files of AbiWord and pandoc would take
+  # the run well past five minutes.)
   rb="$looks/readback"
   mkdir -p "$rb/orig/txt" "$rb/orig/xhtml" "$rb/kesto"
-  for f in "$looks"/*.rtf "$looks"/*.html; do
+  for f in "${lo_rtf[@]}" "${lo_html[@]}"; do
     cp "$f" "$rb/orig/$(basename "$f" | tr . _).${f##*.}"
-  done
-  for f in "$looks"/kesto/*.rtf; do
-    base="$(basename "${f%.rtf}")"
-    cp "$f" "$rb/kesto/$(printf '%s' "$base" | tr . _).rtf"
+    cp "$looks/kesto/$(basename "$f").rtf" "$rb/kesto/$(basename "$f" | tr . _).rtf" 2>/dev/null
   done
   for dir in orig kesto; do
     soffice "$lo_profile" --headless --convert-to "txt:Text (encoded):UTF8" --outdir "$rb/$dir" \

@@ -937,6 +937,45 @@ TEST(HTMLReader, TextWithoutFontsTakesHtmlDefaults) {
     }
 }
 
+// A style block's rule for an element adds to the element's own look: a
+// rule that gives the headings margins (as pandoc's pages have) leaves them
+// bold at their sizes; what the rule says of size and weight wins.
+TEST(HTMLReader, ARuleForAnElementKeepsWhatItDoesNotSay) {
+    struct Heading {
+        int32_t size;
+        bool bold;
+    };
+    struct Case {
+        const char* what;
+        const char* rules;
+        Heading h1, h2;
+    };
+    const Case cases[] = {
+        {"no rule", "", {2400, true}, {1800, true}},
+        {"margins only",
+         "h1, h2, h3, h4, h5, h6 { margin-top: 1.4em; }",
+         {2400, true},
+         {1800, true}},
+        {"a size of its own", "h1 { font-size: 20pt; }", {2000, true}, {1800, true}},
+        {"a weight of its own", "h2 { font-weight: normal; }", {2400, true}, {1800, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Html h(QByteArray("<html><head><style>") + c.rules +
+               "</style></head><body><h1>Eins</h1><h2>Zwei</h2><p>Text</p></body></html>");
+        ASSERT_EQ(h.pars.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            const Heading want = i == 0 ? c.h1 : c.h2;
+            TParagraph* p = h.pars[i];
+            int32_t size = 0, on = 0;
+            if (!p->AGet(WPAT_CharFontSize, size)) p->AGetInherited(WPAT_CharFontSize, size);
+            if (!p->AGet(WPAT_CharStyleON, on)) p->AGetInherited(WPAT_CharStyleON, on);
+            EXPECT_EQ(size, want.size) << i;
+            EXPECT_EQ((on & WPSTY_BOLD) != 0, want.bold) << i;
+        }
+    }
+}
+
 // The page set-up of the style block's "@page" rule (word processors write
 // one): its size and margins; what it leaves out keeps the reader's margins,
 // and lengths no page can have are passed over.

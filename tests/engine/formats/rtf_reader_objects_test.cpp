@@ -1153,6 +1153,11 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
         // when the group ends.
         {"{\\rtf1 a\\par\\sect b}", "a|b|", true, false},
         {"{\\rtf1 a\\par\\sect\\sbknone\\pgnrestart b}", "a|b", false, true},
+        // A break that ends a paragraph without a \\par (as AbiWord ends the
+        // last paragraph of a section) ends it whatever the break's kind.
+        {"{\\rtf1\\pard a\\sect\\sectd\\sbknone\\cols2\\pard b}", "a|b", false, false},
+        {"{\\rtf1\\pard a\\sect\\sectd\\sbkcol\\pard b}", "a|b", false, false},
+        {"{\\rtf1\\pard a\\sect\\sectd\\sbkpage\\pard b}", "a|b", true, false},
     };
     for (const Case& c : cases) {
         TWPRTFDataBlock* body = Read(c.rtf);

@@ -121,6 +121,30 @@ TEST(WPCSSParseCSSTable, AddressesKeepTheirSlashes) {
     EXPECT_EQ(calls, expected);
 }
 
+// A group of rules for some media or screens only ("@media (max-width:
+// 600px) { h1 {...} }", as pandoc's pages have) is passed over whole: its
+// rules neither run into the group's head nor apply to every page. An
+// at-rule without rules inside ("@page") is read as before.
+TEST(WPCSSParseCSSTable, GroupsOfRulesForSomeMediaArePassedOver) {
+    const struct {
+        const char* css;
+        std::vector<Call> calls;
+    } cases[] = {
+        {"@media (max-width: 600px) { body { font-size: 0.9em; } h1 { font-size: 1.8em; } }"
+         " p { margin: 1em 0; }",
+         {{"p ", " margin: 1em 0; ", false}}},
+        {"@media print { body { color: black; } }\nh2{x:1}", {{"h2", "x:1", false}}},
+        {"@supports (display: grid) { a { b: '}' } } q{c:3}", {{"q", "c:3", false}}},
+        {"@page { margin: 2cm } p{x:1}", {{"@page ", " margin: 2cm ", false}, {"p", "x:1", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.css);
+        bool ok = false;
+        EXPECT_EQ(Parse(QString::fromUtf8(c.css), &ok), c.calls);
+        EXPECT_TRUE(ok);
+    }
+}
+
 TEST(WPCSSParseCSSTable, MalformedTextIsReportedButRead) {
     bool ok = true;
     auto calls = Parse(QStringLiteral("p{a:1{b:2}q{c:3}"), &ok);
