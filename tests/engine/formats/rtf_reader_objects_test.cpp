@@ -914,6 +914,27 @@ TEST_F(RTFReaderObjects, ShapesArePlacedByTheirWords) {
     }
 }
 
+// The text of a text box is not the body's: its paragraph ends, read
+// where the box stands in a paragraph, leave the body's paragraphs whole.
+TEST_F(RTFReaderObjects, ATextBoxsParagraphsLeaveTheBodyWhole) {
+    const char* box = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright3000\\shpbottom1300"
+                      "\\shpwr2{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\sa57 Termine\\par"
+                      "\\pard Druck\\par}}}";
+    struct Case {
+        QByteArray rtf;
+        const char* dump;
+    };
+    const Case cases[] = {
+        // As LibreOffice writes a frame anchored to a paragraph.
+        {"{\\rtf1 " + QByteArray(box) + "Absatz 1\\par Absatz 2\\par}", "Absatz 1|Absatz 2"},
+        {"{\\rtf1 Wort" + QByteArray(box) + " Ende\\par Mehr}", "Wort Ende|Mehr"},
+        // A shape text's page break starts no page either.
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt x\\page y}}}b}", "ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadDump(c.rtf)), c.dump) << c.rtf.constData();
+}
+
 // ---- picture, object and shape words -------------------------------------------------
 
 TEST_F(RTFReaderObjects, PictureWordsFillThePicture) {
