@@ -1150,6 +1150,29 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
     EXPECT_EQ(doc->doc.LastSectionID(), 0);
 }
 
+// A header or footer a file gives after a section break is that section's:
+// its pages show it, the first section's pages the one before the break,
+// also after Kesto wrote the document as RTF and read it again.
+TEST_F(RTFReaderObjects, ASectionsOwnFooterIsKeptForItsPages) {
+    const QByteArray rtf = "{\\rtf1\\sectd{\\footer\\pard Seite hoch\\par}\\pard a\\par"
+                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906"
+                           "{\\footer\\pard Anlage quer\\par}\\pard b\\par}";
+    auto footerText = [&](int32_t section) {
+        TWPRTFDataBlock* b = doc->doc.Find(wpIsFooter, wpraOnAllPages, QString(), section);
+        return b && b->UsedForSectionID() == section && b->_FFirstPar() ? b->_FFirstPar()->Text()
+                                                                        : QString();
+    };
+    Read(rtf);
+    EXPECT_EQ(S(footerText(0)), "Seite hoch");
+    EXPECT_EQ(S(footerText(1)), "Anlage quer");
+    ASSERT_NE(doc->doc.GetSectionProps(1), nullptr);
+    EXPECT_TRUE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter));
+    const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    Read(again);
+    EXPECT_EQ(S(footerText(0)), "Seite hoch") << again.constData();
+    EXPECT_EQ(S(footerText(1)), "Anlage quer") << again.constData();
+}
+
 TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {
     Read(
         "{\\rtf1{\\*\\userprops{\\propname Anzahl}\\proptype3{\\staticval 5}"
