@@ -475,6 +475,14 @@ bool ApplyBox(TWPTextStyle* target, TParagraph* par, const TWPCSSParserStyleElem
     }
 }
 
+// The space "letter-spacing" adds after every letter, as stored in
+// `CharSpacing`; -1 for "normal", which adds none. A bare number is read as
+// points.
+int32_t StoredLetterSpacing(const TWPCSSParserStyleElement& e) {
+    if (Is(e.Atoms(0), "normal")) return -1;
+    return WPCharSpacingToStored(e.GetTwipValue(0, 0, wp_ptValue));
+}
+
 } // namespace
 
 void TWPCSSParserStyleWP::ApplyToStyle(TWPTextStyle* style) {
@@ -562,6 +570,13 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
                     break;
                 }
             break;
+        case wpcss_letter_spacing:
+            // A paragraph's rule spaces the letters of all its text.
+            if (const int32_t stored = StoredLetterSpacing(e); stored < 0)
+                target->ADel(WPAT_CharSpacing);
+            else
+                target->ASet(WPAT_CharSpacing, stored);
+            break;
         default:
             break;
         }
@@ -645,10 +660,8 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
             record.SetCode(WPAT_CharColor, ColorNumber(props, e.GetColorValue(clNoColor), 0));
             break;
         case wpcss_letter_spacing: {
-            // The space added after every letter, in twips; "normal" adds
-            // none. A bare number is read as points.
-            const int32_t stored =
-                Is(a0, "normal") ? -1 : WPCharSpacingToStored(e.GetTwipValue(0, 0, wp_ptValue));
+            // The space added after every letter, in twips.
+            const int32_t stored = StoredLetterSpacing(e);
             if (stored < 0)
                 record.RemoveCode(WPAT_CharSpacing);
             else

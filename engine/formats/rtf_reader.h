@@ -1063,6 +1063,7 @@ private:
     // ---- attribute clean-up at the end of a parse (rtf_reader_attr_cleanup.cpp)
     void FixAttributes();
     TWPTextStyle* StyleToCompare(TParagraph* p);
+    static void DeleteEqualKeepingSpacingPair(TParagraph* p, TWPTextStyle* style);
 
     // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
     // rtf_reader_objects.cpp)

@@ -28,6 +28,22 @@
 
 namespace verbora {
 
+// Drops the paragraph's attributes that repeat its style's. The layout
+// takes the spacing above and below a paragraph as a pair, its own or else
+// the style's: one of the two that only repeats the style stays when the
+// other is the paragraph's own, or it would count as none.
+void TWPRTFReader::DeleteEqualKeepingSpacingPair(TParagraph* p, TWPTextStyle* style) {
+    int32_t before = 0, after = 0, kept = 0;
+    const bool hadBefore = p->AGet(WPAT_SpaceBefore, before);
+    const bool hadAfter = p->AGet(WPAT_SpaceAfter, after);
+    p->ADeleteEqualSettings(style);
+    const bool keptBefore = p->AGet(WPAT_SpaceBefore, kept);
+    const bool keptAfter = p->AGet(WPAT_SpaceAfter, kept);
+    if (keptBefore == keptAfter) return;
+    if (hadBefore && !keptBefore) p->ASet(WPAT_SpaceBefore, before);
+    if (hadAfter && !keptAfter) p->ASet(WPAT_SpaceAfter, after);
+}
+
 // The attributes a paragraph's own ones are compared with: its style, or,
 // when existing styles are kept, what the file defined for that style (so
 // that the kept style shows instead of the file's copy).
@@ -348,7 +364,7 @@ void TWPRTFReader::FixAttributes() {
                     p->ASetBaseStyle(0);
                 } else if (!p->IsTable()) {
                     p->ASetUndefinedParSettingsToNull(s, 17, 59);
-                    p->ADeleteEqualSettings(s);
+                    DeleteEqualKeepingSpacingPair(p, s);
                 }
                 mask = withoutStyleDefaults(s);
             }

@@ -711,7 +711,11 @@ bool TWPRTFReader::ParagraphEndCommand(int32_t ActionID, int32_t v) {
             FIgnoreNext_Par = false;
             break;
         }
-        if (Dest() == rdsSkipText || Dest() == rdsNestRowProps || Dest() == rdsShprslt) break;
+        // A text box's paragraphs are not the body's: its text is dropped,
+        // and so are its paragraph ends.
+        if (Dest() == rdsSkipText || Dest() == rdsNestRowProps || Dest() == rdsShprslt ||
+            Dest() == rdsShpText)
+            break;
         // A footnote's paragraphs stay in its text as line breaks instead
         // of splitting the paragraph that holds the footnote.
         if (Dest() == rdsFootnote) {
@@ -726,6 +730,7 @@ bool TWPRTFReader::ParagraphEndCommand(int32_t ActionID, int32_t v) {
         if (FCurrentParagraph) FCurrentParagraph->SetIsNewPage(true);
         break;
     case rtfaPage:
+        if (Dest() == rdsShpText) break;
         PageBreak(v);
         break;
     case rtfaWpignpar:

@@ -490,6 +490,14 @@ void TWPRTFReader::ColumnBreak() {
 
 void TWPRTFReader::StartHeaderFooter(TWPPagePropertyKind kind, int32_t range) {
     if (range < 0 || range >= WPPagePropertyRangeCount) range = wpraOnAllPages;
+    // A header or footer given after a section break is that section's own,
+    // as other programs write a section whose pages show another one.
+    if (TWPRTFSectionProps* s = FCurrentSectionProps;
+        s && s->SectionID() > 0 && !FOptIngoreSections && !FLoadBodyOnly) {
+        TWPRTFSectionPropsSelect sel = s->Select();
+        sel.insert(wpsec_SelectHeaderFooter);
+        s->SetSelect(sel);
+    }
     const int32_t section = HeaderFooterSectionID();
     if (!FHasFacingP && range == wpraOnOddPages &&
         !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName, section))

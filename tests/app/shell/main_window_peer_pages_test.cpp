@@ -705,6 +705,43 @@ TEST_F(PeerPages, NotesTheDocumentSetsAtItsEndFollowTheText) {
     EXPECT_LT(first->YMin, 75.0);
 }
 
+// A landscape appendix as LibreOffice writes it: a second section with a
+// footer of its own ("Anlage · Seite 2 von 2"). Its page shows that footer,
+// centred on the landscape page; the first page keeps the first one
+// (before, both pages showed the first section's footer).
+TEST_F(PeerPages, ALandscapeSectionShowsItsOwnFooter) {
+    const QString pdf = OpenAndExport(PeerLooks("pages-fields-landscape.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto first = FindPdfWord(words, QStringLiteral("Protokoll"));
+    const auto appendix = FindPdfWord(words, QStringLiteral("Anlage:"));
+    const auto footer = FindPdfWord(words, QStringLiteral("Anlage"));
+    ASSERT_TRUE(first && appendix && footer) << PdfText(pdf).toStdString();
+    EXPECT_EQ(appendix->Page, first->Page + 1);
+    EXPECT_EQ(footer->Page, appendix->Page);
+    EXPECT_LT(footer->PageHeight, 600.0); // landscape A4: 595 points high
+    EXPECT_GT(footer->YMin, footer->PageHeight - 80.0);
+    // Centred on a page 842 points wide: the footer's 90 points start
+    // right of the middle of a portrait page.
+    EXPECT_GT(footer->XMin, 340.0);
+    for (const TPdfWord& w : words)
+        if (w.Page == first->Page) EXPECT_NE(w.Text, QStringLiteral("Anlage"));
+}
+
+// A text frame beside a paragraph, as LibreOffice writes it (a shape with
+// its text): the paragraph starts right under the line before it. Before,
+// the frame's paragraph ends were taken as the body's and pushed it four
+// empty lines down.
+TEST_F(PeerPages, ATextFramesParagraphsAddNoneToTheBody) {
+    const QString pdf = OpenAndExport(PeerLooks("frame-beside-text.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto heading = FindPdfWord(words, QStringLiteral("Sch\u00FClerzeitung"));
+    const auto first = FindPdfWord(words, QStringLiteral("Absatz"));
+    ASSERT_TRUE(heading && first) << PdfText(pdf).toStdString();
+    EXPECT_EQ(first->Page, heading->Page);
+    // LibreOffice: 55 points from the heading to the first paragraph.
+    EXPECT_LT(first->YMin - heading->YMin, 70.0);
+}
+
 // A picture as LibreOffice writes it: a frame shape of 5 x 2.5 cm whose
 // picture ("pib", 40 x 20 pixels without a size to be shown at) is also
 // its fill ("fillBlip"). It is shown once, at the frame's size, at the

@@ -10,6 +10,7 @@
 #include "engine/formats/html_reader.h"
 #include "engine/layout/image_object.h"
 #include "engine/layout/page_formatter_numbering.h"
+#include "engine/layout/paragraph_char_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/number_styles.h"
@@ -1485,6 +1486,35 @@ TEST(HTMLReader, LetterSpacingOfStyles) {
     EXPECT_EQ(spacing(9), 0);
     EXPECT_EQ(spacing(16), 45);
     EXPECT_EQ(spacing(17), 0);
+
+    // A paragraph's own rule spaces all its letters, as LibreOffice writes
+    // a paragraph style with spaced letters; as measured, under the
+    // paragraph's characters.
+    const struct {
+        const char* html;
+        int32_t twips;
+    } paragraphs[] = {
+        {"<p style=\"letter-spacing: 2.9pt\">Gesperrt</p>", 58},
+        {"<p style=\"font-variant: small-caps; letter-spacing: 2.9pt\"><font size=2>Ausgabe</font>"
+         "</p>",
+         58},
+        {"<style>p.g { letter-spacing: 3px }</style><p class=g>Gesperrt</p>", 45},
+        {"<p style=\"letter-spacing: normal\">Gesperrt</p>", 0},
+    };
+    for (const auto& c : paragraphs) {
+        SCOPED_TRACE(c.html);
+        Html hp{QByteArray(c.html)};
+        ASSERT_EQ(hp.pars.size(), 1u);
+        TWPCharAttr own;
+        const bool any = WPParagraphCharProps(hp.pars[0], own);
+        const TWPCharAttr chars = hp.Attr(hp.pars[0], 0);
+        int32_t stored = -1;
+        if (chars.HasCode(WPAT_CharSpacing))
+            stored = chars.Value(WPAT_CharSpacing);
+        else if (any && own.HasCode(WPAT_CharSpacing))
+            stored = own.Value(WPAT_CharSpacing);
+        EXPECT_EQ(stored < 0 ? 0 : WPCharSpacingFromStored(stored), c.twips);
+    }
 }
 
 // A table stands centred by its own "align" or in a centred block, as

@@ -959,6 +959,27 @@ TEST_F(RTFReaderObjects, ShapesArePlacedByTheirWords) {
     }
 }
 
+// The text of a text box is not the body's: its paragraph ends, read
+// where the box stands in a paragraph, leave the body's paragraphs whole.
+TEST_F(RTFReaderObjects, ATextBoxsParagraphsLeaveTheBodyWhole) {
+    const char* box = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright3000\\shpbottom1300"
+                      "\\shpwr2{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\sa57 Termine\\par"
+                      "\\pard Druck\\par}}}";
+    struct Case {
+        QByteArray rtf;
+        const char* dump;
+    };
+    const Case cases[] = {
+        // As LibreOffice writes a frame anchored to a paragraph.
+        {"{\\rtf1 " + QByteArray(box) + "Absatz 1\\par Absatz 2\\par}", "Absatz 1|Absatz 2"},
+        {"{\\rtf1 Wort" + QByteArray(box) + " Ende\\par Mehr}", "Wort Ende|Mehr"},
+        // A shape text's page break starts no page either.
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt x\\page y}}}b}", "ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadDump(c.rtf)), c.dump) << c.rtf.constData();
+}
+
 // ---- picture, object and shape words -------------------------------------------------
 
 TEST_F(RTFReaderObjects, PictureWordsFillThePicture) {
@@ -1177,6 +1198,29 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
     // Sections are ignored on request.
     Read("{\\rtf1 a\\par\\sect b}", QStringLiteral("RTF-ignoresections"));
     EXPECT_EQ(doc->doc.LastSectionID(), 0);
+}
+
+// A header or footer a file gives after a section break is that section's:
+// its pages show it, the first section's pages the one before the break,
+// also after Kesto wrote the document as RTF and read it again.
+TEST_F(RTFReaderObjects, ASectionsOwnFooterIsKeptForItsPages) {
+    const QByteArray rtf = "{\\rtf1\\sectd{\\footer\\pard Seite hoch\\par}\\pard a\\par"
+                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906"
+                           "{\\footer\\pard Anlage quer\\par}\\pard b\\par}";
+    auto footerText = [&](int32_t section) {
+        TWPRTFDataBlock* b = doc->doc.Find(wpIsFooter, wpraOnAllPages, QString(), section);
+        return b && b->UsedForSectionID() == section && b->_FFirstPar() ? b->_FFirstPar()->Text()
+                                                                        : QString();
+    };
+    Read(rtf);
+    EXPECT_EQ(S(footerText(0)), "Seite hoch");
+    EXPECT_EQ(S(footerText(1)), "Anlage quer");
+    ASSERT_NE(doc->doc.GetSectionProps(1), nullptr);
+    EXPECT_TRUE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter));
+    const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    Read(again);
+    EXPECT_EQ(S(footerText(0)), "Seite hoch") << again.constData();
+    EXPECT_EQ(S(footerText(1)), "Anlage quer") << again.constData();
 }
 
 TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {

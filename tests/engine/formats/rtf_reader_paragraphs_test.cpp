@@ -186,5 +186,36 @@ TEST_F(RTFReaderParagraphs, ParagraphsKeepTheirDirection) {
     }
 }
 
+// A paragraph's spacing above and below, as the layout takes it, is what
+// the file gives the paragraph, also where one of the two repeats its
+// style's (as other programs write every paragraph) and the other does
+// not. As RTF has it, a paragraph's words give its spacing: the style's
+// number alone gives none.
+TEST_F(RTFReaderParagraphs, SpacingAboveAndBelowIsWhatTheFileGives) {
+    struct Case {
+        const char* par;
+        int32_t before, after;
+    };
+    const Case cases[] = {
+        {"\\s1\\sb283\\sa113", 283, 113}, // below as the style, above not
+        {"\\s1\\sb57\\sa300", 57, 300},   // above as the style, below not
+        {"\\s1\\sb57\\sa113", 57, 113},   // both as the style
+        {"\\s1", 0, 0},                   // none of its own
+        {"\\s1\\sb400\\sa500", 400, 500}, // both its own
+    };
+    for (const Case& c : cases) {
+        const QByteArray rtf = QByteArray("{\\rtf1{\\stylesheet{\\s1\\sb57\\sa113 Standard;}}"
+                                          "\\pard\\plain ") +
+                               c.par + " Text\\par}";
+        TWPRTFDataBlock* block = Read(rtf);
+        TParagraph* p = block ? block->_FFirstPar() : nullptr;
+        ASSERT_NE(p, nullptr) << c.par;
+        int32_t before = -1, after = -1, lineMin = 0, lineMult = 0;
+        p->AGetSpacing(1440, before, after, lineMin, lineMult);
+        EXPECT_EQ(before, c.before) << c.par;
+        EXPECT_EQ(after, c.after) << c.par;
+    }
+}
+
 } // namespace
 } // namespace verbora
