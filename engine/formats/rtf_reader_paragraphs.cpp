@@ -490,15 +490,14 @@ void TWPRTFReader::ColumnBreak() {
 
 void TWPRTFReader::StartHeaderFooter(TWPPagePropertyKind kind, int32_t range) {
     if (range < 0 || range >= WPPagePropertyRangeCount) range = wpraOnAllPages;
+    int32_t section = HeaderFooterSectionID();
     // A header or footer given after a section break is that section's own,
-    // as other programs write a section whose pages show another one.
-    if (TWPRTFSectionProps* s = FCurrentSectionProps;
-        s && s->SectionID() > 0 && !FOptIngoreSections && !FLoadBodyOnly) {
-        TWPRTFSectionPropsSelect sel = s->Select();
-        sel.insert(wpsec_SelectHeaderFooter);
-        s->SetSelect(sel);
-    }
-    const int32_t section = HeaderFooterSectionID();
+    // as other programs write a section whose pages show another one. The
+    // section does not select all of its own: what it does not give (a
+    // header when it gives a footer) goes on from the sections before.
+    if (const TWPRTFSectionProps* s = FCurrentSectionProps;
+        section == 0 && s && s->SectionID() > 0 && !FOptIngoreSections && !FLoadBodyOnly)
+        section = s->SectionID();
     if (!FHasFacingP && range == wpraOnOddPages &&
         !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName, section))
         range = wpraOnAllPages;

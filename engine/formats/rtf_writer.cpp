@@ -981,18 +981,19 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t se
                  Word("\\margrsxn", s->RightMargin()) && Word("\\margtsxn", s->TopMargin()) &&
                  Word("\\margbsxn", s->BottomMargin()) && Word("\\headery", s->MarginHeader()) &&
                  Word("\\footery", s->MarginFooter());
+        // The section's own headers and footers are written whether or not
+        // it selects all of its own ("sectionpg"): a section that gives only
+        // a footer shows the header of the sections before.
         bool ownBlocks = false, firstPage = false;
-        if (sel.contains(wpsec_SelectHeaderFooter)) {
-            for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
-                TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
-                if (!b || b->UsedForSectionID() != id) continue;
-                if (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter) continue;
-                ownBlocks = true;
-                firstPage = firstPage || b->Range() == wpraOnFirstPage;
-            }
+        for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
+            TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
+            if (!b || b->UsedForSectionID() != id) continue;
+            if (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter) continue;
+            ownBlocks = true;
+            firstPage = firstPage || b->Range() == wpraOnFirstPage;
         }
         if (ownBlocks) {
-            ok = ok && Word("\\sectionpg");
+            if (sel.contains(wpsec_SelectHeaderFooter)) ok = ok && Word("\\sectionpg");
             if (firstPage) ok = ok && Word("\\titlepg");
         }
         ok = ok && Raw("\\sectdefaultcl{");

@@ -727,6 +727,41 @@ TEST_F(PeerPages, ALandscapeSectionShowsItsOwnFooter) {
         if (w.Page == first->Page) EXPECT_NE(w.Text, QStringLiteral("Anlage"));
 }
 
+// A second section that gives only its own footer, as word processors
+// write a section whose pages differ in their footer alone: its pages show
+// the header of the first section above their own footer, also after Kesto
+// saved the document as RTF.
+TEST_F(PeerPages, ASectionWithOnlyItsOwnFooterKeepsTheHeaderBefore) {
+    const QString file = Root() + QStringLiteral("/out/footer-only-section.rtf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw11906"
+                "\\paperh16838\\sectd{\\header\\pard Schulkopf\\par}{\\footer\\pard "
+                "Fusszeile\\par}\\pard\\plain Erster\\par\\sect\\sectd\\sbkpage"
+                "{\\footer\\pard Anhangfuss\\par}\\pard\\plain Zweiter\\par}");
+    }
+    const QString saved = Root() + QStringLiteral("/out/footer-only-section-saved.rtf");
+    for (const QString& path : {file, saved}) {
+        const QString pdf = OpenAndExport(path);
+        const auto words = PdfWords(pdf);
+        const auto first = FindPdfWord(words, QStringLiteral("Erster"));
+        const auto second = FindPdfWord(words, QStringLiteral("Zweiter"));
+        ASSERT_TRUE(first && second) << PdfText(pdf).toStdString();
+        EXPECT_EQ(second->Page, first->Page + 1);
+        std::map<QString, std::vector<int>> pages;
+        for (const TPdfWord& w : words)
+            pages[w.Text].push_back(w.Page);
+        EXPECT_EQ(pages[QStringLiteral("Schulkopf")], (std::vector<int>{first->Page, second->Page}))
+            << path.toStdString();
+        EXPECT_EQ(pages[QStringLiteral("Fusszeile")], std::vector<int>{first->Page})
+            << path.toStdString();
+        EXPECT_EQ(pages[QStringLiteral("Anhangfuss")], std::vector<int>{second->Page})
+            << path.toStdString();
+        if (path == file) SaveAs(saved);
+    }
+}
+
 // A text frame beside a paragraph, as LibreOffice writes it (a shape with
 // its text): the paragraph starts right under the line before it. Before,
 // the frame's paragraph ends were taken as the body's and pushed it four

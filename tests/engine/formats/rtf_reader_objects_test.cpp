@@ -1215,12 +1215,23 @@ TEST_F(RTFReaderObjects, ASectionsOwnFooterIsKeptForItsPages) {
     Read(rtf);
     EXPECT_EQ(S(footerText(0)), "Seite hoch");
     EXPECT_EQ(S(footerText(1)), "Anlage quer");
+    // Not all of its own: a header it does not give goes on from before.
     ASSERT_NE(doc->doc.GetSectionProps(1), nullptr);
-    EXPECT_TRUE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter));
+    EXPECT_FALSE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter));
     const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
     Read(again);
     EXPECT_EQ(S(footerText(0)), "Seite hoch") << again.constData();
     EXPECT_EQ(S(footerText(1)), "Anlage quer") << again.constData();
+    EXPECT_FALSE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter));
+    // A section that selects all of its own ("sectionpg") keeps saying so.
+    Read("{\\rtf1\\sectd{\\footer\\pard a\\par}\\pard a\\par\\sect\\sectd\\sectionpg"
+         "{\\footer\\pard b\\par}\\pard b\\par}");
+    const QByteArray own = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    Read(own);
+    EXPECT_EQ(S(footerText(1)), "b") << own.constData();
+    ASSERT_NE(doc->doc.GetSectionProps(1), nullptr);
+    EXPECT_TRUE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_SelectHeaderFooter))
+        << own.constData();
 }
 
 TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {
