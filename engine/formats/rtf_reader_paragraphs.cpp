@@ -332,6 +332,13 @@ void CarryWordsOn(TWPTextStyle* group, TParagraph* par) {
     group->AMerge(par);
     group->ADelAllIn({WPAT_BANDPAR_STR, WPAT_BANDPAR_2});
 }
+
+// Whether p is one of the paragraphs a cell holds after its own: it lies
+// in a row without being one of the row's cells.
+bool InsideCell(const TParagraph* p) {
+    const TParagraph* parent = p->ParentPar();
+    return parent && parent->ParagraphType() != wpIsTableRow && p->ParentRow();
+}
 } // namespace
 
 // The settings of a pending merge mark ("\wpmergestart", "\wpmergeend")
@@ -376,13 +383,18 @@ void TWPRTFReader::ApplyMergeMark(TParagraph* par) {
     }
     // A merge mark ends the table it stands in: rows after it start a
     // table of their own, so that the mark stays a boundary of the
-    // report. The row being read keeps its table until it ends.
-    TWPRTFTableStack* L = CurrentTableStack();
-    L->FInsideTable = false;
-    if (L->FInsideRow)
-        L->FDontCombineTables = true;
-    else
-        L->FTableParent = nullptr;
+    // report. The row being read keeps its table until it ends. A mark on
+    // a paragraph inside a cell (not the cell's own) makes a group of the
+    // cell's text, which nests within the cell: the cells and rows after
+    // it stay in their table, as they were when the text was written.
+    if (!InsideCell(par)) {
+        TWPRTFTableStack* L = CurrentTableStack();
+        L->FInsideTable = false;
+        if (L->FInsideRow)
+            L->FDontCombineTables = true;
+        else
+            L->FTableParent = nullptr;
+    }
     par->_DefaultHeight = 10;
     FIsMergePar = 0;
     FCurrentMergePar.clear();

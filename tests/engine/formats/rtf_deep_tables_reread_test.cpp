@@ -124,5 +124,63 @@ TEST_F(RtfDeepTablesReread, NestingComesBackAtItsDepths) {
     }
 }
 
+// `depth` tables, each in the one cell of the table around it; the
+// deepest row has two cells: "K" with a report group "G" after it, which
+// ends the cell, and "B".
+QByteArray GroupEndingDeepestCell(int depth) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\intbl\\itap" +
+                     QByteArray::number(depth) + " K\\par{\\*\\wpmergepar 0;x}\\wpmergestart G";
+    if (depth == 1)
+        return rtf +
+               "\\cell\\pard\\intbl B\\cell\\trowd\\cellx1000\\cellx2000\\row\\pard after\\par}";
+    rtf += "\\nestcell\\pard\\intbl\\itap" + QByteArray::number(depth) +
+           " B\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{"
+           "\\nonesttables\\par}\n";
+    for (int k = depth - 1; k >= 2; --k)
+        rtf += "\\pard\\intbl\\itap" + QByteArray::number(k) +
+               "\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}\n";
+    return rtf + "\\pard\\intbl\\itap1\\cell\\trowd\\cellx2000\\row\\pard after\\par}";
+}
+
+// The paragraph whose text is `text`, in the order of the tree.
+TParagraph* ParWithText(TWPRTFDataBlock* block, const QString& text) {
+    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next())
+        if (p->Text() == text) return p;
+    return nullptr;
+}
+
+// Whether the group "G" ends the cell "K" and the cell "B" follows that
+// cell in its row, the tables nested `depth` levels deep (at most as deep
+// as the reader keeps them apart).
+void ExpectGroupInItsRow(TWPRTFDataBlock* block, int depth, const std::string& what) {
+    ASSERT_TRUE(block) << what;
+    TParagraph* k = ParWithText(block, QStringLiteral("K"));
+    TParagraph* g = ParWithText(block, QStringLiteral("G"));
+    TParagraph* b = ParWithText(block, QStringLiteral("B"));
+    ASSERT_TRUE(k && g && b) << what;
+    EXPECT_EQ(TableLevels(block), std::min(depth, int(TWPRTFReader::kMaxTableLevels))) << what;
+    EXPECT_EQ(g->ParagraphType(), wpIsReportGroup) << what;
+    EXPECT_EQ(g->ParentPar(), k) << what;
+    EXPECT_EQ(k->NextPar(), b) << what;
+}
+
+// A report group that ends a cell belongs to the cell's text: the next cell
+// of the row stays in it, at every depth up to the deepest level the reader
+// keeps apart and beyond, as read and when written and read again.
+TEST_F(RtfDeepTablesReread, GroupEndingTheDeepestCellKeepsItsRow) {
+    for (const int depth : {1, 2, 64, 66}) {
+        const std::string what = std::to_string(depth) + " levels";
+        Document doc;
+        TWPRTFDataBlock* first =
+            ReadAs(doc.doc, GroupEndingDeepestCell(depth), QStringLiteral("RTF"));
+        ExpectGroupInItsRow(first, depth, what);
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
+        Document back;
+        TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ExpectGroupInItsRow(again, depth, what + ", written and read again");
+        EXPECT_EQ(Tree(again).toStdString(), Tree(first).toStdString()) << what;
+    }
+}
+
 } // namespace
 } // namespace verbora

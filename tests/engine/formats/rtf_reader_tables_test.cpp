@@ -338,6 +338,21 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
         {"a group that is the last paragraph of a cell keeps its mark at the cell end",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\cell\\row\\pard z}",
          "table:| tr:|  td:a|   group:g|z", true},
+        // A group in a cell belongs to the cell's text: the table around
+        // the cell goes on after it, with the cells and rows that follow.
+        {"a group that ends a cell leaves the next cell in its row",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\par " + start +
+             "g\\cell\\pard\\intbl b\\cell\\row\\pard z}",
+         "table:| tr:|  td:a|   group:g|  td:b|z", true},
+        {"a group in a cell of a row leaves the next row in its table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start +
+             "g\\par c\\cell\\row\\trowd\\cellx2000\\pard\\intbl b\\cell\\row\\pard z}",
+         "table:| tr:|  td:a|   group:g|    c| tr:|  td:b|z", true},
+        {"a group that ends a cell of a nested table leaves the next cell in its row",
+         "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\par " + start +
+             "g\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+             "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
+         "table:| tr:|  td:|   table:|    tr:|     td:a|      group:g|     td:b|x", true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",
