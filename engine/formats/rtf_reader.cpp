@@ -235,6 +235,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDelayedTxtObj.clear();
     FBookmarkList.clear();
     FHasOpenBookmark = false;
+    FFrameTextLeftOut = false;
 
     // Default font and size: those of the attribute interface, else of the
     // document's default attributes.
@@ -525,6 +526,11 @@ void TWPRTFReader::MainLoop() {
         const QString text = QString::fromLatin1(kMsgRTFInputEndsInsideGroups).arg(open);
         Problems().Add(text);
         RTFDataCollection()->StatusMsg(kStatusRTFReaderRepair, text);
+    }
+    if (FFrameTextLeftOut && !Clipboard()) {
+        Problems().Add(QLatin1String(kMsgRTFFrameTextLeftOut));
+        RTFDataCollection()->StatusMsg(kStatusRTFReaderRepair,
+                                       QLatin1String(kMsgRTFFrameTextLeftOut));
     }
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
@@ -920,6 +926,9 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
             PutOtherTextChar(c, unicode);
         return;
     case RDSRoute::Drop:
+        // A text frame's text has no place in the document: whoever loaded
+        // the file must hear that it was read in part.
+        if (Dest() == rdsShpText && c > 32) FFrameTextLeftOut = true;
         return;
     case RDSRoute::CurrentString:
         if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote) {

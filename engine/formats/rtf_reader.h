@@ -47,6 +47,9 @@ namespace verbora {
 // if their "}" came, and what was read is kept. %1 is how many were open.
 inline constexpr char kMsgRTFInputEndsInsideGroups[] =
     "RTF READER: input ends inside %1 open groups";
+// The text of a text frame (a shape's text) is not read: the file was read
+// in part.
+inline constexpr char kMsgRTFFrameTextLeftOut[] = "RTF READER: text of a text frame left out";
 // Status code of the reader's repair messages.
 inline constexpr int32_t kStatusRTFReaderRepair = 1;
 
@@ -782,6 +785,8 @@ private:
     bool FStartNewPageNextCreatePar = false;
     bool FNeedNewPageNextTime = false;
     bool FIgnoreNext_Par = false;
+    // Characters of a shape's text were passed over (told once at the end).
+    bool FFrameTextLeftOut = false;
     bool FInTBL = false;
     int32_t FNextParIsOutline = 0;
     int32_t FIsMergePar = 0;

@@ -1038,8 +1038,9 @@ private:
 } // namespace
 
 // Hostile files through the window's open: a native or RTF file cut in
-// the middle of its table, or an RTF file whose picture is refused (a
-// bitmap of 92 bytes stating 8000 x 8000 pixels), opens with what could be
+// the middle of its table, an RTF file whose picture is refused (a
+// bitmap of 92 bytes stating 8000 x 8000 pixels), or one with a text frame
+// whose text is not read, opens with what could be
 // read, one German message naming the file, and counts as loaded
 // incompletely: Save asks before it replaces the file (No by default), and
 // writes only when told so. A file
@@ -1072,6 +1073,13 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
         {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen", "Noten der Klasse 7b",
          "Ende der Liste"},
         {"bildbombe.rtf", bomb, true, "Ein Bild ist beschädigt", "Ende", nullptr},
+        // A text frame beside the text, as word processors write it: its
+        // text has no place in the document.
+        {"rahmen.rtf",
+         "{\\rtf1\\ansi Vor dem Rahmen {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright3000"
+         "\\shpbottom1300\\shpwr2{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Termine im "
+         "Rahmen\\par}}}danach\\par}",
+         true, "nicht vollständig geladen", "Vor dem Rahmen danach", "Termine"},
         {"endlos.txt", lines, false, "nicht in Seiten aufteilen", nullptr, nullptr},
     };
     for (const Case& c : cases) {

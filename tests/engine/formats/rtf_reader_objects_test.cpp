@@ -980,6 +980,30 @@ TEST_F(RTFReaderObjects, ATextBoxsParagraphsLeaveTheBodyWhole) {
         EXPECT_EQ(S(ReadDump(c.rtf)), c.dump) << c.rtf.constData();
 }
 
+// A text box's text is not read: the load says the file was read in part
+// (the window then tells the user and asks before Save replaces the file).
+// A box without text, or with blanks only, leaves nothing out.
+TEST_F(RTFReaderObjects, ATextBoxsTextLeftOutIsTold) {
+    struct Case {
+        const char* rtf;
+        bool told;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt \\pard Termine\\par}}}b\\par}", true},
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt \\u8364?\\par}}}b\\par}", true},
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt \\pard  \\par}}}b\\par}", false},
+        {"{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}}}b\\par}", false},
+        {"{\\rtf1 Text ohne Rahmen\\par}", false},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QStringList problems;
+        testing::ReadAs(d.doc, QByteArray(c.rtf), QStringLiteral("RTF"), &problems);
+        EXPECT_EQ(problems.count(QLatin1String(kMsgRTFFrameTextLeftOut)), c.told ? 1 : 0)
+            << c.rtf << " " << S(problems.join(u'|'));
+    }
+}
+
 // ---- picture, object and shape words -------------------------------------------------
 
 TEST_F(RTFReaderObjects, PictureWordsFillThePicture) {
