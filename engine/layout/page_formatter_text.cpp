@@ -629,7 +629,11 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
             ApplyLineSpacing(par, line, lineNr);
             space = line.spaceAbove;
             const bool last = end >= n;
-            const int32_t need = space + line.h + (last ? sa + padB : 0);
+            // The space after a paragraph may fall past the page's foot:
+            // only the text and its padding must fit. A cell's row holds
+            // its paragraphs' spacing, so there it counts.
+            const bool inCell = prop.table_col > 0 || par->prop.contains(paprIsTable);
+            const int32_t need = space + line.h + (last ? (inCell ? sa : 0) + padB : 0);
             const int32_t y = (r ? r->Y : 0) + prop.YOff;
             // A line that does not fit goes to the next page; at the top of
             // a page only when the page could never hold it.

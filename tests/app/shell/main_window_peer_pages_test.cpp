@@ -149,6 +149,42 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
     }
 }
 
+// Paragraphs of one 14 pt line with 12 pt after each ("sa240"), on a page
+// whose text area is 150 pt high: the sixth line ends 144 pt down, its space
+// after would end at 156. The space after falls past the page's foot, so the
+// sixth paragraph stays on the first page (as pandoc's and AbiWord's letters
+// are broken by LibreOffice); it was moved to the second. A footer in the
+// bottom margin (at "footery", with the header at "headery0") takes nothing
+// from the text area.
+TEST_F(PeerPages, TheSpaceAfterTheLastParagraphFallsPastThePagesFoot) {
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer);
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                         "\\paperw11906\\paperh4440\\margl720\\margr720\\margt720\\margb720"
+                         "\\headery0\\footery200\n";
+        if (footer) rtf += "{\\footer\\pard\\plain\\fs20 Fusszeile\\par}\n";
+        for (int i = 1; i <= 8; ++i)
+            rtf += "\\pard\\plain\\sl-280\\slmult0\\sa240\\fs24 Zeile" + QByteArray::number(i) +
+                   "\\par\n";
+        rtf += "}";
+        const QString file =
+            Root() + QStringLiteral("/docs/space-after-foot-%1.rtf").arg(footer ? 1 : 0);
+        WriteFile(file, rtf);
+        const QString pdf = OpenAndExport(file);
+        EXPECT_EQ(PdfPages(pdf).size(), 2u);
+        const auto words = PdfWords(pdf);
+        const auto sixth = FindPdfWord(words, QStringLiteral("Zeile6"));
+        const auto seventh = FindPdfWord(words, QStringLiteral("Zeile7"));
+        ASSERT_TRUE(sixth && seventh) << PdfText(pdf).toStdString();
+        EXPECT_EQ(sixth->Page, 0);
+        // Its line ends above the bottom margin (222 - 36 pt).
+        EXPECT_LT(sixth->YMax, 186.0);
+        EXPECT_GT(sixth->YMin, 160.0);
+        EXPECT_EQ(seventh->Page, 1);
+        EXPECT_LT(seventh->YMin, 50.0);
+    }
+}
+
 // A picture anchored to its paragraph and measured from the margin, with
 // the text wrapped beside it (as AbiWord writes it): it stands at the
 // left margin, and the paragraph's lines start right of it.

@@ -296,6 +296,49 @@ TEST(PageFormatter, SpaceBeforeIsDroppedAtThePageTop) {
     }
 }
 
+// A paragraph whose text ends at the page's foot stays there: its space
+// after may fall past the foot, while its space before and its text must
+// fit. The next paragraph starts the next page.
+TEST(PageFormatter, SpaceAfterMayFallPastThePageFoot) {
+    struct Case {
+        const char* name;
+        int32_t before; // twips; 24 twips are 10 pixels
+        int32_t after;
+        int32_t afterPx;
+        int bPage; // the page of the one-line paragraph after 29 lines
+    };
+    const Case cases[] = {
+        {"no spacing", 0, 0, 0, 0},
+        {"space after at the foot", 0, 24, 10, 0},
+        {"space after far past the foot", 0, 480, 200, 0},
+        {"space before does not fit", 24, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        f.AddPar(Lines(29));
+        TParagraph* b = f.AddPar(QStringLiteral("b"));
+        TParagraph* next = f.AddPar(QStringLiteral("next"));
+        b->ASet(WPAT_SpaceBefore, c.before);
+        b->ASet(WPAT_SpaceAfter, c.after);
+        f.Format();
+        ASSERT_EQ(f.body->_PageListCount(), 2);
+        const TWPVirtPageImageLineRef* lb = f.Line(c.bPage, c.bPage == 0 ? 29 : 0);
+        ASSERT_NE(lb, nullptr);
+        EXPECT_EQ(lb->Par, b);
+        EXPECT_EQ(lb->Y, c.bPage == 0 ? 880 : 300);
+        EXPECT_EQ(b->Lines[0].PageNum, c.bPage);
+        // The line keeps its space after.
+        EXPECT_EQ(lb->h, 20 + c.afterPx);
+        // What follows begins the next page at its top.
+        const TWPVirtPageImageLineRef* ln = f.Line(1, c.bPage == 0 ? 0 : 1);
+        ASSERT_NE(ln, nullptr);
+        EXPECT_EQ(ln->Par, next);
+        EXPECT_EQ(ln->Y, c.bPage == 0 ? 300 : 320);
+        EXPECT_EQ(f.body->GetAPage(1)->StartPar(), c.bPage == 0 ? next : b);
+    }
+}
+
 TEST(PageFormatter, LineSpacingInFinishLine) {
     struct Case {
         uint8_t code;
