@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -1037,6 +1038,68 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     EXPECT_EQ(CountOf(Rtf(), "\\trqr"), 2);
 }
 
+// Other programs put a row's cell edges one left padding of the row ("trpaddl",
+// else "trgaph") left of "trleft" and each "cellx", the text of its first
+// cell at "trleft"; the reader and the layout put the table's edge at
+// "trleft". Written, the row's left padding goes with its cells, so that
+// both put the edges where the layout has them: at the table's left margin
+// and the margin plus the cells' widths, each cell's text its padding in.
+TEST_F(RtfWriter, ARowsLeftPaddingLeavesItsCellEdgesWhereTheLayoutHasThem) {
+    struct Case {
+        const char* what;
+        int32_t tableAll, rowLeft, rowRight, firstCellLeft, margin;
+        int32_t left0, left1; // each cell's text padding on the left
+    };
+    const Case cases[] = {
+        {"the table's padding of every side (HTML cellpadding)", 200, -1, -1, -1, 0, 200, 200},
+        {"the row's left and right padding, the table moved in", 0, 150, 150, -1, 300, 150, 150},
+        {"the row's left padding only", 0, 150, -1, -1, 0, 150, 150},
+        {"a cell's own left padding wins", 0, 150, 150, 40, 0, 40, 150},
+        {"no padding", 0, -1, -1, -1, 0, 0, 0},
+    };
+    const QRegularExpression number(
+        QStringLiteral("\\\\(trleft|trpaddl|trgaph|clpadt|cellx)(-?\\d+)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.body()->FirstPar()->SetText(QStringLiteral("vor"));
+        TParagraph* table = AddTable(doc.body()->FirstPar(), 1, 2, 2000);
+        TParagraph* row = table->ChildPar();
+        if (c.tableAll) table->ASet(WPAT_PaddingAll, c.tableAll);
+        if (c.rowLeft >= 0) row->ASet(WPAT_PaddingLeft, c.rowLeft);
+        if (c.rowRight >= 0) row->ASet(WPAT_PaddingRight, c.rowRight);
+        if (c.firstCellLeft >= 0) CellAt(table, 0, 0)->ASet(WPAT_PaddingLeft, c.firstCellLeft);
+        if (c.margin) table->ASet(WPAT_BoxMarginLeft, c.margin);
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        const qsizetype from = rtf.indexOf("{\\trowd");
+        ASSERT_GE(from, 0) << rtf.toStdString();
+        const QString defs = QString::fromLatin1(rtf.mid(from, rtf.indexOf("\\pard", from) - from));
+        int32_t trleft = 0, gaph = -1, paddl = -1;
+        std::vector<int32_t> clpadt, cellx;
+        int32_t pending = -1;
+        for (const auto& m : number.globalMatch(defs)) {
+            const QString word = m.captured(1);
+            const int32_t v = m.captured(2).toInt();
+            if (word == QLatin1String("trleft")) trleft = v;
+            if (word == QLatin1String("trgaph")) gaph = v;
+            if (word == QLatin1String("trpaddl")) paddl = v;
+            if (word == QLatin1String("clpadt")) pending = v;
+            if (word == QLatin1String("cellx")) {
+                cellx.push_back(v);
+                clpadt.push_back(pending);
+                pending = -1;
+            }
+        }
+        const int32_t rowPad = paddl >= 0 ? paddl : std::max(gaph, 0);
+        ASSERT_EQ(cellx.size(), 2u) << defs.toStdString();
+        EXPECT_EQ(trleft - rowPad, c.margin) << defs.toStdString();
+        EXPECT_EQ(cellx[0] - rowPad, c.margin + 2000) << defs.toStdString();
+        EXPECT_EQ(cellx[1] - rowPad, c.margin + 4000);
+        EXPECT_EQ(clpadt[0] >= 0 ? clpadt[0] : rowPad, c.left0) << defs.toStdString();
+        EXPECT_EQ(clpadt[1] >= 0 ? clpadt[1] : rowPad, c.left1);
+    }
+}
+
 TEST_F(RtfWriter, MergedCells) {
     First()->SetText(QStringLiteral("vor"));
     TParagraph* table = AddTable(First(), 2, 3, 1000);
@@ -1141,6 +1204,37 @@ TEST_F(RtfWriter, CellsMergedDownHaveTheEdgesOfTheirFirstCell) {
     for (const auto& [r, c] : merged)
         EXPECT_TRUE(CellAt(back, r, c)->prop.contains(paprRowMerge)) << r << " " << c;
     EXPECT_TRUE(CellAt(back, 0, 1)->prop.contains(paprColMerge));
+}
+
+// A cell merged down without lines of its own (as the HTML reader makes
+// them for "rowspan") is written with the lines of its span's first cell:
+// the layout draws the span with them, other programs take the span's
+// lower line from its last cell. A cell with lines of its own keeps them.
+TEST_F(RtfWriter, CellsMergedDownHaveTheLinesOfTheirFirstCell) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 3, 2, 1000);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            CellAt(table, r, c)->ASet(WPAT_BorderFlags, 15);
+    CellAt(table, 0, 1)->ASet(WPAT_BorderWidth, 30);
+    CellAt(table, 1, 1)->ADel(WPAT_BorderFlags); // merged into the one above
+    CellAt(table, 1, 1)->prop.insert(paprRowMerge);
+    CellAt(table, 2, 1)->ASet(WPAT_BorderFlags, 8); // its own: the bottom only
+    const QByteArray rtf = Rtf();
+    // Each row's second cell's words before its edge.
+    QList<QByteArray> second;
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+        const qsizetype first = rtf.indexOf("\\cellx", at);
+        second << rtf.mid(first, rtf.indexOf("\\cellx", first + 1) - first);
+    }
+    ASSERT_EQ(second.size(), 3) << rtf.toStdString();
+    EXPECT_TRUE(second[1].contains("\\clvmrg")) << second[1].toStdString();
+    for (const char* side : {"\\clbrdrb", "\\clbrdrr", "\\clbrdrt", "\\clbrdrl"})
+        EXPECT_EQ(second[1].contains(side), second[0].contains(side)) << side << "\n"
+                                                                      << second[1].toStdString();
+    EXPECT_EQ(WordValue(second[1], "\\brdrw"), WordValue(second[0], "\\brdrw"));
+    EXPECT_TRUE(second[2].contains("\\clbrdrb"));
+    EXPECT_FALSE(second[2].contains("\\clbrdrt")) << second[2].toStdString();
 }
 
 TEST_F(RtfWriter, NestedTables) {
