@@ -656,7 +656,12 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
     auto* e = dynamic_cast<TWPRTFNumberingStyle*>(element);
     if (!e) return true;
     TWPTextStyle* ts = e->TextStyle();
-    bool ok = Word("\\listlevel\\leveljc0\\levelfollow0\\levelstartat1\\levelindent", e->Indent());
+    // What follows the number as the level was read: a tab (0), a blank (1)
+    // or nothing (2); other programs put a tab where no word says otherwise.
+    const int32_t flags = ts->AGetDef(WPAT_NumberFLAGS, 0);
+    const int32_t follow = (flags & 16) ? 2 : (flags & 8) ? 1 : 0;
+    bool ok = Word("\\listlevel\\leveljc0\\levelfollow", follow) &&
+              Word("\\levelstartat1\\levelindent", e->Indent());
     int32_t v = 0;
     if (ts->AGet(WPAT_Number_SPACE, v)) ok = ok && Word("\\levelspace", v);
     const int nfc = LevelNfc(e->Style());

@@ -445,7 +445,9 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
             ok = ok && Word("\\sl", sb);
         }
         FLastWasSLMULT1 = false;
-    } else if (diff && (prevLH || prevSB)) {
+    } else if (prevLH || prevSB) {
+        // Also in full: a styled paragraph after one of the same style is
+        // written without "\\pard", which alone resets the spacing.
         ok = ok && Word("\\sl", 0);
         FLastWasSLMULT1 = false;
     }

@@ -693,6 +693,73 @@ TEST_F(RtfWriter, ALevelWithoutANumberStaysWithoutOne) {
     EXPECT_EQ(back.body()->FirstPar()->GetNumberText(), QString());
 }
 
+// What follows a level's number ("levelfollow": 0 a tab, 1 a blank, 2
+// nothing) is written as the level was read: other programs put a tab
+// after a heading's empty number where the file no longer says nothing
+// follows, and start the heading's text at the next tab stop.
+TEST_F(RtfWriter, WhatFollowsALevelsNumberIsWrittenAsItWasRead) {
+    for (int follow : {0, 1, 2}) {
+        SCOPED_TRACE(follow);
+        const QByteArray file =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0"
+            "\\levelstartat1\\levelfollow" +
+            QByteArray::number(follow) +
+            "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360}\\listid1}}"
+            "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+            "\\pard\\plain\\ls1\\ilvl0 Eins\\par\\pard\\plain Text.\\par}";
+        Document read;
+        ASSERT_TRUE(testing::ReadAs(read.doc, file, QStringLiteral("RTF")));
+        const QByteArray rtf = WriteAs(read.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(WordValue(rtf, "\\levelfollow"), follow) << rtf.toStdString();
+        // And so again from the program's own file.
+        Document back;
+        ASSERT_TRUE(testing::ReadAs(back.doc, rtf, QStringLiteral("RTF")));
+        EXPECT_EQ(WordValue(WriteAs(back.doc, QStringLiteral("RTF")), "\\levelfollow"), follow);
+    }
+}
+
+// A paragraph without line spacing of its own after one with it, both of
+// one style or of none: read back (here and by other programs, which keep
+// "sl" until "pard" or "sl0"), it has none, not the one before it.
+TEST_F(RtfWriter, ALineSpacingEndsWithItsParagraph) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        int32_t value;
+        bool styled;
+    };
+    const Case cases[] = {
+        {"exact, styled", WPAT_SpaceBetween, -454, true},
+        {"at least, styled", WPAT_SpaceBetween, 360, true},
+        {"one and a half, styled", WPAT_LineHeight, 150, true},
+        {"exact, without a style", WPAT_SpaceBetween, -454, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Text"));
+        TParagraph* p1 = doc.body()->FirstPar();
+        p1->SetText(QStringLiteral("eins"));
+        p1->ASet(c.code, c.value);
+        TParagraph* p2 = p1->AppendNewPar(true);
+        p2->SetText(QStringLiteral("zwei"));
+        if (c.styled) {
+            p1->ASetBaseStyle(style->id());
+            p2->ASetBaseStyle(style->id());
+        }
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block && block->FirstPar() && block->FirstPar()->NextPar());
+        int32_t v = 0;
+        EXPECT_TRUE(block->FirstPar()->AGet(c.code, v) && v == c.value) << rtf.toStdString();
+        TParagraph* second = block->FirstPar()->NextPar();
+        EXPECT_FALSE(second->AGet(WPAT_SpaceBetween, v) && v != 0) << v << rtf.toStdString();
+        EXPECT_FALSE(second->AGet(WPAT_LineHeight, v) && v != 0) << v << rtf.toStdString();
+    }
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
