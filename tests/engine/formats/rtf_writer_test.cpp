@@ -9,6 +9,7 @@
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/formats/rtf_writer.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
@@ -796,7 +797,7 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
     }
     rtf = Rtf();
     EXPECT_TRUE(rtf.contains("\\cs1 Zeichen")) << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("{\\s1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
+    EXPECT_TRUE(rtf.contains("{\\*\\cs1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
     EXPECT_FALSE(Rtf(QStringLiteral("-nocharstyles")).contains("\\cs"));
     First()->SetText(QStringLiteral("Titel"));
     // Every named style under the store option, still in collection order.
@@ -808,9 +809,57 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(writer->WriteText(&buf, body, nullptr, nullptr, 0, 0));
     rtf = buf.data();
-    EXPECT_TRUE(rtf.contains("{\\s1") && rtf.contains(" Unbenutzt;}")) << rtf.toStdString();
+    // (The style a run had as its character style before stays one.)
+    EXPECT_TRUE(rtf.contains("{\\*\\cs1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"))
+        << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\sbasedon2\\snext2 "));
     EXPECT_FALSE(Rtf(QStringLiteral("-nostyles")).contains("\\stylesheet"));
+}
+
+// A style that only runs use (as other programs' character styles are
+// read) is written as a character style ("\\*\\cs"): other programs take
+// "\\cs" with a paragraph style's entry as no style and drop the run's own
+// words with it (the run's italics were lost). Read back, the run keeps
+// its style; a style a paragraph uses as well stays a paragraph style.
+TEST_F(RtfWriter, AStyleOnlyRunsUseIsACharacterStyle) {
+    for (const bool paragraphToo : {false, true}) {
+        SCOPED_TRACE(paragraphToo);
+        Document doc;
+        TWPRTFStyleElement* stress = doc.props()->ParStyles()->Add(QStringLiteral("Betont"));
+        {
+            TWPStoredCharAttrInterface a(doc.props());
+            a.Clear();
+            a.IncludeStyle(afsItalic);
+            stress->TextStyle()->SetCharAttrEquivalent(a.CharAttr());
+        }
+        TParagraph* p = doc.body()->FirstPar();
+        p->SetText(QStringLiteral("Ein "));
+        TWPStoredCharAttrInterface a(doc.props());
+        a.Clear();
+        a.SetCharStyleSheet(stress->id());
+        a.IncludeStyle(afsItalic);
+        p->InsertQuickly(p->CharCount, QStringLiteral("betontes"), a.CharAttr());
+        if (paragraphToo) p->AppendNewPar(true)->ASetBaseStyle(stress->id());
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(rtf.contains("{\\*\\cs1"), !paragraphToo) << rtf.toStdString();
+        EXPECT_EQ(rtf.contains("{\\s1"), paragraphToo) << rtf.toStdString();
+        EXPECT_TRUE(rtf.contains("\\cs1\\i betontes")) << rtf.toStdString();
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block && block->FirstPar());
+        TParagraph* first = block->FirstPar();
+        const int at = int(first->Text().indexOf(QStringLiteral("betontes")));
+        ASSERT_GE(at, 0);
+        TWPCharAttr rec;
+        ASSERT_TRUE(back.props()->Attributes()->GetCharAttr(first->GetCharAttr(at), rec));
+        ASSERT_TRUE(rec.HasCode(WPAT_CharStyleSheet));
+        TWPRTFStyleElement* style =
+            back.props()->ParStyles()->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet)));
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->Name(), QStringLiteral("Betont"));
+        // And written again the same way.
+        EXPECT_EQ(WriteAs(back.doc, QStringLiteral("RTF")).contains("{\\*\\cs1"), !paragraphToo);
+    }
 }
 
 // ---- headers, footers, sections -------------------------------------------------------------
