@@ -429,9 +429,18 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     const int32_t onOnly = OnOnlyWords(par, mode == ParMode::Full);
     FLastOnOnlyWords = onOnly;
     if (onOnly & 1) ok = ok && Word("\\wpparprot1");
+    // The line spacing as the layout takes it: the paragraph's own (an
+    // absolute one over an empty percentage), else, in full, its style's;
+    // never the style's percentage over the paragraph's own absolute one.
     int32_t lh = 0, sb = 0;
-    const bool hasLH = get(WPAT_LineHeight, lh) && lh > 0;
-    const bool hasSB = get(WPAT_SpaceBetween, sb) && sb != 0;
+    bool ownLH = par->AGet(WPAT_LineHeight, lh), ownSB = par->AGet(WPAT_SpaceBetween, sb);
+    if (ownLH && lh == 0 && ownSB && sb != 0) ownLH = false;
+    if (!ownLH && !ownSB && mode == ParMode::Full) {
+        ownLH = Inherited(par, WPAT_LineHeight, lh);
+        ownSB = Inherited(par, WPAT_SpaceBetween, sb);
+    }
+    const bool hasLH = ownLH && lh > 0;
+    const bool hasSB = ownSB && sb != 0;
     const int32_t prevLH = FCurrParHas[WPAT_LineHeight] ? FCurrParAttr[WPAT_LineHeight] : 0;
     const int32_t prevSB = FCurrParHas[WPAT_SpaceBetween] ? FCurrParAttr[WPAT_SpaceBetween] : 0;
     const bool diff = mode == ParMode::Differential;

@@ -761,6 +761,33 @@ TEST_F(RtfWriter, ALineSpacingEndsWithItsParagraph) {
     }
 }
 
+// A paragraph's own line spacing wins over its style's, as the layout
+// takes it: a fixed 8 mm in a style of 115 % (LibreOffice's text body, as
+// its HTML gives it) was written as the style's 115 %.
+TEST_F(RtfWriter, AParagraphsOwnLineSpacingWinsOverItsStyles) {
+    Document doc;
+    TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Text"));
+    style->TextStyle()->ASet(WPAT_LineHeight, 115);
+    TParagraph* p = doc.body()->FirstPar();
+    p->SetText(QStringLiteral("fest"));
+    p->ASetBaseStyle(style->id());
+    p->ASet(WPAT_SpaceBetween, -454);
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("Vorlage"));
+    q->ASetBaseStyle(style->id());
+    const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+    Document back;
+    TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(block && block->FirstPar() && block->FirstPar()->NextPar());
+    int32_t v = 0;
+    EXPECT_TRUE(block->FirstPar()->AGet(WPAT_SpaceBetween, v) && v == -454)
+        << v << rtf.toStdString();
+    // (An empty percentage, as "slmult0" reads, gives way to it.)
+    EXPECT_FALSE(block->FirstPar()->AGet(WPAT_LineHeight, v) && v != 0) << v << rtf.toStdString();
+    EXPECT_EQ(block->FirstPar()->NextPar()->AGetDefInherited(WPAT_LineHeight, 0), 115)
+        << rtf.toStdString();
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
