@@ -12,6 +12,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -400,6 +401,15 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
     if (!OptNoafsProtected() && !FOptNoVerboraProps && on(WPAT_ParProtected)) words |= 1;
     if (on(WPAT_ParKeep)) words |= 2;
     if (!OptIgnoreKeepN() && on(WPAT_ParKeepN)) words |= 4;
+    // Widow control switched on or off for the paragraph, as it was read:
+    // other programs know it only by these words.
+    int32_t flags = 0;
+    if (inherited ? Inherited(par, WPAT_ParFlags, flags) : par->AGet(WPAT_ParFlags, flags)) {
+        if (flags & kParFlagWidowControl)
+            words |= 8;
+        else if (flags & kParFlagNoWidowControl)
+            words |= 16;
+    }
     return words;
 }
 
@@ -486,6 +496,8 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     }
     if (onOnly & 4) ok = ok && Word("\\keepn");
     if (onOnly & 2) ok = ok && Word("\\keep");
+    if (onOnly & 8) ok = ok && Word("\\widctlpar");
+    if (onOnly & 16) ok = ok && Word("\\nowidctlpar");
     const bool noWrap = get(WPAT_NoWrap, v) && v;
     if (noWrap)
         ok = ok && Word("\\nowwrap1");

@@ -788,6 +788,41 @@ TEST_F(RtfWriter, AParagraphsOwnLineSpacingWinsOverItsStyles) {
         << rtf.toStdString();
 }
 
+// Widow control switched on or off for a paragraph, as read from another
+// program's file ("widctlpar", "nowidctlpar"), is written with those words:
+// other programs know nothing else of it (LibreOffice broke a three-line
+// paragraph the program moves whole). A paragraph after one with it that
+// has none starts from "pard", which alone takes it back.
+TEST_F(RtfWriter, WidowControlIsWrittenAsOtherProgramsReadIt) {
+    const QByteArray file = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                            "\\pard null\\par\\pard\\widctlpar eins\\par\\pard zwei\\par"
+                            "\\pard\\nowidctlpar drei\\par\\pard\\widctlpar vier\\par}";
+    Document read;
+    ASSERT_TRUE(testing::ReadAs(read.doc, file, QStringLiteral("RTF")));
+    const QByteArray rtf = WriteAs(read.doc, QStringLiteral("RTF-noverboraprops"));
+    // Each paragraph's words: from the end of the one before to its text.
+    const auto wordsOf = [&rtf](const char* text) {
+        const qsizetype at = rtf.indexOf(text);
+        const qsizetype from = rtf.lastIndexOf("\\par\r\n", at);
+        return rtf.mid(from + 6, at - from - 6);
+    };
+    const QByteArray one = rtf.mid(rtf.lastIndexOf("\\pard", rtf.indexOf("eins")));
+    EXPECT_TRUE(one.left(one.indexOf("eins")).contains("\\widctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("zwei").contains("\\pard")) << rtf.toStdString();
+    EXPECT_FALSE(wordsOf("zwei").contains("widctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("drei").contains("\\nowidctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("vier").contains("\\pard") && wordsOf("vier").contains("\\widctlpar"))
+        << rtf.toStdString();
+    // Read back, each paragraph has what it had.
+    Document back;
+    TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(block);
+    std::vector<int32_t> flags;
+    for (TParagraph* p = block->FirstPar(); p; p = p->NextPar())
+        flags.push_back(p->AGetDef(WPAT_ParFlags, 0) & 96);
+    EXPECT_EQ(flags, (std::vector<int32_t>{0, 32, 0, 64, 32})) << rtf.toStdString();
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
