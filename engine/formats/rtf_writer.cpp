@@ -245,6 +245,7 @@ void TWPRTFWriter::PrepareWriting() {
     FGroupListIds.clear();
     FStyleMarks.clear();
     FStyleNumbers.clear();
+    FRunStyles.clear();
     FUseLSListSyntax = false;
     FCloseNumberBracket = false;
     FOpenPNStyle = 0;
@@ -316,9 +317,30 @@ void TWPRTFWriter::PrepareWriting() {
             TWPCharAttr rec;
             if (!cache->GetCharAttr(uint32_t(i), rec) || !rec.HasCode(WPAT_CharStyleSheet))
                 continue;
-            if (TWPRTFStyleElement* e = styles->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet))))
+            if (TWPRTFStyleElement* e = styles->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet)))) {
                 FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+                FRunStyles.emplace(e->id(), true);
+            }
         }
+    }
+    // Such a style is a character style for other programs too, unless a
+    // paragraph or another style names it: they read "\cs" only with a
+    // character style's entry and drop the run's own words otherwise.
+    if (!FRunStyles.empty()) {
+        const auto named = [this](int32_t id) {
+            const auto it = FRunStyles.find(id);
+            if (it != FRunStyles.end()) it->second = false;
+        };
+        for (int i = 0; i < FRTFDataCollection->Count(); ++i)
+            if (TWPRTFDataBlock* b = FRTFDataCollection->Items(i))
+                for (TParagraph* p = b->FirstPar(); p; p = p->Next())
+                    if (p->Style() > 0) named(p->Style());
+        for (int i = 0; i < styles->Count(); ++i)
+            if (TWPRTFStyleElement* e = styles->Items(i)) {
+                if (e->TextStyle()->Style() != e->id()) named(e->TextStyle()->Style());
+                if (TWPRTFStyleElement* next = styles->GetStyle(e->NextStyleName()))
+                    if (next != e) named(next->id());
+            }
     }
     if (!OptNoStyles() && styles && styleTable) {
         for (int i = 0; i < styles->Count(); ++i) {
@@ -656,7 +678,12 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
     auto* e = dynamic_cast<TWPRTFNumberingStyle*>(element);
     if (!e) return true;
     TWPTextStyle* ts = e->TextStyle();
-    bool ok = Word("\\listlevel\\leveljc0\\levelfollow0\\levelstartat1\\levelindent", e->Indent());
+    // What follows the number as the level was read: a tab (0), a blank (1)
+    // or nothing (2); other programs put a tab where no word says otherwise.
+    const int32_t flags = ts->AGetDef(WPAT_NumberFLAGS, 0);
+    const int32_t follow = (flags & 16) ? 2 : (flags & 8) ? 1 : 0;
+    bool ok = Word("\\listlevel\\leveljc0\\levelfollow", follow) &&
+              Word("\\levelstartat1\\levelindent", e->Indent());
     int32_t v = 0;
     if (ts->AGet(WPAT_Number_SPACE, v)) ok = ok && Word("\\levelspace", v);
     const int nfc = LevelNfc(e->Style());
@@ -757,7 +784,9 @@ bool TWPRTFWriter::WriteStyleSheet() {
         const int32_t nr = StyleNumber(e);
         if (!nr) continue;
         TWPTextStyle* ts = e->TextStyle();
-        ok = CRLF() && Word("{\\s", nr) &&
+        const auto run = FRunStyles.find(e->id());
+        const bool runsOnly = run != FRunStyles.end() && run->second;
+        ok = CRLF() && Word(runsOnly ? "{\\*\\cs" : "{\\s", nr) &&
              WriteParBorders(ts, ts->AGetDef(WPAT_BorderFlags, 0), false) &&
              WriteParAttrs(ts, ParMode::StyleEntry, false) &&
              WriteShading(ts, false, ParMode::StyleEntry) && WriteStyleCharAttrs(ts);

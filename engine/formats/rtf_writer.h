@@ -274,6 +274,9 @@ private:
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
     std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleMarks;
     std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file
+    // Styles runs use as character style sheets: true while no paragraph
+    // and no other style names them (written as "\*\cs" entries).
+    std::unordered_map<int32_t, bool> FRunStyles;
     bool FUseLSListSyntax = false;
     bool FCloseNumberBracket = false;
     // The numbering style the open "{\*\pn" group stands for.

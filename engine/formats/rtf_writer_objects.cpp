@@ -110,6 +110,16 @@ bool TWPRTFWriter::WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool st
     return ok;
 }
 
+namespace {
+
+// A row's padding on one side: its own, else its own or its table's padding
+// of every side.
+int32_t RowPadding(TParagraph* row, TWPTextStyle* table, uint8_t code) {
+    return row->AGetDef(code, row->AGetDef(WPAT_PaddingAll, table->AGetDef(WPAT_PaddingAll, 0)));
+}
+
+} // namespace
+
 bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     TParagraph* table = row->ParentPar();
     TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
@@ -131,26 +141,26 @@ bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     const int32_t align = t->AGetDef(WPAT_Box_Align, 0);
     if (align & 8) ok = ok && Word("\\trqc");
     if (align & 16) ok = ok && Word("\\trqr");
-    if (!nested) {
-        const int32_t all = row->AGetDefInherited(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
-        const int32_t l = row->AGetDef(WPAT_PaddingLeft, all),
-                      r = row->AGetDef(WPAT_PaddingRight, all);
-        if (l == r) ok = ok && Word("\\trgaph", l);
-    }
+    // The row's left padding goes with its cells (see WriteRowProps), so the
+    // row's own is 0 on both sides only when its right padding is too.
+    if (!nested && RowPadding(row, t, WPAT_PaddingRight) == 0) ok = ok && Word("\\trgaph", 0);
     return ok;
 }
 
 bool TWPRTFWriter::WriteRowProps(TParagraph* row) {
     TParagraph* table = row->ParentPar();
     TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
-    const int32_t all = row->AGetDef(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
     // The cells' padding words follow below as other programs read them;
-    // the reader learns so from this word.
-    bool ok = Word("\\wpclpadtl") &&
-              Word("\\trpaddfl3\\trpaddl", row->AGetDef(WPAT_PaddingLeft, all)) &&
-              Word("\\trpaddft3\\trpaddt", row->AGetDef(WPAT_PaddingTop, all)) &&
-              Word("\\trpaddfr3\\trpaddr", row->AGetDef(WPAT_PaddingRight, all)) &&
-              Word("\\trpaddfb3\\trpaddb", row->AGetDef(WPAT_PaddingBottom, all));
+    // the reader learns so from this word. Other programs set a row's cell
+    // edges one left padding of the row left of "trleft" and "cellx" (the
+    // text of its first cell starts at "trleft"), this program's reader and
+    // layout put the table's edge at "trleft": the row's left padding is
+    // written with each cell instead (WriteCellDefs), where both read it
+    // alike.
+    bool ok = Word("\\wpclpadtl") && Word("\\trpaddfl3\\trpaddl", 0) &&
+              Word("\\trpaddft3\\trpaddt", RowPadding(row, t, WPAT_PaddingTop)) &&
+              Word("\\trpaddfr3\\trpaddr", RowPadding(row, t, WPAT_PaddingRight)) &&
+              Word("\\trpaddfb3\\trpaddb", RowPadding(row, t, WPAT_PaddingBottom));
     const std::pair<uint8_t, const char*> spacings[] = {{WPAT_CellSpaceL, "\\trspdfl3\\trspdl"},
                                                         {WPAT_CellSpaceT, "\\trspdft3\\trspdt"},
                                                         {WPAT_CellSpaceR, "\\trspdfr3\\trspdr"},
@@ -229,7 +239,15 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
         TParagraph* cell = cells[i];
         TParagraph* prev = i > 0 ? cells[i - 1] : nullptr;
         TParagraph* next = i + 1 < cells.size() ? cells[i + 1] : nullptr;
-        int32_t flags = cell->AGetDef(WPAT_BorderFlags, 0);
+        // A vertically merged cell takes paddings and alignment from the
+        // first cell of its span, and its width and lines where it has none
+        // of its own (as the cells the readers make for a span have none):
+        // other programs join a cell to the one above only where both have
+        // the same edges, and draw the span's lower line as its last cell
+        // gives it; the layout draws the span with its first cell's lines.
+        TParagraph* src = SpanTop(cell);
+        TParagraph* lined = src != cell && cell->AGetDef(WPAT_BorderFlags, 0) == 0 ? src : cell;
+        int32_t flags = lined->AGetDef(WPAT_BorderFlags, 0);
         if (cell->prop.contains(paprColMerge) && prev && !prev->prop.contains(paprColMerge))
             flags |= prev->AGetDef(WPAT_BorderFlags, 0) & WPBrdLineFlags[brdRight];
         const std::pair<TWPBrdLine, const char*> sides[] = {{brdBottom, "\\clbrdrb"},
@@ -237,14 +255,8 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
                                                             {brdTop, "\\clbrdrt"},
                                                             {brdLeft, "\\clbrdrl"}};
         for (const auto& [side, word] : sides)
-            if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(cell, side, word);
+            if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(lined, side, word);
         ok = ok && WriteShading(cell, true, ParMode::StyleEntry);
-        // A vertically merged cell takes paddings and alignment from the
-        // first cell of its span, and its width where it has none of its
-        // own (as the cells the readers make for a span have none): other
-        // programs join a cell to the one above only where both have the
-        // same edges.
-        TParagraph* src = SpanTop(cell);
         int32_t colw = 0, pc = 0;
         TParagraph* sized = cell;
         if (src != cell && !(cell->AGet(WPAT_COLWIDTH, colw) && colw > 0) &&
@@ -286,8 +298,10 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
                  (cell->prop.contains(paprColMergeFirst) || next->prop.contains(paprColMerge)))
             ok = ok && Word("\\clmgf");
         const int32_t all = src->AGetDef(WPAT_PaddingAll, 0);
+        const int32_t rowLeft = RowPadding(row, t, WPAT_PaddingLeft);
         // Word processors write and read a cell's left padding as "clpadt"
-        // and its top padding as "clpadl"; so does this writer.
+        // and its top padding as "clpadl"; so does this writer. A cell
+        // without a left padding of its own takes the row's.
         const std::pair<uint8_t, const char*> pads[] = {{WPAT_PaddingLeft, "\\clpadft3\\clpadt"},
                                                         {WPAT_PaddingRight, "\\clpadfr3\\clpadr"},
                                                         {WPAT_PaddingTop, "\\clpadfl3\\clpadl"},
@@ -298,6 +312,8 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
                 ok = ok && Word(word, v);
             else if (all != 0)
                 ok = ok && Word(word, all);
+            else if (code == WPAT_PaddingLeft && rowLeft != 0)
+                ok = ok && Word(word, rowLeft);
         }
         static const char* const valign[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb",
                                              "\\clvertalj"};

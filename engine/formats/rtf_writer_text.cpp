@@ -12,6 +12,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -400,6 +401,15 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
     if (!OptNoafsProtected() && !FOptNoVerboraProps && on(WPAT_ParProtected)) words |= 1;
     if (on(WPAT_ParKeep)) words |= 2;
     if (!OptIgnoreKeepN() && on(WPAT_ParKeepN)) words |= 4;
+    // Widow control switched on or off for the paragraph, as it was read:
+    // other programs know it only by these words.
+    int32_t flags = 0;
+    if (inherited ? Inherited(par, WPAT_ParFlags, flags) : par->AGet(WPAT_ParFlags, flags)) {
+        if (flags & kParFlagWidowControl)
+            words |= 8;
+        else if (flags & kParFlagNoWidowControl)
+            words |= 16;
+    }
     return words;
 }
 
@@ -429,9 +439,18 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     const int32_t onOnly = OnOnlyWords(par, mode == ParMode::Full);
     FLastOnOnlyWords = onOnly;
     if (onOnly & 1) ok = ok && Word("\\wpparprot1");
+    // The line spacing as the layout takes it: the paragraph's own (an
+    // absolute one over an empty percentage), else, in full, its style's;
+    // never the style's percentage over the paragraph's own absolute one.
     int32_t lh = 0, sb = 0;
-    const bool hasLH = get(WPAT_LineHeight, lh) && lh > 0;
-    const bool hasSB = get(WPAT_SpaceBetween, sb) && sb != 0;
+    bool ownLH = par->AGet(WPAT_LineHeight, lh), ownSB = par->AGet(WPAT_SpaceBetween, sb);
+    if (ownLH && lh == 0 && ownSB && sb != 0) ownLH = false;
+    if (!ownLH && !ownSB && mode == ParMode::Full) {
+        ownLH = Inherited(par, WPAT_LineHeight, lh);
+        ownSB = Inherited(par, WPAT_SpaceBetween, sb);
+    }
+    const bool hasLH = ownLH && lh > 0;
+    const bool hasSB = ownSB && sb != 0;
     const int32_t prevLH = FCurrParHas[WPAT_LineHeight] ? FCurrParAttr[WPAT_LineHeight] : 0;
     const int32_t prevSB = FCurrParHas[WPAT_SpaceBetween] ? FCurrParAttr[WPAT_SpaceBetween] : 0;
     const bool diff = mode == ParMode::Differential;
@@ -445,7 +464,9 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
             ok = ok && Word("\\sl", sb);
         }
         FLastWasSLMULT1 = false;
-    } else if (diff && (prevLH || prevSB)) {
+    } else if (prevLH || prevSB) {
+        // Also in full: a styled paragraph after one of the same style is
+        // written without "\\pard", which alone resets the spacing.
         ok = ok && Word("\\sl", 0);
         FLastWasSLMULT1 = false;
     }
@@ -475,6 +496,8 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     }
     if (onOnly & 4) ok = ok && Word("\\keepn");
     if (onOnly & 2) ok = ok && Word("\\keep");
+    if (onOnly & 8) ok = ok && Word("\\widctlpar");
+    if (onOnly & 16) ok = ok && Word("\\nowidctlpar");
     const bool noWrap = get(WPAT_NoWrap, v) && v;
     if (noWrap)
         ok = ok && Word("\\nowwrap1");

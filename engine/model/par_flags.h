@@ -7,6 +7,10 @@ namespace verbora {
 
 // The paragraph is not spell-checked.
 inline constexpr int32_t kParFlagNoSpellCheck = 4;
+// Widow control switched on ("widctlpar") or off ("nowidctlpar") for the
+// paragraph, as the file gave it.
+inline constexpr int32_t kParFlagWidowControl = 32;
+inline constexpr int32_t kParFlagNoWidowControl = 64;
 // The paragraph carries an in-place editor.
 inline constexpr int32_t kParFlagInplaceEditor = 0x20000;
 

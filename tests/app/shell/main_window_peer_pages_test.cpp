@@ -1023,6 +1023,83 @@ TEST_F(PeerPages, AnHtmlTablesCellPaddingPadsEveryCell) {
     }
 }
 
+// The dark columns of a page rendered at 72 dots per inch along the line
+// y: the vertical lines it crosses, each at its first column.
+std::vector<int> DarkColumns(const QImage& page, int y) {
+    std::vector<int> xs;
+    bool inLine = false;
+    for (int x = 0; x < page.width(); ++x) {
+        const bool dark = qGray(page.pixel(x, y)) < 128;
+        if (dark && !inLine) xs.push_back(x);
+        inLine = dark;
+    }
+    return xs;
+}
+
+// The same page written by hand ("cellpadding=10", so every row has 150
+// twips of padding on each side) saved as RTF through "Speichern unter":
+// other programs set a row's cell edges one left padding of the row
+// ("trpaddl", else "trgaph") left of "trleft" and of each "cellx", so the
+// saved row must put them where the window draws the table's lines, the
+// page's margin and 150 and 300 points right of it (LibreOffice drew the
+// table 7.5 points left of the margin, its text at the margin). Opened
+// again, the program draws lines and text where it drew them before.
+TEST_F(PeerPages, ASavedTablesCellEdgesStayWhereTheWindowDrawsThem) {
+    const QString saved = Root() + QStringLiteral("/out/cellpadding-edges.rtf");
+    std::vector<int> lines;
+    std::vector<double> texts;
+    for (const QString& file : {Looks("cellpadding.html"), saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto margin = FindPdfWord(words, QStringLiteral("Vor"));
+        const auto first = FindPdfWord(words, QStringLiteral("Montag"));
+        const auto second = FindPdfWord(words, QStringLiteral("Dienstag"));
+        ASSERT_TRUE(margin && first && second) << PdfText(pdf).toStdString();
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        const std::vector<int> drawn = DarkColumns(page, int((first->YMin + first->YMax) / 2) + 1);
+        // The table's three lines, and the text of the two cells' words.
+        std::vector<int> found;
+        for (int x : drawn)
+            if (x < first->XMin - 1 || (x > first->XMax + 1 && x < second->XMin - 1) ||
+                x > second->XMax + 1)
+                found.push_back(x);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_NEAR(found[0], margin->XMin, 1.5);
+        EXPECT_NEAR(found[1] - found[0], 150.0, 1.5);
+        EXPECT_NEAR(found[2] - found[0], 300.0, 1.5);
+        if (lines.empty()) {
+            lines = found;
+            texts = {first->XMin, second->XMin};
+            SaveAs(saved);
+            const QString rtf = QString::fromLatin1(ReadFile(saved));
+            const qsizetype from = rtf.indexOf(QLatin1String("\\trowd"));
+            ASSERT_GE(from, 0);
+            const QString row = rtf.mid(from, rtf.indexOf(QLatin1String("\\pard"), from) - from);
+            const auto value = [&row](const char* word, int fallback) {
+                const auto m =
+                    QRegularExpression(QStringLiteral("\\\\%1(-?\\d+)").arg(QLatin1String(word)))
+                        .match(row);
+                return m.hasMatch() ? m.captured(1).toInt() : fallback;
+            };
+            const int pad = value("trpaddl", value("trgaph", 0));
+            std::vector<double> edges = {(value("trleft", 0) - pad) / 20.0};
+            for (const auto& m :
+                 QRegularExpression(QStringLiteral("\\\\cellx(-?\\d+)")).globalMatch(row))
+                edges.push_back((m.captured(1).toInt() - pad) / 20.0);
+            ASSERT_EQ(edges.size(), 3u) << row.toStdString();
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(margin->XMin + edges[i], found[i], 1.5) << i << row.toStdString();
+        } else {
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(found[i], lines[i], 0.5) << i;
+            EXPECT_NEAR(first->XMin, texts[0], 0.5);
+            EXPECT_NEAR(second->XMin, texts[1], 0.5);
+        }
+    }
+}
+
 // LibreOffice writes a row of 1.5 cm whose cells have 0.1 cm paddings as
 // cells of "height=48" with "padding: 0.04in" ("cells-aligned.html"): the
 // height is that of the cell's text, without the padding, so the second

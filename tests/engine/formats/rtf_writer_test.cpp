@@ -9,6 +9,7 @@
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/formats/rtf_writer.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -692,6 +694,135 @@ TEST_F(RtfWriter, ALevelWithoutANumberStaysWithoutOne) {
     EXPECT_EQ(back.body()->FirstPar()->GetNumberText(), QString());
 }
 
+// What follows a level's number ("levelfollow": 0 a tab, 1 a blank, 2
+// nothing) is written as the level was read: other programs put a tab
+// after a heading's empty number where the file no longer says nothing
+// follows, and start the heading's text at the next tab stop.
+TEST_F(RtfWriter, WhatFollowsALevelsNumberIsWrittenAsItWasRead) {
+    for (int follow : {0, 1, 2}) {
+        SCOPED_TRACE(follow);
+        const QByteArray file =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0"
+            "\\levelstartat1\\levelfollow" +
+            QByteArray::number(follow) +
+            "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360}\\listid1}}"
+            "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+            "\\pard\\plain\\ls1\\ilvl0 Eins\\par\\pard\\plain Text.\\par}";
+        Document read;
+        ASSERT_TRUE(testing::ReadAs(read.doc, file, QStringLiteral("RTF")));
+        const QByteArray rtf = WriteAs(read.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(WordValue(rtf, "\\levelfollow"), follow) << rtf.toStdString();
+        // And so again from the program's own file.
+        Document back;
+        ASSERT_TRUE(testing::ReadAs(back.doc, rtf, QStringLiteral("RTF")));
+        EXPECT_EQ(WordValue(WriteAs(back.doc, QStringLiteral("RTF")), "\\levelfollow"), follow);
+    }
+}
+
+// A paragraph without line spacing of its own after one with it, both of
+// one style or of none: read back (here and by other programs, which keep
+// "sl" until "pard" or "sl0"), it has none, not the one before it.
+TEST_F(RtfWriter, ALineSpacingEndsWithItsParagraph) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        int32_t value;
+        bool styled;
+    };
+    const Case cases[] = {
+        {"exact, styled", WPAT_SpaceBetween, -454, true},
+        {"at least, styled", WPAT_SpaceBetween, 360, true},
+        {"one and a half, styled", WPAT_LineHeight, 150, true},
+        {"exact, without a style", WPAT_SpaceBetween, -454, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Text"));
+        TParagraph* p1 = doc.body()->FirstPar();
+        p1->SetText(QStringLiteral("eins"));
+        p1->ASet(c.code, c.value);
+        TParagraph* p2 = p1->AppendNewPar(true);
+        p2->SetText(QStringLiteral("zwei"));
+        if (c.styled) {
+            p1->ASetBaseStyle(style->id());
+            p2->ASetBaseStyle(style->id());
+        }
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block && block->FirstPar() && block->FirstPar()->NextPar());
+        int32_t v = 0;
+        EXPECT_TRUE(block->FirstPar()->AGet(c.code, v) && v == c.value) << rtf.toStdString();
+        TParagraph* second = block->FirstPar()->NextPar();
+        EXPECT_FALSE(second->AGet(WPAT_SpaceBetween, v) && v != 0) << v << rtf.toStdString();
+        EXPECT_FALSE(second->AGet(WPAT_LineHeight, v) && v != 0) << v << rtf.toStdString();
+    }
+}
+
+// A paragraph's own line spacing wins over its style's, as the layout
+// takes it: a fixed 8 mm in a style of 115 % (LibreOffice's text body, as
+// its HTML gives it) was written as the style's 115 %.
+TEST_F(RtfWriter, AParagraphsOwnLineSpacingWinsOverItsStyles) {
+    Document doc;
+    TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Text"));
+    style->TextStyle()->ASet(WPAT_LineHeight, 115);
+    TParagraph* p = doc.body()->FirstPar();
+    p->SetText(QStringLiteral("fest"));
+    p->ASetBaseStyle(style->id());
+    p->ASet(WPAT_SpaceBetween, -454);
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("Vorlage"));
+    q->ASetBaseStyle(style->id());
+    const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+    Document back;
+    TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(block && block->FirstPar() && block->FirstPar()->NextPar());
+    int32_t v = 0;
+    EXPECT_TRUE(block->FirstPar()->AGet(WPAT_SpaceBetween, v) && v == -454)
+        << v << rtf.toStdString();
+    // (An empty percentage, as "slmult0" reads, gives way to it.)
+    EXPECT_FALSE(block->FirstPar()->AGet(WPAT_LineHeight, v) && v != 0) << v << rtf.toStdString();
+    EXPECT_EQ(block->FirstPar()->NextPar()->AGetDefInherited(WPAT_LineHeight, 0), 115)
+        << rtf.toStdString();
+}
+
+// Widow control switched on or off for a paragraph, as read from another
+// program's file ("widctlpar", "nowidctlpar"), is written with those words:
+// other programs know nothing else of it (LibreOffice broke a three-line
+// paragraph the program moves whole). A paragraph after one with it that
+// has none starts from "pard", which alone takes it back.
+TEST_F(RtfWriter, WidowControlIsWrittenAsOtherProgramsReadIt) {
+    const QByteArray file = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                            "\\pard null\\par\\pard\\widctlpar eins\\par\\pard zwei\\par"
+                            "\\pard\\nowidctlpar drei\\par\\pard\\widctlpar vier\\par}";
+    Document read;
+    ASSERT_TRUE(testing::ReadAs(read.doc, file, QStringLiteral("RTF")));
+    const QByteArray rtf = WriteAs(read.doc, QStringLiteral("RTF-noverboraprops"));
+    // Each paragraph's words: from the end of the one before to its text.
+    const auto wordsOf = [&rtf](const char* text) {
+        const qsizetype at = rtf.indexOf(text);
+        const qsizetype from = rtf.lastIndexOf("\\par\r\n", at);
+        return rtf.mid(from + 6, at - from - 6);
+    };
+    const QByteArray one = rtf.mid(rtf.lastIndexOf("\\pard", rtf.indexOf("eins")));
+    EXPECT_TRUE(one.left(one.indexOf("eins")).contains("\\widctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("zwei").contains("\\pard")) << rtf.toStdString();
+    EXPECT_FALSE(wordsOf("zwei").contains("widctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("drei").contains("\\nowidctlpar")) << rtf.toStdString();
+    EXPECT_TRUE(wordsOf("vier").contains("\\pard") && wordsOf("vier").contains("\\widctlpar"))
+        << rtf.toStdString();
+    // Read back, each paragraph has what it had.
+    Document back;
+    TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(block);
+    std::vector<int32_t> flags;
+    for (TParagraph* p = block->FirstPar(); p; p = p->NextPar())
+        flags.push_back(p->AGetDef(WPAT_ParFlags, 0) & 96);
+    EXPECT_EQ(flags, (std::vector<int32_t>{0, 32, 0, 64, 32})) << rtf.toStdString();
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
@@ -728,7 +859,7 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
     }
     rtf = Rtf();
     EXPECT_TRUE(rtf.contains("\\cs1 Zeichen")) << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("{\\s1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
+    EXPECT_TRUE(rtf.contains("{\\*\\cs1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
     EXPECT_FALSE(Rtf(QStringLiteral("-nocharstyles")).contains("\\cs"));
     First()->SetText(QStringLiteral("Titel"));
     // Every named style under the store option, still in collection order.
@@ -740,9 +871,57 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(writer->WriteText(&buf, body, nullptr, nullptr, 0, 0));
     rtf = buf.data();
-    EXPECT_TRUE(rtf.contains("{\\s1") && rtf.contains(" Unbenutzt;}")) << rtf.toStdString();
+    // (The style a run had as its character style before stays one.)
+    EXPECT_TRUE(rtf.contains("{\\*\\cs1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"))
+        << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\sbasedon2\\snext2 "));
     EXPECT_FALSE(Rtf(QStringLiteral("-nostyles")).contains("\\stylesheet"));
+}
+
+// A style that only runs use (as other programs' character styles are
+// read) is written as a character style ("\\*\\cs"): other programs take
+// "\\cs" with a paragraph style's entry as no style and drop the run's own
+// words with it (the run's italics were lost). Read back, the run keeps
+// its style; a style a paragraph uses as well stays a paragraph style.
+TEST_F(RtfWriter, AStyleOnlyRunsUseIsACharacterStyle) {
+    for (const bool paragraphToo : {false, true}) {
+        SCOPED_TRACE(paragraphToo);
+        Document doc;
+        TWPRTFStyleElement* stress = doc.props()->ParStyles()->Add(QStringLiteral("Betont"));
+        {
+            TWPStoredCharAttrInterface a(doc.props());
+            a.Clear();
+            a.IncludeStyle(afsItalic);
+            stress->TextStyle()->SetCharAttrEquivalent(a.CharAttr());
+        }
+        TParagraph* p = doc.body()->FirstPar();
+        p->SetText(QStringLiteral("Ein "));
+        TWPStoredCharAttrInterface a(doc.props());
+        a.Clear();
+        a.SetCharStyleSheet(stress->id());
+        a.IncludeStyle(afsItalic);
+        p->InsertQuickly(p->CharCount, QStringLiteral("betontes"), a.CharAttr());
+        if (paragraphToo) p->AppendNewPar(true)->ASetBaseStyle(stress->id());
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(rtf.contains("{\\*\\cs1"), !paragraphToo) << rtf.toStdString();
+        EXPECT_EQ(rtf.contains("{\\s1"), paragraphToo) << rtf.toStdString();
+        EXPECT_TRUE(rtf.contains("\\cs1\\i betontes")) << rtf.toStdString();
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block && block->FirstPar());
+        TParagraph* first = block->FirstPar();
+        const int at = int(first->Text().indexOf(QStringLiteral("betontes")));
+        ASSERT_GE(at, 0);
+        TWPCharAttr rec;
+        ASSERT_TRUE(back.props()->Attributes()->GetCharAttr(first->GetCharAttr(at), rec));
+        ASSERT_TRUE(rec.HasCode(WPAT_CharStyleSheet));
+        TWPRTFStyleElement* style =
+            back.props()->ParStyles()->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet)));
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->Name(), QStringLiteral("Betont"));
+        // And written again the same way.
+        EXPECT_EQ(WriteAs(back.doc, QStringLiteral("RTF")).contains("{\\*\\cs1"), !paragraphToo);
+    }
 }
 
 // ---- headers, footers, sections -------------------------------------------------------------
@@ -1037,6 +1216,68 @@ TEST_F(RtfWriter, TablesRowsAndCells) {
     EXPECT_EQ(CountOf(Rtf(), "\\trqr"), 2);
 }
 
+// Other programs put a row's cell edges one left padding of the row ("trpaddl",
+// else "trgaph") left of "trleft" and each "cellx", the text of its first
+// cell at "trleft"; the reader and the layout put the table's edge at
+// "trleft". Written, the row's left padding goes with its cells, so that
+// both put the edges where the layout has them: at the table's left margin
+// and the margin plus the cells' widths, each cell's text its padding in.
+TEST_F(RtfWriter, ARowsLeftPaddingLeavesItsCellEdgesWhereTheLayoutHasThem) {
+    struct Case {
+        const char* what;
+        int32_t tableAll, rowLeft, rowRight, firstCellLeft, margin;
+        int32_t left0, left1; // each cell's text padding on the left
+    };
+    const Case cases[] = {
+        {"the table's padding of every side (HTML cellpadding)", 200, -1, -1, -1, 0, 200, 200},
+        {"the row's left and right padding, the table moved in", 0, 150, 150, -1, 300, 150, 150},
+        {"the row's left padding only", 0, 150, -1, -1, 0, 150, 150},
+        {"a cell's own left padding wins", 0, 150, 150, 40, 0, 40, 150},
+        {"no padding", 0, -1, -1, -1, 0, 0, 0},
+    };
+    const QRegularExpression number(
+        QStringLiteral("\\\\(trleft|trpaddl|trgaph|clpadt|cellx)(-?\\d+)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.body()->FirstPar()->SetText(QStringLiteral("vor"));
+        TParagraph* table = AddTable(doc.body()->FirstPar(), 1, 2, 2000);
+        TParagraph* row = table->ChildPar();
+        if (c.tableAll) table->ASet(WPAT_PaddingAll, c.tableAll);
+        if (c.rowLeft >= 0) row->ASet(WPAT_PaddingLeft, c.rowLeft);
+        if (c.rowRight >= 0) row->ASet(WPAT_PaddingRight, c.rowRight);
+        if (c.firstCellLeft >= 0) CellAt(table, 0, 0)->ASet(WPAT_PaddingLeft, c.firstCellLeft);
+        if (c.margin) table->ASet(WPAT_BoxMarginLeft, c.margin);
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        const qsizetype from = rtf.indexOf("{\\trowd");
+        ASSERT_GE(from, 0) << rtf.toStdString();
+        const QString defs = QString::fromLatin1(rtf.mid(from, rtf.indexOf("\\pard", from) - from));
+        int32_t trleft = 0, gaph = -1, paddl = -1;
+        std::vector<int32_t> clpadt, cellx;
+        int32_t pending = -1;
+        for (const auto& m : number.globalMatch(defs)) {
+            const QString word = m.captured(1);
+            const int32_t v = m.captured(2).toInt();
+            if (word == QLatin1String("trleft")) trleft = v;
+            if (word == QLatin1String("trgaph")) gaph = v;
+            if (word == QLatin1String("trpaddl")) paddl = v;
+            if (word == QLatin1String("clpadt")) pending = v;
+            if (word == QLatin1String("cellx")) {
+                cellx.push_back(v);
+                clpadt.push_back(pending);
+                pending = -1;
+            }
+        }
+        const int32_t rowPad = paddl >= 0 ? paddl : std::max(gaph, 0);
+        ASSERT_EQ(cellx.size(), 2u) << defs.toStdString();
+        EXPECT_EQ(trleft - rowPad, c.margin) << defs.toStdString();
+        EXPECT_EQ(cellx[0] - rowPad, c.margin + 2000) << defs.toStdString();
+        EXPECT_EQ(cellx[1] - rowPad, c.margin + 4000);
+        EXPECT_EQ(clpadt[0] >= 0 ? clpadt[0] : rowPad, c.left0) << defs.toStdString();
+        EXPECT_EQ(clpadt[1] >= 0 ? clpadt[1] : rowPad, c.left1);
+    }
+}
+
 TEST_F(RtfWriter, MergedCells) {
     First()->SetText(QStringLiteral("vor"));
     TParagraph* table = AddTable(First(), 2, 3, 1000);
@@ -1141,6 +1382,37 @@ TEST_F(RtfWriter, CellsMergedDownHaveTheEdgesOfTheirFirstCell) {
     for (const auto& [r, c] : merged)
         EXPECT_TRUE(CellAt(back, r, c)->prop.contains(paprRowMerge)) << r << " " << c;
     EXPECT_TRUE(CellAt(back, 0, 1)->prop.contains(paprColMerge));
+}
+
+// A cell merged down without lines of its own (as the HTML reader makes
+// them for "rowspan") is written with the lines of its span's first cell:
+// the layout draws the span with them, other programs take the span's
+// lower line from its last cell. A cell with lines of its own keeps them.
+TEST_F(RtfWriter, CellsMergedDownHaveTheLinesOfTheirFirstCell) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 3, 2, 1000);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            CellAt(table, r, c)->ASet(WPAT_BorderFlags, 15);
+    CellAt(table, 0, 1)->ASet(WPAT_BorderWidth, 30);
+    CellAt(table, 1, 1)->ADel(WPAT_BorderFlags); // merged into the one above
+    CellAt(table, 1, 1)->prop.insert(paprRowMerge);
+    CellAt(table, 2, 1)->ASet(WPAT_BorderFlags, 8); // its own: the bottom only
+    const QByteArray rtf = Rtf();
+    // Each row's second cell's words before its edge.
+    QList<QByteArray> second;
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+        const qsizetype first = rtf.indexOf("\\cellx", at);
+        second << rtf.mid(first, rtf.indexOf("\\cellx", first + 1) - first);
+    }
+    ASSERT_EQ(second.size(), 3) << rtf.toStdString();
+    EXPECT_TRUE(second[1].contains("\\clvmrg")) << second[1].toStdString();
+    for (const char* side : {"\\clbrdrb", "\\clbrdrr", "\\clbrdrt", "\\clbrdrl"})
+        EXPECT_EQ(second[1].contains(side), second[0].contains(side)) << side << "\n"
+                                                                      << second[1].toStdString();
+    EXPECT_EQ(WordValue(second[1], "\\brdrw"), WordValue(second[0], "\\brdrw"));
+    EXPECT_TRUE(second[2].contains("\\clbrdrb"));
+    EXPECT_FALSE(second[2].contains("\\clbrdrt")) << second[2].toStdString();
 }
 
 TEST_F(RtfWriter, NestedTables) {
