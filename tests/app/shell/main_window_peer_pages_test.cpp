@@ -185,6 +185,38 @@ TEST_F(PeerPages, TheSpaceAfterTheLastParagraphFallsPastThePagesFoot) {
     }
 }
 
+// A paragraph kept together whose last line ends a few points above the
+// foot stays on its page, however large its space after (as LibreOffice
+// draws it); only what follows starts the next page.
+TEST_F(PeerPages, AParagraphKeptTogetherStaysWhenOnlyItsSpaceAfterFallsPastTheFoot) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                     "\\paperw11906\\paperh4440\\margl720\\margr720\\margt720\\margb720"
+                     "\\headery0\\footery200\n";
+    // Four paragraphs end at 104 pt of the 150 the page holds; three
+    // lines of 14 pt end 4 pt above the foot, their 36 pt after far past it.
+    for (int i = 1; i <= 4; ++i)
+        rtf +=
+            "\\pard\\plain\\sl-280\\slmult0\\sa240\\fs24 Zeile" + QByteArray::number(i) + "\\par\n";
+    rtf += "\\pard\\plain\\keep\\sl-280\\slmult0\\sa720\\fs24 Eins\\line Zwei\\line Drei\\par\n"
+           "\\pard\\plain\\sl-280\\slmult0\\sa240\\fs24 Danach\\par\n}";
+    const QString file = Root() + QStringLiteral("/docs/kept-together-space-after.rtf");
+    WriteFile(file, rtf);
+    const QString pdf = OpenAndExport(file);
+    EXPECT_EQ(PdfPages(pdf).size(), 2u);
+    const auto words = PdfWords(pdf);
+    const auto first = FindPdfWord(words, QStringLiteral("Eins"));
+    const auto last = FindPdfWord(words, QStringLiteral("Drei"));
+    const auto after = FindPdfWord(words, QStringLiteral("Danach"));
+    ASSERT_TRUE(first && last && after) << PdfText(pdf).toStdString();
+    EXPECT_EQ(first->Page, 0);
+    EXPECT_GT(first->YMin, 130.0);
+    EXPECT_EQ(last->Page, 0);
+    // Its last line ends above the bottom margin (222 - 36 pt).
+    EXPECT_LT(last->YMax, 186.0);
+    EXPECT_EQ(after->Page, 1);
+    EXPECT_LT(after->YMin, 50.0);
+}
+
 // A picture anchored to its paragraph and measured from the margin, with
 // the text wrapped beside it (as AbiWord writes it): it stands at the
 // left margin, and the paragraph's lines start right of it.
