@@ -399,6 +399,7 @@ constexpr TagRow kTags[] = {
     {"margf", 254, false, rtfaMargf, wpTagCommand},
     {"footery", 254, false, rtfaMargf, wpTagCommand},
     {"wpprheadfoot", 0, false, rtfaWpprheadfoot, wpTagCommand},
+    {"widowctrl", 1, true, rtfaWidowctrl, wpTagCommand},
     {"titlepg", 1, true, rtfaTitlepg, wpTagCommand},
     {"margmirror", 1, true, rtfaMargmirror, wpTagCommand},
     {"pgbrdrhead", 1, false, rtfaPgbrdrhead, wpTagCommand},

@@ -565,6 +565,7 @@ enum RTFAction : int32_t {
     rtfaFnil = 590, // fnil, froman, fswiss, fmodern, fscript, fdecor, ftech, fbidi
     rtfaFet = 591,  // fet: the kinds of notes (1: endnotes only)
     rtfaEnddoc = 592, // enddoc (1), ftnbj, ftntj (0): footnotes at the document's end or on their page
+    rtfaWidowctrl = 593, // widowctrl: the document is laid out with widow and orphan control
 };
 // clang-format on
 

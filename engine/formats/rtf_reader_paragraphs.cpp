@@ -6,6 +6,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -146,9 +147,14 @@ void TWPRTFReader::PrepareParagraph() {
         TWPCustomTextReader::NewParagraph(100);
         if (FCurrentParagraph) {
             ApplyGroupState(FCurrentParagraph);
-            // What names one paragraph stays with it.
+            // What names one paragraph stays with it. The widow control
+            // the group holds was read for this paragraph, before its text:
+            // the document's first paragraph is made only now.
+            const int32_t widow =
+                FStack->AGetDef(WPAT_ParFlags, 0) & (kParFlagWidowControl | kParFlagNoWidowControl);
             FCurrentParagraph->ADelAllIn(
                 {WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+            if (widow) FCurrentParagraph->ASet(WPAT_ParFlags, widow);
             if (FStack->IsRTLPar) FCurrentParagraph->prop.insert(paprRightToLeft);
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
             StartPendingPage(FCurrentParagraph);
@@ -236,6 +242,16 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
         if (s->_AGetWPAT_Count() != 0) {
             s->ADelAttr(true, false, true);
             s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
+            // Widow control goes back to the document's, the paragraph's
+            // other flags stay.
+            constexpr int32_t widow = kParFlagWidowControl | kParFlagNoWidowControl;
+            int32_t flags = 0;
+            if (s->AGet(WPAT_ParFlags, flags) && (flags & widow)) {
+                if (flags & ~widow)
+                    s->ASet(WPAT_ParFlags, flags & ~widow);
+                else
+                    s->ADel(WPAT_ParFlags);
+            }
         }
         if (s->Style() != 0) s->ASetBaseStyle(0);
         if (s->SourceTemplate() || !s->TabWords().empty()) s->TabstopClear();

@@ -305,6 +305,14 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             if (TWPPrintParameter* pp = RTFDataCollection()->PrintParameter())
                 pp->SetPrintHeaderFooter(TWPPrintHeaderFooter(v));
         return true;
+    case rtfaWidowctrl: // widowctrl: the document's widow and orphan control
+        if (!OptNoPageInfo() && !FLoadBodyOnly && !Clipboard() && v != 0) {
+            TWPFormatOptions fo = RTFDataCollection()->FormatOptions();
+            fo.insert(wpfAvoidWidows);
+            fo.insert(wpfAvoidOrphans);
+            RTFDataCollection()->SetFormatOptions(fo);
+        }
+        return true;
     case rtfaPgnstart: // pgnstart: the number of the document's first page
         if (!OptNoPageInfo() && !FLoadBodyOnly) RTFDataCollection()->SetPageStartNumber(v);
         return true;

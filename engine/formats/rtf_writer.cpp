@@ -506,8 +506,13 @@ bool TWPRTFWriter::WriteHeader() {
     }
     if (!FStoreOptions.contains(soNoFontTable)) ok = ok && WriteFontTable();
     if (!FStoreOptions.contains(soNoColorTableInRTF)) ok = ok && WriteColorTable();
-    if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF))
+    if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF)) {
         ok = ok && WritePageFormat();
+        // The document is laid out with widow and orphan control: other
+        // programs know it only by this word (and the styles' below) and
+        // else break paragraphs this layout moves whole.
+        if (DocumentKeepsWidows()) ok = ok && Word("\\widowctrl");
+    }
     if (!OptOnlyBody() && !FStoreOptions.contains(soNoHeaderText)) {
         DecideHeaderFooter();
         ok = ok && Word("\\endnhere\\sectdefaultcl");
@@ -775,6 +780,11 @@ bool TWPRTFWriter::WriteListTable() {
     return ok && Raw("}");
 }
 
+bool TWPRTFWriter::DocumentKeepsWidows() const {
+    const TWPFormatOptions fo = FRTFDataCollection->FormatOptions();
+    return fo.contains(wpfAvoidWidows) || fo.contains(wpfAvoidOrphans);
+}
+
 bool TWPRTFWriter::WriteStyleSheet() {
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     if (!styles || FStyleNumbers.empty()) return true;
@@ -790,6 +800,10 @@ bool TWPRTFWriter::WriteStyleSheet() {
              WriteParBorders(ts, ts->AGetDef(WPAT_BorderFlags, 0), false) &&
              WriteParAttrs(ts, ParMode::StyleEntry, false) &&
              WriteShading(ts, false, ParMode::StyleEntry) && WriteStyleCharAttrs(ts);
+        // Other programs take a paragraph style's widow control from the
+        // style alone, not from the document's.
+        if (!runsOnly && !(FLastOnOnlyWords & 24) && DocumentKeepsWidows())
+            ok = ok && Word("\\widctlpar");
         int32_t outline = 0;
         if (ts->AGet(WPAT_ParIsOutline, outline) && outline > 0) ok = ok && Word("\\toc", outline);
         if (e->IsDefault()) ok = ok && Word("\\sdefault", 1);

@@ -124,6 +124,8 @@ private:
     bool WriteListTable();
     bool WriteLevelEntry(TWPRTFStyleElement* e, int32_t level);
     bool WriteStyleSheet();
+    // The document is laid out with widow and orphan control.
+    bool DocumentKeepsWidows() const;
     void DecideHeaderFooter();
     // "\sect" and the words of the section `par` begins (its own section,
     // or `sectionId` when that is 0 or above), its text columns among them.

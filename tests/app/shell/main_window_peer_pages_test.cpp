@@ -107,6 +107,29 @@ protected:
         QFile::remove(kept);
         QFile::copy(file, kept);
     }
+    // LibreOffice's PDF of `file` (beside it), as the file arrives in
+    // another program; a copy is kept in /tmp/mw_png as "<name>-peer.pdf".
+    // Empty when LibreOffice made none.
+    QString PeerPdf(const QString& file) {
+        const QFileInfo info(file);
+        const TToolRun lo =
+            RunTool(QStringLiteral("soffice"),
+                    {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                         QStringLiteral("/lo-profile"),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("pdf"), QStringLiteral("--outdir"), info.absolutePath(), file});
+        const QString pdf = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                            QStringLiteral(".pdf");
+        if (!QFileInfo::exists(pdf)) {
+            ADD_FAILURE() << lo.Output.toStdString();
+            return {};
+        }
+        const QString kept =
+            QStringLiteral("/tmp/mw_png/") + info.completeBaseName() + QStringLiteral("-peer.pdf");
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        return pdf;
+    }
 
 private:
     TWPPDFLaunchProc FOldLaunch;
@@ -147,6 +170,38 @@ TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
         else
             EXPECT_GT(split, 0);
     }
+}
+
+// The window lays every document out with widow and orphan control: the
+// looks check's page (LibreOffice's HTML) moves its three-line paragraph
+// whole to the second page. Saved as RTF through "Speichern unter", the
+// file says so ("widowctrl"), so that LibreOffice breaks the page where the
+// window does (it left the paragraph's first line alone at the first page's
+// foot); opened again, the window breaks it there too.
+TEST_F(PeerPages, ItsRtfKeepsTheWindowsWidowControlForOtherPrograms) {
+    const auto pagesOf = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto first = FindPdfWord(words, QStringLiteral("Dieser"));
+        const auto last = FindPdfWord(words, QStringLiteral("wandert"));
+        EXPECT_TRUE(first && last) << PdfText(pdf).toStdString();
+        return first && last ? std::pair{first->Page, last->Page} : std::pair{-1, -1};
+    };
+    const auto own = pagesOf(OpenAndExport(PeerLooks("pages-widows.html")));
+    EXPECT_EQ(own.first, own.second);
+    EXPECT_EQ(own.first, 1); // the second page
+
+    const QString sent = Root() + QStringLiteral("/widows/");
+    QDir().mkpath(sent);
+    const QString rtf = sent + QStringLiteral("pages-widows-saved.rtf");
+    SaveAs(rtf);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\\widowctrl"));
+    EXPECT_EQ(pagesOf(OpenAndExport(rtf)), own);
+
+    const QString peer = PeerPdf(rtf);
+    ASSERT_FALSE(peer.isEmpty());
+    EXPECT_EQ(pagesOf(peer), own);
 }
 
 // Paragraphs of one 14 pt line with 12 pt after each ("sa240"), on a page
@@ -503,15 +558,8 @@ TEST_F(PeerPages, AWebPagesPicturesGoWithItsRtf) {
     }
 
     // LibreOffice's rendering of the RTF as it arrives elsewhere.
-    const TToolRun lo = RunTool(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-         QStringLiteral("--outdir"), sent, elsewhere});
-    const QString peer = sent + QStringLiteral("saved-page-sent.pdf");
-    ASSERT_TRUE(QFileInfo::exists(peer)) << lo.Output.toStdString();
-    QFile::remove(QStringLiteral("/tmp/mw_png/saved-page-sent-peer.pdf"));
-    QFile::copy(peer, QStringLiteral("/tmp/mw_png/saved-page-sent-peer.pdf"));
+    const QString peer = PeerPdf(elsewhere);
+    ASSERT_FALSE(peer.isEmpty());
     EXPECT_EQ(PdfImagePixels(peer), (std::vector<QSize>{{189, 94}, {151, 87}}))
         << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
     const auto words = PdfWords(peer);

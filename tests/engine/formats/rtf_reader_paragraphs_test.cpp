@@ -2,6 +2,7 @@
 // it end, whose state the reader applies again (or knows it holds already).
 #include "engine/formats/rtf_reader.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -214,6 +215,34 @@ TEST_F(RTFReaderParagraphs, SpacingAboveAndBelowIsWhatTheFileGives) {
         p->AGetSpacing(1440, before, after, lineMin, lineMult);
         EXPECT_EQ(before, c.before) << c.par;
         EXPECT_EQ(after, c.after) << c.par;
+    }
+}
+
+// The words a paragraph's own flags and number come from are kept by the
+// document's very first paragraph as by any later one: the first is made
+// only when its text comes, after its words.
+TEST_F(RTFReaderParagraphs, TheFirstParagraphKeepsItsFlagsAsLaterOnesDo) {
+    struct Case {
+        const char* words;
+        int32_t flags, id;
+    };
+    const Case cases[] = {
+        {"\\widctlpar", kParFlagWidowControl, 0},
+        {"\\nowidctlpar", kParFlagNoWidowControl, 0},
+        {"\\wpparflg4\\widctlpar", kParFlagNoSpellCheck | kParFlagWidowControl, 0},
+        {"\\wpparid7", 0, 7},
+        {"\\nowidctlpar\\pard\\widctlpar", kParFlagWidowControl, 0}, // "pard" takes it back
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QByteArray par = QByteArray("\\pard ") + c.words + " Text\\par";
+        TWPRTFDataBlock* block = Read("{\\rtf1\\ansi " + par + par + "}");
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->NextPar())
+            if (p->CharCount > 0)
+                got.emplace_back(p->AGetDef(WPAT_ParFlags, 0), p->AGetDef(WPAT_ParID, 0));
+        const std::pair<int32_t, int32_t> want{c.flags, c.id};
+        EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{want, want})) << c.words;
     }
 }
 

@@ -823,6 +823,55 @@ TEST_F(RtfWriter, WidowControlIsWrittenAsOtherProgramsReadIt) {
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 32, 0, 64, 32})) << rtf.toStdString();
 }
 
+// The document laid out with widow and orphan control (as the window lays
+// out every document) says so with "widowctrl", and each paragraph style
+// with "widctlpar" (other programs take a styled paragraph's from its style
+// alone): they broke paragraphs the layout moves whole. Read again, the
+// document is laid out with both and its paragraphs gain no flags; a
+// document without it says nothing and reads without them. Only a
+// document's own page words carry "widowctrl".
+TEST_F(RtfWriter, TheDocumentsWidowControlIsWrittenAndReadBack) {
+    struct Case {
+        TWPFormatOptions options;
+        const char* writer;
+        bool written;
+    };
+    const Case cases[] = {
+        {{wpDisableAutosizeTables, wpfAvoidWidows, wpfAvoidOrphans}, "", true},
+        {{wpfAvoidWidows}, "", true},
+        {{wpfAvoidOrphans}, "", true},
+        {{wpDisableAutosizeTables}, "", false},
+        {{wpfAvoidWidows, wpfAvoidOrphans}, "-nopageinfo", false},
+    };
+    First()->SetText(QStringLiteral("Text"));
+    TParagraph* styled = First()->AppendNewPar(true);
+    styled->SetText(QStringLiteral("Formatiert"));
+    styled->ASetBaseStyle(props()->ParStyles()->Add(QStringLiteral("Absatz"))->id());
+    for (const Case& c : cases) {
+        d.doc.SetFormatOptions(c.options);
+        const QByteArray rtf = Rtf(QLatin1String(c.writer));
+        const qsizetype at = rtf.indexOf("\\widowctrl");
+        EXPECT_EQ(at >= 0, c.written) << rtf.toStdString();
+        const qsizetype style = rtf.indexOf("{\\s1");
+        ASSERT_GE(style, 0) << rtf.toStdString();
+        const QByteArray entry = rtf.mid(style, rtf.indexOf("Absatz;}", style) - style);
+        EXPECT_EQ(entry.contains("\\widctlpar"),
+                  c.options.contains(wpfAvoidWidows) || c.options.contains(wpfAvoidOrphans))
+            << rtf.toStdString();
+        // Once, before the text.
+        EXPECT_EQ(rtf.indexOf("\\widowctrl", at + 1), -1) << rtf.toStdString();
+        EXPECT_LT(at, rtf.indexOf("Text")) << rtf.toStdString();
+        Document back;
+        back.doc.SetFormatOptions({wpDisableAutosizeTables});
+        ASSERT_TRUE(testing::ReadAs(back.doc, rtf, QStringLiteral("RTF")));
+        const TWPFormatOptions fo = back.doc.FormatOptions();
+        EXPECT_EQ(fo.contains(wpfAvoidWidows), c.written) << rtf.toStdString();
+        EXPECT_EQ(fo.contains(wpfAvoidOrphans), c.written) << rtf.toStdString();
+        for (TParagraph* p = back.body()->FirstPar(); p; p = p->NextPar())
+            EXPECT_EQ(p->AGetDef(WPAT_ParFlags, 0), 0) << rtf.toStdString();
+    }
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
