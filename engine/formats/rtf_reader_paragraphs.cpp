@@ -150,8 +150,7 @@ void TWPRTFReader::PrepareParagraph() {
             // What names one paragraph stays with it. The widow control
             // the group holds was read for this paragraph, before its text:
             // the document's first paragraph is made only now.
-            const int32_t widow =
-                FStack->AGetDef(WPAT_ParFlags, 0) & (kParFlagWidowControl | kParFlagNoWidowControl);
+            const int32_t widow = FStack->AGetDef(WPAT_ParFlags, 0) & kParFlagsWidow;
             FCurrentParagraph->ADelAllIn(
                 {WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
             if (widow) FCurrentParagraph->ASet(WPAT_ParFlags, widow);
@@ -244,11 +243,10 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
             s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
             // Widow control goes back to the document's, the paragraph's
             // other flags stay.
-            constexpr int32_t widow = kParFlagWidowControl | kParFlagNoWidowControl;
             int32_t flags = 0;
-            if (s->AGet(WPAT_ParFlags, flags) && (flags & widow)) {
-                if (flags & ~widow)
-                    s->ASet(WPAT_ParFlags, flags & ~widow);
+            if (s->AGet(WPAT_ParFlags, flags) && (flags & kParFlagsWidow)) {
+                if (flags & ~kParFlagsWidow)
+                    s->ASet(WPAT_ParFlags, flags & ~kParFlagsWidow);
                 else
                     s->ADel(WPAT_ParFlags);
             }

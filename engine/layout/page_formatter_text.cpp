@@ -446,6 +446,8 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
     const bool hidden = par->Hidden();
     int32_t sb = 0, sa = 0, lhMin = 0, lhMult = 0;
     par->AGetSpacing(FYRes, sb, sa, lhMin, lhMult);
+    // A cell's paragraph (a cell, or a paragraph in one).
+    const bool inCell = prop.table_col > 0 || par->prop.contains(paprIsTable);
     auto tw = [&](uint8_t code) {
         int32_t v = 0;
         if (!par->AGet(code, v)) par->AGetInherited(code, v);
@@ -615,9 +617,8 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
             int32_t end = pos;
             // A cell narrower than half an inch that still holds about two
             // characters a line keeps the rest on its seventh line.
-            const bool narrowCell = (prop.table_col > 0 || par->prop.contains(paprIsTable)) &&
-                                    prop.area_w < FXRes / 2 && lineNr + 1 >= kNarrowCellLines &&
-                                    pos < 2 * (lineNr + 1);
+            const bool narrowCell = inCell && prop.area_w < FXRes / 2 &&
+                                    lineNr + 1 >= kNarrowCellLines && pos < 2 * (lineNr + 1);
             if (n > 0) {
                 end = BreakLine(par, pos, maxLen, noWrap || narrowCell, line);
             } else {
@@ -632,7 +633,6 @@ void FormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPro
             // The space after a paragraph may fall past the page's foot:
             // only the text and its padding must fit. A cell's row holds
             // its paragraphs' spacing, so there it counts.
-            const bool inCell = prop.table_col > 0 || par->prop.contains(paprIsTable);
             const int32_t need = space + line.h + (last ? (inCell ? sa : 0) + padB : 0);
             const int32_t y = (r ? r->Y : 0) + prop.YOff;
             // A line that does not fit goes to the next page; at the top of

@@ -41,7 +41,10 @@ qsizetype GroupOfRulesEnd(const QString& text, qsizetype from) {
             const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
             if (e < 0) break;
             i = e + 1;
-        } else if (c == u';' && depth == 0) {
+        } else if (depth == 0 && (c == u';' || c == u'}' || (c == u'@' && i > from))) {
+            // The at-rule ends before any block (or a stray "}" or the next
+            // at-rule comes first): it is no group. Stopping here keeps one
+            // look at the text per at-rule.
             return -1;
         } else if (c == u'{') {
             nested = nested || depth > 0;

@@ -11,6 +11,7 @@ inline constexpr int32_t kParFlagNoSpellCheck = 4;
 // paragraph, as the file gave it.
 inline constexpr int32_t kParFlagWidowControl = 32;
 inline constexpr int32_t kParFlagNoWidowControl = 64;
+inline constexpr int32_t kParFlagsWidow = kParFlagWidowControl | kParFlagNoWidowControl;
 // The paragraph carries an in-place editor.
 inline constexpr int32_t kParFlagInplaceEditor = 0x20000;
 

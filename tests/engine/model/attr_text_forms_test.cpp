@@ -136,6 +136,9 @@ TEST(WPCSSParseCSSTable, GroupsOfRulesForSomeMediaArePassedOver) {
         {"@media print { body { color: black; } }\nh2{x:1}", {{"h2", "x:1", false}}},
         {"@supports (display: grid) { a { b: '}' } } q{c:3}", {{"q", "c:3", false}}},
         {"@page { margin: 2cm } p{x:1}", {{"@page ", " margin: 2cm ", false}, {"p", "x:1", false}}},
+        // A stray "}" ends the look for a group there: the group after it
+        // is still passed over.
+        {"@a} @media print { p{x:1} } q{c:3}", {{"q", "c:3", false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.css);
