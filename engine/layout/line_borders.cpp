@@ -174,6 +174,18 @@ QRect WPParagraphShadingRect(const TWPPaintFields& F, TWPRTFDataCollectionBase* 
     return QRect(box.left(), top, box.width(), std::max(0, bottom - top));
 }
 
+bool WPParagraphShadingGoesOn(const TWPPaintFields& F, TParagraph* par,
+                              const TWPVirtPageImageLineRef& line) {
+    if (!par) return false;
+    if (par->ParagraphType() != wpIsSTDPar || par->Cell() || par->ParentTable()) return true;
+    if (line.LineNr < int32_t(par->Lines.size()) - 1) return true;
+    int32_t li = 0, ri = 0;
+    TBorder border;
+    const bool boxed =
+        par->CalcBorderLeftRightIndent(li, ri) || par->AGetBorder(border, false, true, true);
+    return boxed ? WPSameParagraphBox(F, par, par->NextPar()) : SameBackground(par, par->NextPar());
+}
+
 void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
                                      const TWPVirtPageImageLineRef& line, bool isCell) {
     if (!par || par->prop.contains(paprHidden)) return;

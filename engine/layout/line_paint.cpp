@@ -415,7 +415,10 @@ void TWPPagePainter::PaintLineBackground() {
     FParColor = color;
     if (FPass & 1) {
         QRect r = WPParagraphShadingRect(F, FDoc, FPar, L, FBackRect);
-        if (ToPdf())
+        // In the PDF the fills of lines one below the other overlap a
+        // little, so that no hairline gap shows between them; the last
+        // line of a shading ends where its box or its text does.
+        if (ToPdf() && WPParagraphShadingGoesOn(F, FPar, L))
             r.adjust(0, 0, 0, FPar->ParentTable() ? 1 : std::max(1, F.FCurrentYPixelsPerInch / 72));
         const PdfLayoutScope shading(*this);
         FCanvas->fillRect(r, ColorToQColor(color));

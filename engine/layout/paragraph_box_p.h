@@ -31,4 +31,10 @@ QRect WPParagraphShadingRect(const TWPPaintFields& f, TWPRTFDataCollectionBase* 
                              TParagraph* par, const TWPVirtPageImageLineRef& line,
                              const QRect& box);
 
+// Whether the shading of `line` goes on below it: on the paragraph's next
+// line, or in a neighbour of the same box or background. Where it ends
+// (at a box's bottom line, above the space after) nothing may overlap.
+bool WPParagraphShadingGoesOn(const TWPPaintFields& f, TParagraph* par,
+                              const TWPVirtPageImageLineRef& line);
+
 } // namespace verbora

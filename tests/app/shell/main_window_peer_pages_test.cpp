@@ -22,11 +22,12 @@ using namespace verbora;
 
 namespace {
 
-// The first page at 72 dots per inch, so that a dot is a point.
-QImage RenderFirstPage(const QString& pdf) {
+// The first page at 72 dots per inch, so that a dot is a point (or at
+// `dpi`).
+QImage RenderFirstPage(const QString& pdf, int dpi = 72) {
     const QString stem = pdf + QStringLiteral("-page");
     const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                 QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
     if (r.ExitCode != 0) return {};
@@ -1403,6 +1404,47 @@ TEST_F(PeerPages, AParagraphsBackgroundLeavesItsSpacingWhite) {
     // Between the two yellow paragraphs, and below the second.
     EXPECT_TRUE(isYellow(x, (first->YMax + second->YMin) / 2));
     EXPECT_FALSE(isYellow(x, second->YMax + 18));
+}
+
+// A boxed paragraph's shading on the printed page stays inside its frame,
+// as LibreOffice draws it: it reached a point below the frame's bottom line.
+TEST_F(PeerPages, APrintedBoxesShadingStaysInsideItsFrame) {
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    // The frames' orange ("#ff8000", smoothed at its edges).
+    auto orange = [](QRgb c) {
+        return qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
+    };
+    for (const char* name : {"paragraph-boxes.html", "paragraph-boxes.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const QImage page = RenderFirstPage(pdf, 144).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        // Every shaded dot lies between a frame's sides on a row that
+        // crosses the frame, below its top line and above its bottom line.
+        int inside = 0, outside = 0, firstOutside = -1;
+        for (int y = 0; y < page.height(); ++y) {
+            int left = -1, right = -1;
+            for (int x = 0; x < page.width(); ++x) {
+                if (!orange(page.pixel(x, y))) continue;
+                if (left < 0) left = x;
+                right = x;
+            }
+            for (int x = 0; x < page.width(); ++x) {
+                if (!near(page.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
+                if (left >= 0 && x > left && x < right) {
+                    ++inside;
+                } else {
+                    if (firstOutside < 0) firstOutside = y;
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_GT(inside, 4000);
+        EXPECT_EQ(outside, 0) << "first at " << firstOutside / 2.0 << " pt";
+    }
 }
 
 // The shading of boxed paragraphs and of cells as the window shows it, the

@@ -15,6 +15,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace verbora;
@@ -379,6 +381,60 @@ TEST(LineBorders, DoubleLinesMeetAtTheirInnerLines) {
                 innerTop = true;
         }
         EXPECT_TRUE(outerLeft && innerLeft && outerTop && innerTop) << type;
+    }
+}
+
+// In the PDF the shading of each line reaches a little below it, so that
+// the fills of the lines one below the other leave no hairline gap; where
+// the shading ends it ends where its box or its text does. The last line's
+// fill reached a point below a box's bottom line and into the space after.
+TEST(LineBorders, PrintedShadingEndsAtItsBoxOrItsText) {
+    constexpr TColor Yellow = 0x00FFFF; // $BBGGRR
+    constexpr int32_t SpaceAfter = 240; // twips: 100 pixels at 600 dpi
+    const QString text =
+        QString(40, QLatin1Char('s')) + QLatin1Char(' ') + QString(40, QLatin1Char('t'));
+    struct Case {
+        const char* what;
+        bool boxed;
+        int shaded; // paragraphs with the shading, then one without
+    } const cases[] = {
+        {"a paragraph without a box", false, 1},
+        {"a boxed paragraph", true, 1},
+        {"two paragraphs of one background", false, 2},
+        {"two paragraphs in one box", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BorderFixture f;
+        const int32_t yellow = f.props()->AddColor(Yellow);
+        std::vector<TParagraph*> pars;
+        for (int i = 0; i < c.shaded; ++i) {
+            TParagraph* p = c.boxed ? f.Par(text, FullBorder(f.red)) : f.AddPar(text);
+            p->ASet(WPAT_BGColor, yellow);
+            p->ASet(WPAT_SpaceAfter, SpaceAfter);
+            pars.push_back(p);
+        }
+        f.AddPar(QStringLiteral("Danach"));
+        f.Layout();
+        ASSERT_EQ(pars.back()->Lines.size(), 2u);
+        auto canvas = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
+        std::vector<QRect> fills;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->color == ColorToQColor(Yellow)) fills.push_back(r->rect);
+        ASSERT_EQ(fills.size(), size_t(2 * c.shaded));
+        std::sort(fills.begin(), fills.end(),
+                  [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        // Each fill reaches into the next one; the last ends above the
+        // space after, where a box has its bottom line.
+        for (size_t i = 0; i + 1 < fills.size(); ++i)
+            EXPECT_GT(fills[i].top() + fills[i].height(), fills[i + 1].top()) << i;
+        const TWPVirtPageImageLineRef* last = f.Line(0, 2 * c.shaded - 1);
+        ASSERT_TRUE(last && last->Par == pars.back());
+        EXPECT_EQ(fills.back().top() + fills.back().height(),
+                  last->Y + last->h + last->extrah - 100);
+        if (c.boxed)
+            EXPECT_TRUE(DrawnIn(*canvas, BorderRed)
+                            .HasHorizontalAt(fills.back().top() + fills.back().height() - 1));
     }
 }
 
