@@ -805,6 +805,16 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
         }
     }
     if (picture) {
+        // A picture given only one of its sides keeps its proportions: the
+        // other side follows from the picture, so it is drawn as large as
+        // asked and not squeezed.
+        if (wSet != hSet && picW > 0 && picH > 0) {
+            if (wSet)
+                ht = int32_t(int64_t(w) * picH / picW);
+            else
+                w = int32_t(int64_t(ht) * picW / picH);
+            wSet = hSet = true;
+        }
         if (!wSet) w = picW;
         if (!hSet) ht = picH;
     }

@@ -937,6 +937,32 @@ TEST_F(PeerPages, AGifPictureOfAPageIsDrawn) {
     EXPECT_TRUE(c.blue() > 150 && c.red() < 80) << c.name().toStdString();
 }
 
+// A web page that gives its picture (189 x 94 pixels) only a width, as a
+// word processor writes it ("style=width:60.0mm", 170.1 points), or only a
+// height in pixels (141, 105.75 points): the picture keeps its proportions
+// (84.6 and 212.6 points for the other side). Before, the side not given
+// was the picture's own (70.5 points high, 141.75 wide): it was squeezed.
+TEST_F(PeerPages, APictureGivenOneSideKeepsItsProportions) {
+    struct Case {
+        const char* file;
+        double width, height; // points
+    };
+    const Case cases[] = {
+        {"picture-width-only.html", 170.1, 84.6},
+        {"picture-height-only.html", 212.6, 105.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString pdf = OpenAndExport(Looks(c.file));
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        const TBlueBox box = BlueBox(page, 0, page.width());
+        ASSERT_GE(box.right, 0) << "no picture drawn";
+        EXPECT_NEAR(box.right - box.left, c.width, 1.5);
+        EXPECT_NEAR(box.bottom - box.top, c.height, 1.5);
+    }
+}
+
 // A link to a bookmark ("HYPERLINK \\l") and two form check boxes as word
 // processors write them: the link jumps to the bookmark in the PDF and
 // goes to it in the saved HTML; the boxes keep their names and states in

@@ -1773,6 +1773,45 @@ TEST(HTMLReader, Images) {
     }
 }
 
+// A picture given only its width or only its height keeps its proportions;
+// given both, it takes both as they stand.
+TEST(HTMLReader, APictureGivenOneSideKeepsItsProportions) {
+    // A 2 x 1 PNG.
+    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+                           "wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+    FormatUnits units;
+    struct ImageUnit {
+        ImageUnit() { VerboraImageObjectStartup(); }
+        ~ImageUnit() { VerboraImageObjectShutdown(); }
+    } images;
+    struct Case {
+        const char* size;
+        int32_t width, height; // twips
+    };
+    const Case cases[] = {
+        {"style=\"width:40.0mm\"", 2268, 1134},
+        {"style=\"height:10mm\"", 1134, 567},
+        {"width=96", 1440, 720},
+        {"height=48", 1440, 720},
+        {"style=\"width:40mm; height:10mm\"", 2268, 567},
+        {"width=96 height=96", 1440, 1440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Html h("<p><img " + QByteArray(c.size) + " src=\"data:image/png;base64," + png +
+               "\" align=left>Text");
+        ASSERT_FALSE(h.pars.empty());
+        TWPTextObj* o = h.pars[0]->GetObjectRef(0);
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(o->ObjRef(), nullptr);
+        EXPECT_NEAR(o->Width(), c.width, 1);
+        EXPECT_NEAR(o->Height(), c.height, 1);
+        // Both sides are known: the layout does not put the picture back
+        // to its own size.
+        EXPECT_FALSE(o->Mode().contains(wpobjSizeToContents));
+    }
+}
+
 // A picture beside the text keeps "hspace" pixels free on its left and
 // right and "vspace" above and below (kept as the shape properties'
 // distances, in EMU): one at the left stands that far in from its lines'
