@@ -237,8 +237,13 @@ std::optional<TextExtent> FontFileMeasureDevice::textExtent(QStringView text) {
 
 namespace {
 
-// Shapes code points [from, to) with one file and adds the rounded advance
-// of every glyph to the width of the code unit that starts its cluster.
+// Shapes code points [from, to) with one file and adds the advance of every
+// glyph to the width of the code unit that starts its cluster. Left to
+// right, a glyph's advance is the distance between its start and its end,
+// each of them rounded from the exact pen position, so that the segment's
+// widths add up to its length rounded once: rounding every glyph on its
+// own would let a word of many letters drift by a pixel every few letters.
+// Right to left each glyph's advance is rounded on its own.
 void ShapeSegment(const FontFile& file, int em, const std::vector<CodePoint>& cps, size_t from,
                   size_t to, bool rightToLeft, std::vector<int>& widths) {
     // One buffer for every run a thread shapes, emptied for each: a
@@ -269,11 +274,22 @@ void ShapeSegment(const FontFile& file, int em, const std::vector<CodePoint>& cp
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    // The pen in design units, and where it stood rounded to pixels.
+    int64_t pen = 0;
+    int penPixels = 0;
     for (unsigned g = 0; g < count; ++g) {
+        int advance = 0;
+        if (rightToLeft) {
+            advance = ScaleDesignUnits(pos[g].x_advance, em, file.unitsPerEm());
+        } else {
+            pen += pos[g].x_advance;
+            const int next = ScaleDesignUnits(pen, em, file.unitsPerEm());
+            advance = next - penPixels;
+            penPixels = next;
+        }
         const size_t unit = size_t(base) + info[g].cluster;
         if (unit >= widths.size()) continue;
-        const int64_t w =
-            int64_t(widths[unit]) + ScaleDesignUnits(pos[g].x_advance, em, file.unitsPerEm());
+        const int64_t w = int64_t(widths[unit]) + advance;
         widths[unit] = int(std::clamp<int64_t>(w, INT_MIN, INT_MAX));
     }
 }

@@ -1543,3 +1543,35 @@ TEST_F(PeerPages, TheWindowShadesAsThePrintedPageDoes) {
     EXPECT_TRUE(near(most->first, qRgb(0xbf, 0xbf, 0xff)))
         << QColor(most->first).name().toStdString();
 }
+
+// A line of German words in 12 pt Liberation Serif on a landscape page,
+// the measure 13738 twips (686.9 pt): up to "und" the words are 687.4 pt
+// long, so the line ends after "können" (as LibreOffice breaks it). The
+// words were measured letter by letter in whole dots of 1/600 inch, "e" a
+// dot too narrow every third time, and "und" still went on the line.
+// Left and justified alike.
+TEST_F(PeerPages, ALinesWordsAreAsLongAsTheFontMakesThem) {
+    const QByteArray text =
+        "Bitte melden Sie sich bis zum kommenden Freitag im Sekretariat der Schule, damit die "
+        "Lehrkr\\u228\\'e4fte ihre Gespr\\u228\\'e4chszeiten gut planen k\\u246\\'f6nnen und "
+        "niemand lange warten muss.";
+    for (const QByteArray& align : {QByteArray("\\ql"), QByteArray("\\qj")}) {
+        SCOPED_TRACE(align.toStdString());
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                               "\\paperw16838\\paperh11906\\landscape\\margl1417\\margr1683"
+                               "\\margt850\\margb1134\n\\pard\\plain" +
+                               align + "\\f0\\fs24\\kerning1 " + text + "\\par}";
+        const QString file =
+            Root() + QStringLiteral("/docs/line-measure-%1.rtf").arg(QLatin1String(align.mid(1)));
+        WriteFile(file, rtf);
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto first = FindPdfWord(words, QStringLiteral("Bitte"));
+        const auto last = FindPdfWord(words, QStringLiteral("k\u00f6nnen"));
+        const auto next = FindPdfWord(words, QStringLiteral("und"));
+        ASSERT_TRUE(first && last && next) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(last->YMin, first->YMin, 1);
+        EXPECT_GT(next->YMin, first->YMin + 10);
+        EXPECT_NEAR(next->XMin, first->XMin, 0.5);
+    }
+}

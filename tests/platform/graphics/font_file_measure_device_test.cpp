@@ -212,6 +212,52 @@ TEST(FontFileMeasureDevice, KerningNarrowsAKernedPair) {
     EXPECT_EQ(*fi, (std::vector<int>{*dev.advance(U'f'), *dev.advance(U'i')}));
 }
 
+// A kerned run is as long as its design length (kerning included) scaled and
+// rounded once: its letters do not each round on their own. "e" of the
+// serif face is 909 of 2048 units, 44.4 pixels at an em of 100: ten of them
+// rounded one by one would be 440 pixels, four short of the word. Each
+// letter still takes its own advance within a pixel.
+TEST(FontFileMeasureDevice, AKernedRunIsItsDesignLengthRoundedOnce) {
+    struct Case {
+        const char* font;
+        const char* file;
+        int em;
+        const char16_t* text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Times New Roman", "liberation2/LiberationSerif-Regular.ttf", 100, u"eeeeeeeeee"},
+        {"Times New Roman", "liberation2/LiberationSerif-Regular.ttf", 100, u"Gespr\u00e4chszeiten"},
+        {"Times New Roman", "liberation2/LiberationSerif-Regular.ttf", 100, u"Lehrkr\u00e4ften"},
+        {"Arial",           "liberation2/LiberationSans-Regular.ttf",   92, u"AVATAR"},
+        {"Arial",           "liberation2/LiberationSans-Regular.ttf",   92, u"Wasser,"},
+        {"Arial",           "liberation2/LiberationSans-Regular.ttf",   61, u"Tee"},
+    };
+    // clang-format on
+    FontFileMeasureDevice dev;
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.em) + " " + text.toStdString());
+        const Design d = ReadDesign(TestFontPath(c.file));
+        ASSERT_EQ(d.upem, 2048);
+        // At an em of 2048 pixels a pixel is a design unit: the run's
+        // kerned length in design units.
+        dev.selectFont(Request(c.font, -2048));
+        const auto design = dev.kernedWidths(text);
+        ASSERT_TRUE(design);
+        const int64_t units = std::accumulate(design->begin(), design->end(), int64_t(0));
+        dev.selectFont(Request(c.font, -c.em));
+        const auto widths = dev.kernedWidths(text);
+        ASSERT_TRUE(widths);
+        ASSERT_EQ(widths->size(), size_t(text.size()));
+        EXPECT_EQ(std::accumulate(widths->begin(), widths->end(), 0), Scaled(units, c.em, d.upem));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            EXPECT_LE(std::abs((*widths)[size_t(i)] - Scaled((*design)[size_t(i)], c.em, d.upem)),
+                      1)
+                << i;
+    }
+}
+
 TEST(FontFileMeasureDevice, CharactersTheFileLacksComeFromTheFallbackChain) {
     FontFileMeasureDevice dev;
     dev.selectFont(Request("Arial", -92));
