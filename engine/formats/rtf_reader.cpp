@@ -931,7 +931,9 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         if (Dest() == rdsShpText && c > 32) FFrameTextLeftOut = true;
         return;
     case RDSRoute::CurrentString:
-        if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote) {
+        // The note's text begins at its first visible character: a blank,
+        // tab or no-break space between number and text is no part of it.
+        if (FFootnoteTextAttr < 0 && c > 32 && c != 0xA0 && Dest() == rdsFootnote) {
             FFootnoteTextAttr = CurrentCharAttr();
             FFootnoteIndentLeft = FStack->AGetDef(WPAT_IndentLeft, 0);
             FFootnoteIndentFirst = FStack->AGetDef(WPAT_IndentFirst, 0);

@@ -556,13 +556,20 @@ void TWPRTFReader::EndFootnote() {
     // raises its number itself.
     const uint32_t inNote = CurrentCharAttr();
     // A note whose group states a size ("fs") keeps the size its text
-    // begins in; one that states none gets the share of the text around
-    // its mark that the layout gives a note without a size of its own.
+    // begins in. In another program's file a note that states none is in
+    // RTF's plain size, as "plain" sets it and as those programs draw it,
+    // whatever the size of the text around its mark. Only this engine's
+    // own notes can be without a size of their own: its writer states one
+    // when a note has it, and the layout gives the others their share of
+    // the text around the mark.
     int32_t noteSize = 0;
     if (FFootnoteSizeGiven && FFootnoteTextAttr >= 0) {
         TWPStoredCharAttrInterface a(FRTFProps);
         a.SetCharAttr(uint32_t(FFootnoteTextAttr) & 0x00FFFFFFu);
         if (!a.GetIntValue(WPAT_CharFontSize, noteSize)) noteSize = 0;
+    } else if (FWrittenByVerboraVersion <= 0 && !LoadOpt(loIgnoreFontSize) &&
+               !OptIgnoreFontSize()) {
+        noteSize = int32_t(kRTFPlainFontSize * 100.0f);
     }
     // Indents the note's group states for its paragraph (a hanging indent
     // that a tab after the number reaches) go with it too.
