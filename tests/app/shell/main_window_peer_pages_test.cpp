@@ -625,7 +625,9 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
 // sixths of the text around the mark, the size left for a note whose file
 // gives it none). Saved as RTF and opened again, the note keeps its size;
 // so does a note whose RTF states another size ("fs18": 9 pt beside the
-// text's 12), while one that states none stays at five sixths. A word's
+// text's 12). A note of another program's RTF that states no size is in
+// RTF's plain 12 points, as LibreOffice draws it: a converter's note
+// ("plain", no "fs") beside 18-point text came out at 10 points. A word's
 // box is as high as its size asks.
 TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     const QString saved = Root() + QStringLiteral("/out/notes-saved.rtf");
@@ -647,6 +649,12 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     };
     const QString small = variant("notes-smaller.rtf", "\\fs18");
     const QString none = variant("notes-no-size.rtf", "");
+    // A note beside 18-point text, as a converter writes it.
+    const QString converted = Root() + QStringLiteral("/docs/notes-converted.rtf");
+    WriteFile(converted, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+                         "{\\pard \\ql \\f0 \\fs36 Eine Quelle{\\super\\chftn}{\\*\\footnote"
+                         "\\chftn\\~\\plain\\pard {\\pard \\ql \\f0 \\sa180 Fussnote steht "
+                         "hier.\\par}}\\par}\n}");
     const struct {
         QString file;
         double ratio;
@@ -654,7 +662,8 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
                  {saved, 1.0},
                  {PeerLooks("pages-endnotes.html"), 1.0},
                  {small, 9.0 / 12.0},
-                 {none, 5.0 / 6.0}};
+                 {none, 1.0},
+                 {converted, 12.0 / 18.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const QString pdf = OpenAndExport(c.file);
