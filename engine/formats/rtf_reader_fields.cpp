@@ -531,6 +531,7 @@ void TWPRTFReader::EndFootnote() {
         FFootnoteTextAttr = -1;
         FFootnoteNumberAttr = -1;
         FFootnoteIndentGiven = false;
+        FFootnoteSpaceGiven = false;
         return;
     }
     auto raised = [this](uint32_t attr) {
@@ -575,10 +576,14 @@ void TWPRTFReader::EndFootnote() {
     // that a tab after the number reaches) go with it too.
     const bool indents = FFootnoteIndentGiven && FFootnoteTextAttr >= 0 &&
                          (FFootnoteIndentLeft != 0 || FFootnoteIndentFirst != 0);
+    // So does the space its group states before and after its paragraphs.
+    const bool spacing = FFootnoteSpaceGiven && FFootnoteTextAttr >= 0 &&
+                         (FFootnoteSpaceBefore > 0 || FFootnoteSpaceAfter > 0);
     FFootnoteSizeGiven = false;
     FFootnoteTextAttr = -1;
     FFootnoteNumberAttr = -1;
     FFootnoteIndentGiven = false;
+    FFootnoteSpaceGiven = false;
     CharRec().SetCharAttr(FStack->CharAttr);
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
@@ -592,13 +597,17 @@ void TWPRTFReader::EndFootnote() {
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
         if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
-        if (noteSize > 0 || indents) o->MakeStyle(true);
+        if (noteSize > 0 || indents || spacing) o->MakeStyle(true);
         if (numberLevel) WPSetNoteNumberRaised(o, false);
         if (TWPTextStyle* own = o->Style()) {
             if (noteSize > 0) own->ASet(WPAT_CharFontSize, noteSize);
             if (indents) {
                 own->ASet(WPAT_IndentLeft, FFootnoteIndentLeft);
                 own->ASet(WPAT_IndentFirst, FFootnoteIndentFirst);
+            }
+            if (spacing) {
+                if (FFootnoteSpaceBefore > 0) own->ASet(WPAT_SpaceBefore, FFootnoteSpaceBefore);
+                if (FFootnoteSpaceAfter > 0) own->ASet(WPAT_SpaceAfter, FFootnoteSpaceAfter);
             }
         }
     }

@@ -678,6 +678,41 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     }
 }
 
+// A note's paragraphs keep the space before and after that their file
+// gives them, as LibreOffice draws them: a converter's note ("sa180") ends
+// 9 points above the foot of the text area (a 11-inch page, 1-inch margins:
+// 720 points). The converter ends the note's text with "par" inside the
+// text's group: the empty paragraph after it is one line high and has no
+// space of its own (the group around it states none). The space was lost,
+// and the note's text stood on the foot.
+TEST_F(PeerPages, ANotesParagraphsKeepTheirSpaceAfter) {
+    const struct {
+        const char* name;
+        const char* end; // what ends the note's text
+        int emptyLines;  // empty paragraphs below the text
+    } cases[] = {{"note-space-after", "", 0}, {"note-space-after-par", "\\par", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Root() + QStringLiteral("/docs/%1.rtf").arg(QLatin1String(c.name));
+        WriteFile(file, QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}"
+                                   "\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440"
+                                   "\\margb1440\n{\\pard \\ql \\f0 \\sa180 Eine "
+                                   "Quelle{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard "
+                                   "{\\pard \\ql \\f0 \\sa180 Fussnote steht hier.") +
+                            c.end + "}}\\par}\n}");
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto note = FindPdfWord(words, QStringLiteral("Fussnote"));
+        ASSERT_TRUE(note) << PdfText(pdf).toStdString();
+        EXPECT_EQ(note->Page, 0);
+        // A line of the note is about as high as its word's box.
+        const double foot = 720.0, after = 9.0, line = note->YMax - note->YMin;
+        const double bottom = foot - after - c.emptyLines * line;
+        EXPECT_LT(note->YMax, bottom + 1.5);
+        EXPECT_GT(note->YMax, bottom - 2.0);
+    }
+}
+
 // A note's text follows its number as its file writes it. LibreOffice
 // writes the text right after the number ("chftn", then the text; in HTML
 // the "sdfootnotesym" link, then the text): in its RTF the number stands in

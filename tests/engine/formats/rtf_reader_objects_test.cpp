@@ -370,31 +370,36 @@ TEST_F(RTFReaderObjects, ANotesNumberIsRaisedAsItStandsInTheNote) {
     }
 }
 
-// The size of a note's text. Another program's note is in the size its
-// group states, else in RTF's plain size (12 pt), as "plain" sets it and as
-// those programs draw it: a converter's note ("plain" and no "fs", beside
-// 14-point text) was drawn at five sixths of the text around its mark.
-// Only this engine's own file (its generator named) has notes without a
-// size of their own, which the layout sizes by the text around the mark.
+// The size of a note's text and the space around its paragraphs. Another
+// program's note is in the size its group states, else in RTF's plain size
+// (12 pt), as "plain" sets it and as those programs draw it: a converter's
+// note ("plain" and no "fs", beside 14-point text) was drawn at five sixths
+// of the text around its mark. Only this engine's own file (its generator
+// named) has notes without a size of their own, which the layout sizes by
+// the text around the mark. The space after the note's paragraphs ("sa180")
+// was lost, and the note stood lower on its page than the file puts it.
 // Written and read again, each keeps what it had.
-TEST_F(RTFReaderObjects, ANotesTextHasTheSizeItsRtfGivesIt) {
+TEST_F(RTFReaderObjects, ANotesTextHasTheSizeAndSpacingItsRtfGivesIt) {
     const QByteArray own = QByteArray("{\\*\\generator ") + kRTFGenerator + ";}";
     const struct {
         const char* what;
         QByteArray head;  // before the text
         const char* note; // the note's words before its text
         int32_t size;     // hundredths of a point, 0: none of its own
+        int32_t before, after;
     } cases[] = {
-        {"plain, no size", "", "\\chftn\\~\\plain\\pard {\\pard ", 1200},
-        {"nothing stated", "", "\\chftn\\~ {\\pard ", 1200},
-        {"fs18", "", "\\chftn\\~\\plain\\pard {\\pard\\fs18 ", 900},
-        {"own file, plain, no size", own, "\\pard\\plain\\widctlpar{\\super\\chftn} {\\pard ", 0},
-        {"own file, fs18", own, "\\pard\\plain\\widctlpar\\fs18{\\super\\chftn} {\\pard ", 900},
+        {"plain, no size", "", "\\chftn\\~\\plain\\pard {\\pard\\sa180 ", 1200, 0, 180},
+        {"nothing stated", "", "\\chftn\\~ {\\pard ", 1200, 0, 0},
+        {"fs18", "", "\\chftn\\~\\plain\\pard {\\pard\\sb60\\fs18 ", 900, 60, 0},
+        {"own file, plain, no size", own, "\\pard\\plain\\widctlpar{\\super\\chftn} {\\pard ", 0, 0,
+         0},
+        {"own file, fs18", own, "\\pard\\plain\\widctlpar\\sa120\\fs18{\\super\\chftn} {", 900, 0,
+         120},
     };
-    auto sizeOf = [](const TWPTextObj* o) {
-        int32_t size = 0;
-        if (TWPTextStyle* style = o->Style()) style->AGet(WPAT_CharFontSize, size);
-        return size;
+    auto valueOf = [](const TWPTextObj* o, int32_t code) {
+        int32_t v = 0;
+        if (TWPTextStyle* style = o->Style()) style->AGet(code, v);
+        return v;
     };
     for (const auto& c : cases) {
         for (const bool again : {false, true}) {
@@ -408,7 +413,9 @@ TEST_F(RTFReaderObjects, ANotesTextHasTheSizeItsRtfGivesIt) {
             }
             const std::vector<TWPTextObj*> notes = ReadObjects(rtf);
             ASSERT_EQ(notes.size(), 1u) << rtf.constData();
-            EXPECT_EQ(sizeOf(notes[0]), c.size) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_CharFontSize), c.size) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_SpaceBefore), c.before) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_SpaceAfter), c.after) << rtf.constData();
             EXPECT_EQ(notes[0]->Source().trimmed(), QStringLiteral("Notiz"));
         }
     }
