@@ -678,6 +678,31 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     }
 }
 
+// A converter writes each cell's text in a group of its own that ends with
+// "par" ("{{\pard\intbl\sa180 Oben\par}\cell}"): the cell ends with an
+// empty paragraph outside that group, one line high and without space
+// after, as LibreOffice draws it. It took the text's 9 points after, and
+// every such row stood 9 points too tall.
+TEST_F(PeerPages, ACellsEmptyLastParagraphHasNoSpaceOfTheTextBeforeIt) {
+    const QString file = Root() + QStringLiteral("/docs/cells-space-after.rtf");
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n";
+    for (const char* word : {"Oben", "Unten"})
+        rtf += QByteArray("{\\trowd \\trgaph120\\cellx2880\\cellx5760\\intbl{{\\pard\\intbl \\f0 "
+                          "\\sa180 ") +
+               word +
+               "\\par}\\cell}{{\\pard\\intbl \\f0 \\sa180 Rechts\\par}\\cell}\\intbl\\row}\n";
+    rtf += "{\\pard \\f0 Danach\\par}\n}";
+    WriteFile(file, rtf);
+    const QString pdf = OpenAndExport(file);
+    const auto words = PdfWords(pdf);
+    const auto top = FindPdfWord(words, QStringLiteral("Oben"));
+    const auto below = FindPdfWord(words, QStringLiteral("Unten"));
+    ASSERT_TRUE(top && below) << PdfText(pdf).toStdString();
+    // The text's line and its 9 points after, then the empty line.
+    const double line = top->YMax - top->YMin;
+    EXPECT_NEAR(below->YMin - top->YMin, 2 * line + 9.0, 2.0);
+}
+
 // A note's paragraphs keep the space before and after that their file
 // gives them, as LibreOffice draws them: a converter's note ("sa180") ends
 // 9 points above the foot of the text area (a 11-inch page, 1-inch margins:
