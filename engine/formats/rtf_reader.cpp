@@ -266,6 +266,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FFootnoteTextAttr = -1;
     FFootnoteNumberAttr = -1;
     FFootnoteIndentGiven = false;
+    FFootnoteSpaceGiven = false;
     lastSpaceSLMULT = -1;
     FSLWaiting = false;
     FFonts.clear();
@@ -931,10 +932,14 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         if (Dest() == rdsShpText && c > 32) FFrameTextLeftOut = true;
         return;
     case RDSRoute::CurrentString:
-        if (FFootnoteTextAttr < 0 && c > 32 && Dest() == rdsFootnote) {
+        // The note's text begins at its first visible character: a blank,
+        // tab or no-break space between number and text is no part of it.
+        if (FFootnoteTextAttr < 0 && c > 32 && c != 0xA0 && Dest() == rdsFootnote) {
             FFootnoteTextAttr = CurrentCharAttr();
             FFootnoteIndentLeft = FStack->AGetDef(WPAT_IndentLeft, 0);
             FFootnoteIndentFirst = FStack->AGetDef(WPAT_IndentFirst, 0);
+            FFootnoteSpaceBefore = FStack->AGetDef(WPAT_SpaceBefore, 0);
+            FFootnoteSpaceAfter = FStack->AGetDef(WPAT_SpaceAfter, 0);
         }
         if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252 && c >= 128) {
             const char b = char(c);

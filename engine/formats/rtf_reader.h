@@ -1104,6 +1104,9 @@ private:
     // and the indents its text begins in (twips).
     bool FFootnoteIndentGiven = false;
     int32_t FFootnoteIndentLeft = 0, FFootnoteIndentFirst = 0;
+    // Likewise the space before and after its paragraphs ("sb", "sa").
+    bool FFootnoteSpaceGiven = false;
+    int32_t FFootnoteSpaceBefore = 0, FFootnoteSpaceAfter = 0;
     // The document holds endnotes only ("fet1"), or sets its footnotes at
     // its end ("enddoc"): every note is read as an endnote.
     bool FEndnotesOnly = false, FFootnotesAtEnd = false;

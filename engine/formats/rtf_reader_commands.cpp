@@ -575,9 +575,11 @@ bool TWPRTFReader::ParagraphCommand(int32_t ActionID, int32_t v) {
         break;
     case rtfaSb:
         SetParAttrNeutral(WPAT_SpaceBefore, std::max(0, v));
+        if (Dest() == rdsFootnote) FFootnoteSpaceGiven = true;
         break;
     case rtfaSa:
         SetParAttrNeutral(WPAT_SpaceAfter, std::max(0, v));
+        if (Dest() == rdsFootnote) FFootnoteSpaceGiven = true;
         break;
     case rtfaSl:
     case rtfaSlmult:

@@ -531,6 +531,7 @@ void TWPRTFReader::EndFootnote() {
         FFootnoteTextAttr = -1;
         FFootnoteNumberAttr = -1;
         FFootnoteIndentGiven = false;
+        FFootnoteSpaceGiven = false;
         return;
     }
     auto raised = [this](uint32_t attr) {
@@ -556,22 +557,33 @@ void TWPRTFReader::EndFootnote() {
     // raises its number itself.
     const uint32_t inNote = CurrentCharAttr();
     // A note whose group states a size ("fs") keeps the size its text
-    // begins in; one that states none gets the share of the text around
-    // its mark that the layout gives a note without a size of its own.
+    // begins in. In another program's file a note that states none is in
+    // RTF's plain size, as "plain" sets it and as those programs draw it,
+    // whatever the size of the text around its mark. Only this engine's
+    // own notes can be without a size of their own: its writer states one
+    // when a note has it, and the layout gives the others their share of
+    // the text around the mark.
     int32_t noteSize = 0;
     if (FFootnoteSizeGiven && FFootnoteTextAttr >= 0) {
         TWPStoredCharAttrInterface a(FRTFProps);
         a.SetCharAttr(uint32_t(FFootnoteTextAttr) & 0x00FFFFFFu);
         if (!a.GetIntValue(WPAT_CharFontSize, noteSize)) noteSize = 0;
+    } else if (FWrittenByVerboraVersion <= 0 && !LoadOpt(loIgnoreFontSize) &&
+               !OptIgnoreFontSize()) {
+        noteSize = int32_t(kRTFPlainFontSize * 100.0f);
     }
     // Indents the note's group states for its paragraph (a hanging indent
     // that a tab after the number reaches) go with it too.
     const bool indents = FFootnoteIndentGiven && FFootnoteTextAttr >= 0 &&
                          (FFootnoteIndentLeft != 0 || FFootnoteIndentFirst != 0);
+    // So does the space its group states before and after its paragraphs.
+    const bool spacing = FFootnoteSpaceGiven && FFootnoteTextAttr >= 0 &&
+                         (FFootnoteSpaceBefore > 0 || FFootnoteSpaceAfter > 0);
     FFootnoteSizeGiven = false;
     FFootnoteTextAttr = -1;
     FFootnoteNumberAttr = -1;
     FFootnoteIndentGiven = false;
+    FFootnoteSpaceGiven = false;
     CharRec().SetCharAttr(FStack->CharAttr);
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
@@ -585,13 +597,17 @@ void TWPRTFReader::EndFootnote() {
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
         if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
-        if (noteSize > 0 || indents) o->MakeStyle(true);
+        if (noteSize > 0 || indents || spacing) o->MakeStyle(true);
         if (numberLevel) WPSetNoteNumberRaised(o, false);
         if (TWPTextStyle* own = o->Style()) {
             if (noteSize > 0) own->ASet(WPAT_CharFontSize, noteSize);
             if (indents) {
                 own->ASet(WPAT_IndentLeft, FFootnoteIndentLeft);
                 own->ASet(WPAT_IndentFirst, FFootnoteIndentFirst);
+            }
+            if (spacing) {
+                if (FFootnoteSpaceBefore > 0) own->ASet(WPAT_SpaceBefore, FFootnoteSpaceBefore);
+                if (FFootnoteSpaceAfter > 0) own->ASet(WPAT_SpaceAfter, FFootnoteSpaceAfter);
             }
         }
     }

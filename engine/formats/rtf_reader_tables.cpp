@@ -513,6 +513,10 @@ void TWPRTFReader::CellEnd(bool nested) {
     if (!L->FInsideCell) PrepareParagraph();
     TParagraph* p = FCurrentParagraph;
     ApplyParBackgroundImage(p);
+    // An empty last paragraph ends here, in the paragraph words in force
+    // at the cell's end: the group of the text before it ("{\pard\sa180
+    // text\par}\cell") took its words with it, the space after too.
+    if (p && p->CharCount == 0 && FNeedStackAssign) ApplyWaitingGroupState();
     if (p && p->CharCount == 0) p->SetLoadedCharAttr(CurrentCharAttr());
     // The cell's end is its last paragraph's end: a merge mark read for it
     // is its own, not the next paragraph's.

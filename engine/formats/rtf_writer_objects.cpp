@@ -806,15 +806,18 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         const bool numbered = params.isEmpty() || params == QLatin1String("#");
         const char* kind =
             txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt" : "{\\*\\footnote";
-        // A note whose text has a size or indents of its own says so.
-        int32_t own = 0, left = 0, first = 0;
+        // A note whose text has a size, indents or spacing of its own says so.
+        int32_t own = 0, left = 0, first = 0, before = 0, after = 0;
         TWPTextStyle* style = txtobj->Style();
         const bool sized = style && style->AGet(WPAT_CharFontSize, own) && own > 0;
         const bool indented = style && style->AGet(WPAT_IndentLeft, left) && left != 0;
         const bool hanging = style && style->AGet(WPAT_IndentFirst, first) && first != 0;
+        const bool above = style && style->AGet(WPAT_SpaceBefore, before) && before > 0;
+        const bool below = style && style->AGet(WPAT_SpaceAfter, after) && after > 0;
         auto paragraph = [&]() {
             return Raw("\\pard\\plain\\widctlpar") && (!indented || Word("\\li", left)) &&
-                   (!hanging || Word("\\fi", first)) && (!sized || Word("\\fs", (own + 25) / 50));
+                   (!hanging || Word("\\fi", first)) && (!above || Word("\\sb", before)) &&
+                   (!below || Word("\\sa", after)) && (!sized || Word("\\fs", (own + 25) / 50));
         };
         // The number before the note's text, raised unless the note sets it
         // level with the text ("plain" is in force there).

@@ -170,15 +170,18 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
     const QString mark = MarkOf(obj);
     const QString text = obj->Source().left(kMaxNoteText);
     // The indents its file gave the note's paragraphs (a hanging indent
-    // holds the text clear of the number).
-    int32_t left = 0, first = 0;
+    // holds the text clear of the number), and their space before and after.
+    int32_t left = 0, first = 0, before = 0, after = 0;
     if (TWPTextStyle* style = obj->Style()) {
         if (!style->AGet(WPAT_IndentLeft, left)) left = 0;
         if (!style->AGet(WPAT_IndentFirst, first)) first = 0;
+        if (!style->AGet(WPAT_SpaceBefore, before)) before = 0;
+        if (!style->AGet(WPAT_SpaceAfter, after)) after = 0;
     }
     const bool raise = WPNoteNumberRaised(obj);
     const QString content = mark + QChar(1) + QString::number(size) + QChar(1) +
                             QString::number(left) + QChar(1) + QString::number(first) + QChar(1) +
+                            QString::number(before) + QChar(1) + QString::number(after) + QChar(1) +
                             QChar(raise ? u'r' : u'l') + text;
     if (e.block && e.content == content) return e.block.get();
     // A block a page may still show goes when the notes are placed again.
@@ -206,6 +209,13 @@ TWPRTFDataBlock* TWPFootnoteArea::TextBlock(const TWPTextObj* obj) {
         p->ASet(WPAT_CharFontSize, size);
         if (left != 0) p->ASet(WPAT_IndentLeft, left);
         if (first != 0) p->ASet(WPAT_IndentFirst, first);
+        // The spacing is that of the note's text. An empty paragraph (the
+        // one a "par" at the end of the text leaves) takes none: files set
+        // the spacing in the group of the text, and after it none is set.
+        if (!parts[k].isEmpty() || k == 0) {
+            if (before > 0) p->ASet(WPAT_SpaceBefore, before);
+            if (after > 0) p->ASet(WPAT_SpaceAfter, after);
+        }
         if (k == 0) {
             p->SetText(mark, raise ? raised : TWPCharAttr{});
             p->Insert(p->CharCount, parts[k], TWPCharAttr{});

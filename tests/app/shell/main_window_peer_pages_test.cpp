@@ -626,7 +626,9 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
 // sixths of the text around the mark, the size left for a note whose file
 // gives it none). Saved as RTF and opened again, the note keeps its size;
 // so does a note whose RTF states another size ("fs18": 9 pt beside the
-// text's 12), while one that states none stays at five sixths. A word's
+// text's 12). A note of another program's RTF that states no size is in
+// RTF's plain 12 points, as LibreOffice draws it: a converter's note
+// ("plain", no "fs") beside 18-point text came out at 10 points. A word's
 // box is as high as its size asks.
 TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     const QString saved = Root() + QStringLiteral("/out/notes-saved.rtf");
@@ -648,6 +650,12 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     };
     const QString small = variant("notes-smaller.rtf", "\\fs18");
     const QString none = variant("notes-no-size.rtf", "");
+    // A note beside 18-point text, as a converter writes it.
+    const QString converted = Root() + QStringLiteral("/docs/notes-converted.rtf");
+    WriteFile(converted, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+                         "{\\pard \\ql \\f0 \\fs36 Eine Quelle{\\super\\chftn}{\\*\\footnote"
+                         "\\chftn\\~\\plain\\pard {\\pard \\ql \\f0 \\sa180 Fussnote steht "
+                         "hier.\\par}}\\par}\n}");
     const struct {
         QString file;
         double ratio;
@@ -655,7 +663,8 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
                  {saved, 1.0},
                  {PeerLooks("pages-endnotes.html"), 1.0},
                  {small, 9.0 / 12.0},
-                 {none, 5.0 / 6.0}};
+                 {none, 1.0},
+                 {converted, 12.0 / 18.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const QString pdf = OpenAndExport(c.file);
@@ -667,6 +676,66 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
         if (!text) text = FindPdfWord(words, QStringLiteral("1Fussnote"));
         ASSERT_TRUE(body && text) << PdfText(pdf).toStdString();
         EXPECT_NEAR((text->YMax - text->YMin) / (body->YMax - body->YMin), c.ratio, 0.02);
+    }
+}
+
+// A converter writes each cell's text in a group of its own that ends with
+// "par" ("{{\pard\intbl\sa180 Oben\par}\cell}"): the cell ends with an
+// empty paragraph outside that group, one line high and without space
+// after, as LibreOffice draws it. It took the text's 9 points after, and
+// every such row stood 9 points too tall.
+TEST_F(PeerPages, ACellsEmptyLastParagraphHasNoSpaceOfTheTextBeforeIt) {
+    const QString file = Root() + QStringLiteral("/docs/cells-space-after.rtf");
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n";
+    for (const char* word : {"Oben", "Unten"})
+        rtf += QByteArray("{\\trowd \\trgaph120\\cellx2880\\cellx5760\\intbl{{\\pard\\intbl \\f0 "
+                          "\\sa180 ") +
+               word +
+               "\\par}\\cell}{{\\pard\\intbl \\f0 \\sa180 Rechts\\par}\\cell}\\intbl\\row}\n";
+    rtf += "{\\pard \\f0 Danach\\par}\n}";
+    WriteFile(file, rtf);
+    const QString pdf = OpenAndExport(file);
+    const auto words = PdfWords(pdf);
+    const auto top = FindPdfWord(words, QStringLiteral("Oben"));
+    const auto below = FindPdfWord(words, QStringLiteral("Unten"));
+    ASSERT_TRUE(top && below) << PdfText(pdf).toStdString();
+    // The text's line and its 9 points after, then the empty line.
+    const double line = top->YMax - top->YMin;
+    EXPECT_NEAR(below->YMin - top->YMin, 2 * line + 9.0, 2.0);
+}
+
+// A note's paragraphs keep the space before and after that their file
+// gives them, as LibreOffice draws them: a converter's note ("sa180") ends
+// 9 points above the foot of the text area (a 11-inch page, 1-inch margins:
+// 720 points). The converter ends the note's text with "par" inside the
+// text's group: the empty paragraph after it is one line high and has no
+// space of its own (the group around it states none). The space was lost,
+// and the note's text stood on the foot.
+TEST_F(PeerPages, ANotesParagraphsKeepTheirSpaceAfter) {
+    const struct {
+        const char* name;
+        const char* end; // what ends the note's text
+        int emptyLines;  // empty paragraphs below the text
+    } cases[] = {{"note-space-after", "", 0}, {"note-space-after-par", "\\par", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Root() + QStringLiteral("/docs/%1.rtf").arg(QLatin1String(c.name));
+        WriteFile(file, QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}"
+                                   "\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440"
+                                   "\\margb1440\n{\\pard \\ql \\f0 \\sa180 Eine "
+                                   "Quelle{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard "
+                                   "{\\pard \\ql \\f0 \\sa180 Fussnote steht hier.") +
+                            c.end + "}}\\par}\n}");
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto note = FindPdfWord(words, QStringLiteral("Fussnote"));
+        ASSERT_TRUE(note) << PdfText(pdf).toStdString();
+        EXPECT_EQ(note->Page, 0);
+        // A line of the note is about as high as its word's box.
+        const double foot = 720.0, after = 9.0, line = note->YMax - note->YMin;
+        const double bottom = foot - after - c.emptyLines * line;
+        EXPECT_LT(note->YMax, bottom + 1.5);
+        EXPECT_GT(note->YMax, bottom - 2.0);
     }
 }
 

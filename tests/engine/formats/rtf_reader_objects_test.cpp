@@ -10,6 +10,7 @@
 #include "engine/document/wp_object_factory.h"
 #include "engine/formats/format_objects.h"
 #include "engine/formats/rtf_reader.h"
+#include "engine/formats/rtf_writer.h"
 #include "engine/layout/image_object.h"
 #include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
@@ -365,6 +366,57 @@ TEST_F(RTFReaderObjects, ANotesNumberIsRaisedAsItStandsInTheNote) {
             ASSERT_EQ(notes.size(), 1u) << rtf.constData();
             EXPECT_EQ(WPNoteNumberRaised(notes[0]), c.raised) << rtf.constData();
             EXPECT_EQ(notes[0]->Source().trimmed(), QStringLiteral("n"));
+        }
+    }
+}
+
+// The size of a note's text and the space around its paragraphs. Another
+// program's note is in the size its group states, else in RTF's plain size
+// (12 pt), as "plain" sets it and as those programs draw it: a converter's
+// note ("plain" and no "fs", beside 14-point text) was drawn at five sixths
+// of the text around its mark. Only this engine's own file (its generator
+// named) has notes without a size of their own, which the layout sizes by
+// the text around the mark. The space after the note's paragraphs ("sa180")
+// was lost, and the note stood lower on its page than the file puts it.
+// Written and read again, each keeps what it had.
+TEST_F(RTFReaderObjects, ANotesTextHasTheSizeAndSpacingItsRtfGivesIt) {
+    const QByteArray own = QByteArray("{\\*\\generator ") + kRTFGenerator + ";}";
+    const struct {
+        const char* what;
+        QByteArray head;  // before the text
+        const char* note; // the note's words before its text
+        int32_t size;     // hundredths of a point, 0: none of its own
+        int32_t before, after;
+    } cases[] = {
+        {"plain, no size", "", "\\chftn\\~\\plain\\pard {\\pard\\sa180 ", 1200, 0, 180},
+        {"nothing stated", "", "\\chftn\\~ {\\pard ", 1200, 0, 0},
+        {"fs18", "", "\\chftn\\~\\plain\\pard {\\pard\\sb60\\fs18 ", 900, 60, 0},
+        {"own file, plain, no size", own, "\\pard\\plain\\widctlpar{\\super\\chftn} {\\pard ", 0, 0,
+         0},
+        {"own file, fs18", own, "\\pard\\plain\\widctlpar\\sa120\\fs18{\\super\\chftn} {", 900, 0,
+         120},
+    };
+    auto valueOf = [](const TWPTextObj* o, int32_t code) {
+        int32_t v = 0;
+        if (TWPTextStyle* style = o->Style()) style->AGet(code, v);
+        return v;
+    };
+    for (const auto& c : cases) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (again ? " written and read again" : ""));
+            QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}" + c.head +
+                             "{\\pard\\f0\\fs28 Wort{\\super\\chftn}{\\*\\footnote" + c.note +
+                             "Notiz\\par}}\\par}}";
+            if (again) {
+                Read(rtf);
+                rtf = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+            }
+            const std::vector<TWPTextObj*> notes = ReadObjects(rtf);
+            ASSERT_EQ(notes.size(), 1u) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_CharFontSize), c.size) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_SpaceBefore), c.before) << rtf.constData();
+            EXPECT_EQ(valueOf(notes[0], WPAT_SpaceAfter), c.after) << rtf.constData();
+            EXPECT_EQ(notes[0]->Source().trimmed(), QStringLiteral("Notiz"));
         }
     }
 }

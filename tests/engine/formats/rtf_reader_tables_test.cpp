@@ -299,6 +299,42 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
 // start and an end marker in one cell make a group of the paragraphs
 // between them in that cell, and a marker never pairs with one in another
 // chain (outside the table, another cell level).
+// A cell's paragraph ends in the paragraph words in force at its end. A
+// converter writes each cell's text in a group of its own that ends with
+// "par" ("{{\pard\intbl\sa180 A\par}\cell}"): the empty paragraph the cell
+// ends with is outside that group and has no space after; it took the 9
+// points of the text's group, and every such row stood 9 points too tall.
+// Words stated for the cell itself stay in force for it.
+TEST_F(RTFReaderTables, ACellsLastEmptyParagraphHasTheWordsInForceAtItsEnd) {
+    const struct {
+        const char* what;
+        const char* cells;
+        const char* spacing; // text:space after of each paragraph of the row
+    } cases[] = {
+        {"the text's group ends before the cell",
+         "{{\\pard\\intbl\\sa180 A\\par}\\cell}{{\\pard\\intbl\\sa180 B\\par}\\cell}",
+         "A:180|:0|B:180|:0"},
+        {"the words stay in force to the cell's end",
+         "\\pard\\intbl\\sa180 A\\par\\cell\\pard\\intbl\\sa120 B\\par\\cell",
+         "A:180|:180|B:120|:120"},
+        {"no par before the cell end: the text ends the cell",
+         "{\\pard\\intbl\\sa180 A}\\cell{\\pard\\intbl\\sa180 B}\\cell", "A:180|B:180"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Read(QByteArray("{\\rtf1{\\trowd\\trgaph120\\cellx2000\\cellx4000\\intbl ") +
+                       c.cells + "\\intbl\\row}\\pard after\\par}"),
+                  nullptr);
+        QStringList got;
+        // The paragraphs of the row, in order (the one after the table aside).
+        for (TParagraph* p = First(); p; p = p->globalnext())
+            if (p->ParagraphType() == wpIsSTDPar && p->Text() != QLatin1String("after"))
+                got << p->Text() + QLatin1Char(':') +
+                           QString::number(p->AGetDef(WPAT_SpaceAfter, 0));
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), c.spacing);
+    }
+}
+
 TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
     const QByteArray start = "{\\*\\wpmergepar 0;x}\\wpmergestart ";
     const QByteArray end = "{\\*\\wpmergepar 0;x}\\wpmergeend\\par ";
