@@ -67,6 +67,9 @@ void SetGlobalRTFDataBlockWebFormatter(TWPAbstractRTFDataBlockFormatter* formatt
 
 // Texts of this class.
 inline constexpr char WPMsgBlockNeedsDocument[] = "A text block must belong to a document";
+// The room a page keeps between its text and a footer that is not empty,
+// unless the document's format options contain wpFooterMinimumDistanceToText.
+inline constexpr int32_t kFooterTextDistanceTw = 57;
 
 class TWPRTFDataBlock : public kesto::platform::CollectionItem, public TWPBlockLink {
 public:

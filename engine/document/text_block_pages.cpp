@@ -15,7 +15,6 @@ TWPAbstractRTFDataBlockFormatter* gFormatter = nullptr;
 TWPAbstractRTFDataBlockFormatter* gWebFormatter = nullptr;
 constexpr int32_t kMaxNewPagesPerCall = 1'000'000;
 constexpr int32_t kMaxPageHeightForFooter = 14'400'000;
-constexpr int32_t kFooterDistanceTw = 57;
 constexpr int32_t kMinTextHeightTw = 200;
 } // namespace
 
@@ -356,7 +355,7 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
         } else if (doc->FormatOptions().contains(wpFooterMinimumDistanceToText)) {
             bottom = std::max(bottomTw, sect->BottomMargin());
         } else {
-            bottom = std::max(bottomTw + kFooterDistanceTw, sect->BottomMargin());
+            bottom = std::max(bottomTw + kFooterTextDistanceTw, sect->BottomMargin());
         }
     }
     bottom = std::max(bottom, keptFootTw);

@@ -26,6 +26,7 @@
 #include "platform/codepage.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1312,8 +1313,19 @@ void TWPHTMLReader::LeavePageDiv() {
         }
         // The footer's last line stands on the bottom margin: the margin
         // below its last paragraph is no room of the page.
-        if (FWorkRTFData->Kind() == wpIsFooter)
+        if (FWorkRTFData->Kind() == wpIsFooter) {
             if (TParagraph* end = FWorkRTFData->LastPar()) end->ASet(WPAT_SpaceAfter, 0);
+            // The top margin of the footer's first paragraph is the whole gap
+            // the file leaves between the text and the footer; the page keeps
+            // its own room above a footer besides, so that much comes off.
+            TParagraph* first = FWorkRTFData->_FFirstPar();
+            if (first &&
+                !FRTFDataCollection->FormatOptions().contains(wpFooterMinimumDistanceToText)) {
+                const int32_t gap = first->AGetDefInherited(WPAT_SpaceBefore, 0);
+                if (gap > 0)
+                    first->ASet(WPAT_SpaceBefore, std::max(0, gap - kFooterTextDistanceTw));
+            }
+        }
     }
     FPageDivDepth = 0;
     SelectTextBlock(wpIsBody, wpraIgnored, QString());

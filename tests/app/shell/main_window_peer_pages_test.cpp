@@ -620,6 +620,48 @@ TEST_F(PeerPages, AWordProcessorsHtmlPageKeepsItsMarginsFooterAndEndnotes) {
     }
 }
 
+// A word processor's HTML page (as LibreOffice writes it) with a footer of
+// one 12 pt line whose top margin is the gap between text and footer, and
+// one-line paragraphs (13.8 pt) from the top margin of 0.79 in (56.9 pt):
+// on the A4 page (841.7 pt) the text ends at 841.7 - 56.9 - 13.8 - gap.
+// With a gap of 0.12 in (8.6 pt) that is 762.4 pt, and the 51st line ends
+// at 760.7; with 0.32 in (23 pt) the text ends at 748 and the 50th line at
+// 746.9. LibreOffice breaks its document of that page there; the window
+// kept its own room above the footer besides and broke a line earlier.
+// The footer stays on the bottom margin.
+TEST_F(PeerPages, TheTextAboveAnHtmlFooterEndsWhereTheFileLeavesTheGap) {
+    const struct {
+        const char* gap;
+        int lastOnFirstPage;
+    } cases[] = {{"0.12in", 51}, {"0.32in", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        QByteArray html = "<!DOCTYPE html>\n<html><head><meta http-equiv=\"content-type\" "
+                          "content=\"text/html; charset=utf-8\"/><style type=\"text/css\">"
+                          "@page { size: 8.27in 11.69in; margin: 0.79in }</style></head>"
+                          "<body lang=\"de-DE\">\n";
+        for (int i = 1; i <= 60; ++i)
+            html += "<p style=\"line-height: 100%; margin-bottom: 0in\">Zeile-" +
+                    QByteArray::number(i) + " des Textes</p>\n";
+        html += QByteArray("<div title=\"footer\"><p style=\"line-height: 100%; margin-top: ") +
+                c.gap + "; margin-bottom: 0in\">Seite</p></div></body></html>";
+        const QString file =
+            Root() +
+            QStringLiteral("/docs/footer-gap-%1.html").arg(QString::fromLatin1(c.gap).remove('.'));
+        WriteFile(file, html);
+        const QString pdf = OpenAndExport(file);
+        const auto words = PdfWords(pdf);
+        const auto last = FindPdfWord(words, QStringLiteral("Zeile-%1").arg(c.lastOnFirstPage));
+        const auto next = FindPdfWord(words, QStringLiteral("Zeile-%1").arg(c.lastOnFirstPage + 1));
+        const auto footer = FindPdfWord(words, QStringLiteral("Seite"));
+        ASSERT_TRUE(last && next && footer) << PdfText(pdf).toStdString();
+        EXPECT_EQ(last->Page, 0);
+        EXPECT_EQ(next->Page, 1);
+        EXPECT_EQ(footer->Page, 0);
+        EXPECT_NEAR(footer->YMax, 785.0, 2.0);
+    }
+}
+
 // A note's text has the size its file gives it. LibreOffice's RTF states
 // 12 pt inside each note ("fs24" after "plain"), its HTML sets the note's
 // paragraph in the page's 12 pt: both notes were drawn at 10 points (five

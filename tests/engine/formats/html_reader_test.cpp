@@ -1670,6 +1670,54 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     EXPECT_TRUE(body.Dump().contains(QStringLiteral("Kopfzeile der Schule")));
 }
 
+// A word processor writes the gap between a page's text and its footer as
+// the top margin of the footer's first paragraph. A page keeps room of its
+// own above a footer that is not empty (kFooterTextDistanceTw); that much
+// comes off the margin read, so that the text ends where the file's page
+// ended it. Without that room (wpFooterMinimumDistanceToText) the margin
+// stays as read; a margin smaller than the room becomes none; the header
+// and the footer's other paragraphs keep theirs.
+TEST(HTMLReader, AFootersTopMarginIsTheGapAboveItOnce) {
+    const struct {
+        const char* footer;
+        bool ownRoomOff;
+        int32_t first, second;
+    } cases[] = {
+        {"<p style=\"margin-top: 0.16in\">Seite</p>", false, 230 - kFooterTextDistanceTw, -1},
+        {"<p style=\"margin-top: 0.16in\">Seite</p>", true, 230, -1},
+        {"<p style=\"margin-top: 0.02in\">Seite</p>", false, 0, -1},
+        {"<p style=\"margin-top: 0in\">Seite</p>", false, 0, -1},
+        {"<p style=\"margin-top: 0.5in\">a</p><p style=\"margin-top: 0.1in\">b</p>", false,
+         720 - kFooterTextDistanceTw, 144},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.footer);
+        const QByteArray page =
+            QByteArray("<html><head><style>@page { margin: 0.79in }</style></head><body>"
+                       "<div title=\"header\"><p style=\"margin-top: 0.2in\">Kopf</p></div>"
+                       "<p>Text</p><div title=\"footer\">") +
+            c.footer + "</div></body></html>";
+        FormatUnits units;
+        Document d;
+        if (c.ownRoomOff) {
+            TWPFormatOptions o = d.doc.FormatOptions();
+            o.insert(wpFooterMinimumDistanceToText);
+            d.doc.SetFormatOptions(o);
+        }
+        ASSERT_NE(ReadAs(d.doc, page, QStringLiteral("HTML")), nullptr);
+        TWPRTFDataBlock* footer = d.doc.Find(wpIsFooter, wpraOnAllPages, QString());
+        TWPRTFDataBlock* header = d.doc.Find(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_TRUE(footer && header && footer->_FFirstPar());
+        EXPECT_EQ(footer->_FFirstPar()->AGetDefInherited(WPAT_SpaceBefore, 0), c.first);
+        if (c.second >= 0) {
+            ASSERT_NE(footer->_FFirstPar()->Next(), nullptr);
+            EXPECT_EQ(footer->_FFirstPar()->Next()->AGetDefInherited(WPAT_SpaceBefore, 0),
+                      c.second);
+        }
+        EXPECT_EQ(header->_FFirstPar()->AGetDefInherited(WPAT_SpaceBefore, 0), 288);
+    }
+}
+
 // List items and cells as other programs write them: every item's text in
 // a "p" of its own, every cell's text too. The number stays with the text,
 // and no cell keeps an empty paragraph after its last "p".
