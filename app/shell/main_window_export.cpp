@@ -245,10 +245,10 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
             TWPRTFEnginePaintPages page;
             if (!memo->GetPaintPage(i, page)) continue;
             // The PDF page is the paper itself, in twips: whole screen
-            // pixels made an A4 page 595.5 x 842.25 pt instead of 595.28 x
-            // 841.89. The canvas maps twips onto its device, and the page is
-            // scaled onto twips by a transform of its own, exact where a
-            // viewport of whole pixels stretched one axis a little.
+            // pixels made A4 (11906 x 16838 twips, 595.3 x 841.9 pt) a page
+            // of 595.5 x 842.25 pt. The canvas maps twips onto its device,
+            // and the page is scaled onto twips by a transform of its own,
+            // exact where a viewport of whole pixels stretched one axis.
             const bool twips = page.WidthTw > 0 && page.HeightTw > 0;
             const int32_t res = twips ? WPTwipsPerInch : WPScreenPixelsPerInch;
             pdf.StartPage(twips ? page.WidthTw : page.Width, twips ? page.HeightTw : page.Height,
