@@ -244,11 +244,19 @@ void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf,
         for (int32_t i = 0; i < memo->PaintPageCount(); ++i) {
             TWPRTFEnginePaintPages page;
             if (!memo->GetPaintPage(i, page)) continue;
-            pdf.StartPage(page.Width, page.Height, WPScreenPixelsPerInch, WPScreenPixelsPerInch, 0);
+            // The PDF page is the paper itself, in twips: whole screen
+            // pixels made A4 (11906 x 16838 twips, 595.3 x 841.9 pt) a page
+            // of 595.5 x 842.25 pt. The canvas maps twips onto its device,
+            // and the page is scaled onto twips by a transform of its own,
+            // exact where a viewport of whole pixels stretched one axis.
+            const bool twips = page.WidthTw > 0 && page.HeightTw > 0;
+            const int32_t res = twips ? WPTwipsPerInch : WPScreenPixelsPerInch;
+            pdf.StartPage(twips ? page.WidthTw : page.Width, twips ? page.HeightTw : page.Height,
+                          res, res, 0);
             pageOpen = true;
             platform::Canvas* canvas = pdf.Canvas();
-            editor.PaintPageOnCanvas(i, 0, 0, 0, 0, canvas, TWPPaintModes{wppOutputToPDF},
-                                     canvas->dpiX(), canvas->dpiY(), -1, -1, {});
+            editor.PaintPageOnCanvas(i, 0, 0, 0, 0, canvas, TWPPaintModes{wppOutputToPDF}, res, res,
+                                     -1, -1, TWPRTFEnginePaintPagesModes{wpUseWorldScaling});
             pdf.EndPage();
             pageOpen = false;
         }

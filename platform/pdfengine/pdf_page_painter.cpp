@@ -96,8 +96,8 @@ void Document::paint(const PageStream& page, double x, double y, double w, doubl
     FOffX = x;
     FOffY = y;
     FSavedClips.clear();
-    c.ops +=
-        "q " + Num(sx) + " 0 0 " + Num(-sy) + ' ' + Num(x) + ' ' + Num(c.height - y) + " cm\nq\n";
+    c.ops += "q " + Factor(sx) + " 0 0 " + Factor(-sy) + ' ' + Num(x) + ' ' + Num(c.height - y) +
+             " cm\nq\n";
     const double identity[6] = {1, 0, 0, 1, 0, 0};
     std::memcpy(FMatrix, identity, sizeof FMatrix);
     FHasClip = false;
@@ -190,8 +190,8 @@ void Document::beginGroup() {
     const bool identity = FMatrix[0] == 1 && FMatrix[1] == 0 && FMatrix[2] == 0 &&
                           FMatrix[3] == 1 && FMatrix[4] == 0 && FMatrix[5] == 0;
     if (!identity)
-        c.ops += Num(FMatrix[0]) + ' ' + Num(FMatrix[1]) + ' ' + Num(FMatrix[2]) + ' ' +
-                 Num(FMatrix[3]) + ' ' + Num(FMatrix[4]) + ' ' + Num(FMatrix[5]) + " cm\n";
+        c.ops += Factor(FMatrix[0]) + ' ' + Factor(FMatrix[1]) + ' ' + Factor(FMatrix[2]) + ' ' +
+                 Factor(FMatrix[3]) + ' ' + Num(FMatrix[4]) + ' ' + Num(FMatrix[5]) + " cm\n";
 }
 
 void Document::setColor(uint32_t argb, bool stroke) {

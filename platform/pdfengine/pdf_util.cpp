@@ -11,13 +11,16 @@ namespace kesto::pdfengine {
 
 namespace {
 
-// Num's characters into `buf` (at least 64 bytes); their count.
-size_t NumChars(double v, char* buf) {
+// Num's characters into `buf` (at least 64 bytes) with at most `decimals`
+// decimals; their count.
+size_t NumChars(double v, char* buf, int decimals = 4) {
     if (!std::isfinite(v)) {
         buf[0] = '0';
         return 1;
     }
-    const double r = std::nearbyint(v * 10000.0) / 10000.0;
+    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+    const double scale = kScales[decimals];
+    const double r = std::nearbyint(v * scale) / scale;
     if (r == 0) {
         buf[0] = '0';
         return 1;
@@ -25,7 +28,7 @@ size_t NumChars(double v, char* buf) {
     // Most numbers of a page are whole device units.
     if (std::fabs(r) < 1e15 && r == std::trunc(r))
         return size_t(std::to_chars(buf, buf + 64, int64_t(r)).ptr - buf);
-    const auto written = std::to_chars(buf, buf + 64, r, std::chars_format::fixed, 4);
+    const auto written = std::to_chars(buf, buf + 64, r, std::chars_format::fixed, decimals);
     if (written.ec != std::errc()) {
         buf[0] = '0';
         return 1;
@@ -54,6 +57,11 @@ std::string Num(double v) {
 void AppendNum(std::string& out, double v) {
     char buf[64];
     out.append(buf, NumChars(v, buf));
+}
+
+std::string Factor(double v) {
+    char buf[64];
+    return std::string(buf, NumChars(v, buf, 7));
 }
 
 std::string Int(int64_t v) {

@@ -20,6 +20,9 @@ inline constexpr size_t kMaxArrayLength = 8191;
 std::string Num(double v);
 // The same put at the end of `out`, without a string of its own.
 void AppendNum(std::string& out, double v);
+// A factor of a transform, with seven decimals: a scale of four decimals
+// (0.1601 for 0.160063) stretched a page's content by up to half a point.
+std::string Factor(double v);
 std::string Int(int64_t v);
 // A literal string "(...)" with the bytes escaped.
 std::string LiteralString(std::string_view bytes);

@@ -217,10 +217,11 @@ TEST_F(MainWindowExportTest, ExportTellsTheExporterItsSettingsAndOnePagePerPage)
     ASSERT_EQ(Log.Pages.size(), pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Log.Pages[i].W, pages[i].Width);
-        EXPECT_EQ(Log.Pages[i].H, pages[i].Height);
-        EXPECT_EQ(Log.Pages[i].XRes, 96);
-        EXPECT_EQ(Log.Pages[i].YRes, 96);
+        // The paper itself, in twips: whole screen pixels are not the paper.
+        EXPECT_EQ(Log.Pages[i].W, pages[i].WidthTw);
+        EXPECT_EQ(Log.Pages[i].H, pages[i].HeightTw);
+        EXPECT_EQ(Log.Pages[i].XRes, 1440);
+        EXPECT_EQ(Log.Pages[i].YRes, 1440);
         EXPECT_EQ(Log.Pages[i].Rotation, 0);
     }
 

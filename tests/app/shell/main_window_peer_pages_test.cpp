@@ -1686,3 +1686,60 @@ TEST_F(PeerPages, ALinesWordsAreAsLongAsTheFontMakesThem) {
         EXPECT_NEAR(next->XMin, first->XMin, 0.5);
     }
 }
+
+namespace {
+
+// The page boxes of a PDF, in points: pdfinfo's "MediaBox" of every page.
+std::vector<QSizeF> PdfMediaBoxes(const QString& pdf) {
+    const TToolRun r = RunTool(QStringLiteral("pdfinfo"),
+                               {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
+                                QStringLiteral("-l"), QStringLiteral("999"), pdf});
+    static const QRegularExpression box(
+        QStringLiteral("^Page\\s+\\d+\\s+MediaBox:\\s+([\\d.-]+)\\s+([\\d.-]+)\\s+([\\d.-]+)\\s+"
+                       "([\\d.-]+)"),
+        QRegularExpression::MultilineOption);
+    std::vector<QSizeF> boxes;
+    for (auto it = box.globalMatch(r.Output); it.hasNext();) {
+        const auto m = it.next();
+        boxes.emplace_back(m.captured(3).toDouble() - m.captured(1).toDouble(),
+                           m.captured(4).toDouble() - m.captured(2).toDouble());
+    }
+    return boxes;
+}
+
+} // namespace
+
+// The PDF's pages are the document's paper, as its sections give it in
+// twips (A4 11906 x 16838 is 595.3 x 841.9 points), not the paper rounded
+// to whole screen pixels (595.5 x 842.25), and what the page shows is not
+// stretched onto it: rows of cells whose lines, paddings and borders the
+// layout sets in its units (600 an inch) follow each other at whole units
+// (a row of 167 units came out 167.1 units high, 20.05 points).
+TEST_F(PeerPages, ThePdfsPagesAreTheDocumentsPaper) {
+    const struct {
+        const char* file;
+        std::vector<QSize> paper; // twips, page by page
+    } cases[] = {
+        {"table-over-pages.rtf", {{11906, 16838}, {11906, 16838}}},
+        {"pages-fields-landscape.rtf", {{11906, 16838}, {16838, 11906}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString pdf = OpenAndExport(PeerLooks(c.file));
+        const std::vector<QSizeF> boxes = PdfMediaBoxes(pdf);
+        ASSERT_EQ(boxes.size(), c.paper.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_NEAR(boxes[i].width(), c.paper[i].width() / 20.0, 0.01) << "page " << i + 1;
+            EXPECT_NEAR(boxes[i].height(), c.paper[i].height() / 20.0, 0.01) << "page " << i + 1;
+        }
+        if (QLatin1String(c.file) != QLatin1String("table-over-pages.rtf")) continue;
+        std::vector<double> rows;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 0 && w.Text == QStringLiteral("Schülerin")) rows.push_back(w.YMax);
+        ASSERT_GT(rows.size(), 20u);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const double units = (rows[i] - rows[i - 1]) * 600.0 / 72.0;
+            EXPECT_NEAR(units, std::round(units), 0.02) << "row " << i + 1;
+        }
+    }
+}

@@ -446,6 +446,45 @@ TEST_F(PdfEngineContentTest, DestinationsLinksAndFieldsSitWhereTheirTextIsDrawn)
     }
 }
 
+// A page painted in units of its layout onto a viewport of whole pixels
+// (an A4 page of 4961 x 7016 units at 600 dpi onto 794 x 1123 pixels) is
+// scaled by a little more than 96 / 600 and by a different factor on each
+// axis; the PDF keeps those factors as they are, so the foot of the page
+// stays where the canvas put it (a factor of four decimals, 0.1601 for
+// 0.160063, moved it a fifth of a point).
+TEST_F(PdfEngineContentTest, ALayoutPagesScaleOntoThePageIsKeptExactly) {
+    const QString file = path(QStringLiteral("scaled.pdf"));
+    TEngineDoc doc;
+    ASSERT_EQ(doc.start(file), 0);
+    RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+    Mapping m;
+    m.mode = MapMode::Anisotropic;
+    m.windowExt = QSize(4961, 7016);
+    m.viewportExt = kPage;
+    canvas.setMapping(m);
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.height = 100;
+    canvas.setFont(f);
+    canvas.setTextAlign({TextAlignH::Left, TextAlignV::Top});
+    const QPoint top(200, 100), foot(3500, 6800);
+    canvas.drawText(top.x(), top.y(), QStringLiteral("Oben"));
+    canvas.drawText(foot.x(), foot.y(), QStringLiteral("Unten"));
+    ASSERT_EQ(doc.page(canvas), 0);
+    ASSERT_EQ(doc.finish(), 0);
+
+    const std::vector<TPdfWord> words = PdfWords(file);
+    const auto upper = FindPdfWord(words, QStringLiteral("Oben"));
+    const auto lower = FindPdfWord(words, QStringLiteral("Unten"));
+    ASSERT_TRUE(upper && lower) << PdfText(file).toStdString();
+    // Device pixels of 0.75 points; the words' boxes differ by the
+    // distance of their logical positions, scaled as the mapping says.
+    const double sx = double(kPage.width()) / m.windowExt.width();
+    const double sy = double(kPage.height()) / m.windowExt.height();
+    EXPECT_NEAR(lower->XMin - upper->XMin, (foot.x() - top.x()) * sx * 0.75, 0.02);
+    EXPECT_NEAR(lower->YMin - upper->YMin, (foot.y() - top.y()) * sy * 0.75, 0.02);
+}
+
 TEST_F(PdfEngineContentTest, FormFieldsAndAWatermarkUsedOnEveryPage) {
     const QString file = path(QStringLiteral("forms.pdf"));
     TEngineDoc doc;
