@@ -702,10 +702,15 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const int32_t styleNr = par->Style() > 0 ? StyleNumber(par->Style()) : 0;
     // A styled paragraph is written in full: with the borders of its style
-    // too, which other programs do not take from the style sheet.
+    // too, which other programs do not take from the style sheet. A
+    // paragraph inside a cell (the cell's text after a table nested in
+    // it) has the box of its own or of its style: the lines of the cell
+    // are the cell's, written with it, and are drawn around no paragraph.
     int32_t borders = 0;
-    if (!(styleNr > 0 ? Inherited(par, WPAT_BorderFlags, borders)
-                      : par->AGet(WPAT_BorderFlags, borders)))
+    const bool inCell = par->ParentPar() && par->Cell() && par->Cell() != par;
+    if (!(styleNr == 0 ? par->AGet(WPAT_BorderFlags, borders)
+          : inCell     ? par->TWPTextStyle::AGetInherited(WPAT_BorderFlags, borders)
+                       : Inherited(par, WPAT_BorderFlags, borders)))
         borders = 0;
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
     if (!isCellPar) {

@@ -1485,6 +1485,52 @@ TEST_F(RtfWriter, NestedTables) {
     EXPECT_TRUE(Balanced(rtf));
 }
 
+// The text of a cell after a table nested in it (a paragraph of the cell,
+// with a style of the file's) has the box of its own or of its style, not
+// the lines of the cell around it: those are the cell's, written with the
+// cell. Written as the paragraph's too, other programs drew a box around
+// the paragraph inside the cell's.
+TEST_F(RtfWriter, TextAfterANestedTableHasNoBoxOfTheCell) {
+    const QByteArray head = "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>"
+                            "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>"
+                            "<table border=\"1\"><tr><td>Chor</td><td>Raum 112</td></tr></table>";
+    const QByteArray tail = "</td></tr></table><p>Ende</p></body></html>";
+    struct Case {
+        const char* what;
+        QByteArray after; // the cell's text after the nested table
+        bool box;         // that paragraph is boxed, as the layout draws it
+    };
+    const Case cases[] = {
+        {"a paragraph with the file's style", "<p>Anmeldung bis Freitag.</p>", false},
+        {"one with words of its own too",
+         "<p style=\"line-height: 100%; margin-bottom: 0in\">Anmeldung bis Freitag.</p>", false},
+        {"one with a box of its own",
+         "<p style=\"border: 1px solid #000000\">Anmeldung bis Freitag.</p>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document source;
+        TWPRTFDataBlock* block =
+            testing::ReadAs(source.doc, head + c.after + tail, QStringLiteral("HTML"));
+        ASSERT_TRUE(block);
+        // The paragraph is boxed as the layout draws it: by its own lines.
+        TParagraph* found = nullptr;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (p->GetText(false, false, false).startsWith(QStringLiteral("Anmeldung"))) found = p;
+        ASSERT_TRUE(found);
+        TBorder border;
+        ASSERT_EQ(found->AGetBorder(border, false, true, true), c.box);
+        const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+        const qsizetype end = rtf.indexOf("\\tblend2"), text = rtf.indexOf("Anmeldung");
+        ASSERT_TRUE(end > 0 && text > end) << rtf.toStdString();
+        const QByteArray words = rtf.mid(end, text - end);
+        EXPECT_EQ(words.contains("\\brdr"), c.box) << words.toStdString();
+        // The cells keep their lines.
+        EXPECT_EQ(CountOf(rtf, "\\clbrdrt"), 4) << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+    }
+}
+
 // ---- objects --------------------------------------------------------------------------
 
 TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
