@@ -517,8 +517,11 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
     const bool outline = e->Group() > 0;
+    // A single style's paragraph stands at its own level where the style's
+    // list has it.
+    const int32_t own = level >= 2 && level <= SingleStyleLevels(e->id()) ? level - 1 : 0;
     bool ok = Word("\\ls", id);
-    if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : 0);
+    if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : own);
     if (skip) return ok && Word("\\pnlvlcont");
     if (inCell) return ok;
     return ok && WriteNumberText(par, e, "\\listtext");

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 namespace verbora {
 namespace {
@@ -580,6 +581,69 @@ TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
     EXPECT_TRUE(rtf.contains("\\ls2\\ilvl0{\\listtext\\fs22 (I)\\tab}"));
     EXPECT_TRUE(Balanced(rtf));
     EXPECT_FALSE(Rtf(QStringLiteral("-nonumberprops")).contains("\\listtable"));
+}
+
+// The lists of a web page nested in others keep their depth: each nested
+// list (a style of its own, a circle or a square, "a." or "i.") is a list
+// whose paragraphs stand at their level, as other programs read the
+// nesting and choose a level's look by it; every level of the list shows
+// the style, so that the paragraphs look as before in Kesto and elsewhere.
+TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
+    const QByteArray html =
+        "<html><body><p>Liste:</p><ul><li>Obst<ul><li>Aepfel<ul><li>Boskop</li></ul></li>"
+        "<li>Birnen</li></ul></li><li>Getraenke</li></ul><p>Ablauf:</p>"
+        "<ol><li>Begruessung<ol type=\"a\"><li>Schulleitung<ol type=\"i\"><li>Rede</li>"
+        "</ol></li><li>Elternbeirat</li></ol></li><li>Auffuehrung</li></ol>"
+        "<p>Ende.</p></body></html>";
+    struct Item {
+        const char* text;
+        int level; // the \ilvl its paragraph has
+    };
+    const Item items[] = {{"Obst", 0},         {"Aepfel", 1},    {"Boskop", 2},
+                          {"Birnen", 1},       {"Getraenke", 0}, {"Begruessung", 0},
+                          {"Schulleitung", 1}, {"Rede", 2},      {"Elternbeirat", 1},
+                          {"Auffuehrung", 0}};
+    // Each paragraph's text with the label the layout gives it.
+    auto labels = [](TWPRTFDataBlock* block) {
+        block->RenumberText();
+        std::map<QString, QString> out;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            out[p->GetText(false, false, false)] = p->GetNumberText(false);
+        return out;
+    };
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    const auto shown = labels(read);
+    ASSERT_EQ(shown.at(QStringLiteral("Aepfel")), QString(QChar(0x25E6)));
+    ASSERT_EQ(shown.at(QStringLiteral("Boskop")), QString(QChar(0x25AA)));
+    ASSERT_EQ(shown.at(QStringLiteral("Rede")), QStringLiteral("i."));
+    const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.text);
+        const qsizetype at = rtf.indexOf(QByteArray(" ") + item.text + "\\par");
+        ASSERT_GT(at, 0) << rtf.toStdString();
+        const qsizetype word = rtf.lastIndexOf("\\ilvl", at);
+        ASSERT_GT(word, rtf.lastIndexOf("\\par", at - 1)) << rtf.toStdString();
+        EXPECT_EQ(WordValue(rtf.mid(word), "\\ilvl"), item.level) << rtf.toStdString();
+    }
+    // The list of the squares has three levels, each with the square; the
+    // list of "i." numbers each level with the level's own number.
+    EXPECT_EQ(CountOf(rtf, "{\\leveltext\\'02\\u9642 ?\\'00;}"), 1) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "{\\leveltext\\'02\\u9642 ?\\'02;}"), 1) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "\\levelnfc2{\\leveltext\\'02\\'02.;}"), 1) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\listsimple")) << "lists at the first level only stay simple";
+    EXPECT_TRUE(Balanced(rtf));
+    // Read again, every paragraph shows the label it showed.
+    Document back;
+    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(again);
+    const auto reread = labels(again);
+    for (const Item& item : items)
+        EXPECT_EQ(reread.at(QString::fromLatin1(item.text)),
+                  shown.at(QString::fromLatin1(item.text)))
+            << item.text << "\n"
+            << rtf.toStdString();
 }
 
 // A level's number text names the numbers of levels 1 to 9 by the codes 0
