@@ -315,6 +315,10 @@ private:
     // What a paragraph or cell inherits, with the answers of the paragraphs
     // above remembered for the rest of the writing.
     bool Inherited(TWPTextStyle* style, uint8_t code, int32_t& value);
+    // The same for a paragraph's box and shading, except that a paragraph
+    // inside a cell has those of its own or of its style: the cell's lines
+    // and shading are the cell's, written with it.
+    bool InheritedBox(TWPTextStyle* style, uint8_t code, int32_t& value);
     TWPInheritedValues FInherited;
     TWPTextStyle* FInheritedStyle = nullptr;
     TParagraph* FInheritedPar = nullptr;

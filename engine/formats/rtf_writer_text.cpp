@@ -356,7 +356,7 @@ bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
 bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? InheritedBox(par, code, v) : par->AGet(code, v);
     };
     auto changed = [&](uint8_t code, bool has, int32_t v) {
         if (cell || mode != ParMode::Differential) return has;
@@ -390,6 +390,13 @@ bool TWPRTFWriter::Inherited(TWPTextStyle* style, uint8_t code, int32_t& value) 
     }
     return FInheritedPar ? FInherited.Get(FInheritedPar, code, value)
                          : style->AGetInherited(code, value);
+}
+
+bool TWPRTFWriter::InheritedBox(TWPTextStyle* style, uint8_t code, int32_t& value) {
+    auto* par = dynamic_cast<TParagraph*>(style);
+    TParagraph* cell = par && par->ParentPar() ? par->Cell() : nullptr;
+    if (cell && cell != par) return par->TWPTextStyle::AGetInherited(code, value);
+    return Inherited(style, code, value);
 }
 
 int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
@@ -705,15 +712,11 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const int32_t styleNr = par->Style() > 0 ? StyleNumber(par->Style()) : 0;
     // A styled paragraph is written in full: with the borders of its style
-    // too, which other programs do not take from the style sheet. A
-    // paragraph inside a cell (the cell's text after a table nested in
-    // it) has the box of its own or of its style: the lines of the cell
-    // are the cell's, written with it, and are drawn around no paragraph.
+    // too, which other programs do not take from the style sheet (inside a
+    // cell not the cell's lines: they are drawn around no paragraph).
     int32_t borders = 0;
-    const bool inCell = par->ParentPar() && par->Cell() && par->Cell() != par;
-    if (!(styleNr == 0 ? par->AGet(WPAT_BorderFlags, borders)
-          : inCell     ? par->TWPTextStyle::AGetInherited(WPAT_BorderFlags, borders)
-                       : Inherited(par, WPAT_BorderFlags, borders)))
+    if (!(styleNr > 0 ? InheritedBox(par, WPAT_BorderFlags, borders)
+                      : par->AGet(WPAT_BorderFlags, borders)))
         borders = 0;
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
     if (!isCellPar) {

@@ -1549,48 +1549,72 @@ TEST_F(RtfWriter, NestedTables) {
     EXPECT_TRUE(Balanced(rtf));
 }
 
-// The text of a cell after a table nested in it (a paragraph of the cell,
-// with a style of the file's) has the box of its own or of its style, not
-// the lines of the cell around it: those are the cell's, written with the
-// cell. Written as the paragraph's too, other programs drew a box around
-// the paragraph inside the cell's.
-TEST_F(RtfWriter, TextAfterANestedTableHasNoBoxOfTheCell) {
-    const QByteArray head = "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>"
-                            "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>"
-                            "<table border=\"1\"><tr><td>Chor</td><td>Raum 112</td></tr></table>";
+// A paragraph of a cell after its first (after a table nested in it, or
+// the cell's second paragraph; with a style of the file's) has the box and
+// shading of its own or of its style, not the cell's: those are the cell's
+// lines and background, written with the cell. Written as the paragraph's
+// too, other programs drew a box inside the cell's and shaded the
+// paragraph on its own.
+TEST_F(RtfWriter, AParagraphInsideACellHasNoBoxOrShadingOfTheCell) {
+    const QByteArray head = "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>";
+    const QByteArray nested = "<table border=\"1\"><tr><td>Chor</td><td>Raum 112</td></tr></table>";
     const QByteArray tail = "</td></tr></table><p>Ende</p></body></html>";
     struct Case {
         const char* what;
-        QByteArray after; // the cell's text after the nested table
-        bool box;         // that paragraph is boxed, as the layout draws it
+        QByteArray table;  // up to the paragraph "Anmeldung bis Freitag."
+        const char* after; // the words the paragraph's group follows
+        bool box, shading; // that paragraph's own, as the layout draws it
+        int cells;         // cells with lines
+        bool cellShaded;
     };
     const Case cases[] = {
-        {"a paragraph with the file's style", "<p>Anmeldung bis Freitag.</p>", false},
-        {"one with words of its own too",
-         "<p style=\"line-height: 100%; margin-bottom: 0in\">Anmeldung bis Freitag.</p>", false},
-        {"one with a box of its own",
-         "<p style=\"border: 1px solid #000000\">Anmeldung bis Freitag.</p>", true},
+        {"after a nested table, in the file's style",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p>Anmeldung bis Freitag.</p>",
+         "\\tblend2", false, false, 4, false},
+        {"the same with words of its own too",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p style=\"line-height: 100%; margin-bottom: 0in\">Anmeldung bis Freitag.</p>",
+         "\\tblend2", false, false, 4, false},
+        {"with a box of its own",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p style=\"border: 1px solid #000000\">Anmeldung bis Freitag.</p>",
+         "\\tblend2", true, false, 4, false},
+        {"the second paragraph of a shaded cell",
+         "<table border=\"1\"><tr><td bgcolor=\"#ffff00\"><p>Gruppen:</p>"
+         "<p>Anmeldung bis Freitag.</p>",
+         "Gruppen:", false, false, 1, true},
+        {"one with a background of its own",
+         "<table border=\"1\"><tr><td bgcolor=\"#ffff00\"><p>Gruppen:</p>"
+         "<p style=\"background: #00ff00\">Anmeldung bis Freitag.</p>",
+         "Gruppen:", false, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Document source;
         TWPRTFDataBlock* block =
-            testing::ReadAs(source.doc, head + c.after + tail, QStringLiteral("HTML"));
+            testing::ReadAs(source.doc, head + c.table + tail, QStringLiteral("HTML"));
         ASSERT_TRUE(block);
-        // The paragraph is boxed as the layout draws it: by its own lines.
+        // The paragraph is boxed and shaded as the layout draws it: by its
+        // own lines and background.
         TParagraph* found = nullptr;
         for (TParagraph* p : testing::ParagraphsDepthFirst(block))
             if (p->GetText(false, false, false).startsWith(QStringLiteral("Anmeldung"))) found = p;
         ASSERT_TRUE(found);
+        ASSERT_TRUE(found->Cell() && found->Cell() != found);
         TBorder border;
         ASSERT_EQ(found->AGetBorder(border, false, true, true), c.box);
+        ASSERT_EQ(found->AHasAttrib(WPAT_BGColor), c.shading);
         const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
-        const qsizetype end = rtf.indexOf("\\tblend2"), text = rtf.indexOf("Anmeldung");
-        ASSERT_TRUE(end > 0 && text > end) << rtf.toStdString();
-        const QByteArray words = rtf.mid(end, text - end);
+        const qsizetype from = rtf.indexOf(c.after), text = rtf.indexOf("Anmeldung");
+        ASSERT_TRUE(from > 0 && text > from) << rtf.toStdString();
+        const QByteArray words = rtf.mid(from, text - from);
         EXPECT_EQ(words.contains("\\brdr"), c.box) << words.toStdString();
-        // The cells keep their lines.
-        EXPECT_EQ(CountOf(rtf, "\\clbrdrt"), 4) << rtf.toStdString();
+        EXPECT_EQ(words.contains("\\cbpat"), c.shading) << words.toStdString();
+        EXPECT_EQ(words.contains("\\shading"), c.shading) << words.toStdString();
+        // The cells keep their lines and their background.
+        EXPECT_EQ(CountOf(rtf, "\\clbrdrt"), c.cells) << rtf.toStdString();
+        EXPECT_EQ(rtf.contains("\\clcbpat"), c.cellShaded) << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf));
     }
 }
