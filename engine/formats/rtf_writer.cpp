@@ -84,6 +84,8 @@ private:
 constexpr char kClassName[] = "TWPRTFWriter";
 // Recursion bound of the style marks: base and next chains may loop.
 constexpr int kMaxStyleDepth = 64;
+// The levels a list of the list table has at most.
+constexpr int32_t kMaxListLevels = 9;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -240,6 +242,7 @@ void TWPRTFWriter::PrepareWriting() {
     FUsedNumberStyles = 0;
     FUsedNumberGroups.clear();
     FUsedSingleStyles.clear();
+    FSingleStyleLevels.clear();
     FNumberUsed.clear();
     FListIds.clear();
     FGroupListIds.clear();
@@ -299,6 +302,10 @@ void TWPRTFWriter::PrepareWriting() {
             if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip)) {
                 MarkNumberStyle(e->id());
                 numbered = true;
+                if (e->Group() < 1 && level >= 2 && level <= kMaxListLevels) {
+                    int32_t& deepest = FSingleStyleLevels[e->id()];
+                    deepest = std::max(deepest, level);
+                }
             }
             if (p->Style() > 0 && styles && styleTable)
                 if (TWPRTFStyleElement* e = styles->GetStyle(p->Style()))
@@ -679,7 +686,12 @@ bool TWPRTFWriter::WriteInfo() {
     return ok;
 }
 
-bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
+int32_t TWPRTFWriter::SingleStyleLevels(int32_t id) const {
+    const auto it = FSingleStyleLevels.find(id);
+    return it != FSingleStyleLevels.end() ? it->second : 1;
+}
+
+bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level, bool ownNumber) {
     auto* e = dynamic_cast<TWPRTFNumberingStyle*>(element);
     if (!e) return true;
     TWPTextStyle* ts = e->TextStyle();
@@ -708,7 +720,7 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
             // one of them, the first level's 0 too, is listed in
             // \levelnumbers, or other programs show the text without it.
             if (c <= 8) {
-                ok = Raw(RTFHexEscape(c));
+                ok = Raw(RTFHexEscape(ownNumber ? std::clamp(level - 1, 0, 8) : int(c)));
                 numbers += RTFHexEscape(int(i + 1));
             } else {
                 ok = WriteTranslatedString(QString(QChar(c)));
@@ -768,9 +780,22 @@ bool TWPRTFWriter::WriteListTable() {
     for (int32_t sid : FUsedSingleStyles) {
         ++id;
         FListIds[sid] = id;
-        ok = ok && Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
-             WriteLevelEntry(nums->GetStyle(sid), 1) && Raw("}") && Word("\\listid", id) &&
-             Raw("}");
+        const int32_t levels = SingleStyleLevels(sid);
+        if (levels <= 1) {
+            ok = ok && Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
+                 WriteLevelEntry(nums->GetStyle(sid), 1) && Raw("}") && Word("\\listid", id) &&
+                 Raw("}");
+            continue;
+        }
+        // A list nested in others (a web page's): its paragraphs keep their
+        // level, which other programs read as the nesting, and every level
+        // shows the style, so that each program draws the paragraph alike
+        // at whatever level it stands.
+        ok = ok && Word("{\\list\\listtemplateid", id) && CRLF();
+        for (int32_t level = 1; level <= levels && ok; ++level)
+            ok =
+                Raw("{") && WriteLevelEntry(nums->GetStyle(sid), level, true) && Raw("}") && CRLF();
+        ok = ok && Word("\\listid", id) && Raw("}");
     }
     ok = ok && Raw("}{\\*\\listoverridetable");
     for (int32_t i = 1; i <= id; ++i)

@@ -122,7 +122,12 @@ private:
     bool WritePageFormat();
     bool WriteInfo();
     bool WriteListTable();
-    bool WriteLevelEntry(TWPRTFStyleElement* e, int32_t level);
+    // `ownNumber`: every number's place in the level's text is the level's
+    // own (a single style written as a list of several levels).
+    bool WriteLevelEntry(TWPRTFStyleElement* e, int32_t level, bool ownNumber = false);
+    // The levels a single numbering style's list is written with: the
+    // deepest level its paragraphs have, 1 when none is deeper.
+    int32_t SingleStyleLevels(int32_t id) const;
     bool WriteStyleSheet();
     // The document is laid out with widow and orphan control.
     bool DocumentKeepsWidows() const;
@@ -271,6 +276,9 @@ private:
     int32_t FUsedNumberStyles = 0;
     std::vector<int32_t> FUsedNumberGroups;
     std::vector<int32_t> FUsedSingleStyles;
+    // Single styles whose paragraphs stand at levels below the first (the
+    // lists nested in others of a web page): id -> the deepest level.
+    std::unordered_map<int32_t, int32_t> FSingleStyleLevels;
     std::unordered_map<int32_t, bool> FNumberUsed;
     std::unordered_map<int32_t, int32_t> FListIds;      // numbering id -> list id
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
@@ -307,6 +315,10 @@ private:
     // What a paragraph or cell inherits, with the answers of the paragraphs
     // above remembered for the rest of the writing.
     bool Inherited(TWPTextStyle* style, uint8_t code, int32_t& value);
+    // The same for a paragraph's box and shading, except that a paragraph
+    // inside a cell has those of its own or of its style: the cell's lines
+    // and shading are the cell's, written with it.
+    bool InheritedBox(TWPTextStyle* style, uint8_t code, int32_t& value);
     TWPInheritedValues FInherited;
     TWPTextStyle* FInheritedStyle = nullptr;
     TParagraph* FInheritedPar = nullptr;

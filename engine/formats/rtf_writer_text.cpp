@@ -356,7 +356,7 @@ bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
 bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? InheritedBox(par, code, v) : par->AGet(code, v);
     };
     auto changed = [&](uint8_t code, bool has, int32_t v) {
         if (cell || mode != ParMode::Differential) return has;
@@ -390,6 +390,13 @@ bool TWPRTFWriter::Inherited(TWPTextStyle* style, uint8_t code, int32_t& value) 
     }
     return FInheritedPar ? FInherited.Get(FInheritedPar, code, value)
                          : style->AGetInherited(code, value);
+}
+
+bool TWPRTFWriter::InheritedBox(TWPTextStyle* style, uint8_t code, int32_t& value) {
+    auto* par = dynamic_cast<TParagraph*>(style);
+    TParagraph* cell = par && par->ParentPar() ? par->Cell() : nullptr;
+    if (cell && cell != par) return par->TWPTextStyle::AGetInherited(code, value);
+    return Inherited(style, code, value);
 }
 
 int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
@@ -517,8 +524,11 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
     const bool outline = e->Group() > 0;
+    // A single style's paragraph stands at its own level where the style's
+    // list has it.
+    const int32_t own = level >= 2 && level <= SingleStyleLevels(e->id()) ? level - 1 : 0;
     bool ok = Word("\\ls", id);
-    if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : 0);
+    if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : own);
     if (skip) return ok && Word("\\pnlvlcont");
     if (inCell) return ok;
     return ok && WriteNumberText(par, e, "\\listtext");
@@ -702,9 +712,10 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const int32_t styleNr = par->Style() > 0 ? StyleNumber(par->Style()) : 0;
     // A styled paragraph is written in full: with the borders of its style
-    // too, which other programs do not take from the style sheet.
+    // too, which other programs do not take from the style sheet (inside a
+    // cell not the cell's lines: they are drawn around no paragraph).
     int32_t borders = 0;
-    if (!(styleNr > 0 ? Inherited(par, WPAT_BorderFlags, borders)
+    if (!(styleNr > 0 ? InheritedBox(par, WPAT_BorderFlags, borders)
                       : par->AGet(WPAT_BorderFlags, borders)))
         borders = 0;
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;

@@ -1743,3 +1743,80 @@ TEST_F(PeerPages, ThePdfsPagesAreTheDocumentsPaper) {
         }
     }
 }
+
+// Saved as RTF through "Speichern unter", a web page keeps for other
+// programs what the window shows of it: the lists nested in others stand
+// at their depth there too, with the circle and the square of their level
+// (another program showed every item as a first-level bullet), and the
+// text of a cell after a table nested in it has no box of its own (another
+// program drew one inside the cell's lines). Opened again, the RTF shows
+// the same bullets and numbers.
+TEST_F(PeerPages, AWebPagesRtfKeepsItsListLevelsAndCellBoxesForOtherPrograms) {
+    struct Case {
+        const char* name;
+        // Lines of LibreOffice's text export of the saved RTF, indent kept.
+        std::vector<QString> lines;
+        // Words Kesto's PDF of the saved RTF shows.
+        std::vector<QString> words;
+        // The paragraph LibreOffice's XHTML export must show without a box.
+        const char* unboxed;
+    };
+    const Case cases[] = {
+        {"html-nested-lists.html",
+         {QStringLiteral("    \u2022 Obst"), QStringLiteral("        \u25E6 \u00C4pfel"),
+          QStringLiteral("            \u25AA Boskop"), QStringLiteral("        \u25E6 Birnen"),
+          QStringLiteral("        a. Schulleitung"), QStringLiteral("            i. Rede"),
+          QStringLiteral("        b. Elternbeirat"), QStringLiteral("    2. Auff\u00FChrung")},
+         {QStringLiteral("\u25E6"), QStringLiteral("\u25AA"), QStringLiteral("i."),
+          QStringLiteral("b.")},
+         nullptr},
+        {"grades-decimal-nested.html",
+         {QStringLiteral("Anmeldung bis Freitag.")},
+         {QStringLiteral("Anmeldung"), QStringLiteral("Chor")},
+         "Anmeldung bis Freitag."},
+    };
+    const QString out = Root() + QStringLiteral("/lo-out");
+    QDir().mkpath(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenAndExport(PeerLooks(c.name));
+        const QString saved =
+            Root() + QStringLiteral("/out/saved-") + QFileInfo(c.name).completeBaseName() + ".rtf";
+        SaveAs(saved);
+        const QString pdf = OpenAndExport(saved);
+        const auto words = PdfWords(pdf);
+        for (const QString& w : c.words)
+            EXPECT_TRUE(FindPdfWord(words, w)) << w.toStdString() << "\n"
+                                               << PdfText(pdf).toStdString();
+        // LibreOffice reads the saved RTF and writes its text and XHTML.
+        const QString stem = out + QLatin1Char('/') + QFileInfo(saved).completeBaseName();
+        for (const char* filter : {"txt:Text (encoded):UTF8", "html:XHTML Writer File:UTF8"})
+            RunTool(QStringLiteral("soffice"),
+                    {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                         QStringLiteral("/lo-profile"),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QLatin1String(filter), QStringLiteral("--outdir"), out, saved});
+        const QString text = QString::fromUtf8(ReadFile(stem + QStringLiteral(".txt")));
+        ASSERT_FALSE(text.isEmpty()) << "LibreOffice wrote no text";
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(lines.contains(line) || lines.contains(line + QLatin1Char('\r')))
+                << line.toStdString() << "\n"
+                << text.toStdString();
+        if (!c.unboxed) continue;
+        // The class of the paragraph and its rule: no border of its own.
+        const QString xhtml = QString::fromUtf8(ReadFile(stem + QStringLiteral(".html")));
+        const qsizetype at = xhtml.indexOf(QLatin1String(c.unboxed));
+        ASSERT_GT(at, 0) << xhtml.toStdString();
+        const qsizetype p = xhtml.lastIndexOf(QLatin1String("<p "), at);
+        const auto cls =
+            QRegularExpression(QStringLiteral("class=\"([^\"]+)\"")).match(xhtml.mid(p, at - p));
+        ASSERT_TRUE(cls.hasMatch()) << xhtml.mid(p, at - p).toStdString();
+        const auto rule =
+            QRegularExpression(QStringLiteral("\\.%1\\s*\\{([^}]*)\\}").arg(cls.captured(1)))
+                .match(xhtml);
+        ASSERT_TRUE(rule.hasMatch()) << xhtml.toStdString();
+        EXPECT_FALSE(rule.captured(1).contains(QLatin1String("-style:solid")))
+            << rule.captured(1).toStdString();
+    }
+}

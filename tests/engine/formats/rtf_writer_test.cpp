@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 namespace verbora {
 namespace {
@@ -580,6 +581,69 @@ TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
     EXPECT_TRUE(rtf.contains("\\ls2\\ilvl0{\\listtext\\fs22 (I)\\tab}"));
     EXPECT_TRUE(Balanced(rtf));
     EXPECT_FALSE(Rtf(QStringLiteral("-nonumberprops")).contains("\\listtable"));
+}
+
+// The lists of a web page nested in others keep their depth: each nested
+// list (a style of its own, a circle or a square, "a." or "i.") is a list
+// whose paragraphs stand at their level, as other programs read the
+// nesting and choose a level's look by it; every level of the list shows
+// the style, so that the paragraphs look as before in Kesto and elsewhere.
+TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
+    const QByteArray html =
+        "<html><body><p>Liste:</p><ul><li>Obst<ul><li>Aepfel<ul><li>Boskop</li></ul></li>"
+        "<li>Birnen</li></ul></li><li>Getraenke</li></ul><p>Ablauf:</p>"
+        "<ol><li>Begruessung<ol type=\"a\"><li>Schulleitung<ol type=\"i\"><li>Rede</li>"
+        "</ol></li><li>Elternbeirat</li></ol></li><li>Auffuehrung</li></ol>"
+        "<p>Ende.</p></body></html>";
+    struct Item {
+        const char* text;
+        int level; // the \ilvl its paragraph has
+    };
+    const Item items[] = {{"Obst", 0},         {"Aepfel", 1},    {"Boskop", 2},
+                          {"Birnen", 1},       {"Getraenke", 0}, {"Begruessung", 0},
+                          {"Schulleitung", 1}, {"Rede", 2},      {"Elternbeirat", 1},
+                          {"Auffuehrung", 0}};
+    // Each paragraph's text with the label the layout gives it.
+    auto labels = [](TWPRTFDataBlock* block) {
+        block->RenumberText();
+        std::map<QString, QString> out;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            out[p->GetText(false, false, false)] = p->GetNumberText(false);
+        return out;
+    };
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    const auto shown = labels(read);
+    ASSERT_EQ(shown.at(QStringLiteral("Aepfel")), QString(QChar(0x25E6)));
+    ASSERT_EQ(shown.at(QStringLiteral("Boskop")), QString(QChar(0x25AA)));
+    ASSERT_EQ(shown.at(QStringLiteral("Rede")), QStringLiteral("i."));
+    const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.text);
+        const qsizetype at = rtf.indexOf(QByteArray(" ") + item.text + "\\par");
+        ASSERT_GT(at, 0) << rtf.toStdString();
+        const qsizetype word = rtf.lastIndexOf("\\ilvl", at);
+        ASSERT_GT(word, rtf.lastIndexOf("\\par", at - 1)) << rtf.toStdString();
+        EXPECT_EQ(WordValue(rtf.mid(word), "\\ilvl"), item.level) << rtf.toStdString();
+    }
+    // The list of the squares has three levels, each with the square; the
+    // list of "i." numbers each level with the level's own number.
+    EXPECT_EQ(CountOf(rtf, "{\\leveltext\\'02\\u9642 ?\\'00;}"), 1) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "{\\leveltext\\'02\\u9642 ?\\'02;}"), 1) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "\\levelnfc2{\\leveltext\\'02\\'02.;}"), 1) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\listsimple")) << "lists at the first level only stay simple";
+    EXPECT_TRUE(Balanced(rtf));
+    // Read again, every paragraph shows the label it showed.
+    Document back;
+    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(again);
+    const auto reread = labels(again);
+    for (const Item& item : items)
+        EXPECT_EQ(reread.at(QString::fromLatin1(item.text)),
+                  shown.at(QString::fromLatin1(item.text)))
+            << item.text << "\n"
+            << rtf.toStdString();
 }
 
 // A level's number text names the numbers of levels 1 to 9 by the codes 0
@@ -1483,6 +1547,76 @@ TEST_F(RtfWriter, NestedTables) {
     EXPECT_EQ(CountOf(rtf, "\\nestcell"), 2);
     EXPECT_EQ(CountOf(rtf, "\\cell\\"), 2);
     EXPECT_TRUE(Balanced(rtf));
+}
+
+// A paragraph of a cell after its first (after a table nested in it, or
+// the cell's second paragraph; with a style of the file's) has the box and
+// shading of its own or of its style, not the cell's: those are the cell's
+// lines and background, written with the cell. Written as the paragraph's
+// too, other programs drew a box inside the cell's and shaded the
+// paragraph on its own.
+TEST_F(RtfWriter, AParagraphInsideACellHasNoBoxOrShadingOfTheCell) {
+    const QByteArray head = "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>";
+    const QByteArray nested = "<table border=\"1\"><tr><td>Chor</td><td>Raum 112</td></tr></table>";
+    const QByteArray tail = "</td></tr></table><p>Ende</p></body></html>";
+    struct Case {
+        const char* what;
+        QByteArray table;  // up to the paragraph "Anmeldung bis Freitag."
+        const char* after; // the words the paragraph's group follows
+        bool box, shading; // that paragraph's own, as the layout draws it
+        int cells;         // cells with lines
+        bool cellShaded;
+    };
+    const Case cases[] = {
+        {"after a nested table, in the file's style",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p>Anmeldung bis Freitag.</p>",
+         "\\tblend2", false, false, 4, false},
+        {"the same with words of its own too",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p style=\"line-height: 100%; margin-bottom: 0in\">Anmeldung bis Freitag.</p>",
+         "\\tblend2", false, false, 4, false},
+        {"with a box of its own",
+         "<table border=\"1\"><tr><td>A</td><td><p>Gruppen:</p>" + nested +
+             "<p style=\"border: 1px solid #000000\">Anmeldung bis Freitag.</p>",
+         "\\tblend2", true, false, 4, false},
+        {"the second paragraph of a shaded cell",
+         "<table border=\"1\"><tr><td bgcolor=\"#ffff00\"><p>Gruppen:</p>"
+         "<p>Anmeldung bis Freitag.</p>",
+         "Gruppen:", false, false, 1, true},
+        {"one with a background of its own",
+         "<table border=\"1\"><tr><td bgcolor=\"#ffff00\"><p>Gruppen:</p>"
+         "<p style=\"background: #00ff00\">Anmeldung bis Freitag.</p>",
+         "Gruppen:", false, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document source;
+        TWPRTFDataBlock* block =
+            testing::ReadAs(source.doc, head + c.table + tail, QStringLiteral("HTML"));
+        ASSERT_TRUE(block);
+        // The paragraph is boxed and shaded as the layout draws it: by its
+        // own lines and background.
+        TParagraph* found = nullptr;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (p->GetText(false, false, false).startsWith(QStringLiteral("Anmeldung"))) found = p;
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(found->Cell() && found->Cell() != found);
+        TBorder border;
+        ASSERT_EQ(found->AGetBorder(border, false, true, true), c.box);
+        ASSERT_EQ(found->AHasAttrib(WPAT_BGColor), c.shading);
+        const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+        const qsizetype from = rtf.indexOf(c.after), text = rtf.indexOf("Anmeldung");
+        ASSERT_TRUE(from > 0 && text > from) << rtf.toStdString();
+        const QByteArray words = rtf.mid(from, text - from);
+        EXPECT_EQ(words.contains("\\brdr"), c.box) << words.toStdString();
+        EXPECT_EQ(words.contains("\\cbpat"), c.shading) << words.toStdString();
+        EXPECT_EQ(words.contains("\\shading"), c.shading) << words.toStdString();
+        // The cells keep their lines and their background.
+        EXPECT_EQ(CountOf(rtf, "\\clbrdrt"), c.cells) << rtf.toStdString();
+        EXPECT_EQ(rtf.contains("\\clcbpat"), c.cellShaded) << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+    }
 }
 
 // ---- objects --------------------------------------------------------------------------
