@@ -43,9 +43,11 @@ struct TPdfTaggedText {
 
 // The text without any white space: line breaks, the spaces pdftotext
 // puts between words and columns, and the blanks a content stream draws
-// or leaves out are not what is compared.
+// or leaves out are not what is compared; a no-break space (a note's
+// number and its text) is a blank as well.
 inline QString WithoutSpace(QString s) {
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    s.remove(
+        QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
     return s;
 }
 
