@@ -1543,17 +1543,24 @@ TEST_F(PeerPages, AParagraphsBackgroundLeavesItsSpacingWhite) {
     EXPECT_FALSE(isYellow(x, second->YMax + 18));
 }
 
+namespace {
+
+// Two colours alike within the smoothing of a rendered page.
+bool NearColour(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
+
+// The orange of the frames in paragraph-boxes ("#ff8000", smoothed at its edges).
+bool FrameOrange(QRgb c) {
+    return qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
+}
+
+} // namespace
+
 // A boxed paragraph's shading on the printed page stays inside its frame,
 // as LibreOffice draws it: it reached a point below the frame's bottom line.
 TEST_F(PeerPages, APrintedBoxesShadingStaysInsideItsFrame) {
-    auto near = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
-               std::abs(qBlue(a) - qBlue(b)) <= 4;
-    };
-    // The frames' orange ("#ff8000", smoothed at its edges).
-    auto orange = [](QRgb c) {
-        return qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
-    };
     for (const char* name : {"paragraph-boxes.html", "paragraph-boxes.rtf"}) {
         SCOPED_TRACE(name);
         const QString pdf = OpenAndExport(PeerLooks(name));
@@ -1565,12 +1572,12 @@ TEST_F(PeerPages, APrintedBoxesShadingStaysInsideItsFrame) {
         for (int y = 0; y < page.height(); ++y) {
             int left = -1, right = -1;
             for (int x = 0; x < page.width(); ++x) {
-                if (!orange(page.pixel(x, y))) continue;
+                if (!FrameOrange(page.pixel(x, y))) continue;
                 if (left < 0) left = x;
                 right = x;
             }
             for (int x = 0; x < page.width(); ++x) {
-                if (!near(page.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
+                if (!NearColour(page.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
                 if (left >= 0 && x > left && x < right) {
                     ++inside;
                 } else {
@@ -1591,14 +1598,6 @@ TEST_F(PeerPages, APrintedBoxesShadingStaysInsideItsFrame) {
 // it gives (25 % of blue showed as 44 %: the cell and its text were each
 // given the share over the other).
 TEST_F(PeerPages, TheWindowShadesAsThePrintedPageDoes) {
-    auto near = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
-               std::abs(qBlue(a) - qBlue(b)) <= 4;
-    };
-    // The frames' orange ("#ff8000", smoothed at its edges).
-    auto orange = [](QRgb c) {
-        return qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
-    };
     for (const char* name : {"paragraph-boxes.html", "paragraph-boxes.rtf"}) {
         SCOPED_TRACE(name);
         OpenAndExport(PeerLooks(name));
@@ -1611,19 +1610,19 @@ TEST_F(PeerPages, TheWindowShadesAsThePrintedPageDoes) {
         int outside = 0, inside = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                if (orange(shown.pixel(x, y))) frames |= QRect(x, y, 1, 1);
+                if (FrameOrange(shown.pixel(x, y))) frames |= QRect(x, y, 1, 1);
         ASSERT_FALSE(frames.isEmpty());
         // Every shaded pixel lies inside a frame: between its sides on a row
         // that crosses it, nowhere else.
         for (int y = 0; y < shown.height(); ++y) {
             int left = -1, right = -1;
             for (int x = frames.left(); x <= frames.right(); ++x) {
-                if (!orange(shown.pixel(x, y))) continue;
+                if (!FrameOrange(shown.pixel(x, y))) continue;
                 if (left < 0) left = x;
                 right = x;
             }
             for (int x = 0; x < shown.width(); ++x) {
-                if (!near(shown.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
+                if (!NearColour(shown.pixel(x, y), qRgb(0xff, 0xf2, 0xcc))) continue;
                 shading |= QRect(x, y, 1, 1);
                 if (left >= 0 && x > left && x < right)
                     ++inside;
@@ -1651,7 +1650,7 @@ TEST_F(PeerPages, TheWindowShadesAsThePrintedPageDoes) {
     ASSERT_FALSE(blues.empty());
     const auto most = std::max_element(blues.begin(), blues.end(),
                                        [](auto& a, auto& b) { return a.second < b.second; });
-    EXPECT_TRUE(near(most->first, qRgb(0xbf, 0xbf, 0xff)))
+    EXPECT_TRUE(NearColour(most->first, qRgb(0xbf, 0xbf, 0xff)))
         << QColor(most->first).name().toStdString();
 }
 

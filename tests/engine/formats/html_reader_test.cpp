@@ -42,6 +42,16 @@ using testing::Document;
 using testing::FormatUnits;
 using testing::ReadAs;
 
+// The picture objects' unit, started for one test.
+struct ImageUnit {
+    ImageUnit() { VerboraImageObjectStartup(); }
+    ~ImageUnit() { VerboraImageObjectShutdown(); }
+};
+
+// A 2 x 1 PNG, base64.
+constexpr char kPng2x1[] = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+                           "wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+
 // The attribute index of every character, a line per paragraph from `first`
 // on: a run whose parts' attributes are set after it went in must give each
 // character the attribute it had when it was read.
@@ -1272,10 +1282,7 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
     });
     // An image, in the table's first paragraph of the document.
     FormatUnits units;
-    struct ImageUnit {
-        ImageUnit() { VerboraImageObjectStartup(); }
-        ~ImageUnit() { VerboraImageObjectShutdown(); }
-    } images;
+    ImageUnit images;
     Html h(QByteArray("<table><img src=a.png alt=p><tr><td>x</td></tr><img src=b.png></table>"));
     EXPECT_EQ(h.Dump(), QStringLiteral("{p image src=a.png}{ image src=b.png}|table:| tr:|  td:x"));
     for (TParagraph* p : h.pars)
@@ -1780,14 +1787,9 @@ TEST(HTMLReader, ParagraphsInListItemsAndCells) {
 }
 
 TEST(HTMLReader, Images) {
-    // A 2 x 1 PNG.
-    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
-                           "wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+    const QByteArray png = kPng2x1;
     FormatUnits units;
-    struct ImageUnit {
-        ImageUnit() { VerboraImageObjectStartup(); }
-        ~ImageUnit() { VerboraImageObjectShutdown(); }
-    } images;
+    ImageUnit images;
     {
         Html h("<img src=\"data:image/png;base64," + png + "\" alt=pic>");
         ASSERT_EQ(h.pars.size(), 1u);
@@ -1824,14 +1826,9 @@ TEST(HTMLReader, Images) {
 // A picture given only its width or only its height keeps its proportions;
 // given both, it takes both as they stand.
 TEST(HTMLReader, APictureGivenOneSideKeepsItsProportions) {
-    // A 2 x 1 PNG.
-    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
-                           "wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+    const QByteArray png = kPng2x1;
     FormatUnits units;
-    struct ImageUnit {
-        ImageUnit() { VerboraImageObjectStartup(); }
-        ~ImageUnit() { VerboraImageObjectShutdown(); }
-    } images;
+    ImageUnit images;
     struct Case {
         const char* size;
         int32_t width, height; // twips
@@ -2085,10 +2082,7 @@ TEST(HTMLReader, FilesOfOtherPrograms) {
 // span, a link and a picture loaded from beside the file.
 TEST(HTMLReader, LibreOfficeFileParts) {
     FormatUnits units;
-    struct ImageUnit {
-        ImageUnit() { VerboraImageObjectStartup(); }
-        ~ImageUnit() { VerboraImageObjectShutdown(); }
-    } images;
+    ImageUnit images;
     Html h(Fixture("libreoffice_brief.html"), QStringLiteral("HTML"), Html::Tree::Flat,
            FixtureFolder());
     ASSERT_NE(h.block, nullptr);
