@@ -1113,10 +1113,10 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
             par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * kHtmlListLevelIndent);
         par->ASet(WPAT_IndentFirst, -kHtmlListLevelIndent / 2);
         par->ASet(WPAT_NumberStyle, std::abs(FListStack.back()));
-        // A bullet list's items stand at the depth of the lists around
-        // them, as its bullet is chosen: the level keeps the nesting for
-        // the programs this document is saved for.
-        par->ASet(WPAT_NumberLevel, FListStack.back() < 0 ? FOpenOL : FOpenOL + FOpenUL);
+        // An item stands at the depth of the lists around it, bullet and
+        // numbered lists alike, as its bullet is chosen: the level keeps
+        // the nesting for the programs this document is saved for.
+        par->ASet(WPAT_NumberLevel, FOpenOL + FOpenUL);
         if (!FListFirstNumber.empty() && FListFirstNumber.back() > 0) {
             par->ASet(WPAT_NumberStart, FListFirstNumber.back());
             FListFirstNumber.back() = 0;

@@ -695,13 +695,13 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
     }
 
     // Lists of other numbering styles end where a paragraph without
-    // numbering level (none, or 0 of a single numbering style) or one of a
-    // lower level begins.
+    // numbering level (none, or 0 of a single numbering style) or one of the
+    // same or a lower level begins.
     // Inside a table cell the lists around the table stay open.
     TWPHTMLWriterTableStack* t = par->Cell() ? OpenTable() : nullptr;
     TWPHTNumberRef* floor = t ? t->FNumStack : nullptr;
     while (FNumStack && FNumStack != floor && FNumStack->NumStyle != numStyle &&
-           (!numStyle || level <= 0 || FNumStack->NumLevel > level)) {
+           (!numStyle || level <= 0 || FNumStack->NumLevel >= level)) {
         TWPHTNumberRef* e = FNumStack;
         FNumStack = e->Parent;
         ok = Raw(e->ClosedTag) && ok;

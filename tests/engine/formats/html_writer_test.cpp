@@ -1556,3 +1556,43 @@ TEST(CharacterShadingWritten, ComesBackFromRtfAndHtml) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// The lists of a web page, nested and side by side, look alike when Kesto
+// saves the page and opens it again, and when it saves it as RTF: each
+// item keeps its number or bullet (a list after another at the same depth
+// is no list inside it; a list inside a bullet list is one level deeper).
+TEST_F(HtmlWriter, NestedListsOfAWebPageLookAlikeWhenSavedAndOpenedAgain) {
+    const QByteArray html =
+        "<html><body><ol><li>Eins<ol type=\"a\"><li>EinsA</li><li>EinsB</li></ol></li>"
+        "<li>Zwei<ol type=\"a\"><li>ZweiA</li></ol></li></ol>"
+        "<ul><li>U1<ol><li>X1</li><li>X2</li></ol></li><li>U2<ol><li>Y1</li></ol></li></ul>"
+        "</body></html>";
+    auto labels = [](TWPRTFDataBlock* block) {
+        block->RenumberText();
+        QString out;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            out += p->GetText(false, false, false) + QLatin1Char('=') + p->GetNumberText(false) +
+                   QLatin1String("; ");
+        return out.toStdString();
+    };
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    const std::string shown = labels(read);
+    ASSERT_NE(shown.find("ZweiA=a."), std::string::npos) << shown;
+    ASSERT_NE(shown.find("Y1=1."), std::string::npos) << shown;
+    for (const char* format : {"HTML", "RTF"}) {
+        SCOPED_TRACE(format);
+        const QByteArray saved = WriteAs(source.doc, QString::fromLatin1(format));
+        Document back;
+        TWPRTFDataBlock* again = testing::ReadAs(back.doc, saved, QString::fromLatin1(format));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(labels(again), shown) << saved.toStdString();
+    }
+}
+
+} // namespace
+} // namespace verbora
