@@ -43,6 +43,9 @@ constexpr int32_t kDefaultImageSize = 180;
 // the table around them, so that no tree grows deep enough for its walks
 // to exhaust the stack.
 constexpr int kMaxTableNesting = 50;
+// The largest length (twips) a size read from the file can have: the signed
+// 24-bit value of an attribute word, as the style sheet's lengths stop too.
+constexpr int64_t kLargestSide = 0x7FFFFF;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
 // The bullets of lists inside other lists: a white bullet, then a small
@@ -151,8 +154,8 @@ void AlignColumns(TParagraph* table) {
 } // namespace
 
 int32_t TWPHTMLReader::PixelsToTwips(int32_t px) const {
-    return int32_t(
-        std::clamp<int64_t>(int64_t(px) * 1440 / std::max(1, FPixelsPerInch), -0x7FFFFF, 0x7FFFFF));
+    return int32_t(std::clamp<int64_t>(int64_t(px) * 1440 / std::max(1, FPixelsPerInch),
+                                       -kLargestSide, kLargestSide));
 }
 
 bool TWPHTMLReader::SizeValue(const QString& text, double& value, bool& percent) {
@@ -807,12 +810,17 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     if (picture) {
         // A picture given only one of its sides keeps its proportions: the
         // other side follows from the picture, so it is drawn as large as
-        // asked and not squeezed.
+        // asked and not squeezed. It stops at the largest size a given side
+        // can have: a huge width on a tall thin picture must not wrap round.
         if (wSet != hSet && picW > 0 && picH > 0) {
+            auto follow = [](int32_t given, int32_t to, int32_t from) {
+                return int32_t(
+                    std::clamp<int64_t>(int64_t(given) * to / from, -kLargestSide, kLargestSide));
+            };
             if (wSet)
-                ht = int32_t(int64_t(w) * picH / picW);
+                ht = follow(w, picH, picW);
             else
-                w = int32_t(int64_t(ht) * picW / picH);
+                w = follow(ht, picW, picH);
             wSet = hSet = true;
         }
         if (!wSet) w = picW;

@@ -936,6 +936,7 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         // tab or no-break space between number and text is no part of it.
         if (FFootnoteTextAttr < 0 && c > 32 && c != 0xA0 && Dest() == rdsFootnote) {
             FFootnoteTextAttr = CurrentCharAttr();
+            FFootnoteStyleSize = StyleFontSize(uint32_t(FFootnoteTextAttr));
             FFootnoteIndentLeft = FStack->AGetDef(WPAT_IndentLeft, 0);
             FFootnoteIndentFirst = FStack->AGetDef(WPAT_IndentFirst, 0);
             FFootnoteSpaceBefore = FStack->AGetDef(WPAT_SpaceBefore, 0);

@@ -1000,6 +1000,10 @@ private:
 
     // ---- styles and lists (rtf_reader_styles.cpp)
     void StyleSheetCommand(int32_t id, int32_t value);
+    // The font size (hundredths of a point) the styles give text in format
+    // attr at this point of the file: its character style's, else that of
+    // the paragraph style in force; 0 when neither gives one.
+    int32_t StyleFontSize(uint32_t attr);
     void ListCommand(int32_t id, int32_t value);
     void PNCommand(int32_t id, int32_t value);
     void ClosePNGroup();
@@ -1100,6 +1104,9 @@ private:
     // and the format its own number ("chftn") stands in there (-1: none).
     int64_t FFootnoteTextAttr = -1;
     int64_t FFootnoteNumberAttr = -1;
+    // The size the styles of the note's text give it there (hundredths of a
+    // point; 0: none): its character style's, else its paragraph style's.
+    int32_t FFootnoteStyleSize = 0;
     // The note being read states indents ("li", "fi") for its paragraph,
     // and the indents its text begins in (twips).
     bool FFootnoteIndentGiven = false;

@@ -558,11 +558,12 @@ void TWPRTFReader::EndFootnote() {
     const uint32_t inNote = CurrentCharAttr();
     // A note whose group states a size ("fs") keeps the size its text
     // begins in. In another program's file a note that states none is in
-    // RTF's plain size, as "plain" sets it and as those programs draw it,
-    // whatever the size of the text around its mark. Only this engine's
-    // own notes can be without a size of their own: its writer states one
-    // when a note has it, and the layout gives the others their share of
-    // the text around the mark.
+    // the size the style of its text gives it ("footnote text"), and
+    // without one in RTF's plain size, as "plain" sets it and as those
+    // programs draw it, whatever the size of the text around its mark.
+    // Only this engine's own notes can be without a size of their own: its
+    // writer states one when a note has it, and the layout gives the
+    // others their share of the text around the mark.
     int32_t noteSize = 0;
     if (FFootnoteSizeGiven && FFootnoteTextAttr >= 0) {
         TWPStoredCharAttrInterface a(FRTFProps);
@@ -570,7 +571,9 @@ void TWPRTFReader::EndFootnote() {
         if (!a.GetIntValue(WPAT_CharFontSize, noteSize)) noteSize = 0;
     } else if (FWrittenByVerboraVersion <= 0 && !LoadOpt(loIgnoreFontSize) &&
                !OptIgnoreFontSize()) {
-        noteSize = int32_t(kRTFPlainFontSize * 100.0f);
+        noteSize = FFootnoteTextAttr >= 0 && FFootnoteStyleSize > 0
+                       ? FFootnoteStyleSize
+                       : int32_t(kRTFPlainFontSize * 100.0f);
     }
     // Indents the note's group states for its paragraph (a hanging indent
     // that a tab after the number reaches) go with it too.

@@ -344,8 +344,7 @@ namespace {
 // Whether the style-sheet entry of RTF number `num`, or an entry it is based
 // on, sets `code`. The sheet as read is asked: a base style is made only
 // when it is first used, so the document's style may not know its base yet.
-bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code) {
-    int32_t value = 0;
+bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code, int32_t& value) {
     // Based-on numbers come from the file: a loop or a long chain ends here.
     for (int step = 0; step < 32; ++step) {
         const int32_t i = sheet.IndexOf(num);
@@ -358,7 +357,28 @@ bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code) {
     return false;
 }
 
+bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code) {
+    int32_t value = 0;
+    return SheetEntrySets(sheet, num, code, value);
+}
+
 } // namespace
+
+int32_t TWPRTFReader::StyleFontSize(uint32_t attr) {
+    int32_t size = 0;
+    TWPStoredCharAttrInterface a(FRTFProps);
+    a.SetCharAttr(attr & 0x00FFFFFFu);
+    int32_t nr = 0;
+    if (a.GetCharStyleSheet(nr) && FRTFProps && FRTFProps->ParStyles())
+        if (TWPTextStyle* style = FRTFProps->ParStyles()->GetTextStyle(nr))
+            if (style->AGetInherited(WPAT_CharFontSize, size) && size > 0) return size;
+    if (TWPTextStyle* style = FStack->ABaseStyle())
+        if (style->AGetInherited(WPAT_CharFontSize, size) && size > 0) return size;
+    if (FStyleSheet && FStack->ParNrStyle >= 0 && !FOptNoParStyles &&
+        SheetEntrySets(*FStyleSheet, FStack->ParNrStyle, WPAT_CharFontSize, size) && size > 0)
+        return size;
+    return 0;
+}
 
 void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
     TWPRTFReadStyle* entry =

@@ -670,8 +670,9 @@ TEST_F(PeerPages, TheTextAboveAnHtmlFooterEndsWhereTheFileLeavesTheGap) {
 // so does a note whose RTF states another size ("fs18": 9 pt beside the
 // text's 12). A note of another program's RTF that states no size is in
 // RTF's plain 12 points, as LibreOffice draws it: a converter's note
-// ("plain", no "fs") beside 18-point text came out at 10 points. A word's
-// box is as high as its size asks.
+// ("plain", no "fs") beside 18-point text came out at 10 points. A note
+// whose size only its style gives ("footnote text" at 10 pt) is in that
+// size; it came out at 12. A word's box is as high as its size asks.
 TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
     const QString saved = Root() + QStringLiteral("/out/notes-saved.rtf");
     QFile in(PeerLooks("pages-endnotes.rtf"));
@@ -698,6 +699,13 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
                          "{\\pard \\ql \\f0 \\fs36 Eine Quelle{\\super\\chftn}{\\*\\footnote"
                          "\\chftn\\~\\plain\\pard {\\pard \\ql \\f0 \\sa180 Fussnote steht "
                          "hier.\\par}}\\par}\n}");
+    // The same with the note in a style that gives its size alone.
+    const QString styled = Root() + QStringLiteral("/docs/notes-styled.rtf");
+    WriteFile(styled, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+                      "{\\stylesheet{\\s15\\fs20 footnote text;}{\\*\\cs16\\super footnote "
+                      "reference;}}\n{\\pard \\ql \\f0 \\fs36 Eine Quelle{\\super\\chftn}"
+                      "{\\*\\footnote \\pard\\plain \\s15 {\\cs16\\super \\chftn} Fussnote "
+                      "steht hier.\\par}\\par}\n}");
     const struct {
         QString file;
         double ratio;
@@ -706,7 +714,8 @@ TEST_F(PeerPages, ANotesTextHasTheSizeItsFileGivesIt) {
                  {PeerLooks("pages-endnotes.html"), 1.0},
                  {small, 9.0 / 12.0},
                  {none, 1.0},
-                 {converted, 12.0 / 18.0}};
+                 {converted, 12.0 / 18.0},
+                 {styled, 10.0 / 18.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const QString pdf = OpenAndExport(c.file);

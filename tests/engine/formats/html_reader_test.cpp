@@ -1824,26 +1824,36 @@ TEST(HTMLReader, Images) {
 }
 
 // A picture given only its width or only its height keeps its proportions;
-// given both, it takes both as they stand.
+// given both, it takes both as they stand. A side beyond any page stops at
+// the largest size a picture can have: the side that followed from a huge
+// one was wrapped round to a negative size.
 TEST(HTMLReader, APictureGivenOneSideKeepsItsProportions) {
-    const QByteArray png = kPng2x1;
+    // A 1 x 300 PNG, base64.
+    const QByteArray tall =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAEsCAIAAACNMk6CAAAAFklEQVR42mNgYPjPMIpH8SgexUMAAwBjsSr"
+        "knRlF8gAAAABJRU5ErkJggg==";
     FormatUnits units;
     ImageUnit images;
     struct Case {
         const char* size;
+        QByteArray png;
         int32_t width, height; // twips
     };
+    constexpr int32_t kLargest = 0x7FFFFF;
     const Case cases[] = {
-        {"style=\"width:40.0mm\"", 2268, 1134},
-        {"style=\"height:10mm\"", 1134, 567},
-        {"width=96", 1440, 720},
-        {"height=48", 1440, 720},
-        {"style=\"width:40mm; height:10mm\"", 2268, 567},
-        {"width=96 height=96", 1440, 1440},
+        {"style=\"width:40.0mm\"", kPng2x1, 2268, 1134},
+        {"style=\"height:10mm\"", kPng2x1, 1134, 567},
+        {"width=96", kPng2x1, 1440, 720},
+        {"height=48", kPng2x1, 1440, 720},
+        {"style=\"width:40mm; height:10mm\"", kPng2x1, 2268, 567},
+        {"width=96 height=96", kPng2x1, 1440, 1440},
+        {"style=\"width:1mm\"", tall, 57, 17100},
+        {"style=\"width:2000000in\"", tall, kLargest, kLargest},
+        {"style=\"height:2000000in\"", kPng2x1, kLargest, kLargest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        Html h("<p><img " + QByteArray(c.size) + " src=\"data:image/png;base64," + png +
+        Html h("<p><img " + QByteArray(c.size) + " src=\"data:image/png;base64," + c.png +
                "\" align=left>Text");
         ASSERT_FALSE(h.pars.empty());
         TWPTextObj* o = h.pars[0]->GetObjectRef(0);

@@ -371,16 +371,18 @@ TEST_F(RTFReaderObjects, ANotesNumberIsRaisedAsItStandsInTheNote) {
 }
 
 // The size of a note's text and the space around its paragraphs. Another
-// program's note is in the size its group states, else in RTF's plain size
-// (12 pt), as "plain" sets it and as those programs draw it: a converter's
-// note ("plain" and no "fs", beside 14-point text) was drawn at five sixths
-// of the text around its mark. Only this engine's own file (its generator
-// named) has notes without a size of their own, which the layout sizes by
-// the text around the mark. The space after the note's paragraphs ("sa180")
-// was lost, and the note stood lower on its page than the file puts it.
-// Written and read again, each keeps what it had.
+// program's note is in the size its group states, else in the size the
+// style of its text gives it (a "footnote text" at 10 pt was drawn at 12),
+// else in RTF's plain size (12 pt), as "plain" sets it and as those
+// programs draw it: a converter's note ("plain" and no "fs", beside
+// 14-point text) was drawn at five sixths of the text around its mark. Only this engine's own file
+// (its generator named) has notes without a size of their own, which the layout sizes by the text
+// around the mark. The space after the note's paragraphs ("sa180") was lost, and the note stood
+// lower on its page than the file puts it. Written and read again, each keeps what it had.
 TEST_F(RTFReaderObjects, ANotesTextHasTheSizeAndSpacingItsRtfGivesIt) {
     const QByteArray own = QByteArray("{\\*\\generator ") + kRTFGenerator + ";}";
+    const QByteArray styles = "{\\stylesheet{\\s15\\fs20 footnote text;}"
+                              "{\\*\\cs16\\super footnote reference;}{\\*\\cs17\\fs22 Note;}}";
     const struct {
         const char* what;
         QByteArray head;  // before the text
@@ -391,6 +393,12 @@ TEST_F(RTFReaderObjects, ANotesTextHasTheSizeAndSpacingItsRtfGivesIt) {
         {"plain, no size", "", "\\chftn\\~\\plain\\pard {\\pard\\sa180 ", 1200, 0, 180},
         {"nothing stated", "", "\\chftn\\~ {\\pard ", 1200, 0, 0},
         {"fs18", "", "\\chftn\\~\\plain\\pard {\\pard\\sb60\\fs18 ", 900, 60, 0},
+        {"paragraph style's size", styles, "\\pard\\plain \\s15 {\\cs16\\super \\chftn} {", 1000, 0,
+         0},
+        {"paragraph style and fs16", styles, "\\pard\\plain \\s15 {\\cs16\\super \\chftn} {\\fs16 ",
+         800, 0, 0},
+        {"character style's size", styles, "\\pard\\plain {\\cs16\\super \\chftn} {\\cs17 ", 1100,
+         0, 0},
         {"own file, plain, no size", own, "\\pard\\plain\\widctlpar{\\super\\chftn} {\\pard ", 0, 0,
          0},
         {"own file, fs18", own, "\\pard\\plain\\widctlpar\\sa120\\fs18{\\super\\chftn} {", 900, 0,
