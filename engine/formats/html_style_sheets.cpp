@@ -155,12 +155,9 @@ void TWPHTMLReader::ApplyBodyStyle() {
             if (made &&
                 std::all_of(sel.cbegin(), sel.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
                 if (TWPTextStyle* look = TagTemplate(sel, 0))
-                    for (int i = 0; i < look->_AGetWPAT_Count(); ++i) {
-                        uint8_t code = 0;
-                        int32_t value = 0;
-                        if (look->_AGetWPAT_GetValue(i, code, value) && code >= 1 && code <= 16)
-                            e->TextStyle()->ASet(code, value);
-                    }
+                    for (int c = 1; c <= 16; ++c)
+                        if (int32_t v = 0; look->AGet(uint8_t(c), v))
+                            e->TextStyle()->ASet(uint8_t(c), v);
             rule->FReference = e->TextStyle();
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
         }

@@ -7,6 +7,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -182,8 +183,8 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
             if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64);
             break;
         case rtfaLevelfollow:
-            if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, 8);
-            if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, 16);
+            if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, kNumberFlagFollowBlank);
+            if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, kNumberFlagFollowNothing);
             break;
         default:
             break;

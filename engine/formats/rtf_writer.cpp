@@ -13,6 +13,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/number_levels.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
@@ -698,7 +699,9 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level, b
     // What follows the number as the level was read: a tab (0), a blank (1)
     // or nothing (2); other programs put a tab where no word says otherwise.
     const int32_t flags = ts->AGetDef(WPAT_NumberFLAGS, 0);
-    const int32_t follow = (flags & 16) ? 2 : (flags & 8) ? 1 : 0;
+    const int32_t follow = (flags & kNumberFlagFollowNothing) ? 2
+                           : (flags & kNumberFlagFollowBlank) ? 1
+                                                              : 0;
     bool ok = Word("\\listlevel\\leveljc0\\levelfollow", follow) &&
               Word("\\levelstartat1\\levelindent", e->Indent());
     int32_t v = 0;

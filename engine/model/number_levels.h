@@ -9,5 +9,9 @@ namespace verbora {
 inline constexpr int kMaxNumberLevel = 9;
 // NumberFLAGS bit: the number text shows the levels above this one.
 inline constexpr int32_t kNumberFlagUsePrev = 0x2;
+// NumberFLAGS bits: what follows the number is a blank, or nothing (neither:
+// a tab).
+inline constexpr int32_t kNumberFlagFollowBlank = 0x8;
+inline constexpr int32_t kNumberFlagFollowNothing = 0x10;
 
 } // namespace verbora
