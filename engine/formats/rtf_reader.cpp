@@ -358,8 +358,15 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
         throw;
     }
     RestoreStreamPosition();
-    EndParse();
-    ApplyColumns(block);
+    try {
+        EndParse();
+        ApplyColumns(block);
+    } catch (...) {
+        // The text read cannot be put in order (a group start that holds
+        // paragraphs of its own): the file was not read.
+        FReadingError = true;
+        throw;
+    }
     return block;
 }
 

@@ -321,6 +321,10 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) 
     WriteFile(Docs() + "bild.rtf", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000"
                                                        "0100000001080600000001f15c4889"));
     WriteFile(Docs() + "nullen.txt", QByteArray(4096, '\0'));
+    // A report group's start in a nested cell that the cell after it takes
+    // as its parent: the reader cannot put the text in order.
+    WriteFile(Docs() + "gruppe.rtf",
+              "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }p\\nestcell\\trowd[");
     struct Case {
         const char* name;
         const char* reason; // empty: no message, the document keeps the name
@@ -331,6 +335,7 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) 
         {"fehlt.rtf", "Die Datei ist nicht vorhanden."},
         {"bild.rtf", "Die Datei ist weder Text noch ein Dokument"},
         {"nullen.txt", "Die Datei ist weder Text noch ein Dokument"},
+        {"gruppe.rtf", "Beim Lesen der Datei ist ein Fehler aufgetreten"},
         {"leer.rtf", ""},
     };
     for (const Case& c : cases) {

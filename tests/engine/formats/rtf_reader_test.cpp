@@ -1224,6 +1224,29 @@ void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
     if (g_debugLines) g_debugLines->append(text);
 }
 
+// A failure after the text was read (a report group's start in a nested
+// cell that the next cell takes as its parent cannot be nested) is a
+// failure of the reading too: the caller learns it from the reader as from
+// a failure while reading.
+TEST_F(RTFReader, AFailureWhenPuttingTheTextInOrderIsAReadingError) {
+    Document d;
+    TWPRTFReader r(&d.doc);
+    r.SetOptions(QStringLiteral("RTF"));
+    r.FCurrentSectionProps = d.doc.Header();
+    QByteArray in = "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }p\\nestcell\\trowd[";
+    QBuffer buf(&in);
+    buf.open(QIODevice::ReadOnly);
+    bool raised = false;
+    try {
+        r.Parse(&buf);
+    } catch (const EWPException& e) {
+        raised = true;
+        EXPECT_EQ(S(e.Message()), WPMsgGroupContainsSubPar);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(r.FReadingError);
+}
+
 TEST_F(RTFReader, AFailureIsReportedWithItsPositionAndRaisedAgain) {
     Document d;
     FailingReader r(&d.doc);
