@@ -316,7 +316,7 @@ void TWPRTFReader::ParagraphAfterTable(TParagraph* table) {
     if (table) FCurrentParagraph = table;
     if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
         ApplyGroupState(p);
-        p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+        DropOneParagraphsWords(p);
         p->SetLoadedCharAttr(CurrentCharAttr());
         StartPendingPage(p);
     }
