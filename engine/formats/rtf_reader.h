@@ -756,6 +756,7 @@ private:
                    : 0;
     }
     void ApplyGroupState(TParagraph* par);
+    void DropOneParagraphsWords(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
     void StartHeaderFooter(TWPPagePropertyKind kind, int32_t range);

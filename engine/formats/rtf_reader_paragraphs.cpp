@@ -147,13 +147,7 @@ void TWPRTFReader::PrepareParagraph() {
         TWPCustomTextReader::NewParagraph(100);
         if (FCurrentParagraph) {
             ApplyGroupState(FCurrentParagraph);
-            // What names one paragraph stays with it. The widow control
-            // the group holds was read for this paragraph, before its text:
-            // the document's first paragraph is made only now.
-            const int32_t widow = FStack->AGetDef(WPAT_ParFlags, 0) & kParFlagsWidow;
-            FCurrentParagraph->ADelAllIn(
-                {WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
-            if (widow) FCurrentParagraph->ASet(WPAT_ParFlags, widow);
+            DropOneParagraphsWords(FCurrentParagraph);
             if (FStack->IsRTLPar) FCurrentParagraph->prop.insert(paprRightToLeft);
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
             StartPendingPage(FCurrentParagraph);
@@ -194,7 +188,7 @@ void TWPRTFReader::NewRTFParagraph() {
     TParagraph* par = inCell ? NewChildParagraph(0) : TWPCustomTextReader::NewParagraph(0);
     if (!par) return;
     par->TWPTextStyle::Assign(FStack);
-    par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+    DropOneParagraphsWords(par);
     // The direction goes on as the other paragraph words do: the writer
     // writes "rtlpar" once and "ltrpar" only where it ends.
     if (FStack->IsRTLPar) par->prop.insert(paprRightToLeft);
@@ -218,6 +212,18 @@ void TWPRTFReader::ApplyParBackgroundImage(TParagraph* par) {
     if (FImageMode & 1024) mode |= 256;
     if (FImageMode & 2048) mode |= 512;
     par->SetBackgroundImageMode(TWPBackgroundImageModeSet::fromBits(mode));
+}
+
+// What names one paragraph (its number, name, command and own flags) stays
+// with it; a paragraph made from the group state takes none of it. Widow
+// control is a paragraph word like the indents, though: it goes on from
+// paragraph to paragraph until "pard" or the group's end takes it back, and
+// for the document's first paragraph, made only when its text comes, the
+// group holds what was read for it.
+void TWPRTFReader::DropOneParagraphsWords(TParagraph* par) {
+    const int32_t widow = FStack->AGetDef(WPAT_ParFlags, 0) & kParFlagsWidow;
+    par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+    if (widow) par->ASet(WPAT_ParFlags, widow);
 }
 
 // A page break asked for the next paragraph goes to a paragraph just made.
@@ -437,7 +443,7 @@ void TWPRTFReader::ParEnd(bool page) {
         par = TWPCustomTextReader::NewParagraph(4);
         if (!par) return;
         par->AMerge(FStack);
-        par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+        DropOneParagraphsWords(par);
         if (FStack->FHasKeepN) par->ASet(WPAT_ParKeepN, 1);
         par->SetLoadedCharAttr(CurrentCharAttr());
         StartPendingPage(par);

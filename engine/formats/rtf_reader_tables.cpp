@@ -79,6 +79,11 @@ TParagraph* EnclosingTableAt(TParagraph* p, int32_t level) {
     return fromOutside < tables.size() ? tables[tables.size() - 1 - fromOutside] : tables.front();
 }
 
+// A paragraph that a merge mark made the start of a report group.
+bool StartsMergeGroup(const TParagraph* p) {
+    return p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandStart);
+}
+
 int32_t TablesAround(TParagraph* p) {
     int32_t n = 0;
     for (TParagraph* q = p; q; q = q->ParentPar())
@@ -153,6 +158,11 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
         } else {
             if (cur && IsCellPar(cur)) {
                 NewChildParagraph(0); // a table nested in the cell
+            } else if (cur && StartsMergeGroup(cur)) {
+                // A group's start holds nothing of its own: the table
+                // follows it, and the group takes it in with the other
+                // paragraphs up to its end when the text is put in order.
+                TWPCustomTextReader::NewParagraph(0);
             } else if (!cur || cur->CharCount > 0 || cur->ChildPar() ||
                        IsCellPar(cur->ParentPar())) {
                 if (a == 0 || !cur) {
@@ -316,7 +326,7 @@ void TWPRTFReader::ParagraphAfterTable(TParagraph* table) {
     if (table) FCurrentParagraph = table;
     if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
         ApplyGroupState(p);
-        p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+        DropOneParagraphsWords(p);
         p->SetLoadedCharAttr(CurrentCharAttr());
         StartPendingPage(p);
     }

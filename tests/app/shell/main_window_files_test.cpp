@@ -12,6 +12,7 @@
 #include "engine/document/text_block.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/formats/native_format.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/pdf_export.h"
 #include "engine/model/paragraph.h"
@@ -321,10 +322,11 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) 
     WriteFile(Docs() + "bild.rtf", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000"
                                                        "0100000001080600000001f15c4889"));
     WriteFile(Docs() + "nullen.txt", QByteArray(4096, '\0'));
-    // A report group's start in a nested cell that the cell after it takes
-    // as its parent: the reader cannot put the text in order.
-    WriteFile(Docs() + "gruppe.rtf",
-              "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }p\\nestcell\\trowd[");
+    // The own format's head, then noise: the reader meets no document in
+    // it, a failure of the reading.
+    WriteFile(Docs() + "rauschen.kestodoc", QByteArray(kNativeHeader) + "\r\n" +
+                                                QByteArray(64, '\x01') + "Text" +
+                                                QByteArray(64, '\x02'));
     struct Case {
         const char* name;
         const char* reason; // empty: no message, the document keeps the name
@@ -335,7 +337,7 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) 
         {"fehlt.rtf", "Die Datei ist nicht vorhanden."},
         {"bild.rtf", "Die Datei ist weder Text noch ein Dokument"},
         {"nullen.txt", "Die Datei ist weder Text noch ein Dokument"},
-        {"gruppe.rtf", "Beim Lesen der Datei ist ein Fehler aufgetreten"},
+        {"rauschen.kestodoc", "Beim Lesen der Datei ist ein Fehler aufgetreten"},
         {"leer.rtf", ""},
     };
     for (const Case& c : cases) {
@@ -1085,6 +1087,12 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
          "\\shpbottom1300\\shpwr2{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Termine im "
          "Rahmen\\par}}}danach\\par}",
          true, "nicht vollständig geladen", "Vor dem Rahmen danach", "Termine"},
+        // A report group's start before a table nested in the same cell,
+        // in a file cut after the table's first character: the group takes
+        // the table in, and what was read opens.
+        {"gruppe.rtf",
+         "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }Gruppe\\nestcell\\trowd Zelle", true,
+         "nicht vollständig geladen", "Zelle", nullptr},
         {"endlos.txt", lines, false, "nicht in Seiten aufteilen", nullptr, nullptr},
     };
     for (const Case& c : cases) {

@@ -139,38 +139,47 @@ private:
 // A paragraph of three lines at a page's foot, below a growing number of
 // one-line paragraphs: with widow control ("widctlpar") no page ends with
 // its first line alone or begins with its last alone, so it moves as a
-// whole; without ("nowidctlpar") it breaks where the page ends.
+// whole; without ("nowidctlpar") it breaks where the page ends. The same
+// where the word is written once, before the first paragraph, and goes on
+// from paragraph to paragraph as the other paragraph words do (LibreOffice
+// breaks the paragraph there too); the paragraphs after the first took the
+// document's widow control.
 TEST_F(PeerPages, WidowControlMovesAThreeLineParagraphWhole) {
     const QByteArray text =
         "Dieser Absatz hat drei Zeilen und darf nicht so getrennt werden, dass seine erste "
         "Zeile allein unten auf der Seite steht, waehrend die beiden anderen Zeilen oben auf "
         "der naechsten Seite stehen. Er wandert darum ganz auf die zweite Seite.";
-    for (const QByteArray& control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
-        SCOPED_TRACE(control.toStdString());
-        int split = 0;
-        for (int lines = 4; lines <= 11; ++lines) {
-            SCOPED_TRACE(lines);
-            QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
-                             "\\paperw11906\\paperh4320\\margl720\\margr720\\margt720"
-                             "\\margb720\\widowctrl\n";
-            for (int i = 1; i <= lines; ++i)
-                rtf +=
-                    "\\pard\\plain" + control + "\\fs24 Zeile " + QByteArray::number(i) + "\\par\n";
-            rtf += "\\pard\\plain" + control + "\\fs24 " + text + "\\par\n";
-            rtf += "\\pard\\plain" + control + "\\fs24 Schluss\\par}";
-            const QString file = Root() + QStringLiteral("/docs/widows-%1.rtf").arg(lines);
-            WriteFile(file, rtf);
-            const auto words = PdfWords(OpenAndExport(file));
-            const auto first = FindPdfWord(words, QStringLiteral("Dieser"));
-            const auto last = FindPdfWord(words, QStringLiteral("wandert"));
-            ASSERT_TRUE(first && last);
-            if (first->Page != last->Page) ++split;
+    for (const bool once : {false, true})
+        for (const QByteArray& control : {QByteArray("\\widctlpar"), QByteArray("\\nowidctlpar")}) {
+            SCOPED_TRACE(control.toStdString() + (once ? " once" : " each paragraph"));
+            int split = 0;
+            for (int lines = 4; lines <= 11; ++lines) {
+                SCOPED_TRACE(lines);
+                QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                                 "\\paperw11906\\paperh4320\\margl720\\margr720\\margt720"
+                                 "\\margb720\\widowctrl\n";
+                const QByteArray start =
+                    once ? QByteArray("\\fs24 ") : "\\pard\\plain" + control + "\\fs24 ";
+                if (once) rtf += "\\pard\\plain" + control;
+                for (int i = 1; i <= lines; ++i)
+                    rtf += start + "Zeile " + QByteArray::number(i) + "\\par\n";
+                rtf += start + text + "\\par\n";
+                rtf += start + "Schluss\\par}";
+                const QString file =
+                    Root() +
+                    QStringLiteral("/docs/widows-%1%2.rtf").arg(lines).arg(once ? "-once" : "");
+                WriteFile(file, rtf);
+                const auto words = PdfWords(OpenAndExport(file));
+                const auto first = FindPdfWord(words, QStringLiteral("Dieser"));
+                const auto last = FindPdfWord(words, QStringLiteral("wandert"));
+                ASSERT_TRUE(first && last);
+                if (first->Page != last->Page) ++split;
+            }
+            if (control.startsWith("\\widctlpar"))
+                EXPECT_EQ(split, 0);
+            else
+                EXPECT_GT(split, 0);
         }
-        if (control.startsWith("\\widctlpar"))
-            EXPECT_EQ(split, 0);
-        else
-            EXPECT_GT(split, 0);
-    }
 }
 
 // The window lays every document out with widow and orphan control: the

@@ -1,5 +1,6 @@
 // The RTF reader's paragraphs: what a paragraph holds after the groups in
 // it end, whose state the reader applies again (or knows it holds already).
+#include "document_dump.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/par_flags.h"
@@ -243,6 +244,47 @@ TEST_F(RTFReaderParagraphs, TheFirstParagraphKeepsItsFlagsAsLaterOnesDo) {
                 got.emplace_back(p->AGetDef(WPAT_ParFlags, 0), p->AGetDef(WPAT_ParID, 0));
         const std::pair<int32_t, int32_t> want{c.flags, c.id};
         EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{want, want})) << c.words;
+    }
+}
+
+// A paragraph's words stay in force for the paragraphs after it until
+// "pard" (or the end of the group they were given in) takes them back, as
+// in the files of programs that write a paragraph's words only where they
+// change: widow control as much as the indents, spacing, alignment, tabs,
+// borders and shading. What names one paragraph (its number and own flags)
+// stays with it. Each paragraph as the dump shows its attributes.
+TEST_F(RTFReaderParagraphs, ParagraphWordsGoOnUntilPard) {
+    struct Case {
+        const char* body;
+        const char* paragraphs;
+    };
+    const Case cases[] = {
+        {"\\nowidctlpar x\\par y\\par z", "[ParFlags:64;]x|[ParFlags:64;]y|[ParFlags:64;]z"},
+        {"\\widctlpar x\\par y\\par\\pard z", "[ParFlags:32;]x|[ParFlags:32;]y|z"},
+        {"\\nowidctlpar x\\par\\pard\\widctlpar y\\par z",
+         "[ParFlags:64;]x|[ParFlags:32;]y|[ParFlags:32;]z"},
+        {"\\wpparflg4\\wpparid7\\nowidctlpar x\\par y", "[ParFlags:68;ParID:7;]x|[ParFlags:64;]y"},
+        {"\\nowidctlpar x\\page y\\par z",
+         "[ParFlags:64;]x|[flags=newpage ParFlags:64;]y|[ParFlags:64;]z"},
+        {"x{\\nowidctlpar y\\par}z", "[ParFlags:64;]xy|z"},
+        {"\\nowidctlpar x\\par\\trowd\\cellx3000\\pard\\intbl a\\cell\\row\\pard\\nowidctlpar "
+         "y\\par z",
+         "[ParFlags:64;]x|table:[BoxWidth:3000;]| tr:|  td:a|[ParFlags:64;]y|"
+         "[ParFlags:64;]z"},
+        {"\\keep\\keepn\\sb240\\sa120\\li720\\qr\\tx2000\\brdrb\\brdrs\\brdrw10\\cbpat1 x\\par y",
+         "[ParKeep:1;ParKeepN:1;SpaceBefore:240;SpaceAfter:120;IndentLeft:720;Alignment:2;"
+         "BorderFlags:8;BorderWidthB:10;BGColor:#c8c8c8;TabL:2000;]x|"
+         "[ParKeep:1;ParKeepN:1;SpaceBefore:240;SpaceAfter:120;IndentLeft:720;Alignment:2;"
+         "BorderFlags:8;BorderWidthB:10;BGColor:#c8c8c8;TabL:2000;]y"},
+    };
+    for (const Case& c : cases) {
+        TWPRTFDataBlock* block = Read(
+            QByteArray("{\\rtf1\\ansi{\\colortbl;\\red200\\green200\\blue200;}") + c.body + "}");
+        ASSERT_NE(block, nullptr) << c.body;
+        EXPECT_EQ(S(testing::DumpEntries(block->FirstPar(), testing::DumpLevel::Attributes)
+                        .join(QLatin1Char('|'))),
+                  std::string(c.paragraphs))
+            << c.body;
     }
 }
 

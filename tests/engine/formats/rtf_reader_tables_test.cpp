@@ -389,6 +389,14 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
              "g\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
              "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
          "table:| tr:|  td:|   table:|    tr:|     td:a|      group:g|     td:b|x", true},
+        // A group's start holds no paragraphs of its own: a table nested
+        // after it (here in a damaged file whose nested cell end marks the
+        // paragraph after a nested table) follows it, and the group takes
+        // it in up to the cell's end.
+        {"a table nested after a group's start goes into the group",
+         "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }p\\nestcell\\trowd[",
+         "table:| tr:|  td:|   table:|    tr:|     td: |   group:p|    table:|     tr:|      td:[",
+         true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",

@@ -1224,16 +1224,30 @@ void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
     if (g_debugLines) g_debugLines->append(text);
 }
 
-// A failure after the text was read (a report group's start in a nested
-// cell that the next cell takes as its parent cannot be nested) is a
-// failure of the reading too: the caller learns it from the reader as from
-// a failure while reading.
+// A reader that fails when it takes away the end marker of a report group,
+// which it does only when the text read is put in order.
+class FailingWhenNestingReader : public TWPRTFReader {
+public:
+    using TWPRTFReader::TWPRTFReader;
+
+protected:
+    void ForgetParagraph(TParagraph* par) override {
+        if (par->prop.contains(paprIsMergeCommandEnd))
+            throw EWPException(QStringLiteral("end marker failed"));
+        TWPRTFReader::ForgetParagraph(par);
+    }
+};
+
+// A failure after the text was read, while it is put in order, is a failure
+// of the reading too: the caller learns it from the reader as from a
+// failure while reading.
 TEST_F(RTFReader, AFailureWhenPuttingTheTextInOrderIsAReadingError) {
     Document d;
-    TWPRTFReader r(&d.doc);
+    FailingWhenNestingReader r(&d.doc);
     r.SetOptions(QStringLiteral("RTF"));
     r.FCurrentSectionProps = d.doc.Header();
-    QByteArray in = "{{\\intbl\\itap2{\\wpmergepar 0}\\wpmergestart  }p\\nestcell\\trowd[";
+    QByteArray in = "{\\rtf1{\\*\\wpmergepar 0;x}\\wpmergestart g\\par b\\par"
+                    "{\\*\\wpmergepar 0;x}\\wpmergeend\\par z}";
     QBuffer buf(&in);
     buf.open(QIODevice::ReadOnly);
     bool raised = false;
@@ -1241,7 +1255,7 @@ TEST_F(RTFReader, AFailureWhenPuttingTheTextInOrderIsAReadingError) {
         r.Parse(&buf);
     } catch (const EWPException& e) {
         raised = true;
-        EXPECT_EQ(S(e.Message()), WPMsgGroupContainsSubPar);
+        EXPECT_EQ(S(e.Message()), "end marker failed");
     }
     EXPECT_TRUE(raised);
     EXPECT_TRUE(r.FReadingError);
