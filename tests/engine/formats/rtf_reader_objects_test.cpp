@@ -532,8 +532,8 @@ TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
                                " B{\\super\\chftn{\\*\\footnote\\ftnalt\\chftn E1}}\\par"
                                " C{\\super\\chftn{\\*\\footnote\\chftn F2}}"
                                " D{\\super\\chftn{\\*\\footnote\\ftnalt\\chftn E2}}.}";
-        EXPECT_EQ(marks(Read(rtf)), (std::pair{QString::fromLatin1(c.footnote),
-                                               QString::fromLatin1(c.endnote)}));
+        EXPECT_EQ(marks(Read(rtf)),
+                  (std::pair{QString::fromLatin1(c.footnote), QString::fromLatin1(c.endnote)}));
     }
     // Pasted text leaves the document's numbering as it is.
     Read("{\\rtf1\\aftnnalc Text}");
