@@ -965,7 +965,7 @@ TEST_F(PeerPages, NotesAreNumberedAsTheFileNumbersThem) {
         QStringList marks;
         const auto first = FindPdfWord(words, QStringLiteral("Anmerkung"));
         const auto source = FindPdfWord(words, QStringLiteral("Quelle"));
-        if (!first || !source) return QStringList{PdfText(pdf)};
+        if (!first || !source) return PdfText(pdf).toStdString();
         marks << after(*first) << after(*source);
         for (const TPdfWord& w : words)
             if (w.Text == QLatin1String("Anmerkung") && w.Page == source->Page &&
@@ -978,16 +978,17 @@ TEST_F(PeerPages, NotesAreNumberedAsTheFileNumbersThem) {
                   [](const TPdfWord& a, const TPdfWord& b) { return a.YMin < b.YMin; });
         for (const TPdfWord& w : left)
             marks << w.Text;
-        return marks;
+        return marks.join(QLatin1Char(' ')).toStdString();
     };
     const QString dir = Root() + QStringLiteral("/notes-numbered/");
     QDir().mkpath(dir);
     const struct {
         const char* file;
-        QStringList marks;
+        std::string marks;
+        const char* endnotes; // the word of their numbering
     } cases[] = {
-        {"pages-endnotes.abiword.rtf", {"1", "1", "2", "1", "2"}},
-        {"pages-endnotes.rtf", {"i", "1", "ii", "i", "ii"}},
+        {"pages-endnotes.abiword.rtf", "1 1 2 1 2", "\\aftnnar"},
+        {"pages-endnotes.rtf", "i 1 ii i ii", "\\aftnnrlc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -999,8 +1000,7 @@ TEST_F(PeerPages, NotesAreNumberedAsTheFileNumbersThem) {
         SaveAs(own);
         QFile saved(rtf);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(saved.readAll().contains(c.marks[3] == QLatin1String("1") ? "\\aftnnar"
-                                                                              : "\\aftnnrlc"));
+        EXPECT_TRUE(saved.readAll().contains(c.endnotes));
         EXPECT_EQ(marksOf(OpenAndExport(rtf)), c.marks);
         EXPECT_EQ(marksOf(OpenAndExport(own)), c.marks);
         const QString peer = PeerPdf(rtf);
