@@ -52,6 +52,13 @@ constexpr char kKeyPageNumberingMode[] = "pagenumberingmode";
 constexpr char kKeySelectNewHdr[] = "selectnewhdr";
 constexpr char kKeyResetOutlNum[] = "resetoutlnum";
 constexpr char kKeyResetPagNum[] = "resetpagnum";
+constexpr char kKeyFootnoteNumbering[] = "footnotenumbering";
+constexpr char kKeyEndnoteNumbering[] = "endnotenumbering";
+
+TWPNoteNumbering NoteNumberingOf(int32_t value) {
+    return value > 0 && value <= int32_t(WPLastNoteNumbering) ? TWPNoteNumbering(value)
+                                                              : wpNoteNumberDefault;
+}
 
 int32_t CapPageSize(int32_t value) {
     return std::clamp(value, 0, WPMaxPageSizeTw);
@@ -422,6 +429,13 @@ QByteArray TWPRTFSectionProps::AGetWPSS() const {
     if (all || FSelect.contains(wpsec_SelectHeaderFooter)) entry(kKeySelectNewHdr, 1);
     if (all || FSelect.contains(wpsec_ResetOutlineNums)) entry(kKeyResetOutlNum, 1);
     if (all || FSelect.contains(wpsec_ResetPageNumber)) entry(kKeyResetPagNum, 1);
+    // The numbering of the notes belongs to the whole document.
+    if (const auto* defaults = dynamic_cast<const TTextHeader*>(this)) {
+        if (defaults->FootnoteNumbering() != wpNoteNumberDefault)
+            entry(kKeyFootnoteNumbering, int32_t(defaults->FootnoteNumbering()));
+        if (defaults->EndnoteNumbering() != wpNoteNumberDefault)
+            entry(kKeyEndnoteNumbering, int32_t(defaults->EndnoteNumbering()));
+    }
     return kesto::platform::ToCp1252(sb.GetString());
 }
 
@@ -480,6 +494,13 @@ void TWPRTFSectionProps::ASetWPSS(const QByteArray& aWPCSSString) {
             flag(wpsec_ResetOutlineNums);
         } else if (is(kKeyResetPagNum)) {
             flag(wpsec_ResetPageNumber);
+        } else if (is(kKeyFootnoteNumbering) || is(kKeyEndnoteNumbering)) {
+            if (auto* defaults = dynamic_cast<TTextHeader*>(this)) {
+                if (is(kKeyFootnoteNumbering))
+                    defaults->SetFootnoteNumbering(NoteNumberingOf(v));
+                else
+                    defaults->SetEndnoteNumbering(NoteNumberingOf(v));
+            }
         }
     }
 }
@@ -532,6 +553,7 @@ TTextHeader::TTextHeader(TWPRTFDataCollectionBase* RTFData) : TWPRTFSectionProps
 
 void TTextHeader::Clear() {
     FSelect = {wpsec_PageSize, wpsec_Margins, wpsec_TabDefault, wpsec_PageMirror};
+    FFootnoteNumbering = FEndnoteNumbering = wpNoteNumberDefault;
     // A page always leaves some room between its margins.
     FDefaultPageWidth = std::max(FDefaultPageWidth, FDefaultLeftMargin + FDefaultRightMargin + 100);
     FDefaultPageHeight =
@@ -562,6 +584,8 @@ void TTextHeader::Assign(const TWPRTFSectionProps* Source) {
     FDefaultPageSize = src->FDefaultPageSize;
     _Layout.deftabstop = tab;
     FPrintHeaderFooterInPageMargins = src->FPrintHeaderFooterInPageMargins;
+    FFootnoteNumbering = src->FFootnoteNumbering;
+    FEndnoteNumbering = src->FEndnoteNumbering;
     ChangeStep();
 }
 

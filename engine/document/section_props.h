@@ -39,6 +39,18 @@ enum TWPRTFSectionNumbering : uint8_t {
     wpPageNumberRomanLowerCase,
     wpPageNumberRomanUpperCase,
 };
+// How a document numbers its notes: as the program does when the document
+// says nothing (footnotes 1, 2, 3; endnotes i, ii, iii), or in one of the
+// list numbering modes (the values NumberToText takes).
+enum TWPNoteNumbering : uint8_t {
+    wpNoteNumberDefault = 0,
+    wpNoteNumberArabic = 1,
+    wpNoteNumberRomanUpperCase = 2,
+    wpNoteNumberRomanLowerCase = 3,
+    wpNoteNumberLetterUpperCase = 4,
+    wpNoteNumberLetterLowerCase = 5,
+};
+inline constexpr TWPNoteNumbering WPLastNoteNumbering = wpNoteNumberLetterLowerCase;
 enum TWPRTFSectionTraySelect : uint8_t { wpStandardTray, wpPrimaryTray, wpSecundaryTray };
 enum TWPPageFramePropsItem : int {
     wppag_Enabled,
@@ -288,6 +300,12 @@ public:
     void SetDefaultMarginFooter(int32_t v) { FDefaultMarginFooter = v; }
     TWPPageSettings DefaultPageSize() const { return FDefaultPageSize; }
     void SetDefaultPageSize(TWPPageSettings v) { FDefaultPageSize = v; }
+    // How the document's footnotes and endnotes are numbered; kept in the
+    // text form of the defaults when not wpNoteNumberDefault.
+    TWPNoteNumbering FootnoteNumbering() const { return FFootnoteNumbering; }
+    void SetFootnoteNumbering(TWPNoteNumbering v) { FFootnoteNumbering = v; }
+    TWPNoteNumbering EndnoteNumbering() const { return FEndnoteNumbering; }
+    void SetEndnoteNumbering(TWPNoteNumbering v) { FEndnoteNumbering = v; }
 
 private:
     friend class TWPRTFSectionProps;
@@ -304,6 +322,8 @@ private:
     TWPUnit FUnit = UnitCm;
     char16_t FDecimalTabChar = 0;
     bool FPrintHeaderFooterInPageMargins = true;
+    TWPNoteNumbering FFootnoteNumbering = wpNoteNumberDefault;
+    TWPNoteNumbering FEndnoteNumbering = wpNoteNumberDefault;
 };
 
 } // namespace verbora

@@ -566,6 +566,8 @@ enum RTFAction : int32_t {
     rtfaFet = 591,  // fet: the kinds of notes (1: endnotes only)
     rtfaEnddoc = 592, // enddoc (1), ftnbj, ftntj (0): footnotes at the document's end or on their page
     rtfaWidowctrl = 593, // widowctrl: the document is laid out with widow and orphan control
+    rtfaFtnn = 594,  // ftnnar, ftnnruc, ftnnrlc, ftnnauc, ftnnalc: how footnotes are numbered
+    rtfaAftnn = 595, // aftnnar, aftnnruc, aftnnrlc, aftnnauc, aftnnalc: how endnotes are numbered
 };
 // clang-format on
 

@@ -313,6 +313,17 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             RTFDataCollection()->SetFormatOptions(fo);
         }
         return true;
+    case rtfaFtnn:  // ftnnar ...: how the document numbers its footnotes
+    case rtfaAftnn: // aftnnar ...: and its endnotes
+        if (!OptNoPageInfo() && !FLoadBodyOnly && !Clipboard() && v > 0 &&
+            v <= int32_t(WPLastNoteNumbering))
+            if (TTextHeader* defaults = RTFDataCollection()->Header()) {
+                if (id == rtfaFtnn)
+                    defaults->SetFootnoteNumbering(TWPNoteNumbering(v));
+                else
+                    defaults->SetEndnoteNumbering(TWPNoteNumbering(v));
+            }
+        return true;
     case rtfaPgnstart: // pgnstart: the number of the document's first page
         if (!OptNoPageInfo() && !FLoadBodyOnly) RTFDataCollection()->SetPageStartNumber(v);
         return true;

@@ -520,6 +520,12 @@ bool TWPRTFWriter::WriteHeader() {
         // programs know it only by this word (and the styles' below) and
         // else break paragraphs this layout moves whole.
         if (DocumentKeepsWidows()) ok = ok && Word("\\widowctrl");
+        // How the notes are numbered, where the document says so (other
+        // programs number endnotes in their own way without the word).
+        if (header) {
+            ok = ok && WriteNoteNumbering("\\ftnn", header->FootnoteNumbering()) &&
+                 WriteNoteNumbering("\\aftnn", header->EndnoteNumbering());
+        }
     }
     if (!OptOnlyBody() && !FStoreOptions.contains(soNoHeaderText)) {
         DecideHeaderFooter();
@@ -537,6 +543,14 @@ bool TWPRTFWriter::WriteHeader() {
     ok = ok && Raw("{");
     FNeedPard = true;
     return ok && !FError;
+}
+
+bool TWPRTFWriter::WriteNoteNumbering(const char* word, TWPNoteNumbering numbering) {
+    // The endings of the words in the order of TWPNoteNumbering from 1 on.
+    static constexpr const char* kEndings[] = {"ar", "ruc", "rlc", "auc", "alc"};
+    static_assert(std::size(kEndings) == size_t(WPLastNoteNumbering));
+    if (numbering == wpNoteNumberDefault || numbering > WPLastNoteNumbering) return true;
+    return Raw(word) && Word(kEndings[size_t(numbering) - 1]);
 }
 
 bool TWPRTFWriter::WriteFontTable() {

@@ -11,6 +11,7 @@
 // (paragraphs, character attributes, characters, names and texts) and
 // rtf_writer_objects.cpp (tables, fields, pictures and other objects).
 #include "engine/document/column_widths.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_writer.h"
 #include "engine/formats/rtf_writer_inherited.h"
 #include "platform/string_list.h"
@@ -118,6 +119,9 @@ private:
     void NoteColor(int32_t paletteIndex);
     void NoteStyleColors(TWPTextStyle* s);
     bool WriteFontTable();
+    // The word of a note numbering: word ("\ftnn", "\aftnn") with the
+    // numbering's ending ("ar", "rlc" ...); nothing for the default.
+    bool WriteNoteNumbering(const char* word, TWPNoteNumbering numbering);
     bool WriteColorTable();
     bool WritePageFormat();
     bool WriteInfo();

@@ -245,11 +245,21 @@ bool WPNoteIsEndnoteObj(const TWPTextObj* obj) {
     return obj && obj->ObjType() == wpobjFootnote && obj->IParam() == WPNoteIsEndnote;
 }
 
+TWPNoteNumbering WPNoteNumberingOf(const TWPTextObj* obj) {
+    const bool endnote = WPNoteIsEndnoteObj(obj);
+    TWPNoteNumbering numbering = wpNoteNumberDefault;
+    const TParagraph* par = obj ? obj->ParentPar() : nullptr;
+    const TWPRTFDataBlock* block = par ? par->RTFDataBlock() : nullptr;
+    const TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
+    if (const TTextHeader* defaults = doc ? doc->Header() : nullptr)
+        numbering = endnote ? defaults->EndnoteNumbering() : defaults->FootnoteNumbering();
+    if (numbering != wpNoteNumberDefault) return numbering;
+    return endnote ? wpNoteNumberRomanLowerCase : wpNoteNumberArabic;
+}
+
 QString WPNoteNumberText(const TWPTextObj* obj, int32_t number) {
-    if (!WPNoteIsEndnoteObj(obj)) return QString::number(number);
-    QString t;
-    AppendRoman(number, true, t);
-    return t;
+    const QString text = NumberToText(number, int(WPNoteNumberingOf(obj)));
+    return text.isEmpty() ? QString::number(number) : text;
 }
 
 int32_t WPFootnoteNumber(TParagraph* par, int32_t pos) {

@@ -951,6 +951,73 @@ TEST_F(PeerPages, NotesTheDocumentSetsAtItsEndFollowTheText) {
     EXPECT_LT(first->YMin, 75.0);
 }
 
+// AbiWord's RTF of the looks check's notes numbers its endnotes 1, 2
+// ("aftnnar") and its footnote 1 ("ftnnar"); LibreOffice's numbers its
+// endnotes i, ii ("aftnnrlc"). The marks in the text (after "Anmerkung" on
+// the first page, after "Quelle" and "Anmerkung" on the second) and before
+// the endnotes' texts on the third page are those numbers, as LibreOffice
+// draws both files; the window drew i, ii for AbiWord's. Saved as RTF the
+// file says so, so that LibreOffice numbers its notes alike, and opened
+// again from RTF and from the program's own format the window does too.
+TEST_F(PeerPages, NotesAreNumberedAsTheFileNumbersThem) {
+    // The marks: after the first "Anmerkung", after "Quelle" and the
+    // "Anmerkung" of its line, and those left of the texts of the last page.
+    const auto marksOf = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        auto after = [&](const TPdfWord& w) {
+            for (const TPdfWord& m : words)
+                if (m.Page == w.Page && std::abs(m.XMin - w.XMax) < 1.0 && m.YMin >= w.YMin - 3 &&
+                    m.YMax <= w.YMax + 3)
+                    return m.Text;
+            return QStringLiteral("-");
+        };
+        QStringList marks;
+        const auto first = FindPdfWord(words, QStringLiteral("Anmerkung"));
+        const auto source = FindPdfWord(words, QStringLiteral("Quelle"));
+        if (!first || !source) return PdfText(pdf).toStdString();
+        marks << after(*first) << after(*source);
+        for (const TPdfWord& w : words)
+            if (w.Text == QLatin1String("Anmerkung") && w.Page == source->Page &&
+                std::abs(w.YMin - source->YMin) < 3 && w.XMin > source->XMax)
+                marks << after(w);
+        std::vector<TPdfWord> left;
+        for (const TPdfWord& w : words)
+            if (w.Page == words.back().Page && w.XMax < 80) left.push_back(w);
+        std::sort(left.begin(), left.end(),
+                  [](const TPdfWord& a, const TPdfWord& b) { return a.YMin < b.YMin; });
+        for (const TPdfWord& w : left)
+            marks << w.Text;
+        return marks.join(QLatin1Char(' ')).toStdString();
+    };
+    const QString dir = Root() + QStringLiteral("/notes-numbered/");
+    QDir().mkpath(dir);
+    const struct {
+        const char* file;
+        std::string marks;
+        const char* endnotes; // the word of their numbering
+    } cases[] = {
+        {"pages-endnotes.abiword.rtf", "1 1 2 1 2", "\\aftnnar"},
+        {"pages-endnotes.rtf", "i 1 ii i ii", "\\aftnnrlc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(marksOf(OpenAndExport(PeerLooks(c.file))), c.marks);
+        const QString stem = dir + QFileInfo(QLatin1String(c.file)).completeBaseName();
+        const QString rtf = stem + QStringLiteral("-saved.rtf");
+        const QString own = stem + QStringLiteral("-saved.kestodoc");
+        SaveAs(rtf);
+        SaveAs(own);
+        QFile saved(rtf);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains(c.endnotes));
+        EXPECT_EQ(marksOf(OpenAndExport(rtf)), c.marks);
+        EXPECT_EQ(marksOf(OpenAndExport(own)), c.marks);
+        const QString peer = PeerPdf(rtf);
+        ASSERT_FALSE(peer.isEmpty());
+        EXPECT_EQ(marksOf(peer), c.marks);
+    }
+}
+
 // A landscape appendix as LibreOffice writes it: a second section with a
 // footer of its own ("Anlage · Seite 2 von 2"). Its page shows that footer,
 // centred on the landscape page; the first page keeps the first one

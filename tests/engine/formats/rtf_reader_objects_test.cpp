@@ -12,6 +12,7 @@
 #include "engine/formats/rtf_reader.h"
 #include "engine/formats/rtf_writer.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/object_measure.h"
 #include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -487,6 +488,65 @@ TEST_F(RTFReaderObjects, NotesTheDocumentSetsAtItsEndAreEndnotes) {
         ASSERT_NE(note, nullptr) << c.what;
         EXPECT_EQ(note->IParam() == WPNoteIsEndnote, c.endnote) << c.what;
     }
+}
+
+// How a document numbers its notes ("ftnnar" ... for footnotes, "aftnnar"
+// ... for endnotes): the marks of its second footnote and second endnote,
+// in the text and before the notes' texts. A document that says nothing
+// keeps the program's numbers (1, 2 and i, ii); an insertion does not change
+// the numbering of the document it goes into.
+TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
+    const struct {
+        const char* words;
+        const char* footnote;
+        const char* endnote;
+    } cases[] = {
+        {"", "2", "ii"},
+        {"\\ftnnar\\aftnnar", "2", "2"},
+        {"\\ftnnar\\aftnnrlc", "2", "ii"},
+        {"\\aftnnruc", "2", "II"},
+        {"\\aftnnalc", "2", "b"},
+        {"\\aftnnauc", "2", "B"},
+        {"\\ftnnrlc", "ii", "ii"},
+        {"\\ftnnruc\\aftnnar", "II", "2"},
+        {"\\ftnnalc", "b", "ii"},
+        {"\\ftnnauc\\aftnnalc", "B", "b"},
+        // The later word wins, as it does in other programs.
+        {"\\aftnnalc\\aftnnar", "2", "2"},
+    };
+    auto marks = [](TWPRTFDataBlock* b) {
+        // The mark of the last footnote and the last endnote, "-" when none.
+        QString foot = QStringLiteral("-"), end = QStringLiteral("-");
+        for (TParagraph* p = b ? b->FirstPar() : nullptr; p; p = p->NextPar())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (p->IsCharObject(i))
+                    if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                        (WPNoteIsEndnoteObj(o) ? end : foot) =
+                            WPNoteNumberText(o, WPFootnoteNumber(p, i));
+        return std::pair{foot, end};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const QByteArray rtf = QByteArray("{\\rtf1") + c.words +
+                               " A{\\super\\chftn{\\*\\footnote\\chftn F1}}"
+                               " B{\\super\\chftn{\\*\\footnote\\ftnalt\\chftn E1}}\\par"
+                               " C{\\super\\chftn{\\*\\footnote\\chftn F2}}"
+                               " D{\\super\\chftn{\\*\\footnote\\ftnalt\\chftn E2}}.}";
+        EXPECT_EQ(marks(Read(rtf)),
+                  (std::pair{QString::fromLatin1(c.footnote), QString::fromLatin1(c.endnote)}));
+    }
+    // Pasted text leaves the document's numbering as it is.
+    Read("{\\rtf1\\aftnnalc Text}");
+    TTextHeader* defaults = doc->doc.Header();
+    ASSERT_EQ(defaults->EndnoteNumbering(), wpNoteNumberLetterLowerCase);
+    TWPRTFReader paste(&doc->doc);
+    paste.SetOptions(QStringLiteral("RTF-clipboardoperation"));
+    QByteArray pasted("{\\rtf1\\aftnnar\\ftnnruc mehr}");
+    QBuffer buf(&pasted);
+    buf.open(QIODevice::ReadOnly);
+    paste.Parse(&buf);
+    EXPECT_EQ(defaults->EndnoteNumbering(), wpNoteNumberLetterLowerCase);
+    EXPECT_EQ(defaults->FootnoteNumbering(), wpNoteNumberDefault);
 }
 
 // ---- pictures and objects -------------------------------------------------------------

@@ -100,7 +100,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     BuildRTFTagList();
     const TWPRTFTagList* list = RTFTagList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Count(), 625);
+    EXPECT_EQ(list->Count(), 635);
     int kinds[5] = {};
     QSet<QByteArray> names;
     for (int i = 0; i < list->Count(); ++i) {
@@ -130,7 +130,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     }
     EXPECT_EQ(kinds[wpTagChar], 9);
     EXPECT_EQ(kinds[wpTagDestination], 99);
-    EXPECT_EQ(kinds[wpTagCommand], 503);
+    EXPECT_EQ(kinds[wpTagCommand], 513);
     EXPECT_EQ(kinds[wpTagSectionCommand], 14);
     for (int i = 1; i < list->Count(); ++i)
         EXPECT_LT(CompareRTFTags(list->Sorted(i - 1).Name, list->Sorted(i).Name), 0);

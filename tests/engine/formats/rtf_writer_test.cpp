@@ -936,6 +936,49 @@ TEST_F(RtfWriter, TheDocumentsWidowControlIsWrittenAndReadBack) {
     }
 }
 
+// How the document numbers its notes is written once before the text
+// ("ftnn..." for footnotes, "aftnn..." for endnotes) where it says so, so
+// that other programs number the notes as the window does; read again, and
+// saved and opened again in the program's own format, the document numbers
+// them so too. A document that says nothing writes nothing.
+TEST_F(RtfWriter, TheNumberingOfNotesIsWrittenAndReadBack) {
+    const struct {
+        TWPNoteNumbering footnotes, endnotes;
+        const char* words;
+    } cases[] = {
+        {wpNoteNumberDefault, wpNoteNumberDefault, ""},
+        {wpNoteNumberDefault, wpNoteNumberArabic, "\\aftnnar"},
+        {wpNoteNumberArabic, wpNoteNumberRomanLowerCase, "\\ftnnar\\aftnnrlc"},
+        {wpNoteNumberRomanUpperCase, wpNoteNumberLetterLowerCase, "\\ftnnruc\\aftnnalc"},
+        {wpNoteNumberLetterUpperCase, wpNoteNumberRomanUpperCase, "\\ftnnauc\\aftnnruc"},
+        {wpNoteNumberRomanLowerCase, wpNoteNumberDefault, "\\ftnnrlc"},
+        {wpNoteNumberLetterLowerCase, wpNoteNumberLetterUpperCase, "\\ftnnalc\\aftnnauc"},
+    };
+    First()->SetText(QStringLiteral("Text"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        d.doc.Header()->SetFootnoteNumbering(c.footnotes);
+        d.doc.Header()->SetEndnoteNumbering(c.endnotes);
+        const QByteArray rtf = Rtf();
+        const QByteArray words(c.words);
+        EXPECT_EQ(CountOf(rtf, "ftnn"), words.count("ftnn")) << rtf.toStdString();
+        if (!words.isEmpty()) {
+            EXPECT_TRUE(rtf.contains(words)) << rtf.toStdString();
+            EXPECT_LT(rtf.indexOf(words), rtf.indexOf("Text")) << rtf.toStdString();
+        }
+        EXPECT_EQ(CountOf(Rtf(QStringLiteral("-nopageinfo")), "ftnn"), 0);
+        for (const char* format : {"RTF", "VERBORA"}) {
+            SCOPED_TRACE(format);
+            const QByteArray saved =
+                format == QByteArray("RTF") ? rtf : WriteAs(d.doc, QString::fromLatin1(format));
+            Document back;
+            ASSERT_TRUE(testing::ReadAs(back.doc, saved, QString::fromLatin1(format)));
+            EXPECT_EQ(back.doc.Header()->FootnoteNumbering(), c.footnotes) << saved.toStdString();
+            EXPECT_EQ(back.doc.Header()->EndnoteNumbering(), c.endnotes) << saved.toStdString();
+        }
+    }
+}
+
 // ---- style sheet ------------------------------------------------------------------------
 
 TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {

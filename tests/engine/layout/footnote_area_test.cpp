@@ -8,6 +8,7 @@
 
 #include "engine/document/virt_page.h"
 #include "engine/layout/footnote_area.h"
+#include "engine/layout/object_measure.h"
 #include "engine/layout/page_formatter.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/text_obj.h"
@@ -284,6 +285,54 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
     g.Layout();
     EXPECT_EQ(g.body->_PageListCount(), 1);
     EXPECT_TRUE(NoteFrames(g, 0).empty());
+}
+
+// The marks of notes, in the text and before the notes' texts, are in the
+// numbering the document gives notes of their kind; footnotes and endnotes
+// count apart. Without one footnotes count 1, 2 and endnotes i, ii.
+TEST(FootnoteArea, NotesAreNumberedAsTheDocumentNumbersThem) {
+    const struct {
+        TWPNoteNumbering footnotes, endnotes;
+        const char* marks; // in the text: footnote, endnote, footnote, endnote
+    } cases[] = {
+        {wpNoteNumberDefault, wpNoteNumberDefault, "1 i 2 ii"},
+        {wpNoteNumberRomanUpperCase, wpNoteNumberArabic, "I 1 II 2"},
+        {wpNoteNumberLetterLowerCase, wpNoteNumberLetterUpperCase, "a A b B"},
+        {wpNoteNumberArabic, wpNoteNumberRomanLowerCase, "1 i 2 ii"},
+        {wpNoteNumberDefault, wpNoteNumberRomanUpperCase, "1 I 2 II"},
+    };
+    for (const auto& c : cases) {
+        const QStringList marks = QString::fromLatin1(c.marks).split(QLatin1Char(' '));
+        SCOPED_TRACE(c.marks);
+        PaintFixture f;
+        f.doc.Header()->SetFootnoteNumbering(c.footnotes);
+        f.doc.Header()->SetEndnoteNumbering(c.endnotes);
+        TParagraph* a = f.body->FirstPar();
+        a->SetText(QStringLiteral("Eins"), TWPCharAttr{});
+        AddNote(a, QStringLiteral("Fuss A"));
+        AddNote(a, QStringLiteral("End A"))->SetIParam(WPNoteIsEndnote);
+        TParagraph* b = f.AddPar(QStringLiteral("Zwei"));
+        AddNote(b, QStringLiteral("Fuss B"));
+        AddNote(b, QStringLiteral("End B"))->SetIParam(WPNoteIsEndnote);
+        f.Layout();
+        ASSERT_EQ(f.body->_PageListCount(), 2);
+        QStringList footnotes, endnotes;
+        for (const NoteFrame& n : NoteFrames(f, 0))
+            footnotes << n.text;
+        for (const NoteFrame& n : NoteFrames(f, 1))
+            endnotes << n.text;
+        EXPECT_EQ(footnotes, (QStringList{marks[0] + QStringLiteral("Fuss A"),
+                                          marks[2] + QStringLiteral("Fuss B")}));
+        EXPECT_EQ(endnotes, (QStringList{marks[1] + QStringLiteral("End A"),
+                                         marks[3] + QStringLiteral("End B")}));
+        // The marks the notes show in the text, in their order.
+        QStringList inText;
+        for (TParagraph* p : {a, b})
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (p->IsCharObject(i))
+                    inText << WPNoteNumberText(p->GetObjectRef(i), WPFootnoteNumber(p, i));
+        EXPECT_EQ(inText, marks);
+    }
 }
 
 // A long text with a note every few pages, laid out while the pages' line
