@@ -161,7 +161,10 @@ private:
     }
 
     // ---- paragraphs and characters (rtf_writer_text.cpp) ---------------
-    enum class ParMode { Differential, Full, StyleEntry };
+    // InCell: a paragraph inside a cell without a style of its own, written
+    // in full with what the layout gives it (the cell's indents, its own
+    // spacing and line spacing, else none).
+    enum class ParMode { Differential, Full, StyleEntry, InCell };
     bool WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell);
     bool WriteShading(TWPTextStyle* par, bool cell, ParMode mode);
     bool WriteBorderSide(TWPTextStyle* par, int side, const char* word, bool inherited = false);

@@ -434,7 +434,11 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
 bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
+        if (mode == ParMode::Full) return Inherited(par, code, v);
+        if (mode == ParMode::InCell &&
+            (code == WPAT_IndentLeft || code == WPAT_IndentFirst || code == WPAT_IndentRight))
+            return par->AGet(code, v) || Inherited(par, code, v);
+        return par->AGet(code, v);
     };
     // Differential: a word only when the value differs from the previous
     // paragraph's; in full: always, 0 standing in for a missing value.
@@ -494,7 +498,12 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     if (mode != ParMode::Differential || !par->TabWords().empty()) ok = ok && WriteTabs(par);
     {
         int32_t a = 0;
-        const bool has = get(WPAT_Alignment, a);
+        bool has = get(WPAT_Alignment, a);
+        if (mode == ParMode::InCell) {
+            auto* p = dynamic_cast<TParagraph*>(par);
+            a = p ? p->AGetDefInherited(WPAT_Alignment, 0) : a;
+            has = true;
+        }
         const int32_t prev = FCurrParHas[WPAT_Alignment] ? FCurrParAttr[WPAT_Alignment] : 0;
         const int32_t now = has ? a : 0;
         FCurrParHas[WPAT_Alignment] = true;
@@ -786,12 +795,16 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         int32_t start = 0;
         if (!OptNoNumStyles() && par->AGet(WPAT_NumberStart, start) && start > 0)
             ok = ok && Word("\\pnstart", start);
-        // A paragraph inside a cell takes what it has not of its own from
-        // the cell; other programs would take the document's default
-        // paragraph instead ("Normal", by name): it is written in full too.
+        // A paragraph inside a cell is laid out with its cell's indents;
+        // other programs would take the document's default paragraph
+        // ("Normal", by name) for what is not written: it is written in
+        // full too.
         const bool inCell = par->ParentPar() && par->Cell() && par->Cell() != par;
         ok = ok &&
-             WriteParAttrs(par, styleNr > 0 || inCell ? ParMode::Full : ParMode::Differential,
+             WriteParAttrs(par,
+                           styleNr > 0 ? ParMode::Full
+                           : inCell    ? ParMode::InCell
+                                       : ParMode::Differential,
                            false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;

@@ -1743,14 +1743,14 @@ TEST_F(RtfWriter, AParagraphInsideACellHasNoBoxOrShadingOfTheCell) {
     }
 }
 
-// A paragraph inside a cell without a style of its own takes its indents
-// and spacing from its cell, as the layout lays it out. Other programs
-// take such a paragraph's "\pard" for the document's default paragraph,
-// by name its "Normal" style: its indents and spacing are written in
-// full, as a styled paragraph's are. Before, a paragraph after a nested
-// table (as in a word processor's file) had the space after of "Normal"
-// in LibreOffice, and a cell's indent was lost.
-TEST_F(RtfWriter, AParagraphInsideACellKeepsTheIndentsAndSpacingOfItsCell) {
+// A paragraph inside a cell without a style of its own is laid out with
+// the indents of its cell and with its own spacing only (none where it has
+// none). Other programs take such a paragraph's "\pard" for the document's
+// default paragraph, by name its "Normal" style: its indents and spacing
+// are written in full, as the layout takes them. Before, a paragraph after
+// a nested table (as in a word processor's file) had the space after of
+// "Normal" in LibreOffice, and a cell's indent was lost.
+TEST_F(RtfWriter, AParagraphInsideACellIsWrittenWithTheIndentsAndSpacingItIsLaidOutWith) {
     struct Case {
         const char* what;
         int32_t cellLeft, cellAfter; // -1: not set
@@ -1758,9 +1758,16 @@ TEST_F(RtfWriter, AParagraphInsideACellKeepsTheIndentsAndSpacingOfItsCell) {
         std::vector<QByteArray> words;
     };
     const Case cases[] = {
-        {"the cell's space after of nought, where Normal has one", -1, 0, -1, {"\\sa0"}},
-        {"the cell's indent and space after", 300, 200, -1, {"\\li300", "\\sa200"}},
-        {"its own space after over the cell's", -1, 200, 50, {"\\sa50"}},
+        {"no space after, where Normal has one", -1, 0, -1, {"\\sa0"}},
+        {"the cell's indent, not its space after", 300, 200, -1, {"\\li300", "\\sa0"}},
+        {"its own space after", -1, 200, 50, {"\\sa50"}},
+    };
+    // Indent and space after as the layout takes them.
+    const auto laidOut = [](TParagraph* p) {
+        int32_t left = 0, before = 0, after = 0, lineMin = 0, lineMult = 0;
+        if (!p->AGet(WPAT_IndentLeft, left)) p->AGetInherited(WPAT_IndentLeft, left);
+        p->AGetSpacing(1440, before, after, lineMin, lineMult);
+        return std::pair{left, after};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1780,9 +1787,7 @@ TEST_F(RtfWriter, AParagraphInsideACellKeepsTheIndentsAndSpacingOfItsCell) {
         ASSERT_TRUE(inside);
         inside->SetText(QStringLiteral("Anmeldung"));
         if (c.ownAfter >= 0) inside->ASet(WPAT_SpaceAfter, c.ownAfter);
-        int32_t wantLeft = 0, wantAfter = 0;
-        inside->AGetInherited(WPAT_IndentLeft, wantLeft);
-        inside->AGetInherited(WPAT_SpaceAfter, wantAfter);
+        const auto want = laidOut(inside);
 
         const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
         const qsizetype text = rtf.indexOf("Anmeldung");
@@ -1793,7 +1798,7 @@ TEST_F(RtfWriter, AParagraphInsideACellKeepsTheIndentsAndSpacingOfItsCell) {
             EXPECT_TRUE(words.contains(w)) << w.toStdString() << "\n" << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf));
 
-        // Read back, the paragraph has the indent and spacing it had.
+        // Read back, the paragraph is laid out as it was.
         Document back;
         TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
         ASSERT_TRUE(block);
@@ -1801,11 +1806,7 @@ TEST_F(RtfWriter, AParagraphInsideACellKeepsTheIndentsAndSpacingOfItsCell) {
         for (TParagraph* p : testing::ParagraphsDepthFirst(block))
             if (p->Text() == QStringLiteral("Anmeldung")) again = p;
         ASSERT_TRUE(again) << rtf.toStdString();
-        int32_t left = 0, after = 0;
-        again->AGetInherited(WPAT_IndentLeft, left);
-        again->AGetInherited(WPAT_SpaceAfter, after);
-        EXPECT_EQ(left, wantLeft);
-        EXPECT_EQ(after, wantAfter);
+        EXPECT_EQ(laidOut(again), want);
     }
 }
 
