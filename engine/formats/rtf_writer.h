@@ -14,6 +14,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/text_writer.h"
 #include "engine/formats/rtf_writer_inherited.h"
+#include "engine/model/char_attr.h"
 #include "platform/string_list.h"
 
 #include <QByteArray>
@@ -164,7 +165,10 @@ private:
     }
 
     // ---- paragraphs and characters (rtf_writer_text.cpp) ---------------
-    enum class ParMode { Differential, Full, StyleEntry };
+    // InCell: a paragraph inside a cell without a style of its own, written
+    // in full with what the layout gives it (the cell's indents, its own
+    // spacing and line spacing, else none).
+    enum class ParMode { Differential, Full, StyleEntry, InCell };
     bool WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell);
     bool WriteShading(TWPTextStyle* par, bool cell, ParMode mode);
     bool WriteBorderSide(TWPTextStyle* par, int side, const char* word, bool inherited = false);
@@ -184,7 +188,13 @@ private:
     int32_t ListIdOf(const TWPRTFStyleElement* e) const;
     int32_t ListIdOf(TParagraph* par) const;
     bool WriteCharState(const CharState& want, bool force);
-    CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
+    // The attributes of a run over the ones its paragraph gives it (`base`).
+    CharState StateOf(uint32_t index, const TWPCharAttr& base, bool withSpans = false);
+    // What a paragraph gives its characters, as the layout lays it under
+    // theirs: its own character attributes, its style's (`withStyle`), then
+    // those of the cells, rows and tables around it. RTF has no character
+    // attributes of a paragraph: they go with each run.
+    static TWPCharAttr RunBaseOf(TParagraph* par, bool withStyle);
     CharState PlainState() const;
     bool WriteStyleCharAttrs(TWPTextStyle* style);
     bool WriteUnicode(uint32_t unit);
@@ -332,7 +342,7 @@ private:
     bool FFirstParWritten = false;
     bool FBodyParWritten = false; // FFirstParWritten of the body while a header is written
     TParagraph* FCellStarted = nullptr;
-    TWPTextStyle* FRunBase = nullptr;
+    TWPCharAttr FRunBase; // RunBaseOf the paragraph being written
     int32_t FWritingSection = 0;
     Columns FWritingColumns;
 

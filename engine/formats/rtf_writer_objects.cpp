@@ -397,8 +397,8 @@ bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool star
         FNeedPard = false;
         ok = ok && WriteParAttrs(cellpar, ParMode::Full, true);
         if (cellpar->CharCount == 0 && !cellpar->ChildPar() && cellpar->LoadedCharAttr() != 0)
-            ok = ok &&
-                 WriteCharState(StateOf(cellpar->LoadedCharAttr(), cellpar->ABaseStyle()), false);
+            ok = ok && WriteCharState(StateOf(cellpar->LoadedCharAttr(), RunBaseOf(cellpar, true)),
+                                      false);
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = cellpar->AGetDef(WPAT_BorderFlags, 0);

@@ -108,12 +108,23 @@ TWPRTFWriter::CharState TWPRTFWriter::PlainState() const {
     return s;
 }
 
-TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parStyle,
+TWPCharAttr TWPRTFWriter::RunBaseOf(TParagraph* par, bool withStyle) {
+    TWPCharAttr base;
+    if (!par) return base;
+    par->AGetCharProps(base, withStyle, false);
+    // Parent links are followed a bounded number of times, as the layout
+    // follows them.
+    int depth = 1;
+    for (TParagraph* p = par->ParentPar(); p && p != par && depth < 64; p = p->ParentPar(), ++depth)
+        p->AGetCharProps(base, true, false);
+    return base;
+}
+
+TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, const TWPCharAttr& base,
                                               bool withSpans) {
     TWPAttrCache* cache = FRTFProps->Attributes();
-    TWPCharAttr run, base, rec;
+    TWPCharAttr run, rec;
     cache->GetCharAttr(index & WPCharAttrIndexBits, run);
-    if (parStyle) parStyle->AGetCharProps(base, true, true);
     if (!cache->MergeCharAttr(base, run, rec)) rec = base;
     bool spanFont = false;
     if (withSpans)
@@ -274,7 +285,7 @@ bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
     TWPCharAttr rec;
     style->AGetCharProps(rec, false, true);
     const int32_t idx = FRTFProps->Attributes()->GetIndex(rec);
-    CharState want = StateOf(uint32_t(idx), nullptr);
+    CharState want = StateOf(uint32_t(idx), TWPCharAttr());
     if (!rec.HasCode(WPAT_CharFontSize)) want.Size = PlainState().Size;
     const bool ok = WriteCharState(want, false);
     FCurrChar = saved;
@@ -423,7 +434,11 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
 bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
+        if (mode == ParMode::Full) return Inherited(par, code, v);
+        if (mode == ParMode::InCell &&
+            (code == WPAT_IndentLeft || code == WPAT_IndentFirst || code == WPAT_IndentRight))
+            return par->AGet(code, v) || Inherited(par, code, v);
+        return par->AGet(code, v);
     };
     // Differential: a word only when the value differs from the previous
     // paragraph's; in full: always, 0 standing in for a missing value.
@@ -483,7 +498,12 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     if (mode != ParMode::Differential || !par->TabWords().empty()) ok = ok && WriteTabs(par);
     {
         int32_t a = 0;
-        const bool has = get(WPAT_Alignment, a);
+        bool has = get(WPAT_Alignment, a);
+        if (mode == ParMode::InCell) {
+            auto* p = dynamic_cast<TParagraph*>(par);
+            a = p ? p->AGetDefInherited(WPAT_Alignment, 0) : a;
+            has = true;
+        }
         const int32_t prev = FCurrParHas[WPAT_Alignment] ? FCurrParAttr[WPAT_Alignment] : 0;
         const int32_t now = has ? a : 0;
         FCurrParHas[WPAT_Alignment] = true;
@@ -718,7 +738,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     if (!(styleNr > 0 ? InheritedBox(par, WPAT_BorderFlags, borders)
                       : par->AGet(WPAT_BorderFlags, borders)))
         borders = 0;
-    FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
+    FRunBase = RunBaseOf(par, styleNr > 0 && styles);
     if (!isCellPar) {
         // Closing an old-style numbering group ends the paragraph state
         // inside it: what follows starts afresh.
@@ -775,7 +795,17 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         int32_t start = 0;
         if (!OptNoNumStyles() && par->AGet(WPAT_NumberStart, start) && start > 0)
             ok = ok && Word("\\pnstart", start);
-        ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
+        // A paragraph inside a cell is laid out with its cell's indents;
+        // other programs would take the document's default paragraph
+        // ("Normal", by name) for what is not written: it is written in
+        // full too.
+        const bool inCell = par->ParentPar() && par->Cell() && par->Cell() != par;
+        ok = ok &&
+             WriteParAttrs(par,
+                           styleNr > 0 ? ParMode::Full
+                           : inCell    ? ParMode::InCell
+                                       : ParMode::Differential,
+                           false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;
         if (Inherited(par, WPAT_ParIsOutline, outline) && outline > 0) {

@@ -11,8 +11,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 bin="${1:-build/test/tests/formats_test}"
-# KESTO_PEERS_ONLY=looks runs the looks check and the read-back alone (no
-# formats_test needed).
+# KESTO_PEERS_ONLY=looks runs the looks check, the read-back and the looks of
+# Kesto's RTF alone (no formats_test needed).
 only="${KESTO_PEERS_ONLY:-}"
 [ "$only" = looks ] || [ -x "$bin" ] || { echo "formats_test not found at $bin (build it first)"; exit 2; }
 work="$(mktemp -d)"
@@ -555,5 +555,39 @@ else
   done
   "$looks_py" tests/peers/readback.py --total <"$work/readback.txt"
   if grep -q '^DIFF' "$work/readback.txt"; then status=1; fi
+
+  # ---- Kesto's RTF as LibreOffice draws it -----------------------------------
+  # LibreOffice's PDF of Kesto's RTF of each file (without the pictures'
+  # files beside it, as the RTF arrives elsewhere) against its PDF of the
+  # file itself. A file that Kesto draws as LibreOffice draws it must come
+  # through Kesto's RTF alike too: what differs then, the RTF lost or
+  # misstated.
+  mkdir -p "$rb/kesto-pdf"
+  soffice "$lo_profile" --headless --convert-to pdf --outdir "$rb/kesto-pdf" "$rb"/kesto/*.rtf \
+    >/dev/null 2>&1
+  : >"$work/looks-rtf.txt"
+  for f in "$rb"/kesto/*.rtf; do
+    stem="$(basename "${f%.rtf}")"
+    name="${stem%_*}"
+    fmt="${stem##*_}"
+    if [ -f "$rb/kesto-pdf/$stem.pdf" ]; then
+      "$looks_py" tests/peers/looks.py "$name.$fmt" "$looks/lo-file/$fmt/$name.pdf" \
+        "$rb/kesto-pdf/$stem.pdf" >>"$work/looks-rtf.txt"
+    else
+      echo "DIFF $name.$fmt  LibreOffice made no PDF of Kesto's RTF" >>"$work/looks-rtf.txt"
+    fi
+  done
+  echo "---- Kesto's RTF of the files as LibreOffice draws it"
+  cat "$work/looks-rtf.txt"
+  echo "Kesto's RTF against LibreOffice's rendering of the same files:"
+  "$looks_py" tests/peers/looks.py --total <"$work/looks-rtf.txt"
+  lost="$(comm -12 <(grep '^PASS' "$work/looks-file.txt" | awk '{print $2}' | sort -u) \
+    <(grep '^DIFF' "$work/looks-rtf.txt" | awk '{print $2}' | sort -u))"
+  if [ -n "$lost" ]; then
+    echo "FAIL looks of Kesto's RTF: drawn alike by Kesto, not through its RTF:" $lost
+    status=1
+  else
+    echo "PASS looks of Kesto's RTF: every file Kesto draws alike comes through its RTF alike"
+  fi
 fi
 exit $status

@@ -111,14 +111,17 @@ protected:
     // LibreOffice's PDF of `file` (beside it), as the file arrives in
     // another program; a copy is kept in /tmp/mw_png as "<name>-peer.pdf".
     // Empty when LibreOffice made none.
-    QString PeerPdf(const QString& file) {
+    // `filter` names the import filter LibreOffice is to read the file with
+    // (its word processor's for a web page, as the looks check reads them).
+    QString PeerPdf(const QString& file, const QString& filter = {}) {
         const QFileInfo info(file);
-        const TToolRun lo =
-            RunTool(QStringLiteral("soffice"),
-                    {QStringLiteral("-env:UserInstallation=file://") + Root() +
-                         QStringLiteral("/lo-profile"),
-                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                     QStringLiteral("pdf"), QStringLiteral("--outdir"), info.absolutePath(), file});
+        QStringList args = {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                                QStringLiteral("/lo-profile"),
+                            QStringLiteral("--headless")};
+        if (!filter.isEmpty()) args << QStringLiteral("--infilter=") + filter;
+        args << QStringLiteral("--convert-to") << QStringLiteral("pdf")
+             << QStringLiteral("--outdir") << info.absolutePath() << file;
+        const TToolRun lo = RunTool(QStringLiteral("soffice"), args);
         const QString pdf = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
                             QStringLiteral(".pdf");
         if (!QFileInfo::exists(pdf)) {
@@ -212,6 +215,75 @@ TEST_F(PeerPages, ItsRtfKeepsTheWindowsWidowControlForOtherPrograms) {
     const QString peer = PeerPdf(rtf);
     ASSERT_FALSE(peer.isEmpty());
     EXPECT_EQ(pagesOf(peer), own);
+}
+
+// Opened through the window and saved through "Speichern unter", a file's
+// RTF shows in LibreOffice as the file itself does: each word where
+// LibreOffice places it in the file the window opened (within a point),
+// and where the window places it when it opens the RTF again:
+// - a web page's paragraph in small capitals with letter spacing (on the
+//   "p"): its capitals and spacing were lost, in LibreOffice and in the
+//   window ("2026" ended at 172 points instead of 238);
+// - the paragraph after a table nested in a cell (the looks check's
+//   grades-decimal-nested): it took the document's "Normal" space after,
+//   and the row below it stood 5.7 points lower.
+TEST_F(PeerPages, ItsRtfPlacesTheWordsAsOtherProgramsPlaceTheFiles) {
+    const QString dir = Root() + QStringLiteral("/carried/");
+    QDir().mkpath(dir);
+    const QString page = dir + QStringLiteral("small-caps.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>@page { size: 8.27in "
+                "11.69in; margin: 0.79in }</style></head><body>\n"
+                "<p style=\"font-variant: small-caps; letter-spacing: 2.9pt\">"
+                "<font face=\"Liberation Sans, sans-serif\" style=\"font-size: 11pt\">"
+                "Ausgabe Fr\xc3\xbchjahr 2026</font></p>\n<p>Absatz danach.</p></body></html>\n");
+    }
+    const QString nested = dir + QStringLiteral("grades-decimal-nested.rtf");
+    ASSERT_TRUE(QFile::copy(PeerLooks("grades-decimal-nested.rtf"), nested));
+    const struct {
+        QString file, filter;
+        QStringList words;
+    } cases[] = {
+        {page,
+         QStringLiteral("HTML (StarWriter)"),
+         {QStringLiteral("USGABE"), QStringLiteral("2026")}},
+        {nested, QString(), {QStringLiteral("Fu\u00dfball"), QStringLiteral("Stand:")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const auto own = PdfWords(OpenAndExport(c.file));
+        const QString saved =
+            dir + QFileInfo(c.file).completeBaseName() + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        const QString againPdf = OpenAndExport(saved);
+        const auto again = PdfWords(againPdf);
+        const QString peerFile = PeerPdf(c.file, c.filter);
+        const QString peerSaved = PeerPdf(saved);
+        ASSERT_FALSE(peerFile.isEmpty() || peerSaved.isEmpty());
+        const auto peerWords = PdfWords(peerFile);
+        const auto savedWords = PdfWords(peerSaved);
+        for (const QString& word : c.words) {
+            SCOPED_TRACE(word.toStdString());
+            const auto want = FindPdfWord(peerWords, word);
+            const auto got = FindPdfWord(savedWords, word);
+            ASSERT_TRUE(want.has_value()) << PdfText(peerFile).toStdString();
+            if (!got) {
+                ADD_FAILURE() << PdfText(peerSaved).toStdString();
+                continue;
+            }
+            EXPECT_NEAR(got->XMax, want->XMax, 1.0);
+            EXPECT_NEAR(got->YMax, want->YMax, 1.0);
+            // The window, opening its RTF again, places it as before.
+            const auto first = FindPdfWord(own, word);
+            const auto second = FindPdfWord(again, word);
+            ASSERT_TRUE(first.has_value());
+            ASSERT_TRUE(second.has_value()) << PdfText(againPdf).toStdString();
+            EXPECT_NEAR(second->XMax, first->XMax, 1.0);
+            EXPECT_NEAR(second->YMax, first->YMax, 1.0);
+        }
+    }
 }
 
 // Paragraphs of one 14 pt line with 12 pt after each ("sa240"), on a page

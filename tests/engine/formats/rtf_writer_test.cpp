@@ -9,6 +9,7 @@
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/formats/rtf_writer.h"
+#include "engine/layout/paragraph_char_props.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
@@ -482,6 +483,127 @@ TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
         p->InsertQuickly(1, QStringLiteral("y"), 0);
         const QByteArray out = Rtf();
         EXPECT_TRUE(out.contains(c.want)) << c.want.toStdString() << "\n" << out.toStdString();
+    }
+}
+
+TParagraph* AddTable(TParagraph* after, int rows, int cols, int width);
+TParagraph* CellAt(TParagraph* table, int r, int c);
+
+// What a character looks like as the layout draws it: the attributes its
+// paragraph gives it (the paragraph's own, its style's, the cells' and
+// the table's around it) under its own.
+TWPCharAttr DrawnAttr(TWPRTFProps* props, TParagraph* par, int32_t pos) {
+    TWPCharAttr base, drawn;
+    WPParagraphCharProps(par, base);
+    if (!props->Attributes()->MergeCharAttr(base, par->GetCharAttr(pos), drawn)) drawn = base;
+    return drawn;
+}
+
+// RTF has no character attributes of a paragraph: what a paragraph gives
+// its characters (a web page's "font-variant: small-caps; letter-spacing"
+// on a "p", a table's font size) is written with each run. Before, only
+// the paragraph's style was taken into account: the small capitals and the
+// spacing were lost, for other programs and for Kesto alike.
+TEST_F(RtfWriter, WhatAParagraphGivesItsCharactersIsWrittenWithThem) {
+    struct Case {
+        const char* what;
+        std::function<TParagraph*(Document&)> make; // the paragraph with "Wort" in it
+        std::vector<QByteArray> words;              // written before "Wort"
+        std::vector<QByteArray> notWords;
+    };
+    auto ownRun = [](Document& doc, TParagraph* p,
+                     const std::function<void(TWPStoredCharAttrInterface&)>& set) {
+        TWPStoredCharAttrInterface a(doc.props());
+        a.Clear();
+        set(a);
+        p->InsertQuickly(p->CharCount, QStringLiteral("Wort"), a.CharAttr());
+    };
+    const Case cases[] = {
+        {"small capitals and spacing of an unstyled paragraph",
+         [](Document& doc) {
+             TParagraph* p = doc.body()->FirstPar();
+             p->ASet(WPAT_CharStyleMask, WPSTY_SMALLCAPS);
+             p->ASet(WPAT_CharStyleON, WPSTY_SMALLCAPS);
+             p->ASet(WPAT_CharSpacing, 58);
+             p->SetText(QStringLiteral("Wort"));
+             return p;
+         },
+         {"\\scaps1", "\\expnd11\\expndtw58"},
+         {}},
+        {"a styled paragraph's own bold over its style's italic",
+         [](Document& doc) {
+             TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Schraeg"));
+             style->TextStyle()->ASet(WPAT_CharStyleMask, WPSTY_ITALIC);
+             style->TextStyle()->ASet(WPAT_CharStyleON, WPSTY_ITALIC);
+             TParagraph* p = doc.body()->FirstPar();
+             p->ASetBaseStyle(style->id());
+             p->ASet(WPAT_CharStyleMask, WPSTY_BOLD);
+             p->ASet(WPAT_CharStyleON, WPSTY_BOLD);
+             p->SetText(QStringLiteral("Wort"));
+             return p;
+         },
+         {"\\b", "\\i"},
+         {}},
+        {"a table's font size in its cells",
+         [](Document& doc) {
+             TParagraph* table = AddTable(doc.body()->FirstPar(), 1, 2, 2000);
+             table->ASet(WPAT_CharFontSize, 1000);
+             TParagraph* cell = CellAt(table, 0, 1);
+             cell->SetText(QStringLiteral("Wort"));
+             return cell;
+         },
+         {"\\fs20"},
+         {}},
+        {"a run that takes the paragraph's small capitals back",
+         [&ownRun](Document& doc) {
+             TParagraph* p = doc.body()->FirstPar();
+             p->ASet(WPAT_CharStyleMask, WPSTY_SMALLCAPS);
+             p->ASet(WPAT_CharStyleON, WPSTY_SMALLCAPS);
+             p->SetText(QStringLiteral("Kapitaelchen "));
+             ownRun(doc, p, [](auto& a) { a.ExcludeStyle(afsSmallCaps); });
+             return p;
+         },
+         {"\\scaps0"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        TParagraph* par = c.make(doc);
+        const int32_t at = int32_t(par->Text().indexOf(QStringLiteral("Wort")));
+        ASSERT_GE(at, 0);
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        const qsizetype text = rtf.indexOf("Wort");
+        ASSERT_GT(text, 0) << rtf.toStdString();
+        const qsizetype start =
+            std::max(rtf.lastIndexOf("\\pard", text), rtf.lastIndexOf("\\cell", text));
+        const QByteArray before = rtf.mid(start, text - start);
+        for (const QByteArray& w : c.words)
+            EXPECT_TRUE(before.contains(w)) << w.toStdString() << "\n" << rtf.toStdString();
+        for (const QByteArray& w : c.notWords)
+            EXPECT_FALSE(before.contains(w)) << w.toStdString() << "\n" << rtf.toStdString();
+
+        // Read back, the word looks as it did.
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block);
+        TParagraph* again = nullptr;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (p->Text().contains(QStringLiteral("Wort"))) again = p;
+        ASSERT_TRUE(again) << rtf.toStdString();
+        const int32_t at2 = int32_t(again->Text().indexOf(QStringLiteral("Wort")));
+        const TWPCharAttr was = DrawnAttr(doc.props(), par, at);
+        const TWPCharAttr is = DrawnAttr(back.props(), again, at2);
+        for (uint8_t code : {WPAT_CharFontSize, WPAT_CharSpacing}) {
+            EXPECT_EQ(is.HasCode(code) ? is.Value(code) : 0,
+                      was.HasCode(code) ? was.Value(code) : 0)
+                << int(code);
+        }
+        const auto on = [](const TWPCharAttr& r) {
+            return r.Value(WPAT_CharStyleON) & r.Value(WPAT_CharStyleMask) &
+                   (WPSTY_BOLD | WPSTY_ITALIC | WPSTY_SMALLCAPS);
+        };
+        EXPECT_EQ(on(is), on(was)) << rtf.toStdString();
     }
 }
 
@@ -1584,8 +1706,10 @@ TEST_F(RtfWriter, NestedTables) {
     EXPECT_TRUE(rtf.contains("\\cellx2000\\nestrow}}"));
     EXPECT_TRUE(rtf.contains("\\tblend2\\pard\\intbl\\itap1\\cell"));
     // The cell's own text and the paragraph before the nested table end
-    // with \par; the nested table ends the cell.
-    EXPECT_TRUE(rtf.contains("Z00\\par\r\n\\pard\\intbl\\par\r\n\\pard\\intbl\\itap1\\tblstart2"))
+    // with \par (that paragraph with the indents and spacing it takes from
+    // the cell); the nested table ends the cell.
+    EXPECT_TRUE(rtf.contains("Z00\\par\r\n\\pard\\intbl\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\par\r\n"
+                             "\\pard\\intbl\\itap1\\tblstart2"))
         << rtf.toStdString();
     EXPECT_EQ(CountOf(rtf, "\\nestcell"), 2);
     EXPECT_EQ(CountOf(rtf, "\\cell\\"), 2);
@@ -1659,6 +1783,73 @@ TEST_F(RtfWriter, AParagraphInsideACellHasNoBoxOrShadingOfTheCell) {
         EXPECT_EQ(CountOf(rtf, "\\clbrdrt"), c.cells) << rtf.toStdString();
         EXPECT_EQ(rtf.contains("\\clcbpat"), c.cellShaded) << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf));
+    }
+}
+
+// A paragraph inside a cell without a style of its own is laid out with
+// the indents of its cell and with its own spacing only (none where it has
+// none). Other programs take such a paragraph's "\pard" for the document's
+// default paragraph, by name its "Normal" style: its indents and spacing
+// are written in full, as the layout takes them. Before, a paragraph after
+// a nested table (as in a word processor's file) had the space after of
+// "Normal" in LibreOffice, and a cell's indent was lost.
+TEST_F(RtfWriter, AParagraphInsideACellIsWrittenWithTheIndentsAndSpacingItIsLaidOutWith) {
+    struct Case {
+        const char* what;
+        int32_t cellLeft, cellAfter; // -1: not set
+        int32_t ownAfter;            // -1: not set
+        std::vector<QByteArray> words;
+    };
+    const Case cases[] = {
+        {"no space after, where Normal has one", -1, 0, -1, {"\\sa0"}},
+        {"the cell's indent, not its space after", 300, 200, -1, {"\\li300", "\\sa0"}},
+        {"its own space after", -1, 200, 50, {"\\sa50"}},
+    };
+    // Indent and space after as the layout takes them.
+    const auto laidOut = [](TParagraph* p) {
+        int32_t left = 0, before = 0, after = 0, lineMin = 0, lineMult = 0;
+        if (!p->AGet(WPAT_IndentLeft, left)) p->AGetInherited(WPAT_IndentLeft, left);
+        p->AGetSpacing(1440, before, after, lineMin, lineMult);
+        return std::pair{left, after};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        TWPRTFStyleElement* normal = doc.props()->ParStyles()->Add(QStringLiteral("Normal"));
+        normal->TextStyle()->ASet(WPAT_SpaceAfter, 113);
+        TParagraph* first = doc.body()->FirstPar();
+        first->ASetBaseStyle(normal->id());
+        first->SetText(QStringLiteral("Davor"));
+        TParagraph* table = AddTable(first, 1, 2, 2000);
+        TParagraph* cell = CellAt(table, 0, 1);
+        cell->ASetBaseStyle(normal->id());
+        if (c.cellLeft >= 0) cell->ASet(WPAT_IndentLeft, c.cellLeft);
+        if (c.cellAfter >= 0) cell->ASet(WPAT_SpaceAfter, c.cellAfter);
+        cell->SetText(QStringLiteral("Gruppen"));
+        TParagraph* inside = cell->AppendChild();
+        ASSERT_TRUE(inside);
+        inside->SetText(QStringLiteral("Anmeldung"));
+        if (c.ownAfter >= 0) inside->ASet(WPAT_SpaceAfter, c.ownAfter);
+        const auto want = laidOut(inside);
+
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        const qsizetype text = rtf.indexOf("Anmeldung");
+        const qsizetype from = rtf.lastIndexOf("\\pard", text);
+        ASSERT_TRUE(from > 0 && text > from) << rtf.toStdString();
+        const QByteArray words = rtf.mid(from, text - from);
+        for (const QByteArray& w : c.words)
+            EXPECT_TRUE(words.contains(w)) << w.toStdString() << "\n" << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+
+        // Read back, the paragraph is laid out as it was.
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(block);
+        TParagraph* again = nullptr;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (p->Text() == QStringLiteral("Anmeldung")) again = p;
+        ASSERT_TRUE(again) << rtf.toStdString();
+        EXPECT_EQ(laidOut(again), want);
     }
 }
 
