@@ -6,6 +6,12 @@ the same source or of the same file, page by page.
                                      figures, and under a DIFF one line per
                                      difference
   looks.py --total                   adds up the lines printed before (stdin)
+  looks.py --strict ...              the same, for two PDFs of Kesto's that must
+                                     be alike (a document saved and opened
+                                     again against the first PDF of it): the
+                                     same page count, words within
+                                     STRICT_TOLERANCE points, font sizes and
+                                     page sizes within STRICT_SIZE_STEP
 
 Needs PyMuPDF (Debian's python3-fitz) and pdftoppm (poppler-utils).
 
@@ -47,6 +53,9 @@ COLOUR_TOLERANCE = 40
 SHOWN = 12  # differences shown per kind and file
 LEADER = 4  # equal leader characters in a row that make a tab's fill
 LEADER_CHARS = ".-_\u00b7"
+STRICT_TOLERANCE = 0.5  # points, --strict: words and page sizes
+STRICT_SIZE_STEP = 0.05  # points, --strict: font sizes
+STRICT = False  # --strict given
 
 # Families drawn with the same metrics: the name a PDF gives and the
 # name of its twin.
@@ -306,7 +315,8 @@ def compare(name, peer, kesto):
     p, k = fitz.open(peer), fitz.open(kesto)
     diffs = defaultdict(list)
     pn, kn = p.page_count, k.page_count
-    if (pn <= 1 and pn != kn) or (pn > 1 and abs(pn - kn) > PAGE_COUNT_SHARE * pn):
+    if (pn <= 1 and pn != kn) or (pn > 1 and abs(pn - kn) > PAGE_COUNT_SHARE * pn) or \
+            (STRICT and pn != kn):
         diffs["pages"].append(f"{kn} pages instead of {pn}")
     for i in range(min(pn, kn)):
         a, b = p[i].rect, k[i].rect
@@ -365,8 +375,19 @@ def add_up(lines):
           f" differing regions {regions_}")
 
 
+def be_strict():
+    global STRICT, TOLERANCE, SIZE_TOLERANCE, SIZE_STEP
+    STRICT = True
+    TOLERANCE = SIZE_TOLERANCE = STRICT_TOLERANCE
+    SIZE_STEP = STRICT_SIZE_STEP
+
+
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["--total"]:
+    args = sys.argv[1:]
+    if args[:1] == ["--strict"]:
+        be_strict()
+        args = args[1:]
+    if args[:1] == ["--total"]:
         add_up(sys.stdin.read().splitlines())
     else:
-        compare(*sys.argv[1:4])
+        compare(*args[:3])
