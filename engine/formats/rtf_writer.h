@@ -13,6 +13,7 @@
 #include "engine/document/column_widths.h"
 #include "engine/document/text_writer.h"
 #include "engine/formats/rtf_writer_inherited.h"
+#include "engine/model/char_attr.h"
 #include "platform/string_list.h"
 
 #include <QByteArray>
@@ -180,7 +181,10 @@ private:
     int32_t ListIdOf(const TWPRTFStyleElement* e) const;
     int32_t ListIdOf(TParagraph* par) const;
     bool WriteCharState(const CharState& want, bool force);
-    CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
+    // The state of a run: its attributes over the paragraph style's and
+    // over `parOwn`, the paragraph's own character attributes.
+    CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false,
+                      const TWPCharAttr* parOwn = nullptr);
     CharState PlainState() const;
     bool WriteStyleCharAttrs(TWPTextStyle* style);
     bool WriteUnicode(uint32_t unit);
@@ -329,6 +333,9 @@ private:
     bool FBodyParWritten = false; // FFirstParWritten of the body while a header is written
     TParagraph* FCellStarted = nullptr;
     TWPTextStyle* FRunBase = nullptr;
+    // The character attributes of the paragraph being written (a web page's
+    // paragraph in bold, in capitals...): RTF has them only on the text.
+    TWPCharAttr FRunOwn;
     int32_t FWritingSection = 0;
     Columns FWritingColumns;
 

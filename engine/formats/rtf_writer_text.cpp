@@ -109,11 +109,15 @@ TWPRTFWriter::CharState TWPRTFWriter::PlainState() const {
 }
 
 TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parStyle,
-                                              bool withSpans) {
+                                              bool withSpans, const TWPCharAttr* parOwn) {
     TWPAttrCache* cache = FRTFProps->Attributes();
     TWPCharAttr run, base, rec;
     cache->GetCharAttr(index & WPCharAttrIndexBits, run);
     if (parStyle) parStyle->AGetCharProps(base, true, true);
+    if (parOwn && !parOwn->IsEmpty()) {
+        TWPCharAttr merged;
+        if (cache->MergeCharAttr(base, *parOwn, merged)) base = merged;
+    }
     if (!cache->MergeCharAttr(base, run, rec)) rec = base;
     bool spanFont = false;
     if (withSpans)
@@ -252,12 +256,13 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
 
 bool TWPRTFWriter::UpdateCharAttr(uint32_t CharAttrIndex) {
     if (FCollectFieldText) return true;
-    if (!FJoin.HighHalf) return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    if (!FJoin.HighHalf)
+        return WriteCharState(StateOf(CharAttrIndex, FRunBase, true, &FRunOwn), false);
     // A word between the halves of a pair parts them: the reader takes
     // the first for a character of its own.
     const bool needSpace = FNeedSpace;
     FNeedSpace = false;
-    const bool ok = WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    const bool ok = WriteCharState(StateOf(CharAttrIndex, FRunBase, true, &FRunOwn), false);
     if (FNeedSpace)
         NoteOtherText();
     else
@@ -276,6 +281,10 @@ bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
     const int32_t idx = FRTFProps->Attributes()->GetIndex(rec);
     CharState want = StateOf(uint32_t(idx), nullptr);
     if (!rec.HasCode(WPAT_CharFontSize)) want.Size = PlainState().Size;
+    // The font and size the style sets are named also when they are the
+    // plain ones: a style without them takes its base style's.
+    if (rec.HasCode(WPAT_CharFont)) FCurrChar.Font = -1;
+    if (rec.HasCode(WPAT_CharFontSize)) FCurrChar.Size = -1;
     const bool ok = WriteCharState(want, false);
     FCurrChar = saved;
     FCharValid = savedValid;
@@ -569,7 +578,8 @@ bool TWPRTFWriter::WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const
     // Else the size of the paragraph's first characters.
     const uint32_t first =
         par->CharCount > 0 && !par->CharAttr.empty() ? par->CharAttr[0] : par->LoadedCharAttr();
-    const int32_t size = num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase).Size;
+    const int32_t size =
+        num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase, false, &FRunOwn).Size;
     // The group's words end with it: the state outside stays as it was.
     return ok && Word("\\fs", size / 50) && Raw(" ") && WriteTranslatedString(text) &&
            Word("\\tab") && Raw("}");
@@ -719,6 +729,8 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                       : par->AGet(WPAT_BorderFlags, borders)))
         borders = 0;
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
+    FRunOwn = TWPCharAttr();
+    par->AGetCharProps(FRunOwn, false, true);
     if (!isCellPar) {
         // Closing an old-style numbering group ends the paragraph state
         // inside it: what follows starts afresh.
@@ -800,7 +812,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     if (!OptNoParNames() && !par->Name().isEmpty() && !FOptNoVerboraProps)
         ok = ok && Group("{\\*\\wpparname{", par->Name(), "}}");
     if (par->CharCount == 0 && par->LoadedCharAttr() != 0)
-        ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase), false);
+        ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase, false, &FRunOwn), false);
     return ok;
 }
 

@@ -1837,6 +1837,11 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         // Empty paragraphs of the page's source between its blocks.
         "columns.abiword.html",
         "letter-header-footer.abiword.html",
+        // A heading style in the document's default font, based on a body
+        // style in another.
+        "heading-no-number.abiword.rtf",
+        // A paragraph in spaced small capitals as a whole.
+        "frame-beside-text.html",
     };
     // The fonts of a PDF without their subset tags, sorted.
     const auto fontNames = [](const QString& pdf) {
@@ -1845,14 +1850,14 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
             names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
         names.sort();
         names.removeDuplicates();
-        return names;
+        return names.join(QStringLiteral(", ")).toStdString();
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);
         const QString first = OpenAndExport(PeerLooks(name));
         const auto before = PdfWords(first);
         ASSERT_FALSE(before.empty());
-        const QStringList fonts = fontNames(first);
+        const std::string fonts = fontNames(first);
         const QString stem = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
         for (const char* format : {".kestodoc", ".rtf"}) {
             SCOPED_TRACE(format);
