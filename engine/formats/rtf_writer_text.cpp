@@ -282,9 +282,20 @@ bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
     CharState want = StateOf(uint32_t(idx), nullptr);
     if (!rec.HasCode(WPAT_CharFontSize)) want.Size = PlainState().Size;
     // The font and size the style sets are named also when they are the
-    // plain ones: a style without them takes its base style's.
-    if (rec.HasCode(WPAT_CharFont)) FCurrChar.Font = -1;
-    if (rec.HasCode(WPAT_CharFontSize)) FCurrChar.Size = -1;
+    // plain ones but its base style has others: without them the style
+    // would take its base style's.
+    if (TWPTextStyle* base = style->ABaseStyle(); base && base != style) {
+        TWPCharAttr from;
+        base->AGetCharProps(from, true, true);
+        const CharState inherited =
+            StateOf(uint32_t(FRTFProps->Attributes()->GetIndex(from)), nullptr);
+        if (rec.HasCode(WPAT_CharFont) && from.HasCode(WPAT_CharFont) &&
+            inherited.Font != want.Font)
+            FCurrChar.Font = -1;
+        if (rec.HasCode(WPAT_CharFontSize) && from.HasCode(WPAT_CharFontSize) &&
+            inherited.Size != want.Size)
+            FCurrChar.Size = -1;
+    }
     const bool ok = WriteCharState(want, false);
     FCurrChar = saved;
     FCharValid = savedValid;
