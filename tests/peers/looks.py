@@ -11,7 +11,10 @@ the same source or of the same file, page by page.
                                      again against the first PDF of it): the
                                      same page count, words within
                                      STRICT_TOLERANCE points, font sizes and
-                                     page sizes within STRICT_SIZE_STEP
+                                     page sizes within STRICT_SIZE_STEP;
+                                     pages drawn with the same content
+                                     streams, fonts and picture data are
+                                     not drawn again for the regions
 
 Needs PyMuPDF (Debian's python3-fitz) and pdftoppm (poppler-utils).
 
@@ -311,6 +314,24 @@ def compare_words(pw, kw, diffs):
     return present, placed, styled
 
 
+def same_drawing(a, b):
+    """Whether two PDFs have the same pages drawn with the same content
+    streams, fonts and picture data (their other objects may differ)."""
+    if a.page_count != b.page_count:
+        return False
+    for i in range(a.page_count):
+        pa, pb = a[i], b[i]
+        if pa.rect != pb.rect or pa.read_contents() != pb.read_contents():
+            return False
+        if [f[3] for f in pa.get_fonts()] != [f[3] for f in pb.get_fonts()]:
+            return False
+        ia, ib = pa.get_images(), pb.get_images()
+        if len(ia) != len(ib) or any(a.xref_stream_raw(x[0]) != b.xref_stream_raw(y[0])
+                                     for x, y in zip(ia, ib)):
+            return False
+    return True
+
+
 def compare(name, peer, kesto):
     p, k = fitz.open(peer), fitz.open(kesto)
     diffs = defaultdict(list)
@@ -334,7 +355,11 @@ def compare(name, peer, kesto):
         if a != b:
             diffs["pictures"].append(f"page {i + 1} {b} pictures instead of {a}")
     with tempfile.TemporaryDirectory() as folder:
-        pimg, kimg = render(peer, folder, "peer"), render(kesto, folder, "kesto")
+        # Two PDFs of Kesto's that draw every page with the same operators,
+        # fonts and pictures draw the same regions: no need to draw them.
+        pimg = kimg = {}
+        if not (STRICT and same_drawing(p, k)):
+            pimg, kimg = render(peer, folder, "peer"), render(kesto, folder, "kesto")
         for page in range(1, min(pn, kn) + 1):
             if page not in pimg or page not in kimg:
                 continue

@@ -1842,6 +1842,9 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         "heading-no-number.abiword.rtf",
         // A paragraph in spaced small capitals as a whole.
         "frame-beside-text.html",
+        // Tables of one row whose cells take the width of their content.
+        "html-blocks.pandoc.html",
+        "tables-cell-padding.abiword.html",
     };
     // The fonts of a PDF without their subset tags, sorted.
     const auto fontNames = [](const QString& pdf) {
@@ -1858,12 +1861,16 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         const auto before = PdfWords(first);
         ASSERT_FALSE(before.empty());
         const std::string fonts = fontNames(first);
+        // Saved in both formats one after the other, as a user may, then
+        // each opened again.
         const QString stem = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
-        for (const char* format : {".kestodoc", ".rtf"}) {
-            SCOPED_TRACE(format);
-            const QString saved = stem + QLatin1String(format);
-            SaveAs(saved);
-            const QString pdf = OpenAndExport(saved);
+        const QStringList saved = {stem + QStringLiteral(".kestodoc"),
+                                   stem + QStringLiteral(".rtf")};
+        for (const QString& file : saved)
+            SaveAs(file);
+        for (const QString& file : saved) {
+            SCOPED_TRACE(file.toStdString());
+            const QString pdf = OpenAndExport(file);
             const auto after = PdfWords(pdf);
             ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
             EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
@@ -1881,9 +1888,6 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
                               << "\" on page " << a.Page << " at " << a.XMin << "," << a.YMax;
             }
             EXPECT_EQ(fontNames(pdf), fonts);
-            // The document saved is the one opened first again.
-            Window.reset();
-            Open({PeerLooks(name)});
         }
     }
 }
