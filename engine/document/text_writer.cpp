@@ -36,6 +36,18 @@ bool IsRowCell(const TParagraph* p) {
            p->ParentPar()->ParagraphType() == wpIsTableRow;
 }
 
+// An empty paragraph the HTML reader made is shown nowhere
+// (TParagraph::Hidden): it stands for the blank lines of the page's source
+// between its blocks. Written, it would come back from the file as an empty
+// line of text. One that starts a section, a page or a column, a cell and a
+// paragraph with paragraphs below it are written all the same.
+bool EmptyHtmlLeftover(const TParagraph* p) {
+    return p->CharCount == 0 && p->State().contains(wpstLoadedFromHTML) && !p->HasChildren() &&
+           (p->ParagraphType() == wpIsSTDPar || p->ParagraphType() == wpIsHTML_DIV) &&
+           !p->prop.contains(paprIsTable) && !p->prop.contains(paprNewSection) &&
+           !p->prop.contains(paprNewPage) && !p->prop.contains(paprNewColumn);
+}
+
 // The innermost cell that holds p (p itself when it is one).
 TParagraph* CellOf(TParagraph* p) {
     for (; p; p = p->ParentPar()) {
@@ -1005,7 +1017,8 @@ bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runleve
     TWPTextStyle* st = FCurrentStyle;
     while (P && !ended) {
         _runlevel = runlevel;
-        if (Switches.FOptIgnoreCollapsedPar && P->prop.contains(paprIsCollapsed)) {
+        if ((Switches.FOptIgnoreCollapsedPar && P->prop.contains(paprIsCollapsed)) ||
+            EmptyHtmlLeftover(P)) {
             if (P == par_e) return true;
             if (!WithSiblings) break;
             P = P->NextPar();

@@ -287,6 +287,21 @@ bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
     const int32_t idx = FRTFProps->Attributes()->GetIndex(rec);
     CharState want = StateOf(uint32_t(idx), TWPCharAttr());
     if (!rec.HasCode(WPAT_CharFontSize)) want.Size = PlainState().Size;
+    // The font and size the style sets are named also when they are the
+    // plain ones but its base style has others: without them the style
+    // would take its base style's.
+    if (TWPTextStyle* base = style->ABaseStyle(); base && base != style) {
+        TWPCharAttr from;
+        base->AGetCharProps(from, true, true);
+        const CharState inherited =
+            StateOf(uint32_t(FRTFProps->Attributes()->GetIndex(from)), TWPCharAttr());
+        if (rec.HasCode(WPAT_CharFont) && from.HasCode(WPAT_CharFont) &&
+            inherited.Font != want.Font)
+            FCurrChar.Font = -1;
+        if (rec.HasCode(WPAT_CharFontSize) && from.HasCode(WPAT_CharFontSize) &&
+            inherited.Size != want.Size)
+            FCurrChar.Size = -1;
+    }
     const bool ok = WriteCharState(want, false);
     FCurrChar = saved;
     FCharValid = savedValid;
@@ -589,7 +604,8 @@ bool TWPRTFWriter::WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const
     // Else the size of the paragraph's first characters.
     const uint32_t first =
         par->CharCount > 0 && !par->CharAttr.empty() ? par->CharAttr[0] : par->LoadedCharAttr();
-    const int32_t size = num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase).Size;
+    const int32_t size =
+        num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase, false).Size;
     // The group's words end with it: the state outside stays as it was.
     return ok && Word("\\fs", size / 50) && Raw(" ") && WriteTranslatedString(text) &&
            Word("\\tab") && Raw("}");
@@ -830,7 +846,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     if (!OptNoParNames() && !par->Name().isEmpty() && !FOptNoVerboraProps)
         ok = ok && Group("{\\*\\wpparname{", par->Name(), "}}");
     if (par->CharCount == 0 && par->LoadedCharAttr() != 0)
-        ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase), false);
+        ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase, false), false);
     return ok;
 }
 

@@ -97,6 +97,10 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
                                !c->prop.contains(paprColMergeFirst) &&
                                !c->prop.contains(paprRowMerge) &&
                                !c->prop.contains(paprRowMergeFirst) && c->RowSpan() <= 0;
+            // Measured now when not yet (the first layout after reading)
+            // or since changed: widths of a layout before would give
+            // another width at every later layout.
+            if (plain && c->prop.contains(paprMustInit)) FBlock->InitializePar(c);
             const bool fixedContent = c->MinWidth() != 0 && c->MinWidth() == c->MaxWidth();
             const int32_t content = c->CharCount == 0 ? 0 : c->MinWidth();
             if (plain && (c->CharCount == 0 || fixedContent) && content < share) {

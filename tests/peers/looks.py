@@ -6,6 +6,15 @@ the same source or of the same file, page by page.
                                      figures, and under a DIFF one line per
                                      difference
   looks.py --total                   adds up the lines printed before (stdin)
+  looks.py --strict ...              the same, for two PDFs of Kesto's that must
+                                     be alike (a document saved and opened
+                                     again against the first PDF of it): the
+                                     same page count, words within
+                                     STRICT_TOLERANCE points, font sizes and
+                                     page sizes within STRICT_SIZE_STEP;
+                                     pages drawn with the same content
+                                     streams, fonts and picture data are
+                                     not drawn again for the regions
 
 Needs PyMuPDF (Debian's python3-fitz) and pdftoppm (poppler-utils).
 
@@ -47,6 +56,9 @@ COLOUR_TOLERANCE = 40
 SHOWN = 12  # differences shown per kind and file
 LEADER = 4  # equal leader characters in a row that make a tab's fill
 LEADER_CHARS = ".-_\u00b7"
+STRICT_TOLERANCE = 0.5  # points, --strict: words and page sizes
+STRICT_SIZE_STEP = 0.05  # points, --strict: font sizes
+STRICT = False  # --strict given
 
 # Families drawn with the same metrics: the name a PDF gives and the
 # name of its twin.
@@ -302,11 +314,30 @@ def compare_words(pw, kw, diffs):
     return present, placed, styled
 
 
+def same_drawing(a, b):
+    """Whether two PDFs have the same pages drawn with the same content
+    streams, fonts and picture data (their other objects may differ)."""
+    if a.page_count != b.page_count:
+        return False
+    for i in range(a.page_count):
+        pa, pb = a[i], b[i]
+        if pa.rect != pb.rect or pa.read_contents() != pb.read_contents():
+            return False
+        if [f[3] for f in pa.get_fonts()] != [f[3] for f in pb.get_fonts()]:
+            return False
+        ia, ib = pa.get_images(), pb.get_images()
+        if len(ia) != len(ib) or any(a.xref_stream_raw(x[0]) != b.xref_stream_raw(y[0])
+                                     for x, y in zip(ia, ib)):
+            return False
+    return True
+
+
 def compare(name, peer, kesto):
     p, k = fitz.open(peer), fitz.open(kesto)
     diffs = defaultdict(list)
     pn, kn = p.page_count, k.page_count
-    if (pn <= 1 and pn != kn) or (pn > 1 and abs(pn - kn) > PAGE_COUNT_SHARE * pn):
+    if (pn <= 1 and pn != kn) or (pn > 1 and abs(pn - kn) > PAGE_COUNT_SHARE * pn) or \
+            (STRICT and pn != kn):
         diffs["pages"].append(f"{kn} pages instead of {pn}")
     for i in range(min(pn, kn)):
         a, b = p[i].rect, k[i].rect
@@ -324,7 +355,11 @@ def compare(name, peer, kesto):
         if a != b:
             diffs["pictures"].append(f"page {i + 1} {b} pictures instead of {a}")
     with tempfile.TemporaryDirectory() as folder:
-        pimg, kimg = render(peer, folder, "peer"), render(kesto, folder, "kesto")
+        # Two PDFs of Kesto's that draw every page with the same operators,
+        # fonts and pictures draw the same regions: no need to draw them.
+        pimg = kimg = {}
+        if not (STRICT and same_drawing(p, k)):
+            pimg, kimg = render(peer, folder, "peer"), render(kesto, folder, "kesto")
         for page in range(1, min(pn, kn) + 1):
             if page not in pimg or page not in kimg:
                 continue
@@ -365,8 +400,19 @@ def add_up(lines):
           f" differing regions {regions_}")
 
 
+def be_strict():
+    global STRICT, TOLERANCE, SIZE_TOLERANCE, SIZE_STEP
+    STRICT = True
+    TOLERANCE = SIZE_TOLERANCE = STRICT_TOLERANCE
+    SIZE_STEP = STRICT_SIZE_STEP
+
+
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["--total"]:
+    args = sys.argv[1:]
+    if args[:1] == ["--strict"]:
+        be_strict()
+        args = args[1:]
+    if args[:1] == ["--total"]:
         add_up(sys.stdin.read().splitlines())
     else:
-        compare(*sys.argv[1:4])
+        compare(*args[:3])

@@ -516,6 +516,50 @@ else
     fi
   fi
 
+  # ---- Saved by Kesto and opened again -----------------------------------
+  # The window test above also saved each file in Kesto's own format and as
+  # RTF, opened both again through the window and exported them
+  # (kesto/<file>.kestodoc.pdf, kesto/<file>.rtf.pdf). Each must look as
+  # Kesto's first PDF of the file: looks.py --strict (the same page count,
+  # every word on the same page within half a point, the same font, weight,
+  # slant and size, pictures and regions alike). Four comparisons run at a
+  # time.
+  again="$work/looks-again"
+  mkdir -p "$again"
+  again_one() { # file format
+    local first="$looks/kesto/$1.pdf" next="$looks/kesto/$1.$2.pdf"
+    if [ ! -f "$first" ] || [ ! -f "$next" ]; then
+      echo "DIFF $1.$2  a PDF is missing"
+    else
+      "$looks_py" tests/peers/looks.py --strict "$1.$2" "$first" "$next"
+    fi >"$again/$1.$2.txt"
+  }
+  for f in "$looks"/*.rtf "$looks"/*.html; do
+    for fmt in kestodoc rtf; do
+      while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
+      again_one "$(basename "$f")" "$fmt" &
+    done
+  done
+  wait
+  for fmt in kestodoc rtf; do
+    case "$fmt" in
+      kestodoc) what="saved in Kesto's own format" ;;
+      *) what="saved as RTF" ;;
+    esac
+    cat "$again"/*."$fmt".txt >"$work/looks-again-$fmt.txt"
+    echo "---- $what and opened again, against Kesto's first PDF"
+    cat "$work/looks-again-$fmt.txt"
+    echo "$what and opened again:"
+    "$looks_py" tests/peers/looks.py --strict --total <"$work/looks-again-$fmt.txt"
+    differ="$(grep '^DIFF' "$work/looks-again-$fmt.txt" | awk '{print $2}')"
+    if [ -n "$differ" ]; then
+      echo "FAIL looks: $what and opened again, not as before:" $differ
+      status=1
+    else
+      echo "PASS looks: every file $what and opened again looks as before"
+    fi
+  done
+
   # ---- Read-back of Kesto's RTF ---------------------------------------------
   # The window test above also saved each file as RTF (kesto/<file>.rtf).
   # LibreOffice reads the original file and Kesto's RTF of it and exports

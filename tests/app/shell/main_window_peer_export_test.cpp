@@ -3,7 +3,11 @@
 // the main window as File > Open does (the command line's file) and
 // exported through the window's menu command "Als PDF speichern" as
 // kesto/<file>.pdf beside it, the save dialog answered with that name, and
-// saved as RTF through "Speichern unter" as kesto/<file>.rtf.
+// saved as RTF through "Speichern unter" as kesto/<file>.rtf. It is also
+// saved in the program's own format (kesto/<file>.kestodoc), and both saved
+// files are opened again through the window and exported as
+// kesto/<file>.kestodoc.pdf and kesto/<file>.rtf.pdf: a document saved and
+// opened again must look as it did (run.sh compares them with the first PDF).
 // Without the variable there is nothing to do.
 #include "main_window_fixture.h"
 #include "pdf_tools.h"
@@ -33,26 +37,42 @@ TEST_F(PeerLooks, ExportEveryDocumentOfTheFolder) {
     const QStringList files =
         dir.entryList({QStringLiteral("*.rtf"), QStringLiteral("*.html")}, QDir::Files, QDir::Name);
     EXPECT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        Window.reset();
-        Open({dir.filePath(name)});
-        const QString target =
-            dir.filePath(QStringLiteral("kesto/") + name + QStringLiteral(".pdf"));
+    // The window's PDF of what it shows, saved through "Als PDF speichern".
+    const auto exportPdf = [this](const QString& target) {
         QFile::remove(target);
         PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
         Window->Menus().mnuSavePDF->trigger();
         QString report;
         EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
-        // And the program's RTF of it, saved through "Speichern unter", for
-        // other programs to read back.
-        const QString rtf = dir.filePath(QStringLiteral("kesto/") + name + QStringLiteral(".rtf"));
-        QFile::remove(rtf);
-        SetSaveAs(rtf);
+    };
+    // The document saved through "Speichern unter" as `file`.
+    const auto saveAs = [this](const QString& file) {
+        QFile::remove(file);
+        SetSaveAs(file);
         Window->mnuFileSaveAsClick();
         PumpEvents();
         SetSaveAs({});
-        EXPECT_TRUE(QFileInfo(rtf).size() > 0) << rtf.toStdString();
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    };
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString base = dir.filePath(QStringLiteral("kesto/") + name);
+        Window.reset();
+        Open({dir.filePath(name)});
+        exportPdf(base + QStringLiteral(".pdf"));
+        // The program's RTF of it, for other programs to read back, and its
+        // own format, the one a user saves in by default.
+        const QStringList saved = {base + QStringLiteral(".rtf"),
+                                   base + QStringLiteral(".kestodoc")};
+        for (const QString& file : saved)
+            saveAs(file);
+        // Each saved file opened again as the next day's File > Open does.
+        for (const QString& file : saved) {
+            SCOPED_TRACE(file.toStdString());
+            Window.reset();
+            Open({file});
+            exportPdf(file + QStringLiteral(".pdf"));
+        }
     }
     PDFLaunchHook() = launch;
     PdfSaveDialog() = dialog;

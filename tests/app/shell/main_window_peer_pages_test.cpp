@@ -1976,3 +1976,66 @@ TEST_F(PeerPages, AWebPagesRtfKeepsItsListLevelsAndCellBoxesForOtherPrograms) {
             << rule.captured(1).toStdString();
     }
 }
+
+// A colleague's document saved by the program, in its own format or as RTF,
+// and opened again the next day shows the same pages: every word on the
+// same page at the same place (within half a point), in the same fonts.
+TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
+    const char* const files[] = {
+        // Empty paragraphs of the page's source between its blocks.
+        "columns.abiword.html",
+        "letter-header-footer.abiword.html",
+        // A heading style in the document's default font, based on a body
+        // style in another.
+        "heading-no-number.abiword.rtf",
+        // A paragraph in spaced small capitals as a whole.
+        "frame-beside-text.html",
+        // Tables of one row whose cells take the width of their content.
+        "html-blocks.pandoc.html",
+        "tables-cell-padding.abiword.html",
+    };
+    // The fonts of a PDF without their subset tags, sorted.
+    const auto fontNames = [](const QString& pdf) {
+        QStringList names;
+        for (const TPdfFont& f : PdfFonts(pdf))
+            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
+        names.sort();
+        names.removeDuplicates();
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const QString first = OpenAndExport(PeerLooks(name));
+        const auto before = PdfWords(first);
+        ASSERT_FALSE(before.empty());
+        const std::string fonts = fontNames(first);
+        // Saved in both formats one after the other, as a user may, then
+        // each opened again.
+        const QString stem = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
+        const QStringList saved = {stem + QStringLiteral(".kestodoc"),
+                                   stem + QStringLiteral(".rtf")};
+        for (const QString& file : saved)
+            SaveAs(file);
+        for (const QString& file : saved) {
+            SCOPED_TRACE(file.toStdString());
+            const QString pdf = OpenAndExport(file);
+            const auto after = PdfWords(pdf);
+            ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
+            EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
+            // The first word that moved, if any.
+            size_t i = 0;
+            while (i < before.size() && before[i].Text == after[i].Text &&
+                   before[i].Page == after[i].Page &&
+                   std::abs(before[i].XMin - after[i].XMin) <= 0.5 &&
+                   std::abs(before[i].YMax - after[i].YMax) <= 0.5)
+                ++i;
+            if (i < before.size()) {
+                const TPdfWord &a = before[i], &b = after[i];
+                ADD_FAILURE() << "\"" << b.Text.toStdString() << "\" on page " << b.Page << " at "
+                              << b.XMin << "," << b.YMax << " instead of \"" << a.Text.toStdString()
+                              << "\" on page " << a.Page << " at " << a.XMin << "," << a.YMax;
+            }
+            EXPECT_EQ(fontNames(pdf), fonts);
+        }
+    }
+}

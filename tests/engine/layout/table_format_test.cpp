@@ -139,8 +139,9 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
              TableFixture::Row(t, 0)->prop.insert(paprReadFromHTML);
              TableFixture::Cell(t, 0, 1)->SetText(QString(), TWPCharAttr{});
          },
+         // The first cell, of one word, takes its content width as well.
          {0, W},
-         {{0, 289}, {289, 14}, {303, 290}},
+         {{0, 54}, {54, 14}, {68, 525}},
          {}},
         {"the only row read from HTML: a fixed content width below the share",
          [](TableFixture& f, TParagraph* t) {
@@ -152,6 +153,17 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
              TableFixture::Cell(t, 0, 1)->SetText(QStringLiteral("ab"), TWPCharAttr{});
              TableFixture::Cell(t, 0, 2)->SetText(QStringLiteral("ab cd"), TWPCharAttr{});
              f.Format();
+         },
+         {0, W},
+         {{0, 54}, {54, 34}, {88, 505}},
+         {}},
+        {"the only row read from HTML: the widths at the first layout",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             TableFixture::Row(t, 0)->prop.insert(paprReadFromHTML);
+             // As above, laid out for the first time: the same widths.
+             TableFixture::Cell(t, 0, 1)->SetText(QStringLiteral("ab"), TWPCharAttr{});
+             TableFixture::Cell(t, 0, 2)->SetText(QStringLiteral("ab cd"), TWPCharAttr{});
          },
          {0, W},
          {{0, 54}, {54, 34}, {88, 505}},
