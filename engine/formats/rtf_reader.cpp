@@ -1443,7 +1443,9 @@ void TWPRTFReader::EndParse() {
     CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();
-    if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
+    if (lastTagActionID == rtfaPar ||
+        (lastTagActionID == rtfaSect && FCurrentParagraph && FCurrentParagraph == FSectionBreakPar))
+        DeleteTrailingEmptyPar();
     MakeRowChildrenCells();
     AlignMergedColumns();
     // Groups nest first: an end marker no group start takes up goes, and

@@ -1165,6 +1165,11 @@ private:
     // Marks a paragraph that starts the pending new section or page-number
     // restart.
     void MarkNewSection(TParagraph* par);
+    // "sect": a new section from the document's defaults, pending for the
+    // next paragraph.
+    void StartSection();
+    bool InTableCell() const;
+    bool SectionEndsParagraph();
     // The text columns of the section being read ("cols", "colsx",
     // "linebetcol"; "sectd" takes them back to one column): noted with the
     // body paragraph they start at, and given to the body's top-level
@@ -1176,6 +1181,9 @@ private:
     int32_t HeaderFooterSectionID() const;
     TWPLayout FLayout;
     bool FIsNewSection = false;
+    // The paragraph a section break began when it ended the one it stood
+    // in; left out at the end of the text when it stays empty.
+    const TParagraph* FSectionBreakPar = nullptr;
     int32_t FSectionBreakMode = 0;
     int32_t FPrevSectionId = 0, FNewSectionID = 0;
     bool FRestartPageNr = false;

@@ -121,9 +121,21 @@ void TWPRTFReader::ApplyWaitingGroupState() {
         // without it, so the group's end must not take it away.
         int32_t protection = 0;
         const bool isProtected = OwnWord(FCurrentParagraph, WPAT_ParProtected, protection);
+        // So are the settings of a merge mark that made it a report group
+        // or band (a cell's end marks the paragraph without ending it):
+        // without them it would be a group of no kind.
+        int32_t band = 0, bandVars = 0;
+        bool hasBand = false, hasBandVars = false;
+        if (FCurrentParagraph->prop.contains(paprIsMergeCommandStart) ||
+            FCurrentParagraph->prop.contains(paprIsMergeCommandEnd)) {
+            hasBand = OwnWord(FCurrentParagraph, WPAT_BANDPAR_STR, band);
+            hasBandVars = OwnWord(FCurrentParagraph, WPAT_BANDPAR_2, bandVars);
+        }
         ApplyGroupState(FCurrentParagraph);
         if (isProtected && !HoldsWord(FCurrentParagraph, WPAT_ParProtected))
             FCurrentParagraph->ASet(WPAT_ParProtected, protection);
+        if (hasBand) FCurrentParagraph->ASet(WPAT_BANDPAR_STR, band);
+        if (hasBandVars) FCurrentParagraph->ASet(WPAT_BANDPAR_2, bandVars);
         if (FStack->IsRTLPar)
             FCurrentParagraph->prop.insert(paprRightToLeft);
         else

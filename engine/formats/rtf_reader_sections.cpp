@@ -79,6 +79,7 @@ void TWPRTFReader::StartLayout() {
     FLayout.marg_header = FLayout.marg_footer = 720;
     DefLayout = FLayout;
     FIsNewSection = FRestartPageNr = FLoadedLandscape = false;
+    FSectionBreakPar = nullptr;
     FSectionBreakMode = 0;
     FPrevSectionId = FNewSectionID = 0;
     if (!OptNoPageInfo() && !FLoadBodyOnly && !LoadOpt(loIgnorePageSize) && FCurrentSectionProps)
@@ -156,6 +157,51 @@ int32_t TWPRTFReader::HeaderFooterSectionID() const {
     return s->Select().contains(wpsec_SelectHeaderFooter) ? s->SectionID() : 0;
 }
 
+void TWPRTFReader::StartSection() {
+    FIsNewSection = true;
+    FSectionBreakMode = 0;
+    FPrevSectionId = RTFDataCollection()->LastSectionID();
+    if (TWPRTFSectionProps* s = RTFDataCollection()->AddSectionProps()) {
+        FNewSectionID = s->SectionID();
+        TWPRTFSectionPropsSelect sel = s->Select();
+        sel.insert(wpsec_PageSize);
+        sel.insert(wpsec_Margins);
+        sel.insert(wpsec_TabDefault);
+        sel.insert(wpsec_PageMirror);
+        s->SetSelect(sel);
+        s->_Layout = DefLayout;
+        FCurrentSectionProps = s;
+    }
+    FLoadedLandscape = false;
+}
+
+bool TWPRTFReader::InTableCell() const {
+    const size_t level = size_t(CurrentTableLevel());
+    return level < FTableVar.size() && FTableVar[level]->FInsideCell;
+}
+
+// A paragraph with characters that a section break ends: one of the body
+// or of a cell, not one whose paragraph ends are left alone (a footnote's,
+// a text box's) nor a table's, whose end would start a paragraph after it.
+bool TWPRTFReader::SectionEndsParagraph() {
+    if (FOptParAsNewLine || FIgnoreNext_Par || FInSpecialText) return false;
+    switch (Dest()) {
+    case rdsSkipText:
+    case rdsNestRowProps:
+    case rdsShprslt:
+    case rdsShpText:
+    case rdsFootnote:
+        return false;
+    default:
+        break;
+    }
+    FlushHighSurrogate();
+    FlushCharBuffer();
+    const TParagraph* par = FCurrentParagraph;
+    if (!par || par->CharCount == 0 || par->ParagraphType() != wpIsSTDPar) return false;
+    return InTableCell() ? par->ParentRow() != nullptr : par->ParentPar() == nullptr;
+}
+
 bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     TWPRTFSectionProps* section = FCurrentSectionProps;
     auto sectionRule = [&](TLoadOption o) {
@@ -215,22 +261,22 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             return true;
         }
         if (FLoadInHeaderFooter || FOptIngoreSections) return true;
-        FIsNewSection = true;
-        FSectionBreakMode = 0;
-        FPrevSectionId = RTFDataCollection()->LastSectionID();
-        if (TWPRTFSectionProps* s = RTFDataCollection()->AddSectionProps()) {
-            FNewSectionID = s->SectionID();
-            TWPRTFSectionPropsSelect sel = s->Select();
-            sel.insert(wpsec_PageSize);
-            sel.insert(wpsec_Margins);
-            sel.insert(wpsec_TabDefault);
-            sel.insert(wpsec_PageMirror);
-            s->SetSelect(sel);
-            s->_Layout = DefLayout;
-            FCurrentSectionProps = s;
+        // The break ends the paragraph it stands in, as a paragraph end
+        // does: the text after it starts the new section, it is not the rest
+        // of the paragraph before. Inside a table cell it ends the paragraph
+        // only: a section cannot start in the middle of a row.
+        {
+            const bool ended = SectionEndsParagraph();
+            if (ended) {
+                FLastWasSTDPar = false;
+                ParEnd(false);
+                FSectionBreakPar = FCurrentParagraph;
+            }
+            if (InTableCell()) return true;
+            StartSection();
+            // Else the group's end ends the paragraph.
+            if (!ended) FStack->FHasDefaultSectionBreak = true;
         }
-        FLoadedLandscape = false;
-        FStack->FHasDefaultSectionBreak = true;
         return true;
     case rtfaSbknone:
         if (FOptIngoreSections) return true;

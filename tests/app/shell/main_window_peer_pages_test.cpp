@@ -1147,6 +1147,40 @@ TEST_F(PeerPages, ASectionWithOnlyItsOwnFooterKeepsTheHeaderBefore) {
     }
 }
 
+// A section break without a paragraph end before it, as AbiWord ends a
+// section's last paragraph: the text after it is a paragraph of its own on
+// the next page, where LibreOffice puts it. Before, it was the rest of the
+// paragraph before the break, on the first page, and only the paragraph
+// after started the second.
+TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
+    const char* breaks[] = {"\\sect ", "\\sect\\sectd ", "}\\sect\\sectd\\sbkpage{"};
+    int n = 0;
+    for (const char* sectionBreak : breaks) {
+        SCOPED_TRACE(sectionBreak);
+        const QString file = Root() + QStringLiteral("/out/section-break-%1.rtf").arg(++n);
+        WriteFile(file, QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                                   "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
+                                   "\\margb1134\\pard\\plain\\fs24{Anfang des Briefes") +
+                            sectionBreak + "Fortsetzung auf Seite zwei}\\par Schluss\\par}");
+        const auto words = PdfWords(OpenAndExport(file));
+        const QString peer = PeerPdf(file);
+        ASSERT_FALSE(peer.isEmpty());
+        const auto peerWords = PdfWords(peer);
+        for (const char* word : {"Anfang", "Fortsetzung", "Schluss"}) {
+            SCOPED_TRACE(word);
+            const auto mine = FindPdfWord(words, QLatin1String(word));
+            const auto theirs = FindPdfWord(peerWords, QLatin1String(word));
+            ASSERT_TRUE(mine && theirs);
+            EXPECT_EQ(mine->Page, theirs->Page);
+            EXPECT_NEAR(mine->XMin, theirs->XMin, 6.0);
+            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
+        }
+        const auto next = FindPdfWord(words, QStringLiteral("Fortsetzung"));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->Page, 1);
+    }
+}
+
 // A text frame beside a paragraph, as LibreOffice writes it (a shape with
 // its text): the paragraph starts right under the line before it. Before,
 // the frame's paragraph ends were taken as the body's and pushed it four

@@ -1344,6 +1344,56 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
     EXPECT_EQ(doc->doc.LastSectionID(), 0);
 }
 
+// A section break ends the paragraph it stands in, as a paragraph end does
+// (AbiWord writes none before it): the text after it is a paragraph of its
+// own and the first of the new section. In a table cell it ends the
+// paragraph and starts no section. The document reads the same after Kesto
+// wrote it.
+TEST_F(RTFReaderObjects, ASectionBreakEndsTheParagraphItStandsIn) {
+    struct Case {
+        const char* rtf;
+        const char* paragraphs;
+        int32_t sections;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\pard x\\sect y\\par z\\par}", "x|[flags=newpage,newsection]y|z", 1},
+        {"{\\rtf1\\pard x\\sect\\sectd\\sbkpage y\\par z\\par}", "x|[flags=newpage,newsection]y|z",
+         1},
+        {"{\\rtf1\\pard x\\sect\\sectd\\sbknone y\\par z\\par}", "x|[flags=newsection]y|z", 1},
+        // After a paragraph end there is nothing to end.
+        {"{\\rtf1\\pard x\\par\\sect y\\par z\\par}", "x|[flags=newpage,newsection]y|z", 1},
+        {"{\\rtf1\\pard x{b\\sect y}\\par z\\par}", "xb|[flags=newpage,newsection]y|z", 1},
+        {"{\\rtf1\\pard x\\sect\\sect y\\par}", "x|[flags=newpage,newsection]y", 2},
+        // At the end of the text.
+        {"{\\rtf1\\pard x\\par y\\sect}", "x|y", 1},
+        {"{\\rtf1\\trowd\\cellx3000\\pard\\intbl x\\sect y\\cell\\row\\pard z\\par}",
+         "table:[BoxWidth:3000;]| tr:|  td:x|   y|z", 0},
+    };
+    // The paragraphs with their text, where a section and where a page
+    // starts: Kesto's file gives the text other words, and a section that
+    // holds nothing is not written.
+    auto sections = [&] {
+        QStringList out;
+        for (TParagraph* p = doc->body()->_FFirstPar(); p; p = p->globalnext()) {
+            QString entry = testing::DumpParagraph(p);
+            if (p->prop.contains(paprNewSection)) entry += QStringLiteral(" sect");
+            if (p->IsNewPage()) entry += QStringLiteral(" page");
+            out << entry;
+        }
+        return out.join(u'|');
+    };
+    for (const Case& c : cases) {
+        Read(c.rtf);
+        EXPECT_EQ(S(testing::DumpBlock(doc->body(), testing::DumpLevel::Attributes)), c.paragraphs)
+            << c.rtf;
+        EXPECT_EQ(doc->doc.LastSectionID(), c.sections) << c.rtf;
+        const QString read = sections();
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        Read(written);
+        EXPECT_EQ(S(sections()), S(read)) << c.rtf << "\n" << written.constData();
+    }
+}
+
 // A header or footer a file gives after a section break is that section's:
 // its pages show it, the first section's pages the one before the break,
 // also after Kesto wrote the document as RTF and read it again.

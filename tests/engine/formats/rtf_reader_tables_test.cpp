@@ -423,7 +423,8 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
 // The settings of a merge mark ("wpmergepar", "wpmergevar") belong to the
 // marked paragraph alone: the paragraphs after it, with or without "pard",
 // the table after it, its cells and the paragraph after the table hold none,
-// neither as read nor when written and read again.
+// neither as read nor when written and read again. The end of a group met
+// after the mark does not take them from the paragraph.
 TEST_F(RTFReaderTables, MergeMarkSettingsStayOnTheMarkedParagraph) {
     const QByteArray mark = "{\\*\\wpmergepar 1;x}{\\*\\wpmergevar v}\\wpmergestart ";
     struct Case {
@@ -441,6 +442,8 @@ TEST_F(RTFReaderTables, MergeMarkSettingsStayOnTheMarkedParagraph) {
          0},
         {"a paragraph word beside the mark goes on, the settings do not",
          "{\\rtf1 \\li100 " + mark + "g\\par b}", "data:g|b", 0},
+        {"a cell's end outside a table marks the paragraph, then its group ends",
+         "{\\rtf1{\\b " + mark + "g\\cell}h\\par b}", "data:g|h|b", 0},
     };
     // Which paragraphs hold which settings, in document order.
     auto settings = [this] {

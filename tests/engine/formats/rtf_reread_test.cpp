@@ -299,6 +299,7 @@ TEST_F(RtfReread, FilesComeBackWhole) {
         ("fuzz/corpus/rtf_reader/"
          "merge-group-after-others-ending-its-cell-read-back-with-an-empty-paragraph"),
         "fuzz/corpus/rtf_reader/merge-group-ending-its-cell-lost-its-paragraph-mark",
+        "fuzz/corpus/rtf_reader/merge-group-settings-lost-when-a-field-ends-after-its-mark",
         "fuzz/corpus/rtf_reader/nested-cell-and-row-end-after-text-left-nested-table",
         "fuzz/corpus/rtf_reader/nested-cell-end-after-pard-puts-text-in-row",
         "fuzz/corpus/rtf_reader/nested-cell-end-in-a-cell-the-text-had-left-put-text-in-row",
