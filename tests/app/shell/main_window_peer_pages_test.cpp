@@ -1181,6 +1181,42 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
     }
 }
 
+// A heading after a section break that begins with a bookmark (as programs
+// mark their headings for a table of contents) starts the new section's
+// page, and so does one that begins with a note: the section does not
+// start at the paragraph after it.
+TEST_F(PeerPages, AHeadingThatBeginsWithAMarkStartsTheNextSection) {
+    const char* starts[] = {"{\\*\\bkmkstart __RefHeading__1}Kapitel{\\*\\bkmkend __RefHeading__1}",
+                            "{\\*\\bkmkstart _Toc1}{\\*\\bkmkend _Toc1}Kapitel",
+                            "{\\footnote\\pard\\plain Anmerkung}Kapitel"};
+    int n = 0;
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        const QString file = Root() + QStringLiteral("/out/section-mark-%1.rtf").arg(++n);
+        WriteFile(file,
+                  QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                             "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
+                             "\\margb1134\\pard\\plain\\fs24 Vorwort\\par\\sect\\sectd\\sbkpage"
+                             "\\pard\\plain\\fs24 ") +
+                      start + " Eins\\par Weiter\\par}");
+        const auto words = PdfWords(OpenAndExport(file));
+        const QString peer = PeerPdf(file);
+        ASSERT_FALSE(peer.isEmpty());
+        const auto peerWords = PdfWords(peer);
+        for (const char* word : {"Vorwort", "Kapitel", "Weiter"}) {
+            SCOPED_TRACE(word);
+            const auto mine = FindPdfWord(words, QLatin1String(word));
+            const auto theirs = FindPdfWord(peerWords, QLatin1String(word));
+            ASSERT_TRUE(mine && theirs);
+            EXPECT_EQ(mine->Page, theirs->Page);
+            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
+        }
+        const auto heading = FindPdfWord(words, QStringLiteral("Kapitel"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->Page, 1);
+    }
+}
+
 // A text frame beside a paragraph, as LibreOffice writes it (a shape with
 // its text): the paragraph starts right under the line before it. Before,
 // the frame's paragraph ends were taken as the body's and pushed it four
