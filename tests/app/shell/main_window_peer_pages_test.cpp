@@ -7,8 +7,10 @@
 #include "app/shell/main_window_export.h"
 #include "engine/merge/pdf_export.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -1214,6 +1216,68 @@ TEST_F(PeerPages, AHeadingThatBeginsWithAMarkStartsTheNextSection) {
         const auto heading = FindPdfWord(words, QStringLiteral("Kapitel"));
         ASSERT_TRUE(heading);
         EXPECT_EQ(heading->Page, 1);
+    }
+}
+
+// A web page's empty paragraphs are not shown, but an empty line the user
+// makes in it is: Enter at the start of a paragraph moves the paragraph a
+// line down, and a paragraph whose words are deleted stays as an empty
+// line. Saved and opened again, the page looks as it did.
+TEST_F(PeerPages, AnEmptyLineMadeInAWebPageIsShownAndSaved) {
+    const QString file = Root() + QStringLiteral("/out/empty-line.html");
+    WriteFile(file, "<html><body><p>Erste Zeile</p>\n<p></p>\n<p>Zweite Zeile</p>"
+                    "<p>Dritte Zeile</p></body></html>");
+    const auto key = [this](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    };
+    const auto top = [](const QString& pdf, const char* word) {
+        const auto w = FindPdfWord(PdfWords(pdf), QLatin1String(word));
+        return w ? w->YMin : -1.0;
+    };
+    const QString opened = OpenAndExport(file);
+    const double second = top(opened, "Zweite"), third = top(opened, "Dritte");
+    ASSERT_GT(second, 0);
+    ASSERT_GT(third, second);
+    const double line = third - second;
+    // Enter at the start of "Zweite Zeile"; the words of "Erste Zeile"
+    // deleted.
+    TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+    while (p && !p->Text().startsWith(QLatin1String("Zweite")))
+        p = p->NextPar();
+    ASSERT_NE(p, nullptr);
+    Editor()->TextCursor()->MoveTo(p, 0);
+    key(Qt::Key_Return);
+    Editor()->TextCursor()->MoveTo(Editor()->Memo()->Body()->FirstPar(), 0);
+    for (int i = 0; i < 11; ++i)
+        key(Qt::Key_Delete);
+    const QString edited = Root() + QStringLiteral("/out/empty-line-edited.pdf");
+    Window->ExportPDF(edited);
+    EXPECT_FALSE(FindPdfWord(PdfWords(edited), QStringLiteral("Erste")).has_value());
+    EXPECT_NEAR(top(edited, "Zweite"), second + line, 2.0);
+    EXPECT_NEAR(top(edited, "Dritte"), third + line, 2.0);
+    for (const char* saved : {"empty-line.rtf", "empty-line.kestodoc"}) {
+        SCOPED_TRACE(saved);
+        Window.reset();
+        Open({file});
+        // The same edits, then saved and opened again.
+        p = Editor()->Memo()->Body()->FirstPar();
+        while (p && !p->Text().startsWith(QLatin1String("Zweite")))
+            p = p->NextPar();
+        ASSERT_NE(p, nullptr);
+        Editor()->TextCursor()->MoveTo(p, 0);
+        key(Qt::Key_Return);
+        Editor()->TextCursor()->MoveTo(Editor()->Memo()->Body()->FirstPar(), 0);
+        for (int i = 0; i < 11; ++i)
+            key(Qt::Key_Delete);
+        const QString path = Root() + QStringLiteral("/out/") + QLatin1String(saved);
+        SaveAs(path);
+        // Words stand within 6 pt of where they stood (an empty line of the
+        // RTF is in the file's plain font, not quite as high).
+        const QString again = OpenAndExport(path);
+        EXPECT_NEAR(top(again, "Zweite"), second + line, 6.0);
+        EXPECT_NEAR(top(again, "Dritte"), third + line, 6.0);
     }
 }
 
