@@ -591,6 +591,9 @@ void TWPRTFReader::EndFootnote() {
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
     ApplyCharAttr();
+    // A note that begins the paragraph of a pending section break starts
+    // the section with it.
+    if ((FIsNewSection || FRestartPageNr) && PlainPar(p)) MarkNewSection(p);
     TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString);
     CharRec().SetCharAttr(inNote);
     ApplyCharAttr();

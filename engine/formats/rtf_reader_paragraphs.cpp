@@ -614,7 +614,10 @@ void TWPRTFReader::Bookmark(bool start) {
             if (FBookmarkList[size_t(i)].Name == n) return i;
         return -1;
     };
-    const bool delayed = !PlainPar(FCurrentParagraph);
+    // A paragraph that a pending section break (or page number restart)
+    // starts takes the bookmark when it is prepared: placed at once, the
+    // paragraph would hold a character and the section start the next one.
+    const bool delayed = !PlainPar(FCurrentParagraph) || FIsNewSection || FRestartPageNr;
     if (start) {
         if (FOptSingleLevelBookmarks && FHasOpenBookmark) {
             const OpenBookmark open = FLastOpenBookmark;

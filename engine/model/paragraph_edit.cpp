@@ -20,6 +20,21 @@ namespace verbora {
 
 namespace {
 
+// A paragraph of a web page that the reader left empty is not shown (it
+// stands for the blank lines of the page's source); one whose text the user
+// took away is the user's empty line and is shown and saved.
+void TextTakenAway(TParagraph* par) {
+    if (par->CharCount != 0) return;
+    TParOneParStateSet state = par->State();
+    if (!state.contains(wpstLoadedFromHTML)) return;
+    state.erase(wpstLoadedFromHTML);
+    par->SetState(state);
+}
+
+} // namespace
+
+namespace {
+
 bool NoAttrUse(const TWPRTFProps* props) {
     return props && props->NoAttrUse;
 }
@@ -247,6 +262,7 @@ bool TParagraph::DeleteChar(int32_t Index) {
         indexes[end - 1] = 0;
     }
     --CharCount;
+    TextTakenAway(this);
     TextChanged();
     NoteTextChangeOf(this);
     if (objIndex) {
@@ -296,6 +312,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
         }
     }
     CharCount -= Count;
+    TextTakenAway(this);
     TextChanged();
     NoteTextChangeOf(this);
     if (FBlock && prop.contains(paprHasDroppedMarker)) {

@@ -222,6 +222,14 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     }
 
     const int32_t moving = CharCount - posinpar;
+    // Split at its start, the paragraph is left as the user's empty line: a
+    // web page's paragraph is shown and saved like any other then.
+    if (moving > 0 && posinpar == 0 && !prop.contains(paprIsTable) &&
+        State().contains(wpstLoadedFromHTML)) {
+        TParOneParStateSet state = State();
+        state.erase(wpstLoadedFromHTML);
+        SetState(state);
+    }
     if (moving > 0) {
         const bool bulk = Mode == TWPSplitMoveMode::Bulk ||
                           (Mode == TWPSplitMoveMode::Auto && moving > kSplitBulkThreshold);

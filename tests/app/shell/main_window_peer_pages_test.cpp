@@ -7,8 +7,10 @@
 #include "app/shell/main_window_export.h"
 #include "engine/merge/pdf_export.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -1178,6 +1180,104 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
         const auto next = FindPdfWord(words, QStringLiteral("Fortsetzung"));
         ASSERT_TRUE(next);
         EXPECT_EQ(next->Page, 1);
+    }
+}
+
+// A heading after a section break that begins with a bookmark (as programs
+// mark their headings for a table of contents) starts the new section's
+// page, and so does one that begins with a note: the section does not
+// start at the paragraph after it.
+TEST_F(PeerPages, AHeadingThatBeginsWithAMarkStartsTheNextSection) {
+    const char* starts[] = {"{\\*\\bkmkstart __RefHeading__1}Kapitel{\\*\\bkmkend __RefHeading__1}",
+                            "{\\*\\bkmkstart _Toc1}{\\*\\bkmkend _Toc1}Kapitel",
+                            "{\\footnote\\pard\\plain Anmerkung}Kapitel"};
+    int n = 0;
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        const QString file = Root() + QStringLiteral("/out/section-mark-%1.rtf").arg(++n);
+        WriteFile(file,
+                  QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                             "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
+                             "\\margb1134\\pard\\plain\\fs24 Vorwort\\par\\sect\\sectd\\sbkpage"
+                             "\\pard\\plain\\fs24 ") +
+                      start + " Eins\\par Weiter\\par}");
+        const auto words = PdfWords(OpenAndExport(file));
+        const QString peer = PeerPdf(file);
+        ASSERT_FALSE(peer.isEmpty());
+        const auto peerWords = PdfWords(peer);
+        for (const char* word : {"Vorwort", "Kapitel", "Weiter"}) {
+            SCOPED_TRACE(word);
+            const auto mine = FindPdfWord(words, QLatin1String(word));
+            const auto theirs = FindPdfWord(peerWords, QLatin1String(word));
+            ASSERT_TRUE(mine && theirs);
+            EXPECT_EQ(mine->Page, theirs->Page);
+            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
+        }
+        const auto heading = FindPdfWord(words, QStringLiteral("Kapitel"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->Page, 1);
+    }
+}
+
+// A web page's empty paragraphs are not shown, but an empty line the user
+// makes in it is: Enter at the start of a paragraph moves the paragraph a
+// line down, and a paragraph whose words are deleted stays as an empty
+// line. Saved and opened again, the page looks as it did.
+TEST_F(PeerPages, AnEmptyLineMadeInAWebPageIsShownAndSaved) {
+    const QString file = Root() + QStringLiteral("/out/empty-line.html");
+    WriteFile(file, "<html><body><p>Erste Zeile</p>\n<p></p>\n<p>Zweite Zeile</p>"
+                    "<p>Dritte Zeile</p></body></html>");
+    const auto key = [this](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    };
+    const auto top = [](const QString& pdf, const char* word) {
+        const auto w = FindPdfWord(PdfWords(pdf), QLatin1String(word));
+        return w ? w->YMin : -1.0;
+    };
+    const QString opened = OpenAndExport(file);
+    const double second = top(opened, "Zweite"), third = top(opened, "Dritte");
+    ASSERT_GT(second, 0);
+    ASSERT_GT(third, second);
+    const double line = third - second;
+    // Enter at the start of "Zweite Zeile"; the words of "Erste Zeile"
+    // deleted.
+    TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+    while (p && !p->Text().startsWith(QLatin1String("Zweite")))
+        p = p->NextPar();
+    ASSERT_NE(p, nullptr);
+    Editor()->TextCursor()->MoveTo(p, 0);
+    key(Qt::Key_Return);
+    Editor()->TextCursor()->MoveTo(Editor()->Memo()->Body()->FirstPar(), 0);
+    for (int i = 0; i < 11; ++i)
+        key(Qt::Key_Delete);
+    const QString edited = Root() + QStringLiteral("/out/empty-line-edited.pdf");
+    Window->ExportPDF(edited);
+    EXPECT_FALSE(FindPdfWord(PdfWords(edited), QStringLiteral("Erste")).has_value());
+    EXPECT_NEAR(top(edited, "Zweite"), second + line, 2.0);
+    EXPECT_NEAR(top(edited, "Dritte"), third + line, 2.0);
+    for (const char* saved : {"empty-line.rtf", "empty-line.kestodoc"}) {
+        SCOPED_TRACE(saved);
+        Window.reset();
+        Open({file});
+        // The same edits, then saved and opened again.
+        p = Editor()->Memo()->Body()->FirstPar();
+        while (p && !p->Text().startsWith(QLatin1String("Zweite")))
+            p = p->NextPar();
+        ASSERT_NE(p, nullptr);
+        Editor()->TextCursor()->MoveTo(p, 0);
+        key(Qt::Key_Return);
+        Editor()->TextCursor()->MoveTo(Editor()->Memo()->Body()->FirstPar(), 0);
+        for (int i = 0; i < 11; ++i)
+            key(Qt::Key_Delete);
+        const QString path = Root() + QStringLiteral("/out/") + QLatin1String(saved);
+        SaveAs(path);
+        // Words stand within 6 pt of where they stood (an empty line of the
+        // RTF is in the file's plain font, not quite as high).
+        const QString again = OpenAndExport(path);
+        EXPECT_NEAR(top(again, "Zweite"), second + line, 6.0);
+        EXPECT_NEAR(top(again, "Dritte"), third + line, 6.0);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -403,6 +405,55 @@ TEST_F(LoadSaveTest, TwoEditorsOnOneDocumentShareItsFileName) {
     TWPCustomRtfEdit none;
     none.SetLastFileName(QStringLiteral("/x"));
     EXPECT_EQ(none.LastFileName(), QString());
+}
+
+// A web page's empty paragraphs are not shown and not saved, but one the
+// user makes is the user's: a line made with Enter at the start of a
+// paragraph, or a paragraph whose text was taken away, is shown and saved.
+TEST_F(LoadSaveTest, AnEmptyLineMadeInAWebPageIsShownAndSaved) {
+    const QString page = QStringLiteral("<html><body><p>Aaa</p><p>Bbb</p></body></html>");
+    struct Case {
+        const char* name;
+        std::function<void(TWPCustomRtfEdit*)> edit;
+        std::string shown; // the paragraphs shown afterwards
+    };
+    const Case cases[] = {
+        {"Enter at the start of a paragraph",
+         [](TWPCustomRtfEdit* e) {
+             e->SetCPPosition(4);
+             e->InputString(QStringLiteral("\r"));
+         },
+         "Aaa||Bbb"},
+        {"a paragraph's text taken away",
+         [](TWPCustomRtfEdit* e) {
+             e->SetSelStart(0);
+             e->SetSelLength(3);
+             e->ClearSelection();
+         },
+         "|Bbb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = testing::ShownEditor::Make();
+        ASSERT_TRUE(e->LoadFromString(page, QStringLiteral("HTML"), true));
+        c.edit(e.get());
+        e->ReformatAll(false, true);
+        QStringList shown;
+        for (TParagraph* p = e->FirstPar(); p; p = p->NextPar())
+            if (!p->Hidden()) shown << p->Text();
+        const QString text = shown.join(QLatin1Char('|'));
+        EXPECT_EQ(text.toStdString(), c.shown);
+        for (const char* format : {"RTF", "VERBORA"}) {
+            SCOPED_TRACE(format);
+            auto other = testing::ShownEditor::Make();
+            ASSERT_TRUE(other->LoadFromString(e->SaveToString(QString::fromLatin1(format), false),
+                                              QString::fromLatin1(format), true));
+            QStringList again;
+            for (TParagraph* p = other->FirstPar(); p; p = p->NextPar())
+                if (!p->Hidden()) again << p->Text();
+            EXPECT_EQ(again.join(QLatin1Char('|')), text);
+        }
+    }
 }
 
 } // namespace

@@ -1323,6 +1323,15 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
         {"{\\rtf1\\pard a\\sect\\sectd\\sbknone\\cols2\\pard b}", "a|b", false, false},
         {"{\\rtf1\\pard a\\sect\\sectd\\sbkcol\\pard b}", "a|b", false, false},
         {"{\\rtf1\\pard a\\sect\\sectd\\sbkpage\\pard b}", "a|b", true, false},
+        // A paragraph that begins with a bookmark or a note starts the
+        // section as well, not the paragraph after it.
+        {"{\\rtf1 a\\par\\sect\\sectd\\pard{\\*\\bkmkstart q}b{\\*\\bkmkend q}\\par c\\par}",
+         "a|{+q @0 mark}b{-q @0 mark}|c", true, false},
+        {"{\\rtf1\\pard a\\sect\\sectd\\sbknone\\pgnrestart\\pard{\\*\\bkmkstart q}"
+         "{\\*\\bkmkend q}b\\par c\\par}",
+         "a|{+q @0 mark}{-q @0 mark}b|c", false, true},
+        {"{\\rtf1 a\\par\\sect\\sectd\\pard{\\footnote n} b\\par c\\par}",
+         "a|{ note src=n par=#} b|c", true, false},
     };
     for (const Case& c : cases) {
         TWPRTFDataBlock* body = Read(c.rtf);
