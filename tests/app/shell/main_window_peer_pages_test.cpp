@@ -136,6 +136,30 @@ protected:
         QFile::copy(pdf, kept);
         return pdf;
     }
+    // Opens `file` through the window, exports it and expects each of
+    // `names` on the page where LibreOffice's PDF of the same file has it
+    // and at its height (with `sameX` at its left side too) within 6 pt.
+    // Returns the words of Kesto's PDF.
+    std::vector<TPdfWord> ExpectWordsWhereThePeerHasThem(const QString& file,
+                                                         std::initializer_list<const char*> names,
+                                                         bool sameX) {
+        const auto words = PdfWords(OpenAndExport(file));
+        const QString peer = PeerPdf(file);
+        EXPECT_FALSE(peer.isEmpty());
+        if (peer.isEmpty()) return words;
+        const auto peerWords = PdfWords(peer);
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const auto mine = FindPdfWord(words, QLatin1String(name));
+            const auto theirs = FindPdfWord(peerWords, QLatin1String(name));
+            EXPECT_TRUE(mine && theirs);
+            if (!mine || !theirs) continue;
+            EXPECT_EQ(mine->Page, theirs->Page);
+            if (sameX) EXPECT_NEAR(mine->XMin, theirs->XMin, 6.0);
+            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
+        }
+        return words;
+    }
 
 private:
     TWPPDFLaunchProc FOldLaunch;
@@ -1164,19 +1188,8 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
                                    "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
                                    "\\margb1134\\pard\\plain\\fs24{Anfang des Briefes") +
                             sectionBreak + "Fortsetzung auf Seite zwei}\\par Schluss\\par}");
-        const auto words = PdfWords(OpenAndExport(file));
-        const QString peer = PeerPdf(file);
-        ASSERT_FALSE(peer.isEmpty());
-        const auto peerWords = PdfWords(peer);
-        for (const char* word : {"Anfang", "Fortsetzung", "Schluss"}) {
-            SCOPED_TRACE(word);
-            const auto mine = FindPdfWord(words, QLatin1String(word));
-            const auto theirs = FindPdfWord(peerWords, QLatin1String(word));
-            ASSERT_TRUE(mine && theirs);
-            EXPECT_EQ(mine->Page, theirs->Page);
-            EXPECT_NEAR(mine->XMin, theirs->XMin, 6.0);
-            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
-        }
+        const auto words =
+            ExpectWordsWhereThePeerHasThem(file, {"Anfang", "Fortsetzung", "Schluss"}, true);
         const auto next = FindPdfWord(words, QStringLiteral("Fortsetzung"));
         ASSERT_TRUE(next);
         EXPECT_EQ(next->Page, 1);
@@ -1201,18 +1214,8 @@ TEST_F(PeerPages, AHeadingThatBeginsWithAMarkStartsTheNextSection) {
                              "\\margb1134\\pard\\plain\\fs24 Vorwort\\par\\sect\\sectd\\sbkpage"
                              "\\pard\\plain\\fs24 ") +
                       start + " Eins\\par Weiter\\par}");
-        const auto words = PdfWords(OpenAndExport(file));
-        const QString peer = PeerPdf(file);
-        ASSERT_FALSE(peer.isEmpty());
-        const auto peerWords = PdfWords(peer);
-        for (const char* word : {"Vorwort", "Kapitel", "Weiter"}) {
-            SCOPED_TRACE(word);
-            const auto mine = FindPdfWord(words, QLatin1String(word));
-            const auto theirs = FindPdfWord(peerWords, QLatin1String(word));
-            ASSERT_TRUE(mine && theirs);
-            EXPECT_EQ(mine->Page, theirs->Page);
-            EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
-        }
+        const auto words =
+            ExpectWordsWhereThePeerHasThem(file, {"Vorwort", "Kapitel", "Weiter"}, false);
         const auto heading = FindPdfWord(words, QStringLiteral("Kapitel"));
         ASSERT_TRUE(heading);
         EXPECT_EQ(heading->Page, 1);
