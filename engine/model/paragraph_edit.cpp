@@ -31,10 +31,6 @@ void TextTakenAway(TParagraph* par) {
     par->SetState(state);
 }
 
-} // namespace
-
-namespace {
-
 bool NoAttrUse(const TWPRTFProps* props) {
     return props && props->NoAttrUse;
 }
