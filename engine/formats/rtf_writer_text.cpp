@@ -845,7 +845,11 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     }
     if (!OptNoParNames() && !par->Name().isEmpty() && !FOptNoVerboraProps)
         ok = ok && Group("{\\*\\wpparname{", par->Name(), "}}");
-    if (par->CharCount == 0 && par->LoadedCharAttr() != 0)
+    // An empty paragraph is as high as the font it gives its characters: its
+    // own default attributes, else its style's, else the document's. The
+    // reader gives it the character state it stands in, which is the last
+    // text's (or none at the start): the state is written for it.
+    if (par->CharCount == 0)
         ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase, false), false);
     return ok;
 }

@@ -1276,11 +1276,11 @@ TEST_F(PeerPages, AnEmptyLineMadeInAWebPageIsShownAndSaved) {
             key(Qt::Key_Delete);
         const QString path = Root() + QStringLiteral("/out/") + QLatin1String(saved);
         SaveAs(path);
-        // Words stand within 6 pt of where they stood (an empty line of the
-        // RTF is in the file's plain font, not quite as high).
+        // Words stand where they stood: the empty lines are as high as
+        // before.
         const QString again = OpenAndExport(path);
-        EXPECT_NEAR(top(again, "Zweite"), second + line, 6.0);
-        EXPECT_NEAR(top(again, "Dritte"), third + line, 6.0);
+        EXPECT_NEAR(top(again, "Zweite"), top(edited, "Zweite"), 0.5);
+        EXPECT_NEAR(top(again, "Dritte"), top(edited, "Dritte"), 0.5);
     }
 }
 

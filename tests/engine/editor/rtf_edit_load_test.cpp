@@ -409,49 +409,62 @@ TEST_F(LoadSaveTest, TwoEditorsOnOneDocumentShareItsFileName) {
 
 // A web page's empty paragraphs are not shown and not saved, but one the
 // user makes is the user's: a line made with Enter at the start of a
-// paragraph, or a paragraph whose text was taken away, is shown and saved.
+// paragraph, or a paragraph whose text was taken away, is shown and saved,
+// and opened again each line is as high as it was.
 TEST_F(LoadSaveTest, AnEmptyLineMadeInAWebPageIsShownAndSaved) {
-    const QString page = QStringLiteral("<html><body><p>Aaa</p><p>Bbb</p></body></html>");
     struct Case {
         const char* name;
+        const char* body;
         std::function<void(TWPCustomRtfEdit*)> edit;
         std::string shown; // the paragraphs shown afterwards
     };
+    const auto enterAt = [](int pos) {
+        return [pos](TWPCustomRtfEdit* e) {
+            e->SetCPPosition(pos);
+            e->InputString(QStringLiteral("\r"));
+        };
+    };
     const Case cases[] = {
-        {"Enter at the start of a paragraph",
-         [](TWPCustomRtfEdit* e) {
-             e->SetCPPosition(4);
-             e->InputString(QStringLiteral("\r"));
-         },
-         "Aaa||Bbb"},
-        {"a paragraph's text taken away",
+        {"Enter at the start of a paragraph", "<p>Aaa</p><p>Bbb</p>", enterAt(4), "Aaa||Bbb"},
+        {"a paragraph's text taken away", "<p>Aaa</p><p>Bbb</p>",
          [](TWPCustomRtfEdit* e) {
              e->SetSelStart(0);
              e->SetSelLength(3);
              e->ClearSelection();
          },
          "|Bbb"},
+        {"Enter after a paragraph in a larger size",
+         "<p style=\"font-size:20pt\">Aaa</p><p>Bbb</p>", enterAt(4), "Aaa||Bbb"},
+    };
+    // The text and the line height of every paragraph shown.
+    const auto shownOf = [](TWPCustomRtfEdit* e) {
+        QStringList text, heights;
+        for (TParagraph* p = e->FirstPar(); p; p = p->NextPar())
+            if (!p->Hidden()) {
+                text << p->Text();
+                heights << QString::number(p->_DefaultHeight);
+            }
+        return std::make_pair(text.join(QLatin1Char('|')), heights.join(QLatin1Char(' ')));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = testing::ShownEditor::Make();
-        ASSERT_TRUE(e->LoadFromString(page, QStringLiteral("HTML"), true));
+        ASSERT_TRUE(e->LoadFromString(
+            QStringLiteral("<html><body>%1</body></html>").arg(QString::fromLatin1(c.body)),
+            QStringLiteral("HTML"), true));
         c.edit(e.get());
         e->ReformatAll(false, true);
-        QStringList shown;
-        for (TParagraph* p = e->FirstPar(); p; p = p->NextPar())
-            if (!p->Hidden()) shown << p->Text();
-        const QString text = shown.join(QLatin1Char('|'));
-        EXPECT_EQ(text.toStdString(), c.shown);
+        const auto shown = shownOf(e.get());
+        EXPECT_EQ(shown.first.toStdString(), c.shown);
         for (const char* format : {"RTF", "VERBORA"}) {
             SCOPED_TRACE(format);
             auto other = testing::ShownEditor::Make();
             ASSERT_TRUE(other->LoadFromString(e->SaveToString(QString::fromLatin1(format), false),
                                               QString::fromLatin1(format), true));
-            QStringList again;
-            for (TParagraph* p = other->FirstPar(); p; p = p->NextPar())
-                if (!p->Hidden()) again << p->Text();
-            EXPECT_EQ(again.join(QLatin1Char('|')), text);
+            other->ReformatAll(false, true);
+            const auto again = shownOf(other.get());
+            EXPECT_EQ(again.first, shown.first);
+            EXPECT_EQ(again.second, shown.second);
         }
     }
 }
