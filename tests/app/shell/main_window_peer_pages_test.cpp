@@ -1173,6 +1173,11 @@ TEST_F(PeerPages, ASectionWithOnlyItsOwnFooterKeepsTheHeaderBefore) {
     }
 }
 
+// The head of the small RTF letters below: one face, A4 with 2 cm margins.
+const QByteArray kA4Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                          "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
+                          "\\margb1134";
+
 // A section break without a paragraph end before it, as AbiWord ends a
 // section's last paragraph: the text after it is a paragraph of its own on
 // the next page, where LibreOffice puts it. Before, it was the rest of the
@@ -1184,10 +1189,8 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
     for (const char* sectionBreak : breaks) {
         SCOPED_TRACE(sectionBreak);
         const QString file = Root() + QStringLiteral("/out/section-break-%1.rtf").arg(++n);
-        WriteFile(file, QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
-                                   "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
-                                   "\\margb1134\\pard\\plain\\fs24{Anfang des Briefes") +
-                            sectionBreak + "Fortsetzung auf Seite zwei}\\par Schluss\\par}");
+        WriteFile(file, kA4Rtf + "\\pard\\plain\\fs24{Anfang des Briefes" + sectionBreak +
+                            "Fortsetzung auf Seite zwei}\\par Schluss\\par}");
         const auto words =
             ExpectWordsWhereThePeerHasThem(file, {"Anfang", "Fortsetzung", "Schluss"}, true);
         const auto next = FindPdfWord(words, QStringLiteral("Fortsetzung"));
@@ -1208,12 +1211,10 @@ TEST_F(PeerPages, AHeadingThatBeginsWithAMarkStartsTheNextSection) {
     for (const char* start : starts) {
         SCOPED_TRACE(start);
         const QString file = Root() + QStringLiteral("/out/section-mark-%1.rtf").arg(++n);
-        WriteFile(file,
-                  QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
-                             "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
-                             "\\margb1134\\pard\\plain\\fs24 Vorwort\\par\\sect\\sectd\\sbkpage"
-                             "\\pard\\plain\\fs24 ") +
-                      start + " Eins\\par Weiter\\par}");
+        WriteFile(file, kA4Rtf +
+                            "\\pard\\plain\\fs24 Vorwort\\par\\sect\\sectd\\sbkpage"
+                            "\\pard\\plain\\fs24 " +
+                            start + " Eins\\par Weiter\\par}");
         const auto words =
             ExpectWordsWhereThePeerHasThem(file, {"Vorwort", "Kapitel", "Weiter"}, false);
         const auto heading = FindPdfWord(words, QStringLiteral("Kapitel"));
