@@ -49,6 +49,12 @@ int32_t AnimationOf(int32_t effect) {
     return (effect >> 11) & 7;
 }
 
+// A paragraph inside a table cell, not the cell itself.
+bool InsideCell(TParagraph* par) {
+    TParagraph* cell = par && par->ParentPar() ? par->Cell() : nullptr;
+    return cell && cell != par;
+}
+
 // A UTF-16 code unit as RTF's signed 16-bit number.
 int32_t SignedUnit(uint32_t unit) {
     unit &= 0xFFFF;
@@ -420,8 +426,7 @@ bool TWPRTFWriter::Inherited(TWPTextStyle* style, uint8_t code, int32_t& value) 
 
 bool TWPRTFWriter::InheritedBox(TWPTextStyle* style, uint8_t code, int32_t& value) {
     auto* par = dynamic_cast<TParagraph*>(style);
-    TParagraph* cell = par && par->ParentPar() ? par->Cell() : nullptr;
-    if (cell && cell != par) return par->TWPTextStyle::AGetInherited(code, value);
+    if (InsideCell(par)) return par->TWPTextStyle::AGetInherited(code, value);
     return Inherited(style, code, value);
 }
 
@@ -815,7 +820,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         // other programs would take the document's default paragraph
         // ("Normal", by name) for what is not written: it is written in
         // full too.
-        const bool inCell = par->ParentPar() && par->Cell() && par->Cell() != par;
+        const bool inCell = InsideCell(par);
         ok = ok &&
              WriteParAttrs(par,
                            styleNr > 0 ? ParMode::Full
