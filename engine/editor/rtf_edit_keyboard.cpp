@@ -425,9 +425,12 @@ struct KeyActions {
     void Unselect(bool shift) {
         if (!shift) cur->HideSelection();
     }
-    // The end of every movement key.
+    // The end of every movement key. The toolbar and the rulers show what
+    // the caret stands in now (a move within the paragraph reports nothing
+    // else to them).
     void FinishMove() {
         cur->GetCharAttr(tsIgnore);
+        e.StartUpdate(WPUPD_Attributes, 0);
         doc->NewUndolevel();
         e.AddHistoryChar(0);
     }

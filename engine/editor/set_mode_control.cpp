@@ -4,6 +4,7 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_defaults.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace verbora {
@@ -428,11 +430,13 @@ void TWPSetModeControl::SetStyle(int32_t bits) {
 }
 
 namespace {
-int32_t DefaultAttrValue(TWPRTFDataCursor* cur, uint8_t code) {
-    TWPOwnedCharAttrInterface* def =
-        cur && cur->RTFDataCollection() ? cur->RTFDataCollection()->DefaultAttr() : nullptr;
-    int32_t v = 0;
-    return def && def->GetIntValue(code, v) ? v : 0;
+// What text without a value of its own is drawn in: the document's
+// defaults as the layout takes them, not the writing attributes (they
+// hold the character at the caret).
+std::optional<int32_t> TextDefault(TWPRTFDataCursor* cur, uint8_t code) {
+    const TWPCharAttr defaults = WPTextDefaults(cur ? cur->RTFDataCollection() : nullptr);
+    if (!defaults.HasCode(code)) return std::nullopt;
+    return int32_t(defaults.Value(code));
 }
 } // namespace
 
@@ -478,11 +482,8 @@ QString TWPSetModeControl::FontName() {
         if (par->AGetInherited(WPAT_CharFont, nr)) name = props->GetFontName(nr);
         if (!name.isEmpty()) return name;
     }
-    TWPRTFDataCursor* cur = Cursor();
-    if (TWPOwnedCharAttrInterface* def =
-            cur && cur->RTFDataCollection() ? cur->RTFDataCollection()->DefaultAttr() : nullptr;
-        def && def->GetFontName(name) && !name.isEmpty())
-        return name;
+    if (const auto nr = TextDefault(Cursor(), WPAT_CharFont); nr && props)
+        if (name = props->GetFontName(*nr); !name.isEmpty()) return name;
     return QString::fromLatin1(WPDefaultFontName);
 }
 
@@ -499,12 +500,12 @@ double TWPSetModeControl::Size() {
     float size = 0;
     if (target->GetFontSize(size) && size > 0) return size;
     if (Selected()) return 0;
-    if (TParagraph* par = CursorPar())
-        if (TWPTextStyle* base = par->ABaseStyle()) {
-            int32_t v = 0;
-            if (base->AGetInherited(WPAT_CharFontSize, v) && v > 0) return v / 100.0;
-        }
-    if (const int32_t v = DefaultAttrValue(Cursor(), WPAT_CharFontSize); v > 0) return v / 100.0;
+    // The paragraph's own size too: the layout draws its text in it.
+    if (TParagraph* par = CursorPar()) {
+        int32_t v = 0;
+        if (par->AGetInherited(WPAT_CharFontSize, v) && v > 0) return v / 100.0;
+    }
+    if (const auto v = TextDefault(Cursor(), WPAT_CharFontSize); v && *v > 0) return *v / 100.0;
     return kDefaultSizePt;
 }
 

@@ -5,8 +5,11 @@
 #include "pdf_tools.h"
 
 #include "app/shell/main_window_export.h"
+#include "engine/accessories/tool_bar.h"
 #include "engine/merge/pdf_export.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -2175,5 +2178,72 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
             }
             EXPECT_EQ(fontNames(pdf), fonts);
         }
+    }
+}
+
+// The font and size boxes show what the text at the caret is drawn in. In
+// another program's file the body text often states no font of its own
+// (RTF's plain text, a web page without fonts in its CSS) and a paragraph
+// may hold its size itself. Before, the boxes showed "Arial" and 11 after
+// opening, and stayed as they were while the arrow keys moved the caret.
+TEST_F(PeerPages, TheFontBoxesShowWhatTheTextAtTheCaretIsDrawnIn) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"plain-text.rtf",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Liberation "
+         "Sans;}}{\\stylesheet{\\s0\\snext0 Normal;}}\\pard\\plain\\s0\\f0\\fs24 Erste "
+         "Zeile\\par\\pard\\plain\\s0\\f0\\fs24\\par\\pard\\plain\\s0\\f1\\fs28 Zweite "
+         "Zeile\\par}"},
+        {"plain-text.html",
+         "<html><body><p>Erste Zeile</p><p></p><p style=\"font-family:'Liberation Sans'; "
+         "font-size:14pt\">Zweite Zeile</p></body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Root() + QStringLiteral("/out/") + QLatin1String(c.name);
+        WriteFile(file, c.text);
+        const auto opened = PdfWords(OpenAndExport(file));
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        TWPToolbar* bar = Window->WPToolBar();
+        ASSERT_TRUE(bar && bar->GetFontBox() && bar->GetSizeBox());
+        const auto boxes = [bar] {
+            return (bar->GetFontBox()->currentText() + QLatin1Char('/') +
+                    bar->GetSizeBox()->currentText().trimmed())
+                .toStdString();
+        };
+        const auto key = [this](int k) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        EXPECT_EQ(boxes(), "Times New Roman/12");
+        key(Qt::Key_Down);
+        EXPECT_EQ(boxes(), "Times New Roman/12");
+        key(Qt::Key_Down);
+        EXPECT_EQ(Editor()->TextCursor()->active_paragraph->Text(), QStringLiteral("Zweite Zeile"));
+        EXPECT_EQ(boxes(), "Liberation Sans/14");
+        Grab(QStringLiteral("font-boxes-") + QLatin1String(c.name));
+        key(Qt::Key_Right);
+        EXPECT_EQ(boxes(), "Liberation Sans/14");
+        key(Qt::Key_Up);
+        EXPECT_EQ(boxes(), "Times New Roman/12");
+        // What is typed on the empty line is drawn as the boxes say: as
+        // high as the first line's letters.
+        QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+        QCoreApplication::sendEvent(Editor(), &x);
+        PumpEvents();
+        EXPECT_EQ(boxes(), "Times New Roman/12");
+        const QString typed = Root() + QStringLiteral("/out/typed.pdf");
+        Window->ExportPDF(typed);
+        const auto words = PdfWords(typed);
+        const auto first = FindPdfWord(opened, QStringLiteral("Erste"));
+        const auto mark = FindPdfWord(words, QStringLiteral("X"));
+        ASSERT_TRUE(first && mark);
+        EXPECT_NEAR(mark->YMax - mark->YMin, first->YMax - first->YMin, 0.2);
     }
 }
