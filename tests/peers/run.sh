@@ -518,12 +518,13 @@ else
 
   # ---- Saved by Kesto and opened again -----------------------------------
   # The window test above also saved each file in Kesto's own format and as
-  # RTF, opened both again through the window and exported them
-  # (kesto/<file>.kestodoc.pdf, kesto/<file>.rtf.pdf). Each must look as
-  # Kesto's first PDF of the file: looks.py --strict (the same page count,
-  # every word on the same page within half a point, the same font, weight,
-  # slant and size, pictures and regions alike). Four comparisons run at a
-  # time.
+  # RTF, each web page also as a web page (what File > Save writes back into
+  # it), opened them again through the window and exported them
+  # (kesto/<file>.kestodoc.pdf, kesto/<file>.rtf.pdf, kesto/<file>.html.pdf).
+  # Each must look as Kesto's first PDF of the file: looks.py --strict (the
+  # same page count, every word on the same page within half a point, the
+  # same font, weight, slant and size, pictures and regions alike). Four
+  # comparisons run at a time.
   again="$work/looks-again"
   mkdir -p "$again"
   again_one() { # file format
@@ -535,16 +536,19 @@ else
     fi >"$again/$1.$2.txt"
   }
   for f in "$looks"/*.rtf "$looks"/*.html; do
-    for fmt in kestodoc rtf; do
+    formats="kestodoc rtf"
+    case "$f" in *.html) formats="$formats html" ;; esac
+    for fmt in $formats; do
       while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
       again_one "$(basename "$f")" "$fmt" &
     done
   done
   wait
-  for fmt in kestodoc rtf; do
+  for fmt in kestodoc rtf html; do
     case "$fmt" in
       kestodoc) what="saved in Kesto's own format" ;;
-      *) what="saved as RTF" ;;
+      rtf) what="saved as RTF" ;;
+      *) what="a web page saved as a web page" ;;
     esac
     cat "$again"/*."$fmt".txt >"$work/looks-again-$fmt.txt"
     echo "---- $what and opened again, against Kesto's first PDF"

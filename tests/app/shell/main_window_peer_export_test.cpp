@@ -4,10 +4,11 @@
 // exported through the window's menu command "Als PDF speichern" as
 // kesto/<file>.pdf beside it, the save dialog answered with that name, and
 // saved as RTF through "Speichern unter" as kesto/<file>.rtf. It is also
-// saved in the program's own format (kesto/<file>.kestodoc), and both saved
-// files are opened again through the window and exported as
-// kesto/<file>.kestodoc.pdf and kesto/<file>.rtf.pdf: a document saved and
-// opened again must look as it did (run.sh compares them with the first PDF).
+// saved in the program's own format (kesto/<file>.kestodoc), a web page also
+// as a web page (kesto/<file>.html), and each saved file is opened again
+// through the window and exported as kesto/<file>.kestodoc.pdf and so on: a
+// document saved and opened again must look as it did (run.sh compares them
+// with the first PDF).
 // Without the variable there is nothing to do.
 #include "main_window_fixture.h"
 #include "pdf_tools.h"
@@ -62,8 +63,9 @@ TEST_F(PeerLooks, ExportEveryDocumentOfTheFolder) {
         exportPdf(base + QStringLiteral(".pdf"));
         // The program's RTF of it, for other programs to read back, and its
         // own format, the one a user saves in by default.
-        const QStringList saved = {base + QStringLiteral(".rtf"),
-                                   base + QStringLiteral(".kestodoc")};
+        QStringList saved = {base + QStringLiteral(".rtf"), base + QStringLiteral(".kestodoc")};
+        // A web page is saved as one too: File > Save writes it back so.
+        if (name.endsWith(QLatin1String(".html"))) saved << base + QStringLiteral(".html");
         for (const QString& file : saved)
             saveAs(file);
         // Each saved file opened again as the next day's File > Open does.
