@@ -25,6 +25,22 @@ bool Is(const TWPCSSParserAtom* a, const char* word) {
     return a && a->IsText() && WPCSSSameText(a->sValue, QLatin1String(word));
 }
 
+// The colour of a short form such as "background: yellow url(a.png)", whose
+// words stay together in one atom: the first word that is a colour.
+TColor ShortFormColor(const TWPCSSParserStyleElement& e) {
+    for (const TWPCSSParserAtom& a : e.FAtoms) {
+        if (a.AsColor() != clNoColor) return a.AsColor();
+        if (!a.IsText()) continue;
+        for (const QString& word : a.sValue.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            TWPCSSParserAtom w;
+            w.Typ = wp_nameValue;
+            w.sValue = word;
+            if (w.AsColor() != clNoColor) return w.AsColor();
+        }
+    }
+    return clNoColor;
+}
+
 // Margins and paddings below a quarter of a tenth inch are cut there.
 constexpr int32_t kMinBoxValue = -36;
 // Border widths from this length on are taken for something else.
@@ -655,6 +671,19 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
             if (IsCharStyle)
                 record.SetCode(WPAT_CharBGColor,
                                ColorNumber(props, e.GetColorValue(clNoColor), 0xFFFFFF));
+            break;
+        case wpcss_background:
+            // The short form marks words as the long one does (a word
+            // processor writes <span style="background: #ffff00"> for a
+            // highlighted word); "transparent" takes the mark away, a
+            // picture alone leaves it.
+            if (!IsCharStyle) break;
+            if (Is(a0, "transparent") || Is(a0, "none")) {
+                record.RemoveCode(WPAT_CharBGColor);
+                break;
+            }
+            if (const TColor c = ShortFormColor(e); c != clNoColor)
+                record.SetCode(WPAT_CharBGColor, ColorNumber(props, c, 0xFFFFFF));
             break;
         case wpcss_color:
             record.SetCode(WPAT_CharColor, ColorNumber(props, e.GetColorValue(clNoColor), 0));

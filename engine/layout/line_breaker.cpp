@@ -173,12 +173,15 @@ int32_t WPLineCharWidth(const TParagraph* par, int32_t k) {
 }
 
 bool WPIsLineBlank(char16_t c) {
-    return c == kSpace || c == kTab || c == 160;
+    return c == kSpace || c == kTab || c == kNoBreakSpace;
 }
 
 bool WPLineMayBreakAfter(const TParagraph* par, int32_t i) {
     if (i < 0 || i >= par->CharCount) return false;
     const char16_t c = par->CharItem[size_t(i)];
+    // A no-break space binds its neighbours ("14 Uhr", "4,50 Euro"): it may
+    // hang over the edge as a blank does, but the line never ends there.
+    if (c == kNoBreakSpace) return false;
     if (WPIsLineBlank(c)) return true;
     if (!IsBreakChar(c) || !par->IsWordDelimiter(i) || i + 1 >= par->CharCount) return false;
     const char16_t next = par->CharItem[size_t(i + 1)];

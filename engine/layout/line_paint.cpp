@@ -864,8 +864,10 @@ void TWPPagePainter::FillAllParBackgroundAfter() {
 
 void TWPPagePainter::PaintSoftHyphen() {
     if (!(FPass & 2) || FLineEnd < 0 || FLineEnd >= FPar->CharCount - 1) return;
-    const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) < FPar->CharAttr.size()
-                              ? std::as_const(FPar->CharAttr)[size_t(FLineEnd)]
+    // A marked point lies before its letter: the line that ends there ends
+    // before the first letter of the next one.
+    const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) + 1 < FPar->CharAttr.size()
+                              ? std::as_const(FPar->CharAttr)[size_t(FLineEnd) + 1]
                               : 0;
     const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & kLineFlagSoftHyphen) ||
                         FPar->CharItem[size_t(FLineEnd)] == kSoftHyphen;

@@ -197,9 +197,11 @@ int32_t FormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool 
             lastBreakHyphen = false;
             wordStart = i;
             widthBeforeWord = width;
-        } else if (hyphenation && i < n && size_t(i - 1) < par->CharAttr.size() &&
-                   (std::as_const(par->CharAttr)[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
+        } else if (hyphenation && i < n && size_t(i) < par->CharAttr.size() &&
+                   (std::as_const(par->CharAttr)[size_t(i)] & WPCharFlagHyphenPoint) &&
                    width + WPHyphenWidth(par, i - 1, FXRes) <= line.w) {
+            // The mark sits on the letter after the point, where a soft
+            // hyphen of the file stood: the line may end before that letter.
             lastBreak = i;
             lastBreakHyphen = true;
         }

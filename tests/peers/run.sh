@@ -317,7 +317,12 @@ fi # not only the looks
 # underlined, struck, coloured, a larger size inside the line), a section
 # of two columns, a table of sixty rows over two pages with a heading
 # row, and cells aligned at top, middle and bottom beside a picture
-# standing right. LibreOffice made the RTF and HTML
+# standing right; a letter of how lines are built and broken (line
+# breaks inside a paragraph, runs of blanks, no-break spaces and hyphens
+# near a line's end, soft hyphens in justified text, line spacing at
+# least, exactly and proportional, a heading kept with the next paragraph
+# before a page break, capitals by transformation, double, dotted and
+# word-only underlines and a highlighted word). LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

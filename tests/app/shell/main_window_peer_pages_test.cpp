@@ -145,9 +145,9 @@ protected:
     // Returns the words of Kesto's PDF.
     std::vector<TPdfWord> ExpectWordsWhereThePeerHasThem(const QString& file,
                                                          std::initializer_list<const char*> names,
-                                                         bool sameX) {
+                                                         bool sameX, const QString& filter = {}) {
         const auto words = PdfWords(OpenAndExport(file));
-        const QString peer = PeerPdf(file);
+        const QString peer = PeerPdf(file, filter);
         EXPECT_FALSE(peer.isEmpty());
         if (peer.isEmpty()) return words;
         const auto peerWords = PdfWords(peer);
@@ -2246,4 +2246,70 @@ TEST_F(PeerPages, TheFontBoxesShowWhatTheTextAtTheCaretIsDrawnIn) {
         ASSERT_TRUE(first && mark);
         EXPECT_NEAR(mark->YMax - mark->YMin, first->YMax - first->YMin, 0.2);
     }
+}
+
+// The looks check's letter of how lines are built and broken, LibreOffice's
+// RTF and HTML of it, each word where LibreOffice places it in the same
+// file: a soft hyphen breaks its word where the file has it
+// ("Krankenversicherungs-" / "karte,"; the line ended a letter later,
+// "Krankenversicherungsk-" / "arte,"), and a no-break space keeps "14 Uhr"
+// together at the start of the next line ("14" stayed at the end of the
+// line before).
+TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
+    for (const char* name : {"text-lines-breaks.rtf", "text-lines-breaks.html"}) {
+        SCOPED_TRACE(name);
+        // A web page as the looks check has LibreOffice read it.
+        const QString filter = QString::fromLatin1(name).endsWith(QLatin1String(".html"))
+                                   ? QStringLiteral("HTML (StarWriter)")
+                                   : QString();
+        const QString dir = Root() + QStringLiteral("/lines/");
+        QDir().mkpath(dir);
+        const QString file = dir + QLatin1String(name);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(PeerLooks(name), file));
+        const auto words = ExpectWordsWhereThePeerHasThem(
+            file, {"Krankenversicherungs-", "karte,", "kosten", "14", "Kosten"}, true, filter);
+        // Both halves of each broken word, the hyphen at the first.
+        for (const char* half : {"Krankenversicherungs-", "karte,", "kosten"})
+            EXPECT_TRUE(FindPdfWord(words, QLatin1String(half))) << half;
+        const auto fourteen = FindPdfWord(words, QStringLiteral("14"));
+        const auto uhr = FindPdfWord(words, QStringLiteral("zur\u00fcck."));
+        ASSERT_TRUE(fourteen && uhr);
+        EXPECT_NEAR(fourteen->YMax, uhr->YMax, 1.0);
+    }
+}
+
+// LibreOffice's HTML marks a highlighted word with the short form on its
+// span (<span style="background: #ffff00">); the window exported the word
+// without its yellow.
+TEST_F(PeerPages, AHighlightedWordOfAWebPageKeepsItsColour) {
+    const QString dir = Root() + QStringLiteral("/marked/");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("text-lines-breaks.html");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(PeerLooks("text-lines-breaks.html"), file));
+    const QString pdf = OpenAndExport(file);
+    const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("markiertes"));
+    ASSERT_TRUE(word.has_value()) << PdfText(pdf).toStdString();
+    // The word's page at 72 dots per inch: a dot is a point.
+    const QString stem = pdf + QStringLiteral("-marked");
+    const QString page = QString::number(word->Page + 1);
+    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), page,
+                       QStringLiteral("-l"), page, QStringLiteral("-singlefile"),
+                       QStringLiteral("-png"), pdf, stem})
+                  .ExitCode,
+              0);
+    const QImage image(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    int yellow = 0, all = 0;
+    for (int y = int(word->YMin); y < int(word->YMax); ++y)
+        for (int x = int(word->XMin); x < int(word->XMax); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++all;
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80) ++yellow;
+        }
+    ASSERT_GT(all, 0);
+    // Most of the word's box is yellow, around its letters.
+    EXPECT_GT(yellow * 2, all) << yellow << " of " << all;
 }

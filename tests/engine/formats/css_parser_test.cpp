@@ -451,6 +451,44 @@ TEST(CSSParser, CharacterRecord) {
     EXPECT_EQ(props.GetColor(c.Value(WPAT_CharBGColor)), MakeColorValue(255, 0, 0));
 }
 
+// The short form "background" on words (a span's style): its colour marks
+// them, as "background-color" does; "transparent" takes an outer mark away;
+// a picture alone, or a rule that is no character style, leaves them.
+TEST(CSSParser, CharacterRecordBackgroundShortForm) {
+    const struct {
+        const char* css;
+        bool charStyle;
+        bool outerMark; // the words were marked red before
+        int want;       // the colour of the mark as 0xRRGGBB, -1 none
+    } cases[] = {
+        {"background: #ffff00", true, false, 0xffff00},
+        {"background: yellow url(x.png) no-repeat", true, false, 0xffff00},
+        {"background: #ffff00", false, false, -1},
+        {"background: url(x.png)", true, false, -1},
+        {"background: url(x.png)", true, true, 0xff0000},
+        {"background: transparent", true, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.css);
+        TWPRTFProps props;
+        TWPCSSParser p;
+        p.SetAsString(QStringLiteral("span{") + QString::fromLatin1(c.css) + QLatin1Char('}'));
+        auto* rule = static_cast<TWPCSSParserStyleWP*>(p.Style(0));
+        ASSERT_NE(rule, nullptr);
+        rule->IsCharStyle = c.charStyle;
+        TWPCharAttr r;
+        if (c.outerMark) r.SetCode(WPAT_CharBGColor, props.AddColor(MakeColorValue(255, 0, 0)));
+        rule->ApplyToAttr(&props, r);
+        if (c.want < 0) {
+            EXPECT_FALSE(r.HasCode(WPAT_CharBGColor));
+            continue;
+        }
+        ASSERT_TRUE(r.HasCode(WPAT_CharBGColor));
+        EXPECT_EQ(props.GetColor(r.Value(WPAT_CharBGColor)),
+                  MakeColorValue(c.want >> 16, (c.want >> 8) & 255, c.want & 255));
+    }
+}
+
 TEST(CSSParser, KeyValueLines) {
     const struct {
         const char* css;

@@ -155,6 +155,12 @@ TEST(LineBreaker, RulesAsACaseTable) {
          "abcdef\u2013|ghijkl",
          {}},
         {"no break before a digit", "abcdef-1234567", {2, 100}, 0, "abcdef-123|4567", {}},
+        {"no break at a no-break space",
+         QString::fromUtf16(u"abcde fgh\u00a0ijk"),
+         {2, 100},
+         0,
+         "abcde |fgh\u00a0ijk",
+         {}},
         {"maximum line length",
          QString(15, QChar(u'a')),
          {2, 600},
@@ -207,6 +213,7 @@ TEST(LineBreaker, FormatterBreaksAlike) {
         QString::fromUtf16(u"Die Stra\u00dfe \u2013 eine Lange-Weile, 1-2 Tage; ") +
             QString(80, QChar(u'a')) + " wort-" + QString(55, QChar(u'b')),
         Words(5) + "\n" + Words(8),
+        QString::fromUtf16(u"Beginn um 8\u00a0Uhr, Kosten 4,50\u00a0Euro; ") + Words(5),
     };
     for (const QString& t : texts) {
         FormatFixture f;

@@ -247,6 +247,40 @@ TEST(LinePaint, SoftHyphenAtTheLineEnd) {
     }
 }
 
+// Where the first line ends at a hyphenation point: the formatter's flag on
+// the line, or the mark the readers put on the letter after a soft hyphen,
+// here the next line's first letter. A mark on the line's own last
+// character stands before that character, not at the line's end.
+TEST(LinePaint, SoftHyphenWhereTheNextLineBeginsAtAMark) {
+    struct Case {
+        const char* name;
+        bool flag;  // the line's flag
+        int marked; // the character with the mark, -1 none
+        bool dash;
+    } const cases[] = {
+        {"line flag", true, -1, true},
+        {"mark on the next line's first letter", false, 60, true},
+        {"mark on the line's last character", false, 59, false},
+        {"none", false, -1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PaintFixture f;
+        TParagraph* p =
+            f.AddPar(QStringLiteral("wort ").repeated(15), f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        TWPVirtPage* page = f.body->GetAPage(0);
+        ASSERT_GE(page->LineCount(), 2);
+        if (k.flag) page->LineAt(0)->lineflags |= 0x80000;
+        if (k.marked >= 0) {
+            p->NeedAttr();
+            p->CharAttr[size_t(k.marked)] |= WPCharFlagHyphenPoint;
+        }
+        auto c = f.Paint();
+        EXPECT_EQ(PaintFixture::Records(*c, CanvasOp::Line).size(), k.dash ? 1u : 0u);
+    }
+}
+
 TEST(LinePaint, FormattingMarks) {
     struct Case {
         const char* name;

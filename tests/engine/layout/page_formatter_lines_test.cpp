@@ -15,7 +15,7 @@ TEST(FormatHyphenation, BreaksAsACaseTable) {
     struct Case {
         const char* name;
         const char* text;
-        std::vector<int> marked;  // hyphenation points after these characters
+        std::vector<int> marked;  // hyphenation points before these characters
         bool useHyphenation;      // wpUseHyphenation
         bool disabled;            // paprDisableHyphenation
         std::vector<int> handler; // points the handler gives; none: no handler
@@ -24,12 +24,14 @@ TEST(FormatHyphenation, BreaksAsACaseTable) {
         bool hyphenated; // the first line ends at a hyphenation point
     };
     const Case cases[] = {
-        {"marked point", "abcdefghijklmno", {3}, true, false, {}, 0, "abcd|efghijklmn|o", true},
-        {"option off", "abcdefghijklmno", {3}, false, false, {}, 0, "abcdefghij|klmno", false},
-        {"disabled", "abcdefghijklmno", {3}, true, true, {}, 0, "abcdefghij|klmno", false},
+        {"marked point", "abcdefghijklmno", {4}, true, false, {}, 0, "abcd|efghijklmn|o", true},
+        {"option off", "abcdefghijklmno", {4}, false, false, {}, 0, "abcdefghij|klmno", false},
+        {"disabled", "abcdefghijklmno", {4}, true, true, {}, 0, "abcdefghij|klmno", false},
         // 70 pixels and the hyphen exceed the line.
-        {"point too far", "abcdefghijklmno", {6}, true, false, {}, 0, "abcdefghij|klmno", false},
-        {"a later blank wins", "abcd efghijklm", {1}, true, false, {}, 0, "abcd |efghijklm", false},
+        {"point too far", "abcdefghijklmno", {7}, true, false, {}, 0, "abcdefghij|klmno", false},
+        {"a later blank wins", "abcd efghijklm", {2}, true, false, {}, 0, "abcd |efghijklm", false},
+        // No point before a line's first letter.
+        {"first letter", "abcdefghijklmno", {0}, true, false, {}, 0, "abcdefghij|klmno", false},
         {"handler", "abcdefghijklmno", {}, true, false, {2, 4, 5, 9}, 4, "abcde|fghijklmno", true},
         {"handler after a blank",
          "ab cdefghijklm",
