@@ -317,7 +317,11 @@ fi # not only the looks
 # underlined, struck, coloured, a larger size inside the line), a section
 # of two columns, a table of sixty rows over two pages with a heading
 # row, and cells aligned at top, middle and bottom beside a picture
-# standing right. LibreOffice made the RTF and HTML
+# standing right, and a school office's tables with double, thick coloured,
+# dashed and dotted borders, a table indented 2 cm and one standing right,
+# rows of exact and of least height, cells padded unequally and shaded,
+# and paragraphs with a double line below or a thick line left. LibreOffice
+# made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command
