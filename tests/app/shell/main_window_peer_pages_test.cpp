@@ -2177,3 +2177,37 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         }
     }
 }
+
+// A school office's page of tables ("table-borders-heights.rtf", as
+// LibreOffice writes it): the list of clubs stands 2 cm right of the
+// margin ("trleft" 1134) with two columns of 6 cm ("cellx" 4535 and 7937).
+// Its lines stand at the margin + 2, 8 and 14 cm as LibreOffice draws them
+// (the second column was cut to 4 cm, and "Mittwoch, 8. Stunde" broke into
+// two lines), and the text of the second column stays on one line.
+TEST_F(PeerPages, AnIndentedTableKeepsTheWidthsOfItsColumns) {
+    const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto margin = FindPdfWord(words, QStringLiteral("Arbeitsgemeinschaften"));
+    const auto first = FindPdfWord(words, QStringLiteral("Schulchor"));
+    const auto day = FindPdfWord(words, QStringLiteral("Mittwoch,"));
+    ASSERT_TRUE(margin && first && day) << PdfText(pdf).toStdString();
+    std::optional<TPdfWord> hour;
+    for (const TPdfWord& w : words)
+        if (w.Text == QStringLiteral("Stunde") && w.YMin > first->YMin) hour = w;
+    ASSERT_TRUE(hour.has_value());
+    EXPECT_NEAR(hour->YMax, day->YMax, 0.5) << "\"Stunde\" broke onto a line of its own";
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    const int y = int((first->YMin + first->YMax) / 2) + 1;
+    std::vector<int> found;
+    for (int x : DarkColumns(page, y))
+        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
+                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
+                       x <= w.XMax + 1;
+            }))
+            found.push_back(x);
+    const double cm = 72.0 / 2.54;
+    ASSERT_EQ(found.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(found[i] - margin->XMin, (2.0 + 6.0 * double(i)) * cm, 1.5) << "line " << i;
+}
