@@ -566,8 +566,17 @@ void TWPHTMLReader::CloseRow(TWPCustomHTMLTag& tag) {
         Report(kMsgHTMLMissingTD);
     }
     FillColSpanCells();
-    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow)
-        FCurrentParagraph->AdjustTableRow();
+    TParagraph* row = FCurrentParagraph;
+    if (row && row->ParagraphType() == wpIsTableRow && !row->AdjustTableRow() &&
+        row->IsEmpty()) {
+        // A row without cells ("<tr></tr>", as word processors write them
+        // between rows) shows nothing, and a table holds no empty rows: left
+        // in, it would part the borders of the rows around it and, saved,
+        // come back as an empty line in the next row's cell.
+        FCurrentParagraph = row->ParentPar();
+        ParagraphsDeleting(row, TDeletedRange::kOnlyThis);
+        row->DeleteParagraph();
+    }
     if (FCurrentTable && FCurrentTable->FTable) FCurrentParagraph = FCurrentTable->FTable;
     if (FParLevel > 0) --FParLevel;
 }

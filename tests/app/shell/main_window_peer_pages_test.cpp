@@ -2211,3 +2211,42 @@ TEST_F(PeerPages, AnIndentedTableKeepsTheWidthsOfItsColumns) {
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(found[i] - margin->XMin, (2.0 + 6.0 * double(i)) * cm, 1.5) << "line " << i;
 }
+
+// LibreOffice writes a table of two rows with two rows without cells
+// between them ("<tr></tr>", "table-borders-heights.html"). Saved as RTF
+// through "Speichern unter" and opened again, the page shows the second
+// row as before: "Mittagspause" beside "Herr Wagner" where it stood (the
+// empty rows came back as two empty lines above it in its cell).
+TEST_F(PeerPages, AWebPagesRowsWithoutCellsAddNoLinesWhenSavedAsRtf) {
+    const QString first = OpenAndExport(PeerLooks("table-borders-heights.html"));
+    const QString saved = Root() + QStringLiteral("/out/empty-rows-saved.rtf");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    const auto before = PdfWords(first);
+    const auto after = PdfWords(again);
+    for (const char* word : {"Mittagspause", "Wagner"}) {
+        const auto a = FindPdfWord(before, QLatin1String(word));
+        const auto b = FindPdfWord(after, QLatin1String(word));
+        ASSERT_TRUE(a && b) << word << PdfText(again).toStdString();
+        EXPECT_EQ(b->Page, a->Page) << word;
+        EXPECT_NEAR(b->YMax, a->YMax, 0.5) << word;
+        EXPECT_NEAR(b->XMin, a->XMin, 0.5) << word;
+    }
+    // The rows meet at one red line as thick as the table's top line (the
+    // empty rows between them gave each row a line of its own).
+    const auto cell = FindPdfWord(before, QStringLiteral("Mittagspause"));
+    const QImage page = RenderFirstPage(first, 288);
+    ASSERT_FALSE(page.isNull());
+    const int x = int((cell->XMin - 2.0) * 4.0);
+    std::vector<int> reds; // the heights of the red runs down the column
+    bool inRed = false;
+    for (int y = 0; y < int(cell->YMax * 4.0); ++y) {
+        const QRgb c = page.pixel(x, y);
+        const bool red = qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80;
+        if (red && !inRed) reds.push_back(0);
+        if (red) ++reds.back();
+        inRed = red;
+    }
+    ASSERT_EQ(reds.size(), 2u);
+    EXPECT_LE(reds[1], reds[0] + 1) << "top line " << reds[0] << ", between the rows " << reds[1];
+}

@@ -1050,6 +1050,11 @@ TEST(HTMLReader, Tables) {
         {"<table><tr><th>h</th></tr></table>", "table:| tr:|  td:h  marks: ||[th]h"},
         {"<table><td>x</td></table>", "table:| tr:|  td:x"},
         {"<table></table>", ""},
+        // Rows without cells (word processors write them between rows)
+        // leave no empty rows behind.
+        {"<table><tr><td>a</td></tr><tr></tr><tr></tr><tr><td>b</td></tr></table>",
+         "table:| tr:|  td:a| tr:|  td:b"},
+        {"<table><tr></tr></table>", ""},
         {"<table><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
          "table:| tr:|  td:|   table:|    tr:|     td:in"},
     });
