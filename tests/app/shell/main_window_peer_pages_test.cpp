@@ -2250,3 +2250,37 @@ TEST_F(PeerPages, AWebPagesRowsWithoutCellsAddNoLinesWhenSavedAsRtf) {
     ASSERT_EQ(reds.size(), 2u);
     EXPECT_LE(reds[1], reds[0] + 1) << "top line " << reds[0] << ", between the rows " << reds[1];
 }
+
+// LibreOffice writes a table standing right as "<div align=right><table
+// width=302>" ("table-borders-heights.html"): the list of books stands at
+// the right margin, as LibreOffice and browsers draw it (it stood at the
+// left margin), each of its two columns half of its 302 pixels.
+TEST_F(PeerPages, ATableInARightAlignedBlockStandsAtTheRightMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.html"));
+    const auto words = PdfWords(pdf);
+    const auto margin = FindPdfWord(words, QStringLiteral("Die"));
+    const auto first = FindPdfWord(words, QStringLiteral("Deutsch"));
+    const auto second = FindPdfWord(words, QStringLiteral("Lesebuch"));
+    const auto pages = PdfPages(pdf);
+    ASSERT_TRUE(margin && first && second && !pages.empty()) << PdfText(pdf).toStdString();
+    ASSERT_EQ(first->Page, 0);
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    const int y = int((first->YMin + first->YMax) / 2) + 1;
+    std::vector<int> found;
+    for (int x : DarkColumns(page, y))
+        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
+                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
+                       x <= w.XMax + 1;
+            }))
+            found.push_back(x);
+    ASSERT_EQ(found.size(), 3u);
+    // The page's margins are equal (0.79 inches).
+    const double right = pages[0].Width - margin->XMin;
+    const double column = 302 * 0.75 / 2;
+    EXPECT_NEAR(found[2], right, 2.0);
+    EXPECT_NEAR(found[1], right - column, 2.0);
+    EXPECT_NEAR(found[0], right - 2 * column, 2.0);
+    EXPECT_GT(first->XMin, found[0]);
+    EXPECT_GT(second->XMin, found[1]);
+}
