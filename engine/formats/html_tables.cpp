@@ -54,6 +54,7 @@ constexpr char16_t kListCircle = u'\u25E6';
 constexpr char16_t kListSquare = u'\u25AA';
 // A table's box alignment: centred.
 constexpr int32_t kBoxAlignCenter = 8;
+constexpr int32_t kBoxAlignRight = 16;
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.
@@ -332,10 +333,13 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
     t->ADel(WPAT_Alignment);
     t->ADel(WPAT_VertAlignment);
     // A table without an "align" of its own stands centred in a centred
-    // block ("center", "div align=center"), as browsers place it.
+    // block ("center", "div align=center") and at the right in a block
+    // aligned right ("div align=right", as LibreOffice writes a table
+    // standing right), as browsers place it.
     int32_t blockAlign = 0;
     if (!FBlockStyles.empty()) FBlockStyles.back()->AGet(WPAT_Alignment, blockAlign);
-    if (!HasParamL(tag, wpmn_align) && blockAlign == 1) t->ASet(WPAT_Box_Align, kBoxAlignCenter);
+    if (!HasParamL(tag, wpmn_align) && (blockAlign == 1 || blockAlign == 2))
+        t->ASet(WPAT_Box_Align, blockAlign == 1 ? kBoxAlignCenter : kBoxAlignRight);
     const int32_t border = tag.ParamValue(wpmn_border, 0);
     if (border > 0) {
         if (_UseHTMLStruct) t->ASet(WPAT_BorderFlags, 15);
@@ -566,8 +570,16 @@ void TWPHTMLReader::CloseRow(TWPCustomHTMLTag& tag) {
         Report(kMsgHTMLMissingTD);
     }
     FillColSpanCells();
-    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow)
-        FCurrentParagraph->AdjustTableRow();
+    TParagraph* row = FCurrentParagraph;
+    if (row && row->ParagraphType() == wpIsTableRow && !row->AdjustTableRow() && row->IsEmpty()) {
+        // A row without cells ("<tr></tr>", as word processors write them
+        // between rows) shows nothing, and a table holds no empty rows: left
+        // in, it would part the borders of the rows around it and, saved,
+        // come back as an empty line in the next row's cell.
+        FCurrentParagraph = row->ParentPar();
+        ParagraphsDeleting(row, TDeletedRange::kOnlyThis);
+        row->DeleteParagraph();
+    }
     if (FCurrentTable && FCurrentTable->FTable) FCurrentParagraph = FCurrentTable->FTable;
     if (FParLevel > 0) --FParLevel;
 }

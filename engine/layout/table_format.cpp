@@ -121,8 +121,12 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
     table->SetIsWidth(W);
     int32_t width = W;
     int32_t v = 0;
+    // A width the table states is its own: a margin moves such a table but
+    // does not make it narrower (its cells keep the widths they were given).
+    bool ownWidth = false;
     if (table->AGet(WPAT_BoxWidth, v) && v > 0) {
         width = TwX(v);
+        ownWidth = true;
         TParOneParStateSet state = table->State();
         if (state.contains(wpstAdjustBoxWidth)) {
             if (width > W) {
@@ -139,22 +143,25 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
         }
         width = int32_t(int64_t(W) * v / 10000);
     }
-    if (table->AGet(WPAT_BoxMinWidth, v) && v > 0)
+    if (table->AGet(WPAT_BoxMinWidth, v) && v > 0) {
         width = TwX(v);
-    else if (table->AGet(WPAT_BoxMaxWidth, v) && v > 0)
+        ownWidth = true;
+    } else if (table->AGet(WPAT_BoxMaxWidth, v) && v > 0) {
         width = TwX(v);
+        ownWidth = true;
+    }
     if (width > W && width < W + 3 * sp) width = W;
     int32_t x = areaX;
     if (table->AGet(WPAT_BoxMarginLeft, v) && v > 0) {
         const int32_t m = std::min(TwX(v), std::max(0, W - 10));
         x += m;
         W -= m;
-        width -= m;
+        if (!ownWidth) width -= m;
     }
     if (table->AGet(WPAT_BoxMarginRight, v) && v > 0) {
         const int32_t m = TwX(v);
         W -= m;
-        width -= m;
+        if (!ownWidth) width -= m;
     }
     W = std::max(0, W);
     t.autoFit = level == 0 && topLevel && !table->prop.contains(paprDisableAutoFit) &&

@@ -91,6 +91,11 @@ def looks(html):
         if s:
             decl.update(declarations(s.group(1)))
         kind = "cell" if tag in ("td", "th") else tag
+        # A paragraph that holds those notes is exported as a "div": it is
+        # the paragraph still.
+        if tag == "div" and html.startswith("<span", m.end()) and \
+                OWN_NOTES in html[m.end():html.find(">", m.end())]:
+            kind = "p"
         for k, v in decl.items():
             if k.startswith("border") and k != "border-collapse" and "none" not in v \
                     and not is_zero(v):

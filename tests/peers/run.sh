@@ -322,7 +322,11 @@ fi # not only the looks
 # near a line's end, soft hyphens in justified text, line spacing at
 # least, exactly and proportional, a heading kept with the next paragraph
 # before a page break, capitals by transformation, double, dotted and
-# word-only underlines and a highlighted word). LibreOffice made the RTF and HTML
+# word-only underlines and a highlighted word); a school office's tables
+# with double, thick coloured, dashed and dotted borders, a table indented
+# 2 cm and one standing right, rows of exact and of least height, cells
+# padded unequally and shaded, and paragraphs with a double line below or
+# a thick line left. LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

@@ -1050,6 +1050,11 @@ TEST(HTMLReader, Tables) {
         {"<table><tr><th>h</th></tr></table>", "table:| tr:|  td:h  marks: ||[th]h"},
         {"<table><td>x</td></table>", "table:| tr:|  td:x"},
         {"<table></table>", ""},
+        // Rows without cells (word processors write them between rows)
+        // leave no empty rows behind.
+        {"<table><tr><td>a</td></tr><tr></tr><tr></tr><tr><td>b</td></tr></table>",
+         "table:| tr:|  td:a| tr:|  td:b"},
+        {"<table><tr></tr></table>", ""},
         {"<table><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
          "table:| tr:|  td:|   table:|    tr:|     td:in"},
     });
@@ -1524,8 +1529,9 @@ TEST(HTMLReader, LetterSpacingOfStyles) {
     }
 }
 
-// A table stands centred by its own "align" or in a centred block, as
-// LibreOffice writes a centred table ("<center><table>"); a picture with
+// A table stands centred or right by its own "align" or in a centred or
+// right-aligned block, as LibreOffice writes such tables ("<center><table>",
+// "<div align=right><table>"); a picture with
 // a border keeps a frame.
 TEST(HTMLReader, CentredTablesAndFramedPictures) {
     const struct {
@@ -1536,6 +1542,9 @@ TEST(HTMLReader, CentredTablesAndFramedPictures) {
         {"<center><table width=300><tr><td>x</td></tr></table></center>", 8},
         {"<div align=center><table><tr><td>x</td></tr></table></div>", 8},
         {"<center><table align=left><tr><td>x</td></tr></table></center>", 2},
+        // LibreOffice's table standing right.
+        {"<div align=right><table width=302><tr><td>x</td></tr></table></div>", 16},
+        {"<div align=right><table align=left><tr><td>x</td></tr></table></div>", 2},
         {"<table><tr><td>x</td></tr></table>", 0},
     };
     for (const auto& c : tables) {

@@ -31,11 +31,12 @@ protected:
 const char* const kSaveFormats[] = {"VERBORA", "RTF"};
 
 // The text of every paragraph of text the layout shows (tables and rows
-// only hold them), in reading order.
+// only hold them, also when they hold nothing), in reading order.
 QStringList ShownParagraphs(TWPRTFDataBlock* body) {
     QStringList out;
     for (TParagraph* p : ParagraphsDepthFirst(body))
-        if (!p->HasChildren() && !p->Hidden())
+        if (!p->HasChildren() && !p->Hidden() && p->ParagraphType() != wpIsTable &&
+            p->ParagraphType() != wpIsTableRow)
             out << QStringLiteral("%1:%2").arg(int(p->ParagraphType())).arg(p->Text());
     return out;
 }
@@ -52,6 +53,10 @@ TEST_F(SavedAgain, EmptyParagraphsOfAnHtmlPageStayUnseen) {
         {"in a division", "<div><p>Aaa</p><p> </p></div><div><p>Bbb</p></div>"},
         {"in a cell", "<table><tr><td><p>Aaa</p><p></p><p>Bbb</p></td><td>Ccc</td></tr></table>"
                       "<p>Ddd</p>"},
+        // A word processor writes rows without cells between a table's
+        // rows; they must not become empty lines in the next row's cell.
+        {"rows without cells", "<table><tr><td>Aaa</td><td>Bbb</td></tr><tr></tr><tr></tr>"
+                               "<tr><td>Ccc</td><td>Ddd</td></tr></table><p>Eee</p>"},
     };
     for (const Case& c : cases) {
         Document first;

@@ -78,6 +78,24 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
          {100, 493},
          {{100, 164}, {264, 164}, {428, 165}},
          {}},
+        {"BoxMarginLeft moves a table of its own width, which stays that wide",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             t->ASet(WPAT_BoxWidth, 720);
+             t->ASet(WPAT_BoxMarginLeft, 240);
+         },
+         {100, 300},
+         {{100, 100}, {200, 100}, {300, 100}},
+         {}},
+        {"BoxMarginRight leaves a table of its own width as wide",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             t->ASet(WPAT_BoxWidth, 720);
+             t->ASet(WPAT_BoxMarginRight, 240);
+         },
+         {0, 300},
+         {{0, 100}, {100, 100}, {200, 100}},
+         {}},
         {"BoxMarginRight",
          attr(WPAT_BoxMarginRight, 240),
          {0, 493},
