@@ -2312,111 +2312,111 @@ TEST_F(PeerPages, AHighlightedWordOfAWebPageKeepsItsColour) {
     ASSERT_GT(all, 0);
     // Most of the word's box is yellow, around its letters.
     EXPECT_GT(yellow * 2, all) << yellow << " of " << all;
+}
 
-    // A school office's page of tables ("table-borders-heights.rtf", as
-    // LibreOffice writes it): the list of clubs stands 2 cm right of the
-    // margin ("trleft" 1134) with two columns of 6 cm ("cellx" 4535 and 7937).
-    // Its lines stand at the margin + 2, 8 and 14 cm as LibreOffice draws them
-    // (the second column was cut to 4 cm, and "Mittwoch, 8. Stunde" broke into
-    // two lines), and the text of the second column stays on one line.
-    TEST_F(PeerPages, AnIndentedTableKeepsTheWidthsOfItsColumns) {
-        const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.rtf"));
-        const auto words = PdfWords(pdf);
-        const auto margin = FindPdfWord(words, QStringLiteral("Arbeitsgemeinschaften"));
-        const auto first = FindPdfWord(words, QStringLiteral("Schulchor"));
-        const auto day = FindPdfWord(words, QStringLiteral("Mittwoch,"));
-        ASSERT_TRUE(margin && first && day) << PdfText(pdf).toStdString();
-        std::optional<TPdfWord> hour;
-        for (const TPdfWord& w : words)
-            if (w.Text == QStringLiteral("Stunde") && w.YMin > first->YMin) hour = w;
-        ASSERT_TRUE(hour.has_value());
-        EXPECT_NEAR(hour->YMax, day->YMax, 0.5) << "\"Stunde\" broke onto a line of its own";
-        const QImage page = RenderFirstPage(pdf);
-        ASSERT_FALSE(page.isNull());
-        const int y = int((first->YMin + first->YMax) / 2) + 1;
-        std::vector<int> found;
-        for (int x : DarkColumns(page, y))
-            if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
-                    return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
-                           x <= w.XMax + 1;
-                }))
-                found.push_back(x);
-        const double cm = 72.0 / 2.54;
-        ASSERT_EQ(found.size(), 3u);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(found[i] - margin->XMin, (2.0 + 6.0 * double(i)) * cm, 1.5) << "line " << i;
-    }
+// A school office's page of tables ("table-borders-heights.rtf", as
+// LibreOffice writes it): the list of clubs stands 2 cm right of the
+// margin ("trleft" 1134) with two columns of 6 cm ("cellx" 4535 and 7937).
+// Its lines stand at the margin + 2, 8 and 14 cm as LibreOffice draws them
+// (the second column was cut to 4 cm, and "Mittwoch, 8. Stunde" broke into
+// two lines), and the text of the second column stays on one line.
+TEST_F(PeerPages, AnIndentedTableKeepsTheWidthsOfItsColumns) {
+    const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto margin = FindPdfWord(words, QStringLiteral("Arbeitsgemeinschaften"));
+    const auto first = FindPdfWord(words, QStringLiteral("Schulchor"));
+    const auto day = FindPdfWord(words, QStringLiteral("Mittwoch,"));
+    ASSERT_TRUE(margin && first && day) << PdfText(pdf).toStdString();
+    std::optional<TPdfWord> hour;
+    for (const TPdfWord& w : words)
+        if (w.Text == QStringLiteral("Stunde") && w.YMin > first->YMin) hour = w;
+    ASSERT_TRUE(hour.has_value());
+    EXPECT_NEAR(hour->YMax, day->YMax, 0.5) << "\"Stunde\" broke onto a line of its own";
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    const int y = int((first->YMin + first->YMax) / 2) + 1;
+    std::vector<int> found;
+    for (int x : DarkColumns(page, y))
+        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
+                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
+                       x <= w.XMax + 1;
+            }))
+            found.push_back(x);
+    const double cm = 72.0 / 2.54;
+    ASSERT_EQ(found.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(found[i] - margin->XMin, (2.0 + 6.0 * double(i)) * cm, 1.5) << "line " << i;
+}
 
-    // LibreOffice writes a table of two rows with two rows without cells
-    // between them ("<tr></tr>", "table-borders-heights.html"). Saved as RTF
-    // through "Speichern unter" and opened again, the page shows the second
-    // row as before: "Mittagspause" beside "Herr Wagner" where it stood (the
-    // empty rows came back as two empty lines above it in its cell).
-    TEST_F(PeerPages, AWebPagesRowsWithoutCellsAddNoLinesWhenSavedAsRtf) {
-        const QString first = OpenAndExport(PeerLooks("table-borders-heights.html"));
-        const QString saved = Root() + QStringLiteral("/out/empty-rows-saved.rtf");
-        SaveAs(saved);
-        const QString again = OpenAndExport(saved);
-        const auto before = PdfWords(first);
-        const auto after = PdfWords(again);
-        for (const char* word : {"Mittagspause", "Wagner"}) {
-            const auto a = FindPdfWord(before, QLatin1String(word));
-            const auto b = FindPdfWord(after, QLatin1String(word));
-            ASSERT_TRUE(a && b) << word << PdfText(again).toStdString();
-            EXPECT_EQ(b->Page, a->Page) << word;
-            EXPECT_NEAR(b->YMax, a->YMax, 0.5) << word;
-            EXPECT_NEAR(b->XMin, a->XMin, 0.5) << word;
-        }
-        // The rows meet at one red line as thick as the table's top line (the
-        // empty rows between them gave each row a line of its own).
-        const auto cell = FindPdfWord(before, QStringLiteral("Mittagspause"));
-        const QImage page = RenderFirstPage(first, 288);
-        ASSERT_FALSE(page.isNull());
-        const int x = int((cell->XMin - 2.0) * 4.0);
-        std::vector<int> reds; // the heights of the red runs down the column
-        bool inRed = false;
-        for (int y = 0; y < int(cell->YMax * 4.0); ++y) {
-            const QRgb c = page.pixel(x, y);
-            const bool red = qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80;
-            if (red && !inRed) reds.push_back(0);
-            if (red) ++reds.back();
-            inRed = red;
-        }
-        ASSERT_EQ(reds.size(), 2u);
-        EXPECT_LE(reds[1], reds[0] + 1)
-            << "top line " << reds[0] << ", between the rows " << reds[1];
+// LibreOffice writes a table of two rows with two rows without cells
+// between them ("<tr></tr>", "table-borders-heights.html"). Saved as RTF
+// through "Speichern unter" and opened again, the page shows the second
+// row as before: "Mittagspause" beside "Herr Wagner" where it stood (the
+// empty rows came back as two empty lines above it in its cell).
+TEST_F(PeerPages, AWebPagesRowsWithoutCellsAddNoLinesWhenSavedAsRtf) {
+    const QString first = OpenAndExport(PeerLooks("table-borders-heights.html"));
+    const QString saved = Root() + QStringLiteral("/out/empty-rows-saved.rtf");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    const auto before = PdfWords(first);
+    const auto after = PdfWords(again);
+    for (const char* word : {"Mittagspause", "Wagner"}) {
+        const auto a = FindPdfWord(before, QLatin1String(word));
+        const auto b = FindPdfWord(after, QLatin1String(word));
+        ASSERT_TRUE(a && b) << word << PdfText(again).toStdString();
+        EXPECT_EQ(b->Page, a->Page) << word;
+        EXPECT_NEAR(b->YMax, a->YMax, 0.5) << word;
+        EXPECT_NEAR(b->XMin, a->XMin, 0.5) << word;
     }
+    // The rows meet at one red line as thick as the table's top line (the
+    // empty rows between them gave each row a line of its own).
+    const auto cell = FindPdfWord(before, QStringLiteral("Mittagspause"));
+    const QImage page = RenderFirstPage(first, 288);
+    ASSERT_FALSE(page.isNull());
+    const int x = int((cell->XMin - 2.0) * 4.0);
+    std::vector<int> reds; // the heights of the red runs down the column
+    bool inRed = false;
+    for (int y = 0; y < int(cell->YMax * 4.0); ++y) {
+        const QRgb c = page.pixel(x, y);
+        const bool red = qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80;
+        if (red && !inRed) reds.push_back(0);
+        if (red) ++reds.back();
+        inRed = red;
+    }
+    ASSERT_EQ(reds.size(), 2u);
+    EXPECT_LE(reds[1], reds[0] + 1) << "top line " << reds[0] << ", between the rows " << reds[1];
+}
 
-    // LibreOffice writes a table standing right as "<div align=right><table
-    // width=302>" ("table-borders-heights.html"): the list of books stands at
-    // the right margin, as LibreOffice and browsers draw it (it stood at the
-    // left margin), each of its two columns half of its 302 pixels.
-    TEST_F(PeerPages, ATableInARightAlignedBlockStandsAtTheRightMargin) {
-        const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.html"));
-        const auto words = PdfWords(pdf);
-        const auto margin = FindPdfWord(words, QStringLiteral("Die"));
-        const auto first = FindPdfWord(words, QStringLiteral("Deutsch"));
-        const auto second = FindPdfWord(words, QStringLiteral("Lesebuch"));
-        const auto pages = PdfPages(pdf);
-        ASSERT_TRUE(margin && first && second && !pages.empty()) << PdfText(pdf).toStdString();
-        ASSERT_EQ(first->Page, 0);
-        const QImage page = RenderFirstPage(pdf);
-        ASSERT_FALSE(page.isNull());
-        const int y = int((first->YMin + first->YMax) / 2) + 1;
-        std::vector<int> found;
-        for (int x : DarkColumns(page, y))
-            if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
-                    return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
-                           x <= w.XMax + 1;
-                }))
-                found.push_back(x);
-        ASSERT_EQ(found.size(), 3u);
-        // The page's margins are equal (0.79 inches).
-        const double right = pages[0].Width - margin->XMin;
-        const double column = 302 * 0.75 / 2;
-        EXPECT_NEAR(found[2], right, 2.0);
-        EXPECT_NEAR(found[1], right - column, 2.0);
-        EXPECT_NEAR(found[0], right - 2 * column, 2.0);
-        EXPECT_GT(first->XMin, found[0]);
-        EXPECT_GT(second->XMin, found[1]);
-    }
+// LibreOffice writes a table standing right as "<div align=right><table
+// width=302>" ("table-borders-heights.html"): the list of books stands at
+// the right margin, as LibreOffice and browsers draw it (it stood at the
+// left margin), each of its two columns half of its 302 pixels.
+TEST_F(PeerPages, ATableInARightAlignedBlockStandsAtTheRightMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("table-borders-heights.html"));
+    const auto words = PdfWords(pdf);
+    const auto margin = FindPdfWord(words, QStringLiteral("Die"));
+    const auto first = FindPdfWord(words, QStringLiteral("Deutsch"));
+    const auto second = FindPdfWord(words, QStringLiteral("Lesebuch"));
+    const auto pages = PdfPages(pdf);
+    ASSERT_TRUE(margin && first && second && !pages.empty()) << PdfText(pdf).toStdString();
+    ASSERT_EQ(first->Page, 0);
+    const QImage page = RenderFirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    const int y = int((first->YMin + first->YMax) / 2) + 1;
+    std::vector<int> found;
+    for (int x : DarkColumns(page, y))
+        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
+                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
+                       x <= w.XMax + 1;
+            }))
+            found.push_back(x);
+    ASSERT_EQ(found.size(), 3u);
+    // The page's margins are equal (0.79 inches).
+    const double right = pages[0].Width - margin->XMin;
+    const double column = 302 * 0.75 / 2;
+    EXPECT_NEAR(found[2], right, 2.0);
+    EXPECT_NEAR(found[1], right - column, 2.0);
+    EXPECT_NEAR(found[0], right - 2 * column, 2.0);
+    EXPECT_GT(first->XMin, found[0]);
+    EXPECT_GT(second->XMin, found[1]);
+}
