@@ -227,6 +227,9 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                     const int32_t numStyle = DestPar->AGetDef(WPAT_NumberStyle, 0);
                     const int32_t numLevel = DestPar->AGetDef(WPAT_NumberLevel, 0);
                     DestPar->Assign(first, true);
+                    // Its style too: a heading pasted at the start of a new
+                    // document stays a heading.
+                    DestPar->SetStyle(first->Style());
                     if (!UseFirstLoadedParProps && numStyle &&
                         !DestPar->AGetDef(WPAT_NumberStyle, 0)) {
                         DestPar->ASet(WPAT_NumberStyle, numStyle);

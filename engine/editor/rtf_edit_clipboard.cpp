@@ -608,6 +608,11 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
     if (!ok) return false;
     if (!asInput && !readerImages.empty() && BeforePasteImage) OfferPastedImages(readerImages);
 
+    // What is typed next, the blank below too, takes the attributes of the
+    // text at the caret, not those of where the paste began (a heading
+    // pasted into a new document's empty line).
+    cur->GetCharAttr(tsIgnore);
+    StartUpdate(WPUPD_Attributes, 0);
     par = cur->active_paragraph;
     if (mayNeedBlank && par && cur->active_posinpar > 0 && cur->active_posinpar <= par->CharCount &&
         !IsSeparatorAfterPaste(par->CharItem[size_t(cur->active_posinpar - 1)]))

@@ -9,11 +9,13 @@
 #include "engine/merge/pdf_export.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -2419,4 +2421,54 @@ TEST_F(PeerPages, ATableInARightAlignedBlockStandsAtTheRightMargin) {
     EXPECT_NEAR(found[0], right - 2 * column, 2.0);
     EXPECT_GT(first->XMin, found[0]);
     EXPECT_GT(second->XMin, found[1]);
+}
+
+// LibreOffice's text pasted into a new document (Ctrl+V, the RTF it puts
+// on the clipboard): the heading that lands in the new document's empty
+// first line stays a heading, drawn as the file draws it, and what is typed
+// after the pasted text looks like it. Before, the heading lost its style
+// and came out in the new document's 11 pt plain text, and so did the
+// letters typed after the paste.
+TEST_F(PeerPages, AHeadingPastedIntoANewDocumentStaysAHeading) {
+    const QString file = PeerLooks("headings.rtf");
+    const auto opened = PdfWords(OpenAndExport(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    Window.reset();
+    Open();
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), f.readAll());
+    QApplication::clipboard()->setMimeData(mime);
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QCoreApplication::sendEvent(Editor(), &paste);
+    PumpEvents();
+    // What is typed next goes on in the text it follows, and the boxes say
+    // so (before: the new document's "Arial" at 11 pt).
+    TWPToolbar* bar = Window->WPToolBar();
+    EXPECT_EQ(bar->GetFontBox()->currentText(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(bar->GetSizeBox()->currentText().trimmed(), QStringLiteral("12"));
+    for (const auto& [key, text] : {std::pair{Qt::Key_Space, " "}, std::pair{Qt::Key_Y, "Y"}}) {
+        QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QLatin1String(text));
+        QCoreApplication::sendEvent(Editor(), &typed);
+        PumpEvents();
+    }
+    const QString pdf = Root() + QStringLiteral("/out/pasted.pdf");
+    Window->ExportPDF(pdf);
+    Grab(QStringLiteral("pasted-heading"));
+    const auto pasted = PdfWords(pdf);
+    const auto line = FindPdfWord(opened, QStringLiteral("Liebe"));
+    const auto y = FindPdfWord(pasted, QStringLiteral("Y"));
+    ASSERT_TRUE(line && y);
+    EXPECT_NEAR(y->YMax - y->YMin, line->YMax - line->YMin, 0.2);
+    for (const char* word : {"Elternbrief", "Liebe", "Abfahrt", "Bus:"}) {
+        SCOPED_TRACE(word);
+        const auto mine = FindPdfWord(pasted, QLatin1String(word));
+        const auto theirs = FindPdfWord(opened, QLatin1String(word));
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_NEAR(mine->YMax - mine->YMin, theirs->YMax - theirs->YMin, 0.2);
+        EXPECT_NEAR(mine->XMax - mine->XMin, theirs->XMax - theirs->XMin, 0.3);
+    }
 }

@@ -178,6 +178,25 @@ TEST_F(InsertTest, AnEmptyNumberedParagraphKeepsItsNumbering) {
     }
 }
 
+// An empty paragraph takes the first loaded paragraph whole, its style
+// too: a heading pasted at the start of a new document stays a heading
+// (before, it lost its style and came out in the document's plain text).
+TEST_F(InsertTest, AnEmptyParagraphTakesTheStyleOfTheFirstLoadedOne) {
+    TWPRTFStyleElement* style = doc.RTFProps()->ParStyles()->Add("Heading 1");
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        body->Clear(true);
+        TParagraph* dest = Body({""});
+        TWPRTFDataBlock* src = Loaded({"Titel", "Text"});
+        src->_FFirstPar()->SetStyle(style->id());
+        int32_t last = 0;
+        doc.InsertRTFData(src, body, dest, 0, last, false, overwrite);
+        EXPECT_EQ(DumpBlock(body), "Titel|Text");
+        EXPECT_EQ(body->_FFirstPar()->Style(), style->id());
+        EXPECT_EQ(body->_FFirstPar()->NextPar()->Style(), 0);
+    }
+}
+
 TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
     TParagraph* table = body->CreateTable(nullptr);
     FillTable(table, 1, 2, [](int, int c) { return c ? QString("right") : QString("leftside"); });
