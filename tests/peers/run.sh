@@ -317,7 +317,11 @@ fi # not only the looks
 # underlined, struck, coloured, a larger size inside the line), a section
 # of two columns, a table of sixty rows over two pages with a heading
 # row, and cells aligned at top, middle and bottom beside a picture
-# standing right. LibreOffice made the RTF and HTML
+# standing right, and a teacher's worksheet (a head line of underlined
+# and dotted tab leaders, a fixed date, "Seite 1 von 1" in the footer,
+# tasks numbered 1. with items a) below, a cloze of underlined blanks,
+# check boxes in DejaVu Sans, a framed and shaded task, a table of points
+# with a sum row and a footnote). LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command
