@@ -2177,3 +2177,36 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         }
     }
 }
+
+// A teacher's worksheet from LibreOffice as RTF: its headings belong to an
+// outline whose levels show no number ("levelnfc255", written because the
+// sheet also has a numbered task list). They stand at the left margin with
+// the body text, as LibreOffice draws them; each stood 2.5 points right of
+// it, kept clear of a number that is not there. The tasks' numbers and
+// their texts stay where they were.
+TEST_F(PeerPages, HeadingsOfAnOutlineWithoutNumbersStandAtTheMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("worksheet.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto body = FindPdfWord(words, QStringLiteral("Mathematik,"));
+    ASSERT_TRUE(body) << PdfText(pdf).toStdString();
+    // The page's left margin is 1134 twips.
+    EXPECT_NEAR(body->XMin, 56.7, 0.3);
+    int headings = 0;
+    for (const TPdfWord& w : words) {
+        if (w.Text != QLatin1String("Teil") && w.Text != QStringLiteral("Lückentext") &&
+            w.Text != QLatin1String("Ankreuzaufgabe") && w.Text != QLatin1String("Bewertung"))
+            continue;
+        // The points table names tasks too, in its cells 1.2 points in;
+        // the framed task has a "Teil" within its lines.
+        if (w.YMin > 600 || w.XMin > 100) continue;
+        ++headings;
+        EXPECT_NEAR(w.XMin, body->XMin, 0.3) << w.Text.toStdString() << " at " << w.YMax;
+    }
+    EXPECT_EQ(headings, 5);
+    // "1." at the margin, its text at the hanging indent of 425 twips.
+    const auto number = FindPdfWord(words, QStringLiteral("1."));
+    const auto task = FindPdfWord(words, QStringLiteral("Kürze"));
+    ASSERT_TRUE(number && task);
+    EXPECT_NEAR(number->XMin, 56.7, 0.3);
+    EXPECT_NEAR(task->XMin, 56.7 + 21.25, 0.5);
+}
