@@ -2210,3 +2210,37 @@ TEST_F(PeerPages, HeadingsOfAnOutlineWithoutNumbersStandAtTheMargin) {
     EXPECT_NEAR(number->XMin, 56.7, 0.3);
     EXPECT_NEAR(task->XMin, 56.7 + 21.25, 0.5);
 }
+
+// The worksheet's footnote as LibreOffice writes it in HTML: its paragraph
+// hangs its first line by 0.2 inch ("margin-left: 0.2in; text-indent:
+// -0.2in"). The number stands at the page's left margin (0.79 inch), the
+// text at the indent, as LibreOffice draws the note; it stood right after
+// the number ("1Tipp:") at the margin, its further lines not indented.
+// Saved as RTF and opened again, the note stands as it stood.
+TEST_F(PeerPages, ANoteInAHangingParagraphHasItsTextAtTheIndent) {
+    const QString saved = Root() + QStringLiteral("/out/worksheet-html-saved.rtf");
+    const double margin = 0.79 * 72;
+    for (const QString& file : {PeerLooks("worksheet.html"), saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        if (file != saved) SaveAs(saved);
+        const auto words = PdfWords(pdf);
+        const auto text = FindPdfWord(words, QStringLiteral("Tipp:"));
+        ASSERT_TRUE(text) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(text->XMin, margin + 0.2 * 72, 0.5);
+        // The note's number: the word just left of the text on its line.
+        const TPdfWord* number = nullptr;
+        for (const TPdfWord& w : words)
+            if (w.Page == text->Page && std::abs(w.YMax - text->YMax) < 3 && w.XMax <= text->XMin &&
+                (!number || w.XMin > number->XMin))
+                number = &w;
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->Text, QStringLiteral("1"));
+        EXPECT_NEAR(number->XMin, margin, 0.5);
+        // The note at the foot of the page of the points table, below it.
+        const auto table = FindPdfWord(words, QStringLiteral("Aufgabe"));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(text->Page, table->Page);
+        EXPECT_GT(text->YMin, table->YMax);
+    }
+}
