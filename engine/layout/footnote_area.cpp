@@ -25,8 +25,9 @@ namespace {
 // A note's text of more than this many characters is cut (a broken file
 // must not make a note of a whole book).
 constexpr qsizetype kMaxNoteText = 100000;
-// The separator line: a third of the text width, half a point thick.
-constexpr int32_t kSeparatorWidthDiv = 3;
+// The separator line: a quarter of the text width, as the word processors
+// whose documents come here draw it, half a point thick.
+constexpr int32_t kSeparatorWidthDiv = 4;
 constexpr int32_t kSeparatorThicknessDiv = 144;
 
 bool IsNote(const TWPTextObj* obj) {

@@ -2244,3 +2244,28 @@ TEST_F(PeerPages, ANoteInAHangingParagraphHasItsTextAtTheIndent) {
         EXPECT_GT(text->YMin, table->YMax);
     }
 }
+
+// The line above the footnotes of the worksheet is a quarter of the text
+// width long (481.9 points between margins of 1134 twips), as LibreOffice
+// draws it for its RTF and HTML alike; it was a third.
+TEST_F(PeerPages, TheLineAboveTheFootnotesIsAQuarterOfTheTextWidth) {
+    for (const char* name : {"worksheet.rtf", "worksheet.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const auto words = PdfWords(pdf);
+        const auto note = FindPdfWord(words, QStringLiteral("Tipp:"));
+        ASSERT_TRUE(note) << PdfText(pdf).toStdString();
+        const QImage page = RenderFirstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        // The first row of dark pixels above the note, at the left margin
+        // of the text, and how far it reaches.
+        int length = 0;
+        for (int y = int(note->YMin) - 1; y > int(note->YMin) - 40 && length == 0; --y) {
+            const int x = 57; // the left margin, 56.7 or 56.9 points
+            while (x + length < page.width() && qGray(page.pixel(x + length, y)) <= 128)
+                ++length;
+        }
+        const double textWidth = 595.3 - 2 * 56.7;
+        EXPECT_NEAR(length, textWidth / 4, 2.0);
+    }
+}

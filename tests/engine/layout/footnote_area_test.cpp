@@ -212,10 +212,11 @@ TEST(FootnoteArea, ThePainterDrawsTheNotesBelowASeparator) {
             if (r->placed().run.text.contains(QStringLiteral("Anmerkung"))) noteY = r->from.y();
         EXPECT_GT(noteY, TextBottom - LineH);
         EXPECT_LE(noteY, TextBottom);
-        // A black bar a third of the text width above the notes.
+        // A black bar a quarter of the text width above the notes, as word
+        // processors draw it.
         bool separator = false;
         for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
-            separator = separator || (r->rect.left() == TextTop && r->rect.width() == 200 &&
+            separator = separator || (r->rect.left() == TextTop && r->rect.width() == 150 &&
                                       r->rect.bottom() < TextBottom - LineH &&
                                       r->rect.top() > TextBottom - LineH - Separator &&
                                       r->color == QColor(Qt::black));
@@ -256,7 +257,7 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
         auto canvas = f.Paint({}, -1, -1, page);
         bool separator = false;
         for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
-            separator = separator || (r->rect.width() == 200 && r->color == QColor(Qt::black));
+            separator = separator || (r->rect.width() == 150 && r->color == QColor(Qt::black));
         EXPECT_EQ(separator, page == 0);
     }
 
