@@ -425,7 +425,8 @@ void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& 
     int32_t bottom = INT32_MIN;
     for (const auto& [top, end] : frames) {
         if (top > bottom) {
-            const int32_t y = top - yres / 16 - thick / 2;
+            // A millimetre between the line and the notes' first line.
+            const int32_t y = top - MulDiv(yres, 10, 254) - thick;
             canvas.fillRect(
                 QRect(offset.x() + page->marginleft(), offset.y() + y, std::max(1, w), thick),
                 gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));

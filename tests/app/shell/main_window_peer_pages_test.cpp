@@ -2247,25 +2247,30 @@ TEST_F(PeerPages, ANoteInAHangingParagraphHasItsTextAtTheIndent) {
 
 // The line above the footnotes of the worksheet is a quarter of the text
 // width long (481.9 points between margins of 1134 twips), as LibreOffice
-// draws it for its RTF and HTML alike; it was a third.
-TEST_F(PeerPages, TheLineAboveTheFootnotesIsAQuarterOfTheTextWidth) {
+// draws it for its RTF and HTML alike, and stands a millimetre above the
+// note's line (its glyphs' top 2.7 points below the line); it was a third
+// long and half as far again above the note.
+TEST_F(PeerPages, TheLineAboveTheFootnotesStandsAsLibreOfficeDrawsIt) {
     for (const char* name : {"worksheet.rtf", "worksheet.html"}) {
         SCOPED_TRACE(name);
         const QString pdf = OpenAndExport(PeerLooks(name));
         const auto words = PdfWords(pdf);
         const auto note = FindPdfWord(words, QStringLiteral("Tipp:"));
         ASSERT_TRUE(note) << PdfText(pdf).toStdString();
-        const QImage page = RenderFirstPage(pdf);
+        // Four dots a point.
+        const QImage page = RenderFirstPage(pdf, 288);
         ASSERT_FALSE(page.isNull());
         // The first row of dark pixels above the note, at the left margin
-        // of the text, and how far it reaches.
-        int length = 0;
-        for (int y = int(note->YMin) - 1; y > int(note->YMin) - 40 && length == 0; --y) {
-            const int x = 57; // the left margin, 56.7 or 56.9 points
+        // of the text (56.7 or 56.9 points), and how far it reaches.
+        int length = 0, row = 0;
+        for (int y = int(note->YMin * 4) - 1; y > int(note->YMin * 4) - 80 && length == 0; --y) {
+            const int x = 57 * 4;
             while (x + length < page.width() && qGray(page.pixel(x + length, y)) <= 128)
                 ++length;
+            row = y;
         }
+        EXPECT_NEAR(note->YMin - (row + 1) / 4.0, 2.7, 0.5);
         const double textWidth = 595.3 - 2 * 56.7;
-        EXPECT_NEAR(length, textWidth / 4, 2.0);
+        EXPECT_NEAR(length / 4.0, textWidth / 4, 1.0);
     }
 }

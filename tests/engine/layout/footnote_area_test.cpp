@@ -213,14 +213,17 @@ TEST(FootnoteArea, ThePainterDrawsTheNotesBelowASeparator) {
         EXPECT_GT(noteY, TextBottom - LineH);
         EXPECT_LE(noteY, TextBottom);
         // A black bar a quarter of the text width above the notes, as word
-        // processors draw it.
-        bool separator = false;
-        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
-            separator = separator || (r->rect.left() == TextTop && r->rect.width() == 150 &&
-                                      r->rect.bottom() < TextBottom - LineH &&
-                                      r->rect.top() > TextBottom - LineH - Separator &&
-                                      r->color == QColor(Qt::black));
-        EXPECT_TRUE(separator);
+        // processors draw it, half a point thick (600 / 144 = 4 pixels), a
+        // millimetre (24 pixels) above the notes' first line.
+        int separators = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect)) {
+            if (r->rect.width() != 150 || r->color != QColor(Qt::black)) continue;
+            ++separators;
+            EXPECT_EQ(r->rect.left(), TextTop);
+            EXPECT_EQ(r->rect.height(), 4);
+            EXPECT_EQ(r->rect.top() + r->rect.height(), TextBottom - LineH - 24);
+        }
+        EXPECT_EQ(separators, 1);
     }
 }
 
