@@ -2274,3 +2274,27 @@ TEST_F(PeerPages, TheLineAboveTheFootnotesStandsAsLibreOfficeDrawsIt) {
         EXPECT_NEAR(length / 4.0, textWidth / 4, 1.0);
     }
 }
+
+// The worksheet from LibreOffice's RTF, saved as RTF and opened in
+// LibreOffice again: the third task's number keeps the size of its text
+// (12 points), and the footnote's text stands at the hanging indent of its
+// paragraph (283 twips, 71 points from the page's edge) as before. The
+// note's mark in the text had taken the size of the note's text (10
+// points), which was written before the paragraph's end, where LibreOffice
+// took it for the size of the number "3."; the tab after the note's number
+// was written as a character code, which LibreOffice takes for a tab to
+// the next tab stop beyond the indent (92 points).
+TEST_F(PeerPages, AWorksheetSavedAsRtfKeepsItsNumbersAndNoteForLibreOffice) {
+    OpenAndExport(PeerLooks("worksheet.rtf"));
+    const QString saved = Root() + QStringLiteral("/out/worksheet-saved.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdf(saved);
+    ASSERT_FALSE(peer.isEmpty());
+    const auto words = PdfWords(peer);
+    const auto number = FindPdfWord(words, QStringLiteral("3."));
+    const auto task = FindPdfWord(words, QStringLiteral("Ordne"));
+    const auto note = FindPdfWord(words, QStringLiteral("Tipp:"));
+    ASSERT_TRUE(number && task && note) << PdfText(peer).toStdString();
+    EXPECT_NEAR((number->YMax - number->YMin) / (task->YMax - task->YMin), 1.0, 0.03);
+    EXPECT_NEAR(note->XMin, 56.7 + 14.15, 1.0);
+}

@@ -499,6 +499,32 @@ TEST_F(RTFReaderObjects, NumberedNotesAndEndnotesAreWrittenSo) {
     EXPECT_FALSE(again.contains("{\\super #")) << again.constData();
 }
 
+// A tab in a note's text is written as the word for it, as in the text:
+// LibreOffice takes "\\tab" after the number as the way to a hanging
+// indent, but a tab written as a character code ("\\'09") as one tab more,
+// to the next tab stop beyond the indent. It reads back as the tab.
+TEST_F(RTFReaderObjects, ATabInANotesTextIsWrittenAsTheWordForIt) {
+    const char* const files[] = {
+        "{\\rtf1 W{\\super\\chftn{\\*\\footnote\\chftn\\pard\\li283\\fi-283{\\super\\chftn}\\tab "
+        "Tipp}}.}",
+        "{\\rtf1 W{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} a\\tab b\\tab\\tab c}.}",
+    };
+    for (const char* rtf : files) {
+        SCOPED_TRACE(rtf);
+        const std::vector<TWPTextObj*> first = ReadObjects(rtf);
+        ASSERT_EQ(first.size(), 1u);
+        const QString source = first[0]->Source();
+        ASSERT_TRUE(source.contains(QLatin1Char('\t')));
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_FALSE(written.contains("\\'09")) << written.constData();
+        EXPECT_EQ(testing::CountOf(written, "\\tab"), int(source.count(QLatin1Char('\t'))))
+            << written.constData();
+        const std::vector<TWPTextObj*> again = ReadObjects(written);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0]->Source().toStdString(), source.toStdString());
+    }
+}
+
 // Which notes are endnotes: those marked "ftnalt", every note of a
 // document that holds endnotes only ("fet1", as other programs write it
 // beside the footnote words of older readers), and the footnotes of a
