@@ -294,7 +294,14 @@ private:
     // lists nested in others of a web page): id -> the deepest level.
     std::unordered_map<int32_t, int32_t> FSingleStyleLevels;
     std::unordered_map<int32_t, bool> FNumberUsed;
-    std::unordered_map<int32_t, int32_t> FListIds;      // numbering id -> list id
+    std::unordered_map<int32_t, int32_t> FListIds; // numbering id -> list id
+    // Single styles whose list starts again (a paragraph with a start number
+    // after others of the style): id -> how often. Each start is written as
+    // a list of its own; its ids in order, and the styles written so far.
+    std::unordered_map<int32_t, int32_t> FSingleStyleRestarts;
+    std::unordered_map<int32_t, std::vector<int32_t>> FRestartListIds;
+    std::unordered_map<int32_t, bool> FSingleStyleWritten;
+    TParagraph* FRestartPar = nullptr;
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
     std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleMarks;
     std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file

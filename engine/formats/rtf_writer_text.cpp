@@ -561,6 +561,19 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
     if (FStoreOptions.contains(soSaveOldPNNumbering))
         return inCell || !e ? true : WriteOldNumbering(par, e, skip);
+    // A paragraph that starts its style's list again goes on in the next
+    // list written for the style.
+    if (e && e->Group() < 1 && par != FRestartPar) {
+        int32_t start = 0;
+        auto next = FRestartListIds.find(e->id());
+        if (next != FRestartListIds.end() && !next->second.empty() &&
+            FSingleStyleWritten[e->id()] && par->AGet(WPAT_NumberStart, start) && start > 0) {
+            FListIds[e->id()] = next->second.front();
+            next->second.erase(next->second.begin());
+            FRestartPar = par;
+        }
+        FSingleStyleWritten[e->id()] = true;
+    }
     const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
     const bool outline = e->Group() > 0;

@@ -2298,3 +2298,20 @@ TEST_F(PeerPages, AWorksheetSavedAsRtfKeepsItsNumbersAndNoteForLibreOffice) {
     EXPECT_NEAR((number->YMax - number->YMin) / (task->YMax - task->YMin), 1.0, 0.03);
     EXPECT_NEAR(note->XMin, 56.7 + 14.15, 1.0);
 }
+
+// The worksheet from LibreOffice's HTML, saved as RTF and opened in
+// LibreOffice: the items of the second task count from "a." again, as they
+// do in the window. Their list started again by a start number only, which
+// LibreOffice does not read for such lists: it counted on ("d." "e." "f.").
+TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
+    OpenAndExport(PeerLooks("worksheet.html"));
+    const QString saved = Root() + QStringLiteral("/out/worksheet-html-saved-lists.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdf(saved);
+    ASSERT_FALSE(peer.isEmpty());
+    QStringList labels;
+    for (const TPdfWord& w : PdfWords(peer))
+        if (w.Text.size() == 2 && w.Text[0].isLower() && w.Text[1] == QLatin1Char('.'))
+            labels << w.Text;
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "a. b. c. a. b. c.");
+}
