@@ -249,6 +249,8 @@ void TWPRTFWriter::PrepareWriting() {
     FListIds.clear();
     FSingleStyleRestarts.clear();
     FRestartListIds.clear();
+    FListRuns.clear();
+    FBaseListIds.clear();
     FSingleStyleWritten.clear();
     FRestartPar = nullptr;
     FGroupListIds.clear();
@@ -311,7 +313,7 @@ void TWPRTFWriter::PrepareWriting() {
                 int32_t start = 0;
                 if (e->Group() < 1 && !seen.insert(e->id()).second &&
                     p->AGet(WPAT_NumberStart, start) && start > 0)
-                    ++FSingleStyleRestarts[e->id()];
+                    FSingleStyleRestarts[e->id()].push_back(start);
                 MarkNumberStyle(e->id());
                 numbered = true;
                 if (e->Group() < 1 && level >= 2 && level <= kMaxListLevels) {
@@ -805,32 +807,35 @@ bool TWPRTFWriter::WriteListTable() {
         }
         ok = ok && Word("\\listid", id) && Raw("}");
     }
-    auto singleList = [&](int32_t sid, int32_t id) {
+    // A list started again counts from its start number (0: as the style).
+    auto singleList = [&](int32_t sid, int32_t id, int32_t start) {
         const int32_t levels = SingleStyleLevels(sid);
+        auto from = [&]() { return start <= 0 || Word("\\levelstartat", start); };
         if (levels <= 1)
             return Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
-                   WriteLevelEntry(nums->GetStyle(sid), 1) && Raw("}") && Word("\\listid", id) &&
-                   Raw("}");
+                   WriteLevelEntry(nums->GetStyle(sid), 1) && from() && Raw("}") &&
+                   Word("\\listid", id) && Raw("}");
         // A list nested in others (a web page's): its paragraphs keep their
         // level, which other programs read as the nesting, and every level
         // shows the style, so that each program draws the paragraph alike
         // at whatever level it stands.
         bool written = Word("{\\list\\listtemplateid", id) && CRLF();
         for (int32_t level = 1; level <= levels && written; ++level)
-            written =
-                Raw("{") && WriteLevelEntry(nums->GetStyle(sid), level, true) && Raw("}") && CRLF();
+            written = Raw("{") && WriteLevelEntry(nums->GetStyle(sid), level, true) && from() &&
+                      Raw("}") && CRLF();
         return written && Word("\\listid", id) && Raw("}");
     };
     for (int32_t sid : FUsedSingleStyles) {
-        FListIds[sid] = ++id;
-        ok = ok && singleList(sid, id);
+        FListIds[sid] = FBaseListIds[sid] = ++id;
+        ok = ok && singleList(sid, id, 0);
         // Each start again is a list of its own: other programs count a
         // list from its start, and take "\\pnstart" for the old numbering
         // only.
         const auto restarts = FSingleStyleRestarts.find(sid);
-        for (int32_t k = 0; restarts != FSingleStyleRestarts.end() && k < restarts->second; ++k) {
+        if (restarts == FSingleStyleRestarts.end()) continue;
+        for (const int32_t start : restarts->second) {
             FRestartListIds[sid].push_back(++id);
-            ok = ok && singleList(sid, id);
+            ok = ok && singleList(sid, id, start);
         }
     }
     ok = ok && Raw("}{\\*\\listoverridetable");

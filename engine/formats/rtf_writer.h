@@ -296,10 +296,18 @@ private:
     std::unordered_map<int32_t, bool> FNumberUsed;
     std::unordered_map<int32_t, int32_t> FListIds; // numbering id -> list id
     // Single styles whose list starts again (a paragraph with a start number
-    // after others of the style): id -> how often. Each start is written as
-    // a list of its own; its ids in order, and the styles written so far.
-    std::unordered_map<int32_t, int32_t> FSingleStyleRestarts;
+    // after others of the style): id -> the start numbers, in order. Each
+    // start is written as a list of its own, which counts from it; its ids
+    // in order. While a paragraph stands at the level of such a start or
+    // deeper it is in that list; one further up goes back to the list it
+    // stood in before (lists of a web page nested in one of their kind).
+    struct ListRun {
+        int32_t id = 0, level = 0;
+    };
+    std::unordered_map<int32_t, std::vector<int32_t>> FSingleStyleRestarts;
     std::unordered_map<int32_t, std::vector<int32_t>> FRestartListIds;
+    std::unordered_map<int32_t, std::vector<ListRun>> FListRuns;
+    std::unordered_map<int32_t, int32_t> FBaseListIds;
     std::unordered_map<int32_t, bool> FSingleStyleWritten;
     TParagraph* FRestartPar = nullptr;
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id

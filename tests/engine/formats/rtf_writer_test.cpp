@@ -830,6 +830,46 @@ TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
         EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
 }
 
+// A list that starts again at another number (a web page's "ol" with
+// "start") is a list of its own that counts from that number; a list
+// nested in one of its own kind starts again below it, and the items of the
+// outer list after it go on in the outer list (other programs count them
+// on there: 1., 2. around the inner 1., 2.).
+TEST_F(RtfWriter, AListStartedAgainCountsFromItsStartAndLeavesTheOuterList) {
+    const QByteArray html =
+        "<html><body><ol><li>Aeins<ol><li>Beins</li><li>Bzwei</li></ol></li><li>Azwei</li>"
+        "</ol><p>Dazwischen.</p><ol start=\"3\"><li>Cdrei</li></ol></body></html>";
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    read->RenumberText();
+    std::map<QString, QString> shown;
+    for (TParagraph* p : testing::ParagraphsDepthFirst(read))
+        shown[p->GetText(false, false, false)] = p->GetNumberText(false);
+    ASSERT_EQ(shown.at(QStringLiteral("Azwei")), QStringLiteral("2."));
+    ASSERT_EQ(shown.at(QStringLiteral("Cdrei")), QStringLiteral("3."));
+    const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+    auto listOf = [&](const char* text) -> int {
+        const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
+        if (at < 0) return -1;
+        const qsizetype word = rtf.lastIndexOf("\\ls", at);
+        return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
+    };
+    const int outer = listOf("Aeins");
+    ASSERT_GT(outer, 0) << rtf.toStdString();
+    EXPECT_EQ(listOf("Azwei"), outer) << rtf.toStdString();
+    EXPECT_NE(listOf("Beins"), outer) << rtf.toStdString();
+    EXPECT_EQ(listOf("Bzwei"), listOf("Beins"));
+    const int third = listOf("Cdrei");
+    EXPECT_NE(third, outer) << rtf.toStdString();
+    // The list of "Cdrei" counts from 3.
+    const qsizetype end = rtf.indexOf("\\listid" + QByteArray::number(third) + "}");
+    const qsizetype start = rtf.lastIndexOf("{\\list\\listtemplateid", end);
+    ASSERT_GT(start, 0) << rtf.toStdString();
+    EXPECT_TRUE(rtf.mid(start, end - start).contains("\\levelstartat3")) << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+}
+
 // A level's number text names the numbers of levels 1 to 9 by the codes 0
 // to 8; \levelnumbers lists where each of them stands (1-based, after the
 // length), the first level's code 0 too: without it other programs show the
