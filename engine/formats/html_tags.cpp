@@ -1290,13 +1290,25 @@ void TWPHTMLReader::LeavePageDiv() {
                 text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line.trimmed();
         }
         if (FNoteObject) {
-            FNoteObject->SetSource(text.trimmed());
+            // The indents of the note's paragraph go with it. A first line
+            // that hangs holds the number, the text stands at the indent:
+            // a tab after the number reaches it, as the program that
+            // writes such notes draws them and writes them as RTF.
+            TParagraph* first = FNoteBlock->_FFirstPar();
+            const int32_t left = first ? first->AGetDefInherited(WPAT_IndentLeft, 0) : 0;
+            const int32_t hang = first ? first->AGetDefInherited(WPAT_IndentFirst, 0) : 0;
+            text = text.trimmed();
+            if (hang < 0 && !text.isEmpty()) text.prepend(QLatin1Char('\t'));
+            FNoteObject->SetSource(text);
             if (FNoteNumberSeen && !FNoteNumberRaised) WPSetNoteNumberRaised(FNoteObject, false);
             // The text keeps the size it was read in: that of its first
             // character, else of its paragraph, else the page's.
-            if (const int32_t size = NoteTextSize(); size > 0) {
-                FNoteObject->MakeStyle(true);
-                if (TWPTextStyle* own = FNoteObject->Style()) own->ASet(WPAT_CharFontSize, size);
+            const int32_t size = NoteTextSize();
+            if (size > 0 || left != 0 || hang != 0) FNoteObject->MakeStyle(true);
+            if (TWPTextStyle* own = FNoteObject->Style()) {
+                if (size > 0) own->ASet(WPAT_CharFontSize, size);
+                if (left != 0) own->ASet(WPAT_IndentLeft, left);
+                if (hang != 0) own->ASet(WPAT_IndentFirst, hang);
             }
         }
         FRTFDataCollection->DeleteRTFData(FNoteBlock);

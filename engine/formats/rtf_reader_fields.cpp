@@ -587,7 +587,10 @@ void TWPRTFReader::EndFootnote() {
     FFootnoteNumberAttr = -1;
     FFootnoteIndentGiven = false;
     FFootnoteSpaceGiven = false;
-    CharRec().SetCharAttr(FStack->CharAttr);
+    // The format around the group is that of the group it stands in: the
+    // note's own group holds the format of its text by now (a group opened
+    // within the note's text takes it as the one to return to).
+    CharRec().SetCharAttr(FStack->FPrevious ? FStack->FPrevious->CharAttr : FStack->CharAttr);
     CharRec().UndefineStyle(afsSuper, false);
     CharRec().UndefineStyle(afsSub, false);
     ApplyCharAttr();

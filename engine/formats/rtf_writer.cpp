@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace verbora {
@@ -246,6 +247,12 @@ void TWPRTFWriter::PrepareWriting() {
     FSingleStyleLevels.clear();
     FNumberUsed.clear();
     FListIds.clear();
+    FSingleStyleRestarts.clear();
+    FRestartListIds.clear();
+    FListRuns.clear();
+    FBaseListIds.clear();
+    FSingleStyleWritten.clear();
+    FRestartPar = nullptr;
     FGroupListIds.clear();
     FStyleMarks.clear();
     FStyleNumbers.clear();
@@ -296,11 +303,17 @@ void TWPRTFWriter::PrepareWriting() {
     const bool range = WriteOnlySelection && par_s;
     TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
     bool numbered = false;
+    // The single styles met so far: a start number after them starts again.
+    std::unordered_set<int32_t> seen;
     if (body && nums) {
         for (TParagraph* p = range ? par_s : body->FirstPar(); p; p = p->Next()) {
             int32_t level = 0;
             bool skip = false;
             if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip)) {
+                int32_t start = 0;
+                if (e->Group() < 1 && !seen.insert(e->id()).second &&
+                    p->AGet(WPAT_NumberStart, start) && start > 0)
+                    FSingleStyleRestarts[e->id()].push_back(start);
                 MarkNumberStyle(e->id());
                 numbered = true;
                 if (e->Group() < 1 && level >= 2 && level <= kMaxListLevels) {
@@ -794,25 +807,36 @@ bool TWPRTFWriter::WriteListTable() {
         }
         ok = ok && Word("\\listid", id) && Raw("}");
     }
-    for (int32_t sid : FUsedSingleStyles) {
-        ++id;
-        FListIds[sid] = id;
+    // A list started again counts from its start number (0: as the style).
+    auto singleList = [&](int32_t sid, int32_t id, int32_t start) {
         const int32_t levels = SingleStyleLevels(sid);
-        if (levels <= 1) {
-            ok = ok && Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
-                 WriteLevelEntry(nums->GetStyle(sid), 1) && Raw("}") && Word("\\listid", id) &&
-                 Raw("}");
-            continue;
-        }
+        auto from = [&]() { return start <= 0 || Word("\\levelstartat", start); };
+        if (levels <= 1)
+            return Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
+                   WriteLevelEntry(nums->GetStyle(sid), 1) && from() && Raw("}") &&
+                   Word("\\listid", id) && Raw("}");
         // A list nested in others (a web page's): its paragraphs keep their
         // level, which other programs read as the nesting, and every level
         // shows the style, so that each program draws the paragraph alike
         // at whatever level it stands.
-        ok = ok && Word("{\\list\\listtemplateid", id) && CRLF();
-        for (int32_t level = 1; level <= levels && ok; ++level)
-            ok =
-                Raw("{") && WriteLevelEntry(nums->GetStyle(sid), level, true) && Raw("}") && CRLF();
-        ok = ok && Word("\\listid", id) && Raw("}");
+        bool written = Word("{\\list\\listtemplateid", id) && CRLF();
+        for (int32_t level = 1; level <= levels && written; ++level)
+            written = Raw("{") && WriteLevelEntry(nums->GetStyle(sid), level, true) && from() &&
+                      Raw("}") && CRLF();
+        return written && Word("\\listid", id) && Raw("}");
+    };
+    for (int32_t sid : FUsedSingleStyles) {
+        FListIds[sid] = FBaseListIds[sid] = ++id;
+        ok = ok && singleList(sid, id, 0);
+        // Each start again is a list of its own: other programs count a
+        // list from its start, and take "\\pnstart" for the old numbering
+        // only.
+        const auto restarts = FSingleStyleRestarts.find(sid);
+        if (restarts == FSingleStyleRestarts.end()) continue;
+        for (const int32_t start : restarts->second) {
+            FRestartListIds[sid].push_back(++id);
+            ok = ok && singleList(sid, id, start);
+        }
     }
     ok = ok && Raw("}{\\*\\listoverridetable");
     for (int32_t i = 1; i <= id; ++i)

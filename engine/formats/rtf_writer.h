@@ -294,7 +294,22 @@ private:
     // lists nested in others of a web page): id -> the deepest level.
     std::unordered_map<int32_t, int32_t> FSingleStyleLevels;
     std::unordered_map<int32_t, bool> FNumberUsed;
-    std::unordered_map<int32_t, int32_t> FListIds;      // numbering id -> list id
+    std::unordered_map<int32_t, int32_t> FListIds; // numbering id -> list id
+    // Single styles whose list starts again (a paragraph with a start number
+    // after others of the style): id -> the start numbers, in order. Each
+    // start is written as a list of its own, which counts from it; its ids
+    // in order. While a paragraph stands at the level of such a start or
+    // deeper it is in that list; one further up goes back to the list it
+    // stood in before (lists of a web page nested in one of their kind).
+    struct ListRun {
+        int32_t id = 0, level = 0;
+    };
+    std::unordered_map<int32_t, std::vector<int32_t>> FSingleStyleRestarts;
+    std::unordered_map<int32_t, std::vector<int32_t>> FRestartListIds;
+    std::unordered_map<int32_t, std::vector<ListRun>> FListRuns;
+    std::unordered_map<int32_t, int32_t> FBaseListIds;
+    std::unordered_map<int32_t, bool> FSingleStyleWritten;
+    TParagraph* FRestartPar = nullptr;
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
     std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleMarks;
     std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file

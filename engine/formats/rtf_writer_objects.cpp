@@ -827,8 +827,13 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         else
             ok = ok && Raw("{\\super ") && WriteTranslatedString(params.left(1)) && Raw(kind) &&
                  paragraph() && Raw(" ");
-        ok = ok && WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
-        return ok;
+        // A tab of the text is the word for it, as in the text: readers take
+        // "\tab" after the number as the way to a hanging indent, a tab
+        // written as a character code as one more tab beyond it.
+        const QStringList pieces = txtobj->StoredSource().split(QLatin1Char('\t'));
+        for (qsizetype k = 0; k < pieces.size(); ++k)
+            ok = ok && (k == 0 || Raw("\\tab ")) && WriteTranslatedString(pieces[k]);
+        return ok && Raw("}}");
     }
     case wpobjImage:
         return ok && WriteImage(txtobj);

@@ -561,6 +561,24 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
     if (FStoreOptions.contains(soSaveOldPNNumbering))
         return inCell || !e ? true : WriteOldNumbering(par, e, skip);
+    // A paragraph that starts its style's list again goes on in the next
+    // list written for the style, and the paragraphs after it at its level
+    // or deeper; one further up goes back to the list it stood in.
+    if (e && e->Group() < 1 && par != FRestartPar && FBaseListIds.contains(e->id())) {
+        FRestartPar = par;
+        std::vector<ListRun>& runs = FListRuns[e->id()];
+        while (!runs.empty() && level < runs.back().level)
+            runs.pop_back();
+        int32_t start = 0;
+        auto next = FRestartListIds.find(e->id());
+        if (next != FRestartListIds.end() && !next->second.empty() &&
+            FSingleStyleWritten[e->id()] && par->AGet(WPAT_NumberStart, start) && start > 0) {
+            runs.push_back({next->second.front(), level});
+            next->second.erase(next->second.begin());
+        }
+        FListIds[e->id()] = runs.empty() ? FBaseListIds[e->id()] : runs.back().id;
+        FSingleStyleWritten[e->id()] = true;
+    }
     const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
     const bool outline = e->Group() > 0;

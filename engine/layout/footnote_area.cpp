@@ -25,8 +25,9 @@ namespace {
 // A note's text of more than this many characters is cut (a broken file
 // must not make a note of a whole book).
 constexpr qsizetype kMaxNoteText = 100000;
-// The separator line: a third of the text width, half a point thick.
-constexpr int32_t kSeparatorWidthDiv = 3;
+// The separator line: a quarter of the text width, as the word processors
+// whose documents come here draw it, half a point thick.
+constexpr int32_t kSeparatorWidthDiv = 4;
 constexpr int32_t kSeparatorThicknessDiv = 144;
 
 bool IsNote(const TWPTextObj* obj) {
@@ -424,7 +425,8 @@ void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& 
     int32_t bottom = INT32_MIN;
     for (const auto& [top, end] : frames) {
         if (top > bottom) {
-            const int32_t y = top - yres / 16 - thick / 2;
+            // A millimetre between the line and the notes' first line.
+            const int32_t y = top - MulDiv(yres, 10, 254) - thick;
             canvas.fillRect(
                 QRect(offset.x() + page->marginleft(), offset.y() + y, std::max(1, w), thick),
                 gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));

@@ -559,6 +559,13 @@ void TWPTextMeasure::MeasureNumberOnlyAtStart(TWPRTFDataBlock* block, TParagraph
 void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) {
     TWPTextStyle* style = nullptr;
     const QString text = FEngine.GetNumberText(par, style);
+    // A level that shows no number (the "no number" format the headings of
+    // an outline without numbers have) leaves nothing to keep the text
+    // clear of: the text stands where it would without the list.
+    if (text.isEmpty()) {
+        block->_TestNumberOnlyWidth = 0;
+        return;
+    }
     TWPRTFDataCollectionBase* doc = Document();
     TWPRTFProps* props = RTFProps();
     const bool byStyles = doc && doc->FormatOptionsEx().contains(wpfNumberingControlledByStyles);
@@ -574,22 +581,18 @@ void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) 
         font = style->AGetDef(byStyles ? WPAT_NumberFONT : WPAT_CharFont, font);
         size = style->AGetDef(byStyles ? WPAT_NumberFONTSIZE : WPAT_CharFontSize, size);
     }
-    int32_t width = 0;
-    if (!text.isEmpty()) {
-        TWPFontCacheInput in;
-        in.Font = font;
-        MeasureFont mf;
-        mf.name = FontNameOfInput(in);
-        mf.charset =
-            props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
-                ? SYMBOL_CHARSET
-                : DEFAULT_CHARSET;
-        mf.height = -RoundHalfEven((long double)size * F.FCurrentYPixelsPerInch / 7200);
-        FDevice->selectFont(mf);
-        FHasSelection = false; // the device no longer holds the last request's font
-        width = TextExtentWidth(FDevice, text);
-        if (width < 0) width = std::max(0, TextExtentWidth(FDevice, kWidthSample));
-    }
+    TWPFontCacheInput in;
+    in.Font = font;
+    MeasureFont mf;
+    mf.name = FontNameOfInput(in);
+    mf.charset = props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
+                     ? SYMBOL_CHARSET
+                     : DEFAULT_CHARSET;
+    mf.height = -RoundHalfEven((long double)size * F.FCurrentYPixelsPerInch / 7200);
+    FDevice->selectFont(mf);
+    FHasSelection = false; // the device no longer holds the last request's font
+    int32_t width = TextExtentWidth(FDevice, text);
+    if (width < 0) width = std::max(0, TextExtentWidth(FDevice, kWidthSample));
     block->_TestNumberOnlyWidth = MulDiv(gap, F.FCurrentXPixelsPerInch, 1440) + width;
 }
 

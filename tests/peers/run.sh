@@ -326,7 +326,11 @@ fi # not only the looks
 # with double, thick coloured, dashed and dotted borders, a table indented
 # 2 cm and one standing right, rows of exact and of least height, cells
 # padded unequally and shaded, and paragraphs with a double line below or
-# a thick line left. LibreOffice made the RTF and HTML
+# a thick line left; and a teacher's worksheet (a head line of underlined
+# and dotted tab leaders, a fixed date, "Seite 1 von 1" in the footer,
+# tasks numbered 1. with items a) below, a cloze of underlined blanks,
+# check boxes in DejaVu Sans, a framed and shaded task, a table of points
+# with a sum row and a footnote). LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

@@ -2472,3 +2472,141 @@ TEST_F(PeerPages, AHeadingPastedIntoANewDocumentStaysAHeading) {
         EXPECT_NEAR(mine->XMax - mine->XMin, theirs->XMax - theirs->XMin, 0.3);
     }
 }
+
+// A teacher's worksheet from LibreOffice as RTF: its headings belong to an
+// outline whose levels show no number ("levelnfc255", written because the
+// sheet also has a numbered task list). They stand at the left margin with
+// the body text, as LibreOffice draws them; each stood 2.5 points right of
+// it, kept clear of a number that is not there. The tasks' numbers and
+// their texts stay where they were.
+TEST_F(PeerPages, HeadingsOfAnOutlineWithoutNumbersStandAtTheMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("worksheet.rtf"));
+    const auto words = PdfWords(pdf);
+    const auto body = FindPdfWord(words, QStringLiteral("Mathematik,"));
+    ASSERT_TRUE(body) << PdfText(pdf).toStdString();
+    // The page's left margin is 1134 twips.
+    EXPECT_NEAR(body->XMin, 56.7, 0.3);
+    int headings = 0;
+    for (const TPdfWord& w : words) {
+        if (w.Text != QLatin1String("Teil") && w.Text != QStringLiteral("Lückentext") &&
+            w.Text != QLatin1String("Ankreuzaufgabe") && w.Text != QLatin1String("Bewertung"))
+            continue;
+        // The points table names tasks too, in its cells 1.2 points in;
+        // the framed task has a "Teil" within its lines.
+        if (w.YMin > 600 || w.XMin > 100) continue;
+        ++headings;
+        EXPECT_NEAR(w.XMin, body->XMin, 0.3) << w.Text.toStdString() << " at " << w.YMax;
+    }
+    EXPECT_EQ(headings, 5);
+    // "1." at the margin, its text at the hanging indent of 425 twips.
+    const auto number = FindPdfWord(words, QStringLiteral("1."));
+    const auto task = FindPdfWord(words, QStringLiteral("Kürze"));
+    ASSERT_TRUE(number && task);
+    EXPECT_NEAR(number->XMin, 56.7, 0.3);
+    EXPECT_NEAR(task->XMin, 56.7 + 21.25, 0.5);
+}
+
+// The worksheet's footnote as LibreOffice writes it in HTML: its paragraph
+// hangs its first line by 0.2 inch ("margin-left: 0.2in; text-indent:
+// -0.2in"). The number stands at the page's left margin (0.79 inch), the
+// text at the indent, as LibreOffice draws the note; it stood right after
+// the number ("1Tipp:") at the margin, its further lines not indented.
+// Saved as RTF and opened again, the note stands as it stood.
+TEST_F(PeerPages, ANoteInAHangingParagraphHasItsTextAtTheIndent) {
+    const QString saved = Root() + QStringLiteral("/out/worksheet-html-saved.rtf");
+    const double margin = 0.79 * 72;
+    for (const QString& file : {PeerLooks("worksheet.html"), saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString pdf = OpenAndExport(file);
+        if (file != saved) SaveAs(saved);
+        const auto words = PdfWords(pdf);
+        const auto text = FindPdfWord(words, QStringLiteral("Tipp:"));
+        ASSERT_TRUE(text) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(text->XMin, margin + 0.2 * 72, 0.5);
+        // The note's number: the word just left of the text on its line.
+        const TPdfWord* number = nullptr;
+        for (const TPdfWord& w : words)
+            if (w.Page == text->Page && std::abs(w.YMax - text->YMax) < 3 && w.XMax <= text->XMin &&
+                (!number || w.XMin > number->XMin))
+                number = &w;
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->Text, QStringLiteral("1"));
+        EXPECT_NEAR(number->XMin, margin, 0.5);
+        // The note at the foot of the page of the points table, below it.
+        const auto table = FindPdfWord(words, QStringLiteral("Aufgabe"));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(text->Page, table->Page);
+        EXPECT_GT(text->YMin, table->YMax);
+    }
+}
+
+// The line above the footnotes of the worksheet is a quarter of the text
+// width long (481.9 points between margins of 1134 twips), as LibreOffice
+// draws it for its RTF and HTML alike, and stands a millimetre above the
+// note's line (its glyphs' top 2.7 points below the line); it was a third
+// long and half as far again above the note.
+TEST_F(PeerPages, TheLineAboveTheFootnotesStandsAsLibreOfficeDrawsIt) {
+    for (const char* name : {"worksheet.rtf", "worksheet.html"}) {
+        SCOPED_TRACE(name);
+        const QString pdf = OpenAndExport(PeerLooks(name));
+        const auto words = PdfWords(pdf);
+        const auto note = FindPdfWord(words, QStringLiteral("Tipp:"));
+        ASSERT_TRUE(note) << PdfText(pdf).toStdString();
+        // Four dots a point.
+        const QImage page = RenderFirstPage(pdf, 288);
+        ASSERT_FALSE(page.isNull());
+        // The first row of dark pixels above the note, at the left margin
+        // of the text (56.7 or 56.9 points), and how far it reaches.
+        int length = 0, row = 0;
+        for (int y = int(note->YMin * 4) - 1; y > int(note->YMin * 4) - 80 && length == 0; --y) {
+            const int x = 57 * 4;
+            while (x + length < page.width() && qGray(page.pixel(x + length, y)) <= 128)
+                ++length;
+            row = y;
+        }
+        EXPECT_NEAR(note->YMin - (row + 1) / 4.0, 2.7, 0.5);
+        const double textWidth = 595.3 - 2 * 56.7;
+        EXPECT_NEAR(length / 4.0, textWidth / 4, 1.0);
+    }
+}
+
+// The worksheet from LibreOffice's RTF, saved as RTF and opened in
+// LibreOffice again: the third task's number keeps the size of its text
+// (12 points), and the footnote's text stands at the hanging indent of its
+// paragraph (283 twips, 71 points from the page's edge) as before. The
+// note's mark in the text had taken the size of the note's text (10
+// points), which was written before the paragraph's end, where LibreOffice
+// took it for the size of the number "3."; the tab after the note's number
+// was written as a character code, which LibreOffice takes for a tab to
+// the next tab stop beyond the indent (92 points).
+TEST_F(PeerPages, AWorksheetSavedAsRtfKeepsItsNumbersAndNoteForLibreOffice) {
+    OpenAndExport(PeerLooks("worksheet.rtf"));
+    const QString saved = Root() + QStringLiteral("/out/worksheet-saved.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdf(saved);
+    ASSERT_FALSE(peer.isEmpty());
+    const auto words = PdfWords(peer);
+    const auto number = FindPdfWord(words, QStringLiteral("3."));
+    const auto task = FindPdfWord(words, QStringLiteral("Ordne"));
+    const auto note = FindPdfWord(words, QStringLiteral("Tipp:"));
+    ASSERT_TRUE(number && task && note) << PdfText(peer).toStdString();
+    EXPECT_NEAR((number->YMax - number->YMin) / (task->YMax - task->YMin), 1.0, 0.03);
+    EXPECT_NEAR(note->XMin, 56.7 + 14.15, 1.0);
+}
+
+// The worksheet from LibreOffice's HTML, saved as RTF and opened in
+// LibreOffice: the items of the second task count from "a." again, as they
+// do in the window. Their list started again by a start number only, which
+// LibreOffice does not read for such lists: it counted on ("d." "e." "f.").
+TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
+    OpenAndExport(PeerLooks("worksheet.html"));
+    const QString saved = Root() + QStringLiteral("/out/worksheet-html-saved-lists.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdf(saved);
+    ASSERT_FALSE(peer.isEmpty());
+    QStringList labels;
+    for (const TPdfWord& w : PdfWords(peer))
+        if (w.Text.size() == 2 && w.Text[0].isLower() && w.Text[1] == QLatin1Char('.'))
+            labels << w.Text;
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "a. b. c. a. b. c.");
+}

@@ -13,6 +13,7 @@
 #include "engine/layout/paragraph_char_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/note_census.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -1684,6 +1685,58 @@ TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
     Html body(page, QStringLiteral("HTML--onlybody,"));
     ASSERT_NE(body.block, nullptr);
     EXPECT_TRUE(body.Dump().contains(QStringLiteral("Kopfzeile der Schule")));
+}
+
+// A note whose paragraph hangs its first line (LibreOffice's footnote
+// style: "margin-left" with the same negative "text-indent") shows its
+// number at the first line's start and its text at the indent, as that
+// program draws it and writes it as RTF (a tab after the number). The note
+// keeps the indents; without a hanging first line the text follows the
+// number directly, and indents of its paragraph stay the note's.
+TEST(HTMLReader, ANotesTextStandsAtTheIndentItsParagraphHangs) {
+    const struct {
+        const char* rule;  // the note paragraph's class rule
+        const char* style; // its own "style"
+        const char* source;
+        int32_t left, first; // the note's indents, -1: none of its own
+    } cases[] = {
+        {"margin-left: 0.2in; text-indent: -0.2in", "", "\tTipp: Erst k\xC3\xBCrzen.", 288, -288},
+        {"", "margin-left: 0.5cm; text-indent: -0.5cm", "\tTipp: Erst k\xC3\xBCrzen.", 283, -283},
+        {"", "", "Tipp: Erst k\xC3\xBCrzen.", -1, -1},
+        {"margin-left: 0.2in", "", "Tipp: Erst k\xC3\xBCrzen.", 288, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + c.style);
+        const QByteArray page =
+            QByteArray("<html><head><meta charset=\"utf-8\"><style>p.sdfootnote-western { "
+                       "font-size: 10pt; ") +
+            c.rule +
+            " }</style></head><body><p>Ordne die Br\xC3\xBC"
+            "che<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
+            "href=\"#sdfootnote1sym\"><sup>1</sup></a>.</p>"
+            "<div id=\"sdfootnote1\"><p class=\"sdfootnote-western\" style=\"" +
+            c.style +
+            "\"><a class=\"sdfootnotesym\" name=\"sdfootnote1sym\" "
+            "href=\"#sdfootnote1anc\">1</a>Tipp:\n\tErst k\xC3\xBCrzen.</p></div></body></html>";
+        Html h(page);
+        ASSERT_NE(h.block, nullptr);
+        TWPTextObj* note = nullptr;
+        for (TParagraph* p = h.block->_FFirstPar(); p && !note; p = p->Next())
+            for (int i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                    note = o;
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->Source().toStdString(), c.source);
+        int32_t left = -1, first = -1;
+        if (TWPTextStyle* own = note->Style()) {
+            if (!own->AGet(WPAT_IndentLeft, left)) left = -1;
+            if (!own->AGet(WPAT_IndentFirst, first)) first = -1;
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(first, c.first);
+        // The number stands level with the text, as the file writes it.
+        EXPECT_FALSE(WPNoteNumberRaised(note));
+    }
 }
 
 // A word processor writes the gap between a page's text and its footer as

@@ -13,8 +13,10 @@
 #include "engine/formats/rtf_writer.h"
 #include "engine/layout/image_object.h"
 #include "engine/layout/object_measure.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wrap_distance.h"
 #include "test_strings.h"
@@ -339,6 +341,52 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
     }
 }
 
+// A note's mark stands in the text in the size of the text around it, not
+// in that of the note's own text: as LibreOffice writes a note (its group
+// inside the raised mark's, the note's text in a smaller style) and as word
+// processors write it (the group after the mark's). The mark carried the
+// note's size into the text, and written again before the paragraph's end,
+// where LibreOffice took it for the size of the paragraph's number.
+TEST_F(RTFReaderObjects, ANotesMarkHasTheSizeOfTheTextAroundIt) {
+    const char* const files[] = {
+        "{\\rtf1\\fs24 Wort{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain\\fs20 Tipp}}.\\par}",
+        "{\\rtf1\\fs24 Wort{\\super\\chftn}{\\footnote\\pard\\plain\\fs20{\\super\\chftn} "
+        "Tipp}.\\par}",
+        "{\\rtf1\\fs24 Wort{\\super\\chftn}{\\footnote\\pard\\plain\\fs20{\\super\\chftn} "
+        "Tipp}\\par}",
+    };
+    for (const char* rtf : files) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(rtf) + (again ? " written and read again" : ""));
+            QByteArray data = rtf;
+            if (again) {
+                Read(data);
+                data = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+            }
+            TWPRTFDataBlock* block = Read(data);
+            ASSERT_NE(block, nullptr);
+            TParagraph* p = block->FirstPar();
+            ASSERT_NE(p, nullptr);
+            auto sizeAt = [&](int i) {
+                TWPStoredCharAttrInterface a(doc->props());
+                a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+                int32_t size = 0;
+                return a.GetIntValue(WPAT_CharFontSize, size) ? size : 0;
+            };
+            int mark = -1;
+            for (int i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjFootnote)
+                    mark = i;
+            ASSERT_GE(mark, 0) << data.constData();
+            EXPECT_EQ(sizeAt(mark), sizeAt(0)) << data.constData();
+            // Written, the mark states no size of the note's text.
+            if (again)
+                EXPECT_FALSE(data.contains("\\fs20{\\super\\chftn{\\*\\footnote"))
+                    << data.constData();
+        }
+    }
+}
+
 // The number before a note's text is raised or level as it stands in the
 // note: raised by "super" after "plain", or in the group of a raised mark
 // before "plain" (as LibreOffice writes it); level after "plain". Written
@@ -449,6 +497,32 @@ TEST_F(RTFReaderObjects, NumberedNotesAndEndnotesAreWrittenSo) {
     EXPECT_EQ(testing::CountOf(again, "\\ftnalt"), 1) << again.constData();
     EXPECT_EQ(testing::CountOf(again, "{\\super\\chftn{\\*\\footnote"), 2) << again.constData();
     EXPECT_FALSE(again.contains("{\\super #")) << again.constData();
+}
+
+// A tab in a note's text is written as the word for it, as in the text:
+// LibreOffice takes "\\tab" after the number as the way to a hanging
+// indent, but a tab written as a character code ("\\'09") as one tab more,
+// to the next tab stop beyond the indent. It reads back as the tab.
+TEST_F(RTFReaderObjects, ATabInANotesTextIsWrittenAsTheWordForIt) {
+    const char* const files[] = {
+        "{\\rtf1 W{\\super\\chftn{\\*\\footnote\\chftn\\pard\\li283\\fi-283{\\super\\chftn}\\tab "
+        "Tipp}}.}",
+        "{\\rtf1 W{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} a\\tab b\\tab\\tab c}.}",
+    };
+    for (const char* rtf : files) {
+        SCOPED_TRACE(rtf);
+        const std::vector<TWPTextObj*> first = ReadObjects(rtf);
+        ASSERT_EQ(first.size(), 1u);
+        const QString source = first[0]->Source();
+        ASSERT_TRUE(source.contains(QLatin1Char('\t')));
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_FALSE(written.contains("\\'09")) << written.constData();
+        EXPECT_EQ(testing::CountOf(written, "\\tab"), int(source.count(QLatin1Char('\t'))))
+            << written.constData();
+        const std::vector<TWPTextObj*> again = ReadObjects(written);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0]->Source().toStdString(), source.toStdString());
+    }
 }
 
 // Which notes are endnotes: those marked "ftnalt", every note of a

@@ -768,6 +768,108 @@ TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
             << rtf.toStdString();
 }
 
+// A list that starts again (a web page's second "ol" of one kind, each
+// nested under an item of the outer list, as a worksheet's tasks have their
+// items "a." "b."; or a list that a paragraph restarts) is a list of its own
+// in the list table, so that other programs count it from its start: they
+// take "\\pnstart" for the old numbering only and counted the second list
+// on ("d." "e."). Read again, every paragraph shows its label.
+TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
+    const QByteArray html =
+        "<html><body><ol><li>Eins<ol type=\"a\"><li>Ea</li><li>Eb</li></ol></li>"
+        "<li>Zwei<ol type=\"a\"><li>Za</li><li>Zb</li></ol></li><li>Drei</li></ol>"
+        "<p>Dazwischen.</p><ol type=\"a\"><li>Xa</li></ol></body></html>";
+    auto labels = [](TWPRTFDataBlock* block) {
+        block->RenumberText();
+        std::map<QString, QString> out;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            out[p->GetText(false, false, false)] = p->GetNumberText(false);
+        return out;
+    };
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    const auto shown = labels(read);
+    ASSERT_EQ(shown.at(QStringLiteral("Za")), QStringLiteral("a."));
+    ASSERT_EQ(shown.at(QStringLiteral("Xa")), QStringLiteral("a."));
+    const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+    // The list each paragraph names.
+    auto listOf = [&](const char* text) -> int {
+        // The text right after the number or a blank.
+        const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
+        if (at < 0) return -1;
+        const qsizetype word = rtf.lastIndexOf("\\ls", at);
+        return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
+    };
+    const int first = listOf("Ea"), second = listOf("Za"), third = listOf("Xa");
+    ASSERT_GT(first, 0) << rtf.toStdString();
+    EXPECT_EQ(listOf("Eb"), first);
+    EXPECT_EQ(listOf("Zb"), second);
+    EXPECT_NE(second, first) << rtf.toStdString();
+    EXPECT_NE(third, first) << rtf.toStdString();
+    EXPECT_NE(third, second) << rtf.toStdString();
+    // The outer list goes on as one.
+    EXPECT_EQ(listOf("Zwei"), listOf("Eins"));
+    EXPECT_EQ(listOf("Drei"), listOf("Eins"));
+    // Each list the paragraphs name is in the tables, numbered "a".
+    for (const int ls : {first, second, third}) {
+        const QByteArray override = "\\listoverride\\listid" + QByteArray::number(ls) +
+                                    "\\listoverridecount0\\ls" + QByteArray::number(ls) + "}";
+        EXPECT_TRUE(rtf.contains(override)) << ls << "\n" << rtf.toStdString();
+        const qsizetype end = rtf.indexOf("\\listid" + QByteArray::number(ls) + "}");
+        const qsizetype start = rtf.lastIndexOf("{\\list\\listtemplateid", end);
+        ASSERT_GT(start, 0) << rtf.toStdString();
+        EXPECT_TRUE(rtf.mid(start, end - start).contains("\\levelnfc4")) << rtf.toStdString();
+    }
+    EXPECT_TRUE(Balanced(rtf));
+    Document back;
+    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(again);
+    const auto reread = labels(again);
+    for (const auto& [text, label] : shown)
+        EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
+}
+
+// A list that starts again at another number (a web page's "ol" with
+// "start") is a list of its own that counts from that number; a list
+// nested in one of its own kind starts again below it, and the items of the
+// outer list after it go on in the outer list (other programs count them
+// on there: 1., 2. around the inner 1., 2.).
+TEST_F(RtfWriter, AListStartedAgainCountsFromItsStartAndLeavesTheOuterList) {
+    const QByteArray html =
+        "<html><body><ol><li>Aeins<ol><li>Beins</li><li>Bzwei</li></ol></li><li>Azwei</li>"
+        "</ol><p>Dazwischen.</p><ol start=\"3\"><li>Cdrei</li></ol></body></html>";
+    Document source;
+    TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
+    ASSERT_TRUE(read);
+    read->RenumberText();
+    std::map<QString, QString> shown;
+    for (TParagraph* p : testing::ParagraphsDepthFirst(read))
+        shown[p->GetText(false, false, false)] = p->GetNumberText(false);
+    ASSERT_EQ(shown.at(QStringLiteral("Azwei")), QStringLiteral("2."));
+    ASSERT_EQ(shown.at(QStringLiteral("Cdrei")), QStringLiteral("3."));
+    const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
+    auto listOf = [&](const char* text) -> int {
+        const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
+        if (at < 0) return -1;
+        const qsizetype word = rtf.lastIndexOf("\\ls", at);
+        return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
+    };
+    const int outer = listOf("Aeins");
+    ASSERT_GT(outer, 0) << rtf.toStdString();
+    EXPECT_EQ(listOf("Azwei"), outer) << rtf.toStdString();
+    EXPECT_NE(listOf("Beins"), outer) << rtf.toStdString();
+    EXPECT_EQ(listOf("Bzwei"), listOf("Beins"));
+    const int third = listOf("Cdrei");
+    EXPECT_NE(third, outer) << rtf.toStdString();
+    // The list of "Cdrei" counts from 3.
+    const qsizetype end = rtf.indexOf("\\listid" + QByteArray::number(third) + "}");
+    const qsizetype start = rtf.lastIndexOf("{\\list\\listtemplateid", end);
+    ASSERT_GT(start, 0) << rtf.toStdString();
+    EXPECT_TRUE(rtf.mid(start, end - start).contains("\\levelstartat3")) << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+}
+
 // A level's number text names the numbers of levels 1 to 9 by the codes 0
 // to 8; \levelnumbers lists where each of them stands (1-based, after the
 // length), the first level's code 0 too: without it other programs show the

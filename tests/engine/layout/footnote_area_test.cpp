@@ -212,14 +212,18 @@ TEST(FootnoteArea, ThePainterDrawsTheNotesBelowASeparator) {
             if (r->placed().run.text.contains(QStringLiteral("Anmerkung"))) noteY = r->from.y();
         EXPECT_GT(noteY, TextBottom - LineH);
         EXPECT_LE(noteY, TextBottom);
-        // A black bar a third of the text width above the notes.
-        bool separator = false;
-        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
-            separator = separator || (r->rect.left() == TextTop && r->rect.width() == 200 &&
-                                      r->rect.bottom() < TextBottom - LineH &&
-                                      r->rect.top() > TextBottom - LineH - Separator &&
-                                      r->color == QColor(Qt::black));
-        EXPECT_TRUE(separator);
+        // A black bar a quarter of the text width above the notes, as word
+        // processors draw it, half a point thick (600 / 144 = 4 pixels), a
+        // millimetre (24 pixels) above the notes' first line.
+        int separators = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect)) {
+            if (r->rect.width() != 150 || r->color != QColor(Qt::black)) continue;
+            ++separators;
+            EXPECT_EQ(r->rect.left(), TextTop);
+            EXPECT_EQ(r->rect.height(), 4);
+            EXPECT_EQ(r->rect.top() + r->rect.height(), TextBottom - LineH - 24);
+        }
+        EXPECT_EQ(separators, 1);
     }
 }
 
@@ -256,7 +260,7 @@ TEST(FootnoteArea, EndnotesFollowTheTextOnPagesOfTheirOwn) {
         auto canvas = f.Paint({}, -1, -1, page);
         bool separator = false;
         for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
-            separator = separator || (r->rect.width() == 200 && r->color == QColor(Qt::black));
+            separator = separator || (r->rect.width() == 150 && r->color == QColor(Qt::black));
         EXPECT_EQ(separator, page == 0);
     }
 

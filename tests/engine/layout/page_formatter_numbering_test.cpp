@@ -32,6 +32,11 @@ public:
             numbers->AddNumberStyle(wp_bullet, QString(), QString(), QString(), 0, 0, false, 0, 0);
         decimal2 = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral(")"), QString(), 0, 0,
                                            false, 0, 0);
+        // A level that shows no number (RTF's "no number" format), as the
+        // headings of an outline without numbers have it.
+        TWPRTFStyleElement* e = numbers->Add(QString());
+        e->TextStyle()->ASet(WPAT_NumberMode, 256);
+        noNumber = e->id();
     }
 
     // One paragraph per entry: "1".."9" outline levels, "d" decimal list,
@@ -81,7 +86,7 @@ public:
 
     TWPRTFNumberStyleCollection* numbers = nullptr;
     std::array<int32_t, 10> outline{};
-    int32_t decimal = 0, decimal2 = 0, roman = 0, bullet = 0;
+    int32_t decimal = 0, decimal2 = 0, roman = 0, bullet = 0, noNumber = 0;
 };
 
 } // namespace
@@ -199,7 +204,7 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
     struct Case {
         const char* name;
         const char* text;
-        bool numbered;
+        int32_t numbered; // 0 none, 1 "1.", 2 a level that shows no number
         int32_t indentLeftTw, indentFirstTw;
         int32_t x0, txoff0; // the first line's record
         int32_t x1;         // the second line (-1: none)
@@ -216,6 +221,11 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 41, -1},
         {"an empty numbered paragraph, hanging indent", "", true, 240, -240, 300, 100, -1},
         {"an empty paragraph without a number", "", false, 0, 0, 300, 0, -1},
+        // No number, no gap to keep the text clear of it: the text stands
+        // where it would without the list.
+        {"a level that shows no number", "long", 2, 0, 0, 300, 0, 300},
+        {"a level that shows no number, indented first line", "long", 2, 0, 240, 400, 0, 300},
+        {"a level that shows no number, hanging indent", "long", 2, 240, -240, 300, 100, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +234,7 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         TParagraph* p = f.AddPar(QString::fromLatin1(c.text) == QLatin1String("long")
                                      ? twoLines
                                      : QString::fromLatin1(c.text));
-        if (c.numbered) p->ASet(WPAT_NumberStyle, f.decimal);
+        if (c.numbered) p->ASet(WPAT_NumberStyle, c.numbered == 2 ? f.noNumber : f.decimal);
         if (c.indentLeftTw) p->ASet(WPAT_IndentLeft, c.indentLeftTw);
         if (c.indentFirstTw) p->ASet(WPAT_IndentFirst, c.indentFirstTw);
         f.Format();

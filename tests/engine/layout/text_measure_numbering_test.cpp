@@ -91,6 +91,17 @@ TEST(TextMeasure, NumberOnlyTestMode) {
          },
          // MulDiv(144, 600, 1440) = 60; the number "3" alone.
          60 + 10, QStringLiteral("Tahoma"), -200},
+        // A level that shows no number (RTF's "no number" format) leaves
+        // nothing to keep the text clear of: no gap either.
+        {"a number without text takes no room",
+         true,
+         3,
+         [](NumberFixture&, TWPTextStyle* list, TParagraph*) {
+             list->ASet(WPAT_NumberMode, 256);
+             list->ADel(WPAT_NumberTEXTA);
+         },
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +116,7 @@ TEST(TextMeasure, NumberOnlyTestMode) {
         EXPECT_EQ(f.body->_TestNumberOnlyWidth, c.width);
         if (c.charsMeasured) {
             EXPECT_EQ(MeasureFixture::Widths(p), QStringLiteral("10 10 10"));
-        } else {
+        } else if (!c.font.isEmpty()) {
             EXPECT_NE(MeasureFixture::Widths(p), QStringLiteral("10 10 10"));
             ASSERT_FALSE(f.device.selections().empty());
             const auto& font = f.device.selections().back();
