@@ -1554,6 +1554,20 @@ std::vector<int> DarkColumns(const QImage& page, int y) {
     return xs;
 }
 
+// The vertical lines the line y of the first page crosses outside the
+// letters of its words: a table's borders.
+std::vector<int> LinesBesideTheWords(const QImage& page, const std::vector<TPdfWord>& words,
+                                     int y) {
+    std::vector<int> found;
+    for (int x : DarkColumns(page, y))
+        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
+                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
+                       x <= w.XMax + 1;
+            }))
+            found.push_back(x);
+    return found;
+}
+
 // The same page written by hand ("cellpadding=10", so every row has 150
 // twips of padding on each side) saved as RTF through "Speichern unter":
 // other programs set a row's cell edges one left padding of the row
@@ -2337,13 +2351,7 @@ TEST_F(PeerPages, AnIndentedTableKeepsTheWidthsOfItsColumns) {
     const QImage page = RenderFirstPage(pdf);
     ASSERT_FALSE(page.isNull());
     const int y = int((first->YMin + first->YMax) / 2) + 1;
-    std::vector<int> found;
-    for (int x : DarkColumns(page, y))
-        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
-                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
-                       x <= w.XMax + 1;
-            }))
-            found.push_back(x);
+    const std::vector<int> found = LinesBesideTheWords(page, words, y);
     const double cm = 72.0 / 2.54;
     ASSERT_EQ(found.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -2405,13 +2413,7 @@ TEST_F(PeerPages, ATableInARightAlignedBlockStandsAtTheRightMargin) {
     const QImage page = RenderFirstPage(pdf);
     ASSERT_FALSE(page.isNull());
     const int y = int((first->YMin + first->YMax) / 2) + 1;
-    std::vector<int> found;
-    for (int x : DarkColumns(page, y))
-        if (std::none_of(words.begin(), words.end(), [&](const TPdfWord& w) {
-                return w.Page == 0 && y >= w.YMin && y <= w.YMax && x >= w.XMin - 1 &&
-                       x <= w.XMax + 1;
-            }))
-            found.push_back(x);
+    const std::vector<int> found = LinesBesideTheWords(page, words, y);
     ASSERT_EQ(found.size(), 3u);
     // The page's margins are equal (0.79 inches).
     const double right = pages[0].Width - margin->XMin;

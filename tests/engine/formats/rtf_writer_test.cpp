@@ -106,6 +106,15 @@ int64_t WordValue(const QByteArray& rtf, const QByteArray& word) {
     return any ? (negative ? -v : v) : -1;
 }
 
+// Each paragraph's text with the list label the layout gives it.
+std::map<QString, QString> ListLabels(TWPRTFDataBlock* block) {
+    block->RenumberText();
+    std::map<QString, QString> out;
+    for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+        out[p->GetText(false, false, false)] = p->GetNumberText(false);
+    return out;
+}
+
 // ---- frame and header tables --------------------------------------------------
 
 TEST_F(RtfWriter, HeaderFontAndColourTables) {
@@ -725,18 +734,10 @@ TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
                           {"Birnen", 1},       {"Getraenke", 0}, {"Begruessung", 0},
                           {"Schulleitung", 1}, {"Rede", 2},      {"Elternbeirat", 1},
                           {"Auffuehrung", 0}};
-    // Each paragraph's text with the label the layout gives it.
-    auto labels = [](TWPRTFDataBlock* block) {
-        block->RenumberText();
-        std::map<QString, QString> out;
-        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
-            out[p->GetText(false, false, false)] = p->GetNumberText(false);
-        return out;
-    };
     Document source;
     TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
     ASSERT_TRUE(read);
-    const auto shown = labels(read);
+    const auto shown = ListLabels(read);
     ASSERT_EQ(shown.at(QStringLiteral("Aepfel")), QString(QChar(0x25E6)));
     ASSERT_EQ(shown.at(QStringLiteral("Boskop")), QString(QChar(0x25AA)));
     ASSERT_EQ(shown.at(QStringLiteral("Rede")), QStringLiteral("i."));
@@ -760,7 +761,7 @@ TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
     Document back;
     TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
     ASSERT_TRUE(again);
-    const auto reread = labels(again);
+    const auto reread = ListLabels(again);
     for (const Item& item : items)
         EXPECT_EQ(reread.at(QString::fromLatin1(item.text)),
                   shown.at(QString::fromLatin1(item.text)))
@@ -779,17 +780,10 @@ TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
         "<html><body><ol><li>Eins<ol type=\"a\"><li>Ea</li><li>Eb</li></ol></li>"
         "<li>Zwei<ol type=\"a\"><li>Za</li><li>Zb</li></ol></li><li>Drei</li></ol>"
         "<p>Dazwischen.</p><ol type=\"a\"><li>Xa</li></ol></body></html>";
-    auto labels = [](TWPRTFDataBlock* block) {
-        block->RenumberText();
-        std::map<QString, QString> out;
-        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
-            out[p->GetText(false, false, false)] = p->GetNumberText(false);
-        return out;
-    };
     Document source;
     TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
     ASSERT_TRUE(read);
-    const auto shown = labels(read);
+    const auto shown = ListLabels(read);
     ASSERT_EQ(shown.at(QStringLiteral("Za")), QStringLiteral("a."));
     ASSERT_EQ(shown.at(QStringLiteral("Xa")), QStringLiteral("a."));
     const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
@@ -825,7 +819,7 @@ TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
     Document back;
     TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
     ASSERT_TRUE(again);
-    const auto reread = labels(again);
+    const auto reread = ListLabels(again);
     for (const auto& [text, label] : shown)
         EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
 }
