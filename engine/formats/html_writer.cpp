@@ -193,6 +193,7 @@ bool TWPHTMLWriter::WriteHeader() {
     FCharAttrOpen = FFontOpen = FSpanOpen = false;
     FOpenStyleTags.clear();
     FOpenSPANStyle = nullptr;
+    FPageDivOpen = false;
     bool ok = true;
     if (!FBeforeHeader.isEmpty()) ok = Raw(FBeforeHeader) && CRLF();
     const bool body = OnlyBody();
@@ -277,12 +278,23 @@ bool TWPHTMLWriter::StartElement(TWPRTFDataBlock* Block) {
     if (Block->Kind() == wpIsLoadedBody || Block->Kind() == wpIsOwnerSelected) return false;
     if (!FWrittenBody && Block->Kind() != wpIsHeader) return false;
     FDefParStyleNr = Block->StyleNr();
+    // The header and footer of every page stand in a "div" that names them,
+    // so that a reader puts them back on the pages and not into the text.
+    FPageDivOpen = !OnlyBody() && Block->Range() == wpraOnAllPages &&
+                   (Block->Kind() == wpIsHeader || Block->Kind() == wpIsFooter);
+    if (FPageDivOpen)
+        return Raw("<div") &&
+               AttrRaw("title", Block->Kind() == wpIsHeader ? QStringLiteral("header")
+                                                            : QStringLiteral("footer")) &&
+               Raw(">") && CRLF();
     return true;
 }
 
 bool TWPHTMLWriter::EndElement(TWPRTFDataBlock* Block) {
     (void)Block;
-    const bool ok = CloseLists(nullptr);
+    bool ok = CloseLists(nullptr);
+    if (FPageDivOpen) ok = ok && Raw("</div>") && CRLF();
+    FPageDivOpen = false;
     FDefParStyleNr = 0;
     return ok;
 }

@@ -182,6 +182,7 @@ private:
     bool WriteImage(TWPTextObj* obj);
     bool WriteImageAlign(TWPTextObj* obj);
     bool WriteImageSize(TWPTextObj* obj, QString& css);
+    bool WriteImageRoom(TWPTextObj* obj);
     bool WriteSymbol(TWPTextObj* obj);
     bool WriteEmoji(TWPTextObj* obj, int32_t code);
     bool WriteOpening(TWPTextObj* obj);
@@ -191,6 +192,8 @@ private:
 
     // ---- state ---------------------------------------------------------
     int32_t FDefParStyleNr = 0;
+    // The text block being written stands in a "div" of its own.
+    bool FPageDivOpen = false;
     QString nbsp = QStringLiteral("&nbsp;");
     bool FXHTMLMode = false;
     TWPTextStyle* FOpenSPANStyle = nullptr;

@@ -17,8 +17,10 @@
 #include "engine/model/text_obj_params.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/wrap_distance.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cmath>
 
 namespace verbora {
@@ -341,6 +343,24 @@ bool TWPHTMLWriter::WriteImageAlign(TWPTextObj* obj) {
     return AttrRaw("align", obj->RelX() > free ? QStringLiteral("right") : QStringLiteral("left"));
 }
 
+// The room a picture beside the text keeps free of it, in pixels: "hspace"
+// on its left and right, "vspace" above and below. Each is one value for
+// two sides; where the sides differ, the larger one.
+bool TWPHTMLWriter::WriteImageRoom(TWPTextObj* obj) {
+    const TWPTextObjModes m = obj->Mode();
+    if (!m.contains(wpobjRelativeToParagraph) && !m.contains(wpobjRelativeToPage)) return true;
+    auto px = [obj](TWPWrapSide a, TWPWrapSide b) {
+        const int32_t tw = std::max(WPWrapDistanceTwips(obj, a), WPWrapDistanceTwips(obj, b));
+        return tw <= 0 ? 0 : int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0));
+    };
+    const int32_t h = px(TWPWrapSide::Left, TWPWrapSide::Right);
+    const int32_t v = px(TWPWrapSide::Top, TWPWrapSide::Bottom);
+    bool ok = true;
+    if (h > 0) ok = AttrRaw("hspace", QString::number(h));
+    if (v > 0) ok = ok && AttrRaw("vspace", QString::number(v));
+    return ok;
+}
+
 bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     // Without a file, a save path or an attachment list there is no folder
     // the pictures belong to: they are embedded rather than saved into
@@ -374,7 +394,8 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     if (!ref.isEmpty() && !OptAlwaysEmbed()) {
         if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:")))
             ref.prepend(QLatin1String("cid:"));
-        ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj);
+        ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj) &&
+             WriteImageRoom(obj);
         if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
         return ok && Raw("/>");
     }
@@ -398,7 +419,7 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     if (bytes.isEmpty()) return true;
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
-    ok = Raw("<img") && WriteImageAlign(obj) && WriteImageSize(obj, css);
+    ok = Raw("<img") && WriteImageAlign(obj) && WriteImageRoom(obj) && WriteImageSize(obj, css);
     if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
     return ok && Raw(" src=\"") && Raw(prefix) && Raw(",") && CRLF() && WriteBase64Encoded(&in) &&
            Raw("\"/>");

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -2121,6 +2122,25 @@ TEST_F(PeerPages, AWebPagesRtfKeepsItsListLevelsAndCellBoxesForOtherPrograms) {
 // A colleague's document saved by the program, in its own format or as RTF,
 // and opened again the next day shows the same pages: every word on the
 // same page at the same place (within half a point), in the same fonts.
+// The first word of `after` that stands elsewhere than in `before` (more
+// than half a point away, on another page or another word), empty when
+// none did; both hold the same number of words.
+std::string FirstMovedWord(const std::vector<TPdfWord>& before,
+                           const std::vector<TPdfWord>& after) {
+    size_t i = 0;
+    while (i < before.size() && i < after.size() && before[i].Text == after[i].Text &&
+           before[i].Page == after[i].Page && std::abs(before[i].XMin - after[i].XMin) <= 0.5 &&
+           std::abs(before[i].YMax - after[i].YMax) <= 0.5)
+        ++i;
+    if (i >= before.size() || i >= after.size()) return {};
+    const TPdfWord &a = before[i], &b = after[i];
+    std::ostringstream out;
+    out << "\"" << b.Text.toStdString() << "\" on page " << b.Page << " at " << b.XMin << ","
+        << b.YMax << " instead of \"" << a.Text.toStdString() << "\" on page " << a.Page << " at "
+        << a.XMin << "," << a.YMax;
+    return out.str();
+}
+
 TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
     const char* const files[] = {
         // Empty paragraphs of the page's source between its blocks.
@@ -2163,19 +2183,7 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
             const auto after = PdfWords(pdf);
             ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
             EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
-            // The first word that moved, if any.
-            size_t i = 0;
-            while (i < before.size() && before[i].Text == after[i].Text &&
-                   before[i].Page == after[i].Page &&
-                   std::abs(before[i].XMin - after[i].XMin) <= 0.5 &&
-                   std::abs(before[i].YMax - after[i].YMax) <= 0.5)
-                ++i;
-            if (i < before.size()) {
-                const TPdfWord &a = before[i], &b = after[i];
-                ADD_FAILURE() << "\"" << b.Text.toStdString() << "\" on page " << b.Page << " at "
-                              << b.XMin << "," << b.YMax << " instead of \"" << a.Text.toStdString()
-                              << "\" on page " << a.Page << " at " << a.XMin << "," << a.YMax;
-            }
+            EXPECT_EQ(FirstMovedWord(before, after), "");
             EXPECT_EQ(fontNames(pdf), fonts);
         }
     }
@@ -2245,5 +2253,31 @@ TEST_F(PeerPages, TheFontBoxesShowWhatTheTextAtTheCaretIsDrawnIn) {
         const auto mark = FindPdfWord(words, QStringLiteral("X"));
         ASSERT_TRUE(first && mark);
         EXPECT_NEAR(mark->YMax - mark->YMin, first->YMax - first->YMin, 0.2);
+    }
+}
+
+// A web page opened, changed nowhere and saved as a web page ("Speichern"
+// writes by the file's extension) looks as it did when opened again.
+TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
+    const char* const files[] = {
+        // The header and footer of every page came back as the first and
+        // last paragraphs of the text.
+        "letter-header-footer.html",
+        // The room around a picture beside the text was lost.
+        "pages-picture-left.html",
+        "pictures-distance.html",
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const QString first = OpenAndExport(PeerLooks(name));
+        const auto before = PdfWords(first);
+        ASSERT_FALSE(before.empty());
+        const QString saved = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
+        SaveAs(saved);
+        const QString pdf = OpenAndExport(saved);
+        const auto after = PdfWords(pdf);
+        ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
+        EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
+        EXPECT_EQ(FirstMovedWord(before, after), "");
     }
 }

@@ -1,0 +1,108 @@
+// A web page opened, saved as a web page and opened again holds what it
+// held at the first opening: the header and footer of its pages, the room
+// around its pictures, its tables and notes.
+#include "format_fixture.h"
+#include "qt_printers.h"
+
+#include "engine/document/text_block.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wrap_distance.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+using testing::ReadAs;
+using testing::WriteAs;
+
+class WebPageSavedAgain : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+};
+
+// The visible text of a block, one entry per paragraph; "" without it.
+QString BlockText(TWPRTFDataCollectionBase& doc, TWPPagePropertyKind kind) {
+    TWPRTFDataBlock* b = doc.Find(kind, wpraOnAllPages, QString());
+    QStringList lines;
+    for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->Next()) {
+        QString t;
+        for (int i = 0; i < p->CharCount; ++i)
+            if (!p->IsCharObject(i)) t += QChar(p->CharItem[size_t(i)]);
+        // (A blank at the end of a paragraph shows nowhere.)
+        lines << t.trimmed();
+    }
+    return lines.join(QLatin1Char('|'));
+}
+
+TEST_F(WebPageSavedAgain, HeaderAndFooterStayOnThePages) {
+    // Saved, the header and footer came back as the first and last
+    // paragraphs of the text.
+    const QByteArray page = "<html><body>"
+                            "<div title=\"header\"><p>Grundschule am Park</p></div>"
+                            "<p>Erster Absatz</p><p>Zweiter Absatz</p>"
+                            "<div title=\"footer\"><p>Seite am Fuss</p></div>"
+                            "</body></html>";
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_EQ(BlockText(first.doc, wpIsHeader), QStringLiteral("Grundschule am Park"));
+    Document again;
+    const QByteArray written = WriteAs(first.doc, QStringLiteral("HTML"));
+    ReadAs(again.doc, written, QStringLiteral("HTML"));
+    for (TWPPagePropertyKind kind : {wpIsHeader, wpIsBody, wpIsFooter}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(BlockText(again.doc, kind), BlockText(first.doc, kind));
+    }
+}
+
+TEST_F(WebPageSavedAgain, APictureBesideTheTextKeepsItsRoom) {
+    // A picture file beside the page, shown 20 x 10 pixels beside the text.
+    const QByteArray gif = "bild.gif";
+    struct Case {
+        const char* name;
+        QByteArray attributes;
+    } const cases[] = {
+        {"left, both", "align=\"left\" hspace=\"19\" vspace=\"9\""},
+        {"right, both", "align=\"right\" hspace=\"11\" vspace=\"6\""},
+        {"left, beside only", "align=\"left\" hspace=\"6\""},
+        {"left, none", "align=\"left\""},
+    };
+    const auto picture = [](Document& d) -> TWPTextObj* {
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            for (int i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjImage) return o;
+        return nullptr;
+    };
+    const auto room = [](TWPTextObj* o) {
+        return QStringLiteral("%1 %2 %3 %4 x=%5 y=%6")
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Left))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Right))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Top))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Bottom))
+            .arg(o->RelX())
+            .arg(o->RelY());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               "<html><body><p><img src=\"" + gif + "\" width=\"20\" height=\"10\" " +
+                   c.attributes + "/>Der Text fliesst daneben.</p></body></html>",
+               QStringLiteral("HTML"));
+        TWPTextObj* before = picture(first);
+        ASSERT_NE(before, nullptr);
+        Document again;
+        const QByteArray written = WriteAs(first.doc, QStringLiteral("HTML"));
+        ReadAs(again.doc, written, QStringLiteral("HTML"));
+        TWPTextObj* after = picture(again);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(room(after), room(before));
+        EXPECT_EQ(after->Mode().contains(wpobjPositionAtRight),
+                  before->Mode().contains(wpobjPositionAtRight));
+    }
+}
+
+} // namespace
+} // namespace verbora
