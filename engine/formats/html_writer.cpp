@@ -309,11 +309,24 @@ bool TWPHTMLWriter::WriteStyleSheet() {
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
     bool ok = true;
     bool hasDiv = false;
+    // The paper and margins, as a reader of the page takes them back.
+    if (TTextHeader* h = FRTFDataCollection->Header()) {
+        ok = ok &&
+             Raw(QLatin1String("@page{size:") + TwipsToInchStr(h->PageWidth()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->PageHeight()) + QLatin1String(";margin:") +
+                 TwipsToInchStr(h->TopMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->RightMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->BottomMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->LeftMargin()) + QLatin1String(";}")) &&
+             CRLF();
+    }
     if (styles) {
         for (TWPRTFStyleElement* e : styles->Elements()) {
             if (!e) continue;
             const QString name = e->NameNoSpace();
-            if (name.isEmpty()) continue;
+            // A page rule read from a style sheet is no class: the page
+            // set-up is written from the document's own above.
+            if (name.isEmpty() || name.startsWith(QLatin1Char('@'))) continue;
             if (SameText(name, "div")) hasDiv = true;
             QString css = e->TextStyle()->AGet_CSS(true, true, false, true, false, false, 0);
             // A paragraph element ("p.<class>" is written as "<p") without

@@ -4,6 +4,7 @@
 #include "format_fixture.h"
 #include "qt_printers.h"
 
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -53,7 +54,8 @@ TEST_F(WebPageSavedAgain, HeaderAndFooterStayOnThePages) {
     ReadAs(again.doc, written, QStringLiteral("HTML"));
     for (TWPPagePropertyKind kind : {wpIsHeader, wpIsBody, wpIsFooter}) {
         SCOPED_TRACE(int(kind));
-        EXPECT_EQ(BlockText(again.doc, kind), BlockText(first.doc, kind));
+        EXPECT_EQ(BlockText(again.doc, kind).toStdString(),
+                  BlockText(first.doc, kind).toStdString());
     }
 }
 
@@ -82,7 +84,8 @@ TEST_F(WebPageSavedAgain, APictureBesideTheTextKeepsItsRoom) {
             .arg(WPWrapDistanceTwips(o, TWPWrapSide::Top))
             .arg(WPWrapDistanceTwips(o, TWPWrapSide::Bottom))
             .arg(o->RelX())
-            .arg(o->RelY());
+            .arg(o->RelY())
+            .toStdString();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +104,44 @@ TEST_F(WebPageSavedAgain, APictureBesideTheTextKeepsItsRoom) {
         EXPECT_EQ(room(after), room(before));
         EXPECT_EQ(after->Mode().contains(wpobjPositionAtRight),
                   before->Mode().contains(wpobjPositionAtRight));
+    }
+}
+
+TEST_F(WebPageSavedAgain, ThePagesPaperAndMarginsStay) {
+    // Saved, the paper size was lost: the page came back a fraction of a
+    // point taller or in the program's default size, and a table row moved
+    // to the page before.
+    struct Case {
+        const char* name;
+        const char* rule;
+    } const cases[] = {
+        {"A4, margins one by one",
+         "size: 8.27in 11.69in; margin-left: 0.98in; margin-right: 0.79in; margin-top: 0.79in; "
+         "margin-bottom: 0.59in"},
+        {"landscape, one margin", "size: 11.69in 8.27in; margin: 1in"},
+        {"letter", "size: 8.5in 11in; margin: 0.5in 0.6in 0.7in 0.8in"},
+    };
+    const auto page = [](Document& d) {
+        TTextHeader* h = d.doc.Header();
+        return QStringLiteral("%1x%2 %3 %4 %5 %6")
+            .arg(h->PageWidth())
+            .arg(h->PageHeight())
+            .arg(h->TopMargin())
+            .arg(h->RightMargin())
+            .arg(h->BottomMargin())
+            .arg(h->LeftMargin())
+            .toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               QByteArray("<html><head><style>@page { ") + c.rule +
+                   " }\np { margin-bottom: 0.1in }</style></head><body><p>Text</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(page(again), page(first));
     }
 }
 
