@@ -455,7 +455,11 @@ bool TWPHTMLWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragr
     FCloseParTag.clear();
     if (IsCoveredCell(par)) {
         // What a covered cell holds would land between the table's cells:
-        // nothing of it is written.
+        // nothing of it is written. A cell under a row span still takes
+        // its column of the row, so that the row's last cell spans only
+        // the columns that are left.
+        if (par->prop.contains(paprRowMerge))
+            if (TWPHTMLWriterTableStack* t = OpenTable()) ++t->CurrCol;
         WriteBufferFlush();
         ++LockWriting;
         FLockedCells.push_back(par);
@@ -525,6 +529,18 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(w) + QLatin1Char(';');
+    }
+    // The row's least height, given by its first cell as HTML gives it: in
+    // pixels, without the cell's padding.
+    bool firstOfRow = true;
+    for (TParagraph* c = par->PrevPar(); c && firstOfRow; c = c->PrevPar())
+        firstOfRow = IsCoveredCell(c);
+    if (TParagraph* row = par->ParentPar();
+        firstOfRow && row && row->AGet(WPAT_BoxMinHeight, v) && v > 0) {
+        const int32_t height = std::max(0, v - std::max(0, par->AGetDef(WPAT_PaddingTop, 0)) -
+                                               std::max(0, par->AGetDef(WPAT_PaddingBottom, 0)));
+        ok = ok &&
+             AttrRaw("height", QString::number(TwipsToHTMLPixels(height, WPScreenPixelsPerInch)));
     }
     int32_t span = 0;
     if (par->NextPar() || !t) {

@@ -2266,6 +2266,15 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // The room around a picture beside the text was lost.
         "pages-picture-left.html",
         "pictures-distance.html",
+        // The paper size was lost: a row of a long table moved to the page
+        // before.
+        "table-over-pages.html",
+        // The row under cells merged down: its last cell spanned the
+        // columns of the merged cells besides its own.
+        "merged-cells.html",
+        "vmerge-uneven-rows.html",
+        // A cell's height was lost: the row took the height of its text.
+        "cells-aligned.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);

@@ -6,6 +6,7 @@
 
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wrap_distance.h"
@@ -142,6 +143,66 @@ TEST_F(WebPageSavedAgain, ThePagesPaperAndMarginsStay) {
         Document again;
         ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
         EXPECT_EQ(page(again), page(first));
+    }
+}
+
+// Every row of every table of the body: its least height and its cells,
+// each with its text, spans and whether another cell covers it.
+std::string Tables(Document& d) {
+    QStringList out;
+    for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+        if (p->ParagraphType() != wpIsTable) continue;
+        for (TParagraph* row = p->ChildPar(); row; row = row->NextPar()) {
+            QStringList cells;
+            for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) {
+                QString text;
+                for (TParagraph* c = cell; c; c = c->ChildPar() ? c->ChildPar() : nullptr)
+                    text += c->Text();
+                QString c = text.trimmed();
+                if (cell->ColSpan() > 0) c += QStringLiteral(" cs%1").arg(cell->ColSpan());
+                if (cell->RowSpan() > 0) c += QStringLiteral(" rs%1").arg(cell->RowSpan());
+                if (cell->prop.contains(paprColMerge)) c += QStringLiteral(" <");
+                if (cell->prop.contains(paprRowMerge)) c += QStringLiteral(" ^");
+                cells << c;
+            }
+            out << QStringLiteral("h%1: ").arg(row->AGetDef(WPAT_BoxMinHeight, 0)) +
+                       cells.join(QLatin1Char('|'));
+        }
+        out << QStringLiteral("--");
+    }
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebPageSavedAgain, ATablesSpansAndRowHeightsStay) {
+    struct Case {
+        const char* name;
+        QByteArray table;
+    } const cases[] = {
+        // The row under a block of two rows and two columns: its last cell
+        // spanned three columns more than it had.
+        {"block at the left",
+         "<tr><td rowspan=\"2\" colspan=\"2\">Block</td><td>Eins</td><td>Zwei</td></tr>"
+         "<tr><td>Drei</td><td>Vier</td></tr>"
+         "<tr><td>F</td><td>S</td><td>S</td><td>A</td></tr>"},
+        {"column down the middle",
+         "<tr><td>Links</td><td rowspan=\"3\">Hoch</td><td colspan=\"2\">Breit</td></tr>"
+         "<tr><td>Mitte</td><td>Rechts</td><td>Ganz</td></tr>"
+         "<tr><td>Unten</td><td>Drunter</td><td>Ende</td></tr>"},
+        // A cell's height made the row higher; saved, the row took the
+        // height of its text.
+        {"row heights",
+         "<tr><td height=\"48\" style=\"padding: 0.04in\">Oben</td><td>Mitte</td></tr>"
+         "<tr><td>Unten</td><td height=\"30\">Rechts</td></tr>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               "<html><body><table width=\"100%\">" + c.table + "</table><p>Nach</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(Tables(again), Tables(first));
     }
 }
 
