@@ -2275,6 +2275,9 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         "vmerge-uneven-rows.html",
         // A cell's height was lost: the row took the height of its text.
         "cells-aligned.html",
+        // A list item's own room below was lost: the list grew longer.
+        "lists.html",
+        "html-nested-lists.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);

@@ -206,5 +206,40 @@ TEST_F(WebPageSavedAgain, ATablesSpansAndRowHeightsStay) {
     }
 }
 
+TEST_F(WebPageSavedAgain, AListItemsRoomAboveAndBelowStays) {
+    // Saved, a list item lost its own room below and took the one of the
+    // page's paragraph rule: the list grew longer by a little every item.
+    const QByteArray page =
+        "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>"
+        "<p>Vorher</p><ul>"
+        "<li><p style=\"margin-bottom: 0.08in\">Schlafsack</p>"
+        "<li><p style=\"margin-top: 0.05in; margin-bottom: 0in\">Taschenlampe</p></ul>"
+        "<ol><li><p style=\"margin-bottom: 0.2in\">Anreise</p><li><p>Wanderung</p></ol>"
+        "<p>Nachher</p></body></html>";
+    // Each paragraph's text and the room above and below it.
+    const auto spacing = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            out << QStringLiteral("%1 %2/%3")
+                       .arg(p->Text().trimmed())
+                       .arg(p->AGetDefInherited(WPAT_SpaceBefore, 0))
+                       .arg(p->AGetDefInherited(WPAT_SpaceAfter, 0));
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    // Numbered as the window's layout numbers the items before it saves.
+    int32_t number = 0;
+    for (TParagraph* p = first.body()->_FFirstPar(); p; p = p->Next()) {
+        int32_t level = 0;
+        bool skip = false;
+        if (p->GetNumberStyle(level, skip)) p->SetNumber(++number);
+    }
+    ASSERT_EQ(number, 4);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(spacing(again), spacing(first));
+}
+
 } // namespace
 } // namespace verbora
