@@ -381,7 +381,7 @@ bool TWPHTMLWriter::WriteNameAttr(TParagraph* par) {
 
 // ---- lists -----------------------------------------------------------------------
 
-bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
+bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level, int32_t start) {
     const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 24) : 24;
     auto entry = new TWPHTNumberRef{FNumStack, level, QString(), numStyle};
     FNumStack = entry;
@@ -395,7 +395,10 @@ bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
     }
     auto ol = [&](const char* type) {
         entry->ClosedTag = QStringLiteral("</ol>");
-        return Raw("<ol") && AttrRaw("type", QLatin1String(type)) && Raw(">");
+        // A list that counts on from another number says where it starts
+        // (every list counts from 1 unless it says so).
+        return Raw("<ol") && AttrRaw("type", QLatin1String(type)) &&
+               (start <= 1 || AttrRaw("start", QString::number(start))) && Raw(">");
     };
     switch (mode) {
     case 2:
@@ -753,7 +756,8 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
     const bool inCell = par->Cell() != nullptr;
     bool attributes = true;
     if (numStyle) {
-        if (!FNumStack || FNumStack->NumStyle != numStyle) ok = OpenList(numStyle, level) && ok;
+        if (!FNumStack || FNumStack->NumStyle != numStyle)
+            ok = OpenList(numStyle, level, par->AGetDef(WPAT_NumberStart, 0)) && ok;
         ok = ok && Raw("<li");
         if (inCell) {
             attributes = false;

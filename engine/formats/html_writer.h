@@ -150,7 +150,8 @@ private:
     QString StyleNameOf(TParagraph* par);
     bool WriteClassOrId(const QString& styleName);
     bool WriteNameAttr(TParagraph* par);
-    bool OpenList(TWPTextStyle* numStyle, int32_t level);
+    // `start`: the number the list's first item carries (above 1 only).
+    bool OpenList(TWPTextStyle* numStyle, int32_t level, int32_t start = 0);
     bool CloseLists(TWPHTNumberRef* downTo);
     void FreeLists();
     bool WriteCellStart(TParagraph* par);

@@ -241,5 +241,36 @@ TEST_F(WebPageSavedAgain, AListItemsRoomAboveAndBelowStays) {
     EXPECT_EQ(spacing(again), spacing(first));
 }
 
+TEST_F(WebPageSavedAgain, AListThatCountsOnKeepsItsStart) {
+    // Saved, a list that counted on from 3 counted from 1 again.
+    struct Case {
+        const char* name;
+        QByteArray lists;
+    } const cases[] = {
+        {"numbers", "<ol><li>A</li><li>B</li></ol><ol type=\"a\"><li>x</li></ol>"
+                    "<ol start=\"3\"><li>C</li><li>D</li></ol>"},
+        {"letters", "<ol type=\"a\" start=\"5\"><li>e</li></ol>"},
+        {"from one", "<ol start=\"1\"><li>A</li></ol>"},
+    };
+    // Each paragraph's text and the number its list starts from there.
+    const auto starts = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            out << QStringLiteral("%1 %2")
+                       .arg(p->Text().trimmed())
+                       .arg(qMax(1, p->AGetDef(WPAT_NumberStart, 1)));
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc, "<html><body>" + c.lists + "<p>Ende</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(starts(again), starts(first));
+    }
+}
+
 } // namespace
 } // namespace verbora
