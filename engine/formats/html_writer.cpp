@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/default_font.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -29,6 +30,8 @@ constexpr int kTableStackGrowth = 20;
 constexpr int kMaxStyleNameAfterDot = 255;
 // Indent of one numbering level when "-writenumbers" writes the numbers.
 constexpr int32_t kNumberLevelIndent = 360;
+// A table's box alignment: centred between the margins.
+constexpr int32_t kBoxAlignCentre = 8;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -643,8 +646,19 @@ void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry,
     if (first) uniform = false;
 }
 
+QString TWPHTMLWriter::LetterSpacingCSS(int32_t twips) {
+    return QLatin1String("letter-spacing:") + FloatToStrFixed2(twips / 20.0) + QLatin1String("pt;");
+}
+
+// A table centred between the margins stands in a centred block, as a
+// reader of the page centres it.
+bool TWPHTMLWriter::IsCentredTable(TParagraph* par) {
+    return par->ParagraphType() == wpIsTable && par->ChildPar() &&
+           par->AGetDef(WPAT_Box_Align, 0) == kBoxAlignCentre;
+}
+
 bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
-    bool ok = Raw("<table");
+    bool ok = (!IsCentredTable(par) || Raw("<center>")) && Raw("<table");
     ++FTableStackPos;
     if (FTableStackPos >= int32_t(FTableStack.size()))
         FTableStack.resize(FTableStack.size() + kTableStackGrowth);
@@ -797,6 +811,10 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             if (!par->AGet(WPAT_CharFontSize, dummy) && FCharAttr->GetFontSize(size) && size > 0)
                 css += QLatin1String("font-size:") + FloatToStrFixed2(size) + QLatin1String("pt;");
         }
+        // The room after every letter of the paragraph's text.
+        if (int32_t spacing = 0;
+            par->AGet(WPAT_CharSpacing, spacing) && WPCharSpacingFromStored(spacing) != 0)
+            css += LetterSpacingCSS(WPCharSpacingFromStored(spacing));
         if (par->prop.contains(paprNewPage)) css += QLatin1String("page-break-before:always;");
         if (FOptDontWriteStyleParam) {
             int32_t a = 0;
@@ -878,6 +896,7 @@ bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
         ok = ok && Raw("</") && Raw(cls);
     }
     ok = ok && Raw(">") && CRLF();
+    if (IsCentredTable(par)) ok = ok && Raw("</center>") && CRLF();
     FCloseParTag.clear();
     LastChar = 0;
     return ok;

@@ -195,6 +195,8 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
         }
         if (hasSize)
             css += QLatin1String("font-size:") + FloatToStrFixed2(size) + QLatin1String("pt;");
+        if (int32_t spacing = 0; FCharAttr->GetCharSpacing(spacing) && spacing != 0)
+            css += LetterSpacingCSS(spacing);
     }
     if (!css.isEmpty()) {
         ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");

@@ -7,7 +7,9 @@
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wrap_distance.h"
 
@@ -270,6 +272,42 @@ TEST_F(WebPageSavedAgain, AListThatCountsOnKeepsItsStart) {
         ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
         EXPECT_EQ(starts(again), starts(first));
     }
+}
+
+TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
+    // Saved, spaced letters came back unspaced and a centred table stood
+    // at the left margin.
+    const QByteArray page =
+        "<html><body>"
+        "<p style=\"letter-spacing: 2.9pt\">Ausgabe</p>"
+        "<p>Vor <span style=\"letter-spacing: 1.4pt\">Wichtig</span> nach</p>"
+        "<center><table width=\"302\"><tr><td>Befehl</td><td>Wirkung</td></tr></table>"
+        "</center><p>Ende</p></body></html>";
+    // Per paragraph: its text, its own letter spacing and that of each
+    // character that has one, and a table's box alignment.
+    const auto looks = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().trimmed();
+            if (int32_t v = 0; p->AGet(WPAT_CharSpacing, v))
+                line += QStringLiteral(" par%1").arg(WPCharSpacingFromStored(v));
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPStoredCharAttrInterface a(p->RTFProps());
+                a.SetCharAttr(p->CharAttr[size_t(i)]);
+                if (int32_t v = 0; a.GetCharSpacing(v) && v != 0)
+                    line += QStringLiteral(" %1:%2").arg(i).arg(v);
+            }
+            if (p->ParagraphType() == wpIsTable)
+                line += QStringLiteral(" box%1").arg(p->AGetDef(WPAT_Box_Align, 0));
+            out << line;
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(looks(again), looks(first));
 }
 
 } // namespace
