@@ -30,8 +30,9 @@ constexpr int kTableStackGrowth = 20;
 constexpr int kMaxStyleNameAfterDot = 255;
 // Indent of one numbering level when "-writenumbers" writes the numbers.
 constexpr int32_t kNumberLevelIndent = 360;
-// A table's box alignment: centred between the margins.
+// A table's box alignment: centred between the margins, at the right.
 constexpr int32_t kBoxAlignCentre = 8;
+constexpr int32_t kBoxAlignRight = 16;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -650,15 +651,8 @@ QString TWPHTMLWriter::LetterSpacingCSS(int32_t twips) {
     return QLatin1String("letter-spacing:") + FloatToStrFixed2(twips / 20.0) + QLatin1String("pt;");
 }
 
-// A table centred between the margins stands in a centred block, as a
-// reader of the page centres it.
-bool TWPHTMLWriter::IsCentredTable(TParagraph* par) {
-    return par->ParagraphType() == wpIsTable && par->ChildPar() &&
-           par->AGetDef(WPAT_Box_Align, 0) == kBoxAlignCentre;
-}
-
 bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
-    bool ok = (!IsCentredTable(par) || Raw("<center>")) && Raw("<table");
+    bool ok = Raw("<table");
     ++FTableStackPos;
     if (FTableStackPos >= int32_t(FTableStack.size()))
         FTableStack.resize(FTableStack.size() + kTableStackGrowth);
@@ -676,6 +670,11 @@ bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     int32_t v = 0;
     if (par->AGet(WPAT_BoxMarginLeft, v))
         css += QLatin1String("margin-left:") + TwipsToInchStr(v) + QLatin1Char(';');
+    // A table centred or at the right between the margins says so.
+    if (const int32_t box = par->AGetDef(WPAT_Box_Align, 0); box == kBoxAlignCentre)
+        ok = ok && AttrRaw("align", QStringLiteral("center"));
+    else if (box == kBoxAlignRight)
+        ok = ok && AttrRaw("align", QStringLiteral("right"));
     if (!FXHTMLMode)
         ok = ok && AttrRaw("cellpadding", QStringLiteral("0")) &&
              AttrRaw("cellspacing", QStringLiteral("0"));
@@ -896,7 +895,6 @@ bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
         ok = ok && Raw("</") && Raw(cls);
     }
     ok = ok && Raw(">") && CRLF();
-    if (IsCentredTable(par)) ok = ok && Raw("</center>") && CRLF();
     FCloseParTag.clear();
     LastChar = 0;
     return ok;

@@ -157,7 +157,6 @@ private:
     bool WriteCellStart(TParagraph* par);
     static int32_t HtmlCellWidth(TParagraph* cell, int32_t width, bool styled);
     bool WriteTableStart(TParagraph* par);
-    static bool IsCentredTable(TParagraph* par);
     // "letter-spacing" for the room after every letter, in twips.
     static QString LetterSpacingCSS(int32_t twips);
     bool WriteRowStart(TParagraph* par);

@@ -2278,6 +2278,11 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // A list item's own room below was lost: the list grew longer.
         "lists.html",
         "html-nested-lists.html",
+        // A list counting on from 3 counted from 1 again.
+        "list-continued.html",
+        // Spaced letters came back unspaced, a centred table at the left.
+        "html-blocks.html",
+        "frame-beside-text.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);

@@ -282,7 +282,9 @@ TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
         "<p style=\"letter-spacing: 2.9pt\">Ausgabe</p>"
         "<p>Vor <span style=\"letter-spacing: 1.4pt\">Wichtig</span> nach</p>"
         "<center><table width=\"302\"><tr><td>Befehl</td><td>Wirkung</td></tr></table>"
-        "</center><p>Ende</p></body></html>";
+        "</center><p>Ende</p>"
+        "<table width=\"302\" align=\"right\"><tr><td>Rechts</td></tr></table>"
+        "<div>Unten</div></body></html>";
     // Per paragraph: its text, its own letter spacing and that of each
     // character that has one, and a table's box alignment.
     const auto looks = [](Document& d) {
@@ -299,6 +301,7 @@ TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
             }
             if (p->ParagraphType() == wpIsTable)
                 line += QStringLiteral(" box%1").arg(p->AGetDef(WPAT_Box_Align, 0));
+            line += QStringLiteral(" align%1").arg(p->AGetDefInherited(WPAT_Alignment, 0));
             out << line;
         }
         return out.join(QLatin1Char('|')).toStdString();
