@@ -198,6 +198,7 @@ bool TWPHTMLWriter::WriteHeader() {
     FOpenStyleTags.clear();
     FOpenSPANStyle = nullptr;
     FPageDivOpen = false;
+    FNotes.clear();
     bool ok = true;
     if (!FBeforeHeader.isEmpty()) ok = Raw(FBeforeHeader) && CRLF();
     const bool body = OnlyBody();
@@ -272,6 +273,7 @@ bool TWPHTMLWriter::WriteHeader() {
 
 bool TWPHTMLWriter::WriteFooter() {
     bool ok = CloseLists(nullptr);
+    ok = WriteNoteTexts() && ok;
     if (FragmentCode()) ok = ok && Raw("<!--EndFragment-->");
     if (!OnlyBody()) ok = ok && Raw("</body>") && Raw("</html>");
     return ok;

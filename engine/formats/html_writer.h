@@ -191,6 +191,12 @@ private:
     bool WriteOpening(TWPTextObj* obj);
     bool WriteClosing(TWPTextObj* obj);
     bool WriteSingle(TWPTextObj* obj);
+    bool WriteNoteMark(TWPTextObj* obj);
+    bool WriteNoteTexts();
+    // The name of a note's element ("sdfootnote1", "sdendnote2") and the
+    // number its marks show ("1", "ii").
+    QString NoteId(size_t index) const;
+    QString NoteLabel(size_t index) const;
     QString ObjectCSS(TWPTextObj* obj);
 
     // ---- state ---------------------------------------------------------
@@ -218,6 +224,9 @@ private:
     std::vector<TParagraph*> FTablePars;
     // Covered cells being skipped (writing is locked while one is open).
     std::vector<TParagraph*> FLockedCells;
+    // The notes whose marks are written, in their order; their texts
+    // follow the page's text.
+    std::vector<TWPTextObj*> FNotes;
 };
 
 } // namespace verbora

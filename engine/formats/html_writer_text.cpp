@@ -11,6 +11,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/field_commands.h"
+#include "engine/model/note_census.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
@@ -526,6 +527,95 @@ bool TWPHTMLWriter::WriteOpening(TWPTextObj* obj) {
     }
 }
 
+// ---- notes -------------------------------------------------------------------
+
+namespace {
+
+// "i", "ii", ... as endnotes are counted.
+QString LowerRoman(int n) {
+    static const std::pair<int, const char*> kDigits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString out;
+    for (const auto& [value, digits] : kDigits)
+        for (; n >= value; n -= value)
+            out += QLatin1String(digits);
+    return out;
+}
+
+} // namespace
+
+// A note is written as word processors write theirs into a page: a mark
+// in the text that links to the note, and the note's text after the text
+// of the page in an element named after it, beginning with a mark that
+// links back.
+QString TWPHTMLWriter::NoteId(size_t index) const {
+    const TWPTextObj* obj = FNotes[index];
+    int n = 0;
+    for (size_t i = 0; i <= index; ++i)
+        if ((FNotes[i]->IParam() == WPNoteIsEndnote) == (obj->IParam() == WPNoteIsEndnote)) ++n;
+    return (obj->IParam() == WPNoteIsEndnote ? QStringLiteral("sdendnote")
+                                             : QStringLiteral("sdfootnote")) +
+           QString::number(n);
+}
+
+QString TWPHTMLWriter::NoteLabel(size_t index) const {
+    const QString id = NoteId(index);
+    const int n = id.mid(id.indexOf(QLatin1String("note")) + 4).toInt();
+    return FNotes[index]->IParam() == WPNoteIsEndnote ? LowerRoman(n) : QString::number(n);
+}
+
+bool TWPHTMLWriter::WriteNoteMark(TWPTextObj* obj) {
+    FNotes.push_back(obj);
+    const size_t index = FNotes.size() - 1;
+    const QString id = NoteId(index);
+    const bool endnote = obj->IParam() == WPNoteIsEndnote;
+    return Raw("<a") &&
+           AttrRaw("class",
+                   endnote ? QStringLiteral("sdendnoteanc") : QStringLiteral("sdfootnoteanc")) &&
+           AttrRaw("name", id + QLatin1String("anc")) &&
+           AttrRaw("href", QLatin1Char('#') + id + QLatin1String("sym")) && Raw("><sup>") &&
+           Raw(NoteLabel(index)) && Raw("</sup></a>");
+}
+
+bool TWPHTMLWriter::WriteNoteTexts() {
+    bool ok = true;
+    for (size_t i = 0; i < FNotes.size(); ++i) {
+        TWPTextObj* obj = FNotes[i];
+        const QString id = NoteId(i);
+        const bool endnote = obj->IParam() == WPNoteIsEndnote;
+        QString css;
+        if (TWPTextStyle* own = obj->Style())
+            if (int32_t size = 0; own->AGet(WPAT_CharFontSize, size) && size > 0)
+                css = QLatin1String("font-size:") + FloatToStrFixed2(size / 100.0) +
+                      QLatin1String("pt;");
+        ok = ok && Raw("<div") && AttrRaw("id", id) && Raw("><p>");
+        if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
+        const bool raised = WPNoteNumberRaised(obj);
+        ok = ok && Raw("<a") &&
+             AttrRaw("class",
+                     endnote ? QStringLiteral("sdendnotesym") : QStringLiteral("sdfootnotesym")) &&
+             AttrRaw("name", id + QLatin1String("sym")) &&
+             AttrRaw("href", QLatin1Char('#') + id + QLatin1String("anc")) && Raw(">") &&
+             (!raised || Raw("<sup>")) && Raw(NoteLabel(i)) && (!raised || Raw("</sup>")) &&
+             Raw("</a>");
+        // The note's paragraphs are its text's lines.
+        const QStringList lines = obj->Source().split(QLatin1Char('\n'));
+        for (int l = 0; l < lines.size(); ++l) {
+            if (l > 0) {
+                if (!css.isEmpty()) ok = ok && Raw("</span>");
+                ok = ok && Raw("</p>") && CRLF() && Raw("<p>");
+                if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
+            }
+            ok = ok && WriteHTMLString(lines[l]);
+        }
+        if (!css.isEmpty()) ok = ok && Raw("</span>");
+        ok = ok && Raw("</p></div>") && CRLF();
+    }
+    FNotes.clear();
+    return ok;
+}
+
 bool TWPHTMLWriter::WriteClosing(TWPTextObj* obj) {
     switch (obj->ObjType()) {
     case wpobjHyperlink:
@@ -546,7 +636,10 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
     case wpobjHorizontalLine:
         return Raw("<hr/>");
     case wpobjFootnote:
-        return Raw("<footnote><sup>") && WriteInteger(obj->CParam()) && Raw("</sup></footnote>");
+        if (OnlyBody())
+            return Raw("<footnote><sup>") && WriteInteger(obj->CParam()) &&
+                   Raw("</sup></footnote>");
+        return WriteNoteMark(obj);
     case wpobjTextObject:
         break;
     default:

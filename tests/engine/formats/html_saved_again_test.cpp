@@ -8,9 +8,11 @@
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/note_census.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
 #include "engine/model/wrap_distance.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,44 @@ TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
     Document again;
     ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
     EXPECT_EQ(looks(again), looks(first));
+}
+
+TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
+    // Saved, a note's text was lost: the text showed a raised 0 where its
+    // mark stood and the notes after the text were gone.
+    const QByteArray page =
+        "<html><body><p>Eine Quelle<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
+        "href=\"#sdfootnote1sym\"><sup>1</sup></a> und eine Anmerkung<a class=\"sdendnoteanc\" "
+        "name=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a> &amp; mehr.</p>"
+        "<div id=\"sdfootnote1\"><p style=\"font-size: 10pt\"><a class=\"sdfootnotesym\" "
+        "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote &lt;a&gt;.</p>"
+        "<p>Zweite Zeile</p></div>"
+        "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "
+        "href=\"#sdendnote1anc\"><sup>i</sup></a>Die Endnote.</p></div></body></html>";
+    // The text and every note of the body: its text, whether it is an
+    // endnote, whether its number is raised and its text's size.
+    const auto notes = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            out << p->Text().trimmed();
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPTextObj* o = p->GetObjectRef(i);
+                if (!o || o->ObjType() != wpobjFootnote) continue;
+                out << QStringLiteral("note %1 %2 %3 %4")
+                           .arg(o->Source())
+                           .arg(o->IParam())
+                           .arg(WPNoteNumberRaised(o))
+                           .arg(o->Style() ? o->Style()->AGetDef(WPAT_CharFontSize, 0) : 0);
+            }
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(notes(first).find("Zweite Zeile"), std::string::npos);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(notes(again), notes(first));
 }
 
 } // namespace
