@@ -771,8 +771,18 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
     const bool inCell = par->Cell() != nullptr;
     bool attributes = true;
     if (numStyle) {
+        // An item that counts from its own start begins a list of its own,
+        // also after a list of the same numbering.
+        int32_t start = 0;
+        const bool restarts = par->AGet(WPAT_NumberStart, start) && start > 0;
+        if (restarts && FNumStack && FNumStack != floor && FNumStack->NumStyle == numStyle) {
+            TWPHTNumberRef* e = FNumStack;
+            FNumStack = e->Parent;
+            ok = Raw(e->ClosedTag) && ok;
+            delete e;
+        }
         if (!FNumStack || FNumStack->NumStyle != numStyle)
-            ok = OpenList(numStyle, level, par->AGetDef(WPAT_NumberStart, 0)) && ok;
+            ok = OpenList(numStyle, level, start) && ok;
         ok = ok && Raw("<li");
         if (inCell) {
             attributes = false;

@@ -2283,6 +2283,10 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // Spaced letters came back unspaced, a centred table at the left.
         "html-blocks.html",
         "frame-beside-text.html",
+        // The notes' text was lost; a list after another of the same
+        // numbering counted on from it.
+        "pages-endnotes.html",
+        "pages-endnotes.abiword.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);

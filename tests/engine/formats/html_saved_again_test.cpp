@@ -255,14 +255,18 @@ TEST_F(WebPageSavedAgain, AListThatCountsOnKeepsItsStart) {
                     "<ol start=\"3\"><li>C</li><li>D</li></ol>"},
         {"letters", "<ol type=\"a\" start=\"5\"><li>e</li></ol>"},
         {"from one", "<ol start=\"1\"><li>A</li></ol>"},
+        // Two lists of the same numbering one after the other: the second
+        // counted on from the first.
+        {"two lists", "<ol><li>A</li><li>B</li></ol><ol><li>C</li></ol>"},
     };
-    // Each paragraph's text and the number its list starts from there.
+    // Each paragraph's text and the number its list starts from there (0:
+    // it counts on).
     const auto starts = [](Document& d) {
         QStringList out;
         for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
             out << QStringLiteral("%1 %2")
                        .arg(p->Text().trimmed())
-                       .arg(qMax(1, p->AGetDef(WPAT_NumberStart, 1)));
+                       .arg(p->AGetDef(WPAT_NumberStart, 0));
         return out.join(QLatin1Char('|')).toStdString();
     };
     for (const Case& c : cases) {
