@@ -2297,7 +2297,7 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         SaveAs(saved);
         const QString pdf = OpenAndExport(saved);
         const auto after = PdfWords(pdf);
-        ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
+        EXPECT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
         EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
         EXPECT_EQ(FirstMovedWord(before, after), "");
     }
