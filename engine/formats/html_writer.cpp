@@ -198,6 +198,7 @@ bool TWPHTMLWriter::WriteHeader() {
     FOpenStyleTags.clear();
     FOpenSPANStyle = nullptr;
     FPageDivOpen = false;
+    FFooterFirstPar = nullptr;
     FNotes.clear();
     bool ok = true;
     if (!FBeforeHeader.isEmpty()) ok = Raw(FBeforeHeader) && CRLF();
@@ -288,6 +289,7 @@ bool TWPHTMLWriter::StartElement(TWPRTFDataBlock* Block) {
     // so that a reader puts them back on the pages and not into the text.
     FPageDivOpen = !OnlyBody() && Block->Range() == wpraOnAllPages &&
                    (Block->Kind() == wpIsHeader || Block->Kind() == wpIsFooter);
+    FFooterFirstPar = FPageDivOpen && Block->Kind() == wpIsFooter ? Block->_FFirstPar() : nullptr;
     if (FPageDivOpen)
         return Raw("<div") &&
                AttrRaw("title", Block->Kind() == wpIsHeader ? QStringLiteral("header")
@@ -301,6 +303,7 @@ bool TWPHTMLWriter::EndElement(TWPRTFDataBlock* Block) {
     bool ok = CloseLists(nullptr);
     if (FPageDivOpen) ok = ok && Raw("</div>") && CRLF();
     FPageDivOpen = false;
+    FFooterFirstPar = nullptr;
     FDefParStyleNr = 0;
     return ok;
 }
@@ -822,6 +825,15 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             if (!par->AGet(WPAT_CharFontSize, dummy) && FCharAttr->GetFontSize(size) && size > 0)
                 css += QLatin1String("font-size:") + FloatToStrFixed2(size) + QLatin1String("pt;");
         }
+        // Above a footer's first line a page's file gives the whole gap
+        // between the text and the footer; the page keeps some room above
+        // a footer of its own, which the gap includes.
+        if (par == FFooterFirstPar &&
+            !FRTFDataCollection->FormatOptions().contains(wpFooterMinimumDistanceToText))
+            css += QLatin1String("margin-top:") +
+                   TwipsToInchStr(std::max(0, par->AGetDefInherited(WPAT_SpaceBefore, 0)) +
+                                  kFooterTextDistanceTw) +
+                   QLatin1Char(';');
         // The room after every letter of the paragraph's text.
         if (int32_t spacing = 0;
             par->AGet(WPAT_CharSpacing, spacing) && WPCharSpacingFromStored(spacing) != 0)

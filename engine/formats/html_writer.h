@@ -203,6 +203,8 @@ private:
     int32_t FDefParStyleNr = 0;
     // The text block being written stands in a "div" of its own.
     bool FPageDivOpen = false;
+    // The first paragraph of the footer being written in its "div".
+    TParagraph* FFooterFirstPar = nullptr;
     QString nbsp = QStringLiteral("&nbsp;");
     bool FXHTMLMode = false;
     TWPTextStyle* FOpenSPANStyle = nullptr;

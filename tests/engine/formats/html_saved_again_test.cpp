@@ -49,7 +49,8 @@ TEST_F(WebPageSavedAgain, HeaderAndFooterStayOnThePages) {
     const QByteArray page = "<html><body>"
                             "<div title=\"header\"><p>Grundschule am Park</p></div>"
                             "<p>Erster Absatz</p><p>Zweiter Absatz</p>"
-                            "<div title=\"footer\"><p>Seite am Fuss</p></div>"
+                            "<div title=\"footer\"><p style=\"margin-top: 0.16in\">Seite am "
+                            "Fuss</p></div>"
                             "</body></html>";
     Document first;
     ReadAs(first.doc, page, QStringLiteral("HTML"));
@@ -57,11 +58,18 @@ TEST_F(WebPageSavedAgain, HeaderAndFooterStayOnThePages) {
     Document again;
     const QByteArray written = WriteAs(first.doc, QStringLiteral("HTML"));
     ReadAs(again.doc, written, QStringLiteral("HTML"));
+    // The room above the footer's first line: the page's text ends that far
+    // above it.
+    const auto footerGap = [](Document& d) {
+        TWPRTFDataBlock* b = d.doc.Find(wpIsFooter, wpraOnAllPages, QString());
+        return b && b->_FFirstPar() ? b->_FFirstPar()->AGetDefInherited(WPAT_SpaceBefore, 0) : -1;
+    };
     for (TWPPagePropertyKind kind : {wpIsHeader, wpIsBody, wpIsFooter}) {
         SCOPED_TRACE(int(kind));
         EXPECT_EQ(BlockText(again.doc, kind).toStdString(),
                   BlockText(first.doc, kind).toStdString());
     }
+    EXPECT_EQ(footerGap(again), footerGap(first));
 }
 
 TEST_F(WebPageSavedAgain, APictureBesideTheTextKeepsItsRoom) {
