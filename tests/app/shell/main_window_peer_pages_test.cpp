@@ -2287,6 +2287,9 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // numbering counted on from it.
         "pages-endnotes.html",
         "pages-endnotes.abiword.html",
+        // A blank in the text's plain font at the end of the footer made
+        // its line of smaller print higher.
+        "pages-fields-landscape.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);

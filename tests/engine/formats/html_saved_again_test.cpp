@@ -37,8 +37,7 @@ QString BlockText(TWPRTFDataCollectionBase& doc, TWPPagePropertyKind kind) {
         QString t;
         for (int i = 0; i < p->CharCount; ++i)
             if (!p->IsCharObject(i)) t += QChar(p->CharItem[size_t(i)]);
-        // (A blank at the end of a paragraph shows nowhere.)
-        lines << t.trimmed();
+        lines << t;
     }
     return lines.join(QLatin1Char('|'));
 }
