@@ -1222,7 +1222,8 @@ bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
         kind = wpIsFootnote;
     if (kind == wpIsBody) return false;
     FlushRun(kParagraphEnds);
-    FlushPendingSpace();
+    // Nor does a blank before it end the text's last line.
+    FHasSPC = false;
     if (kind == wpIsFootnote) {
         // The note's paragraphs are read into a block of their own and
         // become the note's text at the end of the element.
@@ -1277,7 +1278,10 @@ int32_t TWPHTMLReader::NoteTextSize() const {
 
 void TWPHTMLReader::LeavePageDiv() {
     FlushRun(kParagraphEnds);
-    FlushPendingSpace();
+    // A blank before the element's end (its source's line end) ends no line
+    // of it: taken into the last paragraph in the text's plain font, it
+    // would make a line of smaller print higher.
+    FHasSPC = false;
     if (FNoteBlock) {
         // The note's text: its paragraphs joined by line breaks, as the RTF
         // reader keeps a note's paragraphs; the block goes again.

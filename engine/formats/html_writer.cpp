@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/default_font.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -29,6 +30,9 @@ constexpr int kTableStackGrowth = 20;
 constexpr int kMaxStyleNameAfterDot = 255;
 // Indent of one numbering level when "-writenumbers" writes the numbers.
 constexpr int32_t kNumberLevelIndent = 360;
+// A table's box alignment: centred between the margins, at the right.
+constexpr int32_t kBoxAlignCentre = 8;
+constexpr int32_t kBoxAlignRight = 16;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -193,6 +197,9 @@ bool TWPHTMLWriter::WriteHeader() {
     FCharAttrOpen = FFontOpen = FSpanOpen = false;
     FOpenStyleTags.clear();
     FOpenSPANStyle = nullptr;
+    FPageDivOpen = false;
+    FFooterFirstPar = nullptr;
+    FNotes.clear();
     bool ok = true;
     if (!FBeforeHeader.isEmpty()) ok = Raw(FBeforeHeader) && CRLF();
     const bool body = OnlyBody();
@@ -267,6 +274,7 @@ bool TWPHTMLWriter::WriteHeader() {
 
 bool TWPHTMLWriter::WriteFooter() {
     bool ok = CloseLists(nullptr);
+    ok = WriteNoteTexts() && ok;
     if (FragmentCode()) ok = ok && Raw("<!--EndFragment-->");
     if (!OnlyBody()) ok = ok && Raw("</body>") && Raw("</html>");
     return ok;
@@ -277,12 +285,25 @@ bool TWPHTMLWriter::StartElement(TWPRTFDataBlock* Block) {
     if (Block->Kind() == wpIsLoadedBody || Block->Kind() == wpIsOwnerSelected) return false;
     if (!FWrittenBody && Block->Kind() != wpIsHeader) return false;
     FDefParStyleNr = Block->StyleNr();
+    // The header and footer of every page stand in a "div" that names them,
+    // so that a reader puts them back on the pages and not into the text.
+    FPageDivOpen = !OnlyBody() && Block->Range() == wpraOnAllPages &&
+                   (Block->Kind() == wpIsHeader || Block->Kind() == wpIsFooter);
+    FFooterFirstPar = FPageDivOpen && Block->Kind() == wpIsFooter ? Block->_FFirstPar() : nullptr;
+    if (FPageDivOpen)
+        return Raw("<div") &&
+               AttrRaw("title", Block->Kind() == wpIsHeader ? QStringLiteral("header")
+                                                            : QStringLiteral("footer")) &&
+               Raw(">") && CRLF();
     return true;
 }
 
 bool TWPHTMLWriter::EndElement(TWPRTFDataBlock* Block) {
     (void)Block;
-    const bool ok = CloseLists(nullptr);
+    bool ok = CloseLists(nullptr);
+    if (FPageDivOpen) ok = ok && Raw("</div>") && CRLF();
+    FPageDivOpen = false;
+    FFooterFirstPar = nullptr;
     FDefParStyleNr = 0;
     return ok;
 }
@@ -297,11 +318,24 @@ bool TWPHTMLWriter::WriteStyleSheet() {
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
     bool ok = true;
     bool hasDiv = false;
+    // The paper and margins, as a reader of the page takes them back.
+    if (TTextHeader* h = FRTFDataCollection->Header()) {
+        ok = ok &&
+             Raw(QLatin1String("@page{size:") + TwipsToInchStr(h->PageWidth()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->PageHeight()) + QLatin1String(";margin:") +
+                 TwipsToInchStr(h->TopMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->RightMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->BottomMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(h->LeftMargin()) + QLatin1String(";}")) &&
+             CRLF();
+    }
     if (styles) {
         for (TWPRTFStyleElement* e : styles->Elements()) {
             if (!e) continue;
             const QString name = e->NameNoSpace();
-            if (name.isEmpty()) continue;
+            // A page rule read from a style sheet is no class: the page
+            // set-up is written from the document's own above.
+            if (name.isEmpty() || name.startsWith(QLatin1Char('@'))) continue;
             if (SameText(name, "div")) hasDiv = true;
             QString css = e->TextStyle()->AGet_CSS(true, true, false, true, false, false, 0);
             // A paragraph element ("p.<class>" is written as "<p") without
@@ -356,7 +390,7 @@ bool TWPHTMLWriter::WriteNameAttr(TParagraph* par) {
 
 // ---- lists -----------------------------------------------------------------------
 
-bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
+bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level, int32_t start) {
     const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 24) : 24;
     auto entry = new TWPHTNumberRef{FNumStack, level, QString(), numStyle};
     FNumStack = entry;
@@ -370,7 +404,10 @@ bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
     }
     auto ol = [&](const char* type) {
         entry->ClosedTag = QStringLiteral("</ol>");
-        return Raw("<ol") && AttrRaw("type", QLatin1String(type)) && Raw(">");
+        // A list that counts on from another number says where it starts
+        // (every list counts from 1 unless it says so).
+        return Raw("<ol") && AttrRaw("type", QLatin1String(type)) &&
+               (start <= 1 || AttrRaw("start", QString::number(start))) && Raw(">");
     };
     switch (mode) {
     case 2:
@@ -430,7 +467,11 @@ bool TWPHTMLWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragr
     FCloseParTag.clear();
     if (IsCoveredCell(par)) {
         // What a covered cell holds would land between the table's cells:
-        // nothing of it is written.
+        // nothing of it is written. A cell under a row span still takes
+        // its column of the row, so that the row's last cell spans only
+        // the columns that are left.
+        if (par->prop.contains(paprRowMerge))
+            if (TWPHTMLWriterTableStack* t = OpenTable()) ++t->CurrCol;
         WriteBufferFlush();
         ++LockWriting;
         FLockedCells.push_back(par);
@@ -500,6 +541,18 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(w) + QLatin1Char(';');
+    }
+    // The row's least height, given by its first cell as HTML gives it: in
+    // pixels, without the cell's padding.
+    bool firstOfRow = true;
+    for (TParagraph* c = par->PrevPar(); c && firstOfRow; c = c->PrevPar())
+        firstOfRow = IsCoveredCell(c);
+    if (TParagraph* row = par->ParentPar();
+        firstOfRow && row && row->AGet(WPAT_BoxMinHeight, v) && v > 0) {
+        const int32_t height = std::max(0, v - std::max(0, par->AGetDef(WPAT_PaddingTop, 0)) -
+                                               std::max(0, par->AGetDef(WPAT_PaddingBottom, 0)));
+        ok = ok &&
+             AttrRaw("height", QString::number(TwipsToHTMLPixels(height, WPScreenPixelsPerInch)));
     }
     int32_t span = 0;
     if (par->NextPar() || !t) {
@@ -599,6 +652,10 @@ void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry,
     if (first) uniform = false;
 }
 
+QString TWPHTMLWriter::LetterSpacingCSS(int32_t twips) {
+    return QLatin1String("letter-spacing:") + FloatToStrFixed2(twips / 20.0) + QLatin1String("pt;");
+}
+
 bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     bool ok = Raw("<table");
     ++FTableStackPos;
@@ -618,6 +675,11 @@ bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     int32_t v = 0;
     if (par->AGet(WPAT_BoxMarginLeft, v))
         css += QLatin1String("margin-left:") + TwipsToInchStr(v) + QLatin1Char(';');
+    // A table centred or at the right between the margins says so.
+    if (const int32_t box = par->AGetDef(WPAT_Box_Align, 0); box == kBoxAlignCentre)
+        ok = ok && AttrRaw("align", QStringLiteral("center"));
+    else if (box == kBoxAlignRight)
+        ok = ok && AttrRaw("align", QStringLiteral("right"));
     if (!FXHTMLMode)
         ok = ok && AttrRaw("cellpadding", QStringLiteral("0")) &&
              AttrRaw("cellspacing", QStringLiteral("0"));
@@ -712,7 +774,18 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
     const bool inCell = par->Cell() != nullptr;
     bool attributes = true;
     if (numStyle) {
-        if (!FNumStack || FNumStack->NumStyle != numStyle) ok = OpenList(numStyle, level) && ok;
+        // An item that counts from its own start begins a list of its own,
+        // also after a list of the same numbering.
+        int32_t start = 0;
+        const bool restarts = par->AGet(WPAT_NumberStart, start) && start > 0;
+        if (restarts && FNumStack && FNumStack != floor && FNumStack->NumStyle == numStyle) {
+            TWPHTNumberRef* e = FNumStack;
+            FNumStack = e->Parent;
+            ok = Raw(e->ClosedTag) && ok;
+            delete e;
+        }
+        if (!FNumStack || FNumStack->NumStyle != numStyle)
+            ok = OpenList(numStyle, level, start) && ok;
         ok = ok && Raw("<li");
         if (inCell) {
             attributes = false;
@@ -731,9 +804,16 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         QString css;
         if (FOptWriteNumbers)
             css = par->AGet_CSS(true, false, false, !inCell, false, true, basis);
-        else if (par->Number() > 0)
+        else if (par->Number() > 0) {
             css = par->AGet_CSS(true, false, false, !inCell, true, true, 0);
-        else
+            // The list gives the item its indent; the room above and below
+            // it is the item's own.
+            int32_t space = 0;
+            if (par->AGet(WPAT_SpaceBefore, space))
+                css += QLatin1String("margin-top:") + TwipsToInchStr(space) + QLatin1Char(';');
+            if (par->AGet(WPAT_SpaceAfter, space))
+                css += QLatin1String("margin-bottom:") + TwipsToInchStr(space) + QLatin1Char(';');
+        } else
             css = par->AGet_CSS(true, false, false, !inCell, false, false, 0);
         if (par->CharCount == 0 && par->LoadedCharAttr() != 0) {
             FCharAttr->SetCharAttr(par->LoadedCharAttr());
@@ -745,6 +825,19 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             if (!par->AGet(WPAT_CharFontSize, dummy) && FCharAttr->GetFontSize(size) && size > 0)
                 css += QLatin1String("font-size:") + FloatToStrFixed2(size) + QLatin1String("pt;");
         }
+        // Above a footer's first line a page's file gives the whole gap
+        // between the text and the footer; the page keeps some room above
+        // a footer of its own, which the gap includes.
+        if (par == FFooterFirstPar &&
+            !FRTFDataCollection->FormatOptions().contains(wpFooterMinimumDistanceToText))
+            css += QLatin1String("margin-top:") +
+                   TwipsToInchStr(std::max(0, par->AGetDefInherited(WPAT_SpaceBefore, 0)) +
+                                  kFooterTextDistanceTw) +
+                   QLatin1Char(';');
+        // The room after every letter of the paragraph's text.
+        if (int32_t spacing = 0;
+            par->AGet(WPAT_CharSpacing, spacing) && WPCharSpacingFromStored(spacing) != 0)
+            css += LetterSpacingCSS(WPCharSpacingFromStored(spacing));
         if (par->prop.contains(paprNewPage)) css += QLatin1String("page-break-before:always;");
         if (FOptDontWriteStyleParam) {
             int32_t a = 0;

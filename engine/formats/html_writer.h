@@ -150,12 +150,15 @@ private:
     QString StyleNameOf(TParagraph* par);
     bool WriteClassOrId(const QString& styleName);
     bool WriteNameAttr(TParagraph* par);
-    bool OpenList(TWPTextStyle* numStyle, int32_t level);
+    // `start`: the number the list's first item carries (above 1 only).
+    bool OpenList(TWPTextStyle* numStyle, int32_t level, int32_t start = 0);
     bool CloseLists(TWPHTNumberRef* downTo);
     void FreeLists();
     bool WriteCellStart(TParagraph* par);
     static int32_t HtmlCellWidth(TParagraph* cell, int32_t width, bool styled);
     bool WriteTableStart(TParagraph* par);
+    // "letter-spacing" for the room after every letter, in twips.
+    static QString LetterSpacingCSS(int32_t twips);
     bool WriteRowStart(TParagraph* par);
     bool WriteOtherStart(TParagraph* par, TWPParagraphType type);
     void ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry, int32_t& reference,
@@ -182,15 +185,26 @@ private:
     bool WriteImage(TWPTextObj* obj);
     bool WriteImageAlign(TWPTextObj* obj);
     bool WriteImageSize(TWPTextObj* obj, QString& css);
+    bool WriteImageRoom(TWPTextObj* obj);
     bool WriteSymbol(TWPTextObj* obj);
     bool WriteEmoji(TWPTextObj* obj, int32_t code);
     bool WriteOpening(TWPTextObj* obj);
     bool WriteClosing(TWPTextObj* obj);
     bool WriteSingle(TWPTextObj* obj);
+    bool WriteNoteMark(TWPTextObj* obj);
+    bool WriteNoteTexts();
+    // The name of a note's element ("sdfootnote1", "sdendnote2") and the
+    // number its marks show ("1", "ii").
+    QString NoteId(size_t index) const;
+    QString NoteLabel(size_t index) const;
     QString ObjectCSS(TWPTextObj* obj);
 
     // ---- state ---------------------------------------------------------
     int32_t FDefParStyleNr = 0;
+    // The text block being written stands in a "div" of its own.
+    bool FPageDivOpen = false;
+    // The first paragraph of the footer being written in its "div".
+    TParagraph* FFooterFirstPar = nullptr;
     QString nbsp = QStringLiteral("&nbsp;");
     bool FXHTMLMode = false;
     TWPTextStyle* FOpenSPANStyle = nullptr;
@@ -212,6 +226,9 @@ private:
     std::vector<TParagraph*> FTablePars;
     // Covered cells being skipped (writing is locked while one is open).
     std::vector<TParagraph*> FLockedCells;
+    // The notes whose marks are written, in their order; their texts
+    // follow the page's text.
+    std::vector<TWPTextObj*> FNotes;
 };
 
 } // namespace verbora

@@ -11,14 +11,17 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/field_commands.h"
+#include "engine/model/note_census.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_obj_params.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
+#include "engine/model/wrap_distance.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cmath>
 
 namespace verbora {
@@ -193,6 +196,8 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
         }
         if (hasSize)
             css += QLatin1String("font-size:") + FloatToStrFixed2(size) + QLatin1String("pt;");
+        if (int32_t spacing = 0; FCharAttr->GetCharSpacing(spacing) && spacing != 0)
+            css += LetterSpacingCSS(spacing);
     }
     if (!css.isEmpty()) {
         ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
@@ -341,6 +346,24 @@ bool TWPHTMLWriter::WriteImageAlign(TWPTextObj* obj) {
     return AttrRaw("align", obj->RelX() > free ? QStringLiteral("right") : QStringLiteral("left"));
 }
 
+// The room a picture beside the text keeps free of it, in pixels: "hspace"
+// on its left and right, "vspace" above and below. Each is one value for
+// two sides; where the sides differ, the larger one.
+bool TWPHTMLWriter::WriteImageRoom(TWPTextObj* obj) {
+    const TWPTextObjModes m = obj->Mode();
+    if (!m.contains(wpobjRelativeToParagraph) && !m.contains(wpobjRelativeToPage)) return true;
+    auto px = [obj](TWPWrapSide a, TWPWrapSide b) {
+        const int32_t tw = std::max(WPWrapDistanceTwips(obj, a), WPWrapDistanceTwips(obj, b));
+        return tw <= 0 ? 0 : int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0));
+    };
+    const int32_t h = px(TWPWrapSide::Left, TWPWrapSide::Right);
+    const int32_t v = px(TWPWrapSide::Top, TWPWrapSide::Bottom);
+    bool ok = true;
+    if (h > 0) ok = AttrRaw("hspace", QString::number(h));
+    if (v > 0) ok = ok && AttrRaw("vspace", QString::number(v));
+    return ok;
+}
+
 bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     // Without a file, a save path or an attachment list there is no folder
     // the pictures belong to: they are embedded rather than saved into
@@ -374,7 +397,8 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     if (!ref.isEmpty() && !OptAlwaysEmbed()) {
         if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:")))
             ref.prepend(QLatin1String("cid:"));
-        ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj);
+        ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj) &&
+             WriteImageRoom(obj);
         if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
         return ok && Raw("/>");
     }
@@ -398,7 +422,7 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     if (bytes.isEmpty()) return true;
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
-    ok = Raw("<img") && WriteImageAlign(obj) && WriteImageSize(obj, css);
+    ok = Raw("<img") && WriteImageAlign(obj) && WriteImageRoom(obj) && WriteImageSize(obj, css);
     if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
     return ok && Raw(" src=\"") && Raw(prefix) && Raw(",") && CRLF() && WriteBase64Encoded(&in) &&
            Raw("\"/>");
@@ -503,6 +527,95 @@ bool TWPHTMLWriter::WriteOpening(TWPTextObj* obj) {
     }
 }
 
+// ---- notes -------------------------------------------------------------------
+
+namespace {
+
+// "i", "ii", ... as endnotes are counted.
+QString LowerRoman(int n) {
+    static const std::pair<int, const char*> kDigits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString out;
+    for (const auto& [value, digits] : kDigits)
+        for (; n >= value; n -= value)
+            out += QLatin1String(digits);
+    return out;
+}
+
+} // namespace
+
+// A note is written as word processors write theirs into a page: a mark
+// in the text that links to the note, and the note's text after the text
+// of the page in an element named after it, beginning with a mark that
+// links back.
+QString TWPHTMLWriter::NoteId(size_t index) const {
+    const TWPTextObj* obj = FNotes[index];
+    int n = 0;
+    for (size_t i = 0; i <= index; ++i)
+        if ((FNotes[i]->IParam() == WPNoteIsEndnote) == (obj->IParam() == WPNoteIsEndnote)) ++n;
+    return (obj->IParam() == WPNoteIsEndnote ? QStringLiteral("sdendnote")
+                                             : QStringLiteral("sdfootnote")) +
+           QString::number(n);
+}
+
+QString TWPHTMLWriter::NoteLabel(size_t index) const {
+    const QString id = NoteId(index);
+    const int n = id.mid(id.indexOf(QLatin1String("note")) + 4).toInt();
+    return FNotes[index]->IParam() == WPNoteIsEndnote ? LowerRoman(n) : QString::number(n);
+}
+
+bool TWPHTMLWriter::WriteNoteMark(TWPTextObj* obj) {
+    FNotes.push_back(obj);
+    const size_t index = FNotes.size() - 1;
+    const QString id = NoteId(index);
+    const bool endnote = obj->IParam() == WPNoteIsEndnote;
+    return Raw("<a") &&
+           AttrRaw("class",
+                   endnote ? QStringLiteral("sdendnoteanc") : QStringLiteral("sdfootnoteanc")) &&
+           AttrRaw("name", id + QLatin1String("anc")) &&
+           AttrRaw("href", QLatin1Char('#') + id + QLatin1String("sym")) && Raw("><sup>") &&
+           Raw(NoteLabel(index)) && Raw("</sup></a>");
+}
+
+bool TWPHTMLWriter::WriteNoteTexts() {
+    bool ok = true;
+    for (size_t i = 0; i < FNotes.size(); ++i) {
+        TWPTextObj* obj = FNotes[i];
+        const QString id = NoteId(i);
+        const bool endnote = obj->IParam() == WPNoteIsEndnote;
+        QString css;
+        if (TWPTextStyle* own = obj->Style())
+            if (int32_t size = 0; own->AGet(WPAT_CharFontSize, size) && size > 0)
+                css = QLatin1String("font-size:") + FloatToStrFixed2(size / 100.0) +
+                      QLatin1String("pt;");
+        ok = ok && Raw("<div") && AttrRaw("id", id) && Raw("><p>");
+        if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
+        const bool raised = WPNoteNumberRaised(obj);
+        ok = ok && Raw("<a") &&
+             AttrRaw("class",
+                     endnote ? QStringLiteral("sdendnotesym") : QStringLiteral("sdfootnotesym")) &&
+             AttrRaw("name", id + QLatin1String("sym")) &&
+             AttrRaw("href", QLatin1Char('#') + id + QLatin1String("anc")) && Raw(">") &&
+             (!raised || Raw("<sup>")) && Raw(NoteLabel(i)) && (!raised || Raw("</sup>")) &&
+             Raw("</a>");
+        // The note's paragraphs are its text's lines.
+        const QStringList lines = obj->Source().split(QLatin1Char('\n'));
+        for (int l = 0; l < lines.size(); ++l) {
+            if (l > 0) {
+                if (!css.isEmpty()) ok = ok && Raw("</span>");
+                ok = ok && Raw("</p>") && CRLF() && Raw("<p>");
+                if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
+            }
+            ok = ok && WriteHTMLString(lines[l]);
+        }
+        if (!css.isEmpty()) ok = ok && Raw("</span>");
+        ok = ok && Raw("</p></div>") && CRLF();
+    }
+    FNotes.clear();
+    return ok;
+}
+
 bool TWPHTMLWriter::WriteClosing(TWPTextObj* obj) {
     switch (obj->ObjType()) {
     case wpobjHyperlink:
@@ -523,7 +636,10 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
     case wpobjHorizontalLine:
         return Raw("<hr/>");
     case wpobjFootnote:
-        return Raw("<footnote><sup>") && WriteInteger(obj->CParam()) && Raw("</sup></footnote>");
+        if (OnlyBody())
+            return Raw("<footnote><sup>") && WriteInteger(obj->CParam()) &&
+                   Raw("</sup></footnote>");
+        return WriteNoteMark(obj);
     case wpobjTextObject:
         break;
     default:

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -2137,6 +2138,25 @@ TEST_F(PeerPages, AWebPagesRtfKeepsItsListLevelsAndCellBoxesForOtherPrograms) {
 // A colleague's document saved by the program, in its own format or as RTF,
 // and opened again the next day shows the same pages: every word on the
 // same page at the same place (within half a point), in the same fonts.
+// The first word of `after` that stands elsewhere than in `before` (more
+// than half a point away, on another page or another word), empty when
+// none did; both hold the same number of words.
+std::string FirstMovedWord(const std::vector<TPdfWord>& before,
+                           const std::vector<TPdfWord>& after) {
+    size_t i = 0;
+    while (i < before.size() && i < after.size() && before[i].Text == after[i].Text &&
+           before[i].Page == after[i].Page && std::abs(before[i].XMin - after[i].XMin) <= 0.5 &&
+           std::abs(before[i].YMax - after[i].YMax) <= 0.5)
+        ++i;
+    if (i >= before.size() || i >= after.size()) return {};
+    const TPdfWord &a = before[i], &b = after[i];
+    std::ostringstream out;
+    out << "\"" << b.Text.toStdString() << "\" on page " << b.Page << " at " << b.XMin << ","
+        << b.YMax << " instead of \"" << a.Text.toStdString() << "\" on page " << a.Page << " at "
+        << a.XMin << "," << a.YMax;
+    return out.str();
+}
+
 TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
     const char* const files[] = {
         // Empty paragraphs of the page's source between its blocks.
@@ -2179,19 +2199,7 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
             const auto after = PdfWords(pdf);
             ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
             EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
-            // The first word that moved, if any.
-            size_t i = 0;
-            while (i < before.size() && before[i].Text == after[i].Text &&
-                   before[i].Page == after[i].Page &&
-                   std::abs(before[i].XMin - after[i].XMin) <= 0.5 &&
-                   std::abs(before[i].YMax - after[i].YMax) <= 0.5)
-                ++i;
-            if (i < before.size()) {
-                const TPdfWord &a = before[i], &b = after[i];
-                ADD_FAILURE() << "\"" << b.Text.toStdString() << "\" on page " << b.Page << " at "
-                              << b.XMin << "," << b.YMax << " instead of \"" << a.Text.toStdString()
-                              << "\" on page " << a.Page << " at " << a.XMin << "," << a.YMax;
-            }
+            EXPECT_EQ(FirstMovedWord(before, after), "");
             EXPECT_EQ(fontNames(pdf), fonts);
         }
     }
@@ -2611,4 +2619,54 @@ TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
         if (w.Text.size() == 2 && w.Text[0].isLower() && w.Text[1] == QLatin1Char('.'))
             labels << w.Text;
     EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "a. b. c. a. b. c.");
+}
+
+// A web page opened, changed nowhere and saved as a web page ("Speichern"
+// writes by the file's extension) looks as it did when opened again.
+TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
+    const char* const files[] = {
+        // The header and footer of every page came back as the first and
+        // last paragraphs of the text.
+        "letter-header-footer.html",
+        // The room around a picture beside the text was lost.
+        "pages-picture-left.html",
+        "pictures-distance.html",
+        // The paper size was lost: a row of a long table moved to the page
+        // before.
+        "table-over-pages.html",
+        // The row under cells merged down: its last cell spanned the
+        // columns of the merged cells besides its own.
+        "merged-cells.html",
+        "vmerge-uneven-rows.html",
+        // A cell's height was lost: the row took the height of its text.
+        "cells-aligned.html",
+        // A list item's own room below was lost: the list grew longer.
+        "lists.html",
+        "html-nested-lists.html",
+        // A list counting on from 3 counted from 1 again.
+        "list-continued.html",
+        // Spaced letters came back unspaced, a centred table at the left.
+        "html-blocks.html",
+        "frame-beside-text.html",
+        // The notes' text was lost; a list after another of the same
+        // numbering counted on from it.
+        "pages-endnotes.html",
+        "pages-endnotes.abiword.html",
+        // A blank in the text's plain font at the end of the footer made
+        // its line of smaller print higher.
+        "pages-fields-landscape.html",
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const QString first = OpenAndExport(PeerLooks(name));
+        const auto before = PdfWords(first);
+        ASSERT_FALSE(before.empty());
+        const QString saved = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
+        SaveAs(saved);
+        const QString pdf = OpenAndExport(saved);
+        const auto after = PdfWords(pdf);
+        EXPECT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
+        EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
+        EXPECT_EQ(FirstMovedWord(before, after), "");
+    }
 }

@@ -196,7 +196,8 @@ TEST_F(HtmlWriter, StoreOptionsOfTheEngine) {
     };
     EXPECT_TRUE(write(WPHTMLStoreOptionBit(soOnlyHTMLBody)).startsWith("<div>"));
     EXPECT_FALSE(write(WPHTMLStoreOptionBit(soDontWriteStyleSheet)).contains("<style>"));
-    EXPECT_TRUE(write(0).contains("<style><!--\r\n.S{}\r\n"));
+    EXPECT_TRUE(write(0).contains("<style><!--\r\n@page{"));
+    EXPECT_TRUE(write(0).contains(";}\r\n.S{}\r\n"));
     EXPECT_TRUE(write(WPHTMLStoreOptionBit(spDontWriteNBSP)).contains("<div></div>"));
     EXPECT_TRUE(write(0, {soWriteFragmentCode}).contains("<!--StartFragment-->"));
 }
@@ -233,9 +234,19 @@ TEST_F(HtmlWriter, StyleSheetFromTheParagraphStyles) {
     styles->Add(QStringLiteral("p.note"))->TextStyle()->ASet(WPAT_SpaceAfter, 120);
     styles->Add(QStringLiteral("#intro"));
     First()->SetText(QStringLiteral("a"));
+    TTextHeader* h = d.doc.Header();
+    h->SetPageWidth(11906);
+    h->SetPageHeight(16838);
+    h->SetTopMargin(1440);
+    h->SetRightMargin(1134);
+    h->SetBottomMargin(720);
+    h->SetLeftMargin(1418);
     QByteArray out = Out();
+    // The page set-up first, then the styles.
     EXPECT_TRUE(
-        out.contains("<head>\r\n<style><!--\r\n.Heading_1{margin-left:0.50in;}\r\n"
+        out.contains("<head>\r\n<style><!--\r\n"
+                     "@page{size:8.27in 11.69in;margin:1.00in 0.79in 0.50in 0.98in;}\r\n"
+                     ".Heading_1{margin-left:0.50in;}\r\n"
                      "p.note{margin-bottom:0.08in;}\r\n#intro{}\r\n"
                      "div{font-family:'Arial';font-size:11.00pt;}\r\n\r\n--></style></head>"))
         << S(out);

@@ -1,0 +1,368 @@
+// A web page opened, saved as a web page and opened again holds what it
+// held at the first opening: the header and footer of its pages, the room
+// around its pictures, its tables and notes.
+#include "format_fixture.h"
+#include "qt_printers.h"
+
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
+#include "engine/model/note_census.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
+#include "engine/model/wrap_distance.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+using testing::ReadAs;
+using testing::WriteAs;
+
+class WebPageSavedAgain : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+};
+
+// The visible text of a block, one entry per paragraph; "" without it.
+QString BlockText(TWPRTFDataCollectionBase& doc, TWPPagePropertyKind kind) {
+    TWPRTFDataBlock* b = doc.Find(kind, wpraOnAllPages, QString());
+    QStringList lines;
+    for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->Next()) {
+        QString t;
+        for (int i = 0; i < p->CharCount; ++i)
+            if (!p->IsCharObject(i)) t += QChar(p->CharItem[size_t(i)]);
+        lines << t;
+    }
+    return lines.join(QLatin1Char('|'));
+}
+
+TEST_F(WebPageSavedAgain, HeaderAndFooterStayOnThePages) {
+    // Saved, the header and footer came back as the first and last
+    // paragraphs of the text.
+    const QByteArray page = "<html><body>"
+                            "<div title=\"header\"><p>Grundschule am Park</p></div>"
+                            "<p>Erster Absatz</p><p>Zweiter Absatz</p>"
+                            "<div title=\"footer\"><p style=\"margin-top: 0.16in\">Seite am "
+                            "Fuss</p></div>"
+                            "</body></html>";
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_EQ(BlockText(first.doc, wpIsHeader), QStringLiteral("Grundschule am Park"));
+    Document again;
+    const QByteArray written = WriteAs(first.doc, QStringLiteral("HTML"));
+    ReadAs(again.doc, written, QStringLiteral("HTML"));
+    // The room above the footer's first line: the page's text ends that far
+    // above it.
+    const auto footerGap = [](Document& d) {
+        TWPRTFDataBlock* b = d.doc.Find(wpIsFooter, wpraOnAllPages, QString());
+        return b && b->_FFirstPar() ? b->_FFirstPar()->AGetDefInherited(WPAT_SpaceBefore, 0) : -1;
+    };
+    for (TWPPagePropertyKind kind : {wpIsHeader, wpIsBody, wpIsFooter}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(BlockText(again.doc, kind).toStdString(),
+                  BlockText(first.doc, kind).toStdString());
+    }
+    EXPECT_EQ(footerGap(again), footerGap(first));
+}
+
+TEST_F(WebPageSavedAgain, APictureBesideTheTextKeepsItsRoom) {
+    // A picture file beside the page, shown 20 x 10 pixels beside the text.
+    const QByteArray gif = "bild.gif";
+    struct Case {
+        const char* name;
+        QByteArray attributes;
+    } const cases[] = {
+        {"left, both", "align=\"left\" hspace=\"19\" vspace=\"9\""},
+        {"right, both", "align=\"right\" hspace=\"11\" vspace=\"6\""},
+        {"left, beside only", "align=\"left\" hspace=\"6\""},
+        {"left, none", "align=\"left\""},
+    };
+    const auto picture = [](Document& d) -> TWPTextObj* {
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            for (int i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjImage) return o;
+        return nullptr;
+    };
+    const auto room = [](TWPTextObj* o) {
+        return QStringLiteral("%1 %2 %3 %4 x=%5 y=%6")
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Left))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Right))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Top))
+            .arg(WPWrapDistanceTwips(o, TWPWrapSide::Bottom))
+            .arg(o->RelX())
+            .arg(o->RelY())
+            .toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               "<html><body><p><img src=\"" + gif + "\" width=\"20\" height=\"10\" " +
+                   c.attributes + "/>Der Text fliesst daneben.</p></body></html>",
+               QStringLiteral("HTML"));
+        TWPTextObj* before = picture(first);
+        ASSERT_NE(before, nullptr);
+        Document again;
+        const QByteArray written = WriteAs(first.doc, QStringLiteral("HTML"));
+        ReadAs(again.doc, written, QStringLiteral("HTML"));
+        TWPTextObj* after = picture(again);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(room(after), room(before));
+        EXPECT_EQ(after->Mode().contains(wpobjPositionAtRight),
+                  before->Mode().contains(wpobjPositionAtRight));
+    }
+}
+
+TEST_F(WebPageSavedAgain, ThePagesPaperAndMarginsStay) {
+    // Saved, the paper size was lost: the page came back a fraction of a
+    // point taller or in the program's default size, and a table row moved
+    // to the page before.
+    struct Case {
+        const char* name;
+        const char* rule;
+    } const cases[] = {
+        {"A4, margins one by one",
+         "size: 8.27in 11.69in; margin-left: 0.98in; margin-right: 0.79in; margin-top: 0.79in; "
+         "margin-bottom: 0.59in"},
+        {"landscape, one margin", "size: 11.69in 8.27in; margin: 1in"},
+        {"letter", "size: 8.5in 11in; margin: 0.5in 0.6in 0.7in 0.8in"},
+    };
+    const auto page = [](Document& d) {
+        TTextHeader* h = d.doc.Header();
+        return QStringLiteral("%1x%2 %3 %4 %5 %6")
+            .arg(h->PageWidth())
+            .arg(h->PageHeight())
+            .arg(h->TopMargin())
+            .arg(h->RightMargin())
+            .arg(h->BottomMargin())
+            .arg(h->LeftMargin())
+            .toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               QByteArray("<html><head><style>@page { ") + c.rule +
+                   " }\np { margin-bottom: 0.1in }</style></head><body><p>Text</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(page(again), page(first));
+    }
+}
+
+// Every row of every table of the body: its least height and its cells,
+// each with its text, spans and whether another cell covers it.
+std::string Tables(Document& d) {
+    QStringList out;
+    for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+        if (p->ParagraphType() != wpIsTable) continue;
+        for (TParagraph* row = p->ChildPar(); row; row = row->NextPar()) {
+            QStringList cells;
+            for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) {
+                QString text;
+                for (TParagraph* c = cell; c; c = c->ChildPar() ? c->ChildPar() : nullptr)
+                    text += c->Text();
+                QString c = text.trimmed();
+                if (cell->ColSpan() > 0) c += QStringLiteral(" cs%1").arg(cell->ColSpan());
+                if (cell->RowSpan() > 0) c += QStringLiteral(" rs%1").arg(cell->RowSpan());
+                if (cell->prop.contains(paprColMerge)) c += QStringLiteral(" <");
+                if (cell->prop.contains(paprRowMerge)) c += QStringLiteral(" ^");
+                cells << c;
+            }
+            out << QStringLiteral("h%1: ").arg(row->AGetDef(WPAT_BoxMinHeight, 0)) +
+                       cells.join(QLatin1Char('|'));
+        }
+        out << QStringLiteral("--");
+    }
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebPageSavedAgain, ATablesSpansAndRowHeightsStay) {
+    struct Case {
+        const char* name;
+        QByteArray table;
+    } const cases[] = {
+        // The row under a block of two rows and two columns: its last cell
+        // spanned three columns more than it had.
+        {"block at the left",
+         "<tr><td rowspan=\"2\" colspan=\"2\">Block</td><td>Eins</td><td>Zwei</td></tr>"
+         "<tr><td>Drei</td><td>Vier</td></tr>"
+         "<tr><td>F</td><td>S</td><td>S</td><td>A</td></tr>"},
+        {"column down the middle",
+         "<tr><td>Links</td><td rowspan=\"3\">Hoch</td><td colspan=\"2\">Breit</td></tr>"
+         "<tr><td>Mitte</td><td>Rechts</td><td>Ganz</td></tr>"
+         "<tr><td>Unten</td><td>Drunter</td><td>Ende</td></tr>"},
+        // A cell's height made the row higher; saved, the row took the
+        // height of its text.
+        {"row heights",
+         "<tr><td height=\"48\" style=\"padding: 0.04in\">Oben</td><td>Mitte</td></tr>"
+         "<tr><td>Unten</td><td height=\"30\">Rechts</td></tr>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               "<html><body><table width=\"100%\">" + c.table + "</table><p>Nach</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(Tables(again), Tables(first));
+    }
+}
+
+TEST_F(WebPageSavedAgain, AListItemsRoomAboveAndBelowStays) {
+    // Saved, a list item lost its own room below and took the one of the
+    // page's paragraph rule: the list grew longer by a little every item.
+    const QByteArray page =
+        "<html><head><style>p { margin-bottom: 0.1in }</style></head><body>"
+        "<p>Vorher</p><ul>"
+        "<li><p style=\"margin-bottom: 0.08in\">Schlafsack</p>"
+        "<li><p style=\"margin-top: 0.05in; margin-bottom: 0in\">Taschenlampe</p></ul>"
+        "<ol><li><p style=\"margin-bottom: 0.2in\">Anreise</p><li><p>Wanderung</p></ol>"
+        "<p>Nachher</p></body></html>";
+    // Each paragraph's text and the room above and below it.
+    const auto spacing = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            out << QStringLiteral("%1 %2/%3")
+                       .arg(p->Text().trimmed())
+                       .arg(p->AGetDefInherited(WPAT_SpaceBefore, 0))
+                       .arg(p->AGetDefInherited(WPAT_SpaceAfter, 0));
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    // Numbered as the window's layout numbers the items before it saves.
+    int32_t number = 0;
+    for (TParagraph* p = first.body()->_FFirstPar(); p; p = p->Next()) {
+        int32_t level = 0;
+        bool skip = false;
+        if (p->GetNumberStyle(level, skip)) p->SetNumber(++number);
+    }
+    ASSERT_EQ(number, 4);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(spacing(again), spacing(first));
+}
+
+TEST_F(WebPageSavedAgain, AListThatCountsOnKeepsItsStart) {
+    // Saved, a list that counted on from 3 counted from 1 again.
+    struct Case {
+        const char* name;
+        QByteArray lists;
+    } const cases[] = {
+        {"numbers", "<ol><li>A</li><li>B</li></ol><ol type=\"a\"><li>x</li></ol>"
+                    "<ol start=\"3\"><li>C</li><li>D</li></ol>"},
+        {"letters", "<ol type=\"a\" start=\"5\"><li>e</li></ol>"},
+        {"from one", "<ol start=\"1\"><li>A</li></ol>"},
+        // Two lists of the same numbering one after the other: the second
+        // counted on from the first.
+        {"two lists", "<ol><li>A</li><li>B</li></ol><ol><li>C</li></ol>"},
+    };
+    // Each paragraph's text and the number its list starts from there (0:
+    // it counts on).
+    const auto starts = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            out << QStringLiteral("%1 %2")
+                       .arg(p->Text().trimmed())
+                       .arg(p->AGetDef(WPAT_NumberStart, 0));
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc, "<html><body>" + c.lists + "<p>Ende</p></body></html>",
+               QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+        EXPECT_EQ(starts(again), starts(first));
+    }
+}
+
+TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
+    // Saved, spaced letters came back unspaced and a centred table stood
+    // at the left margin.
+    const QByteArray page =
+        "<html><body>"
+        "<p style=\"letter-spacing: 2.9pt\">Ausgabe</p>"
+        "<p>Vor <span style=\"letter-spacing: 1.4pt\">Wichtig</span> nach</p>"
+        "<center><table width=\"302\"><tr><td>Befehl</td><td>Wirkung</td></tr></table>"
+        "</center><p>Ende</p>"
+        "<table width=\"302\" align=\"right\"><tr><td>Rechts</td></tr></table>"
+        "<div>Unten</div></body></html>";
+    // Per paragraph: its text, its own letter spacing and that of each
+    // character that has one, and a table's box alignment.
+    const auto looks = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().trimmed();
+            if (int32_t v = 0; p->AGet(WPAT_CharSpacing, v))
+                line += QStringLiteral(" par%1").arg(WPCharSpacingFromStored(v));
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPStoredCharAttrInterface a(p->RTFProps());
+                a.SetCharAttr(p->CharAttr[size_t(i)]);
+                if (int32_t v = 0; a.GetCharSpacing(v) && v != 0)
+                    line += QStringLiteral(" %1:%2").arg(i).arg(v);
+            }
+            if (p->ParagraphType() == wpIsTable)
+                line += QStringLiteral(" box%1").arg(p->AGetDef(WPAT_Box_Align, 0));
+            line += QStringLiteral(" align%1").arg(p->AGetDefInherited(WPAT_Alignment, 0));
+            out << line;
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(looks(again), looks(first));
+}
+
+TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
+    // Saved, a note's text was lost: the text showed a raised 0 where its
+    // mark stood and the notes after the text were gone.
+    const QByteArray page =
+        "<html><body><p>Eine Quelle<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
+        "href=\"#sdfootnote1sym\"><sup>1</sup></a> und eine Anmerkung<a class=\"sdendnoteanc\" "
+        "name=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a> &amp; mehr.</p>"
+        "<div id=\"sdfootnote1\"><p style=\"font-size: 10pt\"><a class=\"sdfootnotesym\" "
+        "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote &lt;a&gt;.</p>"
+        "<p>Zweite Zeile</p></div>"
+        "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "
+        "href=\"#sdendnote1anc\"><sup>i</sup></a>Die Endnote.</p></div></body></html>";
+    // The text and every note of the body: its text, whether it is an
+    // endnote, whether its number is raised and its text's size.
+    const auto notes = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            out << p->Text().trimmed();
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPTextObj* o = p->GetObjectRef(i);
+                if (!o || o->ObjType() != wpobjFootnote) continue;
+                out << QStringLiteral("note %1 %2 %3 %4")
+                           .arg(o->Source())
+                           .arg(o->IParam())
+                           .arg(WPNoteNumberRaised(o))
+                           .arg(o->Style() ? o->Style()->AGetDef(WPAT_CharFontSize, 0) : 0);
+            }
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(notes(first).find("Zweite Zeile"), std::string::npos);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(notes(again), notes(first));
+}
+
+} // namespace
+} // namespace verbora
