@@ -548,8 +548,13 @@ template <bool kPopCount, bool kWide = false>
             if (k >= n) break;
             i = k + 1;
             if (kind == InlineTag::Format) {
-                // Character formatting writes a pending blank before it.
-                if (space && !afterBreak) ++count;
+                // Character formatting writes a pending blank before it;
+                // blanks after it up to the next visible character are
+                // none.
+                if (space && !afterBreak) {
+                    ++count;
+                    afterBreak = true;
+                }
                 space = false;
             } else if (kind == InlineTag::Object) {
                 if (closing)
@@ -923,6 +928,13 @@ int32_t TWPHTMLReader::RunPlainText(const uint8_t* p, int32_t count, bool& space
     // In stretches the run makes room for: at most one character per byte
     // and a blank.
     int32_t used = 0;
+    // After a blank already written the blanks that start the text are
+    // none.
+    if (EndsInBlank()) {
+        while (used < count && kByteKind[p[used]] == kBlank)
+            ++used;
+        space = false;
+    }
     while (used < count) {
         const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
         char16_t* const first = FRun.Room(size_t(end - used) + 1);
@@ -978,7 +990,7 @@ void TWPHTMLReader::MainLoop() {
                 FRun.push_back(char16_t(c));
                 space = false;
             } else {
-                space = true;
+                space = !EndsInBlank();
             }
             // The plain text at hand after it, up to the first byte that
             // needs the full steps.
@@ -1188,10 +1200,8 @@ void TWPHTMLReader::TextChar(int32_t c, bool decoded) {
     }
     if (c > 32 || FPre) {
         AppendPlain(c, decoded);
-    } else if (c == ' ') {
-        FHasSPC = true;
-    } else if (!FNLIsNotSPC) {
-        FHasSPC = true;
+    } else if (c == ' ' || !FNLIsNotSPC) {
+        FHasSPC = !EndsInBlank();
     }
 }
 
@@ -1287,9 +1297,9 @@ int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
     case InlineTag::Break:
         return 1 + CharsAhead(false, true);
     case InlineTag::Format:
-        return (FHasSPC ? 1 : 0) + CharsAhead(false, false);
+        return (FHasSPC ? 1 : 0) + CharsAhead(false, FHasSPC || EndsInBlank());
     case InlineTag::Nothing:
-        return CharsAhead(FHasSPC, false);
+        return CharsAhead(FHasSPC, EndsInBlank());
     default:
         return 0;
     }

@@ -247,6 +247,7 @@ private:
     TParagraph* NewHTMLChildParagraph();
     void EnsureParagraph();
     void FlushPendingSpace();
+    bool EndsInBlank() const;
     bool IsOutsideTableFrame() const;
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls, int level,
                          const QString& id);

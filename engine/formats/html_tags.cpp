@@ -350,6 +350,24 @@ void TWPHTMLReader::EnsureParagraph() {
         par->ASetBaseStyle(FBlockStyles.back()->Style());
 }
 
+// The text written so far in the current paragraph ends in a blank: blanks
+// read before the next visible character add none, whatever inline tags
+// stand between.
+bool TWPHTMLReader::EndsInBlank() const {
+    if (FPre || !FCurrentParagraph || FNeedPar) return false;
+    if (!FRun.empty() && FRunPar == FCurrentParagraph) return FRun.back() == u' ';
+    // Links, bookmarks and spans take no room: the blank before them counts.
+    const TParagraph* par = FCurrentParagraph;
+    int32_t at = par->CharCount - 1;
+    for (; at >= 0; --at) {
+        const TWPTextObj* o = par->GetObjectRef(at);
+        if (!o) break;
+        const TWPTextObjType t = o->ObjType();
+        if (t != wpobjHyperlink && t != wpobjBookmark && t != wpobjSPANStyle) return false;
+    }
+    return at >= 0 && par->CharItem[size_t(at)] == u' ';
+}
+
 void TWPHTMLReader::FlushPendingSpace() {
     if (!FHasSPC) return;
     FHasSPC = false;
@@ -357,6 +375,9 @@ void TWPHTMLReader::FlushPendingSpace() {
     // paragraph, the blank belongs to neither (an inline tag that opens the
     // next block must not leave it at the end of the last one).
     if (!FCurrentParagraph || FNeedPar) return;
+    // A blank already written is the one the run of blanks keeps, also
+    // when an inline tag stands between them ("dem <u>  </u> .").
+    if (EndsInBlank()) return;
     // Visible text in the run: the paragraph is not empty.
     if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' && RunTakes(u' ')) {
         AppendToRun(u' ');

@@ -2670,3 +2670,28 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         EXPECT_EQ(FirstMovedWord(before, after), "");
     }
 }
+
+// The worksheet's cloze from LibreOffice's HTML: its gaps are blanks
+// underlined ("dem <u>    </u>. Der"), which collapse with the blank before
+// them into one, as LibreOffice reads the file. The words after the gaps
+// stand where LibreOffice has them; a blank on each side of the tag had
+// moved them right by a blank a gap (up to 6 points in the line).
+TEST_F(PeerPages, TheWordsAfterACompletionGapStandAsLibreOfficeHasThem) {
+    const QString file = Root() + QStringLiteral("/docs/worksheet.html");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(PeerLooks("worksheet.html"), file));
+    const auto words = PdfWords(OpenAndExport(file));
+    const QString peer = PeerPdf(file, QStringLiteral("HTML (StarWriter)"));
+    ASSERT_FALSE(peer.isEmpty());
+    const auto peerWords = PdfWords(peer);
+    for (const char* name : {"Der", "Bruchstrich.", "ineinander"}) {
+        SCOPED_TRACE(name);
+        const auto mine = FindPdfWord(words, QString::fromUtf8(name));
+        const auto theirs = FindPdfWord(peerWords, QString::fromUtf8(name));
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_EQ(mine->Page, theirs->Page);
+        EXPECT_NEAR(mine->XMin, theirs->XMin, 1.0);
+        EXPECT_NEAR(mine->YMin, theirs->YMin, 1.0);
+    }
+}

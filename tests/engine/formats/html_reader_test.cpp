@@ -385,6 +385,36 @@ TEST(HTMLReader, BlankBeforeTagAfterTextAndObjects) {
     });
 }
 
+// A run of blanks is one blank also where inline tags cut it: the blank
+// written before the tag is the one kept, blanks that start the text after
+// it are none (a cloze gap of underlined blanks takes no more room than a
+// blank). Preformatted text and no-break spaces keep theirs. Read whole and
+// a byte at a time, the same.
+TEST(HTMLReader, BlanksCollapseAcrossInlineTags) {
+    const std::vector<Case> cases = {
+        {"<p>dem <u>          </u> .", "dem ."},
+        {"<p>dem <u>    </u>. Der", "dem . Der"},
+        {"<p>steht <u>    </u> dem", "steht dem"},
+        {"<p>x<u>    </u> Wort", "x Wort"},
+        {"<p><u>    </u> Wort", "Wort"},
+        {"<p>a <u> b</u>", "a b"},
+        {"<p>a <b> b</b>", "a b  marks: a *b*"},
+        {"<p><b>a </b> <i> b</i>", "a b  marks: *a* /b/"},
+        {"<p>x <b> </b> <i> y</i>", "x y  marks: x /y/"},
+        {"<p>x <span style=\"color:red\"> </span><font face=Arial> y</font>", "x y"},
+        {"<p>dem\r\n<u>    </u>\r\n.", "dem ."},
+        {"<p><u>a</u>\r\n<u>b</u>", "a b"},
+        {"<p>x <a href=u> y</a>", "x {+ @0 link src=u}y{- @0 link src=u}"},
+        {"<pre>a <u>  </u> b</pre>", "a    b"},
+        {"<p>x&nbsp;<u> </u> y", "x\u00A0 y"},
+        {"<p>x <u>&nbsp;&nbsp;</u> y", "x \u00A0\u00A0 y"},
+    };
+    RunCases(cases);
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadWithAttrs(QByteArray(c.html), 1), ReadWithAttrs(QByteArray(c.html), 0))
+            << c.html;
+}
+
 // Two-byte UTF-8 letters are written within the sixteen-byte steps of the
 // plain text; read a byte at a time (the byte steps) or in pieces that cut
 // the letters and steps at every place, the same input gives the same
