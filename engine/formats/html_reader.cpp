@@ -958,6 +958,7 @@ void TWPHTMLReader::MainLoop() {
             if (count > 0) {
                 const uint8_t b = p[0];
                 if (b != '<') {
+                    KeepLookOfPendingSpace();
                     bool space = FHasSPC;
                     const int32_t used = RunPlainText(p, count, space);
                     if (used > 0) {
@@ -984,6 +985,7 @@ void TWPHTMLReader::MainLoop() {
             // What TextChar and AppendPlain would do in this state, for this
             // character and the plain text after it that is at hand,
             // written straight into the run.
+            KeepLookOfPendingSpace();
             bool space = FHasSPC;
             if (c > 32) {
                 if (space) FRun.push_back(u' ');
@@ -1201,6 +1203,8 @@ void TWPHTMLReader::TextChar(int32_t c, bool decoded) {
     if (c > 32 || FPre) {
         AppendPlain(c, decoded);
     } else if (c == ' ' || !FNLIsNotSPC) {
+        // A new run of blanks takes the look it is read in.
+        if (!FHasSPC) FPendingSpaceAttr.reset();
         FHasSPC = !EndsInBlank();
     }
 }

@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,8 @@ private:
     TParagraph* NewHTMLChildParagraph();
     void EnsureParagraph();
     void FlushPendingSpace();
+    void KeepPendingSpaceLook();
+    void KeepLookOfPendingSpace();
     bool EndsInBlank() const;
     bool IsOutsideTableFrame() const;
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls, int level,
@@ -389,6 +392,10 @@ private:
     bool FReadingStyle = false;
     bool FReadingScript = false;
     bool FHasSPC = false;
+    // The look of the waiting blank when it was read inside an inline
+    // element that has ended since ("Seite </span><span>1"): the blank
+    // belongs to that element's text.
+    std::optional<TWPCharAttr> FPendingSpaceAttr;
     bool FNLIsNotSPC = false;
     bool FIgnoreText = false;
     bool FWaiting = false;

@@ -28,6 +28,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -368,9 +369,45 @@ bool TWPHTMLReader::EndsInBlank() const {
     return at >= 0 && par->CharItem[size_t(at)] == u' ';
 }
 
+// At an inline element's end: a blank read inside it and not written yet
+// keeps the element's look (the innermost element's, when several end).
+void TWPHTMLReader::KeepPendingSpaceLook() {
+    if (FHasSPC && !FPendingSpaceAttr) FPendingSpaceAttr = FAttr->CA();
+}
+
+// Before text is written straight into the run: a waiting blank that keeps
+// the look of an element ended since is written first, in that look.
+void TWPHTMLReader::KeepLookOfPendingSpace() {
+    if (!FHasSPC)
+        FPendingSpaceAttr.reset();
+    else if (FPendingSpaceAttr)
+        FlushPendingSpace();
+}
+
 void TWPHTMLReader::FlushPendingSpace() {
+    const std::optional<TWPCharAttr> look = std::exchange(FPendingSpaceAttr, std::nullopt);
     if (!FHasSPC) return;
     FHasSPC = false;
+    // The blank in the look of the element it was read in.
+    const auto inLook = [this, &look](auto write) {
+        if (!look || SameRecord(*look, FAttr->CA())) {
+            write();
+            return;
+        }
+        // The blank is a run of its own; the text after it starts one in
+        // the look around it, as text written straight into the run needs.
+        const TWPCharAttr now = FAttr->CA();
+        FlushRun();
+        FAttr->SetCA(*look);
+        AttrChanged();
+        write();
+        FlushRun();
+        FAttr->SetCA(now);
+        AttrChanged();
+        FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+    };
     // Blanks between blocks are none: when the next text starts a new
     // paragraph, the blank belongs to neither (an inline tag that opens the
     // next block must not leave it at the end of the last one).
@@ -380,7 +417,7 @@ void TWPHTMLReader::FlushPendingSpace() {
     if (EndsInBlank()) return;
     // Visible text in the run: the paragraph is not empty.
     if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' && RunTakes(u' ')) {
-        AppendToRun(u' ');
+        inLook([this] { AppendToRun(u' '); });
         return;
     }
     FlushRun();
@@ -422,7 +459,7 @@ void TWPHTMLReader::FlushPendingSpace() {
             if (empty) return;
         }
     }
-    AppendChar(u' ');
+    inLook([this] { AppendChar(u' '); });
 }
 
 bool TWPHTMLReader::IsOutsideTableFrame() const {
@@ -1503,12 +1540,14 @@ void TWPHTMLReader::CharStyle(uint16_t on, uint16_t off) {
 }
 
 void TWPHTMLReader::CharStyleOff(uint16_t bits) {
+    KeepPendingSpaceLook();
     FAttr->SetCharStyles(bits, 0);
     AttrChanged();
 }
 
 void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     if (closing) {
+        KeepPendingSpaceLook();
         if (!FFontStack.empty()) {
             FAttr->SetCA(FFontStack.back());
             FFontStack.pop_back();

@@ -399,7 +399,13 @@ TEST(HTMLReader, BlanksCollapseAcrossInlineTags) {
         {"<p><u>    </u> Wort", "Wort"},
         {"<p>a <u> b</u>", "a b"},
         {"<p>a <b> b</b>", "a b  marks: a *b*"},
-        {"<p><b>a </b> <i> b</i>", "a b  marks: *a* /b/"},
+        // The blank kept is the first of the run: it belongs to the text it
+        // was read in, also when it is written after that text's element
+        // has ended (a page's footer "Seite </span><span>1").
+        {"<p><b>a </b> <i> b</i>", "a b  marks: *a */b/"},
+        {"<p><b>Seite </b><i>1</i>", "Seite 1  marks: *Seite */1/"},
+        {"<p><b>Seite </b>1", "Seite 1  marks: *Seite *1"},
+        {"<p><b><i>a </i></b>b", "a b  marks: */a */b"},
         {"<p>x <b> </b> <i> y</i>", "x y  marks: x /y/"},
         {"<p>x <span style=\"color:red\"> </span><font face=Arial> y</font>", "x y"},
         {"<p>dem\r\n<u>    </u>\r\n.", "dem ."},
