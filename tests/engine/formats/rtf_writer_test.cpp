@@ -115,6 +115,15 @@ std::map<QString, QString> ListLabels(TWPRTFDataBlock* block) {
     return out;
 }
 
+// The list (its "\\ls" number) the paragraph whose text ends in `text`
+// names in the RTF; -1 without one.
+int ListOf(const QByteArray& rtf, const char* text) {
+    const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
+    if (at < 0) return -1;
+    const qsizetype word = rtf.lastIndexOf("\\ls", at);
+    return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
+}
+
 // ---- frame and header tables --------------------------------------------------
 
 TEST_F(RtfWriter, HeaderFontAndColourTables) {
@@ -787,24 +796,16 @@ TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
     ASSERT_EQ(shown.at(QStringLiteral("Za")), QStringLiteral("a."));
     ASSERT_EQ(shown.at(QStringLiteral("Xa")), QStringLiteral("a."));
     const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
-    // The list each paragraph names.
-    auto listOf = [&](const char* text) -> int {
-        // The text right after the number or a blank.
-        const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
-        if (at < 0) return -1;
-        const qsizetype word = rtf.lastIndexOf("\\ls", at);
-        return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
-    };
-    const int first = listOf("Ea"), second = listOf("Za"), third = listOf("Xa");
+    const int first = ListOf(rtf, "Ea"), second = ListOf(rtf, "Za"), third = ListOf(rtf, "Xa");
     ASSERT_GT(first, 0) << rtf.toStdString();
-    EXPECT_EQ(listOf("Eb"), first);
-    EXPECT_EQ(listOf("Zb"), second);
+    EXPECT_EQ(ListOf(rtf, "Eb"), first);
+    EXPECT_EQ(ListOf(rtf, "Zb"), second);
     EXPECT_NE(second, first) << rtf.toStdString();
     EXPECT_NE(third, first) << rtf.toStdString();
     EXPECT_NE(third, second) << rtf.toStdString();
     // The outer list goes on as one.
-    EXPECT_EQ(listOf("Zwei"), listOf("Eins"));
-    EXPECT_EQ(listOf("Drei"), listOf("Eins"));
+    EXPECT_EQ(ListOf(rtf, "Zwei"), ListOf(rtf, "Eins"));
+    EXPECT_EQ(ListOf(rtf, "Drei"), ListOf(rtf, "Eins"));
     // Each list the paragraphs name is in the tables, numbered "a".
     for (const int ls : {first, second, third}) {
         const QByteArray override = "\\listoverride\\listid" + QByteArray::number(ls) +
@@ -836,25 +837,16 @@ TEST_F(RtfWriter, AListStartedAgainCountsFromItsStartAndLeavesTheOuterList) {
     Document source;
     TWPRTFDataBlock* read = testing::ReadAs(source.doc, html, QStringLiteral("HTML"));
     ASSERT_TRUE(read);
-    read->RenumberText();
-    std::map<QString, QString> shown;
-    for (TParagraph* p : testing::ParagraphsDepthFirst(read))
-        shown[p->GetText(false, false, false)] = p->GetNumberText(false);
+    const auto shown = ListLabels(read);
     ASSERT_EQ(shown.at(QStringLiteral("Azwei")), QStringLiteral("2."));
     ASSERT_EQ(shown.at(QStringLiteral("Cdrei")), QStringLiteral("3."));
     const QByteArray rtf = WriteAs(source.doc, QStringLiteral("RTF"));
-    auto listOf = [&](const char* text) -> int {
-        const qsizetype at = rtf.indexOf(QByteArray(text) + "\\par");
-        if (at < 0) return -1;
-        const qsizetype word = rtf.lastIndexOf("\\ls", at);
-        return word > rtf.lastIndexOf("\\par", at - 1) ? int(WordValue(rtf.mid(word), "\\ls")) : -1;
-    };
-    const int outer = listOf("Aeins");
+    const int outer = ListOf(rtf, "Aeins");
     ASSERT_GT(outer, 0) << rtf.toStdString();
-    EXPECT_EQ(listOf("Azwei"), outer) << rtf.toStdString();
-    EXPECT_NE(listOf("Beins"), outer) << rtf.toStdString();
-    EXPECT_EQ(listOf("Bzwei"), listOf("Beins"));
-    const int third = listOf("Cdrei");
+    EXPECT_EQ(ListOf(rtf, "Azwei"), outer) << rtf.toStdString();
+    EXPECT_NE(ListOf(rtf, "Beins"), outer) << rtf.toStdString();
+    EXPECT_EQ(ListOf(rtf, "Bzwei"), ListOf(rtf, "Beins"));
+    const int third = ListOf(rtf, "Cdrei");
     EXPECT_NE(third, outer) << rtf.toStdString();
     // The list of "Cdrei" counts from 3.
     const qsizetype end = rtf.indexOf("\\listid" + QByteArray::number(third) + "}");
