@@ -146,13 +146,13 @@ TEST_F(MainWindowRoundTripTest, ALetterComesBackWithWhatEachFormatHolds) {
     struct Row {
         const char* file;
         bool rich;      // lists, tables, pictures and fields
-        bool header;    // a header of its own (HTML writes it as text first)
+        bool header;    // a header of its own (HTML too: a "div" the reader knows)
         bool formField; // a field stays one to fill in (HTML: a plain field)
     };
     const Row rows[] = {
         {"brief.kestodoc", true, true, true},
         {"brief.rtf", true, true, true},
-        {"brief.htm", true, false, false},
+        {"brief.htm", true, true, false},
         {"brief.txt", false, false, false},
     };
     Open();
