@@ -958,7 +958,7 @@ void TWPHTMLReader::MainLoop() {
             if (count > 0) {
                 const uint8_t b = p[0];
                 if (b != '<') {
-                    KeepLookOfPendingSpace();
+                    WritePendingSpaceInItsLook();
                     bool space = FHasSPC;
                     const int32_t used = RunPlainText(p, count, space);
                     if (used > 0) {
@@ -985,7 +985,7 @@ void TWPHTMLReader::MainLoop() {
             // What TextChar and AppendPlain would do in this state, for this
             // character and the plain text after it that is at hand,
             // written straight into the run.
-            KeepLookOfPendingSpace();
+            WritePendingSpaceInItsLook();
             bool space = FHasSPC;
             if (c > 32) {
                 if (space) FRun.push_back(u' ');

@@ -248,8 +248,8 @@ private:
     TParagraph* NewHTMLChildParagraph();
     void EnsureParagraph();
     void FlushPendingSpace();
-    void KeepPendingSpaceLook();
-    void KeepLookOfPendingSpace();
+    void RememberPendingSpaceLook();
+    void WritePendingSpaceInItsLook();
     bool EndsInBlank() const;
     bool IsOutsideTableFrame() const;
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls, int level,

@@ -52,9 +52,6 @@ constexpr int32_t kIgnoredTable = -0x7ABE;
 // square, drawn in the text's own font.
 constexpr char16_t kListCircle = u'\u25E6';
 constexpr char16_t kListSquare = u'\u25AA';
-// A table's box alignment: centred.
-constexpr int32_t kBoxAlignCenter = 8;
-constexpr int32_t kBoxAlignRight = 16;
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.
@@ -339,7 +336,7 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
     int32_t blockAlign = 0;
     if (!FBlockStyles.empty()) FBlockStyles.back()->AGet(WPAT_Alignment, blockAlign);
     if (!HasParamL(tag, wpmn_align) && (blockAlign == 1 || blockAlign == 2))
-        t->ASet(WPAT_Box_Align, blockAlign == 1 ? kBoxAlignCenter : kBoxAlignRight);
+        t->ASet(WPAT_Box_Align, blockAlign == 1 ? WPBoxAlignCentre : WPBoxAlignRight);
     const int32_t border = tag.ParamValue(wpmn_border, 0);
     if (border > 0) {
         if (_UseHTMLStruct) t->ASet(WPAT_BorderFlags, 15);

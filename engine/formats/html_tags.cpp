@@ -371,13 +371,13 @@ bool TWPHTMLReader::EndsInBlank() const {
 
 // At an inline element's end: a blank read inside it and not written yet
 // keeps the element's look (the innermost element's, when several end).
-void TWPHTMLReader::KeepPendingSpaceLook() {
+void TWPHTMLReader::RememberPendingSpaceLook() {
     if (FHasSPC && !FPendingSpaceAttr) FPendingSpaceAttr = FAttr->CA();
 }
 
 // Before text is written straight into the run: a waiting blank that keeps
 // the look of an element ended since is written first, in that look.
-void TWPHTMLReader::KeepLookOfPendingSpace() {
+void TWPHTMLReader::WritePendingSpaceInItsLook() {
     if (!FHasSPC)
         FPendingSpaceAttr.reset();
     else if (FPendingSpaceAttr)
@@ -1540,14 +1540,14 @@ void TWPHTMLReader::CharStyle(uint16_t on, uint16_t off) {
 }
 
 void TWPHTMLReader::CharStyleOff(uint16_t bits) {
-    KeepPendingSpaceLook();
+    RememberPendingSpaceLook();
     FAttr->SetCharStyles(bits, 0);
     AttrChanged();
 }
 
 void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     if (closing) {
-        KeepPendingSpaceLook();
+        RememberPendingSpaceLook();
         if (!FFontStack.empty()) {
             FAttr->SetCA(FFontStack.back());
             FFontStack.pop_back();

@@ -30,9 +30,6 @@ constexpr int kTableStackGrowth = 20;
 constexpr int kMaxStyleNameAfterDot = 255;
 // Indent of one numbering level when "-writenumbers" writes the numbers.
 constexpr int32_t kNumberLevelIndent = 360;
-// A table's box alignment: centred between the margins, at the right.
-constexpr int32_t kBoxAlignCentre = 8;
-constexpr int32_t kBoxAlignRight = 16;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -676,9 +673,9 @@ bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     if (par->AGet(WPAT_BoxMarginLeft, v))
         css += QLatin1String("margin-left:") + TwipsToInchStr(v) + QLatin1Char(';');
     // A table centred or at the right between the margins says so.
-    if (const int32_t box = par->AGetDef(WPAT_Box_Align, 0); box == kBoxAlignCentre)
+    if (const int32_t box = par->AGetDef(WPAT_Box_Align, 0); box & WPBoxAlignCentre)
         ok = ok && AttrRaw("align", QStringLiteral("center"));
-    else if (box == kBoxAlignRight)
+    else if (box & WPBoxAlignRight)
         ok = ok && AttrRaw("align", QStringLiteral("right"));
     if (!FXHTMLMode)
         ok = ok && AttrRaw("cellpadding", QStringLiteral("0")) &&

@@ -193,10 +193,6 @@ private:
     bool WriteSingle(TWPTextObj* obj);
     bool WriteNoteMark(TWPTextObj* obj);
     bool WriteNoteTexts();
-    // The name of a note's element ("sdfootnote1", "sdendnote2") and the
-    // number its marks show ("1", "ii").
-    QString NoteId(size_t index) const;
-    QString NoteLabel(size_t index) const;
     QString ObjectCSS(TWPTextObj* obj);
 
     // ---- state ---------------------------------------------------------
@@ -228,7 +224,12 @@ private:
     std::vector<TParagraph*> FLockedCells;
     // The notes whose marks are written, in their order; their texts
     // follow the page's text.
-    std::vector<TWPTextObj*> FNotes;
+    struct TNoteWritten {
+        TWPTextObj* Obj = nullptr;
+        QString Id;    // its element's name: "sdfootnote1", "sdendnote2"
+        QString Label; // the number its marks show: "1", "ii"
+    };
+    std::vector<TNoteWritten> FNotes;
 };
 
 } // namespace verbora

@@ -5,6 +5,7 @@
 #include "engine/formats/html_writer.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/note_numbering.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
@@ -529,61 +530,36 @@ bool TWPHTMLWriter::WriteOpening(TWPTextObj* obj) {
 
 // ---- notes -------------------------------------------------------------------
 
-namespace {
-
-// "i", "ii", ... as endnotes are counted.
-QString LowerRoman(int n) {
-    static const std::pair<int, const char*> kDigits[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    QString out;
-    for (const auto& [value, digits] : kDigits)
-        for (; n >= value; n -= value)
-            out += QLatin1String(digits);
-    return out;
-}
-
-} // namespace
-
 // A note is written as word processors write theirs into a page: a mark
 // in the text that links to the note, and the note's text after the text
 // of the page in an element named after it, beginning with a mark that
-// links back.
-QString TWPHTMLWriter::NoteId(size_t index) const {
-    const TWPTextObj* obj = FNotes[index];
-    int n = 0;
-    for (size_t i = 0; i <= index; ++i)
-        if ((FNotes[i]->IParam() == WPNoteIsEndnote) == (obj->IParam() == WPNoteIsEndnote)) ++n;
-    return (obj->IParam() == WPNoteIsEndnote ? QStringLiteral("sdendnote")
-                                             : QStringLiteral("sdfootnote")) +
-           QString::number(n);
-}
-
-QString TWPHTMLWriter::NoteLabel(size_t index) const {
-    const QString id = NoteId(index);
-    const int n = id.mid(id.indexOf(QLatin1String("note")) + 4).toInt();
-    return FNotes[index]->IParam() == WPNoteIsEndnote ? LowerRoman(n) : QString::number(n);
-}
-
+// links back. Notes of each kind count on from 1; the mark shows the
+// number as the document numbers notes of that kind.
 bool TWPHTMLWriter::WriteNoteMark(TWPTextObj* obj) {
-    FNotes.push_back(obj);
-    const size_t index = FNotes.size() - 1;
-    const QString id = NoteId(index);
-    const bool endnote = obj->IParam() == WPNoteIsEndnote;
+    const bool endnote = WPNoteIsEndnoteObj(obj);
+    const auto sameKind = [endnote](const TNoteWritten& n) {
+        return WPNoteIsEndnoteObj(n.Obj) == endnote;
+    };
+    const int32_t number = int32_t(std::count_if(FNotes.begin(), FNotes.end(), sameKind)) + 1;
+    const TNoteWritten& note = FNotes.emplace_back(
+        TNoteWritten{obj,
+                     (endnote ? QStringLiteral("sdendnote") : QStringLiteral("sdfootnote")) +
+                         QString::number(number),
+                     WPNoteNumberText(obj, number)});
     return Raw("<a") &&
            AttrRaw("class",
                    endnote ? QStringLiteral("sdendnoteanc") : QStringLiteral("sdfootnoteanc")) &&
-           AttrRaw("name", id + QLatin1String("anc")) &&
-           AttrRaw("href", QLatin1Char('#') + id + QLatin1String("sym")) && Raw("><sup>") &&
-           Raw(NoteLabel(index)) && Raw("</sup></a>");
+           AttrRaw("name", note.Id + QLatin1String("anc")) &&
+           AttrRaw("href", QLatin1Char('#') + note.Id + QLatin1String("sym")) && Raw("><sup>") &&
+           Raw(note.Label) && Raw("</sup></a>");
 }
 
 bool TWPHTMLWriter::WriteNoteTexts() {
     bool ok = true;
-    for (size_t i = 0; i < FNotes.size(); ++i) {
-        TWPTextObj* obj = FNotes[i];
-        const QString id = NoteId(i);
-        const bool endnote = obj->IParam() == WPNoteIsEndnote;
+    for (const TNoteWritten& note : FNotes) {
+        TWPTextObj* obj = note.Obj;
+        const QString& id = note.Id;
+        const bool endnote = WPNoteIsEndnoteObj(obj);
         QString css;
         if (TWPTextStyle* own = obj->Style())
             if (int32_t size = 0; own->AGet(WPAT_CharFontSize, size) && size > 0)
@@ -597,7 +573,7 @@ bool TWPHTMLWriter::WriteNoteTexts() {
                      endnote ? QStringLiteral("sdendnotesym") : QStringLiteral("sdfootnotesym")) &&
              AttrRaw("name", id + QLatin1String("sym")) &&
              AttrRaw("href", QLatin1Char('#') + id + QLatin1String("anc")) && Raw(">") &&
-             (!raised || Raw("<sup>")) && Raw(NoteLabel(i)) && (!raised || Raw("</sup>")) &&
+             (!raised || Raw("<sup>")) && Raw(note.Label) && (!raised || Raw("</sup>")) &&
              Raw("</a>");
         // The note's paragraphs are its text's lines.
         const QStringList lines = obj->Source().split(QLatin1Char('\n'));

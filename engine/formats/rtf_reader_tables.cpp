@@ -383,8 +383,8 @@ void TWPRTFReader::FinishTableRow() {
             }
         }
     }
-    if (table && t.RowAlign == 1) table->ASet(WPAT_Box_Align, 8);
-    if (table && t.RowAlign == 2) table->ASet(WPAT_Box_Align, 16);
+    if (table && t.RowAlign == 1) table->ASet(WPAT_Box_Align, WPBoxAlignCentre);
+    if (table && t.RowAlign == 2) table->ASet(WPAT_Box_Align, WPBoxAlignRight);
     if (t.CellCount == 0)
         RTFDataCollection()->StatusMsg(20, QStringLiteral("Cellcount = 0 in TableDepth ") +
                                                QString::number(level));

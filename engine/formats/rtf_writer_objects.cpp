@@ -136,11 +136,11 @@ bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     // takes it back.
     if (row->AGetDef(WPAT_ParKeep, 0)) ok = ok && Word("\\trkeep");
     if (row->AGetDef(WPAT_ParKeepN, 0)) ok = ok && Word("\\trkeepfollow");
-    // The table's box alignment as the reader and the layout keep it: 8
-    // centred, 16 at the right.
+    // The table's box alignment as the reader and the layout keep it:
+    // centred or at the right.
     const int32_t align = t->AGetDef(WPAT_Box_Align, 0);
-    if (align & 8) ok = ok && Word("\\trqc");
-    if (align & 16) ok = ok && Word("\\trqr");
+    if (align & WPBoxAlignCentre) ok = ok && Word("\\trqc");
+    if (align & WPBoxAlignRight) ok = ok && Word("\\trqr");
     // The row's left padding goes with its cells (see WriteRowProps), so the
     // row's own is 0 on both sides only when its right padding is too.
     if (!nested && RowPadding(row, t, WPAT_PaddingRight) == 0) ok = ok && Word("\\trgaph", 0);

@@ -36,9 +36,8 @@ int32_t WPLineCharWidth(const TParagraph* par, int32_t k);
 // Blanks (space, tab, no-break space) may hang over the right edge.
 bool WPIsLineBlank(char16_t c);
 // Whether a line may end after character `i`: after a blank other than the
-// no-break space, or after a
-// break character that ends a word and is not followed by another break
-// character, a digit or a blank.
+// no-break space, or after a break character that ends a word and is not
+// followed by another break character, a digit or a blank.
 bool WPLineMayBreakAfter(const TParagraph* par, int32_t i);
 // Whether character `i` would make the line from `lineStart` longer than the
 // paragraph's maximum line length `maxLen` (0: none); spaces and hyphens

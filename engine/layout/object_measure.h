@@ -6,6 +6,7 @@
 // every call to TWPObjectMeasure; the state a measurement leaves and the
 // events it fires live in the link, so every engine that measures has them.
 #include "engine/document/engine_basis.h"
+#include "engine/document/note_numbering.h"
 #include "engine/document/section_props.h"
 #include "engine/layout/measure_link.h"
 #include "engine/model/text_obj.h"
@@ -67,14 +68,6 @@ bool WPFootnoteNumbered(const TWPTextObj* obj);
 // numbered notes of its kind (footnotes, endnotes) in its text block up to
 // it (1 at least).
 int32_t WPFootnoteNumber(TParagraph* par, int32_t pos);
-// Whether a note object is an endnote.
-bool WPNoteIsEndnoteObj(const TWPTextObj* obj);
-// How a note is numbered: as its document numbers notes of its kind, and
-// where the document says nothing decimal for footnotes and lower-case
-// roman for endnotes.
-TWPNoteNumbering WPNoteNumberingOf(const TWPTextObj* obj);
-// The mark a numbered note shows for its number, in its numbering.
-QString WPNoteNumberText(const TWPTextObj* obj, int32_t number);
 inline constexpr char WPFormEditFieldHintMark[] = "@@HINT@@";
 // A horizontal line: its width in pixels and its default height in twips.
 inline constexpr int32_t WPHorizontalLineWidthPx = 36;

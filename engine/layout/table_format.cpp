@@ -169,7 +169,8 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
     const int32_t align = table->AGetDef(WPAT_Box_Align, 0);
     if (t.autoFit) {
         int32_t pmin = 0, pmax = 0;
-        table->UpdateMinMaxWidth(std::max(0, width), (align & (8 | 16)) == 0, pmin, pmax);
+        table->UpdateMinMaxWidth(std::max(0, width),
+                                 (align & (WPBoxAlignCentre | WPBoxAlignRight)) == 0, pmin, pmax);
         width = table->IsWidth();
         if (table->AGet(WPAT_BoxWidth, v) && v > 0)
             width = TwX(v);
@@ -178,9 +179,9 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
     }
     int32_t tw = W;
     if (width > 0 && (width < W || !Has(wpfKeepTablesInTextArea))) tw = width;
-    if (align & 16)
+    if (align & WPBoxAlignRight)
         x += std::max(0, W - tw);
-    else if (align & 8)
+    else if (align & WPBoxAlignCentre)
         x += std::max(0, (W - tw) / 2);
     // Never beyond the page's right edge, or the enclosing area.
     const int32_t limit =

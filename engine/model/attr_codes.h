@@ -184,6 +184,9 @@ constexpr uint8_t WPAT_Box_TextDistanceY = 115;
 constexpr uint8_t WPAT_Box_NoWrapMode = 116;
 constexpr uint8_t WPAT_Box_TextFlow = 117;
 constexpr uint8_t WPAT_Box_Align = 118;
+// Bits of WPAT_Box_Align for a table: centred between the margins, at the right.
+constexpr int32_t WPBoxAlignCentre = 8;
+constexpr int32_t WPBoxAlignRight = 16;
 constexpr uint8_t WPAT_BoxWidth_PC = 119;
 constexpr uint8_t WPAT_BoxMarginLeft = 120;
 constexpr uint8_t WPAT_BoxMarginRight = 121;
