@@ -198,13 +198,12 @@ bool TWPRTFDataCursor::MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScre
         posinpar = 0;
     }
     if (par == active_paragraph && posinpar == active_posinpar) return true;
-    // A cell covered by the one on its left: the caret goes to the end of
-    // the covering cell.
-    if (par->prop.contains(paprColMerge))
-        if (TParagraph* start = par->StartSpan(); start && start != par) {
-            par = InnerEnd(start);
-            posinpar = par->CharCount;
-        }
+    // A cell covered by the one on its left or above: the caret goes to the
+    // end of the covering cell.
+    if (par->IsCoveredCell()) {
+        par = InnerEnd(par->StartSpan());
+        posinpar = par->CharCount;
+    }
     posinpar = std::clamp(posinpar, 0, par->CharCount);
 
     bool fieldInvolved = false;
@@ -371,7 +370,7 @@ bool TWPRTFDataCursor::MoveNext(int32_t Count, bool SkipHidden) {
                     moved = true;
                 } else {
                     TParagraph* n = par->Next();
-                    while (n && (IsStructure(n) || n->prop.contains(paprColMerge)))
+                    while (n && (IsStructure(n) || InCoveredCell(n)))
                         n = n->Next();
                     if (!n) break;
                     par = n;
@@ -416,7 +415,7 @@ bool TWPRTFDataCursor::MoveBack(int32_t Count, bool SkipHidden) {
                 FMovedToRow = false;
             } else {
                 TParagraph* p = par->prev();
-                while (p && IsStructure(p))
+                while (p && (IsStructure(p) || InCoveredCell(p)))
                     p = p->prev();
                 if (!p) break;
                 par = p;

@@ -34,6 +34,11 @@ inline TParagraph* CellAround(TParagraph* p) {
         if (IsCellPar(p)) return p;
     return nullptr;
 }
+// Text in a cell covered by a merge: the covering cell shows in its place.
+inline bool InCoveredCell(TParagraph* p) {
+    TParagraph* cell = CellAround(p);
+    return cell && cell->IsCoveredCell();
+}
 // The innermost last descendant, or the paragraph itself.
 inline TParagraph* InnerEnd(TParagraph* p) {
     return p ? p->LastInnerChild() : nullptr;

@@ -764,14 +764,21 @@ bool TabMovesInTable(KeyStroke& k) {
         return false;
     TParagraph* target = nullptr;
     const bool outside = !k.options.contains(wpNoEditOutsideTable);
+    // Cells covered by a merge are passed: the covering cell shows there.
+    const auto step = [](TParagraph* c, bool back) {
+        do
+            c = back ? c->prevcell() : c->nextcell();
+        while (c && c->IsCoveredCell());
+        return c;
+    };
     if (k.onlyShift) {
-        target = cell->prevcell();
+        target = step(cell, true);
         if (!target && outside) target = table->PrevPar();
-    } else if (k.options.contains(wpAutoInsertRow) && !cell->nextcell() && e.Changing()) {
+    } else if (k.options.contains(wpAutoInsertRow) && !step(cell, false) && e.Changing()) {
         e.InsertRow();
         e.ChangeApplied();
     } else {
-        target = cell->nextcell();
+        target = step(cell, false);
         if (!target && outside) target = table->NextPar();
     }
     if (target && cur->MoveTo(FirstTextPar(target), 0)) {

@@ -826,6 +826,9 @@ public:
     TParagraph* ColLeft() const;
     TParagraph* ColRight() const;
     TParagraph* StartSpan() const;
+    // A cell covered by a merge: the cell on its left or above shows in its
+    // place, so it holds nothing a reader sees and never the caret.
+    bool IsCoveredCell() const;
     TParagraph* EndSpanV() const;
     TParagraph* EndSpanH() const;
     int32_t ColSpan() const;

@@ -562,6 +562,13 @@ TParagraph* TParagraph::StartSpan() const {
     return cell;
 }
 
+bool TParagraph::IsCoveredCell() const {
+    if (!IsRowCell(this) || !(prop.contains(paprColMerge) || prop.contains(paprRowMerge)))
+        return false;
+    const TParagraph* start = StartSpan();
+    return start && start != this;
+}
+
 TParagraph* TParagraph::EndSpanV() const {
     TParagraph* cell = CellOf(this);
     if (!cell) return nullptr;

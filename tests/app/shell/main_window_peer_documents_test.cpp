@@ -5,7 +5,9 @@
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <optional>
 
@@ -104,6 +106,70 @@ TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
     EXPECT_TRUE(lines.contains(QStringLiteral("2) Punkt y"))) << all;
     EXPECT_TRUE(lines.contains(QStringLiteral("3. Kapitel C (3.)"))) << all;
     SaveAs(Root() + QStringLiteral("/out/lists-saved.rtf"));
+}
+
+// A timetable of LibreOffice's whose "Sport" is merged down into the row
+// of "Dritte Stunde": the caret goes on from "Dritte Stunde" with the
+// arrow key, with Tab, and back with Shift+Tab from "Mathematik", and what
+// is typed then is shown and saved. Before, the caret went into the cell
+// the merge covers, and the word typed there was in no page and no other
+// program's view of the saved file.
+TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
+    const QString file = Out() + QStringLiteral("timetable.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/table-cells.rtf"),
+                            file));
+    struct Way {
+        const char* name;
+        const char* from;
+        bool atEnd;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Way ways[] = {{"right", "Dritte Stunde", true, Qt::Key_Right, Qt::NoModifier},
+                        {"tab", "Dritte Stunde", true, Qt::Key_Tab, Qt::NoModifier},
+                        {"shift-tab", "Mathematik", false, Qt::Key_Tab, Qt::ShiftModifier}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text) {
+            QKeyEvent e(QEvent::KeyPress, k, m, text);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        TParagraph* from = Editor()->Memo()->Body()->FirstPar();
+        while (from && from->Text() != QLatin1String(way.from))
+            from = from->Next();
+        ASSERT_NE(from, nullptr);
+        Editor()->TextCursor()->MoveTo(from, way.atEnd ? from->CharCount : 0);
+        key(way.key, way.modifiers, {});
+        for (const QChar c : QStringLiteral("Englisch"))
+            key(Qt::Key_A, Qt::NoModifier, QString(c));
+        const QString pdf = SavePdf(QStringLiteral("timetable-") + QLatin1String(way.name) +
+                                    QStringLiteral(".pdf"));
+        Grab(QStringLiteral("timetable-") + QLatin1String(way.name));
+        EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Englisch")))
+            << PdfText(pdf).toStdString();
+        if (way.key == Qt::Key_Right) {
+            // Saved, another program shows it too.
+            const QString saved = Out() + QStringLiteral("timetable-typed.rtf");
+            SaveAs(saved);
+            const TToolRun lo =
+                RunTool(QStringLiteral("soffice"),
+                        {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                             QStringLiteral("/lo-profile"),
+                         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                         QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
+            const QString peer = Root() + QStringLiteral("/timetable-typed.pdf");
+            EXPECT_TRUE(PdfText(peer).contains(QStringLiteral("Englisch")))
+                << lo.Output.toStdString() << PdfText(peer).toStdString();
+        }
+    }
 }
 
 // A heading's list level without a number is saved as one without a

@@ -85,6 +85,43 @@ TEST_F(CursorMove, MoveToAnObjectAndMergedCells) {
     EXPECT_EQ(cur->active_posinpar, 2);
 }
 
+// A cell merged down covers the cell below it: the caret steps over the
+// covered cell to the next one the reader sees, and a placement there goes
+// to the end of the covering cell. Before, a step to the right or left put
+// the caret into the covered cell, where what was typed was never shown.
+TEST_F(CursorMove, StepsPassCellsCoveredByACellMergedDown) {
+    TParagraph* table = WideTable(first, 2, 3);
+    const char* names[2][3] = {{"a1", "b1", "c1"}, {"a2", "", "c2"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            Cell(table, r, c)->SetText(QString::fromLatin1(names[r][c]));
+    Cell(table, 0, 1)->prop.insert(paprRowMergeFirst);
+    TParagraph* covered = Cell(table, 1, 1);
+    covered->prop.insert(paprRowMerge);
+    ASSERT_TRUE(covered->IsCoveredCell());
+    EXPECT_FALSE(Cell(table, 0, 1)->IsCoveredCell());
+    EXPECT_FALSE(Cell(table, 1, 0)->IsCoveredCell());
+
+    cur->MoveTo(Cell(table, 1, 0), 2, false);
+    EXPECT_TRUE(cur->MoveNext(1, false));
+    EXPECT_EQ(cur->active_paragraph, Cell(table, 1, 2));
+    EXPECT_EQ(cur->active_posinpar, 0);
+    EXPECT_TRUE(cur->MoveBack(1, false));
+    EXPECT_EQ(cur->active_paragraph, Cell(table, 1, 0));
+    EXPECT_EQ(cur->active_posinpar, 2);
+
+    EXPECT_TRUE(cur->MoveTo(covered, 0, false));
+    EXPECT_EQ(cur->active_paragraph, Cell(table, 0, 1));
+    EXPECT_EQ(cur->active_posinpar, 2);
+
+    // A merge mark in the first row has no cell above: nothing is covered.
+    TParagraph* other = WideTable(third, 1, 2);
+    Cell(other, 0, 1)->prop.insert(paprRowMerge);
+    EXPECT_FALSE(Cell(other, 0, 1)->IsCoveredCell());
+    EXPECT_TRUE(cur->MoveTo(Cell(other, 0, 1), 0, false));
+    EXPECT_EQ(cur->active_paragraph, Cell(other, 0, 1));
+}
+
 TEST_F(CursorMove, CharacterStepsSkipHiddenCharacters) {
     // "abXYcdef": X and Y were laid out without width.
     TParagraph* p = first;
