@@ -2695,3 +2695,22 @@ TEST_F(PeerPages, TheWordsAfterACompletionGapStandAsLibreOfficeHasThem) {
         EXPECT_NEAR(mine->YMin, theirs->YMin, 1.0);
     }
 }
+
+// A school's letterhead from LibreOffice's RTF: the first page's header
+// holds the logo, and LibreOffice's table of page styles, which the reader
+// passes over, repeats that header before it. The logo is shown once, in
+// the header, as LibreOffice shows it; before, it came a second time into
+// the body, at the top of the letter's text.
+TEST_F(PeerPages, ALetterheadsLogoStandsOnlyInItsHeader) {
+    const QString pdf = OpenAndExport(PeerLooks("letterhead-footer-table.rtf"));
+    EXPECT_TRUE(BodyPictures(Editor()).empty());
+    const QString file = Root() + QStringLiteral("/docs/letterhead-footer-table.rtf");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(PeerLooks("letterhead-footer-table.rtf"), file));
+    const QString peer = PeerPdf(file);
+    ASSERT_FALSE(peer.isEmpty());
+    EXPECT_EQ(PdfImagePixels(pdf), PdfImagePixels(peer))
+        << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PdfImagePixels(pdf).size(), 1u);
+}
