@@ -362,7 +362,11 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
         FPictureName.clear();
         FPictureSource.clear();
         break;
+    // A picture or shape inside a group that is passed over belongs to
+    // what is passed over (a page style's header in another program's
+    // table of page styles): it stays skipped, text and picture alike.
     case rtfaShppict:
+        if (Dest() == rdsSkip) break;
         SetDest(rdsNorm);
         FLastPictWasUnknown = false;
         ResetShape();
@@ -370,6 +374,7 @@ void TWPRTFReader::StartPicture(int32_t ActionID) {
         FShape.shpbychar = true;
         break;
     case rtfaShpinst:
+        if (Dest() == rdsSkip) break;
         if (Dest() != rdsShpinst) {
             SetDest(rdsShpinst);
             ResetShape();

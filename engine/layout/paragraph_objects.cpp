@@ -87,7 +87,12 @@ TWPParObjectsPlacement PlaceParagraphObjects(const TWPParObjectsContext& ctx) {
             }
             continue;
         }
+        // Where the layout puts the object changes none of the paragraph's
+        // characters: the paragraph is not left awaiting measuring, which
+        // would keep a header's or footer's line from being painted.
+        const bool awaitingMeasure = par->prop.contains(paprMustInit);
         RewriteRelX(ctx, obj, xr);
+        if (!awaitingMeasure) par->prop.erase(paprMustInit);
         const bool wholeLine = obj->Wrap() == wpwrUseWholeLine;
         const int32_t bottom = pxY(obj->RelY() + obj->Height());
         if (wholeLine && ctx.mayMove && ctx.yoff > 0 && bottom + ctx.yoff > ctx.maxh) {

@@ -2695,3 +2695,58 @@ TEST_F(PeerPages, TheWordsAfterACompletionGapStandAsLibreOfficeHasThem) {
         EXPECT_NEAR(mine->YMin, theirs->YMin, 1.0);
     }
 }
+
+// A school's letterhead from LibreOffice's RTF: the first page's header
+// holds the logo, and LibreOffice's table of page styles, which the reader
+// passes over, repeats that header before it. The logo is shown once, in
+// the header, as LibreOffice shows it; before, it came a second time into
+// the body, at the top of the letter's text.
+TEST_F(PeerPages, ALetterheadsLogoStandsOnlyInItsHeader) {
+    const QString pdf = OpenAndExport(PeerLooks("letterhead-footer-table.rtf"));
+    EXPECT_TRUE(BodyPictures(Editor()).empty());
+    const QString file = Root() + QStringLiteral("/docs/letterhead-footer-table.rtf");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(PeerLooks("letterhead-footer-table.rtf"), file));
+    const QString peer = PeerPdf(file);
+    ASSERT_FALSE(peer.isEmpty());
+    EXPECT_EQ(PdfImagePixels(pdf), PdfImagePixels(peer))
+        << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PdfImagePixels(pdf).size(), 1u);
+}
+
+// The letterhead from LibreOffice's web page: the header's first line, the
+// school's name in 20 pt beside the logo that stands right, is printed at
+// the top of the first page, where LibreOffice prints it from the letter's
+// source. Before, laying out the logo at the right left its line waiting
+// to be measured again, and the header's lines in that state were not
+// printed: the name was missing.
+TEST_F(PeerPages, ALetterheadsNameBesideItsLogoIsPrintedInTheHeader) {
+    const QString dir = Root() + QStringLiteral("/letterhead/");
+    QDir().mkpath(dir);
+    for (const char* name :
+         {"letterhead-footer-table.html", "letterhead-footer-table_html_f479b9bf42400516.gif"}) {
+        QFile::remove(dir + QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(PeerLooks(name), dir + QLatin1String(name)));
+    }
+    const auto words =
+        PdfWords(OpenAndExport(dir + QStringLiteral("letterhead-footer-table.html")));
+    const QString source = dir + QStringLiteral("letterhead-footer-table.fodt");
+    QFile::remove(source);
+    ASSERT_TRUE(QFile::copy(PeerLooks("letterhead-footer-table.fodt"), source));
+    const QString peer = PeerPdf(source);
+    ASSERT_FALSE(peer.isEmpty());
+    const auto peerWords = PdfWords(peer);
+    // The first on the page is the header's: the footer has the word too.
+    // (The words after it are in the page's plain font: the web page gives
+    // the header's paragraphs none.)
+    const auto mine = FindPdfWord(words, QStringLiteral("Grundschule"));
+    const auto theirs = FindPdfWord(peerWords, QStringLiteral("Grundschule"));
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->Page, 0);
+    EXPECT_EQ(theirs->Page, 0);
+    EXPECT_NEAR(mine->YMin, theirs->YMin, 6.0);
+    EXPECT_NEAR(mine->XMin, theirs->XMin, 6.0);
+    // Its height is that of the name's 20 points, not the footer's 8.
+    EXPECT_GT(mine->YMax - mine->YMin, 18.0);
+}

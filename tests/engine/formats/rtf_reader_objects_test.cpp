@@ -679,6 +679,15 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
              PngPict() + "}}{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}",
          "", 1},
         {"{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + PngPict() + "}}}}x}", "", 0},
+        // A shape or picture in a group the reader passes over is no
+        // picture of the text: LibreOffice's table of page styles repeats
+        // the first page's header, logo and all, before the header itself.
+        {"{\\rtf1{\\*\\pgdsctbl{\\pgdsc1\\titlepg{\\headerf\\pard{\\field{\\*\\fldinst SHAPE }"
+         "{\\fldrslt{\\shp{\\*\\shpinst\\shpleft8447\\shptop0\\shpright9353\\shpbottom906"
+         "{\\sp{\\sn pib}{\\sv " +
+             PngPict() + "}}}}}}Name\\par}\\pgdscnxt0 First Page;}}x}",
+         "", 0},
+        {"{\\rtf1{\\*\\unknown{\\*\\shppict" + PngPict() + "}}x}", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadObjects(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options)).size(),

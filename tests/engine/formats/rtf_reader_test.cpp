@@ -478,6 +478,9 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1 {\\*\\unknown a{b}{\\title T}c}d}", "d"},
         {"{\\rtf1 {\\*\\unknown a{\\*\\bkmkstart X}c}d}", "{+X @0 mark}d"},
         {"{\\rtf1 {\\*\\unknown \\par a}d}", "d"},
+        // Nor do a picture's or a shape's destinations there.
+        {"{\\rtf1 {\\*\\unknown {\\*\\shppict a}{\\shp{\\*\\shpinst b{\\sp{\\sn c}{\\sv d}}}}}e}",
+         "e"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text) << c.rtf;

@@ -69,6 +69,10 @@ TEST(FormatPositionedObjects, HorizontalPlaceByTheObjectsMode) {
         EXPECT_EQ(obj->RelX(), c.relX) << c.name;
         EXPECT_EQ(page->GetImageRef(0)->x, c.x) << c.name;
         EXPECT_EQ(page->GetImageRef(0)->w, 100) << c.name;
+        // Placing the object changes none of the paragraph's characters:
+        // the paragraph is not left awaiting measuring (a header's lines
+        // in that state are not painted).
+        EXPECT_FALSE(p->prop.contains(paprMustInit)) << c.name;
         // Laid out again, it stays where it is.
         f.Format();
         EXPECT_EQ(obj->RelX(), c.relX) << c.name << " (again)";
