@@ -2695,3 +2695,17 @@ TEST_F(PeerPages, TheWordsAfterACompletionGapStandAsLibreOfficeHasThem) {
         EXPECT_NEAR(mine->YMin, theirs->YMin, 1.0);
     }
 }
+
+// Minutes from LibreOffice's RTF: headings numbered in three levels, with
+// bullets of two levels (a list of their own) under a third-level heading.
+// The heading after the bullets counts on ("2.1.2"); the bullets' first
+// level had started the headings' third level again ("2.1.1" twice).
+TEST_F(PeerPages, HeadingsCountOnAfterBulletsOfTwoLevelsBetween) {
+    const auto words = PdfWords(OpenAndExport(PeerLooks("minutes-outline.rtf")));
+    static const QRegularExpression label(QStringLiteral("^\\d+(\\.\\d+)*\\.?$"));
+    QStringList labels;
+    for (const TPdfWord& w : words)
+        if (w.XMin < 75 && label.match(w.Text).hasMatch()) labels << w.Text;
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(),
+              "1. 1.1 1.2 2. 2.1 2.1.1 2.1.2 3. 3.1 4. 5.");
+}
