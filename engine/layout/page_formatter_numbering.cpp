@@ -35,11 +35,8 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
     const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 0) : 0;
     if (!numStyle || mode == 0) {
         // Regular text ends a list.
-        if (FLastNumbered && ex2.contains(wpfRestartOutlineNumbersAfterRegularText)) {
-            for (size_t l = 1; l <= kMaxOutlineLevel; ++l)
-                FOutline[l] = 0;
+        if (FLastNumbered && ex2.contains(wpfRestartOutlineNumbersAfterRegularText))
             FOutlineCounts.clear();
-        }
         if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering)) {
             FSimple = 0;
             FSimpleCounts.clear();
@@ -54,31 +51,24 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         level = element->LevelInGroup() > 0 ? element->LevelInGroup() : 1;
     const void* key = element ? static_cast<const void*>(element) : numStyle;
     const bool ownStart = !ex2.contains(wpfIgnorePropertyNumberStart);
-    par->SetNumGroup(element ? element->Group() : 0);
+    const int32_t group = element ? element->Group() : 0;
+    par->SetNumGroup(group);
 
     if (level >= 1 && level <= kMaxOutlineLevel) {
-        const size_t l = size_t(level);
-        if (FOutlineStyle[l] != key) {
-            // Another style at this level: it goes on from where it stopped
-            // here, a style new here starts.
-            FOutline[l] = 0;
-            for (const OutlineCount& c : FOutlineCounts)
-                if (c.Key == key && c.Level == level) FOutline[l] = c.Count;
-        }
-        // A higher level starts its deeper levels again.
-        for (size_t d = l + 1; d <= kMaxOutlineLevel; ++d)
-            FOutline[d] = 0;
-        std::erase_if(FOutlineCounts, [level](const OutlineCount& c) { return c.Level > level; });
-        FOutline[l] = NextValue(par, numStyle, FOutline[l], ownStart);
+        // A higher level starts the deeper levels of its own outline again:
+        // bullets nested under numbered headings leave the headings' counts.
+        std::erase_if(FOutlineCounts, [level, group](const OutlineCount& c) {
+            return c.Level > level && c.Group == group;
+        });
+        // The style goes on from the count it reached at this level, also
+        // after another style here; a style new here starts.
         auto known = std::find_if(
             FOutlineCounts.begin(), FOutlineCounts.end(),
             [key, level](const OutlineCount& c) { return c.Key == key && c.Level == level; });
-        if (known != FOutlineCounts.end())
-            known->Count = FOutline[l];
-        else
-            FOutlineCounts.push_back({key, level, FOutline[l]});
-        FOutlineStyle[l] = key;
-        par->SetNumber(FOutline[l]);
+        if (known == FOutlineCounts.end())
+            known = FOutlineCounts.insert(FOutlineCounts.end(), {key, group, level, 0});
+        known->Count = NextValue(par, numStyle, known->Count, ownStart);
+        par->SetNumber(known->Count);
         FLastStyle = key;
         FLastNumbered = true;
         FLastWasSimple = false;

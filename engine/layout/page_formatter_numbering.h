@@ -1,11 +1,10 @@
 #pragma once
-// The numbering counters of one formatter pass: one counter per outline
-// level 1 to 9 and one for simple lists (level 0 or 10). The formatter asks
+// The numbering counters of one formatter pass: a count per outline style
+// and level 1 to 9, and one for simple lists (level 0 or 10). The formatter asks
 // them for every text paragraph it lays out, in document order, and they
 // give the paragraph its Number and NumGroup.
 #include "engine/document/format_options.h"
 
-#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,7 +26,6 @@ public:
     // The counters start again; what was seen last stays (a section that
     // restarts its outline numbers).
     void ClearCounters() {
-        FOutline.fill(0);
         FOutlineCounts.clear();
         FSimple = 0;
         FSimpleCounts.clear();
@@ -45,13 +43,12 @@ private:
     static int32_t NextValue(TParagraph* par, TWPTextStyle* numStyle, int32_t counter,
                              bool ownStart);
 
-    std::array<int32_t, 10> FOutline{};
-    std::array<const void*, 10> FOutlineStyle{};
     // The count each style reached at each outline level, as for simple
     // lists: a list numbered at a level goes on there after another list.
+    // Group is the style's outline group (0 for single styles).
     struct OutlineCount {
         const void* Key = nullptr;
-        int32_t Level = 0, Count = 0;
+        int32_t Group = 0, Level = 0, Count = 0;
         bool operator==(const OutlineCount&) const = default;
     };
     std::vector<OutlineCount> FOutlineCounts;

@@ -276,10 +276,12 @@ bool TParagraph::CalcBorderLeftRightIndent(int32_t& leftind, int32_t& rightind) 
     const int32_t flags = AGetDef(WPAT_BorderFlags, 0);
     if (FParagraphType != wpIsSTDPar || Cell() || ParentTable() || flags == 0) return false;
     int32_t left = INT_MAX, right = INT_MAX;
+    // The indents the text is laid at: the paragraph's own or its style's
+    // (a class of a web page gives the margin, the paragraph its lines).
     auto fold = [&](TParagraph* p) {
-        right = std::min(right, p->AGetDef(WPAT_IndentRight, 0));
-        const int32_t il = p->AGetDef(WPAT_IndentLeft, 0);
-        const int32_t fi = p->AGetDef(WPAT_IndentFirst, 0);
+        right = std::min(right, p->AGetDefInherited(WPAT_IndentRight, 0));
+        const int32_t il = p->AGetDefInherited(WPAT_IndentLeft, 0);
+        const int32_t fi = p->AGetDefInherited(WPAT_IndentFirst, 0);
         const int32_t value = il > 0 ? il + std::min(fi, 0) : 0;
         left = std::min(left, value);
     };

@@ -330,16 +330,23 @@ fi # not only the looks
 # and dotted tab leaders, a fixed date, "Seite 1 von 1" in the footer,
 # tasks numbered 1. with items a) below, a cloze of underlined blanks,
 # check boxes in DejaVu Sans, a framed and shaded task, a table of points
-# with a sum row and a footnote); and a school's letterhead of two pages
+# with a sum row and a footnote); a school's letterhead of two pages
 # (a first page whose header holds the school's name large and coloured,
 # a logo standing right and a line below, a header "Seite 2" with a page
 # number on the next page, a footer on every page that is a table of three
 # columns without borders in 8 pt under a thin line, a justified letter in
 # 11 pt with a bold subject, a date at the right, a list with an en dash
-# and two signatures side by side below tab leaders). LibreOffice made
-# the RTF and HTML files committed beside them (KESTO_LOOKS_REMAKE=1
-# makes them again) and makes its PDF of each source at every run.
-# Kesto opens each RTF and HTML
+# and two signatures side by side below tab leaders); and the minutes of a
+# staff conference (headings numbered 1., 1.1 and 1.1.1 by the chapter
+# numbering, their styles based on one another with sizes in percent, a
+# table of those present whose shaded heading row repeats on the next
+# page, bullets "–" and "▪" in DejaVu Sans on two levels, items a) b) c) in
+# a list that starts again after the page break, a bold dark red character
+# style, a decision style indented with a line left in italics, a place
+# and date standing right, body text at 115 % and "Seite N von M" in the
+# footer). LibreOffice made the RTF and HTML files committed beside them
+# (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
+# at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command
 # "Als PDF speichern" (shell_test, case PeerLooks.ExportEveryDocumentOfTheFolder);
 # looks.py judges the PDFs page by page (words with their font, weight,

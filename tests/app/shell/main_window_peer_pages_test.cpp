@@ -2750,3 +2750,49 @@ TEST_F(PeerPages, ALetterheadsNameBesideItsLogoIsPrintedInTheHeader) {
     // Its height is that of the name's 20 points, not the footer's 8.
     EXPECT_GT(mine->YMax - mine->YMin, 18.0);
 }
+
+// Minutes from LibreOffice's RTF: headings numbered in three levels, with
+// bullets of two levels (a list of their own) under a third-level heading.
+// The heading after the bullets counts on ("2.1.2"); the bullets' first
+// level had started the headings' third level again ("2.1.1" twice).
+TEST_F(PeerPages, HeadingsCountOnAfterBulletsOfTwoLevelsBetween) {
+    const auto words = PdfWords(OpenAndExport(PeerLooks("minutes-outline.rtf")));
+    static const QRegularExpression label(QStringLiteral("^\\d+(\\.\\d+)*\\.?$"));
+    QStringList labels;
+    for (const TPdfWord& w : words)
+        if (w.XMin < 75 && label.match(w.Text).hasMatch()) labels << w.Text;
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(),
+              "1. 1.1 1.2 2. 2.1 2.1.1 2.1.2 3. 3.1 4. 5.");
+}
+
+// The minutes from LibreOffice's web page: a decision's paragraph takes its
+// margin (0.39 in), its line left and the room to the text from its class.
+// The line stands at the margin, beside the text, as LibreOffice draws it
+// (99 to 101 points from the page's edge); it had stood at the page's
+// margin (71 points), far from the indented text.
+TEST_F(PeerPages, ALineLeftOfAClassStandsAtItsParagraphsMargin) {
+    const QString pdf = OpenAndExport(PeerLooks("minutes-outline.html"));
+    const auto words = PdfWords(pdf);
+    std::optional<TPdfWord> decision;
+    for (const TPdfWord& w : words)
+        if (w.Text == QStringLiteral("Tagesordnung") && w.XMin > 300) decision = w;
+    ASSERT_TRUE(decision) << PdfText(pdf).toStdString();
+    const QString stem = pdf + QStringLiteral("-decision");
+    const QString page = QString::number(decision->Page + 1);
+    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), page,
+                       QStringLiteral("-l"), page, QStringLiteral("-singlefile"),
+                       QStringLiteral("-png"), pdf, stem})
+                  .ExitCode,
+              0);
+    const QImage image(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const int y = int((decision->YMin + decision->YMax) / 2);
+    int line = -1;
+    for (int x = 0; x < int(decision->XMin) && line < 0; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 80 && c.green() < 90 && c.blue() < 90 && c.red() - c.green() > 40) line = x;
+    }
+    EXPECT_GE(line, 97);
+    EXPECT_LE(line, 102);
+}

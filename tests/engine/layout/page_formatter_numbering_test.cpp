@@ -23,6 +23,11 @@ public:
             TWPRTFNumberingStyle* e = numbers->AddOutlineStyle(1, l);
             e->SetStyle(wp_1);
             outline[size_t(l)] = e->id();
+            // A second outline group: another program's list of several
+            // levels, such as bullets nested under numbered headings.
+            TWPRTFNumberingStyle* other = numbers->AddOutlineStyle(2, l);
+            other->SetStyle(wp_bullet);
+            otherGroup[size_t(l)] = other->id();
         }
         decimal = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 0, 0,
                                           false, 0, 0);
@@ -41,7 +46,8 @@ public:
 
     // One paragraph per entry: "1".."9" outline levels, "d" decimal list,
     // "D" a second decimal list style, "r" roman list, "b" bullets, "-"
-    // plain text; "@n" after an entry gives it NumberStart n.
+    // plain text; "gN" level N of the second outline group; "@n" after an
+    // entry gives it NumberStart n.
     std::vector<TParagraph*> Build(const QString& spec) {
         std::vector<TParagraph*> pars;
         for (const QString& item : spec.split(' ', Qt::SkipEmptyParts)) {
@@ -59,6 +65,10 @@ public:
                 p->ASet(WPAT_NumberStyle, roman);
             } else if (k == u'b') {
                 p->ASet(WPAT_NumberStyle, bullet);
+            } else if (k == u'g') {
+                const int32_t level = parts[0].mid(1).toInt();
+                p->ASet(WPAT_NumberStyle, otherGroup[size_t(level)]);
+                p->ASet(WPAT_NumberLevel, level);
             }
             if (parts.size() > 1) p->ASet(WPAT_NumberStart, parts[1].toInt());
             pars.push_back(p);
@@ -85,7 +95,7 @@ public:
     }
 
     TWPRTFNumberStyleCollection* numbers = nullptr;
-    std::array<int32_t, 10> outline{};
+    std::array<int32_t, 10> outline{}, otherGroup{};
     int32_t decimal = 0, decimal2 = 0, roman = 0, bullet = 0, noNumber = 0;
 };
 
@@ -121,6 +131,10 @@ TEST(FormatNumbering, CountersAsACaseTable) {
         {"outline between a list", "d 1 d", None, "1 1 2"},
         {"outline between a list, priority", "d 1 d", Priority, "1 1 1"},
         {"simple list own start", "d@7 d", None, "7 8"},
+        {"another group's higher levels leave the deeper counts", "1 2 3 g1 g2 g1 3", None,
+         "1 1 1 1 1 2 2"},
+        {"the own group's higher level still restarts", "1 2 3 g1 3 2 3", None, "1 1 1 1 2 2 1"},
+        {"each group restarts its own deeper levels", "g1 g2 g2 1 2 g1 g2", None, "1 1 2 1 1 2 1"},
     };
     for (const Case& c : cases) {
         NumberingFixture f;

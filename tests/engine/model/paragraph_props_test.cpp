@@ -164,6 +164,9 @@ TEST(ParagraphProps, BorderedGroupIndents) {
         int asked;
         bool result;
         int32_t left;
+        // The indents come from each paragraph's style (a web page's class
+        // with a margin), the lines are the paragraph's own.
+        bool styled = false;
     } cases[] = {
         {"three paragraphs", {400, 200, 600}, {15, 15, 15}, 0, true, 200},
         {"middle one", {400, 200, 600}, {15, 15, 15}, 1, true, 200},
@@ -171,14 +174,24 @@ TEST(ParagraphProps, BorderedGroupIndents) {
         {"group ends with bit 1024", {400, 300, 100}, {15, 15 | 1024, 15}, 0, true, 300},
         {"other flags end the group", {400, 300}, {15, 3}, 0, true, 400},
         {"not bordered", {400}, {0}, 0, false, 0},
+        {"a line left, the indent from the style", {562}, {1}, 0, true, 562, true},
+        {"a group indented by its styles", {400, 200, 600}, {15, 15, 15}, 2, true, 200, true},
     };
     for (const Case& c : cases) {
         OptionsBlock block;
         std::vector<TParagraph*> pars;
         for (size_t i = 0; i < c.lefts.size(); ++i) {
             TParagraph* p = block.Append("x");
-            p->ASet(WPAT_IndentLeft, c.lefts[i]);
-            p->ASet(WPAT_IndentRight, 100);
+            if (c.styled) {
+                TWPRTFStyleElement* style =
+                    block.RTFProps()->ParStyles()->Add(QStringLiteral("Eingerückt %1").arg(i));
+                style->TextStyle()->ASet(WPAT_IndentLeft, c.lefts[i]);
+                style->TextStyle()->ASet(WPAT_IndentRight, 100);
+                p->SetStyle(style);
+            } else {
+                p->ASet(WPAT_IndentLeft, c.lefts[i]);
+                p->ASet(WPAT_IndentRight, 100);
+            }
             if (c.flags[i]) p->ASet(WPAT_BorderFlags, c.flags[i]);
             pars.push_back(p);
         }
