@@ -330,7 +330,12 @@ fi # not only the looks
 # and dotted tab leaders, a fixed date, "Seite 1 von 1" in the footer,
 # tasks numbered 1. with items a) below, a cloze of underlined blanks,
 # check boxes in DejaVu Sans, a framed and shaded task, a table of points
-# with a sum row and a footnote). LibreOffice made the RTF and HTML
+# with a sum row and a footnote); and a parents' letter for a class trip
+# (dates on a tab stop in an indented block, a cut line of a dash leader
+# after scissors, a reply slip of underscore leaders and check boxes in
+# 10 pt, then a page break before a class list of 24 rows in 9 pt with a
+# dark heading row in white bold, every second row shaded, check marks
+# and a remark of two lines). LibreOffice made the RTF and HTML
 # files committed beside them (KESTO_LOOKS_REMAKE=1 makes them again) and
 # makes its PDF of each source at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command
