@@ -798,6 +798,7 @@ void TWPHTMLReader::SetOptions(const QString& optstr) {
 void TWPHTMLReader::ResetState() {
     FAttr->Clear();
     FFontStack.clear();
+    FStyleElements.clear();
     FAttrMemoCount = FAttrMemoNext = 0;
     while (FCurrentTable)
         PopTableDef();
@@ -1421,6 +1422,7 @@ void TWPHTMLReader::EndOfParse() {
     FOpen = std::make_unique<OpenElements>();
     FBlockStyles.clear();
     FFontStack.clear();
+    FStyleElements.clear();
     FOpenLinks.clear();
     FOpenSpans.clear();
     FCSS.reset();

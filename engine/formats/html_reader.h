@@ -321,6 +321,18 @@ private:
     // Parse state.
     std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
     std::vector<TWPCharAttr> FFontStack;
+    // The open elements that turned a style on ("b", "i", "u", "s", "sub",
+    // "sup"): the bit each turned on, the bits it changed and what those
+    // said before it. At most kMaxOpenStyleElements; older ones are
+    // forgotten (their ends then turn the style off).
+    struct OpenStyleElement {
+        uint16_t opened = 0;
+        uint16_t changed = 0;
+        uint16_t maskBefore = 0;
+        uint16_t onBefore = 0;
+    };
+    static constexpr size_t kMaxOpenStyleElements = 256;
+    std::vector<OpenStyleElement> FStyleElements;
     // The attribute records AttrChanged looked up last, with their indexes.
     struct AttrMemo {
         TWPCharAttr ca;

@@ -1533,15 +1533,46 @@ void TWPHTMLReader::SdFieldTag(TWPCustomHTMLTag& tag, bool closing) {
 
 // ---- character formatting -----------------------------------------------------
 
+// An element that turns a style on ("b", "sub" ...) notes what the bits it
+// changes said before it, so that its end gives that back: the text after
+// "</b>" is bold where the text before "<b>" was (a bold style, an element
+// around it) and says nothing of bold where that said nothing.
 void TWPHTMLReader::CharStyle(uint16_t on, uint16_t off) {
     FlushPendingSpace();
-    FAttr->SetCharStyles(on | off, on);
+    const uint16_t bits = on | off;
+    const TWPCharAttr& ca = FAttr->CA();
+    if (FStyleElements.size() >= kMaxOpenStyleElements)
+        FStyleElements.erase(FStyleElements.begin());
+    FStyleElements.push_back({on, bits, uint16_t(ca.Value(WPAT_CharStyleMask) & bits),
+                              uint16_t(ca.Value(WPAT_CharStyleON) & bits)});
+    FAttr->SetCharStyles(bits, on);
     AttrChanged();
 }
 
 void TWPHTMLReader::CharStyleOff(uint16_t bits) {
     RememberPendingSpaceLook();
-    FAttr->SetCharStyles(bits, 0);
+    // The innermost element still open that turned these bits on.
+    const auto open = std::find_if(FStyleElements.rbegin(), FStyleElements.rend(),
+                                   [bits](const OpenStyleElement& e) { return e.opened == bits; });
+    if (open == FStyleElements.rend()) {
+        // An end without its beginning turns the style off.
+        FAttr->SetCharStyles(bits, 0);
+    } else {
+        TWPCharAttr ca = FAttr->CA();
+        const uint16_t mask =
+            uint16_t((ca.Value(WPAT_CharStyleMask) & ~open->changed) | open->maskBefore);
+        const uint16_t on =
+            uint16_t((ca.Value(WPAT_CharStyleON) & ~open->changed) | open->onBefore);
+        if (mask != 0) {
+            ca.SetCode(WPAT_CharStyleMask, mask);
+            ca.SetCode(WPAT_CharStyleON, on);
+        } else {
+            ca.RemoveCode(WPAT_CharStyleMask);
+            ca.RemoveCode(WPAT_CharStyleON);
+        }
+        FAttr->SetCA(ca);
+        FStyleElements.erase(std::next(open).base());
+    }
     AttrChanged();
 }
 

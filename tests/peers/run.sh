@@ -336,7 +336,7 @@ fi # not only the looks
 # number on the next page, a footer on every page that is a table of three
 # columns without borders in 8 pt under a thin line, a justified letter in
 # 11 pt with a bold subject, a date at the right, a list with an en dash
-# and two signatures side by side below tab leaders); and the minutes of a
+# and two signatures side by side below tab leaders); the minutes of a
 # staff conference (headings numbered 1., 1.1 and 1.1.1 by the chapter
 # numbering, their styles based on one another with sizes in percent, a
 # table of those present whose shaded heading row repeats on the next
@@ -344,7 +344,12 @@ fi # not only the looks
 # a list that starts again after the page break, a bold dark red character
 # style, a decision style indented with a line left in italics, a place
 # and date standing right, body text at 115 % and "Seite N von M" in the
-# footer). LibreOffice made the RTF and HTML files committed beside them
+# footer); and a parents' letter for a class trip (dates on a tab stop in
+# an indented block, a cut line of a dash leader after scissors, a reply
+# slip of underscore leaders and check boxes in 10 pt, then a page break
+# before a class list of 24 rows in 9 pt with a dark heading row in white
+# bold, every second row shaded, check marks and a remark of two lines).
+# LibreOffice made the RTF and HTML files committed beside them
 # (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
 # at every run. Kesto opens each RTF and HTML
 # file in its main window and exports it through the window's menu command

@@ -2796,3 +2796,25 @@ TEST_F(PeerPages, ALineLeftOfAClassStandsAtItsParagraphsMargin) {
     EXPECT_GE(line, 97);
     EXPECT_LE(line, 102);
 }
+
+// A letter saved as a web page through "Speichern unter" and opened again
+// draws its words in the faces it had: the class list's heading, bold by
+// its style, came out plain after the reply slip's bold line (the page's
+// "</b>" said "not bold" of all that followed, also in the next
+// paragraphs).
+TEST_F(PeerPages, ADocumentSavedAsAWebPageKeepsTheBoldOfItsStyles) {
+    // The faces the PDF uses, without the subsets' tags, sorted.
+    const auto fontNames = [](const QString& pdf) {
+        QStringList names;
+        for (const TPdfFont& f : PdfFonts(pdf))
+            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
+        names.sort();
+        names.removeDuplicates();
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    const std::string before = fontNames(OpenAndExport(PeerLooks("reply-slip-class-list.rtf")));
+    EXPECT_NE(before.find("LiberationSans-Bold"), std::string::npos);
+    const QString saved = Root() + QStringLiteral("/out/bold-reply-slip-class-list.html");
+    SaveAs(saved);
+    EXPECT_EQ(fontNames(OpenAndExport(saved)), before);
+}

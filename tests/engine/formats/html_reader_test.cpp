@@ -749,6 +749,64 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
     }
 }
 
+// The end of a "b", "i", "u", "s", "sub" or "sup" element ends what it
+// began: the text after it looks as the text before it did, in its
+// paragraph's style or in the look of an element around it, instead of
+// saying "not bold" (or "not italic") of itself. A heading whose style is
+// bold came out plain after a paragraph with a bold word, and the words of
+// a bold heading after a bold word in it (the program writes its own web
+// pages so: a "div" of the style's class for every paragraph, "b" for
+// bold words).
+TEST(HTMLReader, TheEndOfAnInlineElementGivesBackTheLookBeforeIt) {
+    struct Look {
+        const char* html;
+        const char* word;
+        const char* look; // "b" bold, "i" italic, "sup" raised, "u" underlined
+    };
+    const char* const sheet =
+        "<style>.H{font-weight:bold}.K{font-style:italic}.U{text-decoration:underline}</style>";
+    const Look cases[] = {
+        {"<div>a <b>b</b></div><div class=\"H\">Titel</div>", "Titel", "b"},
+        {"<div class=\"H\">a <b>b</b> Rest</div>", "Rest", "b"},
+        {"<div>a <i>b</i></div><div class=\"K\">Zitat</div>", "Zitat", "i"},
+        {"<div class=\"U\"><u>a</u> <s>b</s> Rest</div>", "Rest", "u"},
+        {"<span style=\"font-weight:bold\">a <b>b</b> Rest</span>", "Rest", "b"},
+        {"<b>a <b>b</b> Rest</b> Ende", "Rest", "b"},
+        {"<b>a <b>b</b> Rest</b> Ende", "Ende", ""},
+        {"<sup>a<sub>b</sub>Rest</sup>", "Rest", "sup"},
+        {"<div class=\"H\">a</b> Rest</div>", "Rest", "b"},
+        {"<b>fett</b> Rest", "Rest", ""},
+    };
+    for (const Look& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h(QByteArray(sheet) + c.html);
+        const QString word = QString::fromUtf8(c.word);
+        TParagraph* par = nullptr;
+        int at = -1;
+        for (TParagraph* p : h.pars) {
+            const int i = p->Text().indexOf(word);
+            if (i >= 0 && !par) par = p, at = i;
+        }
+        ASSERT_NE(par, nullptr);
+        // The word's own attributes, then what its paragraph gives it.
+        const TWPCharAttr own = h.Attr(par, at);
+        TWPCharAttr given;
+        WPParagraphCharProps(par, given);
+        const auto shown = [&](uint16_t bit) {
+            if (own.Value(WPAT_CharStyleMask) & bit)
+                return (own.Value(WPAT_CharStyleON) & bit) != 0;
+            return (given.Value(WPAT_CharStyleMask) & bit) && (given.Value(WPAT_CharStyleON) & bit);
+        };
+        std::string look;
+        if (shown(WPSTY_BOLD)) look += "b";
+        if (shown(WPSTY_ITALIC)) look += "i";
+        if (shown(WPSTY_SUPERSCRIPT)) look += "sup";
+        if (shown(WPSTY_SUBSCRIPT)) look += "sub";
+        if (shown(WPSTY_UNDERLINE)) look += "u";
+        EXPECT_EQ(look, c.look);
+    }
+}
+
 // A style text written as the one before takes that one's rule; one of the
 // same length with other characters is a text of its own.
 TEST(HTMLReader, RepeatedStyleTextsReadAsWritten) {
