@@ -710,6 +710,14 @@ void BackKey(KeyStroke& k) {
     }
 }
 
+// The paragraph's number and its indent come from the level: it is laid out
+// and counted again (left as it was, the layout kept its old number and
+// label, "2." for the second bullet moved one level down).
+void SetNumberLevel(TParagraph* par, int32_t level) {
+    par->ASet(WPAT_NumberLevel, level);
+    par->prop.insert(paprMustInit);
+}
+
 // Tab and Shift+Tab at the start of a numbered paragraph, or over a
 // selection that holds numbering, change the numbering level; true when the
 // key was theirs.
@@ -735,7 +743,7 @@ bool TabChangesNumberLevel(KeyStroke& k) {
             e.ChangeApplied();
         } else if (level >= 2) {
             RecordKeyUndo(e.EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
-            par->ASet(WPAT_NumberLevel, level - 1);
+            SetNumberLevel(par, level - 1);
             e.DelayedReformat();
             e.ChangeApplied();
         }
@@ -744,7 +752,7 @@ bool TabChangesNumberLevel(KeyStroke& k) {
         e.ChangeApplied();
     } else if (level < kMaxNumberLevel) {
         RecordKeyUndo(e.EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
-        par->ASet(WPAT_NumberLevel, level + 1);
+        SetNumberLevel(par, level + 1);
         e.DelayedReformat();
         e.ChangeApplied();
     }

@@ -172,6 +172,60 @@ TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
     }
 }
 
+// Tab at the start of an item of LibreOffice's lists moves it a level
+// down, where both lists number "1.": the window, its PDF and the saved
+// file say "1. Zimmer beziehen" and "1. Taschenlampe", and Shift+Tab gives
+// the first its "2." back. Before, from the second key on the window kept
+// the number an item had counted at its old level ("2. Taschenlampe")
+// until the whole document was laid out again, while the PDF and the saved
+// file said "1.".
+TEST_F(PeerDocuments, AListItemMovedALevelIsCountedThere) {
+    const QString file = Out() + QStringLiteral("packing-list.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/lists.rtf"),
+                            file));
+    // Tab at the item's start; the number the window draws before it.
+    const auto tab = [this](const char* text, Qt::KeyboardModifiers m) {
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        TParagraph* item = Editor()->Memo()->Body()->FirstPar();
+        while (item && item->Text() != QLatin1String(text))
+            item = item->Next();
+        if (!item) return -1;
+        Editor()->TextCursor()->MoveTo(item, 0);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, m);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+        return item->Number();
+    };
+    // The PDF's lines that hold the items.
+    const auto itemLines = [](const QString& pdf) {
+        QStringList lines;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("Zimmer")) || line.contains(QLatin1String("Taschen")))
+                lines << line.simplified();
+        return lines.join(QLatin1Char('/')).toStdString();
+    };
+    Window.reset();
+    Open({file});
+    EXPECT_EQ(tab("Zimmer beziehen", Qt::NoModifier), 1);
+    EXPECT_EQ(tab("Taschenlampe", Qt::NoModifier), 1);
+    Grab(QStringLiteral("packing-list-tab"));
+    const std::string moved = "1. Taschenlampe/1. Zimmer beziehen";
+    EXPECT_EQ(itemLines(SavePdf(QStringLiteral("packing-list-tab.pdf"))), moved);
+    const QString saved = Out() + QStringLiteral("packing-list-saved.rtf");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    EXPECT_EQ(itemLines(SavePdf(QStringLiteral("packing-list-saved.pdf"))), moved);
+    EXPECT_EQ(tab("Taschenlampe", Qt::ShiftModifier), 2);
+    EXPECT_EQ(tab("Zimmer beziehen", Qt::ShiftModifier), 2);
+    EXPECT_EQ(itemLines(SavePdf(QStringLiteral("packing-list-back.pdf"))),
+              "\u2022 Taschenlampe/2. Zimmer beziehen");
+}
+
 // A heading's list level without a number is saved as one without a
 // number: other programs would show a bullet for the bullet format.
 TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
