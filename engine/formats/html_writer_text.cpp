@@ -37,11 +37,11 @@ constexpr int kMaxLinkTarget = 255;
 // Bit numbers of the style tags.
 enum StyleTagBit { kBold = 0, kItalic, kUnderline, kStrike, kSuper, kSub };
 
+// The style bits that are on; without a mask word every bit the "on" word
+// names is defined (bold typed after Ctrl+B has no mask word).
 uint32_t StyleBits(TWPAbstractCharAttrInterface& a) {
-    int32_t mask = 0, on = 0;
-    if (!a.GetIntValue(WPCharAttrStyleMaskCode, mask) || !a.GetIntValue(WPCharAttrStyleOnCode, on))
-        return 0;
-    return uint32_t(mask & on) & kStyleTagBits;
+    WrtStyle styles;
+    return a.GetStyles(styles) ? uint32_t(styles.bits()) & kStyleTagBits : 0;
 }
 
 // A text that begins with a double quote loses its quotes, and its doubled

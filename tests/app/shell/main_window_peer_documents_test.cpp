@@ -226,6 +226,55 @@ TEST_F(PeerDocuments, AListItemMovedALevelIsCountedThere) {
               "\u2022 Taschenlampe/2. Zimmer beziehen");
 }
 
+// A word typed in bold (Ctrl+B) into LibreOffice's web page keeps its
+// bold when the page is saved as a web page and opened again: the PDF has
+// the same faces before and after. Before, the web page lost it: the typed
+// word's style word says "bold" without a mask word, which the web page's
+// writer read as "not bold".
+TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
+    const QString file = Out() + QStringLiteral("trip.html");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/headings.html"),
+                            file));
+    Window.reset();
+    Open({file});
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, k, m, text);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    };
+    TParagraph* bus = Editor()->Memo()->Body()->FirstPar();
+    while (bus && !bus->Text().startsWith(QLatin1String("Bus:")))
+        bus = bus->Next();
+    ASSERT_NE(bus, nullptr);
+    // After "Bus:" by the arrow keys, as the user gets there.
+    Editor()->TextCursor()->MoveTo(bus, 0);
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Right, Qt::NoModifier);
+    key(Qt::Key_B, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("fett"))
+        key(Qt::Key_A, Qt::NoModifier, QString(c));
+    const auto faces = [](const QString& pdf) {
+        QStringList names;
+        for (const TPdfFont& f : PdfFonts(pdf))
+            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
+        names.sort();
+        names.removeDuplicates();
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    const std::string typed = faces(SavePdf(QStringLiteral("trip-typed.pdf")));
+    EXPECT_NE(typed.find("LiberationMono-Bold"), std::string::npos) << typed;
+    const QString saved = Out() + QStringLiteral("trip-saved.html");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    EXPECT_EQ(faces(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
+}
+
 // A heading's list level without a number is saved as one without a
 // number: other programs would show a bullet for the bullet format.
 TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {

@@ -680,6 +680,9 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
     const uint32_t all = Attr([](auto& a) {
         a.IncludeStyles({afsUnderline, afsStrikeOut, afsSuper});
     });
+    // Bold typed after Ctrl+B: the style word says "on" and there is no
+    // mask word, which then is the "on" word.
+    const uint32_t typedBold = Attr([](auto& a) { a.SetIntValue(WPAT_CharStyleON, WPSTY_BOLD); });
     struct Case {
         std::vector<std::pair<const char*, uint32_t>> runs;
         const char* format;
@@ -695,6 +698,7 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
          "<div><b>f<span style=\"color:red;\">r</span></b>n</div>\r\n"},
         {{{"x", all}, {"y", 0}}, "HTML-onlybody", "<div><u><s><sup>x</sup></s></u>y</div>\r\n"},
         {{{"a", 0}, {"f", bold}}, "HTML-onlybody", "<div>a<b>f</b></div>\r\n"},
+        {{{"a", 0}, {"t", typedBold}, {"n", 0}}, "HTML-onlybody", "<div>a<b>t</b>n</div>\r\n"},
     };
     for (const Case& c : cases) {
         First()->SetText(QString());
