@@ -330,9 +330,12 @@ void TfrmText::EditorKeyDown(uint16_t& key, bool ctrl, bool shift, bool alt) {
         return;
     }
     // Bold, italic and underline by key and modifiers: Ctrl+I is not Tab.
+    // They change the selected text, without a selection what is typed next.
     if (ctrl && !alt && (key == 'B' || key == 'I' || key == 'U')) {
         TWPRTFDataCursor* cur = FEditor->TextCursor();
-        if (TWPCurrentWritingmodeAttrInterface* attr = cur ? cur->WritingTextAttr() : nullptr)
+        TWPSelectedTextAttrInterface* attr = nullptr;
+        if (cur) attr = cur->IsSelected(false) ? cur->SelectedTextAttr() : cur->WritingTextAttr();
+        if (attr)
             attr->ToggleCharstyle(key == 'B'   ? WPSTY_BOLD
                                   : key == 'I' ? WPSTY_ITALIC
                                                : WPSTY_UNDERLINE);

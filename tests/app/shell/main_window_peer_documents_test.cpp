@@ -5,6 +5,9 @@
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
 
+#include "engine/document/cursor_attr_interfaces.h"
+#include "engine/model/attr_codes.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -273,6 +276,65 @@ TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
     Window.reset();
     Open({saved});
     EXPECT_EQ(faces(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U on a word selected in LibreOffice's letter
+// make the word bold, italic or underlined, and the key again takes it
+// back; the PDF draws the word in the face. Before, the keys changed only
+// what would be typed next and the selected word stayed as it was.
+TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
+    const QString file = Out() + QStringLiteral("trip-letter.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/headings.rtf"),
+                            file));
+    struct Row {
+        int key;
+        int32_t style;
+        const char* face; // the face of the word in the PDF, when it has one
+    };
+    const Row rows[] = {{Qt::Key_B, WPSTY_BOLD, "LiberationSerif-Bold"},
+                        {Qt::Key_I, WPSTY_ITALIC, "LiberationSerif-Italic"},
+                        {Qt::Key_U, WPSTY_UNDERLINE, nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.style);
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, Qt::KeyboardModifiers m) {
+            QKeyEvent e(QEvent::KeyPress, k, m);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+        while (par && !par->Text().startsWith(QLatin1String("Wir treffen")))
+            par = par->Next();
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Right, Qt::ShiftModifier);
+        // Whether the selected word has the style.
+        const auto styled = [&] {
+            int32_t v = 0;
+            TWPSelectedTextAttrInterface* attr = Editor()->TextCursor()->SelectedTextAttr();
+            attr->ReadAttributes(true);
+            return attr->AGet(WPAT_CharStyleON, v) && (v & row.style) != 0;
+        };
+        ASSERT_FALSE(styled());
+        key(row.key, Qt::ControlModifier);
+        EXPECT_TRUE(styled());
+        if (row.face) {
+            const QString pdf = SavePdf(QStringLiteral("trip-letter-styled.pdf"));
+            bool found = false;
+            for (const TPdfFont& f : PdfFonts(pdf))
+                found = found || f.Name.endsWith(QLatin1String(row.face));
+            EXPECT_TRUE(found) << row.face;
+        }
+        key(row.key, Qt::ControlModifier);
+        EXPECT_FALSE(styled());
+    }
 }
 
 // A heading's list level without a number is saved as one without a
