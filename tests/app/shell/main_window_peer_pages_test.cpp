@@ -1205,6 +1205,37 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
     }
 }
 
+// A block of a web page that asks for a new page ("page-break-before")
+// starts the next page with its own text, after a block or after plain
+// text: the text before it stays on the first page. (LibreOffice's reader
+// of web pages passes the request over on a "div" and keeps all on one
+// page; browsers print the block on a new page, as the rule says.)
+TEST_F(PeerPages, AWebPagesBlockThatAsksForANewPageStartsIt) {
+    const char* befores[] = {"<div>Erste Seite oben</div>", "Erste Seite oben",
+                             "<div><p>Erste Seite oben</p></div>", "<p>Erste Seite oben</p>"};
+    int n = 0;
+    for (const char* before : befores) {
+        SCOPED_TRACE(before);
+        const QString file = Root() + QStringLiteral("/out/block-page-break-%1.html").arg(++n);
+        WriteFile(file, QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                   "<body>") +
+                            before +
+                            "<div style=\"page-break-before: always\">Zweite Seite</div>"
+                            "<div>Schluss</div></body></html>\n");
+        const auto words = PdfWords(OpenAndExport(file));
+        const auto first = FindPdfWord(words, QStringLiteral("Erste"));
+        const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+        const auto last = FindPdfWord(words, QStringLiteral("Schluss"));
+        ASSERT_TRUE(first && second && last);
+        EXPECT_EQ(first->Page, 0);
+        EXPECT_EQ(second->Page, 1);
+        EXPECT_EQ(last->Page, 1);
+        // The new page's text starts at the page's top, where the first
+        // page's did.
+        EXPECT_NEAR(second->YMin, first->YMin, 1.0);
+    }
+}
+
 // A heading after a section break that begins with a bookmark (as programs
 // mark their headings for a table of contents) starts the new section's
 // page, and so does one that begins with a note: the section does not
