@@ -1380,6 +1380,43 @@ TEST_F(PeerPages, AGifPictureOfAPageIsDrawn) {
     EXPECT_TRUE(c.blue() > 150 && c.red() < 80) << c.name().toStdString();
 }
 
+// A web page's framed picture ("border" in pixels) is drawn with its
+// frame, and saved as a web page through the window and opened again it
+// still is: the saved page wrote every picture with "border=0", so the
+// frame was lost.
+TEST_F(PeerPages, AFramedPictureKeepsItsFrameWhenSavedAsAWebPage) {
+    const QString dir = Root() + QStringLiteral("/framed/");
+    QDir().mkpath(dir);
+    QImage blue(96, 48, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(dir + QStringLiteral("blau.png")));
+    // The darkest of the points just left of the picture's middle row.
+    const auto frameLeftOf = [](const QString& pdf) {
+        const QImage page = RenderFirstPage(pdf, 144);
+        const TBlueBox b = BlueBox(page, 0, page.width());
+        EXPECT_GE(b.left, 4) << pdf.toStdString();
+        if (b.left < 4) return 255;
+        int dark = 255;
+        for (int x = b.left - 4; x < b.left; ++x)
+            dark = std::min(dark, qGray(page.pixel(x, (b.top + b.bottom) / 2)));
+        return dark;
+    };
+    for (const char* border : {"0", "1", "3"}) {
+        SCOPED_TRACE(border);
+        const QString file = dir + QStringLiteral("rahmen-%1.html").arg(QLatin1String(border));
+        WriteFile(file, QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                   "<body><p>Ein Bild: <img src=\"blau.png\" width=\"96\" "
+                                   "height=\"48\" border=\"") +
+                            border + "\"> im Text.</p></body></html>\n");
+        const bool framed = QByteArray(border) != "0";
+        EXPECT_EQ(frameLeftOf(OpenAndExport(file)) < 100, framed);
+        const QString saved =
+            dir + QStringLiteral("gespeichert-%1.html").arg(QLatin1String(border));
+        SaveAs(saved);
+        EXPECT_EQ(frameLeftOf(OpenAndExport(saved)) < 100, framed);
+    }
+}
+
 // A web page that gives its picture (189 x 94 pixels) only a width, as a
 // word processor writes it ("style=width:60.0mm", 170.1 points), or only a
 // height in pixels (141, 105.75 points): the picture keeps its proportions

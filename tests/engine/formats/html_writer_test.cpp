@@ -920,6 +920,46 @@ TEST_F(HtmlWriter, EmbeddedAndFileImages) {
         Out(QStringLiteral("HTML-onlybody,-alwaysembed")).contains("align=\"right\" border=\"0\""));
 }
 
+// A framed picture keeps its frame in the page: "border" is the frame's
+// line in pixels (a fine line one pixel), and the page read again has the
+// frame back; a picture without a frame, or with only a shadow or a cross,
+// is written without one.
+TEST_F(HtmlWriter, APicturesFrameIsItsBorder) {
+    struct Case {
+        TWPTextObjFrames frame;
+        const char* border;
+        TWPTextObjFrames readBack;
+    };
+    const Case cases[] = {
+        {{}, "0", {}},
+        {{wpframeFine}, "1", {wpframe1pt}},
+        {{wpframe1pt}, "1", {wpframe1pt}},
+        {{wpframe2pt}, "3", {wpframe2pt}},
+        {{wpframe1pt, wpframe2pt}, "4", {wpframe2pt}},
+        {{wpframeShadow}, "0", {}},
+        {{wpframeCrossedOut}, "0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.border);
+        First()->ClearText(true);
+        TWPTextObj* obj = First()->Append(wpobjImage, QStringLiteral("Bild"), 0);
+        obj->SetSource(QStringLiteral("a.png"));
+        obj->SetWidth(1440);
+        obj->SetHeight(720);
+        obj->SetFrame(c.frame);
+        const QByteArray html = Out(QStringLiteral("HTML-onlybody"));
+        EXPECT_TRUE(html.contains(QByteArray("<img src=\"a.png\" border=\"") + c.border + "\""))
+            << S(html);
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+        ASSERT_NE(block, nullptr);
+        TParagraph* par = block->FirstPar();
+        TWPTextObj* read = par ? par->GetObjectRef(0) : nullptr;
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Frame(), c.readBack);
+    }
+}
+
 TEST_F(HtmlWriter, ImageAlignmentFromThePosition) {
     d.doc.Header()->SetPageWidth(12240);
     d.doc.Header()->SetLeftMargin(1440);
