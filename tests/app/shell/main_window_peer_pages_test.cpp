@@ -2346,7 +2346,10 @@ TEST_F(PeerPages, TheFontBoxesShowWhatTheTextAtTheCaretIsDrawnIn) {
 // ("Krankenversicherungs-" / "karte,"; the line ended a letter later,
 // "Krankenversicherungsk-" / "arte,"), and a no-break space keeps "14 Uhr"
 // together at the start of the next line ("14" stayed at the end of the
-// line before).
+// line before). A no-break hyphen keeps "Lindenhof-Grundschule" on one
+// line in the font of its letters (the RTF broke the line after the
+// hyphen; the web page drew the hyphen in another font, three words in
+// the PDF).
 TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
     for (const char* name : {"text-lines-breaks.rtf", "text-lines-breaks.html"}) {
         SCOPED_TRACE(name);
@@ -2359,8 +2362,12 @@ TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
         const QString file = dir + QLatin1String(name);
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(PeerLooks(name), file));
+        // The no-break hyphen keeps "Lindenhof-Grundschule" whole on its
+        // line, drawn with the font's own hyphen: one word of the PDF.
         const auto words = ExpectWordsWhereThePeerHasThem(
-            file, {"Krankenversicherungs-", "karte,", "kosten", "14", "Kosten"}, true, filter);
+            file,
+            {"Krankenversicherungs-", "karte,", "kosten", "14", "Kosten", "Lindenhof-Grundschule"},
+            true, filter);
         // Both halves of each broken word, the hyphen at the first.
         for (const char* half : {"Krankenversicherungs-", "karte,", "kosten"})
             EXPECT_TRUE(FindPdfWord(words, QLatin1String(half))) << half;
