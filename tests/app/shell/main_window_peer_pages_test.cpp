@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 using namespace kesto;
@@ -2694,6 +2695,54 @@ TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
         if (w.Text.size() == 2 && w.Text[0].isLower() && w.Text[1] == QLatin1Char('.'))
             labels << w.Text;
     EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "a. b. c. a. b. c.");
+}
+
+// A letter with a header of its own on the first page, saved as a web page
+// through the window and opened again: the page has the header of its
+// first page (the one for every page where there is one) on every page,
+// and the body only its own text. The first page's header and the one of
+// the even pages were written as the page's first paragraphs: their text
+// came back as text of the letter.
+TEST_F(PeerPages, AWebPageOfALetterKeepsItsHeadersOutOfTheText) {
+    struct Case {
+        const char* name;
+        const char* parts;
+        const char* header;  // on every page of the page opened again
+        const char* leftOut; // nowhere in it
+    };
+    const Case cases[] = {
+        {"first-and-all",
+         "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\header\\pard Kopfzeile\\par}", "Kopfzeile",
+         "Titelkopf"},
+        {"first-only", "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\footerf\\pard Titelfuss\\par}",
+         "Titelkopf", nullptr},
+        {"left-and-right",
+         "\\facingp{\\headerl\\pard Linkskopf\\par}{\\headerr\\pard Rechtskopf\\par}", "Rechtskopf",
+         "Linkskopf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Root() + QStringLiteral("/out/letter-parts-%1.rtf").arg(c.name);
+        WriteFile(file, kA4Rtf + c.parts +
+                            "\\pard\\plain\\fs24 Brieftext eins\\par\\page Brieftext zwei\\par}");
+        OpenAndExport(file);
+        const QString saved = Root() + QStringLiteral("/out/letter-parts-%1.html").arg(c.name);
+        SaveAs(saved);
+        const auto words = PdfWords(OpenAndExport(saved));
+        std::set<int> headerPages;
+        for (const TPdfWord& w : words) {
+            if (w.Text == QLatin1String(c.header)) headerPages.insert(w.Page);
+            if (c.leftOut) EXPECT_NE(w.Text, QLatin1String(c.leftOut));
+        }
+        EXPECT_EQ(headerPages, (std::set<int>{0, 1}));
+        const auto first = FindPdfWord(words, QStringLiteral("eins"));
+        const auto second = FindPdfWord(words, QStringLiteral("zwei"));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(second->Page, first->Page + 1);
+        // The text starts where it starts on the second page: no page
+        // part's text stands above it on the first.
+        EXPECT_NEAR(first->YMin, second->YMin, 1.0);
+    }
 }
 
 // A web page opened, changed nowhere and saved as a web page ("Speichern"
