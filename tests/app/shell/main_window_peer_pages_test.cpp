@@ -2379,6 +2379,29 @@ TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
     }
 }
 
+// The letter's no-break hyphen saved through the window: as RTF's own
+// no-break hyphen, which LibreOffice keeps whole on its line, and in a text
+// file (cp1252) as the hyphen it is drawn as. Before, the RTF held the
+// character's number with "?" for readers without Unicode, and the text
+// file a "?" in the word.
+TEST_F(PeerPages, ALettersNoBreakHyphenIsSavedAsAHyphen) {
+    OpenAndExport(PeerLooks("text-lines-breaks.rtf"));
+    const QString rtf = Root() + QStringLiteral("/out/no-break-hyphen-saved.rtf");
+    SaveAs(rtf);
+    QFile savedRtf(rtf);
+    ASSERT_TRUE(savedRtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(savedRtf.readAll().contains("Lindenhof\\_Grundschule"));
+    const QString peer = PeerPdf(rtf);
+    ASSERT_FALSE(peer.isEmpty());
+    EXPECT_TRUE(FindPdfWord(PdfWords(peer), QStringLiteral("Lindenhof-Grundschule")));
+    const QString txt = Root() + QStringLiteral("/out/no-break-hyphen-saved.txt");
+    SaveAs(txt);
+    QFile savedTxt(txt);
+    ASSERT_TRUE(savedTxt.open(QIODevice::ReadOnly));
+    const QByteArray text = savedTxt.readAll();
+    EXPECT_TRUE(text.contains("die Lindenhof-Grundschule aus")) << text.toStdString();
+}
+
 // LibreOffice's HTML marks a highlighted word with the short form on its
 // span (<span style="background: #ffff00">); the window exported the word
 // without its yellow.
