@@ -2402,6 +2402,33 @@ TEST_F(PeerPages, ALettersNoBreakHyphenIsSavedAsAHyphen) {
     EXPECT_TRUE(text.contains("die Lindenhof-Grundschule aus")) << text.toStdString();
 }
 
+// In the window a no-break hyphen parts words as the hyphen does: Ctrl+Right
+// steps from "Lindenhof" to "Grundschule" in both spellings (it stepped over
+// the whole "Lindenhof-Grundschule" where the file had the no-break hyphen).
+TEST_F(PeerPages, ANoBreakHyphenPartsWordsInTheWindowAsAHyphenDoes) {
+    std::vector<int32_t> steps;
+    for (const char* hyphen : {"-", "\\_"}) {
+        SCOPED_TRACE(hyphen);
+        const QString file =
+            Root() + QStringLiteral("/out/word-steps-%1.rtf").arg(steps.empty() ? 1 : 2);
+        WriteFile(file,
+                  kA4Rtf + "\\pard\\plain\\fs24 Lindenhof" + hyphen + "Grundschule Kassel\\par}");
+        OpenAndExport(file);
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        ASSERT_EQ(Editor()->TextCursor()->active_posinpar, 0);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+        steps.push_back(Editor()->TextCursor()->active_posinpar);
+    }
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_GT(steps[0], 0);
+    EXPECT_LT(steps[0], 11);
+    EXPECT_EQ(steps[1], steps[0]);
+}
+
 // LibreOffice's HTML marks a highlighted word with the short form on its
 // span (<span style="background: #ffff00">); the window exported the word
 // without its yellow.
