@@ -2826,6 +2826,9 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // numbering counted on from it.
         "pages-endnotes.html",
         "pages-endnotes.abiword.html",
+        // The page saved puts its page break on a "div"; read again, the
+        // break went to the paragraph before, which moved to the next page.
+        "pages-endnotes.pandoc.html",
         // A blank in the text's plain font at the end of the footer made
         // its line of smaller print higher.
         "pages-fields-landscape.html",
