@@ -4,6 +4,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/path_text.h"
 #include "engine/document/text_block.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/rtf_props.h"
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
@@ -467,13 +468,16 @@ bool TWPCustomTextWriter::WriteChar(uint16_t aChar) {
         }
         return WriteUtf8(aChar) && ok;
     }
+    // A code page holds the character as it is drawn: it has no byte for a
+    // no-break hyphen, but one for the hyphen.
+    const char16_t drawn = WPDrawnChar(aChar);
     if (Switches.FOptCodePage < 0 || Switches.FOptCodePage == 1252) {
         if (aChar < 256) return WriteString(char(aChar));
         // Stored text holds the real characters: the euro sign becomes 0x80.
-        const int b = kesto::platform::UnicodeToCp1252(aChar);
+        const int b = kesto::platform::UnicodeToCp1252(drawn);
         return WriteString(b < 0 ? '?' : char(b));
     }
-    const QString one = QString(QChar(char16_t(aChar)));
+    const QString one = QString(QChar(drawn));
     const char* name = kesto::platform::CodePageName(Switches.FOptCodePage);
     bool lossy = false;
     const QByteArray bytes =

@@ -622,7 +622,13 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
         rule->ApplyToPar(FRTFProps, target, 0);
         int32_t flags = 0;
         if (target->AGet(WPAT_ParFlags, flags) && (flags & 256)) {
-            if (FCurrentParagraph) FCurrentParagraph->prop.insert(paprNewPage);
+            // A block whose first paragraph is still to come (a "div" after
+            // text) starts the new page with that paragraph; the paragraph
+            // before it stays where it is.
+            if (FNeedPar && target != FCurrentParagraph)
+                FNextParNeedsPageBreak = true;
+            else if (FCurrentParagraph)
+                FCurrentParagraph->prop.insert(paprNewPage);
             target->ASetDel(WPAT_ParFlags, 256);
         }
         if (!FNeedPar && FCurrentParagraph && target != FCurrentParagraph &&

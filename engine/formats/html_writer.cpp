@@ -277,15 +277,34 @@ bool TWPHTMLWriter::WriteFooter() {
     return ok;
 }
 
+// A page has one header and one footer, those of its first page: the
+// document's (not a section's) for every page, else its first page's, else
+// the one of its odd pages. None when the first page has none.
+TWPRTFDataBlock* TWPHTMLWriter::PageDivBlock(TWPPagePropertyKind kind) const {
+    static constexpr TWPPagePropertyRange kFirstPageRanges[] = {wpraOnAllPages, wpraOnFirstPage,
+                                                                wpraOnOddPages};
+    for (TWPPagePropertyRange range : kFirstPageRanges)
+        for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
+            TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
+            if (b && b->Kind() == kind && b->Range() == range && b->UsedForSectionID() == 0 &&
+                !b->Empty())
+                return b;
+        }
+    return nullptr;
+}
+
 bool TWPHTMLWriter::StartElement(TWPRTFDataBlock* Block) {
     if (!Block || FOptIgnoreHeaderFooter || Block->Empty()) return false;
     if (Block->Kind() == wpIsLoadedBody || Block->Kind() == wpIsOwnerSelected) return false;
     if (!FWrittenBody && Block->Kind() != wpIsHeader) return false;
-    FDefParStyleNr = Block->StyleNr();
-    // The header and footer of every page stand in a "div" that names them,
+    const bool pagePart = Block->Kind() == wpIsHeader || Block->Kind() == wpIsFooter;
+    // The header and footer of the page stand in a "div" that names them,
     // so that a reader puts them back on the pages and not into the text.
-    FPageDivOpen = !OnlyBody() && Block->Range() == wpraOnAllPages &&
-                   (Block->Kind() == wpIsHeader || Block->Kind() == wpIsFooter);
+    // The page parts of other pages and of sections have no place in the
+    // page: written as they are, their text would become the body's.
+    if (pagePart && !OnlyBody() && Block != PageDivBlock(Block->Kind())) return false;
+    FDefParStyleNr = Block->StyleNr();
+    FPageDivOpen = !OnlyBody() && pagePart;
     FFooterFirstPar = FPageDivOpen && Block->Kind() == wpIsFooter ? Block->_FFirstPar() : nullptr;
     if (FPageDivOpen)
         return Raw("<div") &&

@@ -194,6 +194,7 @@ private:
     bool WriteNoteMark(TWPTextObj* obj);
     bool WriteNoteTexts();
     QString ObjectCSS(TWPTextObj* obj);
+    TWPRTFDataBlock* PageDivBlock(TWPPagePropertyKind kind) const;
 
     // ---- state ---------------------------------------------------------
     int32_t FDefParStyleNr = 0;

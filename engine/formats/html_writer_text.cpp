@@ -67,6 +67,17 @@ bool IsNamed(const TWPTextObj* obj, const char* name) {
     return obj->Name() == QLatin1String(name);
 }
 
+// A picture's frame as the width of its border in pixels: the frame's
+// line in points at 96 pixels to the inch, a fine line one pixel; the
+// reader takes one pixel back as the 1 pt line and more as the 2 pt line.
+// A shadow or a cross alone draws no line around the picture.
+int32_t ImageBorderPixels(const TWPTextObj* obj) {
+    const TWPTextObjFrames f = obj->Frame();
+    const int32_t points = (f.contains(wpframe1pt) ? 1 : 0) + (f.contains(wpframe2pt) ? 2 : 0);
+    if (points == 0) return f.contains(wpframeFine) ? 1 : 0;
+    return (points * 96 + 36) / 72;
+}
+
 } // namespace
 
 // ---- character formatting -------------------------------------------------------
@@ -322,7 +333,7 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
 }
 
 bool TWPHTMLWriter::WriteImageSize(TWPTextObj* obj, QString& css) {
-    bool ok = AttrRaw("border", QStringLiteral("0"));
+    bool ok = AttrRaw("border", QString::number(ImageBorderPixels(obj)));
     if (FOptDontWriteStyleParam || FOptUseSTDWidthHeight) {
         auto px = [](int32_t tw) {
             return QString::number(

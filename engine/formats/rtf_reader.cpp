@@ -8,6 +8,7 @@
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -573,7 +574,8 @@ void TWPRTFReader::Escape(int32_t c) {
         PutRTFChar(9, false);
         return;
     case '_':
-        PutRTFChar(45, false);
+        // The file asks for a hyphen the line must not end after.
+        PutRTFChar(kNoBreakHyphen, true);
         return;
     case '-':
         FLastWasHyphen = true;

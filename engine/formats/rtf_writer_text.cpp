@@ -11,6 +11,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/par_flags.h"
 #include "engine/model/paragraph.h"
@@ -1036,6 +1037,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
         return Word("\\emdash");
     case 0x2022:
         return Word("\\bullet");
+    case kNoBreakHyphen:
+        return Raw("\\_");
     default:
         break;
     }

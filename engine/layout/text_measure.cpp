@@ -14,6 +14,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/char_attr_stack.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -754,7 +755,8 @@ void TWPTextMeasure::MeasureCharacter(TParagraph* par, int32_t pos, char16_t c, 
     TWPFontCacheInput& in = F.InputValue.InputValues;
     int32_t W = 0;
     if (c > WPLastNonTextChar) {
-        const char16_t cm = ConvertCase(c, in.Capitalisation);
+        const char16_t drawn = WPDrawnChar(c);
+        const char16_t cm = ConvertCase(drawn, in.Capitalisation);
         if ((st.rtl || st.kerning) &&
             (pos - st.runStart >= WPMaxMeasureRun || (st.kerning && c == u' '))) {
             MeasureTextRun(par, st, pos);
@@ -770,9 +772,9 @@ void TWPTextMeasure::MeasureCharacter(TParagraph* par, int32_t pos, char16_t c, 
             QChar::isHighSurrogate(par->CharItem[size_t(pos - 1)])) {
             W = 0; // measured with its first half
         } else if (in.Capitalisation == 2) {
-            if (cm == c) {
+            if (cm == drawn) {
                 Select(in);
-                W = extentOr(QString(QChar(c)));
+                W = extentOr(QString(QChar(drawn)));
             } else {
                 TWPFontCacheInput small = in;
                 small.Size = MulDiv(in.AFontSize, 85, 100);
@@ -971,8 +973,12 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
     QString converted;
     if (capitalisation == 1) converted = stored.toString().toUpper();
     if (capitalisation == 3) converted = stored.toString().toLower();
-    const QStringView shown =
-        converted.size() == stored.size() && capitalisation != 0 ? QStringView(converted) : stored;
+    if (stored.contains(QChar(kNoBreakHyphen))) {
+        if (converted.size() != stored.size()) converted = stored.toString();
+        for (QChar& ch : converted)
+            ch = QChar(WPDrawnChar(ch.unicode()));
+    }
+    const QStringView shown = converted.size() == stored.size() ? QStringView(converted) : stored;
     // One vector for every run of the paragraphs measured: a layout asks
     // this for each word.
     thread_local std::vector<int> widths;

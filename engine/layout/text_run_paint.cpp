@@ -5,6 +5,7 @@
 
 #include "engine/document/engine_basis.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/paragraph.h"
 #include "platform/codepage.h"
 #include "platform/graphics/canvas.h"
@@ -130,12 +131,13 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
     } else {
         for (qsizetype i = 0; i < n && !rtl; ++i)
             rtl = IsRightToLeftChar(chars[i]);
-        // Characters: the C1 controls as the Windows-1252 characters of
-        // those bytes; zero-width characters as blanks unless they combine
-        // or are the second half of a surrogate pair (an emoji), whose
-        // advance the first half carries.
+        // Characters: a no-break hyphen as the font's hyphen; the C1
+        // controls as the Windows-1252 characters of those bytes;
+        // zero-width characters as blanks unless they combine or are the
+        // second half of a surrogate pair (an emoji), whose advance the
+        // first half carries.
         for (qsizetype i = 0; i < n; ++i) {
-            char16_t c = chars[i];
+            char16_t c = WPDrawnChar(chars[i]);
             if (!rtl && c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
             const bool pairEnd =
                 QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(out[i - 1]);

@@ -2,6 +2,8 @@
 // and link delimiters, writing direction) and the global word-delimiter table.
 #include "engine/model/paragraph.h"
 
+#include "engine/model/control_chars.h"
+
 #include <QChar>
 #include <array>
 
@@ -78,7 +80,9 @@ void InitWordDelimiters() {
 
 bool IsWordDelimiterChar(char16_t c) {
     if (c <= 255) return gWordDelimiters[c] != 0;
-    return c == 0x02DD || (c >= 0x2013 && c <= 0x2044);
+    // A no-break hyphen parts words as the hyphen does (spelling, word
+    // steps); only the line does not end after it.
+    return c == 0x02DD || c == kNoBreakHyphen || (c >= 0x2013 && c <= 0x2044);
 }
 
 TWPIsBreakCharHook& IsBreakCharHook() {

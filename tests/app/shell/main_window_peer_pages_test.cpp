@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 using namespace kesto;
@@ -1205,6 +1206,37 @@ TEST_F(PeerPages, TheTextAfterASectionBreakStartsTheNextPage) {
     }
 }
 
+// A block of a web page that asks for a new page ("page-break-before")
+// starts the next page with its own text, after a block or after plain
+// text: the text before it stays on the first page. (LibreOffice's reader
+// of web pages passes the request over on a "div" and keeps all on one
+// page; browsers print the block on a new page, as the rule says.)
+TEST_F(PeerPages, AWebPagesBlockThatAsksForANewPageStartsIt) {
+    const char* befores[] = {"<div>Erste Seite oben</div>", "Erste Seite oben",
+                             "<div><p>Erste Seite oben</p></div>", "<p>Erste Seite oben</p>"};
+    int n = 0;
+    for (const char* before : befores) {
+        SCOPED_TRACE(before);
+        const QString file = Root() + QStringLiteral("/out/block-page-break-%1.html").arg(++n);
+        WriteFile(file, QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                   "<body>") +
+                            before +
+                            "<div style=\"page-break-before: always\">Zweite Seite</div>"
+                            "<div>Schluss</div></body></html>\n");
+        const auto words = PdfWords(OpenAndExport(file));
+        const auto first = FindPdfWord(words, QStringLiteral("Erste"));
+        const auto second = FindPdfWord(words, QStringLiteral("Zweite"));
+        const auto last = FindPdfWord(words, QStringLiteral("Schluss"));
+        ASSERT_TRUE(first && second && last);
+        EXPECT_EQ(first->Page, 0);
+        EXPECT_EQ(second->Page, 1);
+        EXPECT_EQ(last->Page, 1);
+        // The new page's text starts at the page's top, where the first
+        // page's did.
+        EXPECT_NEAR(second->YMin, first->YMin, 1.0);
+    }
+}
+
 // A heading after a section break that begins with a bookmark (as programs
 // mark their headings for a table of contents) starts the new section's
 // page, and so does one that begins with a note: the section does not
@@ -1347,6 +1379,43 @@ TEST_F(PeerPages, AGifPictureOfAPageIsDrawn) {
     // (141.75 x 70.5 points): its middle is blue.
     const QColor c = page.pixelColor(int(text->XMin) - 70, int(text->YMax) - 35);
     EXPECT_TRUE(c.blue() > 150 && c.red() < 80) << c.name().toStdString();
+}
+
+// A web page's framed picture ("border" in pixels) is drawn with its
+// frame, and saved as a web page through the window and opened again it
+// still is: the saved page wrote every picture with "border=0", so the
+// frame was lost.
+TEST_F(PeerPages, AFramedPictureKeepsItsFrameWhenSavedAsAWebPage) {
+    const QString dir = Root() + QStringLiteral("/framed/");
+    QDir().mkpath(dir);
+    QImage blue(96, 48, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(dir + QStringLiteral("blau.png")));
+    // The darkest of the points just left of the picture's middle row.
+    const auto frameLeftOf = [](const QString& pdf) {
+        const QImage page = RenderFirstPage(pdf, 144);
+        const TBlueBox b = BlueBox(page, 0, page.width());
+        EXPECT_GE(b.left, 4) << pdf.toStdString();
+        if (b.left < 4) return 255;
+        int dark = 255;
+        for (int x = b.left - 4; x < b.left; ++x)
+            dark = std::min(dark, qGray(page.pixel(x, (b.top + b.bottom) / 2)));
+        return dark;
+    };
+    for (const char* border : {"0", "1", "3"}) {
+        SCOPED_TRACE(border);
+        const QString file = dir + QStringLiteral("rahmen-%1.html").arg(QLatin1String(border));
+        WriteFile(file, QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                   "<body><p>Ein Bild: <img src=\"blau.png\" width=\"96\" "
+                                   "height=\"48\" border=\"") +
+                            border + "\"> im Text.</p></body></html>\n");
+        const bool framed = QByteArray(border) != "0";
+        EXPECT_EQ(frameLeftOf(OpenAndExport(file)) < 100, framed);
+        const QString saved =
+            dir + QStringLiteral("gespeichert-%1.html").arg(QLatin1String(border));
+        SaveAs(saved);
+        EXPECT_EQ(frameLeftOf(OpenAndExport(saved)) < 100, framed);
+    }
 }
 
 // A web page that gives its picture (189 x 94 pixels) only a width, as a
@@ -2278,7 +2347,10 @@ TEST_F(PeerPages, TheFontBoxesShowWhatTheTextAtTheCaretIsDrawnIn) {
 // ("Krankenversicherungs-" / "karte,"; the line ended a letter later,
 // "Krankenversicherungsk-" / "arte,"), and a no-break space keeps "14 Uhr"
 // together at the start of the next line ("14" stayed at the end of the
-// line before).
+// line before). A no-break hyphen keeps "Lindenhof-Grundschule" on one
+// line in the font of its letters (the RTF broke the line after the
+// hyphen; the web page drew the hyphen in another font, three words in
+// the PDF).
 TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
     for (const char* name : {"text-lines-breaks.rtf", "text-lines-breaks.html"}) {
         SCOPED_TRACE(name);
@@ -2291,8 +2363,12 @@ TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
         const QString file = dir + QLatin1String(name);
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(PeerLooks(name), file));
+        // The no-break hyphen keeps "Lindenhof-Grundschule" whole on its
+        // line, drawn with the font's own hyphen: one word of the PDF.
         const auto words = ExpectWordsWhereThePeerHasThem(
-            file, {"Krankenversicherungs-", "karte,", "kosten", "14", "Kosten"}, true, filter);
+            file,
+            {"Krankenversicherungs-", "karte,", "kosten", "14", "Kosten", "Lindenhof-Grundschule"},
+            true, filter);
         // Both halves of each broken word, the hyphen at the first.
         for (const char* half : {"Krankenversicherungs-", "karte,", "kosten"})
             EXPECT_TRUE(FindPdfWord(words, QLatin1String(half))) << half;
@@ -2301,6 +2377,56 @@ TEST_F(PeerPages, ALettersLinesBreakAtSoftHyphensAndNotAtNoBreakSpaces) {
         ASSERT_TRUE(fourteen && uhr);
         EXPECT_NEAR(fourteen->YMax, uhr->YMax, 1.0);
     }
+}
+
+// The letter's no-break hyphen saved through the window: as RTF's own
+// no-break hyphen, which LibreOffice keeps whole on its line, and in a text
+// file (cp1252) as the hyphen it is drawn as. Before, the RTF held the
+// character's number with "?" for readers without Unicode, and the text
+// file a "?" in the word.
+TEST_F(PeerPages, ALettersNoBreakHyphenIsSavedAsAHyphen) {
+    OpenAndExport(PeerLooks("text-lines-breaks.rtf"));
+    const QString rtf = Root() + QStringLiteral("/out/no-break-hyphen-saved.rtf");
+    SaveAs(rtf);
+    QFile savedRtf(rtf);
+    ASSERT_TRUE(savedRtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(savedRtf.readAll().contains("Lindenhof\\_Grundschule"));
+    const QString peer = PeerPdf(rtf);
+    ASSERT_FALSE(peer.isEmpty());
+    EXPECT_TRUE(FindPdfWord(PdfWords(peer), QStringLiteral("Lindenhof-Grundschule")));
+    const QString txt = Root() + QStringLiteral("/out/no-break-hyphen-saved.txt");
+    SaveAs(txt);
+    QFile savedTxt(txt);
+    ASSERT_TRUE(savedTxt.open(QIODevice::ReadOnly));
+    const QByteArray text = savedTxt.readAll();
+    EXPECT_TRUE(text.contains("die Lindenhof-Grundschule aus")) << text.toStdString();
+}
+
+// In the window a no-break hyphen parts words as the hyphen does: Ctrl+Right
+// steps from "Lindenhof" to "Grundschule" in both spellings (it stepped over
+// the whole "Lindenhof-Grundschule" where the file had the no-break hyphen).
+TEST_F(PeerPages, ANoBreakHyphenPartsWordsInTheWindowAsAHyphenDoes) {
+    std::vector<int32_t> steps;
+    for (const char* hyphen : {"-", "\\_"}) {
+        SCOPED_TRACE(hyphen);
+        const QString file =
+            Root() + QStringLiteral("/out/word-steps-%1.rtf").arg(steps.empty() ? 1 : 2);
+        WriteFile(file,
+                  kA4Rtf + "\\pard\\plain\\fs24 Lindenhof" + hyphen + "Grundschule Kassel\\par}");
+        OpenAndExport(file);
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        ASSERT_EQ(Editor()->TextCursor()->active_posinpar, 0);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+        steps.push_back(Editor()->TextCursor()->active_posinpar);
+    }
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_GT(steps[0], 0);
+    EXPECT_LT(steps[0], 11);
+    EXPECT_EQ(steps[1], steps[0]);
 }
 
 // LibreOffice's HTML marks a highlighted word with the short form on its
@@ -2621,6 +2747,54 @@ TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
     EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "a. b. c. a. b. c.");
 }
 
+// A letter with a header of its own on the first page, saved as a web page
+// through the window and opened again: the page has the header of its
+// first page (the one for every page where there is one) on every page,
+// and the body only its own text. The first page's header and the one of
+// the even pages were written as the page's first paragraphs: their text
+// came back as text of the letter.
+TEST_F(PeerPages, AWebPageOfALetterKeepsItsHeadersOutOfTheText) {
+    struct Case {
+        const char* name;
+        const char* parts;
+        const char* header;  // on every page of the page opened again
+        const char* leftOut; // nowhere in it
+    };
+    const Case cases[] = {
+        {"first-and-all",
+         "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\header\\pard Kopfzeile\\par}", "Kopfzeile",
+         "Titelkopf"},
+        {"first-only", "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\footerf\\pard Titelfuss\\par}",
+         "Titelkopf", nullptr},
+        {"left-and-right",
+         "\\facingp{\\headerl\\pard Linkskopf\\par}{\\headerr\\pard Rechtskopf\\par}", "Rechtskopf",
+         "Linkskopf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Root() + QStringLiteral("/out/letter-parts-%1.rtf").arg(c.name);
+        WriteFile(file, kA4Rtf + c.parts +
+                            "\\pard\\plain\\fs24 Brieftext eins\\par\\page Brieftext zwei\\par}");
+        OpenAndExport(file);
+        const QString saved = Root() + QStringLiteral("/out/letter-parts-%1.html").arg(c.name);
+        SaveAs(saved);
+        const auto words = PdfWords(OpenAndExport(saved));
+        std::set<int> headerPages;
+        for (const TPdfWord& w : words) {
+            if (w.Text == QLatin1String(c.header)) headerPages.insert(w.Page);
+            if (c.leftOut) EXPECT_NE(w.Text, QLatin1String(c.leftOut));
+        }
+        EXPECT_EQ(headerPages, (std::set<int>{0, 1}));
+        const auto first = FindPdfWord(words, QStringLiteral("eins"));
+        const auto second = FindPdfWord(words, QStringLiteral("zwei"));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(second->Page, first->Page + 1);
+        // The text starts where it starts on the second page: no page
+        // part's text stands above it on the first.
+        EXPECT_NEAR(first->YMin, second->YMin, 1.0);
+    }
+}
+
 // A web page opened, changed nowhere and saved as a web page ("Speichern"
 // writes by the file's extension) looks as it did when opened again.
 TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
@@ -2652,6 +2826,9 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // numbering counted on from it.
         "pages-endnotes.html",
         "pages-endnotes.abiword.html",
+        // The page saved puts its page break on a "div"; read again, the
+        // break went to the paragraph before, which moved to the next page.
+        "pages-endnotes.pandoc.html",
         // A blank in the text's plain font at the end of the footer made
         // its line of smaller print higher.
         "pages-fields-landscape.html",

@@ -271,6 +271,25 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
     });
 }
 
+// A block that asks for a new page starts that page with its own first
+// paragraph, wherever the text before it ended: never the paragraph before
+// it moves to the next page.
+TEST(HTMLReader, PageBreakBeforeBlockLandsOnItsFirstParagraph) {
+    RunCases({
+        {"<div>a</div><div style=\"page-break-before:always\">b</div>", "a|b  marks: a|[np]b"},
+        {"a<div style=\"page-break-before:always\">b</div>", "a|b  marks: a|[np]b"},
+        {"<div>a</div><center style=\"page-break-before:always\">b</center>",
+         "a|b  marks: a|[np]b"},
+        {"<div>a</div><div style=\"page-break-before:always\"><p>b</p></div>",
+         "a|b  marks: a|[np]b"},
+        {"<p>a</p><div style=\"page-break-before:always\">b</div>", "a|b  marks: a|[np]b"},
+        {"<div style=\"page-break-before:always\">a</div><div>b</div>", "a|b  marks: [np]a|b"},
+        {"<div>a</div><p style=\"page-break-before:always\">b</p>", "a|b  marks: a|[np]b"},
+        {"<div>a</div><div style=\"page-break-before:always\">b</div><div>c</div>",
+         "a|b|c  marks: a|[np]b|c"},
+    });
+}
+
 // Plain text and tags are read from the bytes at hand in stretches; read a
 // byte at a time (each step then sees one byte), the same input gives the
 // same document: blanks, control characters, UTF-8, entities, brackets and

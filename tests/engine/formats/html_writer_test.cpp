@@ -226,6 +226,76 @@ TEST_F(HtmlWriter, HeadersBeforeAndFootersAfterTheBody) {
               QByteArray("<div>Text</div>\r\n"));
 }
 
+// A web page has one header and one footer, those of its first page: the
+// one for every page, else the first page's, else the one of the odd pages.
+// The others (the even pages', a section's, a second one) are left out;
+// their text never becomes text of the page's body. Read again, the page
+// has the header and footer it was written with and the body its text only.
+TEST_F(HtmlWriter, APageHasTheHeaderAndFooterOfItsFirstPage) {
+    struct Block {
+        TWPPagePropertyKind kind;
+        TWPPagePropertyRange range;
+        int32_t section;
+        const char* text;
+    };
+    struct Case {
+        std::vector<Block> blocks;
+        const char* header; // empty: none
+        const char* footer;
+    };
+    const Case cases[] = {
+        {{{wpIsHeader, wpraOnAllPages, 0, "Kopf"}, {wpIsHeader, wpraOnFirstPage, 0, "Titelkopf"}},
+         "Kopf",
+         ""},
+        {{{wpIsHeader, wpraOnFirstPage, 0, "Titelkopf"},
+          {wpIsFooter, wpraOnFirstPage, 0, "Titelfuss"}},
+         "Titelkopf",
+         "Titelfuss"},
+        {{{wpIsHeader, wpraOnOddPages, 0, "Rechts"}, {wpIsHeader, wpraOnEvenPages, 0, "Links"}},
+         "Rechts",
+         ""},
+        {{{wpIsFooter, wpraOnEvenPages, 0, "Links"}}, "", ""},
+        {{{wpIsFooter, wpraOnFirstPage, 0, "Titelfuss"}, {wpIsFooter, wpraOnAllPages, 0, "Fuss"}},
+         "",
+         "Fuss"},
+        {{{wpIsHeader, wpraOnAllPages, 0, "Kopf"}, {wpIsHeader, wpraOnAllPages, 1, "Quer"}},
+         "Kopf",
+         ""},
+    };
+    // The texts of a block's paragraphs that hold any, one after another.
+    const auto textOf = [](TWPRTFDataBlock* block) {
+        QStringList texts;
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (!p->Text().trimmed().isEmpty()) texts << p->Text().trimmed();
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    First()->SetText(QStringLiteral("Text"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks.front().text);
+        for (int i = d.doc.Count(); i-- > 0;)
+            if (d.doc.Items(i)->Kind() == wpIsHeader || d.doc.Items(i)->Kind() == wpIsFooter)
+                d.doc.Items(i)->Clear(true);
+        for (const Block& b : c.blocks) {
+            TWPRTFDataBlock* block = d.doc.Get(b.kind, b.range, b.section);
+            ASSERT_NE(block, nullptr);
+            block->FirstPar()->SetText(QString::fromUtf8(b.text));
+        }
+        const QByteArray html = Out();
+        for (const Block& b : c.blocks) {
+            const bool written = QByteArray(b.text) == c.header || QByteArray(b.text) == c.footer;
+            EXPECT_EQ(html.contains(b.text), written) << b.text << "\n" << S(html);
+        }
+        Document back;
+        TWPRTFDataBlock* body = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(textOf(body), "Text") << S(html);
+        for (const auto& [kind, text] : {std::pair{wpIsHeader, c.header}, {wpIsFooter, c.footer}}) {
+            TWPRTFDataBlock* part = back.doc.Find(kind, wpraOnAllPages, QString());
+            EXPECT_EQ(part ? textOf(part) : std::string(), text);
+        }
+    }
+}
+
 // ---- style sheet --------------------------------------------------------------------------
 
 TEST_F(HtmlWriter, StyleSheetFromTheParagraphStyles) {
@@ -922,6 +992,46 @@ TEST_F(HtmlWriter, EmbeddedAndFileImages) {
                     .contains("<img src=\"cid:bilder/a&amp;b.png\""));
     EXPECT_TRUE(
         Out(QStringLiteral("HTML-onlybody,-alwaysembed")).contains("align=\"right\" border=\"0\""));
+}
+
+// A framed picture keeps its frame in the page: "border" is the frame's
+// line in pixels (a fine line one pixel), and the page read again has the
+// frame back; a picture without a frame, or with only a shadow or a cross,
+// is written without one.
+TEST_F(HtmlWriter, APicturesFrameIsItsBorder) {
+    struct Case {
+        TWPTextObjFrames frame;
+        const char* border;
+        TWPTextObjFrames readBack;
+    };
+    const Case cases[] = {
+        {{}, "0", {}},
+        {{wpframeFine}, "1", {wpframe1pt}},
+        {{wpframe1pt}, "1", {wpframe1pt}},
+        {{wpframe2pt}, "3", {wpframe2pt}},
+        {{wpframe1pt, wpframe2pt}, "4", {wpframe2pt}},
+        {{wpframeShadow}, "0", {}},
+        {{wpframeCrossedOut}, "0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.border);
+        First()->ClearText(true);
+        TWPTextObj* obj = First()->Append(wpobjImage, QStringLiteral("Bild"), 0);
+        obj->SetSource(QStringLiteral("a.png"));
+        obj->SetWidth(1440);
+        obj->SetHeight(720);
+        obj->SetFrame(c.frame);
+        const QByteArray html = Out(QStringLiteral("HTML-onlybody"));
+        EXPECT_TRUE(html.contains(QByteArray("<img src=\"a.png\" border=\"") + c.border + "\""))
+            << S(html);
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+        ASSERT_NE(block, nullptr);
+        TParagraph* par = block->FirstPar();
+        TWPTextObj* read = par ? par->GetObjectRef(0) : nullptr;
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Frame(), c.readBack);
+    }
 }
 
 TEST_F(HtmlWriter, ImageAlignmentFromThePosition) {

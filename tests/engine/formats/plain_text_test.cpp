@@ -185,6 +185,28 @@ TEST_F(PlainText, AnsiRoundTripKeepsTheCharacters) {
     }
 }
 
+// A no-break hyphen (read from an RTF file's "\\_") has no byte in the code
+// pages: a text in one holds the hyphen it is drawn as, not a "?". UTF-8
+// and UTF-16 keep the character.
+TEST_F(PlainText, ANoBreakHyphenIsAHyphenInACodePage) {
+    Document d;
+    d.body()->FirstPar()->SetText(QStringLiteral("Lindenhof\u2011Grundschule"));
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"ANSI", "Lindenhof-Grundschule"},
+        {"ANSI-codepage1250,", "Lindenhof-Grundschule"},
+        {"ANSI-utf8,", "Lindenhof\xE2\x80\x91Grundschule"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = WriteAs(d.doc, QLatin1String(c.format));
+        EXPECT_TRUE(text.contains(c.bytes)) << c.format << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains('?')) << c.format;
+    }
+}
+
 TEST_F(PlainText, Names) {
     EXPECT_TRUE(TWPTextWriter::AcceptsFormatName(QStringLiteral("txt")));
     EXPECT_TRUE(TWPTextReader::AcceptsFormatName(QStringLiteral("ansi")));

@@ -299,7 +299,7 @@ TEST_F(RTFReader, ParserEdgeCases) {
         {"{\\rtf1 \\'4}", "RTF", "'4"},
         {"{\\rtf1 {\\*\\unknownword text}x}", "RTF", "x"},
         {"{\\rtf1 {\\unknownword text}}", "RTF", "text"},
-        {"{\\rtf1 a\\~b\\_c}", "RTF", "a\u00A0b-c"},
+        {"{\\rtf1 a\\~b\\_c}", "RTF", "a\u00A0b\u2011c"},
         {"{\\rtf1 a\\\nb}", "RTF", "a\nb"},
         {"{\\rtf1 a\\\rb}", "RTF", "ab"},
         {"{\\rtf1 a\\\\b\\{c\\}}", "RTF", "a\\b{c}"},

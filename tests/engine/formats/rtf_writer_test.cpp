@@ -273,6 +273,10 @@ TEST_F(RtfWriter, CharactersUnderCodePages) {
         {"", QStringLiteral("\u2013"), "a\\endash b"},
         {"", QStringLiteral("\u2014"), "a\\emdash b"},
         {"", QStringLiteral("\u2022"), "a\\bullet b"},
+        // A no-break hyphen is RTF's own: a reader without Unicode shows a
+        // hyphen, not "?".
+        {"", QStringLiteral("\u2011"), "a\\_b"},
+        {"-asciimode", QStringLiteral("\u2011"), "a\\_b"},
         // Code units from 32768 on are written as signed numbers.
         {"", QStringLiteral("\uffe4"), "a\\u-28 ?b"},
         // Beyond the basic plane: two signed words, one code point.

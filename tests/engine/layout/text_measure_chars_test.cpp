@@ -389,6 +389,24 @@ TEST(TextMeasure, KerningAndRightToLeftRuns) {
     }
 }
 
+// A no-break hyphen stands in the text as the font's own hyphen: as wide
+// as it, kerned or not, even where the font's glyph for the no-break
+// hyphen (or the one another font lends it) is wider.
+TEST(TextMeasure, ANoBreakHyphenIsAsWideAsTheHyphen) {
+    for (const bool kerned : {false, true}) {
+        SCOPED_TRACE(kerned ? "kerned" : "single widths");
+        MeasureFixture f;
+        if (kerned)
+            f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                      TWPFormatOptionsEx2{wpfUseKerning});
+        f.device.setCharWidth(U'-', 6);
+        f.device.setCharWidth(U'\u2011', 14);
+        TParagraph* p = f.AddPar(QStringLiteral("ab\u2011cd"), f.Attr(QStringLiteral("Arial")));
+        f.Measure(p);
+        EXPECT_EQ(MeasureFixture::Widths(p), QStringLiteral("10 10 6 10 10"));
+    }
+}
+
 TEST(TextMeasure, RunsHoldAtMost199Characters) {
     MeasureFixture f;
     f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfUseKerning});

@@ -32,6 +32,8 @@ TEST(TextRunPaint, CharactersAsWritten) {
          QStringLiteral("a\u2013b\u0178")},
         {"U+00A0 to U+00FF stay", QStringLiteral("\u00E4\u00A0\u00FF"), -1,
          QStringLiteral("\u00E4\u00A0\u00FF")},
+        {"a no-break hyphen as the font's hyphen", QStringLiteral("a\u2011b"), -1,
+         QStringLiteral("a-b")},
         {"zero-width Latin mark is a blank", QStringLiteral("a\u0301b"), 1, QStringLiteral("a b")},
         {"zero-width Arabic mark stays", QStringLiteral("\u0628\u064E\u0628"), 1,
          QStringLiteral("\u0628\u064E\u0628")},

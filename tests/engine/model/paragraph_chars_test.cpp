@@ -31,9 +31,18 @@ TEST_F(ParagraphChars, DelimitersBeyondTheTable) {
     struct Case {
         char16_t c;
         bool delimiter;
-    } cases[] = {{0x20AC, false}, {0x2013, true},  {0x2026, true}, {0x2044, true},
-                 {0x2045, false}, {0x2012, false}, {0x02DD, true}, {0x02DC, false},
-                 {0x0100, false}, {0x05D0, false}};
+    } cases[] = {{0x20AC, false},
+                 {0x2013, true},
+                 {0x2026, true},
+                 {0x2044, true},
+                 {0x2045, false},
+                 {0x2012, false},
+                 {0x02DD, true},
+                 {0x02DC, false},
+                 {0x0100, false},
+                 {0x05D0, false},
+                 // A no-break hyphen parts words as the hyphen does.
+                 {0x2011, true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsWordDelimiterChar(c.c), c.delimiter) << int(c.c);
 }
