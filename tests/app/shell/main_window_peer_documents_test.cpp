@@ -284,4 +284,77 @@ TEST_F(PeerDocuments, TableOfContentsEntriesShowThePagesOfTheirHeadings) {
     }
 }
 
+// Delete at the end of a cell and Backspace at the start of one, in
+// LibreOffice's tables: the cells keep their text and their places, and
+// what is typed then stands in the cell the caret was in, on the screen
+// the PDF shows, in the saved file and in another program's view of it.
+// Before, the next or the previous cell was taken in: "ZeitMontag" stood
+// in the first column, the row lost a cell; beside a cell merged down the
+// text "Drei" went into the covered cell and was shown nowhere.
+TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* cell;
+        bool atEnd;
+        int key;
+        // The PDF's line that holds the cell, as the teacher sees it after
+        // typing "X": the cells and their order.
+        const char* line;
+    };
+    const Case cases[] = {
+        {"delete-end", "table-cells.rtf", "Zeit", true, Qt::Key_Delete, "ZeitX Montag Dienstag"},
+        {"backspace-start", "table-cells.rtf", "Montag", false, Qt::Key_Backspace,
+         "Zeit XMontag Dienstag"},
+        {"delete-end-merged", "merged-cells.rtf", "Block", true, Qt::Key_Delete,
+         "BlockX Eins Zwei"},
+        {"backspace-beside-merged", "merged-cells.rtf", "Drei", false, Qt::Key_Backspace,
+         "XDrei Vier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Out() + QLatin1String(c.name) + QStringLiteral(".rtf");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                    QStringLiteral("/tests/peers/looks/") + QLatin1String(c.file),
+                                file));
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, const QString& text) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        TParagraph* cell = Editor()->Memo()->Body()->FirstPar();
+        while (cell && cell->Text() != QLatin1String(c.cell))
+            cell = cell->Next();
+        ASSERT_NE(cell, nullptr);
+        Editor()->TextCursor()->MoveTo(cell, c.atEnd ? cell->CharCount : 0);
+        key(c.key, {});
+        key(Qt::Key_A, QStringLiteral("X"));
+        const auto hasLine = [&c](const QString& pdf) {
+            for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+                if (line.simplified() == QLatin1String(c.line)) return true;
+            return false;
+        };
+        const QString pdf = SavePdf(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        Grab(QLatin1String(c.name));
+        EXPECT_TRUE(hasLine(pdf)) << PdfText(pdf).toStdString();
+        // Saved, the file holds the row as it was; another program shows it.
+        const QString saved = Out() + QLatin1String(c.name) + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                     QStringLiteral("/lo-profile"),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
+        const QString peer =
+            Root() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral("-saved.pdf");
+        EXPECT_TRUE(hasLine(peer)) << PdfText(peer).toStdString();
+    }
+}
+
 } // namespace
