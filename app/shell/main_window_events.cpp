@@ -330,12 +330,23 @@ void TfrmText::EditorKeyDown(uint16_t& key, bool ctrl, bool shift, bool alt) {
         return;
     }
     // Bold, italic and underline by key and modifiers: Ctrl+I is not Tab.
+    // They go to the selected text while there is one, else to the text
+    // typed next.
     if (ctrl && !alt && (key == 'B' || key == 'I' || key == 'U')) {
         TWPRTFDataCursor* cur = FEditor->TextCursor();
-        if (TWPCurrentWritingmodeAttrInterface* attr = cur ? cur->WritingTextAttr() : nullptr)
+        const bool selected = cur && cur->IsSelected(false);
+        TWPSelectedTextAttrInterface* attr = !cur       ? nullptr
+                                             : selected ? cur->SelectedTextAttr()
+                                                        : cur->WritingTextAttr();
+        if (attr) {
             attr->ToggleCharstyle(key == 'B'   ? WPSTY_BOLD
                                   : key == 'I' ? WPSTY_ITALIC
                                                : WPSTY_UNDERLINE);
+            if (selected) {
+                FEditor->SetModified(true);
+                FEditor->DelayedReformat(false);
+            }
+        }
         key = 0;
         return;
     }

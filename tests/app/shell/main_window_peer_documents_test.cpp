@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <cmath>
 #include <optional>
 
 using namespace kesto;
@@ -354,6 +355,95 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
         const QString peer =
             Root() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral("-saved.pdf");
         EXPECT_TRUE(hasLine(peer)) << PdfText(peer).toStdString();
+    }
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U on a word selected in LibreOffice's text: the
+// word turns bold, italic or underlined on the screen, in the PDF and in
+// the saved file, the words beside it stay as they were, and Ctrl+Z gives
+// the word its look back. Before, the keys only changed the look of the
+// text typed next: the selected word stayed as it was.
+TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
+    const QString file = Out() + QStringLiteral("letter-keys.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/headings.rtf"),
+                            file));
+    struct Case {
+        const char* name;
+        int key;
+    };
+    const Case cases[] = {{"bold", Qt::Key_B}, {"italic", Qt::Key_I}, {"underline", Qt::Key_U}};
+    // The width of "Wir" and of "treffen", and whether a line runs under
+    // "Wir" (dark pixels below its base line).
+    struct Look {
+        double wir = 0, treffen = 0;
+        bool underlined = false;
+    };
+    const auto look = [](const QString& pdf) {
+        Look l;
+        const auto words = PdfWords(pdf);
+        const auto wir = FindPdfWord(words, QStringLiteral("Wir"));
+        const auto treffen = FindPdfWord(words, QStringLiteral("treffen"));
+        if (!wir || !treffen) return l;
+        l.wir = wir->XMax - wir->XMin;
+        l.treffen = treffen->XMax - treffen->XMin;
+        const QImage page = PdfPagePixels(pdf, wir->Page + 1);
+        const QRect under(int(wir->XMin) + 1, int(wir->YMax) - 3, int(l.wir) - 2, 5);
+        l.underlined = ShadesIn(page, under).Dark > 0.1;
+        return l;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, Qt::KeyboardModifiers m) {
+            QKeyEvent e(QEvent::KeyPress, k, m);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        const Look before = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-before.pdf")));
+        ASSERT_GT(before.wir, 0);
+        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+        while (par && !par->Text().startsWith(QLatin1String("Wir treffen")))
+            par = par->Next();
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Right, Qt::ShiftModifier);
+        key(c.key, Qt::ControlModifier);
+        const QString pdf = SavePdf(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        Grab(QStringLiteral("letter-keys-") + QLatin1String(c.name));
+        const Look after = look(pdf);
+        if (c.key == Qt::Key_U) {
+            EXPECT_TRUE(after.underlined);
+            EXPECT_NEAR(after.wir, before.wir, 0.3);
+        } else {
+            // Bold and italic letters of the serif font have other widths.
+            EXPECT_GT(std::abs(after.wir - before.wir), 0.5) << after.wir;
+        }
+        EXPECT_NEAR(after.treffen, before.treffen, 0.3);
+        // Saved, another program shows the word so too.
+        const QString saved =
+            Out() + QStringLiteral("letter-keys-") + QLatin1String(c.name) + QStringLiteral(".rtf");
+        SaveAs(saved);
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                     QStringLiteral("/lo-profile"),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
+        const Look peer = look(Root() + QStringLiteral("/letter-keys-") + QLatin1String(c.name) +
+                               QStringLiteral(".pdf"));
+        EXPECT_NEAR(peer.wir, after.wir, 0.5);
+        EXPECT_EQ(peer.underlined, after.underlined);
+        // Undone, the word looks as before.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        const Look undone = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-undone.pdf")));
+        EXPECT_NEAR(undone.wir, before.wir, 0.3);
+        EXPECT_EQ(undone.underlined, before.underlined);
     }
 }
 
