@@ -5,6 +5,7 @@
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -445,6 +446,56 @@ TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
         EXPECT_NEAR(undone.wir, before.wir, 0.3);
         EXPECT_EQ(undone.underlined, before.underlined);
     }
+}
+
+// "Zeilen löschen" on the row of LibreOffice's timetable whose "Sport" is
+// merged down into the row of "Dritte Stunde": the row goes, the part of
+// "Sport" below it becomes a cell of its own, and "Dritte Stunde" stands
+// below the whole cell "Projekttag" of the row above, in the window's PDF
+// and in another program's view of the saved file. Before, that part
+// joined "Projekttag", which then reached down beside "Dritte Stunde".
+TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
+    const QString file = Out() + QStringLiteral("timetable-rows.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/table-cells.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    TParagraph* sport = Editor()->Memo()->Body()->FirstPar();
+    while (sport && sport->Text() != QLatin1String("Sport"))
+        sport = sport->Next();
+    ASSERT_NE(sport, nullptr);
+    Editor()->TextCursor()->MoveTo(sport, 0);
+    QAction* deleteRows = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Zeilen löschen")) deleteRows = a;
+    ASSERT_NE(deleteRows, nullptr);
+    deleteRows->trigger();
+    PumpEvents();
+    // "Dritte Stunde" and "Mathematik" stand below the last line of
+    // "Projekttag", and "Sport" is gone.
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto third = FindPdfWord(words, QStringLiteral("Dritte"));
+        const auto maths = FindPdfWord(words, QStringLiteral("Mathematik"));
+        const auto noon = FindPdfWord(words, QStringLiteral("Mittag"));
+        ASSERT_TRUE(third && maths && noon) << PdfText(pdf).toStdString();
+        EXPECT_GT(third->YMin, noon->YMax) << PdfText(pdf).toStdString();
+        EXPECT_GT(maths->YMin, noon->YMax);
+        EXPECT_FALSE(FindPdfWord(words, QStringLiteral("Sport")).has_value());
+    };
+    const QString pdf = SavePdf(QStringLiteral("timetable-rows.pdf"));
+    Grab(QStringLiteral("timetable-rows"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("timetable-rows-saved.rtf");
+    SaveAs(saved);
+    RunTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), Root(), saved});
+    check(Root() + QStringLiteral("/timetable-rows-saved.pdf"));
 }
 
 } // namespace
