@@ -498,4 +498,58 @@ TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
     check(Root() + QStringLiteral("/timetable-rows-saved.pdf"));
 }
 
+// Enter at the end of a numbered heading of LibreOffice's minutes, whose
+// level is its style's, and a line typed: the new line is text after the
+// heading, without a number, and the headings after it keep theirs, in the
+// window's PDF and in another program's view of the saved file. Before,
+// the line was counted on the first level ("3. Neuer Bericht") and the
+// headings after it were numbered from 3 on ("3.1.1 Personal ...").
+TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
+    const QString file = Out() + QStringLiteral("minutes.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/minutes-outline.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    TParagraph* heading = Editor()->Memo()->Body()->FirstPar();
+    while (heading && heading->Text() != QLatin1String("Bericht der Schulleitung"))
+        heading = heading->Next();
+    ASSERT_NE(heading, nullptr);
+    Editor()->TextCursor()->MoveTo(heading, heading->CharCount);
+    const auto key = [this](int k, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    };
+    key(Qt::Key_Return, {});
+    for (const QChar c : QStringLiteral("Neuer Bericht"))
+        key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(c));
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* text : {"Bericht der Schulleitung", "Neuer Bericht", "Personal und",
+                                     "Baumaßnahmen", "Beratung und"})
+                if (line.contains(QString::fromUtf8(text))) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected =
+        "2.1 Bericht der Schulleitung/Neuer Bericht/2.1.1 Personal und "
+        "Unterrichtsversorgung/2.1.2 Baumaßnahmen/3. Beratung und Beschlüsse";
+    const QString pdf = SavePdf(QStringLiteral("minutes-typed.pdf"));
+    Grab(QStringLiteral("minutes-typed"));
+    EXPECT_EQ(lines(pdf), expected);
+    const QString saved = Out() + QStringLiteral("minutes-typed-saved.rtf");
+    SaveAs(saved);
+    RunTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), Root(), saved});
+    EXPECT_EQ(lines(Root() + QStringLiteral("/minutes-typed-saved.pdf")), expected);
+}
+
 } // namespace
