@@ -286,8 +286,8 @@ TEST_F(PeerDocuments, TableOfContentsEntriesShowThePagesOfTheirHeadings) {
     }
 }
 
-// Delete at the end of a cell and Backspace at the start of one, in
-// LibreOffice's tables: the cells keep their text and their places, and
+// Delete at the end of a cell and Backspace (or Ctrl+Backspace) at the
+// start of one, in LibreOffice's tables: the cells keep their text and their places, and
 // what is typed then stands in the cell the caret was in, on the screen
 // the PDF shows, in the saved file and in another program's view of it.
 // Before, the next or the previous cell was taken in: "ZeitMontag" stood
@@ -300,18 +300,22 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
         const char* cell;
         bool atEnd;
         int key;
+        Qt::KeyboardModifiers modifiers;
         // The PDF's line that holds the cell, as the teacher sees it after
         // typing "X": the cells and their order.
         const char* line;
     };
     const Case cases[] = {
-        {"delete-end", "table-cells.rtf", "Zeit", true, Qt::Key_Delete, "ZeitX Montag Dienstag"},
-        {"backspace-start", "table-cells.rtf", "Montag", false, Qt::Key_Backspace,
+        {"delete-end", "table-cells.rtf", "Zeit", true, Qt::Key_Delete, Qt::NoModifier,
+         "ZeitX Montag Dienstag"},
+        {"backspace-start", "table-cells.rtf", "Montag", false, Qt::Key_Backspace, Qt::NoModifier,
          "Zeit XMontag Dienstag"},
-        {"delete-end-merged", "merged-cells.rtf", "Block", true, Qt::Key_Delete,
+        {"delete-end-merged", "merged-cells.rtf", "Block", true, Qt::Key_Delete, Qt::NoModifier,
          "BlockX Eins Zwei"},
         {"backspace-beside-merged", "merged-cells.rtf", "Drei", false, Qt::Key_Backspace,
-         "XDrei Vier"},
+         Qt::NoModifier, "XDrei Vier"},
+        {"ctrl-backspace-beside-merged", "merged-cells.rtf", "Drei", false, Qt::Key_Backspace,
+         Qt::ControlModifier, "XDrei Vier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,8 +329,8 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
         QApplication::setActiveWindow(Window.get());
         Editor()->SetFocus();
         PumpEvents();
-        const auto key = [this](int k, const QString& text) {
-            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text) {
+            QKeyEvent e(QEvent::KeyPress, k, m, text);
             QCoreApplication::sendEvent(Editor(), &e);
             PumpEvents();
         };
@@ -335,8 +339,8 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
             cell = cell->Next();
         ASSERT_NE(cell, nullptr);
         Editor()->TextCursor()->MoveTo(cell, c.atEnd ? cell->CharCount : 0);
-        key(c.key, {});
-        key(Qt::Key_A, QStringLiteral("X"));
+        key(c.key, c.modifiers, {});
+        key(Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
         const auto hasLine = [&c](const QString& pdf) {
             for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
                 if (line.simplified() == QLatin1String(c.line)) return true;
