@@ -556,4 +556,47 @@ TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
     EXPECT_EQ(lines(Root() + QStringLiteral("/minutes-typed-saved.pdf")), expected);
 }
 
+// A word typed on the upright first page of LibreOffice's minutes whose
+// appendix is a landscape section with its own footer: the footer
+// "Anlage · Seite 2 von 2" stays centred on the landscape page in the
+// window's PDF. Before, from the first key on it was laid out on an
+// upright page and stood 116 points too far left (304.7 for 420.9).
+TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
+    const QString file = Out() + QStringLiteral("landscape-footer.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/pages-fields-landscape.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    // The middle of the footer's words on the second page, and its width.
+    const auto footer = [](const QString& pdf) {
+        double left = 1e9, right = -1;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 1 && w.YMin > 450) {
+                left = std::min(left, w.XMin);
+                right = std::max(right, w.XMax);
+            }
+        return std::pair{(left + right) / 2, PdfPages(pdf).size() > 1 ? PdfPages(pdf)[1].Width : 0};
+    };
+    const auto before = footer(SavePdf(QStringLiteral("landscape-footer-before.pdf")));
+    TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+    while (par && !par->Text().startsWith(QLatin1String("Punkt 6")))
+        par = par->Next();
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
+    QCoreApplication::sendEvent(Editor(), &e);
+    PumpEvents();
+    const auto after = footer(SavePdf(QStringLiteral("landscape-footer-typed.pdf")));
+    Grab(QStringLiteral("landscape-footer-typed"));
+    ASSERT_GT(before.second, 800);
+    // Centred between the landscape page's margins, as before the key.
+    EXPECT_NEAR(after.first, before.first, 1.0);
+    EXPECT_NEAR(after.first, before.second / 2, 20);
+}
+
 } // namespace
