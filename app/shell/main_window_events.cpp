@@ -330,15 +330,23 @@ void TfrmText::EditorKeyDown(uint16_t& key, bool ctrl, bool shift, bool alt) {
         return;
     }
     // Bold, italic and underline by key and modifiers: Ctrl+I is not Tab.
-    // They change the selected text, without a selection what is typed next.
+    // They go to the selected text while there is one, else to the text
+    // typed next.
     if (ctrl && !alt && (key == 'B' || key == 'I' || key == 'U')) {
         TWPRTFDataCursor* cur = FEditor->TextCursor();
-        TWPSelectedTextAttrInterface* attr = nullptr;
-        if (cur) attr = cur->IsSelected(false) ? cur->SelectedTextAttr() : cur->WritingTextAttr();
-        if (attr)
+        const bool selected = cur && cur->IsSelected(false);
+        TWPSelectedTextAttrInterface* attr = !cur       ? nullptr
+                                             : selected ? cur->SelectedTextAttr()
+                                                        : cur->WritingTextAttr();
+        if (attr) {
             attr->ToggleCharstyle(key == 'B'   ? WPSTY_BOLD
                                   : key == 'I' ? WPSTY_ITALIC
                                                : WPSTY_UNDERLINE);
+            if (selected) {
+                FEditor->SetModified(true);
+                FEditor->DelayedReformat(false);
+            }
+        }
         key = 0;
         return;
     }

@@ -177,9 +177,26 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
         if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted)
             continue;
         if (!h || !props) continue;
-        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache, h->PageWidth(),
-                           h->PageHeight(), h->LeftMargin(), h->TopMargin(), h->RightMargin(),
-                           h->BottomMargin(), false, ReformatProcedure);
+        int32_t width = h->PageWidth(), height = h->PageHeight();
+        int32_t left = h->LeftMargin(), top = h->TopMargin();
+        int32_t right = h->RightMargin(), bottom = h->BottomMargin();
+        // A section's own header or footer is laid out on that section's
+        // page, as the page layout does: else a landscape section's footer
+        // was centred on an upright page until everything was laid out again.
+        TWPRTFSectionProps* sect = nullptr;
+        if (const int32_t id = b->UsedForSectionID(); id > 0)
+            for (int32_t s = 0; s < doc->SectionPropertyCount() && !sect; ++s)
+                if (doc->SectionProperty(s)->SectionID() == id) sect = doc->SectionProperty(s);
+        if (sect) {
+            width = sect->PageWidth();
+            height = sect->PageHeight();
+            left = sect->MarginMirror() ? sect->RightMargin() : sect->LeftMargin();
+            right = sect->MarginMirror() ? sect->LeftMargin() : sect->RightMargin();
+            top = sect->TopMargin();
+            bottom = sect->BottomMargin();
+        }
+        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache, width, height,
+                           left, top, right, bottom, false, ReformatProcedure);
     }
 }
 

@@ -260,6 +260,15 @@ bool TWPCustomRtfEdit::DeleteRow() {
         TParagraph* targetRow = row->NextPar() ? row->NextPar() : row->PrevPar();
         TParagraph* target = targetRow->ChildPar() ? targetRow->ChildPar() : targetRow;
         cur->MoveTo(target, 0);
+        // A cell of this row merged down: its part in the next row becomes
+        // a cell of its own (else it would join the cell above this row).
+        if (TParagraph* below = row->NextPar()) {
+            TParagraph* above = row->ChildPar();
+            for (TParagraph* c = below->ChildPar(); c && above;
+                 c = c->NextPar(), above = above->NextPar())
+                if (c->prop.contains(paprRowMerge) && !above->prop.contains(paprRowMerge))
+                    c->prop.erase(paprRowMerge);
+        }
         row->DeleteParagraph();
         table->prop.insert(paprMustInit);
         if (carryBottom)

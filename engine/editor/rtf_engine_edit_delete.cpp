@@ -98,6 +98,10 @@ bool TWPRTFEngineEdit::DeleteOne(bool& NeedFullReformat) {
     }
     if (pos >= par->CharCount) {
         if (!next || next->IsTable()) return false;
+        // A cell's end is no paragraph end: the next cell of the row keeps
+        // its place (taken in, the row would lose a column and the cells
+        // after it would move left).
+        if (par->prop.contains(paprIsTable) && next->prop.contains(paprIsTable)) return false;
         TWPProtectedMode prot = IsProtected(next, 0, false);
         if (ProtectedProp().contains(ppNoEditAfterProtection) && par->CharCount > 0) {
             const TWPProtectedMode last = IsProtected(par, par->CharCount - 1, false);

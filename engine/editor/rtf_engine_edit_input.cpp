@@ -677,7 +677,19 @@ void TypingRun::BackspaceKey() {
             }
         }
     }
+    // At the start of a cell the key stays there: the cell before keeps its
+    // text, and a cell covered by a merge never takes the caret.
+    const auto cellOf = [](TParagraph* p) {
+        for (; p; p = p->ParentPar())
+            if (p->prop.contains(paprIsTable)) return p;
+        return static_cast<TParagraph*>(nullptr);
+    };
+    TParagraph* const fromCell = cellOf(par);
     if (!cur->CPMoveBack()) return;
+    if (fromCell && cellOf(cur->active_paragraph) != fromCell) {
+        PlaceCursor(cur, par, pos);
+        return;
+    }
     if (E.IsProtected(cur->active_paragraph, cur->active_posinpar, false).contains(wpNoDeleteChar))
         return;
     bool full = false;

@@ -134,7 +134,17 @@ void TParagraph::NextParStyle(TParagraph* N, bool atEnd) {
     } else if (!noDefault) {
         nr = std::max(defaultStyle(), 0);
     }
-    if (nr > 0 && N->Style() != nr) N->SetStyle(nr);
+    if (nr > 0 && N->Style() != nr) {
+        N->SetStyle(nr);
+        // A list level that P takes from its style stays with that style: a
+        // heading's outline number does not go on in the text after it
+        // (without a level of its own, N would count on level 1).
+        int32_t level = 0;
+        if (N->AHasAttrib(WPAT_NumberStyle) && !AHasAttrib(WPAT_NumberLevel) &&
+            !N->AHasAttrib(WPAT_NumberLevel) && AGetInherited(WPAT_NumberLevel, level) &&
+            level > 0 && !N->AGetInherited(WPAT_NumberLevel, level))
+            N->ADel(WPAT_NumberStyle);
+    }
 }
 
 TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMode Mode) {

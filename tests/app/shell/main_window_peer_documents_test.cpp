@@ -5,13 +5,12 @@
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
 
-#include "engine/document/cursor_attr_interfaces.h"
-#include "engine/model/attr_codes.h"
-
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 
+#include <cmath>
 #include <optional>
 
 using namespace kesto;
@@ -278,65 +277,6 @@ TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
     EXPECT_EQ(faces(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
 }
 
-// Ctrl+B, Ctrl+I and Ctrl+U on a word selected in LibreOffice's letter
-// make the word bold, italic or underlined, and the key again takes it
-// back; the PDF draws the word in the face. Before, the keys changed only
-// what would be typed next and the selected word stayed as it was.
-TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
-    const QString file = Out() + QStringLiteral("trip-letter.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/headings.rtf"),
-                            file));
-    struct Row {
-        int key;
-        int32_t style;
-        const char* face; // the face of the word in the PDF, when it has one
-    };
-    const Row rows[] = {{Qt::Key_B, WPSTY_BOLD, "LiberationSerif-Bold"},
-                        {Qt::Key_I, WPSTY_ITALIC, "LiberationSerif-Italic"},
-                        {Qt::Key_U, WPSTY_UNDERLINE, nullptr}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.style);
-        Window.reset();
-        Open({file});
-        QApplication::setActiveWindow(Window.get());
-        Editor()->SetFocus();
-        PumpEvents();
-        const auto key = [this](int k, Qt::KeyboardModifiers m) {
-            QKeyEvent e(QEvent::KeyPress, k, m);
-            QCoreApplication::sendEvent(Editor(), &e);
-            PumpEvents();
-        };
-        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
-        while (par && !par->Text().startsWith(QLatin1String("Wir treffen")))
-            par = par->Next();
-        ASSERT_NE(par, nullptr);
-        Editor()->TextCursor()->MoveTo(par, 0);
-        for (int i = 0; i < 3; ++i)
-            key(Qt::Key_Right, Qt::ShiftModifier);
-        // Whether the selected word has the style.
-        const auto styled = [&] {
-            int32_t v = 0;
-            TWPSelectedTextAttrInterface* attr = Editor()->TextCursor()->SelectedTextAttr();
-            attr->ReadAttributes(true);
-            return attr->AGet(WPAT_CharStyleON, v) && (v & row.style) != 0;
-        };
-        ASSERT_FALSE(styled());
-        key(row.key, Qt::ControlModifier);
-        EXPECT_TRUE(styled());
-        if (row.face) {
-            const QString pdf = SavePdf(QStringLiteral("trip-letter-styled.pdf"));
-            bool found = false;
-            for (const TPdfFont& f : PdfFonts(pdf))
-                found = found || f.Name.endsWith(QLatin1String(row.face));
-            EXPECT_TRUE(found) << row.face;
-        }
-        key(row.key, Qt::ControlModifier);
-        EXPECT_FALSE(styled());
-    }
-}
-
 // A heading's list level without a number is saved as one without a
 // number: other programs would show a bullet for the bullet format.
 TEST_F(PeerDocuments, AHeadingWithoutANumberIsSavedWithoutOne) {
@@ -393,6 +333,319 @@ TEST_F(PeerDocuments, TableOfContentsEntriesShowThePagesOfTheirHeadings) {
         EXPECT_EQ(anfang, 0);
         EXPECT_EQ(schluss, 1);
     }
+}
+
+// Delete at the end of a cell and Backspace (or Ctrl+Backspace) at the
+// start of one, in LibreOffice's tables: the cells keep their text and their places, and
+// what is typed then stands in the cell the caret was in, on the screen
+// the PDF shows, in the saved file and in another program's view of it.
+// Before, the next or the previous cell was taken in: "ZeitMontag" stood
+// in the first column, the row lost a cell; beside a cell merged down the
+// text "Drei" went into the covered cell and was shown nowhere.
+TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* cell;
+        bool atEnd;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        // The PDF's line that holds the cell, as the teacher sees it after
+        // typing "X": the cells and their order.
+        const char* line;
+    };
+    const Case cases[] = {
+        {"delete-end", "table-cells.rtf", "Zeit", true, Qt::Key_Delete, Qt::NoModifier,
+         "ZeitX Montag Dienstag"},
+        {"backspace-start", "table-cells.rtf", "Montag", false, Qt::Key_Backspace, Qt::NoModifier,
+         "Zeit XMontag Dienstag"},
+        {"delete-end-merged", "merged-cells.rtf", "Block", true, Qt::Key_Delete, Qt::NoModifier,
+         "BlockX Eins Zwei"},
+        {"backspace-beside-merged", "merged-cells.rtf", "Drei", false, Qt::Key_Backspace,
+         Qt::NoModifier, "XDrei Vier"},
+        {"ctrl-backspace-beside-merged", "merged-cells.rtf", "Drei", false, Qt::Key_Backspace,
+         Qt::ControlModifier, "XDrei Vier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Out() + QLatin1String(c.name) + QStringLiteral(".rtf");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                    QStringLiteral("/tests/peers/looks/") + QLatin1String(c.file),
+                                file));
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text) {
+            QKeyEvent e(QEvent::KeyPress, k, m, text);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        TParagraph* cell = Editor()->Memo()->Body()->FirstPar();
+        while (cell && cell->Text() != QLatin1String(c.cell))
+            cell = cell->Next();
+        ASSERT_NE(cell, nullptr);
+        Editor()->TextCursor()->MoveTo(cell, c.atEnd ? cell->CharCount : 0);
+        key(c.key, c.modifiers, {});
+        key(Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
+        const auto hasLine = [&c](const QString& pdf) {
+            for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+                if (line.simplified() == QLatin1String(c.line)) return true;
+            return false;
+        };
+        const QString pdf = SavePdf(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        Grab(QLatin1String(c.name));
+        EXPECT_TRUE(hasLine(pdf)) << PdfText(pdf).toStdString();
+        // Saved, the file holds the row as it was; another program shows it.
+        const QString saved = Out() + QLatin1String(c.name) + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                     QStringLiteral("/lo-profile"),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
+        const QString peer =
+            Root() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral("-saved.pdf");
+        EXPECT_TRUE(hasLine(peer)) << PdfText(peer).toStdString();
+    }
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U on a word selected in LibreOffice's text: the
+// word turns bold, italic or underlined on the screen, in the PDF and in
+// the saved file, the words beside it stay as they were, and Ctrl+Z gives
+// the word its look back. Before, the keys only changed the look of the
+// text typed next: the selected word stayed as it was.
+TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
+    const QString file = Out() + QStringLiteral("letter-keys.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/headings.rtf"),
+                            file));
+    struct Case {
+        const char* name;
+        int key;
+    };
+    const Case cases[] = {{"bold", Qt::Key_B}, {"italic", Qt::Key_I}, {"underline", Qt::Key_U}};
+    // The width of "Wir" and of "treffen", and whether a line runs under
+    // "Wir" (dark pixels below its base line).
+    struct Look {
+        double wir = 0, treffen = 0;
+        bool underlined = false;
+    };
+    const auto look = [](const QString& pdf) {
+        Look l;
+        const auto words = PdfWords(pdf);
+        const auto wir = FindPdfWord(words, QStringLiteral("Wir"));
+        const auto treffen = FindPdfWord(words, QStringLiteral("treffen"));
+        if (!wir || !treffen) return l;
+        l.wir = wir->XMax - wir->XMin;
+        l.treffen = treffen->XMax - treffen->XMin;
+        const QImage page = PdfPagePixels(pdf, wir->Page + 1);
+        const QRect under(int(wir->XMin) + 1, int(wir->YMax) - 3, int(l.wir) - 2, 5);
+        l.underlined = ShadesIn(page, under).Dark > 0.1;
+        return l;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+        const auto key = [this](int k, Qt::KeyboardModifiers m) {
+            QKeyEvent e(QEvent::KeyPress, k, m);
+            QCoreApplication::sendEvent(Editor(), &e);
+            PumpEvents();
+        };
+        const Look before = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-before.pdf")));
+        ASSERT_GT(before.wir, 0);
+        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+        while (par && !par->Text().startsWith(QLatin1String("Wir treffen")))
+            par = par->Next();
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Right, Qt::ShiftModifier);
+        key(c.key, Qt::ControlModifier);
+        const QString pdf = SavePdf(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        Grab(QStringLiteral("letter-keys-") + QLatin1String(c.name));
+        const Look after = look(pdf);
+        if (c.key == Qt::Key_U) {
+            EXPECT_TRUE(after.underlined);
+            EXPECT_NEAR(after.wir, before.wir, 0.3);
+        } else {
+            // Bold and italic letters of the serif font have other widths.
+            EXPECT_GT(std::abs(after.wir - before.wir), 0.5) << after.wir;
+        }
+        EXPECT_NEAR(after.treffen, before.treffen, 0.3);
+        // Saved, another program shows the word so too.
+        const QString saved =
+            Out() + QStringLiteral("letter-keys-") + QLatin1String(c.name) + QStringLiteral(".rtf");
+        SaveAs(saved);
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                     QStringLiteral("/lo-profile"),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
+        const Look peer = look(Root() + QStringLiteral("/letter-keys-") + QLatin1String(c.name) +
+                               QStringLiteral(".pdf"));
+        EXPECT_NEAR(peer.wir, after.wir, 0.5);
+        EXPECT_EQ(peer.underlined, after.underlined);
+        // Undone, the word looks as before.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        const Look undone = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-undone.pdf")));
+        EXPECT_NEAR(undone.wir, before.wir, 0.3);
+        EXPECT_EQ(undone.underlined, before.underlined);
+    }
+}
+
+// "Zeilen löschen" on the row of LibreOffice's timetable whose "Sport" is
+// merged down into the row of "Dritte Stunde": the row goes, the part of
+// "Sport" below it becomes a cell of its own, and "Dritte Stunde" stands
+// below the whole cell "Projekttag" of the row above, in the window's PDF
+// and in another program's view of the saved file. Before, that part
+// joined "Projekttag", which then reached down beside "Dritte Stunde".
+TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
+    const QString file = Out() + QStringLiteral("timetable-rows.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/table-cells.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    TParagraph* sport = Editor()->Memo()->Body()->FirstPar();
+    while (sport && sport->Text() != QLatin1String("Sport"))
+        sport = sport->Next();
+    ASSERT_NE(sport, nullptr);
+    Editor()->TextCursor()->MoveTo(sport, 0);
+    QAction* deleteRows = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Zeilen löschen")) deleteRows = a;
+    ASSERT_NE(deleteRows, nullptr);
+    deleteRows->trigger();
+    PumpEvents();
+    // "Dritte Stunde" and "Mathematik" stand below the last line of
+    // "Projekttag", and "Sport" is gone.
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto third = FindPdfWord(words, QStringLiteral("Dritte"));
+        const auto maths = FindPdfWord(words, QStringLiteral("Mathematik"));
+        const auto noon = FindPdfWord(words, QStringLiteral("Mittag"));
+        ASSERT_TRUE(third && maths && noon) << PdfText(pdf).toStdString();
+        EXPECT_GT(third->YMin, noon->YMax) << PdfText(pdf).toStdString();
+        EXPECT_GT(maths->YMin, noon->YMax);
+        EXPECT_FALSE(FindPdfWord(words, QStringLiteral("Sport")).has_value());
+    };
+    const QString pdf = SavePdf(QStringLiteral("timetable-rows.pdf"));
+    Grab(QStringLiteral("timetable-rows"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("timetable-rows-saved.rtf");
+    SaveAs(saved);
+    RunTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), Root(), saved});
+    check(Root() + QStringLiteral("/timetable-rows-saved.pdf"));
+}
+
+// Enter at the end of a numbered heading of LibreOffice's minutes, whose
+// level is its style's, and a line typed: the new line is text after the
+// heading, without a number, and the headings after it keep theirs, in the
+// window's PDF and in another program's view of the saved file. Before,
+// the line was counted on the first level ("3. Neuer Bericht") and the
+// headings after it were numbered from 3 on ("3.1.1 Personal ...").
+TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
+    const QString file = Out() + QStringLiteral("minutes.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/minutes-outline.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    TParagraph* heading = Editor()->Memo()->Body()->FirstPar();
+    while (heading && heading->Text() != QLatin1String("Bericht der Schulleitung"))
+        heading = heading->Next();
+    ASSERT_NE(heading, nullptr);
+    Editor()->TextCursor()->MoveTo(heading, heading->CharCount);
+    const auto key = [this](int k, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    };
+    key(Qt::Key_Return, {});
+    for (const QChar c : QStringLiteral("Neuer Bericht"))
+        key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(c));
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* text : {"Bericht der Schulleitung", "Neuer Bericht", "Personal und",
+                                     "Baumaßnahmen", "Beratung und"})
+                if (line.contains(QString::fromUtf8(text))) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected =
+        "2.1 Bericht der Schulleitung/Neuer Bericht/2.1.1 Personal und "
+        "Unterrichtsversorgung/2.1.2 Baumaßnahmen/3. Beratung und Beschlüsse";
+    const QString pdf = SavePdf(QStringLiteral("minutes-typed.pdf"));
+    Grab(QStringLiteral("minutes-typed"));
+    EXPECT_EQ(lines(pdf), expected);
+    const QString saved = Out() + QStringLiteral("minutes-typed-saved.rtf");
+    SaveAs(saved);
+    RunTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), Root(), saved});
+    EXPECT_EQ(lines(Root() + QStringLiteral("/minutes-typed-saved.pdf")), expected);
+}
+
+// A word typed on the upright first page of LibreOffice's minutes whose
+// appendix is a landscape section with its own footer: the footer
+// "Anlage · Seite 2 von 2" stays centred on the landscape page in the
+// window's PDF. Before, from the first key on it was laid out on an
+// upright page and stood 116 points too far left (304.7 for 420.9).
+TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
+    const QString file = Out() + QStringLiteral("landscape-footer.rtf");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                QStringLiteral("/tests/peers/looks/pages-fields-landscape.rtf"),
+                            file));
+    Window.reset();
+    Open({file});
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    PumpEvents();
+    // The middle of the footer's words on the second page, and its width.
+    const auto footer = [](const QString& pdf) {
+        double left = 1e9, right = -1;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 1 && w.YMin > 450) {
+                left = std::min(left, w.XMin);
+                right = std::max(right, w.XMax);
+            }
+        return std::pair{(left + right) / 2, PdfPages(pdf).size() > 1 ? PdfPages(pdf)[1].Width : 0};
+    };
+    const auto before = footer(SavePdf(QStringLiteral("landscape-footer-before.pdf")));
+    TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+    while (par && !par->Text().startsWith(QLatin1String("Punkt 6")))
+        par = par->Next();
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
+    QCoreApplication::sendEvent(Editor(), &e);
+    PumpEvents();
+    const auto after = footer(SavePdf(QStringLiteral("landscape-footer-typed.pdf")));
+    Grab(QStringLiteral("landscape-footer-typed"));
+    ASSERT_GT(before.second, 800);
+    // Centred between the landscape page's margins, as before the key.
+    EXPECT_NEAR(after.first, before.first, 1.0);
+    EXPECT_NEAR(after.first, before.second / 2, 20);
 }
 
 } // namespace
