@@ -705,15 +705,10 @@ void BackKey(KeyStroke& k) {
             // At the start of a cell the key stays there: the cell before
             // keeps its text, and a cell covered by a merge never takes the
             // caret.
-            const auto cellOf = [](TParagraph* p) {
-                for (; p; p = p->ParentPar())
-                    if (p->prop.contains(paprIsTable)) return p;
-                return static_cast<TParagraph*>(nullptr);
-            };
             TParagraph* const from = cur->active_paragraph;
             const int32_t fromPos = cur->active_posinpar;
             cur->CPMoveBack();
-            if (cellOf(from) && cellOf(cur->active_paragraph) != cellOf(from))
+            if (CellOf(from) && CellOf(cur->active_paragraph) != CellOf(from))
                 cur->MoveTo(from, fromPos);
             else
                 k.memo.InputString(QString(QChar(kDelete)), true, 0);

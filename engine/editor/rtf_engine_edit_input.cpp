@@ -679,14 +679,9 @@ void TypingRun::BackspaceKey() {
     }
     // At the start of a cell the key stays there: the cell before keeps its
     // text, and a cell covered by a merge never takes the caret.
-    const auto cellOf = [](TParagraph* p) {
-        for (; p; p = p->ParentPar())
-            if (p->prop.contains(paprIsTable)) return p;
-        return static_cast<TParagraph*>(nullptr);
-    };
-    TParagraph* const fromCell = cellOf(par);
+    TParagraph* const fromCell = CellOf(par);
     if (!cur->CPMoveBack()) return;
-    if (fromCell && cellOf(cur->active_paragraph) != fromCell) {
+    if (fromCell && CellOf(cur->active_paragraph) != fromCell) {
         PlaceCursor(cur, par, pos);
         return;
     }

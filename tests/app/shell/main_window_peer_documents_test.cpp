@@ -43,6 +43,53 @@ protected:
         // Kept for reading back in other programs.
         Keep(file);
     }
+    // A copy of a document of the looks check (LibreOffice's files) in the
+    // out folder under the name `as`, to be edited and saved.
+    QString LooksCopy(const QString& name, const QString& as) {
+        const QString file = Out() + as;
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                    QStringLiteral("/tests/peers/looks/") + name,
+                                file));
+        return file;
+    }
+    // Opens the file in a new window whose editor has the keyboard.
+    void OpenForKeys(const QString& file) {
+        Window.reset();
+        Open({file});
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+        PumpEvents();
+    }
+    // A key pressed in the editor; `text` is what it types.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(Editor(), &e);
+        PumpEvents();
+    }
+    void Type(const QString& text) {
+        for (const QChar c : text)
+            Key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+    }
+    // The first paragraph, tables' cells included, whose text starts with
+    // `start`; null when there is none.
+    TParagraph* ParStartingWith(const QString& start) {
+        TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+        while (p && !p->Text().startsWith(start))
+            p = p->Next();
+        return p;
+    }
+    // LibreOffice's PDF of `file` in the root folder: how another program
+    // shows what was saved.
+    QString PeerPdfOf(const QString& file) {
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + Root() +
+                     QStringLiteral("/lo-profile"),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), file});
+        return Root() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+               QStringLiteral(".pdf");
+    }
 };
 
 // "Arabische" in Liberation Serif is 48.6 points wide at 12 points and
@@ -117,11 +164,8 @@ TEST_F(PeerDocuments, AListGoesOnAfterAnotherList) {
 // the merge covers, and the word typed there was in no page and no other
 // program's view of the saved file.
 TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
-    const QString file = Out() + QStringLiteral("timetable.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/table-cells.rtf"),
-                            file));
+    const QString file =
+        LooksCopy(QStringLiteral("table-cells.rtf"), QStringLiteral("timetable.rtf"));
     struct Way {
         const char* name;
         const char* from;
@@ -134,24 +178,12 @@ TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
                         {"shift-tab", "Mathematik", false, Qt::Key_Tab, Qt::ShiftModifier}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        Window.reset();
-        Open({file});
-        QApplication::setActiveWindow(Window.get());
-        Editor()->SetFocus();
-        PumpEvents();
-        const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text) {
-            QKeyEvent e(QEvent::KeyPress, k, m, text);
-            QCoreApplication::sendEvent(Editor(), &e);
-            PumpEvents();
-        };
-        TParagraph* from = Editor()->Memo()->Body()->FirstPar();
-        while (from && from->Text() != QLatin1String(way.from))
-            from = from->Next();
+        OpenForKeys(file);
+        TParagraph* from = ParStartingWith(QLatin1String(way.from));
         ASSERT_NE(from, nullptr);
         Editor()->TextCursor()->MoveTo(from, way.atEnd ? from->CharCount : 0);
-        key(way.key, way.modifiers, {});
-        for (const QChar c : QStringLiteral("Englisch"))
-            key(Qt::Key_A, Qt::NoModifier, QString(c));
+        Key(way.key, way.modifiers, {});
+        Type(QStringLiteral("Englisch"));
         const QString pdf = SavePdf(QStringLiteral("timetable-") + QLatin1String(way.name) +
                                     QStringLiteral(".pdf"));
         Grab(QStringLiteral("timetable-") + QLatin1String(way.name));
@@ -161,15 +193,9 @@ TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
             // Saved, another program shows it too.
             const QString saved = Out() + QStringLiteral("timetable-typed.rtf");
             SaveAs(saved);
-            const TToolRun lo =
-                RunTool(QStringLiteral("soffice"),
-                        {QStringLiteral("-env:UserInstallation=file://") + Root() +
-                             QStringLiteral("/lo-profile"),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                         QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
-            const QString peer = Root() + QStringLiteral("/timetable-typed.pdf");
+            const QString peer = PeerPdfOf(saved);
             EXPECT_TRUE(PdfText(peer).contains(QStringLiteral("Englisch")))
-                << lo.Output.toStdString() << PdfText(peer).toStdString();
+                << PdfText(peer).toStdString();
         }
     }
 }
@@ -182,24 +208,16 @@ TEST_F(PeerDocuments, WhatIsTypedBesideACellMergedDownIsShown) {
 // until the whole document was laid out again, while the PDF and the saved
 // file said "1.".
 TEST_F(PeerDocuments, AListItemMovedALevelIsCountedThere) {
-    const QString file = Out() + QStringLiteral("packing-list.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/lists.rtf"),
-                            file));
+    const QString file = LooksCopy(QStringLiteral("lists.rtf"), QStringLiteral("packing-list.rtf"));
     // Tab at the item's start; the number the window draws before it.
     const auto tab = [this](const char* text, Qt::KeyboardModifiers m) {
         QApplication::setActiveWindow(Window.get());
         Editor()->SetFocus();
         PumpEvents();
-        TParagraph* item = Editor()->Memo()->Body()->FirstPar();
-        while (item && item->Text() != QLatin1String(text))
-            item = item->Next();
+        TParagraph* item = ParStartingWith(QLatin1String(text));
         if (!item) return -1;
         Editor()->TextCursor()->MoveTo(item, 0);
-        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, m);
-        QCoreApplication::sendEvent(Editor(), &e);
-        PumpEvents();
+        Key(Qt::Key_Tab, m);
         return item->Number();
     };
     // The PDF's lines that hold the items.
@@ -234,32 +252,16 @@ TEST_F(PeerDocuments, AListItemMovedALevelIsCountedThere) {
 // word's style word says "bold" without a mask word, which the web page's
 // writer read as "not bold".
 TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
-    const QString file = Out() + QStringLiteral("trip.html");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/headings.html"),
-                            file));
-    Window.reset();
-    Open({file});
-    QApplication::setActiveWindow(Window.get());
-    Editor()->SetFocus();
-    PumpEvents();
-    const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text = {}) {
-        QKeyEvent e(QEvent::KeyPress, k, m, text);
-        QCoreApplication::sendEvent(Editor(), &e);
-        PumpEvents();
-    };
-    TParagraph* bus = Editor()->Memo()->Body()->FirstPar();
-    while (bus && !bus->Text().startsWith(QLatin1String("Bus:")))
-        bus = bus->Next();
+    const QString file = LooksCopy(QStringLiteral("headings.html"), QStringLiteral("trip.html"));
+    OpenForKeys(file);
+    TParagraph* bus = ParStartingWith(QLatin1String("Bus:"));
     ASSERT_NE(bus, nullptr);
     // After "Bus:" by the arrow keys, as the user gets there.
     Editor()->TextCursor()->MoveTo(bus, 0);
     for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Right, Qt::NoModifier);
-    key(Qt::Key_B, Qt::ControlModifier);
-    for (const QChar c : QStringLiteral("fett"))
-        key(Qt::Key_A, Qt::NoModifier, QString(c));
+        Key(Qt::Key_Right, Qt::NoModifier);
+    Key(Qt::Key_B, Qt::ControlModifier);
+    Type(QStringLiteral("fett"));
     const auto faces = [](const QString& pdf) {
         QStringList names;
         for (const TPdfFont& f : PdfFonts(pdf))
@@ -368,28 +370,14 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = Out() + QLatin1String(c.name) + QStringLiteral(".rtf");
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                    QStringLiteral("/tests/peers/looks/") + QLatin1String(c.file),
-                                file));
-        Window.reset();
-        Open({file});
-        QApplication::setActiveWindow(Window.get());
-        Editor()->SetFocus();
-        PumpEvents();
-        const auto key = [this](int k, Qt::KeyboardModifiers m, const QString& text) {
-            QKeyEvent e(QEvent::KeyPress, k, m, text);
-            QCoreApplication::sendEvent(Editor(), &e);
-            PumpEvents();
-        };
-        TParagraph* cell = Editor()->Memo()->Body()->FirstPar();
-        while (cell && cell->Text() != QLatin1String(c.cell))
-            cell = cell->Next();
+        const QString file =
+            LooksCopy(QLatin1String(c.file), QLatin1String(c.name) + QStringLiteral(".rtf"));
+        OpenForKeys(file);
+        TParagraph* cell = ParStartingWith(QLatin1String(c.cell));
         ASSERT_NE(cell, nullptr);
         Editor()->TextCursor()->MoveTo(cell, c.atEnd ? cell->CharCount : 0);
-        key(c.key, c.modifiers, {});
-        key(Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
+        Key(c.key, c.modifiers, {});
+        Key(Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
         const auto hasLine = [&c](const QString& pdf) {
             for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
                 if (line.simplified() == QLatin1String(c.line)) return true;
@@ -401,13 +389,7 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
         // Saved, the file holds the row as it was; another program shows it.
         const QString saved = Out() + QLatin1String(c.name) + QStringLiteral("-saved.rtf");
         SaveAs(saved);
-        RunTool(QStringLiteral("soffice"),
-                {QStringLiteral("-env:UserInstallation=file://") + Root() +
-                     QStringLiteral("/lo-profile"),
-                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
-        const QString peer =
-            Root() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral("-saved.pdf");
+        const QString peer = PeerPdfOf(saved);
         EXPECT_TRUE(hasLine(peer)) << PdfText(peer).toStdString();
     }
 }
@@ -418,11 +400,8 @@ TEST_F(PeerDocuments, DeleteAndBackspaceAtACellsEdgeKeepTheCells) {
 // the word its look back. Before, the keys only changed the look of the
 // text typed next: the selected word stayed as it was.
 TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
-    const QString file = Out() + QStringLiteral("letter-keys.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/headings.rtf"),
-                            file));
+    const QString file =
+        LooksCopy(QStringLiteral("headings.rtf"), QStringLiteral("letter-keys.rtf"));
     struct Case {
         const char* name;
         int key;
@@ -449,26 +428,15 @@ TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Window.reset();
-        Open({file});
-        QApplication::setActiveWindow(Window.get());
-        Editor()->SetFocus();
-        PumpEvents();
-        const auto key = [this](int k, Qt::KeyboardModifiers m) {
-            QKeyEvent e(QEvent::KeyPress, k, m);
-            QCoreApplication::sendEvent(Editor(), &e);
-            PumpEvents();
-        };
+        OpenForKeys(file);
         const Look before = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-before.pdf")));
         ASSERT_GT(before.wir, 0);
-        TParagraph* par = Editor()->Memo()->Body()->FirstPar();
-        while (par && !par->Text().startsWith(QLatin1String("Wir treffen")))
-            par = par->Next();
+        TParagraph* par = ParStartingWith(QLatin1String("Wir treffen"));
         ASSERT_NE(par, nullptr);
         Editor()->TextCursor()->MoveTo(par, 0);
         for (int i = 0; i < 3; ++i)
-            key(Qt::Key_Right, Qt::ShiftModifier);
-        key(c.key, Qt::ControlModifier);
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        Key(c.key, Qt::ControlModifier);
         const QString pdf = SavePdf(QLatin1String(c.name) + QStringLiteral(".pdf"));
         Grab(QStringLiteral("letter-keys-") + QLatin1String(c.name));
         const Look after = look(pdf);
@@ -484,17 +452,11 @@ TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
         const QString saved =
             Out() + QStringLiteral("letter-keys-") + QLatin1String(c.name) + QStringLiteral(".rtf");
         SaveAs(saved);
-        RunTool(QStringLiteral("soffice"),
-                {QStringLiteral("-env:UserInstallation=file://") + Root() +
-                     QStringLiteral("/lo-profile"),
-                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                 QStringLiteral("pdf"), QStringLiteral("--outdir"), Root(), saved});
-        const Look peer = look(Root() + QStringLiteral("/letter-keys-") + QLatin1String(c.name) +
-                               QStringLiteral(".pdf"));
+        const Look peer = look(PeerPdfOf(saved));
         EXPECT_NEAR(peer.wir, after.wir, 0.5);
         EXPECT_EQ(peer.underlined, after.underlined);
         // Undone, the word looks as before.
-        key(Qt::Key_Z, Qt::ControlModifier);
+        Key(Qt::Key_Z, Qt::ControlModifier);
         const Look undone = look(SavePdf(QLatin1String(c.name) + QStringLiteral("-undone.pdf")));
         EXPECT_NEAR(undone.wir, before.wir, 0.3);
         EXPECT_EQ(undone.underlined, before.underlined);
@@ -508,16 +470,11 @@ TEST_F(PeerDocuments, CtrlBIUChangeTheSelectedWord) {
 // and in another program's view of the saved file. Before, that part
 // joined "Projekttag", which then reached down beside "Dritte Stunde".
 TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
-    const QString file = Out() + QStringLiteral("timetable-rows.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/table-cells.rtf"),
-                            file));
+    const QString file =
+        LooksCopy(QStringLiteral("table-cells.rtf"), QStringLiteral("timetable-rows.rtf"));
     Window.reset();
     Open({file});
-    TParagraph* sport = Editor()->Memo()->Body()->FirstPar();
-    while (sport && sport->Text() != QLatin1String("Sport"))
-        sport = sport->Next();
+    TParagraph* sport = ParStartingWith(QLatin1String("Sport"));
     ASSERT_NE(sport, nullptr);
     Editor()->TextCursor()->MoveTo(sport, 0);
     QAction* deleteRows = nullptr;
@@ -543,12 +500,7 @@ TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
     check(pdf);
     const QString saved = Out() + QStringLiteral("timetable-rows-saved.rtf");
     SaveAs(saved);
-    RunTool(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-         QStringLiteral("--outdir"), Root(), saved});
-    check(Root() + QStringLiteral("/timetable-rows-saved.pdf"));
+    check(PeerPdfOf(saved));
 }
 
 // Enter at the end of a numbered heading of LibreOffice's minutes, whose
@@ -558,29 +510,14 @@ TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
 // the line was counted on the first level ("3. Neuer Bericht") and the
 // headings after it were numbered from 3 on ("3.1.1 Personal ...").
 TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
-    const QString file = Out() + QStringLiteral("minutes.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/minutes-outline.rtf"),
-                            file));
-    Window.reset();
-    Open({file});
-    QApplication::setActiveWindow(Window.get());
-    Editor()->SetFocus();
-    PumpEvents();
-    TParagraph* heading = Editor()->Memo()->Body()->FirstPar();
-    while (heading && heading->Text() != QLatin1String("Bericht der Schulleitung"))
-        heading = heading->Next();
+    const QString file =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("minutes.rtf"));
+    OpenForKeys(file);
+    TParagraph* heading = ParStartingWith(QLatin1String("Bericht der Schulleitung"));
     ASSERT_NE(heading, nullptr);
     Editor()->TextCursor()->MoveTo(heading, heading->CharCount);
-    const auto key = [this](int k, const QString& text) {
-        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(Editor(), &e);
-        PumpEvents();
-    };
-    key(Qt::Key_Return, {});
-    for (const QChar c : QStringLiteral("Neuer Bericht"))
-        key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(c));
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Neuer Bericht"));
     const auto lines = [](const QString& pdf) {
         QStringList found;
         for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
@@ -597,12 +534,7 @@ TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
     EXPECT_EQ(lines(pdf), expected);
     const QString saved = Out() + QStringLiteral("minutes-typed-saved.rtf");
     SaveAs(saved);
-    RunTool(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + Root() + QStringLiteral("/lo-profile"),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-         QStringLiteral("--outdir"), Root(), saved});
-    EXPECT_EQ(lines(Root() + QStringLiteral("/minutes-typed-saved.pdf")), expected);
+    EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
 }
 
 // A word typed on the upright first page of LibreOffice's minutes whose
@@ -611,16 +543,9 @@ TEST_F(PeerDocuments, TextTypedAfterAHeadingIsNotCountedInItsOutline) {
 // window's PDF. Before, from the first key on it was laid out on an
 // upright page and stood 116 points too far left (304.7 for 420.9).
 TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
-    const QString file = Out() + QStringLiteral("landscape-footer.rtf");
-    QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTO_SOURCE_DIR") +
-                                QStringLiteral("/tests/peers/looks/pages-fields-landscape.rtf"),
-                            file));
-    Window.reset();
-    Open({file});
-    QApplication::setActiveWindow(Window.get());
-    Editor()->SetFocus();
-    PumpEvents();
+    const QString file = LooksCopy(QStringLiteral("pages-fields-landscape.rtf"),
+                                   QStringLiteral("landscape-footer.rtf"));
+    OpenForKeys(file);
     // The middle of the footer's words on the second page, and its width.
     const auto footer = [](const QString& pdf) {
         double left = 1e9, right = -1;
@@ -632,14 +557,10 @@ TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
         return std::pair{(left + right) / 2, PdfPages(pdf).size() > 1 ? PdfPages(pdf)[1].Width : 0};
     };
     const auto before = footer(SavePdf(QStringLiteral("landscape-footer-before.pdf")));
-    TParagraph* par = Editor()->Memo()->Body()->FirstPar();
-    while (par && !par->Text().startsWith(QLatin1String("Punkt 6")))
-        par = par->Next();
+    TParagraph* par = ParStartingWith(QLatin1String("Punkt 6"));
     ASSERT_NE(par, nullptr);
     Editor()->TextCursor()->MoveTo(par, par->CharCount);
-    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
-    QCoreApplication::sendEvent(Editor(), &e);
-    PumpEvents();
+    Key(Qt::Key_A, Qt::NoModifier, QStringLiteral("X"));
     const auto after = footer(SavePdf(QStringLiteral("landscape-footer-typed.pdf")));
     Grab(QStringLiteral("landscape-footer-typed"));
     ASSERT_GT(before.second, 800);
