@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace verbora {
 
@@ -133,6 +134,8 @@ struct TWPTextMeasure::ParState {
     bool attrChanged = false;
     bool hasSpacing = false;
     int32_t runStart = 0;
+    // The run holds a character drawn as another one (a no-break hyphen).
+    bool runDrawnOther = false;
     int32_t spacing = 0;
     int32_t spacingRest = 0;
     int32_t word = 0, line = 0, maxWord = 0, maxLine = 0;
@@ -755,13 +758,16 @@ void TWPTextMeasure::MeasureCharacter(TParagraph* par, int32_t pos, char16_t c, 
     TWPFontCacheInput& in = F.InputValue.InputValues;
     int32_t W = 0;
     if (c > WPLastNonTextChar) {
-        const char16_t drawn = WPDrawnChar(c);
+        // A no-break hyphen is measured as the font's hyphen.
+        const bool drawnOther = c == kNoBreakHyphen;
+        const char16_t drawn = drawnOther ? WPDrawnChar(c) : c;
         const char16_t cm = ConvertCase(drawn, in.Capitalisation);
         if ((st.rtl || st.kerning) &&
             (pos - st.runStart >= WPMaxMeasureRun || (st.kerning && c == u' '))) {
             MeasureTextRun(par, st, pos);
             st.runStart = pos;
         }
+        if (drawnOther) st.runDrawnOther = true;
         const int32_t widthOfA = E->OutputValues.Width[65];
         auto extentOr = [&](const QString& text) {
             const int32_t w = TextExtentWidth(FDevice, text);
@@ -930,6 +936,7 @@ void TWPTextMeasure::MeasureObjectAt(TParagraph* par, int32_t pos, TWPTextObj* o
 }
 
 void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) {
+    const bool drawnOther = std::exchange(st.runDrawnOther, false);
     if (!(st.rtl || st.kerning) || st.hasSpacing || !FDevice) return;
     const int32_t start = std::max(0, st.runStart);
     end = std::min(end, st.count);
@@ -973,7 +980,7 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
     QString converted;
     if (capitalisation == 1) converted = stored.toString().toUpper();
     if (capitalisation == 3) converted = stored.toString().toLower();
-    if (stored.contains(QChar(kNoBreakHyphen))) {
+    if (drawnOther) {
         if (converted.size() != stored.size()) converted = stored.toString();
         for (QChar& ch : converted)
             ch = QChar(WPDrawnChar(ch.unicode()));
