@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kesto::test {
@@ -166,6 +167,17 @@ inline std::vector<TPdfFont> PdfFonts(const QString& file) {
              m.captured(5) == QLatin1String("yes"), m.captured(6) == QLatin1String("yes")});
     }
     return fonts;
+}
+
+// The faces a PDF uses without their subsets' tags, sorted and joined by
+// ", " (empty when pdffonts cannot read the file).
+inline std::string PdfFaceNames(const QString& file) {
+    QStringList names;
+    for (const TPdfFont& f : PdfFonts(file))
+        names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
+    names.sort();
+    names.removeDuplicates();
+    return names.join(QStringLiteral(", ")).toStdString();
 }
 
 // The file's objects as qpdf --json gives them (JSON version 2): the

@@ -262,21 +262,13 @@ TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
         Key(Qt::Key_Right, Qt::NoModifier);
     Key(Qt::Key_B, Qt::ControlModifier);
     Type(QStringLiteral("fett"));
-    const auto faces = [](const QString& pdf) {
-        QStringList names;
-        for (const TPdfFont& f : PdfFonts(pdf))
-            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
-        names.sort();
-        names.removeDuplicates();
-        return names.join(QStringLiteral(", ")).toStdString();
-    };
-    const std::string typed = faces(SavePdf(QStringLiteral("trip-typed.pdf")));
+    const std::string typed = PdfFaceNames(SavePdf(QStringLiteral("trip-typed.pdf")));
     EXPECT_NE(typed.find("LiberationMono-Bold"), std::string::npos) << typed;
     const QString saved = Out() + QStringLiteral("trip-saved.html");
     SaveAs(saved);
     Window.reset();
     Open({saved});
-    EXPECT_EQ(faces(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
+    EXPECT_EQ(PdfFaceNames(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
 }
 
 // A heading's list level without a number is saved as one without a

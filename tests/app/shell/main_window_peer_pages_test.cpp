@@ -31,16 +31,20 @@ using namespace verbora;
 
 namespace {
 
-// The first page at 72 dots per inch, so that a dot is a point (or at
-// `dpi`).
-QImage RenderFirstPage(const QString& pdf, int dpi = 72) {
-    const QString stem = pdf + QStringLiteral("-page");
+// Page `page` (1 the first) at 72 dots per inch, so that a dot is a point
+// (or at `dpi`).
+QImage RenderPage(const QString& pdf, int page, int dpi = 72) {
+    const QString stem = pdf + QStringLiteral("-page") + QString::number(page);
+    const QString nr = QString::number(page);
     const TToolRun r = RunTool(QStringLiteral("pdftoppm"),
                                {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+                                nr, QStringLiteral("-l"), nr, QStringLiteral("-singlefile"),
+                                QStringLiteral("-png"), pdf, stem});
     if (r.ExitCode != 0) return {};
     return QImage(stem + QStringLiteral(".png"));
+}
+QImage RenderFirstPage(const QString& pdf, int dpi = 72) {
+    return RenderPage(pdf, 1, dpi);
 }
 
 // The PDF with its objects uncompressed, as text.
@@ -2240,21 +2244,12 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
         "html-blocks.pandoc.html",
         "tables-cell-padding.abiword.html",
     };
-    // The fonts of a PDF without their subset tags, sorted.
-    const auto fontNames = [](const QString& pdf) {
-        QStringList names;
-        for (const TPdfFont& f : PdfFonts(pdf))
-            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
-        names.sort();
-        names.removeDuplicates();
-        return names.join(QStringLiteral(", ")).toStdString();
-    };
     for (const char* name : files) {
         SCOPED_TRACE(name);
         const QString first = OpenAndExport(PeerLooks(name));
         const auto before = PdfWords(first);
         ASSERT_FALSE(before.empty());
-        const std::string fonts = fontNames(first);
+        const std::string fonts = PdfFaceNames(first);
         // Saved in both formats one after the other, as a user may, then
         // each opened again.
         const QString stem = Root() + QStringLiteral("/out/again-") + QLatin1String(name);
@@ -2269,7 +2264,7 @@ TEST_F(PeerPages, ADocumentSavedAndOpenedAgainLooksAsBefore) {
             ASSERT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
             EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
             EXPECT_EQ(FirstMovedWord(before, after), "");
-            EXPECT_EQ(fontNames(pdf), fonts);
+            EXPECT_EQ(PdfFaceNames(pdf), fonts);
         }
     }
 }
@@ -2442,15 +2437,7 @@ TEST_F(PeerPages, AHighlightedWordOfAWebPageKeepsItsColour) {
     const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("markiertes"));
     ASSERT_TRUE(word.has_value()) << PdfText(pdf).toStdString();
     // The word's page at 72 dots per inch: a dot is a point.
-    const QString stem = pdf + QStringLiteral("-marked");
-    const QString page = QString::number(word->Page + 1);
-    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), page,
-                       QStringLiteral("-l"), page, QStringLiteral("-singlefile"),
-                       QStringLiteral("-png"), pdf, stem})
-                  .ExitCode,
-              0);
-    const QImage image(stem + QStringLiteral(".png"));
+    const QImage image = RenderPage(pdf, word->Page + 1);
     ASSERT_FALSE(image.isNull());
     int yellow = 0, all = 0;
     for (int y = int(word->YMin); y < int(word->YMax); ++y)
@@ -2954,15 +2941,7 @@ TEST_F(PeerPages, ALineLeftOfAClassStandsAtItsParagraphsMargin) {
     for (const TPdfWord& w : words)
         if (w.Text == QStringLiteral("Tagesordnung") && w.XMin > 300) decision = w;
     ASSERT_TRUE(decision) << PdfText(pdf).toStdString();
-    const QString stem = pdf + QStringLiteral("-decision");
-    const QString page = QString::number(decision->Page + 1);
-    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), page,
-                       QStringLiteral("-l"), page, QStringLiteral("-singlefile"),
-                       QStringLiteral("-png"), pdf, stem})
-                  .ExitCode,
-              0);
-    const QImage image(stem + QStringLiteral(".png"));
+    const QImage image = RenderPage(pdf, decision->Page + 1);
     ASSERT_FALSE(image.isNull());
     const int y = int((decision->YMin + decision->YMax) / 2);
     int line = -1;
@@ -2980,18 +2959,9 @@ TEST_F(PeerPages, ALineLeftOfAClassStandsAtItsParagraphsMargin) {
 // "</b>" said "not bold" of all that followed, also in the next
 // paragraphs).
 TEST_F(PeerPages, ADocumentSavedAsAWebPageKeepsTheBoldOfItsStyles) {
-    // The faces the PDF uses, without the subsets' tags, sorted.
-    const auto fontNames = [](const QString& pdf) {
-        QStringList names;
-        for (const TPdfFont& f : PdfFonts(pdf))
-            names << f.Name.mid(f.Name.indexOf(QLatin1Char('+')) + 1);
-        names.sort();
-        names.removeDuplicates();
-        return names.join(QStringLiteral(", ")).toStdString();
-    };
-    const std::string before = fontNames(OpenAndExport(PeerLooks("reply-slip-class-list.rtf")));
+    const std::string before = PdfFaceNames(OpenAndExport(PeerLooks("reply-slip-class-list.rtf")));
     EXPECT_NE(before.find("LiberationSans-Bold"), std::string::npos);
     const QString saved = Root() + QStringLiteral("/out/bold-reply-slip-class-list.html");
     SaveAs(saved);
-    EXPECT_EQ(fontNames(OpenAndExport(saved)), before);
+    EXPECT_EQ(PdfFaceNames(OpenAndExport(saved)), before);
 }
