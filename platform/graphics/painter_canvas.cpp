@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kesto::platform {
@@ -202,6 +203,15 @@ void PainterCanvas::applyPen(const Pen& pen) {
     QPen p(pen.color);
     p.setWidth(pen.width);
     p.setCosmetic(pen.width <= 1);
+    // The thinnest pen is one pixel. On paper that is a pixel of the screen,
+    // as the screen and the exported PDF draw it: one printer dot (1/1200
+    // inch) is hardly seen, and a table's 0.5 pt borders came out as such.
+    if (pen.width <= 1 && output() != CanvasOutput::Raster) {
+        const QTransform t = FPainter->combinedTransform();
+        const double scale = std::sqrt(std::fabs(t.determinant()));
+        p.setCosmetic(false);
+        p.setWidthF(std::max(1.0, dpiX() / 96.0) / (scale > 1e-9 ? scale : 1.0));
+    }
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     switch (pen.style) {

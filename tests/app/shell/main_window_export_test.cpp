@@ -1082,6 +1082,60 @@ TEST_F(MainWindowExportTest, PrintsToAPdfFileWithTheTitleAndMarksHiddenMeanwhile
     platform::SetGlobalPrintDevice(nullptr);
 }
 
+// The pixels of page `page` at `dpi` that belong to dark runs across of at
+// least `run` dots: the lines of tables and paragraphs, not their text.
+int PixelsOfLinesAcross(const QString& pdf, int page, int dpi, int run) {
+    const QString stem = pdf + QStringLiteral("-lines");
+    const QString nr = QString::number(page);
+    if (RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), nr,
+                 QStringLiteral("-l"), nr, QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                 pdf, stem})
+            .ExitCode != 0)
+        return -1;
+    const QImage image =
+        QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    int pixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        int length = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            if (x < image.width() && row[x] < 128) {
+                ++length;
+                continue;
+            }
+            if (length >= run) pixels += length;
+            length = 0;
+        }
+    }
+    return pixels;
+}
+
+// LibreOffice's class list printed: its thin cell borders are as strong on
+// paper as in the exported PDF and on screen (they were one printer dot,
+// 1/1200 inch, and hardly seen).
+TEST_F(MainWindowExportTest, ATablesThinBordersArePrintedAsTheyAreExported) {
+    Open({qEnvironmentVariable("KESTO_SOURCE_DIR") +
+          QStringLiteral("/tests/peers/looks/reply-slip-class-list.rtf")});
+    ASSERT_EQ(Editor()->PageCount(), 2);
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    const QString exported = Root() + QStringLiteral("/out/klassenliste.pdf");
+    Window->ExportPDF(exported);
+    const QString printed = Root() + QStringLiteral("/out/klassenliste-gedruckt.pdf");
+    auto printer = platform::QtPrintDevice::ToPdfFile(printed);
+    platform::SetGlobalPrintDevice(printer.get());
+    SetWPNoPrinterInstalled(false);
+    OnNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    Window->mnuPrintClick();
+    platform::SetGlobalPrintDevice(nullptr);
+    ASSERT_EQ(PdfPages(printed).size(), 2u);
+    // The class list on page 2: at 144 dpi a 0.75 pt line is 1.5 dots high.
+    const int inPdf = PixelsOfLinesAcross(exported, 2, 144, 100);
+    const int onPaper = PixelsOfLinesAcross(printed, 2, 144, 100);
+    ASSERT_GT(inPdf, 0);
+    EXPECT_NEAR(double(onPaper) / inPdf, 1.0, 0.15) << onPaper << " against " << inPdf;
+}
+
 // --- mail -------------------------------------------------------------------------
 
 TEST_F(MainWindowExportTest, TextMailOfANeverSavedDocumentGoesFromTheTemporaryFolder) {

@@ -1,10 +1,12 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
+#include "pdf_tools.h"
 #include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -440,6 +442,47 @@ TEST(PainterCanvas, PrinterPagesAtThePrinterResolution) {
     EXPECT_GT(file.size(), 500);
     file.close();
     QFile::remove(path);
+}
+
+// The thinnest pen on paper is a pixel of the screen (1/96 inch), as the
+// screen and the exported PDF draw a table's thin borders; one printer dot
+// (1/1200 inch) was hardly seen.
+TEST(PainterCanvas, TheThinnestPenOnPaperIsAPixelOfTheScreen) {
+    for (const CanvasOutput output : {CanvasOutput::Printer, CanvasOutput::Pdf}) {
+        for (const int width : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "output " << int(output) << ", pen " << width);
+            const QString path = QDir::temp().filePath(QStringLiteral("kesto_thin_pen_test.pdf"));
+            QFile::remove(path);
+            {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+                printer.setResolution(1200);
+                printer.setPageSize(QPageSize(QPageSize::A5));
+                printer.setFullPage(true);
+                PainterCanvas c(printer, output);
+                c.setPen({Qt::black, width, PenStyle::Solid});
+                // A line across at 1 inch from the top.
+                c.line({600, 1200}, {3000, 1200});
+            }
+            // At 384 dpi a pixel of the screen is 4 dots high.
+            const QString stem = path + QStringLiteral("-page");
+            const kesto::test::TToolRun r = kesto::test::RunTool(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("384"), QStringLiteral("-singlefile"),
+                 QStringLiteral("-png"), path, stem});
+            ASSERT_EQ(r.ExitCode, 0) << r.Output.toStdString();
+            const QImage page(stem + QStringLiteral(".png"));
+            ASSERT_FALSE(page.isNull());
+            int dark = 0;
+            for (int y = 370; y < 400; ++y)
+                dark += qGray(page.pixel(400, y)) < 128 ? 1 : 0;
+            EXPECT_GE(dark, 3);
+            EXPECT_LE(dark, 5);
+            QFile::remove(path);
+            QFile::remove(stem + QStringLiteral(".png"));
+        }
+    }
 }
 
 TEST(PainterCanvas, GradientsSmoothedAndTurnedImages) {
