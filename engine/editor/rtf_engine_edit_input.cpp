@@ -127,6 +127,10 @@ public:
 
 private:
     void Full() { E._NeedFullReformat = true; }
+    // A paragraph whose page or column break came or went: the layout that
+    // follows resumes the old one only where nothing is marked, and the
+    // paragraph's text is as it was.
+    static void MarkBreakChanged(TParagraph* par) { par->prop.insert(paprMustReformat); }
     bool DeleteSelection();
     void NewParagraph(bool formFeed);
     void DeleteKey();
@@ -525,6 +529,7 @@ void TypingRun::NewParagraph(bool formFeed) {
             target->prop.erase(paprNewPage);
         else
             target->prop.insert(paprNewPage);
+        MarkBreakChanged(target);
         TParagraph* firstCell = row->ChildPar();
         if (firstCell) PlaceCursor(cur, firstCell, 0);
         Changed = true;
@@ -609,6 +614,7 @@ void TypingRun::DeleteKey() {
         if (par->prop.contains(paprNewColumn)) {
             RecordUndo(par, wpuUpdatePROP, wputDeleteText);
             par->prop.erase(paprNewColumn);
+            MarkBreakChanged(par);
             Changed = true;
             Full();
             return;
@@ -617,6 +623,7 @@ void TypingRun::DeleteKey() {
         if (next && next->prop.contains(paprNewPage)) {
             RecordUndo(next, wpuUpdatePROP, wputDeleteText);
             next->prop.erase(paprNewPage);
+            MarkBreakChanged(next);
             Changed = true;
             Full();
             return;
@@ -655,6 +662,7 @@ void TypingRun::BackspaceKey() {
     if (pos == 0 && par->prop.contains(paprNewPage)) {
         RecordUndo(par, wpuUpdatePROP, wputDeleteText);
         par->prop.erase(paprNewPage);
+        MarkBreakChanged(par);
         Changed = true;
         Full();
     }

@@ -561,4 +561,45 @@ TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
     EXPECT_NEAR(after.first, before.second / 2, 20);
 }
 
+// LibreOffice's minutes with a page break put before "Punkt 2" by Ctrl+Enter
+// and taken away again, by Delete at the end of the paragraph before the
+// break or by Backspace at the start of "Punkt 2": the paragraph is back on
+// the first page of the window's PDF, which has its pages of before. Before,
+// Delete took the break out of the document but not off the pages: "Punkt 2"
+// stayed at the top of a page of its own, on the screen and in the PDF,
+// until something laid out the whole text anew.
+TEST_F(PeerDocuments, APageBreakTakenAwayByAKeyIsGoneFromThePages) {
+    struct Case {
+        const char* name;
+        bool backspace;
+    };
+    const Case cases[] = {{"delete", false}, {"backspace", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stem = QStringLiteral("minutes-break-") + QLatin1String(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("pages-fields-landscape.rtf"), stem + ".rtf"));
+        const size_t pages = PdfPages(SavePdf(stem + "-before.pdf")).size();
+        TParagraph* par = ParStartingWith(QStringLiteral("Punkt 2"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        const auto broken = FindPdfWord(PdfWords(SavePdf(stem + "-break.pdf")), "2:");
+        ASSERT_TRUE(broken);
+        ASSERT_EQ(broken->Page, 1);
+        if (c.backspace) {
+            Key(Qt::Key_Backspace);
+        } else {
+            Key(Qt::Key_Up);
+            Key(Qt::Key_End);
+            Key(Qt::Key_Delete);
+        }
+        const QString pdf = SavePdf(stem + ".pdf");
+        Grab(stem);
+        const auto word = FindPdfWord(PdfWords(pdf), "2:");
+        ASSERT_TRUE(word);
+        EXPECT_EQ(word->Page, 0);
+        EXPECT_EQ(PdfPages(pdf).size(), pages);
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Typing through the engine: the text pieces, paragraph and row splits,
 // the delete keys, protection, undo, measuring and reformat requests.
 #include "../document/doc_fixture.h"
+#include "../layout/formatter_fixture.h"
+#include "../layout/layout_dump.h"
 #include "editor_fixture.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
@@ -27,6 +29,7 @@ namespace {
 using testing::DumpBlock;
 using testing::DumpLevel;
 using testing::EditorDocFixture;
+using testing::LayoutDump;
 
 // An editing engine that records what it measures and hears.
 class TypingEngine : public TWPRTFEngineEdit {
@@ -306,6 +309,40 @@ TEST_F(Typing, FormFeedStartsAPageAndDeleteKeysRemoveOnlyTheBreak) {
     EXPECT_FALSE(Par(0)->prop.contains(paprNewPage));
     ExpectArraysSound();
     UndoAll();
+}
+
+// A page break taken away by a key is gone from the pages as well: the
+// layout that follows (which resumes the old one where nothing changed)
+// puts the paragraph back on the page before, as a layout from scratch
+// does. Delete before the break and Backspace after it.
+TEST_F(Typing, TheKeyThatTakesAPageBreakAwayTakesItOffThePages) {
+    struct Case {
+        const char* name;
+        int par, pos;
+        char16_t key;
+    };
+    const Case cases[] = {
+        {"delete before the break", 1, 2, 127},
+        {"backspace after the break", 2, 0, 8},
+    };
+    testing::LayoutStarted layout;
+    f.doc.RTFProps()->FXPixelsPerInchCache = f.doc.RTFProps()->FYPixelsPerInchCache = 600;
+    Start({"ab", "cd", "ef", "gh"}, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Par(2)->prop.insert(paprNewPage);
+        engine.ReformatAll(true, false);
+        ASSERT_EQ(f.body->_PageListCount(), 2);
+        f.cur->MoveTo(Par(c.par), c.pos, false);
+        engine.InputString(QString(QChar(c.key)));
+        engine.ReformatAll(false, false);
+        const QStringList kept = LayoutDump(f.body);
+        EXPECT_EQ(f.body->_PageListCount(), 1);
+        f.body->ClearVirtPages();
+        engine.ReformatAll(false, false);
+        EXPECT_EQ(kept.join(u'\n').toStdString(), LayoutDump(f.body).join(u'\n').toStdString());
+        f.doc.UndoClear();
+    }
 }
 
 TEST_F(Typing, DeleteInAnEmptyCentredParagraphOnlyRemovesTheAlignment) {
