@@ -5,6 +5,9 @@
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
 
+#include "engine/accessories/speed_button.h"
+#include "engine/accessories/tool_bar.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -559,6 +562,79 @@ TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
     // Centred between the landscape page's margins, as before the key.
     EXPECT_NEAR(after.first, before.first, 1.0);
     EXPECT_NEAR(after.first, before.second / 2, 20);
+}
+
+// LibreOffice's class list, whose cells take their 9-point text from a
+// paragraph style: a pupil added below the last row with the toolbar's
+// "insert row" button, and a column added with its "insert column" button.
+// The new row's name has the size of the names above it, and the rows keep
+// their height, in the window's PDF and in another program's view of the
+// saved file. Before, the new cells lost the style: the name came out at
+// 12 points and the empty cells of a new column made every row taller.
+TEST_F(PeerDocuments, NewRowsAndColumnsLookLikeTheRowsOfTheirTable) {
+    const QString file = LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                                   QStringLiteral("class-list-rows.rtf"));
+    OpenForKeys(file);
+    const auto press = [this](const char* button) {
+        // No modifier held: with Ctrl the row would go above.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String(button) && bar->Slot(s).Face) {
+                bar->Slot(s).Face->click();
+                PumpEvents();
+                return;
+            }
+        ADD_FAILURE() << "no button " << button;
+    };
+    const auto place = [this](const char* cell) {
+        TParagraph* par = ParStartingWith(QLatin1String(cell));
+        ASSERT_NE(par, nullptr) << cell;
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+    };
+    // The height of a word's box: the size of its letters.
+    const auto height = [](const std::vector<TPdfWord>& words, const char* text) {
+        const auto w = FindPdfWord(words, QLatin1String(text));
+        return w ? w->YMax - w->YMin : 0.0;
+    };
+    // How far one row stands below the one above it.
+    const auto pitch = [](const std::vector<TPdfWord>& words) {
+        const auto above = FindPdfWord(words, QStringLiteral("Deniz"));
+        const auto below = FindPdfWord(words, QStringLiteral("Luca"));
+        return above && below ? below->YMin - above->YMin : 0.0;
+    };
+    const double rowPitch = pitch(PdfWords(SavePdf(QStringLiteral("class-list-rows-before.pdf"))));
+    ASSERT_GT(rowPitch, 5);
+
+    place("Zimmermann");
+    press("WPI_INSROW");
+    Type(QStringLiteral("25"));
+    Key(Qt::Key_Tab);
+    Type(QStringLiteral("Zander"));
+    place("Hannah");
+    press("WPI_INSCOL");
+    const QString pdf = SavePdf(QStringLiteral("class-list-rows.pdf"));
+    Grab(QStringLiteral("class-list-rows"));
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto zander = FindPdfWord(words, QStringLiteral("Zander"));
+        const auto zimmermann = FindPdfWord(words, QStringLiteral("Zimmermann"));
+        ASSERT_TRUE(zander && zimmermann) << PdfText(pdf).toStdString();
+        EXPECT_GT(zander->YMin, zimmermann->YMax);
+        EXPECT_NEAR(height(words, "Zander"), height(words, "Zimmermann"), 0.2);
+        EXPECT_NEAR(height(words, "25"), height(words, "24"), 0.2);
+        EXPECT_NEAR(pitch(words), rowPitch, 0.5);
+    };
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("class-list-rows-saved.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdfOf(saved);
+    const auto peerWords = PdfWords(peer);
+    ASSERT_TRUE(FindPdfWord(peerWords, QStringLiteral("Zander")).has_value())
+        << PdfText(peer).toStdString();
+    EXPECT_NEAR(height(peerWords, "Zander"), height(peerWords, "Zimmermann"), 0.2);
 }
 
 } // namespace
