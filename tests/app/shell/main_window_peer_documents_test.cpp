@@ -4,7 +4,9 @@
 // edges, a list that goes on after another list, and a heading level
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
+#include "modal_dialogs.h"
 
+#include "engine/accessories/border_dialog.h"
 #include "engine/accessories/speed_button.h"
 #include "engine/accessories/tool_bar.h"
 
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include <cmath>
 #include <optional>
@@ -635,6 +638,79 @@ TEST_F(PeerDocuments, NewRowsAndColumnsLookLikeTheRowsOfTheirTable) {
     ASSERT_TRUE(FindPdfWord(peerWords, QStringLiteral("Zander")).has_value())
         << PdfText(peer).toStdString();
     EXPECT_NEAR(height(peerWords, "Zander"), height(peerWords, "Zimmermann"), 0.2);
+}
+
+// Enter at the end of a cell of LibreOffice's tables and a word typed: the
+// new line stands below the cell's text, at its left edge, one line lower;
+// and when the cell's shading is taken away through "Rahmen und
+// Schattierung...", it goes from the new line too. Before, the new line
+// took the cell's inner margins and shading as its own: "Physik" stood 14
+// points further right and 8 points lower than a line below "Mittwoch",
+// and a grey box stayed around "Zeile" once the cell was white.
+TEST_F(PeerDocuments, ANewLineInACellStandsInTheCellsBox) {
+    const auto enterAndType = [this](const char* cell, const char* text) {
+        TParagraph* par = ParStartingWith(QLatin1String(cell));
+        ASSERT_NE(par, nullptr) << cell;
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        Key(Qt::Key_Return);
+        Type(QLatin1String(text));
+    };
+    // The padded cells: "Physik" below "Mittwoch" as "Deutsch" below "Montag".
+    OpenForKeys(
+        LooksCopy(QStringLiteral("tables-cell-padding.rtf"), QStringLiteral("cell-new-line.rtf")));
+    enterAndType("Mittwoch", "Physik");
+    const auto placed = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto montag = FindPdfWord(words, QStringLiteral("Montag"));
+        const auto deutsch = FindPdfWord(words, QStringLiteral("Deutsch"));
+        const auto mittwoch = FindPdfWord(words, QStringLiteral("Mittwoch"));
+        const auto physik = FindPdfWord(words, QStringLiteral("Physik"));
+        ASSERT_TRUE(montag && deutsch && mittwoch && physik) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(physik->XMin, mittwoch->XMin, 0.5);
+        EXPECT_NEAR(physik->YMin - mittwoch->YMin, deutsch->YMin - montag->YMin, 0.5);
+    };
+    placed(SavePdf(QStringLiteral("cell-new-line.pdf")));
+    Grab(QStringLiteral("cell-new-line"));
+    const QString saved = Out() + QStringLiteral("cell-new-line-saved.rtf");
+    SaveAs(saved);
+    placed(PeerPdfOf(saved));
+
+    // The class list's shaded row: the cell made white, "Zeile" on white.
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("cell-new-line-shading.rtf")));
+    enterAndType("zahlt in zwei Raten", "Zeile");
+    TParagraph* par = ParStartingWith(QLatin1String("zahlt in zwei Raten"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    QAction* borders = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Rahmen und Schattierung..."))
+            borders = a;
+    ASSERT_NE(borders, nullptr);
+    OnNextModal([](QWidget* w) {
+        auto* dialog = dynamic_cast<TWPParagraphBord2*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelectApplyMode(wpapCell);
+        // The first colour of the list: no shading.
+        dialog->cbxShading->setCurrentIndex(0);
+        dialog->cbxShadingChange();
+        dialog->ButOK->click();
+    });
+    borders->trigger();
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("cell-new-line-shading.pdf"));
+    Grab(QStringLiteral("cell-new-line-shading"));
+    const auto zeile = FindPdfWord(PdfWords(pdf), QStringLiteral("Zeile"));
+    ASSERT_TRUE(zeile.has_value()) << PdfText(pdf).toStdString();
+    // Beside the word, within the cell, the page is white.
+    const QImage page = PdfPagePixels(pdf, zeile->Page + 1);
+    const QRect beside(int(zeile->XMax) + 3, int(zeile->YMin) + 1, 30,
+                       int(zeile->YMax - zeile->YMin) - 2);
+    int grey = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 250) ++grey;
+    EXPECT_EQ(grey, 0);
 }
 
 } // namespace
