@@ -194,8 +194,10 @@ bool TWPCustomRtfEdit::InsertRowAt(bool Above) {
         UndoLevelGuard level(doc, undo);
         if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
         RecordingOff off(doc);
-        // The cells and their attributes, without text or paragraphs inside.
-        made = row->Duplicate(false, false, Above);
+        // The cells with their attributes and paragraph styles (the style may
+        // give the text its font and size), without text or paragraphs
+        // inside: the new row looks like the row it was made from.
+        made = row->Duplicate(false, false, Above, TWPParCopyModes{wpParCopyStyles});
         // A vertical merge goes on through the new row exactly when the row
         // after it continues the merge; a merge never starts anew in the
         // copy, or it would cut the merge it was copied from in two.

@@ -1,5 +1,6 @@
 // Copying a node in place: the copy takes the node's kind, marks and
-// attributes, its text when asked and its name only with wpParCopyName.
+// attributes, its text when asked, its name only with wpParCopyName and its
+// style only with wpParCopyStyles.
 #include "engine/model/paragraph.h"
 
 #include <functional>
@@ -14,6 +15,7 @@ TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, boo
     auto* copy = new TParagraph(src->RTFProps(), like->BlockLink());
     copy->SetParagraphType(src->ParagraphType());
     copy->TWPTextStyle::Assign(const_cast<TParagraph*>(src));
+    if (modes.contains(wpParCopyStyles) && src->Style() != 0) copy->SetStyle(src->Style());
     copy->prop = src->prop;
     copy->prop.insert(paprMustInit);
     copy->prop.insert(paprMustReformat);

@@ -179,6 +179,13 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     if (prop.contains(paprIsTable)) {
         PrependChildren(N);
         N->ACopy(this, 1, 94);
+        // The inner margins, shading and lines of a cell belong to the cell:
+        // in the paragraph inside it they would draw a second box, moved by
+        // the margins, that keeps the cell's shading when the cell changes.
+        DelRange(N, WPAT_PaddingLeft, WPAT_PaddingBottom);
+        N->ADel(WPAT_PaddingAll);
+        DelRange(N, WPAT_BGColor, WPAT_BGBitMapMode);
+        DelRange(N, WPAT_BorderTypeL, WPAT_BorderFlags);
     } else {
         const bool keepBorder = DocOption(block, TWPDocFormatOption::AlwaysContinueBorderAfterCR);
         const bool keepShading = DocOption(block, TWPDocFormatOption::AlwaysContinueShadingAfterCR);

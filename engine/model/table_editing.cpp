@@ -258,6 +258,9 @@ TParagraph* TParagraph::SplitCell(int32_t posinpar, TWPSplitCellMode Mode) {
         if (C->prop.contains(paprColMerge)) N->prop.insert(paprColMerge);
         C->SetNextPar(N);
         N->TWPTextStyle::Assign(C);
+        // The new cell looks like the one it comes from: its paragraph
+        // style too, which may give the text its font and size.
+        if (C->Style() != 0) N->SetStyle(C->Style());
         int32_t v = 0;
         uint8_t code = 0;
         if (C->AGet(WPAT_COLWIDTH_PC, v))

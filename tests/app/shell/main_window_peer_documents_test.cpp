@@ -4,11 +4,17 @@
 // edges, a list that goes on after another list, and a heading level
 // without a number that stays without one once the program saved it.
 #include "main_window_pdf_fixture.h"
+#include "modal_dialogs.h"
+
+#include "engine/accessories/border_dialog.h"
+#include "engine/accessories/speed_button.h"
+#include "engine/accessories/tool_bar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include <cmath>
 #include <optional>
@@ -600,6 +606,152 @@ TEST_F(PeerDocuments, APageBreakTakenAwayByAKeyIsGoneFromThePages) {
         EXPECT_EQ(word->Page, 0);
         EXPECT_EQ(PdfPages(pdf).size(), pages);
     }
+}
+
+// LibreOffice's class list, whose cells take their 9-point text from a
+// paragraph style: a pupil added below the last row with the toolbar's
+// "insert row" button, and a column added with its "insert column" button.
+// The new row's name has the size of the names above it, and the rows keep
+// their height, in the window's PDF and in another program's view of the
+// saved file. Before, the new cells lost the style: the name came out at
+// 12 points and the empty cells of a new column made every row taller.
+TEST_F(PeerDocuments, NewRowsAndColumnsLookLikeTheRowsOfTheirTable) {
+    const QString file = LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                                   QStringLiteral("class-list-rows.rtf"));
+    OpenForKeys(file);
+    const auto press = [this](const char* button) {
+        // No modifier held: with Ctrl the row would go above.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String(button) && bar->Slot(s).Face) {
+                bar->Slot(s).Face->click();
+                PumpEvents();
+                return;
+            }
+        ADD_FAILURE() << "no button " << button;
+    };
+    const auto place = [this](const char* cell) {
+        TParagraph* par = ParStartingWith(QLatin1String(cell));
+        ASSERT_NE(par, nullptr) << cell;
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+    };
+    // The height of a word's box: the size of its letters.
+    const auto height = [](const std::vector<TPdfWord>& words, const char* text) {
+        const auto w = FindPdfWord(words, QLatin1String(text));
+        return w ? w->YMax - w->YMin : 0.0;
+    };
+    // How far one row stands below the one above it.
+    const auto pitch = [](const std::vector<TPdfWord>& words) {
+        const auto above = FindPdfWord(words, QStringLiteral("Deniz"));
+        const auto below = FindPdfWord(words, QStringLiteral("Luca"));
+        return above && below ? below->YMin - above->YMin : 0.0;
+    };
+    const double rowPitch = pitch(PdfWords(SavePdf(QStringLiteral("class-list-rows-before.pdf"))));
+    ASSERT_GT(rowPitch, 5);
+
+    place("Zimmermann");
+    press("WPI_INSROW");
+    Type(QStringLiteral("25"));
+    Key(Qt::Key_Tab);
+    Type(QStringLiteral("Zander"));
+    place("Hannah");
+    press("WPI_INSCOL");
+    const QString pdf = SavePdf(QStringLiteral("class-list-rows.pdf"));
+    Grab(QStringLiteral("class-list-rows"));
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto zander = FindPdfWord(words, QStringLiteral("Zander"));
+        const auto zimmermann = FindPdfWord(words, QStringLiteral("Zimmermann"));
+        ASSERT_TRUE(zander && zimmermann) << PdfText(pdf).toStdString();
+        EXPECT_GT(zander->YMin, zimmermann->YMax);
+        EXPECT_NEAR(height(words, "Zander"), height(words, "Zimmermann"), 0.2);
+        EXPECT_NEAR(height(words, "25"), height(words, "24"), 0.2);
+        EXPECT_NEAR(pitch(words), rowPitch, 0.5);
+    };
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("class-list-rows-saved.rtf");
+    SaveAs(saved);
+    const QString peer = PeerPdfOf(saved);
+    const auto peerWords = PdfWords(peer);
+    ASSERT_TRUE(FindPdfWord(peerWords, QStringLiteral("Zander")).has_value())
+        << PdfText(peer).toStdString();
+    EXPECT_NEAR(height(peerWords, "Zander"), height(peerWords, "Zimmermann"), 0.2);
+}
+
+// Enter at the end of a cell of LibreOffice's tables and a word typed: the
+// new line stands below the cell's text, at its left edge, one line lower;
+// and when the cell's shading is taken away through "Rahmen und
+// Schattierung...", it goes from the new line too. Before, the new line
+// took the cell's inner margins and shading as its own: "Physik" stood 14
+// points further right and 8 points lower than a line below "Mittwoch",
+// and a grey box stayed around "Zeile" once the cell was white.
+TEST_F(PeerDocuments, ANewLineInACellStandsInTheCellsBox) {
+    const auto enterAndType = [this](const char* cell, const char* text) {
+        TParagraph* par = ParStartingWith(QLatin1String(cell));
+        ASSERT_NE(par, nullptr) << cell;
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        Key(Qt::Key_Return);
+        Type(QLatin1String(text));
+    };
+    // The padded cells: "Physik" below "Mittwoch" as "Deutsch" below "Montag".
+    OpenForKeys(
+        LooksCopy(QStringLiteral("tables-cell-padding.rtf"), QStringLiteral("cell-new-line.rtf")));
+    enterAndType("Mittwoch", "Physik");
+    const auto placed = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto montag = FindPdfWord(words, QStringLiteral("Montag"));
+        const auto deutsch = FindPdfWord(words, QStringLiteral("Deutsch"));
+        const auto mittwoch = FindPdfWord(words, QStringLiteral("Mittwoch"));
+        const auto physik = FindPdfWord(words, QStringLiteral("Physik"));
+        ASSERT_TRUE(montag && deutsch && mittwoch && physik) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(physik->XMin, mittwoch->XMin, 0.5);
+        EXPECT_NEAR(physik->YMin - mittwoch->YMin, deutsch->YMin - montag->YMin, 0.5);
+    };
+    placed(SavePdf(QStringLiteral("cell-new-line.pdf")));
+    Grab(QStringLiteral("cell-new-line"));
+    const QString saved = Out() + QStringLiteral("cell-new-line-saved.rtf");
+    SaveAs(saved);
+    placed(PeerPdfOf(saved));
+
+    // The class list's shaded row: the cell made white, "Zeile" on white.
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("cell-new-line-shading.rtf")));
+    enterAndType("zahlt in zwei Raten", "Zeile");
+    TParagraph* par = ParStartingWith(QLatin1String("zahlt in zwei Raten"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    QAction* borders = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Rahmen und Schattierung..."))
+            borders = a;
+    ASSERT_NE(borders, nullptr);
+    OnNextModal([](QWidget* w) {
+        auto* dialog = dynamic_cast<TWPParagraphBord2*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelectApplyMode(wpapCell);
+        // The first colour of the list: no shading.
+        dialog->cbxShading->setCurrentIndex(0);
+        dialog->cbxShadingChange();
+        dialog->ButOK->click();
+    });
+    borders->trigger();
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("cell-new-line-shading.pdf"));
+    Grab(QStringLiteral("cell-new-line-shading"));
+    const auto zeile = FindPdfWord(PdfWords(pdf), QStringLiteral("Zeile"));
+    ASSERT_TRUE(zeile.has_value()) << PdfText(pdf).toStdString();
+    // Beside the word, within the cell, the page is white.
+    const QImage page = PdfPagePixels(pdf, zeile->Page + 1);
+    const QRect beside(int(zeile->XMax) + 3, int(zeile->YMin) + 1, 30,
+                       int(zeile->YMax - zeile->YMin) - 2);
+    int grey = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 250) ++grey;
+    EXPECT_EQ(grey, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "rtf_edit_fixture.h"
 #include "table_commands_fixture.h"
 
+#include "engine/model/style_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -464,6 +466,47 @@ public:
     void DoNewTableRow(TParagraph* row) override { Rows.push_back(row); }
     std::vector<TParagraph*> Rows;
 };
+
+// A table whose cells take font and size from paragraph styles, one style
+// per column, as other programs write them: the cells a new row or column
+// brings have the style of the cell they were made from, so what is typed
+// there looks like the text beside it.
+TEST_F(TableCommandsTest, NewRowsAndColumnsKeepTheStylesOfTheirCells) {
+    struct Case {
+        const char* name;
+        Command command;
+        Place place;
+        // Afterwards: a new, empty cell and the cell of the same style it
+        // was made from, by row and column.
+        int row, col, fromRow, fromCol;
+    };
+    const Case cases[] = {
+        {"InsertRow", Command::InsertRow, In(1, 1), 2, 1, 1, 1},
+        {"InsertRowAbove", Command::InsertRowAbove, In(2, 2), 2, 2, 3, 2},
+        {"InsertColumn after", Command::InsertColumnAfter, In(0, 1), 2, 2, 2, 1},
+        {"InsertColumn before", Command::InsertColumnBefore, In(1, 0), 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(3, 3);
+        for (int col = 0; col < 3; ++col) {
+            TWPRTFStyleElement* style =
+                edit->ParStyles()->Add(QStringLiteral("Spalte %1").arg(col));
+            for (int r = 0; r < 3; ++r)
+                Cell(r, col)->SetStyle(style);
+        }
+        Reformat();
+        PutCursor(*this, c.place);
+        ASSERT_TRUE(RunCommand(*edit, c.command));
+        TParagraph* made = Cell(c.row, c.col);
+        TParagraph* from = Cell(c.fromRow, c.fromCol);
+        ASSERT_TRUE(made && from);
+        EXPECT_EQ(made->Text(), QString());
+        EXPECT_NE(from->Text(), QString());
+        EXPECT_NE(from->Style(), 0);
+        EXPECT_EQ(made->Style(), from->Style());
+    }
+}
 
 TEST_F(TableCommandsTest, EveryInsertedRowIsShownToTheHook) {
     MakeTable<RowHookEdit>(2, 2);

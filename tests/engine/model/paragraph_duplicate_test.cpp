@@ -1,6 +1,8 @@
 // Copying a node in place.
 #include "paragraph_fixture.h"
 
+#include "engine/model/style_sheet.h"
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -43,6 +45,9 @@ TEST(ParagraphDuplicate, RowsBringTheirCells) {
     row->prop.insert(paprIsHeader);
     table->prop.erase(paprMustInit);
 
+    TWPRTFStyleElement* style = block.RTFProps()->ParStyles()->Add(QStringLiteral("Tabelle"));
+    cell->SetStyle(style);
+
     TParagraph* copy =
         row->Duplicate(true, true, false, TWPParCopyModes{wpDontCopyCellSubParagaraphs});
     EXPECT_TRUE(copy->prop.contains(paprIsHeader));
@@ -52,6 +57,12 @@ TEST(ParagraphDuplicate, RowsBringTheirCells) {
     EXPECT_EQ(copy->ChildPar()->IsWidth(), 50);
     EXPECT_EQ(copy->ChildPar()->ChildPar(), nullptr); // cell paragraphs stay behind
     EXPECT_TRUE(table->prop.contains(paprMustInit));
+    // The cells' paragraph style comes along only when asked for.
+    EXPECT_EQ(copy->ChildPar()->Style(), 0);
+    TParagraph* styled = row->Duplicate(false, false, false, TWPParCopyModes{wpParCopyStyles});
+    ASSERT_EQ(styled->ChildrenCount(), 1);
+    EXPECT_EQ(styled->ChildPar()->Style(), style->id());
+    EXPECT_EQ(styled->ChildPar()->Text(), QString());
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 }
 

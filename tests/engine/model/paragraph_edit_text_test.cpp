@@ -258,6 +258,37 @@ TEST_F(ParagraphEditText, SplitAttributesAndPlacement) {
     EXPECT_EQ(cell->Text(), "ce");
 }
 
+// The inner margins, the shading and the lines of a cell are the cell's:
+// the paragraph a split makes inside it takes its other attributes, or the
+// line would stand in a box of its own, moved by the cell's margins and
+// keeping the cell's old shading once the cell gets another.
+TEST_F(ParagraphEditText, ACellsSplitLeavesTheCellsBoxToTheCell) {
+    struct Box {
+        uint8_t code;
+        int32_t value;
+    };
+    const Box box[] = {{WPAT_PaddingLeft, 283},  {WPAT_PaddingRight, 113}, {WPAT_PaddingTop, 170},
+                       {WPAT_PaddingBottom, 57}, {WPAT_PaddingAll, 40},    {WPAT_BGColor, 18},
+                       {WPAT_ShadingValue, 20},  {WPAT_BorderTypeL, 1},    {WPAT_BorderFlags, 15}};
+    for (const int32_t at : {0, 2, 4}) {
+        SCOPED_TRACE(at);
+        TParagraph* cell = block.Append("cell");
+        cell->prop.insert(paprIsTable);
+        cell->ASet(WPAT_IndentLeft, 100);
+        cell->ASet(WPAT_Alignment, 2);
+        for (const Box& b : box)
+            cell->ASet(b.code, b.value);
+        TParagraph* c = cell->SplitAt(at, false);
+        ASSERT_EQ(cell->ChildPar(), c);
+        for (const Box& b : box) {
+            EXPECT_FALSE(c->AHasAttrib(b.code)) << int(b.code);
+            EXPECT_EQ(cell->AGetDef(b.code, 0), b.value) << int(b.code);
+        }
+        EXPECT_EQ(c->AGetDef(WPAT_IndentLeft, 0), 100);
+        EXPECT_EQ(c->AGetDef(WPAT_Alignment, 0), 2);
+    }
+}
+
 TEST_F(ParagraphEditText, SplitRecordsWhenAskedAndRestoresTheSwitch) {
     RecordingDocument doc;
     block.document = &doc;

@@ -3,6 +3,8 @@
 // dividing a table; comparing cells for sorting.
 #include "paragraph_fixture.h"
 
+#include "engine/model/style_sheet.h"
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -213,9 +215,13 @@ TEST_F(TableEditing, SplitCellHalvesAPlainCell) {
     c->SetIsWidth(101);
     c->prop.insert(paprCellIsSelected);
     c->prop.insert(paprHasDroppedMarker);
+    // The cell's paragraph style, which may give its text font and size.
+    TWPRTFStyleElement* style = block.RTFProps()->ParStyles()->Add(QStringLiteral("Tabelle"));
+    c->SetStyle(style);
     TParagraph* n = c->SplitCell(6, {});
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(row->cols(1), n);
+    EXPECT_EQ(n->Style(), style->id());
     EXPECT_EQ(Attr(c, WPAT_COLWIDTH_PC), 2500);
     EXPECT_EQ(Attr(n, WPAT_COLWIDTH_PC), 2501);
     EXPECT_EQ(Attr(n, WPAT_CELLFlags), 0x10);
