@@ -561,4 +561,46 @@ TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
     EXPECT_NEAR(after.first, before.second / 2, 20);
 }
 
+// A teacher cuts the heading "2.1.2 Baumaßnahmen" of LibreOffice's minutes
+// together with the text under it (from the heading's start down to the
+// start of the next heading, Shift+Down twice, Ctrl+X): the next heading
+// stays "3. Beratung und Beschlüsse" in its own large type, and its
+// subheading stays "3.1", in the window's PDF and in another program's
+// view of the saved file. Before, the next heading took the cut heading's
+// style and became "2.1.2 Beratung und Beschlüsse" in small italics, and
+// "3.1" became "2.2".
+TEST_F(PeerDocuments, CuttingAHeadingWithItsTextLeavesTheNextHeadingAsItWas) {
+    const QString file =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("minutes-cut.rtf"));
+    OpenForKeys(file);
+    TParagraph* heading = ParStartingWith(QStringLiteral("Baumaßnahmen"));
+    ASSERT_NE(heading, nullptr);
+    Editor()->TextCursor()->MoveTo(heading, 0);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    const auto check = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* end : {"Unterrichtsversorgung", "Baumaßnahmen", "Sommer 2027.",
+                                    "Beschlüsse", "Jahrgang 5"})
+                if (line.simplified().endsWith(QString::fromUtf8(end))) found << line.simplified();
+        EXPECT_EQ(found.join(QLatin1Char('/')).toStdString(),
+                  "2.1.1 Personal und Unterrichtsversorgung/3. Beratung und Beschlüsse/"
+                  "3.1 Methodentage im Jahrgang 5");
+        // As large as the other heading of its level.
+        const auto words = PdfWords(pdf);
+        const auto chapter = FindPdfWord(words, QStringLiteral("Beratung"));
+        const auto other = FindPdfWord(words, QStringLiteral("Berichte"));
+        ASSERT_TRUE(chapter && other);
+        EXPECT_NEAR(chapter->YMax - chapter->YMin, other->YMax - other->YMin, 0.3);
+    };
+    const QString pdf = SavePdf(QStringLiteral("minutes-cut.pdf"));
+    Grab(QStringLiteral("minutes-cut"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("minutes-cut-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
+
 } // namespace
