@@ -603,4 +603,42 @@ TEST_F(PeerDocuments, CuttingAHeadingWithItsTextLeavesTheNextHeadingAsItWas) {
     check(PeerPdfOf(saved));
 }
 
+// A teacher moves the item "Kapitel B" of LibreOffice's outline, with its
+// subitems, to the end: from its start to the start of "Kapitel C"
+// (Shift+Down three times), Ctrl+X, then Ctrl+V at the start of the plain
+// line "Ende der Gliederung.". The moved item stays numbered ("3. Kapitel
+// B" with "a) Punkt x" and "b) Punkt y" under it) and the line stays
+// plain, in the window's PDF and in another program's view of the saved
+// file. Before, the item came out without its number and the plain line
+// got it: "Kapitel B" ... "3. Ende der Gliederung.".
+TEST_F(PeerDocuments, ItemsMovedBeforePlainTextKeepTheirNumbers) {
+    const QString file =
+        LooksCopy(QStringLiteral("list-continued.rtf"), QStringLiteral("outline-moved.rtf"));
+    OpenForKeys(file);
+    TParagraph* item = ParStartingWith(QStringLiteral("Kapitel B"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, 0);
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    TParagraph* end = ParStartingWith(QStringLiteral("Ende der"));
+    ASSERT_NE(end, nullptr);
+    Editor()->TextCursor()->MoveTo(end, 0);
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            if (!line.simplified().isEmpty()) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected = "1. Kapitel A/2. Kapitel C/3. Kapitel B/a) Punkt x/b) Punkt y/"
+                                 "Ende der Gliederung.";
+    const QString pdf = SavePdf(QStringLiteral("outline-moved.pdf"));
+    Grab(QStringLiteral("outline-moved"));
+    EXPECT_EQ(lines(pdf), expected);
+    const QString saved = Out() + QStringLiteral("outline-moved-saved.rtf");
+    SaveAs(saved);
+    EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
+}
+
 } // namespace
