@@ -641,4 +641,32 @@ TEST_F(PeerDocuments, ItemsMovedBeforePlainTextKeepTheirNumbers) {
     EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
 }
 
+// LibreOffice's worksheet saved as a web page ("Speichern unter"): its
+// headings "Teil A: Grundlagen" and "Ankreuzaufgabe" belong to an outline
+// whose levels show no number, and stay without one when the page is
+// opened again and in another program's view of it, while the tasks under
+// them keep "1." to "3.". Before, every such heading was written as a list
+// item and came back as "1. Teil A: Grundlagen" and "1. Ankreuzaufgabe".
+TEST_F(PeerDocuments, HeadingsWithoutNumbersStaySoInASavedWebPage) {
+    const QString file =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-web.rtf"));
+    Window.reset();
+    Open({file});
+    const QString saved = Out() + QStringLiteral("worksheet-web.html");
+    SaveAs(saved);
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* end : {"Grundlagen", "möglich.", "Bruch an.", "Ankreuzaufgabe"})
+                if (line.simplified().endsWith(QString::fromUtf8(end))) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected =
+        "Teil A: Grundlagen/1. Kürze die folgenden Brüche so weit wie möglich./2. Berechne und "
+        "gib das Ergebnis als gekürzten Bruch an./Ankreuzaufgabe";
+    const QString again = OpenAndExport(saved);
+    EXPECT_EQ(lines(again), expected);
+    EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
+}
+
 } // namespace
