@@ -259,8 +259,13 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                     OnlyObjectChars(DestPar))
                     DestPar->SetStyle(first->Style());
                 TParagraph* second = DestPar->SplitAt(DestPosInPar, false);
-                (void)second;
                 split = true;
+                // At the start nothing of DestPar stays before the loaded
+                // text: the first loaded paragraph keeps its own look, and
+                // the text of DestPar keeps its look in the second half.
+                if (DestPosInPar == 0 && !StrongAdopt && second &&
+                    DestPar->ParagraphType() == wpIsSTDPar && first->ParagraphType() == wpIsSTDPar)
+                    AdoptAttributes(DestPar, first, false);
                 TParagraph* chain = DetachChain(Source);
                 DestPar->SetNextPar(chain);
                 // Joining takes the text of the first loaded paragraph and
@@ -277,7 +282,13 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
             LastPosInPar = Last->CharCount;
             if (split && Last->NextPar() == oldSuccessor && oldSuccessor &&
                 Last->ParagraphType() == wpIsSTDPar) {
-                if (Last->Style() == 0) Last->SetStyle(oldSuccessor->Style());
+                // An empty last paragraph (whole paragraphs were copied,
+                // their ends with them) brings no text: what follows keeps
+                // its own look.
+                if (Last->CharCount == 0 && !Last->ChildPar())
+                    AdoptAttributes(Last, oldSuccessor, false);
+                else if (Last->Style() == 0)
+                    Last->SetStyle(oldSuccessor->Style());
                 Last->DeleteParagraphEnd();
                 inserted.erase(std::remove(inserted.begin(), inserted.end(), oldSuccessor),
                                inserted.end());

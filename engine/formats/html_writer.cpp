@@ -591,7 +591,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
 
     int32_t level = 0;
     bool skip = false;
-    TWPTextStyle* numStyle = par->GetNumberStyle(level, skip);
+    TWPTextStyle* numStyle =
+        FOptWriteNumbers ? par->GetNumberStyle(level, skip) : ListStyleOf(par, level);
     if (numStyle) {
         if (FOptWriteNumbers) {
             TWPTextStyle* ns = nullptr;
@@ -767,8 +768,7 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             basis = l * kNumberLevelIndent;
         }
     } else {
-        bool skip = false;
-        numStyle = par->GetNumberStyle(level, skip);
+        numStyle = ListStyleOf(par, level);
         if (!numStyle) level = 0;
     }
 
@@ -820,7 +820,7 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         QString css;
         if (FOptWriteNumbers)
             css = par->AGet_CSS(true, false, false, !inCell, false, true, basis);
-        else if (par->Number() > 0) {
+        else if (numStyle && par->Number() > 0) {
             css = par->AGet_CSS(true, false, false, !inCell, true, true, 0);
             // The list gives the item its indent; the room above and below
             // it is the item's own.
@@ -890,8 +890,17 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
 bool TWPHTMLWriter::OpensListItem(TParagraph* par) {
     if (FOptWriteNumbers) return false;
     int32_t level = 0;
+    return ListStyleOf(par, level) != nullptr;
+}
+
+TWPTextStyle* TWPHTMLWriter::ListStyleOf(TParagraph* par, int32_t& level) {
     bool skip = false;
-    return par->GetNumberStyle(level, skip) != nullptr;
+    TWPTextStyle* numStyle = par->GetNumberStyle(level, skip);
+    // A level that shows no number (an outline's heading level without
+    // one) makes no list item: a list item is numbered by whoever reads
+    // the page.
+    if (numStyle && par->GetNumberText().isEmpty()) return nullptr;
+    return numStyle;
 }
 
 bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType,

@@ -171,6 +171,9 @@ private:
     bool IsCoveredCell(TParagraph* par) const;
     // Whether the paragraph's start tag is a list item's.
     bool OpensListItem(TParagraph* par);
+    // The numbering style that makes the paragraph a list item (none for a
+    // level that shows no number), and its level.
+    TWPTextStyle* ListStyleOf(TParagraph* par, int32_t& level);
 
     // ---- characters and objects (html_writer_text.cpp) ------------------
     bool WriteStyleTag(uint32_t bits, int bit, const char* tag);

@@ -754,4 +754,112 @@ TEST_F(PeerDocuments, ANewLineInACellStandsInTheCellsBox) {
     EXPECT_EQ(grey, 0);
 }
 
+// A teacher cuts the heading "2.1.2 Baumaßnahmen" of LibreOffice's minutes
+// together with the text under it (from the heading's start down to the
+// start of the next heading, Shift+Down twice, Ctrl+X): the next heading
+// stays "3. Beratung und Beschlüsse" in its own large type, and its
+// subheading stays "3.1", in the window's PDF and in another program's
+// view of the saved file. Before, the next heading took the cut heading's
+// style and became "2.1.2 Beratung und Beschlüsse" in small italics, and
+// "3.1" became "2.2".
+TEST_F(PeerDocuments, CuttingAHeadingWithItsTextLeavesTheNextHeadingAsItWas) {
+    const QString file =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("minutes-cut.rtf"));
+    OpenForKeys(file);
+    TParagraph* heading = ParStartingWith(QStringLiteral("Baumaßnahmen"));
+    ASSERT_NE(heading, nullptr);
+    Editor()->TextCursor()->MoveTo(heading, 0);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    const auto check = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* end : {"Unterrichtsversorgung", "Baumaßnahmen", "Sommer 2027.",
+                                    "Beschlüsse", "Jahrgang 5"})
+                if (line.simplified().endsWith(QString::fromUtf8(end))) found << line.simplified();
+        EXPECT_EQ(found.join(QLatin1Char('/')).toStdString(),
+                  "2.1.1 Personal und Unterrichtsversorgung/3. Beratung und Beschlüsse/"
+                  "3.1 Methodentage im Jahrgang 5");
+        // As large as the other heading of its level.
+        const auto words = PdfWords(pdf);
+        const auto chapter = FindPdfWord(words, QStringLiteral("Beratung"));
+        const auto other = FindPdfWord(words, QStringLiteral("Berichte"));
+        ASSERT_TRUE(chapter && other);
+        EXPECT_NEAR(chapter->YMax - chapter->YMin, other->YMax - other->YMin, 0.3);
+    };
+    const QString pdf = SavePdf(QStringLiteral("minutes-cut.pdf"));
+    Grab(QStringLiteral("minutes-cut"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("minutes-cut-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
+
+// A teacher moves the item "Kapitel B" of LibreOffice's outline, with its
+// subitems, to the end: from its start to the start of "Kapitel C"
+// (Shift+Down three times), Ctrl+X, then Ctrl+V at the start of the plain
+// line "Ende der Gliederung.". The moved item stays numbered ("3. Kapitel
+// B" with "a) Punkt x" and "b) Punkt y" under it) and the line stays
+// plain, in the window's PDF and in another program's view of the saved
+// file. Before, the item came out without its number and the plain line
+// got it: "Kapitel B" ... "3. Ende der Gliederung.".
+TEST_F(PeerDocuments, ItemsMovedBeforePlainTextKeepTheirNumbers) {
+    const QString file =
+        LooksCopy(QStringLiteral("list-continued.rtf"), QStringLiteral("outline-moved.rtf"));
+    OpenForKeys(file);
+    TParagraph* item = ParStartingWith(QStringLiteral("Kapitel B"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, 0);
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    TParagraph* end = ParStartingWith(QStringLiteral("Ende der"));
+    ASSERT_NE(end, nullptr);
+    Editor()->TextCursor()->MoveTo(end, 0);
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            if (!line.simplified().isEmpty()) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected = "1. Kapitel A/2. Kapitel C/3. Kapitel B/a) Punkt x/b) Punkt y/"
+                                 "Ende der Gliederung.";
+    const QString pdf = SavePdf(QStringLiteral("outline-moved.pdf"));
+    Grab(QStringLiteral("outline-moved"));
+    EXPECT_EQ(lines(pdf), expected);
+    const QString saved = Out() + QStringLiteral("outline-moved-saved.rtf");
+    SaveAs(saved);
+    EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
+}
+
+// LibreOffice's worksheet saved as a web page ("Speichern unter"): its
+// headings "Teil A: Grundlagen" and "Ankreuzaufgabe" belong to an outline
+// whose levels show no number, and stay without one when the page is
+// opened again and in another program's view of it, while the tasks under
+// them keep "1." to "3.". Before, every such heading was written as a list
+// item and came back as "1. Teil A: Grundlagen" and "1. Ankreuzaufgabe".
+TEST_F(PeerDocuments, HeadingsWithoutNumbersStaySoInASavedWebPage) {
+    const QString file =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-web.rtf"));
+    Window.reset();
+    Open({file});
+    const QString saved = Out() + QStringLiteral("worksheet-web.html");
+    SaveAs(saved);
+    const auto lines = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            for (const char* end : {"Grundlagen", "möglich.", "Bruch an.", "Ankreuzaufgabe"})
+                if (line.simplified().endsWith(QString::fromUtf8(end))) found << line.simplified();
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected =
+        "Teil A: Grundlagen/1. Kürze die folgenden Brüche so weit wie möglich./2. Berechne und "
+        "gib das Ergebnis als gekürzten Bruch an./Ankreuzaufgabe";
+    const QString again = OpenAndExport(saved);
+    EXPECT_EQ(lines(again), expected);
+    EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
+}
+
 } // namespace

@@ -522,6 +522,46 @@ TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     EXPECT_EQ(DumpBlock(body, DumpLevel::Objects), "ab|cd");
 }
 
+// A range that starts at a paragraph's start and ends inside a later
+// paragraph leaves that later paragraph's text, and with it its look: its
+// attributes and its paragraph style. A heading cut with the text under it
+// must not hand its style to the heading that follows. A range from inside
+// the first paragraph keeps the first paragraph's look.
+TEST_F(Editing, ARangeFromAParagraphStartLeavesTheLastParagraphsStyle) {
+    struct Case {
+        const char* name;
+        int32_t from, to;
+        const char* text;
+        bool lastLook;
+    };
+    const Case cases[] = {{"from the start to the next start", 0, 0, "Kapitel", true},
+                          {"from the start into the next", 0, 3, "itel", true},
+                          {"from inside", 2, 0, "AbKapitel", false}};
+    TWPRTFStyleCollection* styles = doc.RTFProps()->ParStyles();
+    TWPRTFStyleElement* small = styles->Add("Heading 3");
+    TWPRTFStyleElement* big = styles->Add("Heading 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case adds its three paragraphs after the ones before.
+        TParagraph* section = AddPar(QStringLiteral("Abschnitt"));
+        AddPar(QStringLiteral("Text darunter"));
+        TParagraph* chapter = AddPar(QStringLiteral("Kapitel"));
+        section->SetStyle(small);
+        section->ASet(WPAT_NumberLevel, 3);
+        chapter->SetStyle(big);
+        chapter->ASet(WPAT_NumberLevel, 1);
+        Start();
+        const QString before = DumpBlock(body, DumpLevel::Full);
+        EXPECT_TRUE(cur->ClearTextInbetween(section, c.from, chapter, c.to, true, false));
+        ASSERT_EQ(section->NextPar(), nullptr) << DumpBlock(body, DumpLevel::Objects).toStdString();
+        EXPECT_EQ(section->Text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(section->ABaseStyleName().toStdString(), c.lastLook ? "Heading 1" : "Heading 3");
+        EXPECT_EQ(section->AGetDef(WPAT_NumberLevel, 0), c.lastLook ? 1 : 3);
+        doc.Undo();
+        EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
+    }
+}
+
 // Each operation of a change list on characters 1 and 2 of "abcd" whose
 // characters are bold at 10 pt and carry the hyphenation flag.
 TEST_F(Editing, CharacterOperationsOfChangeLists) {

@@ -197,6 +197,67 @@ TEST_F(InsertTest, AnEmptyParagraphTakesTheStyleOfTheFirstLoadedOne) {
     }
 }
 
+// Whole paragraphs pasted at a paragraph's start (copied with their ends,
+// so the loaded text ends in an empty paragraph) keep their own look, and
+// the paragraph they land before keeps its own: a numbered heading pasted
+// before plain text stays numbered and the plain text stays plain. Pasted
+// into the middle of a paragraph, the first half keeps its look and the
+// second half takes the last loaded paragraph's when that one has text.
+TEST_F(InsertTest, WholeParagraphsPastedAtAParagraphsStartKeepTheirLook) {
+    TWPRTFStyleElement* heading = doc.RTFProps()->ParStyles()->Add("Heading 1");
+    struct Case {
+        const char* what;
+        QStringList loaded;
+        int32_t at;
+        QString expected;
+        // The style and numbering of every paragraph, in order.
+        QString looks;
+    };
+    const std::vector<Case> cases = {
+        {"whole paragraphs at the start",
+         {"Kapitel B", "Punkt", ""},
+         0,
+         "Kapitel B|Punkt|Ende",
+         "H1/1 -/2 -/0"},
+        {"paragraphs at the start, the last with text",
+         {"Kapitel B", "Punkt"},
+         0,
+         "Kapitel B|PunktEnde",
+         "H1/1 -/2"},
+        {"whole paragraphs in the middle",
+         {"Kapitel B", "Punkt", ""},
+         2,
+         "EnKapitel B|Punkt|de",
+         "-/0 -/2 -/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body->Clear(true);
+        TParagraph* dest = Body({"Ende"});
+        TWPRTFDataBlock* src = Loaded(c.loaded);
+        // Every loaded paragraph is numbered, the first on level 1 and in
+        // the heading style, the others on level 2.
+        for (TParagraph* p = src->_FFirstPar(); p; p = p->NextPar()) {
+            p->ASet(WPAT_NumberStyle, 3);
+            p->ASet(WPAT_NumberLevel, p == src->_FFirstPar() ? 1 : 2);
+        }
+        src->_FFirstPar()->SetStyle(heading->id());
+        int32_t last = 0;
+        doc.InsertRTFData(src, body, dest, c.at, last, false, false);
+        EXPECT_EQ(DumpBlock(body), c.expected);
+        QStringList looks;
+        for (TParagraph* p = body->_FFirstPar(); p; p = p->NextPar())
+            looks << (p->Style() == heading->id() ? QStringLiteral("H1/") : QStringLiteral("-/")) +
+                         QString::number(
+                             p->AGetDef(WPAT_NumberStyle, 0) ? p->AGetDef(WPAT_NumberLevel, 0) : 0);
+        EXPECT_EQ(looks.join(QLatin1Char(' ')), c.looks);
+        UndoAll();
+        EXPECT_EQ(DumpBlock(body), "Ende");
+        EXPECT_EQ(body->_FFirstPar()->AGetDef(WPAT_NumberStyle, 0), 0);
+        EXPECT_EQ(body->_FFirstPar()->Style(), 0);
+    }
+}
+
 TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
     TParagraph* table = body->CreateTable(nullptr);
     FillTable(table, 1, 2, [](int, int c) { return c ? QString("right") : QString("leftside"); });

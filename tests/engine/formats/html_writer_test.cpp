@@ -680,6 +680,27 @@ TEST_F(HtmlWriter, ListKindsByNumberingMode) {
     }
 }
 
+// A heading on an outline level that shows no number (LibreOffice's
+// "Teil A" above its numbered tasks) is no list item: written as one, every
+// browser, and this program reading the page again, numbered it "1.".
+TEST_F(HtmlWriter, ALevelWithoutANumberIsNoListItem) {
+    const int32_t none = props()->NumberStyles()->AddNumberStyle(wp_1, QString(), QString(),
+                                                                 QString(), 360, 0, false, 0, 0);
+    props()->NumberStyles()->GetStyle(none)->TextStyle()->ASet(WPAT_NumberMode, 256);
+    const int32_t tasks = NumStyle(wp_1);
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Teil A"));
+    p->ASet(WPAT_NumberStyle, none);
+    p = Add(p, QStringLiteral("Aufgabe"));
+    p->ASet(WPAT_NumberStyle, tasks);
+    p = Add(p, QStringLiteral("Teil B"));
+    p->ASet(WPAT_NumberStyle, none);
+    EXPECT_EQ(First()->GetNumberText(), QString());
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")), QByteArray("<div>Teil A</div>\r\n"
+                                                               "<ol type=\"1\"><li>Aufgabe</li>\r\n"
+                                                               "</ol><div>Teil B</div>\r\n"));
+}
+
 TEST_F(HtmlWriter, WriteNumbersAsText) {
     const int32_t id = props()->NumberStyles()->AddNumberStyle(wp_1, QString(), QStringLiteral(")"),
                                                                QString(), 360, 0, false, 0, 0);
