@@ -326,20 +326,70 @@ TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
     EXPECT_EQ(looks(again), looks(first));
 }
 
+TEST_F(WebPageSavedAgain, CapitalsStay) {
+    // Saved, words in capitals came back in the letters they were typed
+    // in, and small capitals as plain letters.
+    const QByteArray page =
+        "<html><body>"
+        "<p><span style=\"text-transform: uppercase\">Wichtiger Hinweis</span>: Bitte</p>"
+        "<p>Vor <span style=\"font-variant: small-caps\">Klein</span> nach</p>"
+        "<p>Vor <b><span style=\"font-variant: small-caps; text-transform: uppercase\">Beides"
+        "</span></b> nach</p>"
+        "<p style=\"text-transform: uppercase\">Ganzer Absatz</p>"
+        "<p style=\"font-variant: small-caps\">Klein gesetzt</p>"
+        "</body></html>";
+    // Per paragraph: its text and, for each run of characters, the
+    // capitals it is shown in (U upper case, K small capitals).
+    const auto capitals = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().trimmed() + QLatin1Char(':');
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPStoredCharAttrInterface a(p->RTFProps());
+                a.SetCharAttr(p->CharAttr[size_t(i)]);
+                int32_t on = 0;
+                if (!a.GetIntValue(WPAT_CharStyleON, on)) p->AGetInherited(WPAT_CharStyleON, on);
+                line += (on & WPSTY_UPPERCASE)
+                            ? ((on & WPSTY_SMALLCAPS) ? QLatin1Char('B') : QLatin1Char('U'))
+                        : (on & WPSTY_SMALLCAPS) ? QLatin1Char('K')
+                                                 : QLatin1Char('.');
+            }
+            out << line;
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(capitals(first).find("UUUU"), std::string::npos);
+    ASSERT_NE(capitals(first).find("KKKK"), std::string::npos);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(capitals(again), capitals(first));
+}
+
 TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
     // Saved, a note's text was lost: the text showed a raised 0 where its
-    // mark stood and the notes after the text were gone.
+    // mark stood and the notes after the text were gone. A note whose
+    // number hangs before its text lost the room between them: the number
+    // ran into the first word.
     const QByteArray page =
         "<html><body><p>Eine Quelle<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
         "href=\"#sdfootnote1sym\"><sup>1</sup></a> und eine Anmerkung<a class=\"sdendnoteanc\" "
         "name=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a> &amp; mehr.</p>"
+        "<p>Ein Tipp<a class=\"sdfootnoteanc\" name=\"sdfootnote2anc\" "
+        "href=\"#sdfootnote2sym\"><sup>2</sup></a>.</p>"
         "<div id=\"sdfootnote1\"><p style=\"font-size: 10pt\"><a class=\"sdfootnotesym\" "
         "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote &lt;a&gt;.</p>"
         "<p>Zweite Zeile</p></div>"
+        "<div id=\"sdfootnote2\"><p style=\"margin-left: 0.2in; text-indent: -0.2in\">"
+        "<a class=\"sdfootnotesym\" name=\"sdfootnote2sym\" href=\"#sdfootnote2anc\">2</a>"
+        "Tipp:\n\tBringe die Br\xC3\xBC"
+        "che auf einen Nenner.</p></div>"
         "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "
         "href=\"#sdendnote1anc\"><sup>i</sup></a>Die Endnote.</p></div></body></html>";
     // The text and every note of the body: its text, whether it is an
-    // endnote, whether its number is raised and its text's size.
+    // endnote, whether its number is raised, its text's size and its
+    // indents.
     const auto notes = [](Document& d) {
         QStringList out;
         for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
@@ -347,11 +397,14 @@ TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
             for (int i = 0; i < p->CharCount; ++i) {
                 TWPTextObj* o = p->GetObjectRef(i);
                 if (!o || o->ObjType() != wpobjFootnote) continue;
-                out << QStringLiteral("note %1 %2 %3 %4")
+                TWPTextStyle* own = o->Style();
+                out << QStringLiteral("note %1 %2 %3 %4 %5/%6")
                            .arg(o->Source())
                            .arg(o->IParam())
                            .arg(WPNoteNumberRaised(o))
-                           .arg(o->Style() ? o->Style()->AGetDef(WPAT_CharFontSize, 0) : 0);
+                           .arg(own ? own->AGetDef(WPAT_CharFontSize, 0) : 0)
+                           .arg(own ? own->AGetDef(WPAT_IndentLeft, 0) : 0)
+                           .arg(own ? own->AGetDef(WPAT_IndentFirst, 0) : 0);
             }
         }
         return out.join(QLatin1Char('|')).toStdString();
@@ -359,6 +412,7 @@ TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
     Document first;
     ReadAs(first.doc, page, QStringLiteral("HTML"));
     ASSERT_NE(notes(first).find("Zweite Zeile"), std::string::npos);
+    ASSERT_NE(notes(first).find("\tTipp: Bringe"), std::string::npos);
     Document again;
     ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
     EXPECT_EQ(notes(again), notes(first));
