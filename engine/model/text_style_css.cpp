@@ -72,9 +72,29 @@ constexpr std::array<BorderSide, 4> kBorderSides{{
     {"-bottom", WPAT_BorderWidthB, WPAT_BorderColorB, 0x8, brdBottom},
 }};
 
+// The CSS word of a line's kind: the kinds CSS draws as the program does
+// keep their word, every other kind is drawn as a plain line.
+QLatin1String BorderStyleWord(int32_t type) {
+    switch (type) {
+    case 4:
+        return QLatin1String("double");
+    case 5:
+        return QLatin1String("dotted");
+    case 6:
+        return QLatin1String("dashed");
+    case 8:
+        return QLatin1String("groove");
+    case 12:
+        return QLatin1String("ridge");
+    default:
+        return QLatin1String("solid");
+    }
+}
+
 void AppendBorderGroup(QString& out, TWPTextStyle& s, const char* suffix, const BorderSide& side) {
     const QString b = QLatin1String("border") + QLatin1String(suffix);
-    out += b + QLatin1String("-style:solid;");
+    out += b + QLatin1String("-style:") + BorderStyleWord(s.AGetBorderType(side.line)) +
+           QLatin1Char(';');
     const int32_t width = s.AGetBorderWidth(side.line);
     if (width > 14)
         out += b + QLatin1String("-width:") + Inches(width) + QLatin1String("in;");
@@ -232,6 +252,9 @@ QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
             const std::optional<int32_t> c = Own(*this, side.colorCode);
             const std::optional<int32_t> w = Own(*this, side.widthCode);
             if ((c ? c : allColor) != allColor || (w ? w : allWidth) != allWidth) common = false;
+            if (BorderStyleWord(AGetBorderType(side.line)) !=
+                BorderStyleWord(AGetBorderType(brdTop)))
+                common = false;
         }
         if (common) {
             AppendBorderGroup(out, *this, "", kBorderSides[1]);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace verbora {
 namespace {
 
@@ -215,6 +217,49 @@ TEST_F(WebPageSavedAgain, ATablesSpansAndRowHeightsStay) {
         ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
         EXPECT_EQ(Tables(again), Tables(first));
     }
+}
+
+TEST_F(WebPageSavedAgain, BordersKeepTheirKind) {
+    // Saved, double, dashed and dotted lines came back as plain lines.
+    const QByteArray page =
+        "<html><body>"
+        "<p style=\"border-top: none; border-bottom: 2.25pt double #000000\">Titel</p>"
+        "<p style=\"border: 1.00pt dotted #000000\">Gepunktet</p>"
+        "<table width=\"100%\"><tr>"
+        "<td style=\"border-top: 2.25pt double #000000; border-bottom: 1px solid #000000; "
+        "border-left: 2.25pt double #000000; border-right: none\">Nr.</td>"
+        "<td style=\"border: 1.00pt dashed #000000\">Name</td>"
+        "<td style=\"border-left: 3pt ridge #000000; border-right: 3pt groove #000000\">"
+        "Wulst</td></tr></table>"
+        "<p>Ende</p></body></html>";
+    // Per paragraph and cell: its text and the kind of each line it has
+    // (left, top, right, bottom; "-" where it has none).
+    const auto kinds = [](Document& d) {
+        QStringList out;
+        const std::function<void(TParagraph*)> walk = [&](TParagraph* p) {
+            for (; p; p = p->NextPar()) {
+                int32_t flags = 0;
+                p->AGetInherited(WPAT_BorderFlags, flags);
+                QString line = p->Text().trimmed();
+                int bit = 1;
+                for (TWPBrdLine side : {brdLeft, brdTop, brdRight, brdBottom}) {
+                    line += (flags & bit) ? QStringLiteral(" %1").arg(p->AGetBorderType(side))
+                                          : QStringLiteral(" -");
+                    bit <<= 1;
+                }
+                out << line;
+                walk(p->ChildPar());
+            }
+        };
+        walk(d.body()->_FFirstPar());
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(kinds(first).find("Titel - - - 4"), std::string::npos) << kinds(first);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(kinds(again), kinds(first));
 }
 
 TEST_F(WebPageSavedAgain, AListItemsRoomAboveAndBelowStays) {
