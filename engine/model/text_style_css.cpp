@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace verbora {
 
@@ -109,9 +110,8 @@ void AppendBorderGroup(QString& out, TWPTextStyle& s, const char* suffix, const 
 
 } // namespace
 
-QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
-                               bool AddBorderProps, bool IgnoreMargins, bool IgnoreIndentFirst,
-                               int32_t basisindent) {
+QString TWPTextStyle::AGet_CSS(bool CharAttr, bool TabAttr, bool CreateCRNL, bool AddBorderProps,
+                               bool IgnoreMargins, bool IgnoreIndentFirst, int32_t basisindent) {
     QString out;
     TWPRTFProps* props = FRTFProps;
 
@@ -240,6 +240,29 @@ QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
         AppendBox(out, "margin", margin[0], margin[1], margin[2], margin[3]);
     }
     AppendBox(out, "padding", padding[0], padding[1], padding[2], padding[3]);
+
+    // Tab stops, one property per kind with the places in their order. A
+    // bar tab has no CSS kind; a stop's fill has no CSS form either.
+    if (TabAttr) {
+        static constexpr std::pair<TTabKind, const char*> kTabKinds[] = {
+            {tkLeft, "tabstop-left"},
+            {tkRight, "tabstop-right"},
+            {tkCenter, "tabstop-center"},
+            {tkDecimal, "tabstop-decimal"}};
+        for (const auto& [tabKind, property] : kTabKinds) {
+            QString places;
+            for (int i = 0; i < TabstopCount(); ++i) {
+                int32_t pos = 0, color = 0;
+                TTabFill fill = tkNoFill;
+                TTabKind kind = tkLeft;
+                if (!TabstopGet(i, pos, color, fill, kind) || kind != tabKind) continue;
+                if (!places.isEmpty()) places += QLatin1Char(' ');
+                places += Inches(pos) + QLatin1String("in");
+            }
+            if (!places.isEmpty())
+                out += QLatin1String(property) + QLatin1Char(':') + places + QLatin1Char(';');
+        }
+    }
 
     // 6. Borders.
     const int32_t flags = Own(*this, WPAT_BorderFlags).value_or(0);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace verbora {
@@ -410,6 +411,40 @@ TEST_F(WebPageSavedAgain, CapitalsStay) {
     Document again;
     ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
     EXPECT_EQ(capitals(again), capitals(first));
+}
+
+TEST_F(WebPageSavedAgain, TabStopsStay) {
+    // A reply slip opened from RTF and saved as a web page: its tab stops
+    // were lost, the text after a tab went to the default stops.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+        "\\pard\\tx2835 Name:\\tab Wert\\par"
+        "\\pard\\tx1134\\tqc\\tx4536\\tqdec\\tx6810 A\\tab B\\tab C\\tab 1,5\\par"
+        "\\pard\\tqr\\tlul\\tx9638 Unterschrift:\\tab\\par"
+        "\\pard Ohne\\par}";
+    // Per paragraph: its text (a tab as "|") and its tab stops, each as its
+    // kind and its place to a hundredth of an inch, the web page's unit.
+    const auto tabs = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().replace(QLatin1Char('\t'), QLatin1Char('|'));
+            for (int i = 0; i < p->TabstopCount(); ++i) {
+                int32_t pos = 0, color = 0;
+                TTabFill fill = tkNoFill;
+                TTabKind kind = tkLeft;
+                if (p->TabstopGet(i, pos, color, fill, kind))
+                    line += QStringLiteral(" %1@%2").arg(int(kind)).arg(std::lround(pos / 14.4));
+            }
+            out << line;
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_NE(tabs(first).find("Name:|Wert 0@197"), std::string::npos) << tabs(first);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(tabs(again), tabs(first));
 }
 
 TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
