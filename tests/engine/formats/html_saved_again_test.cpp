@@ -411,6 +411,20 @@ TEST_F(WebPageSavedAgain, CapitalsStay) {
     Document again;
     ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
     EXPECT_EQ(capitals(again), capitals(first));
+
+    // A letter from RTF whose heading style sets capitals: saved, the
+    // heading came back in the letters it was typed in.
+    Document letter;
+    ReadAs(letter.doc,
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\caps Titel;}{\\s2\\scaps Klein;}}"
+           "\\pard\\s1 Wichtiger Hinweis\\par\\pard\\s2 Klein gesetzt\\par"
+           "\\pard\\s0 Normal\\par}",
+           QStringLiteral("RTF"));
+    ASSERT_NE(capitals(letter).find("UUUU"), std::string::npos) << capitals(letter);
+    Document letterAgain;
+    ReadAs(letterAgain.doc, WriteAs(letter.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(capitals(letterAgain), capitals(letter));
 }
 
 TEST_F(WebPageSavedAgain, TabStopsStay) {
