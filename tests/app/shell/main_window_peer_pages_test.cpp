@@ -2839,6 +2839,28 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
     }
 }
 
+// A letter whose heading style sets capitals, saved as a web page: opened
+// again, the heading stood in the letters it was typed in.
+TEST_F(PeerPages, AStyleInCapitalsKeepsThemSavedAsAWebPage) {
+    const QString file = Root() + QStringLiteral("/docs/heading-in-capitals.rtf");
+    WriteFile(file, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                    "{\\stylesheet{\\s0 Normal;}{\\s1\\caps\\b Titel;}}\n"
+                    "\\pard\\plain\\s1 Wichtiger Hinweis\\par\n"
+                    "\\pard\\plain\\s0 Bitte bis Freitag abgeben.\\par\n}");
+    const auto capitals = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        return FindPdfWord(words, QStringLiteral("WICHTIGER")).has_value() &&
+               FindPdfWord(words, QStringLiteral("HINWEIS")).has_value() &&
+               FindPdfWord(words, QStringLiteral("Bitte")).has_value();
+    };
+    const QString first = OpenAndExport(file);
+    ASSERT_TRUE(capitals(first)) << PdfText(first).toStdString();
+    const QString saved = Root() + QStringLiteral("/out/heading-in-capitals.html");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    EXPECT_TRUE(capitals(again)) << PdfText(again).toStdString();
+}
+
 // A reply slip opened from RTF and saved as a web page: the tab stops
 // were lost, the dates and places after "Abfahrt:" and the others went to
 // the default stops. (The lines the slip draws with its tabs' fill are
