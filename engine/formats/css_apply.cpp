@@ -365,6 +365,13 @@ bool ApplyFont(TWPTextStyle* target, const TWPCSSParserStyleElement& e) {
         else if (Is(a0, "small-caps"))
             target->ASetCharStyle(true, WPSTY_SMALLCAPS);
         return true;
+    case wpcss_text_transform:
+        // Capitals of a paragraph or a style, as of a run of characters.
+        if (Is(a0, "none") || Is(a0, "lowercase"))
+            target->ASetCharStyle(false, WPSTY_UPPERCASE);
+        else if (Is(a0, "uppercase") || Is(a0, "capitalize"))
+            target->ASetCharStyle(true, WPSTY_UPPERCASE);
+        return true;
     case wpcss_font_weight:
         if (Is(a0, "normal"))
             target->ASetCharStyle(false, WPSTY_BOLD);

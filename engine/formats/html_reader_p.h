@@ -86,7 +86,7 @@ inline bool IsTableOrRow(const TParagraph* p) {
 }
 
 // The attributes of one set copied over those of another (string
-// properties stay).
+// properties stay), its tab stops added to the other's.
 inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
     if (!from || !to) return;
     for (int i = 0; i < from->_AGetWPAT_Count(); ++i) {
@@ -94,6 +94,12 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
         int32_t value = 0;
         if (from->_AGetWPAT_GetValue(i, code, value) && code >= 1 && code <= 179)
             to->ASet(code, value);
+    }
+    for (int i = 0; i < from->TabstopCount(); ++i) {
+        int32_t pos = 0, color = 0;
+        TTabFill fill = tkNoFill;
+        TTabKind kind = tkLeft;
+        if (from->TabstopGet(i, pos, color, fill, kind)) to->TabstopAdd(pos, kind, fill, color);
     }
 }
 

@@ -819,9 +819,9 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         ok = ok && WriteClassOrId(styleName);
         QString css;
         if (FOptWriteNumbers)
-            css = par->AGet_CSS(true, false, false, !inCell, false, true, basis);
+            css = par->AGet_CSS(true, true, false, !inCell, false, true, basis);
         else if (numStyle && par->Number() > 0) {
-            css = par->AGet_CSS(true, false, false, !inCell, true, true, 0);
+            css = par->AGet_CSS(true, true, false, !inCell, true, true, 0);
             // The list gives the item its indent; the room above and below
             // it is the item's own.
             int32_t space = 0;
@@ -830,7 +830,7 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             if (par->AGet(WPAT_SpaceAfter, space))
                 css += QLatin1String("margin-bottom:") + TwipsToInchStr(space) + QLatin1Char(';');
         } else
-            css = par->AGet_CSS(true, false, false, !inCell, false, false, 0);
+            css = par->AGet_CSS(true, true, false, !inCell, false, false, 0);
         if (par->CharCount == 0 && par->LoadedCharAttr() != 0) {
             FCharAttr->SetCharAttr(par->LoadedCharAttr());
             QString name;

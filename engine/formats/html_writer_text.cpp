@@ -187,6 +187,12 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
     if (FCharAttr->GetBGColorNr(v) && v > 0)
         css += QLatin1String("background-color:") + ColorToHTML(FRTFProps->GetColorTable(v)) +
                QLatin1Char(';');
+    // Capitals have no tag of their own: upper case and small capitals are
+    // written in the run's CSS.
+    if (WrtStyle styles; FCharAttr->GetStyles(styles)) {
+        if (styles.contains(afsSmallCaps)) css += QLatin1String("font-variant:small-caps;");
+        if (styles.contains(afsUppercaseStyle)) css += QLatin1String("text-transform:uppercase;");
+    }
     QString fontName;
     int32_t fontNr = 0;
     if (FCharAttr->GetFont(fontNr)) fontName = FRTFProps->GetFontName(fontNr);
@@ -572,11 +578,22 @@ bool TWPHTMLWriter::WriteNoteTexts() {
         const QString& id = note.Id;
         const bool endnote = WPNoteIsEndnoteObj(obj);
         QString css;
-        if (TWPTextStyle* own = obj->Style())
+        // The indents of the note's lines: a number that hangs before the
+        // text is followed by a tab to the indent, read again from them.
+        QString parCSS;
+        if (TWPTextStyle* own = obj->Style()) {
             if (int32_t size = 0; own->AGet(WPAT_CharFontSize, size) && size > 0)
                 css = QLatin1String("font-size:") + FloatToStrFixed2(size / 100.0) +
                       QLatin1String("pt;");
-        ok = ok && Raw("<div") && AttrRaw("id", id) && Raw("><p>");
+            if (int32_t left = 0; own->AGet(WPAT_IndentLeft, left) && left != 0)
+                parCSS += QLatin1String("margin-left:") + TwipsToInchStr(left) + QLatin1Char(';');
+            if (int32_t first = 0; own->AGet(WPAT_IndentFirst, first) && first != 0)
+                parCSS += QLatin1String("text-indent:") + TwipsToInchStr(first) + QLatin1Char(';');
+        }
+        const auto startPar = [&]() {
+            return Raw("<p") && (parCSS.isEmpty() || AttrCSS("style", parCSS)) && Raw(">");
+        };
+        ok = ok && Raw("<div") && AttrRaw("id", id) && Raw(">") && startPar();
         if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
         const bool raised = WPNoteNumberRaised(obj);
         ok = ok && Raw("<a") &&
@@ -591,7 +608,7 @@ bool TWPHTMLWriter::WriteNoteTexts() {
         for (int l = 0; l < lines.size(); ++l) {
             if (l > 0) {
                 if (!css.isEmpty()) ok = ok && Raw("</span>");
-                ok = ok && Raw("</p>") && CRLF() && Raw("<p>");
+                ok = ok && Raw("</p>") && CRLF() && startPar();
                 if (!css.isEmpty()) ok = ok && Raw("<span") && AttrCSS("style", css) && Raw(">");
             }
             ok = ok && WriteHTMLString(lines[l]);

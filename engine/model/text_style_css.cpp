@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace verbora {
 
@@ -72,9 +73,29 @@ constexpr std::array<BorderSide, 4> kBorderSides{{
     {"-bottom", WPAT_BorderWidthB, WPAT_BorderColorB, 0x8, brdBottom},
 }};
 
+// The CSS word of a line's kind: the kinds CSS draws as the program does
+// keep their word, every other kind is drawn as a plain line.
+QLatin1String BorderStyleWord(int32_t type) {
+    switch (type) {
+    case 4:
+        return QLatin1String("double");
+    case 5:
+        return QLatin1String("dotted");
+    case 6:
+        return QLatin1String("dashed");
+    case 8:
+        return QLatin1String("groove");
+    case 12:
+        return QLatin1String("ridge");
+    default:
+        return QLatin1String("solid");
+    }
+}
+
 void AppendBorderGroup(QString& out, TWPTextStyle& s, const char* suffix, const BorderSide& side) {
     const QString b = QLatin1String("border") + QLatin1String(suffix);
-    out += b + QLatin1String("-style:solid;");
+    out += b + QLatin1String("-style:") + BorderStyleWord(s.AGetBorderType(side.line)) +
+           QLatin1Char(';');
     const int32_t width = s.AGetBorderWidth(side.line);
     if (width > 14)
         out += b + QLatin1String("-width:") + Inches(width) + QLatin1String("in;");
@@ -89,9 +110,8 @@ void AppendBorderGroup(QString& out, TWPTextStyle& s, const char* suffix, const 
 
 } // namespace
 
-QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
-                               bool AddBorderProps, bool IgnoreMargins, bool IgnoreIndentFirst,
-                               int32_t basisindent) {
+QString TWPTextStyle::AGet_CSS(bool CharAttr, bool TabAttr, bool CreateCRNL, bool AddBorderProps,
+                               bool IgnoreMargins, bool IgnoreIndentFirst, int32_t basisindent) {
     QString out;
     TWPRTFProps* props = FRTFProps;
 
@@ -221,6 +241,29 @@ QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
     }
     AppendBox(out, "padding", padding[0], padding[1], padding[2], padding[3]);
 
+    // Tab stops, one property per kind with the places in their order. A
+    // bar tab has no CSS kind; a stop's fill has no CSS form either.
+    if (TabAttr) {
+        static constexpr std::pair<TTabKind, const char*> kTabKinds[] = {
+            {tkLeft, "tabstop-left"},
+            {tkRight, "tabstop-right"},
+            {tkCenter, "tabstop-center"},
+            {tkDecimal, "tabstop-decimal"}};
+        for (const auto& [tabKind, property] : kTabKinds) {
+            QString places;
+            for (int i = 0; i < TabstopCount(); ++i) {
+                int32_t pos = 0, color = 0;
+                TTabFill fill = tkNoFill;
+                TTabKind kind = tkLeft;
+                if (!TabstopGet(i, pos, color, fill, kind) || kind != tabKind) continue;
+                if (!places.isEmpty()) places += QLatin1Char(' ');
+                places += Inches(pos) + QLatin1String("in");
+            }
+            if (!places.isEmpty())
+                out += QLatin1String(property) + QLatin1Char(':') + places + QLatin1Char(';');
+        }
+    }
+
     // 6. Borders.
     const int32_t flags = Own(*this, WPAT_BorderFlags).value_or(0);
     if (AddBorderProps && flags != 0) {
@@ -232,6 +275,9 @@ QString TWPTextStyle::AGet_CSS(bool CharAttr, bool /*TabAttr*/, bool CreateCRNL,
             const std::optional<int32_t> c = Own(*this, side.colorCode);
             const std::optional<int32_t> w = Own(*this, side.widthCode);
             if ((c ? c : allColor) != allColor || (w ? w : allWidth) != allWidth) common = false;
+            if (BorderStyleWord(AGetBorderType(side.line)) !=
+                BorderStyleWord(AGetBorderType(brdTop)))
+                common = false;
         }
         if (common) {
             AppendBorderGroup(out, *this, "", kBorderSides[1]);

@@ -2819,6 +2819,10 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         // A blank in the text's plain font at the end of the footer made
         // its line of smaller print higher.
         "pages-fields-landscape.html",
+        // Words in capitals came back in the letters they were typed in.
+        "text-lines-breaks.html",
+        // A note's number ran into the note's first word.
+        "worksheet.html",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -2832,6 +2836,63 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
         EXPECT_EQ(after.size(), before.size()) << PdfText(pdf).toStdString();
         EXPECT_EQ(PdfPages(pdf).size(), PdfPages(first).size());
         EXPECT_EQ(FirstMovedWord(before, after), "");
+    }
+}
+
+// A letter whose heading style sets capitals, saved as a web page: opened
+// again, the heading stood in the letters it was typed in.
+TEST_F(PeerPages, AStyleInCapitalsKeepsThemSavedAsAWebPage) {
+    const QString file = Root() + QStringLiteral("/docs/heading-in-capitals.rtf");
+    WriteFile(file, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                    "{\\stylesheet{\\s0 Normal;}{\\s1\\caps\\b Titel;}}\n"
+                    "\\pard\\plain\\s1 Wichtiger Hinweis\\par\n"
+                    "\\pard\\plain\\s0 Bitte bis Freitag abgeben.\\par\n}");
+    const auto capitals = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        return FindPdfWord(words, QStringLiteral("WICHTIGER")).has_value() &&
+               FindPdfWord(words, QStringLiteral("HINWEIS")).has_value() &&
+               FindPdfWord(words, QStringLiteral("Bitte")).has_value();
+    };
+    const QString first = OpenAndExport(file);
+    ASSERT_TRUE(capitals(first)) << PdfText(first).toStdString();
+    const QString saved = Root() + QStringLiteral("/out/heading-in-capitals.html");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    EXPECT_TRUE(capitals(again)) << PdfText(again).toStdString();
+}
+
+// A reply slip opened from RTF and saved as a web page: the tab stops
+// were lost, the dates and places after "Abfahrt:" and the others went to
+// the default stops. (The lines the slip draws with its tabs' fill are
+// lost: a web page has no form for them.)
+TEST_F(PeerPages, AnRtfSavedAsAWebPageKeepsItsTabStops) {
+    // A label and the first word after its tab.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Abfahrt:", "Montag,"},
+        {"R\u00FCckkehr:", "Freitag,"},
+        {"Unterkunft:", "Mehrbettzimmer"},
+        {"Kosten:", "185,00"},
+    };
+    // How far right of its label each word stands.
+    const auto distances = [&pairs](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        std::vector<double> out;
+        for (const auto& [label, word] : pairs) {
+            const auto l = FindPdfWord(words, QString::fromUtf8(label));
+            const auto w = FindPdfWord(words, QString::fromUtf8(word));
+            out.push_back(l && w ? w->XMin - l->XMin : -1);
+        }
+        return out;
+    };
+    const std::vector<double> before =
+        distances(OpenAndExport(PeerLooks("reply-slip-class-list.rtf")));
+    const QString saved = Root() + QStringLiteral("/out/again-reply-slip-class-list.html");
+    SaveAs(saved);
+    const std::vector<double> after = distances(OpenAndExport(saved));
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        SCOPED_TRACE(pairs[i].second);
+        ASSERT_GT(before[i], 0);
+        EXPECT_NEAR(after[i], before[i], 0.5);
     }
 }
 

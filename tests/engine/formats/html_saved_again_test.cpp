@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace verbora {
 namespace {
 
@@ -217,6 +220,49 @@ TEST_F(WebPageSavedAgain, ATablesSpansAndRowHeightsStay) {
     }
 }
 
+TEST_F(WebPageSavedAgain, BordersKeepTheirKind) {
+    // Saved, double, dashed and dotted lines came back as plain lines.
+    const QByteArray page =
+        "<html><body>"
+        "<p style=\"border-top: none; border-bottom: 2.25pt double #000000\">Titel</p>"
+        "<p style=\"border: 1.00pt dotted #000000\">Gepunktet</p>"
+        "<table width=\"100%\"><tr>"
+        "<td style=\"border-top: 2.25pt double #000000; border-bottom: 1px solid #000000; "
+        "border-left: 2.25pt double #000000; border-right: none\">Nr.</td>"
+        "<td style=\"border: 1.00pt dashed #000000\">Name</td>"
+        "<td style=\"border-left: 3pt ridge #000000; border-right: 3pt groove #000000\">"
+        "Wulst</td></tr></table>"
+        "<p>Ende</p></body></html>";
+    // Per paragraph and cell: its text and the kind of each line it has
+    // (left, top, right, bottom; "-" where it has none).
+    const auto kinds = [](Document& d) {
+        QStringList out;
+        const std::function<void(TParagraph*)> walk = [&](TParagraph* p) {
+            for (; p; p = p->NextPar()) {
+                int32_t flags = 0;
+                p->AGetInherited(WPAT_BorderFlags, flags);
+                QString line = p->Text().trimmed();
+                int bit = 1;
+                for (TWPBrdLine side : {brdLeft, brdTop, brdRight, brdBottom}) {
+                    line += (flags & bit) ? QStringLiteral(" %1").arg(p->AGetBorderType(side))
+                                          : QStringLiteral(" -");
+                    bit <<= 1;
+                }
+                out << line;
+                walk(p->ChildPar());
+            }
+        };
+        walk(d.body()->_FFirstPar());
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(kinds(first).find("Titel - - - 4"), std::string::npos) << kinds(first);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(kinds(again), kinds(first));
+}
+
 TEST_F(WebPageSavedAgain, AListItemsRoomAboveAndBelowStays) {
     // Saved, a list item lost its own room below and took the one of the
     // page's paragraph rule: the list grew longer by a little every item.
@@ -326,20 +372,118 @@ TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
     EXPECT_EQ(looks(again), looks(first));
 }
 
+TEST_F(WebPageSavedAgain, CapitalsStay) {
+    // Saved, words in capitals came back in the letters they were typed
+    // in, and small capitals as plain letters.
+    const QByteArray page =
+        "<html><body>"
+        "<p><span style=\"text-transform: uppercase\">Wichtiger Hinweis</span>: Bitte</p>"
+        "<p>Vor <span style=\"font-variant: small-caps\">Klein</span> nach</p>"
+        "<p>Vor <b><span style=\"font-variant: small-caps; text-transform: uppercase\">Beides"
+        "</span></b> nach</p>"
+        "<p style=\"text-transform: uppercase\">Ganzer Absatz</p>"
+        "<p style=\"font-variant: small-caps\">Klein gesetzt</p>"
+        "</body></html>";
+    // Per paragraph: its text and, for each run of characters, the
+    // capitals it is shown in (U upper case, K small capitals).
+    const auto capitals = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().trimmed() + QLatin1Char(':');
+            for (int i = 0; i < p->CharCount; ++i) {
+                TWPStoredCharAttrInterface a(p->RTFProps());
+                a.SetCharAttr(p->CharAttr[size_t(i)]);
+                int32_t on = 0;
+                if (!a.GetIntValue(WPAT_CharStyleON, on)) p->AGetInherited(WPAT_CharStyleON, on);
+                line += (on & WPSTY_UPPERCASE)
+                            ? ((on & WPSTY_SMALLCAPS) ? QLatin1Char('B') : QLatin1Char('U'))
+                        : (on & WPSTY_SMALLCAPS) ? QLatin1Char('K')
+                                                 : QLatin1Char('.');
+            }
+            out << line;
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, page, QStringLiteral("HTML"));
+    ASSERT_NE(capitals(first).find("UUUU"), std::string::npos);
+    ASSERT_NE(capitals(first).find("KKKK"), std::string::npos);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(capitals(again), capitals(first));
+
+    // A letter from RTF whose heading style sets capitals: saved, the
+    // heading came back in the letters it was typed in.
+    Document letter;
+    ReadAs(letter.doc,
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\caps Titel;}{\\s2\\scaps Klein;}}"
+           "\\pard\\s1 Wichtiger Hinweis\\par\\pard\\s2 Klein gesetzt\\par"
+           "\\pard\\s0 Normal\\par}",
+           QStringLiteral("RTF"));
+    ASSERT_NE(capitals(letter).find("UUUU"), std::string::npos) << capitals(letter);
+    Document letterAgain;
+    ReadAs(letterAgain.doc, WriteAs(letter.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(capitals(letterAgain), capitals(letter));
+}
+
+TEST_F(WebPageSavedAgain, TabStopsStay) {
+    // A reply slip opened from RTF and saved as a web page: its tab stops
+    // were lost, the text after a tab went to the default stops.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+        "\\pard\\tx2835 Name:\\tab Wert\\par"
+        "\\pard\\tx1134\\tqc\\tx4536\\tqdec\\tx6810 A\\tab B\\tab C\\tab 1,5\\par"
+        "\\pard\\tqr\\tlul\\tx9638 Unterschrift:\\tab\\par"
+        "\\pard Ohne\\par}";
+    // Per paragraph: its text (a tab as "|") and its tab stops, each as its
+    // kind and its place to a hundredth of an inch, the web page's unit.
+    const auto tabs = [](Document& d) {
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            QString line = p->Text().replace(QLatin1Char('\t'), QLatin1Char('|'));
+            for (int i = 0; i < p->TabstopCount(); ++i) {
+                int32_t pos = 0, color = 0;
+                TTabFill fill = tkNoFill;
+                TTabKind kind = tkLeft;
+                if (p->TabstopGet(i, pos, color, fill, kind))
+                    line += QStringLiteral(" %1@%2").arg(int(kind)).arg(std::lround(pos / 14.4));
+            }
+            out << line;
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    Document first;
+    ReadAs(first.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_NE(tabs(first).find("Name:|Wert 0@197"), std::string::npos) << tabs(first);
+    Document again;
+    ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(tabs(again), tabs(first));
+}
+
 TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
     // Saved, a note's text was lost: the text showed a raised 0 where its
-    // mark stood and the notes after the text were gone.
+    // mark stood and the notes after the text were gone. A note whose
+    // number hangs before its text lost the room between them: the number
+    // ran into the first word.
     const QByteArray page =
         "<html><body><p>Eine Quelle<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
         "href=\"#sdfootnote1sym\"><sup>1</sup></a> und eine Anmerkung<a class=\"sdendnoteanc\" "
         "name=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a> &amp; mehr.</p>"
+        "<p>Ein Tipp<a class=\"sdfootnoteanc\" name=\"sdfootnote2anc\" "
+        "href=\"#sdfootnote2sym\"><sup>2</sup></a>.</p>"
         "<div id=\"sdfootnote1\"><p style=\"font-size: 10pt\"><a class=\"sdfootnotesym\" "
         "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote &lt;a&gt;.</p>"
         "<p>Zweite Zeile</p></div>"
+        "<div id=\"sdfootnote2\"><p style=\"margin-left: 0.2in; text-indent: -0.2in\">"
+        "<a class=\"sdfootnotesym\" name=\"sdfootnote2sym\" href=\"#sdfootnote2anc\">2</a>"
+        "Tipp:\n\tBringe die Br\xC3\xBC"
+        "che auf einen Nenner.</p></div>"
         "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "
         "href=\"#sdendnote1anc\"><sup>i</sup></a>Die Endnote.</p></div></body></html>";
     // The text and every note of the body: its text, whether it is an
-    // endnote, whether its number is raised and its text's size.
+    // endnote, whether its number is raised, its text's size and its
+    // indents.
     const auto notes = [](Document& d) {
         QStringList out;
         for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
@@ -347,11 +491,14 @@ TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
             for (int i = 0; i < p->CharCount; ++i) {
                 TWPTextObj* o = p->GetObjectRef(i);
                 if (!o || o->ObjType() != wpobjFootnote) continue;
-                out << QStringLiteral("note %1 %2 %3 %4")
+                TWPTextStyle* own = o->Style();
+                out << QStringLiteral("note %1 %2 %3 %4 %5/%6")
                            .arg(o->Source())
                            .arg(o->IParam())
                            .arg(WPNoteNumberRaised(o))
-                           .arg(o->Style() ? o->Style()->AGetDef(WPAT_CharFontSize, 0) : 0);
+                           .arg(own ? own->AGetDef(WPAT_CharFontSize, 0) : 0)
+                           .arg(own ? own->AGetDef(WPAT_IndentLeft, 0) : 0)
+                           .arg(own ? own->AGetDef(WPAT_IndentFirst, 0) : 0);
             }
         }
         return out.join(QLatin1Char('|')).toStdString();
@@ -359,6 +506,7 @@ TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
     Document first;
     ReadAs(first.doc, page, QStringLiteral("HTML"));
     ASSERT_NE(notes(first).find("Zweite Zeile"), std::string::npos);
+    ASSERT_NE(notes(first).find("\tTipp: Bringe"), std::string::npos);
     Document again;
     ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
     EXPECT_EQ(notes(again), notes(first));
