@@ -244,6 +244,24 @@ void PainterCanvas::resetPenMode() {
 }
 
 void PainterCanvas::doFillRect(const QRect& r, const QColor& color) {
+    // On the screen a page of fine units is shown smaller: a fill thinner
+    // than a pixel (a half-point rule, a band of a double line at 100 %)
+    // would cover no pixel centre where it falls between two and vanish,
+    // while paper shows it. It takes the pixel row (column) that holds its
+    // middle, the one it covers where it meets a centre.
+    const QTransform t = FPainter->transform();
+    if (output() == CanvasOutput::Raster && t.type() <= QTransform::TxScale) {
+        const QRectF d = t.mapRect(QRectF(r));
+        if (d.width() < 1 || d.height() < 1) {
+            QRectF e = d;
+            if (d.width() < 1) e = QRectF(std::floor(d.center().x()), e.top(), 1, e.height());
+            if (d.height() < 1) e = QRectF(e.left(), std::floor(d.center().y()), e.width(), 1);
+            FPainter->resetTransform();
+            FPainter->fillRect(e, color);
+            FPainter->setTransform(t);
+            return;
+        }
+    }
     FPainter->fillRect(r, color);
 }
 

@@ -10,6 +10,8 @@
 #include "engine/accessories/speed_button.h"
 #include "engine/accessories/tool_bar.h"
 
+#include "engine/editor/rtf_engine_edit.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -860,6 +862,82 @@ TEST_F(PeerDocuments, HeadingsWithoutNumbersStaySoInASavedWebPage) {
     const QString again = OpenAndExport(saved);
     EXPECT_EQ(lines(again), expected);
     EXPECT_EQ(lines(PeerPdfOf(saved)), expected);
+}
+
+// LibreOffice's web pages shown at 100 % ("Ansicht > 100 %"): the double
+// line under the class list's heading shows its two lines, and the short
+// line above the worksheet's footnote shows, in the window as in the PDF
+// of "Als PDF speichern". Before, the window left out one line of the
+// double line and the whole footnote line: at 100 % they are thinner than
+// a pixel of the screen, and they fell between two.
+TEST_F(PeerDocuments, ThinLinesShowInTheWindowAsInThePdf) {
+    struct Case {
+        const char* file;
+        const char* above; // the word right above the lines
+        const char* below; // the word below them
+        double from, to;   // the strip between the words that is looked at, 0 to 1
+        int lines;         // lines across the strip
+    };
+    const Case cases[] = {
+        {"table-borders-heights.html", "Klasse", "Klassenliste", 0, 1, 2},
+        {"worksheet.html", "Ankreuzaufgabe", "Tipp:", 0.5, 1, 1},
+    };
+    // The dark runs down a column of a picture between two rows.
+    const auto runs = [](const QImage& img, int x, int top, int bottom) {
+        int count = 0;
+        bool dark = false;
+        for (int y = std::max(0, top); y <= std::min(bottom, img.height() - 1); ++y) {
+            const bool d = qGray(img.pixel(x, y)) < 160;
+            if (d && !dark) ++count;
+            dark = d;
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = LooksCopy(QLatin1String(c.file), QLatin1String(c.file));
+        Window.reset();
+        Open({file});
+        Window->resize(1100, 1300);
+        PumpEvents();
+        Menus().mnuZoom100->trigger();
+        PumpEvents();
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        const auto words = PdfWords(pdf);
+        const auto below = FindPdfWord(words, QLatin1String(c.below));
+        ASSERT_TRUE(below && below->Page == 0) << PdfText(pdf).toStdString();
+        // The last word so reading above it (the worksheet's table row, not
+        // its heading).
+        std::optional<TPdfWord> above;
+        for (const TPdfWord& w : words)
+            if (w.Page == 0 && w.Text == QLatin1String(c.above) && w.YMax < below->YMin) above = w;
+        ASSERT_TRUE(above.has_value()) << PdfText(pdf).toStdString();
+        // The strip in points, and a column through it left of the word
+        // below, where the lines run.
+        const double top = above->YMax + (below->YMin - above->YMax) * c.from;
+        const double bottom = above->YMax + (below->YMin - above->YMax) * c.to - 0.5;
+        const double x = below->XMin + 4;
+        // The PDF's page at four times the points.
+        const QString stem = Out() + QFileInfo(file).completeBaseName() + QStringLiteral("-288");
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("288"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+        const QImage printed(stem + QStringLiteral(".png"));
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_EQ(runs(printed, int(x * 4), int(top * 4), int(bottom * 4)), c.lines);
+        // The window's first page, where the window shows it.
+        TWPRTFEngineEdit* engine = Editor()->Memo();
+        TWPRTFEnginePaintPages page;
+        ASSERT_TRUE(engine->GetPaintPage(0, page));
+        EXPECT_EQ(Editor()->CurrentZooming(), 100);
+        const QImage view = Editor()->viewport()->grab().toImage();
+        Grab(QStringLiteral("thin-lines-") + QFileInfo(file).completeBaseName());
+        const double scale = double(page.Right - page.Left) / PdfPages(pdf)[0].Width;
+        const auto at = [&](double points, int origin) { return int(origin + points * scale); };
+        const int left = page.Left - engine->LeftOffset(), upper = page.Top - engine->TopOffset();
+        EXPECT_EQ(runs(view, at(x, left), at(top, upper), at(bottom, upper)), c.lines);
+    }
 }
 
 } // namespace

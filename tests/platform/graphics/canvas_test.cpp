@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace kesto::platform;
 
 namespace {
@@ -299,6 +301,45 @@ TEST(PainterCanvas, MappingAndTheUpsideDownTurnMovePixels) {
     EXPECT_EQ(At(img, 95, 95), 0x00FF00u);
     EXPECT_EQ(At(img, 94, 95), 0xFFFFFFu);
     EXPECT_EQ(At(img, 0, 0), 0xFFFFFFu);
+}
+
+// A page laid out at 600 dots per inch shown at 96: a rule half a point
+// thick (5 units, 0.8 pixels) or a band of a double line is as thin as a
+// pixel, and it shows wherever it lies, in the pixel row (column) that
+// holds its middle, as on paper; fills a pixel or more thick keep their
+// size. Before, such a fill between two pixel centres left no pixel.
+TEST(PainterCanvas, FillsThinnerThanAPixelStayVisibleOnTheScreen) {
+    struct Case {
+        const char* what;
+        QRect fill;     // in page units
+        QRect expected; // device pixels painted
+    };
+    const Case cases[] = {
+        {"rule across a pixel centre", QRect(0, 742, 600, 5), QRect(0, 119, 96, 1)},
+        {"rule between pixel centres", QRect(0, 722, 600, 5), QRect(0, 115, 96, 1)},
+        {"rule between centres, upright", QRect(722, 0, 5, 600), QRect(115, 0, 1, 96)},
+        {"tiny square", QRect(722, 722, 5, 5), QRect(115, 115, 1, 1)},
+        {"band of two pixels", QRect(0, 250, 600, 12), QRect(0, 40, 96, 2)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QImage img = WhiteImage(130, 130);
+        {
+            PainterCanvas c(img, 96, 96);
+            c.setMapMode(MapMode::Anisotropic);
+            c.setWindowExt({600, 600});
+            c.setViewportExt({96, 96});
+            c.fillRect(k.fill, Qt::black);
+        }
+        QRect painted;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (At(img, x, y) != 0xFFFFFFu) painted |= QRect(x, y, 1, 1);
+        const auto box = [](const QRect& r) {
+            return std::array<int, 4>{r.x(), r.y(), r.width(), r.height()};
+        };
+        EXPECT_EQ(box(painted), box(k.expected));
+    }
 }
 
 TEST(PainterCanvas, InversionIsADifferenceWithWhite) {
