@@ -561,4 +561,51 @@ TEST_F(PeerDocuments, ALandscapeSectionsFooterStaysCentredWhileTyping) {
     EXPECT_NEAR(after.first, before.second / 2, 20);
 }
 
+// Paragraphs typed with Enter into the two columns of LibreOffice's parents'
+// letter, after "Absatz 3", until the columns reach a second page: they
+// stand in the columns, the second column and the next page take the text
+// on, in the window's PDF and in another program's view of the saved file.
+// Before, each new paragraph ran over the page's whole width (across the
+// space between the columns) and ended the columns above it.
+TEST_F(PeerDocuments, ParagraphsTypedInColumnsStayInTheColumns) {
+    const QString file =
+        LooksCopy(QStringLiteral("columns.rtf"), QStringLiteral("columns-typed.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QLatin1String("Absatz 3"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    const int typed = 40;
+    for (int i = 0; i < typed; ++i) {
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("Neu %1: Mit dem Bus zum Museum am Hafen.").arg(i));
+    }
+    // The page's columns in points: margins of 1417 and 1134 twips on A4,
+    // 566 twips between the columns.
+    const double left = 1417 / 20.0, right = 595.3 - 1134 / 20.0, space = 566 / 20.0;
+    const double gapStart = left + (right - left - space) / 2, gapEnd = gapStart + space;
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        ASSERT_GE(PdfPages(pdf).size(), 2u) << PdfText(pdf).toStdString();
+        int seen = 0, secondColumn = 0, nextPage = 0;
+        for (const TPdfWord& w : words) {
+            if (w.Text != QStringLiteral("Museum") && w.Text != QStringLiteral("Hafen.")) continue;
+            ++seen;
+            EXPECT_FALSE(w.XMin < gapEnd - 1 && w.XMax > gapStart + 1)
+                << w.Text.toStdString() << " on page " << w.Page + 1 << " at " << w.XMin << "-"
+                << w.XMax;
+            if (w.XMin >= gapEnd - 1) ++secondColumn;
+            if (w.Page > 0) ++nextPage;
+        }
+        EXPECT_EQ(seen, 2 * typed) << PdfText(pdf).toStdString();
+        EXPECT_GT(secondColumn, 0);
+        EXPECT_GT(nextPage, 0);
+    };
+    const QString pdf = SavePdf(QStringLiteral("columns-typed.pdf"));
+    Grab(QStringLiteral("columns-typed"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("columns-typed-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
+
 } // namespace

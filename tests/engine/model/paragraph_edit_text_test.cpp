@@ -258,6 +258,38 @@ TEST_F(ParagraphEditText, SplitAttributesAndPlacement) {
     EXPECT_EQ(cell->Text(), "ce");
 }
 
+// A paragraph of a part in text columns keeps its columns wherever it is
+// split: the paragraph made by Enter stays in the columns with the text
+// before it (without them it was laid out over the whole width, and ended
+// the columns there).
+TEST_F(ParagraphEditText, SplitKeepsTheTextColumns) {
+    struct Case {
+        const char* what;
+        int32_t at;
+    };
+    const Case cases[] = {{"at the start", 0}, {"inside", 3}, {"at the end", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBlock here;
+        TParagraph* p = here.Append("Absatz");
+        p->ASet(WPAT_COLUMNS, 2);
+        p->ASet(WPAT_COLUMN_X, 566);
+        p->ASet(WPAT_COLFLAGS, 1);
+        p->ASet(WPAT_COLRES1, 4000 | (300 << 14));
+        p->ASet(WPAT_COLRES2, 5000);
+        TParagraph* n = p->SplitAt(c.at, false);
+        ASSERT_NE(n, nullptr);
+        for (TParagraph* q : {p, n}) {
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMNS, 1), 2);
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMN_X, 0), 566);
+            EXPECT_EQ(q->AGetDef(WPAT_COLFLAGS, 0), 1);
+            EXPECT_EQ(q->AGetDef(WPAT_COLRES1, 0), 4000 | (300 << 14));
+            EXPECT_EQ(q->AGetDef(WPAT_COLRES2, 0), 5000);
+            EXPECT_FALSE(q->AHasAttrib(WPAT_COLRES3));
+        }
+    }
+}
+
 TEST_F(ParagraphEditText, SplitRecordsWhenAskedAndRestoresTheSwitch) {
     RecordingDocument doc;
     block.document = &doc;
