@@ -74,8 +74,10 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
         for (size_t k = 0; k < refs.size(); ++k) {
             if (!refs[k]) continue;
             auto copy = std::make_unique<TWPTextObj>();
-            copy->Assign(refs[k].get());
+            // With its paragraph known, the copy takes the embedded object
+            // (the picture) too.
             copy->FParentParObj = N;
+            copy->Assign(refs[k].get());
             copies[k] = std::move(copy);
         }
     }
