@@ -608,4 +608,57 @@ TEST_F(PeerDocuments, ParagraphsTypedInColumnsStayInTheColumns) {
     check(PeerPdfOf(saved));
 }
 
+// Enter at the start of a paragraph of LibreOffice's that begins with the
+// anchor of a picture (a mark of no width), or with a bookmark, and a line
+// typed into the new empty paragraph above: the line stands above the
+// paragraph, and the pictures are all there, in the window's PDF and in
+// another program's view of the saved file. Before, Enter did nothing
+// there and the line was typed into the paragraph's first word.
+TEST_F(PeerDocuments, EnterBeforeAPicturesAnchorOrABookmarkMakesANewLine) {
+    struct Case {
+        const char* file;
+        const char* start;  // the paragraph Enter is pressed at the start of
+        const char* before; // a word of the line above it
+        const char* word;   // a word of the paragraph, once only in the file
+        int pictures;
+    };
+    const Case cases[] = {
+        {"pictures-distance.rtf", "Links steht", nullptr, "Links", 2},
+        {"fields-link-check-boxes.rtf", "Ziel ist", "Bezahlt:", "hier.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QStringLiteral("enter-") + QLatin1String(c.file);
+        OpenForKeys(LooksCopy(QLatin1String(c.file), name));
+        TParagraph* par = ParStartingWith(QLatin1String(c.start));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 3);
+        Key(Qt::Key_Home);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Up);
+        Type(QStringLiteral("Neue Zeile"));
+        const auto check = [&](const QString& pdf) {
+            const auto words = PdfWords(pdf);
+            const auto added = FindPdfWord(words, QStringLiteral("Zeile"));
+            const auto word = FindPdfWord(words, QLatin1String(c.word));
+            ASSERT_TRUE(added && word) << PdfText(pdf).toStdString();
+            // A line (of 12 points) lower each time.
+            EXPECT_GT(word->YMin - added->YMin, 10) << PdfText(pdf).toStdString();
+            if (c.before) {
+                const auto above = FindPdfWord(words, QLatin1String(c.before));
+                ASSERT_TRUE(above.has_value());
+                EXPECT_GT(added->YMin - above->YMin, 10);
+            }
+            EXPECT_EQ(PdfImageList(pdf).size(), size_t(c.pictures))
+                << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+        };
+        const QString pdf = SavePdf(name + QStringLiteral(".pdf"));
+        Grab(name);
+        check(pdf);
+        const QString saved = Out() + name + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        check(PeerPdfOf(saved));
+    }
+}
+
 } // namespace
