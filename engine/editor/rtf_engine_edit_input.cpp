@@ -440,14 +440,31 @@ void TypingRun::NewParagraph(bool formFeed) {
         Changed = true;
     }
 
-    TWPProtectedMode prot;
-    if (!(E.ProtectedProp().contains(ppInsertBetweenProtectedPar) && pos >= par->CharCount)) {
-        if (E.ProtectedProp().contains(ppNoEditAfterProtection) && pos >= par->CharCount &&
-            par->CharCount > 0)
-            prot = E.IsProtected(par, par->CharCount - 1, false);
-        else
-            prot = E.IsProtected(par, pos, false);
-        if (prot.contains(wpNoOverwrite)) prot.insert(wpNoInsertPar);
+    const auto protection = [&] {
+        TWPProtectedMode prot;
+        if (!(E.ProtectedProp().contains(ppInsertBetweenProtectedPar) && pos >= par->CharCount)) {
+            if (E.ProtectedProp().contains(ppNoEditAfterProtection) && pos >= par->CharCount &&
+                par->CharCount > 0)
+                prot = E.IsProtected(par, par->CharCount - 1, false);
+            else
+                prot = E.IsProtected(par, pos, false);
+            if (prot.contains(wpNoOverwrite)) prot.insert(wpNoInsertPar);
+        }
+        return prot;
+    };
+    TWPProtectedMode prot = protection();
+    // A character the layout gave no width (a bookmark's mark, a link's
+    // start, the anchor of a picture) is kept from being overwritten and
+    // deleted; a break before it does neither, it goes on with the text
+    // after the break. Only the other rules may keep the paragraph whole.
+    if (prot.contains(wpNoInsertPar) && E.ProtectedProp().contains(ppIsInvisible)) {
+        struct Restore {
+            TWPRTFEngineEdit& e;
+            TProtectProp was;
+            ~Restore() { e.SetProtectedProp(was); }
+        } restore{E, E.ProtectedProp()};
+        E.SetProtectedProp(restore.was - TProtectProp{ppIsInvisible});
+        prot = protection();
     }
     if (prot.contains(wpNoInsertPar)) return;
 

@@ -74,8 +74,10 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
         for (size_t k = 0; k < refs.size(); ++k) {
             if (!refs[k]) continue;
             auto copy = std::make_unique<TWPTextObj>();
-            copy->Assign(refs[k].get());
+            // With its paragraph known, the copy takes the embedded object
+            // (the picture) too.
             copy->FParentParObj = N;
+            copy->Assign(refs[k].get());
             copies[k] = std::move(copy);
         }
     }
@@ -220,8 +222,11 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     }
     N->TabstopAssign(this);
     N->pagenr = pagenr;
+    // The text columns of the part the paragraph stands in go on in the new
+    // paragraph: each paragraph of a part in columns names them.
     for (uint8_t code :
-         {WPAT_USERPROPA, WPAT_USERPROPB, WPAT_ParID, WPAT_ParFlags, WPAT_ParKeep, WPAT_ParKeepN}) {
+         {WPAT_USERPROPA, WPAT_USERPROPB, WPAT_ParID, WPAT_ParFlags, WPAT_ParKeep, WPAT_ParKeepN,
+          WPAT_COLUMNS, WPAT_COLUMN_X, WPAT_COLFLAGS, WPAT_COLRES1, WPAT_COLRES2, WPAT_COLRES3}) {
         int32_t v = 0;
         if (AGet(code, v)) N->ASet(code, v);
     }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 
 #include <cmath>
@@ -938,6 +939,160 @@ TEST_F(PeerDocuments, ThinLinesShowInTheWindowAsInThePdf) {
         const int left = page.Left - engine->LeftOffset(), upper = page.Top - engine->TopOffset();
         EXPECT_EQ(runs(view, at(x, left), at(top, upper), at(bottom, upper)), c.lines);
     }
+}
+
+// Paragraphs typed with Enter into the two columns of LibreOffice's parents'
+// letter, after "Absatz 3", until the columns reach a second page: they
+// stand in the columns, the second column and the next page take the text
+// on, in the window's PDF and in another program's view of the saved file.
+// Before, each new paragraph ran over the page's whole width (across the
+// space between the columns) and ended the columns above it.
+TEST_F(PeerDocuments, ParagraphsTypedInColumnsStayInTheColumns) {
+    const QString file =
+        LooksCopy(QStringLiteral("columns.rtf"), QStringLiteral("columns-typed.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QLatin1String("Absatz 3"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    const int typed = 40;
+    for (int i = 0; i < typed; ++i) {
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("Neu %1: Mit dem Bus zum Museum am Hafen.").arg(i));
+    }
+    // The page's columns in points: margins of 1417 and 1134 twips on A4,
+    // 566 twips between the columns.
+    const double left = 1417 / 20.0, right = 595.3 - 1134 / 20.0, space = 566 / 20.0;
+    const double gapStart = left + (right - left - space) / 2, gapEnd = gapStart + space;
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        ASSERT_GE(PdfPages(pdf).size(), 2u) << PdfText(pdf).toStdString();
+        int seen = 0, secondColumn = 0, nextPage = 0;
+        for (const TPdfWord& w : words) {
+            if (w.Text != QStringLiteral("Museum") && w.Text != QStringLiteral("Hafen.")) continue;
+            ++seen;
+            EXPECT_FALSE(w.XMin < gapEnd - 1 && w.XMax > gapStart + 1)
+                << w.Text.toStdString() << " on page " << w.Page + 1 << " at " << w.XMin << "-"
+                << w.XMax;
+            if (w.XMin >= gapEnd - 1) ++secondColumn;
+            if (w.Page > 0) ++nextPage;
+        }
+        EXPECT_EQ(seen, 2 * typed) << PdfText(pdf).toStdString();
+        EXPECT_GT(secondColumn, 0);
+        EXPECT_GT(nextPage, 0);
+    };
+    const QString pdf = SavePdf(QStringLiteral("columns-typed.pdf"));
+    Grab(QStringLiteral("columns-typed"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("columns-typed-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
+
+// Enter at the start of a paragraph of LibreOffice's that begins with the
+// anchor of a picture (a mark of no width), or with a bookmark, and a line
+// typed into the new empty paragraph above: the line stands above the
+// paragraph, and the pictures are all there, in the window's PDF and in
+// another program's view of the saved file. Before, Enter did nothing
+// there and the line was typed into the paragraph's first word.
+TEST_F(PeerDocuments, EnterBeforeAPicturesAnchorOrABookmarkMakesANewLine) {
+    struct Case {
+        const char* file;
+        const char* start;  // the paragraph Enter is pressed at the start of
+        const char* before; // a word of the line above it
+        const char* word;   // a word of the paragraph, once only in the file
+        int pictures;
+    };
+    const Case cases[] = {
+        {"pictures-distance.rtf", "Links steht", nullptr, "Links", 2},
+        {"fields-link-check-boxes.rtf", "Ziel ist", "Bezahlt:", "hier.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QStringLiteral("enter-") + QLatin1String(c.file);
+        OpenForKeys(LooksCopy(QLatin1String(c.file), name));
+        TParagraph* par = ParStartingWith(QLatin1String(c.start));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 3);
+        Key(Qt::Key_Home);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Up);
+        Type(QStringLiteral("Neue Zeile"));
+        const auto check = [&](const QString& pdf) {
+            const auto words = PdfWords(pdf);
+            const auto added = FindPdfWord(words, QStringLiteral("Zeile"));
+            const auto word = FindPdfWord(words, QLatin1String(c.word));
+            ASSERT_TRUE(added && word) << PdfText(pdf).toStdString();
+            // A line (of 12 points) lower each time.
+            EXPECT_GT(word->YMin - added->YMin, 10) << PdfText(pdf).toStdString();
+            if (c.before) {
+                const auto above = FindPdfWord(words, QLatin1String(c.before));
+                ASSERT_TRUE(above.has_value());
+                EXPECT_GT(added->YMin - above->YMin, 10);
+            }
+            EXPECT_EQ(PdfImageList(pdf).size(), size_t(c.pictures))
+                << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+        };
+        const QString pdf = SavePdf(name + QStringLiteral(".pdf"));
+        Grab(name);
+        check(pdf);
+        const QString saved = Out() + name + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        check(PeerPdfOf(saved));
+    }
+}
+
+// The photo of LibreOffice's page of pictures, clicked and turned with
+// "Bild 90 Grad drehen" of "Bildposition und Textumbruch ändern": the
+// window's PDF shows it turned in its place between "Ausflug:" and "und",
+// and so does the PDF of the saved file opened again. Before, the PDF
+// had the picture outside its place, cut away: the place stood empty.
+TEST_F(PeerDocuments, ATurnedPictureIsInThePdf) {
+    OpenForKeys(LooksCopy(QStringLiteral("pictures.rtf"), QStringLiteral("turned.rtf")));
+    TParagraph* par = ParStartingWith(QLatin1String("Ein Foto"));
+    ASSERT_NE(par, nullptr);
+    TWPTextObj* photo = nullptr;
+    for (int32_t i = 0; i < par->CharCount && !photo; ++i)
+        if (TWPTextObj* o = par->GetObjectRef(i); o && o->IsImage()) photo = o;
+    ASSERT_NE(photo, nullptr);
+    // A click into the picture, above the foot of its line.
+    Editor()->TextCursor()->MoveTo(par, photo->ParentPosInPar());
+    PumpEvents();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    Editor()->Memo()->GetCursorXYWH(x, y, w, h);
+    ClickAt(QPoint(x + 30, y + h / 2 - 20));
+    ASSERT_EQ(Editor()->SelectedObject(), photo);
+    const auto old = PopupMenuExec();
+    PopupMenuExec() = [](QMenu* menu, QPoint) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Bild 90 Grad drehen")) a->trigger();
+    };
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Bildposition und Textumbruch ändern")) a->trigger();
+    PopupMenuExec() = old;
+    PumpEvents();
+    // The share of the picture's place, between the words and up from the
+    // foot of their line, that is not white.
+    const auto covered = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto before = FindPdfWord(words, QStringLiteral("Ausflug:"));
+        const auto after = FindPdfWord(words, QStringLiteral("und"));
+        EXPECT_TRUE(before && after) << PdfText(pdf).toStdString();
+        if (!before || !after) return 0.0;
+        const QImage page = PdfPagePixels(pdf, 1);
+        int inked = 0, all = 0;
+        for (int px = int(before->XMax) + 3; px < int(after->XMin) - 3; ++px)
+            for (int py = int(after->YMax) - 40; py < int(after->YMax) - 3; ++py, ++all)
+                if (page.pixelColor(px, py).lightness() < 235) ++inked;
+        return all ? double(inked) / all : 0.0;
+    };
+    const QString pdf = SavePdf(QStringLiteral("turned.pdf"));
+    Grab(QStringLiteral("turned"));
+    EXPECT_GT(covered(pdf), 0.3);
+    const QString saved = Out() + QStringLiteral("turned-saved.rtf");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    EXPECT_GT(covered(SavePdf(QStringLiteral("turned-again.pdf"))), 0.3);
 }
 
 } // namespace

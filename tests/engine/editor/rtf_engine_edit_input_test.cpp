@@ -495,6 +495,54 @@ TEST_F(Typing, ProtectionDecidesWhatTypingMayDo) {
     engine.SetProtectedProp({});
 }
 
+// The main window keeps the characters the layout gave no width (a
+// bookmark's marks, a link's start, the anchor of a picture) from being
+// overwritten or deleted. Enter right before one breaks the paragraph
+// there and the mark goes on with the text after it; before, the key did
+// nothing at the start of a paragraph that begins with a bookmark. A
+// protected character of no width still keeps the paragraph whole.
+TEST_F(Typing, EnterBeforeACharacterOfNoWidthBreaksTheParagraph) {
+    struct Case {
+        const char* name;
+        const char* text; // '*' is a bookmark's mark, 'P' a protected character
+        int pos;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a bookmark at the start", "*Ziel", 0, "|*Ziel"},
+        {"a bookmark inside", "Zi*el", 2, "Zi|*el"},
+        {"a bookmark at the end", "Ziel*", 4, "Ziel|*"},
+        {"a protected character", "ZiPel", 2, "ZiPel"},
+    };
+    const uint32_t prot = ProtectedAttr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.body->Clear(true);
+        TParagraph* p = f.AddPar(QString());
+        for (const char* at = c.text; *at; ++at) {
+            if (*at == '*')
+                p->AppendNewObject(wpobjBookmark, false, false, 0);
+            else
+                p->Append(QString(QChar(*at)), *at == 'P' ? prot : 0);
+        }
+        // The layout's widths: none for the mark and the protected character.
+        p->NeedCharPos();
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            p->CharPos[size_t(i)] =
+                TWPCharPos{10, uint16_t(c.text[i] == '*' || c.text[i] == 'P' ? 0 : 7), 8, 0};
+        Enter(0, c.pos);
+        engine.SetProtectedProp({ppProtected, ppHidden, ppIsInvisible});
+        engine.InputString(QString(QChar(13)));
+        QStringList texts;
+        for (TParagraph* q = f.body->_FFirstPar(); q; q = q->Next())
+            texts << WithObjects(q);
+        EXPECT_EQ(texts.join(u'|').toStdString(), c.after);
+        ExpectArraysSound();
+        UndoAll();
+    }
+    engine.SetProtectedProp({});
+}
+
 TEST_F(Typing, TypedTextLosesTheProtectedStyleOnlyAtProtectedPositions) {
     const uint32_t prot = ProtectedAttr();
     for (bool protection : {true, false}) {

@@ -232,6 +232,51 @@ TEST_F(ParagraphEditText, SplitBulkEqualsOneByOne) {
     }
 }
 
+// Pictures go with their characters when a paragraph is split, with their
+// embedded picture, in both ways of moving the text. Before, a paragraph
+// of more than 499 characters gave its pictures after the split point to
+// the new paragraph without the picture: it was drawn as an empty frame
+// and saved as nothing.
+TEST_F(ParagraphEditText, SplitKeepsThePicturesWithTheirText) {
+    struct Case {
+        const char* what;
+        TWPSplitMoveMode mode;
+        int32_t at;
+        const char* before; // the pictures left in the paragraph, then those of the new one
+        const char* after;
+    };
+    const Case cases[] = {
+        {"one by one, at the start", TWPSplitMoveMode::OneByOne, 0, "", "AB"},
+        {"one by one, between", TWPSplitMoveMode::OneByOne, 300, "A", "B"},
+        {"in one pass, at the start", TWPSplitMoveMode::Bulk, 0, "", "AB"},
+        {"in one pass, between", TWPSplitMoveMode::Bulk, 300, "A", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWPObject a(nullptr), b(nullptr);
+        TestBlock here;
+        TParagraph* p = here.Append();
+        p->Insert(0, QString(200, u'a'), 0);
+        p->AppendNewObject(wpobjImage, false, false, 0)->SetObjRef(&a);
+        p->Insert(p->CharCount, QString(200, u'b'), 0);
+        p->AppendNewObject(wpobjImage, false, false, 0)->SetObjRef(&b);
+        p->Insert(p->CharCount, QString(400, u'c'), 0);
+        TParagraph* n = p->SplitAt(c.at, false, c.mode);
+        ASSERT_NE(n, nullptr);
+        const auto pictures = [&](TParagraph* q) {
+            std::string out;
+            for (int32_t i = 0; i < q->CharCount; ++i)
+                if (TWPTextObj* o = q->GetObjectRef(i); o && o->ObjType() == wpobjImage)
+                    out += o->ObjRef() == &a ? "A" : o->ObjRef() == &b ? "B" : "-";
+            return out;
+        };
+        EXPECT_EQ(pictures(p), c.before);
+        EXPECT_EQ(pictures(n), c.after);
+        EXPECT_ARRAYS_OK(p);
+        EXPECT_ARRAYS_OK(n);
+    }
+}
+
 TEST_F(ParagraphEditText, SplitAttributesAndPlacement) {
     TParagraph* p = block.Append("abc");
     p->ASet(WPAT_IndentLeft, 100);
@@ -286,6 +331,38 @@ TEST_F(ParagraphEditText, ACellsSplitLeavesTheCellsBoxToTheCell) {
         }
         EXPECT_EQ(c->AGetDef(WPAT_IndentLeft, 0), 100);
         EXPECT_EQ(c->AGetDef(WPAT_Alignment, 0), 2);
+    }
+}
+
+// A paragraph of a part in text columns keeps its columns wherever it is
+// split: the paragraph made by Enter stays in the columns with the text
+// before it (without them it was laid out over the whole width, and ended
+// the columns there).
+TEST_F(ParagraphEditText, SplitKeepsTheTextColumns) {
+    struct Case {
+        const char* what;
+        int32_t at;
+    };
+    const Case cases[] = {{"at the start", 0}, {"inside", 3}, {"at the end", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBlock here;
+        TParagraph* p = here.Append("Absatz");
+        p->ASet(WPAT_COLUMNS, 2);
+        p->ASet(WPAT_COLUMN_X, 566);
+        p->ASet(WPAT_COLFLAGS, 1);
+        p->ASet(WPAT_COLRES1, 4000 | (300 << 14));
+        p->ASet(WPAT_COLRES2, 5000);
+        TParagraph* n = p->SplitAt(c.at, false);
+        ASSERT_NE(n, nullptr);
+        for (TParagraph* q : {p, n}) {
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMNS, 1), 2);
+            EXPECT_EQ(q->AGetDef(WPAT_COLUMN_X, 0), 566);
+            EXPECT_EQ(q->AGetDef(WPAT_COLFLAGS, 0), 1);
+            EXPECT_EQ(q->AGetDef(WPAT_COLRES1, 0), 4000 | (300 << 14));
+            EXPECT_EQ(q->AGetDef(WPAT_COLRES2, 0), 5000);
+            EXPECT_FALSE(q->AHasAttrib(WPAT_COLRES3));
+        }
     }
 }
 
