@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <cmath>
 #include <optional>
@@ -659,6 +660,60 @@ TEST_F(PeerDocuments, EnterBeforeAPicturesAnchorOrABookmarkMakesANewLine) {
         SaveAs(saved);
         check(PeerPdfOf(saved));
     }
+}
+
+// The photo of LibreOffice's page of pictures, clicked and turned with
+// "Bild 90 Grad drehen" of "Bildposition und Textumbruch ändern": the
+// window's PDF shows it turned in its place between "Ausflug:" and "und",
+// and so does the PDF of the saved file opened again. Before, the PDF
+// had the picture outside its place, cut away: the place stood empty.
+TEST_F(PeerDocuments, ATurnedPictureIsInThePdf) {
+    OpenForKeys(LooksCopy(QStringLiteral("pictures.rtf"), QStringLiteral("turned.rtf")));
+    TParagraph* par = ParStartingWith(QLatin1String("Ein Foto"));
+    ASSERT_NE(par, nullptr);
+    TWPTextObj* photo = nullptr;
+    for (int32_t i = 0; i < par->CharCount && !photo; ++i)
+        if (TWPTextObj* o = par->GetObjectRef(i); o && o->IsImage()) photo = o;
+    ASSERT_NE(photo, nullptr);
+    // A click into the picture, above the foot of its line.
+    Editor()->TextCursor()->MoveTo(par, photo->ParentPosInPar());
+    PumpEvents();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    Editor()->Memo()->GetCursorXYWH(x, y, w, h);
+    ClickAt(QPoint(x + 30, y + h / 2 - 20));
+    ASSERT_EQ(Editor()->SelectedObject(), photo);
+    const auto old = PopupMenuExec();
+    PopupMenuExec() = [](QMenu* menu, QPoint) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Bild 90 Grad drehen")) a->trigger();
+    };
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Bildposition und Textumbruch ändern")) a->trigger();
+    PopupMenuExec() = old;
+    PumpEvents();
+    // The share of the picture's place, between the words and up from the
+    // foot of their line, that is not white.
+    const auto covered = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto before = FindPdfWord(words, QStringLiteral("Ausflug:"));
+        const auto after = FindPdfWord(words, QStringLiteral("und"));
+        EXPECT_TRUE(before && after) << PdfText(pdf).toStdString();
+        if (!before || !after) return 0.0;
+        const QImage page = PdfPagePixels(pdf, 1);
+        int inked = 0, all = 0;
+        for (int px = int(before->XMax) + 3; px < int(after->XMin) - 3; ++px)
+            for (int py = int(after->YMax) - 40; py < int(after->YMax) - 3; ++py, ++all)
+                if (page.pixelColor(px, py).lightness() < 235) ++inked;
+        return all ? double(inked) / all : 0.0;
+    };
+    const QString pdf = SavePdf(QStringLiteral("turned.pdf"));
+    Grab(QStringLiteral("turned"));
+    EXPECT_GT(covered(pdf), 0.3);
+    const QString saved = Out() + QStringLiteral("turned-saved.rtf");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    EXPECT_GT(covered(SavePdf(QStringLiteral("turned-again.pdf"))), 0.3);
 }
 
 } // namespace
