@@ -278,7 +278,11 @@ void TWPOCustomImage::BeginImageRotation(Canvas* canvas, QRect& r) {
     }
     const double eDx = cx - c * Div2(W) + s * Div2(H);
     const double eDy = cy - c * Div2(H) - s * Div2(W);
-    canvas->multiplyWorldTransform(QTransform(c, s, -s, c, eDx, eDy));
+    // The turn is about the rectangle's centre in the canvas's own
+    // coordinates: it goes before a scale the canvas already has (a page
+    // laid out at one resolution and drawn at another), which would
+    // otherwise leave the offsets unscaled and put the picture off its place.
+    canvas->setWorldTransform(QTransform(c, s, -s, c, eDx, eDy) * canvas->worldTransform());
 }
 
 void TWPOCustomImage::EndImageRotation(Canvas* canvas) {

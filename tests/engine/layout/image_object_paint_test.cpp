@@ -188,6 +188,38 @@ TEST_F(ImagePaintTest, NinetyDegreesExchangeWidthAndHeight) {
     EXPECT_NEAR(drawn.width(), 200, 1e-6);
 }
 
+// A turned picture goes where it goes on a plain canvas on a canvas that
+// already scales and moves what it draws (a page laid out at one
+// resolution and drawn at another, as for a PDF): the turn is about the
+// rectangle in the canvas's own coordinates. Before, the offsets of the
+// turn were added after the canvas's scale, and the picture left its
+// place: in the PDF it was cut away entirely.
+TEST_F(ImagePaintTest, ATurnedPictureKeepsItsPlaceOnAScaledCanvas) {
+    auto img = Bitmap(TwoColourImage(80, 40));
+    img->SetRotation(90);
+    const QRectF plain(112, 0, 50, 100); // as on the plain canvas above
+    const QTransform worlds[] = {QTransform(), QTransform::fromScale(0.16, 0.16),
+                                 QTransform(0.5, 0, 0, 0.5, 30, 40)};
+    for (const QTransform& start : worlds) {
+        SCOPED_TRACE(start.m11());
+        RecordingCanvas canvas;
+        canvas.setWorldTransform(start);
+        img->Paint(&canvas, QRect(0, 0, 200, 100), nullptr, Modes({wpPaintObjInEditor}));
+        QTransform world = start;
+        QRectF drawn;
+        for (const CanvasRecord& r : canvas.records()) {
+            if (r.op == CanvasOp::Transform) world = r.world();
+            if (r.op == CanvasOp::Image) drawn = world.mapRect(QRectF(r.rect));
+        }
+        const QRectF want = start.mapRect(plain);
+        EXPECT_NEAR(drawn.left(), want.left(), 1e-6);
+        EXPECT_NEAR(drawn.top(), want.top(), 1e-6);
+        EXPECT_NEAR(drawn.width(), want.width(), 1e-6);
+        EXPECT_NEAR(drawn.height(), want.height(), 1e-6);
+        EXPECT_EQ(canvas.worldTransform(), start);
+    }
+}
+
 TEST_F(ImagePaintTest, AFailedPaintIsNotTriedAgain) {
     auto img = Bitmap(TwoColourImage(8, 8));
     FailingCanvas failing;
