@@ -202,6 +202,17 @@ void PainterCanvas::applyPen(const Pen& pen) {
     QPen p(pen.color);
     p.setWidth(pen.width);
     p.setCosmetic(pen.width <= 1);
+    // A solid line thinner than a pixel of the screen (a half-point table
+    // line at 100 %) would come out paler, the thinner the paler; on paper
+    // it has its colour. It is drawn one pixel wide in its colour.
+    if (output() == CanvasOutput::Raster && pen.width > 1 && pen.style == PenStyle::Solid) {
+        const QTransform t = FPainter->transform();
+        if (t.type() <= QTransform::TxScale &&
+            pen.width * std::min(std::abs(t.m11()), std::abs(t.m22())) < 1) {
+            p.setWidth(1);
+            p.setCosmetic(true);
+        }
+    }
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     switch (pen.style) {
