@@ -212,6 +212,17 @@ void PainterCanvas::applyPen(const Pen& pen) {
         p.setCosmetic(false);
         p.setWidthF(std::max(1.0, dpiX() / 96.0) / (scale > 1e-9 ? scale : 1.0));
     }
+    // A solid line thinner than a pixel of the screen (a half-point table
+    // line at 100 %) would come out paler, the thinner the paler; on paper
+    // it has its colour. It is drawn one pixel wide in its colour.
+    if (output() == CanvasOutput::Raster && pen.width > 1 && pen.style == PenStyle::Solid) {
+        const QTransform t = FPainter->transform();
+        if (t.type() <= QTransform::TxScale &&
+            pen.width * std::min(std::abs(t.m11()), std::abs(t.m22())) < 1) {
+            p.setWidth(1);
+            p.setCosmetic(true);
+        }
+    }
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     switch (pen.style) {

@@ -1095,4 +1095,61 @@ TEST_F(PeerDocuments, ATurnedPictureIsInThePdf) {
     EXPECT_GT(covered(SavePdf(QStringLiteral("turned-again.pdf"))), 0.3);
 }
 
+// LibreOffice's tables of black half-point lines shown at 100 %: the line
+// left of a cell's word is black in the window, as in the PDF of "Als PDF
+// speichern". Before, the window drew it mid grey (93 of 255): the line is
+// thinner than a pixel, and the screen made it paler instead of one pixel
+// wide.
+TEST_F(PeerDocuments, ThinTableLinesKeepTheirColourInTheWindow) {
+    struct Case {
+        const char* file;
+        const char* word; // a word in a cell with a line on its left
+    };
+    const Case cases[] = {{"minutes-outline.rtf", "Schulleiterin"},
+                          {"table-cells.rtf", "Mathematik"}};
+    // The darkest grey in a row of a picture between two columns.
+    const auto darkest = [](const QImage& img, int left, int right, int y) {
+        int dark = 255;
+        for (int x = std::max(0, left); x <= std::min(right, img.width() - 1); ++x)
+            dark = std::min(dark, qGray(img.pixel(x, y)));
+        return dark;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = LooksCopy(QLatin1String(c.file), QLatin1String(c.file));
+        Window.reset();
+        Open({file});
+        Window->resize(1100, 1300);
+        PumpEvents();
+        Menus().mnuZoom100->trigger();
+        PumpEvents();
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        const auto word = FindPdfWord(PdfWords(pdf), QLatin1String(c.word));
+        ASSERT_TRUE(word && word->Page == 0) << PdfText(pdf).toStdString();
+        // Left of the word, in the middle of its line, in points.
+        const double left = word->XMin - 10, right = word->XMin - 1;
+        const double middle = (word->YMin + word->YMax) / 2;
+        // The PDF's page at twice the points, where the line is a pixel wide.
+        const QString stem = Out() + QFileInfo(file).completeBaseName() + QStringLiteral("-144");
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+        const QImage printed(stem + QStringLiteral(".png"));
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_LT(darkest(printed, int(left * 2), int(right * 2), int(middle * 2)), 60);
+        TWPRTFEngineEdit* engine = Editor()->Memo();
+        TWPRTFEnginePaintPages page;
+        ASSERT_TRUE(engine->GetPaintPage(0, page));
+        EXPECT_EQ(Editor()->CurrentZooming(), 100);
+        const QImage view = Editor()->viewport()->grab().toImage();
+        Grab(QStringLiteral("table-lines-") + QFileInfo(file).completeBaseName());
+        const double scale = double(page.Right - page.Left) / PdfPages(pdf)[0].Width;
+        const int x0 = page.Left - engine->LeftOffset(), y0 = page.Top - engine->TopOffset();
+        EXPECT_LT(darkest(view, int(x0 + left * scale), int(x0 + right * scale),
+                          int(y0 + middle * scale)),
+                  60);
+    }
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 
 using namespace kesto::platform;
 
@@ -339,6 +340,49 @@ TEST(PainterCanvas, FillsThinnerThanAPixelStayVisibleOnTheScreen) {
             return std::array<int, 4>{r.x(), r.y(), r.width(), r.height()};
         };
         EXPECT_EQ(box(painted), box(k.expected));
+    }
+}
+
+// The same page at 96: a black table line of half a point (a pen 4 units
+// wide, 0.64 pixels) is a line of black pixels one pixel wide, as paper
+// shows it; a wider pen keeps its width. Before, such a line came out mid
+// grey (93 of 255), paler the thinner the pen.
+TEST(PainterCanvas, LinesThinnerThanAPixelKeepTheirColourOnTheScreen) {
+    struct Case {
+        const char* what;
+        int width;       // in page units
+        QPoint from, to; // in page units
+        QRect expected;  // device pixels painted, all in the pen's colour
+    };
+    const Case cases[] = {
+        {"across", 4, QPoint(0, 300), QPoint(600, 300), QRect(0, 48, 96, 1)},
+        {"down", 4, QPoint(300, 0), QPoint(300, 600), QRect(48, 0, 1, 96)},
+        {"two pixels wide", 12, QPoint(0, 300), QPoint(600, 300), QRect(0, 47, 96, 2)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QImage img = WhiteImage(130, 130);
+        {
+            PainterCanvas c(img, 96, 96);
+            c.setMapMode(MapMode::Anisotropic);
+            c.setWindowExt({600, 600});
+            c.setViewportExt({96, 96});
+            c.setPen({QColor(0, 0, 0x80), k.width, PenStyle::Solid});
+            c.line(k.from, k.to);
+        }
+        QRect painted;
+        std::set<QRgb> colours;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (At(img, x, y) != 0xFFFFFFu) {
+                    painted |= QRect(x, y, 1, 1);
+                    colours.insert(At(img, x, y));
+                }
+        const auto box = [](const QRect& r) {
+            return std::array<int, 4>{r.x(), r.y(), r.width(), r.height()};
+        };
+        EXPECT_EQ(box(painted), box(k.expected));
+        EXPECT_EQ(colours, std::set<QRgb>{0x000080u});
     }
 }
 
