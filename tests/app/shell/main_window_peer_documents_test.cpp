@@ -602,4 +602,34 @@ TEST_F(PeerDocuments, APageBreakTakenAwayByAKeyIsGoneFromThePages) {
     }
 }
 
+// LibreOffice's letter whose footer is a table of the school's addresses
+// (written as the table and a paragraph reset after it): in the window's PDF
+// the footer's first line stands where LibreOffice draws it, on both pages.
+// Before, the footer ended with the table and its lines stood 9 points
+// lower, nearer the page's edge.
+TEST_F(PeerDocuments, AFooterEndingWithATableStandsWhereLibreOfficeDrawsIt) {
+    const QString file = LooksCopy(QStringLiteral("letterhead-footer-table.rtf"),
+                                   QStringLiteral("letterhead-footer.rtf"));
+    OpenForKeys(file);
+    const QString pdf = SavePdf(QStringLiteral("letterhead-footer.pdf"));
+    Grab(QStringLiteral("letterhead-footer"));
+    // The top of the footer's first line on every page: its highest word
+    // below the body text.
+    const auto footerTops = [](const QString& pdf) {
+        std::vector<double> tops;
+        for (const TPdfWord& w : PdfWords(pdf)) {
+            if (w.YMin < 760) continue;
+            if (tops.size() <= size_t(w.Page)) tops.resize(size_t(w.Page) + 1, 1e9);
+            tops[size_t(w.Page)] = std::min(tops[size_t(w.Page)], w.YMin);
+        }
+        return tops;
+    };
+    const std::vector<double> ours = footerTops(pdf);
+    const std::vector<double> peer = footerTops(PeerPdfOf(file));
+    ASSERT_EQ(peer.size(), 2u);
+    ASSERT_EQ(ours.size(), peer.size());
+    for (size_t page = 0; page < peer.size(); ++page)
+        EXPECT_NEAR(ours[page], peer[page], 2.0) << "page " << page + 1;
+}
+
 } // namespace
