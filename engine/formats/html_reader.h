@@ -241,6 +241,7 @@ private:
     void EndCollect();
     void ApplyBodyStyle();
     void BaseTagClassStylesOnTagStyles();
+    void ContinueParagraphStyle(const QString& selector, TWPRTFStyleElement* style);
     void ReadLinkTag(TWPCustomHTMLTag& tag);
 
     // ---- paragraphs and attributes (html_tags.cpp)

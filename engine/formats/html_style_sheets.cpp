@@ -160,9 +160,24 @@ void TWPHTMLReader::ApplyBodyStyle() {
                             e->TextStyle()->ASet(uint8_t(c), v);
             rule->FReference = e->TextStyle();
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
+            ContinueParagraphStyle(sel, e);
         }
     }
     BaseTagClassStylesOnTagStyles();
+}
+
+// The style of a paragraph tag ("p", "p.western") that names no style to
+// follow it is followed by itself, as a word processor's paragraph style
+// without one is: a paragraph started at the end of one of its paragraphs
+// keeps its look. A heading's style is left as it is: what follows a
+// heading is no heading.
+void TWPHTMLReader::ContinueParagraphStyle(const QString& selector, TWPRTFStyleElement* style) {
+    const QString tag = selector.section(QLatin1Char('.'), 0, 0);
+    if (!WPCSSSameText(tag, QLatin1String("p")) || selector.contains(QLatin1Char(' '))) return;
+    TWPTextStyle* text = style->TextStyle();
+    QString next;
+    if (!text || (text->AGetStringProp(WPAT_STYLE_NEXT, next) && !next.isEmpty())) return;
+    text->ASetStringProp(WPAT_STYLE_NEXT, style->Name());
 }
 
 // A rule for a tag of a class ("h1.western") adds to the rule for the tag

@@ -977,6 +977,9 @@ private:
     void SaveTables(TWPRTFReaderStack* group);
     void RestoreTables(TWPRTFReaderStack* group);
     void EndWithParagraphAfterTable();
+    // An empty paragraph after the block's last paragraph when that is a
+    // table, with the attributes in force.
+    void AppendParagraphAfterTable(TWPRTFDataBlock* block);
     void MakeRowChildrenCells();
     void AlignMergedColumns();
 

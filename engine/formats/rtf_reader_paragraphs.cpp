@@ -587,6 +587,7 @@ void TWPRTFReader::LeaveTextBlock(TWPRTFReaderStack* group) {
     FlushCharBuffer();
     FlushHighSurrogate();
     if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
+    if (FLoadInHeaderFooter) AppendParagraphAfterTable(FWorkRTFData);
     FWorkRTFData = group->RestoreRTFData;
     FCurrentParagraph = group->RestoreCurrentPar;
     FFirstLoadedFirstPar = group->RestoreFirstPar;

@@ -991,6 +991,17 @@ void TWPRTFReader::EndWithParagraphAfterTable() {
     // is saved.
     if (FBodyHasReportGroups && HoldsReportGroup(FRTFData)) return;
     FWorkRTFData = FRTFData;
+    AppendParagraphAfterTable(FRTFData);
+}
+
+// A header or footer ends with a paragraph as the text does: other
+// programs lay out a paragraph after a table that ends one (in the size in
+// force there), which holds the table that much higher above the page's
+// bottom margin.
+void TWPRTFReader::AppendParagraphAfterTable(TWPRTFDataBlock* block) {
+    if (!block || !block->_FFirstPar()) return;
+    TParagraph* last = block->LastPar();
+    if (last->ParagraphType() != wpIsTable) return;
     FCurrentParagraph = last;
     if (TParagraph* p = TWPCustomTextReader::NewParagraph(0)) {
         p->SetLoadedCharAttr(CurrentCharAttr());

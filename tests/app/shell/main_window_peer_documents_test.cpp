@@ -1152,4 +1152,68 @@ TEST_F(PeerDocuments, ThinTableLinesKeepTheirColourInTheWindow) {
     }
 }
 
+// LibreOffice's letter whose footer is a table of the school's addresses
+// (written as the table and a paragraph reset after it): in the window's PDF
+// the footer's first line stands where LibreOffice draws it, on both pages.
+// Before, the footer ended with the table and its lines stood 9 points
+// lower, nearer the page's edge.
+TEST_F(PeerDocuments, AFooterEndingWithATableStandsWhereLibreOfficeDrawsIt) {
+    const QString file = LooksCopy(QStringLiteral("letterhead-footer-table.rtf"),
+                                   QStringLiteral("letterhead-footer.rtf"));
+    OpenForKeys(file);
+    const QString pdf = SavePdf(QStringLiteral("letterhead-footer.pdf"));
+    Grab(QStringLiteral("letterhead-footer"));
+    // The top of the footer's first line on every page: its highest word
+    // below the body text.
+    const auto footerTops = [](const QString& pdf) {
+        std::vector<double> tops;
+        for (const TPdfWord& w : PdfWords(pdf)) {
+            if (w.YMin < 760) continue;
+            if (tops.size() <= size_t(w.Page)) tops.resize(size_t(w.Page) + 1, 1e9);
+            tops[size_t(w.Page)] = std::min(tops[size_t(w.Page)], w.YMin);
+        }
+        return tops;
+    };
+    const std::vector<double> ours = footerTops(pdf);
+    const std::vector<double> peer = footerTops(PeerPdfOf(file));
+    ASSERT_EQ(peer.size(), 2u);
+    ASSERT_EQ(ours.size(), peer.size());
+    for (size_t page = 0; page < peer.size(); ++page)
+        EXPECT_NEAR(ours[page], peer[page], 2.0) << "page " << page + 1;
+}
+
+// A paragraph begun by Enter at the end of a paragraph of LibreOffice's
+// letter saved as a web page: its words come in the paragraph's font
+// (Liberation Sans 11 of the class "western"), as tall as the words before
+// them, in the window's PDF and once the letter is saved as a web page and
+// opened again. Before, the new paragraph lost the class and its text came
+// in the page's default font, Times New Roman 12.
+TEST_F(PeerDocuments, AParagraphBegunInAWebPageLetterKeepsItsFont) {
+    const QString file = LooksCopy(QStringLiteral("letterhead-footer-table.html"),
+                                   QStringLiteral("trip-letter.html"));
+    LooksCopy(QStringLiteral("letterhead-footer-table_html_f479b9bf42400516.gif"),
+              QStringLiteral("letterhead-footer-table_html_f479b9bf42400516.gif"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Liebe Eltern"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Bitte beachten Sie"));
+    const auto height = [](const std::vector<TPdfWord>& words, const QString& text) {
+        const auto w = FindPdfWord(words, text);
+        return w ? w->YMax - w->YMin : -1.0;
+    };
+    const QString saved = Out() + QStringLiteral("trip-letter-saved.html");
+    SaveAs(saved);
+    for (const QString& pdf :
+         {SavePdf(QStringLiteral("trip-letter-typed.pdf")), OpenAndExport(saved)}) {
+        SCOPED_TRACE(pdf.toStdString());
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const double before = height(words, QStringLiteral("Liebe"));
+        ASSERT_GT(before, 0);
+        EXPECT_NEAR(height(words, QStringLiteral("beachten")), before, 0.2);
+    }
+    Grab(QStringLiteral("trip-letter-typed"));
+}
+
 } // namespace

@@ -951,6 +951,42 @@ TEST(HTMLReader, FrameModesAndStyles) {
     }
 }
 
+// A paragraph begun at the end of a paragraph of a web page (as Enter does)
+// keeps the style of a paragraph class that names none to follow it, as
+// in the word processor that wrote the page: LibreOffice's letters give
+// their paragraphs the class "western" for their font. A style that names
+// its successor gets it, and a heading's style is not carried on.
+TEST(HTMLReader, AParagraphStyleWithoutASuccessorContinuesWithItself) {
+    struct Case {
+        const char* what;
+        const char* rules;
+        const char* body;
+        const char* next; // the style of the paragraph begun at the end; "" none
+    };
+    const Case cases[] = {
+        {"a class of p", "p.western { font-family: 'Liberation Sans'; font-size: 11pt }",
+         "<p class=western>Text</p>", "p.western"},
+        {"p itself", "p { margin-bottom: 0.1in }", "<p>Text</p>", "p"},
+        {"a class naming its successor",
+         "p.a { font-size: 11pt; mso-style-next: 'p.b' } p.b { font-size: 9pt }",
+         "<p class=a>Text</p>", "p.b"},
+        {"a heading's class", "h1.western { font-size: 16pt }", "<h1 class=western>Text</h1>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Html h(QByteArray("<html><head><style>") + c.rules + "</style></head><body>" + c.body +
+               "</body></html>");
+        ASSERT_FALSE(h.pars.empty());
+        TParagraph* p = h.pars[0];
+        ASSERT_NE(p->Style(), 0);
+        TParagraph* made = p->SplitAt(p->CharCount, false);
+        ASSERT_NE(made, nullptr);
+        TWPRTFStyleElement* e =
+            made->Style() ? h.d.props()->ParStyles()->GetStyle(made->Style()) : nullptr;
+        EXPECT_EQ((e ? e->Name() : QString()).toStdString(), c.next);
+    }
+}
+
 TEST(HTMLReader, PageAndSectionSettings) {
     {
         Html h(QByteArray("a<page style=\"margin-top:1in;margin-left:2cm;page-rotate:yes\">b"));

@@ -16,6 +16,8 @@
 #include "platform/wp_exception.h"
 #include "test_strings.h"
 
+#include "engine/model/attr_cache.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -305,6 +307,50 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
 // ends with is outside that group and has no space after; it took the 9
 // points of the text's group, and every such row stood 9 points too tall.
 // Words stated for the cell itself stay in force for it.
+// A header or footer that ends with a table ends with an empty paragraph
+// after it, in the size in force at its end, as other programs lay it out:
+// LibreOffice writes the footer of a letter as a table followed by "\pard".
+// A footer ending with text stays as it is.
+TEST_F(RTFReaderTables, AHeaderOrFooterEndingWithATableGetsAParagraphAfterIt) {
+    struct Case {
+        const char* what;
+        QByteArray part;
+        TWPPagePropertyKind kind;
+        const char* tree;
+        int32_t emptySize; // of the empty last paragraph, 1/100 pt; 0: it has text
+    };
+    const QByteArray row = Row(0, 2000, 4000, "\\fs16 A", "B");
+    const Case cases[] = {
+        {"a footer: table, then a paragraph reset", "{\\footer " + row + "\\pard}", wpIsFooter,
+         "table:| tr:|  td:A|  td:B|", 800},
+        {"a header: table and nothing after it", "{\\header " + row + "}", wpIsHeader,
+         "table:| tr:|  td:A|  td:B|", 800},
+        {"a footer with text after its table", "{\\footer " + row + "\\pard x\\par}", wpIsFooter,
+         "table:| tr:|  td:A|  td:B|x", 0},
+        {"a footer of text only", "{\\footer\\pard\\fs20 x\\par}", wpIsFooter, "x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Read("{\\rtf1 " + c.part + "\\pard body\\par}"), nullptr);
+        TWPRTFDataBlock* part = nullptr;
+        for (int i = 0; i < doc->doc.Count() && !part; ++i)
+            if (doc->doc.Items(i)->Kind() == c.kind) part = doc->doc.Items(i);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(Tree(part->_FFirstPar()).toStdString(), c.tree);
+        TParagraph* last = part->LastPar();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->ParagraphType(), wpIsSTDPar);
+        EXPECT_EQ(last->CharCount == 0, c.emptySize != 0);
+        if (c.emptySize != 0) {
+            TWPCharAttr a;
+            doc->props()->Attributes()->GetCharAttr(last->LoadedCharAttr(), a);
+            EXPECT_EQ(a.Value(WPAT_CharFontSize), c.emptySize);
+        }
+        // The body is as it was.
+        EXPECT_EQ(Tree(doc->body()->_FFirstPar()).toStdString(), "body");
+    }
+}
+
 TEST_F(RTFReaderTables, ACellsLastEmptyParagraphHasTheWordsInForceAtItsEnd) {
     const struct {
         const char* what;
