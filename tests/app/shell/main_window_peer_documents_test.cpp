@@ -651,7 +651,9 @@ TEST_F(PeerDocuments, ANewLineInACellStandsInTheCellsBox) {
     const auto enterAndType = [this](const char* cell, const char* text) {
         TParagraph* par = ParStartingWith(QLatin1String(cell));
         ASSERT_NE(par, nullptr) << cell;
-        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        // End, as the teacher goes there: the writing attributes are the text's.
+        Editor()->TextCursor()->MoveTo(par, 0);
+        Key(Qt::Key_End);
         Key(Qt::Key_Return);
         Type(QLatin1String(text));
     };
