@@ -3,6 +3,7 @@
 // follows and the dropped markers behind the split point.
 #include "engine/model/attr_cache.h"
 #include "engine/model/block_link.h"
+#include "engine/model/cell_box.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -181,13 +182,9 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     if (prop.contains(paprIsTable)) {
         PrependChildren(N);
         N->ACopy(this, 1, 94);
-        // The inner margins, shading and lines of a cell belong to the cell:
-        // in the paragraph inside it they would draw a second box, moved by
-        // the margins, that keeps the cell's shading when the cell changes.
-        DelRange(N, WPAT_PaddingLeft, WPAT_PaddingBottom);
-        N->ADel(WPAT_PaddingAll);
-        DelRange(N, WPAT_BGColor, WPAT_BGBitMapMode);
-        DelRange(N, WPAT_BorderTypeL, WPAT_BorderFlags);
+        // The cell's box stays the cell's: a second one around the new line
+        // would keep the cell's shading when the cell gets another.
+        DropCellBox(N);
     } else {
         const bool keepBorder = DocOption(block, TWPDocFormatOption::AlwaysContinueBorderAfterCR);
         const bool keepShading = DocOption(block, TWPDocFormatOption::AlwaysContinueShadingAfterCR);

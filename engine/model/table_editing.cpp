@@ -5,6 +5,7 @@
 // widths, the cell selection and the cursor's dropped text markers right.
 #include "engine/model/block_link.h"
 #include "engine/model/border_flags.h"
+#include "engine/model/cell_box.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/table_values.h"
 
@@ -95,6 +96,13 @@ bool IsBlank(QChar c) {
 // ---------------------------------------------------------------------------
 // Combining cells
 
+void DropCellBox(TParagraph* par) {
+    par->ADelAllFromTo(WPAT_PaddingLeft, WPAT_PaddingBottom);
+    par->ADel(WPAT_PaddingAll);
+    par->ADelAllFromTo(WPAT_BGColor, WPAT_BGBitMapMode);
+    par->ADelAllFromTo(WPAT_BorderTypeL, WPAT_BorderFlags);
+}
+
 void TParagraph::MergeCell(bool KeepMergedColumn) {
     TParagraph* C = Cell();
     if (!C || !IsRow(C->FParentPar)) return;
@@ -122,6 +130,7 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
                     copy->Assign(S, true);
                     copy->SetName(S->Name());
                     copy->FStyle = S->FStyle;
+                    DropCellBox(copy);
                     C->AppendChild(copy);
                 }
             }
@@ -158,6 +167,7 @@ void TParagraph::MergeCell(bool KeepMergedColumn) {
             Insert(0, S, S->CharCount);
             delete S;
         } else {
+            DropCellBox(S);
             C->AppendChild(S);
             S->SetIsWidth(w1 + w2);
         }

@@ -695,7 +695,9 @@ TEST_F(PeerDocuments, ANewLineInACellStandsInTheCellsBox) {
     const auto enterAndType = [this](const char* cell, const char* text) {
         TParagraph* par = ParStartingWith(QLatin1String(cell));
         ASSERT_NE(par, nullptr) << cell;
-        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        // End, as the teacher goes there: the writing attributes are the text's.
+        Editor()->TextCursor()->MoveTo(par, 0);
+        Key(Qt::Key_End);
         Key(Qt::Key_Return);
         Type(QLatin1String(text));
     };
@@ -1214,6 +1216,39 @@ TEST_F(PeerDocuments, AParagraphBegunInAWebPageLetterKeepsItsFont) {
         EXPECT_NEAR(height(words, QStringLiteral("beachten")), before, 0.2);
     }
     Grab(QStringLiteral("trip-letter-typed"));
+}
+
+// "Fünf" and "Sechs" of LibreOffice's merged cells selected with Shift+Right
+// and joined with "Zellen verbinden": "Sechs" stands below "Fünf" at the
+// cell's left edge, in the window's PDF and in another program's view of
+// the saved file. Before, the text of the second cell kept that cell's
+// inner margins as its own and stood 3.4 points further right.
+TEST_F(PeerDocuments, CellsJoinedByTheMenuKeepTheirTextAtTheCellsEdge) {
+    OpenForKeys(LooksCopy(QStringLiteral("merged-cells.rtf"), QStringLiteral("cells-joined.rtf")));
+    TParagraph* par = ParStartingWith(QString::fromUtf8("Fünf"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    for (int i = 0; i < 5; ++i)
+        Key(Qt::Key_Right, Qt::ShiftModifier);
+    QAction* join = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Zellen verbinden")) join = a;
+    ASSERT_NE(join, nullptr);
+    join->trigger();
+    PumpEvents();
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto five = FindPdfWord(words, QString::fromUtf8("Fünf"));
+        const auto six = FindPdfWord(words, QStringLiteral("Sechs"));
+        ASSERT_TRUE(five && six) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(six->XMin, five->XMin, 0.5);
+        EXPECT_GT(six->YMin, five->YMax);
+    };
+    check(SavePdf(QStringLiteral("cells-joined.pdf")));
+    Grab(QStringLiteral("cells-joined"));
+    const QString saved = Out() + QStringLiteral("cells-joined-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
 }
 
 } // namespace

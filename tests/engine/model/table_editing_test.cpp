@@ -144,6 +144,38 @@ TEST_F(TableEditing, MergeCellKeepingTheColumn) {
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 }
 
+// The absorbed cell's text becomes a paragraph inside the cell: with its
+// paragraph attributes, without the box (inner margins, shading, lines)
+// that the cell draws, or a second box would stand inside the cell.
+TEST_F(TableEditing, MergeCellLeavesTheBoxToTheCell) {
+    struct Box {
+        uint8_t code;
+        int32_t value;
+    };
+    const Box box[] = {{WPAT_PaddingLeft, 170}, {WPAT_PaddingTop, 283},  {WPAT_PaddingAll, 40},
+                       {WPAT_BGColor, 5},       {WPAT_ShadingValue, 20}, {WPAT_BorderTypeL, 1},
+                       {WPAT_BorderFlags, 15}};
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TParagraph* table = Table({{"x", "y"}});
+        TParagraph* row = table->rows(0);
+        for (TParagraph* cell : {row->cols(0), row->cols(1)})
+            for (const Box& b : box)
+                cell->ASet(b.code, b.value);
+        row->cols(1)->ASet(WPAT_Alignment, 2);
+        row->cols(0)->MergeCell(keep);
+        TParagraph* c = row->cols(0);
+        TParagraph* moved = c->ChildPar();
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->Text(), "y");
+        EXPECT_EQ(Attr(moved, WPAT_Alignment), 2);
+        for (const Box& b : box) {
+            EXPECT_EQ(Attr(moved, b.code), -1) << int(b.code);
+            EXPECT_EQ(Attr(c, b.code), b.value) << int(b.code);
+        }
+    }
+}
+
 TEST_F(TableEditing, SplitCellUndoesMergesTable) {
     struct Case {
         int n;
