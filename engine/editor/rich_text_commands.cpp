@@ -976,9 +976,12 @@ void TWPCustomRichText::NumbersOffInSelection() {
     // indent: the selection's common values are none where the paragraphs
     // differ, and the items of a list differ by their levels. One undo
     // step takes it all back.
+    // A selection that ends at the start of a paragraph leaves it alone.
+    const bool endsAtStart = last != first && epos == 0 && last->CharCount > 0;
     doc->StartUndolevel();
     for (TParagraph* p = first; p; p = p->Next()) {
-        if (p->ParagraphType() != wpIsTable && p->ParagraphType() != wpIsTableRow) {
+        if (p->ParagraphType() != wpIsTable && p->ParagraphType() != wpIsTableRow &&
+            !(p == last && endsAtStart)) {
             std::vector<TWPTextStyleApplyRec> changes;
             const int32_t indentFirst = p->AGetDefInherited(WPAT_IndentFirst, 0);
             if (indentFirst < 0) {

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace verbora {
@@ -222,12 +224,19 @@ TEST_F(CommandsTest, NumbersOnANumberedParagraphRemoveTheNumbering) {
 TEST_F(CommandsTest, NumbersReleasedOverAListKeepEachItemsText) {
     struct Case {
         const char* name;
-        bool selected;
-        // The left indent of each item afterwards.
+        // Where the selection ends in the third item; -1: no selection,
+        // the caret in the third item.
+        int32_t selectedTo;
+        // What each item looks like afterwards: its left indent and
+        // whether its numbers went.
         int32_t left[3];
+        bool plain[3];
     };
-    const Case cases[] = {{"over the list", true, {0, 425, 425}},
-                          {"at the caret", false, {425, 850, 425}}};
+    const Case cases[] = {
+        {"over the list", INT_MAX, {0, 425, 425}, {true, true, true}},
+        {"up to the start of the last item", 0, {0, 425, 850}, {true, true, false}},
+        {"at the caret", -1, {425, 850, 425}, {false, false, true}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make({QStringLiteral("Aufgabe"), QStringLiteral("Teil a"), QStringLiteral("Teil b"),
@@ -242,20 +251,19 @@ TEST_F(CommandsTest, NumbersReleasedOverAListKeepEachItemsText) {
             Par(n)->ASet(WPAT_IndentFirst, -425);
         }
         edit->GetRTData()->UndoClear();
-        if (c.selected) {
+        if (c.selectedTo >= 0) {
             cur->MoveTo(Par(0), 0);
             cur->SelectFromHere(Par(0), 0);
-            cur->SelectToHere(Par(2), Par(2)->CharCount);
+            cur->SelectToHere(Par(2), std::min(c.selectedTo, Par(2)->CharCount));
         } else {
             cur->MoveTo(Par(2), 0);
         }
         Release(wptgNumbering, 2);
         for (int n = 0; n < 3; ++n) {
             SCOPED_TRACE(n);
-            const bool changed = c.selected || n == 2;
             EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentLeft, 0), c.left[n]);
-            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentFirst, 0), changed ? 0 : -425);
-            EXPECT_EQ(Par(n)->AGetDef(WPAT_NumberStyle, 0), changed ? 0 : list);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentFirst, 0), c.plain[n] ? 0 : -425);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_NumberStyle, 0), c.plain[n] ? 0 : list);
         }
         edit->Undo();
         for (int n = 0; n < 3; ++n) {
