@@ -375,6 +375,9 @@ private:
     void PressInsertCommand(TWpSelNr& Typ, int32_t num);
     void Bullets();
     void Numbers();
+    // Numbers or bullets released over a selection of text: each paragraph
+    // loses its numbering and keeps its text where it was.
+    void NumbersOffInSelection();
     void ConvertSelectionCase(bool upper);
     void SetParagraphColor(int32_t nr);
     std::array<uint32_t, 16> FCommandDiabled{};

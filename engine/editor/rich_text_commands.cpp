@@ -906,6 +906,11 @@ void TWPCustomRichText::CommandReleased(TWpSelNr& Typ, int32_t group, int32_t nu
         case 1:
         case 2:
             guarded([&] {
+                TWPRTFDataCursor* cur = TextCursor();
+                if (cur && cur->IsSelected() && cur->parblock_count == 0) {
+                    NumbersOffInSelection();
+                    return;
+                }
                 const int32_t first = attr->IndentFirst();
                 if (first < 0) {
                     attr->SetIndentLeft(attr->IndentLeft() + first);
@@ -959,6 +964,40 @@ TParagraph* StartParagraph(TWPRTFDataCursor* cur, bool firstWhenNone) {
 }
 
 } // namespace
+
+void TWPCustomRichText::NumbersOffInSelection() {
+    TWPRTFDataCursor* cur = TextCursor();
+    TWPRTFDataCollectionBase* doc = Memo()->RTFData();
+    int32_t spos = 0, epos = 0;
+    TParagraph* first = cur->GetBlockStart(spos);
+    TParagraph* last = cur->GetBlockEnd(epos);
+    if (!first || !last) return;
+    // Every paragraph moves its own hanging first line into its own left
+    // indent: the selection's common values are none where the paragraphs
+    // differ, and the items of a list differ by their levels. One undo
+    // step takes it all back.
+    // A selection that ends at the start of a paragraph leaves it alone.
+    const bool endsAtStart = last != first && epos == 0 && last->CharCount > 0;
+    doc->StartUndolevel();
+    for (TParagraph* p = first; p; p = p->Next()) {
+        if (p->ParagraphType() != wpIsTable && p->ParagraphType() != wpIsTableRow &&
+            !(p == last && endsAtStart)) {
+            std::vector<TWPTextStyleApplyRec> changes;
+            const int32_t indentFirst = p->AGetDefInherited(WPAT_IndentFirst, 0);
+            if (indentFirst < 0) {
+                changes.push_back({p->AGetDefInherited(WPAT_IndentLeft, 0) + indentFirst, 0,
+                                   WPAT_IndentLeft, wpStyleASet});
+                changes.push_back({0, 0, WPAT_IndentFirst, wpStyleASet});
+            }
+            changes.push_back({0, 0, WPAT_NumberStyle, wpStyleADel});
+            changes.push_back({0, 0, WPAT_NumberLevel, wpStyleADel});
+            cur->ApplyChangesRec(true, false, wpRecordForUndo, changes, -1, p, p, 0, p->CharCount);
+        }
+        if (p == last) break;
+    }
+    doc->EndUndolevel();
+    ReformatAll(false, true);
+}
 
 void TWPCustomRichText::Bullets() {
     TWPSetModeControl* attr = FCurrAttr.get();

@@ -1251,4 +1251,57 @@ TEST_F(PeerDocuments, CellsJoinedByTheMenuKeepTheirTextAtTheCellsEdge) {
     check(PeerPdfOf(saved));
 }
 
+// A teacher selects the first task of LibreOffice's worksheet with its
+// parts a) to c) and switches their numbers off with the toolbar's
+// numbering button: every line keeps its place (the task at the margin of
+// its heading, the parts indented below it), in the window's PDF and in
+// another program's view of the saved file, and one Ctrl+Z brings "1." and
+// "a)" to "c)" back. Before, all four lines stood 0.3 inch left of the
+// page's margin, and Ctrl+Z took back one attribute at a time.
+TEST_F(PeerDocuments, NumbersSwitchedOffForAListKeepItsLinesInPlace) {
+    const QString file =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-plain.rtf"));
+    OpenForKeys(file);
+    TParagraph* task = ParStartingWith(QStringLiteral("Kürze die"));
+    ASSERT_NE(task, nullptr);
+    Editor()->TextCursor()->MoveTo(task, 0);
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    TWPSpeedButton* numbers = nullptr;
+    for (int32_t s = 1; s <= Window->WPToolBar()->UsedSlots(); ++s) {
+        const TWPSpeedButtonRec& slot = Window->WPToolBar()->Slot(s);
+        if (slot.group == wptgNumbering && slot.number == 2) numbers = slot.Face;
+    }
+    ASSERT_NE(numbers, nullptr);
+    numbers->click();
+    PumpEvents();
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto heading = FindPdfWord(words, QStringLiteral("Teil"));
+        const auto first = FindPdfWord(words, QStringLiteral("Kürze"));
+        const auto part = FindPdfWord(words, QStringLiteral("6/8"));
+        ASSERT_TRUE(heading && first && part) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(first->XMin, heading->XMin, 1.0);
+        EXPECT_GT(part->XMin, first->XMin + 10);
+        EXPECT_FALSE(PdfText(pdf).contains(QStringLiteral("a) 6/8")));
+    };
+    const QString pdf = SavePdf(QStringLiteral("worksheet-plain.pdf"));
+    Grab(QStringLiteral("worksheet-plain"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("worksheet-plain-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+    Key(Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    QStringList undone;
+    for (const QString& line :
+         PdfText(SavePdf(QStringLiteral("worksheet-plain-undone.pdf"))).split(QLatin1Char('\n')))
+        undone << line.simplified();
+    for (const char* line :
+         {"1. Kürze die folgenden Brüche so weit wie möglich.", "a) 6/8 =", "c) 12/36 ="})
+        EXPECT_TRUE(undone.contains(QString::fromUtf8(line)))
+            << line << "\n"
+            << undone.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

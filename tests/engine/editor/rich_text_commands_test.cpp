@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace verbora {
@@ -59,6 +61,7 @@ public:
 class CommandsTest : public ::testing::Test {
 protected:
     void Make(const QStringList& pars = {QStringLiteral("erste Zeile"), QStringLiteral("zweite")}) {
+        if (edit) edit->SetWPToolBar(nullptr);
         edit = testing::ShownEditor::Make<TWPCustomRichText>();
         testing::FillAndFormat(*edit, pars, 12240, 15840, &device);
         cur = edit->Memo()->Cursor();
@@ -207,6 +210,70 @@ TEST_F(CommandsTest, NumbersOnANumberedParagraphRemoveTheNumbering) {
     ASSERT_GT(edit->CurrAttr()->OutlineStyle(), wp_circle);
     Press(wptgNumbering, 2);
     EXPECT_EQ(edit->CurrAttr()->OutlineStyle(), wp_none);
+}
+
+// Numbers switched off for a whole list (the button released over a
+// selection of its items, as a teacher does with another program's list):
+// every item moves its own hanging first line into its own left indent, so
+// the text stays where it was and no line comes left of the margin, and
+// one undo brings the whole list back. Without a selection the paragraph
+// at the caret does the same. Before, every selected item took the
+// selection's common values: the items' left indents differ, so they came
+// out at -425 (left of the margin), and undo needed one step per
+// attribute.
+TEST_F(CommandsTest, NumbersReleasedOverAListKeepEachItemsText) {
+    struct Case {
+        const char* name;
+        // Where the selection ends in the third item; -1: no selection,
+        // the caret in the third item.
+        int32_t selectedTo;
+        // What each item looks like afterwards: its left indent and
+        // whether its numbers went.
+        int32_t left[3];
+        bool plain[3];
+    };
+    const Case cases[] = {
+        {"over the list", INT_MAX, {0, 425, 425}, {true, true, true}},
+        {"up to the start of the last item", 0, {0, 425, 850}, {true, true, false}},
+        {"at the caret", -1, {425, 850, 425}, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({QStringLiteral("Aufgabe"), QStringLiteral("Teil a"), QStringLiteral("Teil b"),
+              QStringLiteral("danach")});
+        edit->SetEditOptions({wpActivateUndo, wpActivateRedo});
+        const int32_t list =
+            edit->CurrAttr()->AddNumberStyle(wp_1, QString(), 425, QString(), QStringLiteral("."));
+        for (int n = 0; n < 3; ++n) {
+            Par(n)->ASet(WPAT_NumberStyle, list);
+            Par(n)->ASet(WPAT_NumberLevel, n == 0 ? 1 : 2);
+            Par(n)->ASet(WPAT_IndentLeft, n == 0 ? 425 : 850);
+            Par(n)->ASet(WPAT_IndentFirst, -425);
+        }
+        edit->GetRTData()->UndoClear();
+        if (c.selectedTo >= 0) {
+            cur->MoveTo(Par(0), 0);
+            cur->SelectFromHere(Par(0), 0);
+            cur->SelectToHere(Par(2), std::min(c.selectedTo, Par(2)->CharCount));
+        } else {
+            cur->MoveTo(Par(2), 0);
+        }
+        Release(wptgNumbering, 2);
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentLeft, 0), c.left[n]);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentFirst, 0), c.plain[n] ? 0 : -425);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_NumberStyle, 0), c.plain[n] ? 0 : list);
+        }
+        edit->Undo();
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentLeft, 0), n == 0 ? 425 : 850);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_IndentFirst, 0), -425);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_NumberStyle, 0), list);
+            EXPECT_EQ(Par(n)->AGetDef(WPAT_NumberLevel, 0), n == 0 ? 1 : 2);
+        }
+    }
 }
 
 TEST_F(CommandsTest, StyleComboEntries) {
