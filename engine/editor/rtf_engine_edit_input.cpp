@@ -136,6 +136,7 @@ private:
     void DeleteKey();
     void BackspaceKey();
     bool RemoveAlignment(TParagraph* par);
+    bool IsMarkOfNoWidth(TParagraph* par, int32_t pos);
     bool MergeFieldNamesDecide(bool& jump) const;
     void AfterDeletion();
     void Measure(TParagraph* par, int32_t from, int32_t to);
@@ -581,6 +582,22 @@ bool TypingRun::RemoveAlignment(TParagraph* par) {
     return true;
 }
 
+// A character the layout gave no width (a bookmark's mark, a link's start
+// or end, a picture's anchor) that nothing but its missing width keeps from
+// being deleted: Delete and Backspace step over it to the text beside it.
+bool TypingRun::IsMarkOfNoWidth(TParagraph* par, int32_t pos) {
+    if (!par || pos < 0 || pos >= par->CharCount || !E.ProtectedProp().contains(ppIsInvisible))
+        return false;
+    if (!E.IsProtected(par, pos, false).contains(wpNoDeleteChar)) return false;
+    struct Restore {
+        TWPRTFEngineEdit& e;
+        TProtectProp was;
+        ~Restore() { e.SetProtectedProp(was); }
+    } restore{E, E.ProtectedProp()};
+    E.SetProtectedProp(restore.was - TProtectProp{ppIsInvisible});
+    return !E.IsProtected(par, pos, false).contains(wpNoDeleteChar);
+}
+
 // Whether a merge field at the cursor is stepped over (jump) or deleted
 // whole; false when neither applies.
 bool TypingRun::MergeFieldNamesDecide(bool& jump) const {
@@ -647,7 +664,14 @@ void TypingRun::DeleteKey() {
         }
     }
     if (pos < par->CharCount || par->NextPar()) {
-        if (E.IsProtected(par, pos, false).contains(wpNoDeleteChar)) return;
+        int32_t at = pos;
+        while (IsMarkOfNoWidth(par, at))
+            ++at;
+        if (at != pos) {
+            PlaceCursor(cur, par, at);
+            if (at >= par->CharCount && !par->NextPar()) return;
+        }
+        if (E.IsProtected(par, at, false).contains(wpNoDeleteChar)) return;
         bool full = false;
         if (E.DeleteOne(full)) Changed = true;
         if (full) Full();
@@ -709,6 +733,17 @@ void TypingRun::BackspaceKey() {
     if (fromCell && CellOf(cur->active_paragraph) != fromCell) {
         PlaceCursor(cur, par, pos);
         return;
+    }
+    // Marks of no width before the caret are stepped over to the character
+    // before them; at the start of the text or of a cell the caret stays
+    // before the marks.
+    while (IsMarkOfNoWidth(cur->active_paragraph, cur->active_posinpar)) {
+        TParagraph* const markPar = cur->active_paragraph;
+        const int32_t markPos = cur->active_posinpar;
+        if (!cur->CPMoveBack() || (fromCell && CellOf(cur->active_paragraph) != fromCell)) {
+            PlaceCursor(cur, markPar, markPos);
+            return;
+        }
     }
     if (E.IsProtected(cur->active_paragraph, cur->active_posinpar, false).contains(wpNoDeleteChar))
         return;

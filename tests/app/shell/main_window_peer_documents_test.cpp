@@ -1304,4 +1304,58 @@ TEST_F(PeerDocuments, NumbersSwitchedOffForAListKeepItsLinesInPlace) {
             << undone.join(QLatin1Char('\n')).toStdString();
 }
 
+// Delete at the start of LibreOffice's paragraph "Ziel ist hier.", which
+// begins with a bookmark, and Backspace right after the link "Abschnitt
+// Ziel": the "Z" and the link's last letter go, the bookmark and the link
+// stay, in the window's PDF and in another program's view of the saved
+// file. Before, Delete did nothing there however often it was pressed, and
+// Backspace only moved the caret over the link's end.
+TEST_F(PeerDocuments, DeleteAndBackspaceBesideABookmarkOrALinkDeleteTheLetter) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("fields-link-check-boxes.rtf"), QStringLiteral("keys-marks.rtf")));
+    TParagraph* target = ParStartingWith(QLatin1String("Ziel ist"));
+    TParagraph* link = ParStartingWith(QLatin1String("Siehe"));
+    ASSERT_TRUE(target && link);
+    Editor()->TextCursor()->MoveTo(target, 3);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Delete);
+    // Right after the link's end mark, behind "Abschnitt Ziel".
+    int32_t end = -1;
+    for (int32_t i = 0; i < link->CharCount; ++i)
+        if (TWPTextObj* o = link->GetObjectRef(i);
+            o && o->ObjType() == wpobjHyperlink && o->IsClosing())
+            end = i;
+    ASSERT_GT(end, 0);
+    Editor()->TextCursor()->MoveTo(link, end + 1);
+    Key(Qt::Key_Backspace);
+    const auto check = [](const QString& pdf) {
+        const QString text = PdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Siehe Abschnitt Zie weiter unten.")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Bezahlt: nein iel ist hier.")))
+            << text.toStdString();
+    };
+    const QString pdf = SavePdf(QStringLiteral("keys-marks.pdf"));
+    Grab(QStringLiteral("keys-marks"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("keys-marks-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+    // The link and the bookmark are still there.
+    Window.reset();
+    Open({saved});
+    TParagraph* again = ParStartingWith(QLatin1String("Siehe"));
+    TParagraph* mark = ParStartingWith(QLatin1String("iel ist"));
+    ASSERT_TRUE(again && mark);
+    int links = 0, bookmarks = 0;
+    for (TParagraph* p : {again, mark})
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (TWPTextObj* o = p->GetObjectRef(i)) {
+                links += o->ObjType() == wpobjHyperlink;
+                bookmarks += o->ObjType() == wpobjBookmark && o->Name() == QStringLiteral("Ziel");
+            }
+    EXPECT_EQ(links, 2);
+    EXPECT_EQ(bookmarks, 2);
+}
+
 } // namespace

@@ -498,41 +498,61 @@ TEST_F(Typing, ProtectionDecidesWhatTypingMayDo) {
 // The main window keeps the characters the layout gave no width (a
 // bookmark's marks, a link's start, the anchor of a picture) from being
 // overwritten or deleted. Enter right before one breaks the paragraph
-// there and the mark goes on with the text after it; before, the key did
-// nothing at the start of a paragraph that begins with a bookmark. A
-// protected character of no width still keeps the paragraph whole.
-TEST_F(Typing, EnterBeforeACharacterOfNoWidthBreaksTheParagraph) {
+// there and the mark goes on with the text after it; Delete and Backspace
+// step over such marks and delete the character beside them. Before, Enter
+// did nothing at the start of a paragraph that begins with a bookmark, and
+// Delete right before a mark did nothing however often it was pressed. A
+// protected character of no width still stays.
+TEST_F(Typing, KeysBesideACharacterOfNoWidthActOnTheText) {
     struct Case {
         const char* name;
-        const char* text; // '*' is a bookmark's mark, 'P' a protected character
-        int pos;
+        const char* text; // '*' a bookmark's mark, 'P' a protected character, '|' a new paragraph
+        int par, pos;
+        char16_t key;
         const char* after;
     };
+    const char16_t enter = 13, del = 127, back = 8;
     const Case cases[] = {
-        {"a bookmark at the start", "*Ziel", 0, "|*Ziel"},
-        {"a bookmark inside", "Zi*el", 2, "Zi|*el"},
-        {"a bookmark at the end", "Ziel*", 4, "Ziel|*"},
-        {"a protected character", "ZiPel", 2, "ZiPel"},
+        {"enter, a bookmark at the start", "*Ziel", 0, 0, enter, "|*Ziel"},
+        {"enter, a bookmark inside", "Zi*el", 0, 2, enter, "Zi|*el"},
+        {"enter, a bookmark at the end", "Ziel*", 0, 4, enter, "Ziel|*"},
+        {"enter, a protected character", "ZiPel", 0, 2, enter, "ZiPel"},
+        {"delete, a bookmark at the start", "*Ziel", 0, 0, del, "*iel"},
+        {"delete, two marks inside", "Zi**el", 0, 2, del, "Zi**l"},
+        {"delete, a mark at the end", "ab*|cd", 0, 2, del, "ab*cd"},
+        {"delete, a protected character", "ZiPel", 0, 2, del, "ZiPel"},
+        {"backspace, a mark inside", "Zi*el", 0, 3, back, "Z*el"},
+        {"backspace, a bookmark at the start", "ab|*Ziel", 1, 1, back, "ab*Ziel"},
+        {"backspace, a protected character", "ZiPel", 0, 3, back, "ZiPel"},
     };
     const uint32_t prot = ProtectedAttr();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.body->Clear(true);
         TParagraph* p = f.AddPar(QString());
+        const auto widths = [](TParagraph* q, const char* from) {
+            // The layout's widths: none for the marks and the protected character.
+            q->NeedCharPos();
+            for (int32_t i = 0; i < q->CharCount; ++i)
+                q->CharPos[size_t(i)] =
+                    TWPCharPos{10, uint16_t(from[i] == '*' || from[i] == 'P' ? 0 : 7), 8, 0};
+        };
+        const char* parStart = c.text;
         for (const char* at = c.text; *at; ++at) {
-            if (*at == '*')
+            if (*at == '|') {
+                widths(p, parStart);
+                p = f.AddPar(QString());
+                parStart = at + 1;
+            } else if (*at == '*') {
                 p->AppendNewObject(wpobjBookmark, false, false, 0);
-            else
+            } else {
                 p->Append(QString(QChar(*at)), *at == 'P' ? prot : 0);
+            }
         }
-        // The layout's widths: none for the mark and the protected character.
-        p->NeedCharPos();
-        for (int32_t i = 0; i < p->CharCount; ++i)
-            p->CharPos[size_t(i)] =
-                TWPCharPos{10, uint16_t(c.text[i] == '*' || c.text[i] == 'P' ? 0 : 7), 8, 0};
-        Enter(0, c.pos);
+        widths(p, parStart);
+        Enter(c.par, c.pos);
         engine.SetProtectedProp({ppProtected, ppHidden, ppIsInvisible});
-        engine.InputString(QString(QChar(13)));
+        engine.InputString(QString(QChar(c.key)));
         QStringList texts;
         for (TParagraph* q = f.body->_FFirstPar(); q; q = q->Next())
             texts << WithObjects(q);
