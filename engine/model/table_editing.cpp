@@ -96,13 +96,6 @@ bool IsBlank(QChar c) {
 // ---------------------------------------------------------------------------
 // Combining cells
 
-void DropCellBox(TParagraph* par) {
-    par->ADelAllFromTo(WPAT_PaddingLeft, WPAT_PaddingBottom);
-    par->ADel(WPAT_PaddingAll);
-    par->ADelAllFromTo(WPAT_BGColor, WPAT_BGBitMapMode);
-    par->ADelAllFromTo(WPAT_BorderTypeL, WPAT_BorderFlags);
-}
-
 void TParagraph::MergeCell(bool KeepMergedColumn) {
     TParagraph* C = Cell();
     if (!C || !IsRow(C->FParentPar)) return;
