@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace verbora {
 
@@ -216,6 +217,8 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
             TParagraph* oldSuccessor = DestPar->NextPar();
             bool split = false;
             if (destEmpty) {
+                // The look of the empty line the text lands in.
+                std::unique_ptr<TParagraph> lineLook;
                 if (IsCellPar(DestPar) && first->ParagraphType() == wpIsTable) {
                     // A table pasted into an empty cell nests in a new child.
                     DestPar = DestPar->AppendChild();
@@ -226,6 +229,11 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                     if (!UseFirstLoadedParProps) first->AMerge(DestPar, false);
                     const int32_t numStyle = DestPar->AGetDef(WPAT_NumberStyle, 0);
                     const int32_t numLevel = DestPar->AGetDef(WPAT_NumberLevel, 0);
+                    if (!IsCellPar(DestPar)) {
+                        lineLook = std::make_unique<TParagraph>(Dest);
+                        lineLook->ACopy(DestPar, 1, 94);
+                        lineLook->ASetBaseStyle(DestPar->Style());
+                    }
                     DestPar->Assign(first, true);
                     // Its style too: a heading pasted at the start of a new
                     // document stays a heading.
@@ -250,6 +258,13 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                           IsReportBandType(oldSuccessor->ParagraphType())) &&
                         DestPar->NextPar() == first && IsEmptyPar(first))
                         DestPar->DeleteParagraphEnd();
+                    // Whole paragraphs (copied with their ends) leave an
+                    // empty line after them: it looks as the line they
+                    // landed in did, not as the paragraph that followed
+                    // them where they were copied.
+                    if (lineLook && Last != DestPar && Last != first &&
+                        Last->ParagraphType() == wpIsSTDPar && IsEmptyPar(Last))
+                        AdoptAttributes(Last, lineLook.get(), false);
                 }
             } else {
                 if (StrongAdopt) AdoptAttributes(DestPar, first, DestPosInPar > 0);

@@ -1358,4 +1358,49 @@ TEST_F(PeerDocuments, DeleteAndBackspaceBesideABookmarkOrALinkDeleteTheLetter) {
     EXPECT_EQ(bookmarks, 2);
 }
 
+// A teacher moves the section "Abfahrt und Rückkehr" of LibreOffice's
+// letter to its end: from the heading's start to the start of the "Code"
+// line "Bus: ...", Ctrl+X, then a new line after the greeting, Ctrl+V, and
+// a word typed on the line after the pasted text. The word is body text in
+// the letter's 12 points, in the window's PDF and in another program's
+// view of the saved file. Before, the line after the pasted text took the
+// look of the line that had followed the section, and the word came out
+// in the 10-point "Code" type.
+TEST_F(PeerDocuments, TextTypedAfterPastedParagraphsIsBodyText) {
+    const QString file =
+        LooksCopy(QStringLiteral("headings.rtf"), QStringLiteral("letter-moved.rtf"));
+    OpenForKeys(file);
+    TParagraph* heading = ParStartingWith(QStringLiteral("Abfahrt und"));
+    ASSERT_NE(heading, nullptr);
+    Editor()->TextCursor()->MoveTo(heading, 0);
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    TParagraph* greeting = ParStartingWith(QStringLiteral("Mit freundlichen"));
+    ASSERT_NE(greeting, nullptr);
+    Editor()->TextCursor()->MoveTo(greeting, greeting->CharCount);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    Type(QStringLiteral("Nachtrag"));
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto typed = FindPdfWord(words, QStringLiteral("Nachtrag"));
+        const auto body = FindPdfWord(words, QStringLiteral("Mit"));
+        const auto code = FindPdfWord(words, QStringLiteral("Bus:"));
+        ASSERT_TRUE(typed && body && code) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(typed->YMax - typed->YMin, body->YMax - body->YMin, 0.3);
+        EXPECT_GT(typed->YMax - typed->YMin, code->YMax - code->YMin + 1);
+        // The moved section is below the greeting.
+        const auto moved = FindPdfWord(words, QStringLiteral("Haupteingang"));
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_GT(moved->YMin, body->YMax);
+    };
+    const QString pdf = SavePdf(QStringLiteral("letter-moved.pdf"));
+    Grab(QStringLiteral("letter-moved"));
+    check(pdf);
+    const QString saved = Out() + QStringLiteral("letter-moved-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
+
 } // namespace

@@ -258,6 +258,31 @@ TEST_F(InsertTest, WholeParagraphsPastedAtAParagraphsStartKeepTheirLook) {
     }
 }
 
+// Whole paragraphs pasted into an empty line: the first takes the line's
+// place with its own look, and the empty line after them (what their
+// copied ends leave) looks as the line did, not as the paragraph that
+// followed them where they were copied: what is typed there next is plain
+// text, not a heading.
+TEST_F(InsertTest, WholeParagraphsPastedIntoAnEmptyLineLeaveItsLookAfterThem) {
+    TWPRTFStyleElement* heading = doc.RTFProps()->ParStyles()->Add("Heading 2");
+    TParagraph* dest = Body({"Gruss", ""})->NextPar();
+    TWPRTFDataBlock* src = Loaded({"Abfahrt", "Wir treffen uns", ""});
+    src->_FFirstPar()->SetStyle(heading->id());
+    // Copied up to the start of the next heading.
+    src->LastPar()->SetStyle(heading->id());
+    src->LastPar()->ASet(WPAT_NumberStyle, 3);
+    int32_t last = 0;
+    doc.InsertRTFData(src, body, dest, 0, last, false, false);
+    EXPECT_EQ(DumpBlock(body), "Gruss|Abfahrt|Wir treffen uns|");
+    QStringList looks;
+    for (TParagraph* p = body->_FFirstPar(); p; p = p->NextPar())
+        looks << QString::number(p->Style() == heading->id()) +
+                     QString::number(p->AGetDef(WPAT_NumberStyle, 0));
+    EXPECT_EQ(looks.join(QLatin1Char(' ')).toStdString(), "00 10 00 00");
+    UndoAll();
+    EXPECT_EQ(DumpBlock(body), "Gruss|");
+}
+
 TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
     TParagraph* table = body->CreateTable(nullptr);
     FillTable(table, 1, 2, [](int, int c) { return c ? QString("right") : QString("leftside"); });
