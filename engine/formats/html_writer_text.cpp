@@ -658,6 +658,11 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
         if (hex.size() < 4) hex.prepend(QString(4 - hex.size(), QLatin1Char('0')));
         return Raw(QLatin1String("&#x") + hex + QLatin1Char(';'));
     }
+    // A locked field shows what it holds for good (a worksheet's date): a
+    // web page has no lock for a field, and read again the field would show
+    // the day it is opened. Its text stays.
+    if (obj->Mode().contains(wpobjLockEmbeddedText) && !obj->Params().isEmpty())
+        return WriteHTMLString(obj->Params());
     bool ok = Raw("<textobj") && Attr("name", obj->Name());
     if (!obj->Source().isEmpty()) ok = ok && Attr("source", obj->Source());
     if (obj->IParam() > 0) ok = ok && AttrRaw("iparam", QString::number(obj->IParam()));

@@ -2896,6 +2896,19 @@ TEST_F(PeerPages, AnRtfSavedAsAWebPageKeepsItsTabStops) {
     }
 }
 
+// The worksheet's date, locked in its field in LibreOffice's RTF, saved as a
+// web page and opened again: the PDF still gives the worksheet's day, and
+// so does LibreOffice's view of the saved page. Before, the field came back
+// unlocked and showed the day the page was opened.
+TEST_F(PeerPages, AWorksheetsLockedDateStaysWhenSavedAsAWebPage) {
+    const QString date = QStringLiteral("14.03.2026");
+    ASSERT_TRUE(PdfText(OpenAndExport(PeerLooks("worksheet.rtf"))).contains(date));
+    const QString saved = Root() + QStringLiteral("/out/again-worksheet.html");
+    SaveAs(saved);
+    EXPECT_TRUE(PdfText(OpenAndExport(saved)).contains(date));
+    EXPECT_TRUE(PdfText(PeerPdf(saved, QStringLiteral("HTML (StarWriter)"))).contains(date));
+}
+
 // The worksheet's cloze from LibreOffice's HTML: its gaps are blanks
 // underlined ("dem <u>    </u>. Der"), which collapse with the blank before
 // them into one, as LibreOffice reads the file. The words after the gaps

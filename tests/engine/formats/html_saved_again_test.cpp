@@ -427,6 +427,39 @@ TEST_F(WebPageSavedAgain, CapitalsStay) {
     EXPECT_EQ(capitals(letterAgain), capitals(letter));
 }
 
+TEST_F(WebPageSavedAgain, ALockedFieldKeepsItsText) {
+    // A worksheet's date locked in its field: saved as a web page it came
+    // back as a date field of its own, which shows the day it is opened.
+    Document sheet;
+    ReadAs(sheet.doc,
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Datum: "
+           "{\\field\\fldlock{\\*\\fldinst DATE \\\\@\"dd.MM.yyyy\" }{\\fldrslt 14.03.2026}} "
+           "und heute {\\field{\\*\\fldinst DATE }{\\fldrslt 01.01.2020}}\\par}",
+           QStringLiteral("RTF"));
+    // The text a paragraph shows: a field counts as what it holds, marked
+    // as a field ([...]) or as a locked one ({...}).
+    const auto shown = [](Document& d) {
+        QString out;
+        TParagraph* p = d.body()->_FFirstPar();
+        for (int i = 0; p && i < p->CharCount; ++i) {
+            TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+            if (!o) {
+                out += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            const bool locked = o->Mode().contains(wpobjLockEmbeddedText);
+            out += (locked ? QStringLiteral("{") : QStringLiteral("[")) + o->Name() +
+                   (locked ? QStringLiteral(":") + o->Params() + QStringLiteral("}")
+                           : QStringLiteral("]"));
+        }
+        return out.toStdString();
+    };
+    ASSERT_EQ(shown(sheet), "Datum: {DATE:14.03.2026} und heute [DATE]");
+    Document again;
+    ReadAs(again.doc, WriteAs(sheet.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(shown(again), "Datum: 14.03.2026 und heute [DATE]");
+}
+
 TEST_F(WebPageSavedAgain, TabStopsStay) {
     // A reply slip opened from RTF and saved as a web page: its tab stops
     // were lost, the text after a tab went to the default stops.
