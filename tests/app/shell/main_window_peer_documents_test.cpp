@@ -1095,4 +1095,44 @@ TEST_F(PeerDocuments, ATurnedPictureIsInThePdf) {
     EXPECT_GT(covered(SavePdf(QStringLiteral("turned-again.pdf"))), 0.3);
 }
 
+// AbiWord's web page of a letter whose heading is bold by its class: the
+// toolbar's bold button on the heading's first word makes it plain, and it
+// stays plain once the page is saved as a web page or as RTF and opened
+// again, and where LibreOffice reads the saved file. Before, both saved
+// files left the word to the heading's style, which made it bold again.
+TEST_F(PeerDocuments, AWordOfABoldHeadingMadePlainStaysPlainWhenSaved) {
+    const auto width = [](const QString& pdf) {
+        const auto w = FindPdfWord(PdfWords(pdf), QStringLiteral("Mitteilung"));
+        EXPECT_TRUE(w.has_value()) << PdfText(pdf).toStdString();
+        return w ? w->XMax - w->XMin : 0.0;
+    };
+    for (const char* ext : {".html", ".rtf"}) {
+        SCOPED_TRACE(ext);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.abiword.html"),
+                              QStringLiteral("notice.html")));
+        const double bold = width(SavePdf(QStringLiteral("notice-before.pdf")));
+        TParagraph* heading = ParStartingWith(QStringLiteral("Mitteilung"));
+        ASSERT_NE(heading, nullptr);
+        Editor()->TextCursor()->MoveTo(heading, 0);
+        for (int i = 0; i < 10; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String("WPI_BOLD") && bar->Slot(s).Face)
+                bar->Slot(s).Face->click();
+        PumpEvents();
+        const double plain = width(SavePdf(QStringLiteral("notice-plain.pdf")));
+        Grab(QStringLiteral("notice-plain"));
+        ASSERT_LT(plain, bold - 3);
+        const QString saved = Out() + QStringLiteral("notice-saved") + QLatin1String(ext);
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        EXPECT_NEAR(width(SavePdf(QStringLiteral("notice-again.pdf"))), plain, 0.3);
+        EXPECT_LT(width(PeerPdfOf(saved)), bold - 3);
+    }
+}
+
 } // namespace
