@@ -1135,4 +1135,36 @@ TEST_F(PeerDocuments, AWordOfABoldHeadingMadePlainStaysPlainWhenSaved) {
     }
 }
 
+// AbiWord's packing list, whose items take their spacing from the page's
+// rule for "li": an item added by Enter at the end of "Taschenlampe" stands
+// as far from the items around it as they stand from each other, and where
+// it stood once the page is saved as a web page and opened again. Before,
+// the new item had none of the rule's spacing until the page was read again.
+TEST_F(PeerDocuments, AListItemAddedToAWebPageIsSpacedAsTheItems) {
+    OpenForKeys(LooksCopy(QStringLiteral("lists.abiword.html"), QStringLiteral("packing.html")));
+    TParagraph* item = ParStartingWith(QStringLiteral("Taschenlampe"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, item->CharCount);
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Zahnbuerste"));
+    const auto top = [](const std::vector<TPdfWord>& words, const char* text) {
+        const auto w = FindPdfWord(words, QLatin1String(text));
+        EXPECT_TRUE(w.has_value()) << text;
+        return w ? w->YMin : 0.0;
+    };
+    const auto typed = PdfWords(SavePdf(QStringLiteral("packing-typed.pdf")));
+    Grab(QStringLiteral("packing-typed"));
+    const double pitch = top(typed, "Taschenlampe") - top(typed, "Schlafsack");
+    ASSERT_GT(pitch, 14);
+    EXPECT_NEAR(top(typed, "Zahnbuerste") - top(typed, "Taschenlampe"), pitch, 0.3);
+    EXPECT_NEAR(top(typed, "Wanderschuhe") - top(typed, "Zahnbuerste"), pitch, 0.3);
+    const QString saved = Out() + QStringLiteral("packing-saved.html");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    const auto again = PdfWords(SavePdf(QStringLiteral("packing-again.pdf")));
+    for (const char* word : {"Zahnbuerste", "Wanderschuhe", "Ende"})
+        EXPECT_NEAR(top(again, word), top(typed, word), 0.3) << word;
+}
+
 } // namespace
