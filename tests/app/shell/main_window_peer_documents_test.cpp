@@ -1167,4 +1167,51 @@ TEST_F(PeerDocuments, AListItemAddedToAWebPageIsSpacedAsTheItems) {
         EXPECT_NEAR(top(again, word), top(typed, word), 0.3) << word;
 }
 
+// LibreOffice's timetable as a web page, whose "Sport" is merged down over
+// the row of "Dritte Stunde": a row added below that row by the toolbar's
+// button, filled by keys. The new middle cell has the lines and padding of
+// the cells above it: "Musik" stands below "Turnhalle", at the height of
+// "Vierte Stunde", in the window's PDF and once the page is saved as a web
+// page or as RTF and opened again. Before, the cell was a copy of the
+// covered cell, which a web page leaves without lines or padding.
+TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
+    const auto placed = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto musik = FindPdfWord(words, QStringLiteral("Musik"));
+        const auto turnhalle = FindPdfWord(words, QStringLiteral("Turnhalle"));
+        const auto vierte = FindPdfWord(words, QStringLiteral("Vierte"));
+        EXPECT_TRUE(musik && turnhalle && vierte) << PdfText(pdf).toStdString();
+        if (!musik || !turnhalle || !vierte) return;
+        EXPECT_NEAR(musik->XMin, turnhalle->XMin, 0.5);
+        EXPECT_NEAR(musik->YMin, vierte->YMin, 0.5);
+    };
+    for (const char* ext : {".html", ".rtf"}) {
+        SCOPED_TRACE(ext);
+        OpenForKeys(
+            LooksCopy(QStringLiteral("table-cells.html"), QStringLiteral("timetable-row.html")));
+        TParagraph* par = ParStartingWith(QStringLiteral("Mathematik"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+        // No modifier held: with Ctrl the row would go above.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String("WPI_INSROW") && bar->Slot(s).Face)
+                bar->Slot(s).Face->click();
+        PumpEvents();
+        Type(QStringLiteral("Vierte Stunde"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("Musik"));
+        placed(SavePdf(QStringLiteral("timetable-row.pdf")));
+        Grab(QStringLiteral("timetable-row"));
+        const QString saved = Out() + QStringLiteral("timetable-row-saved") + QLatin1String(ext);
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
+    }
+}
+
 } // namespace
