@@ -153,6 +153,35 @@ bool SplitCellVertically(TParagraph* cell) {
     return changed;
 }
 
+// A cell copied from one that a merge covers, and no longer covered: it
+// takes the style, frame, padding, shading and alignment of the cell that
+// covers the merge, which is what showed in its place. What it has of its
+// own stays (a web page's covered cells have none: the new cell stood without
+// lines or padding, its text at the cell's edge).
+void TakeLookOfCoveringCell(TParagraph* cell, TParagraph* row, int32_t col) {
+    TParagraph* covering = nullptr;
+    for (TParagraph* r = row; r && !covering; r = r->PrevPar()) {
+        TParagraph* c = CellAt(r, col);
+        if (!c) return;
+        if (!c->prop.contains(paprRowMerge)) covering = c;
+    }
+    if (!covering) return;
+    if (cell->Style() == 0 && covering->Style() != 0) cell->ASetBaseStyle(covering->Style());
+    const auto take = [&](uint8_t code) {
+        int32_t v = 0;
+        if (!cell->AHasAttrib(code) && covering->AGet(code, v)) cell->ASet(code, v);
+    };
+    take(WPAT_VertAlignment);
+    for (uint8_t code = WPAT_PaddingLeft; code <= WPAT_PaddingBottom; ++code)
+        take(code);
+    for (uint8_t code = WPAT_BGColor; code <= WPAT_ShadingType; ++code)
+        take(code);
+    for (uint8_t code = WPAT_BorderTypeL; code <= WPAT_PaddingAll; ++code)
+        take(code);
+    for (uint8_t code = WPAT_CellSpaceL; code <= WPAT_CellSpaceB; ++code)
+        take(code);
+}
+
 // Undo for a table that goes away as a whole: a top-level table is
 // recorded for re-insertion with the cursor; a nested one is restored with
 // the table around the cursor.
@@ -208,10 +237,12 @@ bool TWPCustomRtfEdit::InsertRowAt(bool Above) {
             c->prop.erase(paprIsSelected);
             c->prop.erase(paprRowMergeFirst);
             TParagraph* below = CellAt(after, i);
-            if (below && below->prop.contains(paprRowMerge))
+            if (below && below->prop.contains(paprRowMerge)) {
                 c->prop.insert(paprRowMerge);
-            else
+            } else if (c->prop.contains(paprRowMerge)) {
                 c->prop.erase(paprRowMerge);
+                TakeLookOfCoveringCell(c, row, i);
+            }
         }
         DoNewTableRow(made);
     }

@@ -161,6 +161,15 @@ void TWPHTMLReader::ApplyBodyStyle() {
             rule->FReference = e->TextStyle();
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
             ContinueParagraphStyle(sel, e);
+
+            // Enter at the end of a list item makes another item like it:
+            // the item's style follows itself unless it names another. (A
+            // new item without it lost the look the rule gives the items,
+            // and took it back once the page was saved and read again.)
+            QString next;
+            if (WPCSSSameText(sel.section(QLatin1Char('.'), 0, 0), QLatin1String("li")) &&
+                !(e->TextStyle()->AGetStringProp(WPAT_STYLE_NEXT, next) && !next.isEmpty()))
+                e->TextStyle()->ASetStringProp(WPAT_STYLE_NEXT, e->Name());
         }
     }
     BaseTagClassStylesOnTagStyles();

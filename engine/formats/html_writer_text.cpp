@@ -44,6 +44,22 @@ uint32_t StyleBits(TWPAbstractCharAttrInterface& a) {
     return a.GetStyles(styles) ? uint32_t(styles.bits()) & kStyleTagBits : 0;
 }
 
+// Bold and italic the run takes back from what its paragraph (or the
+// paragraph's style) gives it: the paragraph's CSS would give them back.
+QString TakenBackCSS(TWPAbstractCharAttrInterface& run, TParagraph* par) {
+    int32_t mask = 0, on = 0;
+    if (!par || !run.GetIntValue(WPAT_CharStyleMask, mask)) return {};
+    run.GetIntValue(WPAT_CharStyleON, on);
+    TWPCharAttr given;
+    par->AGetCharProps(given, true, false);
+    const int32_t off =
+        mask & ~on & given.Value(WPAT_CharStyleON) & given.Value(WPAT_CharStyleMask);
+    QString css;
+    if (off & WPSTY_BOLD) css += QLatin1String("font-weight:normal;");
+    if (off & WPSTY_ITALIC) css += QLatin1String("font-style:normal;");
+    return css;
+}
+
 // A text that begins with a double quote loses its quotes, and its doubled
 // quotes become single ones.
 QString Dequoted(const QString& s) {
@@ -187,6 +203,7 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
     if (FCharAttr->GetBGColorNr(v) && v > 0)
         css += QLatin1String("background-color:") + ColorToHTML(FRTFProps->GetColorTable(v)) +
                QLatin1Char(';');
+    css += TakenBackCSS(*FCharAttr, par);
     // Capitals have no tag of their own: upper case and small capitals are
     // written in the run's CSS.
     if (WrtStyle styles; FCharAttr->GetStyles(styles)) {

@@ -358,6 +358,11 @@ private:
     bool FBodyParWritten = false; // FFirstParWritten of the body while a header is written
     TParagraph* FCellStarted = nullptr;
     TWPCharAttr FRunBase; // RunBaseOf the paragraph being written
+    // The WPSTY bits the paragraph style turns on, and those of them a
+    // "\plain" has just left to the reader: the style gives them back, so a
+    // run without them says so.
+    uint16_t FStyleOnBits = 0;
+    uint16_t FStyleBitsPending = 0;
     int32_t FWritingSection = 0;
     Columns FWritingColumns;
 

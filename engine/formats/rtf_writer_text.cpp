@@ -192,7 +192,10 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
         ok = Word("\\plain");
         FNeedPlain = false;
         cur = PlainState();
+        FStyleBitsPending = FStyleOnBits;
     }
+    const uint16_t pending = FStyleBitsPending;
+    FStyleBitsPending = 0;
     if (want.CharStyle != cur.CharStyle && want.CharStyle > 0)
         ok = ok && Word("\\cs", want.CharStyle);
     if (want.Font != cur.Font) ok = ok && Word("\\f", want.Font);
@@ -231,12 +234,14 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
         ok = ok && Word("\\animtext", AnimationOf(want.Effect));
     for (const StyleWord& w : kStyleWords) {
         const bool on = (want.Styles & w.bit) != 0;
-        if (on != ((cur.Styles & w.bit) != 0)) ok = ok && Word(on ? w.on : w.off);
+        if (on != ((cur.Styles & w.bit) != 0) || (!on && (pending & w.bit)))
+            ok = ok && Word(on ? w.on : w.off);
     }
     // Underline: a mode names its kind; the plain bit is "\ul".
     const bool ulOn = want.UlMode > 0 ? want.UlMode != 200 : (want.Styles & WPSTY_UNDERLINE) != 0;
     const bool ulWas = cur.UlMode > 0 ? cur.UlMode != 200 : (cur.Styles & WPSTY_UNDERLINE) != 0;
-    if (ulOn != ulWas || (ulOn && want.UlMode != cur.UlMode)) {
+    if (ulOn != ulWas || (ulOn && want.UlMode != cur.UlMode) ||
+        (!ulOn && (pending & WPSTY_UNDERLINE))) {
         if (!ulOn)
             ok = ok && Word("\\ulnone");
         else if (want.UlMode > 0 && want.UlMode <= 18)
@@ -779,6 +784,13 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                       : par->AGet(WPAT_BorderFlags, borders)))
         borders = 0;
     FRunBase = RunBaseOf(par, styleNr > 0 && styles);
+    FStyleOnBits = 0;
+    if (TWPRTFStyleElement* e = styleNr > 0 && styles ? styles->GetStyle(par->Style()) : nullptr;
+        e && e->TextStyle()) {
+        TWPCharAttr own;
+        e->TextStyle()->AGetCharProps(own, true, true);
+        FStyleOnBits = uint16_t(own.Value(WPAT_CharStyleON) & own.Value(WPAT_CharStyleMask));
+    }
     if (!isCellPar) {
         // Closing an old-style numbering group ends the paragraph state
         // inside it: what follows starts afresh.
@@ -827,6 +839,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             ok = ok && Word("\\plain\\s", styleNr);
             FCurrChar = PlainState();
             FCharValid = true;
+            FStyleBitsPending = FStyleOnBits;
         } else if (FLastParHadStyle) {
             ok = ok && Word("\\s0");
         }

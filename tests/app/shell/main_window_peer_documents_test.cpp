@@ -1403,4 +1403,123 @@ TEST_F(PeerDocuments, TextTypedAfterPastedParagraphsIsBodyText) {
     check(PeerPdfOf(saved));
 }
 
+// AbiWord's web page of a letter whose heading is bold by its class: the
+// toolbar's bold button on the heading's first word makes it plain, and it
+// stays plain once the page is saved as a web page or as RTF and opened
+// again, and where LibreOffice reads the saved file. Before, both saved
+// files left the word to the heading's style, which made it bold again.
+TEST_F(PeerDocuments, AWordOfABoldHeadingMadePlainStaysPlainWhenSaved) {
+    const auto width = [](const QString& pdf) {
+        const auto w = FindPdfWord(PdfWords(pdf), QStringLiteral("Mitteilung"));
+        EXPECT_TRUE(w.has_value()) << PdfText(pdf).toStdString();
+        return w ? w->XMax - w->XMin : 0.0;
+    };
+    for (const char* ext : {".html", ".rtf"}) {
+        SCOPED_TRACE(ext);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.abiword.html"),
+                              QStringLiteral("notice.html")));
+        const double bold = width(SavePdf(QStringLiteral("notice-before.pdf")));
+        TParagraph* heading = ParStartingWith(QStringLiteral("Mitteilung"));
+        ASSERT_NE(heading, nullptr);
+        Editor()->TextCursor()->MoveTo(heading, 0);
+        for (int i = 0; i < 10; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String("WPI_BOLD") && bar->Slot(s).Face)
+                bar->Slot(s).Face->click();
+        PumpEvents();
+        const double plain = width(SavePdf(QStringLiteral("notice-plain.pdf")));
+        Grab(QStringLiteral("notice-plain"));
+        ASSERT_LT(plain, bold - 3);
+        const QString saved = Out() + QStringLiteral("notice-saved") + QLatin1String(ext);
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        EXPECT_NEAR(width(SavePdf(QStringLiteral("notice-again.pdf"))), plain, 0.3);
+        EXPECT_LT(width(PeerPdfOf(saved)), bold - 3);
+    }
+}
+
+// AbiWord's packing list, whose items take their spacing from the page's
+// rule for "li": an item added by Enter at the end of "Taschenlampe" stands
+// as far from the items around it as they stand from each other, and where
+// it stood once the page is saved as a web page and opened again. Before,
+// the new item had none of the rule's spacing until the page was read again.
+TEST_F(PeerDocuments, AListItemAddedToAWebPageIsSpacedAsTheItems) {
+    OpenForKeys(LooksCopy(QStringLiteral("lists.abiword.html"), QStringLiteral("packing.html")));
+    TParagraph* item = ParStartingWith(QStringLiteral("Taschenlampe"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, item->CharCount);
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Zahnbuerste"));
+    const auto top = [](const std::vector<TPdfWord>& words, const char* text) {
+        const auto w = FindPdfWord(words, QLatin1String(text));
+        EXPECT_TRUE(w.has_value()) << text;
+        return w ? w->YMin : 0.0;
+    };
+    const auto typed = PdfWords(SavePdf(QStringLiteral("packing-typed.pdf")));
+    Grab(QStringLiteral("packing-typed"));
+    const double pitch = top(typed, "Taschenlampe") - top(typed, "Schlafsack");
+    ASSERT_GT(pitch, 14);
+    EXPECT_NEAR(top(typed, "Zahnbuerste") - top(typed, "Taschenlampe"), pitch, 0.3);
+    EXPECT_NEAR(top(typed, "Wanderschuhe") - top(typed, "Zahnbuerste"), pitch, 0.3);
+    const QString saved = Out() + QStringLiteral("packing-saved.html");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    const auto again = PdfWords(SavePdf(QStringLiteral("packing-again.pdf")));
+    for (const char* word : {"Zahnbuerste", "Wanderschuhe", "Ende"})
+        EXPECT_NEAR(top(again, word), top(typed, word), 0.3) << word;
+}
+
+// LibreOffice's timetable as a web page, whose "Sport" is merged down over
+// the row of "Dritte Stunde": a row added below that row by the toolbar's
+// button, filled by keys. The new middle cell has the lines and padding of
+// the cells above it: "Musik" stands below "Turnhalle", at the height of
+// "Vierte Stunde", in the window's PDF and once the page is saved as a web
+// page or as RTF and opened again. Before, the cell was a copy of the
+// covered cell, which a web page leaves without lines or padding.
+TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
+    const auto placed = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto musik = FindPdfWord(words, QStringLiteral("Musik"));
+        const auto turnhalle = FindPdfWord(words, QStringLiteral("Turnhalle"));
+        const auto vierte = FindPdfWord(words, QStringLiteral("Vierte"));
+        EXPECT_TRUE(musik && turnhalle && vierte) << PdfText(pdf).toStdString();
+        if (!musik || !turnhalle || !vierte) return;
+        EXPECT_NEAR(musik->XMin, turnhalle->XMin, 0.5);
+        EXPECT_NEAR(musik->YMin, vierte->YMin, 0.5);
+    };
+    for (const char* ext : {".html", ".rtf"}) {
+        SCOPED_TRACE(ext);
+        OpenForKeys(
+            LooksCopy(QStringLiteral("table-cells.html"), QStringLiteral("timetable-row.html")));
+        TParagraph* par = ParStartingWith(QStringLiteral("Mathematik"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+        // No modifier held: with Ctrl the row would go above.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::sendEvent(Editor(), &release);
+        TWPToolbar* bar = Window->WPToolBar();
+        for (int s = 1; s <= bar->UsedSlots(); ++s)
+            if (bar->Slot(s).name == QLatin1String("WPI_INSROW") && bar->Slot(s).Face)
+                bar->Slot(s).Face->click();
+        PumpEvents();
+        Type(QStringLiteral("Vierte Stunde"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("Musik"));
+        placed(SavePdf(QStringLiteral("timetable-row.pdf")));
+        Grab(QStringLiteral("timetable-row"));
+        const QString saved = Out() + QStringLiteral("timetable-row-saved") + QLatin1String(ext);
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
+    }
+}
+
 } // namespace

@@ -508,6 +508,53 @@ TEST_F(TableCommandsTest, NewRowsAndColumnsKeepTheStylesOfTheirCells) {
     }
 }
 
+// A row added below (or above) a row whose cell a merge covers: where the
+// merge does not go on, the new cell takes the lines, padding and shading
+// of the cell covering the merge, as it showed there; what the covered
+// cell has of its own stays. A web page's covered cells have nothing of
+// their own, and the new cell stood without lines or padding.
+TEST_F(TableCommandsTest, ANewCellBelowAMergeLooksLikeTheCellCoveringIt) {
+    struct Case {
+        const char* name;
+        Command command;
+        Place place;
+        int row;              // the new row
+        int32_t coveredFlags; // the covered cells' own lines, 0 for none
+        int32_t wantFlags;
+    };
+    const Case cases[] = {
+        {"InsertRow", Command::InsertRow, In(2, 2), 3, 0, 15},
+        {"InsertRowAbove", Command::InsertRowAbove, In(2, 2), 2, 0, 15},
+        {"covered cells with lines of their own", Command::InsertRow, In(2, 2), 3, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(3, 3);
+        MergeColumnOne(*this);
+        Cell(0, 1)->ASet(WPAT_BorderFlags, 15);
+        Cell(0, 1)->ASet(WPAT_PaddingLeft, 100);
+        Cell(0, 1)->ASet(WPAT_BGColor, 3);
+        for (int r = 1; r < 3; ++r)
+            if (c.coveredFlags) Cell(r, 1)->ASet(WPAT_BorderFlags, c.coveredFlags);
+        Reformat();
+        PutCursor(*this, c.place);
+        ASSERT_TRUE(RunCommand(*edit, c.command));
+        TParagraph* made = Cell(c.row, 1);
+        ASSERT_NE(made, nullptr);
+        if (c.command == Command::InsertRowAbove) {
+            // Above a covered cell the merge goes on through the new row.
+            EXPECT_TRUE(made->prop.contains(paprRowMerge));
+            continue;
+        }
+        EXPECT_FALSE(made->prop.contains(paprRowMerge));
+        EXPECT_EQ(made->AGetDef(WPAT_BorderFlags, 0), c.wantFlags);
+        EXPECT_EQ(made->AGetDef(WPAT_PaddingLeft, 0), 100);
+        EXPECT_EQ(made->AGetDef(WPAT_BGColor, 0), 3);
+        // The cells the merge covers keep what they had.
+        EXPECT_EQ(Cell(2, 1)->AGetDef(WPAT_PaddingLeft, 0), 0);
+    }
+}
+
 TEST_F(TableCommandsTest, EveryInsertedRowIsShownToTheHook) {
     MakeTable<RowHookEdit>(2, 2);
     auto* hooked = static_cast<RowHookEdit*>(edit.get());

@@ -1137,6 +1137,42 @@ TEST(HTMLReader, ARuleForAnElementKeepsWhatItDoesNotSay) {
     }
 }
 
+// A new list item made by Enter at the end of an item looks like the
+// items: the rule for "li" (AbiWord writes the items' spacing there) is
+// the new item's too, unless the rule names another style to follow.
+// Before, the new item had no style, lost the spacing, and took it back
+// once the page was saved and read again.
+TEST(HTMLReader, ANewListItemHasTheLookOfTheItems) {
+    struct Case {
+        const char* what;
+        const char* rules;
+        int32_t spaceAfter; // of the paragraph after the first item
+    };
+    const Case cases[] = {
+        {"a rule for the items", "li { margin-bottom: 0.1in; }", 144},
+        {"a rule for a class of items", "li.punkt { margin-bottom: 0.1in; }", 144},
+        {"a rule that names the style after it",
+         "li { margin-bottom: 0.1in; mso-style-next: h6; } h6 { margin-bottom: 0.2in; }", 288},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Html h(QByteArray("<html><head><style>") + c.rules +
+               "</style></head><body><ul><li class=\"punkt\">Eins</li></ul>"
+               "<p>Ende</p></body></html>");
+        ASSERT_GE(h.pars.size(), 2u);
+        TParagraph* item = h.pars[0];
+        ASSERT_EQ(item->Text(), QStringLiteral("Eins"));
+        int32_t before = 0;
+        ASSERT_TRUE(item->AGetInherited(WPAT_SpaceAfter, before));
+        EXPECT_EQ(before, 144);
+        TParagraph* added = item->SplitAt(item->CharCount, false);
+        ASSERT_NE(added, nullptr);
+        int32_t after = 0;
+        added->AGetInherited(WPAT_SpaceAfter, after);
+        EXPECT_EQ(after, c.spaceAfter);
+    }
+}
+
 // The page set-up of the style block's "@page" rule (word processors write
 // one): its size and margins; what it leaves out keeps the reader's margins,
 // and lengths no page can have are passed over.

@@ -10,6 +10,8 @@
 #include "engine/document/text_block.h"
 #include "engine/formats/html_writer.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/paragraph_char_props.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/number_styles.h"
@@ -949,6 +951,52 @@ TEST_F(HtmlWriter, SpanCssAndFontForm) {
     }
     // XHTML always writes spans.
     EXPECT_TRUE(Out(QStringLiteral("XHTML-onlybody,-writefont")).contains("<span style="));
+}
+
+// A word of a bold, italic heading made plain: the heading's class would
+// make it bold and italic again where the page is read, so the run says
+// "normal". Before, the saved page showed the word bold and italic again.
+TEST_F(HtmlWriter, ARunTakesBackWhatItsParagraphStyleGivesIt) {
+    TWPRTFStyleElement* style = props()->ParStyles()->Add(QStringLiteral("Titel"));
+    style->TextStyle()->ASet(WPAT_CharStyleMask, WPSTY_BOLD | WPSTY_ITALIC);
+    style->TextStyle()->ASet(WPAT_CharStyleON, WPSTY_BOLD | WPSTY_ITALIC);
+    struct Case {
+        TOneWrtStyle off;
+        const char* css;
+        int32_t bit;
+    };
+    const Case cases[] = {{afsBold, "font-weight:normal;", WPSTY_BOLD},
+                          {afsItalic, "font-style:normal;", WPSTY_ITALIC}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.css);
+        TParagraph* p = First();
+        p->ASetBaseStyle(style->id());
+        p->SetText(QString());
+        p->InsertQuickly(0, QStringLiteral("Wort"), Attr([&](auto& a) { a.ExcludeStyle(c.off); }));
+        p->InsertQuickly(4, QStringLiteral(" Titel"), 0);
+        const QByteArray html = Out();
+        const qsizetype word = html.indexOf("Wort");
+        ASSERT_GT(word, 0);
+        EXPECT_TRUE(html.mid(html.lastIndexOf("<span", word), word).contains(c.css)) << S(html);
+        EXPECT_EQ(html.count(c.css), 1) << S(html);
+        // Read back: the word without it, the rest of the heading with it.
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+        ASSERT_TRUE(block);
+        TParagraph* again = nullptr;
+        for (TParagraph* q : testing::ParagraphsDepthFirst(block))
+            if (q->Text().contains(QStringLiteral("Wort"))) again = q;
+        ASSERT_TRUE(again) << S(html);
+        const auto on = [&](int32_t pos) {
+            TWPCharAttr base, drawn;
+            WPParagraphCharProps(again, base);
+            if (!back.props()->Attributes()->MergeCharAttr(base, again->GetCharAttr(pos), drawn))
+                drawn = base;
+            return drawn.Value(WPAT_CharStyleON) & drawn.Value(WPAT_CharStyleMask) & c.bit;
+        };
+        EXPECT_EQ(on(0), 0) << S(html);
+        EXPECT_EQ(on(6), c.bit) << S(html);
+    }
 }
 
 TEST_F(HtmlWriter, FormattingGoesOnAcrossLinks) {

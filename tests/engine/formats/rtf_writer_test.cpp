@@ -587,6 +587,24 @@ TEST_F(RtfWriter, WhatAParagraphGivesItsCharactersIsWrittenWithThem) {
          },
          {"\\scaps0"},
          {}},
+        // A heading's word made not bold: the style gives bold back to
+        // whoever reads the file unless the run says otherwise.
+        {"a run that takes its style's bold and italic back",
+         [&ownRun](Document& doc) {
+             TWPRTFStyleElement* style = doc.props()->ParStyles()->Add(QStringLiteral("Titel"));
+             style->TextStyle()->ASet(WPAT_CharStyleMask, WPSTY_BOLD | WPSTY_ITALIC);
+             style->TextStyle()->ASet(WPAT_CharStyleON, WPSTY_BOLD | WPSTY_ITALIC);
+             TParagraph* p = doc.body()->FirstPar();
+             p->ASetBaseStyle(style->id());
+             ownRun(doc, p, [](auto& a) {
+                 a.ExcludeStyle(afsBold);
+                 a.ExcludeStyle(afsItalic);
+             });
+             p->InsertQuickly(p->CharCount, QStringLiteral(" fett"), 0);
+             return p;
+         },
+         {"\\b0", "\\i0"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
