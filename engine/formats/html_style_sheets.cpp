@@ -161,28 +161,22 @@ void TWPHTMLReader::ApplyBodyStyle() {
             rule->FReference = e->TextStyle();
             rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
             ContinueParagraphStyle(sel, e);
-
-            // Enter at the end of a list item makes another item like it:
-            // the item's style follows itself unless it names another. (A
-            // new item without it lost the look the rule gives the items,
-            // and took it back once the page was saved and read again.)
-            QString next;
-            if (WPCSSSameText(sel.section(QLatin1Char('.'), 0, 0), QLatin1String("li")) &&
-                !(e->TextStyle()->AGetStringProp(WPAT_STYLE_NEXT, next) && !next.isEmpty()))
-                e->TextStyle()->ASetStringProp(WPAT_STYLE_NEXT, e->Name());
         }
     }
     BaseTagClassStylesOnTagStyles();
 }
 
-// The style of a paragraph tag ("p", "p.western") that names no style to
-// follow it is followed by itself, as a word processor's paragraph style
-// without one is: a paragraph started at the end of one of its paragraphs
-// keeps its look. A heading's style is left as it is: what follows a
-// heading is no heading.
+// The style of a paragraph or list item tag ("p", "p.western", "li") that
+// names no style to follow it is followed by itself, as a word processor's
+// paragraph style without one is: a paragraph started at the end of one of
+// its paragraphs keeps its look, Enter at the end of a list item makes an
+// item like it. A heading's style is left as it is: what follows a heading
+// is no heading.
 void TWPHTMLReader::ContinueParagraphStyle(const QString& selector, TWPRTFStyleElement* style) {
     const QString tag = selector.section(QLatin1Char('.'), 0, 0);
-    if (!WPCSSSameText(tag, QLatin1String("p")) || selector.contains(QLatin1Char(' '))) return;
+    if ((!WPCSSSameText(tag, QLatin1String("p")) && !WPCSSSameText(tag, QLatin1String("li"))) ||
+        selector.contains(QLatin1Char(' ')))
+        return;
     TWPTextStyle* text = style->TextStyle();
     QString next;
     if (!text || (text->AGetStringProp(WPAT_STYLE_NEXT, next) && !next.isEmpty())) return;
