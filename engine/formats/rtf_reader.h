@@ -575,6 +575,10 @@ private:
     }
     const QString& CurrFontName();
     int32_t lastTagActionID = 0;
+    // Paragraph words came after the last row: the text goes on after the
+    // table (other programs end a header's table so and lay out a
+    // paragraph after it; Kesto's own files end it with the row).
+    bool FParAfterRow = false;
     int32_t FHighSurrogate = 0;
     bool FEscapeHyphen = false;
 

@@ -770,6 +770,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         PutWaitingRun(ActionID == rtfaPar && FRunPar == FCurrentParagraph ? RunRoomKind::Exact
                                                                           : RunRoomKind::Grow);
     lastTagActionID = ActionID;
+    if (ActionID == rtfaRow)
+        FParAfterRow = false;
+    else if (ActionID == rtfaPard)
+        FParAfterRow = true;
     if (Dest() == rdsSkip && ActionID != rtfaBin) return;
     const int32_t v = Value;
     if (CharacterCommand(ActionID, v) || ParagraphCommand(ActionID, v) ||

@@ -587,7 +587,9 @@ void TWPRTFReader::LeaveTextBlock(TWPRTFReaderStack* group) {
     FlushCharBuffer();
     FlushHighSurrogate();
     if (lastTagActionID == rtfaPar) DeleteTrailingEmptyPar();
-    if (FLoadInHeaderFooter) AppendParagraphAfterTable(FWorkRTFData);
+    // A header's table followed by paragraph words: the text goes on after
+    // it, in a paragraph other programs lay out.
+    if (FLoadInHeaderFooter && FParAfterRow) AppendParagraphAfterTable(FWorkRTFData);
     FWorkRTFData = group->RestoreRTFData;
     FCurrentParagraph = group->RestoreCurrentPar;
     FFirstLoadedFirstPar = group->RestoreFirstPar;

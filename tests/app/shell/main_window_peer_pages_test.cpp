@@ -2839,6 +2839,22 @@ TEST_F(PeerPages, AWebPageSavedAsAWebPageLooksAsBeforeWhenOpenedAgain) {
     }
 }
 
+// LibreOffice's letterhead page (its footer a table of addresses) saved as
+// RTF and opened again: every word stands where it stood. Kesto's RTF ends
+// the footer with the table's last row; read again, the footer got the
+// empty paragraph other programs put after such a table and stood higher.
+TEST_F(PeerPages, AWebPagesFooterTableStaysInPlaceWhenSavedAsRtf) {
+    const QString first = OpenAndExport(PeerLooks("letterhead-footer-table.html"));
+    const auto before = PdfWords(first);
+    ASSERT_TRUE(FindPdfWord(before, QStringLiteral("IBAN")).has_value());
+    const QString saved = Root() + QStringLiteral("/out/again-letterhead-footer-table.rtf");
+    SaveAs(saved);
+    const QString pdf = OpenAndExport(saved);
+    const auto after = PdfWords(pdf);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(FirstMovedWord(before, after), "");
+}
+
 // A letter whose heading style sets capitals, saved as a web page: opened
 // again, the heading stood in the letters it was typed in.
 TEST_F(PeerPages, AStyleInCapitalsKeepsThemSavedAsAWebPage) {

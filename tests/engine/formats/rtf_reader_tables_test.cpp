@@ -307,24 +307,29 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
 // ends with is outside that group and has no space after; it took the 9
 // points of the text's group, and every such row stood 9 points too tall.
 // Words stated for the cell itself stay in force for it.
-// A header or footer that ends with a table ends with an empty paragraph
-// after it, in the size in force at its end, as other programs lay it out:
-// LibreOffice writes the footer of a letter as a table followed by "\pard".
-// A footer ending with text stays as it is.
+// A header or footer whose table is followed by paragraph words ends with
+// an empty paragraph after it, in the size in force at its end, as other
+// programs lay it out: LibreOffice writes the footer of a letter as a table
+// followed by "\pard". One that ends with its last row (as Kesto writes it)
+// ends with the table, so that it comes back as it was saved. A footer
+// ending with text stays as it is.
 TEST_F(RTFReaderTables, AHeaderOrFooterEndingWithATableGetsAParagraphAfterIt) {
     struct Case {
         const char* what;
         QByteArray part;
         TWPPagePropertyKind kind;
         const char* tree;
-        int32_t emptySize; // of the empty last paragraph, 1/100 pt; 0: it has text
+        int32_t emptySize; // of the empty last paragraph, 1/100 pt; 0: it has text;
+                           // -1: the table is last
     };
     const QByteArray row = Row(0, 2000, 4000, "\\fs16 A", "B");
     const Case cases[] = {
         {"a footer: table, then a paragraph reset", "{\\footer " + row + "\\pard}", wpIsFooter,
          "table:| tr:|  td:A|  td:B|", 800},
         {"a header: table and nothing after it", "{\\header " + row + "}", wpIsHeader,
-         "table:| tr:|  td:A|  td:B|", 800},
+         "table:| tr:|  td:A|  td:B", -1},
+        {"a header: table, then character words only", "{\\header " + row + "\\plain\\fs20}",
+         wpIsHeader, "table:| tr:|  td:A|  td:B", -1},
         {"a footer with text after its table", "{\\footer " + row + "\\pard x\\par}", wpIsFooter,
          "table:| tr:|  td:A|  td:B|x", 0},
         {"a footer of text only", "{\\footer\\pard\\fs20 x\\par}", wpIsFooter, "x", 0},
@@ -339,6 +344,10 @@ TEST_F(RTFReaderTables, AHeaderOrFooterEndingWithATableGetsAParagraphAfterIt) {
         EXPECT_EQ(Tree(part->_FFirstPar()).toStdString(), c.tree);
         TParagraph* last = part->LastPar();
         ASSERT_NE(last, nullptr);
+        if (c.emptySize < 0) {
+            EXPECT_EQ(last->ParagraphType(), wpIsTable);
+            continue;
+        }
         EXPECT_EQ(last->ParagraphType(), wpIsSTDPar);
         EXPECT_EQ(last->CharCount == 0, c.emptySize != 0);
         if (c.emptySize != 0) {
