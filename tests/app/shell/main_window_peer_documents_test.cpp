@@ -11,6 +11,7 @@
 #include "engine/accessories/tool_bar.h"
 
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/layout/inplace_editors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1418,4 +1419,39 @@ TEST_F(PeerDocuments, TextFieldsFromTheMenuShowTheirValuesWhereverSaved) {
     // The value inside the field's element, which browsers show.
     EXPECT_TRUE(
         page.readAll().contains("<textobj name=\"DATUM_LANG\">5. M&#228;rz 2025</textobj>"));
+}
+
+// A check box put into LibreOffice's worksheet through "Check-Box" and
+// ticked is there, ticked, when the worksheet saved as RTF is opened again:
+// in the window's PDF "ausgegeben am 14.03.2026 ☒". Before, the file kept the
+// box's object but not its editor: opened again it was a bare field, a red
+// frame on the screen and no box in the PDF.
+TEST_F(PeerDocuments, ACheckBoxSavedAsRtfIsACheckBoxWhenOpenedAgain) {
+    const QString file =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-box.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Mathematik"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Menus().mnuCheckBox->trigger();
+    PumpEvents();
+    TWPTextObj* box = nullptr;
+    for (int32_t i = 0; i < par->CharCount && !box; ++i)
+        if (TWPTextObj* o = par->GetObjectRef(i); o && o->ObjRef()) box = o;
+    ASSERT_NE(box, nullptr);
+    auto* editor = dynamic_cast<TVerboraBaseWinControlInplaceEditor*>(box->InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->AssignChecked(true);
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("ausgegeben am"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string ticked = "Mathematik, Klasse 6 – ausgegeben am 14.03.2026 ☒";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box.pdf"))), ticked);
+    const QString saved = Out() + QStringLiteral("worksheet-box-saved.rtf");
+    SaveAs(saved);
+    OpenForKeys(saved);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box-again.pdf"))), ticked);
+    Grab(QStringLiteral("worksheet-box-again"));
 }
