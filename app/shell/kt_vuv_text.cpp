@@ -331,7 +331,10 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
         text = editor ? QFileInfo(editor->LastFileName()).fileName() : QString();
         break;
     case Field::NextPage:
-        text = QString::number(editor ? editor->GetRTData()->_CurrentPaintPageNr + 1 : 1);
+        // Outside a painting that names its page the layout's own text
+        // stands: the number after the page being laid out or drawn.
+        if (editor && editor->GetRTData()->_CurrentPaintPageNr >= 0)
+            text = QString::number(editor->GetRTData()->_CurrentPaintPageNr + 1);
         break;
     case Field::Seitenzahl:
         text = QString::number(editor ? editor->CountPages() : 0);
@@ -369,6 +372,11 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
         }
         break;
     }
+    // A value the field shows is its result: a file keeps it beside the
+    // field's name, so that programs that do not know the field show the
+    // value. Check boxes keep their state there, the choice field nothing.
+    if (*it != Field::Checkbox && *it != Field::Ankreuzfeld && *it != Field::Textblock)
+        obj->SetParams(text);
     return true;
 }
 

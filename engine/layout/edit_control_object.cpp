@@ -129,7 +129,34 @@ void TWPOEditControl::SetFontSize(int32_t value) {
 }
 
 std::vector<std::pair<const char*, QString*>> TWPOEditControl::MoreTextProperties() {
-    return {{"Hint", &FHint}};
+    return {{"Hint", &FHint},
+            {"EditorClass", &FStreamEditorClass},
+            {"EditorProps", &FStreamEditorProps}};
+}
+
+void TWPOEditControl::WriteProperties(QIODevice* stream) const {
+    const TVerboraInplaceEditorAbstractBase* editor =
+        FLocalParagraph ? FLocalParagraph->InplaceEditor() : nullptr;
+    FStreamEditorClass = editor ? editor->InplaceClass() : QString();
+    FStreamEditorProps =
+        editor ? QString::fromLatin1(editor->GetPropsAsXML().toBase64()) : QString();
+    TWPObject::WriteProperties(stream);
+    FStreamEditorClass.clear();
+    FStreamEditorProps.clear();
+}
+
+bool TWPOEditControl::ReadProperties(QIODevice* stream) {
+    FStreamEditorClass.clear();
+    FStreamEditorProps.clear();
+    const bool ok = TWPObject::ReadProperties(stream);
+    const QString cls = FStreamEditorClass;
+    const QByteArray props = QByteArray::fromBase64(FStreamEditorProps.toLatin1());
+    FStreamEditorClass.clear();
+    FStreamEditorProps.clear();
+    if (!cls.isEmpty())
+        if (TVerboraInplaceEditorAbstractBase* editor = InplaceEditor(cls))
+            if (!props.isEmpty()) editor->SetPropsAsXML(props);
+    return ok;
 }
 
 std::vector<TWPObjectProperty> TWPOEditControl::MoreProperties() {

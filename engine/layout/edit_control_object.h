@@ -105,6 +105,11 @@ public:
     void Paint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
                TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode) override;
     void Assign(const TWPObject* Source) override;
+    // The stream carries the editor's class and state too: a file that
+    // keeps the object but not the text object's class (RTF) reads back
+    // the check box it held, not a bare field.
+    void WriteProperties(QIODevice* stream) const override;
+    bool ReadProperties(QIODevice* stream) override;
 
     // The private paragraph; nullptr until an editor was asked for.
     TParagraph* LocalParagraph() const { return FLocalParagraph.get(); }
@@ -130,6 +135,10 @@ private:
     TWPOEditControlPDFFont FPDFFont = wpecHelvetica;
     TWPOEditControlPDF FPDFOptions{wpecAutosizeFont};
     std::unique_ptr<TParagraph> FLocalParagraph;
+    // The editor's class and its state (Base64 of its XML) while the
+    // stream is written or read.
+    mutable QString FStreamEditorClass;
+    mutable QString FStreamEditorProps;
 };
 
 // The page painter's hook for form fields that are text objects, while it

@@ -78,6 +78,38 @@ TEST_F(KtVUVTest, TextFieldsShowTheirValues) {
     EXPECT_EQ(Text("NEXTPAGE"), "2");
 }
 
+// What a field shows is kept as its result, which a saved file carries for
+// programs that do not know the field; check boxes keep their state there.
+// "NEXTPAGE" outside a painting that names its page shows the layout's
+// number (the page after the one laid out), not 0.
+TEST_F(KtVUVTest, ShownValueBecomesTheFieldsResult) {
+    Open({WriteRtf("Zeugnis.rtf", "eins zwei drei\\par\\page vier\\par")});
+    const struct {
+        const char* name;
+        const char* source;
+        const char* params; // as read from a file
+        const char* shown;  // what the engine's own text was
+        const char* text;   // none: a mark of the symbol font
+        const char* result;
+    } rows[] = {
+        {"DATUM_LANG", "", "", "", "5. März 2025", "5. März 2025"},
+        {"ZEIT", "", "08:00", "", "09:05", "09:05"},
+        {"WORTZAHL", "", "", "", "4", "4"},
+        {"DATEINAME", "", "alt.rtf", "", "Zeugnis.rtf", "Zeugnis.rtf"},
+        {"NEXTPAGE", "", "", "2", "2", "2"},
+        {"ANKREUZFELD", "_KestoAKF", "true", "", nullptr, "true"},
+        {"TEXTBLOCKAUSWAHLFELD", "", "", "", "[TEXTBLOCK auswählen]", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto o = Obj(r.name, r.source, r.params);
+        QString text = QString::fromUtf8(r.shown);
+        EXPECT_TRUE(TextObjGetText(Editor(), nullptr, o.get(), text));
+        if (r.text) EXPECT_EQ(text, QString::fromUtf8(r.text));
+        EXPECT_EQ(o->Params(), QString::fromUtf8(r.result));
+    }
+}
+
 // The kept word count follows every kind of change to the text, also those
 // that leave every paragraph's length as it was; the field and the status
 // bar show the same number.

@@ -11,6 +11,7 @@
 #include "engine/accessories/tool_bar.h"
 
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/layout/inplace_editors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1523,3 +1524,98 @@ TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
 }
 
 } // namespace
+
+// The long date and the next page's number inserted through "Textfeld" into
+// LibreOffice's minutes show their values in the window's PDF, in
+// LibreOffice's drawing of the saved RTF and in the saved web page, and the
+// program reads its own files back with the fields as fields. Before, the
+// next page showed "0" in the PDF, and both files held the date field with
+// an empty result: LibreOffice showed "Stand: , weiter", the web page
+// nothing for the date.
+TEST_F(PeerDocuments, TextFieldsFromTheMenuShowTheirValuesWhereverSaved) {
+    const QString file = LooksCopy(QStringLiteral("pages-fields-landscape.rtf"),
+                                   QStringLiteral("minutes-fields.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Protokoll"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Key(Qt::Key_Return);
+    const auto insert = [this](const char* caption) {
+        for (QAction* entry : Menus().mnuTextfeld->menu()->actions())
+            if (entry->text() == QString::fromUtf8(caption)) entry->trigger();
+        PumpEvents();
+    };
+    Type(QStringLiteral("Stand: "));
+    insert("Datum lang");
+    Type(QStringLiteral(", weiter auf Seite "));
+    insert("Nächste Seite (n+1)");
+    const std::string line = "Stand: 5. März 2025, weiter auf Seite 2";
+    const auto shown = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Stand:"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const auto fields = [this] {
+        QStringList names;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjType() == wpobjTextObject)
+                    if (o->Name() == QLatin1String("DATUM_LANG") ||
+                        o->Name() == QLatin1String("NEXTPAGE"))
+                        names << o->Name();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(shown(SavePdf(QStringLiteral("minutes-fields.pdf"))), line);
+    Grab(QStringLiteral("minutes-fields"));
+    const QString rtf = Out() + QStringLiteral("minutes-fields-saved.rtf");
+    const QString html = Out() + QStringLiteral("minutes-fields-saved.html");
+    SaveAs(rtf);
+    SaveAs(html);
+    EXPECT_EQ(shown(PeerPdfOf(rtf)), line);
+    for (const QString& saved : {rtf, html}) {
+        SCOPED_TRACE(saved.toStdString());
+        OpenForKeys(saved);
+        EXPECT_EQ(fields(), "DATUM_LANG NEXTPAGE");
+        EXPECT_EQ(shown(SavePdf(QFileInfo(saved).fileName() + QStringLiteral(".pdf"))), line);
+    }
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // The value inside the field's element, which browsers show.
+    EXPECT_TRUE(
+        page.readAll().contains("<textobj name=\"DATUM_LANG\">5. M&#228;rz 2025</textobj>"));
+}
+
+// A check box put into LibreOffice's worksheet through "Check-Box" and
+// ticked is there, ticked, when the worksheet saved as RTF is opened again:
+// in the window's PDF "ausgegeben am 14.03.2026 ☒". Before, the file kept the
+// box's object but not its editor: opened again it was a bare field, a red
+// frame on the screen and no box in the PDF.
+TEST_F(PeerDocuments, ACheckBoxSavedAsRtfIsACheckBoxWhenOpenedAgain) {
+    const QString file =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-box.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Mathematik"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Menus().mnuCheckBox->trigger();
+    PumpEvents();
+    TWPTextObj* box = nullptr;
+    for (int32_t i = 0; i < par->CharCount && !box; ++i)
+        if (TWPTextObj* o = par->GetObjectRef(i); o && o->ObjRef()) box = o;
+    ASSERT_NE(box, nullptr);
+    auto* editor = dynamic_cast<TVerboraBaseWinControlInplaceEditor*>(box->InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->AssignChecked(true);
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("ausgegeben am"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string ticked = "Mathematik, Klasse 6 – ausgegeben am 14.03.2026 ☒";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box.pdf"))), ticked);
+    const QString saved = Out() + QStringLiteral("worksheet-box-saved.rtf");
+    SaveAs(saved);
+    OpenForKeys(saved);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box-again.pdf"))), ticked);
+    Grab(QStringLiteral("worksheet-box-again"));
+}

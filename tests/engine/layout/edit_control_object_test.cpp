@@ -462,6 +462,48 @@ TEST(EditControlObject, EveryPublishedPropertyStreams) {
     }
 }
 
+// The field's editor comes back from the stream with its class and state:
+// a file that keeps only the stream (RTF) read back a check box as a bare
+// field, framed on screen and a text field in the PDF.
+TEST(EditControlObject, EditorAndItsStateStream) {
+    Units units;
+    MeasureFixture f;
+    struct Case {
+        const char* cls; // none: a field without an editor
+        bool checked;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"inkmoor.check", false},
+        {"inkmoor.check", true},
+        {"inkmoor.edit", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls ? std::string(c.cls) + (c.checked ? " checked" : "") : "none");
+        TWPOEditControl field(&f.doc);
+        if (c.cls) {
+            TVerboraInplaceEditorAbstractBase* e = field.InplaceEditor(QString::fromLatin1(c.cls));
+            ASSERT_NE(e, nullptr);
+            if (c.checked)
+                dynamic_cast<TVerboraBaseWinControlInplaceEditor*>(e)->AssignChecked(true);
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        field.WriteProperties(&buffer);
+        buffer.seek(0);
+        TWPOEditControl back(&f.doc);
+        back.ReadProperties(&buffer);
+        EXPECT_EQ(buffer.pos(), buffer.size()) << "the whole block read";
+        TVerboraInplaceEditorAbstractBase* editor =
+            back.LocalParagraph() ? back.LocalParagraph()->InplaceEditor() : nullptr;
+        ASSERT_EQ(editor != nullptr, c.cls != nullptr);
+        if (!editor) continue;
+        EXPECT_EQ(editor->InplaceClass(), QString::fromLatin1(c.cls));
+        EXPECT_EQ(editor->GetChecked(), c.checked);
+        EXPECT_TRUE(back.GetState().contains(wpobjIsInplaceEditor));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Form-field text objects
 
