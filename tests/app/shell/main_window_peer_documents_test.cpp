@@ -7,13 +7,16 @@
 #include "modal_dialogs.h"
 
 #include "engine/accessories/border_dialog.h"
+#include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/speed_button.h"
+#include "engine/accessories/style_list_dialog.h"
 #include "engine/accessories/tool_bar.h"
 
 #include "engine/editor/rtf_engine_edit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1356,6 +1359,56 @@ TEST_F(PeerDocuments, DeleteAndBackspaceBesideABookmarkOrALinkDeleteTheLetter) {
             }
     EXPECT_EQ(links, 2);
     EXPECT_EQ(bookmarks, 2);
+}
+
+// LibreOffice's letter repeats the font of its Normal style in every
+// paragraph, the header's and the footer's too. The teacher gives Normal
+// another font through "Stilvorlagen...": the header "Grundschule am
+// Park" and the footer "Seite 1" change with the body, in the window's
+// PDF, once saved and opened again, and in another program's view of the
+// saved file. Before, the header and footer kept Liberation Serif.
+TEST_F(PeerDocuments, ANewFontOfTheNormalStyleReachesHeaderAndFooter) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("style-font.rtf")));
+    bool changed = false;
+    OnNextModal([&](QWidget*) {
+        TWPStyleDefinition* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TWPStyleDefinition*>(w); f && f->isVisible()) list = f;
+        ASSERT_NE(list, nullptr);
+        list->SelectStyle(QStringLiteral("Normal"));
+        OnNextModal([&](QWidget* w) {
+            auto* one = dynamic_cast<TWPOneStyleDefinition*>(w);
+            ASSERT_NE(one, nullptr);
+            EXPECT_EQ(one->FontCombo->currentText(), QStringLiteral("Liberation Serif"));
+            one->FontCombo->setEditText(QStringLiteral("DejaVu Serif"));
+            one->btnOK->click();
+            changed = true;
+        });
+        list->btnChangeStyle->click();
+        list->btnOK->click();
+    });
+    QAction* styles = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Stilvorlagen...")) styles = a;
+    ASSERT_NE(styles, nullptr);
+    styles->trigger();
+    PumpEvents();
+    ASSERT_TRUE(changed);
+    const auto check = [](const QString& pdf) {
+        const std::string faces = PdfFaceNames(pdf);
+        EXPECT_NE(faces.find("DejaVuSerif"), std::string::npos) << faces;
+        EXPECT_EQ(faces.find("LiberationSerif"), std::string::npos) << faces;
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Grundschule am Park"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1"))) << text.toStdString();
+    };
+    check(SavePdf(QStringLiteral("style-font.pdf")));
+    Grab(QStringLiteral("style-font"));
+    const QString saved = Out() + QStringLiteral("style-font-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+    check(OpenAndExport(saved));
 }
 
 } // namespace
