@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -1409,6 +1410,51 @@ TEST_F(PeerDocuments, ANewFontOfTheNormalStyleReachesHeaderAndFooter) {
     SaveAs(saved);
     check(PeerPdfOf(saved));
     check(OpenAndExport(saved));
+}
+
+// The words of `p` the live spelling marks as misspelt, joined by ",".
+QString MisspeltWords(const TParagraph* p) {
+    QStringList out;
+    QString word;
+    for (int32_t i = 0; p && i <= p->CharCount; ++i) {
+        if (i < p->CharCount && (p->SpellMarks.At(i) & WPCharFlagMisspelled))
+            word += QChar(p->CharItem[size_t(i)]);
+        else if (!word.isEmpty())
+            out << std::exchange(word, QString());
+    }
+    return out.join(QLatin1Char(','));
+}
+
+// Opened through the window, LibreOffice's minutes and class list are
+// checked with the German dictionary as they are shown: "Dr." before a
+// name and "Nr." at the head of the list's column are abbreviations the
+// dictionary lists and carry no red mark; names it does not know, and
+// "Stellv." which it does not list, keep theirs. Before, every "Dr" and
+// "Nr" was marked.
+TEST_F(PeerDocuments, AbbreviationsOfTheDictionaryAreNotMarkedAsMisspelt) {
+    struct Case {
+        const char* file;
+        const char* paragraph;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"minutes-outline.rtf", "Dr. Annette", "Brückner"},
+        {"minutes-outline.rtf", "Vorsitz: Dr.", "Brückner,Fahrenholz"},
+        {"minutes-outline.rtf", "Stellv.", "Stellv"},
+        {"reply-slip-class-list.rtf", "Nr.", ""},
+        {"minutes-outline.html", "Dr. Annette", "Brückner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.paragraph);
+        OpenForKeys(LooksCopy(QLatin1String(c.file), QStringLiteral("spell-") + c.file));
+        Editor()->ReformatAll(true, true);
+        PumpEvents();
+        TParagraph* p = ParStartingWith(QString::fromUtf8(c.paragraph));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(MisspeltWords(p).toStdString(), c.marked);
+        Editor()->viewport()->repaint();
+        Grab(QStringLiteral("spell-") + QLatin1String(c.file));
+    }
 }
 
 } // namespace
