@@ -471,6 +471,13 @@ void TWPTAddictInstance::SpellCheckWord(void* Sender, QString& word, TSpellCheck
             acceptable =
                 i < par->CharCount && QChar(par->CharItem[size_t(i)]) == FAddictSpell->QuoteChar();
         }
+        // An abbreviation the dictionary lists with its full stop ("Nr.")
+        // reaches here without it.
+        if (!acceptable && par && posinpar >= 0) {
+            const int64_t after = int64_t(posinpar) + word.size();
+            acceptable = after < par->CharCount && par->CharItem[size_t(after)] == u'.' &&
+                         FAddictSpell->KnownWithFullStop(word);
+        }
         result.erase(spMisSpelled);
         result.erase(spIgnored);
         if (!acceptable) result.insert(spMisSpelled);

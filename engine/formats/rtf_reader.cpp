@@ -321,6 +321,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
 
     ForgetSameWords();
     FSpareGroups.clear();
+    FEnteredBlocks.clear();
     FPendingGroup = PendingGroup();
     FAttrStale = false;
     ForgetFormatSteps();
@@ -1470,6 +1471,7 @@ void TWPRTFReader::EndParse() {
     FStack = FBottom.get();
     ForgetSameWords();
     FSpareGroups.clear();
+    FEnteredBlocks.clear();
 }
 
 } // namespace verbora

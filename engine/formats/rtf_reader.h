@@ -765,6 +765,9 @@ private:
     void ApplyParBackgroundImage(TParagraph* par);
     void StartHeaderFooter(TWPPagePropertyKind kind, int32_t range);
     void EnterTextBlock(TWPRTFDataBlock* block);
+    // The header and footer blocks this parse wrote into: the clean-up at
+    // its end treats their paragraphs as it does the body's.
+    std::vector<TWPRTFDataBlock*> FEnteredBlocks;
     void LeaveTextBlock(TWPRTFReaderStack* group);
     void DeleteTrailingEmptyPar();
     void Bookmark(bool start);

@@ -236,6 +236,17 @@ void TWPRTFReader::FixAttributes() {
     std::vector<TParagraph*> pending;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
         pending.push_back(p);
+    // The headers and footers read with the body: those still in the
+    // document (a block may have gone while the text was read).
+    if (TWPRTFDataCollectionBase* doc = RTFDataCollection())
+        for (int i = 0; i < doc->Count(); ++i) {
+            TWPRTFDataBlock* other = doc->Items(i);
+            if (other == block || std::find(FEnteredBlocks.begin(), FEnteredBlocks.end(), other) ==
+                                      FEnteredBlocks.end())
+                continue;
+            for (TParagraph* p = other->_FFirstPar(); p; p = p->NextPar())
+                pending.push_back(p);
+        }
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         TParagraph* p = pending.back();

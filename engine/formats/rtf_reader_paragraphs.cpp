@@ -3,6 +3,8 @@
 // footer blocks and bookmarks.
 #include "engine/formats/rtf_reader.h"
 
+#include <algorithm>
+
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
@@ -574,6 +576,9 @@ void TWPRTFReader::EnterTextBlock(TWPRTFDataBlock* block) {
     FStartNewPageNextCreatePar = false;
     SaveTables(g);
     SetTextBlock(block);
+    if (block &&
+        std::find(FEnteredBlocks.begin(), FEnteredBlocks.end(), block) == FEnteredBlocks.end())
+        FEnteredBlocks.push_back(block);
     FInSpecialText = true;
     FLoadInHeaderFooter = true;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : 1252;

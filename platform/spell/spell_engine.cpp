@@ -334,6 +334,12 @@ bool TAddictSpell::WordAcceptable(const QString& word) {
     return acceptable;
 }
 
+bool TAddictSpell::KnownWithFullStop(const QString& word) {
+    if (word.isEmpty() || word.size() >= kMaxSpellWordLength || !HasLetter(word)) return false;
+    const QString dotted = word + QLatin1Char('.');
+    return IsIgnored(dotted) || (HasDictionary() && DictionaryKnows(dotted));
+}
+
 QStringList TAddictSpell::Suggest(const QString& word) {
     QStringList out;
     if (!HasDictionary() || word.isEmpty() || word.size() > kMaxSpellWordLength) return out;
@@ -617,6 +623,7 @@ void TAddictSpell::CheckParser(TControlParser2& parser, TCheckType checkType) {
                 q.Repeated = true;
             } else {
                 if (WordAcceptable(word)) continue;
+                if (!atEnd && c == u'.' && KnownWithFullStop(word)) continue;
                 bool replaced = false;
                 for (const auto& [from, to] : changeAll)
                     if (from == word) {

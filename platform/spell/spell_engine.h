@@ -64,6 +64,11 @@ public:
     // is no dictionary. Words longer than kMaxSpellWordLength are accepted
     // unasked.
     bool WordAcceptable(const QString& word);
+    // True when the dictionary or the user's lists hold the word with a
+    // full stop behind it, as they hold abbreviations ("Nr.", "Dr.",
+    // "bzw."): a word that stands before a full stop in a text is then no
+    // error, though alone it is unknown.
+    bool KnownWithFullStop(const QString& word);
     // The dictionary's suggestions (two capitals at the start first fixed).
     QStringList Suggest(const QString& word);
     // An automatic correction of the user for the word.

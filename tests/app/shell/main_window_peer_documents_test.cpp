@@ -7,7 +7,9 @@
 #include "modal_dialogs.h"
 
 #include "engine/accessories/border_dialog.h"
+#include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/speed_button.h"
+#include "engine/accessories/style_list_dialog.h"
 #include "engine/accessories/tool_bar.h"
 
 #include "engine/editor/rtf_engine_edit.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,6 +25,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -1520,6 +1524,101 @@ TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
         Window.reset();
         Open({saved});
         placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
+    }
+}
+
+// LibreOffice's letter repeats the font of its Normal style in every
+// paragraph, the header's and the footer's too. The teacher gives Normal
+// another font through "Stilvorlagen...": the header "Grundschule am
+// Park" and the footer "Seite 1" change with the body, in the window's
+// PDF, once saved and opened again, and in another program's view of the
+// saved file. Before, the header and footer kept Liberation Serif.
+TEST_F(PeerDocuments, ANewFontOfTheNormalStyleReachesHeaderAndFooter) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("style-font.rtf")));
+    bool changed = false;
+    OnNextModal([&](QWidget*) {
+        TWPStyleDefinition* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TWPStyleDefinition*>(w); f && f->isVisible()) list = f;
+        ASSERT_NE(list, nullptr);
+        list->SelectStyle(QStringLiteral("Normal"));
+        OnNextModal([&](QWidget* w) {
+            auto* one = dynamic_cast<TWPOneStyleDefinition*>(w);
+            ASSERT_NE(one, nullptr);
+            EXPECT_EQ(one->FontCombo->currentText(), QStringLiteral("Liberation Serif"));
+            one->FontCombo->setEditText(QStringLiteral("DejaVu Serif"));
+            one->btnOK->click();
+            changed = true;
+        });
+        list->btnChangeStyle->click();
+        list->btnOK->click();
+    });
+    QAction* styles = nullptr;
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Stilvorlagen...")) styles = a;
+    ASSERT_NE(styles, nullptr);
+    styles->trigger();
+    PumpEvents();
+    ASSERT_TRUE(changed);
+    const auto check = [](const QString& pdf) {
+        const std::string faces = PdfFaceNames(pdf);
+        EXPECT_NE(faces.find("DejaVuSerif"), std::string::npos) << faces;
+        EXPECT_EQ(faces.find("LiberationSerif"), std::string::npos) << faces;
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Grundschule am Park"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1"))) << text.toStdString();
+    };
+    check(SavePdf(QStringLiteral("style-font.pdf")));
+    Grab(QStringLiteral("style-font"));
+    const QString saved = Out() + QStringLiteral("style-font-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+    check(OpenAndExport(saved));
+}
+
+// The words of `p` the live spelling marks as misspelt, joined by ",".
+QString MisspeltWords(const TParagraph* p) {
+    QStringList out;
+    QString word;
+    for (int32_t i = 0; p && i <= p->CharCount; ++i) {
+        if (i < p->CharCount && (p->SpellMarks.At(i) & WPCharFlagMisspelled))
+            word += QChar(p->CharItem[size_t(i)]);
+        else if (!word.isEmpty())
+            out << std::exchange(word, QString());
+    }
+    return out.join(QLatin1Char(','));
+}
+
+// Opened through the window, LibreOffice's minutes and class list are
+// checked with the German dictionary as they are shown: "Dr." before a
+// name and "Nr." at the head of the list's column are abbreviations the
+// dictionary lists and carry no red mark; names it does not know, and
+// "Stellv." which it does not list, keep theirs. Before, every "Dr" and
+// "Nr" was marked.
+TEST_F(PeerDocuments, AbbreviationsOfTheDictionaryAreNotMarkedAsMisspelt) {
+    struct Case {
+        const char* file;
+        const char* paragraph;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"minutes-outline.rtf", "Dr. Annette", "Brückner"},
+        {"minutes-outline.rtf", "Vorsitz: Dr.", "Brückner,Fahrenholz"},
+        {"minutes-outline.rtf", "Stellv.", "Stellv"},
+        {"reply-slip-class-list.rtf", "Nr.", ""},
+        {"minutes-outline.html", "Dr. Annette", "Brückner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.paragraph);
+        OpenForKeys(LooksCopy(QLatin1String(c.file), QStringLiteral("spell-") + c.file));
+        Editor()->ReformatAll(true, true);
+        PumpEvents();
+        TParagraph* p = ParStartingWith(QString::fromUtf8(c.paragraph));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(MisspeltWords(p).toStdString(), c.marked);
+        Editor()->viewport()->repaint();
+        Grab(QStringLiteral("spell-") + QLatin1String(c.file));
     }
 }
 

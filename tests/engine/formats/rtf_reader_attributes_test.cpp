@@ -126,6 +126,41 @@ TEST_F(RTFReaderAttributes, DefaultFontAndSizeLeaveTheCharactersUnlessAStyleNeed
     }
 }
 
+// Headers and footers are cleaned up as the body is: a text that repeats
+// its style's font and size in every paragraph (as word processors write
+// it) leaves them to the style there too, so that a change of the style
+// reaches the header and footer as it reaches the body.
+TEST_F(RTFReaderAttributes, HeaderAndFooterLeaveTheirStylesWordsToTheStyle) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman "
+                            "Times New Roman;}}{\\stylesheet{\\s0\\f1\\fs28 Normal;}}\n";
+    const QByteArray par = "\\pard\\plain\\s0\\f1\\fs28 ";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+    };
+    const Case cases[] = {
+        {"header and footer of the document", head + "{\\header " + par + "kopf\\par}{\\footer " +
+                                                  par + "fuss\\par}" + par + "text\\par}"},
+        {"header and footer of a section", head + "\\sectd{\\header " + par +
+                                               "kopf\\par}{\\footer " + par + "{\\b fuss}\\par}" +
+                                               par + "text\\par}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        TWPRTFDataBlock* body = Read(d, c.rtf);
+        ASSERT_TRUE(body);
+        TWPRTFDataBlock* header = d.doc.FindAny({wpIsHeader}, {wpraOnAllPages});
+        TWPRTFDataBlock* footer = d.doc.FindAny({wpIsFooter}, {wpraOnAllPages});
+        ASSERT_TRUE(header && footer);
+        EXPECT_EQ(FontsAndSizes(d, body).toStdString(), "text:-/-");
+        EXPECT_EQ(FontsAndSizes(d, header).toStdString(), "kopf:-/-");
+        EXPECT_EQ(FontsAndSizes(d, footer).toStdString(), "fuss:-/-");
+        for (TWPRTFDataBlock* b : {body, header, footer})
+            EXPECT_FALSE(b->FirstPar()->AHasAttrib(WPAT_CharFont)) << b->Name().toStdString();
+    }
+}
+
 // The size each paragraph's first character is drawn at: its own, else its
 // paragraph style's (with the styles it is based on), else the document's
 // default, in hundredths of a point.

@@ -417,6 +417,26 @@ TEST_F(SpellEngineTest, TheCheckDialogWalk) {
     EXPECT_EQ(spell.CheckDialog(), nullptr);
 }
 
+// Abbreviations the dictionary lists with their full stop ("Nr.", "Dr.",
+// "bzw.") are no error where a full stop follows them; an unknown word
+// stays one before a full stop too, and an abbreviation without its stop
+// is asked about.
+TEST_F(SpellEngineTest, AbbreviationsBeforeTheirFullStopAreKnown) {
+    TAddictSpell spell(Config());
+    const struct {
+        const char* word;
+        bool known;
+    } cases[] = {{"Nr", true},    {"Dr", true},   {"bzw", true},     {"usw", true}, {"Tel", true},
+                 {"Hsus", false}, {"Hsu", false}, {"Stellv", false}, {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(spell.KnownWithFullStop(QString::fromUtf8(c.word)), c.known) << c.word;
+    SpellDriver driver;
+    driver.OnDialog = [](TSpellCheckDialog& d) { d.Button(TSpellDialogAction::Ignore)->click(); };
+    StringParser parser(QString::fromUtf8("Nr. 5 bei Dr. Hsu bzw. Hsus. Nr 6 Tel. Hsus Tel"));
+    spell.CheckParser(parser, ctAll);
+    EXPECT_EQ(driver.Asked, (QStringList{"Hsu", "Hsus", "Nr", "Hsus", "Tel"}));
+}
+
 TEST_F(SpellEngineTest, SmartCheckTakesTheSelectionOrWrapsAround) {
     TAddictSpell spell(Config());
     SpellDriver driver;
