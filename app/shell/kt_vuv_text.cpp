@@ -374,8 +374,10 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
     }
     // A value the field shows is its result: a file keeps it beside the
     // field's name, so that programs that do not know the field show the
-    // value. Check boxes keep their state there, the choice field nothing.
-    if (*it != Field::Checkbox && *it != Field::Ankreuzfeld && *it != Field::Textblock)
+    // value. Check boxes keep their state there, the choice field nothing;
+    // a field locked in its file keeps the value it was locked with.
+    if (*it != Field::Checkbox && *it != Field::Ankreuzfeld && *it != Field::Textblock &&
+        !obj->Mode().contains(wpobjLockEmbeddedText))
         obj->SetParams(text);
     return true;
 }

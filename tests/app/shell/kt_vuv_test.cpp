@@ -108,6 +108,47 @@ TEST_F(KtVUVTest, ShownValueBecomesTheFieldsResult) {
         if (r.text) EXPECT_EQ(text, QString::fromUtf8(r.text));
         EXPECT_EQ(o->Params(), QString::fromUtf8(r.result));
     }
+    // A field locked in its file keeps the value it was locked with: that is
+    // what a file keeps of it, whatever the day it is shown on.
+    auto locked = Obj(QStringLiteral("DATUM_LANG"), {}, QStringLiteral("14. März 2026"));
+    TWPTextObjModes modes = locked->Mode();
+    modes.insert(wpobjLockEmbeddedText);
+    locked->SetMode(modes);
+    QString text;
+    EXPECT_TRUE(TextObjGetText(Editor(), nullptr, locked.get(), text));
+    EXPECT_EQ(locked->Params(), QStringLiteral("14. März 2026"));
+}
+
+// A letter whose date field is locked in the document (Kesto's own file
+// keeps the lock), shown on another day and saved as RTF: the file keeps
+// the locked date as the field's result, which other programs show.
+TEST_F(KtVUVTest, ALockedDateFieldIsSavedWithItsDate) {
+    Open({WriteRtf("Brief.rtf", "Datum: {\\field{\\*\\fldinst DATUM_LANG}"
+                                "{\\fldrslt 14. M\\'e4rz 2026}}\\par")});
+    TParagraph* par = Editor()->FirstPar();
+    ASSERT_NE(par, nullptr);
+    TWPTextObj* field = nullptr;
+    for (int32_t i = 0; i < par->CharCount && !field; ++i)
+        if (TWPTextObj* o = par->GetObjectRef(i); o && o->Name() == QLatin1String("DATUM_LANG"))
+            field = o;
+    ASSERT_NE(field, nullptr);
+    field->SetParams(QStringLiteral("14. März 2026"));
+    TWPTextObjModes modes = field->Mode();
+    modes.insert(wpobjLockEmbeddedText);
+    field->SetMode(modes);
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    const QString saved = Root() + QStringLiteral("/out/Brief.rtf");
+    SetSaveAs(saved);
+    Window->mnuFileSaveAsClick();
+    PumpEvents();
+    SetSaveAs({});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    EXPECT_TRUE(rtf.contains("\\fldlock")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("fldrslt{14. M")) << rtf.toStdString();
 }
 
 // The kept word count follows every kind of change to the text, also those
