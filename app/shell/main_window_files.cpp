@@ -13,6 +13,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
 #include "engine/model/format_names.h"
+#include "engine/model/style_sheet.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -460,6 +462,51 @@ void TfrmText::mnuFileSaveAsClick() {
     RefreshView();
 }
 
+namespace {
+
+// A paragraph style as it looks: its attributes (fonts by name) and the
+// names of its base and next styles.
+QByteArray StyleLook(verbora::TWPRTFStyleElement* e) {
+    verbora::TWPTextStyle* ts = e->TextStyle();
+    verbora::TWPRTFStyleElement* base = ts->ABaseStyleElement();
+    return ts->AGetWPSS(true, true, true, false, false) + '|' +
+           (base ? base->Name() : QString()).toUtf8() + '|' + e->NextStyleName().toUtf8();
+}
+
+// The joined document holds one style of a name. A style of the joined
+// file that shares its name with one of the document's but looks otherwise
+// is renamed ("Normal (2)"), so that neither part takes the other's look.
+void RenameStylesOfOtherLooks(verbora::TWPRTFStyleCollection* kept,
+                              verbora::TWPRTFStyleCollection* joined) {
+    if (!kept || !joined) return;
+    QHash<QString, QString> renamed;
+    // A style based on a renamed one looks otherwise too: again until none.
+    for (bool again = true; again;) {
+        again = false;
+        for (verbora::TWPRTFStyleElement* e : joined->Elements()) {
+            if (!e || e->Name().isEmpty()) continue;
+            verbora::TWPRTFStyleElement* own = kept->GetStyle(e->Name());
+            if (!own || StyleLook(own) == StyleLook(e)) continue;
+            QString name;
+            for (int n = 2;; ++n) {
+                name = e->Name() + QStringLiteral(" (%1)").arg(n);
+                if (!kept->GetStyle(name) && !joined->GetStyle(name)) break;
+            }
+            renamed.insert(e->Name().toLower(), name);
+            e->SetName(name);
+            again = true;
+        }
+    }
+    if (renamed.isEmpty()) return;
+    for (verbora::TWPRTFStyleElement* e : joined->Elements()) {
+        const QString next = e ? e->NextStyleName() : QString();
+        if (!next.isEmpty() && renamed.contains(next.toLower()))
+            e->SetNextStyleName(renamed.value(next.toLower()));
+    }
+}
+
+} // namespace
+
 void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
     const QString lastName = FEditor->LastFileName();
     const QByteArray first = FEditor->AsANSIString(kNativeFormat);
@@ -475,6 +522,8 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
             other.OnMailMergeGetText = FEditor->OnMailMergeGetText;
             KtMergeFields(&other);
         }
+        RenameStylesOfOtherLooks(FEditor->GetRTData()->RTFProps()->ParStyles(),
+                                 other.GetRTData()->RTFProps()->ParStyles());
         second = other.AsANSIString(kNativeFormat);
     }
     // Joined in one block while the other file's text is let go: a large

@@ -20,7 +20,9 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -1519,6 +1521,71 @@ TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
         Window.reset();
         Open({saved});
         placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
+    }
+}
+
+// A letter with a worksheet or minutes inserted by "Dokument einfügen":
+// both were written by LibreOffice and share the names of their styles
+// ("Normal", "Heading 1") with other looks. The letter's page stays as it
+// was and the inserted pages are those of the file alone (but for the page
+// numbers, which count on through the letter).
+TEST_F(PeerDocuments, AnInsertedDocumentAndTheLetterKeepTheirLooks) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const auto placedAlike = [](const std::vector<TPdfWord>& want, const std::vector<TPdfWord>& got,
+                                int pageOffset, int pages) {
+        std::map<std::tuple<int, QString, long, long>, int> left;
+        for (const TPdfWord& w : got)
+            ++left[{w.Page, w.Text, std::lround(w.XMin), std::lround(w.YMin)}];
+        QStringList missing;
+        for (const TPdfWord& w : want) {
+            if (w.Page >= pages) continue;
+            bool digits = true;
+            for (const QChar c : w.Text)
+                digits = digits && c.isDigit();
+            if (digits) continue; // page numbers
+            auto it =
+                left.find({w.Page + pageOffset, w.Text, std::lround(w.XMin), std::lround(w.YMin)});
+            if (it == left.end() || it->second == 0)
+                missing << QStringLiteral("%1@%2,%3 p%4")
+                               .arg(w.Text)
+                               .arg(w.XMin)
+                               .arg(w.YMin)
+                               .arg(w.Page + 1);
+            else
+                --it->second;
+        }
+        return missing.mid(0, 8).join(QLatin1String("; ")).toStdString();
+    };
+    for (const char* name : {"worksheet.rtf", "minutes-outline.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString part = LooksCopy(QLatin1String(name), QStringLiteral("anlage.rtf"));
+        Window.reset();
+        Open({part});
+        const auto alone = PdfWords(SavePdf(QStringLiteral("anlage-alone.pdf")));
+        const QString letter =
+            LooksCopy(QStringLiteral("letter-sender-window.rtf"), QStringLiteral("brief.rtf"));
+        Window.reset();
+        Open({letter});
+        const auto before = PdfWords(SavePdf(QStringLiteral("brief-before.pdf")));
+        ASSERT_FALSE(before.empty());
+        const int letterPages = before.back().Page + 1;
+        OpenFileDialog() = [part](QWidget*, const QString&, const QString&, const QString&) {
+            return part;
+        };
+        Menus().mnuDateiEinfuegen->trigger();
+        PumpEvents();
+        const QString pdf = SavePdf(QStringLiteral("brief-mit-anlage.pdf"));
+        Grab(QStringLiteral("brief-mit-anlage"));
+        const auto joined = PdfWords(pdf);
+        ASSERT_FALSE(joined.empty() || alone.empty());
+        EXPECT_EQ(joined.back().Page + 1, letterPages + alone.back().Page + 1);
+        EXPECT_EQ(placedAlike(before, joined, 0, letterPages), "") << "the letter";
+        EXPECT_EQ(placedAlike(alone, joined, letterPages, alone.back().Page + 1), "")
+            << "the inserted file";
     }
 }
 
