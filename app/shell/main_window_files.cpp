@@ -11,8 +11,10 @@
 #include "engine/document/block_contents.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_numbering.h"
 #include "engine/merge/merge_text.h"
 #include "engine/model/format_names.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
@@ -27,8 +29,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace kesto {
 
@@ -505,6 +510,37 @@ void RenameStylesOfOtherLooks(verbora::TWPRTFStyleCollection* kept,
     }
 }
 
+// The numbers count on through the whole document, and a list of the joined
+// file whose numbering equals one of the document's would go on from the
+// document's last number. The first paragraph of each list of the file gets
+// the number it has in the file alone as its start, so that its numbers
+// read as they do there.
+void StartListsAsInTheirFile(TWPCustomRtfEdit& joined, const TWPCustomRtfEdit& into) {
+    TWPRTFDataBlock* body = joined.Memo() ? joined.Memo()->Body() : nullptr;
+    if (!body) return;
+    const TWPFormatOptionsEx ex = into.FormatOptionsEx();
+    const TWPFormatOptionsEx2 ex2 = into.FormatOptionsEx2();
+    if (ex2.contains(wpfIgnorePropertyNumberStart)) return;
+    TWPFormatNumbering numbering;
+    std::vector<std::pair<const void*, int32_t>> started;
+    for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
+        if (p->ChildPar() || p->Hidden()) continue;
+        numbering.Count(p, ex, ex2);
+        int32_t level = 0;
+        bool skip = false;
+        TWPRTFStyleElement* element = nullptr;
+        TWPTextStyle* style = p->GetNumberStyleEx(level, skip, element);
+        const int32_t mode = style ? style->AGetDef(WPAT_NumberMode, 0) : 0;
+        if (mode == 0 || WPIsSymbolNumberMode(mode) || p->Number() < 1) continue;
+        const void* key = element ? static_cast<const void*>(element) : style;
+        const std::pair<const void*, int32_t> list{key, level};
+        if (std::find(started.begin(), started.end(), list) != started.end()) continue;
+        started.push_back(list);
+        int32_t start = 0;
+        if (!p->AGet(WPAT_NumberStart, start)) p->ASet(WPAT_NumberStart, p->Number());
+    }
+}
+
 } // namespace
 
 void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
@@ -522,6 +558,7 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
             other.OnMailMergeGetText = FEditor->OnMailMergeGetText;
             KtMergeFields(&other);
         }
+        StartListsAsInTheirFile(other, *FEditor);
         RenameStylesOfOtherLooks(FEditor->GetRTData()->RTFProps()->ParStyles(),
                                  other.GetRTData()->RTFProps()->ParStyles());
         second = other.AsANSIString(kNativeFormat);

@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <map>
@@ -1586,6 +1588,48 @@ TEST_F(PeerDocuments, AnInsertedDocumentAndTheLetterKeepTheirLooks) {
         EXPECT_EQ(placedAlike(before, joined, 0, letterPages), "") << "the letter";
         EXPECT_EQ(placedAlike(alone, joined, letterPages, alone.back().Page + 1), "")
             << "the inserted file";
+    }
+}
+
+// Numbers count on through the document: a worksheet, a list or minutes
+// inserted into a copy of themselves, whose lists are numbered alike, count
+// the inserted part's numbers from its own start again, on the window's
+// PDF and once saved as RTF and opened again.
+TEST_F(PeerDocuments, ListsOfAnInsertedDocumentCountFromTheirOwnStart) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    // How often each number ("3.", "1.2") stands in the PDF.
+    const auto numbers = [](const QString& pdf) {
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.(\\d+)?$"));
+        QMap<QString, int> seen;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (number.match(w.Text).hasMatch()) ++seen[w.Text];
+        return seen;
+    };
+    for (const char* name : {"lists.rtf", "worksheet.rtf", "minutes-outline.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString part = LooksCopy(QLatin1String(name), QStringLiteral("teil.rtf"));
+        const QString whole = LooksCopy(QLatin1String(name), QStringLiteral("ganz.rtf"));
+        Window.reset();
+        Open({whole});
+        QMap<QString, int> twice = numbers(SavePdf(QStringLiteral("teil-allein.pdf")));
+        ASSERT_FALSE(twice.isEmpty());
+        for (int& n : twice)
+            n *= 2;
+        OpenFileDialog() = [part](QWidget*, const QString&, const QString&, const QString&) {
+            return part;
+        };
+        Menus().mnuDateiEinfuegen->trigger();
+        PumpEvents();
+        EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt.pdf"))), twice);
+        const QString saved = Out() + QStringLiteral("ganz-doppelt.rtf");
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt-wieder.pdf"))), twice);
     }
 }
 
