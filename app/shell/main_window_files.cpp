@@ -480,7 +480,8 @@ QByteArray StyleLook(verbora::TWPRTFStyleElement* e) {
 
 // The joined document holds one style of a name. A style of the joined
 // file that shares its name with one of the document's but looks otherwise
-// is renamed ("Normal (2)"), so that neither part takes the other's look.
+// is renamed ("Normal-2", a name web pages take as a class too), so that
+// neither part takes the other's look.
 void RenameStylesOfOtherLooks(verbora::TWPRTFStyleCollection* kept,
                               verbora::TWPRTFStyleCollection* joined) {
     if (!kept || !joined) return;
@@ -494,7 +495,7 @@ void RenameStylesOfOtherLooks(verbora::TWPRTFStyleCollection* kept,
             if (!own || StyleLook(own) == StyleLook(e)) continue;
             QString name;
             for (int n = 2;; ++n) {
-                name = e->Name() + QStringLiteral(" (%1)").arg(n);
+                name = e->Name() + QStringLiteral("-%1").arg(n);
                 if (!kept->GetStyle(name) && !joined->GetStyle(name)) break;
             }
             renamed.insert(e->Name().toLower(), name);

@@ -907,28 +907,38 @@ TEST_F(MainWindowFilesTest, InsertedFileAndDocumentKeepTheirStylesOfTheSameName)
     struct Case {
         const char* text;
         int size;
-    } const cases[] = {{"Brieftitel", 1600},   {"Brieftext", 1200},  {"Briefzitat", 1000},
-                       {"Anlagentitel", 1400}, {"Anlagentext", 900}, {"Anlagenzitat", 1000}};
+        const char* style;
+    } const cases[] = {{"Brieftitel", 1600, "Heading 1"}, {"Brieftext", 1200, "Normal"},
+                       {"Briefzitat", 1000, "Quote"},     {"Anlagentitel", 1400, "Heading 1-2"},
+                       {"Anlagentext", 900, "Normal-2"},  {"Anlagenzitat", 1000, "Quote"}};
+    const auto check = [&](bool names) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+            while (p && p->Text() != QLatin1String(c.text))
+                p = p->Next();
+            ASSERT_NE(p, nullptr) << Editor()->text().toStdString();
+            TWPRTFStyleElement* style = p->ABaseStyleElement();
+            ASSERT_NE(style, nullptr);
+            if (names) EXPECT_EQ(style->Name(), QLatin1String(c.style));
+            int size = 0;
+            EXPECT_TRUE(style->TextStyle()->AGetInherited(WPAT_CharFontSize, size));
+            EXPECT_EQ(size, c.size) << style->Name().toStdString();
+        }
+    };
+    check(true);
     TWPRTFStyleCollection* styles = Editor()->GetRTData()->RTFProps()->ParStyles();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TParagraph* p = Editor()->Memo()->Body()->FirstPar();
-        while (p && p->Text() != QLatin1String(c.text))
-            p = p->NextPar();
-        ASSERT_NE(p, nullptr) << Editor()->text().toStdString();
-        TWPRTFStyleElement* style = p->ABaseStyleElement();
-        ASSERT_NE(style, nullptr);
-        int size = 0;
-        EXPECT_TRUE(style->TextStyle()->AGetInherited(WPAT_CharFontSize, size));
-        EXPECT_EQ(size, c.size) << style->Name().toStdString();
-        // The document's own paragraphs keep the names they had.
-        if (QByteArray(c.text).startsWith("Brief"))
-            EXPECT_FALSE(style->Name().contains(QLatin1Char('('))) << style->Name().toStdString();
-    }
     int quotes = 0;
     for (TWPRTFStyleElement* e : styles->Elements())
         if (e->Name().startsWith(QLatin1String("Quote"))) ++quotes;
     EXPECT_EQ(quotes, 1) << "a style alike in both is not doubled";
+    // Saved as a web page and opened again, each part keeps its look.
+    SaveAnswer = Docs() + "brief-mit-anlage.html";
+    Window->mnuFileSaveAsClick();
+    Window.reset();
+    Open({SaveAnswer});
+    SCOPED_TRACE("web page");
+    check(false);
 }
 
 TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
