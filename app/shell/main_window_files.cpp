@@ -11,8 +11,11 @@
 #include "engine/document/block_contents.h"
 #include "engine/editor/rich_text.h"
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_numbering.h"
 #include "engine/merge/merge_text.h"
 #include "engine/model/format_names.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/style_sheet.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
@@ -22,11 +25,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace kesto {
 
@@ -460,6 +467,83 @@ void TfrmText::mnuFileSaveAsClick() {
     RefreshView();
 }
 
+namespace {
+
+// A paragraph style as it looks: its attributes (fonts by name) and the
+// names of its base and next styles.
+QByteArray StyleLook(verbora::TWPRTFStyleElement* e) {
+    verbora::TWPTextStyle* ts = e->TextStyle();
+    verbora::TWPRTFStyleElement* base = ts->ABaseStyleElement();
+    return ts->AGetWPSS(true, true, true, false, false) + '|' +
+           (base ? base->Name() : QString()).toUtf8() + '|' + e->NextStyleName().toUtf8();
+}
+
+// The joined document holds one style of a name. A style of the joined
+// file that shares its name with one of the document's but looks otherwise
+// is renamed ("Normal-2", a name web pages take as a class too), so that
+// neither part takes the other's look.
+void RenameStylesOfOtherLooks(verbora::TWPRTFStyleCollection* kept,
+                              verbora::TWPRTFStyleCollection* joined) {
+    if (!kept || !joined) return;
+    QHash<QString, QString> renamed;
+    // A style based on a renamed one looks otherwise too: again until none.
+    for (bool again = true; again;) {
+        again = false;
+        for (verbora::TWPRTFStyleElement* e : joined->Elements()) {
+            if (!e || e->Name().isEmpty()) continue;
+            verbora::TWPRTFStyleElement* own = kept->GetStyle(e->Name());
+            if (!own || StyleLook(own) == StyleLook(e)) continue;
+            QString name;
+            for (int n = 2;; ++n) {
+                name = e->Name() + QStringLiteral("-%1").arg(n);
+                if (!kept->GetStyle(name) && !joined->GetStyle(name)) break;
+            }
+            renamed.insert(e->Name().toLower(), name);
+            e->SetName(name);
+            again = true;
+        }
+    }
+    if (renamed.isEmpty()) return;
+    for (verbora::TWPRTFStyleElement* e : joined->Elements()) {
+        const QString next = e ? e->NextStyleName() : QString();
+        if (!next.isEmpty() && renamed.contains(next.toLower()))
+            e->SetNextStyleName(renamed.value(next.toLower()));
+    }
+}
+
+// The numbers count on through the whole document, and a list of the joined
+// file whose numbering equals one of the document's would go on from the
+// document's last number. The first paragraph of each list of the file gets
+// the number it has in the file alone as its start, so that its numbers
+// read as they do there.
+void StartListsAsInTheirFile(TWPCustomRtfEdit& joined, const TWPCustomRtfEdit& into) {
+    TWPRTFDataBlock* body = joined.Memo() ? joined.Memo()->Body() : nullptr;
+    if (!body) return;
+    const TWPFormatOptionsEx ex = into.FormatOptionsEx();
+    const TWPFormatOptionsEx2 ex2 = into.FormatOptionsEx2();
+    if (ex2.contains(wpfIgnorePropertyNumberStart)) return;
+    TWPFormatNumbering numbering;
+    std::vector<std::pair<const void*, int32_t>> started;
+    for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
+        if (p->ChildPar() || p->Hidden()) continue;
+        numbering.Count(p, ex, ex2);
+        int32_t level = 0;
+        bool skip = false;
+        TWPRTFStyleElement* element = nullptr;
+        TWPTextStyle* style = p->GetNumberStyleEx(level, skip, element);
+        const int32_t mode = style ? style->AGetDef(WPAT_NumberMode, 0) : 0;
+        if (mode == 0 || WPIsSymbolNumberMode(mode) || p->Number() < 1) continue;
+        const void* key = element ? static_cast<const void*>(element) : style;
+        const std::pair<const void*, int32_t> list{key, level};
+        if (std::find(started.begin(), started.end(), list) != started.end()) continue;
+        started.push_back(list);
+        int32_t start = 0;
+        if (!p->AGet(WPAT_NumberStart, start)) p->ASet(WPAT_NumberStart, p->Number());
+    }
+}
+
+} // namespace
+
 void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
     const QString lastName = FEditor->LastFileName();
     const QByteArray first = FEditor->AsANSIString(kNativeFormat);
@@ -475,6 +559,9 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
             other.OnMailMergeGetText = FEditor->OnMailMergeGetText;
             KtMergeFields(&other);
         }
+        StartListsAsInTheirFile(other, *FEditor);
+        RenameStylesOfOtherLooks(FEditor->GetRTData()->RTFProps()->ParStyles(),
+                                 other.GetRTData()->RTFProps()->ParStyles());
         second = other.AsANSIString(kNativeFormat);
     }
     // Joined in one block while the other file's text is let go: a large

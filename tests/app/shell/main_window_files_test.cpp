@@ -880,6 +880,67 @@ TEST_F(MainWindowFilesTest, InsertedFilesOfEveryFormatFormTheLastSection) {
     }
 }
 
+// Two documents of one program share the names of their styles, each with
+// its own look: joined, the document keeps the look of its styles and the
+// inserted file keeps its own under another name; a style alike in both
+// stays one.
+TEST_F(MainWindowFilesTest, InsertedFileAndDocumentKeepTheirStylesOfTheSameName) {
+    Open();
+    QDir().mkpath(Docs());
+    const auto rtf = [](const char* normal, const char* heading) {
+        return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet"
+                          "{\\s0\\fs") +
+               normal + "\\sa120 Normal;}{\\s1\\sbasedon0\\b\\fs" + heading +
+               " Heading 1;}{\\s2\\i\\fs20 Quote;}}";
+    };
+    WriteFile(Docs() + "brief.rtf", rtf("24", "32") + "\\pard\\plain\\s1 Brieftitel\\par"
+                                                      "\\pard\\plain\\s0 Brieftext\\par"
+                                                      "\\pard\\plain\\s2 Briefzitat\\par}");
+    WriteFile(Docs() + "anlage.rtf", rtf("18", "28") + "\\pard\\plain\\s1 Anlagentitel\\par"
+                                                       "\\pard\\plain\\s0 Anlagentext\\par"
+                                                       "\\pard\\plain\\s2 Anlagenzitat\\par}");
+    Window.reset();
+    Open({Docs() + "brief.rtf"});
+    OpenAnswer = Docs() + "anlage.rtf";
+    Window->Menus().mnuDateiEinfuegen->trigger();
+    PumpEvents();
+    struct Case {
+        const char* text;
+        int size;
+        const char* style;
+    } const cases[] = {{"Brieftitel", 1600, "Heading 1"}, {"Brieftext", 1200, "Normal"},
+                       {"Briefzitat", 1000, "Quote"},     {"Anlagentitel", 1400, "Heading 1-2"},
+                       {"Anlagentext", 900, "Normal-2"},  {"Anlagenzitat", 1000, "Quote"}};
+    const auto check = [&](bool names) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+            while (p && p->Text() != QLatin1String(c.text))
+                p = p->Next();
+            ASSERT_NE(p, nullptr) << Editor()->text().toStdString();
+            TWPRTFStyleElement* style = p->ABaseStyleElement();
+            ASSERT_NE(style, nullptr);
+            if (names) EXPECT_EQ(style->Name(), QLatin1String(c.style));
+            int size = 0;
+            EXPECT_TRUE(style->TextStyle()->AGetInherited(WPAT_CharFontSize, size));
+            EXPECT_EQ(size, c.size) << style->Name().toStdString();
+        }
+    };
+    check(true);
+    TWPRTFStyleCollection* styles = Editor()->GetRTData()->RTFProps()->ParStyles();
+    int quotes = 0;
+    for (TWPRTFStyleElement* e : styles->Elements())
+        if (e->Name().startsWith(QLatin1String("Quote"))) ++quotes;
+    EXPECT_EQ(quotes, 1) << "a style alike in both is not doubled";
+    // Saved as a web page and opened again, each part keeps its look.
+    SaveAnswer = Docs() + "brief-mit-anlage.html";
+    Window->mnuFileSaveAsClick();
+    Window.reset();
+    Open({SaveAnswer});
+    SCOPED_TRACE("web page");
+    check(false);
+}
+
 TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
     Open();
     WriteLetterhead();

@@ -20,11 +20,15 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 using namespace kesto;
@@ -1619,6 +1623,113 @@ TEST_F(PeerDocuments, AbbreviationsOfTheDictionaryAreNotMarkedAsMisspelt) {
         EXPECT_EQ(MisspeltWords(p).toStdString(), c.marked);
         Editor()->viewport()->repaint();
         Grab(QStringLiteral("spell-") + QLatin1String(c.file));
+    }
+}
+
+// A letter with a worksheet or minutes inserted by "Dokument einfügen":
+// both were written by LibreOffice and share the names of their styles
+// ("Normal", "Heading 1") with other looks. The letter's page stays as it
+// was and the inserted pages are those of the file alone (but for the page
+// numbers, which count on through the letter).
+TEST_F(PeerDocuments, AnInsertedDocumentAndTheLetterKeepTheirLooks) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const auto placedAlike = [](const std::vector<TPdfWord>& want, const std::vector<TPdfWord>& got,
+                                int pageOffset, int pages) {
+        std::map<std::tuple<int, QString, long, long>, int> left;
+        for (const TPdfWord& w : got)
+            ++left[{w.Page, w.Text, std::lround(w.XMin), std::lround(w.YMin)}];
+        QStringList missing;
+        for (const TPdfWord& w : want) {
+            if (w.Page >= pages) continue;
+            bool digits = true;
+            for (const QChar c : w.Text)
+                digits = digits && c.isDigit();
+            if (digits) continue; // page numbers
+            auto it =
+                left.find({w.Page + pageOffset, w.Text, std::lround(w.XMin), std::lround(w.YMin)});
+            if (it == left.end() || it->second == 0)
+                missing << QStringLiteral("%1@%2,%3 p%4")
+                               .arg(w.Text)
+                               .arg(w.XMin)
+                               .arg(w.YMin)
+                               .arg(w.Page + 1);
+            else
+                --it->second;
+        }
+        return missing.mid(0, 8).join(QLatin1String("; ")).toStdString();
+    };
+    for (const char* name : {"worksheet.rtf", "minutes-outline.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString part = LooksCopy(QLatin1String(name), QStringLiteral("anlage.rtf"));
+        Window.reset();
+        Open({part});
+        const auto alone = PdfWords(SavePdf(QStringLiteral("anlage-alone.pdf")));
+        const QString letter =
+            LooksCopy(QStringLiteral("letter-sender-window.rtf"), QStringLiteral("brief.rtf"));
+        Window.reset();
+        Open({letter});
+        const auto before = PdfWords(SavePdf(QStringLiteral("brief-before.pdf")));
+        ASSERT_FALSE(before.empty());
+        const int letterPages = before.back().Page + 1;
+        OpenFileDialog() = [part](QWidget*, const QString&, const QString&, const QString&) {
+            return part;
+        };
+        Menus().mnuDateiEinfuegen->trigger();
+        PumpEvents();
+        const QString pdf = SavePdf(QStringLiteral("brief-mit-anlage.pdf"));
+        Grab(QStringLiteral("brief-mit-anlage"));
+        const auto joined = PdfWords(pdf);
+        ASSERT_FALSE(joined.empty() || alone.empty());
+        EXPECT_EQ(joined.back().Page + 1, letterPages + alone.back().Page + 1);
+        EXPECT_EQ(placedAlike(before, joined, 0, letterPages), "") << "the letter";
+        EXPECT_EQ(placedAlike(alone, joined, letterPages, alone.back().Page + 1), "")
+            << "the inserted file";
+    }
+}
+
+// Numbers count on through the document: a worksheet, a list or minutes
+// inserted into a copy of themselves, whose lists are numbered alike, count
+// the inserted part's numbers from its own start again, on the window's
+// PDF and once saved as RTF and opened again.
+TEST_F(PeerDocuments, ListsOfAnInsertedDocumentCountFromTheirOwnStart) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    // How often each number ("3.", "1.2") stands in the PDF.
+    const auto numbers = [](const QString& pdf) {
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.(\\d+)?$"));
+        QMap<QString, int> seen;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (number.match(w.Text).hasMatch()) ++seen[w.Text];
+        return seen;
+    };
+    for (const char* name : {"lists.rtf", "worksheet.rtf", "minutes-outline.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString part = LooksCopy(QLatin1String(name), QStringLiteral("teil.rtf"));
+        const QString whole = LooksCopy(QLatin1String(name), QStringLiteral("ganz.rtf"));
+        Window.reset();
+        Open({whole});
+        QMap<QString, int> twice = numbers(SavePdf(QStringLiteral("teil-allein.pdf")));
+        ASSERT_FALSE(twice.isEmpty());
+        for (int& n : twice)
+            n *= 2;
+        OpenFileDialog() = [part](QWidget*, const QString&, const QString&, const QString&) {
+            return part;
+        };
+        Menus().mnuDateiEinfuegen->trigger();
+        PumpEvents();
+        EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt.pdf"))), twice);
+        const QString saved = Out() + QStringLiteral("ganz-doppelt.rtf");
+        SaveAs(saved);
+        Window.reset();
+        Open({saved});
+        EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt-wieder.pdf"))), twice);
     }
 }
 
