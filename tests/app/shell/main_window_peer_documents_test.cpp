@@ -14,9 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <cmath>
@@ -1520,6 +1522,57 @@ TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
         Open({saved});
         placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
     }
+}
+
+// LibreOffice's minutes, as LibreOffice puts them on the clipboard (RTF),
+// pasted by Ctrl+V into an empty line made by Enter after a justified
+// paragraph with a first-line indent of the letter: the title, which its
+// style "Title" centres, stays centred between the letter's margins (2.5 cm
+// and 2 cm of 21 cm paper) in the window's PDF, once saved as RTF and opened
+// again, and as LibreOffice draws the saved file. Undo gives back the
+// letter. Before, the title took the line's justification and indent and
+// stood at the left.
+TEST_F(PeerDocuments, ATitlePastedIntoAnEmptyLineKeepsItsStylesCentring) {
+    const double centre = (1417.0 / 20 + (11906.0 - 1134.0) / 20) / 2;
+    const auto centred = [centre](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto left = FindPdfWord(words, QStringLiteral("Protokoll"));
+        const auto right = FindPdfWord(words, QStringLiteral("Gesamtkonferenz"));
+        ASSERT_TRUE(left && right) << PdfText(pdf).toStdString();
+        EXPECT_NEAR((left->XMin + right->XMax) / 2, centre, 2.0);
+    };
+    QFile minutes(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                  QStringLiteral("/tests/peers/looks/minutes-outline.rtf"));
+    ASSERT_TRUE(minutes.open(QIODevice::ReadOnly));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), minutes.readAll());
+    QApplication::clipboard()->setMimeData(mime);
+    OpenForKeys(LooksCopy(QStringLiteral("letter-sender-window.rtf"),
+                          QStringLiteral("letter-pasted-minutes.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("F\u00fcr Eltern"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    QStringList before;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+        before << p->Text();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(ParStartingWith(QStringLiteral("Protokoll der")), nullptr);
+    centred(SavePdf(QStringLiteral("letter-pasted-minutes.pdf")));
+    Grab(QStringLiteral("letter-pasted-minutes"));
+    const QString saved = Out() + QStringLiteral("letter-pasted-minutes-saved.rtf");
+    SaveAs(saved);
+    centred(PeerPdfOf(saved));
+    Editor()->Undo();
+    PumpEvents();
+    QStringList after;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+        after << p->Text();
+    EXPECT_EQ(after, before);
+    Window.reset();
+    Open({saved});
+    centred(SavePdf(QStringLiteral("letter-pasted-minutes-again.pdf")));
 }
 
 } // namespace
