@@ -595,9 +595,15 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
         }
     } restore{FMemo.get(), oldLoad, oldHTML};
     FMemo->SetLoadHTMLOptions(oldHTML | kHTMLIgnoreTextOutsideOfBodyTag);
+    // Text pasted into a document leaves the document's styles as they are:
+    // a style of the same name in the pasted text ("Normal") does not
+    // change the look of the text already there; the pasted text takes
+    // the document's style of that name.
+    uint32_t load = oldLoad;
+    if (Mode != wpPasteCompleteDocument) load |= WPLoadOptionBit(loDontOverwriteExistingStyles);
     if (Mode == wpPasteAsText || Mode == wpPasteSimplified)
-        FMemo->SetLoadOptions(oldLoad | WPLoadOptionBit(loIgnoreStylesheet) |
-                              WPLoadOptionBit(loIgnoreUnknownStyles));
+        load |= WPLoadOptionBit(loIgnoreStylesheet) | WPLoadOptionBit(loIgnoreUnknownStyles);
+    FMemo->SetLoadOptions(load);
     QByteArray copy = bytes;
     QBuffer in(&copy);
     in.open(QIODevice::ReadOnly);

@@ -1575,4 +1575,71 @@ TEST_F(PeerDocuments, ATitlePastedIntoAnEmptyLineKeepsItsStylesCentring) {
     centred(SavePdf(QStringLiteral("letter-pasted-minutes-again.pdf")));
 }
 
+// Text pasted at the end of a letter leaves the letter's own text where it
+// was: the letter and the pasted documents both have a style "Normal", the
+// letter's with 2 mm after each paragraph, LibreOffice's reply slip's
+// without. Pasted as LibreOffice puts it on the clipboard (RTF) and copied
+// from another window of the program, the letter's opening lines stand
+// where they stood before, in the window's PDF and in the saved file as
+// LibreOffice draws it. Before, the pasted sheet's "Normal" replaced the
+// letter's and every paragraph above the paste moved up.
+TEST_F(PeerDocuments, PastedTextLeavesTheLettersOwnStylesAlone) {
+    const QString letter = LooksCopy(QStringLiteral("letter-sender-window.rtf"),
+                                     QStringLiteral("letter-own-styles.rtf"));
+    const QString slip =
+        LooksCopy(QStringLiteral("reply-slip-class-list.rtf"), QStringLiteral("slip-to-copy.rtf"));
+    Window.reset();
+    Open({letter});
+    const auto opened = PdfWords(SavePdf(QStringLiteral("letter-own-styles-opened.pdf")));
+    const auto same = [&opened](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        for (const char* word : {"Donnerstag,", "Sekretariat", "Termin", "Freitag,"}) {
+            SCOPED_TRACE(word);
+            const auto before = FindPdfWord(opened, QLatin1String(word));
+            const auto now = FindPdfWord(words, QLatin1String(word));
+            ASSERT_TRUE(before && now) << PdfText(pdf).toStdString();
+            EXPECT_NEAR(now->YMin, before->YMin, 0.3);
+        }
+    };
+    // LibreOffice's RTF on the clipboard, or the program's own copy of the
+    // whole sheet (Ctrl+A, Ctrl+C in its window).
+    for (const bool ownCopy : {false, true}) {
+        SCOPED_TRACE(ownCopy);
+        if (ownCopy) {
+            OpenForKeys(slip);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QFile f(slip);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("text/rtf"), f.readAll());
+            QApplication::clipboard()->setMimeData(mime);
+        }
+        OpenForKeys(letter);
+        TParagraph* par = ParStartingWith(QStringLiteral("F\u00fcr Eltern"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+        Key(Qt::Key_Return);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(ParStartingWith(QStringLiteral("Klassenliste 7b")), nullptr);
+        same(SavePdf(QStringLiteral("letter-own-styles.pdf")));
+        Grab(QStringLiteral("letter-own-styles"));
+        const QString saved = Out() + QStringLiteral("letter-own-styles-saved.rtf");
+        SaveAs(saved);
+        // LibreOffice draws the letter's lines as it draws the letter.
+        if (!ownCopy) {
+            const auto theirs = PdfWords(PeerPdfOf(letter));
+            const auto savedTheirs = PdfWords(PeerPdfOf(saved));
+            for (const char* word : {"Donnerstag,", "Termin"}) {
+                const auto a = FindPdfWord(theirs, QLatin1String(word));
+                const auto b = FindPdfWord(savedTheirs, QLatin1String(word));
+                ASSERT_TRUE(a && b) << word;
+                EXPECT_NEAR(b->YMin, a->YMin, 0.3) << word;
+            }
+        }
+    }
+}
+
 } // namespace

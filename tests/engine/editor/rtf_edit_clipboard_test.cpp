@@ -11,6 +11,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/editor/clipboard_formats.h"
+#include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include <QScreen>
@@ -675,6 +676,39 @@ TEST_F(ClipboardTest, PasteModes) {
         EXPECT_EQ(TopTexts(), c.result);
         EXPECT_EQ(fired > 0, c.beforePasteText);
         EXPECT_EQ(edit->PasteMode(), wpPasteStandard);
+    }
+}
+
+// Pasted text leaves the document's styles as they are: the text's
+// "Normal" without space after does not replace the document's "Normal"
+// with its 113 twips (which would move every paragraph already there),
+// while a style the document lacks ("Title") comes with the text. Only a
+// paste of the complete document takes the text's styles.
+TEST_F(ClipboardTest, PastedTextLeavesTheDocumentsStylesAlone) {
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}"
+                           "{\\stylesheet{\\s0\\sa0 Normal;}{\\s1\\sbasedon0\\qc\\sa0 Title;}}"
+                           "\\pard\\plain\\s1\\qc\\sa0 Titel\\par\\pard\\plain\\s0\\sa0 Text\\par}";
+    struct Case {
+        const char* what;
+        TWPPasteTextMode mode;
+        int32_t normalSpaceAfter;
+    };
+    const Case cases[] = {{"standard", wpPasteStandard, 113},
+                          {"complete document", wpPasteCompleteDocument, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make({QStringLiteral("ab"), QStringLiteral("zweite Zeile")});
+        TWPRTFStyleCollection* styles = Doc()->RTFProps()->ParStyles();
+        TWPRTFStyleElement* normal = styles->Add(QStringLiteral("Normal"));
+        normal->TextStyle()->ASet(WPAT_SpaceAfter, 113);
+        Top(0)->SetStyle(normal->id());
+        cur->MoveTo(Top(1), 0);
+        Offer({{kRTFMime, rtf}});
+        ASSERT_TRUE(edit->PasteFromClipboard(c.mode));
+        TWPRTFStyleElement* after = styles->FindStyle(QStringLiteral("Normal"));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->TextStyle()->AGetDef(WPAT_SpaceAfter, 0), c.normalSpaceAfter);
+        EXPECT_NE(styles->FindStyle(QStringLiteral("Title")), nullptr);
     }
 }
 
