@@ -1642,4 +1642,47 @@ TEST_F(PeerDocuments, PastedTextLeavesTheLettersOwnStylesAlone) {
     }
 }
 
+// Words of the minutes as a browser puts them on the clipboard: a web
+// page's colour stands in the "style" of a "span". Pasted by Ctrl+V into
+// the middle of a paragraph of the worksheet, "beschlussfähig" is dark red
+// as on the page, in the window's PDF and once saved as RTF and opened
+// again. Before, the spans were passed over and the word came out black.
+TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
+    const QByteArray html =
+        "<html><body><!--StartFragment--><p>die Konferenz ist damit <span "
+        "style=\"color: rgb(165, 0, 33); font-weight: 700;\">beschlussf&auml;hig</span> und "
+        "die Anwesenheit</p><!--EndFragment--></body></html>";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/html"), html);
+    QApplication::clipboard()->setMimeData(mime);
+    const QString sheet =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-pasted-span.rtf"));
+    OpenForKeys(sheet);
+    TParagraph* par = ParStartingWith(QStringLiteral("Ein Bruch besteht"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 10);
+    PumpEvents();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const auto red = [](const QString& pdf) {
+        const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("beschlussf\u00e4hig"));
+        ASSERT_TRUE(word.has_value()) << PdfText(pdf).toStdString();
+        const QImage page = PdfPagePixels(pdf, 1);
+        ASSERT_FALSE(page.isNull());
+        int reddish = 0;
+        for (int x = int(word->XMin); x <= int(word->XMax); ++x)
+            for (int y = int(word->YMin); y <= int(word->YMax); ++y) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 110 && c.green() < 90 && c.blue() < 90) ++reddish;
+            }
+        EXPECT_GT(reddish, 20);
+    };
+    red(SavePdf(QStringLiteral("worksheet-pasted-span.pdf")));
+    Grab(QStringLiteral("worksheet-pasted-span"));
+    const QString saved = Out() + QStringLiteral("worksheet-pasted-span-saved.rtf");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    red(SavePdf(QStringLiteral("worksheet-pasted-span-again.pdf")));
+}
+
 } // namespace
