@@ -1643,10 +1643,12 @@ TEST_F(PeerDocuments, PastedTextLeavesTheLettersOwnStylesAlone) {
 }
 
 // Words of the minutes as a browser puts them on the clipboard: a web
-// page's colour stands in the "style" of a "span". Pasted by Ctrl+V into
-// the middle of a paragraph of the worksheet, "beschlussfähig" is dark red
-// as on the page, in the window's PDF and once saved as RTF and opened
-// again. Before, the spans were passed over and the word came out black.
+// page's colour and weight (700) stand in the "style" of a "span". Pasted
+// by Ctrl+V into the middle of a paragraph of the worksheet,
+// "beschlussfähig" is bold and dark red as on the page, in the window's PDF
+// and once saved as RTF and opened again. Before, the spans were passed
+// over and the word came out black and plain, and a weight written as a
+// number was not read.
 TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
     const QByteArray html =
         "<html><body><!--StartFragment--><p>die Konferenz ist damit <span "
@@ -1675,6 +1677,8 @@ TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
                 if (c.red() > 110 && c.green() < 90 && c.blue() < 90) ++reddish;
             }
         EXPECT_GT(reddish, 20);
+        // Bold: 74.0 points wide at 12 points, 70.7 in the regular face.
+        EXPECT_NEAR(word->XMax - word->XMin, 74.0, 0.5);
     };
     red(SavePdf(QStringLiteral("worksheet-pasted-span.pdf")));
     Grab(QStringLiteral("worksheet-pasted-span"));
