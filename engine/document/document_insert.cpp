@@ -74,6 +74,28 @@ void AdoptAttributes(TParagraph* dest, TParagraph* source, bool copyIntoCell) {
     dest->SetStyle(source->Style());
 }
 
+// The loaded paragraph takes from the line it lands in what neither it nor
+// its style sets. A paragraph with a style keeps the indents, spacing and
+// alignment its style gives it (a file's paragraph states them all): a
+// centred title stays centred on a justified line with a first-line indent.
+void FillFromLandingLine(TParagraph* loaded, TParagraph* line) {
+    TWPTextStyle* style = loaded->Style() > 0 ? loaded->ABaseStyle() : nullptr;
+    if (!style) {
+        loaded->AMerge(line, false);
+        return;
+    }
+    // A scratch set outside the document: changing it records no undo.
+    TWPTextStyle fill(nullptr);
+    fill.Assign(line);
+    for (int code = 1; code <= 255; ++code) {
+        int32_t value = 0;
+        if ((code >= WPAT_IndentLeft && code <= WPAT_VertAlignment) ||
+            style->AGetInherited(uint8_t(code), value))
+            fill.ADel(uint8_t(code));
+    }
+    loaded->AMerge(&fill, false);
+}
+
 } // namespace
 
 TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest,
@@ -226,7 +248,7 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                 } else {
                     // The loaded paragraph fills what it does not set from
                     // the paragraph it lands in.
-                    if (!UseFirstLoadedParProps) first->AMerge(DestPar, false);
+                    if (!UseFirstLoadedParProps) FillFromLandingLine(first, DestPar);
                     const int32_t numStyle = DestPar->AGetDef(WPAT_NumberStyle, 0);
                     const int32_t numLevel = DestPar->AGetDef(WPAT_NumberLevel, 0);
                     if (!IsCellPar(DestPar)) {

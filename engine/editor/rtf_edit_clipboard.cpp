@@ -64,7 +64,6 @@ constexpr char kIgnoreFonts[] = "-ignorefonts,";
 constexpr char kIgnoreFontSize[] = "-ignorefontsize,";
 constexpr char kClipboardOperation[] = "-clipboardoperation,";
 constexpr char kInheritParAttr[] = "-inheritparattr,";
-constexpr char kIgnoreSpan[] = "-IgnoreSpan,";
 constexpr char kUTF8[] = "-UTF8,";
 // HTML goes onto the clipboard as UTF-8.
 constexpr char kHTMLUtf8[] = "-utf8,";
@@ -492,7 +491,9 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
         const bool htmlFirst = !hasRTF || o.contains(wpcoPasteHTMLWhenAvailable);
         if (ReaderFor(kHTML) && hasHTML && htmlFirst && !o.contains(wpcoDontPasteHTML)) {
             chosen = HTMLAsUtf8(data->data(FFormatHTM));
-            format = QString::fromLatin1(kHTML) + QLatin1String(kIgnoreSpan) + QLatin1String(kUTF8);
+            // Spans are read as the font they set: a browser puts a web
+            // page's colours and weights into their style.
+            format = QString::fromLatin1(kHTML) + QLatin1String(kUTF8);
         } else if (!o.contains(wpcoDontPasteRTF) && hasRTF && ReaderFor(kRTF)) {
             chosen = data->hasFormat(FFormatRTF)
                          ? data->data(FFormatRTF)
@@ -595,9 +596,15 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
         }
     } restore{FMemo.get(), oldLoad, oldHTML};
     FMemo->SetLoadHTMLOptions(oldHTML | kHTMLIgnoreTextOutsideOfBodyTag);
+    // Text pasted into a document leaves the document's styles as they are:
+    // a style of the same name in the pasted text ("Normal") does not
+    // change the look of the text already there; the pasted text takes
+    // the document's style of that name.
+    uint32_t load = oldLoad;
+    if (Mode != wpPasteCompleteDocument) load |= WPLoadOptionBit(loDontOverwriteExistingStyles);
     if (Mode == wpPasteAsText || Mode == wpPasteSimplified)
-        FMemo->SetLoadOptions(oldLoad | WPLoadOptionBit(loIgnoreStylesheet) |
-                              WPLoadOptionBit(loIgnoreUnknownStyles));
+        load |= WPLoadOptionBit(loIgnoreStylesheet) | WPLoadOptionBit(loIgnoreUnknownStyles);
+    FMemo->SetLoadOptions(load);
     QByteArray copy = bytes;
     QBuffer in(&copy);
     in.open(QIODevice::ReadOnly);

@@ -25,6 +25,15 @@ bool Is(const TWPCSSParserAtom* a, const char* word) {
     return a && a->IsText() && WPCSSSameText(a->sValue, QLatin1String(word));
 }
 
+// A font weight as a word or as the number browsers write: "bold",
+// "bolder" and 600 to 900 are bold, "normal" and 100 to 500 are not.
+bool IsBoldWeight(const TWPCSSParserAtom* a) {
+    return Is(a, "bold") || Is(a, "bolder") || (a && a->IsNumber() && a->fValue >= 600);
+}
+bool IsNormalWeight(const TWPCSSParserAtom* a) {
+    return Is(a, "normal") || (a && a->IsNumber() && a->fValue > 0 && a->fValue < 600);
+}
+
 // The colour of a short form such as "background: yellow url(a.png)", whose
 // words stay together in one atom: the first word that is a colour.
 TColor ShortFormColor(const TWPCSSParserStyleElement& e) {
@@ -373,9 +382,9 @@ bool ApplyFont(TWPTextStyle* target, const TWPCSSParserStyleElement& e) {
             target->ASetCharStyle(true, WPSTY_UPPERCASE);
         return true;
     case wpcss_font_weight:
-        if (Is(a0, "normal"))
+        if (IsNormalWeight(a0))
             target->ASetCharStyle(false, WPSTY_BOLD);
-        else if (Is(a0, "bold") || Is(a0, "bolder"))
+        else if (IsBoldWeight(a0))
             target->ASetCharStyle(true, WPSTY_BOLD);
         return true;
     default:
@@ -649,9 +658,9 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
                 style(WPSTY_SMALLCAPS, true);
             break;
         case wpcss_font_weight:
-            if (Is(a0, "normal"))
+            if (IsNormalWeight(a0))
                 style(WPSTY_BOLD, false);
-            else if (Is(a0, "bold") || Is(a0, "bolder"))
+            else if (IsBoldWeight(a0))
                 style(WPSTY_BOLD, true);
             break;
         case wpcss_text_decoration:
@@ -759,7 +768,7 @@ void TWPCSSParserStyleWP::GetWPValues(kesto::platform::StringList& lines) {
             if (Is(a0, "italic") || Is(a0, "oblique")) num("Italic", 1);
             break;
         case wpcss_font_weight:
-            if (Is(a0, "bold") || Is(a0, "bolder")) num("Bold", 1);
+            if (IsBoldWeight(a0)) num("Bold", 1);
             break;
         case wpcss_line_height:
             num("SpaceBetween", e.GetTwipValue(0, 0, wp_EmptyValue));

@@ -17,11 +17,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -1731,6 +1733,171 @@ TEST_F(PeerDocuments, ListsOfAnInsertedDocumentCountFromTheirOwnStart) {
         Open({saved});
         EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt-wieder.pdf"))), twice);
     }
+}
+
+// LibreOffice's minutes, as LibreOffice puts them on the clipboard (RTF),
+// pasted by Ctrl+V into an empty line made by Enter after a justified
+// paragraph with a first-line indent of the letter: the title, which its
+// style "Title" centres, stays centred between the letter's margins (2.5 cm
+// and 2 cm of 21 cm paper) in the window's PDF, once saved as RTF and opened
+// again, and as LibreOffice draws the saved file. Undo gives back the
+// letter. Before, the title took the line's justification and indent and
+// stood at the left.
+TEST_F(PeerDocuments, ATitlePastedIntoAnEmptyLineKeepsItsStylesCentring) {
+    const double centre = (1417.0 / 20 + (11906.0 - 1134.0) / 20) / 2;
+    const auto centred = [centre](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto left = FindPdfWord(words, QStringLiteral("Protokoll"));
+        const auto right = FindPdfWord(words, QStringLiteral("Gesamtkonferenz"));
+        ASSERT_TRUE(left && right) << PdfText(pdf).toStdString();
+        EXPECT_NEAR((left->XMin + right->XMax) / 2, centre, 2.0);
+    };
+    QFile minutes(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                  QStringLiteral("/tests/peers/looks/minutes-outline.rtf"));
+    ASSERT_TRUE(minutes.open(QIODevice::ReadOnly));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), minutes.readAll());
+    QApplication::clipboard()->setMimeData(mime);
+    OpenForKeys(LooksCopy(QStringLiteral("letter-sender-window.rtf"),
+                          QStringLiteral("letter-pasted-minutes.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("F\u00fcr Eltern"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    QStringList before;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+        before << p->Text();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(ParStartingWith(QStringLiteral("Protokoll der")), nullptr);
+    centred(SavePdf(QStringLiteral("letter-pasted-minutes.pdf")));
+    Grab(QStringLiteral("letter-pasted-minutes"));
+    const QString saved = Out() + QStringLiteral("letter-pasted-minutes-saved.rtf");
+    SaveAs(saved);
+    centred(PeerPdfOf(saved));
+    Editor()->Undo();
+    PumpEvents();
+    QStringList after;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+        after << p->Text();
+    EXPECT_EQ(after, before);
+    Window.reset();
+    Open({saved});
+    centred(SavePdf(QStringLiteral("letter-pasted-minutes-again.pdf")));
+}
+
+// Text pasted at the end of a letter leaves the letter's own text where it
+// was: the letter and the pasted documents both have a style "Normal", the
+// letter's with 2 mm after each paragraph, LibreOffice's reply slip's
+// without. Pasted as LibreOffice puts it on the clipboard (RTF) and copied
+// from another window of the program, the letter's opening lines stand
+// where they stood before, in the window's PDF and in the saved file as
+// LibreOffice draws it. Before, the pasted sheet's "Normal" replaced the
+// letter's and every paragraph above the paste moved up.
+TEST_F(PeerDocuments, PastedTextLeavesTheLettersOwnStylesAlone) {
+    const QString letter = LooksCopy(QStringLiteral("letter-sender-window.rtf"),
+                                     QStringLiteral("letter-own-styles.rtf"));
+    const QString slip =
+        LooksCopy(QStringLiteral("reply-slip-class-list.rtf"), QStringLiteral("slip-to-copy.rtf"));
+    Window.reset();
+    Open({letter});
+    const auto opened = PdfWords(SavePdf(QStringLiteral("letter-own-styles-opened.pdf")));
+    const auto same = [&opened](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        for (const char* word : {"Donnerstag,", "Sekretariat", "Termin", "Freitag,"}) {
+            SCOPED_TRACE(word);
+            const auto before = FindPdfWord(opened, QLatin1String(word));
+            const auto now = FindPdfWord(words, QLatin1String(word));
+            ASSERT_TRUE(before && now) << PdfText(pdf).toStdString();
+            EXPECT_NEAR(now->YMin, before->YMin, 0.3);
+        }
+    };
+    // LibreOffice's RTF on the clipboard, or the program's own copy of the
+    // whole sheet (Ctrl+A, Ctrl+C in its window).
+    for (const bool ownCopy : {false, true}) {
+        SCOPED_TRACE(ownCopy);
+        if (ownCopy) {
+            OpenForKeys(slip);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QFile f(slip);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("text/rtf"), f.readAll());
+            QApplication::clipboard()->setMimeData(mime);
+        }
+        OpenForKeys(letter);
+        TParagraph* par = ParStartingWith(QStringLiteral("F\u00fcr Eltern"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, par->CharCount);
+        PumpEvents();
+        Key(Qt::Key_Return);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(ParStartingWith(QStringLiteral("Klassenliste 7b")), nullptr);
+        same(SavePdf(QStringLiteral("letter-own-styles.pdf")));
+        Grab(QStringLiteral("letter-own-styles"));
+        const QString saved = Out() + QStringLiteral("letter-own-styles-saved.rtf");
+        SaveAs(saved);
+        // LibreOffice draws the letter's lines as it draws the letter.
+        if (!ownCopy) {
+            const auto theirs = PdfWords(PeerPdfOf(letter));
+            const auto savedTheirs = PdfWords(PeerPdfOf(saved));
+            for (const char* word : {"Donnerstag,", "Termin"}) {
+                const auto a = FindPdfWord(theirs, QLatin1String(word));
+                const auto b = FindPdfWord(savedTheirs, QLatin1String(word));
+                ASSERT_TRUE(a && b) << word;
+                EXPECT_NEAR(b->YMin, a->YMin, 0.3) << word;
+            }
+        }
+    }
+}
+
+// Words of the minutes as a browser puts them on the clipboard: a web
+// page's colour and weight (700) stand in the "style" of a "span". Pasted
+// by Ctrl+V into the middle of a paragraph of the worksheet,
+// "beschlussfähig" is bold and dark red as on the page, in the window's PDF
+// and once saved as RTF and opened again. Before, the spans were passed
+// over and the word came out black and plain, and a weight written as a
+// number was not read.
+TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
+    const QByteArray html =
+        "<html><body><!--StartFragment--><p>die Konferenz ist damit <span "
+        "style=\"color: rgb(165, 0, 33); font-weight: 700;\">beschlussf&auml;hig</span> und "
+        "die Anwesenheit</p><!--EndFragment--></body></html>";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/html"), html);
+    QApplication::clipboard()->setMimeData(mime);
+    const QString sheet =
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-pasted-span.rtf"));
+    OpenForKeys(sheet);
+    TParagraph* par = ParStartingWith(QStringLiteral("Ein Bruch besteht"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 10);
+    PumpEvents();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const auto red = [](const QString& pdf) {
+        const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("beschlussf\u00e4hig"));
+        ASSERT_TRUE(word.has_value()) << PdfText(pdf).toStdString();
+        const QImage page = PdfPagePixels(pdf, 1);
+        ASSERT_FALSE(page.isNull());
+        int reddish = 0;
+        for (int x = int(word->XMin); x <= int(word->XMax); ++x)
+            for (int y = int(word->YMin); y <= int(word->YMax); ++y) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 110 && c.green() < 90 && c.blue() < 90) ++reddish;
+            }
+        EXPECT_GT(reddish, 20);
+        // Bold: 74.0 points wide at 12 points, 70.7 in the regular face.
+        EXPECT_NEAR(word->XMax - word->XMin, 74.0, 0.5);
+    };
+    red(SavePdf(QStringLiteral("worksheet-pasted-span.pdf")));
+    Grab(QStringLiteral("worksheet-pasted-span"));
+    const QString saved = Out() + QStringLiteral("worksheet-pasted-span-saved.rtf");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    red(SavePdf(QStringLiteral("worksheet-pasted-span-again.pdf")));
 }
 
 } // namespace

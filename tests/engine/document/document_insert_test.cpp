@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace verbora {
 namespace {
@@ -195,6 +196,47 @@ TEST_F(InsertTest, AnEmptyParagraphTakesTheStyleOfTheFirstLoadedOne) {
         EXPECT_EQ(body->_FFirstPar()->Style(), style->id());
         EXPECT_EQ(body->_FFirstPar()->NextPar()->Style(), 0);
     }
+}
+
+// A paragraph pasted into an empty line takes from the line only what
+// neither it nor its style sets, and one with a style keeps the indents,
+// spacing and alignment the style gives it: a title its style centres
+// stays centred, without the first-line indent and space of a justified
+// line, while the line's size still fills what the style leaves open.
+TEST_F(InsertTest, AnEmptyLineDoesNotOverrideWhatThePastedParagraphsStyleSets) {
+    TWPRTFStyleElement* title = doc.RTFProps()->ParStyles()->Add("Title");
+    title->TextStyle()->ASet(WPAT_Alignment, 1);
+    struct Case {
+        uint8_t code;
+        std::optional<int32_t> expected;
+    };
+    const std::vector<Case> cases = {{WPAT_Alignment, 1},
+                                     {WPAT_IndentFirst, std::nullopt},
+                                     {WPAT_SpaceAfter, std::nullopt},
+                                     {WPAT_CharFontSize, 1300}};
+    body->Clear(true);
+    TParagraph* dest = Body({""});
+    dest->ASet(WPAT_Alignment, 3);
+    dest->ASet(WPAT_IndentFirst, 284);
+    dest->ASet(WPAT_SpaceAfter, 120);
+    dest->ASet(WPAT_CharFontSize, 1300);
+    TWPRTFDataBlock* src = Loaded({"Protokoll", "Text"});
+    src->_FFirstPar()->SetStyle(title->id());
+    int32_t last = 0;
+    doc.InsertRTFData(src, body, dest, 0, last, false, false);
+    ASSERT_EQ(DumpBlock(body), "Protokoll|Text");
+    TParagraph* pasted = body->_FFirstPar();
+    EXPECT_EQ(pasted->Style(), title->id());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        int32_t value = -1;
+        const bool found = pasted->AGetInherited(c.code, value);
+        EXPECT_EQ(found, c.expected.has_value());
+        if (found && c.expected) EXPECT_EQ(value, *c.expected);
+    }
+    UndoAll();
+    EXPECT_EQ(DumpBlock(body), "");
+    EXPECT_EQ(body->_FFirstPar()->AGetDef(WPAT_Alignment, 0), 3);
 }
 
 // Whole paragraphs pasted at a paragraph's start (copied with their ends,

@@ -11,6 +11,9 @@
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/editor/clipboard_formats.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/char_attr.h"
+#include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include <QScreen>
@@ -414,9 +417,9 @@ TEST_F(ClipboardTest, ThePastedFormatFollowsTheOrderAndTheOptions) {
     };
     const Case cases[] = {
         {"rtf before html", true, true, {}, "RTF-"},
-        {"html when available", true, true, {wpcoPasteHTMLWhenAvailable}, "HTML-IgnoreSpan,-UTF8,"},
+        {"html when available", true, true, {wpcoPasteHTMLWhenAvailable}, "HTML-UTF8,"},
         {"html not pasted", true, true, {wpcoPasteHTMLWhenAvailable, wpcoDontPasteHTML}, "RTF-"},
-        {"only html", false, true, {}, "HTML-IgnoreSpan,-UTF8,"},
+        {"only html", false, true, {}, "HTML-UTF8,"},
         {"only html, not pasted", false, true, {wpcoDontPasteHTML}, "UNICODE-inheritparattr,"},
         {"rtf not pasted", true, false, {wpcoDontPasteRTF}, "UNICODE-inheritparattr,"},
         {"ansi text", false, false, {wpcoDontPasteUNICODE}, "ANSI-utf8,-inheritparattr,"},
@@ -676,6 +679,62 @@ TEST_F(ClipboardTest, PasteModes) {
         EXPECT_EQ(fired > 0, c.beforePasteText);
         EXPECT_EQ(edit->PasteMode(), wpPasteStandard);
     }
+}
+
+// Pasted text leaves the document's styles as they are: the text's
+// "Normal" without space after does not replace the document's "Normal"
+// with its 113 twips (which would move every paragraph already there),
+// while a style the document lacks ("Title") comes with the text. Only a
+// paste of the complete document takes the text's styles.
+TEST_F(ClipboardTest, PastedTextLeavesTheDocumentsStylesAlone) {
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}"
+                           "{\\stylesheet{\\s0\\sa0 Normal;}{\\s1\\sbasedon0\\qc\\sa0 Title;}}"
+                           "\\pard\\plain\\s1\\qc\\sa0 Titel\\par\\pard\\plain\\s0\\sa0 Text\\par}";
+    struct Case {
+        const char* what;
+        TWPPasteTextMode mode;
+        int32_t normalSpaceAfter;
+    };
+    const Case cases[] = {{"standard", wpPasteStandard, 113},
+                          {"complete document", wpPasteCompleteDocument, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make({QStringLiteral("ab"), QStringLiteral("zweite Zeile")});
+        TWPRTFStyleCollection* styles = Doc()->RTFProps()->ParStyles();
+        TWPRTFStyleElement* normal = styles->Add(QStringLiteral("Normal"));
+        normal->TextStyle()->ASet(WPAT_SpaceAfter, 113);
+        Top(0)->SetStyle(normal->id());
+        cur->MoveTo(Top(1), 0);
+        Offer({{kRTFMime, rtf}});
+        ASSERT_TRUE(edit->PasteFromClipboard(c.mode));
+        TWPRTFStyleElement* after = styles->FindStyle(QStringLiteral("Normal"));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->TextStyle()->AGetDef(WPAT_SpaceAfter, 0), c.normalSpaceAfter);
+        EXPECT_NE(styles->FindStyle(QStringLiteral("Title")), nullptr);
+    }
+}
+
+// A web page on the clipboard keeps the colour a span's style gives its
+// words, as a browser copies them: "rot" is red, the words around it are
+// not.
+TEST_F(ClipboardTest, PastedHTMLKeepsTheColourOfItsSpans) {
+    edit->SetClipboardOptions({wpcoDontAutoAppendSpace});
+    cur->MoveTo(Top(0), 1);
+    Offer({{kHTMLMime, "<html><body><!--StartFragment-->x<span style=\"color: rgb(255, 0, "
+                       "0)\">rot</span>y<!--EndFragment--></body></html>"}});
+    ASSERT_TRUE(edit->PasteFromClipboard());
+    TParagraph* p = Top(0);
+    ASSERT_EQ(p->Text(), QStringLiteral("axrotyb"));
+    TWPRTFProps* props = edit->GetRTData()->RTFProps();
+    const auto colour = [&](int i) {
+        TWPCharAttr ca;
+        props->Attributes()->GetCharAttr(p->CharAttr[size_t(i)] & WPCharAttrIndexBits, ca);
+        return ca.Value(WPAT_CharColor) > 0 ? props->GetColor(ca.Value(WPAT_CharColor)) : TColor(0);
+    };
+    EXPECT_EQ(colour(2), TColor(0x0000FF));
+    EXPECT_EQ(colour(4), TColor(0x0000FF));
+    EXPECT_NE(colour(1), TColor(0x0000FF));
+    EXPECT_NE(colour(5), TColor(0x0000FF));
 }
 
 TEST_F(ClipboardTest, BeforePasteTextReplacesOrDropsTheBlock) {

@@ -489,6 +489,24 @@ TEST(CSSParser, CharacterRecordBackgroundShortForm) {
     }
 }
 
+// Weights as browsers write them: a number from 600 on is bold, one
+// below it is not, as are the words.
+TEST(CSSParser, FontWeightsAsWordsAndNumbers) {
+    const struct {
+        const char* css;
+        TThreeState bold;
+    } cases[] = {
+        {"font-weight:bold", tsTRUE}, {"font-weight:700", tsTRUE},     {"font-weight:600", tsTRUE},
+        {"font-weight:900", tsTRUE},  {"font-weight:normal", tsFALSE}, {"font-weight:400", tsFALSE},
+        {"font-weight:500", tsFALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.css);
+        Applied a(QString::fromLatin1(c.css));
+        EXPECT_EQ(a.style.AGetCharStyle(WPSTY_BOLD), c.bold);
+    }
+}
+
 TEST(CSSParser, KeyValueLines) {
     const struct {
         const char* css;
