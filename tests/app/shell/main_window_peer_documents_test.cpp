@@ -1900,8 +1900,6 @@ TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
     red(SavePdf(QStringLiteral("worksheet-pasted-span-again.pdf")));
 }
 
-} // namespace
-
 // The long date and the next page's number inserted through "Textfeld" into
 // LibreOffice's minutes show their values in the window's PDF, in
 // LibreOffice's drawing of the saved RTF and in the saved web page, and the
@@ -1996,3 +1994,5 @@ TEST_F(PeerDocuments, ACheckBoxSavedAsRtfIsACheckBoxWhenOpenedAgain) {
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box-again.pdf"))), ticked);
     Grab(QStringLiteral("worksheet-box-again"));
 }
+
+} // namespace
