@@ -108,6 +108,23 @@ bool EditFieldRefusesInput(TWPRTFEngineEdit& e, TWPRTFDataCursor* cur, QString& 
     return abort;
 }
 
+// While it lives, characters of no width (a bookmark's mark, a link's start
+// or end, a picture's anchor) are not protected for being invisible; the
+// editor's protection is as it was afterwards.
+class InvisibleUnprotected {
+public:
+    explicit InvisibleUnprotected(TWPRTFEngineEdit& e) : FEdit(e), FWas(e.ProtectedProp()) {
+        e.SetProtectedProp(FWas - TProtectProp{ppIsInvisible});
+    }
+    ~InvisibleUnprotected() { FEdit.SetProtectedProp(FWas); }
+    InvisibleUnprotected(const InvisibleUnprotected&) = delete;
+    InvisibleUnprotected& operator=(const InvisibleUnprotected&) = delete;
+
+private:
+    TWPRTFEngineEdit& FEdit;
+    TProtectProp FWas;
+};
+
 } // namespace
 
 // The work of one InputString call; the pieces share its state.
@@ -459,12 +476,7 @@ void TypingRun::NewParagraph(bool formFeed) {
     // deleted; a break before it does neither, it goes on with the text
     // after the break. Only the other rules may keep the paragraph whole.
     if (prot.contains(wpNoInsertPar) && E.ProtectedProp().contains(ppIsInvisible)) {
-        struct Restore {
-            TWPRTFEngineEdit& e;
-            TProtectProp was;
-            ~Restore() { e.SetProtectedProp(was); }
-        } restore{E, E.ProtectedProp()};
-        E.SetProtectedProp(restore.was - TProtectProp{ppIsInvisible});
+        const InvisibleUnprotected visibleOnly(E);
         prot = protection();
     }
     if (prot.contains(wpNoInsertPar)) return;
@@ -589,12 +601,7 @@ bool TypingRun::IsMarkOfNoWidth(TParagraph* par, int32_t pos) {
     if (!par || pos < 0 || pos >= par->CharCount || !E.ProtectedProp().contains(ppIsInvisible))
         return false;
     if (!E.IsProtected(par, pos, false).contains(wpNoDeleteChar)) return false;
-    struct Restore {
-        TWPRTFEngineEdit& e;
-        TProtectProp was;
-        ~Restore() { e.SetProtectedProp(was); }
-    } restore{E, E.ProtectedProp()};
-    E.SetProtectedProp(restore.was - TProtectProp{ppIsInvisible});
+    const InvisibleUnprotected visibleOnly(E);
     return !E.IsProtected(par, pos, false).contains(wpNoDeleteChar);
 }
 
