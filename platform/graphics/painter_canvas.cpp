@@ -204,8 +204,8 @@ void PainterCanvas::applyPen(const Pen& pen) {
     p.setWidth(pen.width);
     p.setCosmetic(pen.width <= 1);
     // The thinnest pen is one pixel. On paper that is a pixel of the screen,
-    // as the screen and the exported PDF draw it: one printer dot (1/1200
-    // inch) is hardly seen, and a table's 0.5 pt borders came out as such.
+    // as the screen and the exported PDF draw it: one printer dot (1/600
+    // inch or less) is hardly seen, and a table's 0.5 pt borders came out as such.
     if (pen.width <= 1 && output() != CanvasOutput::Raster) {
         const QTransform t = FPainter->combinedTransform();
         const double scale = std::sqrt(std::fabs(t.determinant()));

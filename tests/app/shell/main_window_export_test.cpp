@@ -1113,7 +1113,7 @@ int PixelsOfLinesAcross(const QString& pdf, int page, int dpi, int run) {
 
 // LibreOffice's class list printed: its thin cell borders are as strong on
 // paper as in the exported PDF and on screen (they were one printer dot,
-// 1/1200 inch, and hardly seen).
+// 1/600 inch here, and hardly seen).
 TEST_F(MainWindowExportTest, ATablesThinBordersArePrintedAsTheyAreExported) {
     Open({qEnvironmentVariable("KESTO_SOURCE_DIR") +
           QStringLiteral("/tests/peers/looks/reply-slip-class-list.rtf")});
