@@ -436,10 +436,12 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
     rescue.Unlink({});
     if (pos_s < par_s->CharCount) par_s->DeleteChars(pos_s, par_s->CharCount - pos_s);
     if (pos_e > 0) par_e->DeleteChars(0, pos_e);
-    if (pos_s == 0) {
+    if (pos_s == 0 && par_e->ParagraphType() == wpIsSTDPar) {
         // Nothing of par_s is left: what remains is par_e's text, shown as
         // par_e was, its paragraph style included (a heading cut with the
         // text under it leaves the next heading a heading of its own kind).
+        // A table after the range is no text to take on: the empty
+        // paragraph before it keeps its own look, not the table's box.
         par_s->ACopy(par_e, 1, 94);
         par_s->ASetBaseStyle(par_e->Style());
     }

@@ -1995,4 +1995,35 @@ TEST_F(PeerDocuments, ACheckBoxSavedAsRtfIsACheckBoxWhenOpenedAgain) {
     Grab(QStringLiteral("worksheet-box-again"));
 }
 
+// LibreOffice's minutes as a web page: the paragraph before the attendance
+// table deleted with its end (Shift+Right over it, Delete) leaves an empty
+// line, which stands as high in the window's PDF as after Save as a web page
+// and opening again. Before, the empty line took the table's cell padding
+// and stood 6 points taller until the page was saved and read again.
+TEST_F(PeerDocuments, AnEmptyLineLeftBeforeATableIsNoTallerThanOnceSaved) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("minutes-outline.html"), QStringLiteral("minutes-empty.html")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Die Schulleiterin"));
+    ASSERT_NE(par, nullptr);
+    ASSERT_NE(par->NextPar(), nullptr);
+    ASSERT_EQ(par->NextPar()->ParagraphType(), wpIsTable);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    PumpEvents();
+    for (int32_t i = 0; i <= par->CharCount; ++i)
+        Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Delete);
+    const auto name = [](const QString& pdf) {
+        const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("Name"));
+        EXPECT_TRUE(word.has_value());
+        return word ? word->YMin : -1.0;
+    };
+    const double deleted = name(SavePdf(QStringLiteral("minutes-empty.pdf")));
+    Grab(QStringLiteral("minutes-empty"));
+    const QString saved = Out() + QStringLiteral("minutes-empty-saved.html");
+    SaveAs(saved);
+    Window.reset();
+    Open({saved});
+    EXPECT_NEAR(name(SavePdf(QStringLiteral("minutes-empty-again.pdf"))), deleted, 1.0);
+}
+
 } // namespace

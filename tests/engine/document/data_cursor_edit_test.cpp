@@ -562,6 +562,32 @@ TEST_F(Editing, ARangeFromAParagraphStartLeavesTheLastParagraphsStyle) {
     }
 }
 
+// A paragraph deleted with its end right before a table (the selection
+// ends at the table's first cell) leaves an empty paragraph: it keeps its
+// own look and takes none of the table's (its padding made the empty line
+// 6 points taller until the page was saved and read again).
+TEST_F(Editing, AParagraphDeletedBeforeATableTakesNothingOfTheTable) {
+    AddPars({"Die Schulleiterin"});
+    TParagraph* t = AddTable(Par(0), 1, 2);
+    t->ASet(WPAT_PaddingAll, 60);
+    t->ASet(WPAT_BorderFlags, 15);
+    Start();
+    const QString before = DumpBlock(body, DumpLevel::Full);
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Cell(t, 0, 0), 0);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    TParagraph* left = body->FirstPar();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->ParagraphType(), wpIsSTDPar);
+    EXPECT_EQ(left->CharCount, 0);
+    for (const uint8_t code : {WPAT_PaddingAll, WPAT_BorderFlags})
+        EXPECT_FALSE(left->AHasAttrib(code)) << int(code);
+    EXPECT_EQ(left->NextPar(), t);
+    EXPECT_EQ(t->AGetDef(WPAT_PaddingAll, 0), 60);
+    doc.Undo();
+    EXPECT_EQ(DumpBlock(body, DumpLevel::Full).toStdString(), before.toStdString());
+}
+
 // Each operation of a change list on characters 1 and 2 of "abcd" whose
 // characters are bold at 10 pt and carry the hyphenation flag.
 TEST_F(Editing, CharacterOperationsOfChangeLists) {
