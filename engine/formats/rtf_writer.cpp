@@ -254,6 +254,9 @@ void TWPRTFWriter::PrepareWriting() {
     FSingleStyleWritten.clear();
     FRestartPar = nullptr;
     FGroupListIds.clear();
+    FGroupRestarts.clear();
+    FGroupRestartListIds.clear();
+    FGroupWritten.clear();
     FStyleMarks.clear();
     FStyleNumbers.clear();
     FRunStyles.clear();
@@ -304,7 +307,7 @@ void TWPRTFWriter::PrepareWriting() {
     TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
     bool numbered = false;
     // The single styles met so far: a start number after them starts again.
-    std::unordered_set<int32_t> seen;
+    std::unordered_set<int32_t> seen, seenGroups;
     if (body && nums) {
         for (TParagraph* p = range ? par_s : body->FirstPar(); p; p = p->Next()) {
             int32_t level = 0;
@@ -314,6 +317,12 @@ void TWPRTFWriter::PrepareWriting() {
                 if (e->Group() < 1 && !seen.insert(e->id()).second &&
                     p->AGet(WPAT_NumberStart, start) && start > 0)
                     FSingleStyleRestarts[e->id()].push_back(start);
+                // An outline starts again at its first level only: further
+                // down, a level counts from its start under each number
+                // above it anyway.
+                if (e->Group() > 0 && !seenGroups.insert(e->Group()).second &&
+                    e->LevelInGroup() == 1 && p->AGet(WPAT_NumberStart, start) && start > 0)
+                    FGroupRestarts[e->Group()].push_back(start);
                 MarkNumberStyle(e->id());
                 numbered = true;
                 if (e->Group() < 1 && level >= 2 && level <= kMaxListLevels) {
@@ -786,11 +795,11 @@ bool TWPRTFWriter::WriteListTable() {
     TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
     bool ok = Raw("{\\*\\listtable");
     int32_t id = 0;
-    for (int32_t group : FUsedNumberGroups) {
-        ++id;
-        FGroupListIds[group] = id;
-        ok = ok && Word("{\\list\\listtemplateid", id) && CRLF();
-        for (int32_t level = 1; level <= 9 && ok; ++level) {
+    // An outline's list; one started again counts from its start at the
+    // first level (0: as the style).
+    auto groupList = [&](int32_t group, int32_t id, int32_t start) {
+        bool written = Word("{\\list\\listtemplateid", id) && CRLF();
+        for (int32_t level = 1; level <= 9 && written; ++level) {
             // The level's style the paragraphs use, else the group's first.
             TWPRTFStyleElement* found = nullptr;
             for (int pass = 0; pass < 2 && !found; ++pass)
@@ -802,10 +811,24 @@ bool TWPRTFWriter::WriteListTable() {
                         found = e;
                 }
             if (!found) continue;
-            FListIds[found->id()] = id;
-            ok = Raw("{") && WriteLevelEntry(found, level) && Raw("}") && CRLF();
+            if (start <= 0) FListIds[found->id()] = id;
+            written = Raw("{") && WriteLevelEntry(found, level) &&
+                      (start <= 0 || level > 1 || Word("\\levelstartat", start)) && Raw("}") &&
+                      CRLF();
         }
-        ok = ok && Word("\\listid", id) && Raw("}");
+        return written && Word("\\listid", id) && Raw("}");
+    };
+    for (int32_t group : FUsedNumberGroups) {
+        FGroupListIds[group] = ++id;
+        ok = ok && groupList(group, id, 0);
+        // Each start again is a list of its own, as other programs count a
+        // list on across "\\pnstart".
+        const auto restarts = FGroupRestarts.find(group);
+        if (restarts == FGroupRestarts.end()) continue;
+        for (const int32_t start : restarts->second) {
+            FGroupRestartListIds[group].push_back(++id);
+            ok = ok && groupList(group, id, start);
+        }
     }
     // A list started again counts from its start number (0: as the style).
     auto singleList = [&](int32_t sid, int32_t id, int32_t start) {

@@ -311,6 +311,12 @@ private:
     std::unordered_map<int32_t, bool> FSingleStyleWritten;
     TParagraph* FRestartPar = nullptr;
     std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
+    // Outlines started again at their first level (a paragraph with a start
+    // number after others of the group): group -> the start numbers, in
+    // order; each is written as a list of its own, its ids in order.
+    std::unordered_map<int32_t, std::vector<int32_t>> FGroupRestarts;
+    std::unordered_map<int32_t, std::vector<int32_t>> FGroupRestartListIds;
+    std::unordered_map<int32_t, bool> FGroupWritten;
     std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleMarks;
     std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file
     // Styles runs use as character style sheets: true while no paragraph

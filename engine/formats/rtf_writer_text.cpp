@@ -585,6 +585,21 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
         FListIds[e->id()] = runs.empty() ? FBaseListIds[e->id()] : runs.back().id;
         FSingleStyleWritten[e->id()] = true;
     }
+    // A paragraph that starts an outline again at its first level goes on
+    // in the next list written for the outline, and the outline's
+    // paragraphs after it too.
+    if (e && e->Group() > 0 && par != FRestartPar) {
+        FRestartPar = par;
+        int32_t start = 0;
+        auto next = FGroupRestartListIds.find(e->Group());
+        if (next != FGroupRestartListIds.end() && !next->second.empty() &&
+            FGroupWritten[e->Group()] && e->LevelInGroup() == 1 &&
+            par->AGet(WPAT_NumberStart, start) && start > 0) {
+            FGroupListIds[e->Group()] = next->second.front();
+            next->second.erase(next->second.begin());
+        }
+        FGroupWritten[e->Group()] = true;
+    }
     const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
     const bool outline = e->Group() > 0;

@@ -2026,4 +2026,43 @@ TEST_F(PeerDocuments, AnEmptyLineLeftBeforeATableIsNoTallerThanOnceSaved) {
     EXPECT_NEAR(name(SavePdf(QStringLiteral("minutes-empty-again.pdf"))), deleted, 1.0);
 }
 
+// LibreOffice's outline and list put into themselves by "Dokument
+// einfügen": the inserted outline counts from 1 again in Kesto, and saved
+// as RTF LibreOffice counts it as Kesto does. Before, LibreOffice counted
+// the second outline on (4., 5., 6.) across its start.
+TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    // How often each number ("3.", "1.2") stands in the PDF.
+    const auto numbers = [](const QString& pdf) {
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.(\\d+)?$"));
+        std::map<std::string, int> seen;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (number.match(w.Text).hasMatch()) ++seen[w.Text.toStdString()];
+        return seen;
+    };
+    for (const char* name : {"lists.rtf", "minutes-outline.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString part = LooksCopy(QLatin1String(name), QStringLiteral("gliederung-teil.rtf"));
+        const QString whole = LooksCopy(QLatin1String(name), QStringLiteral("gliederung.rtf"));
+        Window.reset();
+        Open({whole});
+        OpenFileDialog() = [part](QWidget*, const QString&, const QString&, const QString&) {
+            return part;
+        };
+        Menus().mnuDateiEinfuegen->trigger();
+        PumpEvents();
+        const std::map<std::string, int> kesto =
+            numbers(SavePdf(QStringLiteral("gliederung-doppelt.pdf")));
+        ASSERT_FALSE(kesto.empty());
+        const QString saved = Out() + QStringLiteral("gliederung-doppelt.rtf");
+        SaveAs(saved);
+        const QString peer = PeerPdfOf(saved);
+        EXPECT_EQ(numbers(peer), kesto) << PdfText(peer).toStdString();
+    }
+}
+
 } // namespace

@@ -878,6 +878,74 @@ TEST_F(RtfWriter, AListStartedAgainCountsFromItsStartAndLeavesTheOuterList) {
     EXPECT_TRUE(Balanced(rtf));
 }
 
+// An outline (a list of several levels) that a paragraph starts again at
+// its first level is a list of its own, whose first level counts from the
+// paragraph's start: other programs take "\\pnstart" for the old numbering
+// only and counted the second outline on ("4." "5." where Kesto shows
+// "1." "2."). The outline before it stays one list; read again, every
+// paragraph shows its label.
+TEST_F(RtfWriter, AnOutlineStartedAgainIsAListOfItsOwn) {
+    for (const int32_t restart : {1, 5}) {
+        SCOPED_TRACE(restart);
+        Document doc;
+        TWPRTFNumberStyleCollection* nums = doc.props()->NumberStyles();
+        const int32_t group = FreshGroup(doc.props());
+        const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
+                                                360, 0, false, group, 1);
+        const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(),
+                                                720, 0, false, group, 2);
+        struct Item {
+            const char* text;
+            int32_t style, level, start;
+        };
+        const Item items[] = {{"Aeins", l1, 1, 0},     {"Aunter", l2, 2, 0},
+                              {"Azwei", l1, 1, 0},     {"Adrei", l1, 1, 0},
+                              {"Dazwischen", 0, 0, 0}, {"Beins", l1, 1, restart},
+                              {"Bunter", l2, 2, 0},    {"Bzwei", l1, 1, 0}};
+        TParagraph* p = nullptr;
+        for (const Item& item : items) {
+            p = p ? p->AppendNewPar(true) : doc.body()->FirstPar();
+            p->SetText(QString::fromLatin1(item.text));
+            if (item.style) {
+                p->ASet(WPAT_NumberStyle, item.style);
+                p->ASet(WPAT_NumberLevel, item.level);
+            }
+            if (item.start) p->ASet(WPAT_NumberStart, item.start);
+        }
+        const auto shown = ListLabels(doc.body());
+        ASSERT_EQ(shown.at(QStringLiteral("Beins")), QString::number(restart) + ".");
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        const int first = ListOf(rtf, "Aeins"), second = ListOf(rtf, "Beins");
+        ASSERT_GT(first, 0) << rtf.toStdString();
+        for (const char* text : {"Aunter", "Azwei", "Adrei"})
+            EXPECT_EQ(ListOf(rtf, text), first) << text << "\n" << rtf.toStdString();
+        EXPECT_NE(second, first) << rtf.toStdString();
+        for (const char* text : {"Bunter", "Bzwei"})
+            EXPECT_EQ(ListOf(rtf, text), second) << text << "\n" << rtf.toStdString();
+        const QByteArray override = "\\listoverride\\listid" + QByteArray::number(second) +
+                                    "\\listoverridecount0\\ls" + QByteArray::number(second) + "}";
+        EXPECT_TRUE(rtf.contains(override)) << rtf.toStdString();
+        // The second list has both levels; its first counts from the start.
+        const qsizetype end = rtf.indexOf("\\listid" + QByteArray::number(second) + "}");
+        const qsizetype start = rtf.lastIndexOf("{\\list\\listtemplateid", end);
+        ASSERT_GT(start, 0) << rtf.toStdString();
+        const QByteArray list = rtf.mid(start, end - start);
+        EXPECT_EQ(CountOf(list, "{\\listlevel"), 2) << list.toStdString();
+        const qsizetype firstLevelEnd =
+            list.indexOf("{\\listlevel", list.indexOf("{\\listlevel") + 1);
+        EXPECT_TRUE(
+            list.left(firstLevelEnd).contains("\\levelstartat" + QByteArray::number(restart)))
+            << list.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+        Document back;
+        TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(again);
+        const auto reread = ListLabels(again);
+        for (const auto& [text, label] : shown)
+            EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
+    }
+}
+
 // A level's number text names the numbers of levels 1 to 9 by the codes 0
 // to 8; \levelnumbers lists where each of them stands (1-based, after the
 // length), the first level's code 0 too: without it other programs show the
