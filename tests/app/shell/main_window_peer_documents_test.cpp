@@ -99,6 +99,19 @@ protected:
             p = p->Next();
         return p;
     }
+    // The window's PDF ("Als PDF speichern") and another program's view of
+    // the document saved as RTF, each given to `check`; the PDF, the saved
+    // file and a picture of the window are kept under `stem`. The saved
+    // file's name is given back.
+    template <class Check> QString CheckPdfAndSavedRtf(const QString& stem, Check check) {
+        const QString pdf = SavePdf(stem + QStringLiteral(".pdf"));
+        Grab(stem);
+        check(pdf);
+        const QString saved = Out() + stem + QStringLiteral("-saved.rtf");
+        SaveAs(saved);
+        check(PeerPdfOf(saved));
+        return saved;
+    }
     // LibreOffice's PDF of `file` in the root folder: how another program
     // shows what was saved.
     QString PeerPdfOf(const QString& file) {
@@ -507,12 +520,7 @@ TEST_F(PeerDocuments, DeletingARowWithACellMergedDownLeavesTheRowsBelowAlone) {
         EXPECT_GT(maths->YMin, noon->YMax);
         EXPECT_FALSE(FindPdfWord(words, QStringLiteral("Sport")).has_value());
     };
-    const QString pdf = SavePdf(QStringLiteral("timetable-rows.pdf"));
-    Grab(QStringLiteral("timetable-rows"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("timetable-rows-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    CheckPdfAndSavedRtf(QStringLiteral("timetable-rows"), check);
 }
 
 // Enter at the end of a numbered heading of LibreOffice's minutes, whose
@@ -804,12 +812,7 @@ TEST_F(PeerDocuments, CuttingAHeadingWithItsTextLeavesTheNextHeadingAsItWas) {
         ASSERT_TRUE(chapter && other);
         EXPECT_NEAR(chapter->YMax - chapter->YMin, other->YMax - other->YMin, 0.3);
     };
-    const QString pdf = SavePdf(QStringLiteral("minutes-cut.pdf"));
-    Grab(QStringLiteral("minutes-cut"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("minutes-cut-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    CheckPdfAndSavedRtf(QStringLiteral("minutes-cut"), check);
 }
 
 // A teacher moves the item "Kapitel B" of LibreOffice's outline, with its
@@ -993,12 +996,7 @@ TEST_F(PeerDocuments, ParagraphsTypedInColumnsStayInTheColumns) {
         EXPECT_GT(secondColumn, 0);
         EXPECT_GT(nextPage, 0);
     };
-    const QString pdf = SavePdf(QStringLiteral("columns-typed.pdf"));
-    Grab(QStringLiteral("columns-typed"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("columns-typed-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    CheckPdfAndSavedRtf(QStringLiteral("columns-typed"), check);
 }
 
 // Enter at the start of a paragraph of LibreOffice's that begins with the
@@ -1297,12 +1295,7 @@ TEST_F(PeerDocuments, NumbersSwitchedOffForAListKeepItsLinesInPlace) {
         EXPECT_GT(part->XMin, first->XMin + 10);
         EXPECT_FALSE(PdfText(pdf).contains(QStringLiteral("a) 6/8")));
     };
-    const QString pdf = SavePdf(QStringLiteral("worksheet-plain.pdf"));
-    Grab(QStringLiteral("worksheet-plain"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("worksheet-plain-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    CheckPdfAndSavedRtf(QStringLiteral("worksheet-plain"), check);
     Key(Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     QStringList undone;
     for (const QString& line :
@@ -1346,12 +1339,7 @@ TEST_F(PeerDocuments, DeleteAndBackspaceBesideABookmarkOrALinkDeleteTheLetter) {
         EXPECT_TRUE(text.contains(QStringLiteral("Bezahlt: nein iel ist hier.")))
             << text.toStdString();
     };
-    const QString pdf = SavePdf(QStringLiteral("keys-marks.pdf"));
-    Grab(QStringLiteral("keys-marks"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("keys-marks-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("keys-marks"), check);
     // The link and the bookmark are still there.
     Window.reset();
     Open({saved});
@@ -1406,12 +1394,7 @@ TEST_F(PeerDocuments, TextTypedAfterPastedParagraphsIsBodyText) {
         ASSERT_TRUE(moved.has_value());
         EXPECT_GT(moved->YMin, body->YMax);
     };
-    const QString pdf = SavePdf(QStringLiteral("letter-moved.pdf"));
-    Grab(QStringLiteral("letter-moved"));
-    check(pdf);
-    const QString saved = Out() + QStringLiteral("letter-moved-saved.rtf");
-    SaveAs(saved);
-    check(PeerPdfOf(saved));
+    CheckPdfAndSavedRtf(QStringLiteral("letter-moved"), check);
 }
 
 // AbiWord's web page of a letter whose heading is bold by its class: the
