@@ -99,6 +99,14 @@ protected:
             p = p->Next();
         return p;
     }
+    // Cuts with Ctrl+X from the start of `from` down `lines` lines (Shift+Down),
+    // as a teacher takes a heading or item with the text under it.
+    void CutLinesFrom(TParagraph* from, int lines) {
+        Editor()->TextCursor()->MoveTo(from, 0);
+        for (int i = 0; i < lines; ++i)
+            Key(Qt::Key_Down, Qt::ShiftModifier);
+        Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    }
     // The window's PDF ("Als PDF speichern") and another program's view of
     // the document saved as RTF, each given to `check`; the PDF, the saved
     // file and a picture of the window are kept under `stem`. The saved
@@ -792,10 +800,7 @@ TEST_F(PeerDocuments, CuttingAHeadingWithItsTextLeavesTheNextHeadingAsItWas) {
     OpenForKeys(file);
     TParagraph* heading = ParStartingWith(QStringLiteral("Baumaßnahmen"));
     ASSERT_NE(heading, nullptr);
-    Editor()->TextCursor()->MoveTo(heading, 0);
-    Key(Qt::Key_Down, Qt::ShiftModifier);
-    Key(Qt::Key_Down, Qt::ShiftModifier);
-    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    CutLinesFrom(heading, 2);
     const auto check = [](const QString& pdf) {
         QStringList found;
         for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
@@ -829,10 +834,7 @@ TEST_F(PeerDocuments, ItemsMovedBeforePlainTextKeepTheirNumbers) {
     OpenForKeys(file);
     TParagraph* item = ParStartingWith(QStringLiteral("Kapitel B"));
     ASSERT_NE(item, nullptr);
-    Editor()->TextCursor()->MoveTo(item, 0);
-    for (int i = 0; i < 3; ++i)
-        Key(Qt::Key_Down, Qt::ShiftModifier);
-    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    CutLinesFrom(item, 3);
     TParagraph* end = ParStartingWith(QStringLiteral("Ende der"));
     ASSERT_NE(end, nullptr);
     Editor()->TextCursor()->MoveTo(end, 0);
@@ -1371,10 +1373,7 @@ TEST_F(PeerDocuments, TextTypedAfterPastedParagraphsIsBodyText) {
     OpenForKeys(file);
     TParagraph* heading = ParStartingWith(QStringLiteral("Abfahrt und"));
     ASSERT_NE(heading, nullptr);
-    Editor()->TextCursor()->MoveTo(heading, 0);
-    for (int i = 0; i < 3; ++i)
-        Key(Qt::Key_Down, Qt::ShiftModifier);
-    Key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    CutLinesFrom(heading, 3);
     TParagraph* greeting = ParStartingWith(QStringLiteral("Mit freundlichen"));
     ASSERT_NE(greeting, nullptr);
     Editor()->TextCursor()->MoveTo(greeting, greeting->CharCount);
