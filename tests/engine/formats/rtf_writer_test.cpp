@@ -115,6 +115,14 @@ std::map<QString, QString> ListLabels(TWPRTFDataBlock* block) {
     return out;
 }
 
+// The labels of the document the RTF gives when read again; empty when it
+// cannot be read.
+std::map<QString, QString> ListLabelsReadBack(const QByteArray& rtf) {
+    Document back;
+    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    return again ? ListLabels(again) : std::map<QString, QString>{};
+}
+
 // The list (its "\\ls" number) the paragraph whose text ends in `text`
 // names in the RTF; -1 without one.
 int ListOf(const QByteArray& rtf, const char* text) {
@@ -789,10 +797,8 @@ TEST_F(RtfWriter, ListsNestedInAWebPageKeepTheirLevels) {
     EXPECT_TRUE(rtf.contains("\\listsimple")) << "lists at the first level only stay simple";
     EXPECT_TRUE(Balanced(rtf));
     // Read again, every paragraph shows the label it showed.
-    Document back;
-    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
-    ASSERT_TRUE(again);
-    const auto reread = ListLabels(again);
+    const auto reread = ListLabelsReadBack(rtf);
+    ASSERT_FALSE(reread.empty());
     for (const Item& item : items)
         EXPECT_EQ(reread.at(QString::fromLatin1(item.text)),
                   shown.at(QString::fromLatin1(item.text)))
@@ -839,10 +845,8 @@ TEST_F(RtfWriter, AListStartedAgainIsAListOfItsOwn) {
         EXPECT_TRUE(rtf.mid(start, end - start).contains("\\levelnfc4")) << rtf.toStdString();
     }
     EXPECT_TRUE(Balanced(rtf));
-    Document back;
-    TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
-    ASSERT_TRUE(again);
-    const auto reread = ListLabels(again);
+    const auto reread = ListLabelsReadBack(rtf);
+    ASSERT_FALSE(reread.empty());
     for (const auto& [text, label] : shown)
         EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
 }
@@ -937,10 +941,8 @@ TEST_F(RtfWriter, AnOutlineStartedAgainIsAListOfItsOwn) {
             list.left(firstLevelEnd).contains("\\levelstartat" + QByteArray::number(restart)))
             << list.toStdString();
         EXPECT_TRUE(Balanced(rtf));
-        Document back;
-        TWPRTFDataBlock* again = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
-        ASSERT_TRUE(again);
-        const auto reread = ListLabels(again);
+        const auto reread = ListLabelsReadBack(rtf);
+        ASSERT_FALSE(reread.empty());
         for (const auto& [text, label] : shown)
             EXPECT_EQ(reread.at(text).toStdString(), label.toStdString()) << text.toStdString();
     }
