@@ -1006,13 +1006,57 @@ bool TWPRTFWriter::StartElement(TWPRTFDataBlock* Block) {
 }
 
 bool TWPRTFWriter::EndElement(TWPRTFDataBlock* Block) {
-    (void)Block;
     bool ok = CloseField() && CloseNumberGroup() && Raw("}}") && CRLF();
     FFirstParWritten = FBodyParWritten;
     FNeedPard = true;
     FNeedPlain = true;
     FCharValid = false;
+    if (ok && NeedsFirstPageCopy(Block)) ok = WriteFirstPageCopy(Block);
     return ok;
+}
+
+bool TWPRTFWriter::TitlePageOf(int32_t sectionId) const {
+    if (sectionId == 0) return TitlePG;
+    for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
+        const TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
+        if (b && b->UsedForSectionID() == sectionId &&
+            (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter) && b->Range() == wpraOnFirstPage)
+            return true;
+    }
+    return false;
+}
+
+bool TWPRTFWriter::NeedsFirstPageCopy(TWPRTFDataBlock* Block) const {
+    // With a title page, readers show on the first page only what is given
+    // for it: a header or footer of all pages that the first page shows
+    // (it has none of its own of that kind) is given for it as well.
+    if (!Block || (Block->Kind() != wpIsHeader && Block->Kind() != wpIsFooter)) return false;
+    if (Block->Range() != wpraOnAllPages || !Block->Name().isEmpty()) return false;
+    const int32_t section = Block->UsedForSectionID();
+    return TitlePageOf(section) &&
+           !FRTFDataCollection->Find(Block->Kind(), wpraOnFirstPage, QString(), section);
+}
+
+bool TWPRTFWriter::WriteFirstPageCopy(TWPRTFDataBlock* Block) {
+    bool ok = Raw(Block->Kind() == wpIsHeader ? "{\\headerf{" : "{\\footerf{");
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    FBodyParWritten = FFirstParWritten;
+    FFirstParWritten = false;
+    FRTFData = Block;
+    par_s = Block->_FFirstPar();
+    par_e = nullptr;
+    posinpar_s = posinpar_e = 0;
+    const int32_t savedLevel = FATableLevel;
+    WriteMainText();
+    FATableLevel = savedLevel;
+    ok = ok && CloseField() && CloseNumberGroup() && Raw("}}") && CRLF();
+    FFirstParWritten = FBodyParWritten;
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok && !FError;
 }
 
 bool TWPRTFWriter::CloseNumberGroup() {

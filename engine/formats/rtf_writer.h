@@ -157,6 +157,13 @@ private:
     // section break.
     bool StartsSectionBreak(const TParagraph* par) const;
     bool WriteSectionHeaderFooter(int32_t sectionId);
+    // The section (0: the document) has a title page: its first page shows
+    // only the headers and footers given for it.
+    bool TitlePageOf(int32_t sectionId) const;
+    // The block is a header or footer of all pages the title page shows
+    // for want of one of its own; written again as the first page's.
+    bool NeedsFirstPageCopy(TWPRTFDataBlock* Block) const;
+    bool WriteFirstPageCopy(TWPRTFDataBlock* Block);
     bool CloseNumberGroup();
     // Section breaks and their page words are written.
     bool SectionsOn() const {

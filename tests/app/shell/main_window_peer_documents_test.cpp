@@ -7,6 +7,7 @@
 #include "modal_dialogs.h"
 
 #include "engine/accessories/border_dialog.h"
+#include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/one_style_dialog.h"
 #include "engine/accessories/speed_button.h"
 #include "engine/accessories/style_list_dialog.h"
@@ -14,6 +15,7 @@
 
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/inplace_editors.h"
+#include "engine/model/wp_messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -2048,3 +2050,49 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
 }
 
 } // namespace
+
+// LibreOffice's letter given a footer of its own on the first page by the
+// header and footer manager ("First page only"): the first page keeps the
+// letter's header, in the window's PDF, once saved as RTF and opened again,
+// and in LibreOffice's view of the saved file. Before, the saved RTF said
+// "title page" without a first-page header: opened again (in Kesto and in
+// LibreOffice) the first page had lost the school's header line.
+TEST_F(PeerDocuments, AFirstPageFooterLeavesTheHeaderOnTheFirstPageOnceSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("first-page-footer.rtf")));
+    Menus().mnuKopfFuss->trigger();
+    PumpEvents();
+    TWPManageHeaderFooter* manager = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = dynamic_cast<TWPManageHeaderFooter*>(w); m && m->isVisible()) manager = m;
+    ASSERT_NE(manager, nullptr);
+    QAction* firstPage = nullptr;
+    for (QAction* a : manager->BuildAddMenu(2)->actions())
+        if (a->text() == GetPageRangeCaption(wpraOnFirstPage)) firstPage = a;
+    ASSERT_NE(firstPage, nullptr);
+    firstPage->trigger();
+    PumpEvents();
+    Type(QStringLiteral("Nur auf Seite eins"));
+    manager->GoToBody();
+    manager->btnClose->click();
+    PumpEvents();
+    // The header's and the first page's footer's words on each page.
+    const auto check = [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        const auto words = PdfWords(pdf);
+        for (int page : {0, 1}) {
+            bool header = false, own = false;
+            for (const TPdfWord& w : words)
+                if (w.Page == page) {
+                    header = header || (w.Text == QStringLiteral("Grundschule") && w.YMin < 100);
+                    own = own || w.Text == QStringLiteral("eins");
+                }
+            EXPECT_TRUE(header) << "page " << page + 1;
+            EXPECT_EQ(own, page == 0) << "page " << page + 1;
+        }
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("first-page-footer"), check);
+    Window.reset();
+    Open({saved});
+    check(SavePdf(QStringLiteral("first-page-footer-again.pdf")));
+}

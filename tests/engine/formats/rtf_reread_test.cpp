@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace verbora {
 namespace {
@@ -34,7 +36,8 @@ using testing::WriteAs;
 // objects and count as their characters; an emoji counts as its code point
 // whether it came as a symbol object or as characters; the empty last
 // paragraph of a cell that ends with a nested table (the cell's mark also
-// ends a paragraph) does not count.
+// ends a paragraph) does not count; nor does a first page's header or
+// footer that is the one of all pages.
 struct Facts {
     TWPRTFDataCollectionBase& doc;
     QStringList lines;
@@ -175,7 +178,8 @@ struct Facts {
     }
 
     QString All() {
-        QStringList blocks;
+        // The text of each block, its first line naming the block.
+        std::vector<std::pair<TWPRTFDataBlock*, QStringList>> found;
         for (int i = 0; i < doc.Count(); ++i) {
             TWPRTFDataBlock* b = doc.Items(i);
             // Blocks that do not print are not written.
@@ -191,8 +195,23 @@ struct Facts {
             pairs.clear();
             inside.clear();
             Paragraphs(first, 0);
-            blocks.append(lines.join(QLatin1Char('\n')));
+            found.emplace_back(b, lines);
         }
+        // A title page's header or footer that is the one of all pages: the
+        // first page shows the same either way (written as the first page's
+        // too, it comes back as such).
+        const auto sameAsAllPages = [&](TWPRTFDataBlock* b, const QStringList& text) {
+            if (b->Range() != wpraOnFirstPage || !b->Name().isEmpty()) return false;
+            for (const auto& [other, otherText] : found)
+                if (other->Range() == wpraOnAllPages && other->Kind() == b->Kind() &&
+                    other->Name().isEmpty() && other->UsedForSectionID() == b->UsedForSectionID() &&
+                    otherText.mid(1) == text.mid(1))
+                    return true;
+            return false;
+        };
+        QStringList blocks;
+        for (const auto& [b, text] : found)
+            if (!sameAsAllPages(b, text)) blocks.append(text.join(QLatin1Char('\n')));
         blocks.sort();
         QStringList vars;
         if (TWPRTFExtraDataCollection* v = doc.RTFVariables())

@@ -28,6 +28,8 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace verbora {
 namespace {
@@ -39,8 +41,9 @@ using testing::WriteAs;
 // A text picture of what a document does: the values that are "off" (0,
 // no colour, underline mode none) are left out, RGB colours and font names
 // stand for palette and font indexes, styles and numbering are named by
-// what they are, and characters written as named words (the dashes and
-// the bullet) stand as their characters.
+// what they are, characters written as named words (the dashes and the
+// bullet) stand as their characters, and a first page's header or footer
+// that is the one of all pages counts as none.
 struct Effective {
     TWPRTFDataCollectionBase& doc;
     QString out;
@@ -337,6 +340,8 @@ struct Effective {
                 for (TParagraph* p = doc.Items(i)->_FFirstPar(); p; p = p->globalnext())
                     if (p->prop.contains(paprNewSection) && p->SectionID != 0)
                         sections.emplace(p->SectionID, int(sections.size()) + 1);
+        // Each block with what it holds.
+        std::vector<std::tuple<TWPRTFDataBlock*, QString, QString>> found;
         for (int i = 0; i < doc.Count(); ++i) {
             TWPRTFDataBlock* b = doc.Items(i);
             // Blocks nobody wrote anything into are not written.
@@ -344,15 +349,30 @@ struct Effective {
             if (b->Kind() != wpIsBody && first && !first->NextPar() && first->CharCount == 0 &&
                 !first->ChildPar())
                 continue;
-            out = QStringLiteral("block %1 %2 %3 ro%4 section%5\n")
-                      .arg(WPPagePropertyKindName(b->Kind()))
-                      .arg(WPPagePropertyRangeName(b->Range()))
-                      .arg(b->Name())
-                      .arg(b->Readonly())
-                      .arg(SectionNumber(b->UsedForSectionID()));
+            const QString name = QStringLiteral("block %1 %2 %3 ro%4 section%5\n")
+                                     .arg(WPPagePropertyKindName(b->Kind()))
+                                     .arg(WPPagePropertyRangeName(b->Range()))
+                                     .arg(b->Name())
+                                     .arg(b->Readonly())
+                                     .arg(SectionNumber(b->UsedForSectionID()));
+            out.clear();
             Paragraphs(first, 1);
-            blocks.append(out);
+            found.emplace_back(b, name, out);
         }
+        // A title page's header or footer that is the one of all pages: the
+        // first page shows the same either way (written as the first page's
+        // too, it comes back as such).
+        const auto sameAsAllPages = [&](TWPRTFDataBlock* b, const QString& text) {
+            if (b->Range() != wpraOnFirstPage || !b->Name().isEmpty()) return false;
+            for (const auto& [other, otherName, otherText] : found)
+                if (other->Range() == wpraOnAllPages && other->Kind() == b->Kind() &&
+                    other->Name().isEmpty() && other->UsedForSectionID() == b->UsedForSectionID() &&
+                    otherText == text)
+                    return true;
+            return false;
+        };
+        for (const auto& [b, name, text] : found)
+            if (!sameAsAllPages(b, text)) blocks.append(name + text);
         blocks.sort();
         out = blocks.join(QString());
         out += QStringLiteral("page ") + Page(doc.Header()) + QLatin1Char('\n');

@@ -1431,6 +1431,53 @@ TEST_F(RtfWriter, HeadersAndFootersByRange) {
     EXPECT_TRUE(Balanced(plain));
 }
 
+// A first page with a footer of its own and the header of all pages (or
+// the other way round): saved as RTF and opened again, the first page shows
+// the header and footer it showed before. Before, the file said "title page"
+// without a first-page header, and every reader left the first page without.
+TEST_F(RtfWriter, AFirstPageKeepsTheTextOfAllPagesItHasNoOwnOf) {
+    struct Case {
+        const char* what;
+        TWPPagePropertyKind own; // the kind the first page has its own of
+        const char* options;
+    };
+    const Case cases[] = {
+        {"own footer", wpIsFooter, ""},
+        {"own header", wpIsHeader, ""},
+        {"own footer, standard words only", wpIsFooter, "-onlystandardheadfoot"},
+    };
+    // The text of the header or footer the page shows.
+    const auto shown = [](TWPRTFDataCollectionBase& doc, int page, TWPPagePropertyKind kind) {
+        TWPRTFDataBlock* b = doc.FindSpecialText(nullptr, 0, page, kind, false, false, 0);
+        return b && b->FirstPar() ? b->FirstPar()->Text().toStdString() : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document src;
+        src.body()->FirstPar()->SetText(QStringLiteral("Text"));
+        src.doc.Get(wpIsHeader, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Kopf"));
+        src.doc.Get(wpIsFooter, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Fuss"));
+        src.doc.Get(c.own, wpraOnFirstPage, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Nur Seite eins"));
+        const QByteArray rtf = WriteAs(src.doc, QStringLiteral("RTF") + QLatin1String(c.options));
+        EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        Document back;
+        ASSERT_TRUE(back.doc.SetANSIString(rtf, QStringLiteral("RTF")));
+        for (int page : {0, 1})
+            for (TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter})
+                EXPECT_EQ(shown(back.doc, page, kind), shown(src.doc, page, kind))
+                    << "page " << page + 1 << (kind == wpIsHeader ? " header" : " footer") << "\n"
+                    << rtf.toStdString();
+        EXPECT_EQ(shown(back.doc, 0, c.own == wpIsHeader ? wpIsFooter : wpIsHeader),
+                  c.own == wpIsHeader ? "Fuss" : "Kopf");
+    }
+}
+
 TEST_F(RtfWriter, SectionBreaks) {
     TParagraph* p1 = First();
     p1->SetText(QStringLiteral("eins"));
