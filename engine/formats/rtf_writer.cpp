@@ -1174,6 +1174,8 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t se
         }
         ok = ok && Raw("\\sectdefaultcl{");
         if (ownBlocks && !OptOnlyBody()) ok = ok && WriteSectionHeaderFooter(id);
+        if (sel.contains(wpsec_SelectHeaderFooter) && !OptOnlyBody())
+            ok = ok && WriteEmptyHeaderFooter(id);
     } else {
         ok = ok && Raw("\\sectdefaultcl{");
     }
@@ -1181,6 +1183,26 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t se
     FNeedPlain = true;
     FCharValid = false;
     FCurrParHas.fill(false);
+    return ok;
+}
+
+bool TWPRTFWriter::WriteEmptyHeaderFooter(int32_t sectionId) {
+    // A section with all of its own shows no header or footer it does not
+    // give, where other programs show the one of the sections before: the
+    // one it does not give is given empty.
+    bool ok = true;
+    for (const TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter}) {
+        const bool header = kind == wpIsHeader;
+        if (FStoreOptions.contains(header ? soNoHeaderText : soNoFooterText)) continue;
+        if (FRTFDataCollection->Find(kind, wpraOnAllPages, QStringLiteral("*"), sectionId))
+            continue;
+        ok = ok &&
+             Raw(header ? "{\\header{\\pard\\plain\\par}}" : "{\\footer{\\pard\\plain\\par}}") &&
+             CRLF();
+    }
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
     return ok;
 }
 

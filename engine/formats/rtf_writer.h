@@ -164,6 +164,9 @@ private:
     // for want of one of its own; written again as the first page's.
     bool NeedsFirstPageCopy(TWPRTFDataBlock* Block) const;
     bool WriteFirstPageCopy(TWPRTFDataBlock* Block);
+    // Empty headers and footers of all pages for those a section with all
+    // of its own does not give.
+    bool WriteEmptyHeaderFooter(int32_t sectionId);
     bool CloseNumberGroup();
     // Section breaks and their page words are written.
     bool SectionsOn() const {

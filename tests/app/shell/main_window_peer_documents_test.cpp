@@ -2096,3 +2096,59 @@ TEST_F(PeerDocuments, AFirstPageFooterLeavesTheHeaderOnTheFirstPageOnceSaved) {
     Open({saved});
     check(SavePdf(QStringLiteral("first-page-footer-again.pdf")));
 }
+
+// LibreOffice's letter with a new section ("Neuer Abschnitt") given a footer
+// of its own by the header and footer manager: the section's pages show
+// that footer and not the letter's header, in the window's PDF and in
+// LibreOffice's view of the saved RTF. Before, LibreOffice showed the
+// letter's header on the section's pages, which Kesto does not show there.
+TEST_F(PeerDocuments, ASectionsOwnFooterLeavesItsPagesWithoutTheLettersHeaderOnceSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("section-footer.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Absatz 6"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    PumpEvents();
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Neuer Abschnitt")) a->trigger();
+    PumpEvents();
+    ASSERT_GT(Editor()->TextCursor()->active_paragraph->SectionID, 0);
+    Menus().mnuKopfFuss->trigger();
+    PumpEvents();
+    TWPManageHeaderFooter* manager = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = dynamic_cast<TWPManageHeaderFooter*>(w); m && m->isVisible()) manager = m;
+    ASSERT_NE(manager, nullptr);
+    // The section's entry (not the document's "..."), all pages.
+    QAction* allPages = nullptr;
+    for (QAction* entry : manager->BuildAddMenu(2)->actions())
+        if (entry->menu() && entry->text() != QStringLiteral("..."))
+            for (QAction* a : entry->menu()->actions())
+                if (a->text() == GetPageRangeCaption(wpraOnAllPages)) allPages = a;
+    ASSERT_NE(allPages, nullptr);
+    allPages->trigger();
+    PumpEvents();
+    Type(QStringLiteral("Fuss des Abschnitts"));
+    manager->GoToBody();
+    manager->btnClose->click();
+    PumpEvents();
+    // The letter's header on the first page only, the section's footer on
+    // the pages after it.
+    const auto check = [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        const auto words = PdfWords(pdf);
+        const size_t pages = PdfPages(pdf).size();
+        ASSERT_GE(pages, 2u);
+        for (int page = 0; page < int(pages); ++page) {
+            bool header = false, own = false;
+            for (const TPdfWord& w : words)
+                if (w.Page == page) {
+                    header = header || (w.Text == QStringLiteral("Grundschule") && w.YMin < 100);
+                    own = own || w.Text == QStringLiteral("Abschnitts");
+                }
+            EXPECT_EQ(header, page == 0) << "page " << page + 1;
+            EXPECT_EQ(own, page > 0) << "page " << page + 1;
+        }
+    };
+    CheckPdfAndSavedRtf(QStringLiteral("section-footer"), check);
+}

@@ -1478,6 +1478,64 @@ TEST_F(RtfWriter, AFirstPageKeepsTheTextOfAllPagesItHasNoOwnOf) {
     }
 }
 
+// A section with headers and footers of its own (the manager's section
+// entries) shows none of the document's: read by a program that does not
+// know the word saying so and takes what a section leaves out from the
+// sections before, it finds a header and a footer of its own, empty where
+// the section gives none. Before, such a program showed the document's
+// header on the section's pages.
+TEST_F(RtfWriter, ASectionWithItsOwnHeadersGivesThoseItLacksEmpty) {
+    struct Case {
+        const char* what;
+        const char* ownFooter; // the section's own footer, null: none
+    };
+    const Case cases[] = {{"own footer", "Fuss 2"}, {"nothing of its own", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document src;
+        TParagraph* p1 = src.body()->FirstPar();
+        p1->SetText(QStringLiteral("eins"));
+        src.doc.Get(wpIsHeader, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Kopf"));
+        src.doc.Get(wpIsFooter, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Fuss"));
+        TParagraph* p2 = p1->AppendNewPar(true);
+        p2->SetText(QStringLiteral("zwei"));
+        const int32_t id = p2->StartNewSection(false);
+        ASSERT_GT(id, 0);
+        p2->SetIsNewPage(true);
+        TWPRTFSectionProps* s = src.doc.GetSectionProps(id);
+        TWPRTFSectionPropsSelect select = s->Select();
+        select.insert(wpsec_SelectHeaderFooter);
+        s->SetSelect(select);
+        if (c.ownFooter)
+            src.doc.Append(wpIsFooter, wpraOnAllPages, QString(), id)
+                ->FirstPar()
+                ->SetText(QLatin1String(c.ownFooter));
+        QByteArray rtf = WriteAs(src.doc, QStringLiteral("RTF"));
+        EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        rtf.replace("\\sectionpg", "");
+        Document back;
+        ASSERT_TRUE(back.doc.SetANSIString(rtf, QStringLiteral("RTF")));
+        TParagraph* two = back.body()->FirstPar();
+        while (two && two->Text() != QStringLiteral("zwei"))
+            two = two->NextPar();
+        ASSERT_NE(two, nullptr);
+        ASSERT_GT(two->SectionID, 0);
+        for (const TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter}) {
+            const bool header = kind == wpIsHeader;
+            TWPRTFDataBlock* own =
+                back.doc.Find(kind, wpraOnAllPages, QStringLiteral("*"), two->SectionID);
+            ASSERT_NE(own, nullptr) << (header ? "header" : "footer") << "\n" << rtf.toStdString();
+            const QString text = own->FirstPar() ? own->FirstPar()->Text() : QString();
+            EXPECT_EQ(text.toStdString(),
+                      !header && c.ownFooter ? std::string(c.ownFooter) : std::string());
+        }
+    }
+}
+
 TEST_F(RtfWriter, SectionBreaks) {
     TParagraph* p1 = First();
     p1->SetText(QStringLiteral("eins"));
