@@ -866,8 +866,12 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         // A paragraph inside a cell is laid out with its cell's indents;
         // other programs would take the document's default paragraph
         // ("Normal", by name) for what is not written: it is written in
-        // full too.
-        const bool inCell = InsideCell(par);
+        // full too. So is one of a header or footer (the empty paragraph
+        // after a footer's table took Normal's space after and lifted the
+        // footer).
+        const bool inCell =
+            InsideCell(par) ||
+            (FRTFData && (FRTFData->Kind() == wpIsHeader || FRTFData->Kind() == wpIsFooter));
         ok = ok &&
              WriteParAttrs(par,
                            styleNr > 0 ? ParMode::Full

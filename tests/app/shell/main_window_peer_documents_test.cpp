@@ -2152,3 +2152,30 @@ TEST_F(PeerDocuments, ASectionsOwnFooterLeavesItsPagesWithoutTheLettersHeaderOnc
     };
     CheckPdfAndSavedRtf(QStringLiteral("section-footer"), check);
 }
+
+// LibreOffice's letter whose footer is a table of the school's addresses,
+// saved as RTF: LibreOffice draws the saved footer where it draws the
+// footer of its own file. Before, the empty paragraph after the table was
+// written without its spacing and LibreOffice gave it the space after of
+// the letter's "Normal": the footer stood 6 points higher.
+TEST_F(PeerDocuments, AFooterTableOfTheSavedRtfStandsWhereLibreOfficeDrawsItsOwn) {
+    const QString file = LooksCopy(QStringLiteral("letterhead-footer-table.rtf"),
+                                   QStringLiteral("footer-table.rtf"));
+    // The footer's last line of its first column on each page (the
+    // letter's address above holds the same number).
+    const auto lastLine = [](const QString& pdf) {
+        std::vector<double> at;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Text == QStringLiteral("50667") && w.YMin > 700) at.push_back(w.YMax);
+        return at;
+    };
+    const std::vector<double> own = lastLine(PeerPdfOf(file));
+    ASSERT_FALSE(own.empty());
+    OpenForKeys(file);
+    const QString saved = Out() + QStringLiteral("footer-table-saved.rtf");
+    SaveAs(saved);
+    const std::vector<double> again = lastLine(PeerPdfOf(saved));
+    ASSERT_EQ(again.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_NEAR(again[i], own[i], 1.0) << "page " << i + 1;
+}

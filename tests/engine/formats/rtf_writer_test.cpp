@@ -1536,6 +1536,34 @@ TEST_F(RtfWriter, ASectionWithItsOwnHeadersGivesThoseItLacksEmpty) {
     }
 }
 
+// A header's or footer's paragraph without a style, in a document whose
+// "Normal" has space around its paragraphs: other programs take Normal for
+// the spacing a paragraph does not give, so the paragraph says its own (none),
+// in the group of its header or footer. Before, the empty paragraph after a
+// footer's table took Normal's space after in LibreOffice and lifted the
+// footer 6 points.
+TEST_F(RtfWriter, AHeaderOrFooterParagraphWithoutAStyleGivesItsOwnSpacing) {
+    TWPRTFStyleElement* normal = props()->ParStyles()->Add(QStringLiteral("Normal"));
+    normal->TextStyle()->ASet(WPAT_SpaceBefore, 60);
+    normal->TextStyle()->ASet(WPAT_SpaceAfter, 119);
+    First()->SetText(QStringLiteral("Text"));
+    for (const TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter}) {
+        const bool header = kind == wpIsHeader;
+        SCOPED_TRACE(header ? "header" : "footer");
+        d.doc.Get(kind, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(header ? QStringLiteral("Kopfzeile") : QStringLiteral("Fusszeile"));
+        const QByteArray rtf = Rtf();
+        const qsizetype start = rtf.indexOf(header ? "{\\header{" : "{\\footer{");
+        ASSERT_GE(start, 0) << rtf.toStdString();
+        const QByteArray group = rtf.mid(start, rtf.indexOf("}}", start) - start);
+        const qsizetype text = group.indexOf(header ? "Kopfzeile" : "Fusszeile");
+        ASSERT_GT(text, 0) << group.toStdString();
+        for (const char* word : {"\\sb0", "\\sa0"})
+            EXPECT_TRUE(group.left(text).contains(word)) << word << "\n" << group.toStdString();
+    }
+}
+
 TEST_F(RtfWriter, SectionBreaks) {
     TParagraph* p1 = First();
     p1->SetText(QStringLiteral("eins"));
@@ -2396,7 +2424,7 @@ TEST_F(RtfWriter, StoreOptionsLeaveOutParts) {
         {soNoFooterText, {"Fuss"}, {"Kopf", "Letzte"}},
         {soNoVerboraHeaderFooterRTF,
          {"Letzte", "\\wpheader"},
-         {"{\\header{\\pard\\plain\\fs22 Kopf"}},
+         {"{\\header{\\pard\\plain", "\\fs22 Kopf\\par"}},
         {soNoCharacterAttributes, {"\\b Fett", "\\cf"}, {"Fett"}},
         {soNoSectionFormatInRTF, {"\\sect}", "\\sectd\\ltrsect"}, {"Abschnitt"}},
         {soWriteDefaultBorderProps, {}, {"\\brdrl\\brdrs\\brdrw15\\brdrcf"}},
