@@ -2048,3 +2048,32 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
 }
 
 } // namespace
+
+// LibreOffice's minutes number their headings "1." to "5." with text and a
+// table between them; saved as a web page, the headings keep their numbers
+// when the page is opened again and in another program's view of it.
+// Before, every heading after the first came back as "1." (each list of the
+// page counted from 1 again).
+TEST_F(PeerDocuments, HeadingNumbersStayInASavedWebPage) {
+    Window.reset();
+    Open({LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("minutes-web.rtf"))});
+    const QString saved = Out() + QStringLiteral("minutes-web.html");
+    SaveAs(saved);
+    // The number in front of each heading, as the PDF's text shows it.
+    const auto numbers = [](const QString& pdf) {
+        QStringList found;
+        static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\.\\s*(.*)$"));
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = numbered.match(line.simplified());
+            if (m.hasMatch() && QStringList{"Eröffnung und Formalia", "Berichte",
+                                            "Beratung und Beschlüsse", "Verschiedenes", "Anlagen"}
+                                    .contains(m.captured(2)))
+                found << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected = "1 Eröffnung und Formalia/2 Berichte/3 Beratung und "
+                                 "Beschlüsse/4 Verschiedenes/5 Anlagen";
+    EXPECT_EQ(numbers(OpenAndExport(saved)), expected);
+    EXPECT_EQ(numbers(PeerPdfOf(saved)), expected);
+}
