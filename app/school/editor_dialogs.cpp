@@ -183,10 +183,10 @@ TfrmKtVUVAbsatzkontrolle::TfrmKtVUVAbsatzkontrolle(QWidget* owner)
 void TfrmKtVUVAbsatzkontrolle::Fill() {
     const TWPFormatOptions options = Editor->FormatOptions();
     cbAKOrphans->setChecked(options.contains(wpfAvoidWidows) || options.contains(wpfAvoidOrphans));
+    // What the layout keeps: the paragraph's own switches, else its style's.
     TParagraph* par = Editor->ActiveParagraph();
-    int32_t v = 0;
-    cbAKKeepN->setChecked(par && par->AGet(WPAT_ParKeepN, v));
-    cbAKKeep->setChecked(par && par->AGet(WPAT_ParKeep, v));
+    cbAKKeepN->setChecked(par && par->AGetParKeep(true));
+    cbAKKeep->setChecked(par && par->AGetParKeep(false));
 }
 
 void TfrmKtVUVAbsatzkontrolle::Apply() {
@@ -202,15 +202,18 @@ void TfrmKtVUVAbsatzkontrolle::Apply() {
     options.erase(wpfIgnoreKeep);
     options.erase(wpfIgnoreKeepN);
     Editor->SetFormatOptions(options);
-    const auto apply = [this](TParagraph* p) {
-        if (cbAKKeepN->isChecked())
-            p->ASet(WPAT_ParKeepN, 1);
-        else
-            p->ADel(WPAT_ParKeepN);
-        if (cbAKKeep->isChecked())
-            p->ASet(WPAT_ParKeep, 1);
-        else
-            p->ADel(WPAT_ParKeep);
+    // Switched off, a paragraph whose style keeps it holds its own 0.
+    const auto set = [](TParagraph* p, uint8_t code, bool withNext, bool on) {
+        if (on) {
+            p->ASet(code, 1);
+            return;
+        }
+        p->ADel(code);
+        if (p->AGetParKeep(withNext)) p->ASet(code, 0);
+    };
+    const auto apply = [this, &set](TParagraph* p) {
+        set(p, WPAT_ParKeepN, true, cbAKKeepN->isChecked());
+        set(p, WPAT_ParKeep, false, cbAKKeep->isChecked());
     };
     bool any = false;
     TWPRTFDataCursor* cursor = Editor->Memo()->HasData() ? Editor->Memo()->Cursor() : nullptr;

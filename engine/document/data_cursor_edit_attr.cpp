@@ -253,6 +253,10 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
                 } else {
                     p->ApplyChanges(ChangeList, int(n) - 1, false, int(n));
                 }
+                // Indents, spacing and tab stops change its lines: the
+                // layout must not keep them (nor the pages before a change
+                // it does not see).
+                p->prop.insert(paprMustInit);
             }
             p->NotifyChanged();
         }

@@ -421,9 +421,10 @@ bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level, int32_t star
     auto ol = [&](const char* type) {
         entry->ClosedTag = QStringLiteral("</ol>");
         // A list that counts on from another number says where it starts
-        // (every list counts from 1 unless it says so).
-        return Raw("<ol") && AttrRaw("type", QLatin1String(type)) &&
-               (start <= 1 || AttrRaw("start", QString::number(start))) && Raw(">");
+        // (every list counts from 1 unless it says so), before its type:
+        // other programs read a type given first as counting from 1.
+        return Raw("<ol") && (start <= 1 || AttrRaw("start", QString::number(start))) &&
+               AttrRaw("type", QLatin1String(type)) && Raw(">");
     };
     switch (mode) {
     case 2:
@@ -800,8 +801,11 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
             ok = Raw(e->ClosedTag) && ok;
             delete e;
         }
+        // A list opened after text that interrupted its numbering starts
+        // where the numbering stands (every list of a page counts from 1
+        // unless it says otherwise).
         if (!FNumStack || FNumStack->NumStyle != numStyle)
-            ok = OpenList(numStyle, level, start) && ok;
+            ok = OpenList(numStyle, level, restarts ? start : par->Number()) && ok;
         ok = ok && Raw("<li");
         if (inCell) {
             attributes = false;

@@ -6,12 +6,16 @@
 #include "app/school/editor_dialogs.h"
 #include "app/school/watermark_dialog.h"
 #include "app/shell/kt_vuv.h"
+#include "app/shell/main_window_export.h"
 #include "app/shell/main_window_fixture.h"
+#include "engine/document/data_cursor.h"
 #include "engine/document/format_options.h"
+#include "engine/merge/pdf_export.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
+#include "pdf_tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -511,4 +516,68 @@ TEST(TablePropertiesForm, ShowsAndReturnsTwoDecimals) {
     });
     EXPECT_FALSE(form.execute());
     EXPECT_DOUBLE_EQ(form.eCellWidth, 4.57);
+}
+
+// A heading whose style keeps it with the next paragraph, as LibreOffice's
+// heading styles do, at the foot of a page: "Zeilen- und Seitenumbruch"
+// shows both of the style's switches as set, and switching "Diesen Absatz
+// nicht vom nächsten Absatz trennen" off lets the heading stay at the foot
+// of the first page in "Als PDF speichern". Before, the boxes showed only
+// what the paragraph held itself (both off), and switching off removed
+// nothing, so the heading stayed kept on the second page.
+TEST_F(EditorDialogsTest, BreakSwitchesOfAHeadingsStyleAreShownAndCanBeSwitchedOff) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}"
+                     "{\\f1\\fswiss Liberation Sans;}}{\\stylesheet{\\s0 Normal;}"
+                     "{\\s1\\sbasedon0\\snext0\\keepn\\keep\\sb240\\sa120\\f1\\fs36\\b Heading 1;}}"
+                     "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n";
+    for (int i = 1; i <= 45; ++i)
+        rtf += "\\pard\\plain\\s0\\fs24 Zeile " + QByteArray::number(i) + "\\par\n";
+    rtf += "\\pard\\plain\\s1\\keepn\\keep\\sb240\\sa120\\f1\\fs36\\b Schluss\\par\n"
+           "\\pard\\plain\\s0\\fs24 ";
+    for (int i = 0; i < 6; ++i)
+        rtf += "Der Text unter der Ueberschrift geht ueber mehrere Zeilen weiter und weiter. ";
+    rtf += "\\par}";
+    const QString folder = QDir::tempPath() + QStringLiteral("/kesto-keep-style");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/heading-keep.rtf");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(rtf);
+    out.close();
+    Open({file});
+    // The page (from 0) "Als PDF speichern" puts the heading on.
+    const auto headingPage = [this, &folder](const char* name) {
+        const QString pdf = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(pdf);
+        const TWPPDFLaunchProc oldLaunch = PDFLaunchHook();
+        const TPdfSaveDialog oldDialog = PdfSaveDialog();
+        PDFLaunchHook() = [](const QString&) {};
+        PdfSaveDialog() = [pdf](QWidget*, const QString&, const QString&) { return pdf; };
+        Window->Menus().mnuSavePDF->trigger();
+        PumpEvents(3);
+        PDFLaunchHook() = oldLaunch;
+        PdfSaveDialog() = oldDialog;
+        const QString kept = QStringLiteral("/tmp/mw_png/") + QLatin1String(name);
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("Schluss"));
+        return word ? word->Page : -1;
+    };
+    ASSERT_EQ(headingPage("heading-keep-before.pdf"), 1);
+    TParagraph* heading = Par(45);
+    ASSERT_EQ(heading->Text(), QStringLiteral("Schluss"));
+    Editor()->TextCursor()->MoveTo(heading, 0);
+    bool keepNextShown = false, keepShown = false;
+    WhenModal<TfrmKtVUVAbsatzkontrolle>([&](TfrmKtVUVAbsatzkontrolle& f) {
+        keepNextShown = f.cbAKKeepN->isChecked();
+        keepShown = f.cbAKKeep->isChecked();
+        f.cbAKKeepN->setChecked(false);
+        f.btOK->click();
+    });
+    Run(QStringLiteral("Zeilen- und Seitenumbruch..."));
+    EXPECT_TRUE(keepNextShown);
+    EXPECT_TRUE(keepShown);
+    EXPECT_FALSE(Par(45)->AGetParKeep(true));
+    EXPECT_TRUE(Par(45)->AGetParKeep(false));
+    EXPECT_EQ(headingPage("heading-keep-after.pdf"), 0);
 }

@@ -2179,3 +2179,94 @@ TEST_F(PeerDocuments, AFooterTableOfTheSavedRtfStandsWhereLibreOfficeDrawsItsOwn
     for (size_t i = 0; i < own.size(); ++i)
         EXPECT_NEAR(again[i], own[i], 1.0) << "page " << i + 1;
 }
+++ tests/app/shell/main_window_peer_documents_test.cpp
+
+// LibreOffice's minutes number their headings "1." to "5." with text and a
+// table between them; saved as a web page, the headings keep their numbers
+// when the page is opened again and in another program's view of it.
+// Before, every heading after the first came back as "1." (each list of the
+// page counted from 1 again).
+TEST_F(PeerDocuments, HeadingNumbersStayInASavedWebPage) {
+    Window.reset();
+    Open({LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("minutes-web.rtf"))});
+    const QString saved = Out() + QStringLiteral("minutes-web.html");
+    SaveAs(saved);
+    // The number in front of each heading, as the PDF's text shows it.
+    const auto numbers = [](const QString& pdf) {
+        QStringList found;
+        static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\.\\s*(.*)$"));
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = numbered.match(line.simplified());
+            if (m.hasMatch() && QStringList{"Eröffnung und Formalia", "Berichte",
+                                            "Beratung und Beschlüsse", "Verschiedenes", "Anlagen"}
+                                    .contains(m.captured(2)))
+                found << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        return found.join(QLatin1Char('/')).toStdString();
+    };
+    const std::string expected = "1 Eröffnung und Formalia/2 Berichte/3 Beratung und "
+                                 "Beschlüsse/4 Verschiedenes/5 Anlagen";
+    EXPECT_EQ(numbers(OpenAndExport(saved)), expected);
+    EXPECT_EQ(numbers(PeerPdfOf(saved)), expected);
+}
+
+// LibreOffice's packing list, once saved as PDF: its three bullet items
+// selected and their left indent dragged on the ruler 1 cm to the right.
+// Bullets and items stand 1 cm further right in the window's next PDF as
+// in another program's view of the saved RTF. Before, after the first PDF
+// the window and every further PDF kept them where they were (a change of
+// paragraph attributes to a selection left the layout's kept pages
+// standing), and only the saved file showed the new indent.
+TEST_F(PeerDocuments, AnIndentDraggedOnTheRulerForSelectedItemsMovesThem) {
+    OpenForKeys(LooksCopy(QStringLiteral("lists.rtf"), QStringLiteral("list-ruler.rtf")));
+    // Where the bullet of "Schlafsack" and the word stand in a PDF.
+    const auto where = [](const QString& pdf) {
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const auto word = FindPdfWord(words, QStringLiteral("Schlafsack"));
+        const auto bullet = FindPdfWord(words, QStringLiteral("•"));
+        return std::pair{bullet ? bullet->XMin : -1.0, word ? word->XMin : -1.0};
+    };
+    const std::pair<double, double> before = where(SavePdf(QStringLiteral("list-ruler-1.pdf")));
+    const double bulletBefore = before.first, wordBefore = before.second;
+    ASSERT_GT(bulletBefore, 0);
+    ASSERT_GT(wordBefore, bulletBefore);
+    Editor()->TextCursor()->MoveTo(ParStartingWith(QStringLiteral("Schlafsack")), 0);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    // The left indent's marker dragged as the mouse does it, 1 cm (567
+    // twips) to the right.
+    TWPRuler* ruler = Window->wpRh();
+    ruler->grab();
+    const TWPRulerItem* left = nullptr;
+    for (const TWPRulerItem& item : ruler->Items())
+        if (item.FTyp == wprulLeftIndent) left = &item;
+    ASSERT_NE(left, nullptr);
+    const QPoint from = left->r.center();
+    const QPoint to =
+        from + QPoint(ruler->TwipsToX(left->FValue + 567) - ruler->TwipsToX(left->FValue), 0);
+    const auto mouse = [ruler](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), ruler->mapToGlobal(QPointF(at)), button, buttons, {});
+        QCoreApplication::sendEvent(ruler, &e);
+    };
+    mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    PumpEvents(3);
+    // The ruler puts the marker on its quarter-centimetre steps.
+    const int32_t indent =
+        ParStartingWith(QStringLiteral("Schlafsack"))->AGetDef(WPAT_IndentLeft, 0);
+    ASSERT_NEAR(indent, 720 + 567, 40);
+    for (const char* item : {"Taschenlampe", "Wanderschuhe"})
+        ASSERT_EQ(ParStartingWith(QString::fromUtf8(item))->AGetDef(WPAT_IndentLeft, 0), indent)
+            << item;
+    const double moved = (indent - 720) / 20.0;
+    CheckPdfAndSavedRtf(QStringLiteral("list-ruler-2"), [&](const QString& pdf) {
+        const auto [bullet, word] = where(pdf);
+        EXPECT_NEAR(bullet, bulletBefore + moved, 0.5) << pdf.toStdString();
+        EXPECT_NEAR(word, wordBefore + moved, 0.5) << pdf.toStdString();
+    });
+}

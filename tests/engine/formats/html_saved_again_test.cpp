@@ -545,5 +545,51 @@ TEST_F(WebPageSavedAgain, NotesKeepTheirText) {
     EXPECT_EQ(notes(again), notes(first));
 }
 
+// Headings and items of one numbering with text between them (as other
+// programs write a numbered outline) keep their numbers in the saved web
+// page: each list there starts where the numbering stood. Before, every
+// list of the page counted from 1 again ("1., 1., 1.").
+TEST_F(WebPageSavedAgain, NumbersThatCountOnPastTextStayInASavedWebPage) {
+    const auto rtf = [](const char* nfc, const char* second) {
+        return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                          "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc") +
+               nfc +
+               "\\leveljc0\\levelstartat1{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}"
+               "\\fi-432\\li432}{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1"
+               "{\\leveltext \\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-576\\li576}\\listid1}}"
+               "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+               "\\pard\\plain\\ls1\\ilvl0 Eins\\par\\pard\\plain Text.\\par"
+               "\\pard\\plain\\ls1\\ilvl0 Zwei\\par\\pard\\plain\\ls1\\ilvl1 Unter\\par"
+               "\\pard\\plain Text.\\par\\pard\\plain\\ls1\\ilvl1 " +
+               second + "\\par\\pard\\plain\\ls1\\ilvl0 Drei\\par\\pard\\plain Ende.\\par}";
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* labels;
+    } const cases[] = {
+        {"numbers", rtf("0", "Weiter"), "1.|2.|1.|2.|3."},
+        {"letters", rtf("4", "Weiter"), "a.|b.|1.|2.|c."},
+    };
+    // The label the layout gives each numbered paragraph, in text order.
+    const auto labels = [](Document& d) {
+        d.body()->RenumberText();
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next())
+            if (!p->GetNumberText(false).isEmpty()) out << p->GetNumberText(false).trimmed();
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ASSERT_TRUE(ReadAs(first.doc, c.file, QStringLiteral("RTF")));
+        ASSERT_EQ(labels(first), c.labels);
+        const QByteArray page = WriteAs(first.doc, QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, page, QStringLiteral("HTML"));
+        EXPECT_EQ(labels(again), c.labels) << page.toStdString();
+    }
+}
+
 } // namespace
 } // namespace verbora

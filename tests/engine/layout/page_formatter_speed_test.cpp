@@ -5,6 +5,7 @@
 #include "formatter_fixture.h"
 #include "layout_dump.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/block_link.h"
 #include "engine/model/number_styles.h"
@@ -1092,5 +1093,42 @@ TEST(IncrementalReformat, KeysInAKeepWithNextChainLayOutTheChain) {
                                         Par(f, i)->ASet(WPAT_ParKeepN, 1);
                                 });
         }
+    }
+}
+
+// Paragraph attributes set on a selection through the cursor (as the
+// ruler and the paragraph dialog set them on the selected paragraphs) are
+// laid out by the next reformat, which keeps the pages before a change:
+// the result equals a layout from scratch. Before, the paragraphs were not
+// marked, the reformat resumed past them, and their old lines stayed.
+TEST(IncrementalReformat, ParagraphAttributesSetOnASelectionAreLaidOutAgain) {
+    struct Case {
+        const char* name;
+        uint8_t code;
+        int32_t value;
+    } const cases[] = {
+        {"left indent", WPAT_IndentLeft, 720},
+        {"first-line indent", WPAT_IndentFirst, -360},
+        {"space before", WPAT_SpaceBefore, 480},
+        {"line height", WPAT_LineHeight, 200},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        Fill(f, 12, 3);
+        f.Format();
+        f.Format();
+        TWPRTFDataCursor* cur = f.doc.Cursor();
+        ASSERT_NE(cur, nullptr);
+        TWPTextStyleApplyRec set;
+        set.Op = wpStyleASet;
+        set.AValue = c.value;
+        set.CValue = c.code;
+        // The three middle paragraphs of the selection, start to end.
+        cur->ApplyChangesRec(true, true, wpNoUndoRecording, {set}, -1, Par(f, 4), Par(f, 6), 0,
+                             Par(f, 6)->CharCount);
+        ASSERT_EQ(Par(f, 5)->AGetDef(c.code, 0), c.value) << c.name;
+        f.Format();
+        const SplitDump got = Split(LayoutDump(f.body));
+        EXPECT_TRUE(SameLayout(got, FromScratch(f))) << c.name;
     }
 }
