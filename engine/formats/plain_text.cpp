@@ -2,6 +2,8 @@
 
 #include "engine/document/text_block.h"
 #include "engine/formats/format_objects.h"
+#include "engine/model/cell_box.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
 #include <QStringDecoder>
@@ -132,6 +134,16 @@ bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
 namespace {
 // The bytes of UTF-8 input decoded at a time.
 constexpr qsizetype kUtf8PieceBytes = qsizetype(1) << 20;
+
+// A line read for a destination paragraph takes its attributes from `first`
+// to `last` and its style; lines read into a table cell stand inside the
+// cell's box, whose inner margins, shading and lines stay the cell's.
+void TakeDestinationLook(TParagraph* par, TWPTextStyle* dest, uint8_t first, uint8_t last) {
+    par->ACopy(dest, first, last);
+    par->ASetBaseStyle(dest->Style());
+    const auto* cell = dynamic_cast<const TParagraph*>(dest);
+    if (cell && cell->prop.contains(paprIsTable)) DropCellBox(par);
+}
 } // namespace
 
 TWPTextReader::TWPTextReader(TWPRTFDataCollectionBase* RTFDataCollection)
@@ -175,10 +187,7 @@ int32_t TWPTextReader::LineLengthAhead() const {
 
 void TWPTextReader::StartLine() {
     TParagraph* par = NewParagraph(LineLengthAhead());
-    if (par && DestParagraphStyle) {
-        par->ACopy(DestParagraphStyle, 1, 94);
-        par->ASetBaseStyle(DestParagraphStyle->Style());
-    }
+    if (par && DestParagraphStyle) TakeDestinationLook(par, DestParagraphStyle, 1, 94);
 }
 
 void TWPTextReader::Character(int32_t c, bool utf8) {
@@ -391,10 +400,7 @@ void TWPUNITextReader::SetOptions(const QString& optstr) {
 
 void TWPUNITextReader::StartLine() {
     TParagraph* par = NewParagraph(0);
-    if (par && DestParagraphStyle) {
-        par->ACopy(DestParagraphStyle, 1, 255);
-        par->ASetBaseStyle(DestParagraphStyle->Style());
-    }
+    if (par && DestParagraphStyle) TakeDestinationLook(par, DestParagraphStyle, 1, 255);
 }
 
 TWPRTFDataBlock* TWPUNITextReader::Parse(QIODevice* datastream) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace verbora {
 namespace {
@@ -283,6 +284,51 @@ TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
         }
         EXPECT_EQ(n, 2);
     }
+}
+
+// Text pasted into a table cell: the lines take the cell's indents and
+// style, not its box (inner margins, shading, lines), which stays the
+// cell's. With it every line stood moved by the cell's margins and the last
+// one kept a frame of its own.
+TEST_F(PlainText, LinesReadIntoACellLeaveTheCellsBoxToTheCell) {
+    const uint8_t box[] = {WPAT_PaddingLeft,   WPAT_PaddingRight, WPAT_PaddingTop,
+                           WPAT_PaddingBottom, WPAT_PaddingAll,   WPAT_BGColor,
+                           WPAT_ShadingValue,  WPAT_BorderTypeL,  WPAT_BorderFlags};
+    for (const bool cell : {false, true})
+        for (const bool unicode : {false, true}) {
+            SCOPED_TRACE(std::string(unicode ? "UNICODE" : "ANSI") +
+                         (cell ? " cell" : " paragraph"));
+            Document d;
+            TParagraph* dest = d.doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendPar();
+            if (cell) dest->prop.insert(paprIsTable);
+            dest->ASet(WPAT_IndentLeft, 720);
+            dest->ASetBaseStyle(3);
+            for (const uint8_t code : box)
+                dest->ASet(code, 15);
+            std::unique_ptr<TWPCustomTextReader> r;
+            QByteArray in;
+            if (unicode) {
+                r = std::make_unique<TWPUNITextReader>(&d.doc);
+                in = QByteArray("a\x00\r\x00\n\x00b\x00", 8);
+            } else {
+                r = std::make_unique<TWPTextReader>(&d.doc);
+                in = "a\r\nb";
+            }
+            r->DestParagraphStyle = dest;
+            QBuffer buf(&in);
+            buf.open(QIODevice::ReadOnly);
+            TWPRTFDataBlock* block = r->Parse(&buf);
+            ASSERT_NE(block, nullptr);
+            int n = 0;
+            for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
+                EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+                EXPECT_EQ(p->Style(), 3);
+                // A paragraph's own box goes on every line as before.
+                for (const uint8_t code : box)
+                    EXPECT_EQ(p->AHasAttrib(code), !cell) << int(code);
+            }
+            EXPECT_EQ(n, 2);
+        }
 }
 
 } // namespace
