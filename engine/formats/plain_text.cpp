@@ -62,6 +62,15 @@ TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QStr
         }};
 }
 
+// Whether the line of a table row ends after `cell`: after the row's last
+// cell, and, when selected cells are written, after the last selected cell
+// of the row (the cells after it are not written).
+bool EndsRowLine(const TWPCustomTextWriter& writer, const TParagraph* cell) {
+    const TParagraph* next = cell->NextPar();
+    if (!next) return true;
+    return writer.WriteOnlySelection && writer.WriteCellSelection &&
+           cell->prop.contains(paprCellIsSelected) && !next->prop.contains(paprCellIsSelected);
+}
 } // namespace
 
 // ---- 8-bit writer -----------------------------------------------------------------
@@ -110,7 +119,7 @@ bool TWPTextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
 bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
     (void)Style;
     if (start || !cellpar) return true;
-    return cellpar->NextPar() ? WriteString('\t') : WriteString("\r\n");
+    return EndsRowLine(*this, cellpar) ? WriteString("\r\n") : WriteString('\t');
 }
 
 bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
@@ -360,7 +369,7 @@ bool TWPUNITextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Parag
 bool TWPUNITextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
     (void)Style;
     if (start || !cellpar) return true;
-    if (cellpar->NextPar()) return WriteWideChar(9);
+    if (!EndsRowLine(*this, cellpar)) return WriteWideChar(9);
     return WriteWideChar(13) && WriteWideChar(10);
 }
 

@@ -2125,4 +2125,39 @@ TEST_F(PeerDocuments, LinesPastedIntoACellStandAtTheCellsEdge) {
     atTheEdge(SavePdf(QStringLiteral("class-list-pasted-lines-again.pdf")));
 }
 
+// A column of LibreOffice's class list selected with Shift+Down (the names
+// of three pupils) and copied with Ctrl+C: the plain text other
+// programs take from the clipboard holds one name a line, as a spreadsheet needs it to put them
+// below each other; a block of two columns keeps its tabs between the cells of a row. Before, the
+// cells of the column were joined by tabs into one line, and a spreadsheet put the names side by
+// side.
+TEST_F(PeerDocuments, ACopiedColumnOfCellsIsOneCellALineAsText) {
+    struct Case {
+        const char* from;
+        bool right; // the next column too
+        QString text;
+    } cases[] = {
+        {"Albrecht", false, QStringLiteral("Albrecht\nBergmann\n\u00c7elik\n")},
+        {"Albrecht", true, QStringLiteral("Albrecht\tHannah\nBergmann\tJonas\n\u00c7elik\tElif\n")},
+    };
+    const QString file = LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                                   QStringLiteral("class-list-copied-column.rtf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        OpenForKeys(file);
+        TParagraph* par = ParStartingWith(QLatin1String(c.from));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int row = 0; row < 3; ++row)
+            Key(Qt::Key_Down, Qt::ShiftModifier);
+        if (c.right) Key(Qt::Key_Right, Qt::ShiftModifier);
+        Key(Qt::Key_End, Qt::ShiftModifier);
+        Key(Qt::Key_C, Qt::ControlModifier);
+        Grab(QStringLiteral("class-list-copied-column"));
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(QString::fromUtf8(copied->data(QStringLiteral("text/plain"))), c.text);
+    }
+}
+
 } // namespace
