@@ -2160,4 +2160,49 @@ TEST_F(PeerDocuments, ACopiedColumnOfCellsIsOneCellALineAsText) {
     }
 }
 
+// Two lines pasted by Ctrl+V into an empty cell of LibreOffice's class list
+// ("Bemerkung" beside Hannah Albrecht), as plain text and as rich text:
+// the first line stands at the cell's inner margin, as "zahlt in zwei
+// Raten" in the same column does, in the window's PDF and in another
+// program's view of the saved file. Before, the cell lost its inner margins
+// (and the shading of a shaded row) to the pasted text, which stood 2
+// points to the left, at the cell's line.
+TEST_F(PeerDocuments, TextPastedIntoAnEmptyCellKeepsTheCellsMargins) {
+    const std::pair<const char*, QByteArray> clips[] = {
+        {"text/plain", QByteArray("Bus f\xc3\xa4hrt um 7:30\nTreffpunkt Schulhof\n")},
+        {"text/rtf", QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs18 Bus "
+                                "f\\'e4hrt um 7:30\\par Treffpunkt Schulhof\\par}")},
+    };
+    const auto sameColumn = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto pasted = FindPdfWord(words, QStringLiteral("Bus"));
+        const auto other = FindPdfWord(words, QStringLiteral("zahlt"));
+        ASSERT_TRUE(pasted && other) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(pasted->XMin, other->XMin, 0.5);
+    };
+    for (const auto& [type, data] : clips) {
+        SCOPED_TRACE(type);
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(type), data);
+        QApplication::clipboard()->setMimeData(mime);
+        OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                              QStringLiteral("class-list-empty-cell.rtf")));
+        TParagraph* name = ParStartingWith(QStringLiteral("Hannah"));
+        ASSERT_NE(name, nullptr);
+        TParagraph* cell = name->NextPar() && name->NextPar()->NextPar()
+                               ? name->NextPar()->NextPar()->NextPar()
+                               : nullptr;
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->Text().isEmpty());
+        Editor()->TextCursor()->MoveTo(cell, 0);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(ParStartingWith(QStringLiteral("Bus f\u00e4hrt")), nullptr);
+        sameColumn(SavePdf(QStringLiteral("class-list-empty-cell.pdf")));
+        Grab(QStringLiteral("class-list-empty-cell"));
+        const QString saved = Out() + QStringLiteral("class-list-empty-cell-saved.rtf");
+        SaveAs(saved);
+        sameColumn(PeerPdfOf(saved));
+    }
+}
+
 } // namespace
