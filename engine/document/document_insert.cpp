@@ -58,11 +58,17 @@ TParagraph* DetachChain(TWPRTFDataBlock* block) {
 // settings apart from 1..59, other paragraphs take 1..94 and keep their id.
 void AdoptAttributes(TParagraph* dest, TParagraph* source, bool copyIntoCell) {
     if (IsCellPar(dest)) {
+        // The cell's inner margins and shading are the cell's: where the
+        // text put into it brings none of its own, the cell keeps them.
+        TWPTextStyle box(nullptr);
+        box.ACopy(dest, WPAT_PaddingLeft, WPAT_BGBitMapMode);
+        box.ADelAllFromTo(WPAT_PaddingBottom + 1, WPAT_BGColor - 1);
         dest->ADelAllFromTo(1, 59);
         if (copyIntoCell)
             dest->ACopy(source, 1, 59);
         else
             dest->AMerge(source);
+        dest->AMerge(&box, false);
     } else {
         const int32_t id = dest->AGetDef(WPAT_ParID, 0);
         dest->ACopy(source, 1, 94);

@@ -9,6 +9,7 @@
 #include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/cell_box.h"
 #include "engine/model/char_attr.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -452,7 +453,12 @@ TParagraph* TWPCustomTextReader::NewParagraph(int32_t Capacity) {
             if (TParagraph* src = FRTFDataCollection->Cursor()
                                       ? FRTFDataCollection->Cursor()->active_paragraph
                                       : nullptr)
-                if (src != par) par->Assign(src, false);
+                if (src != par) {
+                    par->Assign(src, false);
+                    // Lines pasted into a cell stand inside the cell's box:
+                    // its inner margins, shading and lines stay the cell's.
+                    if (src->prop.contains(paprIsTable)) DropCellBox(par);
+                }
         }
     }
     if (!FFirstLoadedFirstPar && FCurrentParagraph) {

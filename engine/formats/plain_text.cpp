@@ -2,6 +2,8 @@
 
 #include "engine/document/text_block.h"
 #include "engine/formats/format_objects.h"
+#include "engine/model/cell_box.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
 #include <QStringDecoder>
@@ -60,6 +62,15 @@ TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QStr
         }};
 }
 
+// Whether the line of a table row ends after `cell`: after the row's last
+// cell, and, when selected cells are written, after the last selected cell
+// of the row (the cells after it are not written).
+bool EndsRowLine(const TWPCustomTextWriter& writer, const TParagraph* cell) {
+    const TParagraph* next = cell->NextPar();
+    if (!next) return true;
+    return writer.WriteOnlySelection && writer.WriteCellSelection &&
+           cell->prop.contains(paprCellIsSelected) && !next->prop.contains(paprCellIsSelected);
+}
 } // namespace
 
 // ---- 8-bit writer -----------------------------------------------------------------
@@ -108,7 +119,7 @@ bool TWPTextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
 bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
     (void)Style;
     if (start || !cellpar) return true;
-    return cellpar->NextPar() ? WriteString('\t') : WriteString("\r\n");
+    return EndsRowLine(*this, cellpar) ? WriteString("\r\n") : WriteString('\t');
 }
 
 bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
@@ -132,6 +143,16 @@ bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
 namespace {
 // The bytes of UTF-8 input decoded at a time.
 constexpr qsizetype kUtf8PieceBytes = qsizetype(1) << 20;
+
+// A line read for a destination paragraph takes its attributes from `first`
+// to `last` and its style; lines read into a table cell stand inside the
+// cell's box, whose inner margins, shading and lines stay the cell's.
+void TakeDestinationLook(TParagraph* par, TWPTextStyle* dest, uint8_t first, uint8_t last) {
+    par->ACopy(dest, first, last);
+    par->ASetBaseStyle(dest->Style());
+    const auto* cell = dynamic_cast<const TParagraph*>(dest);
+    if (cell && cell->prop.contains(paprIsTable)) DropCellBox(par);
+}
 } // namespace
 
 TWPTextReader::TWPTextReader(TWPRTFDataCollectionBase* RTFDataCollection)
@@ -175,10 +196,7 @@ int32_t TWPTextReader::LineLengthAhead() const {
 
 void TWPTextReader::StartLine() {
     TParagraph* par = NewParagraph(LineLengthAhead());
-    if (par && DestParagraphStyle) {
-        par->ACopy(DestParagraphStyle, 1, 94);
-        par->ASetBaseStyle(DestParagraphStyle->Style());
-    }
+    if (par && DestParagraphStyle) TakeDestinationLook(par, DestParagraphStyle, 1, 94);
 }
 
 void TWPTextReader::Character(int32_t c, bool utf8) {
@@ -351,7 +369,7 @@ bool TWPUNITextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Parag
 bool TWPUNITextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
     (void)Style;
     if (start || !cellpar) return true;
-    if (cellpar->NextPar()) return WriteWideChar(9);
+    if (!EndsRowLine(*this, cellpar)) return WriteWideChar(9);
     return WriteWideChar(13) && WriteWideChar(10);
 }
 
@@ -391,10 +409,7 @@ void TWPUNITextReader::SetOptions(const QString& optstr) {
 
 void TWPUNITextReader::StartLine() {
     TParagraph* par = NewParagraph(0);
-    if (par && DestParagraphStyle) {
-        par->ACopy(DestParagraphStyle, 1, 255);
-        par->ASetBaseStyle(DestParagraphStyle->Style());
-    }
+    if (par && DestParagraphStyle) TakeDestinationLook(par, DestParagraphStyle, 1, 255);
 }
 
 TWPRTFDataBlock* TWPUNITextReader::Parse(QIODevice* datastream) {

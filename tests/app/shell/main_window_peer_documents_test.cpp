@@ -2049,6 +2049,164 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
     }
 }
 
+// A class list copied from a spreadsheet as plain text (cells separated by
+// tabs, one row a line) and pasted by Ctrl+V at the end of a cell of
+// LibreOffice's class list: every pasted line starts at the cell's left
+// edge, as the cell's own text does, in the window's PDF and once saved;
+// and in another program's view of the saved file no frame is drawn
+// inside the cell below the pasted lines. Before, each pasted line took
+// the cell's inner margins and lines: it stood 2.5 points to the right and
+// the last, empty one was saved with a frame of its own.
+TEST_F(PeerDocuments, LinesPastedIntoACellStandAtTheCellsEdge) {
+    auto* mime = new QMimeData;
+    mime->setData(
+        QStringLiteral("text/plain"),
+        QStringLiteral("Nr.\tName\tVorname\tR\u00fcckmeldung\n1\t\u00d6zdemir\tAylin\tja\n"
+                       "2\tBrandt\tJonas\t\n3\tWei\u00dfenfels\tMarie\tnein\n")
+            .toUtf8());
+    QApplication::clipboard()->setMimeData(mime);
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("class-list-pasted-lines.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Jonas"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 0);
+    Key(Qt::Key_End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(ParStartingWith(QStringLiteral("3\tWei\u00dfenfels")), nullptr);
+    // The left end of every line in the cell, from "JonasNr." down to the
+    // next row ("Çelik").
+    struct Cell {
+        double Left = 0, Top = 0, Bottom = 0;
+        std::map<int, double> LineStarts;
+        int Page = 0;
+    };
+    const auto cellOf = [](const QString& pdf) {
+        Cell cell;
+        const auto words = PdfWords(pdf);
+        const auto first = FindPdfWord(words, QStringLiteral("JonasNr."));
+        const auto next = FindPdfWord(words, QStringLiteral("\u00c7elik"));
+        EXPECT_TRUE(first && next) << PdfText(pdf).toStdString();
+        if (!first || !next) return cell;
+        cell = {first->XMin, first->YMin, next->YMin, {}, first->Page};
+        for (const TPdfWord& w : words)
+            if (w.Page == first->Page && w.YMin >= first->YMin - 0.5 && w.YMax < next->YMin &&
+                w.XMin > first->XMin - 20 && w.XMin < first->XMin + 60) {
+                const int line = int(std::lround(w.YMin));
+                const auto at = cell.LineStarts.find(line);
+                if (at == cell.LineStarts.end() || w.XMin < at->second)
+                    cell.LineStarts[line] = w.XMin;
+            }
+        EXPECT_GE(cell.LineStarts.size(), 5u);
+        return cell;
+    };
+    const auto atTheEdge = [&cellOf](const QString& pdf) {
+        const Cell cell = cellOf(pdf);
+        for (const auto& [y, x] : cell.LineStarts)
+            EXPECT_NEAR(x, cell.Left, 0.5) << "line at " << y;
+    };
+    atTheEdge(SavePdf(QStringLiteral("class-list-pasted-lines.pdf")));
+    Grab(QStringLiteral("class-list-pasted-lines"));
+    const QString saved = Out() + QStringLiteral("class-list-pasted-lines-saved.rtf");
+    SaveAs(saved);
+    // Another program breaks the lines at the tabs; below the last pasted
+    // line ("nein") it shows the cell shaded, without lines.
+    const QString peer = PeerPdfOf(saved);
+    const auto words = PdfWords(peer);
+    const auto nein = FindPdfWord(words, QStringLiteral("nein"));
+    const Cell cell = cellOf(peer);
+    ASSERT_TRUE(nein.has_value()) << PdfText(peer).toStdString();
+    const QImage page = PdfPagePixels(peer, cell.Page + 1);
+    ASSERT_FALSE(page.isNull());
+    int dark = 0;
+    for (int y = int(nein->YMax) - 2; y < int(cell.Bottom) - 4; ++y)
+        for (int x = int(cell.Left) + 2; x < int(cell.Left) + 40; ++x)
+            if (qGray(page.pixel(x, y)) < 128) ++dark;
+    EXPECT_EQ(dark, 0);
+    Window.reset();
+    Open({saved});
+    atTheEdge(SavePdf(QStringLiteral("class-list-pasted-lines-again.pdf")));
+}
+
+// A column of LibreOffice's class list selected with Shift+Down (the names
+// of three pupils) and copied with Ctrl+C: the plain text other
+// programs take from the clipboard holds one name a line, as a spreadsheet needs it to put them
+// below each other; a block of two columns keeps its tabs between the cells of a row. Before, the
+// cells of the column were joined by tabs into one line, and a spreadsheet put the names side by
+// side.
+TEST_F(PeerDocuments, ACopiedColumnOfCellsIsOneCellALineAsText) {
+    struct Case {
+        const char* from;
+        bool right; // the next column too
+        QString text;
+    } cases[] = {
+        {"Albrecht", false, QStringLiteral("Albrecht\nBergmann\n\u00c7elik\n")},
+        {"Albrecht", true, QStringLiteral("Albrecht\tHannah\nBergmann\tJonas\n\u00c7elik\tElif\n")},
+    };
+    const QString file = LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                                   QStringLiteral("class-list-copied-column.rtf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        OpenForKeys(file);
+        TParagraph* par = ParStartingWith(QLatin1String(c.from));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int row = 0; row < 3; ++row)
+            Key(Qt::Key_Down, Qt::ShiftModifier);
+        if (c.right) Key(Qt::Key_Right, Qt::ShiftModifier);
+        Key(Qt::Key_End, Qt::ShiftModifier);
+        Key(Qt::Key_C, Qt::ControlModifier);
+        Grab(QStringLiteral("class-list-copied-column"));
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(QString::fromUtf8(copied->data(QStringLiteral("text/plain"))), c.text);
+    }
+}
+
+// Two lines pasted by Ctrl+V into an empty cell of LibreOffice's class list
+// ("Bemerkung" beside Hannah Albrecht), as plain text and as rich text:
+// the first line stands at the cell's inner margin, as "zahlt in zwei
+// Raten" in the same column does, in the window's PDF and in another
+// program's view of the saved file. Before, the cell lost its inner margins
+// (and the shading of a shaded row) to the pasted text, which stood 2
+// points to the left, at the cell's line.
+TEST_F(PeerDocuments, TextPastedIntoAnEmptyCellKeepsTheCellsMargins) {
+    const std::pair<const char*, QByteArray> clips[] = {
+        {"text/plain", QByteArray("Bus f\xc3\xa4hrt um 7:30\nTreffpunkt Schulhof\n")},
+        {"text/rtf", QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs18 Bus "
+                                "f\\'e4hrt um 7:30\\par Treffpunkt Schulhof\\par}")},
+    };
+    const auto sameColumn = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto pasted = FindPdfWord(words, QStringLiteral("Bus"));
+        const auto other = FindPdfWord(words, QStringLiteral("zahlt"));
+        ASSERT_TRUE(pasted && other) << PdfText(pdf).toStdString();
+        EXPECT_NEAR(pasted->XMin, other->XMin, 0.5);
+    };
+    for (const auto& [type, data] : clips) {
+        SCOPED_TRACE(type);
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(type), data);
+        QApplication::clipboard()->setMimeData(mime);
+        OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                              QStringLiteral("class-list-empty-cell.rtf")));
+        TParagraph* name = ParStartingWith(QStringLiteral("Hannah"));
+        ASSERT_NE(name, nullptr);
+        TParagraph* cell = name->NextPar() && name->NextPar()->NextPar()
+                               ? name->NextPar()->NextPar()->NextPar()
+                               : nullptr;
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->Text().isEmpty());
+        Editor()->TextCursor()->MoveTo(cell, 0);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(ParStartingWith(QStringLiteral("Bus f\u00e4hrt")), nullptr);
+        sameColumn(SavePdf(QStringLiteral("class-list-empty-cell.pdf")));
+        Grab(QStringLiteral("class-list-empty-cell"));
+        const QString saved = Out() + QStringLiteral("class-list-empty-cell-saved.rtf");
+        SaveAs(saved);
+        sameColumn(PeerPdfOf(saved));
+    }
+}
+
 } // namespace
 
 // LibreOffice's letter given a footer of its own on the first page by the

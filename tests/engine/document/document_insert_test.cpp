@@ -341,6 +341,42 @@ TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
     EXPECT_EQ(DumpBlock(body), "table:| tr:|  td:leftside|  td:right");
 }
 
+// Paragraphs pasted into an empty cell: the cell keeps its inner margins
+// and its shading where the pasted text brings none, so the text stands
+// where the cell's other text would; shading the pasted paragraph has
+// still colours the cell. Before, the cell lost its margins and shading.
+TEST_F(InsertTest, AnEmptyCellKeepsItsBoxWhenParagraphsArePasted) {
+    struct Case {
+        int32_t pastedShading; // 0: none
+        int32_t shading;       // the cell's afterwards
+    } cases[] = {{0, 18}, {5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pastedShading);
+        body->Clear(true);
+        TParagraph* table = body->CreateTable(nullptr);
+        FillTable(table, 1, 2, [](int, int col) { return col ? QString("right") : QString(); });
+        TParagraph* cell = table->RowFirst()->ColFirst();
+        for (const uint8_t code :
+             {WPAT_PaddingLeft, WPAT_PaddingRight, WPAT_PaddingTop, WPAT_PaddingBottom})
+            cell->ASet(code, 40);
+        cell->ASet(WPAT_BGColor, 18);
+        cell->ASet(WPAT_IndentLeft, 100);
+        TWPRTFDataBlock* src = Loaded({"A", "B"});
+        src->FirstPar()->ASet(WPAT_IndentLeft, 200);
+        if (c.pastedShading) src->FirstPar()->ASet(WPAT_BGColor, c.pastedShading);
+        int32_t last = 0;
+        doc.InsertRTFData(src, body, cell, 0, last, false, false);
+        cell = table->RowFirst()->ColFirst();
+        EXPECT_EQ(cell->Text(), "A");
+        for (const uint8_t code :
+             {WPAT_PaddingLeft, WPAT_PaddingRight, WPAT_PaddingTop, WPAT_PaddingBottom})
+            EXPECT_EQ(cell->AGetDef(code, 0), 40) << int(code);
+        EXPECT_EQ(cell->AGetDef(WPAT_BGColor, 0), c.shading);
+        // The pasted paragraph's own attributes are taken.
+        EXPECT_EQ(cell->AGetDef(WPAT_IndentLeft, 0), 200);
+    }
+}
+
 TEST_F(InsertTest, TablesIntoTables) {
     struct Case {
         const char* what;

@@ -938,6 +938,42 @@ TEST(ReaderInherit, NewParagraphsTakeTheCursorParagraphsAttributesWhenAsked) {
     }
 }
 
+// Lines of plain text pasted into a table cell take the cell's other
+// attributes, not its box: the inner margins, shading and lines are the
+// cell's. With them each line stood moved right by the cell's margins and
+// the last one was drawn with a frame of its own inside the cell.
+TEST(ReaderInherit, NewParagraphsLeaveACellsBoxToTheCell) {
+    struct Box {
+        uint8_t code;
+        int32_t value;
+    };
+    const Box box[] = {{WPAT_PaddingLeft, 283},  {WPAT_PaddingRight, 113}, {WPAT_PaddingTop, 170},
+                       {WPAT_PaddingBottom, 57}, {WPAT_PaddingAll, 40},    {WPAT_BGColor, 18},
+                       {WPAT_ShadingValue, 20},  {WPAT_BorderTypeL, 1},    {WPAT_BorderFlags, 15}};
+    for (const bool cell : {false, true}) {
+        SCOPED_TRACE(cell);
+        testing::DocumentFixture f;
+        TParagraph* cursorPar = f.doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendPar();
+        if (cell) cursorPar->prop.insert(paprIsTable);
+        cursorPar->ASet(WPAT_IndentLeft, 100);
+        cursorPar->ASet(WPAT_Alignment, 2);
+        for (const Box& b : box)
+            cursorPar->ASet(b.code, b.value);
+        f.doc.Cursor()->active_paragraph = cursorPar;
+        TWPCustomTextReader reader(&f.doc);
+        reader.SetOptions(QStringLiteral("X-inheritparattr"));
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        TParagraph* par = reader.NewParagraph(10);
+        ASSERT_NE(par, nullptr);
+        EXPECT_EQ(par->AGetDef(WPAT_IndentLeft, 0), 100);
+        EXPECT_EQ(par->AGetDef(WPAT_Alignment, 0), 2);
+        // A paragraph's own box is passed on as before.
+        for (const Box& b : box)
+            EXPECT_EQ(par->AHasAttrib(b.code), !cell) << int(b.code);
+    }
+}
+
 TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
     testing::UnitScope unit;
     testing::DocumentFixture f;

@@ -2,14 +2,17 @@
 // tables, form feeds and the characters of cp1252 text.
 #include "format_fixture.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/formats/plain_text.h"
 #include "engine/model/paragraph.h"
 
+#include <QBuffer>
 #include <QSet>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace verbora {
 namespace {
@@ -161,6 +164,57 @@ TEST_F(PlainText, WritersLineEndsTablesAndOrders) {
             << c.format;
 }
 
+// Cells selected in a table and copied as text: the cells of one row are
+// separated by tabs and every row ends its line, so that a spreadsheet
+// puts them into rows and columns as they stood. A row's last selected
+// cell ends the line also where unselected cells follow it (a column
+// copied alone went into one line before, its cells separated by tabs).
+TEST_F(PlainText, SelectedCellsAreWrittenRowByRow) {
+    struct Case {
+        std::vector<std::pair<int, int>> cells;
+        QString text;
+    } cases[] = {
+        {{{0, 0}, {1, 0}, {2, 0}}, QStringLiteral("00\r\n10\r\n20\r\n")},
+        {{{0, 1}, {0, 2}, {1, 1}, {1, 2}}, QStringLiteral("01\t02\r\n11\t12\r\n")},
+        {{{1, 0}, {1, 1}, {1, 2}}, QStringLiteral("10\t11\t12\r\n")},
+        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}},
+         QStringLiteral("00\t01\t02\r\n10\t11\t12\r\n20\t21\t22\r\n")},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        TParagraph* before = d.body()->FirstPar();
+        before->SetText(QStringLiteral("Klassenliste"));
+        TParagraph* table = TParagraph::CreateTable(before);
+        std::vector<std::vector<TParagraph*>> cell(3);
+        for (int r = 0; r < 3; ++r) {
+            TParagraph* row = table->AppendNewRow(true);
+            TParagraph* last = nullptr;
+            for (int col = 0; col < 3; ++col) {
+                last = last ? last->AppendNewCell(true) : row->AppendNewCell(true);
+                last->SetText(QString::number(r) + QString::number(col));
+                cell[size_t(r)].push_back(last);
+            }
+        }
+        TWPRTFDataCursor* cur = d.doc.Cursor();
+        ASSERT_NE(cur, nullptr);
+        cur->SetRTFData(d.body());
+        std::vector<TParagraph*> selected;
+        for (const auto& [r, col] : c.cells)
+            selected.push_back(cell[size_t(r)][size_t(col)]);
+        ASSERT_TRUE(cur->SelectCells(selected));
+        for (const bool unicode : {false, true}) {
+            SCOPED_TRACE(c.text.toStdString() + (unicode ? " UNICODE" : " ANSI"));
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(d.doc.SaveSelectionToStream(
+                nullptr, &out, unicode ? QStringLiteral("UNICODE") : QStringLiteral("ANSI"),
+                QString(), {}, 0));
+            EXPECT_EQ(bytes, unicode ? Utf16(c.text, false) : c.text.toLatin1());
+        }
+    }
+}
+
 TEST_F(PlainText, UnicodeWriterWritesOneCharacterBothOrders) {
     Document d;
     d.body()->FirstPar()->SetText(QStringLiteral("A"));
@@ -283,6 +337,51 @@ TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
         }
         EXPECT_EQ(n, 2);
     }
+}
+
+// Text pasted into a table cell: the lines take the cell's indents and
+// style, not its box (inner margins, shading, lines), which stays the
+// cell's. With it every line stood moved by the cell's margins and the last
+// one kept a frame of its own.
+TEST_F(PlainText, LinesReadIntoACellLeaveTheCellsBoxToTheCell) {
+    const uint8_t box[] = {WPAT_PaddingLeft,   WPAT_PaddingRight, WPAT_PaddingTop,
+                           WPAT_PaddingBottom, WPAT_PaddingAll,   WPAT_BGColor,
+                           WPAT_ShadingValue,  WPAT_BorderTypeL,  WPAT_BorderFlags};
+    for (const bool cell : {false, true})
+        for (const bool unicode : {false, true}) {
+            SCOPED_TRACE(std::string(unicode ? "UNICODE" : "ANSI") +
+                         (cell ? " cell" : " paragraph"));
+            Document d;
+            TParagraph* dest = d.doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendPar();
+            if (cell) dest->prop.insert(paprIsTable);
+            dest->ASet(WPAT_IndentLeft, 720);
+            dest->ASetBaseStyle(3);
+            for (const uint8_t code : box)
+                dest->ASet(code, 15);
+            std::unique_ptr<TWPCustomTextReader> r;
+            QByteArray in;
+            if (unicode) {
+                r = std::make_unique<TWPUNITextReader>(&d.doc);
+                in = QByteArray("a\x00\r\x00\n\x00b\x00", 8);
+            } else {
+                r = std::make_unique<TWPTextReader>(&d.doc);
+                in = "a\r\nb";
+            }
+            r->DestParagraphStyle = dest;
+            QBuffer buf(&in);
+            buf.open(QIODevice::ReadOnly);
+            TWPRTFDataBlock* block = r->Parse(&buf);
+            ASSERT_NE(block, nullptr);
+            int n = 0;
+            for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
+                EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+                EXPECT_EQ(p->Style(), 3);
+                // A paragraph's own box goes on every line as before.
+                for (const uint8_t code : box)
+                    EXPECT_EQ(p->AHasAttrib(code), !cell) << int(code);
+            }
+            EXPECT_EQ(n, 2);
+        }
 }
 
 } // namespace
