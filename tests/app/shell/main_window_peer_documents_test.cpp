@@ -14,6 +14,7 @@
 
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/inplace_editors.h"
+#include "platform/codepage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -2044,6 +2045,49 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
         SaveAs(saved);
         const QString peer = PeerPdfOf(saved);
         EXPECT_EQ(numbers(peer), kesto) << PdfText(peer).toStdString();
+    }
+}
+
+// A text file in UTF-8 without a byte-order mark, as many programs write
+// it, opened with "Text öffnen": the window and its PDF show the letters the
+// file holds, as they do for the same text in the Windows code page.
+// Before, every umlaut of the UTF-8 file showed as two characters ("RÃ¼ck").
+TEST_F(PeerDocuments, ATextFileInUtf8WithoutAMarkShowsItsLetters) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const QStringList lines = {QStringLiteral("Rückmeldung zur Klassenfahrt – Klasse 7b"),
+                               QStringLiteral("Betrag\t185,00 €"),
+                               QStringLiteral("Mit freundlichen Grüßen, Frau Schäfer")};
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"rueckmeldung-utf8.txt", text.toUtf8()},
+        {"rueckmeldung-cp1252.txt", platform::EncodeCodePage(text, "windows-1252")},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString file = Out() + QLatin1String(name);
+        WriteFile(file, bytes);
+        Window.reset();
+        Open();
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+        QStringList shown;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            shown << p->Text();
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(),
+                  lines.join(QLatin1Char('\n')).toStdString());
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        Grab(QFileInfo(file).completeBaseName());
+        const QString printed = PdfText(pdf).simplified();
+        for (const char* words :
+             {"Rückmeldung zur Klassenfahrt – Klasse 7b", "185,00 €", "Grüßen, Frau Schäfer"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(words))) << printed.toStdString();
     }
 }
 

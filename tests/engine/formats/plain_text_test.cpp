@@ -496,3 +496,42 @@ TEST_F(PlainText, Utf8InputIsReadAPieceAtATimeAndKeepsEveryLine) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Text whose format is detected is UTF-8 when every byte sequence is a
+// well-formed UTF-8 character and one of them is beyond ASCII, wherever it
+// stands in the file; anything else is cp1252 text, and a format that is
+// named is read as named.
+TEST_F(PlainText, DetectedTextIsReadAsUtf8WhenItIsUtf8) {
+    const QByteArray ascii(65535, 'a');
+    struct Case {
+        QByteArray input;
+        const char* format;
+        QString text;
+    } cases[] = {
+        {"f\xC3\xBCr 5 \xE2\x82\xAC", "AUTO", QStringLiteral("f\u00fcr 5 \u20ac")},
+        {"f\xFCr 5 \x80", "AUTO", QStringLiteral("f\u00fcr 5 \u20ac")},
+        {"f\xC3\xBCr \xFC", "AUTO", QStringLiteral("f\u00c3\u00bcr \u00fc")},
+        {"\xC0\xAF", "AUTO", QStringLiteral("\u00c0\u00af")},
+        {"\xED\xA0\x80", "AUTO", QStringLiteral("\u00ed\u00a0\u20ac")},
+        {"a\xC3", "AUTO", QStringLiteral("a\u00c3")},
+        {"plain", "AUTO", QStringLiteral("plain")},
+        {"f\xC3\xBCr", "ANSI", QStringLiteral("f\u00c3\u00bcr")},
+        {ascii + "\xC3\xA4", "AUTO", QString::fromLatin1(ascii) + QStringLiteral("\u00e4")},
+        {ascii + "\xC3", "AUTO", QString::fromLatin1(ascii) + QStringLiteral("\u00c3")},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QByteArray bytes = c.input;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(c.format))) << c.format;
+        EXPECT_EQ(Lines(d.body()), QStringList{c.text})
+            << c.input.right(12).toHex().constData() << " " << c.format;
+    }
+}
+
+} // namespace
+} // namespace verbora
