@@ -2091,4 +2091,51 @@ TEST_F(PeerDocuments, ATextFileInUtf8WithoutAMarkShowsItsLetters) {
     }
 }
 
+// LibreOffice's documents opened one after the other in one window: the
+// document saved in Kesto's own format holds its own lists only, and opened
+// again and saved it keeps as many. Before, each document took the lists of
+// all opened before it along, and each own-format file opened again doubled
+// them: after twenty documents a 20 KB letter was saved as 14 MB and took
+// minutes to open.
+TEST_F(PeerDocuments, DocumentsOpenedOneAfterAnotherKeepOnlyTheirOwnLists) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const auto openByMenu = [this](const QString& file) {
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+    };
+    const auto lists = [](const QString& file) {
+        return QString::fromUtf8(ReadFile(file)).count(QStringLiteral("<nstyle "));
+    };
+    const QString last =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("protokoll.rtf"));
+    Window.reset();
+    Open({last});
+    const QString alone = Out() + QStringLiteral("protokoll-allein.kestodoc");
+    SaveAs(alone);
+    const QString alonePdf = PdfText(SavePdf(QStringLiteral("protokoll-allein.pdf")));
+    Window.reset();
+    Open();
+    for (const char* name : {"lists.rtf", "list-continued.rtf", "merged-cells.rtf"})
+        openByMenu(LooksCopy(QLatin1String(name), QLatin1String(name)));
+    openByMenu(last);
+    QString saved = Out() + QStringLiteral("protokoll-0.kestodoc");
+    SaveAs(saved);
+    EXPECT_EQ(lists(saved), lists(alone));
+    for (int again = 1; again <= 2; ++again) {
+        openByMenu(saved);
+        saved = Out() + QStringLiteral("protokoll-%1.kestodoc").arg(again);
+        SaveAs(saved);
+        EXPECT_EQ(lists(saved), lists(alone)) << again;
+    }
+    EXPECT_EQ(PdfText(SavePdf(QStringLiteral("protokoll-wieder.pdf"))), alonePdf);
+    Grab(QStringLiteral("protokoll-wieder"));
+}
+
 } // namespace
