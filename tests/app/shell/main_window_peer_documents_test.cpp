@@ -2138,4 +2138,50 @@ TEST_F(PeerDocuments, DocumentsOpenedOneAfterAnotherKeepOnlyTheirOwnLists) {
     Grab(QStringLiteral("protokoll-wieder"));
 }
 
+// LibreOffice's reply slip and class list saved as "Nur Text": the saved
+// file holds every letter and box of the window, as UTF-8 marked as such,
+// and the file opened again in Kesto and in LibreOffice shows them. A
+// letter whose text the Windows code page holds is saved in that code page
+// as before. Before, "Yılmaz" was saved as "Y?lmaz" and every ticked and
+// empty box as "?".
+TEST_F(PeerDocuments, TextSavedAsPlainTextKeepsLettersAndBoxesTheCodePageLacks) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"reply-slip-class-list.rtf",
+         true,
+         {"Herrn Yılmaz in die Jugendherberge", "☒ Mein Kind nimmt an der Klassenfahrt teil",
+          "☐ Mein Kind nimmt nicht teil.", "23\tYılmaz\tDeniz\t✓\t✓", "✂"}},
+        {"letter-header-footer.rtf", false, {"Absatz 40: Die Schulkonferenz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stem = QFileInfo(QLatin1String(c.name)).completeBaseName();
+        OpenForKeys(LooksCopy(QLatin1String(c.name), QLatin1String(c.name)));
+        const QString saved = Out() + stem + QStringLiteral("-nur-text.txt");
+        SaveAs(saved);
+        const QByteArray bytes = ReadFile(saved);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8);
+        const QString text = c.utf8 ? QString::fromUtf8(bytes.mid(3)) : QString::fromLatin1(bytes);
+        for (const char* words : c.words)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
+        if (!c.utf8) continue;
+        // Opened again: the window, its PDF and LibreOffice show them.
+        Window.reset();
+        Open({saved});
+        const QString pdf = SavePdf(stem + QStringLiteral("-nur-text.pdf"));
+        Grab(stem + QStringLiteral("-nur-text"));
+        for (const QString& shown : {PdfText(pdf), PdfText(PeerPdfOf(saved))}) {
+            const QString lines = shown.simplified();
+            for (const char* words : {"Herrn Yılmaz in die", "☒ Mein Kind nimmt an"})
+                EXPECT_TRUE(lines.contains(QString::fromUtf8(words))) << words << "\n"
+                                                                      << lines.toStdString();
+        }
+    }
+}
+
 } // namespace
