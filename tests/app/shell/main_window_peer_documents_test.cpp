@@ -2184,4 +2184,21 @@ TEST_F(PeerDocuments, TextSavedAsPlainTextKeepsLettersAndBoxesTheCodePageLacks) 
     }
 }
 
+// LibreOffice's worksheet with the date it was handed out in a date field,
+// saved as "Nur Text": the line holds the date the window and its PDF show.
+// Before, the saved line ended "ausgegeben am " without the date.
+TEST_F(PeerDocuments, AFieldsDateIsInTheDocumentSavedAsPlainText) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("arbeitsblatt.rtf")));
+    const QString line = QStringLiteral("Mathematik, Klasse 6 – ausgegeben am 14.03.2026");
+    EXPECT_TRUE(PdfText(SavePdf(QStringLiteral("arbeitsblatt.pdf"))).contains(line));
+    const QString saved = Out() + QStringLiteral("arbeitsblatt.txt");
+    SaveAs(saved);
+    // UTF-8: the worksheet's boxes and minus signs are no letters of the
+    // Windows code page.
+    const QByteArray bytes = ReadFile(saved);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(line)) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

@@ -535,3 +535,51 @@ TEST_F(PlainText, DetectedTextIsReadAsUtf8WhenItIsUtf8) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A date, time or page field read from a file is written as the text it
+// shows (its result); objects whose result is no text of the line, and
+// pairs, whose text lies between them, write nothing.
+TEST_F(PlainText, WritersWriteTheTextOfDateAndPageFields) {
+    struct Field {
+        TWPTextObjType type;
+        const char* name;
+        const char* result;
+        bool opening;
+    };
+    const Field fields[] = {
+        {wpobjTextObject, "DATE", "14.03.2026", false}, {wpobjTextObject, "TIME", "08:15", false},
+        {wpobjTextObject, "PAGE", "2", false},          {wpobjTextObject, "NUMPAGES", "3", false},
+        {wpobjTextObject, "FORMCHECKBOX", "1", false},  {wpobjTextObject, "DATE", "", false},
+        {wpobjMergeField, "DATE", "x", true},
+    };
+    const QString shown = QStringLiteral("am 14.03.2026 um 08:15, Seite 2 von 3; ");
+    const struct {
+        const char* format;
+        QByteArray bytes;
+    } cases[] = {
+        {"ANSI", shown.toLatin1()},
+        {"ANSI-utf8,", "\xEF\xBB\xBF" + shown.toUtf8()},
+        {"UNICODE", Utf16(shown, false)},
+    };
+    const char* before[] = {"am ", " um ", ", Seite ", " von ", "; ", "", ""};
+    for (const auto& c : cases) {
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            p->Insert(p->CharCount, QLatin1String(before[i]), 0);
+            TWPTextObj* obj = p->Append(fields[i].type, QLatin1String(fields[i].name), 0);
+            ASSERT_NE(obj, nullptr);
+            obj->SetParams(QLatin1String(fields[i].result));
+            if (fields[i].opening) obj->SetMode({wpobjUsedPairwise, wpobjIsOpening});
+        }
+        EXPECT_EQ(WriteAs(d.doc, QLatin1String(c.format)).toHex().toStdString(),
+                  c.bytes.toHex().toStdString())
+            << c.format;
+    }
+}
+
+} // namespace
+} // namespace verbora
