@@ -24,6 +24,8 @@ namespace {
 constexpr int kSniffSize = 500;
 // The reader of 8-bit and UTF-8 text, the last resort of detection.
 constexpr char kPlainTextReaderClass[] = "TWPTextReader";
+// The reader of UTF-16 text, chosen by its byte-order mark.
+constexpr char kUtf16TextReaderClass[] = "TWPUNITextReader";
 
 // Format name: a leading "." removed and everything from the first "-" on
 // cut off.
@@ -50,6 +52,13 @@ QString WebLoadPath(const QString& url) {
         page = page || ext == QLatin1String(p);
     if (page) return u.left(u.lastIndexOf(QLatin1Char('/')) + 1);
     return u.endsWith(QLatin1Char('/')) ? u : u + QLatin1Char('/');
+}
+
+// Whether the bytes start with a UTF-16 byte-order mark, low byte first
+// (FF FE) or high byte first (FE FF).
+bool StartsWithUtf16Mark(const QByteArray& head) {
+    return head.size() >= 2 && ((uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE) ||
+                                (uint8_t(head[0]) == 0xFE && uint8_t(head[1]) == 0xFF));
 }
 
 // Whether the input from its position on is UTF-8 that holds more than
@@ -195,8 +204,7 @@ TWPRTFDataCollectionBase::GetReaderClass(QIODevice* Source, const QString& aText
     }
 
     QString name = FormatNamePart(aTextLoadFormat);
-    if (uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE &&
-        (name == AutoName() || name == QLatin1String("TXT"))) {
+    if (StartsWithUtf16Mark(head) && (name == AutoName() || name == QLatin1String("TXT"))) {
         name = QStringLiteral("UNICODE");
         if (Source) Source->read(2); // past the byte-order mark
     }
@@ -427,16 +435,23 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
     TWPCustomTextReader* reader = Reader;
     if (!reader) {
         const QString chosenBy = format.isEmpty() ? FTextLoadFormat : format;
+        const bool highByteFirst = Source && Source->peek(2) == QByteArrayLiteral("\xFE\xFF");
         const TVerboraReaderWriterClass* cls = GetReaderClass(Source, chosenBy, ext);
         if (cls && cls->Create) madeReader = cls->Create(this);
         reader = dynamic_cast<TWPCustomTextReader*>(madeReader.get());
         if (!reader) throw EWPException(QString::fromLatin1(WPMsgNoReaderClass));
-        // Plain text found by detection is read as UTF-8 when it is UTF-8;
-        // a format the caller names is read as named.
+        // Plain text found by detection is read as UTF-8 when it is UTF-8,
+        // UTF-16 text high byte first when its mark says so; a format the
+        // caller names is read as named.
         const QString detected = FormatNamePart(chosenBy);
-        if ((detected.isEmpty() || detected.compare(AutoName(), Qt::CaseInsensitive) == 0) &&
-            cls->ClassName == QLatin1String(kPlainTextReaderClass) && IsUtf8BeyondAscii(Source))
+        const bool byDetection =
+            detected.isEmpty() || detected.compare(AutoName(), Qt::CaseInsensitive) == 0;
+        if (byDetection && cls->ClassName == QLatin1String(kPlainTextReaderClass) &&
+            IsUtf8BeyondAscii(Source))
             reader->SetOptions(format + QStringLiteral("-utf8,"));
+        else if ((byDetection || detected == QLatin1String("TXT")) && highByteFirst &&
+                 cls->ClassName == QLatin1String(kUtf16TextReaderClass))
+            reader->SetOptions(format + QStringLiteral("-bigendian,"));
         else
             reader->SetOptions(format);
         reader->ReadBufferInitPos = Source ? Source->pos() : 0;

@@ -2201,4 +2201,44 @@ TEST_F(PeerDocuments, AFieldsDateIsInTheDocumentSavedAsPlainText) {
     EXPECT_TRUE(lines.contains(line)) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// A UTF-16 text file opened with "Text öffnen", its mark saying high byte
+// first (as an editor's "Unicode big endian" writes it) or low byte first
+// (as LibreOffice writes it): the window and its PDF show its letters.
+// Before, the first showed "þÿ" and every dash and euro sign broken.
+TEST_F(PeerDocuments, AUtf16TextFileShowsItsLettersInEitherByteOrder) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const QString text = QStringLiteral("\ufeffElternbrief – Größe 5 €\r\nMit freundlichen Grüßen");
+    for (const bool highFirst : {true, false}) {
+        SCOPED_TRACE(highFirst);
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes.append(highFirst ? high : low).append(highFirst ? low : high);
+        }
+        const QString file = Out() + (highFirst ? QStringLiteral("brief-utf16be.txt")
+                                                : QStringLiteral("brief-utf16le.txt"));
+        WriteFile(file, bytes);
+        Window.reset();
+        Open();
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+        ASSERT_TRUE(ParStartingWith(QStringLiteral("Elternbrief – Größe 5 €")));
+        ASSERT_TRUE(ParStartingWith(QStringLiteral("Mit freundlichen Grüßen")));
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        Grab(QFileInfo(file).completeBaseName());
+        const QString printed = PdfText(pdf);
+        EXPECT_TRUE(printed.contains(QStringLiteral("Elternbrief – Größe 5 €")) &&
+                    printed.contains(QStringLiteral("Mit freundlichen Grüßen")) &&
+                    !printed.contains(QStringLiteral("þÿ")))
+            << printed.toStdString();
+    }
+}
+
 } // namespace

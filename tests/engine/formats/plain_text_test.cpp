@@ -583,3 +583,29 @@ TEST_F(PlainText, WritersWriteTheTextOfDateAndPageFields) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A UTF-16 text whose mark says high byte first (FE FF) is read so under
+// "AUTO" and "TXT", as one with the mark low byte first is read low byte
+// first; the mark is no part of the text.
+TEST_F(PlainText, DocumentReadsUtf16InTheOrderItsMarkSays) {
+    const QString text = QStringLiteral("\ufeffGr\u00fc\u00dfe \u2013 5 \u20ac\r\nB");
+    for (const char* format : {"AUTO", "TXT"}) {
+        for (const bool highFirst : {true, false}) {
+            SCOPED_TRACE(highFirst);
+            Document d;
+            QByteArray bytes = Utf16(text, highFirst);
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(format))) << format;
+            EXPECT_EQ(Lines(d.body()),
+                      (QStringList{QStringLiteral("Gr\u00fc\u00dfe \u2013 5 \u20ac"), "B"}))
+                << format;
+        }
+    }
+}
+
+} // namespace
+} // namespace verbora
