@@ -443,8 +443,16 @@ void TfrmText::mnuFileSaveClick() {
     }
     if (!ConfirmReplace(target)) return;
     // The format of the file written, not of the last Save As name: after
-    // opening "x.rtf" the save writes RTF into it.
-    FEditor->SetTextSaveFormat(PlainTextSaveFormat(FEditor, FormatByExtension(target)));
+    // opening "x.rtf" the save writes RTF into it. A file named as plain
+    // text that holds a document with formatting (another program's RTF
+    // named "x.txt") keeps its format: plain text would drop its tables and
+    // looks unasked.
+    QString format = FormatByExtension(target);
+    if (format == kPlainTextFormat) {
+        const QString held = FormattedDocumentFormatOf(target);
+        if (!held.isEmpty()) format = held;
+    }
+    FEditor->SetTextSaveFormat(PlainTextSaveFormat(FEditor, format));
     FEditor->Save(DocumentFolder(), SaveAsFilter());
     if (!FEditor->Modified()) FIncompleteFiles.removeAll(QFileInfo(target).absoluteFilePath());
 }

@@ -2241,4 +2241,29 @@ TEST_F(PeerDocuments, AUtf16TextFileShowsItsLettersInEitherByteOrder) {
     }
 }
 
+// LibreOffice's minutes as RTF under a name ending ".txt", opened, changed
+// and saved with "Speichern": the file stays RTF, so that its tables and
+// looks are there when it is opened again. Before, the save replaced the
+// 42 KB document with 3 KB of its plain text without asking.
+TEST_F(PeerDocuments, SavingAnRtfNamedAsTextKeepsItsFormatting) {
+    const QString file =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("protokoll.txt"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Protokoll der"));
+    ASSERT_TRUE(par);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" (Entwurf)"));
+    const QString edited = PdfText(SavePdf(QStringLiteral("protokoll-txt-bearbeitet.pdf")));
+    ASSERT_TRUE(edited.contains(QStringLiteral("(Entwurf)")));
+    Menus().mnuFileSave->trigger();
+    PumpEvents();
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_TRUE(ReadFile(file).startsWith("{\\rtf")) << ReadFile(file).left(80).constData();
+    Keep(file);
+    Window.reset();
+    Open({file});
+    EXPECT_EQ(PdfText(SavePdf(QStringLiteral("protokoll-txt-wieder.pdf"))), edited);
+    Grab(QStringLiteral("protokoll-txt-wieder"));
+}
+
 } // namespace
