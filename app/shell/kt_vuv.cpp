@@ -1,5 +1,6 @@
 #include "app/shell/kt_vuv.h"
 
+#include "engine/document/block_contents.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/print_parameter.h"
@@ -347,6 +348,27 @@ QString DocumentFileRefusal(const QString& fileName) {
     }
     const QByteArray head = file.read(kContentTestSize);
     if (!RecognisedByAReader(head) && !LooksLikeText(head)) return kNotText;
+    return {};
+}
+
+QString FormattedDocumentFormatOf(const QString& fileName) {
+    const TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    QFile file(fileName);
+    if (!env || !file.open(QIODevice::ReadOnly)) return {};
+    QByteArray sniff = file.read(kReaderSniffSize);
+    if (sniff.isEmpty()) return {};
+    sniff.append(QByteArray(kReaderSniffSize - sniff.size(), '\0'));
+    // As loading chooses: a reader of another format before the web page's,
+    // whose test is the loosest.
+    const TVerboraReaderWriterClass* found = nullptr;
+    for (const TVerboraReaderWriterClass* c : env->ReaderList()) {
+        if (!c || !c->DoAcceptsContents(sniff)) continue;
+        if (!found || found->DoAcceptsFormatName(QStringLiteral("HTML"))) found = c;
+    }
+    if (!found) return {};
+    for (const QString& format :
+         {QStringLiteral("RTF"), QString::fromLatin1(WPNativeFormatName), QStringLiteral("HTML")})
+        if (found->DoAcceptsFormatName(format)) return format;
     return {};
 }
 

@@ -79,6 +79,10 @@ bool LoadDocument(verbora::TWPCustomRtfEdit* editor, const QString& fileName,
 // has no end), a file that cannot be read, a file too large to hold, and a
 // file that no reader recognises by its content and that is not text.
 QString DocumentFileRefusal(const QString& fileName);
+// The format of a document with formatting that the file holds, by its
+// contents: "RTF", "HTML" or the program's own format; empty for plain
+// text, an empty file and a file that cannot be read.
+QString FormattedDocumentFormatOf(const QString& fileName);
 // Files larger than this are refused before any reading.
 inline constexpr qint64 kMaxDocumentFileSize = qint64(1) << 30;
 // True when the editor's document is still laid out as the last

@@ -137,6 +137,11 @@ QString InsertFileFilter();
 // The save format of a file name by its extension: ".rtf" "RTF", ".htm"
 // and ".html" "HTML", ".txt" "ANSI", any other (and none) "VERBORA".
 QString FormatByExtension(const QString& fileName);
+// The format the document is written in for `format`: plain text ("ANSI")
+// is written in the Windows code page while that holds every character of
+// the document's text, else as UTF-8 with its byte-order mark, so that no
+// letter or sign becomes "?". Any other format as it is.
+QString PlainTextSaveFormat(verbora::TWPCustomRtfEdit* editor, const QString& format);
 // The main window's answer to the merge event: date fields get today's
 // date, "Feld" nothing, every other field its present content back.
 void KtMergeAnswer(const QString& fieldName, verbora::TWPMMInsertTextContents* contents);

@@ -13,9 +13,11 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_numbering.h"
 #include "engine/merge/merge_text.h"
+#include "engine/model/control_chars.h"
 #include "engine/model/format_names.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
+#include "platform/codepage.h"
 #include "platform/save_file.h"
 #include "platform/widgets/message_box.h"
 #include "platform/wp_exception.h"
@@ -54,6 +56,8 @@ const QString kTemplateExtension = QStringLiteral("STV");
 const QString kOldStyleName = QStringLiteral("Fächer");
 const QString kNewStyleName = QStringLiteral("Faecher");
 const QString kNativeFormat = QString::fromLatin1(verbora::WPNativeFormatName);
+const QString kPlainTextFormat = QStringLiteral("ANSI");
+const QString kPlainTextUtf8Format = QStringLiteral("ANSI-utf8,");
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
 const QString kOpenFailed = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
 const QString kLoadedIncompletely = QStringLiteral(
@@ -209,8 +213,20 @@ QString FormatByExtension(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix().toUpper();
     if (ext == QLatin1String("RTF")) return QStringLiteral("RTF");
     if (ext == QLatin1String("HTM") || ext == QLatin1String("HTML")) return QStringLiteral("HTML");
-    if (ext == QLatin1String("TXT")) return QStringLiteral("ANSI");
+    if (ext == QLatin1String("TXT")) return kPlainTextFormat;
     return kNativeFormat;
+}
+
+QString PlainTextSaveFormat(TWPCustomRtfEdit* editor, const QString& format) {
+    if (!editor || format != kPlainTextFormat) return format;
+    // The text as the code page would be given it: every character the
+    // writer would write, in UTF-8, which holds them all.
+    const QString text = QString::fromUtf8(editor->AsANSIString(kPlainTextUtf8Format));
+    for (const QChar c : text) {
+        const char16_t drawn = WPDrawnChar(c.unicode());
+        if (drawn >= 256 && platform::UnicodeToCp1252(drawn) < 0) return kPlainTextUtf8Format;
+    }
+    return format;
 }
 
 std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog() {
@@ -427,8 +443,16 @@ void TfrmText::mnuFileSaveClick() {
     }
     if (!ConfirmReplace(target)) return;
     // The format of the file written, not of the last Save As name: after
-    // opening "x.rtf" the save writes RTF into it.
-    FEditor->SetTextSaveFormat(FormatByExtension(target));
+    // opening "x.rtf" the save writes RTF into it. A file named as plain
+    // text that holds a document with formatting (another program's RTF
+    // named "x.txt") keeps its format: plain text would drop its tables and
+    // looks unasked.
+    QString format = FormatByExtension(target);
+    if (format == kPlainTextFormat) {
+        const QString held = FormattedDocumentFormatOf(target);
+        if (!held.isEmpty()) format = held;
+    }
+    FEditor->SetTextSaveFormat(PlainTextSaveFormat(FEditor, format));
     FEditor->Save(DocumentFolder(), SaveAsFilter());
     if (!FEditor->Modified()) FIncompleteFiles.removeAll(QFileInfo(target).absoluteFilePath());
 }
@@ -449,7 +473,7 @@ void TfrmText::mnuFileSaveAsClick() {
             FEditor->InitialDir = FolderOfFile(file);
             DialogDir = FEditor->InitialDir;
         } else if (!file.isEmpty() && ConfirmReplace(file)) {
-            const QString format = FormatByExtension(file);
+            const QString format = PlainTextSaveFormat(FEditor, FormatByExtension(file));
             FEditor->SetTextSaveFormat(format);
             // Only a written file makes the document saved and moves the
             // dialogs: a declined overwrite or writer wrote nothing.

@@ -5,6 +5,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/undo_stack.h"
@@ -367,6 +368,10 @@ void TWPRTFDataCollectionBase::Clear(bool styles, bool PageInfo, TWPRTFProps* Ne
     if (styles && FRTFProps && !FRTFProps->FLocked) {
         if (FRTFVariables) FRTFVariables->ClearForDocument();
         if (TWPRTFStyleCollection* parStyles = FRTFProps->ParStyles()) parStyles->Clear();
+        // The lists of the document go with it: the next one loaded starts
+        // from the numbering of a new document, not with these added.
+        if (TWPRTFNumberStyleCollection* numbers = FRTFProps->NumberStyles())
+            numbers->InitOutlineStyles(false);
         if (TWPAttrCache* cache = FRTFProps->Attributes()) cache->Clear();
         FRTFProps->FontCache()->Clear();
         FRTFProps->UpdatePixelsPerInch(FFormatOptions.contains(wpfAlwaysFormatWithScreenRes));

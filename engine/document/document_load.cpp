@@ -22,6 +22,10 @@ namespace verbora {
 namespace {
 
 constexpr int kSniffSize = 500;
+// The reader of 8-bit and UTF-8 text, the last resort of detection.
+constexpr char kPlainTextReaderClass[] = "TWPTextReader";
+// The reader of UTF-16 text, chosen by its byte-order mark.
+constexpr char kUtf16TextReaderClass[] = "TWPUNITextReader";
 
 // Format name: a leading "." removed and everything from the first "-" on
 // cut off.
@@ -48,6 +52,61 @@ QString WebLoadPath(const QString& url) {
         page = page || ext == QLatin1String(p);
     if (page) return u.left(u.lastIndexOf(QLatin1Char('/')) + 1);
     return u.endsWith(QLatin1Char('/')) ? u : u + QLatin1Char('/');
+}
+
+// Whether the bytes start with a UTF-16 byte-order mark, low byte first
+// (FF FE) or high byte first (FE FF).
+bool StartsWithUtf16Mark(const QByteArray& head) {
+    return head.size() >= 2 && ((uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE) ||
+                                (uint8_t(head[0]) == 0xFE && uint8_t(head[1]) == 0xFF));
+}
+
+// Whether the input from its position on is UTF-8 that holds more than
+// ASCII: every byte sequence a well-formed character, at least one of them
+// beyond ASCII. Text from another program that names no encoding is such
+// UTF-8 far more often than a code-page text that happens to decode. A
+// sequential input cannot be read twice and counts as no UTF-8. The
+// position is where it was afterwards.
+bool IsUtf8BeyondAscii(QIODevice* source) {
+    if (!source || source->isSequential()) return false;
+    const qint64 start = source->pos();
+    constexpr qint64 kPiece = 64 * 1024;
+    int need = 0;
+    uint32_t cp = 0, least = 0;
+    bool beyond = false, valid = true;
+    while (valid) {
+        const QByteArray piece = source->read(kPiece);
+        if (piece.isEmpty()) break;
+        for (const char c : piece) {
+            const uint8_t b = uint8_t(c);
+            if (need == 0) {
+                if (b < 0x80) continue;
+                beyond = true;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    need = 1, cp = b & 0x1F, least = 0x80;
+                } else if ((b & 0xF0) == 0xE0) {
+                    need = 2, cp = b & 0x0F, least = 0x800;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    need = 3, cp = b & 0x07, least = 0x10000;
+                } else {
+                    valid = false;
+                    break;
+                }
+            } else if ((b & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            } else {
+                cp = (cp << 6) | (b & 0x3F);
+                if (--need == 0 &&
+                    (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+                    valid = false;
+                    break;
+                }
+            }
+        }
+    }
+    source->seek(start);
+    return valid && need == 0 && beyond;
 }
 
 bool IsBandType(TWPParagraphType t) {
@@ -145,8 +204,7 @@ TWPRTFDataCollectionBase::GetReaderClass(QIODevice* Source, const QString& aText
     }
 
     QString name = FormatNamePart(aTextLoadFormat);
-    if (uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE &&
-        (name == AutoName() || name == QLatin1String("TXT"))) {
+    if (StartsWithUtf16Mark(head) && (name == AutoName() || name == QLatin1String("TXT"))) {
         name = QStringLiteral("UNICODE");
         if (Source) Source->read(2); // past the byte-order mark
     }
@@ -376,12 +434,26 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
     std::unique_ptr<TVerboraReaderWriter> madeReader;
     TWPCustomTextReader* reader = Reader;
     if (!reader) {
-        const TVerboraReaderWriterClass* cls =
-            GetReaderClass(Source, format.isEmpty() ? FTextLoadFormat : format, ext);
+        const QString chosenBy = format.isEmpty() ? FTextLoadFormat : format;
+        const bool highByteFirst = Source && Source->peek(2) == QByteArrayLiteral("\xFE\xFF");
+        const TVerboraReaderWriterClass* cls = GetReaderClass(Source, chosenBy, ext);
         if (cls && cls->Create) madeReader = cls->Create(this);
         reader = dynamic_cast<TWPCustomTextReader*>(madeReader.get());
         if (!reader) throw EWPException(QString::fromLatin1(WPMsgNoReaderClass));
-        reader->SetOptions(format);
+        // Plain text found by detection is read as UTF-8 when it is UTF-8,
+        // UTF-16 text high byte first when its mark says so; a format the
+        // caller names is read as named.
+        const QString detected = FormatNamePart(chosenBy);
+        const bool byDetection =
+            detected.isEmpty() || detected.compare(AutoName(), Qt::CaseInsensitive) == 0;
+        if (byDetection && cls->ClassName == QLatin1String(kPlainTextReaderClass) &&
+            IsUtf8BeyondAscii(Source))
+            reader->SetOptions(format + QStringLiteral("-utf8,"));
+        else if ((byDetection || detected == QLatin1String("TXT")) && highByteFirst &&
+                 cls->ClassName == QLatin1String(kUtf16TextReaderClass))
+            reader->SetOptions(format + QStringLiteral("-bigendian,"));
+        else
+            reader->SetOptions(format);
         reader->ReadBufferInitPos = Source ? Source->pos() : 0;
     }
 

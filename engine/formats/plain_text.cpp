@@ -51,6 +51,20 @@ bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
     return par->Next() != nullptr;
 }
 
+// A field that shows its result as text of the line: the date, the time
+// and the page numbers. Its result is what the window shows, kept by the
+// layout. Pairs hold their text between them.
+bool ShowsItsResult(const TWPTextObj* obj) {
+    if (!obj || obj->ObjType() != wpobjTextObject || obj->IsOpening() || obj->IsClosing())
+        return false;
+    static const char* const kFields[] = {"DATE",     "TIME",         "PAGE",
+                                          "NEXTPAGE", "PRIORPAGE",    "SECTIONPAGE",
+                                          "NUMPAGES", "SECTIONPAGES", "PARNUM"};
+    for (const char* name : kFields)
+        if (obj->Name() == QLatin1String(name)) return true;
+    return false;
+}
+
 template <class Reader>
 TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QString&)) {
     return TVerboraReaderWriterClass{
@@ -124,6 +138,12 @@ bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool sta
 
 bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
     const std::u32string symbol = WPSymbolText(txtobj);
+    if (symbol.empty() && ShowsItsResult(txtobj)) {
+        bool result = true;
+        for (const QChar c : txtobj->Params())
+            result = result && WriteChar(c.unicode());
+        return result;
+    }
     if (symbol.empty()) return TWPCustomTextWriter::WriteObject(txtobj, par, posinpar);
     // A symbol is text: UTF-8 output holds it whole; in a code page each
     // code point is one character, so one the page lacks gives one "?".
@@ -380,7 +400,9 @@ bool TWPUNITextWriter::WriteChar(uint16_t aChar) {
 bool TWPUNITextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
     (void)par, (void)posinpar;
     const std::u32string symbol = WPSymbolText(txtobj);
-    const QString text = QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
+    const QString text = symbol.empty() && ShowsItsResult(txtobj)
+                             ? txtobj->Params()
+                             : QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
     bool result = true;
     for (QChar c : text)
         result = result && WriteWideChar(c.unicode());

@@ -437,3 +437,29 @@ TEST_F(KtVUVTest, RenameParStyle) {
 }
 
 } // namespace
+
+namespace {
+
+// The format a file holds by its contents, whatever its name: RTF, a web
+// page or the program's own format; plain text, an empty or missing file
+// hold none.
+TEST_F(KtVUVTest, TheFormatAFileHoldsIsKnownByItsContents) {
+    Open();
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"{\\rtf1\\ansi Brief}", "RTF"},
+        {"<html><body><p>Brief</p></body></html>", "HTML"},
+        {"<!Verbora_Format V=800/><div>Brief</div>", "VERBORA"},
+        {"Brief an die Eltern\r\nZweite Zeile", ""},
+        {"", ""},
+    };
+    int n = 0;
+    for (const auto& [bytes, format] : cases) {
+        SCOPED_TRACE(bytes.constData());
+        const QString file = Root() + QStringLiteral("/docs/brief-%1.txt").arg(++n);
+        WriteFile(file, bytes);
+        EXPECT_EQ(FormattedDocumentFormatOf(file).toStdString(), format);
+    }
+    EXPECT_EQ(FormattedDocumentFormatOf(Root() + QStringLiteral("/docs/fehlt.txt")), QString());
+}
+
+} // namespace

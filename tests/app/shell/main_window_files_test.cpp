@@ -1588,3 +1588,31 @@ TEST_F(MainWindowFilesTest, TheDialogsOfACutFileAsTheUserSeesThem) {
     EXPECT_EQ(defaultButton, "Nein");
     EXPECT_EQ(ReadFile(file), cut);
 }
+
+// Plain text keeps the Windows code page while it holds the document's
+// text (the no-break hyphen is drawn as a hyphen there); a letter or sign
+// the code page lacks makes it UTF-8, which holds them all. Other formats
+// stay as they are.
+TEST_F(MainWindowFilesTest, PlainTextIsUtf8OnlyWhereTheCodePageLacksACharacter) {
+    Open();
+    struct Case {
+        const char* format;
+        QByteArray divs;
+        const char* expected;
+    } cases[] = {
+        {"ANSI", "<div>Gr&#252;&#223;e, 185,00 &#8364; &#8211; &#8222;ja&#8220;</div>", "ANSI"},
+        {"ANSI", "<div>Lindenhof&#8209;Grundschule</div>", "ANSI"},
+        {"ANSI", "<div>Herr Y&#305;lmaz</div>", "ANSI-utf8,"},
+        {"ANSI", "<div>a</div><div>&#9746; ja &#9744; nein</div>", "ANSI-utf8,"},
+        {"ANSI", "<div>7/8 &#8722; 1/3</div>", "ANSI-utf8,"},
+        {"ANSI", "<div>&#128512;</div>", "ANSI-utf8,"},
+        {"RTF", "<div>Herr Y&#305;lmaz</div>", "RTF"},
+        {"VERBORA", "<div>Herr Y&#305;lmaz</div>", "VERBORA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.divs.constData());
+        SetText(c.divs);
+        EXPECT_EQ(PlainTextSaveFormat(Editor(), QString::fromLatin1(c.format)).toStdString(),
+                  c.expected);
+    }
+}

@@ -1,6 +1,8 @@
 #include "doc_fixture.h"
 
 #include "engine/model/char_attr.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 
 #include <functional>
@@ -397,4 +399,25 @@ TEST(DocumentCollection, VisitsEveryParagraphOfEveryBlock) {
     TParagraph* p = body->FirstPar();
     p->ASetBaseStyle(style->id());
     EXPECT_EQ(style->OverwritePar(false, false), 1);
+}
+
+// Clearing a document with its styles leaves the numbering styles of a new
+// document, so that the lists of one document do not go into the next one
+// loaded into the same editor; cleared without its styles, it keeps them.
+TEST(DocumentCollection, ClearWithStylesLeavesTheNumberingOfANewDocument) {
+    DocumentFixture fresh;
+    TWPRTFNumberStyleCollection* freshNumbers = fresh.doc.RTFProps()->NumberStyles();
+    for (const bool styles : {true, false}) {
+        SCOPED_TRACE(styles);
+        DocumentFixture f;
+        TWPRTFNumberStyleCollection* numbers = f.doc.RTFProps()->NumberStyles();
+        const int group = f.doc.RTFProps()->NewOutlineGroup();
+        for (int level = 1; level <= 9; ++level)
+            numbers->AddOutlineStyle(group + 1, level);
+        numbers->Add(QString(), WPStyleUsedByAll);
+        const int loaded = numbers->Count();
+        f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+        f.doc.Clear(styles, true);
+        EXPECT_EQ(numbers->Count(), styles ? freshNumbers->Count() : loaded);
+    }
 }

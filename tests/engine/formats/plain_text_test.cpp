@@ -595,3 +595,116 @@ TEST_F(PlainText, Utf8InputIsReadAPieceAtATimeAndKeepsEveryLine) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Text whose format is detected is UTF-8 when every byte sequence is a
+// well-formed UTF-8 character and one of them is beyond ASCII, wherever it
+// stands in the file; anything else is cp1252 text, and a format that is
+// named is read as named.
+TEST_F(PlainText, DetectedTextIsReadAsUtf8WhenItIsUtf8) {
+    const QByteArray ascii(65535, 'a');
+    struct Case {
+        QByteArray input;
+        const char* format;
+        QString text;
+    } cases[] = {
+        {"f\xC3\xBCr 5 \xE2\x82\xAC", "AUTO", QStringLiteral("f\u00fcr 5 \u20ac")},
+        {"f\xFCr 5 \x80", "AUTO", QStringLiteral("f\u00fcr 5 \u20ac")},
+        {"f\xC3\xBCr \xFC", "AUTO", QStringLiteral("f\u00c3\u00bcr \u00fc")},
+        {"\xC0\xAF", "AUTO", QStringLiteral("\u00c0\u00af")},
+        {"\xED\xA0\x80", "AUTO", QStringLiteral("\u00ed\u00a0\u20ac")},
+        {"a\xC3", "AUTO", QStringLiteral("a\u00c3")},
+        {"plain", "AUTO", QStringLiteral("plain")},
+        {"f\xC3\xBCr", "ANSI", QStringLiteral("f\u00c3\u00bcr")},
+        {ascii + "\xC3\xA4", "AUTO", QString::fromLatin1(ascii) + QStringLiteral("\u00e4")},
+        {ascii + "\xC3", "AUTO", QString::fromLatin1(ascii) + QStringLiteral("\u00c3")},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QByteArray bytes = c.input;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(c.format))) << c.format;
+        EXPECT_EQ(Lines(d.body()), QStringList{c.text})
+            << c.input.right(12).toHex().constData() << " " << c.format;
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A date, time or page field read from a file is written as the text it
+// shows (its result); objects whose result is no text of the line, and
+// pairs, whose text lies between them, write nothing.
+TEST_F(PlainText, WritersWriteTheTextOfDateAndPageFields) {
+    struct Field {
+        TWPTextObjType type;
+        const char* name;
+        const char* result;
+        bool opening;
+    };
+    const Field fields[] = {
+        {wpobjTextObject, "DATE", "14.03.2026", false}, {wpobjTextObject, "TIME", "08:15", false},
+        {wpobjTextObject, "PAGE", "2", false},          {wpobjTextObject, "NUMPAGES", "3", false},
+        {wpobjTextObject, "FORMCHECKBOX", "1", false},  {wpobjTextObject, "DATE", "", false},
+        {wpobjMergeField, "DATE", "x", true},
+    };
+    const QString shown = QStringLiteral("am 14.03.2026 um 08:15, Seite 2 von 3; ");
+    const struct {
+        const char* format;
+        QByteArray bytes;
+    } cases[] = {
+        {"ANSI", shown.toLatin1()},
+        {"ANSI-utf8,", "\xEF\xBB\xBF" + shown.toUtf8()},
+        {"UNICODE", Utf16(shown, false)},
+    };
+    const char* before[] = {"am ", " um ", ", Seite ", " von ", "; ", "", ""};
+    for (const auto& c : cases) {
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            p->Insert(p->CharCount, QLatin1String(before[i]), 0);
+            TWPTextObj* obj = p->Append(fields[i].type, QLatin1String(fields[i].name), 0);
+            ASSERT_NE(obj, nullptr);
+            obj->SetParams(QLatin1String(fields[i].result));
+            if (fields[i].opening) obj->SetMode({wpobjUsedPairwise, wpobjIsOpening});
+        }
+        EXPECT_EQ(WriteAs(d.doc, QLatin1String(c.format)).toHex().toStdString(),
+                  c.bytes.toHex().toStdString())
+            << c.format;
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A UTF-16 text whose mark says high byte first (FE FF) is read so under
+// "AUTO" and "TXT", as one with the mark low byte first is read low byte
+// first; the mark is no part of the text.
+TEST_F(PlainText, DocumentReadsUtf16InTheOrderItsMarkSays) {
+    const QString text = QStringLiteral("\ufeffGr\u00fc\u00dfe \u2013 5 \u20ac\r\nB");
+    for (const char* format : {"AUTO", "TXT"}) {
+        for (const bool highFirst : {true, false}) {
+            SCOPED_TRACE(highFirst);
+            Document d;
+            QByteArray bytes = Utf16(text, highFirst);
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(format))) << format;
+            EXPECT_EQ(Lines(d.body()),
+                      (QStringList{QStringLiteral("Gr\u00fc\u00dfe \u2013 5 \u20ac"), "B"}))
+                << format;
+        }
+    }
+}
+
+} // namespace
+} // namespace verbora
