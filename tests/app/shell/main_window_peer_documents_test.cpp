@@ -2048,3 +2048,57 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
 }
 
 } // namespace
+
+// The file's name put by "Dateiname" after the endnote of LibreOffice's
+// report, saved as RTF and opened as a copy under another name, stands in
+// the window's PDF as it reads, the words after it in their own place:
+// "Anmerkung i (Bericht.rtf) im ersten Absatz.". Before, the field took up
+// the number the endnote before it was saved with as its smallest width and
+// kept the room of the name it was saved with ("notes-name.rtf"): the new
+// name was drawn spread over that room ("B e r i c h t . r t f"), a longer
+// one squeezed into it over the words after it, on the screen as well.
+TEST_F(PeerDocuments, AFieldAfterAnEndnoteShowsItsValueInFullWhenOpenedAgain) {
+    const QString file =
+        LooksCopy(QStringLiteral("pages-endnotes.rtf"), QStringLiteral("notes-name.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Der Bericht"));
+    ASSERT_NE(par, nullptr);
+    const int32_t afterNote =
+        int32_t(QStringLiteral("Der Bericht nennt eine Anmerkung").size()) + 1;
+    ASSERT_NE(par->GetObjectRef(afterNote - 1), nullptr);
+    Editor()->TextCursor()->MoveTo(par, afterNote);
+    Type(QStringLiteral(" ("));
+    for (QAction* entry : Menus().mnuTextfeld->menu()->actions())
+        if (entry->text() == QStringLiteral("Dateiname")) entry->trigger();
+    PumpEvents();
+    Type(QStringLiteral(")"));
+    const QString saved = Out() + QStringLiteral("notes-name-saved.rtf");
+    SaveAs(saved);
+    // A copy under another name, opened in a window of a teacher's screen.
+    const QString copy = Out() + QStringLiteral("Bericht.rtf");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    OpenForKeys(copy);
+    Window->resize(1100, 900);
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("notes-name-copy.pdf"));
+    Grab(QStringLiteral("notes-name-copy"));
+    // The words of the first line, left to right.
+    std::vector<TPdfWord> line;
+    std::optional<TPdfWord> first = FindPdfWord(PdfWords(pdf), QStringLiteral("Bericht"));
+    ASSERT_TRUE(first.has_value());
+    for (const TPdfWord& w : PdfWords(pdf))
+        if (const double mid = (w.YMin + w.YMax) / 2;
+            w.Page == 0 && mid > first->YMin && mid < first->YMax)
+            line.push_back(w);
+    std::sort(line.begin(), line.end(),
+              [](const TPdfWord& a, const TPdfWord& b) { return a.XMin < b.XMin; });
+    QStringList words;
+    for (const TPdfWord& w : line)
+        words << w.Text;
+    EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(),
+              "Der Bericht nennt eine Anmerkung i (Bericht.rtf) im ersten Absatz.");
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_GE(line[i].XMin, line[i - 1].XMax - 0.5)
+            << line[i - 1].Text.toStdString() << " | " << line[i].Text.toStdString();
+}

@@ -4,6 +4,7 @@
 
 #include "document_dump.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/note_numbering.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -621,6 +622,30 @@ TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
     paste.Parse(&buf);
     EXPECT_EQ(defaults->EndnoteNumbering(), wpNoteNumberLetterLowerCase);
     EXPECT_EQ(defaults->FootnoteNumbering(), wpNoteNumberDefault);
+}
+
+// An endnote written by this program is marked by a number before its mark;
+// the field after the note in the same paragraph does not take it up when
+// the file is read back. Taken as a field's smallest width it held the field
+// to the width of the value it was saved with: a file name that changed
+// since was drawn squeezed into that room, over the text beside it.
+TEST_F(RTFReaderObjects, AnEndnotesWordsStayWithTheNote) {
+    const char* const fields[] = {"DATEINAME", "PAGE", "NUMPAGES"};
+    for (const char* field : fields) {
+        SCOPED_TRACE(field);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Geld{\\super\\chftn{\\*\\footnote\\ftnalt\\pard{\\super\\chftn}"
+                       "Höchstens 20 Euro.}} ({\\field{\\*\\fldinst{") +
+            field + "}}{\\*\\fldrslt{alt.rtf}}})}";
+        ASSERT_NE(Read(rtf), nullptr);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        const std::vector<TWPTextObj*> again = ReadObjects(written);
+        ASSERT_EQ(again.size(), 2u) << written.constData();
+        EXPECT_EQ(again[0]->ObjType(), wpobjFootnote);
+        EXPECT_TRUE(WPNoteIsEndnoteObj(again[0]));
+        EXPECT_EQ(again[1]->Name().toStdString(), field);
+        EXPECT_EQ(again[1]->IParam(), 0) << written.constData();
+    }
 }
 
 // ---- pictures and objects -------------------------------------------------------------
