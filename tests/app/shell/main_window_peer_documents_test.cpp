@@ -2102,3 +2102,34 @@ TEST_F(PeerDocuments, AFieldAfterAnEndnoteShowsItsValueInFullWhenOpenedAgain) {
         EXPECT_GE(line[i].XMin, line[i - 1].XMax - 0.5)
             << line[i - 1].Text.toStdString() << " | " << line[i].Text.toStdString();
 }
+
+// LibreOffice's parents' letter whose footnotes refer to the page of a
+// heading ("siehe Seite 1") and whose endnote names it: the window's PDF
+// and LibreOffice's view of the letter saved as RTF show each note's whole
+// text at the foot and nothing of it beside its mark. Before, the text of a
+// note before such a reference was lost (note 3 was "3" alone, note 4 read
+// "4 des Briefes."), and the reference and a "#" stood in the paragraph of
+// the mark instead: "Fahrt#13 85 Euro", "Bei Fragen#14 wenden Sie sich ...".
+TEST_F(PeerDocuments, ANotesReferenceToAPageStaysInTheNote) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("notes-references.rtf")));
+    const QStringList expected = {
+        QStringLiteral("Fahrt3 85 Euro"),
+        QStringLiteral("Bei Fragen4 wenden Sie sich bitte an die Klassenleitung."),
+        QStringLiteral("3 Mit dem Bus ab der Schule, siehe Seite 1."),
+        QStringLiteral("4 Sprechzeiten stehen auf Seite 1 des Briefes."),
+        QStringLiteral("ii Mit Vollpension, siehe „Kosten der Fahrt“.")};
+    CheckPdfAndSavedRtf(QStringLiteral("notes-references"), [&](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        // The lines as read, a note's number apart from its text as the
+        // two programs set it.
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified().replace(
+                QRegularExpression(QStringLiteral("^([0-9]+|i+)(?=[A-Z])")),
+                QStringLiteral("\\1 "));
+        for (const QString& line : expected)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n"
+                                              << lines.join(QLatin1Char('\n')).toStdString();
+    });
+}

@@ -624,6 +624,36 @@ TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
     EXPECT_EQ(defaults->FootnoteNumbering(), wpNoteNumberDefault);
 }
 
+// A field in a note's text gives the note its result, as LibreOffice
+// writes a reference to a bookmark's page or a link in a footnote; the text
+// around it stays the note's, and the paragraph of the mark holds the note
+// and nothing else of it.
+TEST_F(RTFReaderObjects, AFieldInANotesTextGivesTheNoteItsResult) {
+    const struct {
+        const char* field;
+        const char* result;
+    } cases[] = {
+        {"PAGEREF Tabelle \\\\h", "2"},
+        {"REF Tabelle \\\\h", "Kosten der Fahrt"},
+        {"HYPERLINK \"https://schule.example/\"", "schule.example"},
+        {"PAGE", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Ein Hinweis{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{Siehe }{{\\field{\\*\\fldinst ") +
+            c.field + " }{\\fldrslt " + c.result + "}}}{.}}} mit Verweis.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Ein Hinweis mit Verweis.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().toStdString(), "Siehe " + std::string(c.result) + ".");
+    }
+}
+
 // An endnote written by this program is marked by a number before its mark;
 // the field after the note in the same paragraph does not take it up when
 // the file is read back. Taken as a field's smallest width it held the field
