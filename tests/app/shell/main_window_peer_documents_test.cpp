@@ -2133,3 +2133,34 @@ TEST_F(PeerDocuments, ANotesReferenceToAPageStaysInTheNote) {
                                               << lines.join(QLatin1Char('\n')).toStdString();
     });
 }
+
+// LibreOffice's parents' letter grown by a teacher until the heading it
+// refers to stands on page 2: the window's PDF reads "Die Kosten stehen auf
+// Seite 2 unter „Kosten der Fahrt“", and so does the PDF of the letter saved
+// as a web page and opened again. Before, the web page lost the page of the
+// reference: "auf Seite unter".
+TEST_F(PeerDocuments, AReferenceToAPageKeepsItsNumberInAWebPage) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("references-grown.rtf")));
+    TParagraph* item = ParStartingWith(QStringLiteral("Schlafsack"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, item->CharCount);
+    for (int i = 0; i < 45; ++i) {
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("Neu"));
+    }
+    const QString expected =
+        QStringLiteral("Die Kosten stehen auf Seite 2 unter „Kosten der Fahrt“; der Brief");
+    const auto line = [&expected](const QString& pdf) {
+        const QString text = PdfText(pdf).simplified();
+        const qsizetype at = text.indexOf(QLatin1String("Die Kosten"));
+        return at < 0 ? std::string() : text.mid(at, expected.size()).toStdString();
+    };
+    EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown.pdf"))), expected.toStdString());
+    const QString page = Out() + QStringLiteral("references-grown-saved.html");
+    SaveAs(page);
+    OpenForKeys(page);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown-saved.html.pdf"))),
+              expected.toStdString());
+    Grab(QStringLiteral("references-grown-saved.html"));
+}
