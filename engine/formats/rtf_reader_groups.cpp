@@ -313,7 +313,8 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         break;
     case rtfaBkmkstart:
     case rtfaBkmkend:
-        if (OptNoBookmarks()) {
+        // A note holds its text only: a bookmark in it is passed over.
+        if (OptNoBookmarks() || Dest() == rdsFootnote) {
             SetDest(rdsSkip);
         } else {
             FIsBookmarkStart = ActionID == rtfaBkmkstart;

@@ -2164,3 +2164,26 @@ TEST_F(PeerDocuments, AReferenceToAPageKeepsItsNumberInAWebPage) {
               expected.toStdString());
     Grab(QStringLiteral("references-grown-saved.html"));
 }
+
+// LibreOffice's parents' letter whose second footnote holds a bookmarked
+// word ("ausgeliehen"): the window's PDF and LibreOffice's view of the
+// letter saved as RTF show the note's whole text, and the list item of its
+// mark as it reads. Before, the note showed "2 werden." and the item read
+// "Schlafsack#2 mitbringen".
+TEST_F(PeerDocuments, ABookmarkedWordOfANoteStaysInTheNote) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("notes-bookmark.rtf")));
+    CheckPdfAndSavedRtf(QStringLiteral("notes-bookmark"), [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified();
+        const QString text = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QStringLiteral("1. Schlafsack2 mitbringen")))
+            << text.toStdString();
+        // The note's number apart from its text or not, as each program sets it.
+        EXPECT_TRUE(lines.contains(QStringLiteral("2Kann in der Schule ausgeliehen werden.")) ||
+                    lines.contains(QStringLiteral("2 Kann in der Schule ausgeliehen werden.")))
+            << text.toStdString();
+    });
+}

@@ -654,6 +654,31 @@ TEST_F(RTFReaderObjects, AFieldInANotesTextGivesTheNoteItsResult) {
     }
 }
 
+// A bookmark in a note's text, as LibreOffice writes the target of a cross
+// reference into a note: the note keeps its whole text, and the paragraph
+// of the mark holds the note and nothing else of it.
+TEST_F(RTFReaderObjects, ABookmarkInANotesTextLeavesTheTextToTheNote) {
+    const char* const notes[] = {
+        "Siehe {\\*\\bkmkstart Ziel}das Ziel{\\*\\bkmkend Ziel} und mehr.",
+        "{\\*\\bkmkstart Ziel}{\\*\\bkmkend Ziel}Siehe das Ziel und mehr.",
+        "Siehe das Ziel und mehr.{\\*\\bkmkstart Ziel}",
+    };
+    for (const char* note : notes) {
+        SCOPED_TRACE(note);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{\\super\\chftn} ") +
+            note + "}} danach.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), "Siehe das Ziel und mehr.");
+    }
+}
+
 // An endnote written by this program is marked by a number before its mark;
 // the field after the note in the same paragraph does not take it up when
 // the file is read back. Taken as a field's smallest width it held the field
