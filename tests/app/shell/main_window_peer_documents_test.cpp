@@ -2187,3 +2187,24 @@ TEST_F(PeerDocuments, ABookmarkedWordOfANoteStaysInTheNote) {
             << text.toStdString();
     });
 }
+
+// A footnote with page numbers joined by an en dash, as word processors
+// write the dash by its RTF word: the window's PDF and LibreOffice's view of
+// the document saved as RTF read "1 S. 12–14 im Buch." at the foot and
+// "Wie im Buch beschrieben1, so geht es." in the text. Before, the dash
+// left the note for the paragraph of its mark: "beschrieben#–1, so geht es."
+// and "1 S. 1214 im Buch.".
+TEST_F(PeerDocuments, ADashInANoteStaysInTheNote) {
+    OpenForKeys(WriteRtf(QStringLiteral("dash-note.rtf"),
+                         "\\pard Wie im Buch beschrieben{\\super\\chftn}{\\*\\footnote\\pard\\plain"
+                         "\\fs20{\\super\\chftn} S. 12\\endash 14 im Buch.}, so geht es.\\par"));
+    CheckPdfAndSavedRtf(QStringLiteral("dash-note"), [](const QString& pdf) {
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified();
+        const QString text = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Wie im Buch beschrieben1, so geht es.")))
+            << text.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("1 S. 12–14 im Buch."))) << text.toStdString();
+    });
+}

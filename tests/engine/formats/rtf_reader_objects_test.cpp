@@ -679,6 +679,37 @@ TEST_F(RTFReaderObjects, ABookmarkInANotesTextLeavesTheTextToTheNote) {
     }
 }
 
+// Dashes and bullets written as their words in a note's text, as word
+// processors write "S. 12–14", stay in the note; so does the text around a
+// page or date character, which a note cannot hold. The paragraph of the
+// mark holds the note and nothing else of it.
+TEST_F(RTFReaderObjects, DashesInANotesTextStayInTheNote) {
+    const struct {
+        const char* text;
+        const char* source;
+    } cases[] = {
+        {"S. 12\\endash 14 im Buch.", "S. 12–14 im Buch."},
+        {"Ja\\emdash nein.", "Ja—nein."},
+        {"\\bullet  Punkt.", "• Punkt."},
+        {"Seite \\chpgn  im Buch.", "Seite  im Buch."},
+        {"Stand \\chdate  im Buch.", "Stand  im Buch."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{\\super\\chftn} ") +
+            c.text + "}} danach.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), c.source);
+    }
+}
+
 // An endnote written by this program is marked by a number before its mark;
 // the field after the note in the same paragraph does not take it up when
 // the file is read back. Taken as a field's smallest width it held the field
