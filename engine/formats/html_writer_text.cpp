@@ -661,6 +661,10 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
             return Raw("<footnote><sup>") && WriteInteger(obj->CParam()) &&
                    Raw("</sup></footnote>");
         return WriteNoteMark(obj);
+    case wpobjReference:
+        // A reference to a bookmark's page shows that page: a web page has
+        // no pages to count again, the number it shows stays as its text.
+        return WriteHTMLString(obj->Source());
     case wpobjTextObject:
         break;
     default:

@@ -796,7 +796,11 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         ColorComponent(ActionID, v);
         break;
     case rtfaEndash:
-        InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
+        // A note holds its text only: the dash is a character of it.
+        if (Dest() == rdsFootnote)
+            FCurrentString += QChar(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
+        else
+            InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
         break;
     case rtfaFet:
         FEndnotesOnly = v == 1;
@@ -848,7 +852,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         HorizontalLine(v);
         break;
     case rtfaChdate:
-        InsertFieldObject(v <= 3 ? "DATE" : v == 4 ? "TIME" : "PAGE");
+        // A note holds its text only: a page or date there is passed over.
+        if (Dest() != rdsFootnote) InsertFieldObject(v <= 3 ? "DATE" : v == 4 ? "TIME" : "PAGE");
         break;
     case rtfaS:
     case rtfaCs:

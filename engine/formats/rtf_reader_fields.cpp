@@ -605,6 +605,9 @@ void TWPRTFReader::EndFootnote() {
         // the writer writes as "\chftn" and which reads back as "#": read it
         // in that form at once, so that it reads back as it was read.
         o->SetParams(mark > 32 ? QString(QChar(mark)) : QStringLiteral("#"));
+        // The words written before the note's mark are the note's own; the
+        // next field starts without them.
+        FlagsToSingle(o);
         if (FFootnoteIsEndnote || FEndnotesOnly || FFootnotesAtEnd) o->SetIParam(WPNoteIsEndnote);
         if (noteSize > 0 || indents || spacing) o->MakeStyle(true);
         if (numberLevel) WPSetNoteNumberRaised(o, false);

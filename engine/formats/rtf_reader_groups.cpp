@@ -230,9 +230,16 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     };
     switch (ActionID) {
     case rtfaField:
+        // A note holds its text only: a field in it gives the note its
+        // result, in the text around it.
+        if (Dest() == rdsFootnote) break;
         StartField(Value);
         break;
     case rtfaFldinst:
+        if (Dest() == rdsFootnote) {
+            SetDest(rdsSkip);
+            break;
+        }
         StartFieldInstruction();
         break;
     case rtfaWpfldparam:
@@ -256,7 +263,7 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         collect(rdsCellCommand);
         break;
     case rtfaFldrslt:
-        StartFieldResult();
+        if (Dest() != rdsFootnote) StartFieldResult();
         break;
     case rtfaFonttbl:
         SetDest(rdsFontTbl);
@@ -306,7 +313,8 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         break;
     case rtfaBkmkstart:
     case rtfaBkmkend:
-        if (OptNoBookmarks()) {
+        // A note holds its text only: a bookmark in it is passed over.
+        if (OptNoBookmarks() || Dest() == rdsFootnote) {
             SetDest(rdsSkip);
         } else {
             FIsBookmarkStart = ActionID == rtfaBkmkstart;

@@ -348,7 +348,11 @@ fi # not only the looks
 # an indented block, a cut line of a dash leader after scissors, a reply
 # slip of underscore leaders and check boxes in 10 pt, then a page break
 # before a class list of 24 rows in 9 pt with a dark heading row in white
-# bold, every second row shaded, check marks and a remark of two lines).
+# bold, every second row shaded, check marks and a remark of two lines);
+# and a parents' letter with notes (footnotes in the text, in a list item
+# and in a table cell, endnotes in a list item and in a cell, a reference
+# to a bookmarked heading's page and text in the text and in notes, and
+# the page count in the text).
 # LibreOffice made the RTF and HTML files committed beside them
 # (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
 # at every run. Kesto opens each RTF and HTML

@@ -2428,3 +2428,163 @@ TEST_F(PeerDocuments, AnIndentDraggedOnTheRulerForSelectedItemsMovesThem) {
         EXPECT_NEAR(word, wordBefore + moved, 0.5) << pdf.toStdString();
     });
 }
+
+// The file's name put by "Dateiname" after the endnote of LibreOffice's
+// report, saved as RTF and opened as a copy under another name, stands in
+// the window's PDF as it reads, the words after it in their own place:
+// "Anmerkung i (Bericht.rtf) im ersten Absatz.". Before, the field took up
+// the number the endnote before it was saved with as its smallest width and
+// kept the room of the name it was saved with ("notes-name.rtf"): the new
+// name was drawn spread over that room ("B e r i c h t . r t f"), a longer
+// one squeezed into it over the words after it, on the screen as well.
+TEST_F(PeerDocuments, AFieldAfterAnEndnoteShowsItsValueInFullWhenOpenedAgain) {
+    const QString file =
+        LooksCopy(QStringLiteral("pages-endnotes.rtf"), QStringLiteral("notes-name.rtf"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Der Bericht"));
+    ASSERT_NE(par, nullptr);
+    const int32_t afterNote =
+        int32_t(QStringLiteral("Der Bericht nennt eine Anmerkung").size()) + 1;
+    ASSERT_NE(par->GetObjectRef(afterNote - 1), nullptr);
+    Editor()->TextCursor()->MoveTo(par, afterNote);
+    Type(QStringLiteral(" ("));
+    for (QAction* entry : Menus().mnuTextfeld->menu()->actions())
+        if (entry->text() == QStringLiteral("Dateiname")) entry->trigger();
+    PumpEvents();
+    Type(QStringLiteral(")"));
+    const QString saved = Out() + QStringLiteral("notes-name-saved.rtf");
+    SaveAs(saved);
+    // A copy under another name, opened in a window of a teacher's screen.
+    const QString copy = Out() + QStringLiteral("Bericht.rtf");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    OpenForKeys(copy);
+    Window->resize(1100, 900);
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("notes-name-copy.pdf"));
+    Grab(QStringLiteral("notes-name-copy"));
+    // The words of the first line, left to right.
+    std::vector<TPdfWord> line;
+    std::optional<TPdfWord> first = FindPdfWord(PdfWords(pdf), QStringLiteral("Bericht"));
+    ASSERT_TRUE(first.has_value());
+    for (const TPdfWord& w : PdfWords(pdf))
+        if (const double mid = (w.YMin + w.YMax) / 2;
+            w.Page == 0 && mid > first->YMin && mid < first->YMax)
+            line.push_back(w);
+    std::sort(line.begin(), line.end(),
+              [](const TPdfWord& a, const TPdfWord& b) { return a.XMin < b.XMin; });
+    QStringList words;
+    for (const TPdfWord& w : line)
+        words << w.Text;
+    EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(),
+              "Der Bericht nennt eine Anmerkung i (Bericht.rtf) im ersten Absatz.");
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_GE(line[i].XMin, line[i - 1].XMax - 0.5)
+            << line[i - 1].Text.toStdString() << " | " << line[i].Text.toStdString();
+}
+
+// LibreOffice's parents' letter whose footnotes refer to the page of a
+// heading ("siehe Seite 1") and whose endnote names it: the window's PDF
+// and LibreOffice's view of the letter saved as RTF show each note's whole
+// text at the foot and nothing of it beside its mark. Before, the text of a
+// note before such a reference was lost (note 3 was "3" alone, note 4 read
+// "4 des Briefes."), and the reference and a "#" stood in the paragraph of
+// the mark instead: "Fahrt#13 85 Euro", "Bei Fragen#14 wenden Sie sich ...".
+TEST_F(PeerDocuments, ANotesReferenceToAPageStaysInTheNote) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("notes-references.rtf")));
+    const QStringList expected = {
+        QStringLiteral("Fahrt3 85 Euro"),
+        QStringLiteral("Bei Fragen4 wenden Sie sich bitte an die Klassenleitung."),
+        QStringLiteral("3 Mit dem Bus ab der Schule, siehe Seite 1."),
+        QStringLiteral("4 Sprechzeiten stehen auf Seite 1 des Briefes."),
+        QStringLiteral("ii Mit Vollpension, siehe „Kosten der Fahrt“.")};
+    CheckPdfAndSavedRtf(QStringLiteral("notes-references"), [&](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        // The lines as read, a note's number apart from its text as the
+        // two programs set it.
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified().replace(
+                QRegularExpression(QStringLiteral("^([0-9]+|i+)(?=[A-Z])")),
+                QStringLiteral("\\1 "));
+        for (const QString& line : expected)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n"
+                                              << lines.join(QLatin1Char('\n')).toStdString();
+    });
+}
+
+// LibreOffice's parents' letter grown by a teacher until the heading it
+// refers to stands on page 2: the window's PDF reads "Die Kosten stehen auf
+// Seite 2 unter „Kosten der Fahrt“", and so does the PDF of the letter saved
+// as a web page and opened again. Before, the web page lost the page of the
+// reference: "auf Seite unter".
+TEST_F(PeerDocuments, AReferenceToAPageKeepsItsNumberInAWebPage) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("references-grown.rtf")));
+    TParagraph* item = ParStartingWith(QStringLiteral("Schlafsack"));
+    ASSERT_NE(item, nullptr);
+    Editor()->TextCursor()->MoveTo(item, item->CharCount);
+    for (int i = 0; i < 45; ++i) {
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("Neu"));
+    }
+    const QString expected =
+        QStringLiteral("Die Kosten stehen auf Seite 2 unter „Kosten der Fahrt“; der Brief");
+    const auto line = [&expected](const QString& pdf) {
+        const QString text = PdfText(pdf).simplified();
+        const qsizetype at = text.indexOf(QLatin1String("Die Kosten"));
+        return at < 0 ? std::string() : text.mid(at, expected.size()).toStdString();
+    };
+    EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown.pdf"))), expected.toStdString());
+    const QString page = Out() + QStringLiteral("references-grown-saved.html");
+    SaveAs(page);
+    OpenForKeys(page);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown-saved.html.pdf"))),
+              expected.toStdString());
+    Grab(QStringLiteral("references-grown-saved.html"));
+}
+
+// LibreOffice's parents' letter whose second footnote holds a bookmarked
+// word ("ausgeliehen"): the window's PDF and LibreOffice's view of the
+// letter saved as RTF show the note's whole text, and the list item of its
+// mark as it reads. Before, the note showed "2 werden." and the item read
+// "Schlafsack#2 mitbringen".
+TEST_F(PeerDocuments, ABookmarkedWordOfANoteStaysInTheNote) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("notes-references.rtf"), QStringLiteral("notes-bookmark.rtf")));
+    CheckPdfAndSavedRtf(QStringLiteral("notes-bookmark"), [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified();
+        const QString text = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QStringLiteral("1. Schlafsack2 mitbringen")))
+            << text.toStdString();
+        // The note's number apart from its text or not, as each program sets it.
+        EXPECT_TRUE(lines.contains(QStringLiteral("2Kann in der Schule ausgeliehen werden.")) ||
+                    lines.contains(QStringLiteral("2 Kann in der Schule ausgeliehen werden.")))
+            << text.toStdString();
+    });
+}
+
+// A footnote with page numbers joined by an en dash, as word processors
+// write the dash by its RTF word: the window's PDF and LibreOffice's view of
+// the document saved as RTF read "1 S. 12–14 im Buch." at the foot and
+// "Wie im Buch beschrieben1, so geht es." in the text. Before, the dash
+// left the note for the paragraph of its mark: "beschrieben#–1, so geht es."
+// and "1 S. 1214 im Buch.".
+TEST_F(PeerDocuments, ADashInANoteStaysInTheNote) {
+    OpenForKeys(WriteRtf(QStringLiteral("dash-note.rtf"),
+                         "\\pard Wie im Buch beschrieben{\\super\\chftn}{\\*\\footnote\\pard\\plain"
+                         "\\fs20{\\super\\chftn} S. 12\\endash 14 im Buch.}, so geht es.\\par"));
+    CheckPdfAndSavedRtf(QStringLiteral("dash-note"), [](const QString& pdf) {
+        QStringList lines;
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            lines << l.simplified();
+        const QString text = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Wie im Buch beschrieben1, so geht es.")))
+            << text.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("1 S. 12–14 im Buch."))) << text.toStdString();
+    });
+}

@@ -460,6 +460,37 @@ TEST_F(WebPageSavedAgain, ALockedFieldKeepsItsText) {
     EXPECT_EQ(shown(again), "Datum: 14.03.2026 und heute [DATE]");
 }
 
+TEST_F(WebPageSavedAgain, AReferenceToAPageKeepsItsPage) {
+    // A letter's "see page 2" of another program, a reference to a
+    // bookmarked heading's page: saved as a web page the number was gone,
+    // the text read "auf Seite  unter".
+    Document letter;
+    ReadAs(letter.doc,
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Die Kosten stehen auf Seite "
+           "{\\field{\\*\\fldinst PAGEREF Kosten \\\\h }{\\fldrslt 2}} unter "
+           "{\\field{\\*\\fldinst REF Kosten \\\\h }{\\fldrslt Kosten der Fahrt}}.\\par"
+           "\\pard{\\*\\bkmkstart Kosten}Kosten der Fahrt{\\*\\bkmkend Kosten}\\par}",
+           QStringLiteral("RTF"));
+    const auto text = [](Document& d) {
+        QString out;
+        TParagraph* p = d.body()->_FFirstPar();
+        for (int i = 0; p && i < p->CharCount; ++i) {
+            TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+            if (!o)
+                out += QChar(p->CharItem[size_t(i)]);
+            else if (o->ObjType() == wpobjReference)
+                out += o->Source();
+            else
+                out += o->Params();
+        }
+        return out.toStdString();
+    };
+    ASSERT_EQ(text(letter), "Die Kosten stehen auf Seite 2 unter Kosten der Fahrt.");
+    Document again;
+    ReadAs(again.doc, WriteAs(letter.doc, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    EXPECT_EQ(text(again), text(letter));
+}
+
 TEST_F(WebPageSavedAgain, TabStopsStay) {
     // A reply slip opened from RTF and saved as a web page: its tab stops
     // were lost, the text after a tab went to the default stops.

@@ -4,6 +4,7 @@
 
 #include "document_dump.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/note_numbering.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -621,6 +622,116 @@ TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
     paste.Parse(&buf);
     EXPECT_EQ(defaults->EndnoteNumbering(), wpNoteNumberLetterLowerCase);
     EXPECT_EQ(defaults->FootnoteNumbering(), wpNoteNumberDefault);
+}
+
+// A field in a note's text gives the note its result, as LibreOffice
+// writes a reference to a bookmark's page or a link in a footnote; the text
+// around it stays the note's, and the paragraph of the mark holds the note
+// and nothing else of it.
+TEST_F(RTFReaderObjects, AFieldInANotesTextGivesTheNoteItsResult) {
+    const struct {
+        const char* field;
+        const char* result;
+    } cases[] = {
+        {"PAGEREF Tabelle \\\\h", "2"},
+        {"REF Tabelle \\\\h", "Kosten der Fahrt"},
+        {"HYPERLINK \"https://schule.example/\"", "schule.example"},
+        {"PAGE", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Ein Hinweis{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{Siehe }{{\\field{\\*\\fldinst ") +
+            c.field + " }{\\fldrslt " + c.result + "}}}{.}}} mit Verweis.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Ein Hinweis mit Verweis.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().toStdString(), "Siehe " + std::string(c.result) + ".");
+    }
+}
+
+// A bookmark in a note's text, as LibreOffice writes the target of a cross
+// reference into a note: the note keeps its whole text, and the paragraph
+// of the mark holds the note and nothing else of it.
+TEST_F(RTFReaderObjects, ABookmarkInANotesTextLeavesTheTextToTheNote) {
+    const char* const notes[] = {
+        "Siehe {\\*\\bkmkstart Ziel}das Ziel{\\*\\bkmkend Ziel} und mehr.",
+        "{\\*\\bkmkstart Ziel}{\\*\\bkmkend Ziel}Siehe das Ziel und mehr.",
+        "Siehe das Ziel und mehr.{\\*\\bkmkstart Ziel}",
+    };
+    for (const char* note : notes) {
+        SCOPED_TRACE(note);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{\\super\\chftn} ") +
+            note + "}} danach.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), "Siehe das Ziel und mehr.");
+    }
+}
+
+// Dashes and bullets written as their words in a note's text, as word
+// processors write "S. 12–14", stay in the note; so does the text around a
+// page or date character, which a note cannot hold. The paragraph of the
+// mark holds the note and nothing else of it.
+TEST_F(RTFReaderObjects, DashesInANotesTextStayInTheNote) {
+    const struct {
+        const char* text;
+        const char* source;
+    } cases[] = {
+        {"S. 12\\endash 14 im Buch.", "S. 12–14 im Buch."},
+        {"Ja\\emdash nein.", "Ja—nein."},
+        {"\\bullet  Punkt.", "• Punkt."},
+        {"Seite \\chpgn  im Buch.", "Seite  im Buch."},
+        {"Stand \\chdate  im Buch.", "Stand  im Buch."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
+                       "{\\super\\chftn} ") +
+            c.text + "}} danach.\\par}";
+        TWPRTFDataBlock* b = Read(rtf);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
+        const std::vector<TWPTextObj*> objects = Objects(b);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), c.source);
+    }
+}
+
+// An endnote written by this program is marked by a number before its mark;
+// the field after the note in the same paragraph does not take it up when
+// the file is read back. Taken as a field's smallest width it held the field
+// to the width of the value it was saved with: a file name that changed
+// since was drawn squeezed into that room, over the text beside it.
+TEST_F(RTFReaderObjects, AnEndnotesWordsStayWithTheNote) {
+    const char* const fields[] = {"DATEINAME", "PAGE", "NUMPAGES"};
+    for (const char* field : fields) {
+        SCOPED_TRACE(field);
+        const QByteArray rtf =
+            QByteArray("{\\rtf1 Geld{\\super\\chftn{\\*\\footnote\\ftnalt\\pard{\\super\\chftn}"
+                       "Höchstens 20 Euro.}} ({\\field{\\*\\fldinst{") +
+            field + "}}{\\*\\fldrslt{alt.rtf}}})}";
+        ASSERT_NE(Read(rtf), nullptr);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        const std::vector<TWPTextObj*> again = ReadObjects(written);
+        ASSERT_EQ(again.size(), 2u) << written.constData();
+        EXPECT_EQ(again[0]->ObjType(), wpobjFootnote);
+        EXPECT_TRUE(WPNoteIsEndnoteObj(again[0]));
+        EXPECT_EQ(again[1]->Name().toStdString(), field);
+        EXPECT_EQ(again[1]->IParam(), 0) << written.constData();
+    }
 }
 
 // ---- pictures and objects -------------------------------------------------------------
