@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMap>
@@ -2048,3 +2049,67 @@ TEST_F(PeerDocuments, AnOutlineInsertedIntoItselfCountsFromOneInTheSavedRtf) {
 }
 
 } // namespace
+
+// A teacher puts a phone photo (4000 x 3000 pixels, 41.7 x 31.3 inches at
+// the screen's 96 per inch) under LibreOffice's letter through "Bild... >
+// an Cursorposition in Text einfügen" and saves the letter as RTF: in
+// another program the photo is as wide as in the window's PDF, the width of
+// the letter's text, and the letter keeps its pages. Before, the window
+// showed the photo fitted to the text but the letter held it at its 41.7
+// inches: LibreOffice drew it over the whole page, cut off, and the saved
+// web page asked browsers for 41.67 inches.
+TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
+    const QString photo = Out() + QStringLiteral("phone-photo.jpg");
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(QColor(40, 80, 200));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(photo, "JPEG", 80));
+    }
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-photo.rtf")));
+    TParagraph* last = Editor()->Memo()->Body()->FirstPar();
+    while (last && last->Next())
+        last = last->Next();
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Qt::Key_Return);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(photo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The width on the page in inches of the widest picture (the photo; the
+    // letter has no other): its pixels by its pixels per inch as pdfimages
+    // gives them (another program may store fewer pixels); 0 without one.
+    const auto photoWidth = [](const QString& pdf) {
+        double widest = 0;
+        for (const QString& line : PdfImageList(pdf)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
+                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
+        }
+        return widest;
+    };
+    const QString pdf = SavePdf(QStringLiteral("letter-photo.pdf"));
+    Grab(QStringLiteral("letter-photo"));
+    const double shown = photoWidth(pdf);
+    // The letter's text is 6.48 inches wide.
+    EXPECT_NEAR(shown, 6.48, 0.05) << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    const QString rtf = Out() + QStringLiteral("letter-photo-saved.rtf");
+    const QString html = Out() + QStringLiteral("letter-photo-saved.html");
+    SaveAs(rtf);
+    SaveAs(html);
+    const QString peer = PeerPdfOf(rtf);
+    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+        << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PdfPages(peer).size(), PdfPages(pdf).size());
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("width:6.50in;height:4.87in;"));
+}
