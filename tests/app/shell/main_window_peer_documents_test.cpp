@@ -2113,3 +2113,35 @@ TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("width:6.50in;height:4.87in;"));
 }
+
+// LibreOffice's letter whose first page has the school's letterhead (its
+// name, address and logo) and whose other pages a header "Grundschule am
+// Lindenhof – Seite n", saved as a web page and opened again: the page
+// has the letterhead with its logo at its top, as the letter's first page
+// and LibreOffice's own web page of it have. Before, the web page had the
+// header of the later pages only: the logo and the school's address were
+// gone and the page began with "Seite 1".
+TEST_F(PeerDocuments, ALetterheadWithItsLogoStaysInTheSavedWebPage) {
+    OpenForKeys(LooksCopy(QStringLiteral("letterhead-footer-table.rtf"),
+                          QStringLiteral("letterhead-web.rtf")));
+    // What the first page shows above the letter: the words of the
+    // letterhead and a picture.
+    const auto top = [](const QString& pdf) {
+        QStringList words;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 0 && (w.Text == QStringLiteral("Gemeinschaftsgrundschule") ||
+                                w.Text == QStringLiteral("Seite")))
+                words << w.Text;
+        int pictures = 0;
+        for (const QString& line : PdfImageList(pdf))
+            if (line.simplified().startsWith(QStringLiteral("1 "))) ++pictures;
+        return words.join(QLatin1Char(' ')).toStdString() + " pictures " + std::to_string(pictures);
+    };
+    const std::string letterhead = "Gemeinschaftsgrundschule pictures 1";
+    EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web.pdf"))), letterhead);
+    const QString page = Out() + QStringLiteral("letterhead-web-saved.html");
+    SaveAs(page);
+    OpenForKeys(page);
+    EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web-again.pdf"))), letterhead);
+    Grab(QStringLiteral("letterhead-web-again"));
+}
