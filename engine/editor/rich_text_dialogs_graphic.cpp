@@ -5,6 +5,7 @@
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/object_manager.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/editor/rtf_engine_edit.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace verbora {
 
@@ -69,6 +71,20 @@ void PlaceInsertedObject(TWPTextObj* placed, TWPTextObjModes ObjectModes,
     }
 }
 
+// A picture larger than the text area of the cursor's page (a camera's
+// photo) is made as large as the area lets it, its proportions kept, as a
+// graphic's own size is: the text then holds the size the page shows, and
+// writes it so.
+void FitToTextArea(TWPRTFSectionProps* page, TWPObject* obj) {
+    const int32_t w = obj->WidthTW(), h = obj->HeightTW();
+    const int32_t areaW = page->PageWidth() - page->LeftMargin() - page->RightMargin();
+    const int32_t areaH = page->PageHeight() - page->TopMargin() - page->BottomMargin();
+    if (w <= 0 || h <= 0 || areaW <= 0 || areaH <= 0 || (w <= areaW && h <= areaH)) return;
+    const double f = std::min(double(areaW) / w, double(areaH) / h);
+    obj->SetWidthTW(std::max<int32_t>(1, int32_t(std::lround(w * f))));
+    obj->SetHeightTW(std::max<int32_t>(1, int32_t(std::lround(h * f))));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,6 +109,7 @@ TWPObject* TWPCustomRichText::InsertGraphic(const QString& FileName, bool Insert
         // the picture and keeps it when saved.
         obj = CreateImageObjectForFile(this, FileName, false);
         if (!obj) return nullptr;
+        if (TWPRTFSectionProps* page = ActiveSection()) FitToTextArea(page, obj.get());
     }
     obj->SetWriteRTFMode(wobAutomatic);
     TWPObject* image = obj.get();

@@ -278,10 +278,11 @@ bool TWPHTMLWriter::WriteFooter() {
 }
 
 // A page has one header and one footer, those of its first page: the
-// document's (not a section's) for every page, else its first page's, else
-// the one of its odd pages. None when the first page has none.
+// document's (not a section's) first page's (a letterhead) where it has
+// one, else the one for every page, else the one of its odd pages. None
+// when the first page has none.
 TWPRTFDataBlock* TWPHTMLWriter::PageDivBlock(TWPPagePropertyKind kind) const {
-    static constexpr TWPPagePropertyRange kFirstPageRanges[] = {wpraOnAllPages, wpraOnFirstPage,
+    static constexpr TWPPagePropertyRange kFirstPageRanges[] = {wpraOnFirstPage, wpraOnAllPages,
                                                                 wpraOnOddPages};
     for (TWPPagePropertyRange range : kFirstPageRanges)
         for (int i = 0; i < FRTFDataCollection->Count(); ++i) {

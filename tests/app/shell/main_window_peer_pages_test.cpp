@@ -2736,10 +2736,10 @@ TEST_F(PeerPages, AWorksheetsItemsCountFromTheStartInItsRtfForLibreOffice) {
 
 // A letter with a header of its own on the first page, saved as a web page
 // through the window and opened again: the page has the header of its
-// first page (the one for every page where there is one) on every page,
-// and the body only its own text. The first page's header and the one of
-// the even pages were written as the page's first paragraphs: their text
-// came back as text of the letter.
+// first page (its letterhead where it has one, as LibreOffice writes its
+// web page) on every page, and the body only its own text. The first
+// page's header and the one of the even pages were written as the page's
+// first paragraphs: their text came back as text of the letter.
 TEST_F(PeerPages, AWebPageOfALetterKeepsItsHeadersOutOfTheText) {
     struct Case {
         const char* name;
@@ -2749,8 +2749,8 @@ TEST_F(PeerPages, AWebPageOfALetterKeepsItsHeadersOutOfTheText) {
     };
     const Case cases[] = {
         {"first-and-all",
-         "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\header\\pard Kopfzeile\\par}", "Kopfzeile",
-         "Titelkopf"},
+         "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\header\\pard Kopfzeile\\par}", "Titelkopf",
+         "Kopfzeile"},
         {"first-only", "\\titlepg{\\headerf\\pard Titelkopf\\par}{\\footerf\\pard Titelfuss\\par}",
          "Titelkopf", nullptr},
         {"left-and-right",

@@ -750,5 +750,46 @@ TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
     EXPECT_EQ(edit->InsertGraphic(Path(QStringLiteral("x.unknown")), false, {}), nullptr);
 }
 
+// A photo as a camera stores it is far larger than the page: it goes in at
+// the size the text area of the cursor's page gives it, its proportions kept, so that the
+// text holds the size the page shows and saves it so. A picture that fits
+// keeps its own size.
+TEST_F(RichTextDialogsTest, InsertGraphicFitsAPictureLargerThanThePage) {
+    TWPRTFSectionProps* page = edit->ActiveSection();
+    ASSERT_NE(page, nullptr);
+    const int32_t areaW = page->PageWidth() - page->LeftMargin() - page->RightMargin();
+    const int32_t areaH = page->PageHeight() - page->TopMargin() - page->BottomMargin();
+    ASSERT_GT(areaW, 0);
+    ASSERT_GT(areaH, 0);
+    struct Case {
+        const char* name;
+        int pw, ph;  // pixels, at 96 per inch: 15 twips each
+        double w, h; // the size in twips it goes in at
+    };
+    const Case cases[] = {
+        {"small.png", 200, 100, 3000, 1500},
+        {"wide.jpg", 4000, 3000, double(areaW), areaW * 0.75},
+        {"tall.png", 1000, 4000, areaH / 4.0, double(areaH)},
+        {"wide.bmp", 2000, 100, double(areaW), areaW / 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QString::fromLatin1(c.name));
+        QImage image(c.pw, c.ph, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(file));
+        TWPObject* picture = edit->InsertGraphic(file, false, {});
+        ASSERT_NE(picture, nullptr);
+        TWPTextObj* placed = edit->InsertedObj();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_NEAR(placed->Width(), c.w, 1);
+        EXPECT_NEAR(placed->Height(), c.h, 1);
+        EXPECT_NEAR(picture->WidthTW(), c.w, 1);
+        EXPECT_NEAR(picture->HeightTW(), c.h, 1);
+    }
+}
+
 } // namespace
 } // namespace verbora

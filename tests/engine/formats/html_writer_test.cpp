@@ -229,7 +229,8 @@ TEST_F(HtmlWriter, HeadersBeforeAndFootersAfterTheBody) {
 }
 
 // A web page has one header and one footer, those of its first page: the
-// one for every page, else the first page's, else the one of the odd pages.
+// first page's (a letterhead), else the one for every page, else the one of
+// the odd pages.
 // The others (the even pages', a section's, a second one) are left out;
 // their text never becomes text of the page's body. Read again, the page
 // has the header and footer it was written with and the body its text only.
@@ -247,7 +248,7 @@ TEST_F(HtmlWriter, APageHasTheHeaderAndFooterOfItsFirstPage) {
     };
     const Case cases[] = {
         {{{wpIsHeader, wpraOnAllPages, 0, "Kopf"}, {wpIsHeader, wpraOnFirstPage, 0, "Titelkopf"}},
-         "Kopf",
+         "Titelkopf",
          ""},
         {{{wpIsHeader, wpraOnFirstPage, 0, "Titelkopf"},
           {wpIsFooter, wpraOnFirstPage, 0, "Titelfuss"}},
@@ -259,7 +260,11 @@ TEST_F(HtmlWriter, APageHasTheHeaderAndFooterOfItsFirstPage) {
         {{{wpIsFooter, wpraOnEvenPages, 0, "Links"}}, "", ""},
         {{{wpIsFooter, wpraOnFirstPage, 0, "Titelfuss"}, {wpIsFooter, wpraOnAllPages, 0, "Fuss"}},
          "",
-         "Fuss"},
+         "Titelfuss"},
+        // An empty first page's header leaves the one for every page.
+        {{{wpIsHeader, wpraOnFirstPage, 0, ""}, {wpIsHeader, wpraOnAllPages, 0, "Kopf"}},
+         "Kopf",
+         ""},
         {{{wpIsHeader, wpraOnAllPages, 0, "Kopf"}, {wpIsHeader, wpraOnAllPages, 1, "Quer"}},
          "Kopf",
          ""},
@@ -284,6 +289,7 @@ TEST_F(HtmlWriter, APageHasTheHeaderAndFooterOfItsFirstPage) {
         }
         const QByteArray html = Out();
         for (const Block& b : c.blocks) {
+            if (!*b.text) continue;
             const bool written = QByteArray(b.text) == c.header || QByteArray(b.text) == c.footer;
             EXPECT_EQ(html.contains(b.text), written) << b.text << "\n" << S(html);
         }
