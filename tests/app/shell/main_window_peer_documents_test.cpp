@@ -16,11 +16,13 @@
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/inplace_editors.h"
 #include "engine/model/wp_messages.h"
+#include "platform/codepage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMap>
@@ -2207,6 +2209,224 @@ TEST_F(PeerDocuments, TextPastedIntoAnEmptyCellKeepsTheCellsMargins) {
     }
 }
 
+// A text file in UTF-8 without a byte-order mark, as many programs write
+// it, opened with "Text öffnen": the window and its PDF show the letters the
+// file holds, as they do for the same text in the Windows code page.
+// Before, every umlaut of the UTF-8 file showed as two characters ("RÃ¼ck").
+TEST_F(PeerDocuments, ATextFileInUtf8WithoutAMarkShowsItsLetters) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const QStringList lines = {QStringLiteral("Rückmeldung zur Klassenfahrt – Klasse 7b"),
+                               QStringLiteral("Betrag\t185,00 €"),
+                               QStringLiteral("Mit freundlichen Grüßen, Frau Schäfer")};
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"rueckmeldung-utf8.txt", text.toUtf8()},
+        {"rueckmeldung-cp1252.txt", platform::EncodeCodePage(text, "windows-1252")},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString file = Out() + QLatin1String(name);
+        WriteFile(file, bytes);
+        Window.reset();
+        Open();
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+        QStringList shown;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            shown << p->Text();
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(),
+                  lines.join(QLatin1Char('\n')).toStdString());
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        Grab(QFileInfo(file).completeBaseName());
+        const QString printed = PdfText(pdf).simplified();
+        for (const char* words :
+             {"Rückmeldung zur Klassenfahrt – Klasse 7b", "185,00 €", "Grüßen, Frau Schäfer"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(words))) << printed.toStdString();
+    }
+}
+
+// LibreOffice's documents opened one after the other in one window: the
+// document saved in Kesto's own format holds its own lists only, and opened
+// again and saved it keeps as many. Before, each document took the lists of
+// all opened before it along, and each own-format file opened again doubled
+// them: after twenty documents a 20 KB letter was saved as 14 MB and took
+// minutes to open.
+TEST_F(PeerDocuments, DocumentsOpenedOneAfterAnotherKeepOnlyTheirOwnLists) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const auto openByMenu = [this](const QString& file) {
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+    };
+    const auto lists = [](const QString& file) {
+        return QString::fromUtf8(ReadFile(file)).count(QStringLiteral("<nstyle "));
+    };
+    const QString last =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("protokoll.rtf"));
+    Window.reset();
+    Open({last});
+    const QString alone = Out() + QStringLiteral("protokoll-allein.kestodoc");
+    SaveAs(alone);
+    const QString alonePdf = PdfText(SavePdf(QStringLiteral("protokoll-allein.pdf")));
+    Window.reset();
+    Open();
+    for (const char* name : {"lists.rtf", "list-continued.rtf", "merged-cells.rtf"})
+        openByMenu(LooksCopy(QLatin1String(name), QLatin1String(name)));
+    openByMenu(last);
+    QString saved = Out() + QStringLiteral("protokoll-0.kestodoc");
+    SaveAs(saved);
+    EXPECT_EQ(lists(saved), lists(alone));
+    for (int again = 1; again <= 2; ++again) {
+        openByMenu(saved);
+        saved = Out() + QStringLiteral("protokoll-%1.kestodoc").arg(again);
+        SaveAs(saved);
+        EXPECT_EQ(lists(saved), lists(alone)) << again;
+    }
+    EXPECT_EQ(PdfText(SavePdf(QStringLiteral("protokoll-wieder.pdf"))), alonePdf);
+    Grab(QStringLiteral("protokoll-wieder"));
+}
+
+// LibreOffice's reply slip and class list saved as "Nur Text": the saved
+// file holds every letter and box of the window, as UTF-8 marked as such,
+// and the file opened again in Kesto and in LibreOffice shows them. A
+// letter whose text the Windows code page holds is saved in that code page
+// as before. Before, "Yılmaz" was saved as "Y?lmaz" and every ticked and
+// empty box as "?".
+TEST_F(PeerDocuments, TextSavedAsPlainTextKeepsLettersAndBoxesTheCodePageLacks) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"reply-slip-class-list.rtf",
+         true,
+         {"Herrn Yılmaz in die Jugendherberge", "☒ Mein Kind nimmt an der Klassenfahrt teil",
+          "☐ Mein Kind nimmt nicht teil.", "23\tYılmaz\tDeniz\t✓\t✓", "✂"}},
+        {"letter-header-footer.rtf", false, {"Absatz 40: Die Schulkonferenz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stem = QFileInfo(QLatin1String(c.name)).completeBaseName();
+        OpenForKeys(LooksCopy(QLatin1String(c.name), QLatin1String(c.name)));
+        const QString saved = Out() + stem + QStringLiteral("-nur-text.txt");
+        SaveAs(saved);
+        const QByteArray bytes = ReadFile(saved);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8);
+        const QString text = c.utf8 ? QString::fromUtf8(bytes.mid(3)) : QString::fromLatin1(bytes);
+        for (const char* words : c.words)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
+        if (!c.utf8) continue;
+        // Opened again: the window, its PDF and LibreOffice show them.
+        Window.reset();
+        Open({saved});
+        const QString pdf = SavePdf(stem + QStringLiteral("-nur-text.pdf"));
+        Grab(stem + QStringLiteral("-nur-text"));
+        for (const QString& shown : {PdfText(pdf), PdfText(PeerPdfOf(saved))}) {
+            const QString lines = shown.simplified();
+            for (const char* words : {"Herrn Yılmaz in die", "☒ Mein Kind nimmt an"})
+                EXPECT_TRUE(lines.contains(QString::fromUtf8(words))) << words << "\n"
+                                                                      << lines.toStdString();
+        }
+    }
+}
+
+// LibreOffice's worksheet with the date it was handed out in a date field,
+// saved as "Nur Text": the line holds the date the window and its PDF show.
+// Before, the saved line ended "ausgegeben am " without the date.
+TEST_F(PeerDocuments, AFieldsDateIsInTheDocumentSavedAsPlainText) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("arbeitsblatt.rtf")));
+    const QString line = QStringLiteral("Mathematik, Klasse 6 – ausgegeben am 14.03.2026");
+    EXPECT_TRUE(PdfText(SavePdf(QStringLiteral("arbeitsblatt.pdf"))).contains(line));
+    const QString saved = Out() + QStringLiteral("arbeitsblatt.txt");
+    SaveAs(saved);
+    // UTF-8: the worksheet's boxes and minus signs are no letters of the
+    // Windows code page.
+    const QByteArray bytes = ReadFile(saved);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(line)) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A UTF-16 text file opened with "Text öffnen", its mark saying high byte
+// first (as an editor's "Unicode big endian" writes it) or low byte first
+// (as LibreOffice writes it): the window and its PDF show its letters.
+// Before, the first showed "þÿ" and every dash and euro sign broken.
+TEST_F(PeerDocuments, AUtf16TextFileShowsItsLettersInEitherByteOrder) {
+    const TKtOpenDialog oldOpen = OpenFileDialog();
+    struct Restore {
+        const TKtOpenDialog& old;
+        ~Restore() { OpenFileDialog() = old; }
+    } restore{oldOpen};
+    const QString text = QStringLiteral("\ufeffElternbrief – Größe 5 €\r\nMit freundlichen Grüßen");
+    for (const bool highFirst : {true, false}) {
+        SCOPED_TRACE(highFirst);
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes.append(highFirst ? high : low).append(highFirst ? low : high);
+        }
+        const QString file = Out() + (highFirst ? QStringLiteral("brief-utf16be.txt")
+                                                : QStringLiteral("brief-utf16le.txt"));
+        WriteFile(file, bytes);
+        Window.reset();
+        Open();
+        OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        Window->mnuFileOpenClick();
+        PumpEvents();
+        ASSERT_TRUE(ParStartingWith(QStringLiteral("Elternbrief – Größe 5 €")));
+        ASSERT_TRUE(ParStartingWith(QStringLiteral("Mit freundlichen Grüßen")));
+        const QString pdf = SavePdf(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        Grab(QFileInfo(file).completeBaseName());
+        const QString printed = PdfText(pdf);
+        EXPECT_TRUE(printed.contains(QStringLiteral("Elternbrief – Größe 5 €")) &&
+                    printed.contains(QStringLiteral("Mit freundlichen Grüßen")) &&
+                    !printed.contains(QStringLiteral("þÿ")))
+            << printed.toStdString();
+    }
+}
+
+// LibreOffice's minutes as RTF under a name ending ".txt", opened, changed
+// and saved with "Speichern": the file stays RTF, so that its tables and
+// looks are there when it is opened again. Before, the save replaced the
+// 42 KB document with 3 KB of its plain text without asking.
+TEST_F(PeerDocuments, SavingAnRtfNamedAsTextKeepsItsFormatting) {
+    const QString file =
+        LooksCopy(QStringLiteral("minutes-outline.rtf"), QStringLiteral("protokoll.txt"));
+    OpenForKeys(file);
+    TParagraph* par = ParStartingWith(QStringLiteral("Protokoll der"));
+    ASSERT_TRUE(par);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" (Entwurf)"));
+    const QString edited = PdfText(SavePdf(QStringLiteral("protokoll-txt-bearbeitet.pdf")));
+    ASSERT_TRUE(edited.contains(QStringLiteral("(Entwurf)")));
+    Menus().mnuFileSave->trigger();
+    PumpEvents();
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_TRUE(ReadFile(file).startsWith("{\\rtf")) << ReadFile(file).left(80).constData();
+    Keep(file);
+    Window.reset();
+    Open({file});
+    EXPECT_EQ(PdfText(SavePdf(QStringLiteral("protokoll-txt-wieder.pdf"))), edited);
+    Grab(QStringLiteral("protokoll-txt-wieder"));
+}
+
 } // namespace
 
 // LibreOffice's letter given a footer of its own on the first page by the
@@ -2587,4 +2807,100 @@ TEST_F(PeerDocuments, ADashInANoteStaysInTheNote) {
             << text.toStdString();
         EXPECT_TRUE(lines.contains(QStringLiteral("1 S. 12–14 im Buch."))) << text.toStdString();
     });
+}
+
+// A teacher puts a phone photo (4000 x 3000 pixels, 41.7 x 31.3 inches at
+// the screen's 96 per inch) under LibreOffice's letter through "Bild... >
+// an Cursorposition in Text einfügen" and saves the letter as RTF: in
+// another program the photo is as wide as in the window's PDF, the width of
+// the letter's text, and the letter keeps its pages. Before, the window
+// showed the photo fitted to the text but the letter held it at its 41.7
+// inches: LibreOffice drew it over the whole page, cut off, and the saved
+// web page asked browsers for 41.67 inches.
+TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
+    const QString photo = Out() + QStringLiteral("phone-photo.jpg");
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(QColor(40, 80, 200));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(photo, "JPEG", 80));
+    }
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-photo.rtf")));
+    TParagraph* last = Editor()->Memo()->Body()->FirstPar();
+    while (last && last->Next())
+        last = last->Next();
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Qt::Key_Return);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(photo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The width on the page in inches of the widest picture (the photo; the
+    // letter has no other): its pixels by its pixels per inch as pdfimages
+    // gives them (another program may store fewer pixels); 0 without one.
+    const auto photoWidth = [](const QString& pdf) {
+        double widest = 0;
+        for (const QString& line : PdfImageList(pdf)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
+                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
+        }
+        return widest;
+    };
+    const QString pdf = SavePdf(QStringLiteral("letter-photo.pdf"));
+    Grab(QStringLiteral("letter-photo"));
+    const double shown = photoWidth(pdf);
+    // The letter's text is 6.48 inches wide.
+    EXPECT_NEAR(shown, 6.48, 0.05) << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    const QString rtf = Out() + QStringLiteral("letter-photo-saved.rtf");
+    const QString html = Out() + QStringLiteral("letter-photo-saved.html");
+    SaveAs(rtf);
+    SaveAs(html);
+    const QString peer = PeerPdfOf(rtf);
+    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+        << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PdfPages(peer).size(), PdfPages(pdf).size());
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("width:6.50in;height:4.87in;"));
+}
+
+// LibreOffice's letter whose first page has the school's letterhead (its
+// name, address and logo) and whose other pages a header "Grundschule am
+// Lindenhof – Seite n", saved as a web page and opened again: the page
+// has the letterhead with its logo at its top, as the letter's first page
+// and LibreOffice's own web page of it have. Before, the web page had the
+// header of the later pages only: the logo and the school's address were
+// gone and the page began with "Seite 1".
+TEST_F(PeerDocuments, ALetterheadWithItsLogoStaysInTheSavedWebPage) {
+    OpenForKeys(LooksCopy(QStringLiteral("letterhead-footer-table.rtf"),
+                          QStringLiteral("letterhead-web.rtf")));
+    // What the first page shows above the letter: the words of the
+    // letterhead and a picture.
+    const auto top = [](const QString& pdf) {
+        QStringList words;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 0 && (w.Text == QStringLiteral("Gemeinschaftsgrundschule") ||
+                                w.Text == QStringLiteral("Seite")))
+                words << w.Text;
+        int pictures = 0;
+        for (const QString& line : PdfImageList(pdf))
+            if (line.simplified().startsWith(QStringLiteral("1 "))) ++pictures;
+        return words.join(QLatin1Char(' ')).toStdString() + " pictures " + std::to_string(pictures);
+    };
+    const std::string letterhead = "Gemeinschaftsgrundschule pictures 1";
+    EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web.pdf"))), letterhead);
+    const QString page = Out() + QStringLiteral("letterhead-web-saved.html");
+    SaveAs(page);
+    OpenForKeys(page);
+    EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web-again.pdf"))), letterhead);
+    Grab(QStringLiteral("letterhead-web-again"));
 }
