@@ -2557,7 +2557,6 @@ TEST_F(PeerDocuments, AFooterTableOfTheSavedRtfStandsWhereLibreOfficeDrawsItsOwn
     for (size_t i = 0; i < own.size(); ++i)
         EXPECT_NEAR(again[i], own[i], 1.0) << "page " << i + 1;
 }
-++ tests/app/shell/main_window_peer_documents_test.cpp
 
 // LibreOffice's minutes number their headings "1." to "5." with text and a
 // table between them; saved as a web page, the headings keep their numbers
