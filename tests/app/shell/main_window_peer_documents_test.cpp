@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -2144,4 +2145,53 @@ TEST_F(PeerDocuments, ALetterheadWithItsLogoStaysInTheSavedWebPage) {
     OpenForKeys(page);
     EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web-again.pdf"))), letterhead);
     Grab(QStringLiteral("letterhead-web-again"));
+}
+
+// A round logo with clear corners (a PNG with transparency) put through
+// "Bild... > an Cursorposition in Text einfügen" behind "Summe" in the
+// grey cell of LibreOffice's worksheet: in the window's PDF the cell's grey
+// shows around the logo, as in the window. Before, the PDF put the clear
+// pixels onto white: a white box stood in the grey cell.
+TEST_F(PeerDocuments, TheClearCornersOfALogoShowTheGreyCellInThePdf) {
+    const QString logo = Out() + QStringLiteral("round-logo.png");
+    {
+        QImage image(60, 45, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0));
+        p.drawEllipse(5, 5, 50, 35);
+        p.end();
+        ASSERT_TRUE(image.save(logo));
+    }
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-logo.rtf")));
+    TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
+    ASSERT_NE(sum, nullptr);
+    Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(logo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("worksheet-logo.pdf"));
+    Grab(QStringLiteral("worksheet-logo"));
+    const auto words = PdfWords(pdf);
+    const auto label = FindPdfWord(words, QStringLiteral("Summe"));
+    ASSERT_TRUE(label) << PdfText(pdf).toStdString();
+    const QImage page = PdfPagePixels(pdf, label->Page + 1);
+    ASSERT_FALSE(page.isNull());
+    // The logo stands on the base line of "Summe", right of it: 45 by 34
+    // points; its corners are clear, its middle red.
+    const int left = int(label->XMax) + 1, bottom = int(label->YMax) - 3;
+    const QColor cell = page.pixelColor(left + 70, bottom - 30);
+    EXPECT_LT(cell.lightness(), 240) << cell.name().toStdString();
+    for (const QPoint corner : {QPoint(left + 2, bottom - 32), QPoint(left + 42, bottom - 2)})
+        EXPECT_EQ(page.pixelColor(corner).name().toStdString(), cell.name().toStdString());
+    const QColor middle = page.pixelColor(left + 22, bottom - 17);
+    EXPECT_GT(middle.red(), 150);
+    EXPECT_LT(middle.green(), 60);
 }
