@@ -2195,3 +2195,68 @@ TEST_F(PeerDocuments, TheClearCornersOfALogoShowTheGreyCellInThePdf) {
     EXPECT_GT(middle.red(), 150);
     EXPECT_LT(middle.green(), 60);
 }
+
+// A bitmap (BMP) put into LibreOffice's letter through "Bild... > an
+// Cursorposition in Text einfügen", the letter saved as a web page and then
+// as RTF: the web page's picture is a JPEG named so, and the RTF opened
+// again shows the picture as the window's PDF does. Before, the web page's
+// picture was a JPEG in a file named ".BMP".
+TEST_F(PeerDocuments, ABitmapInALetterSavedAsAWebPageIsAJpegByName) {
+    const QString bitmap = Out() + QStringLiteral("class-photo.bmp");
+    {
+        QImage image(400, 300, QImage::Format_RGB888);
+        image.fill(QColor(40, 80, 200));
+        QPainter p(&image);
+        p.fillRect(0, 0, 200, 150, QColor(220, 30, 30));
+        p.end();
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(bitmap, "BMP"));
+    }
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-bitmap.rtf")));
+    TParagraph* last = Editor()->Memo()->Body()->FirstPar();
+    while (last && last->Next())
+        last = last->Next();
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Qt::Key_Return);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(bitmap);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The picture on the last page: its red quarter's share of the page.
+    const auto red = [](const QString& pdf) {
+        const QImage page = PdfPagePixels(pdf, int(PdfPages(pdf).size()));
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
+            }
+        return page.isNull() ? 0.0 : double(n) / (page.width() * page.height());
+    };
+    const double shown = red(SavePdf(QStringLiteral("letter-bitmap.pdf")));
+    EXPECT_GT(shown, 0.02);
+    const QString html = Out() + QStringLiteral("letter-bitmap-saved.html");
+    const QString rtf = Out() + QStringLiteral("letter-bitmap-saved.rtf");
+    SaveAs(html);
+    SaveAs(rtf);
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QRegularExpressionMatch src =
+        QRegularExpression(QStringLiteral("<img src=\"\\./([^\"]+)\"")).match(text);
+    ASSERT_TRUE(src.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(src.captured(1).endsWith(QStringLiteral(".JPG"))) << src.captured(1).toStdString();
+    QFile picture(Out() + src.captured(1));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(3) == QByteArray("\xFF\xD8\xFF", 3));
+    OpenForKeys(rtf);
+    EXPECT_NEAR(red(SavePdf(QStringLiteral("letter-bitmap-again.pdf"))), shown, 0.002);
+}
