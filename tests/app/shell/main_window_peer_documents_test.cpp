@@ -2112,7 +2112,11 @@ TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
     EXPECT_EQ(PdfPages(peer).size(), PdfPages(pdf).size());
     QFile page(html);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(page.readAll().contains("width:6.50in;height:4.87in;"));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("<img [^>]*style=\"width:([0-9.]+)in;")).match(text);
+    ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), shown, 0.03);
 }
 
 // LibreOffice's letter whose first page has the school's letterhead (its
@@ -2259,4 +2263,54 @@ TEST_F(PeerDocuments, ABitmapInALetterSavedAsAWebPageIsAJpegByName) {
     EXPECT_TRUE(picture.read(3) == QByteArray("\xFF\xD8\xFF", 3));
     OpenForKeys(rtf);
     EXPECT_NEAR(red(SavePdf(QStringLiteral("letter-bitmap-again.pdf"))), shown, 0.002);
+}
+
+// A phone photo put behind "Summe" in the first column (1.5 inches) of
+// LibreOffice's worksheet through "Bild... > an Cursorposition in Text
+// einfügen" and the worksheet saved as RTF: LibreOffice shows the photo as
+// wide as the window's PDF does, inside the cell. Before, the window showed
+// it as wide as the cell but the worksheet held it as wide as the page:
+// LibreOffice drew it 6.7 inches wide over the table.
+TEST_F(PeerDocuments, APhotoPutIntoACellKeepsTheCellsWidthWhenSaved) {
+    const QString photo = Out() + QStringLiteral("cell-photo.jpg");
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(QColor(40, 80, 200));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(photo, "JPEG", 80));
+    }
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-photo.rtf")));
+    TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
+    ASSERT_NE(sum, nullptr);
+    Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(photo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The photo's width on the page in inches, from pdfimages.
+    const auto photoWidth = [](const QString& pdf) {
+        double widest = 0;
+        for (const QString& line : PdfImageList(pdf)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
+                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
+        }
+        return widest;
+    };
+    const QString pdf = SavePdf(QStringLiteral("worksheet-photo.pdf"));
+    Grab(QStringLiteral("worksheet-photo"));
+    const double shown = photoWidth(pdf);
+    EXPECT_GT(shown, 1.2);
+    EXPECT_LT(shown, 1.6);
+    const QString rtf = Out() + QStringLiteral("worksheet-photo-saved.rtf");
+    SaveAs(rtf);
+    const QString peer = PeerPdfOf(rtf);
+    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+        << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
 }
