@@ -589,6 +589,11 @@ QString TWPOCustomImage::SaveToFile(const QString& path, const QString& FileName
             SetStoredData(fresh);
             SetFileExtension(freshExt);
             fresh.clear();
+        } else if (fresh.isEmpty() && freshExt != ext) {
+            // The picture's own data was made over (a decoded picture drawn
+            // into a JPEG): it is written, and known from now on, as what it
+            // has become.
+            SetFileExtension(freshExt);
         }
     }
 

@@ -182,7 +182,7 @@ private:
     void BeginImageRotation(kesto::platform::Canvas* canvas, QRect& r);
     void EndImageRotation(kesto::platform::Canvas* canvas);
     void DrawBitmapBits(kesto::platform::Canvas* canvas, const QRect& r, const QImage& bitmap);
-    void FlattenPng(kesto::platform::Canvas* canvas, QRect r, QSize size);
+    void FlattenPng(kesto::platform::Canvas* canvas, QRect r, QSize size, bool forPdf);
     void InheritedPaint(kesto::platform::Canvas* canvas, const QRect& r);
     void EmbedJPEGForPDF(kesto::platform::Canvas* canvas, QRect r, const QByteArray& jpeg);
     // The picture painted for a PDF: the decoded picture, null when its

@@ -105,7 +105,7 @@ void TWPOCustomImage::Paint(Canvas* toCanvas, const QRect& BoundCanvas, TWPTextO
         if (kind == TWPImageGraphicKind::None || editor) {
             if (kind == TWPImageGraphicKind::Png && holder) {
                 if (pdf)
-                    FlattenPng(toCanvas, r, holder->size());
+                    FlattenPng(toCanvas, r, holder->size(), true);
                 else
                     toCanvas->drawImage(r, *holder);
                 return;
@@ -180,7 +180,7 @@ void TWPOCustomImage::Paint(Canvas* toCanvas, const QRect& BoundCanvas, TWPTextO
                     // A PDF gets the picture's own pixels, drawn scaled to
                     // the place: resampled to the device's resolution a
                     // small picture would grow a thousandfold and blur.
-                    FlattenPng(toCanvas, r, pdf ? holder->size() : r.size());
+                    FlattenPng(toCanvas, r, pdf ? holder->size() : r.size(), pdf);
                 }
                 return;
             }
@@ -241,14 +241,18 @@ void TWPOCustomImage::DrawBitmapBits(Canvas* canvas, const QRect& r, const QImag
     canvas->setSmoothImages(smooth);
 }
 
-void TWPOCustomImage::FlattenPng(Canvas* canvas, QRect r, QSize size) {
+void TWPOCustomImage::FlattenPng(Canvas* canvas, QRect r, QSize size, bool forPdf) {
     const QImage* png = TWPObject::GetGraphic();
     const QSize s(std::abs(size.width()), std::abs(size.height()));
     if (!png || s.isEmpty() ||
         int64_t(s.width()) * s.height() > (int64_t(kImageDecodeLimitMiB) << 18))
         return;
-    QImage bitmap(s, QImage::Format_RGB888);
-    bitmap.fill(Qt::white);
+    // A PDF keeps the pixels the picture leaves clear: the writer shows what
+    // lies below there (a shaded cell or paragraph), as the screen does, and
+    // puts the others onto white where the PDF may hold no transparency.
+    QImage bitmap(s,
+                  forPdf && png->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    bitmap.fill(forPdf && png->hasAlphaChannel() ? QColor(Qt::transparent) : QColor(Qt::white));
     {
         kesto::platform::PainterCanvas target(bitmap);
         target.setSmoothImages(true);

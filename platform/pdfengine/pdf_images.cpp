@@ -1,6 +1,7 @@
 // Images: ARGB pixels deflated (their alpha as a soft mask, or put onto
-// white where PDF/A allows no transparency), JPEG data passed through as it
-// is, PNG data decoded and deflated.
+// white where PDF/A allows no transparency, the pixels nothing covers left
+// out by a stencil), JPEG data passed through as it is, PNG data decoded
+// and deflated.
 #include "platform/pdfengine/pdf_document.h"
 #include "platform/pdfengine/pdf_util.h"
 
@@ -178,7 +179,12 @@ int Document::addArgbImage(const uint32_t* pixels, int w, int h) {
     if (it != FImagesByHash.end()) return it->second;
     std::string rgb(n * 3, '\0');
     std::string alpha(n, '\0');
-    bool transparent = false;
+    // Without transparency the pixels nothing covers are left out by a
+    // stencil (one bit a pixel, rows to whole bytes, 1: not painted), so
+    // that what lies below shows there as it does on the screen.
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    std::string stencil(rowBytes * size_t(h), '\0');
+    bool transparent = false, clear = false;
     const bool compose = noTransparency();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t p = pixels[i];
@@ -191,6 +197,11 @@ int Document::addArgbImage(const uint32_t* pixels, int w, int h) {
                 r = (r * a + 255 * (255 - a) + 127) / 255;
                 g = (g * a + 255 * (255 - a) + 127) / 255;
                 b = (b * a + 255 * (255 - a) + 127) / 255;
+            }
+            if (a == 0) {
+                clear = true;
+                const size_t x = i % size_t(w), y = i / size_t(w);
+                stencil[y * rowBytes + x / 8] |= char(0x80 >> (x % 8));
             }
         }
         rgb[i * 3] = char(r);
@@ -206,6 +217,12 @@ int Document::addArgbImage(const uint32_t* pixels, int w, int h) {
                                  Int(h) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
                              alpha, true);
         dict += " /SMask " + Ref(mask);
+    } else if (clear && compose) {
+        const int mask =
+            FStore.addStream("/Type /XObject /Subtype /Image /Width " + Int(w) + " /Height " +
+                                 Int(h) + " /ImageMask true /BitsPerComponent 1",
+                             stencil, true);
+        dict += " /Mask " + Ref(mask);
     }
     const int id = FStore.addStream(dict, rgb, true);
     FImagesByHash[key] = id;

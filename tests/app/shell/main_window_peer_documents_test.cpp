@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -2869,7 +2870,11 @@ TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
     EXPECT_EQ(PdfPages(peer).size(), PdfPages(pdf).size());
     QFile page(html);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(page.readAll().contains("width:6.50in;height:4.87in;"));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("<img [^>]*style=\"width:([0-9.]+)in;")).match(text);
+    ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), shown, 0.03);
 }
 
 // LibreOffice's letter whose first page has the school's letterhead (its
@@ -2902,4 +2907,168 @@ TEST_F(PeerDocuments, ALetterheadWithItsLogoStaysInTheSavedWebPage) {
     OpenForKeys(page);
     EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web-again.pdf"))), letterhead);
     Grab(QStringLiteral("letterhead-web-again"));
+}
+
+// A round logo with clear corners (a PNG with transparency) put through
+// "Bild... > an Cursorposition in Text einfügen" behind "Summe" in the
+// grey cell of LibreOffice's worksheet: in the window's PDF the cell's grey
+// shows around the logo, as in the window. Before, the PDF put the clear
+// pixels onto white: a white box stood in the grey cell.
+TEST_F(PeerDocuments, TheClearCornersOfALogoShowTheGreyCellInThePdf) {
+    const QString logo = Out() + QStringLiteral("round-logo.png");
+    {
+        QImage image(60, 45, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0));
+        p.drawEllipse(5, 5, 50, 35);
+        p.end();
+        ASSERT_TRUE(image.save(logo));
+    }
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-logo.rtf")));
+    TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
+    ASSERT_NE(sum, nullptr);
+    Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(logo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    const QString pdf = SavePdf(QStringLiteral("worksheet-logo.pdf"));
+    Grab(QStringLiteral("worksheet-logo"));
+    const auto words = PdfWords(pdf);
+    const auto label = FindPdfWord(words, QStringLiteral("Summe"));
+    ASSERT_TRUE(label) << PdfText(pdf).toStdString();
+    const QImage page = PdfPagePixels(pdf, label->Page + 1);
+    ASSERT_FALSE(page.isNull());
+    // The logo stands on the base line of "Summe", right of it: 45 by 34
+    // points; its corners are clear, its middle red.
+    const int left = int(label->XMax) + 1, bottom = int(label->YMax) - 3;
+    const QColor cell = page.pixelColor(left + 70, bottom - 30);
+    EXPECT_LT(cell.lightness(), 240) << cell.name().toStdString();
+    for (const QPoint corner : {QPoint(left + 2, bottom - 32), QPoint(left + 42, bottom - 2)})
+        EXPECT_EQ(page.pixelColor(corner).name().toStdString(), cell.name().toStdString());
+    const QColor middle = page.pixelColor(left + 22, bottom - 17);
+    EXPECT_GT(middle.red(), 150);
+    EXPECT_LT(middle.green(), 60);
+}
+
+// A bitmap (BMP) put into LibreOffice's letter through "Bild... > an
+// Cursorposition in Text einfügen", the letter saved as a web page and then
+// as RTF: the web page's picture is a JPEG named so, and the RTF opened
+// again shows the picture as the window's PDF does. Before, the web page's
+// picture was a JPEG in a file named ".BMP".
+TEST_F(PeerDocuments, ABitmapInALetterSavedAsAWebPageIsAJpegByName) {
+    const QString bitmap = Out() + QStringLiteral("class-photo.bmp");
+    {
+        QImage image(400, 300, QImage::Format_RGB888);
+        image.fill(QColor(40, 80, 200));
+        QPainter p(&image);
+        p.fillRect(0, 0, 200, 150, QColor(220, 30, 30));
+        p.end();
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(bitmap, "BMP"));
+    }
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-bitmap.rtf")));
+    TParagraph* last = Editor()->Memo()->Body()->FirstPar();
+    while (last && last->Next())
+        last = last->Next();
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Qt::Key_Return);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(bitmap);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The picture on the last page: its red quarter's share of the page.
+    const auto red = [](const QString& pdf) {
+        const QImage page = PdfPagePixels(pdf, int(PdfPages(pdf).size()));
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
+            }
+        return page.isNull() ? 0.0 : double(n) / (page.width() * page.height());
+    };
+    const double shown = red(SavePdf(QStringLiteral("letter-bitmap.pdf")));
+    EXPECT_GT(shown, 0.02);
+    const QString html = Out() + QStringLiteral("letter-bitmap-saved.html");
+    const QString rtf = Out() + QStringLiteral("letter-bitmap-saved.rtf");
+    SaveAs(html);
+    SaveAs(rtf);
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QRegularExpressionMatch src =
+        QRegularExpression(QStringLiteral("<img src=\"\\./([^\"]+)\"")).match(text);
+    ASSERT_TRUE(src.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(src.captured(1).endsWith(QStringLiteral(".JPG"))) << src.captured(1).toStdString();
+    QFile picture(Out() + src.captured(1));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(3) == QByteArray("\xFF\xD8\xFF", 3));
+    OpenForKeys(rtf);
+    EXPECT_NEAR(red(SavePdf(QStringLiteral("letter-bitmap-again.pdf"))), shown, 0.002);
+}
+
+// A phone photo put behind "Summe" in the first column (1.5 inches) of
+// LibreOffice's worksheet through "Bild... > an Cursorposition in Text
+// einfügen" and the worksheet saved as RTF: LibreOffice shows the photo as
+// wide as the window's PDF does, inside the cell. Before, the window showed
+// it as wide as the cell but the worksheet held it as wide as the page:
+// LibreOffice drew it 6.7 inches wide over the table.
+TEST_F(PeerDocuments, APhotoPutIntoACellKeepsTheCellsWidthWhenSaved) {
+    const QString photo = Out() + QStringLiteral("cell-photo.jpg");
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(QColor(40, 80, 200));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(photo, "JPEG", 80));
+    }
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-photo.rtf")));
+    TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
+    ASSERT_NE(sum, nullptr);
+    Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(photo);
+        static_cast<QDialog*>(d)->accept();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+    PumpEvents();
+    // The photo's width on the page in inches, from pdfimages.
+    const auto photoWidth = [](const QString& pdf) {
+        double widest = 0;
+        for (const QString& line : PdfImageList(pdf)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
+                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
+        }
+        return widest;
+    };
+    const QString pdf = SavePdf(QStringLiteral("worksheet-photo.pdf"));
+    Grab(QStringLiteral("worksheet-photo"));
+    const double shown = photoWidth(pdf);
+    EXPECT_GT(shown, 1.2);
+    EXPECT_LT(shown, 1.6);
+    const QString rtf = Out() + QStringLiteral("worksheet-photo-saved.rtf");
+    SaveAs(rtf);
+    const QString peer = PeerPdfOf(rtf);
+    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+        << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
 }

@@ -791,5 +791,35 @@ TEST_F(RichTextDialogsTest, InsertGraphicFitsAPictureLargerThanThePage) {
     }
 }
 
+// In a table cell 2 inches wide a photo is shown as wide as the cell: it
+// goes in at that width, its proportions kept, not at the page's.
+TEST_F(RichTextDialogsTest, InsertGraphicFitsAPictureToItsCell) {
+    ASSERT_TRUE(edit->LoadFromString(
+        QByteArray("{\\rtf1\\ansi\\trowd\\cellx2880\\cellx5760\\pard\\intbl A\\cell B\\cell\\row"
+                   "\\pard Text\\par}"),
+        QStringLiteral("RTF"), true));
+    edit->ReformatAll(true, true);
+    TParagraph* cell = Body()->FirstPar();
+    while (cell && cell->Text() != QLatin1String("A"))
+        cell = cell->Next();
+    ASSERT_NE(cell, nullptr);
+    edit->Memo()->Cursor()->MoveTo(cell, 1);
+    const QString file = Path(QStringLiteral("photo.jpg"));
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    ASSERT_TRUE(image.save(file));
+    ASSERT_NE(edit->InsertGraphic(file, false, {}), nullptr);
+    TWPTextObj* placed = edit->InsertedObj();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->ParentPar(), cell);
+    // The cell's width less what its edges take.
+    EXPECT_LE(placed->Width(), 2880);
+    EXPECT_GT(placed->Width(), 2880 - 400);
+    EXPECT_NEAR(placed->Height(), placed->Width() * 0.75, 1);
+    EXPECT_EQ(placed->ObjRef()->WidthTW(), placed->Width());
+}
+
 } // namespace
 } // namespace verbora

@@ -288,6 +288,9 @@ TEST_F(ImagePaintTest, BranchesForPrinterAndPdf) {
         // The PDF gets the picture's own pixels and scales them.
         {"PNG, PDF", [&] { return Loaded(PngBytes(12, 6), "EMF"); }, Modes({wpPaintObjDestIsPDF}),
          QSize(12, 6), true, true},
+        // Its clear pixels stay clear: the PDF shows what lies below there.
+        {"transparent PNG, PDF", [&] { return Loaded(alphaPng, "EMF"); },
+         Modes({wpPaintObjDestIsPDF}), QSize(10, 10), true, false},
         {"JPEG graphic, printer",
          [&] {
              auto i = Loaded(BmpBytes(24, 96, 48), "bmp");

@@ -237,6 +237,23 @@ TEST_F(ImageObjectTest, AStreamWithoutExtensionKeepsTheFormatOfItsBytes) {
     }
 }
 
+// A bitmap saved compressed (as a web page saves its pictures) becomes a
+// JPEG: the file written is named so, and the picture knows its data is
+// a JPEG now. Before, the JPEG went into a file named ".BMP", and the
+// picture still called its JPEG bytes a bitmap when saved again.
+TEST_F(ImageObjectTest, ABitmapSavedCompressedIsAJpegByNameToo) {
+    for (const char* ext : {"bmp", "BMP"}) {
+        SCOPED_TRACE(ext);
+        auto img = Loaded(BmpBytes(24, 40, 30), QString::fromLatin1(ext));
+        const QString folder = dir.filePath(QString::fromLatin1(ext));
+        const QString saved = img->SaveToFile(folder, "bild", QString(), true, nullptr);
+        EXPECT_EQ(saved.toStdString(), (folder + "/bild.JPG").toStdString());
+        EXPECT_TRUE(LooksLikeJpeg(ReadFile(saved)));
+        EXPECT_TRUE(LooksLikeJpeg(img->StoredData()));
+        EXPECT_EQ(img->FileExtension().toStdString(), "JPG");
+    }
+}
+
 TEST_F(ImageObjectTest, AHugeStreamIsRefusedBeforeItIsRead) {
     auto img = Make();
     img->SetFileExtension("png");

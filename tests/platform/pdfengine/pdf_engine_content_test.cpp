@@ -761,6 +761,47 @@ TEST_F(PdfEngineContentTest, ImagesAlphaPngAndJpegOnTwoPages) {
     EXPECT_NE(jpegObjects[0].section(':', 0, 0), jpegObjects[1].section(':', 0, 0));
 }
 
+// A picture with clear pixels (a round logo) over a grey box: where the
+// picture covers nothing the grey shows, also under PDF/A, which allows no
+// soft mask: the clear pixels are left out by a stencil, the rest is
+// composed onto white. Before, PDF/A put the clear pixels onto white: a
+// white box stood on the grey.
+TEST_F(PdfEngineContentTest, ClearPixelsOfAnImageShowWhatIsBelow) {
+    QImage logo(40, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            logo.setPixel(x, y, qRgba(200, 0, 0, 255));
+    for (int32_t mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        const QString file = path(QStringLiteral("clear%1.pdf").arg(mode));
+        TEngineDoc doc;
+        doc.iprop(WPPDF_IPROP_PDFAMODE, mode);
+        ASSERT_EQ(doc.start(file), 0);
+        RecordingCanvas canvas(kPage, 96, 96, CanvasOutput::Pdf);
+        canvas.fillRect(QRect(80, 80, 240, 240), QColor(128, 128, 128));
+        canvas.drawImage(QRect(100, 100, 200, 200), logo);
+        ASSERT_EQ(doc.page(canvas), 0);
+        ASSERT_EQ(doc.finish(), 0);
+        ASSERT_TRUE(PdfChecks(file));
+        const QImage page = RenderPdfPage(file, 96);
+        ASSERT_FALSE(page.isNull());
+        // A clear corner of the picture, its red middle, the box beside it.
+        EXPECT_EQ(page.pixelColor(110, 110).name().toStdString(), "#808080");
+        EXPECT_EQ(page.pixelColor(200, 200).name().toStdString(), "#c80000");
+        EXPECT_EQ(page.pixelColor(90, 90).name().toStdString(), "#808080");
+        if (mode != 0) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(f.readAll().contains("/SMask"));
+            const TToolRun valid = ValidatePdfA1b(file);
+            if (valid.ExitCode != -1) {
+                EXPECT_EQ(valid.ExitCode, 0) << valid.Output.toStdString();
+            }
+        }
+    }
+}
+
 // The bytes kept in memory are the bytes saved; a save that fails leaves the
 // old file.
 TEST_F(PdfEngineContentTest, MemoryOutputAndAFailingSave) {
@@ -928,7 +969,11 @@ TEST_F(PdfEngineContentTest, ColourEmojiArePicturesThatKeepTheirText) {
     QString report;
     ASSERT_TRUE(PdfChecks(file, &report)) << report.toStdString();
     // Two pictures, the first one drawn twice; no font of colour pictures.
-    const QStringList images = PdfImageList(file);
+    // (The stencils that leave out their clear pixels are no pictures.)
+    QStringList images = PdfImageList(file);
+    images.removeIf([](const QString& l) {
+        return l.simplified().split(QLatin1Char(' ')).value(2) == QLatin1String("mask");
+    });
     ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
     std::set<QString> objects;
     for (const QString& l : images) {
