@@ -2428,6 +2428,37 @@ TEST_F(PeerDocuments, SavingAnRtfNamedAsTextKeepsItsFormatting) {
     Grab(QStringLiteral("protokoll-txt-wieder"));
 }
 
+// LibreOffice's letter with a header and a page-number footer on every page
+// gets the school's letterhead ("Einfügen › Briefkopf"): the first page shows
+// the letterhead over the letter's own footer in the window's PDF, in
+// LibreOffice's view of the saved RTF and in that RTF opened again. Before,
+// the saved RTF left the first page without its footer.
+TEST_F(PeerDocuments, ALetterheadLeavesTheFirstPageItsFooterInTheSavedRtf) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-letterhead.rtf")));
+    QFile letterhead(KtLetterheadFileCopy());
+    QDir().mkpath(QFileInfo(letterhead).absolutePath());
+    letterhead.remove();
+    ASSERT_TRUE(letterhead.open(QIODevice::WriteOnly));
+    letterhead.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs32\\b Gymnasium am See\\par}");
+    letterhead.close();
+    Menus().mnuBriefkopf->trigger();
+    PumpEvents();
+    const auto check = [](const QString& pdf) {
+        QStringList first;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 0) first << w.Text;
+        EXPECT_TRUE(first.contains(QStringLiteral("Gymnasium"))) << first.join(' ').toStdString();
+        EXPECT_FALSE(first.contains(QStringLiteral("Grundschule")))
+            << first.join(' ').toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("Seite"))) << pdf.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("letter-letterhead"), check);
+    Window.reset();
+    Open({saved});
+    check(SavePdf(QStringLiteral("letter-letterhead-again.pdf")));
+}
+
 } // namespace
 
 // LibreOffice's letter given a footer of its own on the first page by the

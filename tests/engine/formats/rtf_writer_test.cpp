@@ -1440,11 +1440,14 @@ TEST_F(RtfWriter, AFirstPageKeepsTheTextOfAllPagesItHasNoOwnOf) {
         const char* what;
         TWPPagePropertyKind own; // the kind the first page has its own of
         const char* options;
+        TWPPagePropertyRange range = wpraOnFirstPage; // of the block given for it
     };
     const Case cases[] = {
         {"own footer", wpIsFooter, ""},
         {"own header", wpIsHeader, ""},
         {"own footer, standard words only", wpIsFooter, "-onlystandardheadfoot"},
+        {"own header, standard words only", wpIsHeader, "-onlystandardheadfoot"},
+        {"a footer for the pages after the first", wpIsFooter, "", wpraNotOnFirstPage},
     };
     // The text of the header or footer the page shows.
     const auto shown = [](TWPRTFDataCollectionBase& doc, int page, TWPPagePropertyKind kind) {
@@ -1461,7 +1464,7 @@ TEST_F(RtfWriter, AFirstPageKeepsTheTextOfAllPagesItHasNoOwnOf) {
         src.doc.Get(wpIsFooter, wpraOnAllPages, QString())
             ->FirstPar()
             ->SetText(QStringLiteral("Fuss"));
-        src.doc.Get(c.own, wpraOnFirstPage, QString())
+        src.doc.Get(c.own, c.range, QString())
             ->FirstPar()
             ->SetText(QStringLiteral("Nur Seite eins"));
         const QByteArray rtf = WriteAs(src.doc, QStringLiteral("RTF") + QLatin1String(c.options));
