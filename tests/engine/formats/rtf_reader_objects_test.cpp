@@ -624,89 +624,51 @@ TEST_F(RTFReaderObjects, NotesAreNumberedAsTheDocumentSays) {
     EXPECT_EQ(defaults->FootnoteNumbering(), wpNoteNumberDefault);
 }
 
-// A field in a note's text gives the note its result, as LibreOffice
-// writes a reference to a bookmark's page or a link in a footnote; the text
-// around it stays the note's, and the paragraph of the mark holds the note
-// and nothing else of it.
-TEST_F(RTFReaderObjects, AFieldInANotesTextGivesTheNoteItsResult) {
-    const struct {
-        const char* field;
-        const char* result;
-    } cases[] = {
-        {"PAGEREF Tabelle \\\\h", "2"},
-        {"REF Tabelle \\\\h", "Kosten der Fahrt"},
-        {"HYPERLINK \"https://schule.example/\"", "schule.example"},
-        {"PAGE", "1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.field);
-        const QByteArray rtf =
-            QByteArray("{\\rtf1 Ein Hinweis{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
-                       "{Siehe }{{\\field{\\*\\fldinst ") +
-            c.field + " }{\\fldrslt " + c.result + "}}}{.}}} mit Verweis.\\par}";
-        TWPRTFDataBlock* b = Read(rtf);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Ein Hinweis mit Verweis.");
-        const std::vector<TWPTextObj*> objects = Objects(b);
-        ASSERT_EQ(objects.size(), 1u);
-        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
-        EXPECT_EQ(objects[0]->Source().toStdString(), "Siehe " + std::string(c.result) + ".");
-    }
-}
-
-// A bookmark in a note's text, as LibreOffice writes the target of a cross
-// reference into a note: the note keeps its whole text, and the paragraph
-// of the mark holds the note and nothing else of it.
-TEST_F(RTFReaderObjects, ABookmarkInANotesTextLeavesTheTextToTheNote) {
-    const char* const notes[] = {
-        "Siehe {\\*\\bkmkstart Ziel}das Ziel{\\*\\bkmkend Ziel} und mehr.",
-        "{\\*\\bkmkstart Ziel}{\\*\\bkmkend Ziel}Siehe das Ziel und mehr.",
-        "Siehe das Ziel und mehr.{\\*\\bkmkstart Ziel}",
-    };
-    for (const char* note : notes) {
-        SCOPED_TRACE(note);
-        const QByteArray rtf =
-            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
-                       "{\\super\\chftn} ") +
-            note + "}} danach.\\par}";
-        TWPRTFDataBlock* b = Read(rtf);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
-        const std::vector<TWPTextObj*> objects = Objects(b);
-        ASSERT_EQ(objects.size(), 1u);
-        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
-        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), "Siehe das Ziel und mehr.");
-    }
-}
-
-// Dashes and bullets written as their words in a note's text, as word
-// processors write "S. 12–14", stay in the note; so does the text around a
-// page or date character, which a note cannot hold. The paragraph of the
-// mark holds the note and nothing else of it.
-TEST_F(RTFReaderObjects, DashesInANotesTextStayInTheNote) {
+// What LibreOffice and other word processors write into a note's text stays
+// the note's: a field (a reference to a bookmark's page or text, a link)
+// gives the note its result; a bookmark, as the target of a cross
+// reference, leaves the text to the note; dashes and bullets written as
+// their words are characters of the note, and so is the text around a page
+// or date character, which a note cannot hold. The paragraph of the mark
+// holds the note and nothing else of it.
+TEST_F(RTFReaderObjects, WhatANotesTextHoldsStaysInTheNote) {
     const struct {
         const char* text;
         const char* source;
     } cases[] = {
+        {"{Siehe }{{\\field{\\*\\fldinst PAGEREF Tabelle \\\\h }{\\fldrslt 2}}}{.}", "Siehe 2."},
+        {"{Siehe }{{\\field{\\*\\fldinst REF Tabelle \\\\h }{\\fldrslt Kosten der Fahrt}}}{.}",
+         "Siehe Kosten der Fahrt."},
+        {"{Siehe }{{\\field{\\*\\fldinst HYPERLINK \"https://schule.example/\" }"
+         "{\\fldrslt schule.example}}}{.}",
+         "Siehe schule.example."},
+        {"{Siehe }{{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}}{.}", "Siehe 1."},
+        {"Siehe {\\*\\bkmkstart Ziel}das Ziel{\\*\\bkmkend Ziel} und mehr.",
+         "Siehe das Ziel und mehr."},
+        {"{\\*\\bkmkstart Ziel}{\\*\\bkmkend Ziel}Siehe das Ziel und mehr.",
+         "Siehe das Ziel und mehr."},
+        {"Siehe das Ziel und mehr.{\\*\\bkmkstart Ziel}", "Siehe das Ziel und mehr."},
         {"S. 12\\endash 14 im Buch.", "S. 12–14 im Buch."},
         {"Ja\\emdash nein.", "Ja—nein."},
         {"\\bullet  Punkt.", "• Punkt."},
         {"Seite \\chpgn  im Buch.", "Seite  im Buch."},
         {"Stand \\chdate  im Buch.", "Stand  im Buch."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const QByteArray rtf =
-            QByteArray("{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain "
-                       "{\\super\\chftn} ") +
-            c.text + "}} danach.\\par}";
-        TWPRTFDataBlock* b = Read(rtf);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
-        const std::vector<TWPTextObj*> objects = Objects(b);
-        ASSERT_EQ(objects.size(), 1u);
-        EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
-        EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), c.source);
+    for (const char* mark : {"", "{\\super\\chftn} "}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(mark) + c.text);
+            const QByteArray rtf =
+                QByteArray(
+                    "{\\rtf1 Eine Anmerkung{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain ") +
+                mark + c.text + "}} danach.\\par}";
+            TWPRTFDataBlock* b = Read(rtf);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->FirstPar()->Text().toStdString(), "Eine Anmerkung danach.");
+            const std::vector<TWPTextObj*> objects = Objects(b);
+            ASSERT_EQ(objects.size(), 1u);
+            EXPECT_EQ(objects[0]->ObjType(), wpobjFootnote);
+            EXPECT_EQ(objects[0]->Source().trimmed().toStdString(), c.source);
+        }
     }
 }
 
