@@ -68,6 +68,31 @@ protected:
         // Kept for reading back in other programs.
         Keep(file);
     }
+    // Puts the picture file in at the caret as the menu does ("Bild... >
+    // an Cursorposition in Text einfügen", the file chosen in its dialog).
+    void InsertPictureFile(const QString& file) {
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->selectFile(file);
+            static_cast<QDialog*>(d)->accept();
+        });
+        for (QAction* a : Window->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+        PumpEvents();
+    }
+    // The width on the page in inches of the widest picture of `pdf`: its
+    // pixels by its pixels per inch as pdfimages gives them (another program
+    // may store fewer pixels); 0 without one.
+    static double WidestPictureInches(const QString& pdf) {
+        double widest = 0;
+        for (const QString& line : PdfImageList(pdf)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
+                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
+        }
+        return widest;
+    }
     // A copy of a document of the looks check (LibreOffice's files) in the
     // out folder under the name `as`, to be edited and saved.
     QString LooksCopy(const QString& name, const QString& as) {
@@ -2865,30 +2890,10 @@ TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
     ASSERT_NE(last, nullptr);
     Editor()->TextCursor()->MoveTo(last, last->CharCount);
     Key(Qt::Key_Return);
-    OnNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectFile(photo);
-        static_cast<QDialog*>(d)->accept();
-    });
-    for (QAction* a : Window->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
-    PumpEvents();
-    // The width on the page in inches of the widest picture (the photo; the
-    // letter has no other): its pixels by its pixels per inch as pdfimages
-    // gives them (another program may store fewer pixels); 0 without one.
-    const auto photoWidth = [](const QString& pdf) {
-        double widest = 0;
-        for (const QString& line : PdfImageList(pdf)) {
-            const QStringList f = line.simplified().split(QLatin1Char(' '));
-            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
-                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
-        }
-        return widest;
-    };
+    InsertPictureFile(photo);
     const QString pdf = SavePdf(QStringLiteral("letter-photo.pdf"));
     Grab(QStringLiteral("letter-photo"));
-    const double shown = photoWidth(pdf);
+    const double shown = WidestPictureInches(pdf);
     // The letter's text is 6.48 inches wide.
     EXPECT_NEAR(shown, 6.48, 0.05) << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
     const QString rtf = Out() + QStringLiteral("letter-photo-saved.rtf");
@@ -2896,7 +2901,7 @@ TEST_F(PeerDocuments, APhonePhotoPutIntoALetterKeepsTheSizeTheWindowShows) {
     SaveAs(rtf);
     SaveAs(html);
     const QString peer = PeerPdfOf(rtf);
-    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+    EXPECT_NEAR(WidestPictureInches(peer), shown, 0.05)
         << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(PdfPages(peer).size(), PdfPages(pdf).size());
     QFile page(html);
@@ -2961,15 +2966,7 @@ TEST_F(PeerDocuments, TheClearCornersOfALogoShowTheGreyCellInThePdf) {
     TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
     ASSERT_NE(sum, nullptr);
     Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
-    OnNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectFile(logo);
-        static_cast<QDialog*>(d)->accept();
-    });
-    for (QAction* a : Window->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
-    PumpEvents();
+    InsertPictureFile(logo);
     const QString pdf = SavePdf(QStringLiteral("worksheet-logo.pdf"));
     Grab(QStringLiteral("worksheet-logo"));
     const auto words = PdfWords(pdf);
@@ -3014,15 +3011,7 @@ TEST_F(PeerDocuments, ABitmapInALetterSavedAsAWebPageIsAJpegByName) {
     ASSERT_NE(last, nullptr);
     Editor()->TextCursor()->MoveTo(last, last->CharCount);
     Key(Qt::Key_Return);
-    OnNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectFile(bitmap);
-        static_cast<QDialog*>(d)->accept();
-    });
-    for (QAction* a : Window->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
-    PumpEvents();
+    InsertPictureFile(bitmap);
     // The picture on the last page: its red quarter's share of the page.
     const auto red = [](const QString& pdf) {
         const QImage page = PdfPagePixels(pdf, int(PdfPages(pdf).size()));
@@ -3073,33 +3062,15 @@ TEST_F(PeerDocuments, APhotoPutIntoACellKeepsTheCellsWidthWhenSaved) {
     TParagraph* sum = ParStartingWith(QStringLiteral("Summe"));
     ASSERT_NE(sum, nullptr);
     Editor()->TextCursor()->MoveTo(sum, sum->CharCount);
-    OnNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectFile(photo);
-        static_cast<QDialog*>(d)->accept();
-    });
-    for (QAction* a : Window->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
-    PumpEvents();
-    // The photo's width on the page in inches, from pdfimages.
-    const auto photoWidth = [](const QString& pdf) {
-        double widest = 0;
-        for (const QString& line : PdfImageList(pdf)) {
-            const QStringList f = line.simplified().split(QLatin1Char(' '));
-            if (f.size() > 12 && f[2] == QLatin1String("image") && f[12].toDouble() > 0)
-                widest = std::max(widest, f[3].toDouble() / f[12].toDouble());
-        }
-        return widest;
-    };
+    InsertPictureFile(photo);
     const QString pdf = SavePdf(QStringLiteral("worksheet-photo.pdf"));
     Grab(QStringLiteral("worksheet-photo"));
-    const double shown = photoWidth(pdf);
+    const double shown = WidestPictureInches(pdf);
     EXPECT_GT(shown, 1.2);
     EXPECT_LT(shown, 1.6);
     const QString rtf = Out() + QStringLiteral("worksheet-photo-saved.rtf");
     SaveAs(rtf);
     const QString peer = PeerPdfOf(rtf);
-    EXPECT_NEAR(photoWidth(peer), shown, 0.05)
+    EXPECT_NEAR(WidestPictureInches(peer), shown, 0.05)
         << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
 }
