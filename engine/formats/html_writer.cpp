@@ -335,15 +335,24 @@ bool TWPHTMLWriter::WriteStyleSheet() {
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
     bool ok = true;
     bool hasDiv = false;
-    // The paper and margins, as a reader of the page takes them back.
+    // The paper and margins, as a reader of the page takes them back. A
+    // page's header starts at its top margin and its footer ends at its
+    // bottom margin, the text standing between them: with a header (or
+    // footer) in the page, the margin is where the document has it, which
+    // may be nearer the paper's edge than the text.
     if (TTextHeader* h = FRTFDataCollection->Header()) {
+        const bool pageParts = !OnlyBody() && !FOptIgnoreHeaderFooter;
+        const auto margin = [&](TWPPagePropertyKind kind, int32_t text, int32_t part) {
+            return pageParts && part > 0 && part < text && PageDivBlock(kind) ? part : text;
+        };
+        const int32_t top = margin(wpIsHeader, h->TopMargin(), h->MarginHeader());
+        const int32_t bottom = margin(wpIsFooter, h->BottomMargin(), h->MarginFooter());
         ok = ok &&
              Raw(QLatin1String("@page{size:") + TwipsToInchStr(h->PageWidth()) + QLatin1Char(' ') +
-                 TwipsToInchStr(h->PageHeight()) + QLatin1String(";margin:") +
-                 TwipsToInchStr(h->TopMargin()) + QLatin1Char(' ') +
-                 TwipsToInchStr(h->RightMargin()) + QLatin1Char(' ') +
-                 TwipsToInchStr(h->BottomMargin()) + QLatin1Char(' ') +
-                 TwipsToInchStr(h->LeftMargin()) + QLatin1String(";}")) &&
+                 TwipsToInchStr(h->PageHeight()) + QLatin1String(";margin:") + TwipsToInchStr(top) +
+                 QLatin1Char(' ') + TwipsToInchStr(h->RightMargin()) + QLatin1Char(' ') +
+                 TwipsToInchStr(bottom) + QLatin1Char(' ') + TwipsToInchStr(h->LeftMargin()) +
+                 QLatin1String(";}")) &&
              CRLF();
     }
     if (styles) {

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QMimeData>
@@ -3073,4 +3074,86 @@ TEST_F(PeerDocuments, APhotoPutIntoACellKeepsTheCellsWidthWhenSaved) {
     const QString peer = PeerPdfOf(rtf);
     EXPECT_NEAR(WidestPictureInches(peer), shown, 0.05)
         << PdfImageList(peer).join(QLatin1Char('\n')).toStdString();
+}
+
+// LibreOffice's letter, its header 0.79 inches below the paper's edge and
+// its text 1.14 inches, saved as a web page and opened again, as it is and
+// with a phone photo put into its header through "Bild... > an
+// Cursorposition in Text einfügen" while the header was edited: the header,
+// the first line of the text and the footer stand where the letter had
+// them. Before, the web page's margins were the text's, the page opened
+// again put the header and footer there: the header stood 25 points lower,
+// the footer 20 points higher, and the text between them lost room (the
+// letter took 4 pages instead of 3).
+TEST_F(PeerDocuments, ALettersHeaderAndFooterStayWhereTheyWereInASavedWebPage) {
+    const QString photo = Out() + QStringLiteral("header-photo.jpg");
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(QColor(40, 80, 200));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        ASSERT_TRUE(image.save(photo, "JPEG", 80));
+    }
+    struct Case {
+        const char* name;
+        bool photo;
+        // A photo taller than the room above the text pushes the text down:
+        // the page's text then starts where the letter's did. Below, the
+        // web page has no margin of the text apart from its footer's.
+        bool samePages;
+    } const cases[] = {{"header-web", false, true}, {"header-photo", true, false}};
+    // The first page's header word, first line of the text and footer word:
+    // their tops in points.
+    const auto places = [](const QString& pdf) {
+        std::map<QString, double> at;
+        for (const TPdfWord& w : PdfWords(pdf))
+            if (w.Page == 0 &&
+                (w.Text == QStringLiteral("Grundschule") ||
+                 w.Text == QStringLiteral("Mitteilung") || w.Text == QStringLiteral("Seite")))
+                at.emplace(w.Text, w.YMin);
+        return at;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"), name + ".rtf"));
+        if (c.photo) {
+            Menus().mnuKopfFuss->trigger();
+            PumpEvents();
+            TWPManageHeaderFooter* manager = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = dynamic_cast<TWPManageHeaderFooter*>(w); m && m->isVisible())
+                    manager = m;
+            ASSERT_NE(manager, nullptr);
+            manager->AllHeaderFooter->setCurrentRow(0);
+            ASSERT_TRUE(manager->OpenSelectedText());
+            PumpEvents();
+            Key(Qt::Key_End);
+            OnNextModal([&](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->selectFile(photo);
+                static_cast<QDialog*>(d)->accept();
+            });
+            for (QAction* a : Window->findChildren<QAction*>())
+                if (a->text() == QStringLiteral("an Cursorposition in Text einfügen")) a->trigger();
+            PumpEvents();
+            manager->GoToBody();
+            manager->btnClose->click();
+            PumpEvents();
+        }
+        const QString pdf = SavePdf(name + ".pdf");
+        Grab(name);
+        const QString html = Out() + name + "-saved.html";
+        SaveAs(html);
+        OpenForKeys(html);
+        const QString again = SavePdf(name + "-again.pdf");
+        Grab(name + "-again");
+        const auto before = places(pdf), after = places(again);
+        ASSERT_EQ(before.size(), 3u) << PdfText(pdf).toStdString();
+        ASSERT_EQ(after.size(), 3u) << PdfText(again).toStdString();
+        for (const auto& [word, y] : before)
+            EXPECT_NEAR(after.at(word), y, 6.0) << word.toStdString();
+        if (c.samePages) EXPECT_EQ(PdfPages(again).size(), PdfPages(pdf).size());
+    }
 }

@@ -160,6 +160,53 @@ TEST_F(WebPageSavedAgain, ThePagesPaperAndMarginsStay) {
     }
 }
 
+TEST_F(WebPageSavedAgain, TheHeaderAndFooterStayWhereTheLetterHadThem) {
+    // A letter whose header and footer stand nearer the paper's edge than
+    // its text: saved, the page's margins were the text's, and the page
+    // opened again put the header and footer there. The header moved down
+    // and the footer up by a third of an inch, the text between them lost
+    // room and a letter with a photo in its header took a page more.
+    struct Case {
+        const char* name;
+        const char* page;
+        const char* parts;
+    } const cases[] = {
+        {"header and footer", "\\sectd\\margtsxn1656\\margbsxn1656\\headery1152\\footery1152",
+         "{\\header\\pard Grundschule am Park\\par}{\\footer\\pard Seite\\par}"},
+        {"header only", "\\sectd\\margtsxn1656\\margbsxn1440\\headery720\\footery720",
+         "{\\header\\pard Grundschule am Park\\par}"},
+        {"footer only", "\\sectd\\margtsxn1440\\margbsxn1656\\headery720\\footery864",
+         "{\\footer\\pard Seite\\par}"},
+        {"neither", "\\sectd\\margtsxn1656\\margbsxn1656\\headery1152\\footery1152", ""},
+    };
+    // Where the header starts (without one: the text) below the paper's top
+    // edge, and where the footer ends (without one: the text) above its
+    // bottom edge.
+    const auto place = [](Document& d) {
+        TTextHeader* h = d.doc.Header();
+        const bool header = d.doc.Find(wpIsHeader, wpraOnAllPages, QString()) != nullptr;
+        const bool footer = d.doc.Find(wpIsFooter, wpraOnAllPages, QString()) != nullptr;
+        return QStringLiteral("%1 %2, %3 %4")
+            .arg(header ? QStringLiteral("header at") : QStringLiteral("text at"))
+            .arg(header ? h->MarginHeader() : h->TopMargin())
+            .arg(footer ? QStringLiteral("footer at") : QStringLiteral("text at"))
+            .arg(footer ? h->MarginFooter() : h->BottomMargin())
+            .toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc,
+               QByteArray("{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}\\paperw11906\\paperh16838") +
+                   c.page + c.parts + "\\pard Erster Absatz\\par}",
+               QStringLiteral("RTF"), nullptr, testing::PageWords::ToDocument);
+        Document again;
+        ReadAs(again.doc, WriteAs(first.doc, QStringLiteral("HTML")), QStringLiteral("HTML"),
+               nullptr, testing::PageWords::ToDocument);
+        EXPECT_EQ(place(again), place(first));
+    }
+}
+
 // Every row of every table of the body: its least height and its cells,
 // each with its text, spans and whether another cell covers it.
 std::string Tables(Document& d) {
