@@ -14,6 +14,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/text_writer.h"
 #include "engine/formats/rtf_writer_inherited.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/char_attr.h"
 #include "platform/string_list.h"
 
@@ -22,6 +23,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -180,6 +182,22 @@ private:
     // spacing and line spacing, else none).
     enum class ParMode { Differential, Full, StyleEntry, InCell };
     bool WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell);
+    // The shading words to write, by the attribute codes they come from.
+    struct ShadingWords {
+        std::array<int32_t, 4> FValue{};
+        std::array<bool, 4> FHas{};
+        static int Slot(uint8_t code) { return code - WPAT_BGColor; }
+        void Set(uint8_t code, int32_t v) { FValue[Slot(code)] = v, FHas[Slot(code)] = true; }
+        void Clear(uint8_t code) { FValue[Slot(code)] = 0, FHas[Slot(code)] = false; }
+        bool Get(uint8_t code, int32_t& v) const {
+            if (!FHas[Slot(code)]) return false;
+            v = FValue[Slot(code)];
+            return true;
+        }
+        int32_t Value(uint8_t code) const { return FHas[Slot(code)] ? FValue[Slot(code)] : 0; }
+    };
+    ShadingWords ShadingWordsOf(const std::function<bool(uint8_t, int32_t&)>& get,
+                                bool mixed) const;
     bool WriteShading(TWPTextStyle* par, bool cell, ParMode mode);
     bool WriteBorderSide(TWPTextStyle* par, int side, const char* word, bool inherited = false);
     bool WriteBorderWords(TWPTextStyle* par, int side, bool inherited = false);

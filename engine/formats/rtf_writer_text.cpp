@@ -391,11 +391,49 @@ bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
     return ok;
 }
 
+// The shading words of a paragraph, a cell or a style. The engine tints
+// the background colour (or, without one, the pattern colour) by the
+// shading percentage on white; in RTF the percentage mixes the pattern
+// colour ("cfpat") over the background ("cbpat"), a missing pattern colour
+// being black. A background colour tinted without a pattern colour of its
+// own therefore goes out as the pattern colour over no background: 20 %
+// black is light grey, not black. A white background keeps its words (the
+// engine tints it black, as RTF mixes it), and so does a full one. Done for
+// cells and style-sheet entries: other programs draw a paragraph's
+// background colour alone, which its words keep.
+TWPRTFWriter::ShadingWords
+TWPRTFWriter::ShadingWordsOf(const std::function<bool(uint8_t, int32_t&)>& get, bool mixed) const {
+    ShadingWords w;
+    for (uint8_t code : {WPAT_FGColor, WPAT_BGColor, WPAT_ShadingValue, WPAT_ShadingType}) {
+        int32_t v = 0;
+        if (get(code, v)) w.Set(code, v);
+    }
+    const int32_t fg = w.Value(WPAT_FGColor), bg = w.Value(WPAT_BGColor);
+    const int32_t percent = w.Value(WPAT_ShadingValue);
+    if (mixed && fg <= 0 && bg > 0 && percent > 0 && percent < 100 &&
+        (FRTFProps->GetColorTable(bg) & 0xFFFFFF) != 0xFFFFFF) {
+        w.Clear(WPAT_BGColor);
+        w.Set(WPAT_FGColor, bg);
+    }
+    return w;
+}
+
 bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     bool ok = true;
-    auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? InheritedBox(par, code, v) : par->AGet(code, v);
-    };
+    // A cell is written with its style's shading where it has none of its
+    // own: other programs and the reader take a cell's shading from its
+    // words only.
+    TWPTextStyle* cellStyle = cell ? par->ABaseStyle() : nullptr;
+    const bool ownShading = par->AHasAttrib(WPAT_ShadingValue) || par->AHasAttrib(WPAT_FGColor) ||
+                            par->AHasAttrib(WPAT_BGColor);
+    const ShadingWords words = ShadingWordsOf(
+        [&](uint8_t code, int32_t& v) {
+            if (mode == ParMode::Full) return InheritedBox(par, code, v);
+            if (par->AGet(code, v)) return true;
+            if (!cellStyle || (code == WPAT_ShadingType && ownShading)) return false;
+            return cellStyle->AGetInherited(code, v);
+        },
+        cell || mode == ParMode::StyleEntry);
     auto changed = [&](uint8_t code, bool has, int32_t v) {
         if (cell || mode != ParMode::Differential) return has;
         const int32_t prev = FCurrParHas[code] ? FCurrParAttr[code] : 0;
@@ -405,16 +443,16 @@ bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
         return now != prev;
     };
     int32_t v = 0;
-    bool has = get(WPAT_FGColor, v);
+    bool has = words.Get(WPAT_FGColor, v);
     if (changed(WPAT_FGColor, has, v) && has)
         ok = Word(cell ? "\\clcfpat" : "\\cfpat", ColorIndex(v));
-    has = get(WPAT_BGColor, v);
+    has = words.Get(WPAT_BGColor, v);
     if (changed(WPAT_BGColor, has, v) && has)
         ok = ok && Word(cell ? "\\clcbpat" : "\\cbpat", ColorIndex(v));
-    has = get(WPAT_ShadingValue, v);
+    has = words.Get(WPAT_ShadingValue, v);
     if (changed(WPAT_ShadingValue, has, v) && has && !(cell && v == 100))
         ok = ok && Word(cell ? "\\clshdng" : "\\shading", int64_t(v) * 100);
-    has = get(WPAT_ShadingType, v);
+    has = words.Get(WPAT_ShadingType, v);
     if (changed(WPAT_ShadingType, has, v) && has && v >= 2 && v <= 14)
         ok = ok && Word(cell ? kCellPatterns[v - 2] : kParPatterns[v - 2]);
     return ok;

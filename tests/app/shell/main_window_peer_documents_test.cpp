@@ -6,6 +6,7 @@
 #include "main_window_pdf_fixture.h"
 #include "modal_dialogs.h"
 
+#include "app/school/editor_forms_registry.h"
 #include "engine/accessories/border_dialog.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/one_style_dialog.h"
@@ -3155,5 +3156,65 @@ TEST_F(PeerDocuments, ALettersHeaderAndFooterStayWhereTheyWereInASavedWebPage) {
         for (const auto& [word, y] : before)
             EXPECT_NEAR(after.at(word), y, 6.0) << word.toStdString();
         if (c.samePages) EXPECT_EQ(PdfPages(again).size(), PdfPages(pdf).size());
+    }
+}
+
+// The grade table ("Tabelle mit Zensurenfeldern einfügen...") put into
+// LibreOffice's class list: its grade fields are 20 % grey. They stay grey
+// in the window's PDF, in the saved RTF opened again, and in another
+// program's view of that RTF, which drew them solid black before (and the
+// window lost them on opening the RTF again).
+TEST_F(PeerDocuments, GradeFieldsStayGreyInTheSavedRtf) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("class-list-grades.rtf")));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    // The program fills its dialog registry at start; the window alone does not.
+    RegisterEditorForms();
+    OnNextModal([](QWidget* w) {
+        QPushButton* insert = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Einfügen")) insert = b;
+        ASSERT_NE(insert, nullptr);
+        insert->click();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Tabelle mit Zensurenfeldern einfügen...")) a->trigger();
+    PumpEvents();
+    // Pixels of the pages in the light grey of the fields, and in black.
+    struct Areas {
+        int Grey = 0, Black = 0;
+    };
+    const auto areas = [](const QString& pdf) {
+        Areas a;
+        for (int page = 1; page <= int(PdfPages(pdf).size()); ++page) {
+            const QImage img = PdfPagePixels(pdf, page);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb c = img.pixel(x, y);
+                    const int spread = std::max({qRed(c), qGreen(c), qBlue(c)}) -
+                                       std::min({qRed(c), qGreen(c), qBlue(c)});
+                    if (spread < 8 && qGray(c) >= 180 && qGray(c) <= 225) ++a.Grey;
+                    if (qGray(c) < 40) ++a.Black;
+                }
+        }
+        return a;
+    };
+    const QString pdf = SavePdf(QStringLiteral("class-list-grades.pdf"));
+    Grab(QStringLiteral("class-list-grades"));
+    const Areas shown = areas(pdf);
+    // A field is about 0.3 by 0.2 inch: several of them make thousands of
+    // pixels at 72 dpi.
+    ASSERT_GT(shown.Grey, 2000);
+    const QString saved = Out() + QStringLiteral("class-list-grades-saved.rtf");
+    SaveAs(saved);
+    const struct {
+        const char* view;
+        QString pdf;
+    } views[] = {{"opened again", OpenAndExport(saved)}, {"other program", PeerPdfOf(saved)}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        const Areas again = areas(v.pdf);
+        EXPECT_GT(again.Grey, shown.Grey * 8 / 10);
+        EXPECT_LT(again.Black, shown.Black + shown.Grey / 4);
     }
 }

@@ -2614,5 +2614,103 @@ TEST_F(RtfWriter, ColumnWidthsOfASectionComeBack) {
     }
 }
 
+// Shading as other programs read it: in RTF the percentage mixes the
+// pattern colour ("clcfpat") over the background ("clcbpat"), a missing
+// pattern colour being black; the engine tints the background colour on
+// white. A cell's 20 % black (the grade table's "Noten" style) is written as
+// 20 % of a black pattern colour over no background, so that it is light
+// grey and not black; a full colour, a white one (tinted black by both) and
+// a pattern colour of its own over a background keep their words. A cell
+// that takes its shading from its style writes the style's, as other
+// programs and the reader take a cell's shading from its words; the style's
+// entry mixes the same way. Read back, each fills its background as before.
+// K, R and W stand for the black, red and white entries of the colour table.
+TEST_F(RtfWriter, ShadingIsWrittenAsOtherProgramsMixIt) {
+    enum Where { Row, Sheet };
+    struct Case {
+        const char* name;
+        bool cell, styled;
+        TColor fg, bg;
+        int32_t percent;
+        Where where;         // the cell's row words or the style's entry
+        const char* words;   // there in this order, once
+        const char* notWord; // not there
+    };
+    constexpr TColor black = 0x000000, red = 0x0000FF, white = 0xFFFFFF, none = clNoColor;
+    const Case cases[] = {
+        {"black at 20 %", true, false, none, black, 20, Row, "\\clcfpatK\\clshdng2000",
+         "\\clcbpat"},
+        {"red at 20 %", true, false, none, red, 20, Row, "\\clcfpatR\\clshdng2000", "\\clcbpat"},
+        {"red in full", true, false, none, red, 100, Row, "\\clcbpatR", "\\clcfpat"},
+        {"white at 20 %", true, false, none, white, 20, Row, "\\clcbpatW\\clshdng2000",
+         "\\clcfpat"},
+        {"black pattern on red", true, false, black, red, 30, Row,
+         "\\clcfpatK\\clcbpatR\\clshdng3000", nullptr},
+        {"the style's black at 20 % in a cell", true, true, none, none, 0, Row,
+         "\\clcfpatK\\clshdng2000", "\\clcbpat"},
+        {"the style's entry", false, true, none, none, 0, Sheet, "\\cfpatK\\shading2000",
+         "\\cbpat"},
+    };
+    // The fill the engine gives a paragraph's background: colour and alpha.
+    const auto fill = [](TWPRTFProps* props, TParagraph* p) {
+        int alpha = 0, type = 0;
+        TColor background = 0;
+        const TColor c = props->AParColor(p, clNoColor, alpha, type, background);
+        return std::to_string(c) + "/" + std::to_string(alpha);
+    };
+    const auto target = [](TWPRTFDataBlock* block) -> TParagraph* {
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block))
+            if (p->Text() == QStringLiteral("x")) return p;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        const QByteArray body =
+            c.cell ? "\\trowd\\cellx3000\\pard\\intbl\\s1 x\\cell\\row" : "\\pard\\s1 x\\par";
+        TWPRTFDataBlock* block = testing::ReadAs(
+            doc.doc,
+            "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+            "{\\stylesheet{\\s1\\cbpat1\\shading2000 Noten;}}" +
+                body + "}",
+            QStringLiteral("RTF"));
+        ASSERT_NE(block, nullptr);
+        TParagraph* x = target(block);
+        ASSERT_NE(x, nullptr);
+        // The shading comes from the case: the style's or the paragraph's own.
+        for (uint8_t code : {WPAT_BGColor, WPAT_FGColor, WPAT_ShadingValue, WPAT_ShadingType})
+            x->ADel(code);
+        if (!c.styled) x->ASetBaseStyle(0);
+        if (c.fg != none) x->ASetColor(WPAT_FGColor, c.fg);
+        if (c.bg != none) x->ASetColor(WPAT_BGColor, c.bg);
+        if (c.percent > 0) x->ASet(WPAT_ShadingValue, c.percent);
+        const std::string filled = fill(doc.props(), x);
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        // The colour table's entries by colour.
+        const qsizetype tbl = rtf.indexOf("{\\colortbl");
+        ASSERT_GE(tbl, 0);
+        const QList<QByteArray> entries =
+            rtf.mid(tbl + 10, rtf.indexOf('}', tbl) - tbl - 10).split(';');
+        QByteArray words = c.words;
+        words.replace('K', QByteArray::number(entries.indexOf("\\red0\\green0\\blue0")));
+        words.replace('R', QByteArray::number(entries.indexOf("\\red255\\green0\\blue0")));
+        words.replace('W', QByteArray::number(entries.indexOf("\\red255\\green255\\blue255")));
+        // The row's words, or the style's entry.
+        const qsizetype entry = rtf.lastIndexOf("{\\s", rtf.indexOf("Noten;}"));
+        const qsizetype start = c.where == Sheet ? entry : rtf.indexOf("\\trowd");
+        ASSERT_GT(start, 0) << rtf.toStdString();
+        const QByteArray text =
+            rtf.mid(start, rtf.indexOf(c.where == Sheet ? "Noten;}" : "\\pard", start) - start);
+        EXPECT_EQ(text.count(words), 1) << text.toStdString();
+        if (c.notWord) EXPECT_FALSE(text.contains(c.notWord)) << text.toStdString();
+        Document again;
+        TWPRTFDataBlock* back = testing::ReadAs(again.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(back, nullptr);
+        TParagraph* y = target(back);
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(fill(again.props(), y), filled);
+    }
+}
+
 } // namespace
 } // namespace verbora
