@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -126,6 +128,30 @@ long long KtWordCountWalks();
 long long KtLineCountWalks();
 long long KtWordCountParagraphs();
 void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
+
+// The results of the document's "DATEINAME" fields, which a saved file
+// keeps for them, set to the name of `file` while the object lives: a
+// document saved under a new name carries that name, as its fields show it
+// once the save gave the document the name. Unless kept, the fields get
+// their former results back (a failed save leaves the document under its
+// old name). Fields locked in their file keep theirs.
+class FileNameFieldResults {
+public:
+    FileNameFieldResults(verbora::TWPCustomRtfEdit* editor, const QString& file);
+    ~FileNameFieldResults();
+    FileNameFieldResults(const FileNameFieldResults&) = delete;
+    FileNameFieldResults& operator=(const FileNameFieldResults&) = delete;
+    // The save succeeded: the fields keep the new name. True when there
+    // were any: their text changed and wants laying out again.
+    bool Keep() {
+        const bool any = !FFormer.empty();
+        FFormer.clear();
+        return any;
+    }
+
+private:
+    std::vector<std::pair<verbora::TWPTextObj*, QString>> FFormer;
+};
 
 // --- the program's editor dialogs (forms of school_forms.h) -------------------
 // Each modal wrapper makes its form, shows it and frees it, also on an

@@ -382,4 +382,24 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
     return true;
 }
 
+FileNameFieldResults::FileNameFieldResults(TWPCustomRtfEdit* editor, const QString& file) {
+    TWPRTFDataCollectionBase* doc = editor ? editor->GetRTData() : nullptr;
+    if (!doc) return;
+    const QString name = QFileInfo(file).fileName();
+    doc->LoopAllObj(nullptr, [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*,
+                                 TWPTextObj* obj, void*) {
+        if (obj->ObjType() != wpobjTextObject || obj->Mode().contains(wpobjLockEmbeddedText))
+            return;
+        const auto it = Fields().constFind(obj->Name());
+        if (it == Fields().constEnd() || *it != Field::Dateiname) return;
+        FFormer.emplace_back(obj, obj->Params());
+        obj->SetParams(name);
+    });
+}
+
+FileNameFieldResults::~FileNameFieldResults() {
+    for (auto& [obj, former] : FFormer)
+        obj->SetParams(former);
+}
+
 } // namespace kesto

@@ -475,9 +475,15 @@ void TfrmText::mnuFileSaveAsClick() {
         } else if (!file.isEmpty() && ConfirmReplace(file)) {
             const QString format = PlainTextSaveFormat(FEditor, FormatByExtension(file));
             FEditor->SetTextSaveFormat(format);
+            // The file carries the name it is written under in its file-name
+            // fields; a save that wrote nothing leaves them as they were.
+            FileNameFieldResults fileNameFields(FEditor, file);
             // Only a written file makes the document saved and moves the
             // dialogs: a declined overwrite or writer wrote nothing.
             if (FEditor->SaveToFile(file, false, format)) {
+                // The fields show the longer or shorter name in the place
+                // the old one was measured for: the lines are made again.
+                if (fileNameFields.Keep()) FEditor->ReformatAll(true, true);
                 FEditor->SetModified(false);
                 FEditor->InitialDir = FolderOfFile(file);
                 DialogDir = FEditor->InitialDir;

@@ -688,6 +688,73 @@ TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
     Editor()->BeforeOverwriteFile = {};
 }
 
+// A file-name field keeps the name of the file it is saved in as its
+// result, which the file carries for programs that show a field's result:
+// Save As under a new name writes the new name, whatever the format. A save
+// that writes nothing leaves the document with its old name and the field
+// with its old result; a field locked in its file keeps the name it was
+// locked with.
+TEST_F(MainWindowFilesTest, SaveAsWritesTheNewNameIntoFileNameFields) {
+    Open();
+    QDir().mkpath(Docs());
+    const QString old = Docs() + "alt.rtf";
+    WriteFile(old, "{\\rtf1\\ansi Datei: {\\field{\\*\\fldinst DATEINAME}{\\fldrslt x}}, "
+                   "Vorlage: {\\field{\\*\\fldinst DATEINAME}{\\fldrslt x}}\\par}");
+    struct Case {
+        const char* name;
+        QString target;
+        bool declined;     // the editor's overwrite check says no
+        const char* shown; // the field's result afterwards
+        const char* kept;  // how the file keeps it (none: nothing written)
+    };
+    const Case cases[] = {
+        {"RTF", Docs() + "neu.rtf", false, "neu.rtf", "\\fldrslt{neu.rtf}"},
+        {"web page", Docs() + "neu.html", false, "neu.html", ">neu.html</textobj>"},
+        {"own format", Docs() + "neu.kestodoc", false, "neu.kestodoc", "Params:[[neu.kestodoc]]"},
+        {"declined", Docs() + "alt-da.rtf", true, "alt.rtf", nullptr},
+        {"no such folder", Docs() + "fehlt/neu.rtf", false, "alt.rtf", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window->OpenDocument(old);
+        std::vector<TWPTextObj*> fields;
+        for (TParagraph* p = Editor()->FirstPar(); p; p = p->Next())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->Name() == "DATEINAME")
+                    fields.push_back(o);
+        ASSERT_EQ(fields.size(), 2u);
+        ASSERT_EQ(fields[0]->Params(), "alt.rtf");
+        TWPTextObjModes modes = fields[1]->Mode();
+        modes.insert(wpobjLockEmbeddedText);
+        fields[1]->SetMode(modes);
+        fields[1]->SetParams("Vorlage.rtf");
+        if (c.declined) {
+            WriteFile(c.target, "{\\rtf1 da\\par}");
+            Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,
+                                               TWPCustomRtfEdit::TWPSaveToFileState,
+                                               bool& abort) { abort = true; };
+        }
+        SaveAnswer = c.target;
+        try {
+            Window->mnuFileSaveAsClick();
+        } catch (const std::exception&) {
+            EXPECT_FALSE(c.kept) << "only a failed save may throw";
+        }
+        Editor()->BeforeOverwriteFile = {};
+        PumpEvents();
+        EXPECT_EQ(fields[0]->Params(), c.shown);
+        EXPECT_EQ(fields[1]->Params(), "Vorlage.rtf");
+        if (c.kept) {
+            const QByteArray bytes = ReadFile(c.target);
+            EXPECT_TRUE(bytes.contains(c.kept)) << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains("Vorlage.rtf")) << bytes.toStdString();
+            EXPECT_FALSE(bytes.contains("alt.rtf")) << bytes.toStdString();
+        } else {
+            EXPECT_EQ(Editor()->LastFileName(), old);
+        }
+    }
+}
+
 TEST_F(MainWindowFilesTest, DocumentDialogsNeverStartInAProgramFolder) {
     // The letterhead, the templates and the settings lie in the program's
     // data folder, below the hidden folders of the home folder: a letter

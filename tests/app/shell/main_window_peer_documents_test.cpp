@@ -3218,3 +3218,56 @@ TEST_F(PeerDocuments, GradeFieldsStayGreyInTheSavedRtf) {
         EXPECT_LT(again.Black, shown.Black + shown.Grey / 4);
     }
 }
+
+// A "Dateiname" field put into LibreOffice's report (opened as "np33.rtf")
+// through "Textfeld", the report saved through "Speichern unter" under new
+// names, one after the other in each of the program's formats: every file
+// holds the name it was saved under as the field's value, as the window
+// shows it once saved; LibreOffice shows it in the saved RTF too. Before,
+// each file held the name the document had before the save ("np33.rtf",
+// then the name of the file saved before it).
+TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
+    OpenForKeys(LooksCopy(QStringLiteral("pages-endnotes.rtf"), QStringLiteral("np33.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Absatz 1 "));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" Datei: "));
+    for (QAction* entry : Menus().mnuTextfeld->menu()->actions())
+        if (entry->text() == QStringLiteral("Dateiname")) entry->trigger();
+    PumpEvents();
+    // The line of the field in a PDF, from "Datei:" on.
+    const auto shown = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (const qsizetype at = l.indexOf(QLatin1String("Datei:")); at >= 0)
+                return l.mid(at).simplified().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(shown(SavePdf(QStringLiteral("np33.pdf"))), "Datei: np33.rtf");
+    const struct {
+        const char* name;
+        const char* stored; // the field's value as the file keeps it; %1 the name
+    } saves[] = {
+        {"np33-bericht.rtf", "\\fldrslt{%1}"},
+        {"np33-bericht.html", ">%1</textobj>"},
+        {"np33-bericht.kestodoc", "Params:[[%1]]"},
+        {"np33-ende.rtf", "\\fldrslt{%1}"},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.name);
+        const QString name = QString::fromLatin1(s.name);
+        const QString saved = Out() + name;
+        SaveAs(saved);
+        const std::string expected = "Datei: " + name.toStdString();
+        Grab(name);
+        EXPECT_EQ(shown(SavePdf(name + QStringLiteral(".pdf"))), expected);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(QString::fromLatin1(s.stored).arg(name).toUtf8()))
+            << bytes.toStdString();
+        EXPECT_FALSE(bytes.contains("np33.rtf"));
+    }
+    Grab(QStringLiteral("np33-ende"));
+    const QString last = Out() + QStringLiteral("np33-ende.rtf");
+    EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
+}
