@@ -113,6 +113,12 @@ protected:
         Editor()->SetFocus();
         PumpEvents();
     }
+    // Saves the document under `file` through "Speichern unter" and opens
+    // that file in a new window, as a user does to see what was kept.
+    void SaveAndOpenAgain(const QString& file) {
+        SaveAs(file);
+        OpenForKeys(file);
+    }
     // A key pressed in the editor; `text` is what it types.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
         QKeyEvent e(QEvent::KeyPress, key, modifiers, text);
@@ -309,9 +315,7 @@ TEST_F(PeerDocuments, AListItemMovedALevelIsCountedThere) {
     const std::string moved = "1. Taschenlampe/1. Zimmer beziehen";
     EXPECT_EQ(itemLines(SavePdf(QStringLiteral("packing-list-tab.pdf"))), moved);
     const QString saved = Out() + QStringLiteral("packing-list-saved.rtf");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     EXPECT_EQ(itemLines(SavePdf(QStringLiteral("packing-list-saved.pdf"))), moved);
     EXPECT_EQ(tab("Taschenlampe", Qt::ShiftModifier), 2);
     EXPECT_EQ(tab("Zimmer beziehen", Qt::ShiftModifier), 2);
@@ -338,9 +342,7 @@ TEST_F(PeerDocuments, BoldTypedIntoAWebPageIsSavedBold) {
     const std::string typed = PdfFaceNames(SavePdf(QStringLiteral("trip-typed.pdf")));
     EXPECT_NE(typed.find("LiberationMono-Bold"), std::string::npos) << typed;
     const QString saved = Out() + QStringLiteral("trip-saved.html");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     EXPECT_EQ(PdfFaceNames(SavePdf(QStringLiteral("trip-saved.pdf"))), typed);
 }
 
@@ -1134,9 +1136,7 @@ TEST_F(PeerDocuments, ATurnedPictureIsInThePdf) {
     Grab(QStringLiteral("turned"));
     EXPECT_GT(covered(pdf), 0.3);
     const QString saved = Out() + QStringLiteral("turned-saved.rtf");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     EXPECT_GT(covered(SavePdf(QStringLiteral("turned-again.pdf"))), 0.3);
 }
 
@@ -1460,9 +1460,7 @@ TEST_F(PeerDocuments, AWordOfABoldHeadingMadePlainStaysPlainWhenSaved) {
         Grab(QStringLiteral("notice-plain"));
         ASSERT_LT(plain, bold - 3);
         const QString saved = Out() + QStringLiteral("notice-saved") + QLatin1String(ext);
-        SaveAs(saved);
-        Window.reset();
-        Open({saved});
+        SaveAndOpenAgain(saved);
         EXPECT_NEAR(width(SavePdf(QStringLiteral("notice-again.pdf"))), plain, 0.3);
         EXPECT_LT(width(PeerPdfOf(saved)), bold - 3);
     }
@@ -1492,9 +1490,7 @@ TEST_F(PeerDocuments, AListItemAddedToAWebPageIsSpacedAsTheItems) {
     EXPECT_NEAR(top(typed, "Zahnbuerste") - top(typed, "Taschenlampe"), pitch, 0.3);
     EXPECT_NEAR(top(typed, "Wanderschuhe") - top(typed, "Zahnbuerste"), pitch, 0.3);
     const QString saved = Out() + QStringLiteral("packing-saved.html");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     const auto again = PdfWords(SavePdf(QStringLiteral("packing-again.pdf")));
     for (const char* word : {"Zahnbuerste", "Wanderschuhe", "Ende"})
         EXPECT_NEAR(top(again, word), top(typed, word), 0.3) << word;
@@ -1540,9 +1536,7 @@ TEST_F(PeerDocuments, ANewRowBelowAMergedCellHasTheLinesOfTheTable) {
         placed(SavePdf(QStringLiteral("timetable-row.pdf")));
         Grab(QStringLiteral("timetable-row"));
         const QString saved = Out() + QStringLiteral("timetable-row-saved") + QLatin1String(ext);
-        SaveAs(saved);
-        Window.reset();
-        Open({saved});
+        SaveAndOpenAgain(saved);
         placed(SavePdf(QStringLiteral("timetable-row-again.pdf")));
     }
 }
@@ -1742,9 +1736,7 @@ TEST_F(PeerDocuments, ListsOfAnInsertedDocumentCountFromTheirOwnStart) {
         PumpEvents();
         EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt.pdf"))), twice);
         const QString saved = Out() + QStringLiteral("ganz-doppelt.rtf");
-        SaveAs(saved);
-        Window.reset();
-        Open({saved});
+        SaveAndOpenAgain(saved);
         EXPECT_EQ(numbers(SavePdf(QStringLiteral("ganz-doppelt-wieder.pdf"))), twice);
     }
 }
@@ -1908,9 +1900,7 @@ TEST_F(PeerDocuments, ABrowsersColouredWordsKeepTheirColourWhenPasted) {
     red(SavePdf(QStringLiteral("worksheet-pasted-span.pdf")));
     Grab(QStringLiteral("worksheet-pasted-span"));
     const QString saved = Out() + QStringLiteral("worksheet-pasted-span-saved.rtf");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     red(SavePdf(QStringLiteral("worksheet-pasted-span-again.pdf")));
 }
 
@@ -2003,8 +1993,7 @@ TEST_F(PeerDocuments, ACheckBoxSavedAsRtfIsACheckBoxWhenOpenedAgain) {
     const std::string ticked = "Mathematik, Klasse 6 – ausgegeben am 14.03.2026 ☒";
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box.pdf"))), ticked);
     const QString saved = Out() + QStringLiteral("worksheet-box-saved.rtf");
-    SaveAs(saved);
-    OpenForKeys(saved);
+    SaveAndOpenAgain(saved);
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-box-again.pdf"))), ticked);
     Grab(QStringLiteral("worksheet-box-again"));
 }
@@ -2034,9 +2023,7 @@ TEST_F(PeerDocuments, AnEmptyLineLeftBeforeATableIsNoTallerThanOnceSaved) {
     const double deleted = name(SavePdf(QStringLiteral("minutes-empty.pdf")));
     Grab(QStringLiteral("minutes-empty"));
     const QString saved = Out() + QStringLiteral("minutes-empty-saved.html");
-    SaveAs(saved);
-    Window.reset();
-    Open({saved});
+    SaveAndOpenAgain(saved);
     EXPECT_NEAR(name(SavePdf(QStringLiteral("minutes-empty-again.pdf"))), deleted, 1.0);
 }
 
@@ -2816,8 +2803,7 @@ TEST_F(PeerDocuments, AReferenceToAPageKeepsItsNumberInAWebPage) {
     };
     EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown.pdf"))), expected.toStdString());
     const QString page = Out() + QStringLiteral("references-grown-saved.html");
-    SaveAs(page);
-    OpenForKeys(page);
+    SaveAndOpenAgain(page);
     EXPECT_EQ(line(SavePdf(QStringLiteral("references-grown-saved.html.pdf"))),
               expected.toStdString());
     Grab(QStringLiteral("references-grown-saved.html"));
@@ -2941,8 +2927,7 @@ TEST_F(PeerDocuments, ALetterheadWithItsLogoStaysInTheSavedWebPage) {
     const std::string letterhead = "Gemeinschaftsgrundschule pictures 1";
     EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web.pdf"))), letterhead);
     const QString page = Out() + QStringLiteral("letterhead-web-saved.html");
-    SaveAs(page);
-    OpenForKeys(page);
+    SaveAndOpenAgain(page);
     EXPECT_EQ(top(SavePdf(QStringLiteral("letterhead-web-again.pdf"))), letterhead);
     Grab(QStringLiteral("letterhead-web-again"));
 }
@@ -3146,8 +3131,7 @@ TEST_F(PeerDocuments, ALettersHeaderAndFooterStayWhereTheyWereInASavedWebPage) {
         const QString pdf = SavePdf(name + ".pdf");
         Grab(name);
         const QString html = Out() + name + "-saved.html";
-        SaveAs(html);
-        OpenForKeys(html);
+        SaveAndOpenAgain(html);
         const QString again = SavePdf(name + "-again.pdf");
         Grab(name + "-again");
         const auto before = places(pdf), after = places(again);
