@@ -87,19 +87,22 @@ void FitToTextArea(TWPRTFSectionProps* page, TWPObject* obj) {
 
 // A picture put into a place narrower than itself (a table cell, a
 // column) is shown as wide as that place; it takes that size, its
-// proportions kept, so that the text holds what the page shows.
-void FitToLaidOutWidth(TWPRTFEngineEdit* memo, TWPTextObj* placed) {
+// proportions kept, so that the text holds what the page shows. True when
+// it took a new size (its lines want laying out again).
+bool FitToLaidOutWidth(TWPRTFEngineEdit* memo, TWPTextObj* placed) {
     TParagraph* par = placed->ParentPar();
     TWPRTFDataCursor* cur = memo->Cursor();
-    if (!par || !cur) return;
+    if (!par || !cur) return false;
     const int32_t pos = placed->ParentPosInPar();
     int32_t page = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!memo->GetXYPositionAtRTFTW(cur->RTFData(), par, pos, page, x0, y0, {}, false)) return;
+    if (!memo->GetXYPositionAtRTFTW(cur->RTFData(), par, pos, page, x0, y0, {}, false))
+        return false;
     page = -1;
-    if (!memo->GetXYPositionAtRTFTW(cur->RTFData(), par, pos + 1, page, x1, y1, {}, false)) return;
+    if (!memo->GetXYPositionAtRTFTW(cur->RTFData(), par, pos + 1, page, x1, y1, {}, false))
+        return false;
     const int32_t shown = x1 - x0, w = placed->Width(), h = placed->Height();
     // Only on one line, and only where the page shows it clearly narrower.
-    if (y0 != y1 || shown <= 0 || w <= 0 || h <= 0 || shown >= w - 15) return;
+    if (y0 != y1 || shown <= 0 || w <= 0 || h <= 0 || shown >= w - 15) return false;
     const int32_t nh = std::max<int32_t>(1, int32_t(std::lround(double(h) * shown / w)));
     placed->SetWidth(shown);
     placed->SetHeight(nh);
@@ -107,6 +110,7 @@ void FitToLaidOutWidth(TWPRTFEngineEdit* memo, TWPTextObj* placed) {
         obj->SetWidthTW(shown);
         obj->SetHeightTW(nh);
     }
+    return true;
 }
 
 } // namespace
@@ -160,10 +164,9 @@ TWPObject* TWPCustomRichText::InsertGraphic(const QString& FileName, bool Insert
     FInsertedObj = placed;
     PlaceInsertedObject(placed, ObjectModes, place);
     ReformatAll(false, true);
-    if (!InsertLink && placed->PositionMode() == wpotChar) {
-        FitToLaidOutWidth(Memo(), placed);
+    // Laid out again only when the place made the picture smaller.
+    if (!InsertLink && placed->PositionMode() == wpotChar && FitToLaidOutWidth(Memo(), placed))
         ReformatAll(false, true);
-    }
     return image;
 }
 
