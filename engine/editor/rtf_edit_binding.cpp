@@ -17,12 +17,14 @@
 #include "engine/document/wp_object_factory.h"
 #include "engine/editor/flag_scope.h"
 #include "engine/editor/text_object_classes.h"
+#include "engine/layout/image_codecs.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_object.h"
 #include "platform/wp_exception.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -460,6 +462,22 @@ void TWPCustomRtfEdit::DoEditFieldFocus(const QString& InspName, bool Enter,
 // Picture objects for files
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The upright JPEG of a photo file whose EXIF data says it stands turned;
+// empty for any other file.
+QByteArray UprightJpegFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray start = file.peek(3);
+    // A file larger than any picture the decoder takes is left to the loader.
+    if (!LooksLikeJpeg(start) || file.size() > (int64_t(kImageDecodeLimitMiB) << 20))
+        return QByteArray();
+    return UprightJpegData(file.readAll());
+}
+
+} // namespace
+
 std::unique_ptr<TWPObject> CreateImageObjectForFile(TWPCustomRtfEdit* Editor,
                                                     const QString& FileName, bool Link) {
     TWPRTFDataCollectionBase* doc = Editor ? Editor->GetRTData() : nullptr;
@@ -480,7 +498,17 @@ std::unique_ptr<TWPObject> CreateImageObjectForFile(TWPCustomRtfEdit* Editor,
         obj->SetWidthTW(0);
         obj->SetHeightTW(0);
     } else if (fi.isFile()) {
-        obj->LoadFromFile(FileName);
+        // A phone stores a photo as its camera held it and says in the
+        // file's EXIF data how to turn it. Nothing after this point reads
+        // that (the window, the PDF and every saved file take the pixels as
+        // stored), so the picture put in is kept upright from the start.
+        const QByteArray upright = UprightJpegFile(FileName);
+        if (upright.isEmpty()) {
+            obj->LoadFromFile(FileName);
+        } else {
+            obj->SetFileExtension(fi.suffix());
+            obj->LoadFromString(upright);
+        }
         if (obj->WidthTW() == 0 || obj->HeightTW() == 0) {
             int32_t w = 0, h = 0;
             obj->GetContentsWH(w, h, false);

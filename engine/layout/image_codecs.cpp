@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 
 #include <algorithm>
@@ -124,7 +125,7 @@ bool ReadJpegHeaderRaw(const unsigned char* data, unsigned long size, JpegHeader
 // Compresses rows of `components` samples; the output buffer belongs to
 // libjpeg until we copy it. False when the library failed.
 bool WriteJpegRaw(const unsigned char* pixels, int width, int height, int stride, int components,
-                  int quality, unsigned char** out, unsigned long* outSize) {
+                  int quality, int dpiX, int dpiY, unsigned char** out, unsigned long* outSize) {
     jpeg_compress_struct cinfo;
     JpegErrorManager err;
     cinfo.err = jpeg_std_error(&err.Base);
@@ -142,6 +143,11 @@ bool WriteJpegRaw(const unsigned char* pixels, int width, int height, int stride
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (dpiX > 0 && dpiY > 0) {
+        cinfo.density_unit = 1; // dots per inch
+        cinfo.X_density = UINT16(dpiX);
+        cinfo.Y_density = UINT16(dpiY);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(cinfo.next_scanline) * size_t(stride));
@@ -420,8 +426,13 @@ bool ReadJpegHeader(QByteArrayView jpeg, JpegHeader& header) {
                              (unsigned long)(jpeg.size()), &header);
 }
 
-QByteArray EncodeJpeg(const QImage& image, int quality) {
+QByteArray EncodeJpeg(const QImage& image, int quality, JpegResolution resolution) {
     if (image.isNull()) return QByteArray();
+    // The file holds whole dots per inch, at most what its 16 bits hold.
+    const auto dpi = [resolution](int dotsPerMeter) {
+        if (resolution == JpegResolution::Unstated || dotsPerMeter <= 0) return 0;
+        return int(std::clamp<long>(std::lround(dotsPerMeter * 0.0254), 1, 65535));
+    };
     const bool grey = image.isGrayscale();
     QImage rows;
     if (grey) {
@@ -451,11 +462,33 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
     unsigned long outSize = 0;
     const bool ok =
         WriteJpegRaw(rows.constBits(), rows.width(), rows.height(), int(rows.bytesPerLine()),
-                     grey ? 1 : 3, std::clamp(quality, 1, 100), &out, &outSize);
+                     grey ? 1 : 3, std::clamp(quality, 1, 100), dpi(image.dotsPerMeterX()),
+                     dpi(image.dotsPerMeterY()), &out, &outSize);
     QByteArray result;
     if (ok && out) result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
     std::free(out);
     return result;
+}
+
+QByteArray UprightJpegData(const QByteArray& jpeg, int quality) {
+    if (!LooksLikeJpeg(jpeg)) return QByteArray();
+    QByteArray copy = jpeg; // shared, not copied
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly)) return QByteArray();
+    const QImageIOHandler::Transformations turn = QImageReader(&buffer, "jpeg").transformation();
+    if (turn == QImageIOHandler::TransformationNone) return QByteArray();
+    // Decoded as stored, with every check a stored picture gets.
+    const QImage stored = DecodeImageData(jpeg);
+    if (stored.isNull()) return QByteArray();
+    // The EXIF orientation as the toolkit gives it: mirrored across and/or
+    // flipped top to bottom first, then turned a quarter clockwise.
+    QImage upright = stored.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                     turn.testFlag(QImageIOHandler::TransformationFlip));
+    const bool quarter = turn.testFlag(QImageIOHandler::TransformationRotate90);
+    if (quarter) upright = upright.transformed(QTransform().rotate(90));
+    upright.setDotsPerMeterX(quarter ? stored.dotsPerMeterY() : stored.dotsPerMeterX());
+    upright.setDotsPerMeterY(quarter ? stored.dotsPerMeterX() : stored.dotsPerMeterY());
+    return EncodeJpeg(upright, quality, JpegResolution::Stated);
 }
 
 QByteArray EncodePng(const QImage& image, const PngWriteOptions& options) {

@@ -104,7 +104,19 @@ bool LooksLikePng(QByteArrayView data);
 // A baseline JPEG of the picture (transparency dropped onto white), at the
 // quality the picture classes use by default. Grey pictures stay grey.
 inline constexpr int kDefaultJpegQuality = 90;
-QByteArray EncodeJpeg(const QImage& image, int quality = kDefaultJpegQuality);
+// Whether the JPEG states the picture's resolution (in whole dots per inch,
+// from the picture's dots per metre) or leaves it out.
+enum class JpegResolution { Unstated, Stated };
+QByteArray EncodeJpeg(const QImage& image, int quality = kDefaultJpegQuality,
+                      JpegResolution resolution = JpegResolution::Unstated);
+
+// A JPEG whose EXIF data says that its pixels stand turned or mirrored (a
+// phone stores a photo as its camera held it and says how to turn it): the
+// upright picture as a new JPEG at `quality`, its resolution kept (crosswise
+// after a quarter turn). Empty when the data is no whole JPEG, stands
+// upright already or cannot be decoded within the limit.
+inline constexpr int kUprightJpegQuality = 95;
+QByteArray UprightJpegData(const QByteArray& jpeg, int quality = kUprightJpegQuality);
 
 // How a PNG is written.
 enum class PngColorType {

@@ -3,6 +3,7 @@
 // size, a block of cells merged over rows whose cells have different
 // edges, a list that goes on after another list, and a heading level
 // without a number that stays without one once the program saved it.
+#include "jpeg_orientation.h"
 #include "main_window_pdf_fixture.h"
 #include "modal_dialogs.h"
 
@@ -3254,4 +3255,65 @@ TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
     Grab(QStringLiteral("np33-ende"));
     const QString last = Out() + QStringLiteral("np33-ende.rtf");
     EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
+}
+
+// A teacher puts a photo from her phone into a letter ("Bild... > an
+// Cursorposition in Text einfügen"). The phone stored it as its camera held
+// it, lying on its side, and says in the file's EXIF data that it is to be
+// turned a quarter clockwise. The photo stands upright, taller than wide, in
+// the PDF, in the saved RTF as LibreOffice draws it, and in the saved web
+// page and own file opened again. Before, it lay on its side everywhere.
+TEST_F(PeerDocuments, APhonePhotoTakenUprightStandsUprightInTheLetter) {
+    const QSize stored(640, 480);
+    const QString photo = Out() + QStringLiteral("handy-foto.jpg");
+    {
+        QImage image = QuarteredImage(stored.width(), stored.height());
+        image.setDotsPerMeterX(2835); // 72 per inch, as phones say
+        image.setDotsPerMeterY(2835);
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(JpegWithOrientation(image, 6));
+    }
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("brief-foto.rtf")));
+    TParagraph* last = Editor()->Memo()->Body()->FirstPar();
+    while (last && last->Next())
+        last = last->Next();
+    ASSERT_NE(last, nullptr);
+    Editor()->TextCursor()->MoveTo(last, last->CharCount);
+    Key(Qt::Key_Return);
+    InsertPictureFile(photo);
+    // The largest picture of the PDF, as its pixels stand there, against
+    // the photo turned as its phone said.
+    const auto stands = [&](const QString& pdf) {
+        const QString stem = pdf + QStringLiteral("-bild");
+        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, stem});
+        QImage largest;
+        const QFileInfo info(stem);
+        for (const QString& name :
+             QDir(info.path()).entryList({info.fileName() + QStringLiteral("-*.png")})) {
+            const QImage image(info.path() + QLatin1Char('/') + name);
+            if (image.width() * image.height() > largest.width() * largest.height())
+                largest = image;
+        }
+        const QSize upright = stored.transposed();
+        // Another program may store fewer pixels; the proportions stay.
+        if (!largest.isNull() &&
+            std::abs(largest.width() * upright.height() - largest.height() * upright.width()) <
+                upright.width() * upright.height() / 50)
+            largest = largest.scaled(upright);
+        return QuartersStandAsTurned(largest.convertToFormat(QImage::Format_RGB32), stored, 6)
+            .toStdString();
+    };
+    const QString pdf = SavePdf(QStringLiteral("brief-foto.pdf"));
+    Grab(QStringLiteral("brief-foto"));
+    EXPECT_EQ(stands(pdf), "") << PdfImageList(pdf).join(QLatin1Char('\n')).toStdString();
+    const QString rtf = Out() + QStringLiteral("brief-foto-saved.rtf");
+    SaveAs(rtf);
+    EXPECT_EQ(stands(PeerPdfOf(rtf)), "") << "LibreOffice's view of the saved RTF";
+    for (const char* name : {"brief-foto-saved.html", "brief-foto-saved.kestodoc"}) {
+        SCOPED_TRACE(name);
+        SaveAndOpenAgain(Out() + QLatin1String(name));
+        EXPECT_EQ(stands(SavePdf(QLatin1String(name) + QStringLiteral(".pdf"))), "");
+    }
 }

@@ -14,6 +14,7 @@
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/formats/formats_startup.h"
+#include "engine/layout/image_codecs.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_messages.h"
@@ -43,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jpeg_orientation.h"
 #include "modal_dialogs.h"
 
 #include <algorithm>
@@ -819,6 +821,40 @@ TEST_F(RichTextDialogsTest, InsertGraphicFitsAPictureToItsCell) {
     EXPECT_GT(placed->Width(), 2880 - 400);
     EXPECT_NEAR(placed->Height(), placed->Width() * 0.75, 1);
     EXPECT_EQ(placed->ObjRef()->WidthTW(), placed->Width());
+}
+
+// A phone stores a photo as its camera held it and says in the file's EXIF
+// data how to turn it (6: a quarter clockwise). Put in from the file, the
+// picture stands as the photo was taken: its stored pixels are turned, and
+// its size on the page is the turned one (the resolution across goes with
+// the pixels). An upright photo keeps its bytes.
+TEST_F(RichTextDialogsTest, InsertGraphicTurnsAPhoneJpegUpright) {
+    const QSize stored(128, 64);
+    QImage image = kesto::test::QuarteredImage(stored.width(), stored.height());
+    image.setDotsPerMeterX(2835); // 72 per inch
+    image.setDotsPerMeterY(5669); // 144 per inch
+    for (const int orientation : {1, 3, 6, 8, 5}) {
+        SCOPED_TRACE(orientation);
+        const QString file = Path(QStringLiteral("foto-%1.jpg").arg(orientation));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = kesto::test::JpegWithOrientation(image, orientation);
+        out.write(bytes);
+        out.close();
+        TWPObject* picture = edit->InsertGraphic(file, false, {});
+        ASSERT_NE(picture, nullptr);
+        ASSERT_GT(picture->DataLen(), 0);
+        const QByteArray data(reinterpret_cast<const char*>(picture->DataPtr()),
+                              qsizetype(picture->DataLen()));
+        if (orientation == 1) EXPECT_EQ(data, bytes);
+        EXPECT_TRUE(LooksLikeJpeg(data));
+        EXPECT_EQ(kesto::test::QuartersStandAsTurned(DecodeImageData(data), stored, orientation),
+                  QString());
+        // 128 pixels at 72 per inch and 64 at 144: 2560 by 640 twips, crosswise when turned.
+        const bool across = orientation >= 5;
+        EXPECT_EQ(picture->WidthTW(), across ? 640 : 2560);
+        EXPECT_EQ(picture->HeightTW(), across ? 2560 : 640);
+    }
 }
 
 } // namespace

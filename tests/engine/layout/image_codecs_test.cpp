@@ -1,4 +1,5 @@
 #include "image_fixture.h"
+#include "jpeg_orientation.h"
 
 #include "engine/layout/image_codecs.h"
 #include "platform/wp_exception.h"
@@ -110,6 +111,42 @@ TEST(ImageCodecs, JpegKeepsGreyAndSize) {
     JpegHeader h;
     EXPECT_FALSE(ReadJpegHeader(PngBytes(4, 4), h));
     EXPECT_FALSE(ReadJpegHeader(JpegBytes(8, 8).left(4), h));
+}
+
+// Each of the eight EXIF orientations gives the picture as it stands, at
+// the resolution it had (crosswise after a quarter turn); what needs no
+// turning, or cannot be read whole, gives nothing.
+TEST(ImageCodecs, UprightJpegTurnsAsTheExifOrientationSays) {
+    const QSize stored(96, 64);
+    QImage image = kesto::test::QuarteredImage(stored.width(), stored.height());
+    image.setDotsPerMeterX(2835);  // 72 per inch
+    image.setDotsPerMeterY(11811); // 300 per inch
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QByteArray upright =
+            UprightJpegData(kesto::test::JpegWithOrientation(image, orientation));
+        ASSERT_TRUE(LooksLikeJpeg(upright));
+        const QImage shown = DecodeImageData(upright);
+        EXPECT_EQ(kesto::test::QuartersStandAsTurned(shown, stored, orientation), QString());
+        const bool across = orientation >= 5;
+        EXPECT_NEAR(shown.dotsPerMeterX() * 0.0254, across ? 300 : 72, 0.5);
+        EXPECT_NEAR(shown.dotsPerMeterY() * 0.0254, across ? 72 : 300, 0.5);
+        // Turned once, the picture says nothing of turning any more.
+        EXPECT_TRUE(UprightJpegData(upright).isEmpty());
+    }
+    const QByteArray turned = kesto::test::JpegWithOrientation(image, 6);
+    const struct {
+        const char* what;
+        QByteArray data;
+    } untouched[] = {
+        {"upright", kesto::test::JpegWithOrientation(image, 1)},
+        {"no EXIF", Encoded(image, "JPG")},
+        {"PNG", PngBytes(32, 32)},
+        {"cut", turned.left(turned.size() - 200)},
+        {"not a picture", QByteArray("\xFF\xD8\xFF nothing")},
+    };
+    for (const auto& u : untouched)
+        EXPECT_TRUE(UprightJpegData(u.data).isEmpty()) << u.what;
 }
 
 TEST(ImageCodecs, HostileFilesDecodeSafely) {
