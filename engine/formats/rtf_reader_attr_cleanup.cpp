@@ -353,9 +353,10 @@ void TWPRTFReader::FixAttributes() {
         if (!singleEmpty) {
             if (FOptDontUseParStyles) p->ASetBaseStyle(0);
             TWPTextStyle* s = p->Style() > 0 ? StyleToCompare(p) : nullptr;
+            TParagraph* cell = nullptr;
             if (p->Style() > 0) {
                 // A paragraph in a cell also inherits the cell's style.
-                TParagraph* cell = enclosingCell(p);
+                cell = enclosingCell(p);
                 TWPTextStyle* cellStyle =
                     cell && cell->Style() > 0 ? StyleToCompare(cell) : nullptr;
                 if (cellStyle) {
@@ -374,7 +375,22 @@ void TWPRTFReader::FixAttributes() {
                 if (p->ParagraphType() == wpIsTable) {
                     p->ASetBaseStyle(0);
                 } else if (!p->IsTable()) {
-                    p->ASetUndefinedParSettingsToNull(s, 17, 59);
+                    const bool ownShading =
+                        p->AHasAttrib(WPAT_BGColor) || p->AHasAttrib(WPAT_FGColor) ||
+                        p->AHasAttrib(WPAT_ShadingValue) || p->AHasAttrib(WPAT_ShadingType);
+                    if (cell || IsCellPar(p) || ownShading) {
+                        p->ASetUndefinedParSettingsToNull(s, 17, 59);
+                    } else {
+                        // A paragraph without shading words whose style
+                        // shades it (some programs leave the style's words
+                        // out of its paragraphs) is shaded as its style
+                        // says, as its style's box is drawn around it; its
+                        // indents, spacing and the like are its own. Cells,
+                        // and paragraphs with shading words, have the
+                        // shading their words give.
+                        p->ASetUndefinedParSettingsToNull(s, 17, WPAT_BGColor - 1);
+                        p->ASetUndefinedParSettingsToNull(s, WPAT_ShadingType + 1, 59);
+                    }
                     DeleteEqualKeepingSpacingPair(p, s);
                 }
                 mask = withoutStyleDefaults(s);

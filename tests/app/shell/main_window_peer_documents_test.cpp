@@ -3317,3 +3317,43 @@ TEST_F(PeerDocuments, APhonePhotoTakenUprightStandsUprightInTheLetter) {
         EXPECT_EQ(stands(SavePdf(QLatin1String(name) + QStringLiteral(".pdf"))), "");
     }
 }
+
+// Another program's RTF whose "Merke" paragraph has its box and its yellow
+// only from its style (the paragraph names the style and has no shading
+// words of its own): LibreOffice draws it boxed and yellow. Opened through
+// the window, its PDF shows the paragraph yellow in its box, and so does
+// the file saved as RTF, in LibreOffice and opened again. Before, the box
+// stood around an unshaded paragraph.
+TEST_F(PeerDocuments, AParagraphShadedByItsStyleAloneIsShaded) {
+    const QString file = Out() + QStringLiteral("merke-stil.rtf");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+            "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue0;\\red0\\green0\\blue255;}"
+            "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\cbpat2\\box\\brdrs\\brdrw30\\brdrcf3"
+            "\\brsp100 Merkkasten;}}"
+            "\\pard\\plain\\s0 Ein gew\\'f6hnlicher Absatz vor dem Kasten.\\par"
+            "\\pard\\plain\\s1 Merke: Schattierung und Rahmen kommen aus der Formatvorlage.\\par"
+            "\\pard\\plain\\s0 Ein gew\\'f6hnlicher Absatz nach dem Kasten.\\par}");
+    }
+    // The share of yellow on the line of "Merke:", from the word on.
+    const auto yellow = [](const QString& pdf) {
+        const auto word = FindPdfWord(PdfWords(pdf), QStringLiteral("Merke:"));
+        if (!word) return -1.0;
+        const QImage page = PdfPagePixels(pdf, word->Page + 1);
+        return ShadesIn(page,
+                        QRect(int(word->XMin), int(word->YMin), 300, int(word->YMax - word->YMin)))
+            .Yellow;
+    };
+    ASSERT_GT(yellow(PeerPdfOf(file)), 0.5) << "LibreOffice's view of the file";
+    OpenForKeys(file);
+    const QString pdf = SavePdf(QStringLiteral("merke-stil.pdf"));
+    Grab(QStringLiteral("merke-stil"));
+    EXPECT_GT(yellow(pdf), 0.5);
+    SaveAndOpenAgain(Out() + QStringLiteral("merke-stil-saved.rtf"));
+    EXPECT_GT(yellow(PeerPdfOf(Out() + QStringLiteral("merke-stil-saved.rtf"))), 0.5)
+        << "LibreOffice's view of the saved file";
+    EXPECT_GT(yellow(SavePdf(QStringLiteral("merke-stil-saved.pdf"))), 0.5) << "opened again";
+}

@@ -288,5 +288,48 @@ TEST_F(RTFReaderParagraphs, ParagraphWordsGoOnUntilPard) {
     }
 }
 
+// A paragraph that takes its shading from its style ("s1" and no shading
+// words of its own, as some programs write it) is shaded as its style says,
+// as its style's box is drawn around it; its own shading words win over
+// the style's. Its indents and spacing stay the paragraph's own (none),
+// which is what other programs show too.
+TEST_F(RTFReaderParagraphs, AParagraphTakesItsShadingFromItsStyle) {
+    constexpr TColor yellow = 0x00FFFF, blue = 0xFF0000;
+    const struct {
+        const char* par;
+        TColor fill; // clNoColor: none (nothing drawn)
+    } cases[] = {
+        {"\\s1", yellow},
+        {"\\s1\\cbpat2", yellow},
+        {"\\s1\\cbpat3", blue},
+        {"\\s2", blue},
+        {"\\s0", clNoColor},
+        // Shading words of its own, here "none": its style's tint stays away.
+        {"\\s3\\cbpat2\\shading0", clNoColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.par);
+        TWPRTFDataBlock* block = Read(
+            QByteArray("{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue0;"
+                       "\\red0\\green0\\blue255;}{\\stylesheet{\\s0 Normal;}{\\s1\\li567\\cbpat2"
+                       "\\box\\brdrs\\brdrw30 Merke;}{\\s2\\sbasedon0\\cbpat3\\shading10000 Blau;}"
+                       "{\\s3\\cbpat2\\shading2000 Getoent;}}"
+                       "\\pard\\plain ") +
+            c.par + " Merke: Text\\par}");
+        TParagraph* p = block ? block->_FFirstPar() : nullptr;
+        ASSERT_NE(p, nullptr);
+        int alpha = 0, type = 0;
+        TColor background = 0;
+        const TColor fill = doc->props()->AParColor(p, clNoColor, alpha, type, background);
+        if (c.fill == clNoColor) {
+            EXPECT_EQ(alpha, 0) << "filled with " << fill;
+        } else {
+            EXPECT_EQ(fill, c.fill);
+            EXPECT_EQ(alpha, 255);
+        }
+        EXPECT_EQ(p->AGetDefInherited(WPAT_IndentLeft, 0), 0);
+    }
+}
+
 } // namespace
 } // namespace verbora
