@@ -3,9 +3,12 @@
 // the folders the file dialogs start in, and a screen, caret and status
 // bar that follow every command.
 #include "main_window_fixture.h"
+#include "modal_dialogs.h"
 
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
+#include "engine/accessories/page_setup_dialog.h"
+#include "engine/accessories/value_edit.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
@@ -19,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
@@ -267,6 +271,34 @@ TEST_F(MainWindowViewTest, CommandsAndKeysLeaveTheScreenCaretAndStatusBarCurrent
          [this] {
              PressKey(Editor(), Qt::Key_End, Qt::ControlModifier);
              Click(QStringLiteral("&Bearbeiten › &Rückgängig"));
+         }},
+        // Commands that change the pages without a key or a click into
+        // the text: the count follows too.
+        {"Seite einrichten with wide margins",
+         [this] {
+             // The first section: room for one line a page.
+             PressKey(Editor(), Qt::Key_Home, Qt::ControlModifier);
+             const int32_t before = Editor()->PageCount();
+             OnNextModal([](QWidget* w) {
+                 auto* page = dynamic_cast<TWPPageProp*>(w);
+                 ASSERT_NE(page, nullptr);
+                 page->MT->SetValueAndNotify(8200);
+                 page->MB->SetValueAndNotify(8200);
+                 page->btnOK->click();
+             });
+             Click(QStringLiteral("Forma&t › &Seite einrichten..."));
+             EXPECT_GT(Editor()->PageCount(), before);
+         }},
+        {"Datei einfügen",
+         [this] {
+             const int32_t before = Editor()->PageCount();
+             const QString file =
+                 WriteRtf("anlage.rtf", "Eins\\par\\page Zwei\\par\\page Drei\\par");
+             OpenFileDialog() = [file](QWidget*, const QString&, const QString&, const QString&) {
+                 return file;
+             };
+             Click(QStringLiteral("&Einfügen › Datei einfügen..."));
+             EXPECT_GT(Editor()->PageCount(), before);
          }},
     };
     for (const Step& s : steps) {
