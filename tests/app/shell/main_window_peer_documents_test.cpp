@@ -3255,3 +3255,35 @@ TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
     const QString last = Out() + QStringLiteral("np33-ende.rtf");
     EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
 }
+
+// Names typed into LibreOffice's reply slip as a parent's e-mail spells
+// them, the accents as characters of their own after the letter ("e" and
+// U+0301): the accents are in the window's PDF, over their letters, as
+// they are in the RTF the window saves (LibreOffice's view of it too).
+// Before, every such accent was printed as a blank ("Rene e").
+TEST_F(PeerDocuments, AccentsTypedAfterTheirLettersArePrintedOverThem) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("reply-slip-accents.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Sabine Sch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    const QString names = QStringLiteral("Rene\u0301e Andre\u0301 Tra\u0300n Nguye\u0302\u0303n");
+    Type(names);
+    ASSERT_NE(ParStartingWith(names), nullptr);
+    const auto check = [](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        for (const char* word : {"Rene\u0301e", "Andre\u0301", "Tra\u0300n"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n"
+                                                                << text.toStdString();
+        // The two accents of "ễ" are both there, between "Nguye" and "n".
+        const qsizetype at = text.indexOf(QStringLiteral("Nguye"));
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QString marks = text.mid(at + 5, 2);
+        EXPECT_TRUE(marks.contains(QChar(0x0302)) && marks.contains(QChar(0x0303)))
+            << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("reply-slip-accents"), check);
+    check(OpenAndExport(saved));
+}
