@@ -3287,3 +3287,31 @@ TEST_F(PeerDocuments, AccentsTypedAfterTheirLettersArePrintedOverThem) {
     const QString saved = CheckPdfAndSavedRtf(QStringLiteral("reply-slip-accents"), check);
     check(OpenAndExport(saved));
 }
+
+// An emoji typed from the keyboard's emoji picker into LibreOffice's
+// worksheet comes as one key whose text is a surrogate pair: both halves
+// go into the text, so the emoji is in the window's PDF, in the RTF the
+// window saves and opened from it again, and in LibreOffice's view of that
+// file. Before, only the first half was typed and the PDF had nothing.
+TEST_F(PeerDocuments, AnEmojiTypedFromTheKeyboardIsPrintedAndSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-emoji.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    Type(QStringLiteral(" Gut gemacht "));
+    Key(Qt::Key_A, Qt::NoModifier, emoji);
+    Type(QStringLiteral(" Ende"));
+    const QString typed =
+        QStringLiteral("Ankreuzaufgabe Gut gemacht ") + emoji + QStringLiteral(" Ende");
+    ASSERT_NE(ParStartingWith(typed), nullptr);
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("gemacht ") + emoji)) << text.toStdString();
+        for (const TPdfFont& f : PdfFonts(pdf))
+            EXPECT_TRUE(f.Embedded) << f.Name.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji"), check);
+    check(OpenAndExport(saved));
+}

@@ -139,6 +139,30 @@ TEST_F(KeyboardTest, TypedCharactersAppearAfterTheFlushWithOneReformatAndOneRepa
     EXPECT_EQ(paints, 1);
 }
 
+// A key whose text is more than one code unit (an emoji from the
+// keyboard's emoji picker is a surrogate pair; a dead key that combines
+// with nothing gives the accent and the letter) types all of it, in order.
+TEST_F(KeyboardTest, AKeyOfSeveralCharactersTypesThemAll) {
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"surrogate pair", QString::fromUtf8("\U0001F600")},
+        {"accent and letter", QStringLiteral("^x")},
+        {"pair after a letter", QString::fromUtf8("a\U0001F44D")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Make({QStringLiteral("Hallo")});
+        Place(0, 5);
+        Key(Qt::Key_A, kNone, k.text);
+        Pump();
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("Hallo") + k.text});
+        EXPECT_EQ(cur->active_posinpar, 5 + k.text.size());
+        CheckArrays();
+    }
+}
+
 TEST_F(KeyboardTest, KeysThatKeepTheLineCountAreLaidOutInPlace) {
     // (A block of one paragraph is always laid out anew.)
     Make({QStringLiteral("Hallo Welt, ein Satz mit einigen Worten"), QStringLiteral("zwei")});
