@@ -3315,3 +3315,42 @@ TEST_F(PeerDocuments, AnEmojiTypedFromTheKeyboardIsPrintedAndSaved) {
     const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji"), check);
     check(OpenAndExport(saved));
 }
+
+// A parent's Arabic name in a German sentence of LibreOffice's letter, the
+// Latin spelling after it in parentheses: the blank and the opening
+// parenthesis after the Arabic words stand after them as typed, in the
+// window's PDF and once saved as RTF and opened again. Before, they were
+// turned round with the Arabic: a closing parenthesis stood left of the
+// name and "Ahmed)" touched it.
+TEST_F(PeerDocuments, AnArabicNameInAGermanSentenceKeepsTheParenthesesAfterIt) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-arabic-name.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Mitteilung der Schulleitung"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    const QString arabic = QStringLiteral("\u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F");
+    Type(QStringLiteral("Elternbrief von ") + arabic + QStringLiteral(" (Ahmed) heute"));
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto von = FindPdfWord(words, QStringLiteral("von"));
+        const auto latin = FindPdfWord(words, QStringLiteral("(Ahmed)"));
+        ASSERT_TRUE(von && latin) << PdfText(pdf).toStdString();
+        // Every Arabic word of the line stands between "von" and "(Ahmed)".
+        int between = 0;
+        for (const TPdfWord& w : words)
+            if (w.Page == von->Page && std::abs(w.YMin - von->YMin) < 3 &&
+                w.Text.contains(QChar(0x062D))) {
+                EXPECT_GT(w.XMin, von->XMax) << w.Text.toStdString();
+                EXPECT_LT(w.XMax, latin->XMin) << w.Text.toStdString();
+                ++between;
+            }
+        EXPECT_EQ(between, 2) << PdfText(pdf).toStdString();
+    };
+    check(SavePdf(QStringLiteral("letter-arabic-name.pdf")));
+    Grab(QStringLiteral("letter-arabic-name"));
+    const QString saved = Out() + QStringLiteral("letter-arabic-name-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}

@@ -125,7 +125,38 @@ TEST(TextRunPaint, RightToLeftRunsKeepTheirCaretPositions) {
     ASSERT_TRUE(p->GetRTLCursorPos(3, x, h, w));
     // Width 10; a right-to-left position keeps its direction in the sign.
     EXPECT_EQ(std::abs(w), 10);
-    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("ab |\u05D0\u05D1\u05D2 |cd"));
+    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("ab |\u05D0\u05D1\u05D2| cd"));
+}
+
+TEST(TextRunPaint, BlanksAndPunctuationAfterRightToLeftTextGoWithTheParagraph) {
+    // In a left-to-right paragraph the blanks and punctuation between a
+    // right-to-left word and the text after it, or at the line's end, are
+    // written left to right after the word, not turned round with it (an
+    // opening parenthesis written as a closing one left of the word).
+    const struct {
+        const char* name;
+        QString text;
+        QString runs;
+    } cases[] = {
+        {"blank before Latin", QStringLiteral("ab \u05D0\u05D1 cd"),
+         QStringLiteral("ab |\u05D0\u05D1| cd")},
+        {"parenthesis before Latin",
+         QStringLiteral("von \u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F (Ahmed) heute"),
+         QStringLiteral("von |\u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F| (Ahmed) heute")},
+        {"full stop at the end", QStringLiteral("ab \u05D0\u05D1."),
+         QStringLiteral("ab |\u05D0\u05D1|.")},
+        {"parentheses round right-to-left text", QStringLiteral("ab \u05D0 (\u05D1) cd"),
+         QStringLiteral("ab |\u05D0 (\u05D1)| cd")},
+        {"right-to-left text alone", QStringLiteral("\u05D0\u05D1 (\u05D2)"),
+         QStringLiteral("\u05D0\u05D1 (\u05D2)")},
+    };
+    for (const auto& k : cases) {
+        PaintFixture f;
+        f.AddPar(k.text, f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        auto c = f.Paint();
+        EXPECT_EQ(PaintFixture::Texts(*c), k.runs) << k.name;
+    }
 }
 
 TEST(TextRunPaint, HostileInput) {
