@@ -3354,3 +3354,30 @@ TEST_F(PeerDocuments, AnArabicNameInAGermanSentenceKeepsTheParenthesesAfterIt) {
     SaveAs(saved);
     check(OpenAndExport(saved));
 }
+
+// Words pasted into LibreOffice's reply slip from a parent's e-mail, their
+// accents as characters of their own after the letter ("u" and U+0308) or
+// with a soft hyphen inside, are the words the dictionary knows and carry
+// no red mark; a word it does not know keeps its mark. Before, every such
+// word was marked as misspelt.
+TEST_F(PeerDocuments, PastedWordsWithAccentsAfterTheLetterAreNotMarkedAsMisspelt) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("reply-slip-spelling.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Sabine Sch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("Bu\u0308cher und Gru\u0308\u00dfe, Silben\u00adtrennung im "
+                                 "Fussball-Cafe\u0301"));
+    QApplication::clipboard()->setMimeData(mime);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    TParagraph* pasted = ParStartingWith(QStringLiteral("Bu\u0308cher"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(MisspeltWords(pasted).toStdString(), "Fussball");
+    Editor()->viewport()->repaint();
+    Grab(QStringLiteral("reply-slip-spelling"));
+}
