@@ -3381,3 +3381,39 @@ TEST_F(PeerDocuments, PastedWordsWithAccentsAfterTheLetterAreNotMarkedAsMisspelt
     Editor()->viewport()->repaint();
     Grab(QStringLiteral("reply-slip-spelling"));
 }
+
+// Two emoji typed into LibreOffice's worksheet, the caret taken back over
+// the last word with the arrow key and one emoji deleted with Backspace:
+// the emoji goes whole, the other stays, and neither the window's PDF nor
+// the saved RTF as LibreOffice reads it holds a broken character. Before,
+// the arrow stopped between the halves of an emoji and Backspace took one
+// half, leaving a character no program can show.
+TEST_F(PeerDocuments, BackspaceAfterAnEmojiTakesItWhole) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-emoji-deleted.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString smile = QString::fromUtf8("\U0001F600"), thumb = QString::fromUtf8("\U0001F44D");
+    Type(QStringLiteral(" Gut gemacht "));
+    Key(Qt::Key_A, Qt::NoModifier, smile);
+    Key(Qt::Key_A, Qt::NoModifier, thumb);
+    Type(QStringLiteral(" Ende"));
+    for (int i = 0; i < 6; ++i)
+        Key(Qt::Key_Left);
+    Key(Qt::Key_Backspace);
+    const QString kept =
+        QStringLiteral("Ankreuzaufgabe Gut gemacht ") + thumb + QStringLiteral(" Ende");
+    ASSERT_NE(ParStartingWith(kept), nullptr)
+        << ParStartingWith(QStringLiteral("Ankreuz"))->Text().toStdString();
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("gemacht ") + thumb + QStringLiteral(" Ende")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(smile)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji-deleted"), check);
+    check(OpenAndExport(saved));
+}
