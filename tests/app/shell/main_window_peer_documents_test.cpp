@@ -3417,3 +3417,35 @@ TEST_F(PeerDocuments, BackspaceAfterAnEmojiTakesItWhole) {
     const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji-deleted"), check);
     check(OpenAndExport(saved));
 }
+
+// A task copied from a web page whose HTML writes the signs of mathematics
+// and the Greek letters by name ("&le;", "&pi;"), pasted into LibreOffice's
+// worksheet: the signs are in the window's PDF, in the saved RTF opened
+// again and in LibreOffice's view of it. Before, "&le;" and the like stood
+// in the text as written.
+TEST_F(PeerDocuments, SignsNamedInAPastedWebPageAreShownAsSigns) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-signs.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral(
+        "<html><body><p>Zusatz: x &le; 3, y &ge; 1, a &ne; b, &pi; &asymp; 3,14, &radic;2 "
+        "&rarr; &infin;, &alpha; + &beta; = 90&deg; &hellip;</p></body></html>"));
+    QApplication::clipboard()->setMimeData(mime);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const QString task = QStringLiteral(
+        "Zusatz: x \u2264 3, y \u2265 1, a \u2260 b, \u03C0 \u2248 3,14, \u221A2 \u2192 \u221E, "
+        "\u03B1 + \u03B2 = 90\u00B0 \u2026");
+    ASSERT_NE(ParStartingWith(task), nullptr)
+        << ParStartingWith(QStringLiteral("Zusatz"))->Text().toStdString();
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(task)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('&'))) << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-signs"), check);
+    check(OpenAndExport(saved));
+}
