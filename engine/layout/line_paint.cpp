@@ -102,6 +102,15 @@ bool TWPPagePainter::EndsRightToLeftText(int32_t pos, char16_t c) const {
     return true;
 }
 
+bool TWPPagePainter::RunStaysBeforeRightToLeftText() const {
+    if (FParRTL || FRunHasDirection || FRunText.empty()) return false;
+    for (int32_t q = FRunFirst - 1; q >= FLineStart && q >= 0; --q) {
+        const char16_t n = FPar->CharItem[size_t(q)];
+        if (!IsNeutralForDirection(n)) return !IsRightToLeftScript(n);
+    }
+    return true;
+}
+
 int32_t TWPPagePainter::Advance(int32_t pos) const {
     if (pos < FLineEnd && size_t(pos + 1) < FPar->CharPos.size())
         return FPar->CharPos[size_t(pos + 1)].xoff;
@@ -600,7 +609,8 @@ void TWPPagePainter::PaintCharacters() {
         // go with their neighbours.
         if (!IsNeutralForDirection(c)) {
             const bool rtl = IsRightToLeftScript(c);
-            if (FRunHasDirection && rtl != FRunRTL) FlushRun();
+            if ((FRunHasDirection && rtl != FRunRTL) || (rtl && RunStaysBeforeRightToLeftText()))
+                FlushRun();
             if (FRunText.empty() || !FRunHasDirection) {
                 FRunRTL = rtl;
                 FRunHasDirection = true;

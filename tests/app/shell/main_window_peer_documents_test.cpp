@@ -3449,3 +3449,38 @@ TEST_F(PeerDocuments, SignsNamedInAPastedWebPageAreShownAsSigns) {
     const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-signs"), check);
     check(OpenAndExport(saved));
 }
+
+// The father's Arabic name typed after the first name in a cell of
+// LibreOffice's class list (the typed text takes the writing font, the name
+// in the cell keeps its own): the blank between "Jonas" and the Arabic name
+// stays between them in the window's PDF and once saved as RTF and opened
+// again. Before, it went to the far side of the Arabic name, which then
+// touched "Jonas".
+TEST_F(PeerDocuments, AnArabicNameTypedIntoTheClassListKeepsTheBlankBeforeIt) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("class-list-arabic.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Jonas"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Type(QStringLiteral(" \u0623\u062D\u0645\u062F (Ahmed)"));
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto jonas = FindPdfWord(words, QStringLiteral("Jonas"));
+        ASSERT_TRUE(jonas.has_value()) << PdfText(pdf).toStdString();
+        bool found = false;
+        for (const TPdfWord& w : words)
+            if (w.Page == jonas->Page && std::abs(w.YMin - jonas->YMin) < 3 &&
+                w.Text.contains(QChar(0x062D))) {
+                found = true;
+                // A blank's width apart: 2.25 points at 9 points.
+                EXPECT_GT(w.XMin - jonas->XMax, 1.5) << w.Text.toStdString();
+            }
+        EXPECT_TRUE(found) << PdfText(pdf).toStdString();
+    };
+    check(SavePdf(QStringLiteral("class-list-arabic.pdf")));
+    Grab(QStringLiteral("class-list-arabic"));
+    const QString saved = Out() + QStringLiteral("class-list-arabic-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}

@@ -157,6 +157,15 @@ TEST(TextRunPaint, BlanksAndPunctuationAfterRightToLeftTextGoWithTheParagraph) {
         auto c = f.Paint();
         EXPECT_EQ(PaintFixture::Texts(*c), k.runs) << k.name;
     }
+    // The blank before the right-to-left word typed in another font than the
+    // Latin word before it stays between the two.
+    PaintFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("Jonas"), f.Attr(QStringLiteral("Arial")));
+    p->Insert(p->CharCount, QStringLiteral(" \u05D0\u05D1 (Ahmed)"),
+              f.Attr(QStringLiteral("Times New Roman")));
+    f.Layout();
+    auto c = f.Paint();
+    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("Jonas| |\u05D0\u05D1| (Ahmed)"));
 }
 
 TEST(TextRunPaint, HostileInput) {
