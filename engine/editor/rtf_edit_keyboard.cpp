@@ -250,7 +250,18 @@ void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
         uint16_t key = vk;
         KeyDown(key, shift);
     }
-    if (ch != 0) KeyPress(ch);
+    if (ch != 0) {
+        KeyPress(ch);
+        // A key of more than one character types the rest after it, one by
+        // one as the first: an emoji of the keyboard's picker is a pair of
+        // surrogates, and its first half alone is no character at all.
+        const QString text = e->text();
+        if (!text.isEmpty() && text[0].unicode() >= kSpace)
+            for (qsizetype i = 1; i < text.size(); ++i) {
+                char16_t next = text[i].unicode();
+                if (next >= kSpace && next != kDelete) KeyPress(next);
+            }
+    }
     e->accept();
 }
 

@@ -8,6 +8,8 @@
 #include "engine/editor/rtf_engine_edit_typing_p.h"
 #include "engine/model/paragraph.h"
 
+#include <QChar>
+
 #include <algorithm>
 
 namespace verbora {
@@ -64,7 +66,19 @@ bool TWPRTFEngineEdit::DeleteOne(bool& NeedFullReformat) {
         return false;
     }
     if (!par || IsStructurePar(par)) return false;
-    const int32_t pos = std::clamp<int32_t>(cur->active_posinpar, 0, par->CharCount);
+    int32_t pos = std::clamp<int32_t>(cur->active_posinpar, 0, par->CharCount);
+    // A character outside the basic plane (an emoji as text) is two code
+    // units and goes as a whole, also from between its halves.
+    const auto high = [par](int32_t i) {
+        return i >= 0 && i + 1 < par->CharCount && !par->GetObjectRef(i) &&
+               QChar::isHighSurrogate(par->CharItem[size_t(i)]) &&
+               QChar::isLowSurrogate(par->CharItem[size_t(i + 1)]);
+    };
+    if (high(pos - 1)) {
+        pos -= 1;
+        cur->active_posinpar = pos;
+    }
+    const bool pair = high(pos);
 
     // An empty paragraph goes as a whole; the one after it takes over its
     // page and section start.
@@ -124,6 +138,8 @@ bool TWPRTFEngineEdit::DeleteOne(bool& NeedFullReformat) {
         return done;
     }
     if (!par->DeleteChar(pos)) return false;
+    if (pair && pos < par->CharCount && QChar::isLowSurrogate(par->CharItem[size_t(pos)]))
+        par->DeleteChar(pos);
     SpellcheckPar(par, false, false);
     if (FBeforeInitializePar)
         FBeforeInitializePar(FHostControl, this, dynamic_cast<TWPRTFDataBlock*>(par->BlockLink()),

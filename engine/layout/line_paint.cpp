@@ -86,6 +86,31 @@ bool IsNeutralForDirection(char16_t c) {
 
 } // namespace
 
+bool TWPPagePainter::EndsRightToLeftText(int32_t pos, char16_t c) const {
+    if (FParRTL || !FRunHasDirection || !FRunRTL || FRunText.empty()) return false;
+    if (c == u')') {
+        int open = 0;
+        for (const char16_t r : FRunText)
+            open += r == u'(' ? 1 : r == u')' && open > 0 ? -1 : 0;
+        if (open > 0) return false;
+    }
+    const int32_t end = std::min(FLineEnd, FPar->CharCount - 1);
+    for (int32_t q = pos + 1; q <= end; ++q) {
+        const char16_t n = FPar->CharItem[size_t(q)];
+        if (!IsNeutralForDirection(n)) return !IsRightToLeftScript(n);
+    }
+    return true;
+}
+
+bool TWPPagePainter::RunStaysBeforeRightToLeftText() const {
+    if (FParRTL || FRunHasDirection || FRunText.empty()) return false;
+    for (int32_t q = FRunFirst - 1; q >= FLineStart && q >= 0; --q) {
+        const char16_t n = FPar->CharItem[size_t(q)];
+        if (!IsNeutralForDirection(n)) return !IsRightToLeftScript(n);
+    }
+    return true;
+}
+
 int32_t TWPPagePainter::Advance(int32_t pos) const {
     if (pos < FLineEnd && size_t(pos + 1) < FPar->CharPos.size())
         return FPar->CharPos[size_t(pos + 1)].xoff;
@@ -584,11 +609,16 @@ void TWPPagePainter::PaintCharacters() {
         // go with their neighbours.
         if (!IsNeutralForDirection(c)) {
             const bool rtl = IsRightToLeftScript(c);
-            if (FRunHasDirection && rtl != FRunRTL) FlushRun();
+            if ((FRunHasDirection && rtl != FRunRTL) || (rtl && RunStaysBeforeRightToLeftText()))
+                FlushRun();
             if (FRunText.empty() || !FRunHasDirection) {
                 FRunRTL = rtl;
                 FRunHasDirection = true;
             }
+        } else if (EndsRightToLeftText(pos, c)) {
+            FlushRun();
+            FRunRTL = false;
+            FRunHasDirection = true;
         }
         AddToRun(pos, c <= 32 ? u' ' : c, adv);
         ContinueMarks(pos, xpos, xpos + adv, c);
@@ -620,8 +650,11 @@ int32_t TWPPagePainter::AddPlainCharacters(int32_t pos) {
     // object, tab or control character, no selection, no line or spelling
     // mark, no right-to-left letter. Most characters of a page are such;
     // the loop above takes the first one that is not.
+    // After right-to-left text every character goes through the loop above,
+    // which decides where the blanks and punctuation after it go.
     if (!FHasAttr || FRunText.empty() || FInSelection || FSelStart >= 0 || P.IsHidden ||
-        P.Capitalisation == 2 || !MarksIdle() || FMode.contains(wppTextAsBlocks) ||
+        (FRunHasDirection && FRunRTL) || P.Capitalisation == 2 || !MarksIdle() ||
+        FMode.contains(wppTextAsBlocks) ||
         (FMode.contains(wppPaintAllParBackground) && (FPass & 1)))
         return pos;
     TParagraph* const par = FPar;

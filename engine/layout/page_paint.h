@@ -303,6 +303,17 @@ private:
     // run (line_paint.cpp); returns the last one added.
     int32_t AddPlainCharacters(int32_t pos);
     void FlushRun();
+    // True for a blank or punctuation character at `pos` after right-to-left
+    // text of a left-to-right paragraph that stands before left-to-right
+    // text or the line's end: it goes with the paragraph's direction, not
+    // turned round with the right-to-left text before it (a parenthesis
+    // that closes one opened in that text stays with it).
+    bool EndsRightToLeftText(int32_t pos, char16_t c) const;
+    // True when the run, blanks and punctuation only, stands after
+    // left-to-right text (or at the line's start) of a left-to-right
+    // paragraph and right-to-left text follows: it goes with the
+    // paragraph's direction, not with the text after it.
+    bool RunStaysBeforeRightToLeftText() const;
     void PaintTextRun(TParagraph* par, int32_t first, int32_t last);
     void PaintBlankDots(int32_t x, int32_t baseline);
 

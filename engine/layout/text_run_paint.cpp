@@ -9,6 +9,7 @@
 #include "engine/model/paragraph.h"
 #include "platform/codepage.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font_file_measure_device.h"
 #include "platform/numbers.h"
 
 #include <QChar>
@@ -32,9 +33,12 @@ using kesto::platform::TextRun;
 namespace {
 
 // Zero-width characters that are written as they are: Arabic combining
-// characters and Hebrew points.
+// characters, Hebrew points and the combining accents of Latin, Greek and
+// Cyrillic letters (a name typed or pasted as "e" and U+0301 keeps its
+// accent on screen and on paper).
 bool KeepsZeroWidth(char16_t c) {
-    return (c >= 0x060C && c <= 0x0650) || (c >= 0x05B0 && c <= 0x05F4);
+    return (c >= 0x060C && c <= 0x0650) || (c >= 0x05B0 && c <= 0x05F4) ||
+           kesto::platform::IsCombiningAccent(c);
 }
 
 bool IsRightToLeftChar(char16_t c) {

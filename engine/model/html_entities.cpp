@@ -44,6 +44,40 @@ constexpr Entity kEntities[kHtmlEntityCount] = {
     {"permil", 8240}, {"Scaron", 352}, {"scaron", 353}, {"pound", 163},  {"shy", 173},
 };
 
+// The rest of the named characters of HTML 4, asked after the table above:
+// Latin ligatures, Greek letters, spaces and marks of direction,
+// punctuation, arrows and the signs of mathematics, as web pages and
+// worksheets write them ("&le;", "&pi;").
+constexpr Entity kMoreEntities[] = {
+    {"OElig", 338},    {"oelig", 339},   {"Yuml", 376},     {"fnof", 402},    {"circ", 710},
+    {"tilde", 732},    {"Alpha", 913},   {"Beta", 914},     {"Gamma", 915},   {"Delta", 916},
+    {"Epsilon", 917},  {"Zeta", 918},    {"Eta", 919},      {"Theta", 920},   {"Iota", 921},
+    {"Kappa", 922},    {"Lambda", 923},  {"Mu", 924},       {"Nu", 925},      {"Xi", 926},
+    {"Omicron", 927},  {"Pi", 928},      {"Rho", 929},      {"Sigma", 931},   {"Tau", 932},
+    {"Upsilon", 933},  {"Phi", 934},     {"Chi", 935},      {"Psi", 936},     {"Omega", 937},
+    {"alpha", 945},    {"beta", 946},    {"gamma", 947},    {"delta", 948},   {"epsilon", 949},
+    {"zeta", 950},     {"eta", 951},     {"theta", 952},    {"iota", 953},    {"kappa", 954},
+    {"lambda", 955},   {"mu", 956},      {"nu", 957},       {"xi", 958},      {"omicron", 959},
+    {"pi", 960},       {"rho", 961},     {"sigmaf", 962},   {"sigma", 963},   {"tau", 964},
+    {"upsilon", 965},  {"phi", 966},     {"chi", 967},      {"psi", 968},     {"omega", 969},
+    {"thetasym", 977}, {"upsih", 978},   {"piv", 982},      {"ensp", 8194},   {"emsp", 8195},
+    {"thinsp", 8201},  {"zwnj", 8204},   {"zwj", 8205},     {"lrm", 8206},    {"rlm", 8207},
+    {"dagger", 8224},  {"Dagger", 8225}, {"bull", 8226},    {"hellip", 8230}, {"prime", 8242},
+    {"Prime", 8243},   {"lsaquo", 8249}, {"rsaquo", 8250},  {"oline", 8254},  {"weierp", 8472},
+    {"image", 8465},   {"real", 8476},   {"alefsym", 8501}, {"larr", 8592},   {"uarr", 8593},
+    {"rarr", 8594},    {"darr", 8595},   {"harr", 8596},    {"crarr", 8629},  {"lArr", 8656},
+    {"uArr", 8657},    {"rArr", 8658},   {"dArr", 8659},    {"hArr", 8660},   {"forall", 8704},
+    {"part", 8706},    {"exist", 8707},  {"empty", 8709},   {"nabla", 8711},  {"isin", 8712},
+    {"notin", 8713},   {"ni", 8715},     {"prod", 8719},    {"sum", 8721},    {"minus", 8722},
+    {"lowast", 8727},  {"radic", 8730},  {"prop", 8733},    {"infin", 8734},  {"ang", 8736},
+    {"and", 8743},     {"or", 8744},     {"cap", 8745},     {"cup", 8746},    {"int", 8747},
+    {"there4", 8756},  {"sim", 8764},    {"cong", 8773},    {"asymp", 8776},  {"ne", 8800},
+    {"equiv", 8801},   {"le", 8804},     {"ge", 8805},      {"sub", 8834},    {"sup", 8835},
+    {"nsub", 8836},    {"sube", 8838},   {"supe", 8839},    {"oplus", 8853},  {"otimes", 8855},
+    {"perp", 8869},    {"sdot", 8901},   {"lceil", 8968},   {"rceil", 8969},  {"lfloor", 8970},
+    {"rfloor", 8971},  {"lang", 10216},  {"rang", 10217},   {"loz", 9674},    {"spades", 9824},
+    {"clubs", 9827},   {"hearts", 9829}, {"diams", 9830}};
+
 constexpr int64_t kMaxCodePoint = 0x10FFFF;
 
 int HexDigit(char c) {
@@ -86,9 +120,14 @@ int HtmlEntityToCode(QByteArrayView name) {
         return NumericReference(name.sliced(1), 10);
     }
     if (name.isEmpty()) return -1;
+    // Exact case in both tables first, then without regard to case.
     for (const Entity& e : kEntities)
         if (name == QByteArrayView(e.name)) return e.code;
+    for (const Entity& e : kMoreEntities)
+        if (name == QByteArrayView(e.name)) return e.code;
     for (const Entity& e : kEntities)
+        if (SameAsciiText(name, e.name)) return e.code;
+    for (const Entity& e : kMoreEntities)
         if (SameAsciiText(name, e.name)) return e.code;
     return -1;
 }

@@ -390,6 +390,8 @@ void Canvas::drawTextRun(const TextRun& run) {
     if (run.rightToLeft) {
         // A shaped run is as wide as its shaped clusters.
         if (const auto placed = device.placeRightToLeft(run.text)) p.advances = placed->widths;
+    } else {
+        device.placeAccents(run.text, p.advances);
     }
     int64_t width = 0;
     for (int a : p.advances)

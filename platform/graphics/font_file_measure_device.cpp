@@ -394,6 +394,78 @@ bool FontFileMeasureDevice::kernedWidths(QStringView text, std::vector<int>& wid
     return true;
 }
 
+namespace {
+
+// The left and right end of a glyph's ink in pixels from its origin, for
+// the first file of the chain that has the character; none without one.
+std::optional<std::pair<int, int>> Ink(const std::vector<std::shared_ptr<FontFile>>& files, int em,
+                                       char32_t ch) {
+    for (const auto& f : files) {
+        uint32_t g = 0;
+        if (!f->glyph(ch, g)) continue;
+        hb_glyph_extents_t e{};
+        if (!hb_font_get_glyph_extents(f->hbFont(), g, &e)) return std::nullopt;
+        return std::pair(ScaleDesignUnits(e.x_bearing, em, f->unitsPerEm()),
+                         ScaleDesignUnits(int64_t(e.x_bearing) + e.width, em, f->unitsPerEm()));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void FontFileMeasureDevice::placeAccents(QStringView text, std::vector<int>& advances) {
+    const size_t n = std::min(size_t(text.size()), advances.size());
+    const auto accent = [&](size_t k) {
+        return IsCombiningAccent(text[qsizetype(k)].unicode()) && advances[k] == 0;
+    };
+    size_t i = 1;
+    while (i < n && !accent(i))
+        ++i;
+    if (i >= n) return;
+    Sized& s = sized();
+    if (s.files.empty() || s.symbol) return;
+    for (; i < n; ++i) {
+        if (!accent(i)) continue;
+        size_t end = i;
+        while (end < n && accent(end))
+            ++end;
+        // The letter the accents stand on: the character before them, not
+        // half of a surrogate pair and not itself an accent.
+        const size_t base = i - 1;
+        const char16_t letter = text[qsizetype(base)].unicode();
+        const auto ink = QChar::isSurrogate(letter) || IsCombiningAccent(letter)
+                             ? std::nullopt
+                             : Ink(s.files, s.em, letter);
+        if (!ink) {
+            i = end - 1;
+            continue;
+        }
+        const int width = advances[base];
+        const int middle = (ink->first + ink->second) / 2;
+        // Most fonts draw an accent from the end of the letter back over
+        // it, and there it stays (text taken from the page reads the word
+        // as one). An accent drawn elsewhere is moved so that its ink
+        // stands centred over the letter's; the last accent gives back
+        // what is left of the letter's advance.
+        int at = 0;
+        size_t previous = base;
+        for (size_t k = i; k < end; ++k) {
+            const auto own = Ink(s.files, s.em, text[qsizetype(k)].unicode());
+            int origin = width;
+            if (own) {
+                const int drawn = width + (own->first + own->second) / 2;
+                if (drawn < ink->first || drawn > ink->second)
+                    origin = middle - (own->first + own->second) / 2;
+            }
+            advances[previous] = origin - at;
+            at = origin;
+            previous = k;
+        }
+        advances[previous] = width - at;
+        i = end - 1;
+    }
+}
+
 std::optional<RunPlacement> FontFileMeasureDevice::placeRightToLeft(QStringView text) {
     Sized& s = sized();
     const size_t n = size_t(text.size());

@@ -18,6 +18,15 @@
 
 namespace kesto::platform {
 
+// A combining accent of Latin, Greek or Cyrillic letters ("e" and U+0301
+// for "é"), drawn over the letter before it; not the grapheme joiner,
+// which has no glyph.
+constexpr bool IsCombiningAccent(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F && c != 0x034F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F);
+}
+
 class FontResolver;
 class FontFile;
 
@@ -37,6 +46,13 @@ public:
     using MeasureDevice::kernedWidths;
     bool kernedWidths(QStringView text, std::vector<int>& widths) override;
     std::optional<RunPlacement> placeRightToLeft(QStringView text) override;
+
+    // Moves every combining accent of a left-to-right run (see
+    // IsCombiningAccent) that has no advance of its own over the letter
+    // before it: the letter's advance is shared out so that the accent's
+    // ink stands centred over the letter's ink and the character after it
+    // stays where it was. Without an accent nothing changes.
+    void placeAccents(QStringView text, std::vector<int>& advances);
 
     // The files of the selected font's chain that loaded (first: the one
     // its metrics come from); empty when none did.

@@ -318,15 +318,21 @@ bool TAddictSpell::DictionaryKnows(const QString& word) {
 bool TAddictSpell::WordAcceptable(const QString& word) {
     if (word.isEmpty() || word.size() > kMaxSpellWordLength) return true;
     if (auto it = FAnswers.find(word); it != FAnswers.end()) return it->second;
+    // The word as the dictionary spells it: soft hyphens are no letters,
+    // and an accent typed or pasted after its letter ("u" and U+0308) is
+    // the letter with the accent ("ü").
+    QString form = word;
+    form.remove(QChar(0x00AD));
+    form = form.normalized(QString::NormalizationForm_C);
     bool acceptable = false;
-    switch (ApplyWordRules(word, FOptions)) {
+    switch (ApplyWordRules(form, FOptions)) {
     case TWordRule::Accept:
         acceptable = true;
         break;
     case TWordRule::Report:
         break;
     case TWordRule::Check:
-        acceptable = IsIgnored(word) || DictionaryKnows(word);
+        acceptable = IsIgnored(form) || DictionaryKnows(form);
         break;
     }
     if (FAnswers.size() >= size_t(kMaxCache)) FAnswers.clear();

@@ -3357,3 +3357,232 @@ TEST_F(PeerDocuments, AParagraphShadedByItsStyleAloneIsShaded) {
         << "LibreOffice's view of the saved file";
     EXPECT_GT(yellow(SavePdf(QStringLiteral("merke-stil-saved.pdf"))), 0.5) << "opened again";
 }
+
+// Names typed into LibreOffice's reply slip as a parent's e-mail spells
+// them, the accents as characters of their own after the letter ("e" and
+// U+0301): the accents are in the window's PDF, over their letters, as
+// they are in the RTF the window saves (LibreOffice's view of it too).
+// Before, every such accent was printed as a blank ("Rene e").
+TEST_F(PeerDocuments, AccentsTypedAfterTheirLettersArePrintedOverThem) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("reply-slip-accents.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Sabine Sch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    const QString names = QStringLiteral("Rene\u0301e Andre\u0301 Tra\u0300n Nguye\u0302\u0303n");
+    Type(names);
+    ASSERT_NE(ParStartingWith(names), nullptr);
+    const auto check = [](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        for (const char* word : {"Rene\u0301e", "Andre\u0301", "Tra\u0300n"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n"
+                                                                << text.toStdString();
+        // The two accents of "ễ" are both there, between "Nguye" and "n".
+        const qsizetype at = text.indexOf(QStringLiteral("Nguye"));
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QString marks = text.mid(at + 5, 2);
+        EXPECT_TRUE(marks.contains(QChar(0x0302)) && marks.contains(QChar(0x0303)))
+            << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("reply-slip-accents"), check);
+    check(OpenAndExport(saved));
+}
+
+// An emoji typed from the keyboard's emoji picker into LibreOffice's
+// worksheet comes as one key whose text is a surrogate pair: both halves
+// go into the text, so the emoji is in the window's PDF, in the RTF the
+// window saves and opened from it again, and in LibreOffice's view of that
+// file. Before, only the first half was typed and the PDF had nothing.
+TEST_F(PeerDocuments, AnEmojiTypedFromTheKeyboardIsPrintedAndSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-emoji.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    Type(QStringLiteral(" Gut gemacht "));
+    Key(Qt::Key_A, Qt::NoModifier, emoji);
+    Type(QStringLiteral(" Ende"));
+    const QString typed =
+        QStringLiteral("Ankreuzaufgabe Gut gemacht ") + emoji + QStringLiteral(" Ende");
+    ASSERT_NE(ParStartingWith(typed), nullptr);
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("gemacht ") + emoji)) << text.toStdString();
+        for (const TPdfFont& f : PdfFonts(pdf))
+            EXPECT_TRUE(f.Embedded) << f.Name.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji"), check);
+    check(OpenAndExport(saved));
+}
+
+// A parent's Arabic name in a German sentence of LibreOffice's letter, the
+// Latin spelling after it in parentheses: the blank and the opening
+// parenthesis after the Arabic words stand after them as typed, in the
+// window's PDF and once saved as RTF and opened again. Before, they were
+// turned round with the Arabic: a closing parenthesis stood left of the
+// name and "Ahmed)" touched it.
+TEST_F(PeerDocuments, AnArabicNameInAGermanSentenceKeepsTheParenthesesAfterIt) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-arabic-name.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Mitteilung der Schulleitung"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    const QString arabic = QStringLiteral("\u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F");
+    Type(QStringLiteral("Elternbrief von ") + arabic + QStringLiteral(" (Ahmed) heute"));
+    const auto check = [&](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto von = FindPdfWord(words, QStringLiteral("von"));
+        const auto latin = FindPdfWord(words, QStringLiteral("(Ahmed)"));
+        ASSERT_TRUE(von && latin) << PdfText(pdf).toStdString();
+        // Every Arabic word of the line stands between "von" and "(Ahmed)".
+        int between = 0;
+        for (const TPdfWord& w : words)
+            if (w.Page == von->Page && std::abs(w.YMin - von->YMin) < 3 &&
+                w.Text.contains(QChar(0x062D))) {
+                EXPECT_GT(w.XMin, von->XMax) << w.Text.toStdString();
+                EXPECT_LT(w.XMax, latin->XMin) << w.Text.toStdString();
+                ++between;
+            }
+        EXPECT_EQ(between, 2) << PdfText(pdf).toStdString();
+    };
+    check(SavePdf(QStringLiteral("letter-arabic-name.pdf")));
+    Grab(QStringLiteral("letter-arabic-name"));
+    const QString saved = Out() + QStringLiteral("letter-arabic-name-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}
+
+// Words pasted into LibreOffice's reply slip from a parent's e-mail, their
+// accents as characters of their own after the letter ("u" and U+0308) or
+// with a soft hyphen inside, are the words the dictionary knows and carry
+// no red mark; a word it does not know keeps its mark. Before, every such
+// word was marked as misspelt.
+TEST_F(PeerDocuments, PastedWordsWithAccentsAfterTheLetterAreNotMarkedAsMisspelt) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("reply-slip-spelling.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Sabine Sch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("Bu\u0308cher und Gru\u0308\u00dfe, Silben\u00adtrennung im "
+                                 "Fussball-Cafe\u0301"));
+    QApplication::clipboard()->setMimeData(mime);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    TParagraph* pasted = ParStartingWith(QStringLiteral("Bu\u0308cher"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(MisspeltWords(pasted).toStdString(), "Fussball");
+    Editor()->viewport()->repaint();
+    Grab(QStringLiteral("reply-slip-spelling"));
+}
+
+// Two emoji typed into LibreOffice's worksheet, the caret taken back over
+// the last word with the arrow key and one emoji deleted with Backspace:
+// the emoji goes whole, the other stays, and neither the window's PDF nor
+// the saved RTF as LibreOffice reads it holds a broken character. Before,
+// the arrow stopped between the halves of an emoji and Backspace took one
+// half, leaving a character no program can show.
+TEST_F(PeerDocuments, BackspaceAfterAnEmojiTakesItWhole) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-emoji-deleted.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString smile = QString::fromUtf8("\U0001F600"), thumb = QString::fromUtf8("\U0001F44D");
+    Type(QStringLiteral(" Gut gemacht "));
+    Key(Qt::Key_A, Qt::NoModifier, smile);
+    Key(Qt::Key_A, Qt::NoModifier, thumb);
+    Type(QStringLiteral(" Ende"));
+    for (int i = 0; i < 6; ++i)
+        Key(Qt::Key_Left);
+    Key(Qt::Key_Backspace);
+    const QString kept =
+        QStringLiteral("Ankreuzaufgabe Gut gemacht ") + thumb + QStringLiteral(" Ende");
+    ASSERT_NE(ParStartingWith(kept), nullptr)
+        << ParStartingWith(QStringLiteral("Ankreuz"))->Text().toStdString();
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("gemacht ") + thumb + QStringLiteral(" Ende")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(smile)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-emoji-deleted"), check);
+    check(OpenAndExport(saved));
+}
+
+// A task copied from a web page whose HTML writes the signs of mathematics
+// and the Greek letters by name ("&le;", "&pi;"), pasted into LibreOffice's
+// worksheet: the signs are in the window's PDF, in the saved RTF opened
+// again and in LibreOffice's view of it. Before, "&le;" and the like stood
+// in the text as written.
+TEST_F(PeerDocuments, SignsNamedInAPastedWebPageAreShownAsSigns) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-signs.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Ankreuzaufgabe"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral(
+        "<html><body><p>Zusatz: x &le; 3, y &ge; 1, a &ne; b, &pi; &asymp; 3,14, &radic;2 "
+        "&rarr; &infin;, &alpha; + &beta; = 90&deg; &hellip;</p></body></html>"));
+    QApplication::clipboard()->setMimeData(mime);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const QString task = QStringLiteral(
+        "Zusatz: x \u2264 3, y \u2265 1, a \u2260 b, \u03C0 \u2248 3,14, \u221A2 \u2192 \u221E, "
+        "\u03B1 + \u03B2 = 90\u00B0 \u2026");
+    ASSERT_NE(ParStartingWith(task), nullptr)
+        << ParStartingWith(QStringLiteral("Zusatz"))->Text().toStdString();
+    const auto check = [&](const QString& pdf) {
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(task)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('&'))) << text.toStdString();
+    };
+    const QString saved = CheckPdfAndSavedRtf(QStringLiteral("worksheet-signs"), check);
+    check(OpenAndExport(saved));
+}
+
+// The father's Arabic name typed after the first name in a cell of
+// LibreOffice's class list (the typed text takes the writing font, the name
+// in the cell keeps its own): the blank between "Jonas" and the Arabic name
+// stays between them in the window's PDF and once saved as RTF and opened
+// again. Before, it went to the far side of the Arabic name, which then
+// touched "Jonas".
+TEST_F(PeerDocuments, AnArabicNameTypedIntoTheClassListKeepsTheBlankBeforeIt) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("class-list-arabic.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Jonas"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Type(QStringLiteral(" \u0623\u062D\u0645\u062F (Ahmed)"));
+    const auto check = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        const auto jonas = FindPdfWord(words, QStringLiteral("Jonas"));
+        ASSERT_TRUE(jonas.has_value()) << PdfText(pdf).toStdString();
+        bool found = false;
+        for (const TPdfWord& w : words)
+            if (w.Page == jonas->Page && std::abs(w.YMin - jonas->YMin) < 3 &&
+                w.Text.contains(QChar(0x062D))) {
+                found = true;
+                // A blank's width apart: 2.25 points at 9 points.
+                EXPECT_GT(w.XMin - jonas->XMax, 1.5) << w.Text.toStdString();
+            }
+        EXPECT_TRUE(found) << PdfText(pdf).toStdString();
+    };
+    check(SavePdf(QStringLiteral("class-list-arabic.pdf")));
+    Grab(QStringLiteral("class-list-arabic"));
+    const QString saved = Out() + QStringLiteral("class-list-arabic-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}

@@ -139,6 +139,30 @@ TEST_F(KeyboardTest, TypedCharactersAppearAfterTheFlushWithOneReformatAndOneRepa
     EXPECT_EQ(paints, 1);
 }
 
+// A key whose text is more than one code unit (an emoji from the
+// keyboard's emoji picker is a surrogate pair; a dead key that combines
+// with nothing gives the accent and the letter) types all of it, in order.
+TEST_F(KeyboardTest, AKeyOfSeveralCharactersTypesThemAll) {
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"surrogate pair", QString::fromUtf8("\U0001F600")},
+        {"accent and letter", QStringLiteral("^x")},
+        {"pair after a letter", QString::fromUtf8("a\U0001F44D")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Make({QStringLiteral("Hallo")});
+        Place(0, 5);
+        Key(Qt::Key_A, kNone, k.text);
+        Pump();
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("Hallo") + k.text});
+        EXPECT_EQ(cur->active_posinpar, 5 + k.text.size());
+        CheckArrays();
+    }
+}
+
 TEST_F(KeyboardTest, KeysThatKeepTheLineCountAreLaidOutInPlace) {
     // (A block of one paragraph is always laid out anew.)
     Make({QStringLiteral("Hallo Welt, ein Satz mit einigen Worten"), QStringLiteral("zwei")});
@@ -410,6 +434,40 @@ TEST_F(KeyboardTest, KeyMap) {
             EXPECT_EQ(cur->active_posinpar, c.wantPos);
         }
         EXPECT_EQ(cur->IsSelected(), c.selected);
+        CheckArrays();
+    }
+}
+
+// An emoji outside the basic plane is two code units in the text, but one
+// character for the keys: the caret steps over both, a selection of one
+// character takes both, Delete and Backspace take both. Before, half of it
+// was left behind (a broken character in the text and in every file).
+TEST_F(KeyboardTest, AnEmojiIsOneCharacterForTheKeys) {
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QStringList doc{QStringLiteral("ab") + emoji + QStringLiteral("cd")};
+    const QStringList gone{QStringLiteral("abcd")};
+    const KeyCase cases[] = {
+        {"Right before it", 0, 2, Qt::Key_Right, kNone, doc, 0, 4, false},
+        {"Left after it", 0, 4, Qt::Key_Left, kNone, doc, 0, 2, false},
+        {"Shift+Right selects it", 0, 2, Qt::Key_Right, kShift, doc, 0, 4, true},
+        {"Delete before it", 0, 2, Qt::Key_Delete, kNone, gone, 0, 2, false},
+        {"Backspace after it", 0, 4, Qt::Key_Backspace, kNone, gone, 0, 2, false},
+        {"Delete inside it", 0, 3, Qt::Key_Delete, kNone, gone, 0, 2, false},
+    };
+    Make(doc);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Body()->Clear(true);
+        Body()->FirstPar()->SetText(doc[0]);
+        Doc()->NeedReformat(true);
+        edit->ReformatAll(true, false);
+        Place(c.par, c.pos);
+        Key(c.key, c.mods);
+        Pump();
+        EXPECT_EQ(Texts(), c.want);
+        EXPECT_EQ(cur->active_posinpar, c.wantPos);
+        EXPECT_EQ(cur->IsSelected(), c.selected);
+        if (c.selected) EXPECT_EQ(edit->SelText(), emoji);
         CheckArrays();
     }
 }

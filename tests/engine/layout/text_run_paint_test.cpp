@@ -34,7 +34,13 @@ TEST(TextRunPaint, CharactersAsWritten) {
          QStringLiteral("\u00E4\u00A0\u00FF")},
         {"a no-break hyphen as the font's hyphen", QStringLiteral("a\u2011b"), -1,
          QStringLiteral("a-b")},
-        {"zero-width Latin mark is a blank", QStringLiteral("a\u0301b"), 1, QStringLiteral("a b")},
+        {"zero-width Latin letter is a blank", QStringLiteral("axb"), 1, QStringLiteral("a b")},
+        {"zero-width combining accent stays", QStringLiteral("e\u0301b"), 1,
+         QStringLiteral("e\u0301b")},
+        {"accents stacked on one letter stay", QStringLiteral("e\u0302\u0303n"), 2,
+         QStringLiteral("e\u0302\u0303n")},
+        {"zero-width grapheme joiner is a blank", QStringLiteral("a\u034Fb"), 1,
+         QStringLiteral("a b")},
         {"zero-width Arabic mark stays", QStringLiteral("\u0628\u064E\u0628"), 1,
          QStringLiteral("\u0628\u064E\u0628")},
         {"zero-width Hebrew point stays", QStringLiteral("\u05D0\u05B8\u05D1"), 1,
@@ -119,7 +125,47 @@ TEST(TextRunPaint, RightToLeftRunsKeepTheirCaretPositions) {
     ASSERT_TRUE(p->GetRTLCursorPos(3, x, h, w));
     // Width 10; a right-to-left position keeps its direction in the sign.
     EXPECT_EQ(std::abs(w), 10);
-    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("ab |\u05D0\u05D1\u05D2 |cd"));
+    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("ab |\u05D0\u05D1\u05D2| cd"));
+}
+
+TEST(TextRunPaint, BlanksAndPunctuationAfterRightToLeftTextGoWithTheParagraph) {
+    // In a left-to-right paragraph the blanks and punctuation between a
+    // right-to-left word and the text after it, or at the line's end, are
+    // written left to right after the word, not turned round with it (an
+    // opening parenthesis written as a closing one left of the word).
+    const struct {
+        const char* name;
+        QString text;
+        QString runs;
+    } cases[] = {
+        {"blank before Latin", QStringLiteral("ab \u05D0\u05D1 cd"),
+         QStringLiteral("ab |\u05D0\u05D1| cd")},
+        {"parenthesis before Latin",
+         QStringLiteral("von \u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F (Ahmed) heute"),
+         QStringLiteral("von |\u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F| (Ahmed) heute")},
+        {"full stop at the end", QStringLiteral("ab \u05D0\u05D1."),
+         QStringLiteral("ab |\u05D0\u05D1|.")},
+        {"parentheses round right-to-left text", QStringLiteral("ab \u05D0 (\u05D1) cd"),
+         QStringLiteral("ab |\u05D0 (\u05D1)| cd")},
+        {"right-to-left text alone", QStringLiteral("\u05D0\u05D1 (\u05D2)"),
+         QStringLiteral("\u05D0\u05D1 (\u05D2)")},
+    };
+    for (const auto& k : cases) {
+        PaintFixture f;
+        f.AddPar(k.text, f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        auto c = f.Paint();
+        EXPECT_EQ(PaintFixture::Texts(*c), k.runs) << k.name;
+    }
+    // The blank before the right-to-left word typed in another font than the
+    // Latin word before it stays between the two.
+    PaintFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("Jonas"), f.Attr(QStringLiteral("Arial")));
+    p->Insert(p->CharCount, QStringLiteral(" \u05D0\u05D1 (Ahmed)"),
+              f.Attr(QStringLiteral("Times New Roman")));
+    f.Layout();
+    auto c = f.Paint();
+    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("Jonas| |\u05D0\u05D1| (Ahmed)"));
 }
 
 TEST(TextRunPaint, HostileInput) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 using namespace kesto::platform;
 
 namespace {
@@ -459,4 +462,63 @@ TEST(CanvasText, PdfEmbedsTheFontOnceInsteadOfOutlines) {
     EXPECT_LT(pdf.size(), 200000);
     file.close();
     QFile::remove(path);
+}
+
+TEST(CanvasText, CombiningAccentsStandOverTheirLetters) {
+    // A letter and a combining accent after it, with the advances the
+    // layout gives them (the accent none of its own): the middle of the
+    // accent's ink, above the letter's, stands over the letter's ink, and
+    // the character after them stays where the letter's advance puts it.
+    struct Case {
+        const char* name;
+        QString text;
+    } const cases[] = {
+        {"tilde drawn from the pen", QStringLiteral("e\u0303x")},
+        {"circumflex drawn round the pen", QStringLiteral("a\u0302x")},
+        {"acute drawn back over the letter", QStringLiteral("e\u0301x")},
+        {"two accents on one letter", QStringLiteral("e\u0302\u0303x")},
+    };
+    const auto columns = [](const QImage& img, int fromY, int toY) {
+        int left = INT_MAX, right = -1;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 160) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair(left, right);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QImage letter = White(200, 120), run = White(200, 120), plain = White(200, 120);
+        std::vector<int> advances;
+        {
+            PainterCanvas c(letter, 96, 96);
+            c.setFont(Sans(60));
+            c.drawText(10, 100, k.text.left(1));
+            PainterCanvas r(run, 96, 96);
+            r.setFont(Sans(60));
+            const int letterAdvance = r.textAdvances(k.text.left(1))[0];
+            advances.assign(size_t(k.text.size()), 0);
+            advances[0] = letterAdvance;
+            advances.back() = r.textAdvances(QStringLiteral("x"))[0];
+            r.drawTextRun(TextAt(QPoint(10, 100), k.text, advances));
+            PainterCanvas p(plain, 96, 96);
+            p.setFont(Sans(60));
+            p.drawTextRun(TextAt(QPoint(10, 100), k.text.left(1) + QLatin1Char('x'),
+                                 {advances.front(), advances.back()}));
+        }
+        // The letter reaches up to row `top`; the accent lies above it.
+        int top = 0;
+        while (top < letter.height() && columns(letter, top, top + 1).second < 0)
+            ++top;
+        const auto [left, right] = columns(letter, top, letter.height());
+        const auto [accentLeft, accentRight] = columns(run, 0, top - 2);
+        ASSERT_GE(accentRight, 0) << "no accent drawn";
+        const int middle = (accentLeft + accentRight) / 2;
+        EXPECT_GE(middle, left) << left << ".." << right;
+        EXPECT_LE(middle, right) << left << ".." << right;
+        // The "x" after them stands where it stands without the accent.
+        EXPECT_EQ(columns(run, top + 4, run.height()), columns(plain, top + 4, plain.height()));
+    }
 }

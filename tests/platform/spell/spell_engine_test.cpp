@@ -69,10 +69,28 @@ TEST_F(SpellEngineTest, AnswersOfTheGermanDictionary) {
     const struct {
         const char* word;
         bool acceptable;
-    } cases[] = {{"Haus", true},   {"Hsus", false}, {"Klassenarbeit", true}, {"Schülerinnen", true},
-                 {"Straße", true}, {"groß", true},  {"nass", true},          {"Hsusarbeit", false},
-                 {"HSUS", true},   {"Hsus2", true}, {"www.hsus.de", true},   {"HAus", false},
-                 {"z.B.", true}};
+    } cases[] = {{"Haus", true},
+                 {"Hsus", false},
+                 {"Klassenarbeit", true},
+                 {"Schülerinnen", true},
+                 {"Straße", true},
+                 {"groß", true},
+                 {"nass", true},
+                 {"Hsusarbeit", false},
+                 {"HSUS", true},
+                 {"Hsus2", true},
+                 {"www.hsus.de", true},
+                 {"HAus", false},
+                 {"z.B.", true},
+                 // Accents as characters of their own after the letter, and
+                 // soft hyphens, are the same word.
+                 {"Bu\u0308cher", true},
+                 {"Gru\u0308\u00dfe", true},
+                 {"Caf\u00e9", true},
+                 {"Cafe\u0301", true},
+                 {"Silben\u00adtrennung", true},
+                 {"Hsu\u0308s", false},
+                 {"Hs\u00adus", false}};
     for (const auto& c : cases)
         EXPECT_EQ(spell.WordAcceptable(QString::fromUtf8(c.word)), c.acceptable) << c.word;
     EXPECT_TRUE(spell.Suggest("Hsus").contains("Haus"));
