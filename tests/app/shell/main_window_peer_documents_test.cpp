@@ -7,6 +7,7 @@
 #include "modal_dialogs.h"
 
 #include "app/school/editor_forms_registry.h"
+#include "app/school/field_dialogs.h"
 #include "engine/accessories/border_dialog.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/one_style_dialog.h"
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -3254,4 +3256,40 @@ TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
     Grab(QStringLiteral("np33-ende"));
     const QString last = Out() + QStringLiteral("np33-ende.rtf");
     EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
+}
+
+// A check box put at the end of the question of LibreOffice's worksheet
+// through "Ankreuzfelder..." ("Ankreuzfeld (Quadrat)", "Einfügen"), and
+// the answer typed at once: the answer follows the box on its line, in the
+// window's PDF and once saved as RTF and opened again. Before, the caret
+// went a step past the box, and the answer began the next line.
+TEST_F(PeerDocuments, AnAnswerTypedAfterAnInsertedCheckBoxFollowsTheBox) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-answer.rtf")));
+    // The program fills its dialog registry at start; the window alone does not.
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" "));
+    Menus().mnuAnkreuzfelder->trigger();
+    PumpEvents();
+    auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->cbFormatAKF->setCurrentText(QStringLiteral("Ankreuzfeld (Quadrat)"));
+    dialog->btEinfuegen->click();
+    dialog->close();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Type(QStringLiteral(" keiner"));
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string answered = "Welcher Bruch ist größer als 1/2? Kreuze an. ☐ keiner";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-answer.pdf"))), answered);
+    Grab(QStringLiteral("worksheet-answer"));
+    SaveAndOpenAgain(Out() + QStringLiteral("worksheet-answer-saved.rtf"));
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-answer-again.pdf"))), answered);
 }
