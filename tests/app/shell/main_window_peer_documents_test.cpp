@@ -3293,3 +3293,56 @@ TEST_F(PeerDocuments, AnAnswerTypedAfterAnInsertedCheckBoxFollowsTheBox) {
     SaveAndOpenAgain(Out() + QStringLiteral("worksheet-answer-saved.rtf"));
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-answer-again.pdf"))), answered);
 }
+
+// A check box "X oder Leer" put behind the question of LibreOffice's
+// worksheet, "keiner" typed after it, and the box ticked with a click in the
+// window: the window lays the line out anew at once, so "keiner" stands
+// where a fresh layout puts it, right of the "X", and the PDF shows
+// "Kreuze an. X keiner". Before, the "X" was drawn in the width of the
+// blank it replaced, over the word after it, until the page was laid out
+// again.
+TEST_F(PeerDocuments, ACheckBoxTickedWithAClickMakesRoomForItsMark) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-ticked.rtf")));
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    const int32_t at = par->CharCount + 1;
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" "));
+    Menus().mnuAnkreuzfelder->trigger();
+    PumpEvents();
+    auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->cbFormatAKF->setCurrentText(QStringLiteral("X oder Leer"));
+    dialog->btEinfuegen->click();
+    dialog->close();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Type(QStringLiteral(" keiner"));
+    TWPTextObj* box = par->GetObjectRef(at);
+    ASSERT_NE(box, nullptr);
+    // Where the box and the blank after it stand in the window.
+    const auto xOf = [&](int32_t pos) {
+        int32_t k = -1, x = 0, y = 0;
+        EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
+                                                         {wpUseBaseline, wpCalcScrolling}));
+        return QPoint(x, y);
+    };
+    const QPoint left = xOf(at), right = xOf(at + 1);
+    ClickAt(QPoint((left.x() + right.x()) / 2, left.y() - 4));
+    ASSERT_EQ(box->Params(), QStringLiteral("true"));
+    Grab(QStringLiteral("worksheet-ticked"));
+    const int32_t shown = xOf(at + 1).x();
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(shown, xOf(at + 1).x());
+    EXPECT_GT(shown, right.x());
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-ticked.pdf"))),
+              "Welcher Bruch ist größer als 1/2? Kreuze an. X keiner");
+}
