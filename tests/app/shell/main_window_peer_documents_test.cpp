@@ -3346,3 +3346,54 @@ TEST_F(PeerDocuments, ACheckBoxTickedWithAClickMakesRoomForItsMark) {
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-ticked.pdf"))),
               "Welcher Bruch ist größer als 1/2? Kreuze an. X keiner");
 }
+
+// Two check boxes put behind the question of LibreOffice's worksheet
+// through "Ankreuzfelder..." ("X oder Leer", then "Ankreuzfeld (Quadrat)"),
+// the first ticked with a click, and the worksheet saved as RTF: LibreOffice
+// shows the marks the window shows ("Kreuze an. X ☐ keiner"), and the
+// program opens the file with the boxes as they were. Before, LibreOffice
+// showed the boxes' states as words: "Kreuze an. true false keiner".
+TEST_F(PeerDocuments, CheckBoxesSavedAsRtfShowTheirMarksInOtherPrograms) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-marks.rtf")));
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    const int32_t at = par->CharCount + 1;
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    for (const char* entry : {"X oder Leer", "Ankreuzfeld (Quadrat)"}) {
+        Type(QStringLiteral(" "));
+        Menus().mnuAnkreuzfelder->trigger();
+        PumpEvents();
+        auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbFormatAKF->setCurrentText(QString::fromUtf8(entry));
+        dialog->btEinfuegen->click();
+        dialog->close();
+        PumpEvents();
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+    }
+    Type(QStringLiteral(" keiner"));
+    const auto point = [&](int32_t pos) {
+        int32_t k = -1, x = 0, y = 0;
+        EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
+                                                         {wpUseBaseline, wpCalcScrolling}));
+        return QPoint(x, y);
+    };
+    const QPoint left = point(at), right = point(at + 1);
+    ClickAt(QPoint((left.x() + right.x()) / 2, left.y() - 4));
+    ASSERT_EQ(par->GetObjectRef(at)->Params(), QStringLiteral("true"));
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string marks = "Welcher Bruch ist größer als 1/2? Kreuze an. X ☐ keiner";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-marks.pdf"))), marks);
+    const QString saved = Out() + QStringLiteral("worksheet-marks-saved.rtf");
+    SaveAs(saved);
+    EXPECT_EQ(line(PeerPdfOf(saved)), marks);
+    OpenForKeys(saved);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-marks-again.pdf"))), marks);
+    Grab(QStringLiteral("worksheet-marks-again"));
+}
