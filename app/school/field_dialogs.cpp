@@ -2,6 +2,7 @@
 
 #include "app/school/school_data.h"
 #include "app/shell/field_names.h"
+#include "engine/document/data_cursor.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/font_resolver.h"
@@ -311,19 +312,23 @@ void TfrmWPAnkreuzfeld::Insert() {
     const QString name = eFeldName->text().trimmed();
     // A field name is always the third "#"-separated part of the source.
     const QString named = name.isEmpty() ? QString() : u'#' + name;
+    verbora::TWPTextObj* box = nullptr;
     if (entry == kCheckBoxEntry) {
-        if (!editor->InputTextFieldName(QString::fromLatin1(verbora::WPFieldFORMCHECKBOX),
-                                        kFormCheckBoxSource + named, kCheckBoxFalse))
-            return;
-        editor->CPMoveNext();
+        box = editor->InputTextFieldName(QString::fromLatin1(verbora::WPFieldFORMCHECKBOX),
+                                         kFormCheckBoxSource + named, kCheckBoxFalse);
     } else {
         QString source;
         for (const CheckBoxEntry& e : KtCheckBoxEntries())
             if (QString::fromUtf8(e.entry) == entry) source = QString::fromUtf8(e.source);
-        if (!editor->InputTextFieldName(kAnkreuzfeld, source + named, kCheckBoxFalse)) return;
+        box = editor->InputTextFieldName(kAnkreuzfeld, source + named, kCheckBoxFalse);
     }
+    if (!box) return;
     editor->setFocus();
-    editor->CPMoveNext();
+    // What is typed next follows the box: the caret goes right behind it
+    // (the insertion may already have put it there; a step further would
+    // pass the next character or go into the next paragraph).
+    if (verbora::TWPRTFDataCursor* cur = editor->TextCursor(); cur && box->ParentPar())
+        cur->MoveTo(box->ParentPar(), box->ParentPosInPar() + 1);
     editor->SetModified(true);
 }
 

@@ -69,9 +69,11 @@ bool& KtInsertOwnLetterhead() {
 
 void KtVUVStartup() {
     Values() = UnitValues();
+    FieldResultHook() = CheckBoxResultText;
 }
 
 void KtVUVShutdown() {
+    FieldResultHook() = {};
     Values().Letterhead.clear();
     Values().LetterheadCopy.clear();
 }

@@ -114,6 +114,10 @@ bool TextObjGetText(verbora::TWPCustomRtfEdit* editor, kesto::platform::Canvas* 
                     verbora::TWPTextObj* obj, QString& text);
 QString GetCheckboxText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
 QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
+// What a check box ("ANKREUZFELD", "CHECKBOX") shows, for the files other
+// programs read: its mark as a character ("☑", "○") or its text ("X",
+// "Richtig"); empty for any other field.
+QString CheckBoxResultText(const verbora::TWPTextObj* obj);
 bool IsObjChecked(const verbora::TWPTextObj* obj);
 // The editor's word count, kept until its text changes: "WORTZAHL" is
 // answered per field and per paint and the status bar asks after every

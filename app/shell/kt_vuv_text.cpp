@@ -1,5 +1,6 @@
 // The display texts of the program's text fields ("DATUM", "SEITENZAHL",
 // ...) and of its check boxes.
+#include "app/shell/field_names.h"
 #include "app/shell/kt_vuv.h"
 
 #include "app/shell/kt_date.h"
@@ -299,6 +300,15 @@ QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
         text = (IsObjChecked(obj) ? parts.value(0) : parts.value(1)).trimmed();
     }
     return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+QString CheckBoxResultText(const TWPTextObj* obj) {
+    if (!obj || obj->ObjType() != wpobjTextObject) return {};
+    // Without a canvas the marks come as the characters they stand for.
+    auto* field = const_cast<TWPTextObj*>(obj);
+    if (obj->Name() == kAnkreuzfeld) return GetAnkreuzfeldText(nullptr, field);
+    if (obj->Name() == kCheckBoxField) return GetCheckboxText(nullptr, field);
+    return {};
 }
 
 bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, TWPTextObj* obj,

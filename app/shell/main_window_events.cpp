@@ -261,6 +261,12 @@ void TfrmText::EditorTextObjectMouseDown(TWPTextObj* obj, bool rightButton) {
         SetObjChecked(obj, !IsObjChecked(obj));
     FEditor->SetModified(true);
     FEditor->IgnoreMouse();
+    // The mark of the other state may be wider or narrower ("X" or a blank,
+    // "Richtig" or "Falsch"): its line is measured and laid out anew.
+    if (TParagraph* par = obj->ParentPar()) {
+        par->prop.insert(paprMustInit);
+        FEditor->DelayedReformat();
+    }
     FEditor->Invalidate();
     if (check) FEditor->Refresh();
 }

@@ -374,6 +374,9 @@ private:
     std::vector<TWPTextObj*> FOpenSpans;
     TWPTextObj* FMergeField = nullptr;
     TWPTextObj* FLastTextObj = nullptr;
+    // The value a field's element gives apart from the text it shows (a
+    // check box's state beside its mark); empty when the text is the value.
+    QString FLastTextObjParams;
     QString FLastImageName;
     // The tag handled last was a table's.
     bool FLastTagWasTable = false;

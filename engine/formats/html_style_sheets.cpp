@@ -108,7 +108,8 @@ void TWPHTMLReader::EndCollect() {
         if (!FLoadBodyOnly && !OptOnlyBody() && !OptNoPageInfo())
             ApplyPageRule(FRTFDataCollection->Header(), text);
     } else if (name == QLatin1String("textobj")) {
-        if (FLastTextObj) FLastTextObj->SetParams(text);
+        // The text is the value unless the element gave the value apart.
+        if (FLastTextObj && FLastTextObjParams.isEmpty()) FLastTextObj->SetParams(text);
     } else if (name.startsWith(QLatin1String(kScriptVariable))) {
         if (html & WPLoadHTMLOptionBit(loIgnoreEmbeddedScript)) return;
         if (auto* vars = FRTFDataCollection->RTFVariables()) vars->SetString(name, text);

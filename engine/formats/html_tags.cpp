@@ -882,6 +882,9 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             FLastTextObj = AppendTextObject(wpobjTextObject, Value(tag, wpmn_name), false, false,
                                             Value(tag, "source"));
             if (FLastTextObj) FLastTextObj->SetIParam(tag.ParamValue(QStringLiteral("iparam"), 0));
+            FLastTextObjParams = Value(tag, "params");
+            if (FLastTextObj && !FLastTextObjParams.isEmpty())
+                FLastTextObj->SetParams(FLastTextObjParams);
             if (!empty) {
                 FCollect = true;
                 FCollected.clear();

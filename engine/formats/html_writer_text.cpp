@@ -687,6 +687,12 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
     bool ok = Raw("<textobj") && Attr("name", obj->Name());
     if (!obj->Source().isEmpty()) ok = ok && Attr("source", obj->Source());
     if (obj->IParam() > 0) ok = ok && AttrRaw("iparam", QString::number(obj->IParam()));
+    // A field whose value is not what it shows (a check box's state and its
+    // mark): the value goes apart, the element's text is what browsers show.
+    const TWPFieldResultHook& result = FieldResultHook();
+    if (const QString shown = result ? result(obj) : QString(); !shown.isEmpty())
+        return ok && Attr("params", obj->Params()) && Raw(">") && WriteHTMLString(shown) &&
+               Raw("</textobj>");
     if (obj->Params().isEmpty()) return ok && Raw("/>");
     ok = ok && Raw(">");
     const bool footnoteNumber =

@@ -174,6 +174,8 @@ public:
     QString FOpeningName;
     // "fldlock": the result in the file stays what the field shows.
     bool FLocked = false;
+    // A "wpfldparam" group gave the field's value apart from its result.
+    bool FParamsGiven = false;
     // A linked picture's field ("INCLUDEPICTURE"): the count of pictures
     // read before its result (-1 without one), and whether the engine's
     // own object data before the field made its picture already.

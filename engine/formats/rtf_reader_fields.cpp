@@ -251,9 +251,17 @@ void TWPRTFReader::StartFieldResult() {
         toString();
     } else {
         PrepareParagraph();
+        // A value given apart (a check box's state) is the field's own; the
+        // result is only what it showed (its mark) and is passed over.
+        const QString given = b->FParamsGiven ? FCurrentString : QString();
         FCurrentString.clear();
         FCurrentStringToObject = AppendTextObject(wpobjTextObject, w, false, false, b->GetRest());
-        toString();
+        if (b->FParamsGiven) {
+            FCurrentString = given;
+            SetDest(rdsSkip);
+        } else {
+            toString();
+        }
     }
 }
 

@@ -243,9 +243,10 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         StartFieldInstruction();
         break;
     case rtfaWpfldparam:
-        if (FStack->InField)
+        if (FStack->InField) {
+            if (TWPStringBuilderReadRTF* b = FStack->LastStringBuilder()) b->FParamsGiven = true;
             collect(rdsFieldParams);
-        else
+        } else
             SetDest(rdsSkip);
         break;
     case rtfaWpparname:

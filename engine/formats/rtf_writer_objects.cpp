@@ -570,7 +570,15 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
               WriteTranslatedString(obj->Name());
     const QString source = obj->StoredSource();
     if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
-    ok = ok && Raw("}}{\\*\\fldrslt{");
+    ok = ok && Raw("}}");
+    // A field whose value is not what it shows (a check box's state and its
+    // mark): the value goes apart, the result is what other programs show.
+    const TWPFieldResultHook& result = FieldResultHook();
+    if (const QString shown = result ? result(obj) : QString(); !shown.isEmpty()) {
+        if (!FOptNoVerboraProps) ok = ok && Group("{\\*\\wpfldparam{", obj->Params(), "}}");
+        return ok && Raw("{\\*\\fldrslt{") && WriteTranslatedString(shown) && Raw("}}}");
+    }
+    ok = ok && Raw("{\\*\\fldrslt{");
     if (!NameIs(obj, WPSymbolObjectName))
         return ok && WriteTranslatedString(obj->Params()) && Raw("}}}");
     // The result shows the symbol alone; the reader takes none of it but

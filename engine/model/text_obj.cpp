@@ -687,4 +687,9 @@ void TWPTextObj::Assign(TWPTextObj* Source) {
     if (Source->FObjRef && FParentParObj) TakeObjectOf(Source, FParentParObj);
 }
 
+TWPFieldResultHook& FieldResultHook() {
+    static TWPFieldResultHook hook;
+    return hook;
+}
+
 } // namespace verbora

@@ -163,6 +163,12 @@ using TWPTextObjPaintEvent =
 using TWPTextObjNotifyEvent = std::function<void(TWPTextObj* Sender)>;
 using TWPTextObjCheckProtectionEvent = std::function<bool(void* Engine, TWPTextObj* Sender)>;
 
+// What a field shows where its stored value is not the shown text (a check
+// box keeps its state and shows a mark): given by the program for the files
+// other programs read, empty for any other field or without a program.
+using TWPFieldResultHook = std::function<QString(const TWPTextObj* field)>;
+TWPFieldResultHook& FieldResultHook();
+
 // The IParam of a footnote object whose text belongs at the end of the
 // document (an endnote); footnotes keep 0.
 inline constexpr int32_t WPNoteIsEndnote = 1;

@@ -244,6 +244,34 @@ TEST_F(FieldDialogsTest, CheckBoxDialogInsertsMarkedObjects) {
     Editor()->SetReadonly(false);
 }
 
+// Text typed after "Einfügen" follows the box at once: the caret stands
+// right behind it, in the middle of a line and at the end of a paragraph
+// that another follows. Before, the caret went one step further: typing
+// went past the next character, or into the next paragraph.
+TEST_F(FieldDialogsTest, TheCaretStandsRightBehindAnInsertedCheckBox) {
+    const struct {
+        const char* entry;
+        int32_t at; // where the box goes in "Ja  Nein"
+    } rows[] = {
+        {"Ankreuzfeld (Quadrat)", 3}, {"X oder Leer", 3},         {"Check-Box", 3},
+        {"Ankreuzfeld (Kreis)", 8},   {"Richtig oder Falsch", 8}, {"Check-Box", 8},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.entry) + " at " + std::to_string(r.at));
+        OpenText({QStringLiteral("Ja  Nein"), QStringLiteral("Weiter")});
+        Editor()->SetCPPosition(r.at);
+        TfrmWPAnkreuzfeld* b = Box();
+        ASSERT_NE(b, nullptr);
+        b->cbFormatAKF->setCurrentText(QString::fromUtf8(r.entry));
+        b->eFeldName->clear();
+        b->btEinfuegen->click();
+        TParagraph* first = Editor()->Memo()->Body()->FirstPar();
+        ASSERT_NE(first->GetObjectRef(r.at), nullptr);
+        EXPECT_EQ(Editor()->ActiveParagraph(), first);
+        EXPECT_EQ(Editor()->TextCursor()->active_posinpar, r.at + 1);
+    }
+}
+
 // The box of a check box, as the window shows it: the dark pixels of the
 // editor around the object at `pos` of the first paragraph (its width, from
 // a line height above the base line to a little below it).

@@ -186,6 +186,42 @@ TEST_F(MainWindowEvents, ClickOnCheckBoxesInvertsThemWithoutTheEditorSeeingTheCl
     EXPECT_TRUE(Popups.empty());
 }
 
+// A click that changes what a check box shows lays its line out anew: the
+// text after it moves by the width the new mark needs, on screen at once as
+// after a fresh layout. Before, the mark of the other state was drawn in
+// the width of the first one ("X" over the blank, a cut circle).
+TEST_F(MainWindowEvents, AClickedCheckBoxTakesTheWidthOfItsNewMark) {
+    for (const char* source : {"X# ", "_KestoAKFR", "[OK]#[  ]", "Erf\xc3\xbcllt#Nicht"}) {
+        SCOPED_TRACE(source);
+        OpenText("Ja Nein\\par");
+        Editor()->SetCPPosition(3);
+        TWPTextObj* box = Editor()->InputTextFieldName(
+            QStringLiteral("ANKREUZFELD"), QString::fromUtf8(source), QStringLiteral("false"));
+        ASSERT_NE(box, nullptr);
+        Editor()->ReformatAll(false, true);
+        PumpEvents();
+        TParagraph* par = box->ParentPar();
+        const int32_t after = box->ParentPosInPar() + 1;
+        const auto left = [&] {
+            int32_t k = -1, x = 0, y = 0;
+            EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, after, k, x, y,
+                                                             {wpUseBaseline}));
+            return x;
+        };
+        const int32_t unchecked = left();
+        TextObjectDown(box);
+        Editor()->SetIgnoreMouse(false);
+        ASSERT_EQ(box->Params(), QStringLiteral("true"));
+        PumpEvents();
+        const int32_t shown = left();
+        Editor()->ReformatAll(true, true);
+        PumpEvents();
+        const int32_t fresh = left();
+        EXPECT_NE(fresh, unchecked) << "the two marks are as wide";
+        EXPECT_EQ(shown, fresh);
+    }
+}
+
 TEST_F(MainWindowEvents, TextObjectsShowTheTextOfTheGlue) {
     OpenText("Brief\\par");
     // The window's own handler, as the window bound it.

@@ -8,6 +8,7 @@
 #include "modal_dialogs.h"
 
 #include "app/school/editor_forms_registry.h"
+#include "app/school/field_dialogs.h"
 #include "engine/accessories/border_dialog.h"
 #include "engine/accessories/header_footer_manager.h"
 #include "engine/accessories/one_style_dialog.h"
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -3585,4 +3587,144 @@ TEST_F(PeerDocuments, AnArabicNameTypedIntoTheClassListKeepsTheBlankBeforeIt) {
     const QString saved = Out() + QStringLiteral("class-list-arabic-saved.rtf");
     SaveAs(saved);
     check(OpenAndExport(saved));
+}
+
+// A check box put at the end of the question of LibreOffice's worksheet
+// through "Ankreuzfelder..." ("Ankreuzfeld (Quadrat)", "Einfügen"), and
+// the answer typed at once: the answer follows the box on its line, in the
+// window's PDF and once saved as RTF and opened again. Before, the caret
+// went a step past the box, and the answer began the next line.
+TEST_F(PeerDocuments, AnAnswerTypedAfterAnInsertedCheckBoxFollowsTheBox) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-answer.rtf")));
+    // The program fills its dialog registry at start; the window alone does not.
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" "));
+    Menus().mnuAnkreuzfelder->trigger();
+    PumpEvents();
+    auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->cbFormatAKF->setCurrentText(QStringLiteral("Ankreuzfeld (Quadrat)"));
+    dialog->btEinfuegen->click();
+    dialog->close();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Type(QStringLiteral(" keiner"));
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string answered = "Welcher Bruch ist größer als 1/2? Kreuze an. ☐ keiner";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-answer.pdf"))), answered);
+    Grab(QStringLiteral("worksheet-answer"));
+    SaveAndOpenAgain(Out() + QStringLiteral("worksheet-answer-saved.rtf"));
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-answer-again.pdf"))), answered);
+}
+
+// A check box "X oder Leer" put behind the question of LibreOffice's
+// worksheet, "keiner" typed after it, and the box ticked with a click in the
+// window: the window lays the line out anew at once, so "keiner" stands
+// where a fresh layout puts it, right of the "X", and the PDF shows
+// "Kreuze an. X keiner". Before, the "X" was drawn in the width of the
+// blank it replaced, over the word after it, until the page was laid out
+// again.
+TEST_F(PeerDocuments, ACheckBoxTickedWithAClickMakesRoomForItsMark) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-ticked.rtf")));
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    const int32_t at = par->CharCount + 1;
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    Type(QStringLiteral(" "));
+    Menus().mnuAnkreuzfelder->trigger();
+    PumpEvents();
+    auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->cbFormatAKF->setCurrentText(QStringLiteral("X oder Leer"));
+    dialog->btEinfuegen->click();
+    dialog->close();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Type(QStringLiteral(" keiner"));
+    TWPTextObj* box = par->GetObjectRef(at);
+    ASSERT_NE(box, nullptr);
+    // Where the box and the blank after it stand in the window.
+    const auto xOf = [&](int32_t pos) {
+        int32_t k = -1, x = 0, y = 0;
+        EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
+                                                         {wpUseBaseline, wpCalcScrolling}));
+        return QPoint(x, y);
+    };
+    const QPoint left = xOf(at), right = xOf(at + 1);
+    ClickAt(QPoint((left.x() + right.x()) / 2, left.y() - 4));
+    ASSERT_EQ(box->Params(), QStringLiteral("true"));
+    Grab(QStringLiteral("worksheet-ticked"));
+    const int32_t shown = xOf(at + 1).x();
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(shown, xOf(at + 1).x());
+    EXPECT_GT(shown, right.x());
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-ticked.pdf"))),
+              "Welcher Bruch ist größer als 1/2? Kreuze an. X keiner");
+}
+
+// Two check boxes put behind the question of LibreOffice's worksheet
+// through "Ankreuzfelder..." ("X oder Leer", then "Ankreuzfeld (Quadrat)"),
+// the first ticked with a click, and the worksheet saved as RTF: LibreOffice
+// shows the marks the window shows ("Kreuze an. X ☐ keiner"), and the
+// program opens the file with the boxes as they were. Before, LibreOffice
+// showed the boxes' states as words: "Kreuze an. true false keiner".
+TEST_F(PeerDocuments, CheckBoxesSavedAsRtfShowTheirMarksInOtherPrograms) {
+    OpenForKeys(LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-marks.rtf")));
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Welcher Bruch"));
+    ASSERT_NE(par, nullptr);
+    const int32_t at = par->CharCount + 1;
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    for (const char* entry : {"X oder Leer", "Ankreuzfeld (Quadrat)"}) {
+        Type(QStringLiteral(" "));
+        Menus().mnuAnkreuzfelder->trigger();
+        PumpEvents();
+        auto* dialog = dynamic_cast<TfrmWPAnkreuzfeld*>(AnkreuzfeldDialog());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbFormatAKF->setCurrentText(QString::fromUtf8(entry));
+        dialog->btEinfuegen->click();
+        dialog->close();
+        PumpEvents();
+        QApplication::setActiveWindow(Window.get());
+        Editor()->SetFocus();
+    }
+    Type(QStringLiteral(" keiner"));
+    const auto point = [&](int32_t pos) {
+        int32_t k = -1, x = 0, y = 0;
+        EXPECT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
+                                                         {wpUseBaseline, wpCalcScrolling}));
+        return QPoint(x, y);
+    };
+    const QPoint left = point(at), right = point(at + 1);
+    ClickAt(QPoint((left.x() + right.x()) / 2, left.y() - 4));
+    ASSERT_EQ(par->GetObjectRef(at)->Params(), QStringLiteral("true"));
+    const auto line = [](const QString& pdf) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("Welcher Bruch"))) return l.simplified().toStdString();
+        return std::string();
+    };
+    const std::string marks = "Welcher Bruch ist größer als 1/2? Kreuze an. X ☐ keiner";
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-marks.pdf"))), marks);
+    const QString saved = Out() + QStringLiteral("worksheet-marks-saved.rtf");
+    SaveAs(saved);
+    EXPECT_EQ(line(PeerPdfOf(saved)), marks);
+    OpenForKeys(saved);
+    EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-marks-again.pdf"))), marks);
+    Grab(QStringLiteral("worksheet-marks-again"));
 }

@@ -1215,6 +1215,54 @@ TEST_F(HtmlWriter, FieldsLinksBookmarksAndSpans) {
     }
 }
 
+// A check box's element holds the mark browsers show, its state goes in
+// an attribute; read again the box has its state. Other fields' elements,
+// and pages written before (the state as the text), read as they did.
+TEST_F(HtmlWriter, AFieldKeepsItsValueApartFromTheTextItShows) {
+    struct Restore {
+        TWPFieldResultHook old = FieldResultHook();
+        ~Restore() { FieldResultHook() = old; }
+    } restore;
+    FieldResultHook() = [](const TWPTextObj* o) {
+        return o->NameIs(QStringLiteral("ANKREUZFELD")) ? QStringLiteral("X") : QString();
+    };
+    const struct {
+        const char* name;
+        const char* params;
+        QByteArray written;
+    } rows[] = {
+        {"ANKREUZFELD", "true",
+         "<textobj name=\"ANKREUZFELD\" source=\"X# \" params=\"true\">X</textobj>"},
+        {"MEINFELD", "Wert", "<textobj name=\"MEINFELD\" source=\"X# \">Wert</textobj>"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        First()->ClearText(true);
+        TWPTextObj* o = First()->Append(wpobjTextObject, QString::fromLatin1(r.name), 0);
+        o->SetSource(QStringLiteral("X# "));
+        o->SetParams(QString::fromLatin1(r.params));
+        const QByteArray out = Out(QStringLiteral("HTML-onlybody"));
+        EXPECT_EQ(out, QByteArray("<div>") + r.written + "</div>\r\n");
+        Document again;
+        TWPRTFDataBlock* read = testing::ReadAs(again.doc, out, QStringLiteral("HTML"));
+        ASSERT_NE(read, nullptr);
+        TWPTextObj* field = read->FirstPar()->GetObjectRef(0);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->Name(), QString::fromLatin1(r.name));
+        EXPECT_EQ(field->Params(), QString::fromLatin1(r.params));
+        // The mark is no text of the document.
+        EXPECT_FALSE(read->FirstPar()->Text().contains(QLatin1Char('X')));
+    }
+    Document old;
+    TWPRTFDataBlock* read = testing::ReadAs(
+        old.doc, "<div><textobj name=\"ANKREUZFELD\" source=\"X# \">true</textobj></div>",
+        QStringLiteral("HTML"));
+    ASSERT_NE(read, nullptr);
+    TWPTextObj* field = read->FirstPar()->GetObjectRef(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Params(), QStringLiteral("true"));
+}
+
 TEST_F(HtmlWriter, SymbolsEmojiAndCharacterObjects) {
     struct Case {
         QString source;

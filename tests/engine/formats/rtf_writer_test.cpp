@@ -2283,6 +2283,69 @@ TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
     }
 }
 
+// A field whose value is not what it shows (a check box: its state, and a
+// mark or a word) is written with its value apart and what it shows as the
+// result, so that other programs show the mark, not "true"; read again it
+// has its value back. Fields the program gives no result for, and files
+// written before (value as the result), read as they did.
+TEST_F(RtfWriter, AFieldKeepsItsValueApartFromTheResultItShows) {
+    struct Restore {
+        TWPFieldResultHook old = FieldResultHook();
+        ~Restore() { FieldResultHook() = old; }
+    } restore;
+    FieldResultHook() = [](const TWPTextObj* o) {
+        if (!o->NameIs(QStringLiteral("ANKREUZFELD"))) return QString();
+        return o->Params() == QLatin1String("true") ? QStringLiteral("Richtig")
+                                                    : QStringLiteral("\u2610");
+    };
+    const struct {
+        const char* name;
+        const char* params;
+        QByteArray written;
+    } rows[] = {
+        {"ANKREUZFELD", "true",
+         "{\\field{\\*\\fldinst{ANKREUZFELD Richtig#Falsch}}{\\*\\wpfldparam{true}}{\\*\\fldrslt{"
+         "Richtig}}}"},
+        {"ANKREUZFELD", "false",
+         "{\\field{\\*\\fldinst{ANKREUZFELD Richtig#Falsch}}{\\*\\wpfldparam{false}}{\\*\\fldrslt{"
+         "\\u9744 ?}}}"},
+        {"MEINFELD", "Wert",
+         "{\\field{\\*\\fldinst{MEINFELD Richtig#Falsch}}{\\*\\fldrslt{Wert}}}"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.params);
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("a"));
+        TWPTextObj* o = p->Append(wpobjTextObject, QString::fromLatin1(r.name), 0);
+        o->SetSource(QStringLiteral("Richtig#Falsch"));
+        o->SetParams(QString::fromLatin1(r.params));
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), 0);
+        const QByteArray rtf = Rtf();
+        EXPECT_TRUE(rtf.contains(r.written)) << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+        Document again;
+        TWPRTFDataBlock* read = testing::ReadAs(again.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(read, nullptr);
+        TParagraph* q = read->FirstPar();
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->Text(), QStringLiteral("ab"));
+        TWPTextObj* field = q->GetObjectRef(1);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->Name(), QString::fromLatin1(r.name));
+        EXPECT_EQ(field->Source(), QStringLiteral("Richtig#Falsch"));
+        EXPECT_EQ(field->Params(), QString::fromLatin1(r.params));
+    }
+    // A file of before: the value stands as the result.
+    Document old;
+    TWPRTFDataBlock* read = testing::ReadAs(
+        old.doc, "{\\rtf1 a{\\field{\\*\\fldinst{ANKREUZFELD X# }}{\\*\\fldrslt{true}}}b\\par}",
+        QStringLiteral("RTF"));
+    ASSERT_NE(read, nullptr);
+    TWPTextObj* field = read->FirstPar()->GetObjectRef(1);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Params(), QStringLiteral("true"));
+}
+
 TEST_F(RtfWriter, PicturesCarryTheObjectData) {
     TParagraph* p = First();
     p->SetText(QStringLiteral("a"));
