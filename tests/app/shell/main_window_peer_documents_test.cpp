@@ -3255,3 +3255,31 @@ TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
     const QString last = Out() + QStringLiteral("np33-ende.rtf");
     EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
 }
+
+// AbiWord's programme of a school party, a web page whose numbered items
+// stand three levels deep (each item in a list of its own inside the item
+// above it), saved through "Speichern unter" as a web page and opened
+// again: every item stands where it stood at the first opening. Before,
+// the saved page held the numbered lists one after the other, so that
+// "Schulleitung", "Rede", "Elternbeirat" and "Aufführung" stood at the
+// left margin under "Begrüßung".
+TEST_F(PeerDocuments, NestedNumberedItemsOfAWebPageKeepTheirLevelWhenSaved) {
+    const QString first = OpenAndExport(LooksCopy(QStringLiteral("html-nested-lists.abiword.html"),
+                                                  QStringLiteral("schulfest.html")));
+    const QString saved = Out() + QStringLiteral("schulfest-saved.html");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    for (const char* item : {"Begrüßung", "Schulleitung", "Rede", "Elternbeirat", "Aufführung"}) {
+        SCOPED_TRACE(item);
+        const auto before = FindPdfWord(PdfWords(first), QString::fromUtf8(item));
+        const auto after = FindPdfWord(PdfWords(again), QString::fromUtf8(item));
+        ASSERT_TRUE(before.has_value() && after.has_value()) << PdfText(again).toStdString();
+        EXPECT_NEAR(after->XMin, before->XMin, 0.5);
+    }
+    // The first level at the list's indent, each deeper one further right.
+    const auto x = [&](const char* item) {
+        return FindPdfWord(PdfWords(again), QString::fromUtf8(item))->XMin;
+    };
+    EXPECT_LT(x("Begrüßung"), x("Schulleitung"));
+    EXPECT_LT(x("Schulleitung"), x("Rede"));
+}
