@@ -10,6 +10,8 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
 
+#include <cstring>
+
 namespace verbora {
 
 RDSRoute RTFDestinationRoute(TWPRDS d) {
@@ -218,6 +220,33 @@ bool TWPRTFReader::PopGroupInFull() {
 
 // ---- destinations ------------------------------------------------------------
 
+bool TWPRTFReader::GroupAtHandEndsAParagraph() const {
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    int32_t depth = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t c = p[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth < 0) return false;
+        } else if (c == '\\' && i + 1 < count) {
+            int32_t end = i + 1;
+            while (end < count &&
+                   ((p[end] >= 'a' && p[end] <= 'z') || (p[end] >= 'A' && p[end] <= 'Z')))
+                ++end;
+            if (end == i + 1) {
+                ++i; // an escaped character (\{, \}, \\, \' ...)
+                continue;
+            }
+            if (end - i - 1 == 3 && std::memcmp(p + i + 1, "par", 3) == 0) return true;
+            i = end - 1;
+        }
+    }
+    // The group's end is not at hand: it stays the number text it says it is.
+    return false;
+}
+
 void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     FlushTextRun();
     if (FStack->AllIgnore) {
@@ -398,6 +427,10 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case rtfaListtext: // listtext: the number text before a numbered paragraph
         if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
             SetDest(rdsFormattedText);
+        else if (GroupAtHandEndsAParagraph())
+            // Whole paragraphs in the group (AbiWord writes the items of a
+            // list so): they are the document's text, read as any other.
+            SetDest(rdsNorm);
         else
             SetDest(rdsSkip);
         break;

@@ -3283,3 +3283,26 @@ TEST_F(PeerDocuments, NestedNumberedItemsOfAWebPageKeepTheirLevelWhenSaved) {
     EXPECT_LT(x("Begrüßung"), x("Schulleitung"));
     EXPECT_LT(x("Schulleitung"), x("Rede"));
 }
+
+// AbiWord's packing list for a class trip, as AbiWord writes a list it
+// cannot name in RTF: each item's paragraph inside a list's number text
+// group. The window's PDF shows the items, indented as the file gives
+// them, and so does another program's view of the document saved as RTF.
+// Before, every item was left out as a number text: the PDF held only
+// "Was wir mitnehmen:", "Der Ablauf:" and "Ende der Liste.".
+TEST_F(PeerDocuments, AbiWordsListItemsAreShownAndSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("lists.abiword.rtf"), QStringLiteral("packliste.rtf")));
+    CheckPdfAndSavedRtf(QStringLiteral("packliste"), [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const auto heading = FindPdfWord(words, QStringLiteral("Was"));
+        ASSERT_TRUE(heading.has_value()) << PdfText(pdf).toStdString();
+        for (const char* item :
+             {"Schlafsack", "Taschenlampe", "Wanderschuhe", "Anreise", "Zimmer", "Wanderung"}) {
+            const auto word = FindPdfWord(words, QString::fromUtf8(item));
+            ASSERT_TRUE(word.has_value()) << item << "\n" << PdfText(pdf).toStdString();
+            // At the items' indent, to the right of the text around them.
+            EXPECT_GT(word->XMin, heading->XMin + 20) << item;
+        }
+    });
+}
