@@ -397,6 +397,8 @@ TEST_F(WebPageSavedAgain, ListsNestedInAnItemKeepTheirLevel) {
          "<ol><li>Kapitel A</li></ol><ol><li>Kapitel B<ol><li>Punkt x</li></ol>"
          "<ol><li>Punkt y<ol><li>Kapitel C</li></ol></li></ol></li></ol>"
          "<ol><li>Kapitel D</li></ol>"},
+        {"in a cell", "<table><tr><td><ol><li>Zelle<ol><li>Tiefer</li></ol></li>"
+                      "<li>Weiter</li></ol></td></tr></table>"},
         {"bullets inside numbers", "<ol><li>Eins<ul><li>Punkt<ol><li>Tief</li></ol></li></ul>"
                                    "</li><li>Zwei</li></ol>"},
     };
