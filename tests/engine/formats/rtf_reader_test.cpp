@@ -520,6 +520,22 @@ TEST_F(RTFReader, AListTextGroupHoldingParagraphsIsText) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text);
     }
+    // From a file, whose bytes come in parts: the group goes on past the
+    // first part, at every place of its start before the part's end.
+    for (int shift = 0; shift < 40; shift += 3) {
+        SCOPED_TRACE(shift);
+        QByteArray rtf = "{\\rtf1 " + QByteArray(8170 + shift, 'x') + "\\par";
+        rtf += "{\\listtext\\pard\\fi-360\\li720{\\tab Eins}{\\par}}\\pard Ende.\\par}";
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(rtf);
+        file.seek(0);
+        Document other;
+        TWPRTFReader reader(&other.doc);
+        reader.SetOptions(QStringLiteral("RTF"));
+        TWPRTFDataBlock* block = reader.Parse(&file);
+        EXPECT_TRUE(S(Text(block)).ends_with("|\tEins|Ende.")) << S(Text(block)).substr(8170);
+    }
     Read("{\\rtf1{\\listtext\\pard\\fi-360\\li720{\\tab Eins}{\\par}}\\pard Ende.\\par}");
     ASSERT_NE(First(), nullptr);
     EXPECT_EQ(First()->AGetDef(WPAT_IndentLeft, 0), 720);
