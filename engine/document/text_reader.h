@@ -265,6 +265,12 @@ public:
         count = int32_t(std::min<ptrdiff_t>(FReadEnd - FReadCur, INT32_MAX));
         return FReadCur;
     }
+    // Up to max bytes of the input that follow the bytes at hand, without
+    // a read: nothing after them for memory, the stream's next bytes when
+    // the buffer holds the input's start only.
+    QByteArray PeekAfterBytesAtHand(int64_t max) const {
+        return FDirect || !fpin ? QByteArray() : fpin->peek(max);
+    }
     void SkipBytesAtHand(int32_t n) {
         if (n <= 0) return;
         n = int32_t(std::min<ptrdiff_t>(n, FReadEnd - FReadCur));

@@ -785,12 +785,17 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
 
     // Lists of other numbering styles end where a paragraph without
     // numbering level (none, or 0 of a single numbering style) or one of the
-    // same or a lower level begins.
+    // same or a lower level begins; a list of the paragraph's own numbering
+    // style ends where it begins at a lower level (one numbering style may
+    // number several levels, as the nested lists of a web page do).
     // Inside a table cell the lists around the table stay open.
     TWPHTMLWriterTableStack* t = par->Cell() ? OpenTable() : nullptr;
     TWPHTNumberRef* floor = t ? t->FNumStack : nullptr;
-    while (FNumStack && FNumStack != floor && FNumStack->NumStyle != numStyle &&
-           (!numStyle || level <= 0 || FNumStack->NumLevel >= level)) {
+    const auto endsHere = [&](const TWPHTNumberRef* e) {
+        if (e->NumStyle == numStyle) return level > 0 && e->NumLevel > level;
+        return !numStyle || level <= 0 || e->NumLevel >= level;
+    };
+    while (FNumStack && FNumStack != floor && endsHere(FNumStack)) {
         TWPHTNumberRef* e = FNumStack;
         FNumStack = e->Parent;
         ok = Raw(e->ClosedTag) && ok;
@@ -805,7 +810,8 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         // also after a list of the same numbering.
         int32_t start = 0;
         const bool restarts = par->AGet(WPAT_NumberStart, start) && start > 0;
-        if (restarts && FNumStack && FNumStack != floor && FNumStack->NumStyle == numStyle) {
+        if (restarts && FNumStack && FNumStack != floor && FNumStack->NumStyle == numStyle &&
+            FNumStack->NumLevel >= level) {
             TWPHTNumberRef* e = FNumStack;
             FNumStack = e->Parent;
             ok = Raw(e->ClosedTag) && ok;
@@ -814,7 +820,8 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
         // A list opened after text that interrupted its numbering starts
         // where the numbering stands (every list of a page counts from 1
         // unless it says otherwise).
-        if (!FNumStack || FNumStack->NumStyle != numStyle)
+        // A deeper level of the same numbering is a list inside the open one.
+        if (!FNumStack || FNumStack->NumStyle != numStyle || FNumStack->NumLevel < level)
             ok = OpenList(numStyle, level, restarts ? start : par->Number()) && ok;
         ok = ok && Raw("<li");
         if (inCell) {

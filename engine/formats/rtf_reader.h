@@ -696,6 +696,10 @@ private:
     bool PendingGroupTakesText() const;
     // The group of a "}" that was left pending.
     bool ClosePendingGroup();
+    // Whether the rest of the group being read, as far as the input at hand
+    // shows it, ends a paragraph (\par): a list's number text that does
+    // holds the list's items, not their number.
+    bool GroupAtHandEndsAParagraph() const;
     // "{" and "}" of every other case: PushGroup and PopGroup take the
     // pending groups of document text inline and leave the rest to these.
     void PushGroupInFull();

@@ -10,6 +10,8 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/stored_char_attr_interface.h"
 
+#include <cstring>
+
 namespace verbora {
 
 RDSRoute RTFDestinationRoute(TWPRDS d) {
@@ -218,6 +220,60 @@ bool TWPRTFReader::PopGroupInFull() {
 
 // ---- destinations ------------------------------------------------------------
 
+namespace {
+// How far a list's number text group is looked into beyond the buffer.
+constexpr int64_t kListTextLookAhead = 65536;
+} // namespace
+
+bool TWPRTFReader::GroupAtHandEndsAParagraph() const {
+    // 1: a paragraph's end found, 0: the group ends without one, -1: the
+    // bytes ran out first. A control word cut by the bytes' end is read
+    // again from its start with the next bytes.
+    int32_t depth = 0;
+    const auto scan = [&depth](const uint8_t* p, int32_t count, int32_t& used) {
+        used = count;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t c = p[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth < 0) return 0;
+            } else if (c == '\\') {
+                int32_t end = i + 1;
+                while (end < count &&
+                       ((p[end] >= 'a' && p[end] <= 'z') || (p[end] >= 'A' && p[end] <= 'Z')))
+                    ++end;
+                if (end >= count) {
+                    used = i;
+                    return -1;
+                }
+                if (end == i + 1) {
+                    ++i; // an escaped character (\{, \}, \\, \' ...)
+                    continue;
+                }
+                if (end - i - 1 == 3 && std::memcmp(p + i + 1, "par", 3) == 0) return 1;
+                i = end - 1;
+            }
+        }
+        return -1;
+    };
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    int32_t used = 0;
+    int32_t found = scan(p, count, used);
+    if (found < 0) {
+        // The group goes on past the buffer: its next bytes, read ahead
+        // without taking them (a list item's group is short).
+        const QByteArray rest = QByteArray(reinterpret_cast<const char*>(p) + used, count - used) +
+                                PeekAfterBytesAtHand(kListTextLookAhead);
+        found =
+            scan(reinterpret_cast<const uint8_t*>(rest.constData()), int32_t(rest.size()), used);
+    }
+    // Where the group's end is not found it stays the number text it says
+    // it is.
+    return found > 0;
+}
+
 void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     FlushTextRun();
     if (FStack->AllIgnore) {
@@ -399,6 +455,10 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case rtfaListtext: // listtext: the number text before a numbered paragraph
         if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
             SetDest(rdsFormattedText);
+        else if (GroupAtHandEndsAParagraph())
+            // Whole paragraphs in the group (AbiWord writes the items of a
+            // list so): they are the document's text, read as any other.
+            SetDest(rdsNorm);
         else
             SetDest(rdsSkip);
         break;

@@ -377,6 +377,11 @@ fi # not only the looks
 # set-up Kesto reads it with: RTF's default Letter paper with 1800 twips at
 # the sides and 1440 at top and bottom, or the window's A4 with 2.54 cm all
 # round. Such a file fails the run when it differs from that rendering.
+# AbiWord writes each item of a list it took from the ODT without its
+# numbering as a whole paragraph inside a list's number text group
+# ({\listtext\pard ... \par}); LibreOffice leaves those items out, Kesto
+# shows them, so that lists.abiword.rtf, html-nested-lists.abiword.rtf and
+# list-continued.abiword.rtf differ from LibreOffice's rendering by them.
 shell_bin="${KESTO_SHELL_TEST:-build/test/tests/shell_test}"
 looks_src="tests/peers/looks"
 # looks.py needs PyMuPDF (Debian's python3-fitz), which the system's Python

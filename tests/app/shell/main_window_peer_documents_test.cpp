@@ -3728,3 +3728,54 @@ TEST_F(PeerDocuments, CheckBoxesSavedAsRtfShowTheirMarksInOtherPrograms) {
     EXPECT_EQ(line(SavePdf(QStringLiteral("worksheet-marks-again.pdf"))), marks);
     Grab(QStringLiteral("worksheet-marks-again"));
 }
+
+// AbiWord's programme of a school party, a web page whose numbered items
+// stand three levels deep (each item in a list of its own inside the item
+// above it), saved through "Speichern unter" as a web page and opened
+// again: every item stands where it stood at the first opening. Before,
+// the saved page held the numbered lists one after the other, so that
+// "Schulleitung", "Rede", "Elternbeirat" and "Aufführung" stood at the
+// left margin under "Begrüßung".
+TEST_F(PeerDocuments, NestedNumberedItemsOfAWebPageKeepTheirLevelWhenSaved) {
+    const QString first = OpenAndExport(LooksCopy(QStringLiteral("html-nested-lists.abiword.html"),
+                                                  QStringLiteral("schulfest.html")));
+    const QString saved = Out() + QStringLiteral("schulfest-saved.html");
+    SaveAs(saved);
+    const QString again = OpenAndExport(saved);
+    for (const char* item : {"Begrüßung", "Schulleitung", "Rede", "Elternbeirat", "Aufführung"}) {
+        SCOPED_TRACE(item);
+        const auto before = FindPdfWord(PdfWords(first), QString::fromUtf8(item));
+        const auto after = FindPdfWord(PdfWords(again), QString::fromUtf8(item));
+        ASSERT_TRUE(before.has_value() && after.has_value()) << PdfText(again).toStdString();
+        EXPECT_NEAR(after->XMin, before->XMin, 0.5);
+    }
+    // The first level at the list's indent, each deeper one further right.
+    const auto x = [&](const char* item) {
+        return FindPdfWord(PdfWords(again), QString::fromUtf8(item))->XMin;
+    };
+    EXPECT_LT(x("Begrüßung"), x("Schulleitung"));
+    EXPECT_LT(x("Schulleitung"), x("Rede"));
+}
+
+// AbiWord's packing list for a class trip, as AbiWord writes a list it
+// cannot name in RTF: each item's paragraph inside a list's number text
+// group. The window's PDF shows the items, indented as the file gives
+// them, and so does another program's view of the document saved as RTF.
+// Before, every item was left out as a number text: the PDF held only
+// "Was wir mitnehmen:", "Der Ablauf:" and "Ende der Liste.".
+TEST_F(PeerDocuments, AbiWordsListItemsAreShownAndSaved) {
+    OpenForKeys(LooksCopy(QStringLiteral("lists.abiword.rtf"), QStringLiteral("packliste.rtf")));
+    CheckPdfAndSavedRtf(QStringLiteral("packliste"), [](const QString& pdf) {
+        SCOPED_TRACE(pdf.toStdString());
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const auto heading = FindPdfWord(words, QStringLiteral("Was"));
+        ASSERT_TRUE(heading.has_value()) << PdfText(pdf).toStdString();
+        for (const char* item :
+             {"Schlafsack", "Taschenlampe", "Wanderschuhe", "Anreise", "Zimmer", "Wanderung"}) {
+            const auto word = FindPdfWord(words, QString::fromUtf8(item));
+            ASSERT_TRUE(word.has_value()) << item << "\n" << PdfText(pdf).toStdString();
+            // At the items' indent, to the right of the text around them.
+            EXPECT_GT(word->XMin, heading->XMin + 20) << item;
+        }
+    });
+}

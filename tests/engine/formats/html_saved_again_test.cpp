@@ -380,6 +380,55 @@ TEST_F(WebPageSavedAgain, AListThatCountsOnKeepsItsStart) {
     }
 }
 
+TEST_F(WebPageSavedAgain, ListsNestedInAnItemKeepTheirLevel) {
+    // Saved, numbered lists nested in an item of a list of the same
+    // numbers came out one after the other at the first level: every item
+    // stood at the left and the inner lists counted on in the outer one.
+    struct Case {
+        const char* name;
+        QByteArray lists;
+    } const cases[] = {
+        {"one list", "<ol><li>Begruessung<ol><li>Schulleitung<ol><li>Rede</li>"
+                     "<li>Elternbeirat</li></ol></li><li>Lehrer</li></ol></li>"
+                     "<li>Auffuehrung</li></ol>"},
+        // Each item in a list of its own, as another word processor writes
+        // a list of levels.
+        {"a list for each item",
+         "<ol><li>Kapitel A</li></ol><ol><li>Kapitel B<ol><li>Punkt x</li></ol>"
+         "<ol><li>Punkt y<ol><li>Kapitel C</li></ol></li></ol></li></ol>"
+         "<ol><li>Kapitel D</li></ol>"},
+        {"in a cell", "<table><tr><td><ol><li>Zelle<ol><li>Tiefer</li></ol></li>"
+                      "<li>Weiter</li></ol></td></tr></table>"},
+        {"bullets inside numbers", "<ol><li>Eins<ul><li>Punkt<ol><li>Tief</li></ol></li></ul>"
+                                   "</li><li>Zwei</li></ol>"},
+    };
+    // Each paragraph's text, its numbering level and its label.
+    const auto levels = [](Document& d) {
+        d.body()->RenumberText();
+        QStringList out;
+        for (TParagraph* p = d.body()->_FFirstPar(); p; p = p->Next()) {
+            int32_t level = 0;
+            bool skip = false;
+            p->GetNumberStyle(level, skip);
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(p->Text().trimmed())
+                       .arg(level)
+                       .arg(p->GetNumberText(false).trimmed());
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document first;
+        ReadAs(first.doc, "<html><body>" + c.lists + "<p>Ende</p></body></html>",
+               QStringLiteral("HTML"));
+        const QByteArray page = WriteAs(first.doc, QStringLiteral("HTML"));
+        Document again;
+        ReadAs(again.doc, page, QStringLiteral("HTML"));
+        EXPECT_EQ(levels(again), levels(first)) << page.toStdString();
+    }
+}
+
 TEST_F(WebPageSavedAgain, SpacedLettersAndCentredTablesStay) {
     // Saved, spaced letters came back unspaced and a centred table stood
     // at the left margin.

@@ -652,14 +652,17 @@ TEST_F(HtmlWriter, ListsOpenCloseAndNest) {
     p->ASet(WPAT_NumberStyle, roman);
     p->ASet(WPAT_NumberLevel, 3);
     p = Add(p, QStringLiteral("ohne"));
+    // "drei", a deeper level of the same numbering, is a list inside the
+    // list of "zwei"; both end before "ohne".
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
               QByteArray("<ol type=\"I\"><li>eins</li>\r\n"
                          "<ol type=\"a\"><li>innen</li>\r\n"
-                         "</ol><li>zwei</li>\r\n<li>drei</li>\r\n"
-                         "</ol><div>ohne</div>\r\n"));
+                         "</ol><li>zwei</li>\r\n<ol type=\"I\"><li>drei</li>\r\n"
+                         "</ol></ol><div>ohne</div>\r\n"));
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-dontwritelisttype")),
               QByteArray("<ol>\r\n<li>eins</li>\r\n<ol>\r\n<li>innen</li>\r\n"
-                         "</ol><li>zwei</li>\r\n<li>drei</li>\r\n</ol><div>ohne</div>\r\n"));
+                         "</ol><li>zwei</li>\r\n<ol>\r\n<li>drei</li>\r\n</ol></ol>"
+                         "<div>ohne</div>\r\n"));
 }
 
 TEST_F(HtmlWriter, ListKindsByNumberingMode) {

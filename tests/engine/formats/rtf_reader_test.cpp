@@ -494,6 +494,56 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
     EXPECT_EQ(S(ReadText("{\\rtf1{\\listtext 1.}x}", QStringLiteral("RTF--nonumstyles,"))), "1.x");
 }
 
+// A list's number text is left out, as the list's own numbers show; a
+// group of that name that holds whole paragraphs (AbiWord writes the items
+// of a list it cannot name so) is the items' text, and each paragraph keeps
+// the indent its group gives.
+TEST_F(RTFReader, AListTextGroupHoldingParagraphsIsText) {
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"number text", "{\\rtf1{\\listtext 1.\\tab}x\\par}", "x"},
+        {"number text in groups", "{\\rtf1{\\listtext{\\f0 1.}{\\tab}}x\\par}", "x"},
+        // A paragraph word inside a group of the number text, not a
+        // paragraph's end.
+        {"paragraph words only", "{\\rtf1{\\listtext\\pard\\pardeftab 1.}x\\par}", "x"},
+        {"items",
+         "{\\rtf1 Liste:\\par{\\listtext\\pard\\fi-360\\li720{\\tab Eins}{\\par}\n}"
+         "{\\listtext\\pard\\fi-360\\li720{\\tab Zwei}{\\par}\n}\\pard Ende.\\par}",
+         "Liste:|\tEins|\tZwei|Ende."},
+        {"escaped braces", "{\\rtf1{\\listtext\\pard a\\} b\\{\\par}\\pard c\\par}", "a} b{|c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text);
+    }
+    // From a file, whose bytes come in parts: the group goes on past the
+    // first part, at every place of its start before the part's end.
+    for (int shift = 0; shift < 40; shift += 3) {
+        SCOPED_TRACE(shift);
+        QByteArray rtf = "{\\rtf1 " + QByteArray(8170 + shift, 'x') + "\\par";
+        rtf += "{\\listtext\\pard\\fi-360\\li720{\\tab Eins}{\\par}}\\pard Ende.\\par}";
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(rtf);
+        file.seek(0);
+        Document other;
+        TWPRTFReader reader(&other.doc);
+        reader.SetOptions(QStringLiteral("RTF"));
+        TWPRTFDataBlock* block = reader.Parse(&file);
+        EXPECT_TRUE(S(Text(block)).ends_with("|\tEins|Ende.")) << S(Text(block)).substr(8170);
+    }
+    Read("{\\rtf1{\\listtext\\pard\\fi-360\\li720{\\tab Eins}{\\par}}\\pard Ende.\\par}");
+    ASSERT_NE(First(), nullptr);
+    EXPECT_EQ(First()->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(First()->AGetDef(WPAT_IndentFirst, 0), -360);
+    ASSERT_NE(First()->Next(), nullptr);
+    EXPECT_EQ(First()->Next()->AGetDef(WPAT_IndentLeft, 0), 0);
+}
+
 TEST_F(RTFReader, AGroupOpenAtTheEndIsClosed) {
     // A bookmark name cut by the end of the input still makes its bookmark.
     EXPECT_EQ(S(ReadText("{\\rtf1 x{\\*\\bkmkstart A")), "x{+A @0 mark}");
