@@ -183,11 +183,13 @@ bool WindowPagesServeExport(TWPCustomRtfEdit& source, TPdfExportKind kind) {
     if (source.FormatOptions().contains(wpShowBookmarkCodes) && DocumentHolds(doc, wpobjBookmark))
         return false;
     // The copy's hyperlinks go without underline; the window's only when
-    // their look is left out of print anyway or has none.
+    // their look is left out of print anyway or has none. A document
+    // without hyperlinks is laid out alike either way.
     if (kind == TPdfExportKind::View)
         if (const TCharacterAttr* links = source.HyperlinkTextAttr();
             links && links->AlsoUseForPrintout() &&
-            (links->Underline() != tsFALSE || links->DoubleUnderline()))
+            (links->Underline() != tsFALSE || links->DoubleUnderline()) &&
+            DocumentHolds(doc, wpobjHyperlink))
             return false;
     // A layout left incomplete by an edit is completed, as printing does;
     // an editor in the middle of a bulk change keeps it as it is.
