@@ -409,6 +409,14 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         e->ReformatAll(true, false);
         linksPrinted(e);
     };
+    // No hyperlink, but a web address the window shows as one.
+    const Setup webAddressPrinted = [&](TWPCustomRtfEdit* e) {
+        e->LoadFromString(Rtf("Siehe https://schule.example/plan f\\'fcr den Plan.\\par " + body),
+                          QStringLiteral("AUTO"), true);
+        e->SetViewOptionsEx(e->ViewOptionsEx() | TWPViewOptionsEx{wpUnderlineWebLinks});
+        e->ReformatAll(true, false);
+        linksPrinted(e);
+    };
     const Setup typed = [](TWPCustomRtfEdit* e) {
         e->SetCPPosition(0);
         e->InputString(QStringLiteral("Neu geschrieben und noch nicht ganz umbrochen. "));
@@ -447,6 +455,7 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         {"hyperlinks printed underlined", linksPrinted, view, false},
         {"hyperlinks printed underlined, for a mail", linksPrinted, mail, true},
         {"hyperlinks printed underlined, none in the document", linksPrintedNoneThere, view, true},
+        {"web addresses shown as hyperlinks, printed underlined", webAddressPrinted, view, false},
         {"text typed and not yet laid out again", typed, view, true},
         {"lines broken at the window", wrapped, view, false},
         {"the cursor in the header", inHeader, view, true},
