@@ -170,6 +170,15 @@ bool DocumentHolds(TWPRTFDataCollectionBase* doc, TWPTextObjType type) {
     }
     return false;
 }
+// Whether text of the window may take the hyperlinks' look: the text of
+// hyperlinks, web addresses the window shows as links, or all text where
+// the editor gives every text that look.
+bool MayShowLinkLook(TWPCustomRtfEdit& source, TWPRTFDataCollectionBase* doc) {
+    if (source.ViewOptionsEx().contains(wpUnderlineWebLinks) ||
+        source.Memo()->SpecialTextFlagsForAllText().contains(wpHyperlink))
+        return true;
+    return DocumentHolds(doc, wpobjHyperlink);
+}
 } // namespace
 
 bool WindowPagesServeExport(TWPCustomRtfEdit& source, TPdfExportKind kind) {
@@ -183,11 +192,13 @@ bool WindowPagesServeExport(TWPCustomRtfEdit& source, TPdfExportKind kind) {
     if (source.FormatOptions().contains(wpShowBookmarkCodes) && DocumentHolds(doc, wpobjBookmark))
         return false;
     // The copy's hyperlinks go without underline; the window's only when
-    // their look is left out of print anyway or has none.
+    // their look is left out of print anyway or has none. A document
+    // without text in the hyperlinks' look is laid out alike either way.
     if (kind == TPdfExportKind::View)
         if (const TCharacterAttr* links = source.HyperlinkTextAttr();
             links && links->AlsoUseForPrintout() &&
-            (links->Underline() != tsFALSE || links->DoubleUnderline()))
+            (links->Underline() != tsFALSE || links->DoubleUnderline()) &&
+            MayShowLinkLook(source, doc))
             return false;
     // A layout left incomplete by an edit is completed, as printing does;
     // an editor in the middle of a bulk change keeps it as it is.

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace verbora {
@@ -129,12 +130,9 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
     TWPAttrCache* cache = props ? props->Attributes() : nullptr;
 
     // A stack of our own when the caller has none; positioned below.
-    std::unique_ptr<TWPCharAttrStack> ownStack;
-    TWPCharAttrStack* stack = BaseCA;
-    if (!stack) {
-        ownStack = std::make_unique<TWPCharAttrStack>(doc);
-        stack = ownStack.get();
-    }
+    // On the stack: this is asked at every run of every line painted.
+    std::optional<TWPCharAttrStack> ownStack;
+    TWPCharAttrStack* stack = BaseCA ? BaseCA : &ownStack.emplace(doc);
 
     const bool inText = pos_in_par >= 0 && pos_in_par < par->CharCount;
     {

@@ -107,7 +107,13 @@ WrtStyle StyleOn(const TWPCharAttr& a) {
 } // namespace
 
 QString WPMapFontNameDefault(const QString& FontName) {
-    return FontName.compare(kMSSansSerif, Qt::CaseInsensitive) == 0 ? kArial : FontName;
+    // Asked for every run painted: a name of another length is none of its
+    // spellings (each folds to one code unit), and the comparison that
+    // ignores case is left for the few that could be.
+    return FontName.size() == kMSSansSerif.size() &&
+                   FontName.compare(kMSSansSerif, Qt::CaseInsensitive) == 0
+               ? kArial
+               : FontName;
 }
 
 // ---------------------------------------------------------------------------

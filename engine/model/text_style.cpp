@@ -85,6 +85,10 @@ void TWPTextStyle::RecordUndo() {
 bool TWPTextStyle::AGet(uint8_t code, int32_t& value) {
     if (TWPTextStyle* t = TemplateFor(code)) return t->AGet(code, value);
     bool found = OwnGet(code, value);
+    // Nearly every set has no parent chain: its own value is the answer,
+    // without the bookkeeping of the chain's walk (asked for every line
+    // painted and laid out).
+    if (!FStyleRare || !FStyleRare->OnTextStyleGetParent) return found;
     // The parent chain (used by the border dialog to show the values from
     // before editing) overrides the own value. Parents ask their own chains;
     // a set already being asked further up is not asked again, so a chain

@@ -84,7 +84,7 @@ public:
     void put(std::string_view bytes) {
         if (FBuffer.size() + bytes.size() > kBufferBytes) flush();
         if (bytes.size() >= kBufferBytes) {
-            FHash = Hash64(bytes, FHash);
+            FHash.add(bytes);
             FOut.append(bytes);
             return;
         }
@@ -93,17 +93,17 @@ public:
     }
     uint64_t size() const { return FOut.size() + FBuffer.size(); }
     void flush() {
-        FHash = Hash64(FBuffer, FHash);
+        FHash.add(FBuffer);
         FOut.append(FBuffer);
         FBuffer.clear();
     }
-    // The hash of the bytes put so far (after a flush).
-    uint64_t hash() const { return FHash; }
+    // The hashes of the bytes put so far (after a flush).
+    std::pair<uint64_t, uint64_t> hash() const { return FHash.value(); }
 
 private:
     Spool& FOut;
     std::string FBuffer;
-    uint64_t FHash = Hash64(std::string_view());
+    StreamHash FHash;
 };
 
 // The records of a long document's structure tree and the buffers of
@@ -751,19 +751,10 @@ void Document::serialize(int catalogId, int infoId, int encryptId, const std::st
     if (fixedId) {
         id = *fixedId;
     } else {
-        // Two hashes of everything so far; the second one, seeded with the
-        // first, reads the bytes once more.
-        const uint64_t h1 = out.hash();
-        uint64_t h2 = h1 ^ 0x9e3779b97f4a7c15ull;
-        std::string chunk;
-        for (uint64_t at = 0; at < FOutput.size(); at += chunk.size()) {
-            chunk.resize(size_t(std::min<uint64_t>(FOutput.size() - at, ObjectStore::kPieceBytes)));
-            if (!FOutput.read(at, chunk.size(), chunk.data())) {
-                FOutputLost = true;
-                break;
-            }
-            h2 = Hash64(chunk, h2);
-        }
+        // Two hashes of everything so far, taken as it was written (the
+        // file is read back where it is copied or handed over, which
+        // reports a spool that cannot be read).
+        const auto [h1, h2] = out.hash();
         std::string idBytes;
         for (uint64_t h : {h1, h2})
             for (int k = 7; k >= 0; --k)

@@ -3,9 +3,11 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kesto::pdfengine {
 
@@ -255,6 +257,44 @@ uint64_t Hash64(std::string_view data, uint64_t seed) {
         h *= 0x100000001b3ull;
     }
     return h;
+}
+
+void StreamHash::add(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    // The word begun by the pieces before, completed first.
+    for (; i < n && FLength % 8 != 0; ++i, ++FLength) {
+        FPending |= uint64_t(b[i]) << (8 * (FLength % 8));
+        if (FLength % 8 == 7) {
+            mix(FPending);
+            FPending = 0;
+        }
+    }
+    for (; i + 8 <= n; i += 8, FLength += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + i, sizeof w);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        mix(w);
+    }
+    for (; i < n; ++i, ++FLength)
+        FPending |= uint64_t(b[i]) << (8 * (FLength % 8));
+}
+
+std::pair<uint64_t, uint64_t> StreamHash::value() const {
+    StreamHash h = *this;
+    // The last word's bytes and the length, so that bytes of zero at the
+    // end count.
+    if (h.FLength % 8 != 0) h.mix(h.FPending);
+    h.mix(h.FLength);
+    const auto finish = [](uint64_t v) {
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdull;
+        v ^= v >> 33;
+        v *= 0xc4ceb9fe1a85ec53ull;
+        return v ^ (v >> 33);
+    };
+    return {finish(h.FA), finish(h.FB ^ h.FA)};
 }
 
 std::string XmpDate(std::string_view d) {

@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces every part of the PDF writer uses: numbers written the PDF
 // way (never through the process locale), strings and names escaped,
-// deflate, and the hash that makes the document ID and the subset tags.
+// deflate, and the hashes that make the document ID and the subset tags.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct libdeflate_compressor;
@@ -63,6 +64,31 @@ private:
 
 // 64-bit FNV-1a, chained: the same input gives the same value everywhere.
 uint64_t Hash64(std::string_view data, uint64_t seed = 0xcbf29ce484222325ull);
+
+// Two 64-bit hashes of a stream of bytes, taken eight bytes at a time in
+// two lanes that do not wait for each other: the document ID is made from
+// every byte of the file, and FNV-1a's byte at a time (and a second pass
+// over the file read back) took longer than writing it. The bytes may come
+// in pieces of any size: the value is that of them all one after the
+// other, the same everywhere.
+class StreamHash {
+public:
+    void add(std::string_view bytes);
+    // The two hashes of the bytes added so far.
+    std::pair<uint64_t, uint64_t> value() const;
+
+private:
+    void mix(uint64_t word) {
+        FA = (FA ^ word) * 0x9e3779b97f4a7c15ull;
+        FA ^= FA >> 32;
+        FB = (FB + word) * 0xc2b2ae3d27d4eb4full;
+        FB = (FB << 31) | (FB >> 33);
+    }
+    uint64_t FA = 0x243f6a8885a308d3ull, FB = 0x13198a2e03707344ull;
+    uint64_t FLength = 0;
+    // The bytes of a word not yet complete, the first in the lowest byte.
+    uint64_t FPending = 0;
+};
 
 // The "D:YYYYMMDDHHmmSS" date as XMP writes it ("YYYY-MM-DDTHH:mm:SS");
 // empty when the text is no such date.

@@ -118,12 +118,14 @@ protected:
         Open({file});
         return file;
     }
+    // A document of the RTF body in Arial, 12 pt.
+    static QByteArray Rtf(const QByteArray& body) {
+        return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body + "}";
+    }
     // The window with the RTF body as a document that was never saved.
     void OpenUnsaved(const QByteArray& body) {
         Open();
-        Editor()->LoadFromString("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body +
-                                     "}",
-                                 QStringLiteral("AUTO"), true);
+        Editor()->LoadFromString(Rtf(body), QStringLiteral("AUTO"), true);
         Editor()->SetLastFileName(QString());
         Editor()->ReformatAll(true, false);
         Editor()->SetModified(false);
@@ -373,6 +375,11 @@ std::vector<QStringList> ExportedPages(TWPCustomRtfEdit& editor) {
 // the look. Either way the pages are the copy's, and the window's document,
 // cursor and screen stay as they were.
 TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldShowTheSame) {
+    QByteArray body = "{\\header\\pard Kopfzeile Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+                      "1}}\\par}Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
+    for (int i = 0; i < 60; ++i)
+        body += "Die Klasse f\\'e4hrt am Montag ins Schullandheim und kommt am Freitag "
+                "zur\\'fcck.\\par ";
     using Setup = std::function<void(TWPCustomRtfEdit*)>;
     const Setup none = [](TWPCustomRtfEdit*) {};
     const Setup field = [](TWPCustomRtfEdit* e) {
@@ -395,6 +402,20 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
     };
     const Setup linksPrinted = [](TWPCustomRtfEdit* e) {
         e->HyperlinkTextAttr()->SetAlsoUseForPrintout(true);
+    };
+    // The text alone, without the hyperlink every case starts with.
+    const Setup linksPrintedNoneThere = [&](TWPCustomRtfEdit* e) {
+        e->LoadFromString(Rtf(body), QStringLiteral("AUTO"), true);
+        e->ReformatAll(true, false);
+        linksPrinted(e);
+    };
+    // No hyperlink, but a web address the window shows as one.
+    const Setup webAddressPrinted = [&](TWPCustomRtfEdit* e) {
+        e->LoadFromString(Rtf("Siehe https://schule.example/plan f\\'fcr den Plan.\\par " + body),
+                          QStringLiteral("AUTO"), true);
+        e->SetViewOptionsEx(e->ViewOptionsEx() | TWPViewOptionsEx{wpUnderlineWebLinks});
+        e->ReformatAll(true, false);
+        linksPrinted(e);
     };
     const Setup typed = [](TWPCustomRtfEdit* e) {
         e->SetCPPosition(0);
@@ -433,17 +454,14 @@ TEST_F(MainWindowExportTest, TheExportPaintsTheWindowsOwnPagesWhereACopyWouldSho
         {"a bookmark with its codes not shown", bookmark, view, true},
         {"hyperlinks printed underlined", linksPrinted, view, false},
         {"hyperlinks printed underlined, for a mail", linksPrinted, mail, true},
+        {"hyperlinks printed underlined, none in the document", linksPrintedNoneThere, view, true},
+        {"web addresses shown as hyperlinks, printed underlined", webAddressPrinted, view, false},
         {"text typed and not yet laid out again", typed, view, true},
         {"lines broken at the window", wrapped, view, false},
         {"the cursor in the header", inHeader, view, true},
         {"format marks, normal view and a zoom on screen", screenOnly, view, true},
         {"the form view", formView, view, true},
     };
-    QByteArray body = "{\\header\\pard Kopfzeile Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt "
-                      "1}}\\par}Erste Zeile mit {\\b fetten} W\\'f6rtern\\par ";
-    for (int i = 0; i < 60; ++i)
-        body += "Die Klasse f\\'e4hrt am Montag ins Schullandheim und kommt am Freitag "
-                "zur\\'fcck.\\par ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         OpenUnsaved(body);
