@@ -3306,6 +3306,11 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
     } const cases[] = {
         // The headings' styles keep them with the next paragraph.
         {"minutes-outline.rtf", "Protokoll", 0, "Stilvorlagen..."},
+        // Lengths the dialogs show rounded to hundredths of a centimetre: a
+        // list item's hanging indent of 360 twips, margins of 1637 twips.
+        {"html-nested-lists.rtf", "Obst", 0, "Absatz..."},
+        {"letter-header-footer.rtf", "Absatz 1", 0, "Seite einrichten..."},
+        {"pages-fields-landscape.rtf", "Punkt 1", 0, "Seite einrichten..."},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
@@ -3346,8 +3351,10 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         entry->trigger();
         PumpEvents();
         ASSERT_TRUE(shown);
-        EXPECT_EQ(PlacedWords(SavePdf(stem + QStringLiteral("-after.pdf"))),
-                  PlacedWords(pdfBefore));
+        EXPECT_EQ(
+            WhereTheyDiffer(PlacedWords(SavePdf(stem + QStringLiteral("-after.pdf"))).join('\n'),
+                            PlacedWords(pdfBefore).join('\n')),
+            std::string());
         const QString after = Out() + stem + QStringLiteral("-after.rtf");
         SaveAs(after);
         EXPECT_EQ(WhereTheyDiffer(HeldInRtf(after), HeldInRtf(before)), std::string());
