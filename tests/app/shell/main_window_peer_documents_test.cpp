@@ -3311,6 +3311,8 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         {"html-nested-lists.rtf", "Obst", 0, "Absatz..."},
         {"letter-header-footer.rtf", "Absatz 1", 0, "Seite einrichten..."},
         {"pages-fields-landscape.rtf", "Punkt 1", 0, "Seite einrichten..."},
+        // Text in several fonts, sizes and slants, with a word in italics.
+        {"body-text-sizes.rtf", "Arabische", 2, "Zeichen"},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
