@@ -3313,6 +3313,9 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         {"pages-fields-landscape.rtf", "Punkt 1", 0, "Seite einrichten..."},
         // Text in several fonts, sizes and slants, with a word in italics.
         {"body-text-sizes.rtf", "Arabische", 2, "Zeichen"},
+        // Paragraphs of different spacing, a heading and table cells.
+        {"body-text-sizes.rtf", "Arabische", 2, "Absatz..."},
+        {"cells-aligned.rtf", "Aufsicht", 2, "Absatz..."},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
