@@ -3316,6 +3316,8 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         // Paragraphs of different spacing, a heading and table cells.
         {"body-text-sizes.rtf", "Arabische", 2, "Absatz..."},
         {"cells-aligned.rtf", "Aufsicht", 2, "Absatz..."},
+        // Centred stops over the grades' decimal stops at the same places.
+        {"grades-decimal-nested.rtf", "Fach", 2, "Tabulator..."},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
