@@ -3318,6 +3318,9 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         {"cells-aligned.rtf", "Aufsicht", 2, "Absatz..."},
         // Centred stops over the grades' decimal stops at the same places.
         {"grades-decimal-nested.rtf", "Fach", 2, "Tabulator..."},
+        // A table 9355 twips wide; selected cells of other widths.
+        {"table-over-pages.rtf", "Nr.", 0, "Tabelleneigenschaften..."},
+        {"merged-cells.rtf", "Ein Block", 2, "Tabelleneigenschaften..."},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
