@@ -3321,6 +3321,8 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         // A table 9355 twips wide; selected cells of other widths.
         {"table-over-pages.rtf", "Nr.", 0, "Tabelleneigenschaften..."},
         {"merged-cells.rtf", "Ein Block", 2, "Tabelleneigenschaften..."},
+        // A title kept with the next paragraph and lines that are not.
+        {"minutes-outline.rtf", "Gesamtschule", 2, "Zeilen- und Seitenumbruch..."},
     };
     // The program fills its dialog registry at start; the window alone does not.
     RegisterEditorForms();
