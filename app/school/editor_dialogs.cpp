@@ -185,8 +185,10 @@ void TfrmKtVUVAbsatzkontrolle::Fill() {
     cbAKOrphans->setChecked(options.contains(wpfAvoidWidows) || options.contains(wpfAvoidOrphans));
     // What the layout keeps: the paragraph's own switches, else its style's.
     TParagraph* par = Editor->ActiveParagraph();
-    cbAKKeepN->setChecked(par && par->AGetParKeep(true));
-    cbAKKeep->setChecked(par && par->AGetParKeep(false));
+    FShownKeepN = par && par->AGetParKeep(true);
+    FShownKeep = par && par->AGetParKeep(false);
+    cbAKKeepN->setChecked(FShownKeepN);
+    cbAKKeep->setChecked(FShownKeep);
 }
 
 void TfrmKtVUVAbsatzkontrolle::Apply() {
@@ -211,9 +213,12 @@ void TfrmKtVUVAbsatzkontrolle::Apply() {
         p->ADel(code);
         if (p->AGetParKeep(withNext)) p->ASet(code, 0);
     };
+    // A switch left as shown is not written: the boxes show the cursor
+    // paragraph's, and selected paragraphs may have others.
     const auto apply = [this, &set](TParagraph* p) {
-        set(p, WPAT_ParKeepN, true, cbAKKeepN->isChecked());
-        set(p, WPAT_ParKeep, false, cbAKKeep->isChecked());
+        if (cbAKKeepN->isChecked() != FShownKeepN)
+            set(p, WPAT_ParKeepN, true, cbAKKeepN->isChecked());
+        if (cbAKKeep->isChecked() != FShownKeep) set(p, WPAT_ParKeep, false, cbAKKeep->isChecked());
     };
     bool any = false;
     TWPRTFDataCursor* cursor = Editor->Memo()->HasData() ? Editor->Memo()->Cursor() : nullptr;

@@ -77,6 +77,8 @@ public:
 
 private:
     void Fill();
+    // The switches as Fill showed them: those of the cursor paragraph.
+    bool FShownKeepN = false, FShownKeep = false;
 };
 
 // " Dokumentvariable einfügen": a name and a value.

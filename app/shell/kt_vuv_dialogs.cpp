@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kesto {
@@ -95,6 +96,14 @@ void SetOrDelete(TParagraph* p, uint8_t code, int32_t value) {
         p->ASet(code, value);
     else
         p->ADel(code);
+}
+
+// The twips of a length the table form gives back in centimetres. The form
+// shows two decimals and gives back what it shows: a length left as shown
+// is the one the table held (LibreOffice's 9355 twips, not 9354).
+int32_t TwipsOfFormCm(double cm, int32_t held) {
+    const double shown = std::round(TwipsToCm(held) * 100) / 100;
+    return std::abs(cm - shown) < 0.001 ? held : CmToTwips(cm);
 }
 
 bool Selected(TParagraph* p) {
@@ -233,8 +242,15 @@ void DLGTabelleneigenschaften(QWidget* owner, TWPCustomRtfEdit* editor) {
     form->TableEnabled = true;
     form->RowEnabled = row != nullptr;
     form->CellEnabled = cell != nullptr;
+    // What the form shows, as its lists give it back untouched.
+    const int shownAlign = std::clamp(form->cbTableBoxAlign, 0, 2);
+    const int shownFormat = std::clamp(form->cbRowheightFormat, 0, 1);
+    const int shownVert = std::clamp(form->cbVertAlign, 0, 2);
     if (!form->execute()) return;
 
+    // Only what the user changed is written: over selected cells and rows
+    // the form shows those of the cursor, and a value left as shown would
+    // give them all the cursor cell's width or alignment.
     const bool selection = editor->IsSelected();
     const std::vector<TParagraph*> cells =
         selection ? SelectedCells(table) : std::vector<TParagraph*>{};
@@ -245,15 +261,17 @@ void DLGTabelleneigenschaften(QWidget* owner, TWPCustomRtfEdit* editor) {
         else if (cell)
             apply(cell);
     };
-    const int32_t newCellWidth = CmToTwips(form->eCellWidth);
-    if (cellWidth != 0 || newCellWidth != 0)
+    const int32_t newCellWidth = TwipsOfFormCm(form->eCellWidth, cellWidth);
+    if (newCellWidth != cellWidth)
         forCells([&](TParagraph* c) { SetOrDelete(c, WPAT_COLWIDTH, newCellWidth); });
     const int vert = form->cbVertAlign;
-    forCells([&](TParagraph* c) {
-        SetOrDelete(c, WPAT_VertAlignment, vert == 1 || vert == 2 ? vert : 0);
-    });
-    const int32_t newHeight = CmToTwips(form->eRowHeight);
-    if (row && (rowHeight != 0 || newHeight != 0)) {
+    if (vert != shownVert)
+        forCells([&](TParagraph* c) {
+            SetOrDelete(c, WPAT_VertAlignment, vert == 1 || vert == 2 ? vert : 0);
+        });
+    const int32_t newHeight = TwipsOfFormCm(form->eRowHeight, rowHeight);
+    const bool rowChanged = newHeight != rowHeight || form->cbRowheightFormat != shownFormat;
+    if (row && rowChanged && (rowHeight != 0 || newHeight != 0)) {
         const auto applyRow = [&](TParagraph* r) {
             if (newHeight > 0) {
                 r->ASet(WPAT_BoxMinHeight, newHeight);
@@ -270,11 +288,12 @@ void DLGTabelleneigenschaften(QWidget* owner, TWPCustomRtfEdit* editor) {
         for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())
             if (r != row && Selected(r)) applyRow(r);
     }
-    const int32_t newTableWidth = CmToTwips(form->eTableWidth);
+    const int32_t newTableWidth = TwipsOfFormCm(form->eTableWidth, tableWidth);
     if (tableWidth != 0 || newTableWidth != 0) {
-        SetOrDelete(table, WPAT_BoxWidth, newTableWidth);
+        if (newTableWidth != tableWidth) SetOrDelete(table, WPAT_BoxWidth, newTableWidth);
         const int entry = form->cbTableBoxAlign;
-        SetOrDelete(table, WPAT_Box_Align, entry == 1 ? 8 : entry == 2 ? 16 : 0);
+        if (entry != shownAlign)
+            SetOrDelete(table, WPAT_Box_Align, entry == 1 ? 8 : entry == 2 ? 16 : 0);
     }
     table->SetName(form->eTableName);
     Reformat(editor);

@@ -356,6 +356,14 @@ void TWPParagraphProp::FormActivate() {
     std::function<bool(uint8_t, int32_t&)> own = [ed](uint8_t code, int32_t& v) {
         return ed && ed->AGet(code, v);
     };
+    // A selection shows what all its paragraphs hold. The editor would
+    // answer a value they differ in with the cursor paragraph's, and OK
+    // would give it to every one of them though nobody changed it.
+    if (ed && ed->IsSelected() && ed->TextCursor()) {
+        TWPSelectedTextAttrInterface* selected = ed->TextCursor()->SelectedTextAttr();
+        selected->SetNeedReadAttributes(true);
+        own = [selected](uint8_t code, int32_t& v) { return selected->AGet(code, v); };
+    }
     std::function<bool(uint8_t, int32_t&)> inherited;
     if (ref) inherited = [ref](uint8_t code, int32_t& v) { return ref->AGetInherited(code, v); };
     const ParagraphPropValues v = ReadParagraphPropValues(own, inherited);

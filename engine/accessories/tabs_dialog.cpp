@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -284,7 +285,9 @@ void TWPTabDialog::FormActivate() {
         const int n = src->TabstopCount();
         for (int i = 0; i < n; ++i) {
             TWPTabDlgPrp p;
-            if (src->TabstopGet(i, p.PosInTwips, p.kind, p.FillMode, p.FillColor)) AppendEntry(p);
+            if (!src->TabstopGet(i, p.PosInTwips, p.kind, p.FillMode, p.FillColor)) continue;
+            AppendEntry(p);
+            FReadStops.push_back(p);
         }
     }
     veInsertTabChange();
@@ -411,8 +414,21 @@ void TWPTabDialog::btnOkClick() {
             if (fHasClearAll) ed->TabstopClear();
             for (int32_t pos : FDeleteList)
                 ed->TabstopDelete(pos);
+            // A stop left as it was read is not written again: selected
+            // paragraphs may have other kinds at its place, and writing it
+            // would give them all the kind one of them has.
+            const auto asRead = [this](const TWPTabDlgPrp& p) {
+                if (fHasClearAll || std::find(FDeleteList.begin(), FDeleteList.end(),
+                                              p.PosInTwips) != FDeleteList.end())
+                    return false;
+                return std::any_of(
+                    FReadStops.begin(), FReadStops.end(), [&p](const TWPTabDlgPrp& r) {
+                        return r.PosInTwips == p.PosInTwips && r.kind == p.kind &&
+                               r.FillMode == p.FillMode && r.FillColor == p.FillColor;
+                    });
+            };
             for (const TWPTabDlgPrp& p : Entries())
-                ed->TabstopAdd(p.PosInTwips, p.kind, p.FillMode, p.FillColor);
+                if (!asRead(p)) ed->TabstopAdd(p.PosInTwips, p.kind, p.FillMode, p.FillColor);
             bracket.End();
         }
         TabList->clear();

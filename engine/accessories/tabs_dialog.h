@@ -63,6 +63,8 @@ public:
 
     std::vector<int32_t> FDeleteList;
     bool fHasClearAll = false;
+    // The stops as the dialog read them from the text.
+    std::vector<TWPTabDlgPrp> FReadStops;
     bool FDontDisableList = false;
     TWPCustomRtfEdit* fsEditBox = nullptr;
 

@@ -163,6 +163,9 @@ int32_t TWPValueEdit::Clamp(int32_t value) const {
 
 int32_t TWPValueEdit::ParseText(bool raw) {
     const QString t = text();
+    // A length the dialog showed and the user left alone: the document's
+    // own value, so that OK does not write the rounded one back.
+    if (!raw && FShown && FShown->unit == FUnit && FShown->text == t) return Clamp(FShown->value);
     if (t.isEmpty() || t == QLatin1String("0")) return raw ? 0 : Clamp(0);
     const QChar sep = kesto::platform::GermanFormatSettings().DecimalSeparator;
     qsizetype n = 0;
@@ -310,6 +313,7 @@ void TWPValueEdit::FormatValue(int32_t NewValue) {
     }
     if (OnFormatValue) OnFormatValue(this, FUnit, NewValue, t);
     ShowText(t);
+    FShown = ShownValue{text(), FUnit, NewValue};
 }
 
 void TWPValueEdit::SetUnitType(TWPEditUnit Value) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QAction;
@@ -161,6 +162,15 @@ private:
     bool FChangeToUndefined = false;
     TWPSpinButton* FUpDn;
     bool FChangeDetached = false;
+    // The value behind the text the edit formatted last, in its unit: as
+    // long as that text stands, it reads back as this value and not as
+    // the rounded number it shows.
+    struct ShownValue {
+        QString text;
+        TWPEditUnit unit = euTwips;
+        int32_t value = 0;
+    };
+    std::optional<ShownValue> FShown;
 };
 
 // The twips per unit step of each unit.

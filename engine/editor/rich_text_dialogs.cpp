@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace verbora {
 
 namespace {
@@ -283,8 +285,40 @@ bool TWPCustomRichText::FontSelect() {
         ~Applied() { e->ChangeApplied(); }
     } applied{this};
     QFontDialog dialog(UpdateFontValues(), this);
+    // What the dialog shows at first, as it reads the font given. Text in
+    // several fonts, sizes or styles gives it none of them, so it shows its
+    // own default: only what the user changed there is applied, and the
+    // dialog has no colour to change.
+    const QFont shown = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted) return false;
-    ApplyFont(dialog.selectedFont(), UpdateFontColor());
+    const QFont chosen = dialog.selectedFont();
+    {
+        struct Refresh {
+            TWPCustomRichText* e;
+            ~Refresh() { e->SetFocusValues(false); }
+        } refresh{this};
+        TWPSetModeControl* a = CurrAttr();
+        a->BeginUpdate();
+        struct End {
+            TWPSetModeControl* a;
+            ~End() { a->EndUpdate(); }
+        } end{a};
+        if (chosen.family() != shown.family()) a->SetFontName(chosen.family());
+        const std::pair<bool (QFont::*)() const, int32_t> styles[] = {
+            {&QFont::bold, kBold},
+            {&QFont::italic, kItalic},
+            {&QFont::underline, kUnderline},
+            {&QFont::strikeOut, kStrikeOut}};
+        for (const auto& [has, bit] : styles) {
+            if ((chosen.*has)() == (shown.*has)()) continue;
+            if ((chosen.*has)())
+                a->AddStyle(bit);
+            else
+                a->DeleteStyle(bit);
+        }
+        if (chosen.pointSizeF() > 0 && chosen.pointSizeF() != shown.pointSizeF())
+            a->SetSize(chosen.pointSizeF());
+    }
     ChangeApplied();
     return true;
 }

@@ -781,11 +781,14 @@ void TWPTextStyle::AssignAcrossTables(TWPTextStyle* source) {
     // here re-creates them under this set's own indexes. Reading clears the
     // set first and takes the source's name, base style and following style.
     // Tab stops travel in the text too, so their fill colours are translated
-    // as well; protected tab stops stay out of it.
+    // as well; protected tab stops stay out of it. The codes go by their long
+    // names: two short names are shared by two codes each ("ParKeepN" also
+    // names a reserved code), and read back they would give the other code,
+    // so keep-with-next was lost.
     const bool withTabs = !FState.contains(wpstystateProtectTabs);
-    const QByteArray text = source->AGetWPSS(true, true, withTabs, false, true);
+    const QByteArray text = source->AGetWPSS(true, true, withTabs, false, false);
     FStyle = 0;
-    ASetWPSS(text, false, true, false);
+    ASetWPSS(text, false, false, false);
 }
 
 void TWPTextStyle::Assign(TWPTextStyle* source) {

@@ -344,6 +344,29 @@ TEST_F(EditorDialogsTest, LineAndPageBreakControlOnSeveralParagraphs) {
     EXPECT_EQ(keep(3), "01");
 }
 
+// Two selected paragraphs of which one is kept with the next: the boxes
+// show the cursor paragraph's switches, and OK without a change leaves
+// each paragraph's own as it was.
+TEST_F(EditorDialogsTest, LineAndPageBreakControlOkOverMixedParagraphsChangesNothing) {
+    for (int kept : {0, 1}) {
+        SCOPED_TRACE(kept);
+        OpenText({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+        Par(kept)->ASet(WPAT_ParKeepN, 1);
+        // "eins" to "zwei" selected, the cursor in "zwei".
+        Editor()->SetSelStart(2);
+        Editor()->SetSelLength(5);
+        ASSERT_TRUE(Editor()->IsSelected());
+        WhenModal<TfrmKtVUVAbsatzkontrolle>([&](TfrmKtVUVAbsatzkontrolle& f) { f.btOK->click(); });
+        Run(QStringLiteral("Zeilen- und Seitenumbruch..."));
+        for (int n = 0; n < 3; ++n) {
+            int32_t v = 0;
+            EXPECT_EQ(Par(n)->AGet(WPAT_ParKeepN, v), n == kept) << n;
+            EXPECT_FALSE(Par(n)->AGet(WPAT_ParKeep, v)) << n;
+        }
+        Window.reset();
+    }
+}
+
 TEST_F(EditorDialogsTest, DocumentVariable) {
     OpenText({QStringLiteral("x")});
     QString caption;

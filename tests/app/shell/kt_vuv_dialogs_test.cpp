@@ -15,6 +15,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
@@ -166,6 +168,57 @@ TEST_F(KtVUVDialogsTest, TablePropertiesAppliedOnOk) {
     DLGTabelleneigenschaften(Window.get(), Editor());
     EXPECT_EQ(A(Row(), WPAT_BoxMinHeight), -1);
     EXPECT_EQ(A(Row(), WPAT_BoxMaxHeight), -1);
+}
+
+// The form shows and gives back two decimals of a centimetre. LibreOffice's
+// lengths left as the form showed them stay as the table held them; a
+// length the user changed is written.
+TEST_F(KtVUVDialogsTest, LengthsLeftAsShownKeepTheirTwips) {
+    const auto twoDecimals = [](double cm) { return std::round(cm * 100) / 100; };
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        OpenTable();
+        Table()->ASet(WPAT_BoxWidth, 9355);
+        Cell(0)->ASet(WPAT_COLWIDTH, 3118);
+        Row()->ASet(WPAT_BoxMinHeight, 850);
+        RegisterTableForm([&](TKtTablePropertiesForm& f) {
+            f.eTableWidth = change ? 16.0 : twoDecimals(f.eTableWidth);
+            f.eCellWidth = change ? 5.0 : twoDecimals(f.eCellWidth);
+            f.eRowHeight = change ? 1.0 : twoDecimals(f.eRowHeight);
+        });
+        DLGTabelleneigenschaften(Window.get(), Editor());
+        EXPECT_EQ(A(Table(), WPAT_BoxWidth), change ? CmToTwips(16.0) : 9355);
+        EXPECT_EQ(A(Cell(0), WPAT_COLWIDTH), change ? CmToTwips(5.0) : 3118);
+        EXPECT_EQ(A(Row(), WPAT_BoxMinHeight), change ? CmToTwips(1.0) : 850);
+        Window.reset();
+    }
+}
+
+// Two selected cells of different widths and alignments: the form shows
+// the cursor cell's, and OK without a change leaves each cell as it was.
+TEST_F(KtVUVDialogsTest, SelectedCellsKeepTheirOwnWidthsUnlessOneIsGiven) {
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        OpenTable();
+        Cell(0)->ASet(WPAT_COLWIDTH, 1134);
+        Cell(0)->ASet(WPAT_VertAlignment, 1);
+        Cell(1)->ASet(WPAT_COLWIDTH, 2268);
+        Cell(1)->ASet(WPAT_VertAlignment, 2);
+        const auto parOf = [](TParagraph* c) { return c->ChildPar() ? c->ChildPar() : c; };
+        TWPRTFDataCursor* cursor = Editor()->Memo()->Cursor();
+        cursor->SelectFromHere(parOf(Cell(0)), 0);
+        cursor->SelectToHere(parOf(Cell(1)), 0, false, false);
+        ASSERT_TRUE(Editor()->IsSelected());
+        RegisterTableForm([&](TKtTablePropertiesForm& f) {
+            f.eCellWidth = change ? 3.0 : std::round(f.eCellWidth * 100) / 100;
+        });
+        DLGTabelleneigenschaften(Window.get(), Editor());
+        EXPECT_EQ(A(Cell(0), WPAT_COLWIDTH), change ? CmToTwips(3.0) : 1134);
+        EXPECT_EQ(A(Cell(1), WPAT_COLWIDTH), change ? CmToTwips(3.0) : 2268);
+        EXPECT_EQ(A(Cell(0), WPAT_VertAlignment), 1);
+        EXPECT_EQ(A(Cell(1), WPAT_VertAlignment), 2);
+        Window.reset();
+    }
 }
 
 TEST_F(KtVUVDialogsTest, AlignmentWithoutAnyTableWidthChangesNothing) {

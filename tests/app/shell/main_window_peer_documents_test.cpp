@@ -3779,3 +3779,120 @@ TEST_F(PeerDocuments, AbiWordsListItemsAreShownAndSaved) {
         }
     });
 }
+
+// The saved RTF without the times of saving and the page numbers a field
+// last showed: what the document holds.
+QString HeldInRtf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = QString::fromLatin1(f.readAll());
+    text.remove(QRegularExpression(QStringLiteral(R"(\{\\(creatim|revtim|printim)[^}]*\})")));
+    text.replace(QRegularExpression(QStringLiteral(R"(\{\\fldrslt\{\d+\}\})")),
+                 QStringLiteral("{\\fldrslt{#}}"));
+    return text;
+}
+
+// Where two texts part, with what each has there.
+std::string WhereTheyDiffer(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i == a.size() && i == b.size()) return {};
+    const qsizetype from = std::max<qsizetype>(0, i - 40);
+    return QStringLiteral("at %1: ...%2 | ...%3")
+        .arg(i)
+        .arg(a.mid(from, 80), b.mid(from, 80))
+        .toStdString();
+}
+
+// The words of the PDF with their pages and places to a tenth of a point.
+QStringList PlacedWords(const QString& pdf) {
+    QStringList out;
+    for (const TPdfWord& w : PdfWords(pdf))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(w.Page)
+                   .arg(w.Text)
+                   .arg(w.XMin, 0, 'f', 1)
+                   .arg(w.YMin, 0, 'f', 1);
+    return out;
+}
+
+// LibreOffice's documents opened through the window, the caret put where
+// a teacher works (a selection made with Shift+Down), a dialog of the menu
+// opened and left with "OK" without touching anything: the pages of "Als
+// PDF speichern" and the saved RTF are as they were before.
+TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
+    struct Case {
+        const char* file;
+        const char* at; // the caret goes to the start of this paragraph
+        int lines;      // selected with Shift+Down
+        const char* entry;
+    } const cases[] = {
+        // The headings' styles keep them with the next paragraph.
+        {"minutes-outline.rtf", "Protokoll", 0, "Stilvorlagen..."},
+        // Lengths the dialogs show rounded to hundredths of a centimetre: a
+        // list item's hanging indent of 360 twips, margins of 1637 twips.
+        {"html-nested-lists.rtf", "Obst", 0, "Absatz..."},
+        {"letter-header-footer.rtf", "Absatz 1", 0, "Seite einrichten..."},
+        {"pages-fields-landscape.rtf", "Punkt 1", 0, "Seite einrichten..."},
+        // Text in several fonts, sizes and slants, with a word in italics.
+        {"body-text-sizes.rtf", "Arabische", 2, "Zeichen"},
+        // Paragraphs of different spacing, a heading and table cells.
+        {"body-text-sizes.rtf", "Arabische", 2, "Absatz..."},
+        {"cells-aligned.rtf", "Aufsicht", 2, "Absatz..."},
+        // Centred stops over the grades' decimal stops at the same places.
+        {"grades-decimal-nested.rtf", "Fach", 2, "Tabulator..."},
+        // A table 9355 twips wide; selected cells of other widths.
+        {"table-over-pages.rtf", "Nr.", 0, "Tabelleneigenschaften..."},
+        {"merged-cells.rtf", "Ein Block", 2, "Tabelleneigenschaften..."},
+        // A title kept with the next paragraph and lines that are not.
+        {"minutes-outline.rtf", "Gesamtschule", 2, "Zeilen- und Seitenumbruch..."},
+    };
+    // The program fills its dialog registry at start; the window alone does not.
+    RegisterEditorForms();
+    for (const Case& c : cases) {
+        const QString stem = QStringLiteral("dialog-ok-%1-%2")
+                                 .arg(QFileInfo(QString::fromLatin1(c.file)).completeBaseName(),
+                                      QString::fromLatin1(c.entry).remove(
+                                          QRegularExpression(QStringLiteral("[^A-Za-z]"))));
+        SCOPED_TRACE(stem.toStdString());
+        OpenForKeys(LooksCopy(QString::fromLatin1(c.file), stem + QStringLiteral(".rtf")));
+        TParagraph* par = ParStartingWith(QString::fromUtf8(c.at));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < c.lines; ++i)
+            Key(Qt::Key_Down, Qt::ShiftModifier);
+        const QString pdfBefore = SavePdf(stem + QStringLiteral("-before.pdf"));
+        // Saved twice: the first save of another program's file orders the
+        // font table anew.
+        SaveAs(Out() + stem + QStringLiteral("-opened.rtf"));
+        const QString before = Out() + stem + QStringLiteral("-before.rtf");
+        SaveAs(before);
+        QAction* entry = nullptr;
+        for (QAction* a : Window->findChildren<QAction*>())
+            if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8(c.entry)) entry = a;
+        ASSERT_NE(entry, nullptr);
+        bool shown = false;
+        OnNextModal([&](QWidget* w) {
+            shown = true;
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                const QString caption = b->text().remove(QLatin1Char('&'));
+                if (b->isVisible() &&
+                    caption.compare(QStringLiteral("OK"), Qt::CaseInsensitive) == 0)
+                    return b->click();
+            }
+            ADD_FAILURE() << "no OK in " << w->windowTitle().toStdString();
+            static_cast<QDialog*>(w)->reject();
+        });
+        entry->trigger();
+        PumpEvents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(
+            WhereTheyDiffer(PlacedWords(SavePdf(stem + QStringLiteral("-after.pdf"))).join('\n'),
+                            PlacedWords(pdfBefore).join('\n')),
+            std::string());
+        const QString after = Out() + stem + QStringLiteral("-after.rtf");
+        SaveAs(after);
+        EXPECT_EQ(WhereTheyDiffer(HeldInRtf(after), HeldInRtf(before)), std::string());
+    }
+}

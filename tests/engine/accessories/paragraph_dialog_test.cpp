@@ -185,26 +185,43 @@ struct ParFixture {
     TWPParagraphPropDlg dlg;
 };
 
-TEST(ParagraphDialog, SelectionShowsTheCursorParagraphsIndentAndOkGivesItToAll) {
-    ParFixture f;
-    // Values that the centimetre edit shows exactly (1 cm and 2 cm).
-    f.p1->ASet(WPAT_IndentLeft, 567);
-    f.p2->ASet(WPAT_IndentLeft, 1134);
-    f.edit->SelectParagraph(f.p1);
-    f.edit->SetSelPosLen(0, 8);
-    ASSERT_TRUE(f.edit->IsSelected());
-    int32_t shown = -1;
-    bool undefined = true;
-    EXPECT_TRUE(f.Run([&](TWPParagraphProp* form) {
-        shown = form->LeftIndent->Value();
-        undefined = form->LeftIndent->Undefined();
-        form->ButOK->click();
-    }));
-    EXPECT_FALSE(undefined);
-    const int32_t cursorPar = f.edit->ActiveParagraph() == f.p1 ? 567 : 1134;
-    EXPECT_EQ(shown, cursorPar);
-    EXPECT_EQ(f.Get(f.p1, WPAT_IndentLeft), cursorPar);
-    EXPECT_EQ(f.Get(f.p2, WPAT_IndentLeft), cursorPar);
+// A selection shows a length only when all its paragraphs hold it; OK
+// leaves paragraphs of different indents as they were and gives a typed
+// indent to all of them.
+TEST(ParagraphDialog, SelectionShowsWhatAllItsParagraphsHoldAndOkWritesOnlyAnEdit) {
+    struct Case {
+        int32_t first, second; // the paragraphs' indents
+        const char* typed;     // typed into the edit, or nothing
+        bool shownEmpty;
+        int32_t firstAfter, secondAfter;
+    } const cases[] = {
+        // Values that the centimetre edit shows exactly (1 cm and 2 cm).
+        {567, 1134, nullptr, true, 567, 1134},
+        {567, 1134, "1,5", true, 850, 850},
+        {567, 567, nullptr, false, 567, 567},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.first << " " << c.second << " " << (c.typed ? c.typed : "-"));
+        ParFixture f;
+        f.p1->ASet(WPAT_IndentLeft, c.first);
+        f.p2->ASet(WPAT_IndentLeft, c.second);
+        f.edit->SelectParagraph(f.p1);
+        f.edit->SetSelPosLen(0, 8);
+        ASSERT_TRUE(f.edit->IsSelected());
+        QString shown;
+        EXPECT_TRUE(f.Run([&](TWPParagraphProp* form) {
+            shown = form->LeftIndent->text();
+            for (const QChar ch : QString::fromLatin1(c.typed ? c.typed : "")) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(form->LeftIndent, &key);
+            }
+            form->ButOK->click();
+        }));
+        EXPECT_EQ(shown.isEmpty(), c.shownEmpty) << shown.toStdString();
+        EXPECT_EQ(f.Get(f.p1, WPAT_IndentLeft), c.firstAfter);
+        EXPECT_EQ(f.Get(f.p2, WPAT_IndentLeft), c.secondAfter);
+    }
 }
 
 TEST(ParagraphDialog, EmptyEditChangesNothingAndClearingDeletes) {

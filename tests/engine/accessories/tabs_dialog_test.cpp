@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace verbora {
 namespace {
 
@@ -253,6 +255,53 @@ TEST(TabDialog, SelectionStopsAreListedAndChanged) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(f.Stops(f.p1), (std::vector<int32_t>{567, 2268}));
     EXPECT_EQ(f.Stops(f.p2), (std::vector<int32_t>{567, 2268}));
+}
+
+// Tab stops at the same places but of other kinds in two selected
+// paragraphs (centred headings over decimal columns): OK without a
+// change leaves each paragraph's kinds; a stop put in reaches both.
+TEST(TabDialog, OkOverASelectionLeavesTheKindsOfEachParagraph) {
+    for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert);
+        TabFixture f;
+        f.Put(f.p1);
+        f.edit->TabstopAdd(3402, tkCenter, tkNoFill, 0);
+        f.edit->TabstopAdd(5669, tkCenter, tkNoFill, 0);
+        f.Put(f.p2);
+        f.edit->TabstopAdd(3402, tkDecimal, tkNoFill, 0);
+        f.edit->TabstopAdd(5669, tkDecimal, tkNoFill, 0);
+        f.edit->SelectParagraph(f.p1);
+        f.edit->SetSelPosLen(0, 8);
+        ASSERT_TRUE(f.edit->IsSelected());
+        EXPECT_TRUE(f.Run([&](TWPTabDialog* d) {
+            if (insert) {
+                TabFixture::Type(d->veInsertTab, QStringLiteral("4"));
+                TabFixture::Pick(d->AlignmentGroup, 0);
+                d->btnInsert->click();
+            }
+            d->btnOk->click();
+        }));
+        const auto kinds = [&](TParagraph* p) {
+            std::vector<std::pair<int32_t, int>> v;
+            for (int i = 0; i < p->TabstopCount(); ++i) {
+                int32_t pos = 0, c = 0;
+                TTabKind k;
+                TTabFill fill;
+                p->TabstopGet(i, pos, c, fill, k);
+                v.emplace_back(pos, int(k));
+            }
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        std::vector<std::pair<int32_t, int>> first{{3402, tkCenter}, {5669, tkCenter}};
+        std::vector<std::pair<int32_t, int>> second{{3402, tkDecimal}, {5669, tkDecimal}};
+        if (insert) {
+            first.insert(first.begin(), {2268, tkLeft});
+            second.insert(second.begin(), {2268, tkLeft});
+        }
+        EXPECT_EQ(kinds(f.p1), first);
+        EXPECT_EQ(kinds(f.p2), second);
+    }
 }
 
 // OK writes every deletion and insertion to each paragraph it works on;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -113,7 +114,7 @@ TEST_F(ValueEditTest, ValueShowsAsTextOfTheUnit) {
     } const cases[] = {
         {euCm, 2, false, 1134, "2,00 cm", 1134}, // 1134 / 566.929 = 2.0003
         {euCm, 1, false, 1134, "2,0 cm", 1134},    {euCm, 3, false, 567, "1,000 cm", 567},
-        {euInch, 2, false, 1440, "1,00 in", 1440}, {euPt, 2, false, 250, "12 pt", 240}, // div 20
+        {euInch, 2, false, 1440, "1,00 in", 1440}, {euPt, 2, false, 250, "12 pt", 250}, // div 20
         {euTwips, 2, false, 100, "100 tw", 100},   {euTwips, 2, true, 100, "100", 100},
         {euPercent, 2, false, 50, "50 %", 50},     {euPercent, 2, false, 120, "100 %", 100},
         {euMultiple, 2, false, 100, "1,0", 240}, // at least 240
@@ -139,6 +140,54 @@ TEST_F(ValueEditTest, ValueShowsAsTextOfTheUnit) {
     edit.SetValue(0);
     EXPECT_EQ(edit.text(), QStringLiteral("keiner"));
     EXPECT_EQ(changes, 0);
+}
+
+// A dialog shows the document's lengths rounded to its unit; what the user
+// leaves alone reads back as the document holds it, so that OK without an
+// edit changes nothing. Typed text is read as typed.
+TEST_F(ValueEditTest, AValueLeftAloneReadsBackAsItWasGiven) {
+    struct Case {
+        TWPEditUnit unit;
+        bool allowNegative;
+        int32_t value;
+        const char* text;
+        int32_t kept;      // read back untouched
+        const char* typed; // the number shown, typed
+        int32_t typedValue;
+    } const cases[] = {
+        {euCm, true, -360, "-0,64 cm", -360, "-0,64", -363}, // a list item's hanging indent
+        {euCm, false, 1637, "2,89 cm", 1637, "2,89", 1638},  // a page margin
+        {euCm, false, 115, "0,20 cm", 115, "0,2", 113},      // a spacing
+        {euInch, false, 1000, "0,69 in", 1000, "0,69", 994},
+        {euPt, false, 250, "12 pt", 250, "12", 240},
+        {euMultiple, false, 276, "1,1", 276, "1,10", 264}, // 115 % line height
+        {euMultiple, false, 100, "1,0", 240, "1", 240},    // never below one line
+        {euCm, false, -50, "0,00 cm", 0, "0", 0},          // no negatives
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit.SetAllowNegative(c.allowNegative);
+        edit.SetUnitType(c.unit);
+        edit.SetValue(c.value);
+        ASSERT_EQ(edit.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(edit.Value(), c.kept);
+        edit.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.Value(), c.typedValue);
+    }
+    // Another unit shows the same length and reads it back whole.
+    edit.SetAllowNegative(false);
+    edit.SetUnitType(euCm);
+    edit.SetValue(1637);
+    edit.SetUnitType(euInch);
+    EXPECT_EQ(edit.text(), QStringLiteral("1,14 in"));
+    EXPECT_EQ(edit.Value(), 1637);
+    edit.SetUnitType(euCm);
+    EXPECT_EQ(edit.text(), QStringLiteral("2,89 cm"));
+    EXPECT_EQ(edit.Value(), 1637);
+    // A grey value (shown for a paragraph that does not hold it) too.
+    edit.SetUndefinedValue(1637);
+    EXPECT_TRUE(edit.Undefined());
+    EXPECT_EQ(edit.Value(), 1637);
 }
 
 TEST_F(ValueEditTest, OnlyWritingValueFiresTheChangeEvent) {
@@ -203,11 +252,16 @@ TEST_F(ValueEditTest, ChangingTheUnitKeepsTheLength) {
     EXPECT_EQ(edit.Increment(), 56);
     edit.SetUnitType(euCm); // the same unit: nothing
     EXPECT_EQ(unitChanges, 4);
-    // The value read in the old unit is shown in the new one: what the
-    // old text could not hold is not there.
+    // The value is shown in the new unit and kept whole: back in the old
+    // unit it shows as before, not as what the rounded text would give.
     edit.SetValue(1134);
     edit.SetUnitType(euInch);
     EXPECT_EQ(edit.text(), QStringLiteral("0,79 in"));
+    edit.SetUnitType(euCm);
+    EXPECT_EQ(edit.text(), QStringLiteral("2,00 cm"));
+    // A length typed in one unit is read from its text before the switch.
+    edit.setText(QStringLiteral("2,01 cm"));
+    edit.SetUnitType(euInch);
     edit.SetUnitType(euCm);
     EXPECT_EQ(edit.text(), QStringLiteral("2,01 cm"));
     EXPECT_EQ(changes, 0);
@@ -306,7 +360,7 @@ TEST_F(ValueEditTest, UnitMenuListsTheAvailableUnitsWithTheCurrentChecked) {
     EXPECT_EQ(m->actions()[4]->text(), QStringLiteral("<empty>"));
     m->actions()[0]->trigger();
     EXPECT_EQ(e2.UnitType(), euInch);
-    EXPECT_EQ(e2.Value(), 1138); // 0,79 in
+    EXPECT_EQ(e2.Value(), 1134); // shown as 0,79 in
     m = e2.UnitMenu();
     EXPECT_TRUE(m->actions()[0]->isChecked());
     EXPECT_FALSE(m->actions()[1]->isChecked());
@@ -333,8 +387,8 @@ TEST_F(ValueEditTest, SpinningByButtonKeysAndWheel) {
     edit.OnDownClick = [&](TWPValueEdit*) { ++downs; };
     // A step of 56 twips from the value the text shows.
     edit.SpinButton()->UpButton()->click();
-    EXPECT_EQ(edit.text(), QStringLiteral("2,10 cm")); // 1190
-    EXPECT_EQ(edit.Value(), 1191);
+    EXPECT_EQ(edit.text(), QStringLiteral("2,10 cm"));
+    EXPECT_EQ(edit.Value(), 1190);
     EXPECT_EQ(ups, 1);
     Key(&edit, Qt::Key_Down, QString());
     EXPECT_EQ(edit.text(), QStringLiteral("2,00 cm"));
@@ -460,7 +514,7 @@ TEST_F(ValueEditTest, AnActivatedTwipsFieldGetsTheMeasurementEditAndHearsItsChan
     // A spin and a typed value reach the field as twips.
     control->UpClick();
     EXPECT_EQ(control->text(), QStringLiteral("2,10 cm"));
-    EXPECT_EQ(field.Text(), QStringLiteral("1191"));
+    EXPECT_EQ(field.Text(), QStringLiteral("1190"));
     control->setText(QString());
     for (QChar c : QStringLiteral("3,5"))
         Key(control, 0, QString(c));

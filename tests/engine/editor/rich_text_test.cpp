@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -353,6 +354,60 @@ TEST_F(RichTextTest, FontValuesAndApplyFont) {
     all.setStrikeOut(true);
     edit->ApplyFont(all);
     EXPECT_EQ(edit->CurrAttr()->Style() & 0xF, 0xF);
+}
+
+// The font dialog over text in two fonts, sizes and slants shows no face
+// and no size of its own; OK leaves each part as it was, and a size chosen
+// in the dialog is the only thing that changes.
+TEST_F(RichTextTest, TheFontDialogChangesOnlyWhatWasChosenInIt) {
+    Make({QStringLiteral("some text here")});
+    const auto select = [&](int32_t from, int32_t to) {
+        cur->SelectFromHere(Par(0), from);
+        cur->SelectToHere(Par(0), to, false, false);
+    };
+    select(0, 4);
+    edit->CurrAttr()->SetFontName(QStringLiteral("Liberation Mono"));
+    edit->CurrAttr()->SetSize(10.5);
+    edit->CurrAttr()->AddStyle(1 << afsItalic);
+    const auto attrs = [&] {
+        std::vector<uint32_t> words;
+        for (int32_t i = 0; i < Par(0)->CharCount; ++i)
+            words.push_back(Par(0)->CharAttr[size_t(i)]);
+        return words;
+    };
+    const std::vector<uint32_t> before = attrs();
+    select(0, 9);
+    OnNextModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    EXPECT_TRUE(edit->FontSelect());
+    EXPECT_EQ(attrs(), before);
+
+    OnNextModal([](QWidget* w) {
+        auto* d = dynamic_cast<QFontDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        QFont f = d->currentFont();
+        f.setPointSize(20);
+        d->setCurrentFont(f);
+        d->accept();
+    });
+    EXPECT_TRUE(edit->FontSelect());
+    // "here" was not selected: the font and size the other words had.
+    select(10, 14);
+    const QString plainFont = edit->CurrAttr()->FontName();
+    const double untouchedSize = edit->CurrAttr()->Size();
+    struct Part {
+        int32_t from, to;
+        QString font;
+        bool italic;
+    } const parts[] = {{0, 4, QStringLiteral("Liberation Mono"), true}, {5, 9, plainFont, false}};
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.from);
+        select(p.from, p.to);
+        EXPECT_EQ(edit->CurrAttr()->FontName(), p.font);
+        EXPECT_DOUBLE_EQ(edit->CurrAttr()->Size(), 20);
+        EXPECT_EQ((edit->CurrAttr()->Style() & (1 << afsItalic)) != 0, p.italic);
+    }
+    select(10, 14);
+    EXPECT_DOUBLE_EQ(edit->CurrAttr()->Size(), untouchedSize);
 }
 
 TEST_F(RichTextTest, CanCloseAsksOnlyForChangedText) {

@@ -467,3 +467,25 @@ TEST(ShortCodeForm, StyleSheetCopiedAcrossTablesResolvesLaterBaseStyles) {
     EXPECT_EQ(copy->AGetFontName(), QStringLiteral("Carlito"));
     EXPECT_EQ(copy->AGetDefInherited(WPAT_IndentLeft, 0), 5);
 }
+
+// Every plain number code reaches the set on other tables as the code it
+// was: a style copied into a dialog's editor and back keeps keep-with-next,
+// whose short name another code shares.
+TEST(ShortCodeForm, AssignAcrossTablesKeepsEveryCode) {
+    TWPRTFProps a, b;
+    b.AddFontName(QStringLiteral("Filler"));
+    for (int code = 1; code <= WPAT_CodeCount; ++code) {
+        const TWPCodeNameRec* rec = WPCodeNameRec(code);
+        ASSERT_NE(rec, nullptr);
+        // Fonts, colours and texts are indexes into the tables, checked
+        // by name above.
+        if (rec->exp == wpexFONT || rec->exp == wpexCOLOR || rec->exp == wpexSTRING ||
+            code == WPAT_NumberFONTColor || code == WPAT_NumberTEXT || code == WPAT_STYLE_NEXT ||
+            code == WPAT_STYLE_BASE_NAME)
+            continue;
+        TWPTextStyle src(&a), dst(&b);
+        src.ASet(uint8_t(code), 3);
+        dst.Assign(&src);
+        EXPECT_EQ(Words(dst), Words(src)) << "code " << code << " " << rec->name;
+    }
+}
