@@ -3255,3 +3255,59 @@ TEST_F(PeerDocuments, AFileNameFieldIsSavedWithTheNameItIsSavedUnder) {
     const QString last = Out() + QStringLiteral("np33-ende.rtf");
     EXPECT_EQ(shown(PeerPdfOf(last)), "Datei: np33-ende.rtf");
 }
+
+// LibreOffice's letter: a teacher adds a word to "Absatz 1" and then puts a
+// picture into "Absatz 3" through "Bild... > an Cursorposition in Text
+// einfügen", at the caret or over selected words. Ctrl+Z takes the picture
+// back (and brings back the words it replaced) and leaves the added word;
+// Ctrl+Y puts the picture in again, as the exported PDF shows. Before,
+// Ctrl+Z left the picture and took back the added word instead.
+TEST_F(PeerDocuments, CtrlZTakesBackAPicturePutInAndCtrlYPutsItInAgain) {
+    const QString picture = Out() + QStringLiteral("undo-picture.png");
+    {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(0, 128, 128));
+        ASSERT_TRUE(image.save(picture));
+    }
+    const auto pictures = [](const QString& pdf) {
+        int n = 0;
+        for (const QString& line : PdfImageList(pdf))
+            if (line.simplified().split(QLatin1Char(' ')).value(2) == QLatin1String("image")) ++n;
+        return n;
+    };
+    const struct {
+        const char* name;
+        int selected; // characters selected after the caret
+    } cases[] = {{"letter-undo-picture", 0}, {"letter-undo-picture-over-words", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"), name + ".rtf"));
+        TParagraph* first = ParStartingWith(QStringLiteral("Absatz 1:"));
+        ASSERT_NE(first, nullptr);
+        Editor()->TextCursor()->MoveTo(first, first->CharCount);
+        Type(QStringLiteral(" Nachtrag"));
+        TParagraph* third = ParStartingWith(QStringLiteral("Absatz 3:"));
+        ASSERT_NE(third, nullptr);
+        // Before "Die Schulkonferenz": "Die " is the selected words.
+        Editor()->TextCursor()->MoveTo(third, 10);
+        for (int i = 0; i < c.selected; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        InsertPictureFile(picture);
+        const QString with = SavePdf(name + QStringLiteral(".pdf"));
+        ASSERT_EQ(pictures(with), 1);
+        const QString line = QStringLiteral("Absatz 3: Die Schulkonferenz");
+
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = SavePdf(name + QStringLiteral("-undone.pdf"));
+        Grab(name + QStringLiteral("-undone"));
+        EXPECT_EQ(pictures(undone), 0);
+        EXPECT_TRUE(PdfText(undone).contains(line)) << PdfText(undone).toStdString();
+        EXPECT_TRUE(PdfText(undone).contains(QStringLiteral("Nachtrag")));
+
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        const QString redone = SavePdf(name + QStringLiteral("-redone.pdf"));
+        EXPECT_EQ(pictures(redone), 1);
+        EXPECT_EQ(PdfText(redone), PdfText(with));
+    }
+}
