@@ -3311,3 +3311,48 @@ TEST_F(PeerDocuments, CtrlZTakesBackAPicturePutInAndCtrlYPutsItInAgain) {
         EXPECT_EQ(PdfText(redone), PdfText(with));
     }
 }
+
+// LibreOffice's class list: a teacher adds an "X" to "Bergmann", then puts a
+// copy of the row of "Albrecht" below it through the pop-up ("Kopie der
+// aktuellen Tabellenzeile einfügen"). Ctrl+Z takes the copy out again and
+// leaves "BergmannX"; Ctrl+Y puts the copy in again, as the exported PDF
+// shows. Before, Ctrl+Z took back the "X" instead, and wrote "Bergmann"
+// into the copy of Albrecht's row ("1 Bergmann Hannah").
+TEST_F(PeerDocuments, CtrlZTakesBackTheCopyOfATableRowOfThePopUp) {
+    OpenForKeys(LooksCopy(QStringLiteral("table-borders-heights.rtf"),
+                          QStringLiteral("class-list-row-copy.rtf")));
+    TParagraph* name = ParStartingWith(QStringLiteral("Bergmann"));
+    ASSERT_NE(name, nullptr);
+    Editor()->TextCursor()->MoveTo(name, name->CharCount);
+    Type(QStringLiteral("X"));
+    TParagraph* first = ParStartingWith(QStringLiteral("Albrecht"));
+    ASSERT_NE(first, nullptr);
+    Editor()->TextCursor()->MoveTo(first, 2);
+    PumpEvents();
+    QMenu* popup = Window->pmnuText();
+    Q_EMIT popup->aboutToShow();
+    QAction* copy = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == QStringLiteral("Kopie der aktuellen Tabellenzeile einfügen")) copy = a;
+    ASSERT_TRUE(copy && copy->isVisible());
+    copy->trigger();
+    PumpEvents();
+    // The rows of the class list as the PDF shows them.
+    const auto rows = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Hannah")) || line.contains(QStringLiteral("Jonas")))
+                found << line.simplified();
+        return found;
+    };
+    const QStringList copied = rows(SavePdf(QStringLiteral("class-list-row-copy.pdf")));
+    ASSERT_EQ(copied, (QStringList{"1 Albrecht Hannah", "1 Albrecht Hannah", "2 BergmannX Jonas"}));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = SavePdf(QStringLiteral("class-list-row-copy-undone.pdf"));
+    Grab(QStringLiteral("class-list-row-copy-undone"));
+    EXPECT_EQ(rows(undone), (QStringList{"1 Albrecht Hannah", "2 BergmannX Jonas"}));
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows(SavePdf(QStringLiteral("class-list-row-copy-redone.pdf"))), copied);
+}
