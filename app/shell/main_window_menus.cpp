@@ -684,13 +684,22 @@ void TfrmText::mnuLineClick() {
     TParagraph* par = FEditor->ActivePar();
     if (!par || !FEditor->Changing()) return;
     // The paragraph keeps its text; the line and an empty paragraph follow.
+    // Both are recorded as they come, so that undo takes them out again
+    // (and the steps before find their paragraphs where they were).
+    const bool undo = FEditor->EditOptions().contains(wpActivateUndo);
+    if (undo) FEditor->StartUndolevel();
     TParagraph* linePar = par->AppendNewPar();
     TWPTextObj* line = linePar->AppendNewObject(wpobjHorizontalLine, false, false, 0);
     if (line) {
         line->SetIParam(0);
         line->SetHeight(1);
     }
-    linePar->AppendNewPar();
+    if (undo) FEditor->UndoBufferSaveTo(linePar, wpuDeletePar, wputInsertObject);
+    TParagraph* after = linePar->AppendNewPar();
+    if (undo) {
+        FEditor->UndoBufferSaveTo(after, wpuDeletePar, wputInsertObject);
+        FEditor->EndUndolevel();
+    }
     FEditor->ChangeApplied();
     FEditor->SetModified(true);
     FEditor->ReformatAll(true, true);

@@ -830,6 +830,29 @@ TEST_F(MainWindowMenusTest, LineFollowsTheParagraph) {
               QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
+// "Linie" is one undo step: undone, the line and the empty paragraph after
+// it go, and what was typed before stays; undone once more, the typing goes
+// from the paragraph it was typed into. Before, the line recorded nothing:
+// the first undo took back the typing instead and, the paragraphs after
+// the line having moved down by two, wrote the old text into another
+// paragraph.
+TEST_F(MainWindowMenusTest, TheLineIsUndoneAsOneStep) {
+    OpenText({"Eins", "Zwei", "Drei"});
+    Editor()->TextCursor()->MoveTo(Par(2), 4);
+    Editor()->InputString(QStringLiteral("X"));
+    ASSERT_EQ(Shapes(), QStringLiteral("Eins|Zwei|DreiX"));
+    Editor()->TextCursor()->MoveTo(Par(0), 2);
+    Click(QStringLiteral("&Einfügen › &Linie"));
+    ASSERT_EQ(Shapes(), QStringLiteral("Eins|#||Zwei|DreiX"));
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|Zwei|DreiX"));
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|Zwei|Drei"));
+    EXPECT_TRUE(Editor()->Redo());
+    EXPECT_TRUE(Editor()->Redo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|#||Zwei|DreiX"));
+}
+
 TEST_F(MainWindowMenusTest, ClearFormatting) {
     OpenText({"Eins", "Zwei", "Drei"});
     Editor()->SelectAll();

@@ -3356,3 +3356,44 @@ TEST_F(PeerDocuments, CtrlZTakesBackTheCopyOfATableRowOfThePopUp) {
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(rows(SavePdf(QStringLiteral("class-list-row-copy-redone.pdf"))), copied);
 }
+
+// LibreOffice's letter: a teacher adds an "X" at the end of "Absatz 5", then
+// draws a line below "Absatz 2" with Ctrl+L ("Linie"). Ctrl+Z takes the line
+// out again, "Absatz 3" stands where it stood and "Absatz 5" keeps its "X";
+// Ctrl+Y draws the line again, as the exported PDF shows. Before, Ctrl+Z
+// left the line, took back the "X" instead and wrote the text of "Absatz 5"
+// over "Absatz 3".
+TEST_F(PeerDocuments, CtrlZTakesBackALineDrawnWithCtrlL) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-line.rtf")));
+    const auto top = [](const QString& pdf, const QString& word) {
+        const auto w = FindPdfWord(PdfWords(pdf), word);
+        return w ? w->YMin : -1.0;
+    };
+    const double third = top(SavePdf(QStringLiteral("letter-line-before.pdf")), "3:");
+    ASSERT_GT(third, 0);
+    TParagraph* fifth = ParStartingWith(QStringLiteral("Absatz 5:"));
+    ASSERT_NE(fifth, nullptr);
+    Editor()->TextCursor()->MoveTo(fifth, fifth->CharCount);
+    Type(QStringLiteral("X"));
+    TParagraph* second = ParStartingWith(QStringLiteral("Absatz 2:"));
+    ASSERT_NE(second, nullptr);
+    Editor()->TextCursor()->MoveTo(second, 3);
+    Key(Qt::Key_L, Qt::ControlModifier);
+    const QString drawn = SavePdf(QStringLiteral("letter-line.pdf"));
+    ASSERT_GT(top(drawn, "3:"), third + 10);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = SavePdf(QStringLiteral("letter-line-undone.pdf"));
+    Grab(QStringLiteral("letter-line-undone"));
+    EXPECT_NEAR(top(undone, "3:"), third, 0.5);
+    const QString text = PdfText(undone);
+    EXPECT_EQ(text.count(QStringLiteral("Absatz 5:")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Absatz 3: Die Schulkonferenz")));
+    EXPECT_TRUE(text.contains(QStringLiteral("gesichert ist.X")));
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    const QString redone = SavePdf(QStringLiteral("letter-line-redone.pdf"));
+    EXPECT_NEAR(top(redone, "3:"), top(drawn, "3:"), 0.5);
+    EXPECT_EQ(PdfText(redone), PdfText(drawn));
+}
