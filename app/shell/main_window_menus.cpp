@@ -707,12 +707,22 @@ void TfrmText::mnuLineClick() {
 }
 
 void TfrmText::mnuClearFormatClick() {
+    // One undo step of its own (not run together with a change of the same
+    // paragraph just before): the caret's paragraph as it was, then the
+    // selection.
+    const bool undo = FEditor->EditOptions().contains(wpActivateUndo);
+    if (undo) {
+        FEditor->NewUndolevel();
+        FEditor->StartUndolevel();
+    }
     if (TParagraph* par = FEditor->ActivePar()) {
+        if (undo) FEditor->UndoBufferSaveTo(par, wpuReplaceParText, wputChangeAttributes);
         par->ClearCharAttributes(false);
         par->prop.insert(paprMustInit);
     }
     TWPRTFDataCursor* cursor = FEditor->TextCursor();
     if (cursor && cursor->IsSelected()) cursor->SelectedTextAttr()->ClearAttr(false, true);
+    if (undo) FEditor->EndUndolevel();
     FEditor->SetModified(true);
     FEditor->DelayedReformat();
 }

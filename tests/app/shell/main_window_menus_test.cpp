@@ -885,6 +885,45 @@ TEST_F(MainWindowMenusTest, ClearFormatting) {
     EXPECT_TRUE(Editor()->Modified());
 }
 
+// "Formatierung entfernen" is one undo step, at the caret and over a
+// selection: undone, the bold letters are bold again. Before, the caret's
+// paragraph was cleared without a record: undo did not give it back.
+TEST_F(MainWindowMenusTest, ClearFormattingIsUndoneAsOneStep) {
+    const auto bold = [this] {
+        QString marks;
+        for (TParagraph* p = Par(0); p; p = p->NextPar()) {
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                marks += (std::as_const(p->CharAttr)[size_t(i)] & ~WPCharAttrFlagBits) ? 'B' : '-';
+            marks += '|';
+        }
+        return marks;
+    };
+    const struct {
+        const char* name;
+        int from, to; // selected from the start of Par(from) into Par(to); -1: none
+    } cases[] = {{"at the caret", -1, -1}, {"over a selection", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenText({"Eins", "Zwei", "Drei"});
+        TWPRTFDataCursor* cursor = Editor()->TextCursor();
+        Editor()->SelectAll();
+        Editor()->CurrAttr()->AddStyle(WPSTY_BOLD);
+        const QString before = bold();
+        ASSERT_EQ(before, QStringLiteral("BBBB|BBBB|BBBB|"));
+        cursor->HideSelection();
+        cursor->MoveTo(Par(0), 1);
+        if (c.from >= 0) {
+            cursor->SelectFromHere(Par(c.from), 0);
+            cursor->SelectToHere(Par(c.to), 2);
+        }
+        Click(QStringLiteral("Forma&t › Formatierung entfernen"));
+        ASSERT_NE(bold(), before);
+        EXPECT_TRUE(Editor()->Undo());
+
+        EXPECT_EQ(bold(), before);
+    }
+}
+
 TEST_F(MainWindowMenusTest, ZoomEntriesAndButtons) {
     struct Case {
         std::function<void()> act;

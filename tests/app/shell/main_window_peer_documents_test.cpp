@@ -3397,3 +3397,48 @@ TEST_F(PeerDocuments, CtrlZTakesBackALineDrawnWithCtrlL) {
     EXPECT_NEAR(top(redone, "3:"), top(drawn, "3:"), 0.5);
     EXPECT_EQ(PdfText(redone), PdfText(drawn));
 }
+
+// LibreOffice's letter: a teacher makes "Absatz 2" bold with Ctrl+B, then
+// takes the formatting of the paragraph off again ("Formatierung
+// entfernen", the caret in the paragraph or the words selected). Ctrl+Z
+// makes the words bold again, as the exported PDF shows. Before, Ctrl+Z
+// left the paragraph plain (and at the caret took back the bold instead).
+TEST_F(PeerDocuments, CtrlZGivesBackTheFormattingTakenOffAParagraph) {
+    // The width of "Absatz" in the line of "2:": wider when bold.
+    const auto width = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].Text == QLatin1String("Absatz") &&
+                words[i + 1].Text == QLatin1String("2:"))
+                return words[i].XMax - words[i].XMin;
+        return 0.0;
+    };
+    const struct {
+        const char* name;
+        bool selected;
+    } cases[] = {{"letter-plain-caret", false}, {"letter-plain-selection", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"), name + ".rtf"));
+        const double plain = width(SavePdf(name + QStringLiteral("-before.pdf")));
+        ASSERT_GT(plain, 10);
+        TParagraph* par = ParStartingWith(QStringLiteral("Absatz 2:"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < 8; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        Key(Qt::Key_B, Qt::ControlModifier);
+        if (!c.selected) Key(Qt::Key_End);
+        const double bold = width(SavePdf(name + QStringLiteral("-bold.pdf")));
+        ASSERT_GT(bold, plain + 1);
+        for (QAction* a : Window->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Formatierung entfernen")) a->trigger();
+        PumpEvents();
+        ASSERT_NEAR(width(SavePdf(name + QStringLiteral(".pdf"))), plain, 0.3);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = SavePdf(name + QStringLiteral("-undone.pdf"));
+        Grab(name + QStringLiteral("-undone"));
+        EXPECT_NEAR(width(undone), bold, 0.3);
+    }
+}
