@@ -165,6 +165,10 @@ void TfrmText::BindEditorEvents() {
             [this] { DLGTabelleneigenschaften(this, FEditor); });
     connect(FTextRowCopy, &QAction::triggered, this, [this] {
         if (TParagraph* row = FEditor->TableRow()) {
+            // The table is recorded first: undo takes the copy out again, and
+            // the steps before it find their rows where they were.
+            if (FEditor->EditOptions().contains(wpActivateUndo))
+                FEditor->Memo()->RTFData()->UndoBufferSaveCurrentTable(wputChangeTable);
             row->Duplicate(true, true, false);
             FEditor->SetModified(true);
             FEditor->DelayedReformat();

@@ -684,13 +684,22 @@ void TfrmText::mnuLineClick() {
     TParagraph* par = FEditor->ActivePar();
     if (!par || !FEditor->Changing()) return;
     // The paragraph keeps its text; the line and an empty paragraph follow.
+    // Both are recorded as they come, so that undo takes them out again
+    // (and the steps before find their paragraphs where they were).
+    const bool undo = FEditor->EditOptions().contains(wpActivateUndo);
+    if (undo) FEditor->StartUndolevel();
     TParagraph* linePar = par->AppendNewPar();
     TWPTextObj* line = linePar->AppendNewObject(wpobjHorizontalLine, false, false, 0);
     if (line) {
         line->SetIParam(0);
         line->SetHeight(1);
     }
-    linePar->AppendNewPar();
+    if (undo) FEditor->UndoBufferSaveTo(linePar, wpuDeletePar, wputInsertObject);
+    TParagraph* after = linePar->AppendNewPar();
+    if (undo) {
+        FEditor->UndoBufferSaveTo(after, wpuDeletePar, wputInsertObject);
+        FEditor->EndUndolevel();
+    }
     FEditor->ChangeApplied();
     FEditor->SetModified(true);
     FEditor->ReformatAll(true, true);
@@ -698,12 +707,22 @@ void TfrmText::mnuLineClick() {
 }
 
 void TfrmText::mnuClearFormatClick() {
+    // One undo step of its own (not run together with a change of the same
+    // paragraph just before): the caret's paragraph as it was, then the
+    // selection.
+    const bool undo = FEditor->EditOptions().contains(wpActivateUndo);
+    if (undo) {
+        FEditor->NewUndolevel();
+        FEditor->StartUndolevel();
+    }
     if (TParagraph* par = FEditor->ActivePar()) {
+        if (undo) FEditor->UndoBufferSaveTo(par, wpuReplaceParText, wputChangeAttributes);
         par->ClearCharAttributes(false);
         par->prop.insert(paprMustInit);
     }
     TWPRTFDataCursor* cursor = FEditor->TextCursor();
     if (cursor && cursor->IsSelected()) cursor->SelectedTextAttr()->ClearAttr(false, true);
+    if (undo) FEditor->EndUndolevel();
     FEditor->SetModified(true);
     FEditor->DelayedReformat();
 }

@@ -351,10 +351,24 @@ struct ReplacedLayout {
     TTextObjType position = wpotChar;
 };
 
-ReplacedLayout TakeSelectedImage(TWPRTFDataCursor* cursor) {
+// Deletes the selected text that a picture takes the place of; with
+// `recordIn` (undo active) the deletion is recorded there, so that the
+// text comes back with the picture's undo.
+void ClearSelectionRecorded(TWPRTFDataCursor* cursor, TWPRTFDataCollectionBase* recordIn) {
+    TWPRTFDataBlock* block = cursor->RTFData();
+    const bool was = block && block->ActivateUNDO();
+    if (block && recordIn) block->SetActivateUNDO(true);
+    ClearCursorSelection(cursor);
+    if (block) block->SetActivateUNDO(was);
+}
+
+ReplacedLayout TakeSelectedImage(TWPRTFDataCursor* cursor, TWPRTFDataCollectionBase* recordIn) {
     ReplacedLayout r;
     TWPTextObj* sel = cursor->SelectedObject();
     if (sel && sel->IsImage(false)) {
+        // The picture taken out comes back with the undo.
+        if (recordIn && sel->ParentPar())
+            recordIn->UndoBufferSaveTo(sel->ParentPar(), wpuReplaceParText, wputInsertObject);
         r.valid = true;
         r.mode = sel->Mode();
         r.wrap = sel->Wrap();
@@ -373,9 +387,15 @@ ReplacedLayout TakeSelectedImage(TWPRTFDataCursor* cursor) {
             cursor->MoveTo(par, pos);
         }
     } else {
-        ClearCursorSelection(cursor);
+        ClearSelectionRecorded(cursor, recordIn);
     }
     return r;
+}
+
+// Records the cursor's paragraph before a picture goes into it.
+void SaveCursorParForUndo(TWPRTFDataCursor* cursor, TWPRTFDataCollectionBase* recordIn) {
+    if (TParagraph* par = recordIn ? cursor->active_paragraph : nullptr)
+        recordIn->UndoBufferSaveTo(par, wpuReplaceParText, wputInsertObject);
 }
 } // namespace
 
@@ -383,10 +403,15 @@ TWPTextObj* TWPObjectEnv::Insert(std::unique_ptr<TWPObject> data, int32_t w, int
                                  const QString& objname, const QString& StreamName) {
     if (!data || !FRTFData || !FRTFData->Cursor()->active_paragraph) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
-    const ReplacedLayout old = TakeSelectedImage(cursor);
+    // Undone as one step, with the selection it replaced.
+    const bool undo = UndoActive();
+    UndoLevel level(FRTFData, undo);
+    TWPRTFDataCollectionBase* recordIn = undo ? FRTFData : nullptr;
+    const ReplacedLayout old = TakeSelectedImage(cursor, recordIn);
     if (w == 0) w = data->WidthTW();
     if (h == 0) h = data->HeightTW();
 
+    SaveCursorParForUndo(cursor, recordIn);
     int32_t at = -1;
     TWPTextObj* t = NewSingleAtCursor(at);
     if (!t) return nullptr;
@@ -466,7 +491,7 @@ TWPTextObj* TWPObjectEnv::InsertField(const QString& FieldName, const QString& F
                                       int32_t h) {
     if (!FRTFData || !FRTFData->Cursor()->active_paragraph) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
-    TakeSelectedImage(cursor);
+    TakeSelectedImage(cursor, nullptr);
     int32_t at = -1;
     TWPTextObj* t = NewSingleAtCursor(at);
     if (!t) return nullptr;
@@ -484,7 +509,11 @@ TWPTextObj* TWPObjectEnv::InsertField(const QString& FieldName, const QString& F
 TWPTextObj* TWPObjectEnv::InsertMovableImage(std::unique_ptr<TWPObject> wpobj) {
     if (!wpobj || !FRTFData) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
-    ClearCursorSelection(cursor);
+    const bool undo = UndoActive();
+    UndoLevel level(FRTFData, undo);
+    TWPRTFDataCollectionBase* recordIn = undo ? FRTFData : nullptr;
+    ClearSelectionRecorded(cursor, recordIn);
+    SaveCursorParForUndo(cursor, recordIn);
     int32_t at = -1;
     TWPTextObj* t = NewSingleAtCursor(at);
     if (!t) return nullptr;

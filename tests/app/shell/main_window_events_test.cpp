@@ -725,6 +725,42 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     EXPECT_EQ(row->NextPar()->ParentTable(), row->ParentTable());
 }
 
+// The pop-up's copy of a row is one undo step: "Rückgängig" takes the copy
+// out again and leaves what was typed before it where it was typed. Before,
+// the copy recorded nothing: undo took back the typing instead and, the
+// rows below the copy having moved down by one, wrote the old text into the
+// copy.
+TEST_F(MainWindowEvents, ThePopUpsRowCopyIsUndoneAsOneStep) {
+    OpenText("\\trowd\\cellx2000\\cellx4000 a\\cell b\\cell\\row"
+             "\\trowd\\cellx2000\\cellx4000 c\\cell d\\cell\\row\\pard Ende\\par");
+    QMenu* popup = Window->pmnuText();
+    QAction* copy = nullptr;
+    QAction* undo = nullptr;
+    for (QAction* a : popup->actions()) {
+        if (a->text() == QStringLiteral("Kopie der aktuellen Tabellenzeile einfügen")) copy = a;
+        if (a->text() == QStringLiteral("Rückgängig")) undo = a;
+    }
+    ASSERT_TRUE(copy && undo);
+    const auto cells = [this] {
+        QStringList all;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->Next())
+            if (!p->Text().isEmpty()) all << p->Text();
+        return all.join(QLatin1Char('|'));
+    };
+    ASSERT_TRUE(Editor()->MoveToCell(0, 1, QString()));
+    Editor()->SetCPPosition(Editor()->CPPosition() + 1);
+    Type(QStringLiteral("X"));
+    ASSERT_EQ(cells(), QStringLiteral("a|b|cX|d|Ende"));
+    ASSERT_TRUE(Editor()->MoveToCell(0, 0, QString()));
+    Q_EMIT popup->aboutToShow();
+    copy->trigger();
+    ASSERT_EQ(cells(), QStringLiteral("a|b|a|b|cX|d|Ende"));
+    undo->trigger();
+    EXPECT_EQ(cells(), QStringLiteral("a|b|cX|d|Ende"));
+    undo->trigger();
+    EXPECT_EQ(cells(), QStringLiteral("a|b|c|d|Ende"));
+}
+
 TEST_F(MainWindowEvents, TextPopupCopiesAndUndoes) {
     OpenText("Hallo\\par");
     QMenu* popup = Window->pmnuText();

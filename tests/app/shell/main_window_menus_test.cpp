@@ -830,6 +830,29 @@ TEST_F(MainWindowMenusTest, LineFollowsTheParagraph) {
               QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
+// "Linie" is one undo step: undone, the line and the empty paragraph after
+// it go, and what was typed before stays; undone once more, the typing goes
+// from the paragraph it was typed into. Before, the line recorded nothing:
+// the first undo took back the typing instead and, the paragraphs after
+// the line having moved down by two, wrote the old text into another
+// paragraph.
+TEST_F(MainWindowMenusTest, TheLineIsUndoneAsOneStep) {
+    OpenText({"Eins", "Zwei", "Drei"});
+    Editor()->TextCursor()->MoveTo(Par(2), 4);
+    Editor()->InputString(QStringLiteral("X"));
+    ASSERT_EQ(Shapes(), QStringLiteral("Eins|Zwei|DreiX"));
+    Editor()->TextCursor()->MoveTo(Par(0), 2);
+    Click(QStringLiteral("&Einfügen › &Linie"));
+    ASSERT_EQ(Shapes(), QStringLiteral("Eins|#||Zwei|DreiX"));
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|Zwei|DreiX"));
+    EXPECT_TRUE(Editor()->Undo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|Zwei|Drei"));
+    EXPECT_TRUE(Editor()->Redo());
+    EXPECT_TRUE(Editor()->Redo());
+    EXPECT_EQ(Shapes(), QStringLiteral("Eins|#||Zwei|DreiX"));
+}
+
 TEST_F(MainWindowMenusTest, ClearFormatting) {
     OpenText({"Eins", "Zwei", "Drei"});
     Editor()->SelectAll();
@@ -860,6 +883,45 @@ TEST_F(MainWindowMenusTest, ClearFormatting) {
     EXPECT_FALSE(formatted(Par(2)));
     EXPECT_EQ(Shapes(), QStringLiteral("Eins|Zwei|Drei"));
     EXPECT_TRUE(Editor()->Modified());
+}
+
+// "Formatierung entfernen" is one undo step, at the caret and over a
+// selection: undone, the bold letters are bold again. Before, the caret's
+// paragraph was cleared without a record: undo did not give it back.
+TEST_F(MainWindowMenusTest, ClearFormattingIsUndoneAsOneStep) {
+    const auto bold = [this] {
+        QString marks;
+        for (TParagraph* p = Par(0); p; p = p->NextPar()) {
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                marks += (std::as_const(p->CharAttr)[size_t(i)] & ~WPCharAttrFlagBits) ? 'B' : '-';
+            marks += '|';
+        }
+        return marks;
+    };
+    const struct {
+        const char* name;
+        int from, to; // selected from the start of Par(from) into Par(to); -1: none
+    } cases[] = {{"at the caret", -1, -1}, {"over a selection", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenText({"Eins", "Zwei", "Drei"});
+        TWPRTFDataCursor* cursor = Editor()->TextCursor();
+        Editor()->SelectAll();
+        Editor()->CurrAttr()->AddStyle(WPSTY_BOLD);
+        const QString before = bold();
+        ASSERT_EQ(before, QStringLiteral("BBBB|BBBB|BBBB|"));
+        cursor->HideSelection();
+        cursor->MoveTo(Par(0), 1);
+        if (c.from >= 0) {
+            cursor->SelectFromHere(Par(c.from), 0);
+            cursor->SelectToHere(Par(c.to), 2);
+        }
+        Click(QStringLiteral("Forma&t › Formatierung entfernen"));
+        ASSERT_NE(bold(), before);
+        EXPECT_TRUE(Editor()->Undo());
+
+        EXPECT_EQ(bold(), before);
+    }
 }
 
 TEST_F(MainWindowMenusTest, ZoomEntriesAndButtons) {

@@ -3896,3 +3896,190 @@ TEST_F(PeerDocuments, OkInADialogWithoutAChangeLeavesTheDocumentAsItWas) {
         EXPECT_EQ(WhereTheyDiffer(HeldInRtf(after), HeldInRtf(before)), std::string());
     }
 }
+
+// LibreOffice's letter: a teacher adds a word to "Absatz 1" and then puts a
+// picture into "Absatz 3" through "Bild... > an Cursorposition in Text
+// einfügen", at the caret or over selected words. Ctrl+Z takes the picture
+// back (and brings back the words it replaced) and leaves the added word;
+// Ctrl+Y puts the picture in again, as the exported PDF shows. Before,
+// Ctrl+Z left the picture and took back the added word instead.
+TEST_F(PeerDocuments, CtrlZTakesBackAPicturePutInAndCtrlYPutsItInAgain) {
+    const QString picture = Out() + QStringLiteral("undo-picture.png");
+    {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(0, 128, 128));
+        ASSERT_TRUE(image.save(picture));
+    }
+    const auto pictures = [](const QString& pdf) {
+        int n = 0;
+        for (const QString& line : PdfImageList(pdf))
+            if (line.simplified().split(QLatin1Char(' ')).value(2) == QLatin1String("image")) ++n;
+        return n;
+    };
+    const struct {
+        const char* name;
+        int selected; // characters selected after the caret
+    } cases[] = {{"letter-undo-picture", 0}, {"letter-undo-picture-over-words", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"), name + ".rtf"));
+        TParagraph* first = ParStartingWith(QStringLiteral("Absatz 1:"));
+        ASSERT_NE(first, nullptr);
+        Editor()->TextCursor()->MoveTo(first, first->CharCount);
+        Type(QStringLiteral(" Nachtrag"));
+        TParagraph* third = ParStartingWith(QStringLiteral("Absatz 3:"));
+        ASSERT_NE(third, nullptr);
+        // Before "Die Schulkonferenz": "Die " is the selected words.
+        Editor()->TextCursor()->MoveTo(third, 10);
+        for (int i = 0; i < c.selected; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        InsertPictureFile(picture);
+        const QString with = SavePdf(name + QStringLiteral(".pdf"));
+        ASSERT_EQ(pictures(with), 1);
+        const QString line = QStringLiteral("Absatz 3: Die Schulkonferenz");
+
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = SavePdf(name + QStringLiteral("-undone.pdf"));
+        Grab(name + QStringLiteral("-undone"));
+        EXPECT_EQ(pictures(undone), 0);
+        EXPECT_TRUE(PdfText(undone).contains(line)) << PdfText(undone).toStdString();
+        EXPECT_TRUE(PdfText(undone).contains(QStringLiteral("Nachtrag")));
+
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        const QString redone = SavePdf(name + QStringLiteral("-redone.pdf"));
+        EXPECT_EQ(pictures(redone), 1);
+        EXPECT_EQ(PdfText(redone), PdfText(with));
+    }
+}
+
+// LibreOffice's class list: a teacher adds an "X" to "Bergmann", then puts a
+// copy of the row of "Albrecht" below it through the pop-up ("Kopie der
+// aktuellen Tabellenzeile einfügen"). Ctrl+Z takes the copy out again and
+// leaves "BergmannX"; Ctrl+Y puts the copy in again, as the exported PDF
+// shows. Before, Ctrl+Z took back the "X" instead, and wrote "Bergmann"
+// into the copy of Albrecht's row ("1 Bergmann Hannah").
+TEST_F(PeerDocuments, CtrlZTakesBackTheCopyOfATableRowOfThePopUp) {
+    OpenForKeys(LooksCopy(QStringLiteral("table-borders-heights.rtf"),
+                          QStringLiteral("class-list-row-copy.rtf")));
+    TParagraph* name = ParStartingWith(QStringLiteral("Bergmann"));
+    ASSERT_NE(name, nullptr);
+    Editor()->TextCursor()->MoveTo(name, name->CharCount);
+    Type(QStringLiteral("X"));
+    TParagraph* first = ParStartingWith(QStringLiteral("Albrecht"));
+    ASSERT_NE(first, nullptr);
+    Editor()->TextCursor()->MoveTo(first, 2);
+    PumpEvents();
+    QMenu* popup = Window->pmnuText();
+    Q_EMIT popup->aboutToShow();
+    QAction* copy = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == QStringLiteral("Kopie der aktuellen Tabellenzeile einfügen")) copy = a;
+    ASSERT_TRUE(copy && copy->isVisible());
+    copy->trigger();
+    PumpEvents();
+    // The rows of the class list as the PDF shows them.
+    const auto rows = [](const QString& pdf) {
+        QStringList found;
+        for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Hannah")) || line.contains(QStringLiteral("Jonas")))
+                found << line.simplified();
+        return found;
+    };
+    const QStringList copied = rows(SavePdf(QStringLiteral("class-list-row-copy.pdf")));
+    ASSERT_EQ(copied, (QStringList{"1 Albrecht Hannah", "1 Albrecht Hannah", "2 BergmannX Jonas"}));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = SavePdf(QStringLiteral("class-list-row-copy-undone.pdf"));
+    Grab(QStringLiteral("class-list-row-copy-undone"));
+    EXPECT_EQ(rows(undone), (QStringList{"1 Albrecht Hannah", "2 BergmannX Jonas"}));
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows(SavePdf(QStringLiteral("class-list-row-copy-redone.pdf"))), copied);
+}
+
+// LibreOffice's letter: a teacher adds an "X" at the end of "Absatz 5", then
+// draws a line below "Absatz 2" with Ctrl+L ("Linie"). Ctrl+Z takes the line
+// out again, "Absatz 3" stands where it stood and "Absatz 5" keeps its "X";
+// Ctrl+Y draws the line again, as the exported PDF shows. Before, Ctrl+Z
+// left the line, took back the "X" instead and wrote the text of "Absatz 5"
+// over "Absatz 3".
+TEST_F(PeerDocuments, CtrlZTakesBackALineDrawnWithCtrlL) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("letter-line.rtf")));
+    const auto top = [](const QString& pdf, const QString& word) {
+        const auto w = FindPdfWord(PdfWords(pdf), word);
+        return w ? w->YMin : -1.0;
+    };
+    const double third = top(SavePdf(QStringLiteral("letter-line-before.pdf")), "3:");
+    ASSERT_GT(third, 0);
+    TParagraph* fifth = ParStartingWith(QStringLiteral("Absatz 5:"));
+    ASSERT_NE(fifth, nullptr);
+    Editor()->TextCursor()->MoveTo(fifth, fifth->CharCount);
+    Type(QStringLiteral("X"));
+    TParagraph* second = ParStartingWith(QStringLiteral("Absatz 2:"));
+    ASSERT_NE(second, nullptr);
+    Editor()->TextCursor()->MoveTo(second, 3);
+    Key(Qt::Key_L, Qt::ControlModifier);
+    const QString drawn = SavePdf(QStringLiteral("letter-line.pdf"));
+    ASSERT_GT(top(drawn, "3:"), third + 10);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = SavePdf(QStringLiteral("letter-line-undone.pdf"));
+    Grab(QStringLiteral("letter-line-undone"));
+    EXPECT_NEAR(top(undone, "3:"), third, 0.5);
+    const QString text = PdfText(undone);
+    EXPECT_EQ(text.count(QStringLiteral("Absatz 5:")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Absatz 3: Die Schulkonferenz")));
+    EXPECT_TRUE(text.contains(QStringLiteral("gesichert ist.X")));
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    const QString redone = SavePdf(QStringLiteral("letter-line-redone.pdf"));
+    EXPECT_NEAR(top(redone, "3:"), top(drawn, "3:"), 0.5);
+    EXPECT_EQ(PdfText(redone), PdfText(drawn));
+}
+
+// LibreOffice's letter: a teacher makes "Absatz 2" bold with Ctrl+B, then
+// takes the formatting of the paragraph off again ("Formatierung
+// entfernen", the caret in the paragraph or the words selected). Ctrl+Z
+// makes the words bold again, as the exported PDF shows. Before, Ctrl+Z
+// left the paragraph plain (and at the caret took back the bold instead).
+TEST_F(PeerDocuments, CtrlZGivesBackTheFormattingTakenOffAParagraph) {
+    // The width of "Absatz" in the line of "2:": wider when bold.
+    const auto width = [](const QString& pdf) {
+        const auto words = PdfWords(pdf);
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].Text == QLatin1String("Absatz") &&
+                words[i + 1].Text == QLatin1String("2:"))
+                return words[i].XMax - words[i].XMin;
+        return 0.0;
+    };
+    const struct {
+        const char* name;
+        bool selected;
+    } cases[] = {{"letter-plain-caret", false}, {"letter-plain-selection", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"), name + ".rtf"));
+        const double plain = width(SavePdf(name + QStringLiteral("-before.pdf")));
+        ASSERT_GT(plain, 10);
+        TParagraph* par = ParStartingWith(QStringLiteral("Absatz 2:"));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, 0);
+        for (int i = 0; i < 8; ++i)
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+        Key(Qt::Key_B, Qt::ControlModifier);
+        if (!c.selected) Key(Qt::Key_End);
+        const double bold = width(SavePdf(name + QStringLiteral("-bold.pdf")));
+        ASSERT_GT(bold, plain + 1);
+        for (QAction* a : Window->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Formatierung entfernen")) a->trigger();
+        PumpEvents();
+        ASSERT_NEAR(width(SavePdf(name + QStringLiteral(".pdf"))), plain, 0.3);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = SavePdf(name + QStringLiteral("-undone.pdf"));
+        Grab(name + QStringLiteral("-undone"));
+        EXPECT_NEAR(width(undone), bold, 0.3);
+    }
+}

@@ -492,6 +492,83 @@ TEST_F(ObjectManagerTest, InsertingReplacesASelectedText) {
     }
 }
 
+// A picture put in at the cursor (from a file, pasted or dropped) is one
+// undo step: undone, the text is as before, also where the picture took
+// the place of selected text or of a selected picture; redone, the picture
+// is back with its data. Before, nothing was recorded: Ctrl+Z left the
+// picture and undid the step before it instead.
+TEST_F(ObjectManagerTest, APicturePutInIsUndoneAndRedoneAsOneStep) {
+    struct Case {
+        const char* name;
+        std::function<void(TParagraph* p, TParagraph* q)> select;
+        std::function<TWPTextObj*()> insert;
+    };
+    TWPObjectEnv* e = env;
+    TWPRTFDataCollectionBase* d = &doc;
+    const auto picture = [e, d] {
+        return e->Insert(std::make_unique<TestPictureObject>(d), 400, 300);
+    };
+    const Case cases[] = {
+        {"at the cursor", [d](TParagraph* p, TParagraph*) { d->Cursor()->MoveTo(p, 3); }, picture},
+        {"over selected text",
+         [d](TParagraph* p, TParagraph* q) { ASSERT_TRUE(d->CursorSelectText(p, 3, q, 7)); },
+         picture},
+        {"over a selected picture",
+         [e, d](TParagraph* p, TParagraph*) {
+             d->Cursor()->MoveTo(p, 2);
+             TWPTextObj* old = e->Insert(std::make_unique<TestPictureObject>(d), 2000, 1000);
+             ASSERT_NE(old, nullptr);
+             d->UndoClear();
+             d->Cursor()->SetSelectedObject(old);
+         },
+         picture},
+        {"movable", [d](TParagraph* p, TParagraph*) { d->Cursor()->MoveTo(p, 3); },
+         [e, d] { return e->InsertMovableImage(std::make_unique<TestPictureObject>(d)); }},
+    };
+    const auto texts = [this] {
+        QStringList all;
+        for (TParagraph* p = body->FirstPar(); p; p = p->NextPar()) {
+            QString text;
+            for (int i = 0; i < p->CharCount; ++i)
+                text += p->IsCharObject(i) && p->GetObjectRef(i)
+                            ? QStringLiteral("[%1x%2]")
+                                  .arg(p->GetObjectRef(i)->Width())
+                                  .arg(p->GetObjectRef(i)->Height())
+                            : QString(QChar(p->CharItem[size_t(i)]));
+            all << text;
+        }
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->Clear(true);
+        TParagraph* p = NewPar("Hallo Welt");
+        TParagraph* q = NewPar("zweite Zeile");
+        UseEngine(true);
+        doc._ActivateRedo = true;
+        c.select(p, q);
+        const QStringList before = texts();
+        doc.UndoClear();
+        ASSERT_NE(c.insert(), nullptr);
+        const QStringList after = texts();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(doc.CanUndo());
+        doc.Undo();
+        EXPECT_EQ(texts(), before);
+        EXPECT_FALSE(doc.CanUndo());
+        ASSERT_TRUE(doc.CanRedo());
+        doc.Redo();
+        EXPECT_EQ(texts(), after);
+        TWPTextObj* back = nullptr;
+        for (TParagraph* par = body->FirstPar(); par; par = par->NextPar())
+            for (int i = 0; i < par->CharCount; ++i)
+                if (par->IsCharObject(i) && par->GetObjectRef(i) && par->GetObjectRef(i)->ObjRef())
+                    back = par->GetObjectRef(i);
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(dynamic_cast<TestPictureObject*>(back->ObjRef()), nullptr);
+    }
+}
+
 TEST_F(ObjectManagerTest, InsertPicturesFieldsAndMovableImages) {
     TParagraph* p = NewPar("ab");
     doc.Cursor()->MoveTo(p, 2);
