@@ -378,7 +378,9 @@ void TWPPagePainter::PaintLineBackground() {
     FParColor = kWhite;
     FLineHighlighted = false;
     // A boxed paragraph's shading fills its box; others fill their lines.
-    FBackRect = WPParagraphBoxRect(F, FDoc, FPar, L);
+    // Found only for a line that is filled: most lines are not, and finding
+    // the box reads the paragraph's borders, indents and spacing.
+    const auto backRect = [this] { return FBackRect = WPParagraphBoxRect(F, FDoc, FPar, L); };
 
     if (FMode.contains(wppShowSelection)) {
         // The cursor's table, row or cell shown as selected, as the view
@@ -404,7 +406,7 @@ void TWPPagePainter::PaintLineBackground() {
             c = MixWithWhite(c, F.FHighLightCellShading);
         if ((FPass & 1) && !FMode.contains(wppPaintAllParBackground)) {
             const PdfLayoutScope shading(*this);
-            FCanvas->fillRect(FBackRect, ColorToQColor(c));
+            FCanvas->fillRect(backRect(), ColorToQColor(c));
         }
         FParColor = c;
         return;
@@ -432,14 +434,14 @@ void TWPPagePainter::PaintLineBackground() {
         // Without a page background the paragraph's area is still painted.
         if (FMode.contains(wppPaintAllParBackground) && (FPass & 1)) {
             const PdfLayoutScope shading(*this);
-            FCanvas->fillRect(FBackRect, ColorToQColor(FParColor));
+            FCanvas->fillRect(backRect(), ColorToQColor(FParColor));
         }
         return;
     }
     if (F.fbPaintInGray && ColorToRGB(color) != kWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
-        QRect r = WPParagraphShadingRect(F, FDoc, FPar, L, FBackRect);
+        QRect r = WPParagraphShadingRect(F, FDoc, FPar, L, backRect());
         // In the PDF the fills of lines one below the other overlap a
         // little, so that no hairline gap shows between them; the last
         // line of a shading ends where its box or its text does.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace kesto::pdfengine {
 
@@ -343,6 +344,9 @@ void Document::paintRightToLeft(const PageStream& page, size_t from, size_t to) 
 
 void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& glyphs, double width,
                           const std::vector<LinePiece>& more) {
+    // The operators appended with their lengths: a line has several, and
+    // a C string's length was counted at every one.
+    using namespace std::string_view_literals;
     Content& c = content();
     std::string& o = c.ops;
     const double size = r.pixelSize;
@@ -372,7 +376,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
     if (r.flags & WPPDF_PS_TEXT_OPAQUE) {
         setColor(r.color2, false);
         pathRect(r.rect.x, r.rect.y, r.rect.w, r.rect.h);
-        o += "f\n";
+        o += "f\n"sv;
     }
     const bool anyText = std::any_of(glyphs.begin(), glyphs.end(),
                                      [](const PlacedGlyph& p) { return !p.font->colorBitmaps(); });
@@ -380,10 +384,10 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
         const bool outline = r.flags & WPPDF_PS_TEXT_OUTLINE;
         if (outline) {
             setPen(r.pen);
-            o += "BT 1 Tr ";
+            o += "BT 1 Tr "sv;
         } else {
             setColor(r.color, false);
-            o += "BT ";
+            o += "BT "sv;
         }
         // The colour of the glyphs written last: the runs of a line may
         // differ in it.
@@ -419,10 +423,10 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                 o += char(b);
                 break;
             case '\r':
-                o += "\\r";
+                o += "\\r"sv;
                 break;
             case '\n':
-                o += "\\n";
+                o += "\\n"sv;
                 break;
             default:
                 o += char(b);
@@ -439,7 +443,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             if (!outline && glyphColour != colour) {
                 if (inArray) {
                     flush();
-                    o += "] TJ ";
+                    o += "] TJ "sv;
                     inArray = false;
                 }
                 setColor(glyphColour, false);
@@ -450,12 +454,14 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             const bool newFont = code.object != currentFont;
             if ((newLine || newFont) && inArray) {
                 flush();
-                o += "] TJ ";
+                o += "] TJ "sv;
                 inArray = false;
             }
             if (newFont) {
                 c.fonts.insert(code.object);
-                o += "/F" + Int(code.object) + " 1 Tf ";
+                o += "/F"sv;
+                o += Int(code.object);
+                o += " 1 Tf "sv;
                 currentFont = code.object;
             }
             if (newLine) {
@@ -466,7 +472,7 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
                     AppendNum(o, v);
                     o += ' ';
                 }
-                o += "Tm ";
+                o += "Tm "sv;
                 pen = 0;
                 lineY = p.y;
                 started = true;
@@ -499,8 +505,8 @@ void Document::drawGlyphs(const PsRecord& r, const std::vector<PlacedGlyph>& gly
             }
         }
         flush();
-        o += "] TJ ET\n";
-        if (outline) o += "0 Tr\n";
+        o += "] TJ ET\n"sv;
+        if (outline) o += "0 Tr\n"sv;
     }
     for (const PlacedGlyph& p : glyphs)
         if (p.font->colorBitmaps()) drawColorGlyph(r, p);
