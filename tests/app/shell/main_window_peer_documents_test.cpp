@@ -3535,3 +3535,44 @@ TEST_F(PeerDocuments, ASelectedArabicNameIsShownSelected) {
             if (shown.pixel(x, y) == qRgb(255, 255, 255)) ++white;
     EXPECT_EQ(white, 0) << top << ".." << bottom << " x " << left << ".." << right;
 }
+
+// "z. B." and "5 €" typed with the narrow no-break space into LibreOffice's
+// letter, the sentence starting a little further on each time so that the
+// line's end falls everywhere near them: no line of the window's PDF ends
+// with "z." or "5" and lets "B." or "€" begin the next, neither once saved
+// as RTF and opened again. Before, the line ended after "z." and around the
+// narrow space as at a blank.
+TEST_F(PeerDocuments, ANarrowNoBreakSpaceKeepsItsNeighboursOnOneLine) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-narrow-spaces.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Mitteilung der Schulleitung"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString sentence = QStringLiteral(
+        " Die Schulkonferenz hat in ihrer Sitzung beschlossen, dass der Unterricht am letzten "
+        "Schultag");
+    for (const QString& bound : {QStringLiteral("z.\u202FB."), QStringLiteral("5\u202F\u20AC")})
+        for (int shift = 0; shift < 6; ++shift) {
+            Key(Qt::Key_Return);
+            Type(QString(shift, QLatin1Char('x')) + sentence + QLatin1Char(' ') + bound +
+                 QStringLiteral(" Ende"));
+        }
+    const auto check = [](const QString& pdf) {
+        const QStringList lines = PdfText(pdf).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString line = lines[i].trimmed(), next = lines[i + 1].trimmed();
+            EXPECT_FALSE(line.endsWith(QLatin1String(" z.")) &&
+                         next.startsWith(QLatin1String("B.")))
+                << line.toStdString() << " / " << next.toStdString();
+            EXPECT_FALSE(line.endsWith(QLatin1String(" 5")) && next.startsWith(QChar(0x20AC)))
+                << line.toStdString() << " / " << next.toStdString();
+        }
+        // Every typed sentence is there.
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).count(QLatin1String("Ende")), 12);
+    };
+    check(SavePdf(QStringLiteral("letter-narrow-spaces.pdf")));
+    const QString saved = Out() + QStringLiteral("letter-narrow-spaces-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}
