@@ -180,12 +180,14 @@ bool WPLineMayBreakAfter(const TParagraph* par, int32_t i) {
     if (i < 0 || i >= par->CharCount) return false;
     const char16_t c = par->CharItem[size_t(i)];
     // A no-break space binds its neighbours ("14 Uhr", "4,50 Euro"): it may
-    // hang over the edge as a blank does, but the line never ends there.
-    if (c == kNoBreakSpace) return false;
+    // hang over the edge as a blank does, but the line never ends there,
+    // nor before it; the narrow one of "z. B." and "5 €" alike.
+    if (c == kNoBreakSpace || c == kNarrowNoBreakSpace) return false;
     if (WPIsLineBlank(c)) return true;
     if (!IsBreakChar(c) || !par->IsWordDelimiter(i) || i + 1 >= par->CharCount) return false;
     const char16_t next = par->CharItem[size_t(i + 1)];
-    return !IsBreakChar(next) && !IsDigitChar(next) && !WPIsLineBlank(next);
+    return !IsBreakChar(next) && !IsDigitChar(next) && !WPIsLineBlank(next) &&
+           next != kNarrowNoBreakSpace;
 }
 
 bool WPLineTooLong(const TParagraph* par, int32_t i, int32_t lineStart, int32_t maxLen) {

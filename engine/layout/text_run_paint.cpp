@@ -232,6 +232,12 @@ void TWPPagePainter::PaintTextRun(TParagraph* par, int32_t first, int32_t last) 
         }
         FEngine._HasSelectionPaint = true;
     }
+    // A right-to-left run is turned round as a whole, and the selection
+    // starts and ends runs: a selected one is one box.
+    if ((FPass & 1) && FRunSelected && !FInvertSelection && rtl) {
+        FCanvas->fillRect(rect, ColorToQColor(F.FHighLightColor));
+        FEngine._HasSelectionPaint = true;
+    }
     if ((FPass & 1) && opaque) {
         QRect r = rect;
         r.setRight(std::min(r.right(), L.x + L.w - 1));

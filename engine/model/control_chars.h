@@ -20,6 +20,7 @@ inline constexpr char16_t kNoBreakSpace = 0xA0;
 // have no glyph of their own for it, and one lent by another font would
 // stand out in the word.
 inline constexpr char16_t kNoBreakHyphen = 0x2011;
+inline constexpr char16_t kNarrowNoBreakSpace = 0x202F;
 
 // The character a stored one is drawn and measured as.
 inline constexpr char16_t WPDrawnChar(char16_t c) {

@@ -93,6 +93,9 @@ TWPIsBreakCharHook& IsBreakCharHook() {
 bool IsBreakChar(char16_t c) {
     if (const TWPIsBreakCharHook& hook = IsBreakCharHook()) return hook(c);
     if (c <= 255) return gBreakChars[c] != 0;
+    // The narrow no-break space ("z. B.", "5 €") lies among the dashes and
+    // punctuation but keeps its neighbours on one line.
+    if (c == kNarrowNoBreakSpace) return false;
     return c == 0x02DD || c == 0x2030 || (c >= 0x2013 && c <= 0x2044);
 }
 

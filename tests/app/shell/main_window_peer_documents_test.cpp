@@ -4083,3 +4083,95 @@ TEST_F(PeerDocuments, CtrlZGivesBackTheFormattingTakenOffAParagraph) {
         EXPECT_NEAR(width(undone), bold, 0.3);
     }
 }
+
+// A line of LibreOffice's letter with an Arabic name in it, selected from
+// its start to its end: the window shows the whole line in the selection's
+// colour, the Arabic name too. Before, the name stood on white in the
+// middle of the selection, as if it were not selected.
+TEST_F(PeerDocuments, ASelectedArabicNameIsShownSelected) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-arabic-selected.rtf")));
+    Window->resize(1100, 900);
+    PumpEvents();
+    TParagraph* par = ParStartingWith(QStringLiteral("Mitteilung der Schulleitung"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Vater: \u0623\u062D\u0645\u062F \u0645\u062D\u0645\u062F (Ahmed)"));
+    Key(Qt::Key_Home);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    Editor()->viewport()->repaint();
+    const QImage shown = Editor()->viewport()->grab().toImage();
+    Grab(QStringLiteral("letter-arabic-selected"));
+    // The selection's colour: the most frequent colour that is neither
+    // white nor grey.
+    QMap<QRgb, int> colours;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.saturation() > 40 && c.value() > 150) ++colours[c.rgb()];
+        }
+    ASSERT_FALSE(colours.isEmpty());
+    QRgb selection = colours.firstKey();
+    for (auto it = colours.begin(); it != colours.end(); ++it)
+        if (it.value() > colours[selection]) selection = it.key();
+    // The rows of the selected line and, on them, from the first pixel of
+    // that colour to the last: no pure white in between.
+    int top = -1, bottom = -1, left = shown.width(), right = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == selection) {
+                if (top < 0) top = y;
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(top, 0);
+    int white = 0;
+    for (int y = top + 2; y < bottom - 1; ++y)
+        for (int x = left; x <= right; ++x)
+            if (shown.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+    EXPECT_EQ(white, 0) << top << ".." << bottom << " x " << left << ".." << right;
+}
+
+// "z. B." and "5 €" typed with the narrow no-break space into LibreOffice's
+// letter, the sentence starting a little further on each time so that the
+// line's end falls everywhere near them: no line of the window's PDF ends
+// with "z." or "5" and lets "B." or "€" begin the next, neither once saved
+// as RTF and opened again. Before, the line ended after "z." and around the
+// narrow space as at a blank.
+TEST_F(PeerDocuments, ANarrowNoBreakSpaceKeepsItsNeighboursOnOneLine) {
+    OpenForKeys(LooksCopy(QStringLiteral("letter-header-footer.rtf"),
+                          QStringLiteral("letter-narrow-spaces.rtf")));
+    TParagraph* par = ParStartingWith(QStringLiteral("Mitteilung der Schulleitung"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, par->CharCount);
+    PumpEvents();
+    const QString sentence = QStringLiteral(
+        " Die Schulkonferenz hat in ihrer Sitzung beschlossen, dass der Unterricht am letzten "
+        "Schultag");
+    for (const QString& bound : {QStringLiteral("z.\u202FB."), QStringLiteral("5\u202F\u20AC")})
+        for (int shift = 0; shift < 6; ++shift) {
+            Key(Qt::Key_Return);
+            Type(QString(shift, QLatin1Char('x')) + sentence + QLatin1Char(' ') + bound +
+                 QStringLiteral(" Ende"));
+        }
+    const auto check = [](const QString& pdf) {
+        const QStringList lines = PdfText(pdf).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString line = lines[i].trimmed(), next = lines[i + 1].trimmed();
+            EXPECT_FALSE(line.endsWith(QLatin1String(" z.")) &&
+                         next.startsWith(QLatin1String("B.")))
+                << line.toStdString() << " / " << next.toStdString();
+            EXPECT_FALSE(line.endsWith(QLatin1String(" 5")) && next.startsWith(QChar(0x20AC)))
+                << line.toStdString() << " / " << next.toStdString();
+        }
+        // Every typed sentence is there.
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).count(QLatin1String("Ende")), 12);
+    };
+    check(SavePdf(QStringLiteral("letter-narrow-spaces.pdf")));
+    const QString saved = Out() + QStringLiteral("letter-narrow-spaces-saved.rtf");
+    SaveAs(saved);
+    check(OpenAndExport(saved));
+}

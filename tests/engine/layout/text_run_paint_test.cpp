@@ -243,6 +243,20 @@ TEST(TextRunPaint, SelectionIsFilledInTheOddPassAndReachesTheLineEnd) {
         EXPECT_TRUE(f.link._HasSelectionPaint) << k.name;
         cur->block_s_par = cur->block_e_par = nullptr;
     }
+    // Selected Hebrew letters in a Latin line: their run is one box.
+    PaintFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("ab\u05D0\u05D1cd"), f.Attr(QStringLiteral("Arial")));
+    f.Layout();
+    TWPRTFDataCursor* cur = f.doc.Cursor();
+    cur->block_s_par = cur->block_e_par = p;
+    cur->block_s_posinpar = 2;
+    cur->block_e_posinpar = 4;
+    auto c = f.Paint({wppShowSelection});
+    std::vector<QRect> boxes;
+    for (const auto* r : PaintFixture::Records(*c, CanvasOp::FillRect))
+        if (r->color == ColorToQColor(f.link.HighLightColor)) boxes.push_back(r->rect);
+    EXPECT_EQ(boxes, std::vector<QRect>{QRect(320, 300, 20, 20)});
+    cur->block_s_par = cur->block_e_par = nullptr;
 }
 
 // A run in the selection's text colour changes the canvas font for itself

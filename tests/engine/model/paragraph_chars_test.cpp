@@ -207,10 +207,25 @@ TEST_F(ParagraphChars, BreakCharacters) {
     struct Case {
         char16_t c;
         bool breaks;
-    } cases[] = {{u'-', true},   {u'+', true},    {u',', true},    {u'.', true},
-                 {u'a', false},  {u' ', false},   {u'/', false},   {0x00AD, false},
-                 {0x02DD, true}, {0x02DC, false}, {0x2012, false}, {0x2013, true},
-                 {0x2030, true}, {0x2044, true},  {0x2045, false}, {0x20AC, false}};
+    } cases[] = {{u'-', true},
+                 {u'+', true},
+                 {u',', true},
+                 {u'.', true},
+                 {u'a', false},
+                 {u' ', false},
+                 {u'/', false},
+                 {0x00AD, false},
+                 {0x02DD, true},
+                 {0x02DC, false},
+                 {0x2012, false},
+                 {0x2013, true},
+                 {0x2030, true},
+                 {0x2044, true},
+                 {0x2045, false},
+                 {0x20AC, false},
+                 // the narrow no-break space of "z. B." and "5 €"
+                 {0x202F, false},
+                 {0x202E, true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsBreakChar(c.c), c.breaks) << int(c.c);
 }
