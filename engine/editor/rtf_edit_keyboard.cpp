@@ -470,6 +470,13 @@ struct KeyActions {
         };
         TParagraph* p = par;
         int32_t i = next ? pos : pos - 2;
+        // Backwards the field the cursor is in, or at, is passed over: from
+        // its text's end the field before it is meant, not its own start.
+        if (TWPTextObj* current = next ? nullptr : e.FieldAtCP(false);
+            current && current->ParentPar()) {
+            p = current->ParentPar();
+            i = current->ParentPosInPar() - 1;
+        }
         while (p) {
             if (next) {
                 for (; i < p->CharCount; ++i)

@@ -4175,3 +4175,55 @@ TEST_F(PeerDocuments, ANarrowNoBreakSpaceKeepsItsNeighboursOnOneLine) {
     SaveAs(saved);
     check(OpenAndExport(saved));
 }
+
+// LibreOffice's reply slip made a form: fields put behind "Name des
+// Kindes:" and "Unterschrift:" through "Formularfeld einfügen...", then
+// filled in "Formular-Modus" as a parent does: the surname, Tab, the
+// signature, Shift+Tab back, and the first name put in front of the
+// surname. The first name lands in the child's name, in the window's PDF.
+// Before, Shift+Tab from the end of the filled signature went to the start
+// of the signature, and the first name stood before it.
+TEST_F(PeerDocuments, ShiftTabFromAFilledFieldGoesBackToTheFieldBefore) {
+    OpenForKeys(LooksCopy(QStringLiteral("reply-slip-class-list.rtf"),
+                          QStringLiteral("reply-slip-form.rtf")));
+    RegisterFieldDialogs();
+    for (const char* label : {"Name des Kindes:", "Unterschrift:"}) {
+        TParagraph* par = ParStartingWith(QString::fromUtf8(label));
+        ASSERT_NE(par, nullptr);
+        Editor()->TextCursor()->MoveTo(par, int32_t(QString::fromUtf8(label).size()));
+        Menus().mnuFormularfeld->trigger();
+        PumpEvents();
+        auto* dialog = dynamic_cast<TfrmWPFormularfeld*>(FormularfeldDialog());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbFeldname->setEditText(QString::fromUtf8(label).section(u' ', 0, 0));
+        dialog->btEinfuegen->click();
+        dialog->close();
+        PumpEvents();
+    }
+    Menus().mnuFormularModus->trigger();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(Editor()->CurrentEditField(), QStringLiteral("Name"));
+    Type(QStringLiteral("Albrecht"));
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Editor()->CurrentEditField(), QStringLiteral("Unterschrift:"));
+    Type(QStringLiteral("M. Albrecht"));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->CurrentEditField(), QStringLiteral("Name"));
+    Type(QStringLiteral("Hannah "));
+    const auto lineStarting = [](const QString& pdf, const char* start) {
+        for (const QString& l : PdfText(pdf).split(QLatin1Char('\n')))
+            if (l.simplified().startsWith(QString::fromUtf8(start)))
+                return l.simplified().section(u'_', 0, 0).trimmed().toStdString();
+        return std::string();
+    };
+    const QString pdf = SavePdf(QStringLiteral("reply-slip-form.pdf"));
+    Grab(QStringLiteral("reply-slip-form"));
+    EXPECT_EQ(lineStarting(pdf, "Name des Kindes:"), "Name des Kindes:Hannah Albrecht");
+    EXPECT_EQ(lineStarting(pdf, "Unterschrift:"), "Unterschrift:M. Albrecht");
+    // Leaving the fields before the window goes.
+    Menus().mnuFormularModus->trigger();
+    PumpEvents();
+}

@@ -1271,6 +1271,43 @@ TEST_F(KeyboardTest, TabMovesBetweenEditFieldsWithTheOption) {
     EXPECT_EQ(p->CharCount, 10);
 }
 
+// Shift+Tab goes to the field before the one the caret is in, from
+// anywhere in that field's text: after typing into a field the caret is at
+// its end. Before, from inside a filled field it went to the start of that
+// same field.
+TEST_F(KeyboardTest, ShiftTabLeavesTheFieldTheCaretIsIn) {
+    Make({QStringLiteral("a")});
+    TParagraph* p = Par(0);
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F1"), 0);
+    p->Append(QStringLiteral("b"));
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F2"), 0);
+    p->InsertQuickly(7, QStringLiteral("uv"), 0);
+    p->InsertQuickly(2, QStringLiteral("xy"), 0);
+    // a [ x y F 1 ] b [ u v F 2 ]: the fields' texts run from 2 and from 9
+    // up to their closing tags at 6 and 13.
+    ASSERT_EQ(p->CharCount, 14);
+    edit->Memo()->SetEditOptionsEx({wpTABMovesToNextEditField});
+    const struct {
+        int32_t from;
+        bool back;
+        int32_t to;
+    } rows[] = {
+        {9, true, 2},  {11, true, 2}, {13, true, 2}, // start, middle and end of the second field
+        {2, false, 9}, {4, false, 9}, {6, false, 9}, // the first field, forward
+        {4, true, 4},                                // no field before the first: it stays
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.from) + (r.back ? " back" : " on"));
+        Place(0, r.from);
+        if (r.back)
+            Key(Qt::Key_Backtab, kShift);
+        else
+            Key(Qt::Key_Tab);
+        EXPECT_EQ(cur->active_posinpar, r.to);
+    }
+    EXPECT_EQ(p->CharCount, 14);
+}
+
 TEST_F(KeyboardTest, ArrowsLeaveAHeaderTheOptionsKeepClosed) {
     Make({QStringLiteral("text")});
     TWPRTFDataBlock* header = Doc()->Get(wpIsHeader, wpraOnAllPages, QString());
