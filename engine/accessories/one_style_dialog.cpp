@@ -498,6 +498,9 @@ void TWPOneStyleDefinition::DoShow() {
     f.setPixelSize(10);
     ckOverwriteParProps->setFont(f);
     ShowRecord();
+    // The form was sized before the style lists had names and before the
+    // dialog font: it grows to show the longest name whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 bool TWPOneStyleDefinition::eventFilter(QObject* watched, QEvent* event) {
@@ -799,6 +802,8 @@ bool TWPOneStyleDlg::Run() {
     }
     preview->SetFormatOptionsEx(ex);
     for (QComboBox* list : {form->BasedOnSel, form->NextSel}) {
+        // Their width follows the names they get.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         list->clear();
         list->addItem(QString());
         list->addItems(names);

@@ -4227,3 +4227,40 @@ TEST_F(PeerDocuments, ShiftTabFromAFilledFieldGoesBackToTheFieldBefore) {
     Menus().mnuFormularModus->trigger();
     PumpEvents();
 }
+
+// "Stilvorlagen...", LibreOffice's "Heading" chosen and "Ändern": the
+// style lists of the form show the longest style names whole ("Text Body"
+// as the next style). Before, the form kept the width it had before the
+// lists were filled and the dialog font set, and showed "ext Bod".
+TEST_F(PeerDocuments, TheStyleFormShowsTheNamesOfLibreOfficesStylesWhole) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("letter-header-footer.rtf"), QStringLiteral("style-names.rtf")));
+    std::vector<std::pair<int, int>> widths; // shown, needed
+    QString next;
+    OnNextModal([&](QWidget*) {
+        TWPStyleDefinition* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TWPStyleDefinition*>(w); f && f->isVisible()) list = f;
+        ASSERT_NE(list, nullptr);
+        list->SelectStyle(QStringLiteral("Heading"));
+        OnNextModal([&](QWidget* w) {
+            auto* one = dynamic_cast<TWPOneStyleDefinition*>(w);
+            ASSERT_NE(one, nullptr);
+            PumpEvents(3);
+            next = one->NextSel->currentText();
+            for (QComboBox* names : {one->BasedOnSel, one->NextSel})
+                widths.emplace_back(names->width(), names->sizeHint().width());
+            one->grab().save(LookFolder() + QStringLiteral("style-names.png"));
+            one->btnCancel->click();
+        });
+        list->btnChangeStyle->click();
+        list->btnCancel->click();
+    });
+    for (QAction* a : Window->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Stilvorlagen...")) a->trigger();
+    PumpEvents();
+    EXPECT_EQ(next, QStringLiteral("Text Body"));
+    ASSERT_EQ(widths.size(), 2u);
+    for (const auto& [shown, needed] : widths)
+        EXPECT_GE(shown, needed);
+}

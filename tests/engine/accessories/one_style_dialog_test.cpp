@@ -781,5 +781,24 @@ TEST(OneStyleDialog, GermanFormWithItsPreview) {
                            QStringLiteral("Nummerierung und Aufzählung")}));
 }
 
+// The lists of styles are filled once the form is made: they take the
+// width their longest name needs, so that "Nächste Vorlage:" shows
+// LibreOffice's "Table Contents" whole.
+TEST(OneStyleDialog, StyleListsShowTheirLongestNameWhole) {
+    testing::GermanTexts german;
+    StyleFixture f;
+    f.edit->ParStyles()->AddStyle(QStringLiteral("Table Contents"));
+    f.edit->ParStyles()->AddStyle(QStringLiteral("Complimentary Close"));
+    std::vector<std::pair<int, int>> widths; // shown, needed
+    f.Run([&](TWPOneStyleDefinition* form) {
+        testing::Pump(5);
+        for (QComboBox* list : {form->BasedOnSel, form->NextSel})
+            widths.emplace_back(list->width(), list->sizeHint().width());
+    });
+    ASSERT_EQ(widths.size(), 2u);
+    for (const auto& [shown, needed] : widths)
+        EXPECT_GE(shown, needed);
+}
+
 } // namespace
 } // namespace verbora
