@@ -3357,3 +3357,57 @@ TEST_F(PeerDocuments, AParagraphShadedByItsStyleAloneIsShaded) {
         << "LibreOffice's view of the saved file";
     EXPECT_GT(yellow(SavePdf(QStringLiteral("merke-stil-saved.pdf"))), 0.5) << "opened again";
 }
+
+// LibreOffice's school handbook of some thirty pages whose footer counts
+// "Seite X von Y" with page fields. Opened in the window, the fields have
+// the room of two digits at once, as a full layout and the PDF give them:
+// the footer was laid out while the first page was made, in the room of
+// "1 von 1", and the window showed "Seite 35 von 3" with the 6 cut off
+// until the next full layout. After a paragraph typed on page 3 every page
+// of the PDF counts right, and the status bar has the PDF's page count.
+TEST_F(PeerDocuments, APageCountOfTwoDigitsInAFooterHasItsRoomInTheWindow) {
+    OpenForKeys(LooksCopy(QStringLiteral("handbook-long.rtf"), QStringLiteral("handbook.rtf")));
+    const auto fieldWidths = [&] {
+        QStringList out;
+        TWPRTFDataCollectionBase* doc = Editor()->GetRTData();
+        for (int i = 0; i < doc->Count(); ++i) {
+            TWPRTFDataBlock* b = doc->Items(i);
+            if (b->Kind() != wpIsFooter) continue;
+            for (TParagraph* p = b->FirstPar(); p; p = p->Next())
+                for (int32_t k = 0; k < p->CharCount; ++k)
+                    if (TWPTextObj* o = p->GetObjectRef(k); o && o->ObjType() == wpobjTextObject)
+                        out << o->Name() + QLatin1Char('=') + QString::number(o->Width());
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    const QString opened = fieldWidths();
+    ASSERT_TRUE(opened.contains(QStringLiteral("NUMPAGES"))) << opened.toStdString();
+    Grab(QStringLiteral("handbook"));
+    // What a full layout gives the fields, as the PDF has them.
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(opened, fieldWidths());
+
+    TParagraph* onPage3 = nullptr;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p && !onPage3; p = p->Next())
+        if (p->pagenr == 2 && p->Lines.size() > 2) onPage3 = p;
+    ASSERT_NE(onPage3, nullptr);
+    Editor()->TextCursor()->MoveTo(onPage3, onPage3->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Neu: Die Bibliothek ist jeden Tag bis 16 Uhr geöffnet, und die "
+                        "Arbeitsgemeinschaften am Nachmittag nehmen noch Kinder auf."));
+    const QString pdf = SavePdf(QStringLiteral("handbook-typed.pdf"));
+    const int count = int(PdfPages(pdf).size());
+    ASSERT_GT(count, 30);
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(pages.value(i).simplified().contains(
+            QStringLiteral("Seite %1 von %2").arg(i + 1).arg(count)))
+            << i + 1;
+    Window->EditorChangeCursorLine();
+    PumpEvents();
+    EXPECT_TRUE(Window->StatusText(2).endsWith(QStringLiteral(" von %1").arg(count)))
+        << Window->StatusText(2).toStdString();
+    EXPECT_EQ(opened, fieldWidths());
+}
