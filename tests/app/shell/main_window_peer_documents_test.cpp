@@ -3411,3 +3411,50 @@ TEST_F(PeerDocuments, APageCountOfTwoDigitsInAFooterHasItsRoomInTheWindow) {
         << Window->StatusText(2).toStdString();
     EXPECT_EQ(opened, fieldWidths());
 }
+
+// "Seitenwechsel" typed (Ctrl+Return) before the fourth chapter of
+// LibreOffice's handbook, whose headings are numbered 1. to 8.: the chapter
+// starts a page as "4. Ganztag und Mensa", and the page before ends with
+// its text. Before, the empty line the break left behind kept the
+// heading's number: a lone "4." stood at the foot of the page before and
+// the chapters counted on as 5. to 9., in the PDF and in the saved RTF as
+// LibreOffice draws it.
+TEST_F(PeerDocuments, APageBreakBeforeANumberedChapterKeepsTheChaptersNumbers) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("handbook-long.rtf"), QStringLiteral("handbook-break.rtf")));
+    TParagraph* chapter = ParStartingWith(QStringLiteral("Ganztag und Mensa"));
+    ASSERT_NE(chapter, nullptr);
+    Editor()->TextCursor()->MoveTo(chapter, 0);
+    PumpEvents();
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    const auto check = [](const QString& pdf) {
+        const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
+        int at = -1;
+        for (int i = 0; i < pages.size() && at < 0; ++i)
+            if (pages[i].simplified().contains(QStringLiteral("4. Ganztag und Mensa"))) at = i;
+        ASSERT_GT(at, 0) << pdf.toStdString();
+        // The chapter is the page's first text after the header.
+        const QString page = pages[at].simplified();
+        EXPECT_LT(page.indexOf(QStringLiteral("4. Ganztag und Mensa")), 60)
+            << page.left(200).toStdString();
+        // The page before ends with body text, not with a number.
+        QStringList before = pages[at - 1].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        before.removeIf([](const QString& l) {
+            return l.simplified().isEmpty() || l.contains(QStringLiteral("Seite "));
+        });
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+\\.$"))
+                         .match(before.last().simplified())
+                         .hasMatch())
+            << before.last().toStdString();
+        const QString all = PdfText(pdf).simplified();
+        EXPECT_TRUE(all.contains(QStringLiteral("5. Schulleben und Feste")));
+        EXPECT_TRUE(all.contains(QStringLiteral("8. Organisation und Termine")));
+        EXPECT_FALSE(all.contains(QStringLiteral("9. Organisation und Termine")));
+    };
+    check(SavePdf(QStringLiteral("handbook-break.pdf")));
+    Grab(QStringLiteral("handbook-break"));
+    const QString saved = Out() + QStringLiteral("handbook-break-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}
