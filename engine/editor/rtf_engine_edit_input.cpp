@@ -569,6 +569,16 @@ void TypingRun::NewParagraph(bool formFeed) {
         if (made) {
             RecordUndo(made, wpuUpdatePROP, wputInput);
             made->prop.insert(paprNewPage);
+            // A break before a numbered heading or item leaves an empty line
+            // on the page before: it takes no number (else a lone "4." stood
+            // there and every chapter after it counted one more).
+            int32_t v = 0;
+            if (pos == 0 && par->CharCount == 0 &&
+                (par->AGet(WPAT_NumberStyle, v) || par->AGet(WPAT_NumberLevel, v))) {
+                RecordUndo(par, wpuUpdateAttr, wputChangeIndent);
+                par->ADel(WPAT_NumberStyle);
+                par->ADel(WPAT_NumberLevel);
+            }
         }
     }
     if (!made) return;

@@ -1279,6 +1279,49 @@ void MarkEditedSpecialTexts(TWPRTFDataBlock* body, TWPRTFDataCollectionBase* doc
     }
 }
 
+// Headers and footers are laid out when the body's first page that shows
+// them is made, their page numbers and counts in the room of the count the
+// body had then (the last layout's, or the pages made so far). When the
+// body ends with a count of more digits, those holding a page field are
+// laid out again, else "Seite 12 von 36" stood in the room of "1 von 3"
+// until the next full layout. (A count of fewer digits keeps the room of
+// the last count, as the fields measure it.)
+void RelayPageFieldTexts(TWPRTFDataBlock* body, TWPRTFDataCollectionBase* doc,
+                         int32_t countBefore) {
+    const auto digits = [](int32_t n) { return QString::number(std::max(n, 1)).size(); };
+    if (digits(body->_PageListCount()) <= digits(countBefore)) return;
+    const auto pageField = [](const TWPTextObj* o) {
+        if (!o || o->ObjType() != wpobjTextObject) return false;
+        for (const char* name : {"PAGE", "NUMPAGES", "SECTIONPAGES", "NEXTPAGE", "PRIORPAGE"})
+            if (o->Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* b = doc->Items(i);
+        if (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter) continue;
+        if (b->FInSpecialReformat) continue;
+        // The paragraphs with a page field are measured anew: their fields
+        // keep their widths until then.
+        bool holds = false;
+        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+            for (int32_t k = 0; k < p->CharCount && p->HasObjects(); ++k)
+                if (pageField(p->GetObjectRef(k))) {
+                    p->prop.insert(paprMustInit);
+                    holds = true;
+                    break;
+                }
+        if (!holds) continue;
+        // On the page it was laid out on.
+        const TWPVirtPage* page = b->StandardPage();
+        if (page->PageWidth() == 0) continue;
+        b->SetNeedReformat(true);
+        b->ReformatSpecial(page->XPixelsPerInch(), page->YPixelsPerInch(), page->PageWidth(),
+                           page->PageHeight(), page->PageMarginLeft() - b->FLeftMarginOffset,
+                           page->PageMarginTop(), page->PageMarginRight() - b->FRightMarginOffset,
+                           page->PageMarginBottom(), false);
+    }
+}
+
 // Every page in order: the number shown and the number in its section.
 void NumberPages(TWPRTFDataBlock* block, TWPRTFDataCollectionBase* doc) {
     int32_t n = 0, s = 0, prevSection = 0;
@@ -1362,11 +1405,13 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         return;
     }
     if (block->Kind() == wpIsBody) MarkEditedSpecialTexts(block, doc);
+    const int32_t countBefore = block->_PageListCount();
     FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) {
         // Endnotes may add pages: they are numbered with the others.
         PlaceFootnotes(block);
         NumberPages(block, doc);
+        RelayPageFieldTexts(block, doc, countBefore);
     }
 }
 

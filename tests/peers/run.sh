@@ -352,7 +352,11 @@ fi # not only the looks
 # and a parents' letter with notes (footnotes in the text, in a list item
 # and in a table cell, endnotes in a list item and in a cell, a reference
 # to a bookmarked heading's page and text in the text and in notes, and
-# the page count in the text).
+# the page count in the text); and a school's handbook of some thirty
+# pages (eight chapters with headings numbered over three levels, body
+# text in a style without a size of its own, three tables with a heading
+# row, one of 45 rows over two pages, three pictures in the text, the
+# chapter's title in the header and "Seite X von Y" in the footer).
 # LibreOffice made the RTF and HTML files committed beside them
 # (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
 # at every run. Kesto opens each RTF and HTML

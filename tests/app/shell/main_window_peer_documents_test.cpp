@@ -4264,3 +4264,104 @@ TEST_F(PeerDocuments, TheStyleFormShowsTheNamesOfLibreOfficesStylesWhole) {
     for (const auto& [shown, needed] : widths)
         EXPECT_GE(shown, needed);
 }
+
+// LibreOffice's school handbook of some thirty pages whose footer counts
+// "Seite X von Y" with page fields. Opened in the window, the fields have
+// the room of two digits at once, as a full layout and the PDF give them:
+// the footer was laid out while the first page was made, in the room of
+// "1 von 1", and the window showed "Seite 35 von 3" with the 6 cut off
+// until the next full layout. After a paragraph typed on page 3 every page
+// of the PDF counts right, and the status bar has the PDF's page count.
+TEST_F(PeerDocuments, APageCountOfTwoDigitsInAFooterHasItsRoomInTheWindow) {
+    OpenForKeys(LooksCopy(QStringLiteral("handbook-long.rtf"), QStringLiteral("handbook.rtf")));
+    const auto fieldWidths = [&] {
+        QStringList out;
+        TWPRTFDataCollectionBase* doc = Editor()->GetRTData();
+        for (int i = 0; i < doc->Count(); ++i) {
+            TWPRTFDataBlock* b = doc->Items(i);
+            if (b->Kind() != wpIsFooter) continue;
+            for (TParagraph* p = b->FirstPar(); p; p = p->Next())
+                for (int32_t k = 0; k < p->CharCount; ++k)
+                    if (TWPTextObj* o = p->GetObjectRef(k); o && o->ObjType() == wpobjTextObject)
+                        out << o->Name() + QLatin1Char('=') + QString::number(o->Width());
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    const QString opened = fieldWidths();
+    ASSERT_TRUE(opened.contains(QStringLiteral("NUMPAGES"))) << opened.toStdString();
+    Grab(QStringLiteral("handbook"));
+    // What a full layout gives the fields, as the PDF has them.
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    EXPECT_EQ(opened, fieldWidths());
+
+    TParagraph* onPage3 = nullptr;
+    for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p && !onPage3; p = p->Next())
+        if (p->pagenr == 2 && p->Lines.size() > 2) onPage3 = p;
+    ASSERT_NE(onPage3, nullptr);
+    Editor()->TextCursor()->MoveTo(onPage3, onPage3->CharCount);
+    PumpEvents();
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("Neu: Die Bibliothek ist jeden Tag bis 16 Uhr geöffnet, und die "
+                        "Arbeitsgemeinschaften am Nachmittag nehmen noch Kinder auf."));
+    const QString pdf = SavePdf(QStringLiteral("handbook-typed.pdf"));
+    const int count = int(PdfPages(pdf).size());
+    ASSERT_GT(count, 30);
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(pages.value(i).simplified().contains(
+            QStringLiteral("Seite %1 von %2").arg(i + 1).arg(count)))
+            << i + 1;
+    Window->EditorChangeCursorLine();
+    PumpEvents();
+    EXPECT_TRUE(Window->StatusText(2).endsWith(QStringLiteral(" von %1").arg(count)))
+        << Window->StatusText(2).toStdString();
+    EXPECT_EQ(opened, fieldWidths());
+}
+
+// "Seitenwechsel" typed (Ctrl+Return) before the fourth chapter of
+// LibreOffice's handbook, whose headings are numbered 1. to 8.: the chapter
+// starts a page as "4. Ganztag und Mensa", and the page before ends with
+// its text. Before, the empty line the break left behind kept the
+// heading's number: a lone "4." stood at the foot of the page before and
+// the chapters counted on as 5. to 9., in the PDF and in the saved RTF as
+// LibreOffice draws it.
+TEST_F(PeerDocuments, APageBreakBeforeANumberedChapterKeepsTheChaptersNumbers) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("handbook-long.rtf"), QStringLiteral("handbook-break.rtf")));
+    TParagraph* chapter = ParStartingWith(QStringLiteral("Ganztag und Mensa"));
+    ASSERT_NE(chapter, nullptr);
+    Editor()->TextCursor()->MoveTo(chapter, 0);
+    PumpEvents();
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    const auto check = [](const QString& pdf) {
+        const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
+        int at = -1;
+        for (int i = 0; i < pages.size() && at < 0; ++i)
+            if (pages[i].simplified().contains(QStringLiteral("4. Ganztag und Mensa"))) at = i;
+        ASSERT_GT(at, 0) << pdf.toStdString();
+        // The chapter is the page's first text after the header.
+        const QString page = pages[at].simplified();
+        EXPECT_LT(page.indexOf(QStringLiteral("4. Ganztag und Mensa")), 60)
+            << page.left(200).toStdString();
+        // The page before ends with body text, not with a number.
+        QStringList before = pages[at - 1].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        before.removeIf([](const QString& l) {
+            return l.simplified().isEmpty() || l.contains(QStringLiteral("Seite "));
+        });
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+\\.$"))
+                         .match(before.last().simplified())
+                         .hasMatch())
+            << before.last().toStdString();
+        const QString all = PdfText(pdf).simplified();
+        EXPECT_TRUE(all.contains(QStringLiteral("5. Schulleben und Feste")));
+        EXPECT_TRUE(all.contains(QStringLiteral("8. Organisation und Termine")));
+        EXPECT_FALSE(all.contains(QStringLiteral("9. Organisation und Termine")));
+    };
+    check(SavePdf(QStringLiteral("handbook-break.pdf")));
+    Grab(QStringLiteral("handbook-break"));
+    const QString saved = Out() + QStringLiteral("handbook-break-saved.rtf");
+    SaveAs(saved);
+    check(PeerPdfOf(saved));
+}

@@ -311,6 +311,44 @@ TEST_F(Typing, FormFeedStartsAPageAndDeleteKeysRemoveOnlyTheBreak) {
     UndoAll();
 }
 
+// A page break typed before a numbered heading or item leaves an empty line
+// on the page before, which takes no number: the heading keeps its number
+// and its page break. Typed inside the text, both halves keep theirs; undo
+// brings the one paragraph back with its number.
+TEST_F(Typing, APageBreakBeforeANumberedParagraphLeavesAnEmptyLineWithoutANumber) {
+    struct Case {
+        const char* name;
+        int pos;
+        bool firstHalfNumbered;
+    };
+    const Case cases[] = {
+        {"before the heading", 0, false},
+        {"inside the heading", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.body->Clear(true);
+        f.AddPar("Einleitung");
+        TParagraph* h = f.AddPar("Ganztag und Mensa");
+        h->ASet(WPAT_NumberStyle, 1);
+        h->ASet(WPAT_NumberLevel, 1);
+        Enter(1, c.pos);
+        engine.InputString(QString(QChar(12)));
+        ASSERT_NE(Par(2), nullptr);
+        int v = 0;
+        EXPECT_TRUE(Par(2)->prop.contains(paprNewPage));
+        EXPECT_TRUE(Par(2)->AGet(WPAT_NumberStyle, v) && v == 1);
+        EXPECT_TRUE(Par(2)->AGet(WPAT_NumberLevel, v) && v == 1);
+        EXPECT_EQ(Par(1)->AGet(WPAT_NumberStyle, v), c.firstHalfNumbered);
+        EXPECT_EQ(Par(1)->AGet(WPAT_NumberLevel, v), c.firstHalfNumbered);
+        ExpectArraysSound();
+        UndoAll();
+        EXPECT_EQ(Texts(), "Einleitung|Ganztag und Mensa");
+        EXPECT_TRUE(Par(1)->AGet(WPAT_NumberStyle, v) && v == 1);
+        EXPECT_FALSE(Par(1)->prop.contains(paprNewPage));
+    }
+}
+
 // A page break taken away by a key is gone from the pages as well: the
 // layout that follows (which resumes the old one where nothing changed)
 // puts the paragraph back on the page before, as a layout from scratch

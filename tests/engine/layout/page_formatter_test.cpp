@@ -778,6 +778,53 @@ TEST(PageFormatter, ALastPageFooterFormatsASecondTimeWhenThePageCountChanges) {
     EXPECT_EQ(footerOf(count - 1), last);
 }
 
+// A footer's page fields are laid out while the body's first page is made,
+// in the room of the count the body has then. When the body ends with a
+// count of more digits, the footer is laid out again, on the first layout
+// of a document as on one after an edit; a header without a page field, a
+// count of as many digits as before, and one of fewer (whose fields keep
+// the room of the last count) leave them alone.
+TEST(PageFormatter, AFootersPageFieldsAreLaidOutAgainWhenTheCountGainsADigit) {
+    FormatFixture f;
+    TWPRTFDataBlock* footer = f.doc.Get(wpIsFooter, wpraOnAllPages, QString());
+    TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(header, nullptr);
+    header->FirstPar()->SetText(QStringLiteral("Schulprogramm"), TWPCharAttr{});
+    TParagraph* fp = footer->FirstPar();
+    fp->SetText(QStringLiteral("Seite  von "), TWPCharAttr{});
+    fp->InsertNewObject(6, wpobjTextObject, false, false, 0)->SetName(QStringLiteral("PAGE"));
+    fp->InsertNewObject(fp->CharCount, wpobjTextObject, false, false, 0)
+        ->SetName(QStringLiteral("numpages"));
+    // Which blocks were laid out, in order, by their first letter.
+    QString laidOut;
+    f.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg, uint32_t) {
+        if (code == 4 && msg.startsWith(QLatin1String(WPMsgReformatSpecial)))
+            laidOut += header->FInSpecialReformat ? QLatin1Char('H') : QLatin1Char('F');
+    };
+    struct Case {
+        const char* what;
+        int lines;
+        int digits;
+        const char* laidOut; // by the pages' first layout, then again after the body
+    };
+    const Case cases[] = {
+        {"one page", 5, 1, "HF"},
+        {"ten pages and more", 600, 2, "F"},
+        {"as many digits again", 620, 2, ""},
+        {"one page again", 5, 1, ""},
+        {"ten pages and more again", 600, 2, "F"},
+    };
+    for (const Case& c : cases) {
+        laidOut.clear();
+        f.body->FirstPar()->SetText(Lines(c.lines), TWPCharAttr{});
+        f.Format();
+        ASSERT_EQ(QString::number(f.body->_PageListCount()).size(), c.digits) << c.what;
+        EXPECT_EQ(laidOut, QLatin1String(c.laidOut)) << c.what;
+        EXPECT_FALSE(footer->NeedReformat()) << c.what;
+    }
+}
+
 // Named bookmarks met in the lines go into the block's bookmark index with
 // the page (counted from 1) they stand on; a paragraph that a keep rule
 // moves takes its new page; the first paragraph of a name wins.
