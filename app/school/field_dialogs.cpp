@@ -193,6 +193,9 @@ void TfrmWPDatenfeld::Insert() {
         field.isEmpty() ? kUnnamedField : field + u'@' + cbDatenquelle->currentText();
     RefreshAfter after{editor, true};
     editor->setFocus();
+    verbora::TWPRTFDataCursor* cur = editor->TextCursor();
+    verbora::TParagraph* at = cur ? cur->active_paragraph : nullptr;
+    const int32_t pos = cur ? cur->active_posinpar : 0;
     if (!editor->InputMergeField(name, QString(), QString(), 0)) return;
     {
         // Every field of every block is filled anew (the date fields too);
@@ -205,7 +208,16 @@ void TfrmWPDatenfeld::Insert() {
         editor->SetProtectedProp({});
         editor->MergeText(QString(), true);
     }
-    editor->CPMoveNext();
+    // What is typed next follows the field: the caret goes right behind its
+    // end, whatever the walk filled in (a step from where the insertion left
+    // it went past the next character).
+    verbora::TWPTextObj* opening =
+        at && pos < at->CharCount && at->IsCharObject(pos) ? at->GetObjectRef(pos) : nullptr;
+    verbora::TWPTextObj* closing = opening ? opening->EndTag() : nullptr;
+    if (cur && closing && closing->ParentPar())
+        cur->MoveTo(closing->ParentPar(), closing->ParentPosInPar() + 1);
+    else
+        editor->CPMoveNext();
     editor->SetModified(true);
 }
 

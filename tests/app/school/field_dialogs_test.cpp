@@ -158,6 +158,23 @@ TEST_F(FieldDialogsTest, DataFieldDialogOffersTheVocabularyAndInsertsMergedField
     EXPECT_EQ(again->cbDatenquelle->currentText(), QStringLiteral("schueler"));
 }
 
+// Text typed after a data field put in follows the field at once: the
+// caret stands right behind the field's end, also before a tab. Before, it
+// went one step further, past the tab.
+TEST_F(FieldDialogsTest, TheCaretStandsRightBehindAnInsertedDataField) {
+    OpenText({QStringLiteral("Name:\tKlasse:")});
+    Editor()->SetCPPosition(5);
+    TfrmWPDatenfeld* d = Data();
+    ASSERT_NE(d, nullptr);
+    d->btEinfuegen->click();
+    TParagraph* par = Editor()->Memo()->Body()->FirstPar();
+    TWPTextObj* opening = par->GetObjectRef(5);
+    ASSERT_NE(opening, nullptr);
+    ASSERT_NE(opening->EndTag(), nullptr);
+    EXPECT_EQ(Editor()->ActiveParagraph(), par);
+    EXPECT_EQ(Editor()->TextCursor()->active_posinpar, opening->EndTag()->ParentPosInPar() + 1);
+}
+
 TEST_F(FieldDialogsTest, FormFieldDialogInsertsEditFields) {
     OpenText({QStringLiteral("Zeugnis")});
     Editor()->SetCPPosition(7);

@@ -4365,3 +4365,31 @@ TEST_F(PeerDocuments, APageBreakBeforeANumberedChapterKeepsTheChaptersNumbers) {
     SaveAs(saved);
     check(PeerPdfOf(saved));
 }
+
+// A data field put behind "Name:" of LibreOffice's worksheet through
+// "Datenfeld einfügen..." ("Einfügen" with the offered pupil's field) and a
+// letter typed at once: the letter follows the field, before the line's
+// underlined tab, in the window's PDF. Before, the caret went a step past
+// the field and the letter stood behind the tab's line.
+TEST_F(PeerDocuments, TextTypedAfterAnInsertedDataFieldFollowsTheField) {
+    OpenForKeys(
+        LooksCopy(QStringLiteral("worksheet.rtf"), QStringLiteral("worksheet-datafield.rtf")));
+    RegisterFieldDialogs();
+    TParagraph* par = ParStartingWith(QStringLiteral("Name:"));
+    ASSERT_NE(par, nullptr);
+    Editor()->TextCursor()->MoveTo(par, 5);
+    Menus().mnuDatenfeld->trigger();
+    PumpEvents();
+    auto* dialog = dynamic_cast<TfrmWPDatenfeld*>(DatenfeldDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->btEinfuegen->click();
+    dialog->close();
+    PumpEvents();
+    QApplication::setActiveWindow(Window.get());
+    Editor()->SetFocus();
+    Type(QStringLiteral("X"));
+    const QString pdf = SavePdf(QStringLiteral("worksheet-datafield.pdf"));
+    Grab(QStringLiteral("worksheet-datafield"));
+    const QString first = PdfText(pdf).section(QLatin1Char('\n'), 0, 0).simplified();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Name:X_"))) << first.toStdString();
+}
