@@ -343,6 +343,10 @@ private:
     // target, and update at once while FUpdateActionStateAtOnce is set.
     void UpdateBoundActions();
     bool CollectionDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
+    // Runs Change on the caret's or the selection's character attributes
+    // as one update and shows the new values after it (also when Change
+    // throws).
+    void ChangeFontAttributes(const std::function<void(TWPSetModeControl*)>& Change);
     std::unique_ptr<TWPSetModeControl> FCurrAttr;
 
     IWPCustomToolCtrlInterface* IToolBar = nullptr;

@@ -249,7 +249,8 @@ QColor TWPCustomRichText::UpdateFontColor() {
     return nr == 0 ? QColor() : CurrAttr()->NrToColor(nr);
 }
 
-void TWPCustomRichText::ApplyFont(const QFont& Font, const QColor& Color) {
+void TWPCustomRichText::ChangeFontAttributes(
+    const std::function<void(TWPSetModeControl*)>& Change) {
     struct Refresh {
         TWPCustomRichText* e;
         ~Refresh() { e->SetFocusValues(false); }
@@ -260,22 +261,28 @@ void TWPCustomRichText::ApplyFont(const QFont& Font, const QColor& Color) {
         TWPSetModeControl* a;
         ~End() { a->EndUpdate(); }
     } end{a};
-    a->SetFontName(Font.family());
-    int32_t has = 0;
-    if (Font.bold()) has |= kBold;
-    if (Font.italic()) has |= kItalic;
-    if (Font.underline()) has |= kUnderline;
-    if (Font.strikeOut()) has |= kStrikeOut;
-    const int32_t all = kBold | kItalic | kUnderline | kStrikeOut;
-    // A font with all four styles set deletes none of them.
-    if (has != all) a->DeleteStyle(all & ~has);
-    if (has) a->AddStyle(has);
-    if (Color.isValid()) {
-        const uint32_t bgr =
-            uint32_t(Color.red()) | (uint32_t(Color.green()) << 8) | (uint32_t(Color.blue()) << 16);
-        a->SetColor(a->ColorToNr(bgr, true));
-    }
-    if (Font.pointSizeF() > 0) a->SetSize(Font.pointSizeF());
+    Change(a);
+}
+
+void TWPCustomRichText::ApplyFont(const QFont& Font, const QColor& Color) {
+    ChangeFontAttributes([&](TWPSetModeControl* a) {
+        a->SetFontName(Font.family());
+        int32_t has = 0;
+        if (Font.bold()) has |= kBold;
+        if (Font.italic()) has |= kItalic;
+        if (Font.underline()) has |= kUnderline;
+        if (Font.strikeOut()) has |= kStrikeOut;
+        const int32_t all = kBold | kItalic | kUnderline | kStrikeOut;
+        // A font with all four styles set deletes none of them.
+        if (has != all) a->DeleteStyle(all & ~has);
+        if (has) a->AddStyle(has);
+        if (Color.isValid()) {
+            const uint32_t bgr = uint32_t(Color.red()) | (uint32_t(Color.green()) << 8) |
+                                 (uint32_t(Color.blue()) << 16);
+            a->SetColor(a->ColorToNr(bgr, true));
+        }
+        if (Font.pointSizeF() > 0) a->SetSize(Font.pointSizeF());
+    });
 }
 
 bool TWPCustomRichText::FontSelect() {
@@ -292,17 +299,7 @@ bool TWPCustomRichText::FontSelect() {
     const QFont shown = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted) return false;
     const QFont chosen = dialog.selectedFont();
-    {
-        struct Refresh {
-            TWPCustomRichText* e;
-            ~Refresh() { e->SetFocusValues(false); }
-        } refresh{this};
-        TWPSetModeControl* a = CurrAttr();
-        a->BeginUpdate();
-        struct End {
-            TWPSetModeControl* a;
-            ~End() { a->EndUpdate(); }
-        } end{a};
+    ChangeFontAttributes([&](TWPSetModeControl* a) {
         if (chosen.family() != shown.family()) a->SetFontName(chosen.family());
         const std::pair<bool (QFont::*)() const, int32_t> styles[] = {
             {&QFont::bold, kBold},
@@ -318,7 +315,7 @@ bool TWPCustomRichText::FontSelect() {
         }
         if (chosen.pointSizeF() > 0 && chosen.pointSizeF() != shown.pointSizeF())
             a->SetSize(chosen.pointSizeF());
-    }
+    });
     ChangeApplied();
     return true;
 }
