@@ -10,8 +10,6 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
-#include <QChar>
-
 #include <algorithm>
 
 namespace verbora {
@@ -284,16 +282,6 @@ bool TWPRTFDataCursor::MoveTo(TWPTextObj* txtobj, bool UpdateScreen, bool AfterO
 // ---------------------------------------------------------------------
 // Character steps
 
-namespace {
-// A position between the two halves of a character outside the basic
-// plane (an emoji typed or pasted as text): no place for the caret.
-bool InsideSurrogatePair(const TParagraph* p, int32_t pos) {
-    return p && pos > 0 && pos < p->CharCount &&
-           QChar::isHighSurrogate(p->CharItem[size_t(pos - 1)]) &&
-           QChar::isLowSurrogate(p->CharItem[size_t(pos)]);
-}
-} // namespace
-
 bool StepTextPosition(bool Backwards, TParagraph*& Par, int32_t& Pos, bool& AtEnd) {
     AtEnd = false;
     if (!Par) {
@@ -303,7 +291,7 @@ bool StepTextPosition(bool Backwards, TParagraph*& Par, int32_t& Pos, bool& AtEn
     if (!Backwards) {
         if (Pos < Par->CharCount) {
             Pos = std::max(Pos + 1, 1);
-            if (InsideSurrogatePair(Par, Pos)) ++Pos;
+            if (BetweenSurrogateHalves(Par, Pos)) ++Pos;
             return true;
         }
         if (TParagraph* n = Par->Next()) {
@@ -314,7 +302,7 @@ bool StepTextPosition(bool Backwards, TParagraph*& Par, int32_t& Pos, bool& AtEn
     } else {
         if (Pos > 0) {
             Pos = std::min(Pos - 1, Par->CharCount);
-            if (InsideSurrogatePair(Par, Pos)) --Pos;
+            if (BetweenSurrogateHalves(Par, Pos)) --Pos;
             return true;
         }
         if (TParagraph* p = Par->prev()) {
@@ -362,7 +350,7 @@ bool TWPRTFDataCursor::MoveNext(int32_t Count, bool SkipHidden) {
             bool moved = false;
             if (pos < par->CharCount) {
                 ++pos;
-                if (InsideSurrogatePair(par, pos)) ++pos;
+                if (BetweenSurrogateHalves(par, pos)) ++pos;
                 FMovedToRow = false;
                 moved = true;
             } else {
@@ -416,7 +404,7 @@ bool TWPRTFDataCursor::MoveBack(int32_t Count, bool SkipHidden) {
         for (int32_t done = 0, guard = 0; par && done < Count && guard < (1 << 30); ++guard) {
             if (pos > 0) {
                 pos = std::min(pos - 1, par->CharCount);
-                if (InsideSurrogatePair(par, pos)) --pos;
+                if (BetweenSurrogateHalves(par, pos)) --pos;
             } else if (par->ParentPar() && par->ParentPar()->ParagraphType() == wpIsTextBoxPar &&
                        !par->PrevPar()) {
                 // The first paragraph of a text box: on to the text box

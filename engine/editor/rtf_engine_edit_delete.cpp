@@ -69,16 +69,14 @@ bool TWPRTFEngineEdit::DeleteOne(bool& NeedFullReformat) {
     int32_t pos = std::clamp<int32_t>(cur->active_posinpar, 0, par->CharCount);
     // A character outside the basic plane (an emoji as text) is two code
     // units and goes as a whole, also from between its halves.
-    const auto high = [par](int32_t i) {
-        return i >= 0 && i + 1 < par->CharCount && !par->GetObjectRef(i) &&
-               QChar::isHighSurrogate(par->CharItem[size_t(i)]) &&
-               QChar::isLowSurrogate(par->CharItem[size_t(i + 1)]);
+    const auto pairAt = [par](int32_t i) {
+        return BetweenSurrogateHalves(par, i + 1) && !par->GetObjectRef(i);
     };
-    if (high(pos - 1)) {
+    if (pairAt(pos - 1)) {
         pos -= 1;
         cur->active_posinpar = pos;
     }
-    const bool pair = high(pos);
+    const bool pair = pairAt(pos);
 
     // An empty paragraph goes as a whole; the one after it takes over its
     // page and section start.

@@ -345,6 +345,11 @@ TWPIsBreakCharHook& IsBreakCharHook();
 bool IsBreakChar(char16_t c);
 void SetBreakChar(char16_t c, bool IsBreak);
 
+// Whether `Pos` of `Par` lies between the two halves of a character
+// outside the basic plane (an emoji kept as text): no place for the caret,
+// nor for a deletion to start.
+bool BetweenSurrogateHalves(const TParagraph* Par, int32_t Pos);
+
 // Off unless a host turns it on: the in-place line breaker then also takes
 // paragraphs with graphics, hyphenation, tab stops, justified or right
 // alignment.

@@ -90,6 +90,12 @@ TWPIsBreakCharHook& IsBreakCharHook() {
     return hook;
 }
 
+bool BetweenSurrogateHalves(const TParagraph* Par, int32_t Pos) {
+    return Par && Pos > 0 && Pos < Par->CharCount &&
+           QChar::isHighSurrogate(Par->CharItem[size_t(Pos - 1)]) &&
+           QChar::isLowSurrogate(Par->CharItem[size_t(Pos)]);
+}
+
 bool IsBreakChar(char16_t c) {
     if (const TWPIsBreakCharHook& hook = IsBreakCharHook()) return hook(c);
     if (c <= 255) return gBreakChars[c] != 0;
